@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace os {
+
+// The folder of the running host executable, always ending with '/'. The environment
+// variable VELMO_BASE overrides it (tests, packaging, `make run`).
+QString baseFolder();
+
+// A stored path (possibly written with backslashes, as the archives keep them) as a native
+// path of this machine.
+QString nativePath(const QString& stored);
+
+// Joins a folder and a name, putting exactly one separator between them.
+QString joinPath(const QString& folder, const QString& name);
+
+} // namespace os

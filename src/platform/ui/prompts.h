@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+// Answer of a question box.
+enum class Answer { Yes, No, Cancel };
+
+// Every message box, question and input box of the system goes through the installed
+// Prompts. The program installs QtPrompts; tests install ScriptedPrompts, which records
+// every text shown and answers from a queue.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    virtual void error(const QString& text) = 0;
+    virtual void warning(const QString& text) = 0;
+    virtual void information(const QString& text) = 0;
+    // Yes / No question; true on Yes. `warningIcon` picks the warning look over the question one.
+    virtual bool yesNo(const QString& text, bool warningIcon = false) = 0;
+    virtual Answer yesNoCancel(const QString& text) = 0;
+    // Input box: shows caption, prompt and the current value; true and the new value on OK.
+    virtual bool input(const QString& caption, const QString& prompt, QString& value) = 0;
+
+    // The installed prompts (QtPrompts until something else is installed).
+    static Prompts& current();
+    // Installs `prompts` (not owned; nullptr restores QtPrompts) and answers the previous one.
+    static Prompts* install(Prompts* prompts);
+};
+
+// Shortcut for Prompts::current().
+inline Prompts& prompts()
+{
+    return Prompts::current();
+}
+
+} // namespace ui
