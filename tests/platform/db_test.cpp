@@ -1,0 +1,206 @@
+#include "platform/db/db.h"
+#include "support/archivi.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class DbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        arch = test::createArchive(base.path(QStringLiteral("t.fdb")));
+        runScript(*arch, QStringLiteral(
+            "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+            "CODICE CHAR(5), IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, "
+            "GIORNO DATE, ISTANTE TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, GRANDE BIGINT);"
+            "CREATE GENERATOR T_COUNTER;"
+            "INSERT INTO T (ID, NOME) VALUES (1, 'uno');"
+            "INSERT INTO T (ID, NOME) VALUES (2, 'due');"));
+    }
+    test::BaseFolder base;
+    std::unique_ptr<Database> arch;
+};
+
+} // namespace
+
+TEST_F(DbTest, CreatedWithPageSizeAndDialect)
+{
+    EXPECT_EQ(test::scalar(*arch, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    EXPECT_EQ(test::scalar(*arch, "SELECT MON$SQL_DIALECT FROM MON$DATABASE"), "3");
+    EXPECT_EQ(test::scalar(*arch, "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE").trimmed(),
+              "UTF8");
+}
+
+TEST_F(DbTest, ValuesRoundTripBoundByName)
+{
+    Transaction tr(*arch);
+    Query ins(*arch, tr);
+    ins.setSql(QStringList{"INSERT INTO T (ID, NOME, CODICE, IMPORTO, PESO, GIORNO, ISTANTE,",
+                           "NOTE, GRANDE)",
+                           "VALUES (:ID, :NOME, :COD, :IMP, :PESO, :G, :IST, :NOTE, :GR)"});
+    const QString memo = QString(40000, QLatin1Char('x')) + QStringLiteral("è");
+    ins.setInt("id", 10);
+    ins.setString("NOME", QStringLiteral("l'uno; -- è ':X'"));
+    ins.setString("COD", "AB");
+    ins.setString("IMP", "12.35"); // text into a numeric column: the server converts it
+    ins.setDouble("PESO", 0.1);
+    ins.setDate("G", QDate(2024, 12, 31));
+    ins.setDateTime("IST", QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 600)));
+    ins.setString("NOTE", memo);
+    ins.setInt("GR", 9000000000LL);
+    ins.execute();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+    tr.commit();
+
+    Query q(*arch, tr);
+    q.setSql("SELECT * FROM T WHERE ID = :ID");
+    q.setInt("ID", 10);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field("NOME").asString(), QStringLiteral("l'uno; -- è ':X'"));
+    EXPECT_EQ(q.field("codice").asString(), "AB"); // CHAR padding is not data
+    EXPECT_EQ(q.field("IMPORTO").asString(), "12.35");
+    EXPECT_DOUBLE_EQ(q.field("IMPORTO").asDouble(), 12.35);
+    EXPECT_EQ(q.field("IMPORTO").type(), FieldType::Numeric);
+    EXPECT_DOUBLE_EQ(q.field("PESO").asDouble(), 0.1);
+    EXPECT_EQ(q.field("GIORNO").asDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(q.field("ISTANTE").asDateTime(),
+              QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 600)));
+    EXPECT_EQ(q.field("NOTE").asString(), memo);
+    EXPECT_EQ(q.field("GRANDE").asInt64(), 9000000000LL);
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(DbTest, NullsAndMissingRows)
+{
+    Transaction tr(*arch);
+    Query up(*arch, tr);
+    up.setSql("UPDATE T SET NOME = :NOME, IMPORTO = :NOME2 WHERE ID = :ID");
+    up.setNull("NOME");
+    up.setValue("NOME2", QVariant());
+    up.setInt("ID", 1);
+    up.execute();
+    EXPECT_EQ(up.rowsAffected(), 1);
+    up.setInt("ID", 99);
+    up.execute();
+    EXPECT_EQ(up.rowsAffected(), 0);
+
+    Query q(*arch, tr);
+    q.setSql("SELECT NOME, IMPORTO, GIORNO FROM T WHERE ID = 1");
+    q.open();
+    EXPECT_TRUE(q.field("NOME").isNull());
+    EXPECT_EQ(q.field("NOME").asString(), QString());
+    EXPECT_EQ(q.field("IMPORTO").asDouble(), 0.0);
+    EXPECT_FALSE(q.field("GIORNO").asDate().isValid());
+    EXPECT_THROW(q.field("NESSUNO"), Error);
+}
+
+TEST_F(DbTest, ReturningAndGenerator)
+{
+    Transaction tr(*arch);
+    Query ins(*arch, tr);
+    ins.setSql(QStringList{"INSERT INTO T (ID, NOME) VALUES (GEN_ID(T_COUNTER, 100), :N)",
+                           "RETURNING ID, NOME"});
+    ins.setString("N", "tre");
+    ins.execute();
+    EXPECT_EQ(ins.field("ID").asInt(), 100);
+    EXPECT_EQ(ins.field("NOME").asString(), "tre");
+}
+
+TEST_F(DbTest, EndingTheTransactionClosesItsCursors)
+{
+    Transaction tr(*arch);
+    Query q(*arch, tr);
+    q.setSql("SELECT ID FROM T ORDER BY ID");
+    q.open();
+    tr.commitRetaining();
+    EXPECT_TRUE(q.isOpen());
+    q.next();
+    EXPECT_EQ(q.field(0).asInt(), 2);
+    tr.commit();
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_FALSE(tr.active());
+    q.open(); // starts the transaction again
+    EXPECT_EQ(q.field(0).asInt(), 1);
+}
+
+TEST_F(DbTest, SecondOperatorMeetsTheLockAtOnce)
+{
+    auto other = test::attachArchive(arch->name());
+    Transaction a(*arch, TransactionOptions::nowait());
+    Transaction b(*other, TransactionOptions::nowait());
+    EXPECT_EQ(b.params(), (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait", "isc_tpb_write"}));
+    Query qa(*arch, a), qb(*other, b);
+    qa.setSql("UPDATE T SET ID = ID WHERE ID = :ID");
+    qb.setSql("UPDATE T SET ID = ID WHERE ID = :ID");
+    qa.setInt("ID", 1);
+    qb.setInt("ID", 1);
+    qa.execute();
+    try {
+        qb.execute();
+        FAIL() << "the second update must be refused";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
+    }
+    a.rollback();
+    b.rollback();
+    qb.execute();
+    EXPECT_EQ(qb.rowsAffected(), 1);
+}
+
+TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)
+{
+    Transaction tr(*arch);
+    Query q(*arch, tr);
+    q.setSql("SELECT * FROM NON_ESISTE");
+    try {
+        q.open();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains("NON_ESISTE")) << e.text().toStdString();
+        EXPECT_FALSE(e.isLockConflict());
+    }
+    q.setSql("SELECT ID FROM T");
+    q.open();
+    arch->detach();
+    EXPECT_FALSE(arch->connected());
+    EXPECT_FALSE(tr.active());
+    EXPECT_FALSE(q.isOpen());
+}
+
+TEST(DbScript, SplitsOnTerminatorsOutsideStringsAndComments)
+{
+    const QStringList s = splitScript(QStringLiteral(
+        "-- comment; here\nCREATE TABLE A (X VARCHAR(5));\n"
+        "INSERT INTO A VALUES ('a;b');/* c; */\n"
+        "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXIT; END^\nSET TERM ; ^\nSELECT 1 FROM X"));
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[1], "INSERT INTO A VALUES ('a;b')");
+    EXPECT_EQ(s[2], "CREATE PROCEDURE P AS BEGIN EXIT; END");
+    EXPECT_EQ(s[3], "SELECT 1 FROM X");
+}
+
+TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)
+{
+    QString why;
+    ASSERT_TRUE(test::serverAvailable(&why)) << why.toStdString();
+    const QString file = test::serverFolder() + QStringLiteral("/db_test_%1.fdb")
+                                                     .arg(QCoreApplication::applicationPid());
+    Database d;
+    d.setName(QStringLiteral("localhost:") + file);
+    d.create(qEnvironmentVariable("VELMO_FB_USER", "SYSDBA"),
+             qEnvironmentVariable("VELMO_FB_PASSWORD", "masterkey"));
+    d.executeImmediate("CREATE TABLE S (A INTEGER)");
+    d.executeImmediate("INSERT INTO S VALUES (7)");
+    d.detach();
+    d.attach(qEnvironmentVariable("VELMO_FB_USER", "SYSDBA"),
+             qEnvironmentVariable("VELMO_FB_PASSWORD", "masterkey"));
+    EXPECT_EQ(test::scalar(d, "SELECT A FROM S"), "7");
+    d.drop();
+}

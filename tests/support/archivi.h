@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test {
+
+// A fresh temporary folder for one test, removed afterwards. VELMO_BASE points at it for
+// the test's duration, so the code under test finds its `user` folder and settings there.
+class BaseFolder
+{
+public:
+    BaseFolder();
+    ~BaseFolder();
+    QString path(const QString& name = {}) const; // absolute, '/'-separated
+    QString folder() const { return path() + QLatin1Char('/'); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldBase_;
+    bool hadBase_;
+};
+
+// Creates (embedded) a database at `file` and runs the given schema resources on it
+// (names of files in schema/, e.g. "principale.sql").
+std::unique_ptr<db::Database> createArchive(const QString& file, const QStringList& schemas = {});
+// Attaches an existing archive: a second operator is a second attachment.
+std::unique_ptr<db::Database> attachArchive(const QString& file);
+
+// Text of a schema resource.
+QString schemaText(const QString& name);
+
+// Server road: "localhost:" + a file in a folder the server may write. Fails the test with a
+// clear message when no server answers.
+QString serverFolder();
+bool serverAvailable(QString* why);
+
+// Runs one SELECT and answers the first field of the first row as text (empty when no row).
+QString scalar(db::Database& db, const QString& sql);
+
+} // namespace test
