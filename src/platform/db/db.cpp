@@ -253,6 +253,7 @@ void Database::executeImmediate(const QString& sql)
     Transaction t(*this);
     t.start();
     Query q(*this, t);
+    q.setParamCheck(false);
     q.setSql(sql);
     q.execute();
     t.commit();
@@ -604,6 +605,17 @@ void Query::clearSql()
     setSql(QStringList());
 }
 
+void Query::setParamCheck(bool on)
+{
+    if (on == paramCheck_)
+        return;
+    close();
+    releaseStatement();
+    paramCheck_ = on;
+    d->paramNames.clear();
+    d->values.clear();
+}
+
 void Query::releaseStatement()
 {
     closeCursorOnly();
@@ -627,7 +639,8 @@ void Query::prepare()
     Transaction& tr = transaction();
     tr.ensureStarted();
     QStringList names;
-    const QByteArray text = parseParams(sqlText(), names).toUtf8();
+    const QByteArray text =
+        (paramCheck_ ? parseParams(sqlText(), names) : sqlText()).toUtf8();
     if (d->values.size() != static_cast<size_t>(names.size()) || d->paramNames != names) {
         d->paramNames = names;
         d->values.assign(names.size(), QVariant());
@@ -1505,6 +1518,7 @@ void runScript(Database& db, const QString& script)
             tr.commit();
         tr.ensureStarted();
         Query q(db, tr);
+        q.setParamCheck(false);
         q.setSql(stmt);
         q.execute();
         lastWasDdl = ddl;

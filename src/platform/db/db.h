@@ -234,6 +234,11 @@ public:
     void clearSql();
     QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
 
+    // With parameter checking off, :NAME stays in the text as it is (PSQL blocks use it for
+    // their own variables) and the statement takes no parameters.
+    void setParamCheck(bool on);
+    bool paramCheck() const { return paramCheck_; }
+
     void prepare();
     bool prepared() const;
 
@@ -284,6 +289,7 @@ private:
     Database* db_;
     Transaction* tr_ = nullptr;
     QStringList sql_;
+    bool paramCheck_ = true;
     qint64 rowsAffected_ = 0;
     std::unique_ptr<Impl> d;
 };
