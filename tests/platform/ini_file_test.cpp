@@ -166,7 +166,8 @@ TEST_F(IniFileTest, DecodesUtf8AndFallsBackToWindows1252)
         QString expected;
     };
     const Case cases[] = {
-        {"utf8", QByteArray("[S]\r\nK=perch\xC3\xA9 \xE2\x82\xAC\r\n"), QStringLiteral("perché €")},
+        {"utf8", QByteArray("[S]\r\nK=perch\xC3\xA9 \xE2\x82\xAC\r\n"),
+         QStringLiteral("perché €")},
         {"utf8 bom", QByteArray("\xEF\xBB\xBF[S]\nK=citt\xC3\xA0\n"), QStringLiteral("città")},
         {"cp1252", QByteArray("[S]\r\nK=perch\xE9 \x80 \x96\r\n"),
          QStringLiteral("perché € \u2013")},
