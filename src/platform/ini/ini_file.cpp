@@ -1,0 +1,350 @@
+#include "platform/ini/ini_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace ini {
+
+namespace {
+
+// Characters 0x80..0x9F of Windows-1252; the rest of the code page matches Latin-1. The five
+// holes of the code page map to the C1 control of the same value, as Windows does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeCp1252(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+// Files written by older programs are in the Windows code page; ours are UTF-8.
+QString decode(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeCp1252(bytes);
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The text between leading and trailing spaces and tabs (line breaks are already gone).
+QString trimBlanks(const QString& s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && isBlank(s.at(from)))
+        ++from;
+    while (to > from && isBlank(s.at(to - 1)))
+        --to;
+    return s.mid(from, to - from);
+}
+
+struct Line
+{
+    enum Kind { Other, Section, Key };
+    Kind kind = Other;
+    QString name;  // section or key, as spelled
+    QString value; // keys only
+};
+
+Line parse(const QString& raw)
+{
+    const QString t = trimBlanks(raw);
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return {};
+    if (t.startsWith(QLatin1Char('['))) {
+        qsizetype end = t.indexOf(QLatin1Char(']'));
+        if (end < 0)
+            end = t.size();
+        return {Line::Section, trimBlanks(t.mid(1, end - 1)), {}};
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return {};
+    const QString key = trimBlanks(t.left(eq));
+    if (key.isEmpty())
+        return {};
+    return {Line::Key, key, trimBlanks(t.mid(eq + 1))};
+}
+
+// A value is written on one line: a line break inside it would cut it and turn the rest
+// into a line of its own, so breaks become spaces.
+QString oneLine(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+std::optional<int> toInteger(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    int n = 0;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        n = t.mid(2).toInt(&ok, 16);
+    else
+        n = t.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+struct IniFile::Impl
+{
+    QString path;
+    QStringList lines; // without line ends
+
+    void load()
+    {
+        lines.clear();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QString text = decode(f.readAll());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        lines = text.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+
+    // Writes the lines to disk; when that fails the lines go back to what the disk holds, so
+    // reads never answer a value that was not stored.
+    bool save()
+    {
+        if (write())
+            return true;
+        load();
+        return false;
+    }
+
+    bool write() const
+    {
+        QByteArray bytes;
+        for (const QString& l : lines) {
+            bytes += l.toUtf8();
+            bytes += '\n';
+        }
+        // Written aside and renamed, so a failed write never leaves half a file behind.
+        QSaveFile f(path);
+        f.setDirectWriteFallback(true);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        if (f.write(bytes) != bytes.size()) {
+            f.cancelWriting();
+            return false;
+        }
+        return f.commit();
+    }
+
+    // Index of the header of the first section with that name, or -1.
+    qsizetype findSection(const QString& section) const
+    {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Line l = parse(lines.at(i));
+            if (l.kind == Line::Section && sameName(l.name, section))
+                return i;
+        }
+        return -1;
+    }
+
+    // One past the last line of the section whose header is at `header`.
+    qsizetype sectionEnd(qsizetype header) const
+    {
+        qsizetype i = header + 1;
+        while (i < lines.size() && parse(lines.at(i)).kind != Line::Section)
+            ++i;
+        return i;
+    }
+
+    qsizetype findKey(qsizetype header, const QString& key) const
+    {
+        const qsizetype end = sectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i) {
+            const Line l = parse(lines.at(i));
+            if (l.kind == Line::Key && sameName(l.name, key))
+                return i;
+        }
+        return -1;
+    }
+
+    std::optional<QString> value(const QString& section, const QString& key) const
+    {
+        const qsizetype header = findSection(section);
+        if (header < 0)
+            return std::nullopt;
+        const qsizetype k = findKey(header, key);
+        if (k < 0)
+            return std::nullopt;
+        return parse(lines.at(k)).value;
+    }
+};
+
+IniFile::IniFile(const QString& path) : d(std::make_unique<Impl>())
+{
+    d->path = path;
+    d->load();
+}
+
+IniFile::~IniFile() = default;
+
+const QString& IniFile::path() const
+{
+    return d->path;
+}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& defaultValue) const
+{
+    return d->value(section, key).value_or(defaultValue);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const auto text = d->value(section, key);
+    if (!text)
+        return defaultValue;
+    return toInteger(*text).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    // Another program may have changed the file since we read it: its changes are kept.
+    d->load();
+    const QString v = oneLine(value);
+    const qsizetype header = d->findSection(section);
+    if (header < 0) {
+        d->lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + v;
+        return d->save();
+    }
+    const qsizetype k = d->findKey(header, key);
+    if (k >= 0) {
+        // The key keeps the spelling it has in the file.
+        d->lines[k] = parse(d->lines.at(k)).name + QLatin1Char('=') + v;
+        return d->save();
+    }
+    // After the last key of the section, so blank lines and comments that lead into the
+    // next section stay with it.
+    qsizetype at = header + 1;
+    const qsizetype end = d->sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (parse(d->lines.at(i)).kind == Line::Key)
+            at = i + 1;
+    }
+    d->lines.insert(at, key + QLatin1Char('=') + v);
+    return d->save();
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const QString& raw : d->lines) {
+        const Line l = parse(raw);
+        if (l.kind == Line::Section && !out.contains(l.name, Qt::CaseInsensitive))
+            out << l.name;
+    }
+    return out;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList out;
+    const qsizetype header = d->findSection(section);
+    if (header < 0)
+        return out;
+    const qsizetype end = d->sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line l = parse(d->lines.at(i));
+        if (l.kind == Line::Key && !out.contains(l.name, Qt::CaseInsensitive))
+            out << l.name;
+    }
+    return out;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return d->findSection(section) >= 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return d->value(section, key).has_value();
+}
+
+bool IniFile::eraseSection(const QString& section)
+{
+    d->load();
+    qsizetype header = d->findSection(section);
+    if (header < 0)
+        return true;
+    // Every section spelled that way goes, as no lookup could reach a later one anyway.
+    while (header >= 0) {
+        d->lines.remove(header, d->sectionEnd(header) - header);
+        header = d->findSection(section);
+    }
+    return d->save();
+}
+
+bool IniFile::deleteKey(const QString& section, const QString& key)
+{
+    d->load();
+    const qsizetype header = d->findSection(section);
+    if (header < 0)
+        return true;
+    const qsizetype k = d->findKey(header, key);
+    if (k < 0)
+        return true;
+    d->lines.removeAt(k);
+    return d->save();
+}
+
+void IniFile::reload()
+{
+    d->load();
+}
+
+} // namespace ini

@@ -1,0 +1,24 @@
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// A window's place as the system stores it: the frame's top-left corner and the size of
+// the window's contents.
+struct WindowRect
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowRect&) const = default;
+};
+
+WindowRect windowRect(const QWidget* window);
+void setWindowRect(QWidget* window, const WindowRect& rect);
+// Centres the window's frame on the available area of its screen.
+void centerOnScreen(QWidget* window);
+
+} // namespace ui

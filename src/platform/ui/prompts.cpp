@@ -1,0 +1,31 @@
+#include "platform/ui/prompts.h"
+
+#include "platform/ui/qt_prompts.h"
+
+namespace ui {
+
+namespace {
+
+Prompts* installed = nullptr;
+
+Prompts& qtPrompts()
+{
+    static QtPrompts instance;
+    return instance;
+}
+
+} // namespace
+
+Prompts& Prompts::current()
+{
+    return installed ? *installed : qtPrompts();
+}
+
+Prompts* Prompts::install(Prompts* prompts)
+{
+    Prompts* previous = installed;
+    installed = prompts;
+    return previous;
+}
+
+} // namespace ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/ui/prompts.h"
+
+namespace ui {
+
+// The prompts the user sees: Qt message boxes and input boxes with Italian buttons, modal
+// over the active window.
+class QtPrompts : public Prompts
+{
+public:
+    void error(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    bool yesNo(const QString& text, bool warningIcon = false) override;
+    Answer yesNoCancel(const QString& text) override;
+    bool input(const QString& caption, const QString& prompt, QString& value) override;
+};
+
+} // namespace ui

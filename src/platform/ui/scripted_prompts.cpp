@@ -1,0 +1,69 @@
+#include "platform/ui/scripted_prompts.h"
+
+namespace ui {
+
+QStringList ScriptedPrompts::texts() const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        out << s.text;
+    return out;
+}
+
+QStringList ScriptedPrompts::texts(Shown::Kind kind) const
+{
+    QStringList out;
+    for (const Shown& s : shown) {
+        if (s.kind == kind)
+            out << s.text;
+    }
+    return out;
+}
+
+void ScriptedPrompts::clear()
+{
+    shown.clear();
+    answers.clear();
+    inputs.clear();
+}
+
+void ScriptedPrompts::error(const QString& text)
+{
+    shown.append({Shown::Error, text, {}});
+}
+
+void ScriptedPrompts::warning(const QString& text)
+{
+    shown.append({Shown::Warning, text, {}});
+}
+
+void ScriptedPrompts::information(const QString& text)
+{
+    shown.append({Shown::Information, text, {}});
+}
+
+bool ScriptedPrompts::yesNo(const QString& text, bool)
+{
+    shown.append({Shown::YesNo, text, {}});
+    return !answers.isEmpty() && answers.dequeue() == Answer::Yes;
+}
+
+Answer ScriptedPrompts::yesNoCancel(const QString& text)
+{
+    shown.append({Shown::YesNoCancel, text, {}});
+    return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+}
+
+bool ScriptedPrompts::input(const QString& caption, const QString& prompt, QString& value)
+{
+    shown.append({Shown::Input, prompt, caption});
+    if (inputs.isEmpty())
+        return false;
+    const std::optional<QString> answer = inputs.dequeue();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
+} // namespace ui

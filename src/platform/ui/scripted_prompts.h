@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ui/prompts.h"
+
+#include <QQueue>
+#include <QVector>
+
+#include <optional>
+
+namespace ui {
+
+// Prompts for tests: records every box shown and answers questions and input boxes from
+// queues. With its queue empty a question answers No (or Cancel) and an input box Cancel,
+// the answers that change nothing.
+class ScriptedPrompts : public Prompts
+{
+public:
+    struct Shown
+    {
+        enum Kind { Error, Warning, Information, YesNo, YesNoCancel, Input };
+        Kind kind;
+        QString text;    // the message, or the prompt of an input box
+        QString caption; // input boxes only
+    };
+
+    QVector<Shown> shown;
+
+    void pushAnswer(Answer answer) { answers.enqueue(answer); }
+    // nullopt answers Cancel.
+    void pushInput(std::optional<QString> value) { inputs.enqueue(std::move(value)); }
+
+    QStringList texts() const;
+    QStringList texts(Shown::Kind kind) const;
+    void clear();
+    // Answers queued and never asked for.
+    qsizetype pendingAnswers() const { return answers.size(); }
+    qsizetype pendingInputs() const { return inputs.size(); }
+
+    void error(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    bool yesNo(const QString& text, bool warningIcon = false) override;
+    Answer yesNoCancel(const QString& text) override;
+    bool input(const QString& caption, const QString& prompt, QString& value) override;
+
+private:
+    QQueue<Answer> answers;
+    QQueue<std::optional<QString>> inputs;
+};
+
+// Installs a ScriptedPrompts for the scope and puts the previous prompts back at its end.
+class ScopedPrompts
+{
+public:
+    ScopedPrompts() : previous(Prompts::install(&scripted)) {}
+    ~ScopedPrompts() { Prompts::install(previous); }
+    ScopedPrompts(const ScopedPrompts&) = delete;
+    ScopedPrompts& operator=(const ScopedPrompts&) = delete;
+
+    ScriptedPrompts* operator->() { return &scripted; }
+    ScriptedPrompts& operator*() { return scripted; }
+
+private:
+    ScriptedPrompts scripted;
+    Prompts* previous;
+};
+
+} // namespace ui
