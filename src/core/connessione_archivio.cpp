@@ -174,15 +174,15 @@ bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QS
     QString nome;
     if (!server.isEmpty()) {
         QString p = percorso;
-        if (!letteraDisco.isEmpty() && !p.isEmpty())
+        // The server's disk letter takes the place of the client's one; a path of this
+        // machine has no drive letter to replace and goes as it is.
+        if (!letteraDisco.isEmpty() && p.size() >= 2 && p[1] == QLatin1Char(':'))
             p[0] = letteraDisco[0];
         nome = server + QLatin1Char(':') + p;
     } else {
-        // A name with a server part ("srv:alias") goes to the server as it is; a plain path
-        // opens the file in this process.
-        nome = percorso.contains(QLatin1Char(':')) && !QDir::isAbsolutePath(percorso)
-                   ? percorso
-                   : nomeLocale(percorso);
+        // The name goes to the client as composed: a plain path opens the file in this
+        // process, "server:path" reaches a server.
+        nome = percorso;
     }
 
     TConnettoreArchivi& c = TConnettoreArchivi::Corrente();

@@ -87,3 +87,20 @@ QString scalar(db::Database& d, const QString& sql)
 }
 
 } // namespace test
+
+namespace test {
+
+std::unique_ptr<db::Database> createUserArchive(const BaseFolder& base)
+{
+    QDir().mkpath(base.path(QStringLiteral("user")));
+    auto d = createArchive(base.path(QStringLiteral("user/user.fdb")), {"utenti.sql"});
+    db::runScript(*d, QStringLiteral(
+        "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
+        "VALUES (1, 'MARIO', NULL, 'DEMO', 3);"
+        "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
+        "VALUES (2, 'LUIGI', 'segreta', 'ALTRA', NULL);"
+        "INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (5, 0);"));
+    return d;
+}
+
+} // namespace test

@@ -43,3 +43,11 @@ bool serverAvailable(QString* why);
 QString scalar(db::Database& db, const QString& sql);
 
 } // namespace test
+
+namespace test {
+
+// The user archive <base>/user/user.fdb with the users table filled: user 1 "MARIO" (no
+// password, company "DEMO"), user 2 "LUIGI" (password "segreta", company "ALTRA").
+std::unique_ptr<db::Database> createUserArchive(const BaseFolder& base);
+
+} // namespace test

@@ -36,7 +36,14 @@ QString baseFolder()
 QString nativePath(const QString& stored)
 {
     QString p = stored;
+    const bool rete = p.startsWith(QStringLiteral("\\\\"));
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rete) {
+        QString radice = qEnvironmentVariable("VELMO_RETE", QStringLiteral("/mnt"));
+        while (radice.endsWith(QLatin1Char('/')))
+            radice.chop(1);
+        p = radice + p.mid(1);
+    }
     return p;
 }
 

@@ -9,7 +9,9 @@ namespace os {
 QString baseFolder();
 
 // A stored path (possibly written with backslashes, as the archives keep them) as a native
-// path of this machine.
+// path of this machine. A Windows network path \\server\share\rest is looked for where such
+// shares are mounted here: <VELMO_RETE>/server/share/rest, with VELMO_RETE "/mnt" unless the
+// environment says otherwise.
 QString nativePath(const QString& stored);
 
 // Joins a folder and a name, putting exactly one separator between them.
