@@ -20,11 +20,9 @@ void CambiaDirectoryCorrente(const QString& Cartella)
 {
     const QString nativa = os::nativePath(Cartella);
     // A relative folder is taken from the current one, as a change of folder would.
-    const QString assoluta =
-        QDir::cleanPath(QDir(CartellaCorrente()).absoluteFilePath(nativa));
+    const QString assoluta = QDir::cleanPath(QDir(CartellaCorrente()).absoluteFilePath(nativa));
     if (nativa.isEmpty() || !QDir().mkpath(assoluta) || !QFileInfo(assoluta).isDir())
-        throw ErroreIO(QStringLiteral("Impossibile creare o raggiungere la cartella ") +
-                       Cartella);
+        throw ErroreIO(QStringLiteral("Impossibile creare o raggiungere la cartella ") + Cartella);
     cartellaImpostata() = assoluta;
 }
 

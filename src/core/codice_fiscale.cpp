@@ -36,7 +36,7 @@ bool ControllaPartitaIva(const QString& Codice, QString& Messaggio)
     int somma = 0;
     for (int i = 0; i < 10; ++i) {
         const int d = Codice.at(i).digitValue();
-        if (i % 2 == 0) {          // positions 1, 3, ..., 9
+        if (i % 2 == 0) { // positions 1, 3, ..., 9
             somma += d;
         } else {
             const int doppio = 2 * d;
@@ -72,8 +72,8 @@ bool ControllaCodiceFiscale(const QString& Codice, bool Sedici, QString& Messagg
 {
     if (!Sedici) {
         if (!ControllaPartitaIva(Codice, Messaggio)) {
-            Messaggio = QStringLiteral(
-                "Errore: il codice fiscale interpretato come partita iva è errato");
+            Messaggio =
+                QStringLiteral("Errore: il codice fiscale interpretato come partita iva è errato");
             return false;
         }
         Messaggio = QStringLiteral("OK");

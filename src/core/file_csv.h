@@ -23,7 +23,7 @@ public:
 
 protected:
     std::unique_ptr<QFile> Flusso;
-    QStringList Valori;          // the row being built
+    QStringList Valori; // the row being built
 };
 
 // Writes rows of values joined by Separatore and ended by CR LF, as UTF-8. Values are written as

@@ -32,7 +32,7 @@ bool copia(const QString& origine, const QString& destinazione)
     for (;;) {
         const qint64 letti = sorgente.read(blocco, sizeof blocco);
         if (letti < 0)
-            return false;          // the unfinished copy is discarded with `destino`
+            return false; // the unfinished copy is discarded with `destino`
         if (letti == 0)
             break;
         if (destino.write(blocco, letti) != letti)

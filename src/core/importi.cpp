@@ -35,13 +35,13 @@ std::string testoFisso(long double valore, int decimali)
 std::string scalatoArrotondato(long double valore, int decimali)
 {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valore),
-                           std::chars_format::scientific, 17);
-    const std::string testo(buf, r.ptr);            // d.ddddddddddddddddde+XX
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific, 17);
+    const std::string testo(buf, r.ptr); // d.ddddddddddddddddde+XX
     const auto e = testo.find('e');
-    std::string cifre = testo.substr(0, 1) + testo.substr(2, e - 2);   // 18 digits
+    std::string cifre = testo.substr(0, 1) + testo.substr(2, e - 2); // 18 digits
     const int esponente = std::stoi(testo.substr(e + 1));
-    const int tenute = esponente + 1 + decimali;    // digits left of the rounding point
+    const int tenute = esponente + 1 + decimali; // digits left of the rounding point
 
     if (tenute < 0)
         return "0";
@@ -117,7 +117,7 @@ long double ArrotondaValore(int Decimali, long double Valore)
     if (!(t > -limite && t < limite))
         return Valore;
 
-    const std::int64_t troncato = static_cast<std::int64_t>(t);   // toward zero
+    const std::int64_t troncato = static_cast<std::int64_t>(t); // toward zero
     const long double quoziente =
         static_cast<long double>(troncato) / static_cast<long double>(fattore);
 

@@ -58,8 +58,7 @@ TEST_F(CartelleTest, MarvitoIniBesideTheFileOrBesideTheProgram)
     qputenv("VELMO_BASE", (tmp.path() + QStringLiteral("/programma")).toUtf8());
 
     const QString archivio = tmp.path() + QStringLiteral("/dati/archivio.fdb");
-    EXPECT_EQ(PercorsoIniMarvito(archivio),
-              tmp.path() + QStringLiteral("/programma/marvito.ini"));
+    EXPECT_EQ(PercorsoIniMarvito(archivio), tmp.path() + QStringLiteral("/programma/marvito.ini"));
 
     ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/dati/ini_log_err")));
     const QString atteso = tmp.path() + QStringLiteral("/dati/ini_log_err/marvito.ini");

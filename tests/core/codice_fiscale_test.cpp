@@ -91,26 +91,27 @@ TEST_P(ControllaCodiceFiscaleTest, FirstFailingRuleNamesTheFault)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ControllaCodiceFiscaleTest,
-    ::testing::Values(
-        Caso{"RSSMRA85T10A562S", "OK"}, Caso{"BNCLRA80A41H501D", "OK"},
-        Caso{"VRDGPP13R10B293P", "OK"}, Caso{"AAAAAA00A00A000I", "OK"},
-        // Codes made unique by letters in place of digits are checked the same way.
-        Caso{"RSSMRA85T10A56NH", "OK"}, Caso{"RSSMRA85T10A5SNT", "OK"},
-        // Wrong control character, in any form.
-        Caso{"RSSMRA85T10A562T", CarattereErrato}, Caso{"RSSMRA85T10A562s", CarattereErrato},
-        Caso{"RSSMRA85T10A5627", CarattereErrato}, Caso{"RSSMRA85T10A562 ", CarattereErrato},
-        // A typing slip in the body moves the control character.
-        Caso{"RSSMRA58T10A562S", CarattereErrato},
-        // Lower case is refused: the last wrong character is named.
-        Caso{"rssmra85t10a562s", carattereCodiceFiscale("a")},
-        Caso{"RSSMRa85T10A562S", carattereCodiceFiscale("a")},
-        Caso{"RSSMRÀ85T10A562S", carattereCodiceFiscale("À")},
-        Caso{" RSSMRA85T10A562", carattereCodiceFiscale(" ")},
-        Caso{"RSS-RA85T10A562S", carattereCodiceFiscale("-")},
-        // Length first, blanks included.
-        Caso{"RSSMRA85T10A562", Lunghezza16}, Caso{"RSSMRA85T10A562SX", Lunghezza16},
-        Caso{"RSSMRA85T10A562S ", Lunghezza16}, Caso{"00488410010", Lunghezza16},
-        Caso{"", Lunghezza16}));
+    ::testing::Values(Caso{"RSSMRA85T10A562S", "OK"}, Caso{"BNCLRA80A41H501D", "OK"},
+                      Caso{"VRDGPP13R10B293P", "OK"}, Caso{"AAAAAA00A00A000I", "OK"},
+                      // Codes made unique by letters in place of digits are checked the same way.
+                      Caso{"RSSMRA85T10A56NH", "OK"}, Caso{"RSSMRA85T10A5SNT", "OK"},
+                      // Wrong control character, in any form.
+                      Caso{"RSSMRA85T10A562T", CarattereErrato},
+                      Caso{"RSSMRA85T10A562s", CarattereErrato},
+                      Caso{"RSSMRA85T10A5627", CarattereErrato},
+                      Caso{"RSSMRA85T10A562 ", CarattereErrato},
+                      // A typing slip in the body moves the control character.
+                      Caso{"RSSMRA58T10A562S", CarattereErrato},
+                      // Lower case is refused: the last wrong character is named.
+                      Caso{"rssmra85t10a562s", carattereCodiceFiscale("a")},
+                      Caso{"RSSMRa85T10A562S", carattereCodiceFiscale("a")},
+                      Caso{"RSSMRÀ85T10A562S", carattereCodiceFiscale("À")},
+                      Caso{" RSSMRA85T10A562", carattereCodiceFiscale(" ")},
+                      Caso{"RSS-RA85T10A562S", carattereCodiceFiscale("-")},
+                      // Length first, blanks included.
+                      Caso{"RSSMRA85T10A562", Lunghezza16}, Caso{"RSSMRA85T10A562SX", Lunghezza16},
+                      Caso{"RSSMRA85T10A562S ", Lunghezza16}, Caso{"00488410010", Lunghezza16},
+                      Caso{"", Lunghezza16}));
 
 TEST(ControllaCodiceFiscale, ElevenCharactersAsVatNumber)
 {

@@ -53,9 +53,8 @@ TEST_F(FileCSVTest, ValuesAreCleanedNotQuoted)
         const char* scritto;
     };
     const Caso casi[] = {
-        {"a;b", "a,b"},         {"x\r\ny", "x y"},        {"x\ny", "x y"},
-        {"x\ry", "x y"},        {"x\r\n\r\ny", "x  y"},   {"x\n\ry", "x  y"},
-        {"\"tra\"", "\"tra\""}, {"città è", "città è"},
+        {"a;b", "a,b"},         {"x\r\ny", "x y"},  {"x\ny", "x y"},        {"x\ry", "x y"},
+        {"x\r\n\r\ny", "x  y"}, {"x\n\ry", "x  y"}, {"\"tra\"", "\"tra\""}, {"città è", "città è"},
     };
     for (const auto& c : casi) {
         csv.ApriFile(true);

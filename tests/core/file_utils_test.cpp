@@ -60,7 +60,7 @@ TEST_F(FileUtilsTest, CopiaReplacesTheTargetAndAFailedCopyLeavesItAlone)
     EXPECT_EQ(leggi(destinazione), QByteArray("nuovo"));
     TFile::Copia(percorso("manca.csv"), percorso("mai.csv"));
     EXPECT_FALSE(TFile::Esiste(percorso("mai.csv")));
-    TFile::Copia(origine, percorso("cartella/che/manca.csv"));   // no report, no throw
+    TFile::Copia(origine, percorso("cartella/che/manca.csv")); // no report, no throw
 }
 
 TEST_F(FileUtilsTest, EliminaIgnoresMissingFiles)
@@ -123,7 +123,7 @@ TEST_F(FileUtilsTest, InUsoSeesLocksHeldByOthers)
         // A record lock on part of the file.
         const int fd = ::open(nome.constData(), O_RDWR);
         ASSERT_GE(fd, 0);
-        struct flock blocco {};
+        struct flock blocco = {};
         blocco.l_type = F_WRLCK;
         blocco.l_whence = SEEK_SET;
         blocco.l_start = 2;

@@ -4,8 +4,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The double nearest 1.005 lies just below it: the margin still rounds it up.
         CasoArrotonda{2, 1.005, 1.01L}, CasoArrotonda{2, -1.005, -1.01L},
         CasoArrotonda{2, 2.3449999995, 2.35L}, CasoArrotonda{2, 2.344999, 2.34L},
-        CasoArrotonda{0, 2.5, 3.0L}, CasoArrotonda{0, -2.5, -3.0L},
-        CasoArrotonda{2, -0.0, 0.0L}, CasoArrotonda{2, 0.0, 0.0L},
+        CasoArrotonda{0, 2.5, 3.0L}, CasoArrotonda{0, -2.5, -3.0L}, CasoArrotonda{2, -0.0, 0.0L},
+        CasoArrotonda{2, 0.0, 0.0L},
         // Short of one half by less than a ten-millionth: up; by more: down.
         CasoArrotonda{2, 1.2349999992, 1.24L}, CasoArrotonda{2, 1.234999998, 1.23L},
         CasoArrotonda{2, -1.2349999992, -1.24L}, CasoArrotonda{2, -1.234999998, -1.23L},

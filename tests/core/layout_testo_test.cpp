@@ -30,18 +30,18 @@ TEST_P(SpezzaRigaTestoTest, OneLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, SpezzaRigaTestoTest,
-    ::testing::Values(
-        CasoRiga{"ABC DEF", 0, 5, "ABC", 4}, CasoRiga{"ABC DEF", 4, 5, "DEF", 3},
-        CasoRiga{"ABCDEFGH", 0, 5, "ABCDE", 5}, CasoRiga{"ABCDEFGH", 5, 5, "FGH", 3},
-        CasoRiga{"AB\r\nCD", 0, 5, "AB", 4}, CasoRiga{"AB\r\nCD", 4, 5, "CD", 2},
-        CasoRiga{"ABC DEF", 7, 5, "", 0}, CasoRiga{"", 0, 5, "", 0},
-        // The blank goes in only when the next word fits behind it.
-        CasoRiga{"AB CD", 0, 6, "AB CD", 5}, CasoRiga{"AB CDE", 0, 5, "AB", 3},
-        CasoRiga{"A  B", 0, 5, "A  B", 4},
-        // Accented letters are one character each.
-        CasoRiga{"però è così", 0, 6, "però è", 7}, CasoRiga{"però è così", 7, 6, "così", 4},
-        // A width under 1 still moves on, one character a line.
-        CasoRiga{"AB", 0, 1, "A", 1}, CasoRiga{"AB", 0, 0, "A", 1}));
+    ::testing::Values(CasoRiga{"ABC DEF", 0, 5, "ABC", 4}, CasoRiga{"ABC DEF", 4, 5, "DEF", 3},
+                      CasoRiga{"ABCDEFGH", 0, 5, "ABCDE", 5}, CasoRiga{"ABCDEFGH", 5, 5, "FGH", 3},
+                      CasoRiga{"AB\r\nCD", 0, 5, "AB", 4}, CasoRiga{"AB\r\nCD", 4, 5, "CD", 2},
+                      CasoRiga{"ABC DEF", 7, 5, "", 0}, CasoRiga{"", 0, 5, "", 0},
+                      // The blank goes in only when the next word fits behind it.
+                      CasoRiga{"AB CD", 0, 6, "AB CD", 5}, CasoRiga{"AB CDE", 0, 5, "AB", 3},
+                      CasoRiga{"A  B", 0, 5, "A  B", 4},
+                      // Accented letters are one character each.
+                      CasoRiga{"però è così", 0, 6, "però è", 7},
+                      CasoRiga{"però è così", 7, 6, "così", 4},
+                      // A width under 1 still moves on, one character a line.
+                      CasoRiga{"AB", 0, 1, "A", 1}, CasoRiga{"AB", 0, 0, "A", 1}));
 
 TEST(SpezzaRigaTesto, WrapsAParagraphLineByLine)
 {
@@ -52,8 +52,8 @@ TEST(SpezzaRigaTesto, WrapsAParagraphLineByLine)
     int pos = 0;
     for (int usati; (usati = SpezzaRigaTesto(testo, riga, pos, 10)) > 0; pos += usati)
         righe << riga;
-    EXPECT_EQ(righe, QStringList({"Il", "paziente è", "stato", "visitato", "oggi",
-                                  "Controllo", "tra un", "mese"}));
+    EXPECT_EQ(righe, QStringList({"Il", "paziente è", "stato", "visitato", "oggi", "Controllo",
+                                  "tra un", "mese"}));
     EXPECT_EQ(pos, testo.size());
 }
 
@@ -98,9 +98,14 @@ TEST(Allinea, CutPadOrKeep)
         const char* sinistra;
     };
     const Caso casi[] = {
-        {"12345", 3, "123", "123"}, {"7", 3, "  7", "7  "},   {"ABC", 3, "ABC", "ABC"},
-        {"ABC", 0, "", ""},         {"ABC", -2, "", ""},      {"", 2, "  ", "  "},
-        {"città", 7, "  città", "città  "}, {"perché", 4, "perc", "perc"},
+        {"12345", 3, "123", "123"},
+        {"7", 3, "  7", "7  "},
+        {"ABC", 3, "ABC", "ABC"},
+        {"ABC", 0, "", ""},
+        {"ABC", -2, "", ""},
+        {"", 2, "  ", "  "},
+        {"città", 7, "  città", "città  "},
+        {"perché", 4, "perc", "perc"},
     };
     for (const auto& c : casi) {
         const QString t = QString::fromUtf8(c.testo);
@@ -123,7 +128,7 @@ TEST(VerificaSoloCifre, OnlyTheDigitsZeroToNine)
     EXPECT_FALSE(VerificaSoloCifre(QStringLiteral(" 12")));
     EXPECT_FALSE(VerificaSoloCifre(QStringLiteral("12.5")));
     EXPECT_FALSE(VerificaSoloCifre(QStringLiteral("-1")));
-    EXPECT_FALSE(VerificaSoloCifre(QString::fromUtf8("١٢")));   // other scripts' digits
+    EXPECT_FALSE(VerificaSoloCifre(QString::fromUtf8("١٢"))); // other scripts' digits
 }
 
 TEST(CompletaConZeri, PadsTheLeadingNumber)
@@ -136,10 +141,10 @@ TEST(CompletaConZeri, PadsTheLeadingNumber)
         const char* atteso;
     };
     const Caso casi[] = {
-        {" 12 ", 6, 6, "00012 "},  // the trailing blank belongs to the number
-        {" 12", 6, 6, "000012"},   {"12", 2, 2, "12"},      {"1234567", 6, 6, "1234567"},
-        {"A12", 6, 6, "A12"},      {"12A", 6, 6, "12A"},    {"12A", 6, 8, "000012A"},
-        {"", 6, 6, ""},            {"   ", 6, 6, "   "},    {"7", 3, 3, "007"},
+        {" 12 ", 6, 6, "00012 "}, // the trailing blank belongs to the number
+        {" 12", 6, 6, "000012"},  {"12", 2, 2, "12"},   {"1234567", 6, 6, "1234567"},
+        {"A12", 6, 6, "A12"},     {"12A", 6, 6, "12A"}, {"12A", 6, 8, "000012A"},
+        {"", 6, 6, ""},           {"   ", 6, 6, "   "}, {"7", 3, 3, "007"},
     };
     for (const auto& c : casi) {
         QString t = QString::fromUtf8(c.testo);

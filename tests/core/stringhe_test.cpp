@@ -56,19 +56,25 @@ TEST(EstraiCampo, FieldsOfASeparatedList)
         const char* lista;
         int numero;
         const char* separatore;
-        const char* senzaBlank;   // EstraiCampoDaLista
-        const char* conBlank;     // EstraiCampoDaListaW
+        const char* senzaBlank; // EstraiCampoDaLista
+        const char* conBlank;   // EstraiCampoDaListaW
     };
     const Caso casi[] = {
-        {"A; B;C", 1, ";", "A", "A"},      {"A; B;C", 2, ";", "B", " B"},
-        {"A; B;C", 3, ";", "C", "C"},      {"A; B;C", 4, ";", "", ""},
-        {"A; B;C", 0, ";", "", ""},        {"A; B;C", -1, ";", "", ""},
-        {"", 1, ";", "", ""},              {";;X", 3, ";", "X", "X"},
+        {"A; B;C", 1, ";", "A", "A"},
+        {"A; B;C", 2, ";", "B", " B"},
+        {"A; B;C", 3, ";", "C", "C"},
+        {"A; B;C", 4, ";", "", ""},
+        {"A; B;C", 0, ";", "", ""},
+        {"A; B;C", -1, ";", "", ""},
+        {"", 1, ";", "", ""},
+        {";;X", 3, ";", "X", "X"},
         {"Rossi Mario;", 1, ";", "RossiMario", "Rossi Mario"},
-        {"Rossi Mario;", 2, ";", "", ""},  {"à b;è", 2, ";", "è", "è"},
+        {"Rossi Mario;", 2, ";", "", ""},
+        {"à b;è", 2, ";", "è", "è"},
         // A longer separator leaves its later characters on the next field.
         {"A::B", 2, "::", ":B", ":B"},
-        {"A;B", 2, "", "", ""},            {"A;B", 1, "", "A;B", "A;B"},
+        {"A;B", 2, "", "", ""},
+        {"A;B", 1, "", "A;B", "A;B"},
     };
     for (const auto& c : casi) {
         const QString lista = QString::fromUtf8(c.lista);

@@ -26,7 +26,7 @@ bool fileBusy(const QString& path)
     // Record locks of any kind over the whole file; the open-file-description form also sees
     // those of this process. Closing the probe drops this process's own classic record locks
     // on the file, so nothing here may test a file it locks that way itself.
-    struct flock probe {};
+    struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
