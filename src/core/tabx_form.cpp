@@ -296,6 +296,12 @@ int TTabXForm::ProfiloSicurezzaUtente()
 
 void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percorso)
 {
+    // A parameter that names no archive must not open (or create) "archivio.fdb" in whatever
+    // folder happens to be current.
+    if (percorso.trimmed().isEmpty()) {
+        ui::prompts().error(QStringLiteral("Errore apertura archivio"));
+        return;
+    }
     // Stored paths may use either separator.
     const int k = std::max(percorso.lastIndexOf(QLatin1Char('\\')),
                            percorso.lastIndexOf(QLatin1Char('/')));
