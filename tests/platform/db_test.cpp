@@ -204,3 +204,17 @@ TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)
     EXPECT_EQ(test::scalar(d, "SELECT A FROM S"), "7");
     d.drop();
 }
+
+TEST_F(DbTest, TextInABinaryBlobComesBackAsWritten)
+{
+    arch->executeImmediate("CREATE TABLE S (B BLOB)");
+    Transaction tr(*arch);
+    Query q(*arch, tr);
+    q.setSql("INSERT INTO S VALUES (:B)");
+    q.setString("B", QStringLiteral("perché"));
+    q.execute();
+    q.setSql("SELECT B FROM S");
+    q.open();
+    EXPECT_EQ(q.field("B").asString(), QStringLiteral("perché"));
+    EXPECT_EQ(q.field("B").type(), FieldType::Blob);
+}

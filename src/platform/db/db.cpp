@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -1282,8 +1283,14 @@ QString Field::asString() const
     case SQL_BOOLEAN:
         return *p ? QStringLiteral("true") : QStringLiteral("false");
     case SQL_BLOB: {
+        // Texts bound into binary blobs travel as UTF-8: read them back the same way, and
+        // fall back to one byte a character for data that is not UTF-8.
         const QByteArray b = asBytes();
-        return f.subType == 1 ? QString::fromUtf8(b) : QString::fromLatin1(b);
+        if (f.subType == 1)
+            return QString::fromUtf8(b);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString s = utf8.decode(b);
+        return utf8.hasError() ? QString::fromLatin1(b) : s;
     }
     default:
         return {};

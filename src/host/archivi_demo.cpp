@@ -1,0 +1,90 @@
+#include "archivi_demo.h"
+
+#include "core/connessione_archivio.h"
+#include "platform/db/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString TestoSchema(const QString& nome)
+{
+    QFile f(QStringLiteral(":/schema/") + nome);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("Schema mancante: ") + nome);
+    return QString::fromUtf8(f.readAll());
+}
+
+namespace {
+
+void creaArchivio(const QString& file, const QStringList& schemi)
+{
+    db::Database d;
+    d.setName(file);
+    d.create(UtenteAmministratore(), PasswordAmministratore());
+    try {
+        for (const QString& s : schemi)
+            db::runScript(d, TestoSchema(s));
+    } catch (...) {
+        // A half-made archive would be taken for a good one next time.
+        d.drop();
+        throw;
+    }
+}
+
+} // namespace
+
+StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
+{
+    StatoArchivi s;
+    s.cartellaBase = cartellaBase;
+    s.archivioUtenti = cartellaBase + QStringLiteral("user/user.fdb");
+    s.archivioDitta = cartellaBase + kDittaDemo + QStringLiteral("/archivio.fdb");
+    try {
+        QDir().mkpath(cartellaBase + QStringLiteral("user"));
+        QDir().mkpath(cartellaBase + kDittaDemo);
+        if (!QFileInfo::exists(s.archivioDitta)) {
+            creaArchivio(s.archivioDitta, {QStringLiteral("principale.sql"),
+                                           QStringLiteral("demo.sql")});
+            s.dittaCreata = true;
+        }
+        if (!QFileInfo::exists(s.archivioUtenti)) {
+            creaArchivio(s.archivioUtenti, {QStringLiteral("utenti.sql")});
+            db::Database u;
+            u.setName(s.archivioUtenti);
+            u.attach(UtenteAmministratore(), PasswordAmministratore());
+            db::Transaction t(u);
+            db::Query q(u, t);
+            q.setSql(QStringList{
+                QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA,"),
+                QStringLiteral("PROFILOSICUREZZA) VALUES (1, :NOME, NULL, :DITTA, 0)")});
+            q.setString(QStringLiteral("NOME"), QStringLiteral("DEMO"));
+            q.setString(QStringLiteral("DITTA"), kDittaDemo);
+            q.execute();
+            // Where the company's main archive is: the parameter the library reads.
+            q.setSql(QStringList{
+                QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO,"),
+                QStringLiteral("VALORE, PROGRESSIVO) VALUES ('1', :DITTA, 'Archivio', :VALORE, 1)")});
+            q.setString(QStringLiteral("DITTA"), kDittaDemo);
+            q.setString(QStringLiteral("VALORE"), s.archivioDitta);
+            q.execute();
+            t.commit();
+            s.utentiCreato = true;
+        }
+
+        db::Database u;
+        u.setName(s.archivioUtenti);
+        u.attach(UtenteAmministratore(), PasswordAmministratore());
+        db::Transaction t(u);
+        db::Query q(u, t);
+        q.setSql(QStringLiteral("SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE"));
+        for (q.open(); !q.eof(); q.next()) {
+            s.utenti << QStringLiteral("%1 %2 (ditta %3)")
+                            .arg(q.field(0).asInt())
+                            .arg(q.field(1).asString(), q.field(2).asString());
+        }
+    } catch (const db::Error& e) {
+        s.errori << e.text();
+    }
+    return s;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the stand-in host prepares under its base folder on first use, as a real installation
+// would have it: the user archive with its users, the demo company's main archive with a small
+// data set, and the company parameters that tell the library where that archive is.
+struct StatoArchivi
+{
+    QString cartellaBase;
+    QString archivioUtenti;   // <base>/user/user.fdb
+    QString archivioDitta;    // <base>/DEMO/archivio.fdb
+    bool utentiCreato = false;
+    bool dittaCreata = false;
+    QStringList utenti;       // "1 DEMO (ditta DEMO)"
+    QStringList errori;
+};
+
+// The demo company and its user.
+inline const QString kDittaDemo = QStringLiteral("DEMO");
+
+// Creates what is missing; answers what it found and did. Never throws.
+StatoArchivi PreparaArchiviDemo(const QString& cartellaBase);
+
+// Text of a schema file compiled into the program ("utenti.sql", "principale.sql", ...).
+QString TestoSchema(const QString& nome);

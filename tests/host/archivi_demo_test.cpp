@@ -1,0 +1,47 @@
+#include "core/tabx_form.h"
+#include "host/archivi_demo.h"
+
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
+{
+    test::BaseFolder base;
+    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    EXPECT_TRUE(s.utentiCreato);
+    EXPECT_TRUE(s.dittaCreata);
+    EXPECT_EQ(s.utenti, QStringList{"1 DEMO (ditta DEMO)"});
+
+    s = PreparaArchiviDemo(base.folder());
+    EXPECT_FALSE(s.utentiCreato);
+    EXPECT_FALSE(s.dittaCreata);
+
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    EXPECT_EQ(ctx.GetNomeUser(), "DEMO");
+    EXPECT_EQ(ctx.Ditta, "DEMO");
+    ctx.ConnettiDatabase0(s.archivioDitta);
+    ASSERT_TRUE(ctx.IBDatabase1.connected());
+    EXPECT_EQ(test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='TitoloCliCorr'"),
+              "DEMO");
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
+{
+    test::BaseFolder base;
+    QProcess p;
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"),
+            {"--solo-stato", "--base", base.path("installazione")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString()
+                               << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("Libreria: caricata")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Utenti: 1 DEMO (ditta DEMO)")) << out.toStdString();
+}
