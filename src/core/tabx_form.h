@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The context object of one call of the library: who the user is, where users and their
 // parameters live (the mode), the connections to the user archive and to up to five further
 // archives, and the in-memory parameter set. Never shown; it only owns things.
@@ -79,6 +81,59 @@ public:
                    const QString& testo, const QString& data, const QString& memo,
                    const QString& livello1, const QString& livello2, const QString& utente);
 
+    // -----------------------------------------------------------------------------------------
+    // Settings (tabx_form_parametri.cpp). Every value is bound; the stored conventions stay as
+    // other programs read them: apostrophes in TABX texts and memos become the acute accent
+    // (U+00B4), numbers are written with a point, dates given as text are read day/month/year.
+
+    // TABX by name, on the main archive in IBTransaction1. Reads answer empty text when there
+    // is no row and let database errors through (db::Error); writers answer false on any
+    // failure and commit retaining, so the windows' open datasets survive. Without the user
+    // flag a write rewrites every row of that name, the users' own included.
+    QString ValoreTabX(const QString& nome, bool perUtente = false);
+    QString ValoreMTabX(const QString& nome, bool perUtente = false);
+    bool SettaValoreTabX(const QString& nome, const QString& valore, bool perUtente = false);
+    bool SettaValoreMTabX(const QString& nome, const QString& valore, bool perUtente = false);
+    // The user's own value; the first time, the general value is copied into a user row.
+    QString ValoreTabXUserCheckGen(const QString& nome);
+
+    // TABX by project, situation and name, always for the current user (TIPO "TBX"). The
+    // writers end IBTransaction1 with a full commit and show an error box on failure.
+    bool VerificaEsistenzaInTabX(const QString& progetto, const QString& situazione,
+                                 const QString& nome);
+    bool AggiungiParametroInTabX(const QString& progetto, const QString& situazione,
+                                 const QString& nome, const QString& numero,
+                                 const QString& testo, const QString& data,
+                                 const QString& memo, const QString& livello1,
+                                 const QString& livello2);
+    bool ScriviParametroInTabX(const QString& progetto, const QString& situazione,
+                               const QString& nome, const QString& numero,
+                               const QString& testo, const QString& data,
+                               const QString& memo);
+    // Copies TESTO and MEMO of the user's row into the MemTabX row of that name.
+    bool CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
+                               const QString& nome);
+    // Loads the user's "TBX" rows into MemTabX.
+    void AggiornaParametriTabX();
+
+    // The user's parameters for the current company (TABMARVITO in mode 0, the user's INI
+    // file in mode 1, nothing in mode 3), mirrored as INI text into UTENTI.MARVITO. Values are
+    // stored as given (no accent conversion).
+    QString CaricaParametro(const QString& parametro);
+    void SettaParametro(const QString& parametro, const QString& valore);
+    void ScriviParametroMarvito(const QString& ditta, const QString& parametro,
+                                const QString& valore);
+    // Rebuilds user n's INI text ("[company]" headings, "parameter=value" lines, LF endings).
+    void ScriviMarvito(int utente);
+    void CaricaMarvito() {}
+    void SettaFileIni(const QString& sezione, const QString& chiave, const QString& valore);
+
+    // Stores a form script in TABSCRIPT unless one is there already (forza "1" replaces it).
+    // False when the user archive could not be read or written.
+    bool IniScriptForm(const QString& progetto, const QString& scriptform,
+                       const QString& contesto, const QString& utente, const QString& script,
+                       const QString& forza);
+
     // The folder of the host program (ends with '/').
     const QString& CartellaBase() const { return cartellaBase_; }
     // mode 1: the INI files of users
@@ -98,6 +153,12 @@ private:
     void RiavviaTransazioneUser();
 
     QString cartellaBase_;
+
+    // Settings reads, prepared once (the most read rows of the system): text or memo, general
+    // or per user. Declared last, so that they go before the connections they use.
+    QString LeggiTabX(bool memo, const QString& nome, bool perUtente);
+    bool ScriviTabX(bool memo, const QString& nome, const QString& valore, bool perUtente);
+    std::unique_ptr<db::Query> letturaTabX_[4];
 };
 
 // The heap cell holding the reference to a call's context object: made by the window opener,
