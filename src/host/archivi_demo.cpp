@@ -1,6 +1,7 @@
 #include "archivi_demo.h"
 
 #include "core/connessione_archivio.h"
+#include "core/tabx_form.h"
 #include "platform/db/db.h"
 
 #include <QDir>
@@ -32,6 +33,26 @@ void creaArchivio(const QString& file, const QStringList& schemi)
     }
 }
 
+// The demo user's parameters for the company, written as a real installation writes them:
+// through the context object, into TABMARVITO and the user's MARVITO text.
+void ScriviParametriDitta(const StatoArchivi& s)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    const std::pair<QString, QString> parametri[] = {
+        {QStringLiteral("Archivio Kestrum"), s.archivioDitta},
+        {QStringLiteral("Directory bin"), s.cartellaBase},
+        {QStringLiteral("Attiva contabilità"), QStringLiteral("No")},
+        {QStringLiteral("Directory contabilità"), QString()},
+        {QStringLiteral("Directory tabelle temporanee"), s.cartellaBase + QStringLiteral("tmp")},
+        {QStringLiteral("Archivio Brelona FB"), QString()},
+        {QStringLiteral("Standard Contabilità"), QString()},
+        {QStringLiteral("PercorsoImmagini"), s.cartellaBase + QStringLiteral("immagini")},
+    };
+    for (const auto& [didascalia, valore] : parametri)
+        ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
+}
+
 } // namespace
 
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
@@ -61,14 +82,9 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
             q.setString(QStringLiteral("NOME"), QStringLiteral("DEMO"));
             q.setString(QStringLiteral("DITTA"), kDittaDemo);
             q.execute();
-            // Where the company's main archive is: the parameter the library reads.
-            q.setSql(QStringList{
-                QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO,"),
-                QStringLiteral("VALORE, PROGRESSIVO) VALUES ('1', :DITTA, 'Archivio', :VALORE, 1)")});
-            q.setString(QStringLiteral("DITTA"), kDittaDemo);
-            q.setString(QStringLiteral("VALORE"), s.archivioDitta);
-            q.execute();
             t.commit();
+            u.detach();
+            ScriviParametriDitta(s);
             s.utentiCreato = true;
         }
 

@@ -20,7 +20,8 @@ struct StatoArchivi
 // The demo company and its user.
 inline const QString kDittaDemo = QStringLiteral("DEMO");
 
-// Creates what is missing; answers what it found and did. Never throws.
+// Creates what is missing under `cartellaBase`, which must be the base folder the library
+// sees (os::baseFolder()); answers what it found and did. Never throws.
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase);
 
 // Text of a schema file compiled into the program ("utenti.sql", "principale.sql", ...).

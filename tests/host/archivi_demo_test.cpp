@@ -25,6 +25,10 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     ctx.SetUserPerNum(1);
     EXPECT_EQ(ctx.GetNomeUser(), "DEMO");
     EXPECT_EQ(ctx.Ditta, "DEMO");
+    EXPECT_EQ(ctx.CaricaParametro("Archivio Kestrum"), s.archivioDitta);
+    EXPECT_EQ(ctx.CaricaParametro("Attiva contabilità"), "No");
+    EXPECT_TRUE(test::scalar(ctx.IBDatabaseUser, "SELECT MARVITO FROM UTENTI")
+                    .startsWith("[DEMO]\nArchivio Kestrum=" + s.archivioDitta + "\n"));
     ctx.ConnettiDatabase0(s.archivioDitta);
     ASSERT_TRUE(ctx.IBDatabase1.connected());
     EXPECT_EQ(test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='TitoloCliCorr'"),
