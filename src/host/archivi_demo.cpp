@@ -8,12 +8,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString TestoSchema(const QString& nome)
 {
     QFile f(QStringLiteral(":/schema/") + nome);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("Schema mancante: ") + nome);
     return QString::fromUtf8(f.readAll());
+}
+
+QStringList SchemiArchivio(const QString& prefisso)
+{
+    QStringList nomi = QDir(QStringLiteral(":/schema")).entryList(QDir::Files, QDir::Name);
+    QStringList out;
+    for (const QString& n : nomi) {
+        if (n == prefisso + QStringLiteral(".sql") ||
+            (n.startsWith(prefisso + QLatin1Char('_')) && n.endsWith(QStringLiteral(".sql"))))
+            out << n;
+    }
+    std::sort(out.begin(), out.end(), [&](const QString& a, const QString& b) {
+        const bool aBase = a == prefisso + QStringLiteral(".sql");
+        const bool bBase = b == prefisso + QStringLiteral(".sql");
+        return aBase != bBase ? aBase : a < b;
+    });
+    return out;
 }
 
 namespace {
@@ -65,8 +84,9 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         QDir().mkpath(cartellaBase + QStringLiteral("user"));
         QDir().mkpath(cartellaBase + kDittaDemo);
         if (!QFileInfo::exists(s.archivioDitta)) {
-            creaArchivio(s.archivioDitta, {QStringLiteral("principale.sql"),
-                                           QStringLiteral("demo.sql")});
+            creaArchivio(s.archivioDitta,
+                         SchemiArchivio(QStringLiteral("principale")) +
+                             SchemiArchivio(QStringLiteral("demo")));
             s.dittaCreata = true;
         }
         if (!QFileInfo::exists(s.archivioUtenti)) {

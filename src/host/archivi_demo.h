@@ -26,3 +26,6 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase);
 
 // Text of a schema file compiled into the program ("utenti.sql", "principale.sql", ...).
 QString TestoSchema(const QString& nome);
+// The schema files of one archive in the order they run: "principale" gives principale.sql
+// and then every principale_<modulo>.sql in name order.
+QStringList SchemiArchivio(const QString& prefisso);

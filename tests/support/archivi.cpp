@@ -1,5 +1,7 @@
 #include "support/archivi.h"
 
+#include "host/archivi_demo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
@@ -42,6 +44,14 @@ std::unique_ptr<db::Database> createArchive(const QString& file, const QStringLi
     for (const QString& s : schemas)
         db::runScript(*d, schemaText(s));
     return d;
+}
+
+std::unique_ptr<db::Database> createMainArchive(const QString& file, bool demo)
+{
+    QStringList schemi = SchemiArchivio(QStringLiteral("principale"));
+    if (demo)
+        schemi += SchemiArchivio(QStringLiteral("demo"));
+    return createArchive(file, schemi);
 }
 
 std::unique_ptr<db::Database> attachArchive(const QString& file)

@@ -28,6 +28,8 @@ private:
 // Creates (embedded) a database at `file` and runs the given schema resources on it
 // (names of files in schema/, e.g. "principale.sql").
 std::unique_ptr<db::Database> createArchive(const QString& file, const QStringList& schemas = {});
+// A company's main archive with every module's tables (and, when asked, the demo data).
+std::unique_ptr<db::Database> createMainArchive(const QString& file, bool demo = false);
 // Attaches an existing archive: a second operator is a second attachment.
 std::unique_ptr<db::Database> attachArchive(const QString& file);
 
