@@ -6,6 +6,9 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Sibling libraries are found where the build puts them, beside libvelmo.so.
+    if (!qEnvironmentVariableIsSet("VELMO_LIB_DIR"))
+        qputenv("VELMO_LIB_DIR", VELMO_BIN_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
