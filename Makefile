@@ -18,7 +18,7 @@ build: configure
 
 run: build
 	@mkdir -p $(VELMO_BASE)
-	VELMO_BASE=$(VELMO_BASE) $(BUILD_DIR)/bin/velmo
+	VELMO_BASE=$(VELMO_BASE) $(BUILD_DIR)/bin/velmo servizi
 
 test: build
 	@scripts/firebird-server

@@ -1,8 +1,83 @@
-// libvelmo.so. Loading and unloading the library run nothing of the system's own: all work
-// starts in an exported entry function.
-#include <QtGlobal>
+// libvelmo.so: the seven exported entry functions. Loading and unloading the library run
+// nothing of the system's own: all work starts here. Each entry sets the library's number
+// and date formats, hands over to its opener and answers 0; no exception leaves it.
+#include "core/formati.h"
+#include "platform/os/esportazione.h"
+#include "platform/ui/prompts.h"
+#include "services/aperture.h"
 
-extern "C" Q_DECL_EXPORT const char* VelmoVersione()
+#include <QApplication>
+
+#include <cstdint>
+#include <exception>
+
+namespace {
+
+// A host that is not a Qt program has no application object: the library makes one, once,
+// and keeps it for the life of the process.
+void AssicuraApplicazione()
 {
-    return "0.1";
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char nome[] = "velmo";
+    static char* argv[] = {nome, nullptr};
+    new QApplication(argc, argv);
+}
+
+template <typename F>
+int32_t Entrata(F&& apri)
+{
+    try {
+        AssicuraApplicazione();
+        ImpostaFormatiLibreria();
+        apri();
+    } catch (const std::exception& e) {
+        ui::prompts().error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ui::prompts().error(QStringLiteral("Errore interno"));
+    }
+    return 0;
+}
+
+QString Codice(const char* codice)
+{
+    return codice ? QString::fromUtf8(codice) : QString();
+}
+
+} // namespace
+
+VELMO_EXPORT int32_t VELMO_CALL ShowGestPresFormX(int32_t utente, int32_t idFinestra)
+{
+    return Entrata([&] { ApriGestPresForm(utente, idFinestra); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowCodPrestazFormX(int32_t utente, int32_t idFinestra)
+{
+    return Entrata([&] { ApriCodPrestazForm(utente, idFinestra); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowImpoFormX(int32_t utente, int32_t idFinestra)
+{
+    return Entrata([&] { ApriImpoForm(utente, idFinestra); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowGestPresCliFormX(int32_t utente, const char* codiceCliente)
+{
+    return Entrata([&] { ApriGestPresCliForm(utente, Codice(codiceCliente)); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowStudiSetFormX(int32_t utente, int32_t idFinestra)
+{
+    return Entrata([&] { ApriStudiSetForm(utente, idFinestra); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowAnalisiImpagatoFormX(int32_t utente, int32_t idFinestra)
+{
+    return Entrata([&] { ApriAnalisiImpagatoForm(utente, idFinestra); });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL ShowGestPresCli2FormX(int32_t utente, const char* codiceCliente)
+{
+    return Entrata([&] { ApriGestPresCli2Form(utente, Codice(codiceCliente)); });
 }

@@ -2,6 +2,11 @@
 // library by name and keeps the window in which the library's windows will live.
 #include "archivi_demo.h"
 
+#include "core/connessione_archivio.h"
+
+#include "platform/db/db.h"
+#include "platform/os/esportazione.h"
+#include "platform/os/libreria.h"
 #include "platform/os/percorsi.h"
 #include "platform/ui/qt_prompts.h"
 
@@ -9,9 +14,76 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
-#include <QLibrary>
+#include <QHash>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+using EntrataFinestra = int32_t(VELMO_CALL*)(int32_t, int32_t);
+using EntrataCliente = int32_t(VELMO_CALL*)(int32_t, const char*);
+
+// The host's window table: a new row for the window about to open; the library writes the
+// window's handle into it.
+int NuovaFinestraHost(const QString& archivioUtenti)
+{
+    db::Database u;
+    u.setName(archivioUtenti);
+    u.attach(UtenteAmministratore(), PasswordAmministratore());
+    db::Transaction t(u);
+    db::Query q(u, t);
+    q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ"));
+    q.open();
+    const int id = q.field(0).asInt();
+    q.setSql(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (:ID, 0)"));
+    q.setInt(QStringLiteral("ID"), id);
+    q.execute();
+    t.commit();
+    return id;
+}
+
+// Opens one of the library's windows through its exported entry; answers the exit code.
+int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const QString& comando,
+                 const QString& cliente)
+{
+    static const QHash<QString, const char*> finestre{
+        {QStringLiteral("servizi"), "ShowGestPresFormX"},
+        {QStringLiteral("codici"), "ShowCodPrestazFormX"},
+        {QStringLiteral("impostazioni"), "ShowImpoFormX"},
+        {QStringLiteral("studi"), "ShowStudiSetFormX"},
+        {QStringLiteral("impagato"), "ShowAnalisiImpagatoFormX"},
+        {QStringLiteral("cliente"), "ShowGestPresCliFormX"},
+        {QStringLiteral("cliente2"), "ShowGestPresCli2FormX"}};
+    if (!finestre.contains(comando)) {
+        fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
+        return 2;
+    }
+    os::Libreria libreria(QStringLiteral("Velmo"));
+    if (!libreria.carica()) {
+        fprintf(stderr, "velmo: libreria non trovata: %s\n", qPrintable(libreria.percorso()));
+        return 1;
+    }
+    void* f = libreria.funzione(finestre.value(comando));
+    if (!f) {
+        fprintf(stderr, "velmo: funzione %s non trovata\n", finestre.value(comando));
+        return 1;
+    }
+    if (comando.startsWith(QStringLiteral("cliente"))) {
+        // Modal: the call returns when the window has closed.
+        reinterpret_cast<EntrataCliente>(f)(utente, cliente.toUtf8().constData());
+        return 0;
+    }
+    const int id = NuovaFinestraHost(stato.archivioUtenti);
+    reinterpret_cast<EntrataFinestra>(f)(utente, id);
+    bool aperta = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        aperta = aperta || w->isVisible();
+    // The library's modeless window lives in the host's event loop; the library stays loaded
+    // while it is open.
+    return aperta ? app.exec() : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,8 +98,15 @@ int main(int argc, char** argv)
                                QStringLiteral("cartella"));
     QCommandLineOption statoOpt(QStringLiteral("solo-stato"),
                                 QStringLiteral("Prepara gli archivi, scrive lo stato ed esce."));
+    QCommandLineOption utenteOpt(QStringLiteral("user"), QStringLiteral("Numero dell'utente."),
+                                 QStringLiteral("numero"), QStringLiteral("1"));
     parser.addOption(baseOpt);
     parser.addOption(statoOpt);
+    parser.addOption(utenteOpt);
+    parser.addPositionalArgument(
+        QStringLiteral("finestra"),
+        QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
+                       "cliente2 CODICE"));
     parser.process(app);
     if (parser.isSet(baseOpt)) {
         const QString base = QDir(parser.value(baseOpt)).absolutePath();
@@ -36,10 +115,19 @@ int main(int argc, char** argv)
     }
 
     const StatoArchivi stato = PreparaArchiviDemo(os::baseFolder());
+    const QStringList argomenti = parser.positionalArguments();
+    if (!argomenti.isEmpty() && !parser.isSet(statoOpt)) {
+        if (!stato.errori.isEmpty()) {
+            fprintf(stderr, "velmo: %s\n", qPrintable(stato.errori.join(QLatin1Char('\n'))));
+            return 1;
+        }
+        return ApriFinestra(app, stato, parser.value(utenteOpt).toInt(), argomenti.first(),
+                            argomenti.value(1));
+    }
 
     // The library is loaded by name from the program's folder, as the host always does.
-    QLibrary libreria(QCoreApplication::applicationDirPath() + QStringLiteral("/libvelmo.so"));
-    const bool caricata = libreria.load();
+    os::Libreria libreria(QStringLiteral("Velmo"));
+    const bool caricata = libreria.carica();
 
     QStringList righe;
     righe << QStringLiteral("Cartella base: %1").arg(stato.cartellaBase)
@@ -54,11 +142,9 @@ int main(int argc, char** argv)
           << QStringLiteral("Utenti: %1").arg(stato.utenti.join(QStringLiteral(", ")))
           << QStringLiteral("Libreria: %1")
                  .arg(caricata ? QStringLiteral("caricata")
-                               : QStringLiteral("non caricata (%1)").arg(libreria.errorString()));
+                               : QStringLiteral("non caricata (%1)").arg(libreria.percorso()));
     for (const QString& e : stato.errori)
         righe << QStringLiteral("Errore: %1").arg(e);
-    if (caricata)
-        libreria.unload();
 
     if (parser.isSet(statoOpt)) {
         for (const QString& r : righe)

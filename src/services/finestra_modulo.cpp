@@ -1,0 +1,93 @@
+#include "services/finestra_modulo.h"
+
+#include "core/connessione_archivio.h"
+#include "platform/os/percorsi.h"
+#include "platform/ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+
+namespace {
+constexpr int kProgettoModulo = 522;
+}
+
+TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule,
+                                 int situazione)
+    : QWidget(owner, Qt::Window),
+      CellaDataModule(cellaDataModule),
+      CellaContesto(cellaDataModule && cellaDataModule->DataModule
+                        ? cellaDataModule->DataModule->CellaContesto
+                        : nullptr),
+      SituazioneFinestra(situazione)
+{
+    setFont(QFont(QStringLiteral("Tahoma"), 10));
+}
+
+TFinestraModulo::~TFinestraModulo()
+{
+    delete CellaFinestra;
+}
+
+TDataModuleVelmo* TFinestraModulo::DataModule() const
+{
+    return CellaDataModule ? CellaDataModule->DataModule : nullptr;
+}
+
+TTabXForm* TFinestraModulo::Contesto() const
+{
+    return CellaContesto ? CellaContesto->Contesto : nullptr;
+}
+
+QString TFinestraModulo::Didascalia(const QString& titolo) const
+{
+    const TTabXForm* c = Contesto();
+    return titolo + QStringLiteral(" - Ditta: ") + (c ? c->Ditta : QString()) +
+           QStringLiteral(" - Utente: ") + (c ? c->NomeUtente : QString());
+}
+
+void TFinestraModulo::Inizializzazione()
+{
+    const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
+    if (QFileInfo::exists(icona))
+        setWindowIcon(QIcon(icona));
+    TTabXForm* c = Contesto();
+    if (!c || !c->IBDatabase1.connected())
+        return;
+    try {
+        RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, kProgettoModulo,
+                                c->IBDatabase1);
+    } catch (const db::Error& e) {
+        ui::prompts().error(e.text());
+    }
+}
+
+void TFinestraModulo::closeEvent(QCloseEvent* event)
+{
+    if (!PuoChiudere()) {
+        event->ignore();
+        return;
+    }
+    TTabXForm* c = Contesto();
+    if (c && c->IBDatabase1.connected()) {
+        try {
+            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, kProgettoModulo,
+                               c->IBDatabase1);
+        } catch (const db::Error& e) {
+            // The window closes all the same: a position is not worth keeping it open.
+            ui::prompts().error(e.text());
+        }
+    }
+    AllaChiusura();
+    if (AperturaEsterna) {
+        if (CellaDataModule) {
+            delete CellaDataModule->DataModule;
+            delete CellaDataModule;
+            CellaDataModule = nullptr;
+        }
+        LiberaContesto(CellaContesto);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    event->accept();
+    emit chiusa();
+}

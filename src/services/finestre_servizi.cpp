@@ -1,0 +1,51 @@
+#include "services/finestre_servizi.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+void Contenuto(QWidget* w)
+{
+    auto* l = new QVBoxLayout(w);
+    auto* testo = new QLabel(QStringLiteral("Funzione non ancora disponibile in questa versione."),
+                             w);
+    testo->setAlignment(Qt::AlignCenter);
+    l->addWidget(testo);
+}
+
+} // namespace
+
+TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* c)
+    : TFinestraModulo(owner, c, 6)
+{
+    setWindowTitle(Didascalia(QStringLiteral("Codifica Prestazioni")));
+    Contenuto(this);
+    resize(900, 600);
+    Inizializzazione();
+}
+
+TImpoForm::TImpoForm(QWidget* owner, TCellaDataModule* c) : TFinestraModulo(owner, c, 17)
+{
+    setWindowTitle(Didascalia(QStringLiteral("Impostazioni")));
+    Contenuto(this);
+    resize(600, 450);
+    Inizializzazione();
+}
+
+TStudiSetForm::TStudiSetForm(QWidget* owner, TCellaDataModule* c) : TFinestraModulo(owner, c, 20)
+{
+    setWindowTitle(Didascalia(QStringLiteral("Studi settore")));
+    Contenuto(this);
+    resize(900, 600);
+    Inizializzazione();
+}
+
+TAnalisiImpagatoForm::TAnalisiImpagatoForm(QWidget* owner, TCellaDataModule* c)
+    : TFinestraModulo(owner, c, 22)
+{
+    setWindowTitle(Didascalia(QStringLiteral("Analisi impagato")));
+    Contenuto(this);
+    resize(900, 600);
+    Inizializzazione();
+}

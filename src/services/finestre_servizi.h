@@ -1,0 +1,38 @@
+#pragma once
+
+#include "services/finestra_modulo.h"
+
+// The windows the host opens beside the services card. Each carries its caption, its saved
+// position and the close protocol; their contents come with the services module.
+
+// Service-code catalogue (situation 6).
+class TCodifichePrestazioniForm : public TFinestraModulo
+{
+    Q_OBJECT
+public:
+    TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+};
+
+// Module settings (situation 17).
+class TImpoForm : public TFinestraModulo
+{
+    Q_OBJECT
+public:
+    TImpoForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+};
+
+// Sector-study statistics (situation 20).
+class TStudiSetForm : public TFinestraModulo
+{
+    Q_OBJECT
+public:
+    TStudiSetForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+};
+
+// Unpaid-amount analysis (situation 22).
+class TAnalisiImpagatoForm : public TFinestraModulo
+{
+    Q_OBJECT
+public:
+    TAnalisiImpagatoForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+};

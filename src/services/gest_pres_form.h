@@ -1,0 +1,53 @@
+#pragma once
+
+#include "services/finestra_modulo.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+
+// The services card: the patient list with its search and, for each patient, the services,
+// instalments and fee notes (built up by the services module).
+class TGestPresForm : public TFinestraModulo
+{
+    Q_OBJECT
+
+public:
+    TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+
+    bool ModalitaCliente = false;
+    // Modes of the services panel and of the instalments page: 0 browse, 1 insert, 2 edit.
+    int ModoEseguito = 0;
+    int ModoRate = 0;
+
+    QLineEdit* Principale_Clienti_EditRicerca;
+    QPushButton* Principale_Clienti_ButtonRicerca;
+    QTableWidget* Principale_Clienti_Grid;
+    QTimer* Principale_Clienti_RicercaTimer;
+    QFrame* Principale_PanelAgenda;
+    QPushButton* Principale_ButtonAgenda;
+    QLabel* Principale_Eseguito_Label;
+    QPushButton* Principale_ButtonChiudi;
+    QRadioButton* Principale_Clienti_RadioImage;
+    QRadioButton* Principale_Clienti_RadioQR;
+    QAction* Principale_Clienti_ManutenzioneRichiami; // "Manutenzione richiami"
+    QAction* Principale_Eseguito_NuovoRichiamo;       // "Nuovo richiamo"
+
+    // Reloads the patient list (search text applied).
+    void CaricaClienti();
+    // Makes current the patient whose CODICE equals `codice`; the list stays where it is when
+    // none does.
+    bool PosizionaCliente(const QString& codice);
+    QString CodiceClienteCorrente() const;
+    // The colour of the panel behind the "Agenda" button (a Windows colour value).
+    void ColoraPanelAgenda(int coloreWindows);
+
+protected:
+    bool PuoChiudere() override;
+    void AllaChiusura() override;
+};
