@@ -34,10 +34,10 @@ struct Archive
         f.open(QIODevice::ReadOnly);
         db::runScript(d, QString::fromUtf8(f.readAll()));
         d.executeImmediate(QStringLiteral(
-            "CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"));
+            "CREATE TABLE BENCH_RIGHE (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"));
         d.executeImmediate(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO CLIENTI VALUES (:I, 'Cliente ' || :I); I = I + 1; END END")
+            "INSERT INTO BENCH_RIGHE VALUES (:I, 'Cliente ' || :I); I = I + 1; END END")
                                .arg(kClienti));
         // General settings, and a user's own row for every tenth one.
         d.executeImmediate(QStringLiteral(
@@ -62,7 +62,7 @@ void BM_BloccoRiga(benchmark::State& state)
     db::Database d;
     d.setName(archive().file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    TBloccoRiga blocco(d, QStringLiteral("CLIENTI"), QStringLiteral("CODICE"));
+    TBloccoRiga blocco(d, QStringLiteral("BENCH_RIGHE"), QStringLiteral("CODICE"));
     int k = 0;
     for (auto _ : state) {
         const int codice = k++ % kClienti + 1;
@@ -86,7 +86,7 @@ void BM_RawNowait(benchmark::State& state)
     const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_nowait};
     ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
     IStatement* stmt = att->prepare(&st, tra, 0,
-                                    "UPDATE CLIENTI SET CODICE=CODICE WHERE CODICE=?", 3,
+                                    "UPDATE BENCH_RIGHE SET CODICE=CODICE WHERE CODICE=?", 3,
                                     IStatement::PREPARE_PREFETCH_METADATA);
     tra->rollback(&st);
     IMessageMetadata* in = stmt->getInputMetadata(&st);
