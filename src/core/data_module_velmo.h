@@ -39,7 +39,15 @@ public:
 
     bool CheckCollegamentoContabilita();
 
+protected:
+    // The call into the lookup library behind RicercaQorForm (owner window 0, the data
+    // module's warnings when the library or its entry is missing). Tests replace it to see
+    // the request and give the answer.
+    virtual QString ChiamaLibreriaRicerca(int utente, const QString& richiesta);
+
 private:
+    bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
+
     std::unique_ptr<TBloccoRiga> lockEseguito_;
     std::unique_ptr<TBloccoRiga> lockGPrestaz_;
     std::unique_ptr<TBloccoRiga> lockRate_;
