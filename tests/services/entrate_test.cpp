@@ -1,0 +1,210 @@
+#include "core/data_module_velmo.h"
+#include "core/formati.h"
+#include "core/tabx_form.h"
+#include "platform/os/esportazione.h"
+#include "platform/os/libreria.h"
+#include "platform/ui/geometria.h"
+#include "platform/ui/scripted_prompts.h"
+#include "services/gest_pres_form.h"
+#include "support/archivi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using EntrataFinestra = int32_t(VELMO_CALL*)(int32_t, int32_t);
+using EntrataCliente = int32_t(VELMO_CALL*)(int32_t, const char*);
+
+QList<TFinestraModulo*> finestreAperte()
+{
+    QList<TFinestraModulo*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<TFinestraModulo*>(w); f && f->isVisible())
+            out << f;
+    }
+    return out;
+}
+
+// Context objects and data modules still alive (the openers make them children of the
+// application object).
+int oggettiDellaChiamata()
+{
+    int n = 0;
+    for (QObject* o : qApp->children())
+        n += qobject_cast<TTabXForm*>(o) || qobject_cast<TDataModuleVelmo*>(o);
+    return n;
+}
+
+class Entrate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        utenti = test::createUserArchive(base);
+        QDir().mkpath(base.path("DEMO"));
+        archivio = base.path("DEMO/archivio.fdb");
+        ASSERT_TRUE(libreria.carica()) << libreria.percorso().toStdString();
+    }
+    void ImpostaArchivio()
+    {
+        test::createMainArchive(archivio, true)->detach();
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito("DEMO", "Archivio Kestrum", archivio);
+    }
+    template <typename T>
+    T entrata(const char* nome)
+    {
+        auto f = reinterpret_cast<T>(libreria.funzione(nome));
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> utenti;
+    QString archivio;
+    ui::ScopedPrompts prompts;
+    os::Libreria libreria{QStringLiteral("Velmo")};
+};
+
+} // namespace
+
+TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
+{
+    EXPECT_EQ(entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5), 0);
+    EXPECT_TRUE(prompts->texts().join('|').contains(
+        "Attenzione: l'archivio Kestrum non è stato trovato.\nImpossibile procedere"))
+        << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(finestreAperte().isEmpty());
+    EXPECT_EQ(oggettiDellaChiamata(), 0);
+    // The client openers give up the same way.
+    EXPECT_EQ(entrata<EntrataCliente>("ShowGestPresCliFormX")(1, "0000001"), 0);
+    EXPECT_TRUE(finestreAperte().isEmpty());
+}
+
+TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
+{
+    ImpostaArchivio();
+    FormatiLibreria().SeparatoreDecimale = QLatin1Char('.');
+    auto impo = entrata<EntrataFinestra>("ShowImpoFormX");
+    EXPECT_EQ(impo(1, 5), 0);
+    EXPECT_EQ(impo(1, 6), 0);
+    // The library's formats after any call.
+    EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+    EXPECT_EQ(DateToStr(QDate(2024, 3, 7)), "07/03/2024");
+
+    auto aperte = finestreAperte();
+    ASSERT_EQ(aperte.size(), 2);
+    EXPECT_NE(aperte[0]->Contesto(), aperte[1]->Contesto());
+    EXPECT_EQ(aperte[0]->windowTitle(), "Impostazioni - Ditta: DEMO - Utente: MARIO");
+    const QString handles = test::scalar(*utenti, "SELECT LIST(HANDLEFINESTRA) FROM BRELOLOGFUNZ "
+                                                  "WHERE IDFINESTRA = 5");
+    EXPECT_NE(handles, "0");
+
+    // Closing one leaves the other working; the moved one comes back where it was left.
+    TFinestraModulo* primo = aperte[0];
+    TFinestraModulo* secondo = aperte[1];
+    ui::setWindowRect(primo, {77, 66, 640, 480});
+    primo->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    EXPECT_TRUE(secondo->Contesto()->IBDatabase1.connected());
+    EXPECT_EQ(test::scalar(secondo->Contesto()->IBDatabase1, "SELECT COUNT(*) FROM CLIENTI"), "3");
+    secondo->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(oggettiDellaChiamata(), 0);
+
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+TEST_F(Entrate, ReopeningRestoresTheSavedGeometry)
+{
+    ImpostaArchivio();
+    auto codici = entrata<EntrataFinestra>("ShowCodPrestazFormX");
+    codici(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    TFinestraModulo* f = finestreAperte().first();
+    ui::setWindowRect(f, {31, 42, 700, 500});
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    codici(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    f = finestreAperte().first();
+    const ui::WindowRect r = ui::windowRect(f);
+    EXPECT_EQ(r.width, 700);
+    EXPECT_EQ(r.height, 500);
+    EXPECT_EQ(r.left, 31);
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+struct CasoCliente
+{
+    const char* entrata;
+    const char* codice;
+    QString atteso; // the client the list stands on
+    bool richiamiAttivi;
+};
+
+} // namespace
+
+TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
+{
+    ImpostaArchivio();
+    const CasoCliente casi[] = {{"ShowGestPresCliFormX", "0000002", "0000002", true},
+                                {"ShowGestPresCli2FormX", "0000003", "0000003", false},
+                                {"ShowGestPresCliFormX", "9999999", "0000002", true}};
+    for (const CasoCliente& c : casi) {
+        bool vista = false;
+        QTimer::singleShot(0, [&] {
+            auto* f = qobject_cast<TGestPresForm*>(QApplication::activeModalWidget());
+            if (!f) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    f = f ? f : qobject_cast<TGestPresForm*>(w);
+            }
+            ASSERT_NE(f, nullptr);
+            vista = true;
+            EXPECT_TRUE(f->ModalitaCliente);
+            EXPECT_EQ(f->CodiceClienteCorrente(), c.atteso) << c.codice;
+            EXPECT_EQ(f->Principale_Clienti_ManutenzioneRichiami->isEnabled(), c.richiamiAttivi);
+            EXPECT_EQ(f->Principale_Eseguito_NuovoRichiamo->isEnabled(), c.richiamiAttivi);
+            EXPECT_EQ(f->Principale_PanelAgenda->palette().color(QPalette::Window),
+                      QColor(0xFF, 0x80, 0x00));
+            f->close();
+        });
+        EXPECT_EQ(entrata<EntrataCliente>(c.entrata)(1, c.codice), 0);
+        EXPECT_TRUE(vista) << c.entrata;
+        EXPECT_EQ(oggettiDellaChiamata(), 0);
+        EXPECT_TRUE(finestreAperte().isEmpty());
+    }
+}
+
+TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
+{
+    ImpostaArchivio();
+    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    auto* f = qobject_cast<TGestPresForm*>(finestreAperte().first());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "Gestione prestazioni - Ditta: DEMO - Utente: MARIO");
+    f->ModoEseguito = 2;
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(prompts->texts(), QStringList{"Memorizzare o annullare le modifiche in corso "
+                                            "prima di chiudere la finestra"});
+    f->ModoEseguito = 0;
+    f->Principale_Clienti_RadioQR->setChecked(true);
+    EXPECT_TRUE(f->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto a = test::attachArchive(archivio);
+    EXPECT_EQ(test::scalar(*a, "SELECT TESTO FROM TABX WHERE NOME='GestPres_RadioImage' "
+                               "AND UTENTE=1"),
+              "1");
+}
