@@ -188,11 +188,11 @@ TEST_F(DataModuleVelmoTest, LookUpsSendTheModuleRequests)
     EXPECT_EQ(dm.RicercaPrestaz("", ""), "02");
     dm.risposta.clear();
     EXPECT_EQ(dm.RicercaPagamento("RD30"), "");
-    EXPECT_EQ(dm.richieste, (QStringList{test::richiestaAttesa("professionista_modulo.xml"),
-                                         test::richiestaAttesa("prestazioni_professionista_12.xml"),
-                                         test::richiestaAttesa(
-                                             "prestazioni_senza_professionista.xml"),
-                                         test::richiestaAttesa("pagamenti_modulo.xml")}));
+    QStringList attese;
+    for (const char* f : {"professionista_modulo.xml", "prestazioni_professionista_12.xml",
+                          "prestazioni_senza_professionista.xml", "pagamenti_modulo.xml"})
+        attese << test::richiestaAttesa(f);
+    EXPECT_EQ(dm.richieste, attese);
 }
 
 TEST_F(DataModuleVelmoTest, MissingLookupLibraryWarnsAndAnswersNothing)
