@@ -1,8 +1,8 @@
 #include "core/data_module_velmo.h"
 
 #include "core/blocco_riga.h"
-#include "core/richiesta_qor.h"
 #include "core/ricerca_qor.h"
+#include "core/richiesta_qor.h"
 #include "platform/os/percorsi.h"
 #include "platform/ui/prompts.h"
 

@@ -8,8 +8,7 @@ const QString kArchivioPrincipale = QStringLiteral("Archivio Kestrum");
 const QString kArchivioContabile = QStringLiteral("Archivio Brelona FB");
 constexpr QChar kAccentoAcuto(0x00B4);
 
-TRichiestaQor Nuova(const QString& tabella, const QString& archivio,
-                    const TCodiciRicerca& codici)
+TRichiestaQor Nuova(const QString& tabella, const QString& archivio, const TCodiciRicerca& codici)
 {
     TRichiestaQor r;
     r.NomeTabella = tabella;
@@ -143,8 +142,8 @@ TRichiestaQor RichiestaClienti(const TCodiciRicerca& codici, const QString& codi
     return r;
 }
 
-TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici,
-                                      const QString& codiceCorrente, bool soloMedicinaLavoro)
+TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici, const QString& codiceCorrente,
+                                      bool soloMedicinaLavoro)
 {
     TRichiestaQor r = Nuova(QStringLiteral("PROFESS"), kArchivioPrincipale, codici);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
@@ -152,8 +151,8 @@ TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici,
     r.FocusIniziale = QStringLiteral("RAGSOC");
     r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
     if (soloMedicinaLavoro)
-        r.Filtro = TFiltroRicerca::Contiene(QStringLiteral("SPECIALITA"),
-                                            QStringLiteral("LAVORO"));
+        r.Filtro =
+            TFiltroRicerca::Contiene(QStringLiteral("SPECIALITA"), QStringLiteral("LAVORO"));
     r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
     return r;
 }
@@ -226,8 +225,8 @@ TRichiestaQor RichiestaComuni(const TCodiciRicerca& codici, const QString& comun
         .Campo(QStringLiteral("PROVINCIA"), QStringLiteral("Provinca"));
     r.FocusIniziale = QStringLiteral("COMUNE");
     r.CampiRitorno = QStringList{QStringLiteral("COMUNE"), QStringLiteral("PROVINCIA")};
-    r.PosizionaSu(QStringLiteral("COMUNE"), comune).PosizionaSu(QStringLiteral("PROVINCIA"),
-                                                                provincia);
+    r.PosizionaSu(QStringLiteral("COMUNE"), comune)
+        .PosizionaSu(QStringLiteral("PROVINCIA"), provincia);
     return r;
 }
 

@@ -95,8 +95,7 @@ TRichiestaQor RichiestaClienti(const TCodiciRicerca& codici, const QString& codi
                                bool conCodiceFiscale = false);
 // Professionals as most windows search them: focus on the name. `soloMedicinaLavoro` keeps
 // the professionals whose speciality contains "LAVORO" (the documents window's setting).
-TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici,
-                                      const QString& codiceCorrente,
+TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici, const QString& codiceCorrente,
                                       bool soloMedicinaLavoro = false);
 // Professionals as the module data module searches them: labels with keyboard shortcuts,
 // focus on the code, window and grid situations 8 and 9.
