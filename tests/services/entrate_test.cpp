@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -207,4 +208,24 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     EXPECT_EQ(test::scalar(*a, "SELECT TESTO FROM TABX WHERE NOME='GestPres_RadioImage' "
                                "AND UTENTE=1"),
               "1");
+}
+
+TEST_F(Entrate, AHostWithoutQtGetsItsWindowAllTheSame)
+{
+    ImpostaArchivio();
+    // An embedded archive is opened by one process at a time: the other program's turn.
+    utenti->detach();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMO_BASE", base.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_HOST_SENZA_QT), {libreria.percorso()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "esito 0");
+    // The window was made: its handle is in the host's window table.
+    utenti->attach("SYSDBA", "masterkey");
+    EXPECT_NE(test::scalar(*utenti, "SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ WHERE IDFINESTRA=5"),
+              "0");
 }
