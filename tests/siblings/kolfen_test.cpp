@@ -331,6 +331,15 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
                         "<Filtro><ValoreContenuto>orto</ValoreContenuto>"
                         "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
          {QStringLiteral("02")}},
+        // A value written with a bare "&" is taken for itself.
+        {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
+                        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                        "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta>"
+                        "</CampoRic></CampiRic><FocusIniziale>CODICE</FocusIniziale>"
+                        "<CampiRitorno><CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                        "<Filtro><ValoreContenuto>ORTO & DONZIA</ValoreContenuto>"
+                        "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
+         {}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.richiesta.toStdString());
@@ -502,6 +511,23 @@ TEST_F(KolfenTest, TheEntryAnswersWithinTheCallersCapacity)
     EXPECT_NE(fn(1, 0, "<QorForm><NomeTabella>1X</NomeTabella></QorForm>", risposta, 6), 0);
     EXPECT_EQ(risposta[0], u'\0');
     EXPECT_NE(fn(1, 0, nullptr, risposta, 6), 0);
+}
+
+TEST_F(KolfenTest, ARequestInTheWindowsCodePageIsRead)
+{
+    os::Libreria lib(QStringLiteral("Kolfen"));
+    ASSERT_TRUE(lib.carica());
+    auto fn = reinterpret_cast<ShowQorRicercheFormYFn>(lib.funzione("ShowQorRicercheFormY"));
+    ASSERT_NE(fn, nullptr);
+    // The acute accent as the single byte 0xB4, not UTF-8.
+    const QByteArray richiesta =
+        RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"),
+                         Posiziona(QStringLiteral("RAGSOC"), QStringLiteral("D´ANGELO LUCA")))
+            .toLatin1();
+    char16_t risposta[16] = {};
+    Pilota pilota([](QDialog& d) { Pulsante(d, "OK")->click(); });
+    EXPECT_EQ(fn(1, 0, richiesta.constData(), risposta, 16), 0);
+    EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("0000003"));
 }
 
 TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
