@@ -1,0 +1,154 @@
+// libkolfen.so: the lookup library. Loaded by name for one call and unloaded afterwards, so
+// everything a call makes is gone before the call returns.
+
+#include "siblings/kolfen/kolfen_api.h"
+#include "siblings/kolfen/qor_ricerche_form.h"
+#include "siblings/kolfen/ricerca_tabella.h"
+#include "siblings/kolfen/richiesta_qor.h"
+
+#include "core/connessione_archivio.h"
+#include "core/tabx_form.h"
+
+#include <QApplication>
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+// What a call answers besides the text.
+enum Esito : int32_t {
+    Eseguita = 0, // a row was chosen, or none
+    ArgomentiNonValidi = 1,
+    RichiestaIllegibile = 2,
+    ArchivioNonConnesso = 3,
+    NomiRifiutati = 4,    // a table or column the archive does not have
+    SenzaInterfaccia = 5, // the process runs an application without windows
+    ErroreInterno = 6,
+};
+
+void ScriviRisposta(const QString& testo, char16_t* risposta, int32_t capacita)
+{
+    qsizetype n = std::min<qsizetype>(testo.size(), capacita - 1);
+    // A character is never cut in half.
+    if (n > 0 && n < testo.size() && testo.at(n - 1).isHighSurrogate())
+        --n;
+    std::memcpy(risposta, testo.utf16(), static_cast<size_t>(n) * sizeof(char16_t));
+    risposta[n] = u'\0';
+}
+
+bool HaTabella(db::Database& database, const QString& tabella)
+{
+    db::Transaction tr(database);
+    const bool presente = db::tableExists(database, tr, tabella);
+    tr.rollback();
+    return presente;
+}
+
+// The grid layout is the user's TABX setting under the request's grid codes; its name
+// carries the table, since several lookups share a situation code.
+QString NomeLayout(const TRichiestaQor& r)
+{
+    return QStringLiteral("LayoutQorGrid_") + r.NomeTabella.trimmed().toUpper();
+}
+
+void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form)
+{
+    if (!HaTabella(ctx.IBDatabase1, QStringLiteral("TABX")))
+        return;
+    const QString nome = NomeLayout(r);
+    ctx.Inserisci(QStringLiteral("TBX"), nome, {}, {}, {}, {}, {}, {},
+                  QString::number(ctx.GetNumUser()));
+    if (ctx.CaricaParametroDaTabX(QString::number(r.CodiceProgetto),
+                                  QString::number(r.SituazioneQorGrid), nome))
+        form.ApplicaLayout(ctx.GetM(nome));
+}
+
+void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm& form)
+{
+    if (!HaTabella(ctx.IBDatabase1, QStringLiteral("TABX")))
+        return;
+    const QString progetto = QString::number(r.CodiceProgetto);
+    const QString situazione = QString::number(r.SituazioneQorGrid);
+    const QString nome = NomeLayout(r);
+    if (ctx.VerificaEsistenzaInTabX(progetto, situazione, nome))
+        ctx.ScriviParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout());
+    else
+        ctx.AggiungiParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout(), {}, {});
+}
+
+int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, char16_t* risposta,
+               int32_t capacita)
+{
+    TRichiestaQor r;
+    QString errore;
+    if (!LeggiRichiestaQor(TestoRichiesta(testoRichiesta), r, errore))
+        return RichiestaIllegibile;
+
+    // A host that is not a Qt program gets an application object for the call.
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char nome[] = "kolfen";
+        static char* argv[] = {nome, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return SenzaInterfaccia;
+    }
+
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(utente);
+    ctx.ConnettiDatabase0(ctx.CaricaParametro(r.ParametroArchivio));
+    if (!ctx.IBDatabase1.connected())
+        return ArchivioNonConnesso;
+
+    TRicercaQor ricerca(r, ctx, ctx.IBDatabase1);
+    if (!ricerca.Prepara(errore))
+        return NomiRifiutati;
+
+    QWidget* proprietario = finestra ? QWidget::find(static_cast<WId>(finestra)) : nullptr;
+    TQorRicercheForm form(ricerca, proprietario);
+    form.Carica();
+    CaricaLayout(ctx, r, form);
+    // The archive may lack the positions table: the window then opens where it would.
+    const bool posizioni = HaTabella(ctx.IBDatabase1, QStringLiteral("STOPOS1"));
+    if (posizioni)
+        RipristinaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
+                                ctx.IBDatabase1);
+
+    form.exec();
+
+    // Keeping the window's place must not cost the user the answer.
+    try {
+        if (posizioni)
+            SalvaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
+                               ctx.IBDatabase1);
+        SalvaLayout(ctx, r, form);
+    } catch (const db::Error&) {
+    }
+    ScriviRisposta(form.Scelta(), risposta, capacita);
+    return Eseguita;
+}
+
+} // namespace
+
+VELMO_EXPORT int32_t VELMO_CALL ShowQorRicercheFormY(int32_t utente, intptr_t finestra,
+                                                     const char* richiesta, char16_t* risposta,
+                                                     int32_t capacita)
+{
+    if (risposta && capacita > 0)
+        risposta[0] = u'\0';
+    if (!richiesta || !risposta || capacita <= 0)
+        return ArgomentiNonValidi;
+    try {
+        return Esegui(utente, finestra, richiesta, risposta, capacita);
+    } catch (...) {
+        // No exception leaves the library; the answer stays empty.
+        risposta[0] = u'\0';
+        return ErroreInterno;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&ShowQorRicercheFormY), ShowQorRicercheFormYFn>,
+              "the entry must match what its callers load");

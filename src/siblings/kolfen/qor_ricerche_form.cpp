@@ -1,0 +1,244 @@
+#include "siblings/kolfen/qor_ricerche_form.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// The rows of the list, held as texts.
+class TModelloQor : public QAbstractTableModel
+{
+public:
+    TModelloQor(const QVector<TColonnaQor>& colonne, QObject* parent)
+        : QAbstractTableModel(parent), colonne_(colonne)
+    {
+    }
+
+    void Imposta(QVector<TRigaQor> righe)
+    {
+        beginResetModel();
+        righe_ = std::move(righe);
+        endResetModel();
+    }
+    const TRigaQor& Riga(int i) const { return righe_[i]; }
+
+    int rowCount(const QModelIndex& p = {}) const override
+    {
+        return p.isValid() ? 0 : static_cast<int>(righe_.size());
+    }
+    int columnCount(const QModelIndex& p = {}) const override
+    {
+        return p.isValid() ? 0 : static_cast<int>(colonne_.size());
+    }
+    QVariant data(const QModelIndex& i, int ruolo) const override
+    {
+        if (!i.isValid() || ruolo != Qt::DisplayRole)
+            return {};
+        return righe_[i.row()].Visibili.value(i.column());
+    }
+    QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override
+    {
+        if (o == Qt::Horizontal && ruolo == Qt::DisplayRole && sezione < colonne_.size())
+            return colonne_[sezione].Intestazione;
+        return QAbstractTableModel::headerData(sezione, o, ruolo);
+    }
+
+private:
+    QVector<TColonnaQor> colonne_;
+    QVector<TRigaQor> righe_;
+};
+
+namespace {
+
+// Typing narrows the list once the user pauses.
+constexpr int kPausaDigitazione = 250;
+constexpr int kLarghezzaMassima = 300;
+
+} // namespace
+
+TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
+    : QDialog(parent), ricerca_(ricerca)
+{
+    setObjectName(QStringLiteral("QorRicercheForm"));
+    setWindowTitle(QStringLiteral("Ricerca"));
+    setModal(true);
+    resize(640, 460);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* campi = new QGridLayout;
+    layout->addLayout(campi);
+
+    attesa_ = new QTimer(this);
+    attesa_->setSingleShot(true);
+    attesa_->setInterval(kPausaDigitazione);
+    connect(attesa_, &QTimer::timeout, this, &TQorRicercheForm::Aggiorna);
+
+    const auto& richiesta = ricerca_.Richiesta();
+    for (int i = 0; i < richiesta.CampiRic.size(); ++i) {
+        const TCampoRicQor& c = richiesta.CampiRic[i];
+        auto* etichetta = new QLabel(c.Etichetta.isEmpty() ? c.Nome : c.Etichetta, this);
+        auto* campo = new QLineEdit(this);
+        campo->setObjectName(QStringLiteral("Ricerca") + c.Nome.toUpper());
+        etichetta->setBuddy(campo); // the "&" of the label reaches the field
+        campo->installEventFilter(this);
+        connect(campo, &QLineEdit::textChanged, attesa_, qOverload<>(&QTimer::start));
+        campi->addWidget(etichetta, i, 0);
+        campi->addWidget(campo, i, 1);
+        campi_ << campo;
+    }
+
+    modello_ = new TModelloQor(ricerca_.Colonne(), this);
+    griglia_ = new QTableView(this);
+    griglia_->setObjectName(QStringLiteral("GrigliaQor"));
+    griglia_->setModel(modello_);
+    griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia_->setAlternatingRowColors(true);
+    griglia_->verticalHeader()->hide();
+    griglia_->verticalHeader()->setDefaultSectionSize(griglia_->fontMetrics().height() + 6);
+    griglia_->horizontalHeader()->setSectionsClickable(true);
+    layout->addWidget(griglia_, 1);
+    connect(griglia_, &QAbstractItemView::doubleClicked, this, &TQorRicercheForm::accept);
+    // A click on the heading of a search column orders the list by it.
+    connect(griglia_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+        const int campo = ricerca_.Colonne().value(s).Campo;
+        if (campo < 0)
+            return;
+        for (int i = 0, n = 0; i < ricerca_.Colonne().size(); ++i) {
+            if (ricerca_.Colonne()[i].Campo < 0)
+                continue;
+            if (i == s) {
+                ordine_ = n;
+                Aggiorna();
+                return;
+            }
+            ++n;
+        }
+    });
+
+    auto* pulsanti = new QDialogButtonBox(this);
+    auto* ok = pulsanti->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* annulla = pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    annulla->setObjectName(QStringLiteral("Annulla"));
+    annulla->setAutoDefault(false);
+    connect(pulsanti, &QDialogButtonBox::accepted, this, &TQorRicercheForm::accept);
+    connect(pulsanti, &QDialogButtonBox::rejected, this, &TQorRicercheForm::reject);
+    layout->addWidget(pulsanti);
+
+    if (!campi_.isEmpty())
+        campi_[ricerca_.ColonnaFocus()]->setFocus();
+}
+
+TQorRicercheForm::~TQorRicercheForm() = default;
+
+void TQorRicercheForm::Carica()
+{
+    ordine_ = ricerca_.ColonnaFocus();
+    Aggiorna();
+    const int riga = ricerca_.Posizione([&] {
+        QVector<TRigaQor> righe;
+        for (int i = 0; i < modello_->rowCount(); ++i)
+            righe << modello_->Riga(i);
+        return righe;
+    }());
+    if (riga >= 0) {
+        griglia_->selectRow(riga);
+        griglia_->scrollTo(modello_->index(riga, 0), QAbstractItemView::PositionAtCenter);
+    }
+    griglia_->resizeColumnsToContents();
+    for (int c = 0; c < modello_->columnCount(); ++c)
+        griglia_->setColumnWidth(c, std::min(griglia_->columnWidth(c), kLarghezzaMassima));
+}
+
+void TQorRicercheForm::Aggiorna()
+{
+    attesa_->stop();
+    QStringList testi;
+    for (QLineEdit* c : campi_)
+        testi << c->text();
+    modello_->Imposta(ricerca_.Cerca(testi, ordine_));
+    if (modello_->rowCount() > 0)
+        griglia_->selectRow(0);
+}
+
+void TQorRicercheForm::AggiornaSeInAttesa()
+{
+    if (attesa_->isActive())
+        Aggiorna();
+}
+
+int TQorRicercheForm::RigaCorrente() const
+{
+    const QModelIndex i = griglia_->selectionModel()->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TQorRicercheForm::accept()
+{
+    // What was typed last counts, even when the list has not caught up with it yet.
+    AggiornaSeInAttesa();
+    int riga = RigaCorrente();
+    if (riga < 0 && modello_->rowCount() > 0)
+        riga = 0;
+    if (riga < 0)
+        return; // nothing to choose: the window stays
+    scelta_ = ricerca_.Risposta(modello_->Riga(riga));
+    QDialog::accept();
+}
+
+bool TQorRicercheForm::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // The arrows and page keys move through the list while the cursor stays in a search field.
+    if (evento->type() == QEvent::KeyPress && campi_.contains(oggetto)) {
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        switch (tasto->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            AggiornaSeInAttesa();
+            QKeyEvent copia(tasto->type(), tasto->key(), tasto->modifiers());
+            QCoreApplication::sendEvent(griglia_, &copia);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+QString TQorRicercheForm::Layout() const
+{
+    QStringList parti;
+    const auto& colonne = ricerca_.Colonne();
+    for (int c = 0; c < colonne.size(); ++c)
+        parti << colonne[c].Chiave + QLatin1Char('=') + QString::number(griglia_->columnWidth(c));
+    return parti.join(QLatin1Char(';'));
+}
+
+void TQorRicercheForm::ApplicaLayout(const QString& layout)
+{
+    const auto& colonne = ricerca_.Colonne();
+    for (const QString& parte : layout.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString chiave = parte.section(QLatin1Char('='), 0, 0);
+        bool ok = false;
+        const int larghezza = parte.section(QLatin1Char('='), 1).toInt(&ok);
+        if (!ok || larghezza <= 0)
+            continue;
+        for (int c = 0; c < colonne.size(); ++c)
+            if (colonne[c].Chiave == chiave)
+                griglia_->setColumnWidth(c, larghezza);
+    }
+}

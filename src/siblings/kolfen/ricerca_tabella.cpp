@@ -1,0 +1,386 @@
+#include "siblings/kolfen/ricerca_tabella.h"
+
+#include "core/connessione_archivio.h"
+#include "core/tabx_form.h"
+
+#include <QDate>
+
+namespace {
+
+// Catalogue field types.
+constexpr int kSmallInt = 7, kInteger = 8, kFloat = 10, kDate = 12, kChar = 14, kBigInt = 16,
+              kDouble = 27, kTimestamp = 35, kVarchar = 37, kBlob = 261,
+              kBlobTesto = 1000; // a blob of sub-type text, as the catalogue is read here
+
+db::TransactionOptions SoloLettura()
+{
+    return {db::TransactionOptions::Isolation::ReadCommitted, true, true};
+}
+
+// The text of a value as the list shows it and the answer carries it: dates day/month/year,
+// decimals with a comma.
+QString TestoCampo(const db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    switch (f.type()) {
+    case db::FieldType::Date:
+        return f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case db::FieldType::Timestamp:
+        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case db::FieldType::Time:
+        return f.asTime().toString(QStringLiteral("hh:mm:ss"));
+    case db::FieldType::Numeric:
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+        return f.asString().replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return f.asString();
+    }
+}
+
+QString SenzaBlanchiFinali(const QString& s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+// A label without its shortcut marker: "&&" stands for one "&".
+QString SenzaScorciatoia(const QString& etichetta)
+{
+    QString s;
+    for (int i = 0; i < etichetta.size(); ++i) {
+        if (etichetta.at(i) == QLatin1Char('&') && i + 1 < etichetta.size())
+            ++i;
+        s += etichetta.at(i);
+    }
+    return s;
+}
+
+} // namespace
+
+struct TRicercaQor::Archivio
+{
+    QString Parametro;
+    std::unique_ptr<db::Database> Proprio;
+    db::Database* Db = nullptr;
+    std::unique_ptr<db::Transaction> Tr;
+};
+
+struct TRicercaQor::Decodifica
+{
+    Archivio* Arch = nullptr;
+    int CampoCodice = -1;
+    std::unique_ptr<db::Query> Q;
+    QHash<QString, QString> Noti;
+};
+
+TRicercaQor::TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto,
+                         db::Database& archivio)
+    : r_(richiesta), ctx_(contesto), db_(archivio), letture_(archivio, SoloLettura())
+{
+}
+
+TRicercaQor::~TRicercaQor() = default;
+
+bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
+                           QHash<QString, int>& tipi, QString& errore)
+{
+    tipi.clear();
+    if (!db::isPlainIdentifier(tabella)) {
+        errore = QStringLiteral("nome di tabella non valido: ") + tabella;
+        return false;
+    }
+    db::Transaction tr(database, SoloLettura());
+    db::Query q(database, tr);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO,"),
+        QStringLiteral("F.RDB$FIELD_SUB_TYPE AS SOTTOTIPO"),
+        QStringLiteral("FROM RDB$RELATION_FIELDS RF"),
+        QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE"),
+        QStringLiteral("WHERE RF.RDB$RELATION_NAME=:TABELLA")});
+    q.setString(QStringLiteral("TABELLA"), tabella.toUpper());
+    for (q.open(); !q.eof(); q.next()) {
+        int tipo = q.field(1).asInt();
+        if (tipo == kBlob && q.field(2).asInt() == 1)
+            tipo = kBlobTesto;
+        tipi.insert(q.field(0).asString(), tipo);
+    }
+    q.close();
+    tr.rollback();
+    if (tipi.isEmpty()) {
+        errore = QStringLiteral("tabella sconosciuta: ") + tabella;
+        return false;
+    }
+    return true;
+}
+
+int TRicercaQor::Campo(const QString& nome)
+{
+    const QString n = nome.toUpper();
+    int i = campi_.indexOf(n);
+    if (i < 0) {
+        campi_ << n;
+        i = campi_.size() - 1;
+    }
+    return i;
+}
+
+TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro, QString& errore)
+{
+    for (auto& a : archivi_)
+        if (a->Parametro == parametro)
+            return a.get();
+    auto a = std::make_unique<Archivio>();
+    a->Parametro = parametro;
+    if (parametro.isEmpty() || parametro == r_.ParametroArchivio) {
+        a->Db = &db_;
+    } else {
+        // Another archive of the user's company, found the same way as the searched one.
+        const QString percorso = ctx_.CaricaParametro(parametro);
+        if (percorso.trimmed().isEmpty()) {
+            errore = QStringLiteral("archivio non impostato: ") + parametro;
+            return nullptr;
+        }
+        const int k = std::max(percorso.lastIndexOf(QLatin1Char('\\')),
+                               percorso.lastIndexOf(QLatin1Char('/')));
+        a->Proprio = std::make_unique<db::Database>();
+        if (!ConnettiArchivio(*a->Proprio, percorso.left(k + 1), percorso.mid(k + 1), {}, {},
+                              nullptr)) {
+            errore = QStringLiteral("archivio non raggiungibile: ") + parametro;
+            return nullptr;
+        }
+        a->Db = a->Proprio.get();
+    }
+    a->Tr = std::make_unique<db::Transaction>(*a->Db, SoloLettura());
+    archivi_.push_back(std::move(a));
+    return archivi_.back().get();
+}
+
+bool TRicercaQor::Prepara(QString& errore)
+{
+    if (!Catalogo(db_, r_.NomeTabella.trimmed(), tipi_, errore))
+        return false;
+    auto nota = [&](const QString& nome) {
+        if (db::isPlainIdentifier(nome) && tipi_.contains(nome.toUpper()))
+            return true;
+        errore = QStringLiteral("colonna sconosciuta: ") + nome;
+        return false;
+    };
+    for (const TCampoRicQor& c : r_.CampiRic) {
+        if (!nota(c.Nome))
+            return false;
+        campiRic_ << Campo(c.Nome);
+    }
+    for (const QString& c : r_.CampiRitorno) {
+        if (!nota(c))
+            return false;
+        campiRitorno_ << Campo(c);
+    }
+    for (const TPosizioneQor& p : r_.PosizionaCampo) {
+        if (!nota(p.NomeCampo))
+            return false;
+        Campo(p.NomeCampo);
+    }
+    if (r_.HaFiltro && !nota(r_.CampoFiltro))
+        return false;
+
+    for (int i = 0; i < r_.CampiRic.size(); ++i) {
+        const TCampoRicQor& c = r_.CampiRic[i];
+        colonne_ << TColonnaQor{SenzaScorciatoia(c.Etichetta), c.Nome.toUpper(), campiRic_[i], -1};
+        if (!c.HaDecodifica)
+            continue;
+        const TDecodificaQor& d = c.Decodifica;
+        Archivio* a = ArchivioDecodifica(d.ParametroArchivio, errore);
+        if (!a)
+            return false;
+        QHash<QString, int> tipi;
+        if (!Catalogo(*a->Db, d.TabellaCol, tipi, errore))
+            return false;
+        for (const QString& n : {d.CampoCol, d.CampoDec}) {
+            if (!db::isPlainIdentifier(n) || !tipi.contains(n.toUpper())) {
+                errore = QStringLiteral("colonna sconosciuta: ") + n;
+                return false;
+            }
+        }
+        auto dec = std::make_unique<Decodifica>();
+        dec->Arch = a;
+        dec->CampoCodice = campiRic_[i];
+        dec->Q = std::make_unique<db::Query>(*a->Db, *a->Tr);
+        dec->Q->setSql(
+            QStringList{QStringLiteral("SELECT D.%1 FROM %2 D")
+                            .arg(d.CampoDec.toUpper(), d.TabellaCol.toUpper()),
+                        QStringLiteral("WHERE D.%1=:CODICE").arg(d.CampoCol.toUpper())});
+        decodifiche_.push_back(std::move(dec));
+        colonne_ << TColonnaQor{SenzaScorciatoia(d.Etichetta),
+                                c.Nome.toUpper() + QLatin1Char('>') + d.CampoDec.toUpper(), -1,
+                                static_cast<int>(decodifiche_.size()) - 1};
+    }
+    return true;
+}
+
+QString TRicercaQor::Descrizione(Decodifica& d, const QString& codice)
+{
+    if (codice.isEmpty())
+        return {};
+    const auto trovata = d.Noti.constFind(codice);
+    if (trovata != d.Noti.constEnd())
+        return *trovata;
+    d.Q->setString(QStringLiteral("CODICE"), codice);
+    d.Q->open();
+    const QString testo = d.Q->eof() ? QString() : TestoCampo(d.Q->field(0));
+    d.Q->close();
+    d.Noti.insert(codice, testo);
+    return testo;
+}
+
+QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
+{
+    QStringList sql;
+    QStringList colonne;
+    for (const QString& c : campi_)
+        colonne << QStringLiteral("T.") + c;
+    sql << QStringLiteral("SELECT ") + colonne.join(QLatin1Char(','))
+        << QStringLiteral("FROM %1 T").arg(r_.NomeTabella.trimmed().toUpper());
+
+    QStringList condizioni;
+    QStringList valoriFiltro;
+    if (r_.HaQuery) {
+        valoriFiltro = r_.ValoriQuery();
+        QStringList segnaposti;
+        for (int i = 0; i < valoriFiltro.size(); ++i)
+            segnaposti << QStringLiteral(":F%1").arg(i);
+        // A list that names no value admits no row: a filter never widens the search.
+        condizioni << (segnaposti.isEmpty() ? QStringLiteral("1=0")
+                                            : QStringLiteral("T.%1 IN (%2)")
+                                                  .arg(r_.CampoFiltro.toUpper(),
+                                                       segnaposti.join(QLatin1Char(','))));
+    }
+    if (r_.HaValoreContenuto)
+        condizioni << QStringLiteral("T.%1 CONTAINING :FC").arg(r_.CampoFiltro.toUpper());
+
+    QHash<QString, QString> cercati;
+    for (int i = 0; i < campiRic_.size() && i < testi.size(); ++i) {
+        QString testo = testi[i];
+        if (testo.trimmed().isEmpty())
+            continue;
+        testo.replace(QLatin1Char('\''), QChar(0x00B4));
+        const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
+        const QString parametro = QStringLiteral("R%1").arg(i);
+        switch (tipi_.value(campi_[campiRic_[i]])) {
+        case kDate:
+        case kTimestamp: {
+            // Searched as the list shows it, day/month/year.
+            auto parte = [&](const char* p, int n) {
+                return QStringLiteral("LPAD(CAST(EXTRACT(%1 FROM %2) AS VARCHAR(4)),%3,'0')")
+                    .arg(QLatin1String(p), colonna)
+                    .arg(n);
+            };
+            condizioni << parte("DAY", 2) + QStringLiteral("||'/'||") + parte("MONTH", 2) +
+                              QStringLiteral("||'/'||") + parte("YEAR", 4) +
+                              QStringLiteral(" CONTAINING :") + parametro;
+            break;
+        }
+        case kSmallInt:
+        case kInteger:
+        case kBigInt:
+        case kFloat:
+        case kDouble:
+            testo.replace(QLatin1Char(','), QLatin1Char('.'));
+            condizioni << QStringLiteral("CAST(%1 AS VARCHAR(40)) CONTAINING :%2")
+                              .arg(colonna, parametro);
+            break;
+        case kChar:
+        case kVarchar:
+        case kBlobTesto:
+            condizioni << QStringLiteral("%1 CONTAINING :%2").arg(colonna, parametro);
+            break;
+        default:
+            condizioni << QStringLiteral("CAST(%1 AS VARCHAR(100)) CONTAINING :%2")
+                              .arg(colonna, parametro);
+            break;
+        }
+        cercati.insert(parametro, testo);
+    }
+    for (int i = 0; i < condizioni.size(); ++i)
+        sql << (i == 0 ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + condizioni[i] +
+                   QLatin1Char(')');
+
+    if (ordine < 0 || ordine >= campiRic_.size())
+        ordine = ColonnaFocus();
+    QStringList ordini;
+    for (int i : {ordine, 0}) {
+        const QString c = campi_[campiRic_[i]];
+        const int tipo = tipi_.value(c);
+        if (tipo != kBlob && tipo != kBlobTesto && !ordini.contains(QStringLiteral("T.") + c))
+            ordini << QStringLiteral("T.") + c;
+    }
+    if (!ordini.isEmpty())
+        sql << QStringLiteral("ORDER BY ") + ordini.join(QLatin1Char(','));
+
+    letture_.ensureStarted();
+    db::Query q(db_, letture_);
+    q.setSql(sql);
+    for (int i = 0; i < valoriFiltro.size(); ++i)
+        q.setString(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
+    if (r_.HaValoreContenuto)
+        q.setString(QStringLiteral("FC"), r_.ValoreContenuto);
+    for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
+        q.setString(it.key(), it.value());
+
+    QVector<TRigaQor> righe;
+    for (q.open(); !q.eof(); q.next()) {
+        TRigaQor riga;
+        for (int i = 0; i < campi_.size(); ++i)
+            riga.Campi << TestoCampo(q.field(i));
+        for (const TColonnaQor& c : colonne_) {
+            riga.Visibili << (c.Campo >= 0
+                                  ? riga.Campi[c.Campo]
+                                  : Descrizione(
+                                        *decodifiche_[c.Decodifica],
+                                        riga.Campi[decodifiche_[c.Decodifica]->CampoCodice]));
+        }
+        righe << riga;
+    }
+    q.close();
+    // Each search sees what the other operators have committed meanwhile.
+    letture_.commit();
+    return righe;
+}
+
+int TRicercaQor::Posizione(const QVector<TRigaQor>& righe) const
+{
+    if (r_.PosizionaCampo.isEmpty())
+        return -1;
+    for (int riga = 0; riga < righe.size(); ++riga) {
+        bool uguale = true;
+        for (const TPosizioneQor& p : r_.PosizionaCampo) {
+            const int i = campi_.indexOf(p.NomeCampo.toUpper());
+            if (SenzaBlanchiFinali(righe[riga].Campi[i]) != SenzaBlanchiFinali(p.ValoreCampo)) {
+                uguale = false;
+                break;
+            }
+        }
+        if (uguale)
+            return riga;
+    }
+    return -1;
+}
+
+QString TRicercaQor::Risposta(const TRigaQor& riga) const
+{
+    QStringList valori;
+    for (int i : campiRitorno_)
+        valori << riga.Campi[i];
+    return valori.join(QLatin1Char(';'));
+}
+
+int TRicercaQor::ColonnaFocus() const
+{
+    for (int i = 0; i < r_.CampiRic.size(); ++i)
+        if (r_.CampiRic[i].Nome.compare(r_.FocusIniziale.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "siblings/kolfen/richiesta_qor.h"
+
+#include "platform/db/db.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class TTabXForm;
+
+// One row of the list: the texts of the visible columns and of every column read.
+struct TRigaQor
+{
+    QStringList Visibili;
+    QStringList Campi;
+};
+
+// A column of the list: a search column or the description beside it.
+struct TColonnaQor
+{
+    QString Intestazione;
+    QString Chiave;      // name under which its width is kept
+    int Campo = -1;      // index into TRigaQor::Campi, or
+    int Decodifica = -1; // index of the description it shows
+};
+
+// The search a lookup request describes, over the archive it names. Every table and column
+// name of the request is checked against the archive's catalogue before it reaches SQL text;
+// every value is bound.
+class TRicercaQor
+{
+public:
+    TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto, db::Database& archivio);
+    ~TRicercaQor();
+    TRicercaQor(const TRicercaQor&) = delete;
+    TRicercaQor& operator=(const TRicercaQor&) = delete;
+
+    // Checks the names and opens the archives of the descriptions. False, with the reason,
+    // when a name is not a plain identifier or not in the catalogue.
+    bool Prepara(QString& errore);
+
+    const TRichiestaQor& Richiesta() const { return r_; }
+    const QVector<TColonnaQor>& Colonne() const { return colonne_; }
+
+    // The rows matching the typed texts (one per search column, empty for none), in the order
+    // of the search column `ordine`. A typed apostrophe is searched as the acute accent.
+    QVector<TRigaQor> Cerca(const QStringList& testi, int ordine);
+    // The row the request asks to stand on, or -1.
+    int Posizione(const QVector<TRigaQor>& righe) const;
+    // The return fields of the row joined by ";".
+    QString Risposta(const TRigaQor& riga) const;
+    // The search column of FocusIniziale, or 0.
+    int ColonnaFocus() const;
+
+private:
+    struct Archivio;
+    struct Decodifica;
+
+    bool Catalogo(db::Database& database, const QString& tabella, QHash<QString, int>& tipi,
+                  QString& errore);
+    int Campo(const QString& nome);
+    QString Descrizione(Decodifica& d, const QString& codice);
+    Archivio* ArchivioDecodifica(const QString& parametro, QString& errore);
+
+    TRichiestaQor r_;
+    TTabXForm& ctx_;
+    db::Database& db_;
+    db::Transaction letture_;
+    QHash<QString, int> tipi_; // column -> catalogue type of the searched table
+    QStringList campi_;        // columns read, upper case
+    QVector<int> campiRic_;    // index into campi_ of each search column
+    QVector<int> campiRitorno_;
+    QVector<TColonnaQor> colonne_;
+    std::vector<std::unique_ptr<Archivio>> archivi_;
+    std::vector<std::unique_ptr<Decodifica>> decodifiche_;
+};
