@@ -105,12 +105,14 @@ public:
     bool VerificaEsistenzaInTabX(const QString& progetto, const QString& situazione,
                                  const QString& nome);
     bool AggiungiParametroInTabX(const QString& progetto, const QString& situazione,
-                                 const QString& nome, const QString& numero, const QString& testo,
-                                 const QString& data, const QString& memo, const QString& livello1,
+                                 const QString& nome, const QString& numero,
+                                 const QString& testo, const QString& data,
+                                 const QString& memo, const QString& livello1,
                                  const QString& livello2);
     bool ScriviParametroInTabX(const QString& progetto, const QString& situazione,
-                               const QString& nome, const QString& numero, const QString& testo,
-                               const QString& data, const QString& memo);
+                               const QString& nome, const QString& numero,
+                               const QString& testo, const QString& data,
+                               const QString& memo);
     // Copies TESTO and MEMO of the user's row into the MemTabX row of that name.
     bool CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
                                const QString& nome);
@@ -131,8 +133,9 @@ public:
 
     // Stores a form script in TABSCRIPT unless one is there already (forza "1" replaces it).
     // False when the user archive could not be read or written.
-    bool IniScriptForm(const QString& progetto, const QString& scriptform, const QString& contesto,
-                       const QString& utente, const QString& script, const QString& forza);
+    bool IniScriptForm(const QString& progetto, const QString& scriptform,
+                       const QString& contesto, const QString& utente, const QString& script,
+                       const QString& forza);
 
     // -----------------------------------------------------------------------------------------
     // Edit cycle of the simple table windows, generators and calls into sibling libraries
