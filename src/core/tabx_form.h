@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class TDataSetTabella;
+class TPulsanteSalva;
+
 // The context object of one call of the library: who the user is, where users and their
 // parameters live (the mode), the connections to the user archive and to up to five further
 // archives, and the in-memory parameter set. Never shown; it only owns things.
@@ -133,6 +136,54 @@ public:
     bool IniScriptForm(const QString& progetto, const QString& scriptform,
                        const QString& contesto, const QString& utente, const QString& script,
                        const QString& forza);
+
+    // -----------------------------------------------------------------------------------------
+    // Edit cycle of the simple table windows, generators and calls into sibling libraries
+    // (edit_tabella.cpp). The bookmark, its validity and the save button belong to the window.
+
+    void AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool vai);
+    void ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                           TPulsanteSalva& pulsante);
+    void ChiudiTransEAggiorna(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                              TPulsanteSalva& pulsante);
+    void NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                        TPulsanteSalva& pulsante);
+    void NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                       TPulsanteSalva& pulsante, const QString& tabella);
+    void NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                              TPulsanteSalva& pulsante, const QString& generatore);
+    void NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                          TPulsanteSalva& pulsante, const QString& tabella,
+                          const QString& generatore);
+    void Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                 TPulsanteSalva& pulsante);
+    bool Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                 TPulsanteSalva& pulsante);
+    void Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TPulsanteSalva& pulsante,
+                const QString& tabella);
+    void Chiudi(TDataSetTabella& ds, TPulsanteSalva& pulsante);
+    void AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                 TPulsanteSalva& pulsante);
+    // The row lock taken before an edit starts; false (after the warning) stops the edit.
+    bool EventoBeforeEditDataSet(TDataSetTabella& ds, TPulsanteSalva& pulsante,
+                                 const QString& tabella);
+    void SetVerde(const QString& percorso) { PercorsoVerde = percorso; }
+    void SetRosso(const QString& percorso) { PercorsoRosso = percorso; }
+
+    // The next value of a generator of the main archive (each call consumes one).
+    QString ValoreGeneratore(const QString& nome);
+    bool CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                        TPulsanteSalva& pulsante, const QString& nome);
+    bool SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                       TPulsanteSalva& pulsante, const QString& nome, qint64 valore);
+    bool CheckGeneratore(TDataSetTabella& ds, const QString& nome);
+
+    // Calls an entry (one integer argument) of a library of the program's libraries folder,
+    // named without folder; the library stays loaded. Anything missing does nothing.
+    void AvviaFunzXDll(const QString& libreria, const QString& funzione, int argomento);
+    // Hands a query or an in-memory table to the print library with a title and report name.
+    void LanciaStampaConDll(const QString& titolo, const QString& report, db::Query& dati);
+    void LanciaStampaConDll(const QString& titolo, const QString& report, db::MemTable& dati);
 
     // The folder of the host program (ends with '/').
     const QString& CartellaBase() const { return cartellaBase_; }
