@@ -1,6 +1,3 @@
-// Runs once the INI file layer is built; until then this file compiles to nothing.
-#if __has_include("platform/ini/ini_file.cpp")
-
 #include "core/lista_utenti_ini.h"
 
 #include <gtest/gtest.h>
@@ -52,5 +49,3 @@ TEST_F(ListaUtentiIniTest, NoFileNoUsers)
 }
 
 } // namespace
-
-#endif
