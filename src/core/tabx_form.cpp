@@ -34,7 +34,9 @@ TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
     MemTabX.addColumn(QStringLiteral("Tipo"), T::String, 10);
     MemTabX.addColumn(QStringLiteral("Nome"), T::String, 64);
     MemTabX.addColumn(QStringLiteral("Numero"), T::BigInt);
-    MemTabX.addColumn(QStringLiteral("Testo"), T::String, 128);
+    // Texts are kept whole: a parameter such as an archive path cut to 128 characters would
+    // name another file.
+    MemTabX.addColumn(QStringLiteral("Testo"), T::String);
     MemTabX.addColumn(QStringLiteral("Data"), T::Date);
     MemTabX.addColumn(QStringLiteral("Memo"), T::Memo);
     MemTabX.addColumn(QStringLiteral("Livello1"), T::SmallInt);

@@ -44,3 +44,11 @@ TEST(TabXFormMemTabX, SetAndGetByName)
 }
 
 } // namespace
+
+TEST(TabXFormMemTabX, ALongPathIsKeptWhole)
+{
+    TTabXForm ctx(nullptr, 3);
+    const QString percorso = "/srv/studi/" + QString(200, 'a') + "/archivio.fdb";
+    ctx.Inserisci("MRV", "Archivio", "", percorso, "", "", "", "", "1");
+    EXPECT_EQ(ctx.GetV("Archivio"), percorso);
+}
