@@ -3,7 +3,8 @@
 // The lookup request: the small XML document (root QorForm) that tells the lookup library
 // which table to search, how to show it, what to answer and where to start. Written with an
 // XML writer, so that any value holding & or < stays well-formed, on one line, with no
-// declaration and no indentation, which is what the library reads.
+// declaration and no indentation, which is what the library reads. The library reads it back
+// into the same structure with LeggiRichiestaQor.
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,8 @@ struct TDecodificaRicerca
     QString CampoCol;          // key column of that table matching the code
     QString CampoDec;          // column shown
     QString Etichetta;         // label of the description
+
+    bool operator==(const TDecodificaRicerca&) const = default;
 };
 
 // A searchable column. The label's "&" marks the keyboard shortcut of the lookup window.
@@ -27,22 +30,29 @@ struct TCampoRicerca
     QString Nome;
     QString Etichetta;
     std::optional<TDecodificaRicerca> Decodifica;
+
+    bool operator==(const TCampoRicerca&) const = default;
 };
 
-// Restricts the rows: either the column equals one of the values (written as a list of
-// values in acute accents, ´A´,´B´) or it contains a text.
+// Restricts the rows: the column equals one of the values (written as a list of values in
+// acute accents, ´A´,´B´) and/or it contains a text. The requests of the system set one of
+// the two; a request read back may carry both (both apply) or neither (no restriction).
 struct TFiltroRicerca
 {
-    enum class Forma { Valori, Contenuto };
-    Forma forma = Forma::Valori;
-    QStringList Valori;      // Forma::Valori
-    QString ValoreContenuto; // Forma::Contenuto
+    std::optional<QStringList> Valori;      // the Query element
+    std::optional<QString> ValoreContenuto; // the ValoreContenuto element
     QString CampoFiltro;
 
     static TFiltroRicerca Uguale(const QString& campo, const QStringList& valori);
     static TFiltroRicerca Contiene(const QString& campo, const QString& testo);
     // The Query text: each value enclosed in acute accents, joined by commas.
     QString TestoQuery() const;
+    // The values of a Query text: the texts between pairs of acute accents (what stands
+    // between the pairs is ignored, an accent left open closes nothing). A text without
+    // accents is one value, trimmed.
+    static QStringList ValoriQuery(const QString& query);
+
+    bool operator==(const TFiltroRicerca&) const = default;
 };
 
 // One column of the position the list opens on.
@@ -50,6 +60,8 @@ struct TCampoPosizione
 {
     QString NomeCampo;
     QString ValoreCampo;
+
+    bool operator==(const TCampoPosizione&) const = default;
 };
 
 struct TRichiestaQor
@@ -74,7 +86,21 @@ struct TRichiestaQor
 
     // The request as the lookup library reads it.
     QString Testo() const;
+
+    bool operator==(const TRichiestaQor&) const = default;
 };
+
+// Reads a request. Elements it does not know are skipped; the order of the children carries
+// no meaning; names are trimmed, values and labels are kept as written; a bare "&" or "<"
+// inside a value is taken for itself. An absent ParametroArchivio is left empty (it names no
+// archive). Answers false, with the reason in `errore`, when the text is not a readable
+// request (not XML, no QorForm, no table, no search or return column, a filter without its
+// column).
+bool LeggiRichiestaQor(const QString& testo, TRichiestaQor& richiesta, QString& errore);
+
+// The request bytes as text: UTF-8, or the Windows code page (read as Latin-1) when they are
+// not valid UTF-8. A null pointer gives an empty text.
+QString TestoRichiesta(const char* byte);
 
 // The project and situation codes under which a lookup window keeps its position and its
 // grid layout.

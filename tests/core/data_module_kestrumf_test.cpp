@@ -255,10 +255,11 @@ TEST(DataModuleKestrumF, RicercaQorFormWarnsWithoutTheLookupLibrary)
 {
     test::DueOperatori op;
     TDataModuleKestrumF& dm = *op.apri(1).dm;
+    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
     qputenv("VELMO_LIB_DIR", op.base.path().toUtf8());
     QString risposta = "vecchia";
     dm.RicercaQorForm("<QorForm/>", risposta);
-    qunsetenv("VELMO_LIB_DIR");
+    qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
     EXPECT_EQ(risposta, "");
     EXPECT_EQ(op.prompts->texts(Kind::Warning),
               QStringList{"Attenzione: file \"Kolfen.dll\" mancante"});

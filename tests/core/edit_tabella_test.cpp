@@ -235,6 +235,7 @@ TEST_F(EditTabella, Generators)
 
 TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
 {
+    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
     qputenv("VELMO_LIB_DIR", c.base.path().toUtf8());
     ctx().Inserisci("MRV", "TitoloStampa", {}, {}, {}, {}, {}, {}, "1");
     ctx().Inserisci("MRV", "NomeReport", {}, {}, {}, {}, {}, {}, "1");
@@ -242,7 +243,7 @@ TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
     ctx().LanciaStampaConDll("Elenco voci", "voci.lst", dati);
     for (const char* nome : {"Vendu", "../Vendu", "/usr/lib/libc.so.6", ""})
         ctx().AvviaFunzXDll(nome, "Avvia", 1);
-    qunsetenv("VELMO_LIB_DIR");
+    qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
     EXPECT_EQ(ctx().GetV("TitoloStampa"), "Elenco voci");
     EXPECT_EQ(ctx().GetV("NomeReport"), "voci.lst");
     EXPECT_TRUE(c.prompts->shown.isEmpty());

@@ -4,9 +4,9 @@
 #include "siblings/kolfen/kolfen_api.h"
 #include "siblings/kolfen/qor_ricerche_form.h"
 #include "siblings/kolfen/ricerca_tabella.h"
-#include "siblings/kolfen/richiesta_qor.h"
 
 #include "core/connessione_archivio.h"
+#include "core/richiesta_qor.h"
 #include "core/tabx_form.h"
 
 #include <QApplication>

@@ -83,7 +83,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
 
     const auto& richiesta = ricerca_.Richiesta();
     for (int i = 0; i < richiesta.CampiRic.size(); ++i) {
-        const TCampoRicQor& c = richiesta.CampiRic[i];
+        const TCampoRicerca& c = richiesta.CampiRic[i];
         auto* etichetta = new QLabel(c.Etichetta.isEmpty() ? c.Nome : c.Etichetta, this);
         auto* campo = new QLineEdit(this);
         campo->setObjectName(QStringLiteral("Ricerca") + c.Nome.toUpper());

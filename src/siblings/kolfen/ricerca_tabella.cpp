@@ -169,7 +169,7 @@ bool TRicercaQor::Prepara(QString& errore)
         errore = QStringLiteral("colonna sconosciuta: ") + nome;
         return false;
     };
-    for (const TCampoRicQor& c : r_.CampiRic) {
+    for (const TCampoRicerca& c : r_.CampiRic) {
         if (!nota(c.Nome))
             return false;
         campiRic_ << Campo(c.Nome);
@@ -179,20 +179,20 @@ bool TRicercaQor::Prepara(QString& errore)
             return false;
         campiRitorno_ << Campo(c);
     }
-    for (const TPosizioneQor& p : r_.PosizionaCampo) {
+    for (const TCampoPosizione& p : r_.PosizionaCampo) {
         if (!nota(p.NomeCampo))
             return false;
         Campo(p.NomeCampo);
     }
-    if (r_.HaFiltro && !nota(r_.CampoFiltro))
+    if (r_.Filtro && !nota(r_.Filtro->CampoFiltro))
         return false;
 
     for (int i = 0; i < r_.CampiRic.size(); ++i) {
-        const TCampoRicQor& c = r_.CampiRic[i];
+        const TCampoRicerca& c = r_.CampiRic[i];
         colonne_ << TColonnaQor{SenzaScorciatoia(c.Etichetta), c.Nome.toUpper(), campiRic_[i], -1};
-        if (!c.HaDecodifica)
+        if (!c.Decodifica)
             continue;
-        const TDecodificaQor& d = c.Decodifica;
+        const TDecodificaRicerca& d = *c.Decodifica;
         Archivio* a = ArchivioDecodifica(d.ParametroArchivio, errore);
         if (!a)
             return false;
@@ -247,19 +247,20 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
 
     QStringList condizioni;
     QStringList valoriFiltro;
-    if (r_.HaQuery) {
-        valoriFiltro = r_.ValoriQuery();
+    const std::optional<TFiltroRicerca>& filtro = r_.Filtro;
+    if (filtro && filtro->Valori) {
+        valoriFiltro = *filtro->Valori;
         QStringList segnaposti;
         for (int i = 0; i < valoriFiltro.size(); ++i)
             segnaposti << QStringLiteral(":F%1").arg(i);
         // A list that names no value admits no row: a filter never widens the search.
         condizioni << (segnaposti.isEmpty() ? QStringLiteral("1=0")
                                             : QStringLiteral("T.%1 IN (%2)")
-                                                  .arg(r_.CampoFiltro.toUpper(),
+                                                  .arg(filtro->CampoFiltro.toUpper(),
                                                        segnaposti.join(QLatin1Char(','))));
     }
-    if (r_.HaValoreContenuto)
-        condizioni << QStringLiteral("T.%1 CONTAINING :FC").arg(r_.CampoFiltro.toUpper());
+    if (filtro && filtro->ValoreContenuto)
+        condizioni << QStringLiteral("T.%1 CONTAINING :FC").arg(filtro->CampoFiltro.toUpper());
 
     QHash<QString, QString> cercati;
     for (int i = 0; i < campiRic_.size() && i < testi.size(); ++i) {
@@ -325,8 +326,8 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
     q.setSql(sql);
     for (int i = 0; i < valoriFiltro.size(); ++i)
         q.setString(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
-    if (r_.HaValoreContenuto)
-        q.setString(QStringLiteral("FC"), r_.ValoreContenuto);
+    if (filtro && filtro->ValoreContenuto)
+        q.setString(QStringLiteral("FC"), *filtro->ValoreContenuto);
     for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
         q.setString(it.key(), it.value());
 
@@ -356,7 +357,7 @@ int TRicercaQor::Posizione(const QVector<TRigaQor>& righe) const
         return -1;
     for (int riga = 0; riga < righe.size(); ++riga) {
         bool uguale = true;
-        for (const TPosizioneQor& p : r_.PosizionaCampo) {
+        for (const TCampoPosizione& p : r_.PosizionaCampo) {
             const int i = campi_.indexOf(p.NomeCampo.toUpper());
             if (SenzaBlanchiFinali(righe[riga].Campi[i]) != SenzaBlanchiFinali(p.ValoreCampo)) {
                 uguale = false;

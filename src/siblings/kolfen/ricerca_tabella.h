@@ -1,6 +1,6 @@
 #pragma once
 
-#include "siblings/kolfen/richiesta_qor.h"
+#include "core/richiesta_qor.h"
 
 #include "platform/db/db.h"
 
