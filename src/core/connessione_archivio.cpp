@@ -47,12 +47,6 @@ TRichiestaServer& richiestaServer()
     return r;
 }
 
-// A name for the embedded engine: stored local paths may use backslashes.
-QString nomeLocale(const QString& percorso)
-{
-    return os::nativePath(percorso);
-}
-
 QString conBarra(QString cartella)
 {
     if (!cartella.endsWith(QLatin1Char('\\')) && !cartella.endsWith(QLatin1Char('/')))
@@ -144,7 +138,7 @@ QString PasswordAmministratore()
 
 QString PercorsoDatiIni(const QString& cartella)
 {
-    const QString nativa = nomeLocale(cartella);
+    const QString nativa = os::nativePath(cartella);
     const QString esatto = os::joinPath(nativa, QStringLiteral("dati.ini"));
     if (QFileInfo::exists(esatto))
         return esatto;

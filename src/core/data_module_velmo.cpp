@@ -178,3 +178,12 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
     // working on a disconnected archive.
     return ctx->IBDatabase5.connected();
 }
+
+void LiberaDataModule(TCellaDataModule*& cella)
+{
+    if (!cella)
+        return;
+    delete cella->DataModule;
+    delete cella;
+    cella = nullptr;
+}

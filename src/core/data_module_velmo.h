@@ -58,3 +58,6 @@ struct TCellaDataModule
 {
     TDataModuleVelmo* DataModule = nullptr;
 };
+
+// Frees the data module in the cell and the cell itself; the pointer is left null.
+void LiberaDataModule(TCellaDataModule*& cella);

@@ -32,18 +32,8 @@ QString colonna(const QString& nome)
 
 void verificaTabella(db::Database& database, db::Transaction& tr, const QString& tabella)
 {
-    verificaNome(tabella);
-    tr.ensureStarted();
-    if (!db::tableExists(database, tr, tabella.toUpper()))
+    if (!db::isKnownTable(database, tr, tabella))
         throw db::Error(QStringLiteral("Tabella inesistente: ") + tabella);
-}
-
-void verificaGeneratore(db::Database& database, db::Transaction& tr, const QString& nome)
-{
-    verificaNome(nome);
-    tr.ensureStarted();
-    if (!db::generatorExists(database, tr, nome.toUpper()))
-        throw db::Error(QStringLiteral("Generatore inesistente: ") + nome);
 }
 
 bool uguali(const QVariant& a, const QVariant& b)
@@ -385,15 +375,15 @@ void conChiaveNuova(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, b
     }
 }
 
-qint64 generatore(TDataSetTabella& ds, const QString& nome)
+// A new row whose key follows `n`, written at once.
+void nuovaRigaScritta(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                      TPulsanteSalva& pulsante, qint64 n)
 {
-    db::Transaction& t = ds.transaction();
-    verificaGeneratore(ds.database(), t, nome);
-    db::Query q(ds.database(), t);
-    q.setSql(QStringList{QStringLiteral("SELECT GEN_ID(") + nome + QStringLiteral(",1)"),
-                         QStringLiteral("FROM RDB$DATABASE")});
-    q.open();
-    return q.field(0).asInt64();
+    conChiaveNuova(ctx, ds, segnalibro, valido, [&] {
+        ds.append();
+        ds.setValue(0, n + 1);
+        ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    });
 }
 
 } // namespace
@@ -404,11 +394,7 @@ void TTabXForm::NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& 
     ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
     ds.last();
     const qint64 n = ds.value(0).toLongLong();
-    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n + 1);
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
-    });
+    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
 }
 
 void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
@@ -423,18 +409,14 @@ void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& v
     q.open();
     const qint64 n = q.field(0).isNull() ? 0 : q.field(0).asInt64();
     q.close();
-    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n + 1);
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
-    });
+    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
 }
 
 void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
                                      TPulsanteSalva& pulsante, const QString& nomeGeneratore)
 {
     ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
-    const qint64 n = generatore(ds, nomeGeneratore);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
         ds.append();
         ds.setValue(0, n);
@@ -449,7 +431,7 @@ void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool
 {
     valido = false;
     ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
-    const qint64 n = generatore(ds, nomeGeneratore);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
     db::Transaction& t = ds.transaction();
     verificaTabella(ds.database(), t, tabella);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {

@@ -116,8 +116,7 @@ qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& databas
 {
     auto t = AvviaTransazione(database, 0);
     // The name goes into the statement text: only a generator the archive really has.
-    if (!db::isPlainIdentifier(generatore) ||
-        !EsisteGeneratore(generatore.toUpper(), database, *t))
+    if (!db::isKnownGenerator(database, *t, generatore))
         throw db::Error(QStringLiteral("Generatore inesistente: ") + generatore);
     db::Query q(database, *t);
     q.setSql(QStringList{QStringLiteral("SELECT"),

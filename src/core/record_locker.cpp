@@ -1,23 +1,5 @@
 #include "core/record_locker.h"
 
-#include "core/qor_db_utility.h"
-
-namespace {
-
-bool esisteColonna(db::Database& database, db::Transaction& tr, const QString& tabella,
-                   const QString& colonna)
-{
-    db::Query q(database, tr);
-    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS"),
-                         QStringLiteral("WHERE RDB$RELATION_NAME=:TABELLA"),
-                         QStringLiteral("AND RDB$FIELD_NAME=:COLONNA")});
-    q.setString(QStringLiteral("TABELLA"), tabella);
-    q.setString(QStringLiteral("COLONNA"), colonna);
-    q.open();
-    return q.field(0).asInt64() > 0;
-}
-
-} // namespace
 
 TDBRecordLocker::TDBRecordLocker(QObject* owner) : QObject(owner) {}
 
@@ -46,12 +28,10 @@ db::Query& TDBRecordLocker::PreparaIstruzione()
 
     // Table and columns are written into the statement: only names the archive has.
     Transazione->ensureStarted();
-    const QString tabella = Tabella.toUpper();
-    if (!db::isPlainIdentifier(Tabella) || !EsisteTabella(tabella, *Database, *Transazione))
+    if (!db::isKnownTable(*Database, *Transazione, Tabella))
         throw db::Error(QStringLiteral("Blocco record: tabella inesistente ") + Tabella);
     for (const QString& k : CampiChiave) {
-        if (!db::isPlainIdentifier(k) ||
-            !esisteColonna(*Database, *Transazione, tabella, k.toUpper()))
+        if (!db::isKnownColumn(*Database, *Transazione, Tabella, k))
             throw db::Error(QStringLiteral("Blocco record: campo inesistente ") + k);
     }
 

@@ -99,8 +99,7 @@ void TTabXForm::CreaTabScript()
         QueryMarvito.execute();
         TransazioneUser.commit();
     } catch (const db::Error&) {
-        if (TransazioneUser.active())
-            TransazioneUser.rollback();
+        AnnullaTransazioneUser();
         ui::prompts().error(
             QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
     }
@@ -108,6 +107,15 @@ void TTabXForm::CreaTabScript()
 
 // ---------------------------------------------------------------------------------------------
 // Users
+
+void TTabXForm::AnnullaTransazioneUser()
+{
+    try {
+        if (TransazioneUser.active())
+            TransazioneUser.rollback();
+    } catch (const db::Error&) {
+    }
+}
 
 void TTabXForm::RiavviaTransazioneUser()
 {

@@ -202,6 +202,9 @@ private:
     // bound value; empty when there is no row, the column is null or the table is missing.
     QString LeggiDaUtenti(const QStringList& sql, const QString& parametro, const QVariant& v);
     void RiavviaTransazioneUser();
+    // Ends the user-archive transaction by rollback after a failed write; a failure of the
+    // rollback itself changes nothing for the caller, who reports the write.
+    void AnnullaTransazioneUser();
 
     QString cartellaBase_;
 

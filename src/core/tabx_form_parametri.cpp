@@ -414,12 +414,7 @@ void TTabXForm::ScriviParametroMarvito(const QString& ditta, const QString& para
         q.execute();
         TransazioneUser.commit();
     } catch (const db::Error&) {
-        if (TransazioneUser.active()) {
-            try {
-                TransazioneUser.rollback();
-            } catch (const db::Error&) {
-            }
-        }
+        AnnullaTransazioneUser();
         ui::prompts().error(esiste ? erroreUpdate : erroreInsert);
     }
     ScriviMarvito(NumeroUtente);
@@ -459,12 +454,7 @@ void TTabXForm::ScriviMarvito(int utente)
         QueryMarvito.execute();
         TransazioneUser.commit();
     } catch (const db::Error&) {
-        if (TransazioneUser.active()) {
-            try {
-                TransazioneUser.rollback();
-            } catch (const db::Error&) {
-            }
-        }
+        AnnullaTransazioneUser();
         ui::prompts().error(QStringLiteral(
             "Errore interno di UPDATE: impossibile aggiornare i parametri marvito dell'utente"));
     }
@@ -524,12 +514,7 @@ bool TTabXForm::IniScriptForm(const QString& progetto, const QString& scriptform
         TransazioneUser.commit();
         return true;
     } catch (const db::Error&) {
-        if (TransazioneUser.active()) {
-            try {
-                TransazioneUser.rollback();
-            } catch (const db::Error&) {
-            }
-        }
+        AnnullaTransazioneUser();
         return false;
     }
 }

@@ -17,11 +17,7 @@ struct Chiamata
 
     void Libera()
     {
-        if (dataModule) {
-            delete dataModule->DataModule;
-            delete dataModule;
-            dataModule = nullptr;
-        }
+        LiberaDataModule(dataModule);
         LiberaContesto(contesto);
     }
 };

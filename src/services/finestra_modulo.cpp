@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <QIcon>
 
-namespace {
-constexpr int kProgettoModulo = 522;
-}
-
 TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule,
                                  int situazione)
     : QWidget(owner, Qt::Window),
@@ -55,8 +51,8 @@ void TFinestraModulo::Inizializzazione()
     if (!c || !c->IBDatabase1.connected())
         return;
     try {
-        RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, kProgettoModulo,
-                                c->IBDatabase1);
+        RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
+                                DataModule()->CodiceProgetto, c->IBDatabase1);
     } catch (const db::Error& e) {
         ui::prompts().error(e.text());
     }
@@ -71,8 +67,8 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     TTabXForm* c = Contesto();
     if (c && c->IBDatabase1.connected()) {
         try {
-            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, kProgettoModulo,
-                               c->IBDatabase1);
+            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
+                               DataModule()->CodiceProgetto, c->IBDatabase1);
         } catch (const db::Error& e) {
             // The window closes all the same: a position is not worth keeping it open.
             ui::prompts().error(e.text());
@@ -80,11 +76,7 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     }
     AllaChiusura();
     if (AperturaEsterna) {
-        if (CellaDataModule) {
-            delete CellaDataModule->DataModule;
-            delete CellaDataModule;
-            CellaDataModule = nullptr;
-        }
+        LiberaDataModule(CellaDataModule);
         LiberaContesto(CellaContesto);
         setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -91,11 +91,6 @@ auto guarded(F&& f) -> decltype(f(std::declval<ThrowStatusWrapper&>()))
     }
 }
 
-QByteArray latinOrUtf8(const QString& s)
-{
-    return s.toUtf8();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -843,7 +838,7 @@ static void buildInput(Query::Impl& d, IAttachment* att, ITransaction* tra,
                 }
                 break;
             default:
-                s.bytes = latinOrUtf8(v.toString());
+                s.bytes = v.toString().toUtf8();
                 if (declared == SQL_BLOB) {
                     s.type = SQL_BLOB;
                     s.length = 8;
@@ -1573,6 +1568,31 @@ bool tableExists(Database& db, Transaction& tr, const QString& name)
 bool generatorExists(Database& db, Transaction& tr, const QString& name)
 {
     return catalogueHas(db, tr, "RDB$GENERATORS", "RDB$GENERATOR_NAME", name);
+}
+
+bool isKnownTable(Database& db, Transaction& tr, const QString& name)
+{
+    return isPlainIdentifier(name) && tableExists(db, tr, name.toUpper());
+}
+
+bool isKnownGenerator(Database& db, Transaction& tr, const QString& name)
+{
+    return isPlainIdentifier(name) && generatorExists(db, tr, name.toUpper());
+}
+
+bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QString& column)
+{
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(column))
+        return false;
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS"),
+                         QStringLiteral("WHERE RDB$RELATION_NAME = :TABELLA"),
+                         QStringLiteral("AND RDB$FIELD_NAME = :COLONNA")});
+    q.setValue(QStringLiteral("TABELLA"), table.toUpper());
+    q.setValue(QStringLiteral("COLONNA"), column.toUpper());
+    q.open();
+    return q.field(0).asInt64() > 0;
 }
 
 } // namespace db
