@@ -1,8 +1,8 @@
 // The row lock (lock a row, then release it) through TBloccoRiga against the same update in a
 // raw no-wait transaction over the Firebird OO API; and reading one setting by name from a
 // TABX of 2,000 settings through the context object.
-#include "core/blocco_riga.h"
-#include "core/tabx_form.h"
+#include "core/context/tabx_form.h"
+#include "core/locks/blocco_riga.h"
 #include "platform/db/db.h"
 
 #include <firebird/Interface.h>
@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+
+using namespace core;
 
 using namespace Firebird;
 

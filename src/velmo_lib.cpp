@@ -1,8 +1,9 @@
 // libvelmo.so: the seven exported entry functions. Loading and unloading the library run
 // nothing of the system's own: all work starts here. Each entry sets the library's number
 // and date formats, hands over to its opener and answers 0; no exception leaves it.
-#include "core/formati.h"
-#include "platform/os/esportazione.h"
+#include "api/velmo_api.h"
+
+#include "core/context/formati.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <exception>
+
+using namespace services;
 
 namespace {
 
@@ -30,7 +33,7 @@ int32_t Entrata(F&& apri)
 {
     try {
         AssicuraApplicazione();
-        ImpostaFormatiLibreria();
+        core::ImpostaFormatiLibreria();
         apri();
     } catch (const std::exception& e) {
         ui::prompts().error(QString::fromUtf8(e.what()));

@@ -1,7 +1,7 @@
-#include "archivi_demo.h"
+#include "host/archivi_demo.h"
 
-#include "core/connessione_archivio.h"
-#include "core/tabx_form.h"
+#include "core/context/connessione_archivio.h"
+#include "core/context/tabx_form.h"
 #include "platform/db/db.h"
 
 #include <QDir>
@@ -9,6 +9,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+using namespace core;
+
+namespace host {
 
 QString TestoSchema(const QString& nome)
 {
@@ -124,3 +128,5 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
     }
     return s;
 }
+
+} // namespace host

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace host {
+
 // What the stand-in host prepares under its base folder on first use, as a real installation
 // would have it: the user archive with its users, the demo company's main archive with a small
 // data set, and the company parameters that tell the library where that archive is.
@@ -29,3 +31,5 @@ QString TestoSchema(const QString& nome);
 // The schema files of one archive in the order they run: "principale" gives principale.sql
 // and then every principale_<modulo>.sql in name order.
 QStringList SchemiArchivio(const QString& prefisso);
+
+} // namespace host

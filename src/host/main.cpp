@@ -1,27 +1,29 @@
 // velmo: the stand-in host program. It prepares a company's archives on first use, loads the
 // library by name and keeps the window in which the library's windows will live.
-#include "archivi_demo.h"
+#include "host/archivi_demo.h"
 
-#include "core/connessione_archivio.h"
+#include "api/velmo_api.h"
+
+#include "core/context/connessione_archivio.h"
 
 #include "platform/db/db.h"
-#include "platform/os/esportazione.h"
-#include "platform/os/libreria.h"
-#include "platform/os/percorsi.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace {
+using namespace core;
 
-using EntrataFinestra = int32_t(VELMO_CALL*)(int32_t, int32_t);
-using EntrataCliente = int32_t(VELMO_CALL*)(int32_t, const char*);
+namespace host {
+
+namespace {
 
 // The host's window table: a new row for the window about to open; the library writes the
 // window's handle into it.
@@ -58,23 +60,23 @@ int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const
         fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
         return 2;
     }
-    os::Libreria libreria(QStringLiteral("Velmo"));
-    if (!libreria.carica()) {
-        fprintf(stderr, "velmo: libreria non trovata: %s\n", qPrintable(libreria.percorso()));
+    os::Library libreria(QStringLiteral("Velmo"));
+    if (!libreria.load()) {
+        fprintf(stderr, "velmo: libreria non trovata: %s\n", qPrintable(libreria.path()));
         return 1;
     }
-    void* f = libreria.funzione(finestre.value(comando));
+    void* f = libreria.function(finestre.value(comando));
     if (!f) {
         fprintf(stderr, "velmo: funzione %s non trovata\n", finestre.value(comando));
         return 1;
     }
     if (comando.startsWith(QStringLiteral("cliente"))) {
         // Modal: the call returns when the window has closed.
-        reinterpret_cast<EntrataCliente>(f)(utente, cliente.toUtf8().constData());
+        reinterpret_cast<VelmoEntrataClienteFn>(f)(utente, cliente.toUtf8().constData());
         return 0;
     }
     const int id = NuovaFinestraHost(stato.archivioUtenti);
-    reinterpret_cast<EntrataFinestra>(f)(utente, id);
+    reinterpret_cast<VelmoEntrataFinestraFn>(f)(utente, id);
     bool aperta = false;
     for (QWidget* w : QApplication::topLevelWidgets())
         aperta = aperta || w->isVisible();
@@ -85,8 +87,11 @@ int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const
 
 } // namespace
 
+} // namespace host
+
 int main(int argc, char** argv)
 {
+    using namespace host;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo"));
 
@@ -126,8 +131,8 @@ int main(int argc, char** argv)
     }
 
     // The library is loaded by name from the program's folder, as the host always does.
-    os::Libreria libreria(QStringLiteral("Velmo"));
-    const bool caricata = libreria.carica();
+    os::Library libreria(QStringLiteral("Velmo"));
+    const bool caricata = libreria.load();
 
     QStringList righe;
     righe << QStringLiteral("Cartella base: %1").arg(stato.cartellaBase)
@@ -142,7 +147,7 @@ int main(int argc, char** argv)
           << QStringLiteral("Utenti: %1").arg(stato.utenti.join(QStringLiteral(", ")))
           << QStringLiteral("Libreria: %1")
                  .arg(caricata ? QStringLiteral("caricata")
-                               : QStringLiteral("non caricata (%1)").arg(libreria.percorso()));
+                               : QStringLiteral("non caricata (%1)").arg(libreria.path()));
     for (const QString& e : stato.errori)
         righe << QStringLiteral("Errore: %1").arg(e);
 

@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QEventLoop>
 
+using namespace core;
+
+namespace services {
+
 namespace {
 
 // The objects of one call.
@@ -108,3 +112,5 @@ void ApriGestPresCli2Form(int utente, const QString& codiceCliente)
 {
     ApriSuCliente(utente, codiceCliente, true);
 }
+
+} // namespace services

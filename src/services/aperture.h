@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace services {
+
 // The openers behind the exported entry functions: each builds the objects of one call (the
 // context object, the module data module, the window) and shows the window.
 
@@ -16,3 +18,5 @@ void ApriAnalisiImpagatoForm(int utente, int idFinestra);
 void ApriGestPresCliForm(int utente, const QString& codiceCliente);
 // As ApriGestPresCliForm, with the two recall commands disabled.
 void ApriGestPresCli2Form(int utente, const QString& codiceCliente);
+
+} // namespace services

@@ -1,12 +1,16 @@
 #include "services/finestra_modulo.h"
 
-#include "core/connessione_archivio.h"
-#include "platform/os/percorsi.h"
+#include "core/context/connessione_archivio.h"
+#include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
+
+using namespace core;
+
+namespace services {
 
 TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule,
                                  int situazione)
@@ -83,3 +87,5 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     event->accept();
     emit chiusa();
 }
+
+} // namespace services

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/data_module_velmo.h"
+#include "core/datamodules/data_module_velmo.h"
 
 #include <QWidget>
+
+namespace services {
 
 class TFinestraModulo;
 
@@ -21,11 +23,11 @@ class TFinestraModulo : public QWidget
     Q_OBJECT
 
 public:
-    TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione);
+    TFinestraModulo(QWidget* owner, core::TCellaDataModule* cellaDataModule, int situazione);
     ~TFinestraModulo() override;
 
-    TCellaDataModule* CellaDataModule;
-    TCellaContesto* CellaContesto;
+    core::TCellaDataModule* CellaDataModule;
+    core::TCellaContesto* CellaContesto;
     TCellaFinestra* CellaFinestra = nullptr;
     // Opened by the host without waiting: the window owns the call's objects.
     bool AperturaEsterna = false;
@@ -33,8 +35,8 @@ public:
     bool PossiedeDataModule = false;
     const int SituazioneFinestra;
 
-    TDataModuleVelmo* DataModule() const;
-    TTabXForm* Contesto() const;
+    core::TDataModuleVelmo* DataModule() const;
+    core::TTabXForm* Contesto() const;
     // "<titolo> - Ditta: <ditta> - Utente: <nome>"
     QString Didascalia(const QString& titolo) const;
 
@@ -52,3 +54,5 @@ protected:
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;
 };
+
+} // namespace services

@@ -3,6 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace core;
+
+namespace services {
+
 namespace {
 
 void Contenuto(QWidget* w)
@@ -49,3 +53,5 @@ TAnalisiImpagatoForm::TAnalisiImpagatoForm(QWidget* owner, TCellaDataModule* c)
     resize(900, 600);
     Inizializzazione();
 }
+
+} // namespace services

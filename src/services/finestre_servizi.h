@@ -2,6 +2,8 @@
 
 #include "services/finestra_modulo.h"
 
+namespace services {
+
 // The windows the host opens beside the services card. Each carries its caption, its saved
 // position and the close protocol; their contents come with the services module.
 
@@ -10,7 +12,7 @@ class TCodifichePrestazioniForm : public TFinestraModulo
 {
     Q_OBJECT
 public:
-    TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+    TCodifichePrestazioniForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 };
 
 // Module settings (situation 17).
@@ -18,7 +20,7 @@ class TImpoForm : public TFinestraModulo
 {
     Q_OBJECT
 public:
-    TImpoForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+    TImpoForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 };
 
 // Sector-study statistics (situation 20).
@@ -26,7 +28,7 @@ class TStudiSetForm : public TFinestraModulo
 {
     Q_OBJECT
 public:
-    TStudiSetForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+    TStudiSetForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 };
 
 // Unpaid-amount analysis (situation 22).
@@ -34,5 +36,7 @@ class TAnalisiImpagatoForm : public TFinestraModulo
 {
     Q_OBJECT
 public:
-    TAnalisiImpagatoForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+    TAnalisiImpagatoForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 };
+
+} // namespace services

@@ -1,6 +1,6 @@
 #include "services/gest_pres_form.h"
 
-#include "platform/ui/colori.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
 
 #include <QAction>
@@ -14,6 +14,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+using namespace core;
+
+namespace services {
 
 TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     : TFinestraModulo(owner, cellaDataModule, 1)
@@ -166,7 +170,7 @@ QString TGestPresForm::CodiceClienteCorrente() const
 void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
 {
     QPalette p = Principale_PanelAgenda->palette();
-    p.setColor(QPalette::Window, ui::coloreDaWindows(coloreWindows));
+    p.setColor(QPalette::Window, ui::colorFromWindows(coloreWindows));
     Principale_PanelAgenda->setPalette(p);
 }
 
@@ -191,3 +195,5 @@ void TGestPresForm::AllaChiusura()
                            true);
     }
 }
+
+} // namespace services

@@ -11,6 +11,8 @@ class QRadioButton;
 class QTableWidget;
 class QTimer;
 
+namespace services {
+
 // The services card: the patient list with its search and, for each patient, the services,
 // instalments and fee notes (built up by the services module).
 class TGestPresForm : public TFinestraModulo
@@ -18,7 +20,7 @@ class TGestPresForm : public TFinestraModulo
     Q_OBJECT
 
 public:
-    TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule);
+    TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 
     bool ModalitaCliente = false;
     // Modes of the services panel and of the instalments page: 0 browse, 1 insert, 2 edit.
@@ -51,3 +53,5 @@ protected:
     bool PuoChiudere() override;
     void AllaChiusura() override;
 };
+
+} // namespace services

@@ -1,4 +1,4 @@
-#include "core/tabx_form.h"
+#include "core/context/tabx_form.h"
 #include "host/archivi_demo.h"
 
 #include "platform/ui/scripted_prompts.h"
@@ -6,6 +6,9 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+
+using namespace core;
+using namespace host;
 
 TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
 {

@@ -1,10 +1,9 @@
 /* A host that is not a Qt program: loads the library by name, opens a modeless window and
  * ends. Used by the tests to check that the library makes its own application object. */
-#include <dlfcn.h>
-#include <stdint.h>
-#include <stdio.h>
+#include "api/velmo_api.h"
 
-typedef int32_t (*EntrataFinestra)(int32_t, int32_t);
+#include <dlfcn.h>
+#include <stdio.h>
 
 int main(int argc, char** argv)
 {
@@ -17,7 +16,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    EntrataFinestra f = (EntrataFinestra)dlsym(lib, "ShowImpoFormX");
+    VelmoEntrataFinestraFn f = (VelmoEntrataFinestraFn)dlsym(lib, "ShowImpoFormX");
     if (!f)
         return 1;
     printf("esito %d\n", f(1, 5));

@@ -1,12 +1,11 @@
-#include "core/data_module_velmo.h"
-#include "core/formati.h"
-#include "core/tabx_form.h"
-#include "platform/os/esportazione.h"
-#include "platform/os/libreria.h"
-#include "platform/ui/geometria.h"
-#include "platform/ui/scripted_prompts.h"
+#include "api/velmo_api.h"
+#include "core/context/tabx_form.h"
+#include "core/datamodules/data_module_velmo.h"
+#include "platform/os/library.h"
+#include "platform/ui/geometry.h"
 #include "services/gest_pres_form.h"
 #include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,16 +16,29 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace services;
+
+using namespace core;
+
 namespace {
 
-using EntrataFinestra = int32_t(VELMO_CALL*)(int32_t, int32_t);
-using EntrataCliente = int32_t(VELMO_CALL*)(int32_t, const char*);
+using EntrataFinestra = VelmoEntrataFinestraFn;
+using EntrataCliente = VelmoEntrataClienteFn;
+
+// An object the library made, seen as its class. The library has its own copy of every class
+// (and of its meta-object), so qobject_cast cannot tell; the class name can, and both copies
+// are built from the same sources.
+template <typename T>
+T* DellaLibreria(QObject* o)
+{
+    return o && o->inherits(T::staticMetaObject.className()) ? static_cast<T*>(o) : nullptr;
+}
 
 QList<TFinestraModulo*> finestreAperte()
 {
     QList<TFinestraModulo*> out;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* f = qobject_cast<TFinestraModulo*>(w); f && f->isVisible())
+        if (auto* f = DellaLibreria<TFinestraModulo>(w); f && f->isVisible())
             out << f;
     }
     return out;
@@ -38,7 +50,7 @@ int oggettiDellaChiamata()
 {
     int n = 0;
     for (QObject* o : qApp->children())
-        n += qobject_cast<TTabXForm*>(o) || qobject_cast<TDataModuleVelmo*>(o);
+        n += DellaLibreria<TTabXForm>(o) || DellaLibreria<TDataModuleVelmo>(o);
     return n;
 }
 
@@ -50,7 +62,7 @@ protected:
         utenti = test::createUserArchive(base);
         QDir().mkpath(base.path("DEMO"));
         archivio = base.path("DEMO/archivio.fdb");
-        ASSERT_TRUE(libreria.carica()) << libreria.percorso().toStdString();
+        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
     }
     void ImpostaArchivio()
     {
@@ -62,15 +74,15 @@ protected:
     template <typename T>
     T entrata(const char* nome)
     {
-        auto f = reinterpret_cast<T>(libreria.funzione(nome));
+        auto f = reinterpret_cast<T>(libreria.function(nome));
         EXPECT_NE(f, nullptr) << nome;
         return f;
     }
     test::BaseFolder base;
     std::unique_ptr<db::Database> utenti;
     QString archivio;
-    ui::ScopedPrompts prompts;
-    os::Libreria libreria{QStringLiteral("Velmo")};
+    test::PilotaDialoghi prompts;
+    os::Library libreria{QStringLiteral("Velmo")};
 };
 
 } // namespace
@@ -78,9 +90,9 @@ protected:
 TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
 {
     EXPECT_EQ(entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5), 0);
-    EXPECT_TRUE(prompts->texts().join('|').contains(
+    EXPECT_TRUE(prompts.testi().join('|').contains(
         "Attenzione: l'archivio Kestrum non è stato trovato.\nImpossibile procedere"))
-        << prompts->texts().join('|').toStdString();
+        << prompts.testi().join('|').toStdString();
     EXPECT_TRUE(finestreAperte().isEmpty());
     EXPECT_EQ(oggettiDellaChiamata(), 0);
     // The client openers give up the same way.
@@ -91,13 +103,9 @@ TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
 TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
 {
     ImpostaArchivio();
-    FormatiLibreria().SeparatoreDecimale = QLatin1Char('.');
     auto impo = entrata<EntrataFinestra>("ShowImpoFormX");
     EXPECT_EQ(impo(1, 5), 0);
     EXPECT_EQ(impo(1, 6), 0);
-    // The library's formats after any call.
-    EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
-    EXPECT_EQ(DateToStr(QDate(2024, 3, 7)), "07/03/2024");
 
     auto aperte = finestreAperte();
     ASSERT_EQ(aperte.size(), 2);
@@ -121,7 +129,7 @@ TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(oggettiDellaChiamata(), 0);
 
-    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
 }
 
 TEST_F(Entrate, ReopeningRestoresTheSavedGeometry)
@@ -166,10 +174,10 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
     for (const CasoCliente& c : casi) {
         bool vista = false;
         QTimer::singleShot(0, [&] {
-            auto* f = qobject_cast<TGestPresForm*>(QApplication::activeModalWidget());
+            auto* f = DellaLibreria<TGestPresForm>(QApplication::activeModalWidget());
             if (!f) {
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    f = f ? f : qobject_cast<TGestPresForm*>(w);
+                    f = f ? f : DellaLibreria<TGestPresForm>(w);
             }
             ASSERT_NE(f, nullptr);
             vista = true;
@@ -193,12 +201,12 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     ImpostaArchivio();
     entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
     ASSERT_EQ(finestreAperte().size(), 1);
-    auto* f = qobject_cast<TGestPresForm*>(finestreAperte().first());
+    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Gestione prestazioni - Ditta: DEMO - Utente: MARIO");
     f->ModoEseguito = 2;
     EXPECT_FALSE(f->close());
-    EXPECT_EQ(prompts->texts(), QStringList{"Memorizzare o annullare le modifiche in corso "
+    EXPECT_EQ(prompts.testi(), QStringList{"Memorizzare o annullare le modifiche in corso "
                                             "prima di chiudere la finestra"});
     f->ModoEseguito = 0;
     f->Principale_Clienti_RadioQR->setChecked(true);
@@ -220,7 +228,7 @@ TEST_F(Entrate, AHostWithoutQtGetsItsWindowAllTheSame)
     env.insert("VELMO_BASE", base.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMO_HOST_SENZA_QT), {libreria.percorso()});
+    p.start(QStringLiteral(VELMO_HOST_SENZA_QT), {libreria.path()});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "esito 0");

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
+using namespace host;
+
 namespace test {
 
 BaseFolder::BaseFolder()

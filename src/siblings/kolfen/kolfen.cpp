@@ -1,19 +1,23 @@
 // libkolfen.so: the lookup library. Loaded by name for one call and unloaded afterwards, so
 // everything a call makes is gone before the call returns.
 
-#include "siblings/kolfen/kolfen_api.h"
+#include "api/kolfen_api.h"
 #include "siblings/kolfen/qor_ricerche_form.h"
 #include "siblings/kolfen/ricerca_tabella.h"
 
-#include "core/connessione_archivio.h"
-#include "core/richiesta_qor.h"
-#include "core/tabx_form.h"
+#include "core/context/connessione_archivio.h"
+#include "core/context/tabx_form.h"
+#include "core/lookup/richiesta_qor.h"
 
 #include <QApplication>
 
 #include <cstring>
 #include <memory>
 #include <type_traits>
+
+using namespace core;
+
+namespace kolfen {
 
 namespace {
 
@@ -133,10 +137,13 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
 
 } // namespace
 
+} // namespace kolfen
+
 VELMO_EXPORT int32_t VELMO_CALL ShowQorRicercheFormY(int32_t utente, intptr_t finestra,
                                                      const char* richiesta, char16_t* risposta,
                                                      int32_t capacita)
 {
+    using namespace kolfen;
     if (risposta && capacita > 0)
         risposta[0] = u'\0';
     if (!richiesta || !risposta || capacita <= 0)

@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace core;
+
+namespace kolfen {
+
 // The rows of the list, held as texts.
 class TModelloQor : public QAbstractTableModel
 {
@@ -242,3 +246,5 @@ void TQorRicercheForm::ApplicaLayout(const QString& layout)
                 griglia_->setColumnWidth(c, larghezza);
     }
 }
+
+} // namespace kolfen

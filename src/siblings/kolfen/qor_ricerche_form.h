@@ -8,6 +8,9 @@
 class QLineEdit;
 class QTableView;
 class QTimer;
+
+namespace kolfen {
+
 class TModelloQor;
 
 // The lookup window: one search field per search column (typing narrows the list), the list
@@ -48,3 +51,5 @@ private:
     int ordine_ = -1;
     QString scelta_;
 };
+
+} // namespace kolfen

@@ -1,9 +1,13 @@
 #include "siblings/kolfen/ricerca_tabella.h"
 
-#include "core/connessione_archivio.h"
-#include "core/tabx_form.h"
+#include "core/context/connessione_archivio.h"
+#include "core/context/tabx_form.h"
 
 #include <QDate>
+
+using namespace core;
+
+namespace kolfen {
 
 namespace {
 
@@ -385,3 +389,5 @@ int TRicercaQor::ColonnaFocus() const
             return i;
     return 0;
 }
+
+} // namespace kolfen

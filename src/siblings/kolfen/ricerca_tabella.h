@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/richiesta_qor.h"
+#include "core/lookup/richiesta_qor.h"
 
 #include "platform/db/db.h"
 
@@ -12,7 +12,11 @@
 #include <memory>
 #include <vector>
 
+namespace core {
 class TTabXForm;
+} // namespace core
+
+namespace kolfen {
 
 // One row of the list: the texts of the visible columns and of every column read.
 struct TRigaQor
@@ -36,7 +40,8 @@ struct TColonnaQor
 class TRicercaQor
 {
 public:
-    TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto, db::Database& archivio);
+    TRicercaQor(const core::TRichiestaQor& richiesta, core::TTabXForm& contesto,
+                db::Database& archivio);
     ~TRicercaQor();
     TRicercaQor(const TRicercaQor&) = delete;
     TRicercaQor& operator=(const TRicercaQor&) = delete;
@@ -45,7 +50,7 @@ public:
     // when a name is not a plain identifier or not in the catalogue.
     bool Prepara(QString& errore);
 
-    const TRichiestaQor& Richiesta() const { return r_; }
+    const core::TRichiestaQor& Richiesta() const { return r_; }
     const QVector<TColonnaQor>& Colonne() const { return colonne_; }
 
     // The rows matching the typed texts (one per search column, empty for none), in the order
@@ -68,8 +73,8 @@ private:
     QString Descrizione(Decodifica& d, const QString& codice);
     Archivio* ArchivioDecodifica(const QString& parametro, QString& errore);
 
-    TRichiestaQor r_;
-    TTabXForm& ctx_;
+    core::TRichiestaQor r_;
+    core::TTabXForm& ctx_;
     db::Database& db_;
     db::Transaction letture_;
     QHash<QString, int> tipi_; // column -> catalogue type of the searched table
@@ -80,3 +85,5 @@ private:
     std::vector<std::unique_ptr<Archivio>> archivi_;
     std::vector<std::unique_ptr<Decodifica>> decodifiche_;
 };
+
+} // namespace kolfen

@@ -1,0 +1,437 @@
+#include "core/context/connessione_archivio.h"
+
+#include "core/ui/nim_forms.h"
+
+#include "platform/db/db.h"
+#include "platform/ini/ini_file.h"
+#include "platform/os/paths.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace core {
+
+namespace {
+
+const QString kSezione = QStringLiteral("CONFIG");
+
+TConnettoreArchivi* connettoreInstallato = nullptr;
+
+// The two-field dialog that asks for the computer holding the database and its disk.
+bool chiediConDialogo(QObject* owner, QString& server, QString& disco)
+{
+    TNimIn2Form f(qobject_cast<QWidget*>(owner));
+    f.setWindowTitle(QStringLiteral("Non trovato dati.ini"));
+    f.Label1->setText(QStringLiteral("Inserire il nome del computer e la lettera della sua") +
+                      QLatin1Char('\n') +
+                      QStringLiteral("unità disco dove risulta ospitato (o sarà ospitato) il "
+                                     "database"));
+    f.Label1->move(f.Label1->x(), f.Label1->y() - 10);
+    f.setFont(QFont(QStringLiteral("Arial"), 8));
+    f.Edit1->clear();
+    f.exec();
+    if (f.Esito != 1)
+        return false;
+    server = f.Edit1->text();
+    disco = f.Edit2->text();
+    return true;
+}
+
+TRichiestaServer& richiestaServer()
+{
+    static TRichiestaServer r = chiediConDialogo;
+    return r;
+}
+
+QString conBarra(QString cartella)
+{
+    if (!cartella.endsWith(QLatin1Char('\\')) && !cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('\\');
+    return cartella;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool TConnettoreArchivi::Apri(db::Database& database, const QString& nome, const QString& utente,
+                              const QString& password)
+{
+    try {
+        database.setName(nome);
+        database.attach(utente, password);
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool TConnettoreArchivi::Crea(db::Database& database, const QString& nome,
+                              const QString& utente, const QString& password)
+{
+    try {
+        database.setName(nome);
+        database.create(utente, password, 4096);
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+TConnettoreArchivi& TConnettoreArchivi::Corrente()
+{
+    static TConnettoreArchivi reale;
+    return connettoreInstallato ? *connettoreInstallato : reale;
+}
+
+TConnettoreArchivi* TConnettoreArchivi::Installa(TConnettoreArchivi* connettore)
+{
+    TConnettoreArchivi* prima = connettoreInstallato;
+    connettoreInstallato = connettore;
+    return prima;
+}
+
+TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta)
+{
+    TRichiestaServer prima = std::move(richiestaServer());
+    richiestaServer() = std::move(richiesta);
+    return prima;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QString impostazioneAmministratore(const char* variabile, const QString& chiave,
+                                   const QString& predefinito)
+{
+    const QString env = qEnvironmentVariable(variabile);
+    if (!env.isEmpty())
+        return env;
+    const QString ini = PercorsoDatiIni(os::baseFolder());
+    if (QFileInfo::exists(ini)) {
+        const QString v = ini::IniFile(ini).readString(kSezione, chiave);
+        if (!v.isEmpty())
+            return v;
+    }
+    return predefinito;
+}
+
+} // namespace
+
+QString UtenteAmministratore()
+{
+    return impostazioneAmministratore("VELMO_FB_USER", QStringLiteral("Utente Amministratore"),
+                                      QStringLiteral("SYSDBA"));
+}
+
+QString PasswordAmministratore()
+{
+    return impostazioneAmministratore("VELMO_FB_PASSWORD",
+                                      QStringLiteral("Password Amministratore"),
+                                      QStringLiteral("masterkey"));
+}
+
+QString PercorsoDatiIni(const QString& cartella)
+{
+    const QString nativa = os::nativePath(cartella);
+    const QString esatto = os::joinPath(nativa, QStringLiteral("dati.ini"));
+    if (QFileInfo::exists(esatto))
+        return esatto;
+    // Archives copied from a Windows machine may carry "Dati.ini" or "DATI.INI".
+    const QDir dir(nativa);
+    if (dir.exists()) {
+        const QStringList trovati = dir.entryList(QStringList{QStringLiteral("*")}, QDir::Files);
+        for (const QString& f : trovati) {
+            if (f.compare(QStringLiteral("dati.ini"), Qt::CaseInsensitive) == 0)
+                return dir.filePath(f);
+        }
+    }
+    return esatto;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
+                       const QString& letteraDisco, const QString& utente,
+                       const QString& password, QObject* owner)
+{
+    Q_UNUSED(owner);
+    const QString user = utente.isEmpty() ? UtenteAmministratore() : utente;
+    const QString pwd = password.isEmpty() ? PasswordAmministratore() : password;
+    database.detach();
+
+    QString nome;
+    if (!server.isEmpty()) {
+        QString p = percorso;
+        // The server's disk letter takes the place of the client's one; a path of this
+        // machine has no drive letter to replace and goes as it is.
+        if (!letteraDisco.isEmpty() && p.size() >= 2 && p[1] == QLatin1Char(':'))
+            p[0] = letteraDisco[0];
+        nome = server + QLatin1Char(':') + p;
+    } else {
+        // The name goes to the client as composed: a plain path opens the file in this
+        // process, "server:path" reaches a server.
+        nome = percorso;
+    }
+
+    TConnettoreArchivi& c = TConnettoreArchivi::Corrente();
+    if (c.Apri(database, nome, user, pwd))
+        return true;
+    if (c.Crea(database, nome, user, pwd)) {
+        ui::prompts().information(QStringLiteral("Effettuata creazione data base"));
+        return true;
+    }
+    return false;
+}
+
+bool TraduciPercorsoDiRete(const QString& cartellaDiRete, const QString& percorsoNelServer,
+                           QString& cartella, bool& condivisioneConNome)
+{
+    QString resto = cartellaDiRete.mid(2);
+    int k = resto.indexOf(QLatin1Char('\\'));
+    const QString server = k < 0 ? resto : resto.left(k);
+    resto = k < 0 ? QString() : resto.mid(k + 1);
+    k = resto.indexOf(QLatin1Char('\\'));
+    const QString condivisione = k < 0 ? resto : resto.left(k);
+
+    bool stop = false;
+    if (condivisione.size() < 2) {
+        // A disk shared by its letter: \\srv\D\rest\ is D:\rest\ on the server srv.
+        const QString dopo = k < 0 ? QString() : resto.mid(k);
+        resto = server + QLatin1Char(':') + condivisione + QLatin1Char(':') + dopo;
+    } else {
+        condivisioneConNome = true;
+        if (!percorsoNelServer.isEmpty()) {
+            resto = server + QLatin1Char(':') + percorsoNelServer;
+        } else {
+            ui::prompts().warning(
+                QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete "
+                               "con un nome - ") +
+                condivisione +
+                QStringLiteral(" - e non con la lettera che lo identifica. Si consiglia di "
+                               "correggere la condivisione oppure ") +
+                QStringLiteral("di correggere manualmente la sezione Percorso Nel Server nel "
+                               "file Dati.ini accanto al database"));
+            stop = true;
+        }
+    }
+    cartella = resto;
+    return stop;
+}
+
+void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& cartella,
+                        QString& copiaServer, QObject* owner)
+{
+    const QString percorsoIni = PercorsoDatiIni(cartella);
+    QString nomeServer;
+    QString disco;
+    {
+        ini::IniFile ini(percorsoIni);
+        nomeServer = ini.readString(kSezione, QStringLiteral("Nome Server"));
+        disco = ini.readString(kSezione, QStringLiteral("Lettera Disco Server"));
+    }
+    if (nomeServer.isEmpty()) {
+        ui::prompts().information(QStringLiteral("Non trovato dati.ini"));
+        QString s, d;
+        const TRichiestaServer& chiedi = richiestaServer();
+        if (chiedi && chiedi(owner, s, d)) {
+            nomeServer = s;
+            disco = d;
+            ini::IniFile ini(percorsoIni);
+            ini.writeString(kSezione, QStringLiteral("Nome Server"), nomeServer);
+            if (!disco.isEmpty())
+                ini.writeString(kSezione, QStringLiteral("Lettera Disco Server"), disco);
+        }
+    }
+    server = nomeServer;
+    copiaServer = nomeServer;
+    letteraDisco = disco;
+}
+
+bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
+                      const QString& utente, const QString& password, QObject* owner)
+{
+    if (nomeFile.isEmpty())
+        nomeFile = QStringLiteral("archivio.fdb");
+
+    ini::IniFile ini(PercorsoDatiIni(cartella));
+    const QString server = ini.readString(kSezione, QStringLiteral("Nome Server"));
+    const QString alias = ini.readString(kSezione, QStringLiteral("Alias"));
+
+    // 1. An alias on a server.
+    if (!server.isEmpty() && !alias.isEmpty()) {
+        if (ApriOCreaDatabase(database, server + QLatin1Char(':') + alias, {}, {}, utente,
+                              password, owner))
+            return true;
+    }
+
+    // 2. A folder shared by a server.
+    const QString percorsoDatabase = ini.readString(kSezione, QStringLiteral("PercorsoDatabase"));
+    if (!percorsoDatabase.isEmpty()) {
+        const QString cartellaServer =
+            conBarra(QStringLiteral("\\\\") + ini.readString(kSezione, QStringLiteral("Nome Server")) +
+                     QLatin1Char('\\') + percorsoDatabase);
+        return ApriOCreaDatabase(database, cartellaServer + nomeFile, {}, {}, utente, password,
+                                 owner);
+    }
+
+    // 3. The folder itself, translated when it is a network path.
+    bool stop = false;
+    bool condivisioneConNome = false;
+    QString lavoro = cartella;
+    if (cartella.contains(QStringLiteral("\\\\"))) {
+        stop = TraduciPercorsoDiRete(cartella,
+                                     ini.readString(kSezione, QStringLiteral("Percorso Nel Server")),
+                                     lavoro, condivisioneConNome);
+    }
+    bool esito = false;
+    if (!stop) {
+        esito = ApriOCreaDatabase(database, lavoro + nomeFile, {}, {}, utente, password, owner);
+        if (!esito && condivisioneConNome) {
+            ui::prompts().error(QStringLiteral(
+                "Errore: nonostante le configurazioni, il particolare percorso di rete sta "
+                "rendendo impossibile l'attivazione del database"));
+            stop = true;
+        }
+    }
+
+    // 4. Ask the server.
+    if (!database.connected() && !stop) {
+        QString srv, disco, copia;
+        ChiediServerEDisco(srv, disco, cartella, copia, owner);
+        if (!srv.isEmpty()) {
+            esito = ApriOCreaDatabase(database, lavoro + nomeFile, srv, disco, utente, password,
+                                      owner);
+        } else {
+            ui::prompts().error(QStringLiteral("Apertura / creazione del database non riuscita!"));
+        }
+    }
+    return esito;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void GeneraSQLAggiornamento(db::Query& query, const QString& tabella, const QString& tipo,
+                            TAggiornamentoSQL& aggiornamento)
+{
+    db::Query aux(query.database(), query.transaction());
+    aux.setSql(query.sql());
+    aux.prepare();
+    QStringList campi;
+    for (int i = 0; i < aux.fieldCount(); ++i)
+        campi << aux.fieldName(i);
+
+    const QString t = tipo.toUpper();
+    if (t == QLatin1String("UPDATE")) {
+        aggiornamento.ModifySQL.clear();
+        aggiornamento.ModifySQL << QStringLiteral("UPDATE \"%1\"").arg(tabella)
+                                << QStringLiteral("SET");
+        for (int i = 0; i < campi.size(); ++i) {
+            aggiornamento.ModifySQL << campi[i] + QStringLiteral("=:") + campi[i] +
+                                           (i + 1 < campi.size() ? QStringLiteral(",") : QString());
+        }
+    } else if (t == QLatin1String("INSERT")) {
+        aggiornamento.InsertSQL.clear();
+        aggiornamento.InsertSQL << QStringLiteral("INSERT INTO \"%1\"").arg(tabella)
+                                << QStringLiteral("(");
+        for (int i = 0; i < campi.size(); ++i)
+            aggiornamento.InsertSQL << campi[i] + (i + 1 < campi.size() ? QStringLiteral(",")
+                                                                        : QString());
+        aggiornamento.InsertSQL << QStringLiteral(")") << QStringLiteral("VALUES")
+                                << QStringLiteral("(");
+        for (int i = 0; i < campi.size(); ++i) {
+            aggiornamento.InsertSQL << QLatin1Char(':') + campi[i] +
+                                           (i + 1 < campi.size() ? QStringLiteral(",") : QString());
+        }
+        aggiornamento.InsertSQL << QStringLiteral(")");
+    }
+}
+
+namespace {
+
+QStringList selezionePosizione(int utente, int situazione, int progetto)
+{
+    return {QStringLiteral("SELECT * FROM \"STOPOS1\""),
+            QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione),
+            QStringLiteral("AND (CodiceUtente=%1)").arg(utente),
+            QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto)};
+}
+
+} // namespace
+
+void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
+                        db::Database& database)
+{
+    db::Transaction tr(database);
+    tr.start();
+    db::Query q(database, tr);
+    q.setSql(selezionePosizione(utente, situazione, progetto));
+    q.open();
+
+    const ui::WindowRect r = ui::windowRect(form);
+    const int geometria[4] = {r.left, r.top, r.width, r.height};
+    const char* const colonne[4] = {"PosX", "PosY", "DimX", "DimY"};
+    bool daScrivere = q.eof();
+    for (int i = 0; i < 4 && !daScrivere; ++i) {
+        const db::Field f = q.field(QLatin1String(colonne[i]));
+        daScrivere = f.isNull() || f.asInt() != geometria[i];
+    }
+
+    if (daScrivere) {
+        TAggiornamentoSQL agg;
+        db::Query w(database, tr);
+        if (!q.eof()) {
+            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("UPDATE"), agg);
+            QStringList sql = agg.ModifySQL;
+            sql << QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione)
+                << QStringLiteral("AND (CodiceUtente=%1)").arg(utente)
+                << QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto);
+            w.setSql(sql);
+            // Every column keeps its value but the geometry.
+            for (int i = 0; i < q.fieldCount(); ++i)
+                w.setValue(q.fieldName(i), q.field(i).asVariant());
+        } else {
+            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("INSERT"), agg);
+            w.setSql(agg.InsertSQL);
+            for (int i = 0; i < q.fieldCount(); ++i)
+                w.setNull(q.fieldName(i));
+            w.setInt(QStringLiteral("CodiceProgetto"), progetto);
+            w.setInt(QStringLiteral("CodiceSituazione"), situazione);
+            w.setInt(QStringLiteral("CodiceUtente"), utente);
+        }
+        for (int i = 0; i < 4; ++i)
+            w.setInt(QLatin1String(colonne[i]), geometria[i]);
+        q.close();
+        w.execute();
+    }
+    q.close();
+    if (tr.active())
+        tr.commit();
+}
+
+void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
+                             db::Database& database)
+{
+    db::Transaction tr(database);
+    tr.start();
+    db::Query q(database, tr);
+    q.setSql(selezionePosizione(utente, situazione, progetto));
+    q.open();
+    if (!q.eof()) {
+        ui::setWindowRect(control, {q.field(QStringLiteral("PosX")).asInt(),
+                                    q.field(QStringLiteral("PosY")).asInt(),
+                                    q.field(QStringLiteral("DimX")).asInt(),
+                                    q.field(QStringLiteral("DimY")).asInt()});
+    }
+    q.close();
+    tr.rollback();
+}
+
+} // namespace core

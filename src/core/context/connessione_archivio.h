@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace db {
+class Database;
+class Query;
+} // namespace db
+
+namespace core {
+
+// Opens (or creates) one database under a name. The program uses the real one; tests install
+// a recording one to see which names the connect routine tries.
+class TConnettoreArchivi
+{
+public:
+    virtual ~TConnettoreArchivi() = default;
+    virtual bool Apri(db::Database& database, const QString& nome, const QString& utente,
+                      const QString& password);
+    // Creates the database with page size 4096 and dialect 3, leaving it connected.
+    virtual bool Crea(db::Database& database, const QString& nome, const QString& utente,
+                      const QString& password);
+
+    static TConnettoreArchivi& Corrente();
+    // Installs a connector (not owned; nullptr restores the real one); answers the previous.
+    static TConnettoreArchivi* Installa(TConnettoreArchivi* connettore);
+};
+
+// The administrator login used when a connection names none. It is the default installation's
+// login unless the environment (VELMO_FB_USER, VELMO_FB_PASSWORD) or the base folder's
+// dati.ini (section CONFIG, keys "Utente Amministratore", "Password Amministratore") says
+// otherwise. Never logged or shown.
+QString UtenteAmministratore();
+QString PasswordAmministratore();
+
+// The server name and disk letter asked of the user when dati.ini names no server. The
+// program shows the two-field input dialog; tests install a scripted answer. Answers false
+// when the user cancels.
+using TRichiestaServer = std::function<bool(QObject* owner, QString& server, QString& disco)>;
+TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta);
+
+// Finds out from dati.ini in `cartella` how the database is reached and opens it, creating it
+// when it cannot be opened. An empty file name means "archivio.fdb".
+bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
+                      const QString& utente, const QString& password, QObject* owner);
+
+bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
+                       const QString& letteraDisco, const QString& utente,
+                       const QString& password, QObject* owner);
+
+void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& cartella,
+                        QString& copiaServer, QObject* owner);
+
+// Turns a network folder (\\server\share\rest\) into a name the server understands. Answers
+// true when the connect routine must stop.
+bool TraduciPercorsoDiRete(const QString& cartellaDiRete, const QString& percorsoNelServer,
+                           QString& cartella, bool& condivisioneConNome);
+
+// The INI file named "dati.ini" in a folder (found without regard to case, as Windows does).
+QString PercorsoDatiIni(const QString& cartella);
+
+// Window position and size, kept per window (situation), user and module (project).
+void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
+                        db::Database& database);
+void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
+                             db::Database& database);
+
+// The modify and insert statements of an update object.
+struct TAggiornamentoSQL
+{
+    QStringList ModifySQL;
+    QStringList InsertSQL;
+};
+
+// Builds the modify ("UPDATE") or insert ("INSERT") statement of `aggiornamento` over the
+// fields of the query's SQL, for table `tabella`. Any other kind changes nothing.
+void GeneraSQLAggiornamento(db::Query& query, const QString& tabella, const QString& tipo,
+                            TAggiornamentoSQL& aggiornamento);
+
+} // namespace core

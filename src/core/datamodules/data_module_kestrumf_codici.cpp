@@ -1,0 +1,358 @@
+// Master-table row locks, new codes, existence checks and small decoders of the business data
+// module. Keys are always bound; only fixed table names reach the statement text.
+
+#include "core/datamodules/data_module_kestrumf.h"
+
+#include "core/locks/blocco_riga.h"
+#include "core/locks/qor_db_utility.h"
+#include "core/locks/record_locker.h"
+#include "core/text/layout_testo.h"
+#include "platform/ui/prompts.h"
+
+#include <QTime>
+
+namespace core {
+
+namespace {
+
+const QString kInUso =
+    QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Row locks
+
+bool TDataModuleKestrumF::Blocca(TBloccoRiga* blocco, const QString& chiave, bool blocca,
+                                 const QString& messaggio)
+{
+    if (!blocco) {
+        // A module made without its main archive holds no lock transactions.
+        if (!blocca)
+            return true;
+        ui::prompts().warning(messaggio.isEmpty() ? kInUso : messaggio);
+        return false;
+    }
+    if (blocco->Blocca(chiave, blocca))
+        return true;
+    ui::prompts().warning(messaggio.isEmpty() ? kInUso : messaggio);
+    return false;
+}
+
+bool TDataModuleKestrumF::CheckLockClienti(const QString& codice, bool blocca)
+{
+    return Blocca(clienti_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockProfess(const QString& codice, bool blocca)
+{
+    return Blocca(profess_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockProfApp(const QString& codice, bool blocca)
+{
+    return Blocca(profApp_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockPrestaz(const QString& codiceProfessionista, bool blocca)
+{
+    // Every price-list row of the professional at once: the list is edited as a whole.
+    return Blocca(prestaz_.get(), codiceProfessionista, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockStanze(const QString& codice, bool blocca)
+{
+    return Blocca(stanze_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockMacchin(const QString& codice, bool blocca)
+{
+    return Blocca(macchin_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockFrasi(const QString& codice, bool blocca)
+{
+    return Blocca(frasi_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockColori(const QString& codice, bool blocca)
+{
+    return Blocca(colori_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockPersone(const QString& codice, bool blocca)
+{
+    return Blocca(persone_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockPrestCons(const QString& id, bool blocca)
+{
+    return Blocca(prestCons_.get(), id, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockReferti(const QString& codice, bool blocca)
+{
+    return Blocca(referti_.get(), codice, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockRichiami(const QString& id, bool blocca)
+{
+    return Blocca(richiami_.get(), id, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockPrestStd(const QString& codicePrestazione, bool blocca)
+{
+    return Blocca(prestStd_.get(), codicePrestazione, blocca);
+}
+
+bool TDataModuleKestrumF::CheckLockTimbMul(const QString& codice, const QString& messaggio,
+                                           bool blocca)
+{
+    return Blocca(timbMul_.get(), codice, blocca, messaggio);
+}
+
+bool TDataModuleKestrumF::CheckLockTerapie(const QString& idTerapia, bool blocca)
+{
+    if (!Blocca(terapie_.get(), idTerapia, blocca))
+        return false;
+    if (!blocca)
+        return true;
+    // The plan's rows in the same transaction: a plan is edited with its rows.
+    int esito = 1;
+    try {
+        righeTerapia_->ParametroChiave(QStringLiteral("IDTERAPIA")).setString(idTerapia);
+        esito = righeTerapia_->BloccaRecord();
+    } catch (const db::Error&) {
+        esito = 1;
+    }
+    if (esito != 1)
+        return true;
+    // Release the header just taken: nothing of the plan stays held.
+    terapie_->Blocca({}, false);
+    ui::prompts().warning(QStringLiteral(
+        "Attenzione: la lista di terapie corrente è già in uso da parte di un altro operatore"));
+    return false;
+}
+
+bool TDataModuleKestrumF::CheckLockAgeRig(const QString& idScheda, const QString& ora,
+                                          const QString& codiceStanza, bool blocca)
+{
+    QString oraTesto;
+    if (blocca) {
+        QTime t;
+        for (const char* formato : {"H:m", "H:m:s", "H.m", "H.m.s"}) {
+            t = QTime::fromString(ora.trimmed(), QLatin1String(formato));
+            if (t.isValid())
+                break;
+        }
+        if (!t.isValid())
+            throw db::Error(QStringLiteral("'") + ora + QStringLiteral("' non è un'ora valida"));
+        oraTesto = t.toString(QStringLiteral("hh:mm"));
+    }
+    if (!lockAgeRig_) {
+        if (!blocca)
+            return true;
+        ui::prompts().warning(kInUso);
+        return false;
+    }
+    int esito = 1;
+    try {
+        if (lockAgeRig_->active())
+            lockAgeRig_->rollback();
+        if (!blocca)
+            return true;
+        lockAgeRig_->start();
+        ageRig_->ParametroChiave(QStringLiteral("IDSCHEDA")).setString(idScheda);
+        ageRig_->ParametroChiave(QStringLiteral("ORA")).setString(oraTesto);
+        ageRig_->ParametroChiave(QStringLiteral("CODICESTANZA")).setString(codiceStanza);
+        esito = ageRig_->BloccaRecord();
+    } catch (const db::Error&) {
+        esito = 1;
+    }
+    if (esito != 1)
+        return true;
+    ui::prompts().warning(kInUso);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// New codes
+
+void TDataModuleKestrumF::NuovoCodice(const QString& tabella, int larghezzaIniziale,
+                                      QString& codice)
+{
+    codice = QStringLiteral("1");
+    int larghezza = larghezzaIniziale;
+    TTabXForm* ctx = Contesto();
+    if (!ctx) {
+        codice.clear();
+        return;
+    }
+    auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
+    db::Query q(ctx->IBDatabase1, *t);
+    q.setSql(QStringLiteral("SELECT MAX(CODICE) AS MAX_CODICE FROM ") + tabella);
+    q.open();
+    const QString massimo = q.eof() ? QString() : q.field(QStringLiteral("MAX_CODICE")).asString();
+    q.close();
+    t->commit();
+    if (!massimo.isEmpty()) {
+        larghezza = massimo.size();
+        bool ok = false;
+        const qlonglong n = massimo.toLongLong(&ok);
+        if (!ok || n < 0) {
+            ui::prompts().error(QStringLiteral("Problemi nell'autoincremento codice"));
+            codice.clear();
+            return;
+        }
+        codice = QString::number(n + 1);
+    }
+    // Past the width of the highest code the code grows by a digit: cutting it would give a
+    // code that already exists.
+    codice = AllineaADestra(codice, std::max<int>(larghezza, codice.size()));
+    codice.replace(QLatin1Char(' '), QLatin1Char('0'));
+}
+
+void TDataModuleKestrumF::NuovoCodiceCliente(QString& codice)
+{
+    NuovoCodice(QStringLiteral("CLIENTI"), 7, codice);
+}
+
+void TDataModuleKestrumF::NuovoCodicePersone(QString& codice)
+{
+    NuovoCodice(QStringLiteral("PERSONE"), 4, codice);
+}
+
+void TDataModuleKestrumF::NumeroTerapia(QString& numero)
+{
+    numero = QStringLiteral("00001");
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return;
+    auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
+    db::Query q(ctx->IBDatabase1, *t);
+    q.setSql(QStringList{QStringLiteral("SELECT MAX(NUMERO) AS MAX_NUM"),
+                         QStringLiteral("FROM TERAPIE")});
+    q.open();
+    const QString massimo = q.eof() ? QString() : q.field(QStringLiteral("MAX_NUM")).asString();
+    q.close();
+    t->commit();
+    if (massimo.isEmpty())
+        return;
+    bool ok = false;
+    const qlonglong n = massimo.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("'") + massimo +
+                        QStringLiteral("' non è un numero di terapia valido"));
+    const QString testo = QString::number(n + 1);
+    numero = AllineaADestra(testo, std::max<int>(5, testo.size()));
+    numero.replace(QLatin1Char(' '), QLatin1Char('0'));
+}
+
+bool TDataModuleKestrumF::ChiaveDuplicata(const db::Error& errore)
+{
+    // unique_key_violation, no_dup
+    return errore.hasCode(335544665) || errore.hasCode(335544349);
+}
+
+QString TDataModuleKestrumF::MessaggioCodiceDuplicato(const QString& codice)
+{
+    return QStringLiteral("Attenzione: il codice ") + codice +
+           QStringLiteral(" è già stato registrato, probabilmente da un altro operatore.\r\n"
+                          "Il record non è stato salvato: assegnare un nuovo codice e "
+                          "riprovare.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Existence checks and decoders
+
+bool TDataModuleKestrumF::EsisteCodice(const QString& tabella, const QString& codice)
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return false;
+    // A snapshot of its own: what other operators have committed, never waiting for them.
+    auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
+    db::Query q(ctx->IBDatabase1, *t);
+    q.setSql(QStringList{QStringLiteral("SELECT * FROM ") + tabella,
+                         QStringLiteral("WHERE CODICE=:CODICE")});
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.open();
+    const bool esiste = !q.eof();
+    q.close();
+    t->commit();
+    return esiste;
+}
+
+bool TDataModuleKestrumF::VerificaEsistenzaCliente(const QString& codice)
+{
+    return EsisteCodice(QStringLiteral("CLIENTI"), codice);
+}
+
+bool TDataModuleKestrumF::VerificaEsistenzaColore(const QString& codice)
+{
+    return EsisteCodice(QStringLiteral("COLORI"), codice);
+}
+
+bool TDataModuleKestrumF::VerificaEsistenzaProfApp(const QString& codice)
+{
+    return EsisteCodice(QStringLiteral("PROFAPP"), codice);
+}
+
+int TDataModuleKestrumF::OttieniColore(const QString& codice)
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return 0;
+    db::Query q(ctx->IBDatabase1, ctx->IBTransaction1);
+    q.setSql(QStringList{QStringLiteral("SELECT COLORE FROM COLORI"),
+                         QStringLiteral("WHERE CODICE=:CODICE")});
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.open();
+    if (q.eof() || q.field(QStringLiteral("COLORE")).isNull())
+        return 0;
+    return q.field(QStringLiteral("COLORE")).asInt();
+}
+
+bool TDataModuleKestrumF::DecodificaGrPrest(const QString& codice, QString& descrizione)
+{
+    descrizione.clear();
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return false;
+    auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
+    db::Query q(ctx->IBDatabase1, *t);
+    q.setSql(QStringList{QStringLiteral("SELECT DESCRIZIONEGRUPPO FROM GRPREST"),
+                         QStringLiteral("WHERE CODICEGRUPPO=:CODICE")});
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.open();
+    const bool trovato = !q.eof();
+    if (trovato)
+        descrizione = q.field(QStringLiteral("DESCRIZIONEGRUPPO")).asString();
+    q.close();
+    t->commit();
+    return trovato;
+}
+
+void TDataModuleKestrumF::DecodificaDescr1ClCli(quint8 tabella, const QString& descrizione,
+                                                QString& descrizione1)
+{
+    descrizione1.clear();
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return;
+    db::Transaction t(ctx->IBDatabase1);
+    t.start();
+    db::Query q(ctx->IBDatabase1, t);
+    // The table number is a number: the only thing written into the statement.
+    q.setSql(QStringList{QStringLiteral("SELECT DESCRIZIONE1"),
+                         QStringLiteral("FROM CLCLI") + QString::number(tabella),
+                         QStringLiteral("WHERE DESCRIZIONE=:DESCRIZIONE")});
+    q.setString(QStringLiteral("DESCRIZIONE"), descrizione);
+    q.open();
+    if (!q.eof())
+        descrizione1 = q.field(QStringLiteral("DESCRIZIONE1")).asString();
+    q.close();
+    t.commit();
+}
+
+} // namespace core

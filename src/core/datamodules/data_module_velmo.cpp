@@ -1,0 +1,193 @@
+#include "core/datamodules/data_module_velmo.h"
+
+#include "core/locks/blocco_riga.h"
+#include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
+#include "platform/os/paths.h"
+#include "platform/ui/prompts.h"
+
+#include <QFileInfo>
+
+namespace core {
+
+namespace {
+
+// The company parameters the module needs, by caption, and their names in MemTabX.
+struct ParametroDitta
+{
+    const char* didascalia;
+    const char* nome;
+};
+constexpr ParametroDitta kParametriDitta[] = {
+    {"Archivio Kestrum", "Archivio"},
+    {"Directory bin", "BinDir"},
+    {"Attiva contabilità", "AttivaContabilita"},
+    {"Directory contabilità", "ContabDir"},
+    {"Directory tabelle temporanee", "TabTempDir"},
+    {"Archivio Brelona FB", "ContabArchivioFB"},
+    {"Standard Contabilità", "StandardContabilita"},
+    {"PercorsoImmagini", "PercorsoImm"},
+};
+
+// An empty path names nothing (QDir would take it for the current folder).
+bool EsisteFile(const QString& percorso)
+{
+    return !percorso.trimmed().isEmpty() && QFileInfo(os::nativePath(percorso)).isFile();
+}
+
+bool EsisteCartella(const QString& percorso)
+{
+    return !percorso.trimmed().isEmpty() && QFileInfo(os::nativePath(percorso)).isDir();
+}
+
+} // namespace
+
+TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
+    : QObject(owner), CellaContesto(cella)
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return;
+
+    const QString utente = QString::number(ctx->GetNumUser());
+    for (const ParametroDitta& p : kParametriDitta) {
+        QString valore;
+        try {
+            valore = ctx->CaricaParametro(QString::fromUtf8(p.didascalia));
+        } catch (const db::Error&) {
+            // An unreadable user archive reads as a missing parameter: the row is still made,
+            // empty, and the missing archive is reported below.
+        }
+        ctx->Inserisci(QStringLiteral("MRV"), QString::fromUtf8(p.nome), {}, valore, {}, {}, {},
+                       {}, utente);
+    }
+
+    if (EsisteFile(ctx->GetV(QStringLiteral("Archivio")))) {
+        if (!ctx->IBDatabase1.connected())
+            ctx->ConnettiDatabase1(QStringLiteral("Archivio"));
+    } else {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: l'archivio Kestrum non è stato trovato.\n"
+                           "Impossibile procedere"));
+    }
+
+    if (!ctx->IBDatabase1.connected())
+        return; // the codes stay 0 and the entry function gives up
+
+    lockEseguito_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_ESEGUITO"),
+                                                  QStringLiteral("ID"));
+    lockGPrestaz_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_PRESTAZ"),
+                                                  QStringLiteral("ID"));
+    lockRate_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_RATE"),
+                                              QStringLiteral("ID"));
+    CodiceProgetto = 522;
+    for (int i = 0; i < static_cast<int>(Situazioni.size()); ++i)
+        Situazioni[i] = i + 1;
+}
+
+// The lock transactions end with their objects, which releases any row still held; they go
+// before the context's connection does.
+TDataModuleVelmo::~TDataModuleVelmo() = default;
+
+bool TDataModuleVelmo::CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca)
+{
+    if (!blocco)
+        return !blocca; // no archive: nothing held, nothing can be locked
+    if (!blocca)
+        return blocco->Blocca(QVariant(), false);
+    // The key is an integer: bound as one, so a text that is not a number locks nothing and
+    // never reaches the statement.
+    bool numero = false;
+    const int chiave = id.trimmed().toInt(&numero);
+    if (!numero) {
+        blocco->Blocca(QVariant(), false); // a new lock request always ends the previous one
+        return false;
+    }
+    return blocco->Blocca(chiave, true);
+}
+
+bool TDataModuleVelmo::CheckLockEseguito(const QString& id, bool blocca)
+{
+    return CheckLock(lockEseguito_.get(), id, blocca);
+}
+
+bool TDataModuleVelmo::CheckLockGPrestaz(const QString& id, bool blocca)
+{
+    return CheckLock(lockGPrestaz_.get(), id, blocca);
+}
+
+bool TDataModuleVelmo::CheckLockRate(const QString& id, bool blocca)
+{
+    return CheckLock(lockRate_.get(), id, blocca);
+}
+
+QString TDataModuleVelmo::ChiamaLibreriaRicerca(int utente, const QString& richiesta)
+{
+    return ChiamaRicercaQor(utente, 0, richiesta, TAvvisiKolfen::DataModule);
+}
+
+QString TDataModuleVelmo::RicercaQorForm(const QString& richiesta)
+{
+    const TTabXForm* ctx = Contesto();
+    return ChiamaLibreriaRicerca(ctx ? ctx->GetNumUser() : 0, richiesta);
+}
+
+QString TDataModuleVelmo::RicercaProfessionista(const QString& codiceCorrente)
+{
+    return RicercaQorForm(RichiestaProfessionistiModulo(CodiceProgetto, codiceCorrente).Testo());
+}
+
+QString TDataModuleVelmo::RicercaPrestaz(const QString& codiceProfessionista,
+                                         const QString& codiceCorrente)
+{
+    return RicercaQorForm(RichiestaPrestazioni(TCodiciRicerca{CodiceProgetto, 14, 15},
+                                               codiceProfessionista, codiceCorrente)
+                              .Testo());
+}
+
+QString TDataModuleVelmo::RicercaPagamento(const QString& codiceCorrente)
+{
+    return RicercaQorForm(
+        RichiestaPagamenti(TCodiciRicerca{CodiceProgetto, 18, 19}, codiceCorrente).Testo());
+}
+
+bool TDataModuleVelmo::CheckCollegamentoContabilita()
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return false;
+    // Compared exactly: "si" or "SI" do not switch the link on.
+    if (ctx->GetV(QStringLiteral("AttivaContabilita")) != QStringLiteral("Si")) {
+        ui::prompts().warning(QStringLiteral("Collegamento con la contabilità non abilitato"));
+        return false;
+    }
+    if (!EsisteCartella(ctx->GetV(QStringLiteral("ContabDir")))) {
+        ui::prompts().warning(QStringLiteral("La directory contabilità non è stata trovata"));
+        return false;
+    }
+    if (ctx->GetV(QStringLiteral("StandardContabilita")) != QStringLiteral("FB")) {
+        ui::prompts().warning(QStringLiteral("Lo standard contabilità impostato non è FB. Le "
+                                             "fatture sono accessibili solo in modalità FB"));
+        return false;
+    }
+    if (!EsisteFile(ctx->GetV(QStringLiteral("ContabArchivioFB")))) {
+        ui::prompts().warning(QStringLiteral("L'archivio Brelona FB non è stato trovato"));
+        return false;
+    }
+    ctx->IBDatabase5.detach();
+    ctx->ConnettiDatabase5(QStringLiteral("ContabArchivioFB"));
+    // The connection's own message has been shown when it failed; the callers must not go on
+    // working on a disconnected archive.
+    return ctx->IBDatabase5.connected();
+}
+
+void LiberaDataModule(TCellaDataModule*& cella)
+{
+    if (!cella)
+        return;
+    delete cella->DataModule;
+    delete cella;
+    cella = nullptr;
+}
+
+} // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/context/tabx_form.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace core {
+
+class TBloccoRiga;
+
+// The data module every entry function makes right after the context object: the company
+// parameters copied into MemTabX, the main-archive connection, the row locks of performed
+// services, service codes and instalments, the module's project and window situation codes,
+// the code look-ups through the lookup library and the accounting-link check.
+class TDataModuleVelmo : public QObject
+{
+    Q_OBJECT
+
+public:
+    TDataModuleVelmo(QObject* owner, TCellaContesto* cella);
+    ~TDataModuleVelmo() override;
+
+    TCellaContesto* CellaContesto;
+    int CodiceProgetto = 0;           // 522 once the main archive is connected
+    std::array<int, 23> Situazioni{}; // situation code i is Situazioni[i - 1] == i
+
+    TTabXForm* Contesto() const { return CellaContesto ? CellaContesto->Contesto : nullptr; }
+
+    bool CheckLockEseguito(const QString& id, bool blocca);
+    bool CheckLockGPrestaz(const QString& id, bool blocca);
+    bool CheckLockRate(const QString& id, bool blocca);
+
+    QString RicercaQorForm(const QString& richiesta);
+    QString RicercaProfessionista(const QString& codiceCorrente);
+    QString RicercaPrestaz(const QString& codiceProfessionista, const QString& codiceCorrente);
+    QString RicercaPagamento(const QString& codiceCorrente);
+
+    bool CheckCollegamentoContabilita();
+
+protected:
+    // The call into the lookup library behind RicercaQorForm (owner window 0, the data
+    // module's warnings when the library or its entry is missing). Tests replace it to see
+    // the request and give the answer.
+    virtual QString ChiamaLibreriaRicerca(int utente, const QString& richiesta);
+
+private:
+    bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
+
+    std::unique_ptr<TBloccoRiga> lockEseguito_;
+    std::unique_ptr<TBloccoRiga> lockGPrestaz_;
+    std::unique_ptr<TBloccoRiga> lockRate_;
+};
+
+// The heap cell holding a data module, handed by the openers to the windows.
+struct TCellaDataModule
+{
+    TDataModuleVelmo* DataModule = nullptr;
+};
+
+// Frees the data module in the cell and the cell itself; the pointer is left null.
+void LiberaDataModule(TCellaDataModule*& cella);
+
+} // namespace core

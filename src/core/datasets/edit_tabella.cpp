@@ -1,0 +1,688 @@
+#include "core/datasets/edit_tabella.h"
+
+#include "api/export.h"
+#include "core/context/tabx_form.h"
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/locks/qor_db_utility.h"
+#include "platform/os/library.h"
+#include "platform/ui/prompts.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace core {
+
+namespace {
+
+// Names written into statement text: plain identifiers only.
+void verificaNome(const QString& nome)
+{
+    if (!db::isPlainIdentifier(nome))
+        throw db::Error(QStringLiteral("Nome non valido: ") + nome);
+}
+
+QString colonna(const QString& nome)
+{
+    QString n = nome;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+void verificaTabella(db::Database& database, db::Transaction& tr, const QString& tabella)
+{
+    if (!db::isKnownTable(database, tr, tabella))
+        throw db::Error(QStringLiteral("Tabella inesistente: ") + tabella);
+}
+
+bool uguali(const QVariant& a, const QVariant& b)
+{
+    return !a.isNull() && !b.isNull() && a.toString() == b.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The data set
+
+TDataSetTabella::TDataSetTabella(db::Database& database, const QString& tabella,
+                                 db::Transaction* transazione)
+    : db_(&database), tr_(transazione), tabella_(tabella)
+{
+}
+
+db::Transaction& TDataSetTabella::transaction() const
+{
+    db::Transaction* t = tr_ ? tr_ : db_->defaultTransaction();
+    if (!t)
+        throw db::Error(QStringLiteral("Nessuna transazione per la tabella ") + tabella_);
+    return *t;
+}
+
+void TDataSetTabella::open()
+{
+    close();
+    db::Transaction& tr = transaction();
+    verificaTabella(*db_, tr, tabella_);
+    db::Query q(*db_, tr);
+    q.setSql(
+        QStringList{QStringLiteral("SELECT * FROM ") + tabella_, QStringLiteral("ORDER BY 1")});
+    q.open();
+    for (int i = 0; i < q.fieldCount(); ++i)
+        campi_ << q.fieldName(i);
+    for (; !q.eof(); q.next()) {
+        std::vector<QVariant> r;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r.push_back(q.field(i).asVariant());
+        righe_.push_back(std::move(r));
+    }
+    q.close();
+    stato_ = Stato::Consultazione;
+    cur_ = righe_.empty() ? -1 : 0;
+}
+
+void TDataSetTabella::close()
+{
+    campi_.clear();
+    righe_.clear();
+    buffer_.clear();
+    cambiati_.clear();
+    cur_ = -1;
+    stato_ = Stato::Chiuso;
+}
+
+void TDataSetTabella::first()
+{
+    moveBy(0);
+    cur_ = righe_.empty() ? -1 : 0;
+}
+
+void TDataSetTabella::last()
+{
+    moveBy(0);
+    cur_ = recordCount() - 1;
+}
+
+void TDataSetTabella::next()
+{
+    moveBy(1);
+}
+
+QVariant TDataSetTabella::bookmark() const
+{
+    return eof() ? QVariant() : righe_[cur_].at(0);
+}
+
+bool TDataSetTabella::gotoBookmark(const QVariant& segnalibro)
+{
+    return !segnalibro.isNull() && !campi_.isEmpty() && locate(campi_.first(), segnalibro);
+}
+
+bool TDataSetTabella::locate(const QString& campo, const QVariant& valore)
+{
+    const int i = fieldIndex(campo);
+    if (i < 0)
+        return false;
+    moveBy(0);
+    for (int r = 0; r < recordCount(); ++r) {
+        if (uguali(righe_[r][i], valore)) {
+            cur_ = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TDataSetTabella::fieldIndex(const QString& nome) const
+{
+    for (int i = 0; i < campi_.size(); ++i) {
+        if (campi_[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant TDataSetTabella::value(int i) const
+{
+    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
+        return buffer_.at(i);
+    return eof() ? QVariant() : righe_[cur_].at(i);
+}
+
+QVariant TDataSetTabella::value(const QString& nome) const
+{
+    const int i = fieldIndex(nome);
+    if (i < 0)
+        throw db::Error(QStringLiteral("Campo inesistente: ") + nome);
+    return value(i);
+}
+
+void TDataSetTabella::setValue(const QString& nome, const QVariant& v)
+{
+    const int i = fieldIndex(nome);
+    if (i < 0)
+        throw db::Error(QStringLiteral("Campo inesistente: ") + nome);
+    setValue(i, v);
+}
+
+void TDataSetTabella::setValue(int i, const QVariant& v)
+{
+    if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
+        throw db::Error(QStringLiteral("La tabella non è in modifica"));
+    buffer_.at(i) = v;
+    cambiati_.at(i) = true;
+}
+
+bool TDataSetTabella::edit()
+{
+    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
+        return true;
+    if (eof())
+        return false;
+    if (beforeEdit && !beforeEdit(*this))
+        return false;
+    buffer_ = righe_[cur_];
+    cambiati_.assign(campi_.size(), false);
+    stato_ = Stato::Modifica;
+    return true;
+}
+
+void TDataSetTabella::append()
+{
+    moveBy(0);
+    buffer_.assign(campi_.size(), QVariant());
+    cambiati_.assign(campi_.size(), false);
+    stato_ = Stato::Inserimento;
+}
+
+void TDataSetTabella::post()
+{
+    if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
+        return;
+    db::Query q(*db_, transaction());
+    QStringList nomi, valori;
+    for (int i = 0; i < campi_.size(); ++i) {
+        if (cambiati_[i]) {
+            nomi << colonna(campi_[i]);
+            valori << QStringLiteral(":V%1").arg(i);
+        }
+    }
+    if (stato_ == Stato::Modifica) {
+        if (!nomi.isEmpty()) {
+            QStringList sql{QStringLiteral("UPDATE ") + tabella_ + QStringLiteral(" SET")};
+            for (int k = 0; k < nomi.size(); ++k)
+                sql << nomi[k] + QLatin1Char('=') + valori[k] +
+                           (k + 1 < nomi.size() ? QStringLiteral(",") : QString());
+            sql << QStringLiteral("WHERE ") + colonna(campi_[0]) + QStringLiteral("=:CHIAVE");
+            q.setSql(sql);
+            q.setValue(QStringLiteral("CHIAVE"), righe_[cur_][0]);
+        }
+    } else if (nomi.isEmpty()) {
+        q.setSql(QStringLiteral("INSERT INTO ") + tabella_ + QStringLiteral(" DEFAULT VALUES"));
+    } else {
+        q.setSql(QStringList{
+            QStringLiteral("INSERT INTO ") + tabella_,
+            QStringLiteral("(") + nomi.join(QLatin1Char(',')) + QStringLiteral(")"),
+            QStringLiteral("VALUES (") + valori.join(QLatin1Char(',')) + QStringLiteral(")")});
+    }
+    if (!q.sql().isEmpty()) {
+        for (int i = 0; i < campi_.size(); ++i) {
+            if (cambiati_[i])
+                q.setValue(QStringLiteral("V%1").arg(i), buffer_[i]);
+        }
+        q.execute();
+    }
+    if (stato_ == Stato::Modifica) {
+        righe_[cur_] = buffer_;
+    } else {
+        righe_.push_back(buffer_);
+        cur_ = recordCount() - 1;
+    }
+    buffer_.clear();
+    cambiati_.clear();
+    stato_ = Stato::Consultazione;
+}
+
+void TDataSetTabella::cancel()
+{
+    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento) {
+        buffer_.clear();
+        cambiati_.clear();
+        stato_ = Stato::Consultazione;
+    }
+}
+
+void TDataSetTabella::moveBy(int n)
+{
+    post();
+    if (n != 0 && !righe_.empty())
+        cur_ = std::clamp(cur_ + n, 0, recordCount());
+}
+
+void TDataSetTabella::remove()
+{
+    moveBy(0);
+    if (eof())
+        throw db::Error(QStringLiteral("Nessun record da cancellare"));
+    db::Query q(*db_, transaction());
+    q.setSql(
+        QStringList{QStringLiteral("DELETE FROM ") + tabella_,
+                    QStringLiteral("WHERE ") + colonna(campi_[0]) + QStringLiteral("=:CHIAVE")});
+    q.setValue(QStringLiteral("CHIAVE"), righe_[cur_][0]);
+    q.execute();
+    if (q.rowsAffected() == 0)
+        throw db::Error(QStringLiteral("Record non trovato"));
+    righe_.erase(righe_.begin() + cur_);
+    if (cur_ >= recordCount())
+        cur_ = recordCount() - 1;
+}
+
+TPulsanteSalva::TPulsanteSalva(QWidget* parent) : QPushButton(parent)
+{
+    setText(QStringLiteral("&Salva"));
+}
+
+void TPulsanteSalva::Imposta(int tag, const QString& immagine)
+{
+    Tag = tag;
+    if (QFileInfo(immagine).isFile()) {
+        setIcon(QIcon(immagine));
+        setStyleSheet({});
+    } else {
+        setIcon({});
+        setStyleSheet(tag == 0 ? QStringLiteral("background-color: #2e9d3a; color: white")
+                               : QStringLiteral("background-color: #c62828; color: white"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit cycle
+
+namespace {
+
+void verde(TTabXForm& ctx, TPulsanteSalva& p)
+{
+    p.Imposta(0, ctx.PercorsoVerde);
+}
+
+void rosso(TTabXForm& ctx, TPulsanteSalva& p)
+{
+    p.Imposta(1, ctx.PercorsoRosso);
+}
+
+void riavvia(db::Transaction& t)
+{
+    if (t.active())
+        t.rollback();
+    t.start();
+}
+
+} // namespace
+
+void TTabXForm::AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool vai)
+{
+    ds.close();
+    riavvia(ds.transaction());
+    ds.open();
+    if (vai)
+        ds.gotoBookmark(segnalibro);
+}
+
+void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                  TPulsanteSalva& pulsante)
+{
+    db::Transaction& t = ds.transaction();
+    if (ds.isOpen()) {
+        ds.moveBy(0);
+        segnalibro = ds.bookmark();
+        if (t.active())
+            t.commit();
+        valido = true;
+    } else {
+        if (t.active())
+            t.commit();
+        valido = false;
+    }
+    verde(*this, pulsante);
+}
+
+void TTabXForm::ChiudiTransEAggiorna(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                     TPulsanteSalva& pulsante)
+{
+    ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    AggiornaTabella(ds, segnalibro, valido);
+}
+
+namespace {
+
+// A new key can meet a row another operator stored meanwhile (or a generator left behind the
+// stored keys): the user is told so in plain words and the new row is dropped.
+template <typename F>
+void conChiaveNuova(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                    F&& passi)
+{
+    try {
+        passi();
+    } catch (const db::Error& e) {
+        if (!TDataModuleKestrumF::ChiaveDuplicata(e))
+            throw;
+        const QString chiave =
+            ds.state() == TDataSetTabella::Stato::Inserimento ? ds.value(0).toString() : QString();
+        ds.cancel();
+        ui::prompts().warning(TDataModuleKestrumF::MessaggioCodiceDuplicato(chiave));
+        ctx.AggiornaTabella(ds, segnalibro, valido);
+    }
+}
+
+// A new row whose key follows `n`, written at once.
+void nuovaRigaScritta(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                      TPulsanteSalva& pulsante, qint64 n)
+{
+    conChiaveNuova(ctx, ds, segnalibro, valido, [&] {
+        ds.append();
+        ds.setValue(0, n + 1);
+        ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    });
+}
+
+} // namespace
+
+void TTabXForm::NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                               TPulsanteSalva& pulsante)
+{
+    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ds.last();
+    const qint64 n = ds.value(0).toLongLong();
+    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
+}
+
+void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                              TPulsanteSalva& pulsante, const QString& tabella)
+{
+    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    db::Transaction& t = ds.transaction();
+    verificaTabella(ds.database(), t, tabella);
+    db::Query q(ds.database(), t);
+    q.setSql(QStringLiteral("SELECT MAX(") + colonna(ds.fieldName(0)) + QStringLiteral(") FROM ") +
+             tabella);
+    q.open();
+    const qint64 n = q.field(0).isNull() ? 0 : q.field(0).asInt64();
+    q.close();
+    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
+}
+
+void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                     TPulsanteSalva& pulsante, const QString& nomeGeneratore)
+{
+    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
+    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
+        ds.append();
+        ds.setValue(0, n);
+        ds.moveBy(0);
+        rosso(*this, pulsante);
+    });
+}
+
+void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                 TPulsanteSalva& pulsante, const QString& tabella,
+                                 const QString& nomeGeneratore)
+{
+    valido = false;
+    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
+    db::Transaction& t = ds.transaction();
+    verificaTabella(ds.database(), t, tabella);
+    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
+        db::Query q(ds.database(), t);
+        q.setSql(QStringList{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral("(") +
+                                 colonna(ds.fieldName(0)) + QStringLiteral(")"),
+                             QStringLiteral("VALUES (:N)")});
+        q.setInt(QStringLiteral("N"), n);
+        q.execute();
+        valido = false;
+        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ds.first();
+    });
+}
+
+void TTabXForm::Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                        TPulsanteSalva& pulsante)
+{
+    if (pulsante.Tag != 1 ||
+        !ui::prompts().yesNo(QStringLiteral("Conferma l'annullamento delle modifiche apportate?")))
+        return;
+    verde(*this, pulsante);
+    AggiornaTabella(ds, segnalibro, valido);
+}
+
+bool TTabXForm::Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                        TPulsanteSalva& pulsante)
+{
+    QVariant ricordato = ds.bookmark();
+    const QString chiave = ds.isOpen() ? ds.value(0).toString() : QString();
+    AggiornaTabella(ds, ricordato, valido);
+    if (ds.isEmpty()) {
+        ui::prompts().information(QStringLiteral("La tabella è vuota"));
+        return false;
+    }
+    if (!ui::prompts().yesNo(QStringLiteral("Conferma la cacellazione del record?")))
+        return false;
+    if (!ds.locate(ds.fieldName(0), chiave)) {
+        ui::prompts().warning(QStringLiteral("Questo record è già stato cancellato da un altro "
+                                             "utente in un'altra sessione di lavoro"));
+        return false;
+    }
+    try {
+        ds.remove();
+    } catch (const db::Error&) {
+        ui::prompts().warning(QStringLiteral("Impossibile cancellare questo record, altri "
+                                             "utenti stanno lavorando su questo record."));
+        return false;
+    }
+    ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    AggiornaTabella(ds, ricordato, valido);
+    return true;
+}
+
+void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                       TPulsanteSalva& pulsante, const QString& tabella)
+{
+    if (!ui::prompts().yesNo(QStringLiteral("Confermare l'azzeramento della tabella?")))
+        return;
+    try {
+        AggiornaTabella(ds, segnalibro, valido);
+        db::Transaction& t = ds.transaction();
+        verificaTabella(ds.database(), t, tabella);
+        db::Query q(ds.database(), t);
+        q.setSql(QStringLiteral("DELETE FROM ") + tabella);
+        q.execute();
+        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    } catch (const db::Error&) {
+        ui::prompts().information(QStringLiteral("Impossibile azzerare la tabella!"));
+    }
+}
+
+void TTabXForm::Chiudi(TDataSetTabella& ds, TPulsanteSalva& pulsante)
+{
+    if (pulsante.Tag != 1 ||
+        ui::prompts().yesNo(QStringLiteral("Salvare le modifiche apportate?")))
+        return;
+    db::Transaction* t = ds.database().defaultTransaction();
+    if (t && t->active()) {
+        ds.cancel();
+        riavvia(*t);
+    }
+}
+
+void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                                        TPulsanteSalva& pulsante)
+{
+    if (pulsante.Tag == 1) {
+        if (ui::prompts().yesNo(QStringLiteral(
+                "Attenzione: sono state fatte delle modifiche che non sono state ancora "
+                "salvate. Prima di aggiornare la griglia si desidera salvare gli "
+                "aggiornamenti?"))) {
+            ds.moveBy(0);
+            verde(*this, pulsante);
+        } else {
+            ds.cancel();
+            if (db::Transaction* t = ds.database().defaultTransaction())
+                riavvia(*t);
+        }
+    }
+    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+}
+
+bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TPulsanteSalva& pulsante,
+                                        const QString& tabella)
+{
+    try {
+        db::Transaction* t = ds.database().defaultTransaction();
+        if (!t)
+            throw db::Error(QStringLiteral("Nessuna transazione"));
+        verificaTabella(ds.database(), *t, tabella);
+        const QString k = colonna(ds.fieldName(0));
+        db::Query q(ds.database(), *t);
+        q.setSql(QStringList{QStringLiteral("UPDATE ") + tabella,
+                             QStringLiteral("SET ") + k + QLatin1Char('=') + k,
+                             QStringLiteral("WHERE ") + k + QStringLiteral("=:CHIAVE")});
+        q.setValue(QStringLiteral("CHIAVE"), ds.value(0));
+        q.execute();
+    } catch (const db::Error&) {
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare "
+            "la griglia. Nel caso in cui questo messaggio riapparisse, provare ad editare il "
+            "record in un secondo momento."));
+        return false;
+    }
+    rosso(*this, pulsante);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generators
+
+QString TTabXForm::ValoreGeneratore(const QString& nome)
+{
+    return QString::number(ValoreGeneratoreConPasso(nome, IBDatabase1, 1));
+}
+
+bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                               TPulsanteSalva& pulsante, const QString& nome)
+{
+    try {
+        verificaNome(nome);
+        db::Query q(ds.database(), ds.transaction());
+        q.setSql(QStringLiteral("CREATE GENERATOR ") + nome);
+        q.execute();
+        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                              TPulsanteSalva& pulsante, const QString& nome, qint64 valore)
+{
+    bool fatto = false;
+    try {
+        verificaNome(nome);
+        db::Query q(ds.database(), ds.transaction());
+        q.setSql(QStringLiteral("SET GENERATOR %1 TO %2").arg(nome).arg(valore));
+        q.execute();
+        fatto = true;
+    } catch (const db::Error&) {
+    }
+    try {
+        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    } catch (const db::Error&) {
+        fatto = false;
+    }
+    return fatto;
+}
+
+bool TTabXForm::CheckGeneratore(TDataSetTabella& ds, const QString& nome)
+{
+    db::Transaction& t = ds.transaction();
+    t.ensureStarted();
+    return db::generatorExists(ds.database(), t, nome.toUpper());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sibling libraries
+
+namespace {
+
+// A library name as the system gives it ("Wumo", "Vendu.dll"), reduced to the bare name;
+// empty when it names a folder or a path, which would reach outside the libraries' folder.
+QString nomeLibreria(QString nome)
+{
+    if (nome.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive))
+        nome.chop(4);
+    static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return semplice.match(nome).hasMatch() ? nome : QString();
+}
+
+using EntrataIntera = void(VELMO_CALL*)(int32_t argomento);
+// The print library's data-set entries: the data (a db::Query for ShowWumo11FormD, a
+// db::MemTable for ShowWumo11MemFormD) and the cell of the context, from whose MemTabX it
+// reads TitoloStampa and NomeReport. Answers 0, or non-zero when printing failed.
+using EntrataStampaDati = int32_t(VELMO_CALL*)(void* dati, TCellaContesto* cella);
+
+void stampaConDll(TTabXForm& ctx, const QString& titolo, const QString& report, void* dati,
+                  const char* entrata)
+{
+    os::Library lib(QStringLiteral("Wumo"));
+    ctx.SetV(QStringLiteral("TitoloStampa"), titolo);
+    ctx.SetV(QStringLiteral("NomeReport"), report);
+    if (!lib.load())
+        return;
+    auto fn = reinterpret_cast<EntrataStampaDati>(lib.function(entrata));
+    if (!fn)
+        return;
+    TCellaContesto cella{&ctx};
+    bool errore = false;
+    try {
+        errore = fn(dati, &cella) != 0;
+    } catch (...) {
+        errore = true;
+    }
+    if (errore)
+        ui::prompts().error(QStringLiteral("Errore nell'accesso alla DLL Wumo delle stampe"));
+}
+
+} // namespace
+
+void TTabXForm::AvviaFunzXDll(const QString& libreria, const QString& funzione, int argomento)
+{
+    const QString nome = nomeLibreria(libreria);
+    if (nome.isEmpty() || funzione.isEmpty())
+        return;
+    // Loaded libraries stay loaded: what the entry opened may live on after it returns.
+    static std::vector<std::unique_ptr<os::Library>> caricate;
+    auto lib = std::make_unique<os::Library>(nome);
+    if (!lib->load())
+        return;
+    auto fn = reinterpret_cast<EntrataIntera>(lib->function(funzione.toUtf8().constData()));
+    caricate.push_back(std::move(lib));
+    if (fn)
+        fn(argomento);
+}
+
+void TTabXForm::LanciaStampaConDll(const QString& titolo, const QString& report, db::Query& dati)
+{
+    stampaConDll(*this, titolo, report, &dati, "ShowWumo11FormD");
+}
+
+void TTabXForm::LanciaStampaConDll(const QString& titolo, const QString& report,
+                                   db::MemTable& dati)
+{
+    stampaConDll(*this, titolo, report, &dati, "ShowWumo11MemFormD");
+}
+
+} // namespace core

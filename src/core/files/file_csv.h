@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QChar>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace core {
+
+// A delimited text file. The caller sets NomeFile before opening it.
+class TFileCSV
+{
+public:
+    TFileCSV();
+    virtual ~TFileCSV();
+    TFileCSV(const TFileCSV&) = delete;
+    TFileCSV& operator=(const TFileCSV&) = delete;
+
+    // Closes the file when one is open.
+    virtual void ChiudiFile();
+
+    QString NomeFile;
+    QChar Separatore = QLatin1Char(';');
+
+protected:
+    std::unique_ptr<QFile> Flusso;
+    QStringList Valori; // the row being built
+};
+
+// Writes rows of values joined by Separatore and ended by CR LF, as UTF-8. Values are written as
+// they are, not quoted: a separator inside a value becomes SostitutoSeparatore and a line break
+// SostitutoACapo, so every row stays one line with the same columns. Failures to create, open
+// or write the file throw ErroreIO.
+//
+// Use: set NomeFile; ApriFile(true); per row SvuotaRiga, ImpostaCampo..., ScriviRiga;
+// ChiudiFile.
+class TFileCSVWrite : public TFileCSV
+{
+public:
+    TFileCSVWrite();
+
+    // Creates the file (emptying an existing one) when Sovrascrivi is true or the file does not
+    // exist; otherwise rows are appended after its last byte. NumeroRighe restarts from 0.
+    void ApriFile(bool Sovrascrivi);
+    // Puts the cleaned value into column Indice (from 0) of the current row, adding empty
+    // columns before it when needed. A negative index is ignored.
+    void ImpostaCampo(int Indice, const QString& Valore);
+    void SvuotaRiga();
+    // Writes the current row and counts it; the row stays as it is for the caller to empty.
+    void ScriviRiga();
+
+    int NumeroRighe = 0;
+    QString SostitutoSeparatore = QStringLiteral(",");
+    QString SostitutoACapo = QStringLiteral(" ");
+};
+
+} // namespace core

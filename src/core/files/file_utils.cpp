@@ -1,0 +1,81 @@
+#include "core/files/file_utils.h"
+
+#include "platform/os/file_busy.h"
+#include "platform/os/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace core {
+
+bool TDirectory::Esiste(const QString& Cartella)
+{
+    return !Cartella.isEmpty() && QFileInfo(os::nativePath(Cartella)).isDir();
+}
+
+bool TFile::Esiste(const QString& Percorso)
+{
+    return !Percorso.isEmpty() && QFileInfo(os::nativePath(Percorso)).isFile();
+}
+
+namespace {
+
+bool copia(const QString& origine, const QString& destinazione)
+{
+    QFile sorgente(os::nativePath(origine));
+    if (!QFileInfo(sorgente).isFile() || !sorgente.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile destino(os::nativePath(destinazione));
+    destino.setDirectWriteFallback(false);
+    if (!destino.open(QIODevice::WriteOnly))
+        return false;
+    char blocco[64 * 1024];
+    for (;;) {
+        const qint64 letti = sorgente.read(blocco, sizeof blocco);
+        if (letti < 0)
+            return false; // the unfinished copy is discarded with `destino`
+        if (letti == 0)
+            break;
+        if (destino.write(blocco, letti) != letti)
+            return false;
+    }
+    return destino.commit();
+}
+
+} // namespace
+
+void TFile::Copia(const QString& Origine, const QString& Destinazione)
+{
+    copia(Origine, Destinazione);
+}
+
+void TFile::Elimina(const QString& Percorso)
+{
+    const QString nativo = os::nativePath(Percorso);
+    if (QFileInfo(nativo).isFile() || QFileInfo(nativo).isSymLink())
+        QFile::remove(nativo);
+}
+
+bool TFile::Rinomina(const QString& Percorso, const QString& NuovoNome)
+{
+    if (NuovoNome.isEmpty() || NuovoNome.contains(QLatin1Char('/')) ||
+        NuovoNome.contains(QLatin1Char('\\')) || NuovoNome == QLatin1String(".") ||
+        NuovoNome == QLatin1String(".."))
+        return false;
+    const QFileInfo info(os::nativePath(Percorso));
+    if (info.fileName().toUpper() == NuovoNome.toUpper())
+        return true;
+    const QString nuovo = os::joinPath(info.path(), NuovoNome);
+    if (!copia(info.filePath(), nuovo))
+        return false;
+    Elimina(info.filePath());
+    return true;
+}
+
+bool TFile::InUso(const QString& Percorso)
+{
+    return os::fileBusy(os::nativePath(Percorso));
+}
+
+} // namespace core

@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QStringList>
-
-// The users of the INI mode: Lista is replaced by the section names of NOMIDIT/UTENTI.INI in
-// the host program's folder, one section a user, in file order.
-void CaricaListaUtentiIni(QStringList& Lista);

@@ -1,0 +1,44 @@
+#include "core/lookup/ricerca_qor.h"
+
+#include "api/kolfen_api.h"
+#include "platform/os/library.h"
+#include "platform/ui/prompts.h"
+
+#include <vector>
+
+namespace core {
+
+QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta,
+                         TAvvisiKolfen avvisi)
+{
+    os::Library lib(QStringLiteral("Kolfen"));
+    if (!lib.load()) {
+        if (avvisi == TAvvisiKolfen::DataModule)
+            ui::prompts().warning(QStringLiteral("Attenzione: file \"Kolfen.dll\" mancante"));
+        else if (avvisi == TAvvisiKolfen::Comuni)
+            ui::prompts().error(QStringLiteral("Non trovato file \"Kolfen.dll\""));
+        return {};
+    }
+    auto fn = reinterpret_cast<ShowQorRicercheFormYFn>(lib.function("ShowQorRicercheFormY"));
+    if (!fn) {
+        if (avvisi == TAvvisiKolfen::DataModule)
+            ui::prompts().warning(QStringLiteral(
+                "Attenzione: funzione \"ShowQorRicercheFormY\" non trovata nel file \"Kolfen.dll\""));
+        else if (avvisi == TAvvisiKolfen::Comuni)
+            ui::prompts().error(QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" "
+                                               "all'interno del fiel \"Kolfen.dll\""));
+        return {};
+    }
+    std::vector<char16_t> risposta(kKolfenCapacitaRisposta, u'\0');
+    const QByteArray testo = richiesta.toUtf8();
+    const int32_t esito = fn(utente, static_cast<intptr_t>(finestra), testo.constData(),
+                             risposta.data(), kKolfenCapacitaRisposta);
+    if (esito != 0) {
+        ui::prompts().error(QStringLiteral("Errore nell'accesso alla DLL Kolfen"));
+        return {};
+    }
+    risposta.back() = u'\0';
+    return QString::fromUtf16(risposta.data());
+}
+
+} // namespace core

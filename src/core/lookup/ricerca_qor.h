@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// How a caller of the lookup library reports a missing library or entry.
+enum class TAvvisiKolfen {
+    DataModule, // warnings "Attenzione: file ... mancante" / "... non trovata nel file ..."
+    Silenzioso, // nothing
+    Comuni,     // error boxes of the municipality search
+};
+
+// Loads the lookup library by name, calls its search with the request and unloads it.
+// Answers the chosen row's return fields joined by ";", or empty (nothing chosen, library
+// or entry missing, search failed: "Errore nell'accesso alla DLL Kolfen").
+QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta,
+                         TAvvisiKolfen avvisi);
+
+} // namespace core

@@ -1,0 +1,524 @@
+// The settings stores of the context object: the TABX table of the main archive (by name, and
+// by project and situation), the users' parameters per company in the user archive or in INI
+// files, and the form scripts of TABSCRIPT.
+
+#include "core/context/tabx_form.h"
+
+#include "platform/ini/ini_file.h"
+#include "platform/ui/prompts.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace core {
+
+namespace {
+
+// Other programs read TABX texts with the apostrophe turned into the acute accent.
+QString conAccento(QString s)
+{
+    return s.replace(QLatin1Char('\''), QChar(0x00B4));
+}
+
+QVariant testoONull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+// Numbers arrive as typed (decimal comma); the server reads the text with a point into the
+// column, as it read the literal.
+QVariant numeroONull(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    return QString(s).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// Dates arrive as text in the library's format, day/month/year.
+QVariant dataONull(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!d.isValid()) {
+        d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yy"));
+        if (d.isValid() && d.year() < 1950)
+            d = d.addYears(100);
+    }
+    if (!d.isValid())
+        throw db::Error(QStringLiteral("Data non valida: ") + s);
+    return d;
+}
+
+QString dataComeTesto(const db::Field& f)
+{
+    return f.isNull() ? QString() : f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TABX by name
+
+QString TTabXForm::LeggiTabX(bool memo, const QString& nome, bool perUtente)
+{
+    auto& q = letturaTabX_[(memo ? 2 : 0) + (perUtente ? 1 : 0)];
+    if (!q) {
+        q = std::make_unique<db::Query>(IBDatabase1, IBTransaction1);
+        QStringList sql{memo ? QStringLiteral("SELECT MEMO FROM TABX")
+                             : QStringLiteral("SELECT TESTO FROM TABX"),
+                        QStringLiteral("WHERE (NOME=:NOME)")};
+        if (perUtente)
+            sql << QStringLiteral("AND(UTENTE=:UTENTE)");
+        q->setSql(sql);
+    }
+    q->setString(QStringLiteral("NOME"), nome);
+    if (perUtente)
+        q->setInt(QStringLiteral("UTENTE"), NumeroUtente);
+    q->open();
+    const QString valore = q->eof() ? QString() : q->field(0).asString();
+    q->close();
+    return valore;
+}
+
+QString TTabXForm::ValoreTabX(const QString& nome, bool perUtente)
+{
+    return LeggiTabX(false, nome, perUtente);
+}
+
+QString TTabXForm::ValoreMTabX(const QString& nome, bool perUtente)
+{
+    return LeggiTabX(true, nome, perUtente);
+}
+
+bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore,
+                           bool perUtente)
+{
+    const QString colonna = memo ? QStringLiteral("MEMO") : QStringLiteral("TESTO");
+    const QString convertito = conAccento(valore);
+    try {
+        db::Query q(IBDatabase1, IBTransaction1);
+        QStringList dove{QStringLiteral("WHERE (NOME=:NOME)")};
+        if (perUtente)
+            dove << QStringLiteral("AND(UTENTE=:UTENTE)");
+        q.setSql(QStringList{QStringLiteral("SELECT CODICE FROM TABX")} + dove);
+        q.setString(QStringLiteral("NOME"), nome);
+        if (perUtente)
+            q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
+        q.open();
+        const bool esiste = !q.eof();
+        q.close();
+
+        if (!esiste) {
+            q.setSql(QStringList{
+                QStringLiteral("INSERT INTO TABX (CODICE,NOME,%1,UTENTE) VALUES(").arg(colonna),
+                QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":NOME,"),
+                QStringLiteral(":VALORE,"), QStringLiteral(":UTENTE)")});
+            q.setValue(QStringLiteral("VALORE"), testoONull(convertito));
+            q.setValue(QStringLiteral("UTENTE"),
+                       perUtente ? QVariant(NumeroUtente) : QVariant());
+        } else {
+            // Without the user flag every row of the name is rewritten, users' rows included;
+            // an empty value is stored as empty text here.
+            q.setSql(QStringList{QStringLiteral("UPDATE TABX SET %1=:VALORE").arg(colonna)} +
+                     dove);
+            q.setString(QStringLiteral("VALORE"), convertito);
+            if (perUtente)
+                q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
+        }
+        q.setString(QStringLiteral("NOME"), nome);
+        q.execute();
+        IBTransaction1.commitRetaining();
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+bool TTabXForm::SettaValoreTabX(const QString& nome, const QString& valore, bool perUtente)
+{
+    return ScriviTabX(false, nome, valore, perUtente);
+}
+
+bool TTabXForm::SettaValoreMTabX(const QString& nome, const QString& valore, bool perUtente)
+{
+    return ScriviTabX(true, nome, valore, perUtente);
+}
+
+QString TTabXForm::ValoreTabXUserCheckGen(const QString& nome)
+{
+    db::Query q(IBDatabase1, IBTransaction1);
+    q.setSql(QStringList{QStringLiteral("SELECT TESTO FROM TABX"),
+                         QStringLiteral("WHERE NOME=:NOME AND UTENTE=:UTENTE")});
+    q.setString(QStringLiteral("NOME"), nome);
+    q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
+    q.open();
+    if (!q.eof())
+        return q.field(0).asString();
+
+    q.setSql(QStringList{QStringLiteral("SELECT TESTO FROM TABX"),
+                         QStringLiteral("WHERE NOME=:NOME AND UTENTE IS NULL")});
+    q.setString(QStringLiteral("NOME"), nome);
+    q.open();
+    const QString valore = q.eof() ? QString() : q.field(0).asString();
+    q.close();
+
+    // The user's own row starts from the general value; a failure leaves the user reading
+    // the general one next time too.
+    try {
+        q.setSql(QStringList{QStringLiteral("INSERT INTO TABX (CODICE,NOME,TESTO,UTENTE)"),
+                             QStringLiteral("VALUES(GEN_ID(CODICETABXCOUNTER,1),"),
+                             QStringLiteral(":NOME,:TESTO,:UTENTE)")});
+        q.setString(QStringLiteral("NOME"), nome);
+        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(valore)));
+        q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
+        q.execute();
+        IBTransaction1.commitRetaining();
+    } catch (const db::Error&) {
+    }
+    return valore;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TABX by project, situation and name
+
+namespace {
+
+const QStringList kChiaveTabX{QStringLiteral("(CODPROGETTO=:CODPROGETTO)AND"),
+                              QStringLiteral("(CODSITUAZIONE=:CODSITUAZIONE)AND"),
+                              QStringLiteral("(NOME=:NOME)AND"),
+                              QStringLiteral("(UTENTE=:UTENTE)")};
+
+void legaChiave(db::Query& q, const QString& progetto, const QString& situazione,
+                const QString& nome, int utente)
+{
+    q.setString(QStringLiteral("CODPROGETTO"), progetto);
+    q.setString(QStringLiteral("CODSITUAZIONE"), situazione);
+    q.setString(QStringLiteral("NOME"), nome);
+    q.setInt(QStringLiteral("UTENTE"), utente);
+}
+
+} // namespace
+
+bool TTabXForm::VerificaEsistenzaInTabX(const QString& progetto, const QString& situazione,
+                                        const QString& nome)
+{
+    if (progetto.isEmpty() || situazione.isEmpty() || nome.isEmpty())
+        return false;
+    db::Query q(IBDatabase1, IBTransaction1);
+    q.setSql(QStringList{QStringLiteral("SELECT CODICE FROM TABX WHERE ")} + kChiaveTabX);
+    legaChiave(q, progetto, situazione, nome, NumeroUtente);
+    q.open();
+    return !q.eof();
+}
+
+bool TTabXForm::AggiungiParametroInTabX(const QString& progetto, const QString& situazione,
+                                        const QString& nome, const QString& numero,
+                                        const QString& testo, const QString& data,
+                                        const QString& memo, const QString& livello1,
+                                        const QString& livello2)
+{
+    if (progetto.isEmpty() || situazione.isEmpty() || nome.isEmpty())
+        return false;
+    try {
+        if (VerificaEsistenzaInTabX(progetto, situazione, nome))
+            return true;
+        db::Query q(IBDatabase1, IBTransaction1);
+        q.setSql(QStringList{
+            QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
+            QStringLiteral("NUMERO,TESTO,DATA,MEMO,LIVELLO1,LIVELLO2,UTENTE) VALUES("),
+            QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
+            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"),
+            QStringLiteral(":NOME,"), QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"),
+            QStringLiteral(":DATA,"), QStringLiteral(":MEMO,"), QStringLiteral(":LIVELLO1,"),
+            QStringLiteral(":LIVELLO2,"), QStringLiteral(":UTENTE)")});
+        legaChiave(q, progetto, situazione, nome, NumeroUtente);
+        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
+        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(testo)));
+        q.setValue(QStringLiteral("DATA"), dataONull(data));
+        q.setValue(QStringLiteral("MEMO"), testoONull(conAccento(memo)));
+        q.setValue(QStringLiteral("LIVELLO1"), testoONull(livello1));
+        q.setValue(QStringLiteral("LIVELLO2"), testoONull(livello2));
+        q.execute();
+        IBTransaction1.commit();
+        return true;
+    } catch (const db::Error&) {
+        ui::prompts().error(
+            QStringLiteral("Errore interno di INSERT: impossibile aggiungere il parametro ") +
+            nome);
+        return false;
+    }
+}
+
+bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& situazione,
+                                      const QString& nome, const QString& numero,
+                                      const QString& testo, const QString& data,
+                                      const QString& memo)
+{
+    try {
+        if (!VerificaEsistenzaInTabX(progetto, situazione, nome))
+            return false;
+        db::Query q(IBDatabase1, IBTransaction1);
+        q.setSql(QStringList{QStringLiteral("UPDATE TABX SET"), QStringLiteral("NUMERO=:NUMERO,"),
+                             QStringLiteral("TESTO=:TESTO,"), QStringLiteral("DATA=:DATA,"),
+                             QStringLiteral("MEMO=:MEMO"), QStringLiteral("WHERE ")} +
+                 kChiaveTabX);
+        legaChiave(q, progetto, situazione, nome, NumeroUtente);
+        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
+        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(testo)));
+        q.setValue(QStringLiteral("DATA"), dataONull(data));
+        q.setValue(QStringLiteral("MEMO"), testoONull(conAccento(memo)));
+        q.execute();
+        IBTransaction1.commit();
+        return true;
+    } catch (const db::Error&) {
+        ui::prompts().error(
+            QStringLiteral("Errore interno di UPDATE: impossibile settare il parametro ") + nome);
+        return false;
+    }
+}
+
+bool TTabXForm::CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
+                                      const QString& nome)
+{
+    if (!VerificaEsistenzaInTabX(progetto, situazione, nome))
+        return false;
+    if (!MemTabX.locate({QStringLiteral("Nome")}, {nome}))
+        return false;
+    db::Query q(IBDatabase1, IBTransaction1);
+    q.setSql(QStringList{QStringLiteral("SELECT TESTO, MEMO FROM TABX WHERE")} + kChiaveTabX);
+    legaChiave(q, progetto, situazione, nome, NumeroUtente);
+    q.open();
+    if (!q.eof()) {
+        SetV(nome, q.field(QStringLiteral("TESTO")).asString());
+        SetM(nome, q.field(QStringLiteral("MEMO")).asString());
+    }
+    return true;
+}
+
+void TTabXForm::AggiornaParametriTabX()
+{
+    db::Query q(IBDatabase1, IBTransaction1);
+    q.setSql(QStringList{QStringLiteral("SELECT * FROM TABX WHERE"),
+                         QStringLiteral("(UTENTE=:UTENTE)AND"), QStringLiteral("(TIPO='TBX')")});
+    q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
+    if (!MemTabX.isOpen())
+        MemTabX.open();
+    for (q.open(); !q.eof(); q.next()) {
+        const QString nome = q.field(QStringLiteral("NOME")).asString();
+        const QString numero = q.field(QStringLiteral("NUMERO")).asString();
+        const QString testo = q.field(QStringLiteral("TESTO")).asString();
+        const QString data = dataComeTesto(q.field(QStringLiteral("DATA")));
+        const QString memo = q.field(QStringLiteral("MEMO")).asString();
+        if (MemTabX.locate({QStringLiteral("Tipo"), QStringLiteral("Nome")},
+                           {QStringLiteral("TBX"), nome})) {
+            // An empty column keeps the value held; a row empty throughout clears them all.
+            const bool vuota =
+                numero.isEmpty() && testo.isEmpty() && data.isEmpty() && memo.isEmpty();
+            const std::pair<const char*, const QString*> campi[] = {
+                {"Numero", &numero}, {"Testo", &testo}, {"Data", &data}, {"Memo", &memo}};
+            for (const auto& [campo, valore] : campi) {
+                if (vuota || !valore->isEmpty())
+                    MemTabX.setValue(QString::fromLatin1(campo), *valore);
+            }
+        } else {
+            Inserisci(QStringLiteral("TBX"), nome, numero, testo, data, memo,
+                      q.field(QStringLiteral("LIVELLO1")).asString(),
+                      q.field(QStringLiteral("LIVELLO2")).asString(),
+                      q.field(QStringLiteral("UTENTE")).asString());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The users' parameters per company
+
+QString TTabXForm::CaricaParametro(const QString& parametro)
+{
+    if (Modalita == 1)
+        return ini::IniFile(PercorsoIniUtente()).readString(Ditta, parametro);
+    if (Modalita != 0)
+        return {};
+    QueryMarvito.close();
+    QueryMarvito.setSql(QStringList{QStringLiteral("SELECT VALORE FROM TABMARVITO WHERE"),
+                                    QStringLiteral("(UTENTE=:UTENTE)AND"),
+                                    QStringLiteral("(INTESTAZIONE=:INTESTAZIONE)AND"),
+                                    QStringLiteral("(PARAMETRO=:PARAMETRO)")});
+    QueryMarvito.setString(QStringLiteral("UTENTE"), QString::number(NumeroUtente));
+    QueryMarvito.setString(QStringLiteral("INTESTAZIONE"), Ditta);
+    QueryMarvito.setString(QStringLiteral("PARAMETRO"), parametro);
+    QueryMarvito.open();
+    const QString valore = QueryMarvito.eof() ? QString() : QueryMarvito.field(0).asString();
+    QueryMarvito.close();
+    return valore;
+}
+
+void TTabXForm::SettaParametro(const QString& parametro, const QString& valore)
+{
+    // Mode 3 has no user archive and no user files: nothing to write or mirror.
+    if (Modalita == 3)
+        return;
+    if (Modalita == 1)
+        SettaFileIni(Ditta, parametro, valore);
+    else
+        ScriviParametroMarvito(Ditta, parametro, valore);
+    ScriviMarvito(NumeroUtente);
+}
+
+void TTabXForm::ScriviParametroMarvito(const QString& ditta, const QString& parametro,
+                                       const QString& valore)
+{
+    const QString utente = QString::number(NumeroUtente);
+    const QString erroreInsert = QStringLiteral(
+        "Errore interno di INSERT: impossibile aggiornare la tabella dei parametri");
+    const QString erroreUpdate = QStringLiteral(
+        "Errore interno di UPDATE: impossibile aggiornare la tabella dei parametri");
+    bool esiste = false;
+    try {
+        RiavviaTransazioneUser();
+        db::Query q(IBDatabaseUser, TransazioneUser);
+        q.setSql(QStringList{QStringLiteral("SELECT VALORE FROM TABMARVITO WHERE"),
+                             QStringLiteral("(UTENTE=:UTENTE)AND"),
+                             QStringLiteral("(INTESTAZIONE=:INTESTAZIONE)AND"),
+                             QStringLiteral("(PARAMETRO=:PARAMETRO)")});
+        q.setString(QStringLiteral("UTENTE"), utente);
+        q.setString(QStringLiteral("INTESTAZIONE"), ditta);
+        q.setString(QStringLiteral("PARAMETRO"), parametro);
+        q.open();
+        esiste = !q.eof();
+        q.close();
+
+        if (!esiste) {
+            q.setSql(QStringList{QStringLiteral("SELECT MAX(PROGRESSIVO) FROM TABMARVITO"),
+                                 QStringLiteral("WHERE (UTENTE=:UTENTE)")});
+            q.setString(QStringLiteral("UTENTE"), utente);
+            q.open();
+            const qint64 progressivo = (q.eof() ? 0 : q.field(0).asInt64()) + 1;
+            q.close();
+            q.setSql(QStringList{
+                QStringLiteral("INSERT INTO TABMARVITO (UTENTE,INTESTAZIONE,PARAMETRO,VALORE,"),
+                QStringLiteral("PROGRESSIVO) VALUES("), QStringLiteral(":UTENTE,"),
+                QStringLiteral(":INTESTAZIONE,"), QStringLiteral(":PARAMETRO,"),
+                QStringLiteral(":VALORE,"), QStringLiteral(":PROGRESSIVO)")});
+            q.setInt(QStringLiteral("PROGRESSIVO"), progressivo);
+        } else {
+            q.setSql(QStringList{QStringLiteral("UPDATE TABMARVITO SET"),
+                                 QStringLiteral("VALORE=:VALORE"),
+                                 QStringLiteral("WHERE (UTENTE=:UTENTE)AND"),
+                                 QStringLiteral("(INTESTAZIONE=:INTESTAZIONE)AND"),
+                                 QStringLiteral("(PARAMETRO=:PARAMETRO)")});
+        }
+        q.setString(QStringLiteral("UTENTE"), utente);
+        q.setString(QStringLiteral("INTESTAZIONE"), ditta);
+        q.setString(QStringLiteral("PARAMETRO"), parametro);
+        q.setValue(QStringLiteral("VALORE"), testoONull(valore));
+        q.execute();
+        TransazioneUser.commit();
+    } catch (const db::Error&) {
+        AnnullaTransazioneUser();
+        ui::prompts().error(esiste ? erroreUpdate : erroreInsert);
+    }
+    ScriviMarvito(NumeroUtente);
+}
+
+void TTabXForm::ScriviMarvito(int utente)
+{
+    try {
+        QueryMarvito.close();
+        QueryMarvito.setSql(QStringList{
+            QStringLiteral("SELECT INTESTAZIONE, PARAMETRO, VALORE FROM TABMARVITO WHERE"),
+            QStringLiteral("(UTENTE=:UTENTE)AND"), QStringLiteral("(INTESTAZIONE IS NOT NULL)"),
+            QStringLiteral("ORDER BY INTESTAZIONE,PROGRESSIVO,UTENTE")});
+        QueryMarvito.setString(QStringLiteral("UTENTE"), QString::number(utente));
+        QString testo;
+        QString ultimaIntestazione;
+        for (QueryMarvito.open(); !QueryMarvito.eof(); QueryMarvito.next()) {
+            const QString intestazione = QueryMarvito.field(0).asString();
+            const QString parametro = QueryMarvito.field(1).asString();
+            QString pezzo;
+            if (intestazione != ultimaIntestazione) {
+                if (intestazione.isEmpty())
+                    continue;
+                pezzo = QLatin1Char('[') + intestazione + QStringLiteral("]\n");
+                ultimaIntestazione = intestazione;
+            }
+            if (!parametro.isEmpty())
+                pezzo += parametro + QLatin1Char('=') + QueryMarvito.field(2).asString();
+            testo += pezzo + QLatin1Char('\n');
+        }
+        QueryMarvito.close();
+
+        QueryMarvito.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
+                                        QStringLiteral("CODICE=:CODICE")});
+        QueryMarvito.setValue(QStringLiteral("MARVITO"), testoONull(testo));
+        QueryMarvito.setInt(QStringLiteral("CODICE"), utente);
+        QueryMarvito.execute();
+        TransazioneUser.commit();
+    } catch (const db::Error&) {
+        AnnullaTransazioneUser();
+        ui::prompts().error(QStringLiteral(
+            "Errore interno di UPDATE: impossibile aggiornare i parametri marvito dell'utente"));
+    }
+}
+
+void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave,
+                             const QString& valore)
+{
+    const QString percorso = PercorsoIniUtente();
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    ini::IniFile(percorso).writeString(sezione, chiave, valore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Form scripts
+
+bool TTabXForm::IniScriptForm(const QString& progetto, const QString& scriptform,
+                              const QString& contesto, const QString& utente,
+                              const QString& script, const QString& forza)
+{
+    const QStringList dove{QStringLiteral("WHERE (PROGETTO=:PROGETTO)AND"),
+                           QStringLiteral("(SCRIPTFORM=:SCRIPTFORM)AND"),
+                           QStringLiteral("(CONTESTO=:CONTESTO)AND"),
+                           QStringLiteral("(UTENTE=:UTENTE)")};
+    auto legaChiaveScript = [&](db::Query& q) {
+        q.setString(QStringLiteral("PROGETTO"), progetto);
+        q.setString(QStringLiteral("SCRIPTFORM"), scriptform);
+        q.setString(QStringLiteral("CONTESTO"), contesto);
+        q.setString(QStringLiteral("UTENTE"), utente);
+    };
+    try {
+        db::Query q(IBDatabaseUser, TransazioneUser);
+        q.setSql(QStringList{QStringLiteral("SELECT SCRIPT FROM TABSCRIPT")} + dove);
+        legaChiaveScript(q);
+        q.open();
+        const bool esiste = !q.eof();
+        const bool scriptVuoto = esiste && q.field(0).asString().isEmpty();
+        q.close();
+
+        if (!esiste) {
+            q.setSql(QStringList{
+                QStringLiteral("INSERT INTO TABSCRIPT"),
+                QStringLiteral("VALUES (:PROGETTO,:SCRIPTFORM,:CONTESTO,:UTENTE,NULL,:SCRIPT,"
+                               "NULL,:OGGI,NULL)")});
+        } else if (scriptVuoto || forza == QStringLiteral("1")) {
+            q.setSql(QStringList{QStringLiteral("UPDATE TABSCRIPT"),
+                                 QStringLiteral("SET SCRIPT=:SCRIPT,"),
+                                 QStringLiteral("DATAULTIMAMODIFICA=:OGGI")} +
+                     dove);
+        } else {
+            return true; // a script is there already and is kept
+        }
+        legaChiaveScript(q);
+        q.setString(QStringLiteral("SCRIPT"), script);
+        q.setDate(QStringLiteral("OGGI"), QDate::currentDate());
+        q.execute();
+        TransazioneUser.commit();
+        return true;
+    } catch (const db::Error&) {
+        AnnullaTransazioneUser();
+        return false;
+    }
+}
+
+} // namespace core

@@ -1,0 +1,149 @@
+#include "core/text/importi.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace core {
+
+// The rounding is defined on the x87 80-bit extended format: its 64-bit mantissa decides which
+// scaled values land on the far side of one half. A target whose long double is anything else
+// would round some amounts differently, so it must not build silently.
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "ArrotondaValore needs long double to be the x87 80-bit extended format");
+
+int StampaImportiZero = 0;
+
+namespace {
+
+// The extended value nearest to 0.5000001 (bytes cb ab 29 7f ad 01 00 80 fe 3f).
+constexpr long double MezzoPiuEpsilon = 0.5000001L;
+
+// Fixed text with a '.' point; to_chars ignores the process locale.
+std::string testoFisso(long double valore, int decimali)
+{
+    char buf[128];
+    auto r = std::to_chars(buf, buf + sizeof buf, valore, std::chars_format::fixed, decimali);
+    return std::string(buf, r.ptr);
+}
+
+// |valore| x 10^decimali rounded half away from zero, as decimal digits. The value is first
+// taken to 18 significant digits, as the amount formats of the printed lists always did, so a
+// double that prints as ...,5 at that precision rounds up.
+std::string scalatoArrotondato(long double valore, int decimali)
+{
+    char buf[64];
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(valore), std::chars_format::scientific, 17);
+    const std::string testo(buf, r.ptr); // d.ddddddddddddddddde+XX
+    const auto e = testo.find('e');
+    std::string cifre = testo.substr(0, 1) + testo.substr(2, e - 2); // 18 digits
+    const int esponente = std::stoi(testo.substr(e + 1));
+    const int tenute = esponente + 1 + decimali; // digits left of the rounding point
+
+    if (tenute < 0)
+        return "0";
+    if (tenute >= static_cast<int>(cifre.size()))
+        return cifre + std::string(tenute - cifre.size(), '0');
+
+    const bool suPiu = cifre[tenute] >= '5';
+    std::string m = cifre.substr(0, tenute);
+    if (suPiu) {
+        int i = static_cast<int>(m.size()) - 1;
+        while (i >= 0 && m[i] == '9')
+            m[i--] = '0';
+        if (i >= 0)
+            ++m[i];
+        else
+            m.insert(m.begin(), '1');
+    }
+    return m.empty() ? "0" : m;
+}
+
+QString formattaConMigliaia(double valore, int decimali)
+{
+    if (std::isnan(valore))
+        return QStringLiteral("NAN");
+    if (std::isinf(valore))
+        return valore < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    std::string m = scalatoArrotondato(valore, decimali);
+    const auto primaNonZero = m.find_first_not_of('0');
+    m = primaNonZero == std::string::npos ? std::string("0") : m.substr(primaNonZero);
+    const bool zero = m == "0";
+    if (static_cast<int>(m.size()) < decimali + 1)
+        m.insert(0, decimali + 1 - m.size(), '0');
+
+    const std::string intera = m.substr(0, m.size() - decimali);
+    QString out;
+    for (size_t i = 0; i < intera.size(); ++i) {
+        if (i > 0 && (intera.size() - i) % 3 == 0)
+            out += QLatin1Char('.');
+        out += QLatin1Char(intera[i]);
+    }
+    if (decimali > 0)
+        out += QLatin1Char(',') + QString::fromLatin1(m.substr(m.size() - decimali));
+    // An amount that rounds to nothing carries no sign.
+    if (valore < 0 && !zero)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+} // namespace
+
+long double ArrotondaValore(int Decimali, long double Valore)
+{
+    if (Decimali > 9)
+        throw std::out_of_range("ArrotondaValore: più di 9 decimali");
+    if (Decimali < 0)
+        Decimali = 0;
+
+    std::int32_t fattore = 1;
+    for (int i = 0; i < Decimali; ++i)
+        fattore *= 10;
+
+    // Product and sum in extended precision, each rounded to the 64-bit mantissa.
+    long double t = Valore * static_cast<long double>(fattore);
+    if (Valore >= 0)
+        t = t + MezzoPiuEpsilon;
+    else
+        t = t - MezzoPiuEpsilon;
+
+    // A value whose scaled magnitude reaches 2^63 (or that is not a number) has no rounded
+    // form; give it back untouched rather than an arbitrary integer.
+    constexpr long double limite = 9223372036854775808.0L;
+    if (!(t > -limite && t < limite))
+        return Valore;
+
+    const std::int64_t troncato = static_cast<std::int64_t>(t); // toward zero
+    const long double quoziente =
+        static_cast<long double>(troncato) / static_cast<long double>(fattore);
+
+    // Through the decimal text, so the result is exactly the value that text denotes.
+    const std::string testo = testoFisso(quoziente, Decimali);
+    long double risultato = 0;
+    std::from_chars(testo.data(), testo.data() + testo.size(), risultato);
+    return risultato;
+}
+
+QString FormattaImportoIntero(double Valore)
+{
+    if (Valore == 0.0)
+        return {};
+    return formattaConMigliaia(Valore, 0);
+}
+
+QString FormattaImportoDecimali(double Valore)
+{
+    if (StampaImportiZero != 0 && StampaImportiZero != 1)
+        StampaImportiZero = 0;
+    if (Valore == 0.0 && StampaImportiZero == 0)
+        return {};
+    return formattaConMigliaia(Valore, 2);
+}
+
+} // namespace core

@@ -1,0 +1,119 @@
+#include "core/ui/edit_data.h"
+
+#include <QKeyEvent>
+
+namespace core {
+
+namespace {
+
+bool TastoDiModifica(int tasto)
+{
+    return tasto == 3 || tasto == 8 || tasto == 37 || tasto == 39 || tasto == 46;
+}
+
+bool Cifra(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The number made of the digits of a text, in order, ignoring everything else; 0 when
+// there are none.
+int NumeroDaCifre(const QString& testo)
+{
+    int n = 0;
+    for (const QChar c : testo) {
+        if (Cifra(c))
+            n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+bool DueCifre(const QString& testo)
+{
+    return testo.size() == 2 && Cifra(testo.at(0)) && Cifra(testo.at(1));
+}
+
+CompletamentoData Nuovo(const QString& testo)
+{
+    return {CompletamentoData::Testo, testo, static_cast<int>(testo.size()), 0};
+}
+
+} // namespace
+
+CompletamentoData CompletaData(const QString& testo, int tasto)
+{
+    if (TastoDiModifica(tasto))
+        return Nuovo(testo);
+
+    switch (testo.size()) {
+    case 2: {
+        const int giorno = NumeroDaCifre(testo);
+        if (giorno < 1 || giorno > 31)
+            return {CompletamentoData::Errore1, testo, 0, static_cast<int>(testo.size())};
+        const QString gg = giorno < 10 ? QLatin1Char('0') + QString::number(giorno) : testo;
+        return Nuovo(gg + QLatin1Char('/'));
+    }
+    case 5: {
+        const int mese = NumeroDaCifre(testo.mid(3, 2));
+        if (mese < 1 || mese > 12)
+            return {CompletamentoData::Errore2, testo, 3, 3};
+        const QString base =
+            mese > 9 ? testo : testo.left(3) + QLatin1Char('0') + QString::number(mese);
+        return Nuovo(base + QLatin1Char('/'));
+    }
+    case 8: {
+        // Only two digits make a year: "-5" or "+5" would otherwise give 1995 or 2005.
+        const QString aa = testo.mid(6, 2);
+        if (!DueCifre(aa))
+            return {CompletamentoData::Errore3, testo, 6, 3};
+        const int anno = aa.toInt();
+        if (anno == 19 || anno == 20)
+            return Nuovo(testo); // the user is typing the year in full
+        return Nuovo(testo.left(6) + QString::number(anno >= 50 ? 1900 + anno : 2000 + anno));
+    }
+    default:
+        return Nuovo(testo);
+    }
+}
+
+int CodiceTasto(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Cancel:
+        return 3;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+TEditData::TEditData(QWidget* parent) : QLineEdit(parent) {}
+
+void TEditData::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (event->isAutoRepeat())
+        return;
+    const CompletamentoData c = CompletaData(text(), CodiceTasto(event->key()));
+    if (c.esito != CompletamentoData::Testo) {
+        setSelection(c.selInizio, c.selLunghezza);
+        return;
+    }
+    // Only a completed text moves the caret to the end: after an arrow key or a correction
+    // in the middle of the date the caret stays where the user put it.
+    if (c.testo != text()) {
+        setText(c.testo);
+        setCursorPosition(static_cast<int>(c.testo.size()));
+    }
+}
+
+TDBEditData::TDBEditData(QWidget* parent) : TEditData(parent) {}
+
+} // namespace core

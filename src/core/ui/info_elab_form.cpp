@@ -1,0 +1,70 @@
+#include "core/ui/info_elab_form.h"
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace core {
+
+TInfoElabForm::TInfoElabForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Elaborazione in corso . . ."));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    auto* pannello = new QFrame(this);
+    pannello->setFrameShape(QFrame::StyledPanel);
+    Label1 = new QLabel(pannello);
+    Label2 = new QLabel(pannello);
+    for (QLabel* l : {Label1, Label2})
+        l->setFixedSize(393, fontMetrics().height() + 2);
+    BarraProgresso = new QProgressBar(pannello);
+    BarraProgresso->setRange(0, 100);
+    BarraProgresso->setValue(0);
+    ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), pannello);
+    ButtonAnnulla->setFlat(true);
+    connect(ButtonAnnulla, &QPushButton::clicked, this, &TInfoElabForm::ButtonAnnullaClick);
+
+    auto* interno = new QVBoxLayout(pannello);
+    interno->addWidget(Label1);
+    interno->addWidget(Label2);
+    interno->addWidget(BarraProgresso);
+    interno->addWidget(ButtonAnnulla, 0, Qt::AlignHCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pannello);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TInfoElabForm::ButtonAnnullaClick()
+{
+    if (ui::prompts().yesNo(QStringLiteral("Annullare l'elaborazione?"), true))
+        Annullato = true;
+}
+
+void TInfoElabForm::closeEvent(QCloseEvent* event)
+{
+    // Alt+F4 or the window manager: the job decides when its window goes, not the user.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+void TInfoElabForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_centrato) {
+        ui::centerOnScreen(this);
+        m_centrato = true;
+    }
+}
+
+} // namespace core

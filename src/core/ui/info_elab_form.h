@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace core {
+
+// The progress window of a long job. The caller shows it without waiting, sets the two
+// text lines and the progress, lets pending events run while it works and reads
+// `Annullato` between steps; then it deletes the window. The window cannot be closed from
+// its frame nor resized.
+class TInfoElabForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TInfoElabForm(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QProgressBar* BarraProgresso;
+    QPushButton* ButtonAnnulla;
+    bool Annullato = false;
+
+    // What "Annulla" does: asks for confirmation and records the request on Yes.
+    void ButtonAnnullaClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_centrato = false;
+};
+
+} // namespace core

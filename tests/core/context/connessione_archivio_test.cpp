@@ -1,0 +1,275 @@
+#include "core/context/connessione_archivio.h"
+
+#include "platform/ini/ini_file.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+// Records the names the connect routine tries; opens only the names it is told to.
+class ConnettoreRegistra : public TConnettoreArchivi
+{
+public:
+    QStringList aperti, creati, riusciti;
+    bool Apri(db::Database&, const QString& nome, const QString& utente,
+              const QString& password) override
+    {
+        EXPECT_FALSE(utente.isEmpty());
+        EXPECT_FALSE(password.isEmpty());
+        aperti << nome;
+        return riusciti.contains(nome);
+    }
+    bool Crea(db::Database&, const QString& nome, const QString&, const QString&) override
+    {
+        creati << nome;
+        return false;
+    }
+};
+
+struct CasoConnessione
+{
+    const char* titolo;
+    const char* cartella;
+    std::vector<std::pair<const char*, const char*>> datiIni;
+    QStringList tentati; // names tried to open, in order
+    bool avvisoCondivisione;
+};
+
+class ConnettiArchivioTest : public ::testing::TestWithParam<CasoConnessione>
+{
+};
+
+} // namespace
+
+TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfiguration)
+{
+    const CasoConnessione& c = GetParam();
+    test::BaseFolder base;
+    // Stored Windows folders are read relative to the current folder on this machine: keep
+    // whatever the routine writes inside the test's folder.
+    // Network shares are looked for where they are mounted: here, inside the test's folder.
+    qputenv("VELMO_RETE", base.path("rete").toUtf8());
+    QString cartella = QString::fromUtf8(c.cartella);
+    if (cartella.isEmpty())
+        cartella = base.folder() + QStringLiteral("gest/");
+    QDir().mkpath(QFileInfo(PercorsoDatiIni(cartella)).path());
+    {
+        ini::IniFile ini(PercorsoDatiIni(cartella));
+        for (const auto& [k, v] : c.datiIni)
+            ini.writeString("CONFIG", k, v);
+    }
+    ui::ScopedPrompts prompts;
+    ConnettoreRegistra reg;
+    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString&, QString&) {
+        return false;
+    });
+    db::Database d;
+    EXPECT_FALSE(ConnettiArchivio(d, cartella, {}, {}, {}, nullptr));
+    TConnettoreArchivi::Installa(vecchio);
+    InstallaRichiestaServer(vecchiaRichiesta);
+    qunsetenv("VELMO_RETE");
+
+    EXPECT_EQ(reg.aperti.mid(0, c.tentati.size()), c.tentati) << c.titolo;
+    const bool avviso = prompts->texts().join('|').contains("condiviso in rete con un nome");
+    EXPECT_EQ(avviso, c.avvisoCondivisione) << c.titolo;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ConnettiArchivioTest,
+    ::testing::Values(
+        CasoConnessione{"alias", "", {{"Nome Server", "srv"}, {"Alias", "arch"}}, {"srv:arch"},
+                        false},
+        CasoConnessione{"percorso sul server",
+                        "",
+                        {{"Nome Server", "srv"}, {"PercorsoDatabase", "DATI\\ARC"}},
+                        {"\\\\srv\\DATI\\ARC\\archivio.fdb"},
+                        false},
+        CasoConnessione{"disco condiviso con la lettera", "\\\\srv\\D\\gest\\", {},
+                        {"srv:D:\\gest\\archivio.fdb"}, false},
+        CasoConnessione{"condivisione con nome e percorso nel server",
+                        "\\\\srv\\archivi\\gest\\",
+                        {{"Percorso Nel Server", "C:\\archivi\\gest\\"}},
+                        {"srv:C:\\archivi\\gest\\archivio.fdb"},
+                        false},
+        CasoConnessione{"condivisione con nome senza percorso", "\\\\srv\\archivi\\gest\\", {},
+                        {}, true}));
+
+TEST(ConnettiArchivio, ServerPathStopsAfterItsOnlyAttempt)
+{
+    test::BaseFolder base;
+    const QString cartella = base.folder();
+    ini::IniFile(PercorsoDatiIni(cartella)).writeString("CONFIG", "Nome Server", "srv");
+    ini::IniFile(PercorsoDatiIni(cartella)).writeString("CONFIG", "PercorsoDatabase", "DATI\\ARC");
+    ui::ScopedPrompts prompts;
+    ConnettoreRegistra reg;
+    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    db::Database d;
+    EXPECT_FALSE(ConnettiArchivio(d, cartella, "x.fdb", {}, {}, nullptr));
+    TConnettoreArchivi::Installa(vecchio);
+    EXPECT_EQ(reg.aperti, QStringList{"\\\\srv\\DATI\\ARC\\x.fdb"});
+    EXPECT_EQ(reg.creati, QStringList{"\\\\srv\\DATI\\ARC\\x.fdb"});
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST(ConnettiArchivio, AsksTheServerAndKeepsTheAnswersInDatiIni)
+{
+    test::BaseFolder base;
+    const QString prima = QDir::currentPath();
+    QDir::setCurrent(base.path());
+    QDir().mkpath("C:/gest");
+    ui::ScopedPrompts prompts;
+    ConnettoreRegistra reg;
+    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString& s, QString& d) {
+        s = "srv";
+        d = "E";
+        return true;
+    });
+    db::Database d;
+    ConnettiArchivio(d, "C:\\gest\\", {}, {}, {}, nullptr);
+    TConnettoreArchivi::Installa(vecchio);
+    InstallaRichiestaServer(vecchiaRichiesta);
+
+    EXPECT_EQ(reg.aperti,
+              (QStringList{"C:\\gest\\archivio.fdb", "srv:E:\\gest\\archivio.fdb"}));
+    EXPECT_EQ(prompts->texts(), QStringList{"Non trovato dati.ini"});
+    ini::IniFile ini(base.path("C:/gest/dati.ini"));
+    EXPECT_EQ(ini.readString("CONFIG", "Nome Server"), "srv");
+    EXPECT_EQ(ini.readString("CONFIG", "Lettera Disco Server"), "E");
+    QDir::setCurrent(prima);
+}
+
+TEST(ConnettiArchivio, NoServerGivenEndsWithItsMessage)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    ConnettoreRegistra reg;
+    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString&, QString&) {
+        return false;
+    });
+    db::Database d;
+    EXPECT_FALSE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
+    TConnettoreArchivi::Installa(vecchio);
+    InstallaRichiestaServer(vecchiaRichiesta);
+    EXPECT_EQ(prompts->texts(), (QStringList{"Non trovato dati.ini",
+                                             "Apertura / creazione del database non riuscita!"}));
+}
+
+TEST(ConnettiArchivio, CreatesAMissingDatabase)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    db::Database d;
+    ASSERT_TRUE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
+    EXPECT_TRUE(QFile::exists(base.path("archivio.fdb")));
+    EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
+    EXPECT_EQ(test::scalar(d, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
+    EXPECT_EQ(test::scalar(d, "SELECT MON$SQL_DIALECT FROM MON$DATABASE"), "3");
+
+    // The second time it opens what is there.
+    d.detach();
+    prompts->clear();
+    ASSERT_TRUE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
+{
+    QString why;
+    ASSERT_TRUE(test::serverAvailable(&why)) << why.toStdString();
+    test::BaseFolder base;
+    const QString file = test::serverFolder() +
+                         QStringLiteral("/alias_%1.fdb").arg(QCoreApplication::applicationPid());
+    QFile::remove(file);
+    ini::IniFile ini(PercorsoDatiIni(base.folder()));
+    ini.writeString("CONFIG", "Nome Server", "localhost");
+    ini.writeString("CONFIG", "Alias", file);
+    ui::ScopedPrompts prompts;
+    db::Database d;
+    ASSERT_TRUE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
+    EXPECT_EQ(d.name(), "localhost:" + file);
+    EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
+    d.drop();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class PosizioneTest : public ::testing::Test
+{
+protected:
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> arch =
+        test::createArchive(base.path("archivio.fdb"), {"principale.sql"});
+    QString versione()
+    {
+        return test::scalar(*arch, "SELECT RDB$RECORD_VERSION FROM STOPOS1 "
+                                   "WHERE CODICESITUAZIONE=6 AND CODICEUTENTE=1 "
+                                   "AND CODICEPROGETTO=522");
+    }
+};
+
+} // namespace
+
+TEST_F(PosizioneTest, WritesOnlyWhatChangedAndRestoresIt)
+{
+    QWidget w;
+    ui::setWindowRect(&w, {40, 50, 300, 200});
+    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
+    EXPECT_EQ(test::scalar(*arch, "SELECT POSX || ',' || POSY || ',' || DIMX || ',' || DIMY "
+                                  "FROM STOPOS1"),
+              "40,50,300,200");
+    arch->executeImmediate("UPDATE STOPOS1 SET INFO1 = 9");
+    const QString v1 = versione();
+
+    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
+    EXPECT_EQ(versione(), v1) << "unchanged: nothing written";
+
+    ui::setWindowRect(&w, {41, 50, 300, 200});
+    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
+    EXPECT_NE(versione(), v1);
+    EXPECT_EQ(test::scalar(*arch, "SELECT POSX || ',' || INFO1 FROM STOPOS1"), "41,9");
+
+    QWidget altro;
+    ui::setWindowRect(&altro, {1, 2, 30, 40});
+    RipristinaPosizioneForm(&altro, 1, 6, 522, *arch);
+    const ui::WindowRect r = ui::windowRect(&altro);
+    EXPECT_EQ(r.left, 41);
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 200);
+
+    RipristinaPosizioneForm(&altro, 2, 6, 522, *arch); // no row for user 2
+    EXPECT_EQ(ui::windowRect(&altro).left, 41);
+}
+
+TEST_F(PosizioneTest, UpdateStatementsFromTheQueryFields)
+{
+    db::Transaction tr(*arch);
+    db::Query q(*arch, tr);
+    q.setSql("SELECT CODICESITUAZIONE, POSX FROM STOPOS1");
+    TAggiornamentoSQL agg;
+    GeneraSQLAggiornamento(q, "STOPOS1", "update", agg);
+    EXPECT_EQ(agg.ModifySQL, (QStringList{"UPDATE \"STOPOS1\"", "SET",
+                                          "CODICESITUAZIONE=:CODICESITUAZIONE,", "POSX=:POSX"}));
+    EXPECT_TRUE(agg.InsertSQL.isEmpty());
+    GeneraSQLAggiornamento(q, "STOPOS1", "Insert", agg);
+    EXPECT_EQ(agg.InsertSQL,
+              (QStringList{"INSERT INTO \"STOPOS1\"", "(", "CODICESITUAZIONE,", "POSX", ")",
+                           "VALUES", "(", ":CODICESITUAZIONE,", ":POSX", ")"}));
+    TAggiornamentoSQL nulla;
+    GeneraSQLAggiornamento(q, "STOPOS1", "DELETE", nulla);
+    EXPECT_TRUE(nulla.ModifySQL.isEmpty() && nulla.InsertSQL.isEmpty());
+}

@@ -1,0 +1,182 @@
+#include "core/context/connessione_archivio.h"
+#include "core/context/tabx_form.h"
+
+#include "platform/ini/ini_file.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace core;
+
+TEST(TTabXForm, ModeThreeTouchesNothing)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 3);
+    ctx.SetUserPerNum(4);
+    EXPECT_FALSE(QDir(base.path("user")).exists());
+    EXPECT_FALSE(ctx.IBDatabaseUser.connected());
+    EXPECT_TRUE(ctx.MemTabX.isOpen());
+    EXPECT_EQ(ctx.GetNumUser(), 4);
+    EXPECT_EQ(ctx.GetNomeUser(), QString());
+    EXPECT_TRUE(ctx.VerificaPasswordUser("chiunque", "x"));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST(TTabXForm, ModeZeroCreatesTheUserArchiveWhenMissing)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 0);
+    EXPECT_TRUE(QFile::exists(base.path("user/user.fdb")));
+    EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
+    EXPECT_EQ(test::scalar(ctx.IBDatabaseUser, "SELECT COUNT(*) FROM RDB$RELATIONS "
+                                               "WHERE RDB$RELATION_NAME = 'TABSCRIPT'"),
+              "1");
+    // No users table: a user reads as empty, nothing escapes.
+    ctx.SetUserPerNum(7);
+    EXPECT_EQ(ctx.GetNumUser(), 7);
+    EXPECT_TRUE(ctx.GetNomeUser().isEmpty());
+    EXPECT_TRUE(ctx.PasswordUtente.isEmpty());
+    EXPECT_TRUE(ctx.Ditta.isEmpty());
+    EXPECT_EQ(ctx.PercorsoVerde, base.folder() + "Grafica/Verde.bmp");
+}
+
+TEST(TTabXForm, UserArchiveThatCannotBeMadeLeavesTheObjectUsable)
+{
+    test::BaseFolder base;
+    QFile blocco(base.path("user")); // a file where the folder should be
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    ui::ScopedPrompts prompts;
+    auto vecchia = InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    TTabXForm ctx(nullptr, 0);
+    InstallaRichiestaServer(vecchia);
+    EXPECT_FALSE(ctx.IBDatabaseUser.connected());
+    EXPECT_EQ(prompts->texts().last(), "Errore inizializzazione database utenti");
+    ctx.SetUserPerNum(1);
+    EXPECT_TRUE(ctx.GetNomeUser().isEmpty());
+    EXPECT_FALSE(ctx.ScritturaHandleDiApertura(5, 99));
+    EXPECT_EQ(ctx.ProfiloSicurezzaUtente(), 0);
+}
+
+namespace {
+
+class ContestoUtenti : public ::testing::Test
+{
+protected:
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> utenti = test::createUserArchive(base);
+    ui::ScopedPrompts prompts;
+};
+
+} // namespace
+
+TEST_F(ContestoUtenti, SelectsTheUserWithNameCompanyAndProfile)
+{
+    TTabXForm ctx(nullptr, 0);
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    ctx.SetUserPerNum(2);
+    EXPECT_EQ(ctx.GetNomeUser(), "LUIGI");
+    EXPECT_EQ(ctx.PasswordUtente, "segreta");
+    EXPECT_EQ(ctx.Ditta, "ALTRA");
+    EXPECT_EQ(ctx.ProfiloSicurezzaUtente(), 0); // null profile
+    ctx.SetUserPerNome("MARIO");
+    EXPECT_EQ(ctx.GetNumUser(), 1);
+    EXPECT_EQ(ctx.Ditta, "DEMO");
+    EXPECT_EQ(ctx.ProfiloSicurezzaUtente(), 3);
+    EXPECT_EQ(ctx.DecodificaNomeUser(2), "LUIGI");
+    EXPECT_EQ(ctx.DecodificaNomeUser(9), "");
+    QStringList lista{"già"};
+    ctx.CaricaUser(lista);
+    EXPECT_EQ(lista, (QStringList{"già", "MARIO", "LUIGI"}));
+    // A name with an apostrophe is a value like any other.
+    ctx.SetUserPerNome("D'ANGELO");
+    EXPECT_EQ(ctx.GetNumUser(), 0);
+}
+
+TEST_F(ContestoUtenti, PasswordChecks)
+{
+    TTabXForm ctx(nullptr, 0);
+    struct Caso
+    {
+        const char* nome;
+        const char* password;
+        bool atteso;
+    } casi[] = {{"MARIO", "qualsiasi", true}, // no stored password: anything goes
+                {"LUIGI", "segreta", true},
+                {"LUIGI", "Segreta", false},
+                {"LUIGI", "", false},
+                {"NESSUNO", "", false},
+                {"' OR ''='", "", false}};
+    for (const Caso& c : casi)
+        EXPECT_EQ(ctx.VerificaPasswordUser(c.nome, c.password), c.atteso) << c.nome;
+}
+
+TEST_F(ContestoUtenti, HandleOfTheOpenedWindow)
+{
+    TTabXForm ctx(nullptr, 0);
+    EXPECT_TRUE(ctx.ScritturaHandleDiApertura(5, 123456789012LL));
+    EXPECT_TRUE(ctx.ScritturaHandleDiApertura(6, 1)); // no such row: true, nothing changed
+    EXPECT_EQ(test::scalar(*utenti, "SELECT LIST(IDFINESTRA || '=' || HANDLEFINESTRA) "
+                                    "FROM BRELOLOGFUNZ"),
+              "5=123456789012");
+}
+
+TEST_F(ContestoUtenti, ConnectsTheMainArchiveFromAParameter)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    QDir().mkpath(base.path("ditta"));
+    test::createArchive(base.path("ditta/archivio.fdb"), {"principale.sql"})->detach();
+    ctx.Inserisci("MRV", "Archivio", "", base.path("ditta/archivio.fdb"), "", "", "", "", "1");
+    ctx.ConnettiDatabase1("Archivio");
+    ASSERT_TRUE(ctx.IBDatabase1.connected());
+    EXPECT_EQ(ctx.IBDatabase1.name(), base.path("ditta/archivio.fdb"));
+    EXPECT_EQ(ctx.IBTransaction1.params(),
+              (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait"}));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+
+    // A parameter that names no archive: the context's own message, and no stray database.
+    ctx.ConnettiDatabase2("NonImpostato");
+    EXPECT_EQ(prompts->texts(), QStringList{"Errore apertura archivio"});
+    EXPECT_FALSE(ctx.IBDatabase2.connected());
+    EXPECT_FALSE(QFile::exists("archivio.fdb"));
+}
+
+TEST(TTabXFormIni, ModeOneMatchesTheUserNumberWhole)
+{
+    test::BaseFolder base;
+    QDir().mkpath(base.path("NOMIDIT/USERCFG"));
+    {
+        ini::IniFile utenti(base.path("NOMIDIT/UTENTI.INI"));
+        utenti.writeString("11LUIGI", "x", "1");
+        utenti.writeString("1 MARIO", "x", "1");
+        utenti.writeString("21ANNA", "x", "1");
+        ini::IniFile mario(base.path("NOMIDIT/USERCFG/1 MARIO.INI"));
+        mario.writeString("STATUS MACCHINA", "UltimaDitta", "DEMO");
+    }
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 1);
+    ctx.SetUserPerNum(1);
+    EXPECT_EQ(ctx.GetNomeUser(), "MARIO");
+    EXPECT_EQ(ctx.Ditta, "DEMO");
+    ctx.SetUserPerNum(11);
+    EXPECT_EQ(ctx.GetNomeUser(), "LUIGI");
+    EXPECT_TRUE(ctx.Ditta.isEmpty());
+    QStringList lista;
+    ctx.CaricaUser(lista);
+    EXPECT_EQ(lista, (QStringList{"11LUIGI", "1 MARIO", "21ANNA"}));
+    EXPECT_TRUE(ctx.VerificaPasswordUser("MARIO", "x"));
+}
+
+TEST(TCellaContesto, FreesTheContextWithTheCell)
+{
+    test::BaseFolder base;
+    auto* cella = new TCellaContesto{new TTabXForm(nullptr, 3)};
+    LiberaContesto(cella);
+    EXPECT_EQ(cella, nullptr);
+}

@@ -1,0 +1,187 @@
+#include "core/context/connessione_archivio.h"
+#include "core/datamodules/data_module_kestrumf.h"
+#include "support/kestrumf_di_prova.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace core;
+
+namespace {
+
+// Records the names tried; opens the real archive behind the names it knows.
+class ConnettoreRegistra : public TConnettoreArchivi
+{
+public:
+    QStringList tentati;
+    std::map<QString, QString> raggiungibili; // name tried -> archive file
+    bool Apri(db::Database& database, const QString& nome, const QString& utente,
+              const QString& password) override
+    {
+        tentati << nome;
+        auto it = raggiungibili.find(nome);
+        return it != raggiungibili.end() &&
+               TConnettoreArchivi::Apri(database, it->second, utente, password);
+    }
+    bool Crea(db::Database&, const QString&, const QString&, const QString&) override
+    {
+        return false;
+    }
+};
+
+struct CasoArchivi
+{
+    const char* titolo;
+    int archivio; // 0 alternative company, 1 recommended services, 2 imaging
+    std::vector<std::pair<const char*, const char*>> impostazioni;
+    std::vector<const char*> raggiungibili;
+    QStringList tentati;
+    bool connesso;
+    std::vector<std::pair<const char*, const char*>> dopo; // settings afterwards
+    QString resoconto;                                     // empty: none shown
+};
+
+const char* kChiavi[] = {"ArchivioAlt", "ArchivioPrestazConsigliate", "ArchivioFuji"};
+const QString kTesta = QStringLiteral(
+    "Reimpostazione dei seguenti percorsi sulla base della prima unità disco alternativa:\r");
+
+class ArchiviUlteriori : public ::testing::TestWithParam<CasoArchivi>
+{
+};
+
+} // namespace
+
+TEST_P(ArchiviUlteriori, RetryOnTheAlternativeUnitAndMoveTheEnabledPaths)
+{
+    const CasoArchivi& c = GetParam();
+    test::DueOperatori op;
+    auto archivio = test::createArchive(op.base.path("ulteriore.fdb"));
+    archivio->detach();
+    int codice = 1000;
+    for (const auto& [k, v] : c.impostazioni)
+        op.esegui(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (%1, '%2', '%3');")
+                      .arg(codice++)
+                      .arg(QString::fromUtf8(k), QString::fromUtf8(v)));
+    test::Operatore& o = op.apri(1);
+    TTabXForm& ctx = *o.ctx;
+    // The window puts the configured path into MemTabX before connecting.
+    const QString chiave = QString::fromUtf8(kChiavi[c.archivio]);
+    ctx.Inserisci("MRV", chiave, {}, ctx.ValoreTabX(chiave), {}, {}, {}, {}, "1");
+
+    ConnettoreRegistra reg;
+    for (const char* n : c.raggiungibili)
+        reg.raggiungibili[QString::fromUtf8(n)] = op.base.path("ulteriore.fdb");
+    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    auto vecchiaRichiesta =
+        InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    op.prompts->clear();
+    const bool esito = c.archivio == 0   ? o.dm->ConnettiArchivioAlt()
+                       : c.archivio == 1 ? o.dm->ConnettiArchiviPrestazConsigliate()
+                                         : o.dm->ConnettiArchiviFuji();
+    TConnettoreArchivi::Installa(vecchio);
+    InstallaRichiestaServer(vecchiaRichiesta);
+
+    EXPECT_EQ(reg.tentati, c.tentati) << c.titolo;
+    EXPECT_EQ(esito, c.connesso) << c.titolo;
+    db::Database* connessioni[] = {&ctx.IBDatabase2, &ctx.IBDatabase3, &ctx.IBDatabase4};
+    EXPECT_EQ(connessioni[c.archivio]->connected(), c.connesso) << c.titolo;
+    for (const auto& [k, v] : c.dopo) {
+        EXPECT_EQ(op.main(QStringLiteral("SELECT TESTO FROM TABX WHERE NOME='%1'")
+                              .arg(QString::fromUtf8(k))),
+                  QString::fromUtf8(v))
+            << c.titolo << " " << k;
+    }
+    const QStringList info = op.prompts->texts(ui::ScriptedPrompts::Shown::Information)
+                                 .filter(QStringLiteral("Reimpostazione"));
+    EXPECT_EQ(info, c.resoconto.isEmpty() ? QStringList{} : QStringList{kTesta + c.resoconto})
+        << c.titolo;
+    if (c.connesso) {
+        EXPECT_EQ(ctx.GetV(chiave), reg.tentati.last()) << c.titolo;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ArchiviUlteriori,
+    ::testing::Values(
+        CasoArchivi{"seconda unità",
+                    0,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"},
+                     {"UnitaDiscoAlt1", "Y"},
+                     {"AbilitaPrestazConsigliate", "1"},
+                     {"ArchivioPrestazConsigliate", "Z:\\pc\\cons.fdb"},
+                     {"AbilitaFuji", "1"},
+                     {"ArchivioFuji", "Y:\\fuji\\f.fdb"}},
+                    {"Y:\\dati\\alt.fdb"},
+                    {"X:\\dati\\alt.fdb", "Y:\\dati\\alt.fdb"},
+                    true,
+                    {{"ArchivioAlt", "Y:\\dati\\alt.fdb"},
+                     {"ArchivioPrestazConsigliate", "Y:\\pc\\cons.fdb"},
+                     {"ArchivioFuji", "Y:\\fuji\\f.fdb"}},
+                    "- Archivio ditta alternativa\r- Archivio prestazioni consigliate"},
+        CasoArchivi{"archivi non abilitati restano",
+                    1,
+                    {{"ArchivioPrestazConsigliate", "X:\\pc\\cons.fdb"},
+                     {"UnitaDiscoAlt1", "Y"},
+                     {"ArchivioAlt", "X:\\dati\\alt.fdb"},
+                     {"AbilitaFuji", "1"},
+                     {"ArchivioFuji", "X:\\fuji\\f.fdb"}},
+                    {"Y:\\pc\\cons.fdb"},
+                    {"X:\\pc\\cons.fdb", "Y:\\pc\\cons.fdb"},
+                    true,
+                    {{"ArchivioPrestazConsigliate", "Y:\\pc\\cons.fdb"},
+                     {"ArchivioAlt", "X:\\dati\\alt.fdb"},
+                     {"ArchivioFuji", "Y:\\fuji\\f.fdb"}},
+                    "- Archivio prestazioni consigliate\r- Archivio Fuji"},
+        CasoArchivi{"primo tentativo riuscito",
+                    0,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"}, {"UnitaDiscoAlt1", "Y"}},
+                    {"X:\\dati\\alt.fdb"},
+                    {"X:\\dati\\alt.fdb"},
+                    true,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"}},
+                    {}},
+        CasoArchivi{"nessuna unità alternativa",
+                    2,
+                    {{"ArchivioFuji", "X:\\fuji\\f.fdb"}},
+                    {},
+                    {"X:\\fuji\\f.fdb"},
+                    false,
+                    {{"ArchivioFuji", "X:\\fuji\\f.fdb"}},
+                    {}},
+        CasoArchivi{"terza unità",
+                    0,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"},
+                     {"UnitaDiscoAlt1", "Y"},
+                     {"UnitaDiscoAlt2", "W"}},
+                    {"W:\\dati\\alt.fdb"},
+                    {"X:\\dati\\alt.fdb", "Y:\\dati\\alt.fdb", "W:\\dati\\alt.fdb"},
+                    true,
+                    {{"ArchivioAlt", "W:\\dati\\alt.fdb"}},
+                    "- Archivio ditta alternativa"},
+        CasoArchivi{"tutti i tentativi falliti",
+                    0,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"},
+                     {"UnitaDiscoAlt1", "Y"},
+                     {"UnitaDiscoAlt2", "W"}},
+                    {},
+                    {"X:\\dati\\alt.fdb", "Y:\\dati\\alt.fdb", "W:\\dati\\alt.fdb"},
+                    false,
+                    {{"ArchivioAlt", "X:\\dati\\alt.fdb"}},
+                    {}},
+        CasoArchivi{"prefisso di montaggio",
+                    2,
+                    {{"ArchivioFuji", "/mnt/nas1/fuji/f.fdb"},
+                     {"MontaggioDiscoAlt1", "/media/nas2"},
+                     {"UnitaDiscoAlt1", "Y"},
+                     {"AbilitaArchiviAlt", "1"},
+                     {"ArchivioAlt", "/mnt/nas1/dati/alt.fdb"},
+                     {"AbilitaPrestazConsigliate", "1"},
+                     {"ArchivioPrestazConsigliate", "X:\\pc\\cons.fdb"}},
+                    {"/media/nas2/fuji/f.fdb"},
+                    {"/mnt/nas1/fuji/f.fdb", "/media/nas2/fuji/f.fdb"},
+                    true,
+                    {{"ArchivioFuji", "/media/nas2/fuji/f.fdb"},
+                     {"ArchivioAlt", "/media/nas2/dati/alt.fdb"},
+                     {"ArchivioPrestazConsigliate", "X:\\pc\\cons.fdb"}},
+                    "- Archivio Fuji\r- Archivio ditta alternativa"}));

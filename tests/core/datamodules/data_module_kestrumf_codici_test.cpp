@@ -1,0 +1,307 @@
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/locks/qor_db_utility.h"
+#include "support/kestrumf_di_prova.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace core;
+
+namespace {
+
+const QString kInUso =
+    QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
+
+using Blocco = std::function<bool(TDataModuleKestrumF&, const QString&, bool)>;
+
+struct CasoBlocco
+{
+    const char* nome;
+    Blocco blocca;
+    const char* chiave1;
+    const char* chiave2;
+    QString conflitto; // the warning of a conflict
+};
+
+bool ageRig(TDataModuleKestrumF& dm, const QString& chiave, bool blocca)
+{
+    const QStringList p = chiave.split(QLatin1Char('|'));
+    return dm.CheckLockAgeRig(p.value(0), p.value(1), p.value(2), blocca);
+}
+
+const QString kTimbro = QStringLiteral(
+    "Attenzione: un altro utente sta utilizzando il timbro predefinito. Attendere che lo liberi");
+
+std::vector<CasoBlocco> casiBlocco()
+{
+    using D = TDataModuleKestrumF;
+    auto m = [](bool (D::*f)(const QString&, bool)) -> Blocco {
+        return [f](D& dm, const QString& k, bool b) { return (dm.*f)(k, b); };
+    };
+    return {
+        {"Clienti", m(&D::CheckLockClienti), "0000001", "0000002", kInUso},
+        {"Profess", m(&D::CheckLockProfess), "01", "02", kInUso},
+        {"ProfApp", m(&D::CheckLockProfApp), "A", "B", kInUso},
+        {"Prestaz", m(&D::CheckLockPrestaz), "01", "02", kInUso},
+        {"Stanze", m(&D::CheckLockStanze), "S1", "S2", kInUso},
+        {"Macchin", m(&D::CheckLockMacchin), "M1", "M2", kInUso},
+        {"Frasi", m(&D::CheckLockFrasi), "F1", "F2", kInUso},
+        {"Colori", m(&D::CheckLockColori), "C1", "C2", kInUso},
+        {"Persone", m(&D::CheckLockPersone), "0001", "0002", kInUso},
+        {"PrestCons", m(&D::CheckLockPrestCons), "1", "2", kInUso},
+        {"Referti", m(&D::CheckLockReferti), "R1", "R2", kInUso},
+        {"Richiami", m(&D::CheckLockRichiami), "1", "2", kInUso},
+        {"PrestStd", m(&D::CheckLockPrestStd), "OTT", "IGO", kInUso},
+        {"TimbMul",
+         [](D& dm, const QString& k, bool b) { return dm.CheckLockTimbMul(k, kTimbro, b); }, "0",
+         "1", kTimbro},
+        {"Terapie", m(&D::CheckLockTerapie), "1", "2",
+         QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro "
+                        "operatore")},
+        {"AgeRig", ageRig, "1|9:00|S1", "1|09:30:00|S1", kInUso},
+    };
+}
+
+const char* kDati =
+    "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0000001', 'ROSSI');"
+    "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0000002', 'BIANCHI');"
+    "INSERT INTO PROFESS (CODICE) VALUES ('01');"
+    "INSERT INTO PROFESS (CODICE) VALUES ('02');"
+    "INSERT INTO PROFAPP (CODICE) VALUES ('A');"
+    "INSERT INTO PROFAPP (CODICE) VALUES ('B');"
+    "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE) VALUES ('01', 'OTT');"
+    "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE) VALUES ('01', 'IGO');"
+    "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE) VALUES ('02', 'VIS');"
+    "INSERT INTO STANZE (CODICE) VALUES ('S1');"
+    "INSERT INTO STANZE (CODICE) VALUES ('S2');"
+    "INSERT INTO MACCHIN (CODICE) VALUES ('M1');"
+    "INSERT INTO MACCHIN (CODICE) VALUES ('M2');"
+    "INSERT INTO FRASI (CODICE) VALUES ('F1');"
+    "INSERT INTO FRASI (CODICE) VALUES ('F2');"
+    "INSERT INTO COLORI (CODICE, COLORE) VALUES ('C1', 255);"
+    "INSERT INTO COLORI (CODICE) VALUES ('C2');"
+    "INSERT INTO PERSONE (CODICE) VALUES ('0001');"
+    "INSERT INTO PERSONE (CODICE) VALUES ('0002');"
+    "INSERT INTO REFERTI (CODICE) VALUES ('R1');"
+    "INSERT INTO REFERTI (CODICE) VALUES ('R2');"
+    "INSERT INTO RICHIAMI (ID) VALUES (1);"
+    "INSERT INTO RICHIAMI (ID) VALUES (2);"
+    "INSERT INTO PRESTSTD (CODICEPRESTAZIONE) VALUES ('OTT');"
+    "INSERT INTO PRESTSTD (CODICEPRESTAZIONE) VALUES ('IGO');"
+    "INSERT INTO TIMBMUL (CODICE) VALUES ('0');"
+    "INSERT INTO TIMBMUL (CODICE) VALUES ('1');"
+    "INSERT INTO TERAPIE (ID, NUMERO) VALUES (1, '00001');"
+    "INSERT INTO TERAPIE (ID, NUMERO) VALUES (2, '00002');"
+    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (10, 1);"
+    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (11, 1);"
+    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (20, 2);"
+    "INSERT INTO AGERIG (IDSCHEDA, ORA, CODICESTANZA) VALUES (1, '09:00', 'S1');"
+    "INSERT INTO AGERIG (IDSCHEDA, ORA, CODICESTANZA) VALUES (1, '09:30', 'S1');";
+
+class BloccoAnagrafiche : public ::testing::TestWithParam<CasoBlocco>
+{
+protected:
+    void SetUp() override
+    {
+        op.esegui(QString::fromUtf8(kDati));
+        db::runScript(*op.consigliate, "INSERT INTO PRESTAZCONSIGLIATE (ID) VALUES (1);"
+                                       "INSERT INTO PRESTAZCONSIGLIATE (ID) VALUES (2);");
+        op.apri(1);
+        op.apri(2);
+        op.prompts->clear();
+    }
+    test::DueOperatori op;
+};
+
+} // namespace
+
+TEST_P(BloccoAnagrafiche, ConflictWarnsAndTheNextLockOrTheReleaseFreesTheRow)
+{
+    const CasoBlocco& c = GetParam();
+    TDataModuleKestrumF& a = *op.a.dm;
+    TDataModuleKestrumF& b = *op.b.dm;
+    const QString k1 = QString::fromUtf8(c.chiave1), k2 = QString::fromUtf8(c.chiave2);
+
+    ASSERT_TRUE(c.blocca(a, k1, true));
+    EXPECT_TRUE(op.prompts->shown.isEmpty());
+    EXPECT_FALSE(c.blocca(b, k1, true));
+    EXPECT_EQ(op.prompts->texts(ui::ScriptedPrompts::Shown::Warning), QStringList{c.conflitto});
+    EXPECT_TRUE(c.blocca(b, k2, true)); // another row is free
+
+    // Locking the second row gives up the first.
+    EXPECT_FALSE(c.blocca(a, k2, true));
+    EXPECT_TRUE(c.blocca(b, k1, true)); // b gives up k2 and takes k1
+    EXPECT_TRUE(c.blocca(a, k2, true));
+
+    // A release answers true whatever the key and frees the row.
+    EXPECT_TRUE(c.blocca(a, QString(), false));
+    EXPECT_TRUE(c.blocca(b, k2, true));
+    EXPECT_TRUE(c.blocca(b, QString(), false));
+    EXPECT_TRUE(c.blocca(a, k1, true));
+    EXPECT_EQ(op.prompts->shown.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sedici, BloccoAnagrafiche, ::testing::ValuesIn(casiBlocco()),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(BloccoTerapie, RowsHeldElsewhereRefuseThePlanAndLeaveItsHeaderFree)
+{
+    test::DueOperatori op;
+    op.esegui(QString::fromUtf8(kDati));
+    TDataModuleKestrumF& a = *op.apri(1).dm;
+
+    // Another operator's window holds one row of plan 1.
+    auto altra = AvviaTransazioneNowait(*op.principale);
+    db::Query q(*op.principale, *altra);
+    q.setSql("UPDATE RIGHTER SET IDTERAPIA=IDTERAPIA WHERE ID=11");
+    q.execute();
+
+    EXPECT_FALSE(a.CheckLockTerapie("1", true));
+    EXPECT_EQ(op.prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              QStringList{"Attenzione: la lista di terapie corrente è già in uso da parte di un "
+                          "altro operatore"});
+    q.setSql("UPDATE TERAPIE SET ID=ID WHERE ID=1");
+    EXPECT_NO_THROW(q.execute()); // the header was given back
+    altra->rollback();
+    EXPECT_TRUE(a.CheckLockTerapie("1", true));
+}
+
+TEST(BloccoAnagrafiche, MissingKeysLockNothingAndBadHoursNeverReachTheArchive)
+{
+    test::DueOperatori op;
+    op.esegui(QString::fromUtf8(kDati));
+    TDataModuleKestrumF& a = *op.apri(1).dm;
+    TDataModuleKestrumF& b = *op.apri(2).dm;
+    EXPECT_TRUE(a.CheckLockClienti("9999999", true));
+    EXPECT_TRUE(a.CheckLockClienti("' OR 1=1 --", true));
+    EXPECT_TRUE(b.CheckLockClienti("0000001", true));
+    EXPECT_TRUE(a.CheckLockAgeRig("1", "9:00", "S1", true));
+    EXPECT_THROW(b.CheckLockAgeRig("1", "nove", "S1", true), db::Error);
+    EXPECT_THROW(a.CheckLockAgeRig("1", "25:00", "S1", true), db::Error);
+    // The bad hour released nothing: the slot is still a's.
+    EXPECT_FALSE(b.CheckLockAgeRig("1", "09:00", "S1", true));
+}
+
+// ---------------------------------------------------------------------------------------------
+// New codes
+
+namespace {
+
+struct CasoCodice
+{
+    const char* titolo;
+    const char* tabella;
+    std::vector<const char*> codici; // stored before asking
+    const char* atteso;
+    bool errore;
+};
+
+class NuovoCodice : public ::testing::TestWithParam<CasoCodice>
+{
+};
+
+} // namespace
+
+TEST_P(NuovoCodice, FollowsTheHighestCodeAndWidensPastIt)
+{
+    const CasoCodice& c = GetParam();
+    test::DueOperatori op;
+    TDataModuleKestrumF& dm = *op.apri(1).dm;
+    const QString tabella = QString::fromUtf8(c.tabella);
+    for (const char* codice : c.codici) {
+        const QString colonna = tabella == "TERAPIE" ? "ID, NUMERO" : "CODICE";
+        const QString valori = tabella == "TERAPIE"
+                                   ? QStringLiteral("GEN_ID(IDTERAPIECOUNTER,1), '%1'")
+                                   : QStringLiteral("'%1'");
+        op.esegui(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                      .arg(tabella, colonna, valori.arg(QString::fromUtf8(codice))));
+    }
+    op.prompts->clear();
+    QString codice = "x";
+    if (tabella == "CLIENTI")
+        dm.NuovoCodiceCliente(codice);
+    else if (tabella == "PERSONE")
+        dm.NuovoCodicePersone(codice);
+    else
+        dm.NumeroTerapia(codice);
+    EXPECT_EQ(codice, QString::fromUtf8(c.atteso)) << c.titolo;
+    EXPECT_EQ(op.prompts->texts(ui::ScriptedPrompts::Shown::Error),
+              c.errore ? QStringList{"Problemi nell'autoincremento codice"} : QStringList{})
+        << c.titolo;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, NuovoCodice,
+    ::testing::Values(CasoCodice{"clienti vuoti", "CLIENTI", {}, "0000001", false},
+                      CasoCodice{
+                          "novantanove", "CLIENTI", {"0000098", "0000099"}, "0000100", false},
+                      CasoCodice{"quarantuno", "CLIENTI", {"0000041"}, "0000042", false},
+                      CasoCodice{"quattro cifre", "CLIENTI", {"0041"}, "0042", false},
+                      CasoCodice{"oltre la larghezza", "CLIENTI", {"9999999"}, "10000000", false},
+                      CasoCodice{"non numerico", "CLIENTI", {"0000001", "A12"}, "", true},
+                      CasoCodice{"persone vuote", "PERSONE", {}, "0001", false},
+                      CasoCodice{"persone", "PERSONE", {"0009"}, "0010", false},
+                      CasoCodice{"terapie vuote", "TERAPIE", {}, "00001", false},
+                      CasoCodice{"terapia 41", "TERAPIE", {"00041"}, "00042", false},
+                      CasoCodice{"terapia corta", "TERAPIE", {"7"}, "00008", false},
+                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false}));
+
+TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExplained)
+{
+    test::DueOperatori op;
+    op.esegui("INSERT INTO CLIENTI (CODICE) VALUES ('0000041');");
+    QString ca, cb;
+    op.apri(1).dm->NuovoCodiceCliente(ca);
+    op.apri(2).dm->NuovoCodiceCliente(cb);
+    EXPECT_EQ(ca, "0000042");
+    EXPECT_EQ(ca, cb);
+    op.esegui("INSERT INTO CLIENTI (CODICE) VALUES ('0000042');");
+    try {
+        op.esegui("INSERT INTO CLIENTI (CODICE) VALUES ('0000042');");
+        FAIL() << "chiave duplicata accettata";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(TDataModuleKestrumF::ChiaveDuplicata(e)) << e.text().toStdString();
+    }
+    EXPECT_TRUE(TDataModuleKestrumF::MessaggioCodiceDuplicato(cb).contains("0000042"));
+    EXPECT_FALSE(TDataModuleKestrumF::ChiaveDuplicata(db::Error("altro")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Existence checks and decoders
+
+TEST(VerificheEsistenza, SeeWhatOtherOperatorsCommitted)
+{
+    test::DueOperatori op;
+    TDataModuleKestrumF& dm = *op.apri(1).dm;
+    EXPECT_FALSE(dm.VerificaEsistenzaCliente("0000001"));
+    EXPECT_FALSE(dm.VerificaEsistenzaColore("C1"));
+    EXPECT_FALSE(dm.VerificaEsistenzaProfApp("A"));
+    op.esegui("INSERT INTO CLIENTI (CODICE) VALUES ('0000001');"
+              "INSERT INTO COLORI (CODICE, COLORE) VALUES ('C1', 65280);"
+              "INSERT INTO COLORI (CODICE) VALUES ('C2');"
+              "INSERT INTO PROFAPP (CODICE) VALUES ('A');"
+              "INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) VALUES ('G', 'Igiene');"
+              "INSERT INTO CLCLI2 (DESCRIZIONE, DESCRIZIONE1) VALUES ('VIP', 'Cliente d''oro');");
+    EXPECT_TRUE(dm.VerificaEsistenzaCliente("0000001"));
+    EXPECT_FALSE(dm.VerificaEsistenzaCliente("0000001' OR '1'='1"));
+    EXPECT_TRUE(dm.VerificaEsistenzaColore("C1"));
+    EXPECT_TRUE(dm.VerificaEsistenzaProfApp("A"));
+
+    // The colour is read in the shared transaction: a fresh one sees the new rows.
+    op.a.ctx->IBTransaction1.rollback();
+    EXPECT_EQ(dm.OttieniColore("C1"), 65280);
+    EXPECT_EQ(dm.OttieniColore("C2"), 0);
+    EXPECT_EQ(dm.OttieniColore("ZZ"), 0);
+
+    QString d = "x";
+    EXPECT_TRUE(dm.DecodificaGrPrest("G", d));
+    EXPECT_EQ(d, "Igiene");
+    EXPECT_FALSE(dm.DecodificaGrPrest("H", d));
+    EXPECT_EQ(d, "");
+    dm.DecodificaDescr1ClCli(2, "VIP", d);
+    EXPECT_EQ(d, "Cliente d'oro");
+    dm.DecodificaDescr1ClCli(1, "VIP", d);
+    EXPECT_EQ(d, "");
+    EXPECT_THROW(dm.DecodificaDescr1ClCli(9, "VIP", d), db::Error);
+}

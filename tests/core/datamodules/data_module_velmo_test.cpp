@@ -1,0 +1,278 @@
+#include "core/context/connessione_archivio.h"
+#include "core/datamodules/data_module_velmo.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+#include "support/richieste_golden.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+const QString kAvvisoArchivio =
+    QStringLiteral("Attenzione: l'archivio Kestrum non è stato trovato.\nImpossibile procedere");
+
+// Lets a test see the request a look-up sends and give the library's answer.
+class DataModuleOsservato : public TDataModuleVelmo
+{
+public:
+    using TDataModuleVelmo::TDataModuleVelmo;
+    QStringList richieste;
+    int utente = -1;
+    QString risposta;
+
+protected:
+    QString ChiamaLibreriaRicerca(int u, const QString& richiesta) override
+    {
+        utente = u;
+        richieste << richiesta;
+        return risposta;
+    }
+};
+
+// One call of the library: context object, its cell and the data module, freed in the order
+// the openers free them (data module first).
+struct Chiamata
+{
+    Chiamata()
+    {
+        ctx = std::make_unique<TTabXForm>(nullptr, 0);
+        ctx->SetUserPerNum(1);
+        cella.Contesto = ctx.get();
+    }
+    void creaDataModule() { dm = std::make_unique<DataModuleOsservato>(nullptr, &cella); }
+
+    std::unique_ptr<TTabXForm> ctx;
+    TCellaContesto cella;
+    std::unique_ptr<DataModuleOsservato> dm;
+};
+
+// The user archive (user 1 of company DEMO) and the company's main archive with demo data.
+class DataModuleVelmoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        utenti = test::createUserArchive(base);
+        QDir().mkpath(base.path("DEMO"));
+        archivio = base.path("DEMO/archivio.fdb");
+        test::createMainArchive(archivio, true)->detach();
+    }
+
+    // A call whose user has the main archive among the company parameters.
+    std::unique_ptr<Chiamata> chiamataConArchivio()
+    {
+        auto c = std::make_unique<Chiamata>();
+        c->ctx->SettaParametro("Archivio Kestrum", archivio);
+        c->creaDataModule();
+        return c;
+    }
+
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<db::Database> utenti;
+    QString archivio;
+};
+
+TEST_F(DataModuleVelmoTest, UserWithoutCompanyParametersGetsEmptyRowsAndTheWarning)
+{
+    Chiamata c;
+    c.creaDataModule();
+
+    QStringList nomi;
+    db::MemTable& m = c.ctx->MemTabX;
+    for (m.first(); !m.eof(); m.next()) {
+        if (m.text("Tipo") != "MRV")
+            continue;
+        nomi << m.text("Nome");
+        EXPECT_TRUE(m.text("Testo").isEmpty()) << m.text("Nome").toStdString();
+        EXPECT_EQ(m.text("Utente"), "1");
+    }
+    EXPECT_EQ(nomi, (QStringList{"Archivio", "BinDir", "AttivaContabilita", "ContabDir",
+                                 "TabTempDir", "ContabArchivioFB", "StandardContabilita",
+                                 "PercorsoImm"}));
+    EXPECT_EQ(prompts->texts(), QStringList{kAvvisoArchivio});
+    EXPECT_FALSE(c.ctx->IBDatabase1.connected());
+    EXPECT_EQ(c.dm->CodiceProgetto, 0);
+    for (int s : c.dm->Situazioni)
+        EXPECT_EQ(s, 0);
+    // Nothing to lock without the archive; releasing is harmless.
+    EXPECT_FALSE(c.dm->CheckLockRate("1", true));
+    EXPECT_TRUE(c.dm->CheckLockRate("1", false));
+}
+
+TEST_F(DataModuleVelmoTest, CopiesTheParametersAndConnectsTheMainArchive)
+{
+    Chiamata c;
+    const std::pair<const char*, const char*> parametri[] = {
+        {"Archivio Kestrum", nullptr}, // the archive itself
+        {"Directory bin", "/opt/bin"},
+        {"Attiva contabilità", "Si"},
+        {"Directory contabilità", "/dati/contab"},
+        {"Directory tabelle temporanee", "/tmp/tab"},
+        {"Archivio Brelona FB", "/dati/contab/contab.fdb"},
+        {"Standard Contabilità", "FB"},
+        {"PercorsoImmagini", "/dati/immagini"},
+    };
+    for (const auto& [didascalia, valore] : parametri)
+        c.ctx->SettaParametro(didascalia, valore ? QString(valore) : archivio);
+    c.creaDataModule();
+
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    ASSERT_TRUE(c.ctx->IBDatabase1.connected());
+    EXPECT_EQ(c.ctx->GetV("Archivio"), archivio);
+    EXPECT_EQ(c.ctx->GetV("AttivaContabilita"), "Si");
+    EXPECT_EQ(c.ctx->GetV("ContabArchivioFB"), "/dati/contab/contab.fdb");
+    EXPECT_EQ(c.ctx->GetV("PercorsoImm"), "/dati/immagini");
+    EXPECT_EQ(c.dm->CodiceProgetto, 522);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(c.dm->Situazioni[i], i + 1);
+}
+
+// Two windows of two calls are two attachments to the archive: two operators.
+TEST_F(DataModuleVelmoTest, RowLocksOfTwoCallsExcludeEachOther)
+{
+    auto primo = chiamataConArchivio();
+    auto secondo = chiamataConArchivio();
+    using Lock = bool (TDataModuleVelmo::*)(const QString&, bool);
+    const std::pair<Lock, const char*> locks[] = {
+        {&TDataModuleVelmo::CheckLockEseguito, "G_ESEGUITO"},
+        {&TDataModuleVelmo::CheckLockGPrestaz, "G_PRESTAZ"},
+        {&TDataModuleVelmo::CheckLockRate, "G_RATE"},
+    };
+    for (const auto& [lock, tabella] : locks) {
+        TDataModuleVelmo& a = *primo->dm;
+        TDataModuleVelmo& b = *secondo->dm;
+        ASSERT_TRUE((a.*lock)("1", true)) << tabella;
+        EXPECT_FALSE((b.*lock)("1", true)) << tabella;
+        EXPECT_TRUE((b.*lock)("2", true)) << tabella;   // another row is free
+        EXPECT_TRUE((b.*lock)("999", true)) << tabella; // no such row: nothing to hold
+        EXPECT_TRUE((a.*lock)("1", false)) << tabella;
+        EXPECT_TRUE((b.*lock)("1", true)) << tabella; // free once released
+        EXPECT_TRUE((b.*lock)("1", false)) << tabella;
+    }
+    // Each table has its own lock: holding an instalment does not hold a performed service.
+    ASSERT_TRUE(primo->dm->CheckLockRate("1", true));
+    EXPECT_TRUE(secondo->dm->CheckLockEseguito("1", true));
+    EXPECT_FALSE(secondo->dm->CheckLockRate("1", true));
+    // Freeing the data module releases what it still held.
+    primo->dm.reset();
+    EXPECT_TRUE(secondo->dm->CheckLockRate("1", true));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    EXPECT_EQ(test::scalar(*utenti, "SELECT COUNT(*) FROM UTENTI"), "2");
+}
+
+TEST_F(DataModuleVelmoTest, KeysThatAreNotNumbersLockNothing)
+{
+    auto c = chiamataConArchivio();
+    auto altro = chiamataConArchivio();
+    for (const char* id : {"", "abc", "1 OR 1=1", "1;", "1,5", "99999999999"})
+        EXPECT_FALSE(c->dm->CheckLockRate(id, true)) << id;
+    EXPECT_TRUE(altro->dm->CheckLockRate("1", true)); // none of them took row 1
+    // A refused key also ends the lock held before it, as any new lock request does.
+    ASSERT_TRUE(c->dm->CheckLockEseguito(" 2 ", true));
+    EXPECT_FALSE(c->dm->CheckLockEseguito("x", true));
+    EXPECT_TRUE(altro->dm->CheckLockEseguito("2", true));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST_F(DataModuleVelmoTest, LookUpsSendTheModuleRequests)
+{
+    auto c = chiamataConArchivio();
+    DataModuleOsservato& dm = *c->dm;
+    dm.risposta = "02";
+    EXPECT_EQ(dm.RicercaProfessionista("01"), "02");
+    EXPECT_EQ(dm.utente, 1);
+    EXPECT_EQ(dm.RicercaPrestaz("12", ""), "02");
+    EXPECT_EQ(dm.RicercaPrestaz("", ""), "02");
+    dm.risposta.clear();
+    EXPECT_EQ(dm.RicercaPagamento("RD30"), "");
+    QStringList attese;
+    for (const char* f : {"professionista_modulo.xml", "prestazioni_professionista_12.xml",
+                          "prestazioni_senza_professionista.xml", "pagamenti_modulo.xml"})
+        attese << test::richiestaAttesa(f);
+    EXPECT_EQ(dm.richieste, attese);
+}
+
+TEST_F(DataModuleVelmoTest, MissingLookupLibraryWarnsAndAnswersNothing)
+{
+    const QByteArray vecchia = qgetenv("VELMO_LIB_DIR");
+    qputenv("VELMO_LIB_DIR", base.path("vuota").toUtf8());
+    QDir().mkpath(base.path("vuota"));
+    auto c = std::make_unique<Chiamata>();
+    c->ctx->SettaParametro("Archivio Kestrum", archivio);
+    TDataModuleVelmo dm(nullptr, &c->cella);
+    const QString risposta = dm.RicercaProfessionista("01");
+    qputenv("VELMO_LIB_DIR", vecchia);
+    EXPECT_TRUE(risposta.isEmpty());
+    EXPECT_EQ(prompts->texts(), QStringList{"Attenzione: file \"Kolfen.dll\" mancante"});
+}
+
+TEST_F(DataModuleVelmoTest, AccountingLinkRefusesInOrderAndNeedsAConnectedArchive)
+{
+    auto c = chiamataConArchivio();
+    TTabXForm& ctx = *c->ctx;
+    QDir().mkpath(base.path("contab"));
+    const QString contab = base.path("contab/contab.fdb");
+    test::createArchive(contab)->detach();
+    const QString rotto = base.path("contab/rotto.fdb");
+    {
+        QFile f(rotto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("non un archivio");
+    }
+    // The connection would ask for a server when the file does not open: nobody answers.
+    auto vecchia = InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+
+    struct Caso
+    {
+        const char* attiva;
+        QString cartella;
+        const char* standard;
+        QString file;
+        bool esito;
+        const char* avviso; // the warning shown, or the last error when the connection fails
+    };
+    const QString cartella = base.path("contab");
+    const Caso casi[] = {
+        {"si", cartella, "FB", contab, false, "Collegamento con la contabilità non abilitato"},
+        {"", cartella, "FB", contab, false, "Collegamento con la contabilità non abilitato"},
+        {"Si", base.path("manca"), "FB", contab, false,
+         "La directory contabilità non è stata trovata"},
+        {"Si", "", "FB", contab, false, "La directory contabilità non è stata trovata"},
+        {"Si", cartella, "fb", contab, false,
+         "Lo standard contabilità impostato non è FB. Le fatture sono accessibili solo in "
+         "modalità FB"},
+        {"Si", cartella, "FB", base.path("contab/manca.fdb"), false,
+         "L'archivio Brelona FB non è stato trovato"},
+        {"Si", cartella, "FB", cartella, false, "L'archivio Brelona FB non è stato trovato"},
+        {"Si", cartella, "FB", rotto, false, "Errore apertura archivio"},
+        {"Si", cartella, "FB", contab, true, nullptr},
+    };
+    for (const Caso& k : casi) {
+        prompts->clear();
+        ctx.SetV("AttivaContabilita", k.attiva);
+        ctx.SetV("ContabDir", k.cartella);
+        ctx.SetV("StandardContabilita", k.standard);
+        ctx.SetV("ContabArchivioFB", k.file);
+        const QString caso = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(k.attiva, k.cartella, k.standard, k.file);
+        EXPECT_EQ(c->dm->CheckCollegamentoContabilita(), k.esito) << caso.toStdString();
+        EXPECT_EQ(ctx.IBDatabase5.connected(), k.esito) << caso.toStdString();
+        if (k.avviso)
+            EXPECT_EQ(prompts->texts().value(prompts->texts().size() - 1), k.avviso)
+                << caso.toStdString();
+        else
+            EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    }
+    InstallaRichiestaServer(vecchia);
+    // The file that would not open was left as it was.
+    QFile f(rotto);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "non un archivio");
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "core/datasets/edit_tabella.h"
+#include "core/locks/qor_db_utility.h"
+#include "support/contesto_di_prova.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+using Kind = ui::ScriptedPrompts::Shown;
+
+namespace {
+
+const QString kOccupato = QStringLiteral(
+    "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare la "
+    "griglia. Nel caso in cui questo messaggio riapparisse, provare ad editare il record in un "
+    "secondo momento.");
+
+// A table window on VOCI: the data set in the main archive's shared transaction, its bookmark
+// and save button; the fixture's second attachment plays another operator.
+class EditTabella : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::runScript(*c.principale, "CREATE TABLE VOCI (ID INTEGER NOT NULL PRIMARY KEY, "
+                                     "NOME VARCHAR(30));"
+                                     "CREATE GENERATOR IDVOCICOUNTER;");
+        ds.beforeEdit = [this](TDataSetTabella& d) {
+            return ctx().EventoBeforeEditDataSet(d, pulsante, "VOCI");
+        };
+    }
+    TTabXForm& ctx() { return *c.ctx; }
+    void apri(const char* righe = "")
+    {
+        if (*righe)
+            db::runScript(*c.principale, righe);
+        ctx().AggiornaTabella(ds, segnalibro, false);
+    }
+    // Runs one statement as the other operator, in a transaction left open.
+    void altro(const QString& sql)
+    {
+        if (!tAltro)
+            tAltro = AvviaTransazioneNowait(*c.principale);
+        db::Query q(*c.principale, *tAltro);
+        q.setSql(sql);
+        q.execute();
+    }
+    QString conta() { return c.main("SELECT COUNT(*) FROM VOCI"); }
+
+    test::ContestoDiProva c;
+    TDataSetTabella ds{c.ctx->IBDatabase1, "VOCI"};
+    TPulsanteSalva pulsante;
+    QVariant segnalibro;
+    bool valido = false;
+    std::unique_ptr<db::Transaction> tAltro;
+};
+
+} // namespace
+
+TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
+{
+    apri();
+    ctx().NuovoIntSuMax(ds, segnalibro, valido, pulsante, "VOCI");
+    EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "1"); // committed at once
+    EXPECT_EQ(ds.value(0).toInt(), 1);
+    EXPECT_EQ(pulsante.Tag, 0);
+    ctx().NuovoIntSuLast(ds, segnalibro, valido, pulsante);
+    EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "2");
+    EXPECT_EQ(ds.value(0).toInt(), 2);
+
+    // From a generator: pending (red) until saved.
+    ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER", 9);
+    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER");
+    EXPECT_EQ(pulsante.Tag, 1);
+    EXPECT_EQ(ds.value(0).toInt(), 10);
+    EXPECT_EQ(conta(), "2");
+    ctx().ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    EXPECT_EQ(conta(), "3");
+    EXPECT_EQ(pulsante.Tag, 0);
+
+    ctx().NuovoIntSuGenSQL(ds, segnalibro, valido, pulsante, "VOCI", "IDVOCICOUNTER");
+    EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "11");
+    EXPECT_EQ(ds.value(0).toInt(), 1); // back on the first row
+
+    EXPECT_THROW(ctx().NuovoIntSuMax(ds, segnalibro, valido, pulsante, "VOCI; DROP TABLE VOCI"),
+                 db::Error);
+    EXPECT_EQ(conta(), "4");
+    EXPECT_TRUE(c.prompts->shown.isEmpty());
+}
+
+TEST_F(EditTabella, AGeneratorBehindTheStoredKeysIsExplainedNotRaised)
+{
+    apri("INSERT INTO VOCI (ID) VALUES (1);");
+    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER");
+    EXPECT_EQ(c.prompts->texts(Kind::Warning).size(), 1);
+    EXPECT_TRUE(c.prompts->texts(Kind::Warning).value(0).contains("il codice 1 "));
+    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(pulsante.Tag, 0);
+}
+
+TEST_F(EditTabella, EliminaCases)
+{
+    apri();
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_EQ(c.prompts->texts(), QStringList{"La tabella è vuota"});
+    EXPECT_EQ(c.prompts->pendingAnswers(), 1); // nothing asked
+    c.prompts->clear();
+
+    apri("INSERT INTO VOCI (ID) VALUES (1); INSERT INTO VOCI (ID) VALUES (2);");
+    ds.first();
+    // Another operator deletes row 1 meanwhile.
+    altro("DELETE FROM VOCI WHERE ID=1");
+    tAltro->commit();
+    c.prompts->clear();
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_EQ(c.prompts->texts(Kind::Warning),
+              QStringList{"Questo record è già stato cancellato da un altro utente in un'altra "
+                          "sessione di lavoro"});
+    EXPECT_EQ(conta(), "1");
+
+    // No keeps the row; Yes deletes and commits it.
+    ds.first();
+    c.prompts->pushAnswer(ui::Answer::No);
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_EQ(conta(), "1");
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_TRUE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_EQ(conta(), "0");
+}
+
+TEST_F(EditTabella, EditLocksTheRowAndAConflictKeepsTheButtonGreen)
+{
+    apri("INSERT INTO VOCI VALUES (1, 'uno'); INSERT INTO VOCI VALUES (2, 'due');");
+    altro("UPDATE VOCI SET ID=ID WHERE ID=1");
+    EXPECT_FALSE(ds.edit());
+    EXPECT_EQ(c.prompts->texts(Kind::Warning), QStringList{kOccupato});
+    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
+
+    // Our edit of row 2 holds it against the other operator until it is saved.
+    ds.next();
+    ASSERT_TRUE(ds.edit());
+    EXPECT_EQ(pulsante.Tag, 1);
+    ds.setValue("NOME", "DUE");
+    EXPECT_THROW(altro("UPDATE VOCI SET NOME='x' WHERE ID=2"), db::Error);
+    ctx().ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    EXPECT_EQ(c.main("SELECT NOME FROM VOCI WHERE ID=2"), "DUE");
+    EXPECT_EQ(pulsante.Tag, 0);
+}
+
+TEST_F(EditTabella, AnnullaAsksOnlyWhenRedAndDiscardsOnYes)
+{
+    apri("INSERT INTO VOCI VALUES (1, 'uno');");
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    ctx().Annulla(ds, segnalibro, valido, pulsante);
+    EXPECT_TRUE(c.prompts->shown.isEmpty());
+    EXPECT_EQ(c.prompts->pendingAnswers(), 1);
+    c.prompts->clear();
+
+    ASSERT_TRUE(ds.edit());
+    ds.setValue("NOME", "cambiato");
+    ds.moveBy(0);
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    ctx().Annulla(ds, segnalibro, valido, pulsante);
+    EXPECT_EQ(c.prompts->texts(Kind::YesNo),
+              QStringList{"Conferma l'annullamento delle modifiche apportate?"});
+    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(ds.value("NOME").toString(), "uno");
+    altro("UPDATE VOCI SET NOME='libero' WHERE ID=1"); // the lock went with the rollback
+}
+
+TEST_F(EditTabella, RefreshButtonAndCloseSaveOrDiscard)
+{
+    apri("INSERT INTO VOCI VALUES (1, 'uno');");
+    const struct
+    {
+        ui::Answer risposta;
+        bool chiudi;
+        const char* atteso;
+    } casi[] = {{ui::Answer::Yes, false, "A"},
+                {ui::Answer::No, false, "A"},
+                {ui::Answer::No, true, "A"},
+                {ui::Answer::Yes, true, "A"}};
+    const char* valori[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ds.edit());
+        ds.setValue("NOME", valori[i]);
+        ds.moveBy(0);
+        c.prompts->pushAnswer(casi[i].risposta);
+        if (casi[i].chiudi)
+            ctx().Chiudi(ds, pulsante);
+        else
+            ctx().AggiornamentoDaPulsante(ds, segnalibro, valido, pulsante);
+        if (!casi[i].chiudi) {
+            EXPECT_EQ(pulsante.Tag, 0);
+        }
+        EXPECT_EQ(c.main("SELECT NOME FROM VOCI"), casi[i].atteso) << i;
+        pulsante.Imposta(0, {});
+        ctx().AggiornaTabella(ds, segnalibro, false);
+    }
+}
+
+TEST_F(EditTabella, AzzeraEmptiesTheTableOnYes)
+{
+    apri("INSERT INTO VOCI VALUES (1, 'uno'); INSERT INTO VOCI VALUES (2, 'due');");
+    c.prompts->pushAnswer(ui::Answer::No);
+    ctx().Azzera(ds, segnalibro, valido, pulsante, "VOCI");
+    EXPECT_EQ(conta(), "2");
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    ctx().Azzera(ds, segnalibro, valido, pulsante, "VOCI");
+    EXPECT_EQ(conta(), "0");
+    EXPECT_TRUE(ds.isEmpty());
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    ctx().Azzera(ds, segnalibro, valido, pulsante, "MANCA");
+    EXPECT_EQ(c.prompts->texts(Kind::Information),
+              QStringList{"Impossibile azzerare la tabella!"});
+}
+
+TEST_F(EditTabella, Generators)
+{
+    apri();
+    EXPECT_FALSE(ctx().CheckGeneratore(ds, "NUOVOCOUNTER"));
+    EXPECT_TRUE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER"));
+    EXPECT_TRUE(ctx().CheckGeneratore(ds, "NUOVOCOUNTER"));
+    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER"));
+    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "X; DROP TABLE VOCI"));
+    EXPECT_TRUE(ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER", 41));
+    EXPECT_EQ(ctx().ValoreGeneratore("NUOVOCOUNTER"), "42");
+    EXPECT_EQ(ctx().ValoreGeneratore("NUOVOCOUNTER"), "43");
+    EXPECT_FALSE(ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "MANCACOUNTER", 1));
+    EXPECT_THROW(ctx().ValoreGeneratore("MANCACOUNTER"), db::Error);
+    EXPECT_TRUE(c.prompts->shown.isEmpty());
+}
+
+TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
+{
+    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
+    qputenv("VELMO_LIB_DIR", c.base.path().toUtf8());
+    ctx().Inserisci("MRV", "TitoloStampa", {}, {}, {}, {}, {}, {}, "1");
+    ctx().Inserisci("MRV", "NomeReport", {}, {}, {}, {}, {}, {}, "1");
+    db::MemTable dati;
+    ctx().LanciaStampaConDll("Elenco voci", "voci.lst", dati);
+    for (const char* nome : {"Vendu", "../Vendu", "/usr/lib/libc.so.6", ""})
+        ctx().AvviaFunzXDll(nome, "Avvia", 1);
+    qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
+    EXPECT_EQ(ctx().GetV("TitoloStampa"), "Elenco voci");
+    EXPECT_EQ(ctx().GetV("NomeReport"), "voci.lst");
+    EXPECT_TRUE(c.prompts->shown.isEmpty());
+}

@@ -1,0 +1,134 @@
+#include "core/text/importi.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+using namespace core;
+
+namespace {
+
+struct CasoArrotonda
+{
+    int decimali;
+    double valore;
+    long double atteso;
+};
+
+class ArrotondaValoreTest : public ::testing::TestWithParam<CasoArrotonda>
+{
+};
+
+TEST_P(ArrotondaValoreTest, RoundsHalfAwayFromZeroToTheDecimalValue)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ArrotondaValore(c.decimali, c.valore), c.atteso)
+        << c.decimali << " decimals of " << c.valore;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ArrotondaValoreTest,
+    ::testing::Values(
+        // The double nearest 1.005 lies just below it: the margin still rounds it up.
+        CasoArrotonda{2, 1.005, 1.01L}, CasoArrotonda{2, -1.005, -1.01L},
+        CasoArrotonda{2, 2.3449999995, 2.35L}, CasoArrotonda{2, 2.344999, 2.34L},
+        CasoArrotonda{0, 2.5, 3.0L}, CasoArrotonda{0, -2.5, -3.0L}, CasoArrotonda{2, -0.0, 0.0L},
+        CasoArrotonda{2, 0.0, 0.0L},
+        // Short of one half by less than a ten-millionth: up; by more: down.
+        CasoArrotonda{2, 1.2349999992, 1.24L}, CasoArrotonda{2, 1.234999998, 1.23L},
+        CasoArrotonda{2, -1.2349999992, -1.24L}, CasoArrotonda{2, -1.234999998, -1.23L},
+        CasoArrotonda{2, 2.675, 2.68L}, CasoArrotonda{2, 0.115, 0.12L},
+        CasoArrotonda{2, 0.004, 0.0L}, CasoArrotonda{2, -0.004, 0.0L},
+        CasoArrotonda{2, 12345678.905, 12345678.91L}, CasoArrotonda{2, 19.99, 19.99L},
+        CasoArrotonda{3, 1.0005, 1.001L}, CasoArrotonda{9, 0.1234567895, 0.12345679L},
+        CasoArrotonda{1, 0.05, 0.1L},
+        // A negative count of decimals counts as none.
+        CasoArrotonda{-1, 2.5, 3.0L}, CasoArrotonda{-3, 1234.4, 1234.0L}));
+
+TEST(ArrotondaValore, ResultIsExactlyTheValueOfTheDecimalText)
+{
+    // Every cent from -10 to 10, reached from either side, comes back as the value nearest its
+    // text, so rounded amounts compare equal to amounts typed by the user.
+    for (int cent = -1000; cent <= 1000; ++cent) {
+        const long double atteso = static_cast<long double>(cent) / 100.0L;
+        const double quasi = static_cast<double>(cent) / 100.0;
+        ASSERT_EQ(ArrotondaValore(2, quasi), atteso) << cent;
+        ASSERT_EQ(ArrotondaValore(2, std::nextafter(quasi, 1e9)), atteso) << cent;
+        ASSERT_EQ(ArrotondaValore(2, std::nextafter(quasi, -1e9)), atteso) << cent;
+    }
+    EXPECT_FALSE(std::signbit(ArrotondaValore(2, -0.001)));
+}
+
+TEST(ArrotondaValore, MoreThanNineDecimalsIsRefused)
+{
+    EXPECT_THROW(ArrotondaValore(10, 1.0), std::out_of_range);
+    EXPECT_NO_THROW(ArrotondaValore(9, 1.0));
+}
+
+TEST(ArrotondaValore, ValuesWithoutARoundedFormComeBackUntouched)
+{
+    EXPECT_EQ(ArrotondaValore(2, 1e30L), 1e30L);
+    EXPECT_TRUE(std::isnan(ArrotondaValore(2, NAN)));
+    EXPECT_TRUE(std::isinf(ArrotondaValore(2, INFINITY)));
+}
+
+struct CasoFormato
+{
+    double valore;
+    const char* intero;
+    const char* decimali;
+};
+
+class FormattaImportoTest : public ::testing::TestWithParam<CasoFormato>
+{
+protected:
+    void SetUp() override { StampaImportiZero = 0; }
+};
+
+TEST_P(FormattaImportoTest, DotsForThousandsCommaForDecimals)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(FormattaImportoIntero(c.valore), QString::fromUtf8(c.intero)) << c.valore;
+    EXPECT_EQ(FormattaImportoDecimali(c.valore), QString::fromUtf8(c.decimali)) << c.valore;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FormattaImportoTest,
+    ::testing::Values(CasoFormato{0.0, "", ""}, CasoFormato{-0.0, "", ""},
+                      CasoFormato{0.001, "0", "0,00"}, CasoFormato{-0.001, "0", "0,00"},
+                      CasoFormato{1234.5, "1.235", "1.234,50"},
+                      CasoFormato{-1234.5, "-1.235", "-1.234,50"},
+                      CasoFormato{1000000.5, "1.000.001", "1.000.000,50"},
+                      CasoFormato{999.995, "1.000", "1.000,00"},
+                      CasoFormato{999.4, "999", "999,40"},
+                      CasoFormato{123456789.126, "123.456.789", "123.456.789,13"},
+                      CasoFormato{1.005, "1", "1,00"}, CasoFormato{0.5, "1", "0,50"},
+                      CasoFormato{-0.5, "-1", "-0,50"}, CasoFormato{100, "100", "100,00"}));
+
+TEST(FormattaImportoDecimali, ZeroIsWrittenOnlyWhenTheSwitchIsOne)
+{
+    StampaImportiZero = 1;
+    EXPECT_EQ(FormattaImportoDecimali(0.0), QStringLiteral("0,00"));
+    EXPECT_EQ(FormattaImportoIntero(0.0), QString());
+
+    // Any other value is taken back to the default.
+    StampaImportiZero = 7;
+    EXPECT_EQ(FormattaImportoDecimali(0.0), QString());
+    EXPECT_EQ(StampaImportiZero, 0);
+}
+
+TEST(FormattaImportoDecimali, IgnoresTheProcessLocale)
+{
+    const std::string prima = std::setlocale(LC_NUMERIC, nullptr);
+    // Any locale with other separators will do; the test is moot where none is installed.
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    std::setlocale(LC_NUMERIC, "en_US.UTF-8");
+    EXPECT_EQ(FormattaImportoDecimali(1234.5), QStringLiteral("1.234,50"));
+    EXPECT_EQ(ArrotondaValore(2, 1.005), 1.01L);
+    std::setlocale(LC_NUMERIC, prima.c_str());
+}
+
+} // namespace

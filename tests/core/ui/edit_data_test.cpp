@@ -1,0 +1,115 @@
+#include "core/ui/edit_data.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kLeft = 37;
+constexpr int kRight = 39;
+constexpr int kDelete = 46;
+constexpr int kSlash = 0xBF; // any key that is not an editing key
+constexpr int kDigit = 0x35;
+
+// Presses and releases a key the way a user does (the completion runs on the release).
+void premi(QWidget* w, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void digita(QWidget* w, const QString& text)
+{
+    for (const QChar c : text)
+        premi(w, c == QLatin1Char('/') ? Qt::Key_Slash : Qt::Key_0 + (c.unicode() - '0'), c);
+}
+
+} // namespace
+
+TEST(CompletaData, Cases)
+{
+    using E = CompletamentoData;
+    struct Case
+    {
+        const char* testo;
+        int tasto;
+        E::Esito esito;
+        const char* atteso;
+        int selInizio;
+        int selLunghezza;
+    };
+    const Case cases[] = {
+        {"3", kDigit, E::Testo, "3", 1, 0},
+        {"3/", kSlash, E::Testo, "03/", 3, 0},
+        {"03", kDigit, E::Testo, "03/", 3, 0},
+        {"12", kDigit, E::Testo, "12/", 3, 0},
+        {"31", kDigit, E::Testo, "31/", 3, 0},
+        {"32", kDigit, E::Errore1, "32", 0, 2},
+        {"00", kDigit, E::Errore1, "00", 0, 2},
+        {"//", kSlash, E::Errore1, "//", 0, 2},
+        {"03/5/", kSlash, E::Testo, "03/05/", 6, 0},
+        {"03/05", kDigit, E::Testo, "03/05/", 6, 0},
+        {"03/12", kDigit, E::Testo, "03/12/", 6, 0},
+        {"03/13", kDigit, E::Errore2, "03/13", 3, 3},
+        {"03/00", kDigit, E::Errore2, "03/00", 3, 3},
+        {"03/05/24", kDigit, E::Testo, "03/05/2024", 10, 0},
+        {"03/05/49", kDigit, E::Testo, "03/05/2049", 10, 0},
+        {"03/05/50", kDigit, E::Testo, "03/05/1950", 10, 0},
+        {"03/05/00", kDigit, E::Testo, "03/05/2000", 10, 0},
+        {"03/05/19", kDigit, E::Testo, "03/05/19", 8, 0},
+        {"03/05/20", kDigit, E::Testo, "03/05/20", 8, 0},
+        {"03/05/198", kDigit, E::Testo, "03/05/198", 9, 0},
+        {"03/05/2x", kDigit, E::Errore3, "03/05/2x", 6, 3},
+        {"03/05/-5", kDigit, E::Errore3, "03/05/-5", 6, 3},
+        {"03/05/ 5", kDigit, E::Errore3, "03/05/ 5", 6, 3},
+        // Editing keys never complete, whatever the text.
+        {"03", kBackspace, E::Testo, "03", 2, 0},
+        {"32", kDelete, E::Testo, "32", 2, 0},
+        {"03/5/", kLeft, E::Testo, "03/5/", 5, 0},
+        {"03/05/24", kRight, E::Testo, "03/05/24", 8, 0},
+        {"03/05/2x", 3, E::Testo, "03/05/2x", 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.testo) + " key " + std::to_string(c.tasto));
+        const CompletamentoData r = CompletaData(QString::fromLatin1(c.testo), c.tasto);
+        EXPECT_EQ(r.esito, c.esito);
+        EXPECT_EQ(r.testo, QString::fromLatin1(c.atteso));
+        EXPECT_EQ(r.selInizio, c.selInizio);
+        EXPECT_EQ(r.selLunghezza, c.selLunghezza);
+    }
+}
+
+TEST(TEditData, CompletesWhileTypingAndSelectsErrors)
+{
+    TDBEditData edit;
+    edit.setCampo(QStringLiteral("DATA"));
+    edit.show();
+
+    digita(&edit, QStringLiteral("3/5/24"));
+    EXPECT_EQ(edit.text(), QStringLiteral("03/05/2024"));
+    EXPECT_EQ(edit.cursorPosition(), 10);
+
+    // Backspace on "03/" leaves "03": no completion on editing keys.
+    edit.setText(QStringLiteral("03/"));
+    premi(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("03"));
+
+    // An arrow key leaves the caret where the user put it.
+    edit.setText(QStringLiteral("03/05/2024"));
+    edit.setCursorPosition(4);
+    premi(&edit, Qt::Key_Left);
+    EXPECT_EQ(edit.cursorPosition(), 3);
+
+    edit.clear();
+    digita(&edit, QStringLiteral("0313")); // the slash comes by itself
+    EXPECT_EQ(edit.text(), QStringLiteral("03/13"));
+    EXPECT_EQ(edit.selectionStart(), 3);
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("13"));
+}

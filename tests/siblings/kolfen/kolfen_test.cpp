@@ -1,0 +1,559 @@
+// The lookup library driven as its callers drive it: loaded by name, called with a request,
+// its window worked offscreen against a real archive.
+
+#include "api/kolfen_api.h"
+#include "core/context/tabx_form.h"
+#include "core/lookup/ricerca_qor.h"
+#include "platform/os/library.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace core;
+
+namespace {
+
+// Works the lookup window once it is open. Message boxes the library shows on its own are
+// recorded and closed. Stops when it goes out of scope.
+class Pilota
+{
+public:
+    explicit Pilota(std::function<void(QDialog&)> passo = {}) : s_(std::make_shared<Stato>())
+    {
+        s_->passo = std::move(passo);
+        Programma(s_);
+    }
+    ~Pilota() { s_->attivo = false; }
+
+    bool aperta() const { return s_->aperta; }
+    const QStringList& messaggi() const { return s_->messaggi; }
+
+private:
+    struct Stato
+    {
+        std::function<void(QDialog&)> passo;
+        bool attivo = true;
+        bool aperta = false;
+        QStringList messaggi;
+    };
+
+    static void Programma(std::shared_ptr<Stato> s)
+    {
+        QTimer::singleShot(0, [s] {
+            if (!s->attivo)
+                return;
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                // A deep copy: the text may be the library's own literal, gone once it unloads.
+                s->messaggi << QString::fromUtf8(box->text().toUtf8());
+                box->done(0);
+            } else if (auto* d = qobject_cast<QDialog*>(w);
+                       d && d->objectName() == QLatin1String("QorRicercheForm") && !s->aperta) {
+                s->aperta = true;
+                if (s->passo)
+                    s->passo(*d);
+                else
+                    d->reject();
+            }
+            Programma(s);
+        });
+    }
+
+    std::shared_ptr<Stato> s_;
+};
+
+QLineEdit* Campo(QDialog& d, const char* nome)
+{
+    auto* c = d.findChild<QLineEdit*>(QStringLiteral("Ricerca") + QLatin1String(nome));
+    EXPECT_NE(c, nullptr) << nome;
+    return c;
+}
+
+QTableView* Griglia(QDialog& d)
+{
+    return d.findChild<QTableView*>(QStringLiteral("GrigliaQor"));
+}
+
+QStringList Colonna(QDialog& d, int colonna)
+{
+    QStringList testi;
+    const QAbstractItemModel* m = Griglia(d)->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        testi << m->index(r, colonna).data().toString();
+    return testi;
+}
+
+QString Corrente(QDialog& d, int colonna)
+{
+    return Griglia(d)->currentIndex().siblingAtColumn(colonna).data().toString();
+}
+
+void Tasto(QWidget* w, int tasto)
+{
+    QKeyEvent premuto(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &premuto);
+}
+
+void DoppioClic(QDialog& d, int riga)
+{
+    QTableView* g = Griglia(d);
+    const QPoint p = g->visualRect(g->model()->index(riga, 0)).center();
+    for (auto tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(tipo, p, g->viewport()->mapToGlobal(p), Qt::LeftButton,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &e);
+    }
+}
+
+QPushButton* Pulsante(QDialog& d, const char* nome)
+{
+    return d.findChild<QPushButton*>(QLatin1String(nome));
+}
+
+// The client lookup as the module's data module asks it, with whatever `altro` adds.
+QString
+RichiestaClienti(const QString& ritorni = QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"),
+                 const QString& altro = {})
+{
+    return QStringLiteral(
+               "<QorForm><NomeTabella>CLIENTI</NomeTabella>"
+               "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+               "<CodiceProgettoForm>522</CodiceProgettoForm><SituazioneForm>8</SituazioneForm>"
+               "<CodiceProgetto>522</CodiceProgetto><SituazioneQorGrid>9</SituazioneQorGrid>"
+               "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>&amp;1. Codice</Etichetta>"
+               "</CampoRic><CampoRic><Nome>RAGSOC</Nome><Etichetta>&amp;2. Rag. Soc."
+               "</Etichetta></CampoRic></CampiRic><FocusIniziale>RAGSOC</FocusIniziale>"
+               "<CampiRitorno>") +
+           ritorni + QStringLiteral("</CampiRitorno>") + altro + QStringLiteral("</QorForm>");
+}
+
+QString Posiziona(const QString& campo, const QString& valore)
+{
+    return QStringLiteral("<PosizionaCampo><Campo><NomeCampo>%1</NomeCampo>"
+                          "<ValoreCampo>%2</ValoreCampo></Campo></PosizionaCampo>")
+        .arg(campo, valore);
+}
+
+// The service lookup of a professional's price list, with the group's description.
+QString RichiestaPrestazioni(const QString& filtro)
+{
+    return QStringLiteral(
+               "<QorForm><NomeTabella>PRESTAZ</NomeTabella>"
+               "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+               "<CodiceProgettoForm>511</CodiceProgettoForm><SituazioneForm>0</SituazioneForm>"
+               "<CodiceProgetto>511</CodiceProgetto><SituazioneQorGrid>0</SituazioneQorGrid>"
+               "<CampiRic>"
+               "<CampoRic><Nome>CODICEPRESTAZIONE</Nome><Etichetta>Codice</Etichetta></CampoRic>"
+               "<CampoRic><Nome>DESCRIZIONE1</Nome><Etichetta>Descrizione 1</Etichetta>"
+               "</CampoRic>"
+               "<CampoRic><Nome>GRUPPOPRESTAZIONE</Nome><Etichetta>Gruppo Prestaz.</Etichetta>"
+               "<Decodifica><TabellaCol>GRPREST</TabellaCol>"
+               "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+               "<CampoCol>CODICEGRUPPO</CampoCol><CampoDec>DESCRIZIONEGRUPPO</CampoDec>"
+               "<Etichetta>Descr. Gruppo</Etichetta></Decodifica></CampoRic>"
+               "</CampiRic><FocusIniziale>CODICEPRESTAZIONE</FocusIniziale>"
+               "<CampiRitorno><CampoRitorno>CODICEPRESTAZIONE</CampoRitorno></CampiRitorno>") +
+           filtro + QStringLiteral("</QorForm>");
+}
+
+class KolfenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        utenti = test::createUserArchive(base);
+        principale = test::createMainArchive(base.path(QStringLiteral("archivio.fdb")), true);
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Kestrum"),
+                                   base.path(QStringLiteral("archivio.fdb")));
+    }
+
+    QString Cerca(const QString& richiesta, std::function<void(QDialog&)> passo, int utente = 1)
+    {
+        Pilota pilota(std::move(passo));
+        const QString risposta = ChiamaRicercaQor(utente, 0, richiesta, TAvvisiKolfen::DataModule);
+        EXPECT_TRUE(pilota.aperta());
+        return risposta;
+    }
+
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<db::Database> utenti;
+    std::unique_ptr<db::Database> principale;
+};
+
+TEST_F(KolfenTest, TheWindowShowsTheRequestsFieldsWithTheirShortcutsAndFocus)
+{
+    const QString risposta = Cerca(RichiestaClienti(), [](QDialog& d) {
+        QLineEdit* ragsoc = Campo(d, "RAGSOC");
+        EXPECT_EQ(d.focusWidget(), ragsoc);
+        bool trovata = false;
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("&2. Rag. Soc.")) {
+                trovata = true;
+                EXPECT_EQ(l->buddy(), ragsoc);
+            }
+        }
+        EXPECT_TRUE(trovata);
+        const QAbstractItemModel* m = Griglia(d)->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("1. Codice"));
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("2. Rag. Soc."));
+        // Ordered by the field that has the focus.
+        EXPECT_EQ(Colonna(d, 1),
+                  (QStringList{QStringLiteral("BIANCHI ANNA"), QStringLiteral("D´ANGELO LUCA"),
+                               QStringLiteral("ROSSI MARIO")}));
+        d.reject();
+    });
+    EXPECT_TRUE(risposta.isEmpty());
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST_F(KolfenTest, TypingNarrowsTheListAndTheChosenRowIsTheAnswer)
+{
+    enum Scelta { Invio, PulsanteOK, Doppio };
+    struct Caso
+    {
+        const char* campo;
+        QString testo;
+        Scelta scelta;
+        QString atteso;
+    };
+    const Caso casi[] = {
+        {"RAGSOC", QStringLiteral("bianchi"), Invio, QStringLiteral("0000002")},
+        // A typed apostrophe is searched as the stored acute accent.
+        {"RAGSOC", QStringLiteral("d'angelo"), PulsanteOK, QStringLiteral("0000003")},
+        {"CODICE", QStringLiteral("3"), Doppio, QStringLiteral("0000003")},
+        {"RAGSOC", QStringLiteral("MARIO"), Doppio, QStringLiteral("0000001")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.testo.toStdString());
+        const QString risposta = Cerca(RichiestaClienti(), [&](QDialog& d) {
+            QLineEdit* campo = Campo(d, c.campo);
+            campo->setText(c.testo);
+            if (c.scelta == Invio)
+                Tasto(campo, Qt::Key_Return);
+            else if (c.scelta == PulsanteOK)
+                Pulsante(d, "OK")->click();
+            else
+                // The list narrows by itself once the typing pauses.
+                QTimer::singleShot(600, &d, [&d] {
+                    EXPECT_EQ(Griglia(d)->model()->rowCount(), 1);
+                    DoppioClic(d, 0);
+                });
+        });
+        EXPECT_EQ(risposta, c.atteso);
+    }
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST_F(KolfenTest, CancellingAnswersNothing)
+{
+    for (bool conEsc : {true, false}) {
+        const QString risposta = Cerca(RichiestaClienti(), [conEsc](QDialog& d) {
+            Campo(d, "RAGSOC")->setText(QStringLiteral("ROSSI"));
+            Griglia(d)->selectRow(0);
+            if (conEsc)
+                Tasto(&d, Qt::Key_Escape);
+            else
+                Pulsante(d, "Annulla")->click();
+        });
+        EXPECT_TRUE(risposta.isEmpty());
+    }
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST_F(KolfenTest, TheListStandsOnTheRowOfTheCurrentCode)
+{
+    struct Caso
+    {
+        QString valore;
+        QString atteso; // without a match the first row stays current
+    };
+    for (const Caso& c : {Caso{QStringLiteral("0000003"), QStringLiteral("0000003")},
+                          Caso{QStringLiteral("0000001"), QStringLiteral("0000001")},
+                          Caso{QStringLiteral("9999999"), QStringLiteral("0000002")}}) {
+        const QString risposta =
+            Cerca(RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"),
+                                   Posiziona(QStringLiteral("CODICE"), c.valore)),
+                  [&](QDialog& d) {
+                      EXPECT_EQ(Corrente(d, 0), c.atteso);
+                      Tasto(Campo(d, "RAGSOC"), Qt::Key_Return);
+                  });
+        EXPECT_EQ(risposta, c.atteso);
+    }
+}
+
+TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
+{
+    struct Caso
+    {
+        QString richiesta;
+        QStringList codici;
+    };
+    const Caso casi[] = {
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´</Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")),
+         {QStringLiteral("IGO"), QStringLiteral("OTT")}},
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´,´02´</Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")),
+         {QStringLiteral("IGO"), QStringLiteral("OTT"), QStringLiteral("VIS")}},
+        // A value is a value, never SQL.
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01) OR (1=1´</Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")),
+         {}},
+        {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
+                        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                        "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta>"
+                        "</CampoRic></CampiRic><FocusIniziale>CODICE</FocusIniziale>"
+                        "<CampiRitorno><CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                        "<Filtro><ValoreContenuto>orto</ValoreContenuto>"
+                        "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
+         {QStringLiteral("02")}},
+        // A value written with a bare "&" is taken for itself.
+        {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
+                        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                        "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta>"
+                        "</CampoRic></CampiRic><FocusIniziale>CODICE</FocusIniziale>"
+                        "<CampiRitorno><CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                        "<Filtro><ValoreContenuto>ORTO & DONZIA</ValoreContenuto>"
+                        "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
+         {}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.richiesta.toStdString());
+        const QString risposta = Cerca(c.richiesta, [&](QDialog& d) {
+            EXPECT_EQ(Colonna(d, 0), c.codici);
+            Pulsante(d, "OK")->click();
+            if (d.isVisible()) // an empty list has nothing to choose
+                d.reject();
+        });
+        EXPECT_EQ(risposta, c.codici.value(0));
+    }
+}
+
+TEST_F(KolfenTest, ACodeColumnShowsItsDescription)
+{
+    const QString risposta = Cerca(
+        RichiestaPrestazioni(
+            QStringLiteral("<Filtro><Query>´01´</Query>"
+                           "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro></Filtro>")),
+        [](QDialog& d) {
+            const QAbstractItemModel* m = Griglia(d)->model();
+            ASSERT_EQ(m->columnCount(), 4);
+            EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(),
+                      QStringLiteral("Descr. Gruppo"));
+            EXPECT_EQ(Colonna(d, 3),
+                      (QStringList{QStringLiteral("Igiene"), QStringLiteral("Conservativa")}));
+            Griglia(d)->selectRow(1);
+            Pulsante(d, "OK")->click();
+        });
+    EXPECT_EQ(risposta, QStringLiteral("OTT"));
+}
+
+TEST_F(KolfenTest, SeveralReturnFieldsAreJoinedBySemicolons)
+{
+    struct Caso
+    {
+        QString codice;
+        QString atteso;
+    };
+    for (const Caso& c :
+         {Caso{QStringLiteral("0000001"), QStringLiteral("0000001;ROMA;10/12/1985")},
+          Caso{QStringLiteral("0000002"), QStringLiteral("0000002;MILANO;")}}) {
+        const QString risposta =
+            Cerca(RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"
+                                                  "<CampoRitorno>CITTA</CampoRitorno>"
+                                                  "<CampoRitorno>DATANASCITA</CampoRitorno>"),
+                                   Posiziona(QStringLiteral("CODICE"), c.codice)),
+                  [](QDialog& d) { Pulsante(d, "OK")->click(); });
+        EXPECT_EQ(risposta, c.atteso);
+    }
+}
+
+TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
+{
+    const QString campiRic = QStringLiteral(
+        "<CampiRic><CampoRic><Nome>%1</Nome><Etichetta>Codice</Etichetta></CampoRic></CampiRic>");
+    auto richiesta = [&](const QString& tabella, const QString& campo, const QString& ritorno,
+                         const QString& altro = {}) {
+        return QStringLiteral("<QorForm><NomeTabella>%1</NomeTabella>"
+                              "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>")
+                   .arg(tabella) +
+               campiRic.arg(campo) +
+               QStringLiteral("<CampiRitorno><CampoRitorno>%1</CampoRitorno></CampiRitorno>")
+                   .arg(ritorno) +
+               altro + QStringLiteral("</QorForm>");
+    };
+    const QString c = QStringLiteral("CODICE");
+    const QString casi[] = {
+        richiesta(QStringLiteral("CLIENTI;DELETE FROM CLIENTI"), c, c),
+        richiesta(QStringLiteral("CLIENTI T"), c, c),
+        richiesta(QStringLiteral("NONESISTE"), c, c),
+        richiesta(QStringLiteral("CLIENTI"), QStringLiteral("CODICE||'x'"), c),
+        richiesta(QStringLiteral("CLIENTI"), QStringLiteral("NONESISTE"), c),
+        richiesta(QStringLiteral("CLIENTI"), c, QStringLiteral("CODICE FROM CLIENTI--")),
+        richiesta(QStringLiteral("CLIENTI"), c, c,
+                  QStringLiteral("<Filtro><Query>´1´</Query><CampoFiltro>1=1 OR CODICE"
+                                 "</CampoFiltro></Filtro>")),
+        richiesta(QStringLiteral("CLIENTI"), c, c, Posiziona(QStringLiteral("X Y"), c)),
+        // A request that is not one.
+        QStringLiteral("<QorForm><NomeTabella>CLIENTI</NomeTabella>"),
+        richiesta(QStringLiteral("CLIENTI"), c, c,
+                  QStringLiteral("<Filtro><Query>´1´</Query>"
+                                 "</Filtro>")),
+    };
+    for (const QString& r : casi) {
+        SCOPED_TRACE(r.toStdString());
+        prompts->clear();
+        Pilota guardia;
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, r, TAvvisiKolfen::DataModule).isEmpty());
+        EXPECT_FALSE(guardia.aperta());
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
+    }
+    EXPECT_EQ(test::scalar(*principale, QStringLiteral("SELECT COUNT(*) FROM CLIENTI")),
+              QStringLiteral("3"));
+}
+
+TEST_F(KolfenTest, TheWindowKeepsItsPlaceAndColumnWidthsPerUser)
+{
+    const QString richiesta = RichiestaClienti();
+    const ui::WindowRect posto{60, 40, 700, 500};
+    EXPECT_TRUE(Cerca(richiesta, [&](QDialog& d) {
+                    ui::setWindowRect(&d, posto);
+                    Griglia(d)->setColumnWidth(1, 222);
+                    d.reject();
+                }).isEmpty());
+    EXPECT_EQ(test::scalar(*principale,
+                           QStringLiteral("SELECT DIMX FROM STOPOS1 WHERE CODICEUTENTE=1 AND "
+                                          "CODICESITUAZIONE=8 AND CODICEPROGETTO=522")),
+              QStringLiteral("700"));
+    Cerca(richiesta, [&](QDialog& d) {
+        EXPECT_EQ(ui::windowRect(&d), posto);
+        EXPECT_EQ(Griglia(d)->columnWidth(1), 222);
+        d.reject();
+    });
+    // Another situation code starts from the defaults.
+    QString altra = richiesta;
+    altra.replace(QStringLiteral("<SituazioneQorGrid>9<"),
+                  QStringLiteral("<SituazioneQorGrid>4<"));
+    Cerca(altra, [&](QDialog& d) {
+        EXPECT_NE(Griglia(d)->columnWidth(1), 222);
+        d.reject();
+    });
+}
+
+TEST_F(KolfenTest, AnArchiveWithoutThePositionsTableStillAnswers)
+{
+    principale->executeImmediate(QStringLiteral("DROP TABLE STOPOS1"));
+    const QString risposta = Cerca(RichiestaClienti(), [](QDialog& d) {
+        Campo(d, "CODICE")->setText(QStringLiteral("1"));
+        Pulsante(d, "OK")->click();
+    });
+    EXPECT_EQ(risposta, QStringLiteral("0000001"));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+TEST_F(KolfenTest, AUserWithoutTheArchiveParameterGetsNoWindow)
+{
+    Pilota guardia;
+    // User 2's company has no archive set.
+    EXPECT_TRUE(ChiamaRicercaQor(2, 0, RichiestaClienti(), TAvvisiKolfen::DataModule).isEmpty());
+    EXPECT_FALSE(guardia.aperta());
+    EXPECT_EQ(guardia.messaggi(), QStringList{QStringLiteral("Errore apertura archivio")});
+    EXPECT_EQ(prompts->texts(),
+              QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
+}
+
+TEST_F(KolfenTest, TheEntryAnswersWithinTheCallersCapacity)
+{
+    os::Library lib(QStringLiteral("Kolfen"));
+    ASSERT_TRUE(lib.load());
+    auto fn = reinterpret_cast<ShowQorRicercheFormYFn>(lib.function("ShowQorRicercheFormY"));
+    ASSERT_NE(fn, nullptr);
+    const QByteArray richiesta =
+        RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"
+                                        "<CampoRitorno>RAGSOC</CampoRitorno>"),
+                         Posiziona(QStringLiteral("CODICE"), QStringLiteral("0000001")))
+            .toUtf8();
+    char16_t risposta[6];
+    std::fill(std::begin(risposta), std::end(risposta), u'x');
+    {
+        Pilota pilota([](QDialog& d) { Pulsante(d, "OK")->click(); });
+        EXPECT_EQ(fn(1, 0, richiesta.constData(), risposta, 6), 0);
+    }
+    EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("00000"));
+
+    // A refused request answers non-zero and empty.
+    std::fill(std::begin(risposta), std::end(risposta), u'x');
+    EXPECT_NE(fn(1, 0, "<QorForm><NomeTabella>1X</NomeTabella></QorForm>", risposta, 6), 0);
+    EXPECT_EQ(risposta[0], u'\0');
+    EXPECT_NE(fn(1, 0, nullptr, risposta, 6), 0);
+}
+
+TEST_F(KolfenTest, ARequestInTheWindowsCodePageIsRead)
+{
+    os::Library lib(QStringLiteral("Kolfen"));
+    ASSERT_TRUE(lib.load());
+    auto fn = reinterpret_cast<ShowQorRicercheFormYFn>(lib.function("ShowQorRicercheFormY"));
+    ASSERT_NE(fn, nullptr);
+    // The acute accent as the single byte 0xB4, not UTF-8.
+    const QByteArray richiesta =
+        RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"),
+                         Posiziona(QStringLiteral("RAGSOC"), QStringLiteral("D´ANGELO LUCA")))
+            .toLatin1();
+    char16_t risposta[16] = {};
+    Pilota pilota([](QDialog& d) { Pulsante(d, "OK")->click(); });
+    EXPECT_EQ(fn(1, 0, richiesta.constData(), risposta, 16), 0);
+    EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("0000003"));
+}
+
+TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
+{
+    const QByteArray prima = qgetenv("VELMO_LIB_DIR");
+    QTemporaryDir vuota;
+    QTemporaryDir altra;
+    ASSERT_TRUE(QFile::copy(prima + "/libvelmo.so", altra.path() + "/libkolfen.so"));
+    struct Caso
+    {
+        QString cartella;
+        QString messaggio;
+    };
+    for (const Caso& c :
+         {Caso{vuota.path(), QStringLiteral("Attenzione: file \"Kolfen.dll\" mancante")},
+          Caso{altra.path(), QStringLiteral("Attenzione: funzione \"ShowQorRicercheFormY\" non "
+                                            "trovata nel file \"Kolfen.dll\"")}}) {
+        ui::ScopedPrompts prompts;
+        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
+        EXPECT_TRUE(
+            ChiamaRicercaQor(1, 0, RichiestaClienti(), TAvvisiKolfen::DataModule).isEmpty());
+        qputenv("VELMO_LIB_DIR", prima);
+        EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning), QStringList{c.messaggio});
+    }
+}
+
+} // namespace
