@@ -4,6 +4,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/nomi_casi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"srv:C:\\archivi\\gest\\archivio.fdb"},
                         false},
         CasoConnessione{"condivisione con nome senza percorso", "\\\\srv\\archivi\\gest\\", {},
-                        {}, true}));
+                        {}, true}),
+    test::PerTitolo());
 
 TEST(ConnettiArchivio, ServerPathStopsAfterItsOnlyAttempt)
 {

@@ -1,6 +1,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "support/kestrumf_di_prova.h"
+#include "support/nomi_casi.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,5 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"ArchivioFuji", "/media/nas2/fuji/f.fdb"},
                      {"ArchivioAlt", "/media/nas2/dati/alt.fdb"},
                      {"ArchivioPrestazConsigliate", "X:\\pc\\cons.fdb"}},
-                    "- Archivio Fuji\r- Archivio ditta alternativa"}));
+                    "- Archivio Fuji\r- Archivio ditta alternativa"}),
+    test::PerTitolo());

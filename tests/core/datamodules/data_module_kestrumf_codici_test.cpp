@@ -1,6 +1,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/qor_db_utility.h"
 #include "support/kestrumf_di_prova.h"
+#include "support/nomi_casi.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCodice{"terapie vuote", "TERAPIE", {}, "00001", false},
                       CasoCodice{"terapia 41", "TERAPIE", {"00041"}, "00042", false},
                       CasoCodice{"terapia corta", "TERAPIE", {"7"}, "00008", false},
-                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false}));
+                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false}),
+    test::PerTitolo());
 
 TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExplained)
 {

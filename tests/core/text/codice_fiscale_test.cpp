@@ -1,4 +1,5 @@
 #include "core/text/codice_fiscale.h"
+#include "support/nomi_casi.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ struct Caso
     const char* codice;
     QString messaggio;
 };
+
+std::string PerCodice(const ::testing::TestParamInfo<Caso>& info)
+{
+    return test::NomeCaso(info.param.codice);
+}
 
 void PrintTo(const Caso& c, std::ostream* os)
 {
@@ -76,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Eleven zeros pass the check digit and stop at the office code.
         Caso{"00000000000", Ufficio},
         // A valid office and check digit cannot save seven leading zeros.
-        Caso{"00000009993", VerificaCifre}, Caso{"00000000018", VerificaCifre}));
+        Caso{"00000009993", VerificaCifre}, Caso{"00000000018", VerificaCifre}),
+    PerCodice);
 
 class ControllaCodiceFiscaleTest : public ::testing::TestWithParam<Caso>
 {
@@ -113,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Length first, blanks included.
                       Caso{"RSSMRA85T10A562", Lunghezza16}, Caso{"RSSMRA85T10A562SX", Lunghezza16},
                       Caso{"RSSMRA85T10A562S ", Lunghezza16}, Caso{"00488410010", Lunghezza16},
-                      Caso{"", Lunghezza16}));
+                      Caso{"", Lunghezza16}),
+    PerCodice);
 
 TEST(ControllaCodiceFiscale, ElevenCharactersAsVatNumber)
 {

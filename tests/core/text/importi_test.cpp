@@ -1,4 +1,5 @@
 #include "core/text/importi.h"
+#include "support/nomi_casi.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoArrotonda{3, 1.0005, 1.001L}, CasoArrotonda{9, 0.1234567895, 0.12345679L},
         CasoArrotonda{1, 0.05, 0.1L},
         // A negative count of decimals counts as none.
-        CasoArrotonda{-1, 2.5, 3.0L}, CasoArrotonda{-3, 1234.4, 1234.0L}));
+        CasoArrotonda{-1, 2.5, 3.0L}, CasoArrotonda{-3, 1234.4, 1234.0L}),
+    [](const auto& info) {
+        return test::NomeCaso(info.param.valore) + "_a_" + test::NomeCaso(info.param.decimali) +
+               "_decimali";
+    });
 
 TEST(ArrotondaValore, ResultIsExactlyTheValueOfTheDecimalText)
 {
@@ -106,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFormato{999.4, "999", "999,40"},
                       CasoFormato{123456789.126, "123.456.789", "123.456.789,13"},
                       CasoFormato{1.005, "1", "1,00"}, CasoFormato{0.5, "1", "0,50"},
-                      CasoFormato{-0.5, "-1", "-0,50"}, CasoFormato{100, "100", "100,00"}));
+                      CasoFormato{-0.5, "-1", "-0,50"}, CasoFormato{100, "100", "100,00"}),
+    [](const auto& info) { return test::NomeCaso(info.param.valore); });
 
 TEST(FormattaImportoDecimali, ZeroIsWrittenOnlyWhenTheSwitchIsOne)
 {

@@ -1,4 +1,5 @@
 #include "core/text/layout_testo.h"
+#include "support/nomi_casi.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRiga{"però è così", 0, 6, "però è", 7},
                       CasoRiga{"però è così", 7, 6, "così", 4},
                       // A width under 1 still moves on, one character a line.
-                      CasoRiga{"AB", 0, 1, "A", 1}, CasoRiga{"AB", 0, 0, "A", 1}));
+                      CasoRiga{"AB", 0, 1, "A", 1}, CasoRiga{"AB", 0, 0, "A", 1}),
+    [](const auto& info) {
+        const CasoRiga& c = info.param;
+        return test::NomeCaso(c.testo) + "_da_" + std::to_string(c.inizio) + "_larga_" +
+               std::to_string(c.larghezza);
+    });
 
 TEST(SpezzaRigaTesto, WrapsAParagraphLineByLine)
 {
