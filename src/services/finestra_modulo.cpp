@@ -1,6 +1,6 @@
 #include "services/finestra_modulo.h"
 
-#include "core/context/connessione_archivio.h"
+#include "core/context/posizioni_form.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 

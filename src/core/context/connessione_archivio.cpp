@@ -5,7 +5,6 @@
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QDir>
@@ -314,124 +313,6 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
         }
     }
     return esito;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void GeneraSQLAggiornamento(db::Query& query, const QString& tabella, const QString& tipo,
-                            TAggiornamentoSQL& aggiornamento)
-{
-    db::Query aux(query.database(), query.transaction());
-    aux.setSql(query.sql());
-    aux.prepare();
-    QStringList campi;
-    for (int i = 0; i < aux.fieldCount(); ++i)
-        campi << aux.fieldName(i);
-
-    const QString t = tipo.toUpper();
-    if (t == QLatin1String("UPDATE")) {
-        aggiornamento.ModifySQL.clear();
-        aggiornamento.ModifySQL << QStringLiteral("UPDATE \"%1\"").arg(tabella)
-                                << QStringLiteral("SET");
-        for (int i = 0; i < campi.size(); ++i) {
-            aggiornamento.ModifySQL << campi[i] + QStringLiteral("=:") + campi[i] +
-                                           (i + 1 < campi.size() ? QStringLiteral(",") : QString());
-        }
-    } else if (t == QLatin1String("INSERT")) {
-        aggiornamento.InsertSQL.clear();
-        aggiornamento.InsertSQL << QStringLiteral("INSERT INTO \"%1\"").arg(tabella)
-                                << QStringLiteral("(");
-        for (int i = 0; i < campi.size(); ++i)
-            aggiornamento.InsertSQL << campi[i] + (i + 1 < campi.size() ? QStringLiteral(",")
-                                                                        : QString());
-        aggiornamento.InsertSQL << QStringLiteral(")") << QStringLiteral("VALUES")
-                                << QStringLiteral("(");
-        for (int i = 0; i < campi.size(); ++i) {
-            aggiornamento.InsertSQL << QLatin1Char(':') + campi[i] +
-                                           (i + 1 < campi.size() ? QStringLiteral(",") : QString());
-        }
-        aggiornamento.InsertSQL << QStringLiteral(")");
-    }
-}
-
-namespace {
-
-QStringList selezionePosizione(int utente, int situazione, int progetto)
-{
-    return {QStringLiteral("SELECT * FROM \"STOPOS1\""),
-            QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione),
-            QStringLiteral("AND (CodiceUtente=%1)").arg(utente),
-            QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto)};
-}
-
-} // namespace
-
-void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
-                        db::Database& database)
-{
-    db::Transaction tr(database);
-    tr.start();
-    db::Query q(database, tr);
-    q.setSql(selezionePosizione(utente, situazione, progetto));
-    q.open();
-
-    const ui::WindowRect r = ui::windowRect(form);
-    const int geometria[4] = {r.left, r.top, r.width, r.height};
-    const char* const colonne[4] = {"PosX", "PosY", "DimX", "DimY"};
-    bool daScrivere = q.eof();
-    for (int i = 0; i < 4 && !daScrivere; ++i) {
-        const db::Field f = q.field(QLatin1String(colonne[i]));
-        daScrivere = f.isNull() || f.asInt() != geometria[i];
-    }
-
-    if (daScrivere) {
-        TAggiornamentoSQL agg;
-        db::Query w(database, tr);
-        if (!q.eof()) {
-            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("UPDATE"), agg);
-            QStringList sql = agg.ModifySQL;
-            sql << QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione)
-                << QStringLiteral("AND (CodiceUtente=%1)").arg(utente)
-                << QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto);
-            w.setSql(sql);
-            // Every column keeps its value but the geometry.
-            for (int i = 0; i < q.fieldCount(); ++i)
-                w.setValue(q.fieldName(i), q.field(i).asVariant());
-        } else {
-            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("INSERT"), agg);
-            w.setSql(agg.InsertSQL);
-            for (int i = 0; i < q.fieldCount(); ++i)
-                w.setNull(q.fieldName(i));
-            w.setInt(QStringLiteral("CodiceProgetto"), progetto);
-            w.setInt(QStringLiteral("CodiceSituazione"), situazione);
-            w.setInt(QStringLiteral("CodiceUtente"), utente);
-        }
-        for (int i = 0; i < 4; ++i)
-            w.setInt(QLatin1String(colonne[i]), geometria[i]);
-        q.close();
-        w.execute();
-    }
-    q.close();
-    if (tr.active())
-        tr.commit();
-}
-
-void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
-                             db::Database& database)
-{
-    db::Transaction tr(database);
-    tr.start();
-    db::Query q(database, tr);
-    q.setSql(selezionePosizione(utente, situazione, progetto));
-    q.open();
-    if (!q.eof()) {
-        ui::setWindowRect(control, {q.field(QStringLiteral("PosX")).asInt(),
-                                    q.field(QStringLiteral("PosY")).asInt(),
-                                    q.field(QStringLiteral("DimX")).asInt(),
-                                    q.field(QStringLiteral("DimY")).asInt()});
-    }
-    q.close();
-    tr.rollback();
 }
 
 } // namespace core

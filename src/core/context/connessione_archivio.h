@@ -6,11 +6,9 @@
 #include <functional>
 
 class QObject;
-class QWidget;
 
 namespace db {
 class Database;
-class Query;
 } // namespace db
 
 namespace core {
@@ -64,23 +62,5 @@ bool TraduciPercorsoDiRete(const QString& cartellaDiRete, const QString& percors
 
 // The INI file named "dati.ini" in a folder (found without regard to case, as Windows does).
 QString PercorsoDatiIni(const QString& cartella);
-
-// Window position and size, kept per window (situation), user and module (project).
-void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
-                        db::Database& database);
-void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
-                             db::Database& database);
-
-// The modify and insert statements of an update object.
-struct TAggiornamentoSQL
-{
-    QStringList ModifySQL;
-    QStringList InsertSQL;
-};
-
-// Builds the modify ("UPDATE") or insert ("INSERT") statement of `aggiornamento` over the
-// fields of the query's SQL, for table `tabella`. Any other kind changes nothing.
-void GeneraSQLAggiornamento(db::Query& query, const QString& tabella, const QString& tipo,
-                            TAggiornamentoSQL& aggiornamento);
 
 } // namespace core

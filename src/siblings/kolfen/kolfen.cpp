@@ -5,7 +5,7 @@
 #include "siblings/kolfen/qor_ricerche_form.h"
 #include "siblings/kolfen/ricerca_tabella.h"
 
-#include "core/context/connessione_archivio.h"
+#include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
 #include "core/lookup/richiesta_qor.h"
 

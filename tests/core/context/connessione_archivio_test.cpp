@@ -1,7 +1,6 @@
 #include "core/context/connessione_archivio.h"
 
 #include "platform/ini/ini_file.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/nomi_casi.h"
@@ -10,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -204,74 +202,4 @@ TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
     EXPECT_EQ(d.name(), "localhost:" + file);
     EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
     d.drop();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-
-class PosizioneTest : public ::testing::Test
-{
-protected:
-    test::BaseFolder base;
-    std::unique_ptr<db::Database> arch =
-        test::createArchive(base.path("archivio.fdb"), {"principale.sql"});
-    QString versione()
-    {
-        return test::scalar(*arch, "SELECT RDB$RECORD_VERSION FROM STOPOS1 "
-                                   "WHERE CODICESITUAZIONE=6 AND CODICEUTENTE=1 "
-                                   "AND CODICEPROGETTO=522");
-    }
-};
-
-} // namespace
-
-TEST_F(PosizioneTest, WritesOnlyWhatChangedAndRestoresIt)
-{
-    QWidget w;
-    ui::setWindowRect(&w, {40, 50, 300, 200});
-    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
-    EXPECT_EQ(test::scalar(*arch, "SELECT POSX || ',' || POSY || ',' || DIMX || ',' || DIMY "
-                                  "FROM STOPOS1"),
-              "40,50,300,200");
-    arch->executeImmediate("UPDATE STOPOS1 SET INFO1 = 9");
-    const QString v1 = versione();
-
-    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
-    EXPECT_EQ(versione(), v1) << "unchanged: nothing written";
-
-    ui::setWindowRect(&w, {41, 50, 300, 200});
-    SalvaPosizioneForm(&w, 1, 6, 522, *arch);
-    EXPECT_NE(versione(), v1);
-    EXPECT_EQ(test::scalar(*arch, "SELECT POSX || ',' || INFO1 FROM STOPOS1"), "41,9");
-
-    QWidget altro;
-    ui::setWindowRect(&altro, {1, 2, 30, 40});
-    RipristinaPosizioneForm(&altro, 1, 6, 522, *arch);
-    const ui::WindowRect r = ui::windowRect(&altro);
-    EXPECT_EQ(r.left, 41);
-    EXPECT_EQ(r.width, 300);
-    EXPECT_EQ(r.height, 200);
-
-    RipristinaPosizioneForm(&altro, 2, 6, 522, *arch); // no row for user 2
-    EXPECT_EQ(ui::windowRect(&altro).left, 41);
-}
-
-TEST_F(PosizioneTest, UpdateStatementsFromTheQueryFields)
-{
-    db::Transaction tr(*arch);
-    db::Query q(*arch, tr);
-    q.setSql("SELECT CODICESITUAZIONE, POSX FROM STOPOS1");
-    TAggiornamentoSQL agg;
-    GeneraSQLAggiornamento(q, "STOPOS1", "update", agg);
-    EXPECT_EQ(agg.ModifySQL, (QStringList{"UPDATE \"STOPOS1\"", "SET",
-                                          "CODICESITUAZIONE=:CODICESITUAZIONE,", "POSX=:POSX"}));
-    EXPECT_TRUE(agg.InsertSQL.isEmpty());
-    GeneraSQLAggiornamento(q, "STOPOS1", "Insert", agg);
-    EXPECT_EQ(agg.InsertSQL,
-              (QStringList{"INSERT INTO \"STOPOS1\"", "(", "CODICESITUAZIONE,", "POSX", ")",
-                           "VALUES", "(", ":CODICESITUAZIONE,", ":POSX", ")"}));
-    TAggiornamentoSQL nulla;
-    GeneraSQLAggiornamento(q, "STOPOS1", "DELETE", nulla);
-    EXPECT_TRUE(nulla.ModifySQL.isEmpty() && nulla.InsertSQL.isEmpty());
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace db {
+class Database;
+} // namespace db
+
+namespace core {
+
+// Window position and size, kept per window (situation), user and module (project) in the
+// archive's STOPOS1 table. Saving writes only when something changed.
+void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
+                        db::Database& database);
+// Leaves the window where it is when nothing was saved for it.
+void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
+                             db::Database& database);
+
+} // namespace core
