@@ -1,0 +1,74 @@
+#include "platform/db/catalogue.h"
+
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+namespace db {
+
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    if (!name[0].isLetter() || name[0].unicode() > 127)
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() > 127)
+            return false;
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool catalogueHas(Database& db, Transaction& tr, const char* table, const char* column,
+                  const QString& name)
+{
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) AS TOT FROM %1").arg(table),
+                         QStringLiteral("WHERE %1 = :NOME").arg(column)});
+    q.setValue(QStringLiteral("NOME"), name);
+    q.open();
+    return q.field(0).asInt64() > 0;
+}
+
+} // namespace
+
+bool tableExists(Database& db, Transaction& tr, const QString& name)
+{
+    return catalogueHas(db, tr, "RDB$RELATIONS", "RDB$RELATION_NAME", name);
+}
+
+bool generatorExists(Database& db, Transaction& tr, const QString& name)
+{
+    return catalogueHas(db, tr, "RDB$GENERATORS", "RDB$GENERATOR_NAME", name);
+}
+
+bool isKnownTable(Database& db, Transaction& tr, const QString& name)
+{
+    return isPlainIdentifier(name) && tableExists(db, tr, name.toUpper());
+}
+
+bool isKnownGenerator(Database& db, Transaction& tr, const QString& name)
+{
+    return isPlainIdentifier(name) && generatorExists(db, tr, name.toUpper());
+}
+
+bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QString& column)
+{
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(column))
+        return false;
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS"),
+                         QStringLiteral("WHERE RDB$RELATION_NAME = :TABELLA"),
+                         QStringLiteral("AND RDB$FIELD_NAME = :COLONNA")});
+    q.setValue(QStringLiteral("TABELLA"), table.toUpper());
+    q.setValue(QStringLiteral("COLONNA"), column.toUpper());
+    q.open();
+    return q.field(0).asInt64() > 0;
+}
+
+} // namespace db

@@ -1,0 +1,121 @@
+#include "platform/db/database.h"
+
+#include "platform/db/detail/firebird.h"
+#include "platform/db/detail/state.h"
+#include "platform/db/error.h"
+
+using namespace Firebird;
+
+namespace db {
+
+using detail::guarded;
+using detail::Handle;
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    try {
+        detach();
+    } catch (...) {
+    }
+    for (Transaction* t : d->transactions)
+        t->db_ = nullptr;
+    for (Query* q : d->queries)
+        q->db_ = nullptr;
+}
+
+namespace {
+
+Handle<IXpbBuilder> makeDpb(ThrowStatusWrapper& st, const QString& user, const QString& password)
+{
+    Handle<IXpbBuilder> dpb(detail::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+    if (!user.isEmpty())
+        dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
+    if (!password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, password.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    return dpb;
+}
+
+} // namespace
+
+void Database::attach(const QString& user, const QString& password)
+{
+    detach();
+    const QByteArray name = name_.toUtf8();
+    d->att.reset(guarded([&](ThrowStatusWrapper& st) {
+        Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
+        return detail::provider()->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st));
+    }));
+}
+
+void Database::create(const QString& user, const QString& password, int pageSize)
+{
+    detach();
+    const QByteArray name = name_.toUtf8();
+    d->att.reset(guarded([&](ThrowStatusWrapper& st) {
+        Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        return detail::provider()->createDatabase(&st, name.constData(), dpb->getBufferLength(&st),
+                                                  dpb->getBuffer(&st));
+    }));
+}
+
+void Database::detach()
+{
+    if (!d->att)
+        return;
+    for (Query* q : d->queries)
+        q->releaseStatement();
+    for (Transaction* t : d->transactions) {
+        if (t->active()) {
+            try {
+                t->rollback();
+            } catch (const Error&) {
+            }
+        }
+    }
+    Handle<IAttachment> att = std::move(d->att);
+    try {
+        att.end([](IAttachment* a) { guarded([&](ThrowStatusWrapper& st) { a->detach(&st); }); });
+    } catch (const Error&) {
+        // The connection is gone either way; the holder gives the interface back.
+    }
+}
+
+void Database::drop()
+{
+    if (!d->att)
+        return;
+    for (Query* q : d->queries)
+        q->releaseStatement();
+    for (Transaction* t : d->transactions) {
+        if (t->active())
+            t->rollback();
+    }
+    Handle<IAttachment> att = std::move(d->att);
+    att.end(
+        [](IAttachment* a) { guarded([&](ThrowStatusWrapper& st) { a->dropDatabase(&st); }); });
+}
+
+bool Database::connected() const
+{
+    return static_cast<bool>(d->att);
+}
+
+void Database::executeImmediate(const QString& sql)
+{
+    Transaction t(*this);
+    t.start();
+    Query q(*this, t);
+    q.setParamCheck(false);
+    q.setSql(sql);
+    q.execute();
+    t.commit();
+}
+
+} // namespace db

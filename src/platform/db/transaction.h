@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Database;
+class Query;
+class Field;
+
+// Items of a transaction parameter block, numbered as the Firebird client numbers them.
+enum TpbItem : unsigned char {
+    TpbConsistency = 1,
+    TpbConcurrency = 2,
+    TpbShared = 3,
+    TpbProtected = 4,
+    TpbExclusive = 5,
+    TpbWait = 6,
+    TpbNowait = 7,
+    TpbRead = 8,
+    TpbWrite = 9,
+    TpbLockRead = 10,
+    TpbLockWrite = 11,
+    TpbVerbTime = 12,
+    TpbCommitTime = 13,
+    TpbIgnoreLimbo = 14,
+    TpbReadCommitted = 15,
+    TpbAutocommit = 16,
+    TpbRecVersion = 17,
+    TpbNoRecVersion = 18,
+    TpbRestartRequests = 19,
+    TpbNoAutoUndo = 20,
+};
+
+struct TransactionOptions
+{
+    enum class Isolation { Concurrency, ReadCommitted, Consistency };
+    Isolation isolation = Isolation::Concurrency;
+    bool wait = true;
+    bool readOnly = false;
+
+    // The parameter block items of these options.
+    std::vector<unsigned char> items() const;
+    // "isc_tpb_concurrency" + "isc_tpb_nowait": the lock transactions of the system.
+    static TransactionOptions nowait() { return {Isolation::Concurrency, false, false}; }
+};
+
+// A transaction on one database. Not started until start() (or a query needs it). Ending it
+// (commit or rollback, not retaining) closes the cursors opened in it.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    Transaction(Database& db, const TransactionOptions& options);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Database& database() const { return *db_; }
+    // Moves the transaction to another database (ends it first).
+    void setDatabase(Database& db);
+
+    // Parameter block as a list of items; empty means the server's default (concurrency,
+    // wait, read-write). Takes effect at the next start.
+    void setItems(std::vector<unsigned char> items) { items_ = std::move(items); }
+    void setOptions(const TransactionOptions& o) { items_ = o.items(); }
+    const std::vector<unsigned char>& items() const { return items_; }
+    // The parameter lines as the system writes them ("isc_tpb_concurrency", ...).
+    QStringList params() const;
+
+    void start();
+    bool active() const;
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    // Starts the transaction unless it is active.
+    void ensureStarted();
+
+private:
+    friend class Database;
+    friend class Query;
+    friend class Field;
+    struct Impl;
+    void closeCursors();
+    Database* db_;
+    std::vector<unsigned char> items_;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db
