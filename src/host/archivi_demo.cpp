@@ -43,17 +43,33 @@ namespace {
 
 void creaArchivio(const QString& file, const QStringList& schemi)
 {
+    // Made under another name and renamed when complete: whatever stops the filling half-way
+    // (an error, a crash) leaves no half-made archive to be taken for a good one next time.
+    const QString parziale = file + QStringLiteral(".parziale");
+    QFile::remove(parziale);
     db::Database d;
-    d.setName(file);
-    d.create(UtenteAmministratore(), PasswordAmministratore());
+    d.setName(parziale);
+    // The schema loads with forced writes off (thousands of page writes, each of them
+    // synchronous otherwise); the finished archive has them on, as every live archive.
+    d.create(UtenteAmministratore(), PasswordAmministratore(), 4096, db::Writes::Buffered);
     try {
         for (const QString& s : schemi)
             db::runScript(d, TestoSchema(s));
+        // The last detach writes every page out; forced writes hold from the next attach on.
+        d.detach();
+        d.attach(UtenteAmministratore(), PasswordAmministratore(), db::Writes::Forced);
+        d.detach();
     } catch (...) {
-        // A half-made archive would be taken for a good one next time.
-        d.drop();
+        try {
+            if (d.connected())
+                d.drop();
+        } catch (const db::Error&) {
+        }
+        QFile::remove(parziale);
         throw;
     }
+    if (!QFile::rename(parziale, file))
+        throw db::Error(QStringLiteral("Archivio non creato: ") + file);
 }
 
 // The demo user's parameters for the company, written as a real installation writes them:

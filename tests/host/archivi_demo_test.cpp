@@ -4,6 +4,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_TRUE(s.utentiCreato);
     EXPECT_TRUE(s.dittaCreata);
     EXPECT_EQ(s.utenti, QStringList{"1 DEMO (ditta DEMO)"});
+    // The schema loads with forced writes off; the finished archives have them on.
+    for (const QString& archivio : {s.archivioUtenti, s.archivioDitta})
+        EXPECT_EQ(test::attachArchive(archivio)->writes(), db::Writes::Forced)
+            << archivio.toStdString();
+    EXPECT_EQ(QDir(base.folder() + "DEMO").entryList(QDir::Files), QStringList{"archivio.fdb"});
 
     s = PreparaArchiviDemo(base.folder());
     EXPECT_FALSE(s.utentiCreato);

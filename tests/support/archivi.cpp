@@ -2,8 +2,12 @@
 
 #include "host/archivi_demo.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTcpSocket>
 
 using namespace host;
@@ -38,14 +42,83 @@ QString schemaText(const QString& name)
     return QString::fromUtf8(f.readAll());
 }
 
+namespace {
+
+// Bumped whenever the way a template is made changes (page size, character set, ...), so that
+// templates made the old way are not taken for current ones.
+constexpr char kTemplateFormat[] = "1";
+
+const QString kUser = QStringLiteral("SYSDBA");
+const QString kPassword = QStringLiteral("masterkey");
+
+// The folder where archives made from a schema are kept for every test process of the build.
+QString templateFolder()
+{
+    const QString f = QStringLiteral(VELMO_TEST_ARCHIVES);
+    QDir().mkpath(f);
+    return f;
+}
+
+// The template of an archive with these schemas and this data script: made once by whichever
+// test process needs it first (the others wait on the lock), named by a hash of everything
+// that goes into it, so that a changed schema makes a new one.
+QString archiveTemplate(const QStringList& schemas, const QString& data)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(kTemplateFormat));
+    QStringList texts;
+    for (const QString& s : schemas) {
+        texts << schemaText(s);
+        hash.addData(QByteArray('\0' + s.toUtf8() + '\0' + texts.last().toUtf8()));
+    }
+    hash.addData(QByteArray('\0' + data.toUtf8()));
+    const QString file =
+        templateFolder() + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) + ".fdb";
+    if (QFileInfo::exists(file))
+        return file;
+
+    // Only a dead process's lock is stale: making a template may take long on a busy machine.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        throw db::Error(QStringLiteral("modello di archivio bloccato: ") + file);
+    if (QFileInfo::exists(file))
+        return file;
+    // Made under another name and renamed when complete: a template is whole or absent.
+    const QString part = file + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    {
+        db::Database d;
+        d.setName(part);
+        d.create(kUser, kPassword, 4096, db::Writes::Buffered);
+        try {
+            for (const QString& t : texts)
+                db::runScript(d, t);
+            if (!data.isEmpty())
+                db::runScript(d, data);
+        } catch (...) {
+            d.drop();
+            throw;
+        }
+    }
+    if (!QFile::rename(part, file))
+        throw db::Error(QStringLiteral("modello di archivio non salvato: ") + file);
+    return file;
+}
+
+// A copy of the template in `file`, attached.
+std::unique_ptr<db::Database> copyOf(const QString& templateFile, const QString& file)
+{
+    if (!QFile::copy(templateFile, file))
+        throw db::Error(QStringLiteral("archivio non copiato: ") + file);
+    return attachArchive(file);
+}
+
+} // namespace
+
 std::unique_ptr<db::Database> createArchive(const QString& file, const QStringList& schemas)
 {
-    auto d = std::make_unique<db::Database>();
-    d->setName(file);
-    d->create(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    for (const QString& s : schemas)
-        db::runScript(*d, schemaText(s));
-    return d;
+    return copyOf(archiveTemplate(schemas, {}), file);
 }
 
 std::unique_ptr<db::Database> createMainArchive(const QString& file, bool demo)
@@ -105,14 +178,14 @@ namespace test {
 std::unique_ptr<db::Database> createUserArchive(const BaseFolder& base)
 {
     QDir().mkpath(base.path(QStringLiteral("user")));
-    auto d = createArchive(base.path(QStringLiteral("user/user.fdb")), {"utenti.sql"});
-    db::runScript(*d, QStringLiteral(
+    const QString data = QStringLiteral(
         "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
         "VALUES (1, 'MARIO', NULL, 'DEMO', 3);"
         "INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA, PROFILOSICUREZZA) "
         "VALUES (2, 'LUIGI', 'segreta', 'ALTRA', NULL);"
-        "INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (5, 0);"));
-    return d;
+        "INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (5, 0);");
+    return copyOf(archiveTemplate({QStringLiteral("utenti.sql")}, data),
+                  base.path(QStringLiteral("user/user.fdb")));
 }
 
 } // namespace test

@@ -25,8 +25,10 @@ private:
     bool hadBase_;
 };
 
-// Creates (embedded) a database at `file` and runs the given schema resources on it
-// (names of files in schema/, e.g. "principale.sql").
+// A database at `file` holding the given schema resources (names of files in schema/, e.g.
+// "principale.sql"), attached (embedded). It is a copy of an archive made from those schemas
+// once for every test process of the build (with forced writes off, as a test needs no crash
+// safety) and kept under the build folder: a copy costs a fraction of running the schema.
 std::unique_ptr<db::Database> createArchive(const QString& file, const QStringList& schemas = {});
 // A company's main archive with every module's tables (and, when asked, the demo data).
 std::unique_ptr<db::Database> createMainArchive(const QString& file, bool demo = false);

@@ -3,6 +3,8 @@
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 using namespace Firebird;
 
@@ -43,16 +45,28 @@ Handle<IXpbBuilder> makeDpb(ThrowStatusWrapper& st, const QString& user, const Q
 
 void Database::attach(const QString& user, const QString& password)
 {
+    open(user, password, nullptr);
+}
+
+void Database::attach(const QString& user, const QString& password, Writes writes)
+{
+    open(user, password, &writes);
+}
+
+void Database::open(const QString& user, const QString& password, const Writes* writes)
+{
     detach();
     const QByteArray name = name_.toUtf8();
     d->att.reset(guarded([&](ThrowStatusWrapper& st) {
         Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
+        if (writes)
+            dpb->insertInt(&st, isc_dpb_force_write, *writes == Writes::Forced ? 1 : 0);
         return detail::provider()->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
                                                   dpb->getBuffer(&st));
     }));
 }
 
-void Database::create(const QString& user, const QString& password, int pageSize)
+void Database::create(const QString& user, const QString& password, int pageSize, Writes writes)
 {
     detach();
     const QByteArray name = name_.toUtf8();
@@ -60,6 +74,9 @@ void Database::create(const QString& user, const QString& password, int pageSize
         Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+        // A new database writes forced unless asked otherwise.
+        if (writes == Writes::Buffered)
+            dpb->insertInt(&st, isc_dpb_force_write, 0);
         return detail::provider()->createDatabase(&st, name.constData(), dpb->getBufferLength(&st),
                                                   dpb->getBuffer(&st));
     }));
@@ -105,6 +122,16 @@ void Database::drop()
 bool Database::connected() const
 {
     return static_cast<bool>(d->att);
+}
+
+Writes Database::writes()
+{
+    Transaction t(*this, TransactionOptions{TransactionOptions::Isolation::ReadCommitted, true,
+                                            true});
+    Query q(*this, t);
+    q.setSql(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    q.open();
+    return q.field(0).asInt() != 0 ? Writes::Forced : Writes::Buffered;
 }
 
 void Database::executeImmediate(const QString& sql)

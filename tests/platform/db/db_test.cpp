@@ -218,3 +218,26 @@ TEST_F(DbTest, TextInABinaryBlobComesBackAsWritten)
     EXPECT_EQ(q.field("B").asString(), QStringLiteral("perché"));
     EXPECT_EQ(q.field("B").type(), FieldType::Blob);
 }
+
+TEST(DbWrites, SetAtCreationSwitchedOnAttachAndKeptByTheFile)
+{
+    test::BaseFolder base;
+    const QString user = QStringLiteral("SYSDBA");
+    const QString password = QStringLiteral("masterkey");
+    Database d;
+    d.setName(base.path(QStringLiteral("forzate.fdb")));
+    d.create(user, password);
+    EXPECT_EQ(d.writes(), Writes::Forced);
+
+    d.setName(base.path(QStringLiteral("bufferizzate.fdb")));
+    d.create(user, password, 4096, Writes::Buffered);
+    EXPECT_EQ(d.writes(), Writes::Buffered);
+    d.detach();
+    d.attach(user, password);
+    EXPECT_EQ(d.writes(), Writes::Buffered);
+    d.attach(user, password, Writes::Forced);
+    EXPECT_EQ(d.writes(), Writes::Forced);
+    d.detach();
+    d.attach(user, password);
+    EXPECT_EQ(d.writes(), Writes::Forced);
+}
