@@ -1,0 +1,1258 @@
+#include "platform/localtables/local_table.h"
+
+#include "platform/localtables/table_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// How a change reaches the disk. The new files are written into a staging folder beside
+// the table (".NAME.DB.velmo-<pid>-<n>") and read back; a COMMIT file in it then lists the
+// renames and removals that put them in place, and the renames follow (companion files
+// first, the table file last). Whoever finds a staging folder with its COMMIT file while
+// holding the table finishes the renames; without one the folder is thrown away. Readers
+// that cannot take the table for that read through the list instead, so every reader sees
+// the old table or the new one.
+//
+// Who holds a table: every process of ours takes an open-file-description lock on the table
+// file (read lock when shared, write lock when exclusive or while writing). Paradox programs
+// leave lock files beside the table (NAME.LCK, PARADOX.LCK): while one is there the table is
+// not written.
+
+namespace localtables {
+
+Error::Error(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+{
+}
+
+QString typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Alpha:
+        return QStringLiteral("alfanumerico");
+    case FieldType::Short:
+        return QStringLiteral("intero corto");
+    case FieldType::Long:
+        return QStringLiteral("intero");
+    case FieldType::AutoInc:
+        return QStringLiteral("contatore");
+    case FieldType::Number:
+        return QStringLiteral("numerico");
+    case FieldType::Currency:
+        return QStringLiteral("valuta");
+    case FieldType::BCD:
+        return QStringLiteral("BCD");
+    case FieldType::Logical:
+        return QStringLiteral("logico");
+    case FieldType::Date:
+        return QStringLiteral("data");
+    case FieldType::Time:
+        return QStringLiteral("ora");
+    case FieldType::Timestamp:
+        return QStringLiteral("data e ora");
+    case FieldType::Memo:
+        return QStringLiteral("memo");
+    case FieldType::FmtMemo:
+        return QStringLiteral("memo formattato");
+    case FieldType::Blob:
+        return QStringLiteral("binario");
+    case FieldType::Graphic:
+        return QStringLiteral("immagine");
+    case FieldType::OLE:
+        return QStringLiteral("OLE");
+    case FieldType::Bytes:
+        return QStringLiteral("byte");
+    }
+    return {};
+}
+
+namespace {
+
+using detail::FileSet;
+using detail::TableData;
+
+std::function<void(Table::CommitStep)>& commitObserver()
+{
+    static std::function<void(Table::CommitStep)> observer;
+    return observer;
+}
+
+void observe(Table::CommitStep step)
+{
+    if (commitObserver()) {
+        commitObserver()(step);
+    }
+}
+
+Error busy(const QString& shown)
+{
+    return Error(Error::Kind::Busy,
+                 QStringLiteral("Attenzione: la tabella %1 è in uso da un altro programma: "
+                                "non è possibile modificarla.")
+                     .arg(shown));
+}
+
+Error ioError(const QString& shown, const QString& what)
+{
+    return Error(Error::Kind::Io,
+                 QStringLiteral("Errore nella scrittura della tabella %1: %2").arg(shown, what));
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+// The name of an existing entry of `dir` equal to `name` in any letter case; empty if none.
+QString findCaseless(const QString& dir, const QString& name)
+{
+    if (QFileInfo::exists(QDir(dir).filePath(name))) {
+        return name;
+    }
+    const QStringList entries =
+        QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0) {
+            return e;
+        }
+    }
+    return {};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool lockFd(int fd, short type)
+{
+    struct flock fl
+    {
+    };
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void fsyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool renamePath(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Files that belong to a table beside its data file: index, memo, validity checks,
+// secondary indexes, and for dBase its memo and index files.
+bool isFamilyExtension(const QString& ext)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(PX|MB|VAL|TV|FAM|X[0-9A-F]{2}|Y[0-9A-F]{2}|XG[0-9A-F]|YG[0-9A-F]|"
+                       "DBT|MDX|NDX|CPG)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(ext).hasMatch();
+}
+
+bool isSecondaryIndexExtension(const QString& ext)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(X[0-9A-F]{2}|Y[0-9A-F]{2}|XG[0-9A-F]|YG[0-9A-F])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(ext).hasMatch();
+}
+
+QStringList familyFiles(const QString& folder, const QString& tableFile)
+{
+    const QString base = QFileInfo(tableFile).completeBaseName();
+    QStringList out;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        const QFileInfo fi(e);
+        if (fi.completeBaseName().compare(base, Qt::CaseInsensitive) == 0 &&
+            isFamilyExtension(fi.suffix())) {
+            out.append(e);
+        }
+    }
+    return out;
+}
+
+// A companion file name in the letter case of the table file's extension.
+QString companionName(const QString& tableFile, const QString& upperExt)
+{
+    const QFileInfo fi(tableFile);
+    const bool lower = fi.suffix() == fi.suffix().toLower() && !fi.suffix().isEmpty();
+    return fi.completeBaseName() + QLatin1Char('.') + (lower ? upperExt.toLower() : upperExt);
+}
+
+// --- staging folders -------------------------------------------------------------------
+
+struct Commit
+{
+    bool create = false;
+    QStringList renames;  // names moved from the staging folder into the table's folder
+    QStringList removals; // names removed from the table's folder
+};
+
+QStringList stagingFolders(const QString& folder, const QString& tableFile)
+{
+    const QString prefix = QLatin1Char('.') + tableFile + QStringLiteral(".velmo-");
+    QStringList out;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e.startsWith(prefix, Qt::CaseInsensitive)) {
+            out.append(QDir(folder).filePath(e));
+        }
+    }
+    return out;
+}
+
+bool readCommit(const QString& staging, Commit* commit)
+{
+    QFile f(QDir(staging).filePath(QStringLiteral("COMMIT")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    bool complete = false;
+    for (const QString& line : lines) {
+        if (line == QLatin1String("create")) {
+            commit->create = true;
+        } else if (line.startsWith(QLatin1String("R "))) {
+            commit->renames.append(line.mid(2));
+        } else if (line.startsWith(QLatin1String("D "))) {
+            commit->removals.append(line.mid(2));
+        } else if (line == QLatin1String("end")) {
+            complete = true;
+        }
+    }
+    return complete;
+}
+
+// A commit of a new table counts only once its data file has been linked into place.
+bool commitValid(const QString& folder, const QString& staging, const Commit& commit,
+                 const QString& tableFile)
+{
+    if (!commit.create) {
+        return true;
+    }
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
+    return ::stat(QFile::encodeName(QDir(staging).filePath(tableFile)).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(QDir(folder).filePath(tableFile)).constData(), &b) == 0 &&
+           sameFile(a, b);
+}
+
+// Finishes or throws away what an interrupted writer left. Only with the table held.
+void recover(const QString& folder, const QString& tableFile)
+{
+    for (const QString& staging : stagingFolders(folder, tableFile)) {
+        Commit commit;
+        if (readCommit(staging, &commit) && commitValid(folder, staging, commit, tableFile)) {
+            for (const QString& name : commit.renames) {
+                const QString from = QDir(staging).filePath(name);
+                if (QFileInfo::exists(from)) {
+                    renamePath(from, QDir(folder).filePath(name));
+                }
+            }
+            for (const QString& name : commit.removals) {
+                QFile::remove(QDir(folder).filePath(name));
+            }
+            fsyncPath(folder);
+        }
+        QDir(staging).removeRecursively();
+    }
+}
+
+// Where to read `name` from without touching the files: a committed staging folder's copy
+// when it is still there.
+QString readPath(const QString& folder, const QString& tableFile, const QString& name)
+{
+    for (const QString& staging : stagingFolders(folder, tableFile)) {
+        Commit commit;
+        if (readCommit(staging, &commit) && commitValid(folder, staging, commit, tableFile) &&
+            commit.renames.contains(name)) {
+            const QString staged = QDir(staging).filePath(name);
+            if (QFileInfo::exists(staged)) {
+                return staged;
+            }
+        }
+    }
+    return QDir(folder).filePath(name);
+}
+
+void writeCommit(const QString& staging, const Commit& commit, const QString& shown)
+{
+    QString text;
+    if (commit.create) {
+        text += QStringLiteral("create\n");
+    }
+    for (const QString& n : commit.renames) {
+        text += QStringLiteral("R ") + n + QLatin1Char('\n');
+    }
+    for (const QString& n : commit.removals) {
+        text += QStringLiteral("D ") + n + QLatin1Char('\n');
+    }
+    text += QStringLiteral("end\n");
+    const QString tmp = QDir(staging).filePath(QStringLiteral("COMMIT.tmp"));
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush() ||
+        fsync(f.handle()) != 0) {
+        throw ioError(shown, f.errorString());
+    }
+    f.close();
+    if (!renamePath(tmp, QDir(staging).filePath(QStringLiteral("COMMIT")))) {
+        throw ioError(shown, errnoText());
+    }
+    fsyncPath(staging);
+}
+
+// --- values -----------------------------------------------------------------------------
+
+int compareValues(const QVariant& a, const QVariant& b, const Field& f, int codePage)
+{
+    if (a.isNull() || b.isNull()) {
+        return int(!a.isNull()) - int(!b.isNull());
+    }
+    switch (f.type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo: {
+        QByteArray x;
+        QByteArray y;
+        detail::encodeText(a.toString(), codePage, &x);
+        detail::encodeText(b.toString(), codePage, &y);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc: {
+        const int x = a.toInt();
+        const int y = b.toInt();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Date: {
+        const qint64 x = a.toDate().toJulianDay();
+        const qint64 y = b.toDate().toJulianDay();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Time: {
+        const int x = a.toTime().msecsSinceStartOfDay();
+        const int y = b.toTime().msecsSinceStartOfDay();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Timestamp: {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case FieldType::Logical:
+        return int(a.toBool()) - int(b.toBool());
+    case FieldType::Number:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default: {
+        const QByteArray x = a.toByteArray();
+        const QByteArray y = b.toByteArray();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    }
+}
+
+// The key fields of a record as bytes that sort the way the values do: records are sorted
+// and checked for repeated keys on these, without converting texts at every comparison.
+QByteArray keyBytes(const Record& r, const TableData& d)
+{
+    QByteArray out;
+    const auto bigEndian = [&out](quint64 v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) {
+            out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    for (int i = 0; i < d.keyFields; ++i) {
+        const QVariant& v = r[i];
+        if (v.isNull()) {
+            out.append('\0');
+            continue;
+        }
+        out.append('\1');
+        switch (d.fields[i].type) {
+        case FieldType::Short:
+        case FieldType::Long:
+        case FieldType::AutoInc:
+            bigEndian(static_cast<quint32>(v.toInt()) ^ 0x80000000u, 4);
+            break;
+        case FieldType::Date:
+            bigEndian(static_cast<quint64>(v.toDate().toJulianDay()) ^ (1ull << 63), 8);
+            break;
+        case FieldType::Time:
+            bigEndian(static_cast<quint32>(v.toTime().msecsSinceStartOfDay()), 4);
+            break;
+        case FieldType::Timestamp:
+            bigEndian(static_cast<quint64>(v.toDateTime().toMSecsSinceEpoch()) ^ (1ull << 63), 8);
+            break;
+        case FieldType::Logical:
+            out.append(v.toBool() ? '\1' : '\0');
+            break;
+        case FieldType::Number:
+        case FieldType::Currency:
+        case FieldType::BCD: {
+            const double x = v.toDouble();
+            quint64 bits = 0;
+            memcpy(&bits, &x, sizeof bits);
+            bigEndian((bits & (1ull << 63)) ? ~bits : bits | (1ull << 63), 8);
+            break;
+        }
+        case FieldType::Alpha:
+        case FieldType::Memo:
+        case FieldType::FmtMemo: {
+            QByteArray bytes;
+            detail::encodeText(v.toString(), d.codePage, &bytes);
+            out.append(bytes);
+            out.append('\0');
+            break;
+        }
+        default:
+            out.append(v.toByteArray());
+            out.append('\0');
+            break;
+        }
+    }
+    return out;
+}
+
+// The value in the kind the field holds, or Refused.
+QVariant coerce(const QVariant& v, const Field& f, const QString& shown)
+{
+    if (v.isNull() || !v.isValid()) {
+        return {};
+    }
+    const auto bad = [&]() {
+        return Error(Error::Kind::Refused,
+                     QStringLiteral("Attenzione: valore non valido per il campo %1 (%2) della "
+                                    "tabella %3.")
+                         .arg(f.name, typeName(f.type), shown));
+    };
+    bool ok = true;
+    switch (f.type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo: {
+        const QString s = v.toString();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc: {
+        const int n = v.toInt(&ok);
+        if (!ok) {
+            throw bad();
+        }
+        return n;
+    }
+    case FieldType::Number:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+        const double d = v.toDouble(&ok);
+        if (!ok) {
+            throw bad();
+        }
+        return d;
+    }
+    case FieldType::Logical:
+        return v.toBool();
+    case FieldType::Date: {
+        QDate d = v.toDate();
+        if (!d.isValid() && v.typeId() == QMetaType::QString) {
+            d = QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy"));
+        }
+        if (!d.isValid()) {
+            throw bad();
+        }
+        return d;
+    }
+    case FieldType::Time: {
+        const QTime t = v.toTime();
+        if (!t.isValid()) {
+            throw bad();
+        }
+        return t;
+    }
+    case FieldType::Timestamp: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) {
+            throw bad();
+        }
+        return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    }
+    default: {
+        const QByteArray b = v.toByteArray();
+        return b.isEmpty() ? QVariant() : QVariant(b);
+    }
+    }
+}
+
+} // namespace
+
+// --- the table ------------------------------------------------------------------------------
+
+struct Table::State
+{
+    int fd = -1;
+    OpenMode mode = OpenMode::Shared;
+    bool readOnly = false;
+    FileSet files;
+    TableData data;
+    struct stat id
+    {
+    };
+
+    ~State()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+void Table::setCommitObserver(std::function<void(CommitStep)> observer)
+{
+    commitObserver() = std::move(observer);
+}
+
+Table::Table() = default;
+
+Table::Table(const QString& folder, const QString& name) : m_folder(folder), m_name(name) {}
+
+Table::~Table() = default;
+
+void Table::setFolder(const QString& folder)
+{
+    close();
+    m_folder = folder;
+}
+
+void Table::setName(const QString& name)
+{
+    close();
+    m_name = name;
+}
+
+namespace {
+
+QString tableFileOf(const QString& name)
+{
+    return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DB") : name;
+}
+
+Format formatOfName(const QString& name)
+{
+    return QFileInfo(name).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0
+               ? Format::DBase
+               : Format::Paradox;
+}
+
+void checkName(const QString& folder, const QString& name)
+{
+    const bool bad = name.isEmpty() || name.contains(QLatin1Char('/')) ||
+                     name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+                     name == QLatin1String("..") || name.startsWith(QLatin1Char('.'));
+    if (bad || folder.isEmpty()) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: nome di tabella non valido: %1").arg(name));
+    }
+}
+
+// The files of the table as they stand in `folder` (letter case as found).
+FileSet filesOf(const QString& folder, const QString& name)
+{
+    FileSet s;
+    const QString wanted = tableFileOf(name);
+    s.table = findCaseless(folder, wanted);
+    const QString table = s.table.isEmpty() ? wanted : s.table;
+    if (formatOfName(name) == Format::Paradox) {
+        s.index = findCaseless(folder, companionName(table, QStringLiteral("PX")));
+        s.memo = findCaseless(folder, companionName(table, QStringLiteral("MB")));
+    }
+    return s;
+}
+
+bool peerLockFiles(const QString& folder, const QString& tableFile)
+{
+    return !findCaseless(folder, QFileInfo(tableFile).completeBaseName() + QStringLiteral(".LCK"))
+                .isEmpty() ||
+           !findCaseless(folder, QStringLiteral("PARADOX.LCK")).isEmpty();
+}
+
+TableData load(const QString& folder, const FileSet& files, Format format, const QString& shown)
+{
+    const QString db = readPath(folder, files.table, files.table);
+    if (format == Format::DBase) {
+        return detail::readDBase(db, shown);
+    }
+    const QString memoName =
+        files.memo.isEmpty() ? companionName(files.table, QStringLiteral("MB")) : files.memo;
+    return detail::readParadox(db, readPath(folder, files.table, memoName), shown);
+}
+
+std::atomic<int> stagingCounter{0};
+
+// Writes `data` as the table's new files and puts them in place; answers the new table
+// file, open and write-locked. `old` are the files being replaced (table empty: a new table
+// is made, and it fails with Busy when someone made it meanwhile).
+int commitTable(const QString& folder, const QString& tableFile, const FileSet& old,
+                const QStringList& extraRemovals, const TableData& data, const QString& shown,
+                TableData* written)
+{
+    const bool create = old.table.isEmpty();
+    FileSet next;
+    next.table = create ? tableFile : old.table;
+    if (data.format == Format::Paradox) {
+        if (data.keyFields > 0) {
+            next.index =
+                old.index.isEmpty() ? companionName(next.table, QStringLiteral("PX")) : old.index;
+        }
+        if (detail::needsMemoFile(data.fields)) {
+            next.memo =
+                old.memo.isEmpty() ? companionName(next.table, QStringLiteral("MB")) : old.memo;
+        }
+    }
+    const QString staging = QDir(folder).filePath(
+        QStringLiteral(".%1.velmo-%2-%3").arg(tableFile).arg(getpid()).arg(++stagingCounter));
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        throw ioError(shown, QStringLiteral("impossibile scrivere nella cartella della tabella"));
+    }
+    int fd = -1;
+    try {
+        const auto at = [&](const QString& n) {
+            return n.isEmpty() ? n : QDir(staging).filePath(n);
+        };
+        if (data.format == Format::Paradox) {
+            detail::writeParadox(data, at(next.table), at(next.index), at(next.memo), next.table,
+                                 shown);
+        } else {
+            detail::writeDBase(data, at(next.table), shown);
+        }
+        // The new files must read back as what was meant, or nothing is put in place.
+        *written = data.format == Format::Paradox
+                       ? detail::readParadox(at(next.table), at(next.memo), shown)
+                       : detail::readDBase(at(next.table), shown);
+        bool same = written->records.size() == data.records.size() &&
+                    written->fields.size() == data.fields.size();
+        for (int r = 0; same && r < data.records.size(); ++r) {
+            for (int i = 0; same && i < data.fields.size(); ++i) {
+                QVariant meant = data.records[r].value(i);
+                if (data.format == Format::DBase && data.fields[i].type == FieldType::Alpha &&
+                    !meant.isNull()) {
+                    // dBase pads texts with blanks: trailing ones do not come back.
+                    QString text = meant.toString();
+                    while (text.endsWith(QLatin1Char(' '))) {
+                        text.chop(1);
+                    }
+                    meant = text;
+                }
+                same = detail::canonical(meant, written->fields[i]) ==
+                       detail::canonical(written->records[r].value(i), written->fields[i]);
+            }
+        }
+        if (!same) {
+            throw ioError(shown, QStringLiteral("la tabella scritta non si rilegge uguale: "
+                                                "la tabella non è stata modificata"));
+        }
+        fd = ::open(QFile::encodeName(at(next.table)).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || !lockFd(fd, F_WRLCK)) {
+            throw ioError(shown, errnoText());
+        }
+        observe(Table::CommitStep::FilesWritten);
+
+        Commit commit;
+        commit.create = create;
+        for (const QString& n : {next.index, next.memo}) {
+            if (!n.isEmpty()) {
+                commit.renames.append(n);
+            }
+        }
+        commit.renames.append(next.table);
+        for (const QString& n : {old.index, old.memo}) {
+            if (!n.isEmpty() && !commit.renames.contains(n)) {
+                commit.removals.append(n);
+            }
+        }
+        for (const QString& n : extraRemovals) {
+            if (!commit.renames.contains(n) && !commit.removals.contains(n)) {
+                commit.removals.append(n);
+            }
+        }
+        fsyncPath(staging);
+        writeCommit(staging, commit, shown);
+        observe(Table::CommitStep::Marked);
+
+        const QString target = QDir(folder).filePath(next.table);
+        if (create) {
+            // Claims the name: fails when another program made the table meanwhile.
+            if (::link(QFile::encodeName(at(next.table)).constData(),
+                       QFile::encodeName(target).constData()) != 0) {
+                const bool exists = errno == EEXIST;
+                throw exists ? busy(shown) : ioError(shown, errnoText());
+            }
+            observe(Table::CommitStep::FirstRenamed);
+        }
+        bool first = !create;
+        for (const QString& n : commit.renames) {
+            if (create && n == next.table) {
+                continue;
+            }
+            if (!renamePath(at(n), QDir(folder).filePath(n))) {
+                throw ioError(shown, errnoText());
+            }
+            if (first) {
+                observe(Table::CommitStep::FirstRenamed);
+                first = false;
+            }
+        }
+        for (const QString& n : commit.removals) {
+            QFile::remove(QDir(folder).filePath(n));
+        }
+        fsyncPath(folder);
+        observe(Table::CommitStep::AllRenamed);
+        QDir(staging).removeRecursively();
+    } catch (...) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        // Before the COMMIT file the old table is untouched; after it, only a failed
+        // rename can get here, and the next holder finishes the list.
+        if (!QFileInfo::exists(QDir(staging).filePath(QStringLiteral("COMMIT")))) {
+            QDir(staging).removeRecursively();
+        }
+        throw;
+    }
+    return fd;
+}
+
+} // namespace
+
+Format Table::format() const
+{
+    return formatOfName(m_name);
+}
+
+QString Table::path() const
+{
+    const QString wanted = tableFileOf(m_name);
+    const QString found = m_folder.isEmpty() ? QString() : findCaseless(m_folder, wanted);
+    return QDir(m_folder).filePath(found.isEmpty() ? wanted : found);
+}
+
+bool Table::exists() const
+{
+    if (m_folder.isEmpty() || m_name.isEmpty()) {
+        return false;
+    }
+    return !findCaseless(m_folder, tableFileOf(m_name)).isEmpty();
+}
+
+bool Table::isOpen() const
+{
+    return m_state != nullptr;
+}
+
+bool Table::isExclusive() const
+{
+    return m_state != nullptr && m_state->mode == OpenMode::Exclusive;
+}
+
+void Table::open(OpenMode mode)
+{
+    close();
+    checkName(m_folder, m_name);
+    const QString shown = QDir::toNativeSeparators(path());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        auto state = std::make_unique<State>();
+        state->mode = mode;
+        state->files = filesOf(m_folder, m_name);
+        if (state->files.table.isEmpty()) {
+            throw Error(Error::Kind::Missing,
+                        QStringLiteral("Attenzione: la tabella %1 non esiste.").arg(shown));
+        }
+        const QString file = QDir(m_folder).filePath(state->files.table);
+        const QByteArray native = QFile::encodeName(file);
+        state->fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (state->fd < 0 && (errno == EACCES || errno == EROFS)) {
+            state->fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            state->readOnly = true;
+        }
+        if (state->fd < 0) {
+            if (errno == ENOENT) {
+                continue; // replaced under us: look again
+            }
+            throw Error(Error::Kind::Io, QStringLiteral("Errore: impossibile aprire la tabella "
+                                                        "%1.\n%2")
+                                             .arg(shown, errnoText()));
+        }
+        if (mode == OpenMode::Exclusive && state->readOnly) {
+            throw Error(Error::Kind::Refused,
+                        QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));
+        }
+        if (mode == OpenMode::Exclusive && peerLockFiles(m_folder, state->files.table)) {
+            throw Error(Error::Kind::Busy,
+                        QStringLiteral("Attenzione: la tabella %1 è in uso da un altro "
+                                       "programma.")
+                            .arg(shown));
+        }
+        if (!lockFd(state->fd, mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK)) {
+            throw Error(Error::Kind::Busy,
+                        QStringLiteral("Attenzione: la tabella %1 è in uso da un altro "
+                                       "programma.")
+                            .arg(shown));
+        }
+        struct stat byPath
+        {
+        };
+        if (fstat(state->fd, &state->id) != 0 || ::stat(native.constData(), &byPath) != 0 ||
+            !sameFile(state->id, byPath)) {
+            continue; // replaced between open and lock
+        }
+        if (!stagingFolders(m_folder, state->files.table).isEmpty()) {
+            const bool held =
+                mode == OpenMode::Exclusive || (!state->readOnly && lockFd(state->fd, F_WRLCK));
+            if (held) {
+                recover(m_folder, state->files.table);
+                continue; // the table file may be a new one now
+            }
+        }
+        state->data = load(m_folder, state->files, format(), shown);
+        m_state = std::move(state);
+        return;
+    }
+    throw Error(
+        Error::Kind::Busy,
+        QStringLiteral("Attenzione: la tabella %1 è in uso da un altro programma.").arg(shown));
+}
+
+void Table::close()
+{
+    m_state.reset();
+}
+
+void Table::refresh()
+{
+    requireOpen();
+    struct stat byPath
+    {
+    };
+    const QString file = QDir(m_folder).filePath(m_state->files.table);
+    if (::stat(QFile::encodeName(file).constData(), &byPath) == 0 &&
+        sameFile(byPath, m_state->id)) {
+        m_state->data = load(m_folder, m_state->files, format(), QDir::toNativeSeparators(file));
+        fstat(m_state->fd, &m_state->id);
+        return;
+    }
+    const OpenMode mode = m_state->mode;
+    open(mode);
+}
+
+void Table::requireOpen() const
+{
+    if (m_state == nullptr) {
+        throw Error(Error::Kind::Refused, QStringLiteral("Attenzione: la tabella %1 non è aperta.")
+                                              .arg(QDir::toNativeSeparators(path())));
+    }
+}
+
+const QVector<Field>& Table::fields() const
+{
+    requireOpen();
+    return m_state->data.fields;
+}
+
+int Table::fieldIndex(const QString& name) const
+{
+    const QVector<Field>& f = fields();
+    for (int i = 0; i < f.size(); ++i) {
+        if (f[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int Table::keyFieldCount() const
+{
+    requireOpen();
+    return m_state->data.keyFields;
+}
+
+int Table::codePage() const
+{
+    requireOpen();
+    return m_state->data.codePage;
+}
+
+int Table::recordCount() const
+{
+    requireOpen();
+    return static_cast<int>(m_state->data.records.size());
+}
+
+const Record& Table::record(int index) const
+{
+    requireOpen();
+    if (index < 0 || index >= m_state->data.records.size()) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: record %1 inesistente nella tabella %2.")
+                        .arg(index + 1)
+                        .arg(QDir::toNativeSeparators(path())));
+    }
+    return m_state->data.records[index];
+}
+
+int Table::seek(const Record& key) const
+{
+    requireOpen();
+    const TableData& d = m_state->data;
+    const int n = static_cast<int>(qMin(key.size(), qsizetype(qMax(d.keyFields, 1))));
+    for (int r = 0; r < d.records.size(); ++r) {
+        bool match = true;
+        for (int i = 0; match && i < n; ++i) {
+            const QVariant want = coerce(key[i], d.fields[i], QString());
+            const QVariant& have = d.records[r].value(i);
+            match = d.fields[i].type == FieldType::Alpha
+                        ? have.isNull() == want.isNull() && have.toString() == want.toString()
+                        : compareValues(have, want, d.fields[i], d.codePage) == 0;
+        }
+        if (match) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+void Table::create(const QVector<Field>& fields, int keyFields, int codePage, bool keepOpen)
+{
+    close();
+    checkName(m_folder, m_name);
+    const QString tableFile = tableFileOf(m_name);
+    const QString shown = QDir::toNativeSeparators(path());
+    const auto refuse = [&](const QString& why) {
+        return Error(
+            Error::Kind::Refused,
+            QStringLiteral("Attenzione: impossibile creare la tabella %1: %2").arg(shown, why));
+    };
+    if (fields.isEmpty()) {
+        throw refuse(QStringLiteral("nessun campo."));
+    }
+    if (keyFields < 0 || keyFields > fields.size()) {
+        throw refuse(QStringLiteral("chiave non valida."));
+    }
+    QStringList names;
+    for (const Field& f : fields) {
+        if (f.name.trimmed().isEmpty() || names.contains(f.name, Qt::CaseInsensitive)) {
+            throw refuse(QStringLiteral("nome di campo mancante o ripetuto (%1).").arg(f.name));
+        }
+        names.append(f.name);
+        const bool memo = f.type == FieldType::Memo || f.type == FieldType::FmtMemo ||
+                          f.type == FieldType::Blob || f.type == FieldType::Graphic ||
+                          f.type == FieldType::OLE;
+        if ((f.type == FieldType::Alpha && (f.size < 1 || f.size > 255)) ||
+            (memo && (f.size < 1 || f.size > 240)) ||
+            (f.type == FieldType::Bytes && (f.size < 1 || f.size > 255)) ||
+            (f.type == FieldType::BCD && (f.decimals < 0 || f.decimals > 32))) {
+            throw refuse(QStringLiteral("dimensione non valida per il campo %1.").arg(f.name));
+        }
+    }
+    TableData data;
+    data.format = format();
+    data.fields = fields;
+    if (data.format == Format::DBase) {
+        // dBase numbers have a width and fixed decimals; given none they get room enough.
+        for (Field& f : data.fields) {
+            const bool number = f.type == FieldType::Number || f.type == FieldType::Currency ||
+                                f.type == FieldType::BCD;
+            if (number && f.size == 0) {
+                f.size = 20;
+                f.decimals = f.decimals > 0 ? f.decimals : (f.type == FieldType::Number ? 4 : 2);
+            } else if ((f.type == FieldType::Short || f.type == FieldType::Long) && f.size == 0) {
+                f.size = f.type == FieldType::Short ? 6 : 9;
+            }
+        }
+    }
+    data.keyFields = data.format == Format::Paradox ? keyFields : 0;
+    data.codePage = codePage;
+    QString why;
+    if (!detail::canWrite(data, shown, &why)) {
+        throw Error(Error::Kind::Refused, why);
+    }
+
+    // Replacing an existing table takes it first, like any other change.
+    State held;
+    held.files = filesOf(m_folder, m_name);
+    QStringList extra;
+    if (!held.files.table.isEmpty()) {
+        const QString file = QDir(m_folder).filePath(held.files.table);
+        held.fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        if (held.fd < 0 || peerLockFiles(m_folder, held.files.table) ||
+            !lockFd(held.fd, F_WRLCK)) {
+            throw busy(shown);
+        }
+        recover(m_folder, held.files.table);
+        held.files = filesOf(m_folder, m_name);
+        for (const QString& n : familyFiles(m_folder, held.files.table)) {
+            extra.append(n); // secondary indexes and checks of the old layout go with it
+        }
+    }
+    TableData written;
+    auto state = std::make_unique<State>();
+    state->fd = commitTable(m_folder, held.files.table.isEmpty() ? tableFile : held.files.table,
+                            held.files, extra, data, shown, &written);
+    if (!keepOpen) {
+        return; // state's destructor closes the new file
+    }
+    state->mode = OpenMode::Exclusive;
+    state->files = filesOf(m_folder, m_name);
+    state->data = written;
+    fstat(state->fd, &state->id);
+    m_state = std::move(state);
+}
+
+void Table::remove()
+{
+    close();
+    checkName(m_folder, m_name);
+    const QString shown = QDir::toNativeSeparators(path());
+    const FileSet files = filesOf(m_folder, m_name);
+    if (files.table.isEmpty()) {
+        return;
+    }
+    const QString file = QDir(m_folder).filePath(files.table);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || peerLockFiles(m_folder, files.table) || !lockFd(fd, F_WRLCK)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw busy(shown);
+    }
+    recover(m_folder, files.table);
+    // The data file goes first: from then on the table does not exist for anybody.
+    const bool ok = QFile::remove(file);
+    for (const QString& n : familyFiles(m_folder, files.table)) {
+        QFile::remove(QDir(m_folder).filePath(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        throw ioError(shown, QStringLiteral("impossibile cancellare il file"));
+    }
+    fsyncPath(m_folder);
+}
+
+void Table::empty()
+{
+    writeRecords({});
+}
+
+void Table::append(const Record& record)
+{
+    appendAll({record});
+}
+
+namespace {
+
+Record normalise(const Record& in, const TableData& d, const QString& shown)
+{
+    if (in.size() > d.fields.size()) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: troppi valori per la tabella %1.").arg(shown));
+    }
+    Record out;
+    for (int i = 0; i < d.fields.size(); ++i) {
+        out.append(coerce(in.value(i), d.fields[i], shown));
+    }
+    return out;
+}
+
+Error keyTaken(const QString& shown)
+{
+    return Error(Error::Kind::Refused,
+                 QStringLiteral("Attenzione: nella tabella %1 esiste già un record con la stessa "
+                                "chiave.")
+                     .arg(shown));
+}
+
+} // namespace
+
+void Table::appendAll(const QVector<Record>& records)
+{
+    requireOpen();
+    const TableData& d = m_state->data;
+    const QString shown = QDir::toNativeSeparators(path());
+    QVector<Record> all = d.records;
+    QSet<QByteArray> keys;
+    int autoInc = 0;
+    for (const Record& r : all) {
+        if (d.keyFields > 0) {
+            keys.insert(keyBytes(r, d));
+        }
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].type == FieldType::AutoInc && !r[i].isNull()) {
+                autoInc = qMax(autoInc, r[i].toInt());
+            }
+        }
+    }
+    for (const Record& in : records) {
+        Record r = normalise(in, d, shown);
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].type == FieldType::AutoInc && r[i].isNull()) {
+                r[i] = ++autoInc;
+            }
+        }
+        if (d.keyFields > 0) {
+            const QByteArray key = keyBytes(r, d);
+            if (keys.contains(key)) {
+                throw keyTaken(shown);
+            }
+            keys.insert(key);
+        }
+        all.append(r);
+    }
+    writeRecords(all);
+}
+
+void Table::update(int index, const Record& record)
+{
+    requireOpen();
+    const TableData& d = m_state->data;
+    const QString shown = QDir::toNativeSeparators(path());
+    this->record(index); // range check
+    const Record r = normalise(record, d, shown);
+    QVector<Record> all = d.records;
+    if (d.keyFields > 0) {
+        const QByteArray key = keyBytes(r, d);
+        for (int i = 0; i < all.size(); ++i) {
+            if (i != index && keyBytes(all[i], d) == key) {
+                throw keyTaken(shown);
+            }
+        }
+    }
+    all[index] = r;
+    writeRecords(all);
+}
+
+void Table::removeRecord(int index)
+{
+    requireOpen();
+    record(index); // range check
+    QVector<Record> all = m_state->data.records;
+    all.removeAt(index);
+    writeRecords(all);
+}
+
+void Table::writeRecords(QVector<Record> records)
+{
+    requireOpen();
+    State& s = *m_state;
+    const QString file = QDir(m_folder).filePath(s.files.table);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (peerLockFiles(m_folder, s.files.table)) {
+        throw busy(shown);
+    }
+    QString why;
+    if (!detail::canWrite(s.data, shown, &why)) {
+        throw Error(Error::Kind::Refused, why);
+    }
+    if (s.data.format == Format::Paradox) {
+        for (const QString& n : familyFiles(m_folder, s.files.table)) {
+            if (isSecondaryIndexExtension(QFileInfo(n).suffix())) {
+                throw Error(Error::Kind::Refused,
+                            QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
+                                           "questo programma non sa aggiornare: la tabella non "
+                                           "è stata modificata.")
+                                .arg(shown));
+            }
+        }
+    }
+    if (s.readOnly) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));
+    }
+    const bool shared = s.mode == OpenMode::Shared;
+    if (shared && !lockFd(s.fd, F_WRLCK)) {
+        throw busy(shown);
+    }
+    try {
+        struct stat byPath
+        {
+        };
+        if (::stat(QFile::encodeName(file).constData(), &byPath) != 0 || !sameFile(byPath, s.id) ||
+            byPath.st_size != s.id.st_size || byPath.st_mtim.tv_sec != s.id.st_mtim.tv_sec ||
+            byPath.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
+            throw Error(Error::Kind::Refused,
+                        QStringLiteral("Attenzione: la tabella %1 è stata modificata da un altro "
+                                       "programma: riaprirla e ripetere l'operazione.")
+                            .arg(shown));
+        }
+        TableData next = s.data;
+        if (next.keyFields > 0) {
+            QVector<QPair<QByteArray, int>> order;
+            order.reserve(records.size());
+            for (int i = 0; i < records.size(); ++i) {
+                order.append({keyBytes(records[i], next), i});
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            QVector<Record> sorted;
+            sorted.reserve(records.size());
+            for (const auto& o : order) {
+                sorted.append(records[o.second]);
+            }
+            records = sorted;
+        }
+        next.records = records;
+        TableData written;
+        const int fd = commitTable(m_folder, s.files.table, s.files, {}, next, shown, &written);
+        if (shared) {
+            lockFd(fd, F_RDLCK);
+        }
+        ::close(s.fd);
+        s.fd = fd;
+        fstat(fd, &s.id);
+        s.files = filesOf(m_folder, m_name);
+        written.fileVersion = s.data.fileVersion;
+        written.blockSizeKb = s.data.blockSizeKb;
+        s.data = written;
+    } catch (...) {
+        if (shared) {
+            lockFd(s.fd, F_RDLCK);
+        }
+        throw;
+    }
+}
+
+} // namespace localtables
