@@ -149,6 +149,11 @@ struct FormatCase
     bool memo;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class LocalTableFormats : public ::testing::TestWithParam<FormatCase>
 {
 protected:
@@ -407,6 +412,11 @@ struct KillCase
     Table::CommitStep step;
     bool newTableExpected;
 };
+
+void PrintTo(const KillCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class LocalTableKilled : public ::testing::TestWithParam<KillCase>
 {
