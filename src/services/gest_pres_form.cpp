@@ -124,23 +124,12 @@ void TGestPresForm::CaricaClienti()
     const QString prima = CodiceClienteCorrente();
     Principale_Clienti_Grid->setRowCount(0);
     try {
-        db::Query q(c->IBDatabase1, c->IBTransaction1);
-        QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  CODICE, RAGSOC"),
-                        QStringLiteral("FROM"), QStringLiteral("  CLIENTI"),
-                        QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
-        QString ricerca = Principale_Clienti_EditRicerca->text();
-        if (!ricerca.isEmpty())
-            sql << QStringLiteral("  AND") << QStringLiteral("  RAGSOC CONTAINING :RICERCA");
-        sql << QStringLiteral("ORDER BY RAGSOC, CODICE");
-        q.setSql(sql);
-        if (!ricerca.isEmpty())
-            q.setString(QStringLiteral("RICERCA"),
-                        ricerca.replace(QLatin1Char('\''), QChar(0x00B4)));
-        int r = 0;
-        for (q.open(); !q.eof(); q.next(), ++r) {
-            Principale_Clienti_Grid->insertRow(r);
-            Principale_Clienti_Grid->setItem(r, 0, new QTableWidgetItem(q.field(0).asString()));
-            Principale_Clienti_Grid->setItem(r, 1, new QTableWidgetItem(q.field(1).asString()));
+        const QVector<TRigaCliente> righe =
+            DataModule()->ElencoClienti(Principale_Clienti_EditRicerca->text());
+        Principale_Clienti_Grid->setRowCount(static_cast<int>(righe.size()));
+        for (int r = 0; r < righe.size(); ++r) {
+            Principale_Clienti_Grid->setItem(r, 0, new QTableWidgetItem(righe[r].Codice));
+            Principale_Clienti_Grid->setItem(r, 1, new QTableWidgetItem(righe[r].RagSoc));
         }
     } catch (const db::Error& e) {
         ui::prompts().error(e.text());

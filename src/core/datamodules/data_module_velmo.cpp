@@ -1,8 +1,10 @@
 #include "core/datamodules/data_module_velmo.h"
 
 #include "core/locks/blocco_riga.h"
+#include "core/locks/qor_db_utility.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/text/stringhe.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -179,6 +181,30 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
     // The connection's own message has been shown when it failed; the callers must not go on
     // working on a disconnected archive.
     return ctx->IBDatabase5.connected();
+}
+
+QVector<TRigaCliente> TDataModuleVelmo::ElencoClienti(const QString& ricerca) const
+{
+    QVector<TRigaCliente> righe;
+    TTabXForm* ctx = Contesto();
+    if (!ctx || !ctx->IBDatabase1.connected())
+        return righe;
+    db::Transaction t(ctx->IBDatabase1, OpzioniSoloLettura());
+    db::Query q(ctx->IBDatabase1, t);
+    QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  CODICE, RAGSOC"),
+                    QStringLiteral("FROM"), QStringLiteral("  CLIENTI"),
+                    QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
+    if (!ricerca.isEmpty())
+        sql << QStringLiteral("  AND") << QStringLiteral("  RAGSOC CONTAINING :RICERCA");
+    sql << QStringLiteral("ORDER BY RAGSOC, CODICE");
+    q.setSql(sql);
+    if (!ricerca.isEmpty())
+        q.setString(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
+    for (q.open(); !q.eof(); q.next())
+        righe.push_back({q.field(0).asString(), q.field(1).asString()});
+    q.close();
+    t.commit();
+    return righe;
 }
 
 void LiberaDataModule(TCellaDataModule*& cella)

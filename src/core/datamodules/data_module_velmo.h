@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <array>
 #include <memory>
@@ -11,6 +12,13 @@
 namespace core {
 
 class TBloccoRiga;
+
+// One patient of the services card's list.
+struct TRigaCliente
+{
+    QString Codice;
+    QString RagSoc;
+};
 
 // The data module every entry function makes right after the context object: the company
 // parameters copied into MemTabX, the main-archive connection, the row locks of performed
@@ -40,6 +48,13 @@ public:
     QString RicercaPagamento(const QString& codiceCorrente);
 
     bool CheckCollegamentoContabilita();
+
+    // The services card's patients whose name contains `ricerca` (every patient when it is
+    // empty; a typed apostrophe is looked for as the acute accent it is stored as), by name
+    // and code. Read in a short read-only transaction of its own, so the list shows what the
+    // other operators have committed and holds nothing open. Lets db::Error through; empty
+    // without a main archive.
+    QVector<TRigaCliente> ElencoClienti(const QString& ricerca) const;
 
 protected:
     // The call into the lookup library behind RicercaQorForm (owner window 0, the data

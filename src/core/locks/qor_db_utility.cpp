@@ -113,6 +113,11 @@ std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database)
     return AvviaTransazione(database, kTpbBlocco);
 }
 
+db::TransactionOptions OpzioniSoloLettura()
+{
+    return {db::TransactionOptions::Isolation::ReadCommitted, true, true};
+}
+
 qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
                                 qint64 passo)
 {

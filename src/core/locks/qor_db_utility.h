@@ -46,6 +46,10 @@ std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
 // The same with "isc_tpb_concurrency" and "isc_tpb_nowait".
 std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database);
 
+// A short read that sees what the other operators have committed and holds nothing: read
+// committed, read only. Lists and look-ups read in a transaction of their own with these.
+db::TransactionOptions OpzioniSoloLettura();
+
 // GEN_ID(generator, step) read in a short transaction of its own. A name that is not a plain
 // identifier or not a generator of the archive is refused with db::Error.
 qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,

@@ -111,6 +111,11 @@ QString TogliSpaziInCoda(const QString& Testo)
     return Testo.left(n);
 }
 
+QString ConAccentoAcuto(QString Testo)
+{
+    return Testo.replace(QLatin1Char('\''), QChar(0x00B4));
+}
+
 QString TogliSpazi(const QString& Testo)
 {
     QString t = Testo;

@@ -25,6 +25,9 @@ QString EstraiCampoDaLista(const QString& Lista, int Numero, const QString& Sepa
 QString EstraiCampoDaListaW(const QString& Lista, int Numero, const QString& Separatore);
 
 QString TogliSpaziInCoda(const QString& Testo);
+// The text with every apostrophe turned into the acute accent (U+00B4), as texts typed for
+// the archive are stored and looked for.
+QString ConAccentoAcuto(QString Testo);
 QString TogliSpazi(const QString& Testo);
 // Every CR and every LF becomes one blank (a CR LF pair gives two).
 QString SostituisciACapoConSpazio(const QString& Testo);

@@ -2,6 +2,7 @@
 
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
+#include "core/locks/qor_db_utility.h"
 
 #include <QDate>
 
@@ -15,11 +16,6 @@ namespace {
 constexpr int kSmallInt = 7, kInteger = 8, kFloat = 10, kDate = 12, kChar = 14, kBigInt = 16,
               kDouble = 27, kTimestamp = 35, kVarchar = 37, kBlob = 261,
               kBlobTesto = 1000; // a blob of sub-type text, as the catalogue is read here
-
-db::TransactionOptions SoloLettura()
-{
-    return {db::TransactionOptions::Isolation::ReadCommitted, true, true};
-}
 
 // The text of a value as the list shows it and the answer carries it: dates day/month/year,
 // decimals with a comma.
@@ -83,7 +79,7 @@ struct TRicercaQor::Decodifica
 
 TRicercaQor::TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto,
                          db::Database& archivio)
-    : r_(richiesta), ctx_(contesto), db_(archivio), letture_(archivio, SoloLettura())
+    : r_(richiesta), ctx_(contesto), db_(archivio), letture_(archivio, OpzioniSoloLettura())
 {
 }
 
@@ -97,7 +93,7 @@ bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
         errore = QStringLiteral("nome di tabella non valido: ") + tabella;
         return false;
     }
-    db::Transaction tr(database, SoloLettura());
+    db::Transaction tr(database, OpzioniSoloLettura());
     db::Query q(database, tr);
     q.setSql(QStringList{
         QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO,"),
@@ -158,7 +154,7 @@ TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro,
         }
         a->Db = a->Proprio.get();
     }
-    a->Tr = std::make_unique<db::Transaction>(*a->Db, SoloLettura());
+    a->Tr = std::make_unique<db::Transaction>(*a->Db, OpzioniSoloLettura());
     archivi_.push_back(std::move(a));
     return archivi_.back().get();
 }

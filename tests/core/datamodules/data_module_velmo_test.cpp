@@ -165,6 +165,30 @@ TEST_F(DataModuleVelmoTest, RowLocksOfTwoCallsExcludeEachOther)
     EXPECT_EQ(test::scalar(*utenti, "SELECT COUNT(*) FROM UTENTI"), "2");
 }
 
+// The services card's list: read apart from the shared lock transaction, so it sees what
+// another operator committed meanwhile and leaves nothing open behind it.
+TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
+{
+    auto c = chiamataConArchivio();
+    auto codici = [&](const QString& ricerca) {
+        QStringList r;
+        for (const TRigaCliente& riga : c->dm->ElencoClienti(ricerca))
+            r << riga.Codice + QLatin1Char(' ') + riga.RagSoc;
+        return r;
+    };
+    EXPECT_EQ(codici({}), (QStringList{"0000002 BIANCHI ANNA", "0000003 D´ANGELO LUCA",
+                                       "0000001 ROSSI MARIO"}));
+    // A typed apostrophe finds the name stored with the acute accent.
+    EXPECT_EQ(codici("d'ang"), QStringList{"0000003 D´ANGELO LUCA"});
+    EXPECT_TRUE(codici("nessuno").isEmpty());
+    EXPECT_FALSE(c->ctx->IBTransaction1.active());
+
+    auto altro = test::attachArchive(archivio);
+    altro->executeImmediate(
+        "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0000004', 'AMATI ADA')");
+    EXPECT_EQ(codici("ada"), QStringList{"0000004 AMATI ADA"});
+}
+
 TEST_F(DataModuleVelmoTest, KeysThatAreNotNumbersLockNothing)
 {
     auto c = chiamataConArchivio();
