@@ -1,6 +1,7 @@
 #include "core/context/tabx_form.h"
 
 #include "core/context/connessione_archivio.h"
+#include "core/locks/qor_db_utility.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -13,7 +14,7 @@ namespace core {
 
 TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
     : QObject(owner),
-      IBTransaction1(IBDatabase1, db::TransactionOptions::nowait()),
+      IBTransaction1(IBDatabase1),
       IBTransaction2(IBDatabase2),
       IBTransaction3(IBDatabase3),
       IBTransaction4(IBDatabase4),
@@ -23,7 +24,7 @@ TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
       Modalita(modalita)
 {
     // The lock transactions of the main archive are snapshots that fail at once on a conflict.
-    IBTransaction1.setItems({db::TpbConcurrency, db::TpbNowait});
+    ImpostaTransazioneNowait(IBTransaction1);
     IBDatabase1.setDefaultTransaction(&IBTransaction1);
     IBDatabase2.setDefaultTransaction(&IBTransaction2);
     IBDatabase3.setDefaultTransaction(&IBTransaction3);
@@ -73,13 +74,7 @@ void TTabXForm::CreaTabScript()
 {
     try {
         QueryMarvito.close();
-        QueryMarvito.setSql(QStringList{
-            QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"),
-            QStringLiteral("WHERE RDB$RELATION_NAME='TABSCRIPT'")});
-        QueryMarvito.open();
-        const bool esiste = !QueryMarvito.eof();
-        QueryMarvito.close();
-        if (esiste)
+        if (EsisteTabella(QStringLiteral("TABSCRIPT"), IBDatabaseUser, TransazioneUser))
             return;
     } catch (const db::Error&) {
         // Falls through to the creation, which reports the failure.

@@ -1,5 +1,6 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
+#include "core/datamodules/parametri_ditta.h"
 #include "core/files/file_utils.h"
 #include "core/locks/blocco_riga.h"
 #include "core/locks/qor_db_utility.h"
@@ -16,7 +17,7 @@ namespace core {
 namespace {
 
 // Company parameters copied into MemTabX: caption read, key stored.
-const std::pair<const char*, const char*> kParametriDitta[] = {
+constexpr TParametroDitta kParametriDitta[] = {
     {"Archivio Kestrum", "Archivio"},
     {"Directory bin", "BinDir"},
     {"Attiva contabilità", "AttivaContabilita"},
@@ -30,13 +31,6 @@ const std::pair<const char*, const char*> kParametriDitta[] = {
     {"Standard Contabilità", "StandardContabilita"},
     {"PercorsoImmagini", "PercorsoImm"},
 };
-
-std::unique_ptr<db::Transaction> transazioneBlocco(db::Database& database)
-{
-    auto t = std::make_unique<db::Transaction>(database);
-    t->setItems({db::TpbConcurrency, db::TpbNowait});
-    return t;
-}
 
 void avvia(db::Transaction* t)
 {
@@ -75,21 +69,9 @@ TDataModuleKestrumF::TDataModuleKestrumF(QObject* owner, TCellaContesto* cella)
     if (!ctx)
         return;
     const QString utente = QString::number(ctx->GetNumUser());
-    for (const auto& [didascalia, chiave] : kParametriDitta) {
-        QString valore;
-        try {
-            valore = ctx->CaricaParametro(QString::fromUtf8(didascalia));
-        } catch (const db::Error&) {
-            // No user archive: the parameter reads as absent.
-        }
-        ctx->Inserisci(QStringLiteral("MRV"), QString::fromUtf8(chiave), {}, valore, {}, {}, {},
-                       {}, utente);
-    }
-
+    CopiaParametriDitta(*ctx, kParametriDitta);
     if (!TFile::Esiste(ctx->GetV(QStringLiteral("Archivio")))) {
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: l'archivio Kestrum non è stato trovato.\r\n"
-                           "Impossibile procedere"));
+        ui::prompts().warning(AvvisoArchivioMancante());
         return;
     }
     if (!ctx->IBDatabase1.connected())
@@ -110,11 +92,11 @@ TDataModuleKestrumF::TDataModuleKestrumF(QObject* owner, TCellaContesto* cella)
     };
     // In the order the windows have always seen them; the recommended-services one waits for
     // its archive, which its window connects.
-    lockAgeRig_ = transazioneBlocco(d1);
-    lockFatture_ = transazioneBlocco(d1);
-    lockFattur2_ = transazioneBlocco(d1);
-    lockPreFatt_ = transazioneBlocco(d1);
-    lockFtProf_ = transazioneBlocco(d1);
+    lockAgeRig_ = NuovaTransazioneNowait(d1);
+    lockFatture_ = NuovaTransazioneNowait(d1);
+    lockFattur2_ = NuovaTransazioneNowait(d1);
+    lockPreFatt_ = NuovaTransazioneNowait(d1);
+    lockFtProf_ = NuovaTransazioneNowait(d1);
     profess_ = blocco("PROFESS", "CODICE");
     profApp_ = blocco("PROFAPP", "CODICE");
     prestaz_ = blocco("PRESTAZ", "CODICEPROFESSIONISTA");
@@ -432,7 +414,7 @@ void TDataModuleKestrumF::DecodificaTelefonoNote(const QString& codiceCliente, Q
             }
         }
     }
-    testo.replace(QLatin1Char('\''), QChar(0x00B4));
+    testo = ConAccentoAcuto(testo);
 }
 
 bool TDataModuleKestrumF::DecodificaPercorsoBase(const QString& idPercorso, QString& cartella)

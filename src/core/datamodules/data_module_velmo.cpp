@@ -1,26 +1,20 @@
 #include "core/datamodules/data_module_velmo.h"
 
+#include "core/datamodules/parametri_ditta.h"
+#include "core/files/file_utils.h"
 #include "core/locks/blocco_riga.h"
 #include "core/locks/qor_db_utility.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
-#include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
-
-#include <QFileInfo>
 
 namespace core {
 
 namespace {
 
 // The company parameters the module needs, by caption, and their names in MemTabX.
-struct ParametroDitta
-{
-    const char* didascalia;
-    const char* nome;
-};
-constexpr ParametroDitta kParametriDitta[] = {
+constexpr TParametroDitta kParametriDitta[] = {
     {"Archivio Kestrum", "Archivio"},
     {"Directory bin", "BinDir"},
     {"Attiva contabilità", "AttivaContabilita"},
@@ -31,17 +25,6 @@ constexpr ParametroDitta kParametriDitta[] = {
     {"PercorsoImmagini", "PercorsoImm"},
 };
 
-// An empty path names nothing (QDir would take it for the current folder).
-bool EsisteFile(const QString& percorso)
-{
-    return !percorso.trimmed().isEmpty() && QFileInfo(os::nativePath(percorso)).isFile();
-}
-
-bool EsisteCartella(const QString& percorso)
-{
-    return !percorso.trimmed().isEmpty() && QFileInfo(os::nativePath(percorso)).isDir();
-}
-
 } // namespace
 
 TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
@@ -51,26 +34,12 @@ TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
     if (!ctx)
         return;
 
-    const QString utente = QString::number(ctx->GetNumUser());
-    for (const ParametroDitta& p : kParametriDitta) {
-        QString valore;
-        try {
-            valore = ctx->CaricaParametro(QString::fromUtf8(p.didascalia));
-        } catch (const db::Error&) {
-            // An unreadable user archive reads as a missing parameter: the row is still made,
-            // empty, and the missing archive is reported below.
-        }
-        ctx->Inserisci(QStringLiteral("MRV"), QString::fromUtf8(p.nome), {}, valore, {}, {}, {},
-                       {}, utente);
-    }
-
-    if (EsisteFile(ctx->GetV(QStringLiteral("Archivio")))) {
+    CopiaParametriDitta(*ctx, kParametriDitta);
+    if (TFile::Esiste(ctx->GetV(QStringLiteral("Archivio")))) {
         if (!ctx->IBDatabase1.connected())
             ctx->ConnettiDatabase1(QStringLiteral("Archivio"));
     } else {
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: l'archivio Kestrum non è stato trovato.\n"
-                           "Impossibile procedere"));
+        ui::prompts().warning(AvvisoArchivioMancante());
     }
 
     if (!ctx->IBDatabase1.connected())
@@ -163,7 +132,7 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
         ui::prompts().warning(QStringLiteral("Collegamento con la contabilità non abilitato"));
         return false;
     }
-    if (!EsisteCartella(ctx->GetV(QStringLiteral("ContabDir")))) {
+    if (!TDirectory::Esiste(ctx->GetV(QStringLiteral("ContabDir")))) {
         ui::prompts().warning(QStringLiteral("La directory contabilità non è stata trovata"));
         return false;
     }
@@ -172,7 +141,7 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
                                              "fatture sono accessibili solo in modalità FB"));
         return false;
     }
-    if (!EsisteFile(ctx->GetV(QStringLiteral("ContabArchivioFB")))) {
+    if (!TFile::Esiste(ctx->GetV(QStringLiteral("ContabArchivioFB")))) {
         ui::prompts().warning(QStringLiteral("L'archivio Brelona FB non è stato trovato"));
         return false;
     }

@@ -1,12 +1,14 @@
 #include "core/locks/blocco_riga.h"
 
+#include "core/locks/qor_db_utility.h"
+
 namespace core {
 
 TBloccoRiga::TBloccoRiga(db::Database& database, const QString& tabella,
                          const QString& chiave)
-    : transazione_(database, db::TransactionOptions::nowait()), chiave_(chiave)
+    : transazione_(database), chiave_(chiave)
 {
-    transazione_.setItems({db::TpbConcurrency, db::TpbNowait});
+    ImpostaTransazioneNowait(transazione_);
     locker_.ImpostaTransazione(transazione_);
     locker_.Tabella = tabella;
     locker_.CampiChiave = QStringList{chiave};

@@ -99,6 +99,11 @@ void ImpostaParametriTPB(db::Transaction& transazione, std::uint32_t insieme)
     transazione.setItems(std::move(voci));
 }
 
+void ImpostaTransazioneNowait(db::Transaction& transazione)
+{
+    ImpostaParametriTPB(transazione, kTpbBlocco);
+}
+
 std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
                                                   std::uint32_t insieme)
 {
@@ -110,7 +115,9 @@ std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
 
 std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database)
 {
-    return AvviaTransazione(database, kTpbBlocco);
+    auto t = NuovaTransazioneNowait(database);
+    t->start();
+    return t;
 }
 
 db::TransactionOptions OpzioniSoloLettura()
@@ -139,7 +146,7 @@ qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& databas
 std::unique_ptr<db::Transaction> NuovaTransazioneNowait(db::Database& database)
 {
     auto t = std::make_unique<db::Transaction>(database);
-    ImpostaParametriTPB(*t, kTpbBlocco);
+    ImpostaTransazioneNowait(*t);
     return t;
 }
 

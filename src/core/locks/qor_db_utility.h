@@ -38,6 +38,10 @@ constexpr std::uint32_t kTpbBlocco = (1u << db::TpbConcurrency) | (1u << db::Tpb
 
 // Ends the transaction by rollback when active and gives it the selected items, in item order.
 void ImpostaParametriTPB(db::Transaction& transazione, std::uint32_t insieme);
+// Makes the transaction a lock transaction: "isc_tpb_concurrency" and "isc_tpb_nowait", and
+// nothing else. Every lock transaction of the system is made through here (the routines below
+// included), so that all of them fail at once on a conflict in the same way.
+void ImpostaTransazioneNowait(db::Transaction& transazione);
 
 // A new transaction on the database with the selected items, already started; the caller owns
 // it.

@@ -24,7 +24,7 @@ TSemaforiSituazioni::TSemaforiSituazioni(QObject* owner, qint16 operatore,
                                          db::Database& database)
     : QObject(owner), Database(&database), TransazioneBlocco(database), Operatore(operatore)
 {
-    ImpostaParametriTPB(TransazioneBlocco, kTpbBlocco);
+    ImpostaTransazioneNowait(TransazioneBlocco);
     Locker.ImpostaTransazione(TransazioneBlocco);
     Locker.Tabella = QStringLiteral("SEMAFORI_SITUAZIONI");
     Locker.CampiChiave << kNomeSituazione;

@@ -4,6 +4,8 @@
 
 #include "core/context/tabx_form.h"
 
+#include "core/text/stringhe.h"
+
 #include "platform/ini/ini_file.h"
 #include "platform/ui/prompts.h"
 
@@ -14,12 +16,6 @@
 namespace core {
 
 namespace {
-
-// Other programs read TABX texts with the apostrophe turned into the acute accent.
-QString conAccento(QString s)
-{
-    return s.replace(QLatin1Char('\''), QChar(0x00B4));
-}
 
 QVariant testoONull(const QString& s)
 {
@@ -96,7 +92,7 @@ bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore
                            bool perUtente)
 {
     const QString colonna = memo ? QStringLiteral("MEMO") : QStringLiteral("TESTO");
-    const QString convertito = conAccento(valore);
+    const QString convertito = ConAccentoAcuto(valore);
     try {
         db::Query q(IBDatabase1, IBTransaction1);
         QStringList dove{QStringLiteral("WHERE (NOME=:NOME)")};
@@ -171,7 +167,7 @@ QString TTabXForm::ValoreTabXUserCheckGen(const QString& nome)
                              QStringLiteral("VALUES(GEN_ID(CODICETABXCOUNTER,1),"),
                              QStringLiteral(":NOME,:TESTO,:UTENTE)")});
         q.setString(QStringLiteral("NOME"), nome);
-        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(valore)));
+        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(valore)));
         q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
         q.execute();
         IBTransaction1.commitRetaining();
@@ -235,9 +231,9 @@ bool TTabXForm::AggiungiParametroInTabX(const QString& progetto, const QString& 
             QStringLiteral(":LIVELLO2,"), QStringLiteral(":UTENTE)")});
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(testo)));
+        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(testo)));
         q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), testoONull(conAccento(memo)));
+        q.setValue(QStringLiteral("MEMO"), testoONull(ConAccentoAcuto(memo)));
         q.setValue(QStringLiteral("LIVELLO1"), testoONull(livello1));
         q.setValue(QStringLiteral("LIVELLO2"), testoONull(livello2));
         q.execute();
@@ -266,9 +262,9 @@ bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& si
                  kChiaveTabX);
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), testoONull(conAccento(testo)));
+        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(testo)));
         q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), testoONull(conAccento(memo)));
+        q.setValue(QStringLiteral("MEMO"), testoONull(ConAccentoAcuto(memo)));
         q.execute();
         IBTransaction1.commit();
         return true;

@@ -3,6 +3,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
 #include "core/locks/qor_db_utility.h"
+#include "core/text/stringhe.h"
 
 #include <QDate>
 
@@ -37,14 +38,6 @@ QString TestoCampo(const db::Field& f)
     default:
         return f.asString();
     }
-}
-
-QString SenzaBlanchiFinali(const QString& s)
-{
-    int n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
 }
 
 // A label without its shortcut marker: "&&" stands for one "&".
@@ -264,10 +257,9 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
 
     QHash<QString, QString> cercati;
     for (int i = 0; i < campiRic_.size() && i < testi.size(); ++i) {
-        QString testo = testi[i];
-        if (testo.trimmed().isEmpty())
+        if (testi[i].trimmed().isEmpty())
             continue;
-        testo.replace(QLatin1Char('\''), QChar(0x00B4));
+        QString testo = ConAccentoAcuto(testi[i]);
         const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
         const QString parametro = QStringLiteral("R%1").arg(i);
         switch (tipi_.value(campi_[campiRic_[i]])) {
@@ -359,7 +351,7 @@ int TRicercaQor::Posizione(const QVector<TRigaQor>& righe) const
         bool uguale = true;
         for (const TCampoPosizione& p : r_.PosizionaCampo) {
             const int i = campi_.indexOf(p.NomeCampo.toUpper());
-            if (SenzaBlanchiFinali(righe[riga].Campi[i]) != SenzaBlanchiFinali(p.ValoreCampo)) {
+            if (TogliSpaziInCoda(righe[riga].Campi[i]) != TogliSpaziInCoda(p.ValoreCampo)) {
                 uguale = false;
                 break;
             }

@@ -58,7 +58,7 @@ TEST(DataModuleKestrumF, MissingMainArchiveWarnsAndLeavesAModuleWithoutLocks)
     db::runScript(*op.utenti, "UPDATE TABMARVITO SET VALORE='/nessuna/parte.fdb';");
     test::Operatore& o = op.apri(1);
     EXPECT_EQ(op.prompts->texts(Kind::Warning),
-              QStringList{"Attenzione: l'archivio Kestrum non è stato trovato.\r\n"
+              QStringList{"Attenzione: l'archivio Kestrum non è stato trovato.\n"
                           "Impossibile procedere"});
     EXPECT_EQ(o.dm->CodiceProgetto, 0);
     EXPECT_EQ(o.dm->Situazioni[5], 0);

@@ -1,3 +1,4 @@
+#include "core/locks/blocco_riga.h"
 #include "core/locks/qor_db_utility.h"
 #include "support/archivi.h"
 
@@ -43,6 +44,9 @@ TEST(QorDBUtility, ParametriTPBFromTheBitSet)
     auto nuova = NuovaTransazioneNowait(*d);
     EXPECT_FALSE(nuova->active());
     EXPECT_EQ(nuova->params(), casi[0].righe);
+    // The row locks' own transactions are lock transactions of the same kind.
+    TBloccoRiga blocco(*d, "TABELLA", "CODICE");
+    EXPECT_EQ(blocco.Transazione().params(), casi[0].righe);
 }
 
 TEST(QorDBUtility, ClassificaTipoCampo)
