@@ -4,6 +4,7 @@
 #include "api/velmo_api.h"
 
 #include "core/context/formati.h"
+#include "core/ui/dialoghi_motore.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
@@ -33,6 +34,7 @@ int32_t Entrata(F&& apri)
 {
     try {
         AssicuraApplicazione();
+        core::InstallaDialoghiMotore();
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const std::exception& e) {

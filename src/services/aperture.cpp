@@ -3,6 +3,8 @@
 #include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
 
+#include "core/datamodules/chiamata.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -13,53 +15,25 @@ namespace services {
 
 namespace {
 
-// The objects of one call.
-struct Chiamata
-{
-    TCellaContesto* contesto = nullptr;
-    TCellaDataModule* dataModule = nullptr;
-
-    void Libera()
-    {
-        LiberaDataModule(dataModule);
-        LiberaContesto(contesto);
-    }
-};
-
-// Context object and module data module; false (everything freed) when the main archive is
-// not connected: the data module has already said why.
-bool Avvio(int utente, Chiamata& c)
-{
-    auto* ctx = new TTabXForm(qApp, 0);
-    c.contesto = new TCellaContesto{ctx};
-    ctx->SetUserPerNum(utente);
-    c.dataModule = new TCellaDataModule{new TDataModuleVelmo(qApp, c.contesto)};
-    if (!ctx->IBDatabase1.connected()) {
-        c.Libera();
-        return false;
-    }
-    return true;
-}
-
 template <typename Finestra>
 void ApriSenzaAttesa(int utente, int idFinestra)
 {
-    Chiamata c;
-    if (!Avvio(utente, c))
+    std::unique_ptr<TChiamata> c = TChiamata::Avvia(utente, qApp);
+    if (!c)
         return;
-    auto* f = new Finestra(nullptr, c.dataModule);
-    f->CellaFinestra = new TCellaFinestra{f};
-    c.contesto->Contesto->ScritturaHandleDiApertura(idFinestra, static_cast<qint64>(f->winId()));
-    f->AperturaEsterna = true;
+    auto* f = new Finestra(nullptr, c->CellaDataModule());
+    f->CellaFinestra = std::make_unique<TCellaFinestra>(TCellaFinestra{f});
+    c->Contesto()->ScritturaHandleDiApertura(idFinestra, static_cast<qint64>(f->winId()));
+    f->PrendiChiamata(std::move(c));
     f->show();
 }
 
 void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
 {
-    Chiamata c;
-    if (!Avvio(utente, c))
+    std::unique_ptr<TChiamata> c = TChiamata::Avvia(utente, qApp);
+    if (!c)
         return;
-    auto* f = new TGestPresForm(nullptr, c.dataModule);
+    auto f = std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule());
     f->PosizionaCliente(codiceCliente);
     f->ModalitaCliente = true;
     f->ColoraPanelAgenda(33023);
@@ -69,11 +43,11 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
     }
     f->setWindowModality(Qt::ApplicationModal);
     QEventLoop attesa;
-    QObject::connect(f, &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
+    QObject::connect(f.get(), &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
     f->show();
     attesa.exec();
-    delete f;
-    c.Libera();
+    // The window goes first, then the call's objects.
+    f.reset();
 }
 
 } // namespace

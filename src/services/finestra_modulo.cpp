@@ -24,9 +24,12 @@ TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModu
     setFont(QFont(QStringLiteral("Tahoma"), 10));
 }
 
-TFinestraModulo::~TFinestraModulo()
+TFinestraModulo::~TFinestraModulo() = default;
+
+void TFinestraModulo::PrendiChiamata(std::unique_ptr<TChiamata> chiamata)
 {
-    delete CellaFinestra;
+    chiamata_ = std::move(chiamata);
+    AperturaEsterna = true;
 }
 
 TDataModuleVelmo* TFinestraModulo::DataModule() const
@@ -80,8 +83,9 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     }
     AllaChiusura();
     if (AperturaEsterna) {
-        LiberaDataModule(CellaDataModule);
-        LiberaContesto(CellaContesto);
+        CellaDataModule = nullptr;
+        CellaContesto = nullptr;
+        chiamata_.reset();
         setAttribute(Qt::WA_DeleteOnClose);
     }
     event->accept();

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/datamodules/data_module_velmo.h"
+#include "core/datamodules/chiamata.h"
 
 #include <QWidget>
+
+#include <memory>
 
 namespace services {
 
@@ -28,9 +30,11 @@ public:
 
     core::TCellaDataModule* CellaDataModule;
     core::TCellaContesto* CellaContesto;
-    TCellaFinestra* CellaFinestra = nullptr;
-    // Opened by the host without waiting: the window owns the call's objects.
+    std::unique_ptr<TCellaFinestra> CellaFinestra;
+    // Opened by the host without waiting: the window holds the call's objects (PrendiChiamata)
+    // and ends them when it closes.
     bool AperturaEsterna = false;
+    void PrendiChiamata(std::unique_ptr<core::TChiamata> chiamata);
     // Made with a data module of its own (the openers always lend theirs).
     bool PossiedeDataModule = false;
     const int SituazioneFinestra;
@@ -53,6 +57,9 @@ protected:
     // What a window stores when it closes, before the call's objects go.
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<core::TChiamata> chiamata_;
 };
 
 } // namespace services

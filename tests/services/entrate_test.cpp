@@ -5,6 +5,7 @@
 #include "platform/ui/geometry.h"
 #include "services/gest_pres_form.h"
 #include "support/archivi.h"
+#include "support/ditta.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QAction>
@@ -57,19 +58,11 @@ int oggettiDellaChiamata()
 class Entrate : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        utenti = test::createUserArchive(base);
-        QDir().mkpath(base.path("DEMO"));
-        archivio = base.path("DEMO/archivio.fdb");
-        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(libreria.load()) << libreria.path().toStdString(); }
     void ImpostaArchivio()
     {
-        test::createMainArchive(archivio, true)->detach();
-        TTabXForm ctx(nullptr, 0);
-        ctx.SetUserPerNum(1);
-        ctx.ScriviParametroMarvito("DEMO", "Archivio Kestrum", archivio);
+        ditta.creaArchivio();
+        ditta.collegaArchivio();
     }
     template <typename T>
     T entrata(const char* nome)
@@ -78,9 +71,10 @@ protected:
         EXPECT_NE(f, nullptr) << nome;
         return f;
     }
-    test::BaseFolder base;
-    std::unique_ptr<db::Database> utenti;
-    QString archivio;
+    test::Ditta ditta;
+    test::BaseFolder& base = ditta.base;
+    std::unique_ptr<db::Database>& utenti = ditta.utenti;
+    const QString& archivio = ditta.archivio;
     test::PilotaDialoghi prompts;
     os::Library libreria{QStringLiteral("Velmo")};
 };

@@ -7,6 +7,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/ditta.h"
 
 #include <QDir>
 
@@ -24,27 +25,19 @@ class DueOperatori
 public:
     DueOperatori()
     {
-        utenti = createUserArchive(base);
-        principale = createMainArchive(base.path(QStringLiteral("archivio.fdb")));
+        ditta.creaArchivio(false);
+        principale = attachArchive(ditta.archivio);
         consigliate = createArchive(base.path(QStringLiteral("consigliate.fdb")),
                                     {QStringLiteral("prestazconsigliate.sql")});
-        for (const auto& [utente, ditta] : {std::pair{"1", "DEMO"}, std::pair{"2", "ALTRA"}})
-            parametro(utente, ditta, "Archivio Kestrum", base.path("archivio.fdb"));
+        ditta.collegaArchivio();
+        ditta.parametro(2, "ALTRA", "Archivio Kestrum", ditta.archivio);
     }
 
     // A user's company parameter in the user archive.
-    void parametro(const char* utente, const char* ditta, const char* nome, const QString& v)
+    void parametro(const char* utente, const char* nomeDitta, const char* nome, const QString& v)
     {
-        db::Transaction t(*utenti);
-        db::Query q(*utenti, t);
-        q.setSql(QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO, VALORE)"
-                                " VALUES (:U, :I, :P, :V)"));
-        q.setString(QStringLiteral("U"), QString::fromUtf8(utente));
-        q.setString(QStringLiteral("I"), QString::fromUtf8(ditta));
-        q.setString(QStringLiteral("P"), QString::fromUtf8(nome));
-        q.setString(QStringLiteral("V"), v);
-        q.execute();
-        t.commit();
+        ditta.parametro(QString::fromUtf8(utente).toInt(), QString::fromUtf8(nomeDitta),
+                        QString::fromUtf8(nome), v);
     }
 
     // Makes operator n (1 or 2): context, recommended-services connection, data module.
@@ -63,9 +56,11 @@ public:
     void esegui(const QString& script) { db::runScript(*principale, script); }
     QString main(const QString& sql) { return scalar(*principale, sql); }
 
-    BaseFolder base;
+    Ditta ditta;
+    BaseFolder& base = ditta.base;
+    std::unique_ptr<db::Database>& utenti = ditta.utenti;
     ui::ScopedPrompts prompts;
-    std::unique_ptr<db::Database> utenti, principale, consigliate;
+    std::unique_ptr<db::Database> principale, consigliate;
     Operatore a, b;
 };
 

@@ -1,7 +1,5 @@
 #include "core/context/connessione_archivio.h"
 
-#include "core/ui/nim_forms.h"
-
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
@@ -9,10 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QLabel>
-#include <QLineEdit>
-#include <QWidget>
 
 namespace core {
 
@@ -22,29 +16,10 @@ const QString kSezione = QStringLiteral("CONFIG");
 
 TConnettoreArchivi* connettoreInstallato = nullptr;
 
-// The two-field dialog that asks for the computer holding the database and its disk.
-bool chiediConDialogo(QObject* owner, QString& server, QString& disco)
-{
-    TNimIn2Form f(qobject_cast<QWidget*>(owner));
-    f.setWindowTitle(QStringLiteral("Non trovato dati.ini"));
-    f.Label1->setText(QStringLiteral("Inserire il nome del computer e la lettera della sua") +
-                      QLatin1Char('\n') +
-                      QStringLiteral("unità disco dove risulta ospitato (o sarà ospitato) il "
-                                     "database"));
-    f.Label1->move(f.Label1->x(), f.Label1->y() - 10);
-    f.setFont(QFont(QStringLiteral("Arial"), 8));
-    f.Edit1->clear();
-    f.exec();
-    if (f.Esito != 1)
-        return false;
-    server = f.Edit1->text();
-    disco = f.Edit2->text();
-    return true;
-}
-
+// Empty until the libraries' entries install the dialog: the engine itself asks nobody.
 TRichiestaServer& richiestaServer()
 {
-    static TRichiestaServer r = chiediConDialogo;
+    static TRichiestaServer r;
     return r;
 }
 

@@ -38,8 +38,9 @@ QString UtenteAmministratore();
 QString PasswordAmministratore();
 
 // The server name and disk letter asked of the user when dati.ini names no server. The
-// program shows the two-field input dialog; tests install a scripted answer. Answers false
-// when the user cancels.
+// libraries' entries install the two-field input dialog (InstallaDialoghiMotore); tests
+// install a scripted answer; with nothing installed nobody is asked. Answers false when the
+// user cancels.
 using TRichiestaServer = std::function<bool(QObject* owner, QString& server, QString& disco)>;
 TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta);
 

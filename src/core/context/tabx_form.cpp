@@ -439,13 +439,4 @@ void TTabXForm::Inserisci(const QString& tipo, const QString& nome, const QStrin
     MemTabX.setValue(QStringLiteral("Livello2"), livello2);
 }
 
-void LiberaContesto(TCellaContesto*& cella)
-{
-    if (!cella)
-        return;
-    delete cella->Contesto;
-    delete cella;
-    cella = nullptr;
-}
-
 } // namespace core

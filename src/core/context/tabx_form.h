@@ -12,7 +12,7 @@
 namespace core {
 
 class TDataSetTabella;
-class TPulsanteSalva;
+class TStatoSalva;
 
 // The context object of one call of the library: who the user is, where users and their
 // parameters live (the mode), the connections to the user archive and to up to five further
@@ -141,43 +141,40 @@ public:
 
     // -----------------------------------------------------------------------------------------
     // Edit cycle of the simple table windows, generators and calls into sibling libraries
-    // (edit_tabella.cpp). The bookmark, its validity and the save button belong to the window.
+    // (edit_tabella.cpp). The bookmark, its validity and the save state belong to the window,
+    // which shows the state on its save button.
 
     void AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool vai);
     void ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                           TPulsanteSalva& pulsante);
+                           TStatoSalva& stato);
     void ChiudiTransEAggiorna(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TPulsanteSalva& pulsante);
+                              TStatoSalva& stato);
     void NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TPulsanteSalva& pulsante);
-    void NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                       TPulsanteSalva& pulsante, const QString& tabella);
+                        TStatoSalva& stato);
+    void NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato,
+                       const QString& tabella);
     void NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TPulsanteSalva& pulsante, const QString& generatore);
+                              TStatoSalva& stato, const QString& generatore);
     void NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                          TPulsanteSalva& pulsante, const QString& tabella,
-                          const QString& generatore);
-    void Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                 TPulsanteSalva& pulsante);
-    bool Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                 TPulsanteSalva& pulsante);
-    void Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TPulsanteSalva& pulsante,
+                          TStatoSalva& stato, const QString& tabella, const QString& generatore);
+    void Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato);
+    bool Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato);
+    void Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato,
                 const QString& tabella);
-    void Chiudi(TDataSetTabella& ds, TPulsanteSalva& pulsante);
+    void Chiudi(TDataSetTabella& ds, TStatoSalva& stato);
     void AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                 TPulsanteSalva& pulsante);
+                                 TStatoSalva& stato);
     // The row lock taken before an edit starts; false (after the warning) stops the edit.
-    bool EventoBeforeEditDataSet(TDataSetTabella& ds, TPulsanteSalva& pulsante,
-                                 const QString& tabella);
+    bool EventoBeforeEditDataSet(TDataSetTabella& ds, TStatoSalva& stato, const QString& tabella);
     void SetVerde(const QString& percorso) { PercorsoVerde = percorso; }
     void SetRosso(const QString& percorso) { PercorsoRosso = percorso; }
 
     // The next value of a generator of the main archive (each call consumes one).
     QString ValoreGeneratore(const QString& nome);
     bool CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TPulsanteSalva& pulsante, const QString& nome);
-    bool SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                       TPulsanteSalva& pulsante, const QString& nome, qint64 valore);
+                        TStatoSalva& stato, const QString& nome);
+    bool SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato,
+                       const QString& nome, qint64 valore);
     bool CheckGeneratore(TDataSetTabella& ds, const QString& nome);
 
     // Calls an entry (one integer argument) of a library of the program's libraries folder,
@@ -223,8 +220,5 @@ struct TCellaContesto
 {
     TTabXForm* Contesto = nullptr;
 };
-
-// Frees the context object in the cell and the cell itself; the pointer is left null.
-void LiberaContesto(TCellaContesto*& cella);
 
 } // namespace core

@@ -12,13 +12,9 @@
 
 #include "core/datamodules/data_module_kestrumf.h"
 
-#include "core/ui/info_elab_form.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/prompts.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace core {
@@ -122,13 +118,6 @@ bool risponde(db::Database& d)
     }
 }
 
-void mostra(TInfoElabForm& info, const QString& testo)
-{
-    info.Label2->setText(testo);
-    info.repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
 bool TDataModuleKestrumF::ConnettiConTentativi(int archivio)
@@ -141,12 +130,8 @@ bool TDataModuleKestrumF::ConnettiConTentativi(int archivio)
     const QString nome = QString::fromUtf8(a.nome);
     db::Database& d = ctx->*a.connessione;
 
-    TInfoElabForm info;
-    info.ButtonAnnulla->hide();
-    info.BarraProgresso->hide();
-    info.Label2->setAlignment(Qt::AlignCenter);
-    info.show();
-    mostra(info, QStringLiteral("Connessione all'") + nome);
+    std::unique_ptr<ui::Progress> info = ui::showProgress();
+    info->setText(QStringLiteral("Connessione all'") + nome);
 
     if (risponde(d))
         d.detach();
@@ -162,7 +147,7 @@ bool TDataModuleKestrumF::ConnettiConTentativi(int archivio)
             const QString spostato = spostaSuUnita(percorso, unita);
             if (spostato.isEmpty())
                 break;
-            mostra(info, QString::fromUtf8(tentativi[n - 1]) + nome);
+            info->setText(QString::fromUtf8(tentativi[n - 1]) + nome);
             ctx->SetV(chiave, spostato);
             (ctx->*a.connetti)(chiave);
             if (risponde(d)) {
@@ -171,7 +156,7 @@ bool TDataModuleKestrumF::ConnettiConTentativi(int archivio)
             }
         }
     }
-    info.close();
+    info.reset();
     // Answering true after every attempt failed would let a caller work on a closed archive.
     return risponde(d);
 }

@@ -92,15 +92,11 @@ bool TDataModuleVelmo::CheckLockRate(const QString& id, bool blocca)
     return CheckLock(lockRate_.get(), id, blocca);
 }
 
-QString TDataModuleVelmo::ChiamaLibreriaRicerca(int utente, const QString& richiesta)
-{
-    return ChiamaRicercaQor(utente, 0, richiesta, TAvvisiKolfen::DataModule);
-}
-
 QString TDataModuleVelmo::RicercaQorForm(const QString& richiesta)
 {
     const TTabXForm* ctx = Contesto();
-    return ChiamaLibreriaRicerca(ctx ? ctx->GetNumUser() : 0, richiesta);
+    // Owner window 0; the data module's warnings when the library or its entry is missing.
+    return ChiamaRicercaQor(ctx ? ctx->GetNumUser() : 0, 0, richiesta, TAvvisiKolfen::DataModule);
 }
 
 QString TDataModuleVelmo::RicercaProfessionista(const QString& codiceCorrente)
@@ -174,15 +170,6 @@ QVector<TRigaCliente> TDataModuleVelmo::ElencoClienti(const QString& ricerca) co
     q.close();
     t.commit();
     return righe;
-}
-
-void LiberaDataModule(TCellaDataModule*& cella)
-{
-    if (!cella)
-        return;
-    delete cella->DataModule;
-    delete cella;
-    cella = nullptr;
 }
 
 } // namespace core

@@ -56,12 +56,6 @@ public:
     // without a main archive.
     QVector<TRigaCliente> ElencoClienti(const QString& ricerca) const;
 
-protected:
-    // The call into the lookup library behind RicercaQorForm (owner window 0, the data
-    // module's warnings when the library or its entry is missing). Tests replace it to see
-    // the request and give the answer.
-    virtual QString ChiamaLibreriaRicerca(int utente, const QString& richiesta);
-
 private:
     bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
 
@@ -75,8 +69,5 @@ struct TCellaDataModule
 {
     TDataModuleVelmo* DataModule = nullptr;
 };
-
-// Frees the data module in the cell and the cell itself; the pointer is left null.
-void LiberaDataModule(TCellaDataModule*& cella);
 
 } // namespace core

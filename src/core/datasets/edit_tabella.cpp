@@ -7,8 +7,6 @@
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
 
-#include <QFileInfo>
-#include <QIcon>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -280,22 +278,12 @@ void TDataSetTabella::remove()
         cur_ = recordCount() - 1;
 }
 
-TPulsanteSalva::TPulsanteSalva(QWidget* parent) : QPushButton(parent)
+void TStatoSalva::Imposta(int tag, const QString& immagine)
 {
-    setText(QStringLiteral("&Salva"));
-}
-
-void TPulsanteSalva::Imposta(int tag, const QString& immagine)
-{
-    Tag = tag;
-    if (QFileInfo(immagine).isFile()) {
-        setIcon(QIcon(immagine));
-        setStyleSheet({});
-    } else {
-        setIcon({});
-        setStyleSheet(tag == 0 ? QStringLiteral("background-color: #2e9d3a; color: white")
-                               : QStringLiteral("background-color: #c62828; color: white"));
-    }
+    tag_ = tag;
+    immagine_ = immagine;
+    if (Cambiato)
+        Cambiato();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,14 +291,14 @@ void TPulsanteSalva::Imposta(int tag, const QString& immagine)
 
 namespace {
 
-void verde(TTabXForm& ctx, TPulsanteSalva& p)
+void verde(TTabXForm& ctx, TStatoSalva& s)
 {
-    p.Imposta(0, ctx.PercorsoVerde);
+    s.Imposta(0, ctx.PercorsoVerde);
 }
 
-void rosso(TTabXForm& ctx, TPulsanteSalva& p)
+void rosso(TTabXForm& ctx, TStatoSalva& s)
 {
-    p.Imposta(1, ctx.PercorsoRosso);
+    s.Imposta(1, ctx.PercorsoRosso);
 }
 
 void riavvia(db::Transaction& t)
@@ -332,7 +320,7 @@ void TTabXForm::AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool 
 }
 
 void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                  TPulsanteSalva& pulsante)
+                                  TStatoSalva& stato)
 {
     db::Transaction& t = ds.transaction();
     if (ds.isOpen()) {
@@ -346,13 +334,13 @@ void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, boo
             t.commit();
         valido = false;
     }
-    verde(*this, pulsante);
+    verde(*this, stato);
 }
 
 void TTabXForm::ChiudiTransEAggiorna(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                     TPulsanteSalva& pulsante)
+                                     TStatoSalva& stato)
 {
-    ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    ChiudiTransazione(ds, segnalibro, valido, stato);
     AggiornaTabella(ds, segnalibro, valido);
 }
 
@@ -379,30 +367,30 @@ void conChiaveNuova(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, b
 
 // A new row whose key follows `n`, written at once.
 void nuovaRigaScritta(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                      TPulsanteSalva& pulsante, qint64 n)
+                      TStatoSalva& stato, qint64 n)
 {
     conChiaveNuova(ctx, ds, segnalibro, valido, [&] {
         ds.append();
         ds.setValue(0, n + 1);
-        ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     });
 }
 
 } // namespace
 
 void TTabXForm::NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                               TPulsanteSalva& pulsante)
+                               TStatoSalva& stato)
 {
-    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     ds.last();
     const qint64 n = ds.value(0).toLongLong();
-    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
+    nuovaRigaScritta(*this, ds, segnalibro, valido, stato, n);
 }
 
 void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TPulsanteSalva& pulsante, const QString& tabella)
+                              TStatoSalva& stato, const QString& tabella)
 {
-    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     db::Transaction& t = ds.transaction();
     verificaTabella(ds.database(), t, tabella);
     db::Query q(ds.database(), t);
@@ -411,28 +399,28 @@ void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& v
     q.open();
     const qint64 n = q.field(0).isNull() ? 0 : q.field(0).asInt64();
     q.close();
-    nuovaRigaScritta(*this, ds, segnalibro, valido, pulsante, n);
+    nuovaRigaScritta(*this, ds, segnalibro, valido, stato, n);
 }
 
 void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                     TPulsanteSalva& pulsante, const QString& nomeGeneratore)
+                                     TStatoSalva& stato, const QString& nomeGeneratore)
 {
-    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
         ds.append();
         ds.setValue(0, n);
         ds.moveBy(0);
-        rosso(*this, pulsante);
+        rosso(*this, stato);
     });
 }
 
 void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                 TPulsanteSalva& pulsante, const QString& tabella,
+                                 TStatoSalva& stato, const QString& tabella,
                                  const QString& nomeGeneratore)
 {
     valido = false;
-    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
     db::Transaction& t = ds.transaction();
     verificaTabella(ds.database(), t, tabella);
@@ -444,23 +432,23 @@ void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool
         q.setInt(QStringLiteral("N"), n);
         q.execute();
         valido = false;
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
         ds.first();
     });
 }
 
 void TTabXForm::Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TPulsanteSalva& pulsante)
+                        TStatoSalva& stato)
 {
-    if (pulsante.Tag != 1 ||
+    if (stato.Tag() != 1 ||
         !ui::prompts().yesNo(QStringLiteral("Conferma l'annullamento delle modifiche apportate?")))
         return;
-    verde(*this, pulsante);
+    verde(*this, stato);
     AggiornaTabella(ds, segnalibro, valido);
 }
 
 bool TTabXForm::Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TPulsanteSalva& pulsante)
+                        TStatoSalva& stato)
 {
     QVariant ricordato = ds.bookmark();
     const QString chiave = ds.isOpen() ? ds.value(0).toString() : QString();
@@ -483,13 +471,13 @@ bool TTabXForm::Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
                                              "utenti stanno lavorando su questo record."));
         return false;
     }
-    ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    ChiudiTransazione(ds, segnalibro, valido, stato);
     AggiornaTabella(ds, ricordato, valido);
     return true;
 }
 
-void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                       TPulsanteSalva& pulsante, const QString& tabella)
+void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato,
+                       const QString& tabella)
 {
     if (!ui::prompts().yesNo(QStringLiteral("Confermare l'azzeramento della tabella?")))
         return;
@@ -500,16 +488,15 @@ void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
         db::Query q(ds.database(), t);
         q.setSql(QStringLiteral("DELETE FROM ") + tabella);
         q.execute();
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     } catch (const db::Error&) {
         ui::prompts().information(QStringLiteral("Impossibile azzerare la tabella!"));
     }
 }
 
-void TTabXForm::Chiudi(TDataSetTabella& ds, TPulsanteSalva& pulsante)
+void TTabXForm::Chiudi(TDataSetTabella& ds, TStatoSalva& stato)
 {
-    if (pulsante.Tag != 1 ||
-        ui::prompts().yesNo(QStringLiteral("Salvare le modifiche apportate?")))
+    if (stato.Tag() != 1 || ui::prompts().yesNo(QStringLiteral("Salvare le modifiche apportate?")))
         return;
     db::Transaction* t = ds.database().defaultTransaction();
     if (t && t->active()) {
@@ -519,25 +506,25 @@ void TTabXForm::Chiudi(TDataSetTabella& ds, TPulsanteSalva& pulsante)
 }
 
 void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                        TPulsanteSalva& pulsante)
+                                        TStatoSalva& stato)
 {
-    if (pulsante.Tag == 1) {
+    if (stato.Tag() == 1) {
         if (ui::prompts().yesNo(QStringLiteral(
                 "Attenzione: sono state fatte delle modifiche che non sono state ancora "
                 "salvate. Prima di aggiornare la griglia si desidera salvare gli "
                 "aggiornamenti?"))) {
             ds.moveBy(0);
-            verde(*this, pulsante);
+            verde(*this, stato);
         } else {
             ds.cancel();
             if (db::Transaction* t = ds.database().defaultTransaction())
                 riavvia(*t);
         }
     }
-    ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
 }
 
-bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TPulsanteSalva& pulsante,
+bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TStatoSalva& stato,
                                         const QString& tabella)
 {
     try {
@@ -559,7 +546,7 @@ bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TPulsanteSalva& pul
             "record in un secondo momento."));
         return false;
     }
-    rosso(*this, pulsante);
+    rosso(*this, stato);
     return true;
 }
 
@@ -572,14 +559,14 @@ QString TTabXForm::ValoreGeneratore(const QString& nome)
 }
 
 bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                               TPulsanteSalva& pulsante, const QString& nome)
+                               TStatoSalva& stato, const QString& nome)
 {
     try {
         verificaNome(nome);
         db::Query q(ds.database(), ds.transaction());
         q.setSql(QStringLiteral("CREATE GENERATOR ") + nome);
         q.execute();
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
         return true;
     } catch (const db::Error&) {
         return false;
@@ -587,7 +574,7 @@ bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& 
 }
 
 bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TPulsanteSalva& pulsante, const QString& nome, qint64 valore)
+                              TStatoSalva& stato, const QString& nome, qint64 valore)
 {
     bool fatto = false;
     try {
@@ -599,7 +586,7 @@ bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& v
     } catch (const db::Error&) {
     }
     try {
-        ChiudiTransEAggiorna(ds, segnalibro, valido, pulsante);
+        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     } catch (const db::Error&) {
         fatto = false;
     }

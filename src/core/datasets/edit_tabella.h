@@ -1,12 +1,12 @@
 #pragma once
 
 // What the simple table windows edit: the rows of one table held in memory in key order, a
-// current row, an edit or insert buffer written back with bound values, and the save button
-// whose colour tells whether there are unsaved changes.
+// current row, an edit or insert buffer written back with bound values, and the save state
+// that tells whether there are unsaved changes (the window's save button shows it).
 
 #include "platform/db/db.h"
 
-#include <QPushButton>
+#include <QString>
 #include <QVariant>
 
 #include <functional>
@@ -86,18 +86,22 @@ private:
     Stato stato_ = Stato::Chiuso;
 };
 
-// The save button of a table window: Tag 0 and the green picture when everything is saved,
-// Tag 1 and the red one while changes are pending. Without the picture file the button is
-// coloured instead.
-class TPulsanteSalva : public QPushButton
+// The save state of a table window: Tag 0 with the green picture when everything is saved,
+// Tag 1 with the red one while changes are pending. The edit cycle of the context object
+// sets it; the window shows it (TPulsanteSalva), told through `Cambiato`.
+class TStatoSalva
 {
-    Q_OBJECT
-
 public:
-    explicit TPulsanteSalva(QWidget* parent = nullptr);
-
-    int Tag = 0;
+    int Tag() const { return tag_; }
+    // The picture file of the state (PercorsoVerde or PercorsoRosso of the context).
+    const QString& Immagine() const { return immagine_; }
     void Imposta(int tag, const QString& immagine);
+
+    std::function<void()> Cambiato;
+
+private:
+    int tag_ = 0;
+    QString immagine_;
 };
 
 } // namespace core

@@ -8,9 +8,28 @@
 
 namespace core {
 
+namespace {
+
+TChiamataRicerca& chiamataInstallata()
+{
+    static TChiamataRicerca chiamata;
+    return chiamata;
+}
+
+} // namespace
+
+TChiamataRicerca InstallaChiamataRicerca(TChiamataRicerca chiamata)
+{
+    TChiamataRicerca prima = std::move(chiamataInstallata());
+    chiamataInstallata() = std::move(chiamata);
+    return prima;
+}
+
 QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta,
                          TAvvisiKolfen avvisi)
 {
+    if (const TChiamataRicerca& installata = chiamataInstallata())
+        return installata(utente, finestra, richiesta, avvisi);
     os::Library lib(QStringLiteral("Kolfen"));
     if (!lib.load()) {
         if (avvisi == TAvvisiKolfen::DataModule)

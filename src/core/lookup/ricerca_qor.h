@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace core {
 
 // How a caller of the lookup library reports a missing library or entry.
@@ -16,5 +18,12 @@ enum class TAvvisiKolfen {
 // or entry missing, search failed: "Errore nell'accesso alla DLL Kolfen").
 QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta,
                          TAvvisiKolfen avvisi);
+
+// What ChiamaRicercaQor does instead of calling the library, when installed: tests see each
+// request there and give the answer.
+using TChiamataRicerca = std::function<QString(int utente, quintptr finestra,
+                                               const QString& richiesta, TAvvisiKolfen avvisi)>;
+// Installs `chiamata` (an empty one puts the library call back) and answers the previous one.
+TChiamataRicerca InstallaChiamataRicerca(TChiamataRicerca chiamata);
 
 } // namespace core

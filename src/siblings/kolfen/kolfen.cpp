@@ -8,6 +8,7 @@
 #include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/ui/dialoghi_motore.h"
 
 #include <QApplication>
 
@@ -149,6 +150,7 @@ VELMO_EXPORT int32_t VELMO_CALL ShowQorRicercheFormY(int32_t utente, intptr_t fi
     if (!richiesta || !risposta || capacita <= 0)
         return ArgomentiNonValidi;
     try {
+        core::InstallaDialoghiMotore();
         return Esegui(utente, finestra, richiesta, risposta, capacita);
     } catch (...) {
         // No exception leaves the library; the answer stays empty.

@@ -13,11 +13,6 @@ namespace kolfen {
 
 namespace {
 
-// Catalogue field types.
-constexpr int kSmallInt = 7, kInteger = 8, kFloat = 10, kDate = 12, kChar = 14, kBigInt = 16,
-              kDouble = 27, kTimestamp = 35, kVarchar = 37, kBlob = 261,
-              kBlobTesto = 1000; // a blob of sub-type text, as the catalogue is read here
-
 // The text of a value as the list shows it and the answer carries it: dates day/month/year,
 // decimals with a comma.
 QString TestoCampo(const db::Field& f)
@@ -79,7 +74,7 @@ TRicercaQor::TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto,
 TRicercaQor::~TRicercaQor() = default;
 
 bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
-                           QHash<QString, int>& tipi, QString& errore)
+                           QHash<QString, db::FieldType>& tipi, QString& errore)
 {
     tipi.clear();
     if (!db::isPlainIdentifier(tabella)) {
@@ -87,26 +82,18 @@ bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
         return false;
     }
     db::Transaction tr(database, OpzioniSoloLettura());
-    db::Query q(database, tr);
-    q.setSql(QStringList{
-        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO,"),
-        QStringLiteral("F.RDB$FIELD_SUB_TYPE AS SOTTOTIPO"),
-        QStringLiteral("FROM RDB$RELATION_FIELDS RF"),
-        QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE"),
-        QStringLiteral("WHERE RF.RDB$RELATION_NAME=:TABELLA")});
-    q.setString(QStringLiteral("TABELLA"), tabella.toUpper());
-    for (q.open(); !q.eof(); q.next()) {
-        int tipo = q.field(1).asInt();
-        if (tipo == kBlob && q.field(2).asInt() == 1)
-            tipo = kBlobTesto;
-        tipi.insert(q.field(0).asString(), tipo);
-    }
-    q.close();
-    tr.rollback();
-    if (tipi.isEmpty()) {
+    if (!db::isKnownTable(database, tr, tabella)) {
         errore = QStringLiteral("tabella sconosciuta: ") + tabella;
         return false;
     }
+    // The columns and their kinds as the archive describes a statement over the table.
+    db::Query q(database, tr);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(tabella.toUpper()));
+    q.open();
+    for (int i = 0; i < q.fieldCount(); ++i)
+        tipi.insert(q.fieldName(i), q.field(i).type());
+    q.close();
+    tr.rollback();
     return true;
 }
 
@@ -189,7 +176,7 @@ bool TRicercaQor::Prepara(QString& errore)
         Archivio* a = ArchivioDecodifica(d.ParametroArchivio, errore);
         if (!a)
             return false;
-        QHash<QString, int> tipi;
+        QHash<QString, db::FieldType> tipi;
         if (!Catalogo(*a->Db, d.TabellaCol, tipi, errore))
             return false;
         for (const QString& n : {d.CampoCol, d.CampoDec}) {
@@ -263,8 +250,8 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
         const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
         const QString parametro = QStringLiteral("R%1").arg(i);
         switch (tipi_.value(campi_[campiRic_[i]])) {
-        case kDate:
-        case kTimestamp: {
+        case db::FieldType::Date:
+        case db::FieldType::Timestamp: {
             // Searched as the list shows it, day/month/year.
             auto parte = [&](const char* p, int n) {
                 return QStringLiteral("LPAD(CAST(EXTRACT(%1 FROM %2) AS VARCHAR(4)),%3,'0')")
@@ -276,18 +263,18 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
                               QStringLiteral(" CONTAINING :") + parametro;
             break;
         }
-        case kSmallInt:
-        case kInteger:
-        case kBigInt:
-        case kFloat:
-        case kDouble:
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::BigInt:
+        case db::FieldType::Numeric:
+        case db::FieldType::Float:
+        case db::FieldType::Double:
             testo.replace(QLatin1Char(','), QLatin1Char('.'));
             condizioni << QStringLiteral("CAST(%1 AS VARCHAR(40)) CONTAINING :%2")
                               .arg(colonna, parametro);
             break;
-        case kChar:
-        case kVarchar:
-        case kBlobTesto:
+        case db::FieldType::String:
+        case db::FieldType::Memo:
             condizioni << QStringLiteral("%1 CONTAINING :%2").arg(colonna, parametro);
             break;
         default:
@@ -306,8 +293,9 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
     QStringList ordini;
     for (int i : {ordine, 0}) {
         const QString c = campi_[campiRic_[i]];
-        const int tipo = tipi_.value(c);
-        if (tipo != kBlob && tipo != kBlobTesto && !ordini.contains(QStringLiteral("T.") + c))
+        const db::FieldType tipo = tipi_.value(c);
+        if (tipo != db::FieldType::Blob && tipo != db::FieldType::Memo &&
+            !ordini.contains(QStringLiteral("T.") + c))
             ordini << QStringLiteral("T.") + c;
     }
     if (!ordini.isEmpty())

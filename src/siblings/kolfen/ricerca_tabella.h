@@ -67,8 +67,8 @@ private:
     struct Archivio;
     struct Decodifica;
 
-    bool Catalogo(db::Database& database, const QString& tabella, QHash<QString, int>& tipi,
-                  QString& errore);
+    bool Catalogo(db::Database& database, const QString& tabella,
+                  QHash<QString, db::FieldType>& tipi, QString& errore);
     int Campo(const QString& nome);
     QString Descrizione(Decodifica& d, const QString& codice);
     Archivio* ArchivioDecodifica(const QString& parametro, QString& errore);
@@ -77,7 +77,7 @@ private:
     core::TTabXForm& ctx_;
     db::Database& db_;
     db::Transaction letture_;
-    QHash<QString, int> tipi_; // column -> catalogue type of the searched table
+    QHash<QString, db::FieldType> tipi_; // column -> kind of the searched table's column
     QStringList campi_;        // columns read, upper case
     QVector<int> campiRic_;    // index into campi_ of each search column
     QVector<int> campiRitorno_;

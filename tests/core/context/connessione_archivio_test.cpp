@@ -3,6 +3,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/installa.h"
 #include "support/nomi_casi.h"
 
 #include <QCoreApplication>
@@ -14,26 +15,6 @@
 using namespace core;
 
 namespace {
-
-// Records the names the connect routine tries; opens only the names it is told to.
-class ConnettoreRegistra : public TConnettoreArchivi
-{
-public:
-    QStringList aperti, creati, riusciti;
-    bool Apri(db::Database&, const QString& nome, const QString& utente,
-              const QString& password) override
-    {
-        EXPECT_FALSE(utente.isEmpty());
-        EXPECT_FALSE(password.isEmpty());
-        aperti << nome;
-        return riusciti.contains(nome);
-    }
-    bool Crea(db::Database&, const QString& nome, const QString&, const QString&) override
-    {
-        creati << nome;
-        return false;
-    }
-};
 
 struct CasoConnessione
 {
@@ -68,15 +49,11 @@ TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfiguration)
             ini.writeString("CONFIG", k, v);
     }
     ui::ScopedPrompts prompts;
-    ConnettoreRegistra reg;
-    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
-    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString&, QString&) {
-        return false;
-    });
+    test::ConnettoreRegistra reg;
+    test::ConnettoreInstallato connettore(&reg);
+    test::RichiestaServerInstallata nessuno;
     db::Database d;
     EXPECT_FALSE(ConnettiArchivio(d, cartella, {}, {}, {}, nullptr));
-    TConnettoreArchivi::Installa(vecchio);
-    InstallaRichiestaServer(vecchiaRichiesta);
     qunsetenv("VELMO_RETE");
 
     EXPECT_EQ(reg.aperti.mid(0, c.tentati.size()), c.tentati) << c.titolo;
@@ -112,11 +89,10 @@ TEST(ConnettiArchivio, ServerPathStopsAfterItsOnlyAttempt)
     ini::IniFile(PercorsoDatiIni(cartella)).writeString("CONFIG", "Nome Server", "srv");
     ini::IniFile(PercorsoDatiIni(cartella)).writeString("CONFIG", "PercorsoDatabase", "DATI\\ARC");
     ui::ScopedPrompts prompts;
-    ConnettoreRegistra reg;
-    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
+    test::ConnettoreRegistra reg;
+    test::ConnettoreInstallato connettore(&reg);
     db::Database d;
     EXPECT_FALSE(ConnettiArchivio(d, cartella, "x.fdb", {}, {}, nullptr));
-    TConnettoreArchivi::Installa(vecchio);
     EXPECT_EQ(reg.aperti, QStringList{"\\\\srv\\DATI\\ARC\\x.fdb"});
     EXPECT_EQ(reg.creati, QStringList{"\\\\srv\\DATI\\ARC\\x.fdb"});
     EXPECT_TRUE(prompts->shown.isEmpty());
@@ -129,17 +105,15 @@ TEST(ConnettiArchivio, AsksTheServerAndKeepsTheAnswersInDatiIni)
     QDir::setCurrent(base.path());
     QDir().mkpath("C:/gest");
     ui::ScopedPrompts prompts;
-    ConnettoreRegistra reg;
-    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
-    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString& s, QString& d) {
+    test::ConnettoreRegistra reg;
+    test::ConnettoreInstallato connettore(&reg);
+    test::RichiestaServerInstallata risposta([](QObject*, QString& s, QString& d) {
         s = "srv";
         d = "E";
         return true;
     });
     db::Database d;
     ConnettiArchivio(d, "C:\\gest\\", {}, {}, {}, nullptr);
-    TConnettoreArchivi::Installa(vecchio);
-    InstallaRichiestaServer(vecchiaRichiesta);
 
     EXPECT_EQ(reg.aperti,
               (QStringList{"C:\\gest\\archivio.fdb", "srv:E:\\gest\\archivio.fdb"}));
@@ -154,15 +128,11 @@ TEST(ConnettiArchivio, NoServerGivenEndsWithItsMessage)
 {
     test::BaseFolder base;
     ui::ScopedPrompts prompts;
-    ConnettoreRegistra reg;
-    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
-    auto vecchiaRichiesta = InstallaRichiestaServer([](QObject*, QString&, QString&) {
-        return false;
-    });
+    test::ConnettoreRegistra reg;
+    test::ConnettoreInstallato connettore(&reg);
+    test::RichiestaServerInstallata nessuno;
     db::Database d;
     EXPECT_FALSE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
-    TConnettoreArchivi::Installa(vecchio);
-    InstallaRichiestaServer(vecchiaRichiesta);
     EXPECT_EQ(prompts->texts(), (QStringList{"Non trovato dati.ini",
                                              "Apertura / creazione del database non riuscita!"}));
 }

@@ -4,6 +4,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/installa.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +53,8 @@ TEST(TTabXForm, UserArchiveThatCannotBeMadeLeavesTheObjectUsable)
     ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
     blocco.close();
     ui::ScopedPrompts prompts;
-    auto vecchia = InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    test::RichiestaServerInstallata nessuno;
     TTabXForm ctx(nullptr, 0);
-    InstallaRichiestaServer(vecchia);
     EXPECT_FALSE(ctx.IBDatabaseUser.connected());
     EXPECT_EQ(prompts->texts().last(), "Errore inizializzazione database utenti");
     ctx.SetUserPerNum(1);
@@ -171,12 +171,4 @@ TEST(TTabXFormIni, ModeOneMatchesTheUserNumberWhole)
     ctx.CaricaUser(lista);
     EXPECT_EQ(lista, (QStringList{"11LUIGI", "1 MARIO", "21ANNA"}));
     EXPECT_TRUE(ctx.VerificaPasswordUser("MARIO", "x"));
-}
-
-TEST(TCellaContesto, FreesTheContextWithTheCell)
-{
-    test::BaseFolder base;
-    auto* cella = new TCellaContesto{new TTabXForm(nullptr, 3)};
-    LiberaContesto(cella);
-    EXPECT_EQ(cella, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "core/context/connessione_archivio.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "support/installa.h"
 #include "support/kestrumf_di_prova.h"
 #include "support/nomi_casi.h"
 
@@ -10,26 +11,6 @@
 using namespace core;
 
 namespace {
-
-// Records the names tried; opens the real archive behind the names it knows.
-class ConnettoreRegistra : public TConnettoreArchivi
-{
-public:
-    QStringList tentati;
-    std::map<QString, QString> raggiungibili; // name tried -> archive file
-    bool Apri(db::Database& database, const QString& nome, const QString& utente,
-              const QString& password) override
-    {
-        tentati << nome;
-        auto it = raggiungibili.find(nome);
-        return it != raggiungibili.end() &&
-               TConnettoreArchivi::Apri(database, it->second, utente, password);
-    }
-    bool Crea(db::Database&, const QString&, const QString&, const QString&) override
-    {
-        return false;
-    }
-};
 
 struct CasoArchivi
 {
@@ -70,20 +51,27 @@ TEST_P(ArchiviUlteriori, RetryOnTheAlternativeUnitAndMoveTheEnabledPaths)
     const QString chiave = QString::fromUtf8(kChiavi[c.archivio]);
     ctx.Inserisci("MRV", chiave, {}, ctx.ValoreTabX(chiave), {}, {}, {}, {}, "1");
 
-    ConnettoreRegistra reg;
+    test::ConnettoreRegistra reg;
     for (const char* n : c.raggiungibili)
         reg.raggiungibili[QString::fromUtf8(n)] = op.base.path("ulteriore.fdb");
-    TConnettoreArchivi* vecchio = TConnettoreArchivi::Installa(&reg);
-    auto vecchiaRichiesta =
-        InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    test::ConnettoreInstallato connettore(&reg);
+    test::RichiestaServerInstallata nessuno;
+    test::AvanzamentoRegistrato avanzamento;
     op.prompts->clear();
     const bool esito = c.archivio == 0   ? o.dm->ConnettiArchivioAlt()
                        : c.archivio == 1 ? o.dm->ConnettiArchiviPrestazConsigliate()
                                          : o.dm->ConnettiArchiviFuji();
-    TConnettoreArchivi::Installa(vecchio);
-    InstallaRichiestaServer(vecchiaRichiesta);
 
-    EXPECT_EQ(reg.tentati, c.tentati) << c.titolo;
+    EXPECT_EQ(reg.aperti, c.tentati) << c.titolo;
+    // One progress window for the whole connection, a line for each attempt.
+    const char* const nomi[] = {"archivio ditta alternativa", "archivio prestazioni consigliate",
+                                "archivio Fuji"};
+    EXPECT_EQ(avanzamento.aperti, 1) << c.titolo;
+    EXPECT_EQ(avanzamento.chiusi, 1) << c.titolo;
+    EXPECT_EQ(avanzamento.testi.size(), reg.aperti.size()) << c.titolo;
+    EXPECT_EQ(avanzamento.testi.value(0),
+              QStringLiteral("Connessione all'") + QString::fromUtf8(nomi[c.archivio]))
+        << c.titolo;
     EXPECT_EQ(esito, c.connesso) << c.titolo;
     db::Database* connessioni[] = {&ctx.IBDatabase2, &ctx.IBDatabase3, &ctx.IBDatabase4};
     EXPECT_EQ(connessioni[c.archivio]->connected(), c.connesso) << c.titolo;
@@ -98,7 +86,7 @@ TEST_P(ArchiviUlteriori, RetryOnTheAlternativeUnitAndMoveTheEnabledPaths)
     EXPECT_EQ(info, c.resoconto.isEmpty() ? QStringList{} : QStringList{kTesta + c.resoconto})
         << c.titolo;
     if (c.connesso) {
-        EXPECT_EQ(ctx.GetV(chiave), reg.tentati.last()) << c.titolo;
+        EXPECT_EQ(ctx.GetV(chiave), reg.aperti.last()) << c.titolo;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/context/connessione_archivio.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "support/installa.h"
 #include "support/kestrumf_di_prova.h"
 
 #include <QFile>
@@ -127,10 +128,9 @@ TEST(DataModuleKestrumF, AccountingArchiveCheckAnswersWhetherItConnected)
     // A file that is no archive: the connect routine reports it, the check answers false.
     QFile(op.base.path("rotto.fdb")).open(QIODevice::WriteOnly);
     o.ctx->SetV("ContabArchivioFB", op.base.path("rotto.fdb"));
-    auto prima = InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    test::RichiestaServerInstallata nessuno;
     op.prompts->clear();
     EXPECT_FALSE(o.dm->VerificaCollContabilita());
-    InstallaRichiestaServer(prima);
     EXPECT_FALSE(o.ctx->IBDatabase5.connected());
     EXPECT_TRUE(op.prompts->texts(Kind::Error).contains("Errore apertura archivio"));
 }

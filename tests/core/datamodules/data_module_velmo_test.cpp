@@ -1,7 +1,10 @@
 #include "core/context/connessione_archivio.h"
+#include "core/datamodules/chiamata.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/ditta.h"
+#include "support/installa.h"
 #include "support/richieste_golden.h"
 
 #include <QDir>
@@ -15,24 +18,6 @@ namespace {
 const QString kAvvisoArchivio =
     QStringLiteral("Attenzione: l'archivio Kestrum non è stato trovato.\nImpossibile procedere");
 
-// Lets a test see the request a look-up sends and give the library's answer.
-class DataModuleOsservato : public TDataModuleVelmo
-{
-public:
-    using TDataModuleVelmo::TDataModuleVelmo;
-    QStringList richieste;
-    int utente = -1;
-    QString risposta;
-
-protected:
-    QString ChiamaLibreriaRicerca(int u, const QString& richiesta) override
-    {
-        utente = u;
-        richieste << richiesta;
-        return risposta;
-    }
-};
-
 // One call of the library: context object, its cell and the data module, freed in the order
 // the openers free them (data module first).
 struct Chiamata
@@ -43,24 +28,18 @@ struct Chiamata
         ctx->SetUserPerNum(1);
         cella.Contesto = ctx.get();
     }
-    void creaDataModule() { dm = std::make_unique<DataModuleOsservato>(nullptr, &cella); }
+    void creaDataModule() { dm = std::make_unique<TDataModuleVelmo>(nullptr, &cella); }
 
     std::unique_ptr<TTabXForm> ctx;
     TCellaContesto cella;
-    std::unique_ptr<DataModuleOsservato> dm;
+    std::unique_ptr<TDataModuleVelmo> dm;
 };
 
 // The user archive (user 1 of company DEMO) and the company's main archive with demo data.
 class DataModuleVelmoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        utenti = test::createUserArchive(base);
-        QDir().mkpath(base.path("DEMO"));
-        archivio = base.path("DEMO/archivio.fdb");
-        test::createMainArchive(archivio, true)->detach();
-    }
+    void SetUp() override { ditta.creaArchivio(); }
 
     // A call whose user has the main archive among the company parameters.
     std::unique_ptr<Chiamata> chiamataConArchivio()
@@ -71,10 +50,10 @@ protected:
         return c;
     }
 
-    test::BaseFolder base;
+    test::Ditta ditta;
+    test::BaseFolder& base = ditta.base;
+    const QString& archivio = ditta.archivio;
     ui::ScopedPrompts prompts;
-    std::unique_ptr<db::Database> utenti;
-    QString archivio;
 };
 
 TEST_F(DataModuleVelmoTest, UserWithoutCompanyParametersGetsEmptyRowsAndTheWarning)
@@ -162,7 +141,7 @@ TEST_F(DataModuleVelmoTest, RowLocksOfTwoCallsExcludeEachOther)
     primo->dm.reset();
     EXPECT_TRUE(secondo->dm->CheckLockRate("1", true));
     EXPECT_TRUE(prompts->shown.isEmpty());
-    EXPECT_EQ(test::scalar(*utenti, "SELECT COUNT(*) FROM UTENTI"), "2");
+    EXPECT_EQ(test::scalar(*ditta.utenti, "SELECT COUNT(*) FROM UTENTI"), "2");
 }
 
 // The services card's list: read apart from the shared lock transaction, so it sees what
@@ -189,6 +168,27 @@ TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
     EXPECT_EQ(codici("ada"), QStringList{"0000004 AMATI ADA"});
 }
 
+// The objects of one call live as long as the call object: none is left when the archive is
+// missing, and all go when the call ends.
+TEST_F(DataModuleVelmoTest, CallObjectsLiveAndEndWithTheCall)
+{
+    QObject applicazione;
+    EXPECT_FALSE(TChiamata::Avvia(1, &applicazione));
+    EXPECT_EQ(prompts->texts(), QStringList{kAvvisoArchivio});
+    EXPECT_TRUE(applicazione.children().isEmpty());
+
+    chiamataConArchivio(); // stores the archive among the user's parameters
+    auto c = TChiamata::Avvia(1, &applicazione);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->CellaContesto()->Contesto, c->Contesto());
+    EXPECT_EQ(c->CellaDataModule()->DataModule, c->DataModule());
+    EXPECT_EQ(c->DataModule()->CellaContesto, c->CellaContesto());
+    EXPECT_TRUE(c->Contesto()->IBDatabase1.connected());
+    EXPECT_EQ(applicazione.children().size(), 2);
+    c.reset();
+    EXPECT_TRUE(applicazione.children().isEmpty());
+}
+
 TEST_F(DataModuleVelmoTest, KeysThatAreNotNumbersLockNothing)
 {
     auto c = chiamataConArchivio();
@@ -206,19 +206,29 @@ TEST_F(DataModuleVelmoTest, KeysThatAreNotNumbersLockNothing)
 TEST_F(DataModuleVelmoTest, LookUpsSendTheModuleRequests)
 {
     auto c = chiamataConArchivio();
-    DataModuleOsservato& dm = *c->dm;
-    dm.risposta = "02";
+    TDataModuleVelmo& dm = *c->dm;
+    QStringList richieste;
+    int utente = -1;
+    QString risposta = "02";
+    test::ChiamataRicercaInstallata libreria(
+        [&](int u, quintptr finestra, const QString& richiesta, TAvvisiKolfen avvisi) {
+            utente = u;
+            EXPECT_EQ(finestra, 0u);
+            EXPECT_EQ(avvisi, TAvvisiKolfen::DataModule);
+            richieste << richiesta;
+            return risposta;
+        });
     EXPECT_EQ(dm.RicercaProfessionista("01"), "02");
-    EXPECT_EQ(dm.utente, 1);
+    EXPECT_EQ(utente, 1);
     EXPECT_EQ(dm.RicercaPrestaz("12", ""), "02");
     EXPECT_EQ(dm.RicercaPrestaz("", ""), "02");
-    dm.risposta.clear();
+    risposta.clear();
     EXPECT_EQ(dm.RicercaPagamento("RD30"), "");
     QStringList attese;
     for (const char* f : {"professionista_modulo.xml", "prestazioni_professionista_12.xml",
                           "prestazioni_senza_professionista.xml", "pagamenti_modulo.xml"})
         attese << test::richiestaAttesa(f);
-    EXPECT_EQ(dm.richieste, attese);
+    EXPECT_EQ(richieste, attese);
 }
 
 TEST_F(DataModuleVelmoTest, MissingLookupLibraryWarnsAndAnswersNothing)
@@ -249,7 +259,7 @@ TEST_F(DataModuleVelmoTest, AccountingLinkRefusesInOrderAndNeedsAConnectedArchiv
         f.write("non un archivio");
     }
     // The connection would ask for a server when the file does not open: nobody answers.
-    auto vecchia = InstallaRichiestaServer([](QObject*, QString&, QString&) { return false; });
+    test::RichiestaServerInstallata nessuno;
 
     struct Caso
     {
@@ -292,7 +302,6 @@ TEST_F(DataModuleVelmoTest, AccountingLinkRefusesInOrderAndNeedsAConnectedArchiv
         else
             EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
     }
-    InstallaRichiestaServer(vecchia);
     // The file that would not open was left as it was.
     QFile f(rotto);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -16,7 +16,7 @@ const QString kOccupato = QStringLiteral(
     "secondo momento.");
 
 // A table window on VOCI: the data set in the main archive's shared transaction, its bookmark
-// and save button; the fixture's second attachment plays another operator.
+// and save state; the fixture's second attachment plays another operator.
 class EditTabella : public ::testing::Test
 {
 protected:
@@ -26,7 +26,7 @@ protected:
                                      "NOME VARCHAR(30));"
                                      "CREATE GENERATOR IDVOCICOUNTER;");
         ds.beforeEdit = [this](TDataSetTabella& d) {
-            return ctx().EventoBeforeEditDataSet(d, pulsante, "VOCI");
+            return ctx().EventoBeforeEditDataSet(d, stato, "VOCI");
         };
     }
     TTabXForm& ctx() { return *c.ctx; }
@@ -49,7 +49,7 @@ protected:
 
     test::ContestoDiProva c;
     TDataSetTabella ds{c.ctx->IBDatabase1, "VOCI"};
-    TPulsanteSalva pulsante;
+    TStatoSalva stato;
     QVariant segnalibro;
     bool valido = false;
     std::unique_ptr<db::Transaction> tAltro;
@@ -60,29 +60,29 @@ protected:
 TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
 {
     apri();
-    ctx().NuovoIntSuMax(ds, segnalibro, valido, pulsante, "VOCI");
+    ctx().NuovoIntSuMax(ds, segnalibro, valido, stato, "VOCI");
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "1"); // committed at once
     EXPECT_EQ(ds.value(0).toInt(), 1);
-    EXPECT_EQ(pulsante.Tag, 0);
-    ctx().NuovoIntSuLast(ds, segnalibro, valido, pulsante);
+    EXPECT_EQ(stato.Tag(), 0);
+    ctx().NuovoIntSuLast(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "2");
     EXPECT_EQ(ds.value(0).toInt(), 2);
 
     // From a generator: pending (red) until saved.
-    ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER", 9);
-    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER");
-    EXPECT_EQ(pulsante.Tag, 1);
+    ctx().SetGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER", 9);
+    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER");
+    EXPECT_EQ(stato.Tag(), 1);
     EXPECT_EQ(ds.value(0).toInt(), 10);
     EXPECT_EQ(conta(), "2");
-    ctx().ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
     EXPECT_EQ(conta(), "3");
-    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(stato.Tag(), 0);
 
-    ctx().NuovoIntSuGenSQL(ds, segnalibro, valido, pulsante, "VOCI", "IDVOCICOUNTER");
+    ctx().NuovoIntSuGenSQL(ds, segnalibro, valido, stato, "VOCI", "IDVOCICOUNTER");
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "11");
     EXPECT_EQ(ds.value(0).toInt(), 1); // back on the first row
 
-    EXPECT_THROW(ctx().NuovoIntSuMax(ds, segnalibro, valido, pulsante, "VOCI; DROP TABLE VOCI"),
+    EXPECT_THROW(ctx().NuovoIntSuMax(ds, segnalibro, valido, stato, "VOCI; DROP TABLE VOCI"),
                  db::Error);
     EXPECT_EQ(conta(), "4");
     EXPECT_TRUE(c.prompts->shown.isEmpty());
@@ -91,19 +91,19 @@ TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
 TEST_F(EditTabella, AGeneratorBehindTheStoredKeysIsExplainedNotRaised)
 {
     apri("INSERT INTO VOCI (ID) VALUES (1);");
-    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, pulsante, "IDVOCICOUNTER");
+    ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER");
     EXPECT_EQ(c.prompts->texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(c.prompts->texts(Kind::Warning).value(0).contains("il codice 1 "));
     EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
     EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(stato.Tag(), 0);
 }
 
 TEST_F(EditTabella, EliminaCases)
 {
     apri();
     c.prompts->pushAnswer(ui::Answer::Yes);
-    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
     EXPECT_EQ(c.prompts->texts(), QStringList{"La tabella è vuota"});
     EXPECT_EQ(c.prompts->pendingAnswers(), 1); // nothing asked
     c.prompts->clear();
@@ -115,7 +115,7 @@ TEST_F(EditTabella, EliminaCases)
     tAltro->commit();
     c.prompts->clear();
     c.prompts->pushAnswer(ui::Answer::Yes);
-    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
     EXPECT_EQ(c.prompts->texts(Kind::Warning),
               QStringList{"Questo record è già stato cancellato da un altro utente in un'altra "
                           "sessione di lavoro"});
@@ -124,10 +124,10 @@ TEST_F(EditTabella, EliminaCases)
     // No keeps the row; Yes deletes and commits it.
     ds.first();
     c.prompts->pushAnswer(ui::Answer::No);
-    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
     EXPECT_EQ(conta(), "1");
     c.prompts->pushAnswer(ui::Answer::Yes);
-    EXPECT_TRUE(ctx().Elimina(ds, segnalibro, valido, pulsante));
+    EXPECT_TRUE(ctx().Elimina(ds, segnalibro, valido, stato));
     EXPECT_EQ(conta(), "0");
 }
 
@@ -137,25 +137,25 @@ TEST_F(EditTabella, EditLocksTheRowAndAConflictKeepsTheButtonGreen)
     altro("UPDATE VOCI SET ID=ID WHERE ID=1");
     EXPECT_FALSE(ds.edit());
     EXPECT_EQ(c.prompts->texts(Kind::Warning), QStringList{kOccupato});
-    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(stato.Tag(), 0);
     EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
 
     // Our edit of row 2 holds it against the other operator until it is saved.
     ds.next();
     ASSERT_TRUE(ds.edit());
-    EXPECT_EQ(pulsante.Tag, 1);
+    EXPECT_EQ(stato.Tag(), 1);
     ds.setValue("NOME", "DUE");
     EXPECT_THROW(altro("UPDATE VOCI SET NOME='x' WHERE ID=2"), db::Error);
-    ctx().ChiudiTransazione(ds, segnalibro, valido, pulsante);
+    ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.main("SELECT NOME FROM VOCI WHERE ID=2"), "DUE");
-    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(stato.Tag(), 0);
 }
 
 TEST_F(EditTabella, AnnullaAsksOnlyWhenRedAndDiscardsOnYes)
 {
     apri("INSERT INTO VOCI VALUES (1, 'uno');");
     c.prompts->pushAnswer(ui::Answer::Yes);
-    ctx().Annulla(ds, segnalibro, valido, pulsante);
+    ctx().Annulla(ds, segnalibro, valido, stato);
     EXPECT_TRUE(c.prompts->shown.isEmpty());
     EXPECT_EQ(c.prompts->pendingAnswers(), 1);
     c.prompts->clear();
@@ -164,10 +164,10 @@ TEST_F(EditTabella, AnnullaAsksOnlyWhenRedAndDiscardsOnYes)
     ds.setValue("NOME", "cambiato");
     ds.moveBy(0);
     c.prompts->pushAnswer(ui::Answer::Yes);
-    ctx().Annulla(ds, segnalibro, valido, pulsante);
+    ctx().Annulla(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.prompts->texts(Kind::YesNo),
               QStringList{"Conferma l'annullamento delle modifiche apportate?"});
-    EXPECT_EQ(pulsante.Tag, 0);
+    EXPECT_EQ(stato.Tag(), 0);
     EXPECT_EQ(ds.value("NOME").toString(), "uno");
     altro("UPDATE VOCI SET NOME='libero' WHERE ID=1"); // the lock went with the rollback
 }
@@ -191,14 +191,14 @@ TEST_F(EditTabella, RefreshButtonAndCloseSaveOrDiscard)
         ds.moveBy(0);
         c.prompts->pushAnswer(casi[i].risposta);
         if (casi[i].chiudi)
-            ctx().Chiudi(ds, pulsante);
+            ctx().Chiudi(ds, stato);
         else
-            ctx().AggiornamentoDaPulsante(ds, segnalibro, valido, pulsante);
+            ctx().AggiornamentoDaPulsante(ds, segnalibro, valido, stato);
         if (!casi[i].chiudi) {
-            EXPECT_EQ(pulsante.Tag, 0);
+            EXPECT_EQ(stato.Tag(), 0);
         }
         EXPECT_EQ(c.main("SELECT NOME FROM VOCI"), casi[i].atteso) << i;
-        pulsante.Imposta(0, {});
+        stato.Imposta(0, {});
         ctx().AggiornaTabella(ds, segnalibro, false);
     }
 }
@@ -207,14 +207,14 @@ TEST_F(EditTabella, AzzeraEmptiesTheTableOnYes)
 {
     apri("INSERT INTO VOCI VALUES (1, 'uno'); INSERT INTO VOCI VALUES (2, 'due');");
     c.prompts->pushAnswer(ui::Answer::No);
-    ctx().Azzera(ds, segnalibro, valido, pulsante, "VOCI");
+    ctx().Azzera(ds, segnalibro, valido, stato, "VOCI");
     EXPECT_EQ(conta(), "2");
     c.prompts->pushAnswer(ui::Answer::Yes);
-    ctx().Azzera(ds, segnalibro, valido, pulsante, "VOCI");
+    ctx().Azzera(ds, segnalibro, valido, stato, "VOCI");
     EXPECT_EQ(conta(), "0");
     EXPECT_TRUE(ds.isEmpty());
     c.prompts->pushAnswer(ui::Answer::Yes);
-    ctx().Azzera(ds, segnalibro, valido, pulsante, "MANCA");
+    ctx().Azzera(ds, segnalibro, valido, stato, "MANCA");
     EXPECT_EQ(c.prompts->texts(Kind::Information),
               QStringList{"Impossibile azzerare la tabella!"});
 }
@@ -223,14 +223,14 @@ TEST_F(EditTabella, Generators)
 {
     apri();
     EXPECT_FALSE(ctx().CheckGeneratore(ds, "NUOVOCOUNTER"));
-    EXPECT_TRUE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER"));
+    EXPECT_TRUE(ctx().CreaGeneratore(ds, segnalibro, valido, stato, "NUOVOCOUNTER"));
     EXPECT_TRUE(ctx().CheckGeneratore(ds, "NUOVOCOUNTER"));
-    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER"));
-    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, pulsante, "X; DROP TABLE VOCI"));
-    EXPECT_TRUE(ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "NUOVOCOUNTER", 41));
+    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, stato, "NUOVOCOUNTER"));
+    EXPECT_FALSE(ctx().CreaGeneratore(ds, segnalibro, valido, stato, "X; DROP TABLE VOCI"));
+    EXPECT_TRUE(ctx().SetGeneratore(ds, segnalibro, valido, stato, "NUOVOCOUNTER", 41));
     EXPECT_EQ(ctx().ValoreGeneratore("NUOVOCOUNTER"), "42");
     EXPECT_EQ(ctx().ValoreGeneratore("NUOVOCOUNTER"), "43");
-    EXPECT_FALSE(ctx().SetGeneratore(ds, segnalibro, valido, pulsante, "MANCACOUNTER", 1));
+    EXPECT_FALSE(ctx().SetGeneratore(ds, segnalibro, valido, stato, "MANCACOUNTER", 1));
     EXPECT_THROW(ctx().ValoreGeneratore("MANCACOUNTER"), db::Error);
     EXPECT_TRUE(c.prompts->shown.isEmpty());
 }

@@ -1,10 +1,13 @@
 #include "core/ui/info_elab_form.h"
 #include "core/ui/nim_forms.h"
+#include "core/ui/pulsante_salva.h"
 #include "platform/ui/scripted_prompts.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,4 +55,20 @@ TEST(TNimIn1Form, OkAndCancelSetEsito)
     QTimer::singleShot(0, &form, [&form] { form.CancelBtn->click(); });
     EXPECT_EQ(form.exec(), QDialog::Rejected);
     EXPECT_EQ(form.Esito, 2);
+}
+
+TEST(TPulsanteSalva, ShowsTheSaveStateItIsGiven)
+{
+    QTemporaryDir cartella;
+    const QString verde = cartella.filePath("Verde.bmp");
+    QImage(4, 4, QImage::Format_RGB32).save(verde, "BMP");
+    TPulsanteSalva pulsante;
+    pulsante.Stato.Imposta(1, cartella.filePath("Rosso.bmp")); // no such picture
+    EXPECT_EQ(pulsante.Tag(), 1);
+    EXPECT_TRUE(pulsante.icon().isNull());
+    EXPECT_TRUE(pulsante.styleSheet().contains("#c62828"));
+    pulsante.Stato.Imposta(0, verde);
+    EXPECT_EQ(pulsante.Tag(), 0);
+    EXPECT_FALSE(pulsante.icon().isNull());
+    EXPECT_TRUE(pulsante.styleSheet().isEmpty());
 }
