@@ -16,22 +16,6 @@ namespace core {
 
 namespace {
 
-// Company parameters copied into MemTabX: caption read, key stored.
-constexpr TParametroDitta kParametriDitta[] = {
-    {"Archivio Kestrum", "Archivio"},
-    {"Directory bin", "BinDir"},
-    {"Attiva contabilità", "AttivaContabilita"},
-    {"Attiva gestione radiografie", "AttivaRadiografie"},
-    {"Directory contabilità", "ContabDir"},
-    {"Directory tabelle temporanee", "TabTempDir"},
-    {"Directory archivi vecchio anno", "ArchiviVecchioAnno"},
-    {"Directory di lavoro Kestrum", "LavoroDir"},
-    {"Archivio Pendrel Old", "ArchivioPendrelOld"},
-    {"Archivio Brelona FB", "ContabArchivioFB"},
-    {"Standard Contabilità", "StandardContabilita"},
-    {"PercorsoImmagini", "PercorsoImm"},
-};
-
 void avvia(db::Transaction* t)
 {
     try {
@@ -69,7 +53,7 @@ TDataModuleKestrumF::TDataModuleKestrumF(QObject* owner, TCellaContesto* cella)
     if (!ctx)
         return;
     const QString utente = QString::number(ctx->GetNumUser());
-    CopiaParametriDitta(*ctx, kParametriDitta);
+    CopiaParametriDitta(*ctx, TParametriDitta::Tutti);
     if (!TFile::Esiste(ctx->GetV(QStringLiteral("Archivio")))) {
         ui::prompts().warning(AvvisoArchivioMancante());
         return;

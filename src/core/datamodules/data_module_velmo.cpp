@@ -11,22 +11,6 @@
 
 namespace core {
 
-namespace {
-
-// The company parameters the module needs, by caption, and their names in MemTabX.
-constexpr TParametroDitta kParametriDitta[] = {
-    {"Archivio Kestrum", "Archivio"},
-    {"Directory bin", "BinDir"},
-    {"Attiva contabilità", "AttivaContabilita"},
-    {"Directory contabilità", "ContabDir"},
-    {"Directory tabelle temporanee", "TabTempDir"},
-    {"Archivio Brelona FB", "ContabArchivioFB"},
-    {"Standard Contabilità", "StandardContabilita"},
-    {"PercorsoImmagini", "PercorsoImm"},
-};
-
-} // namespace
-
 TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
     : QObject(owner), CellaContesto(cella)
 {
@@ -34,7 +18,7 @@ TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
     if (!ctx)
         return;
 
-    CopiaParametriDitta(*ctx, kParametriDitta);
+    CopiaParametriDitta(*ctx, TParametriDitta::Modulo);
     if (TFile::Esiste(ctx->GetV(QStringLiteral("Archivio")))) {
         if (!ctx->IBDatabase1.connected())
             ctx->ConnettiDatabase1(QStringLiteral("Archivio"));

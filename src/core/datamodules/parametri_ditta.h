@@ -2,24 +2,19 @@
 
 #include <QString>
 
-#include <span>
-
 namespace core {
 
 class TTabXForm;
 
-// A company parameter a data module copies into MemTabX: read from the user's parameters by
-// its caption, stored under its name.
-struct TParametroDitta
-{
-    const char* Didascalia;
-    const char* Nome;
-};
+// Who copies the company parameters: the module data module needs a part of them, the
+// business data module all.
+enum class TParametriDitta { Modulo, Tutti };
 
-// Copies the parameters, in the order given, into MemTabX as "MRV" rows of the current user.
-// A parameter that cannot be read (no user archive) is copied empty: the missing archive is
+// Copies the company parameters into MemTabX as "MRV" rows of the current user, in one fixed
+// order: each read from the user's parameters by its caption and stored under its name. A
+// parameter that cannot be read (no user archive) is copied empty: the missing archive is
 // reported by whoever needs it.
-void CopiaParametriDitta(TTabXForm& ctx, std::span<const TParametroDitta> parametri);
+void CopiaParametriDitta(TTabXForm& ctx, TParametriDitta quali);
 
 // What both data modules say when the company's main archive file is missing.
 QString AvvisoArchivioMancante();
