@@ -4,6 +4,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/qor_db_utility.h"
+#include "core/print/chiamata_wumo.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
 
@@ -616,31 +617,23 @@ QString nomeLibreria(QString nome)
 }
 
 using EntrataIntera = void(VELMO_CALL*)(int32_t argomento);
-// The print library's data-set entries: the data (a db::Query for ShowWumo11FormD, a
-// db::MemTable for ShowWumo11MemFormD) and the cell of the context, from whose MemTabX it
-// reads TitoloStampa and NomeReport. Answers 0, or non-zero when printing failed.
-using EntrataStampaDati = int32_t(VELMO_CALL*)(void* dati, TCellaContesto* cella);
-
+// The print library's data-set entries take the data (a db::Query for ShowWumo11FormD, a
+// db::MemTable for ShowWumo11MemFormD) and the cell of the context, from whose MemTabX they
+// read TitoloStampa and NomeReport. A missing library or entry stays silent.
 void stampaConDll(TTabXForm& ctx, const QString& titolo, const QString& report, void* dati,
                   const char* entrata)
 {
-    os::Library lib(QStringLiteral("Wumo"));
     ctx.SetV(QStringLiteral("TitoloStampa"), titolo);
     ctx.SetV(QStringLiteral("NomeReport"), report);
-    if (!lib.load())
-        return;
-    auto fn = reinterpret_cast<EntrataStampaDati>(lib.function(entrata));
-    if (!fn)
-        return;
     TCellaContesto cella{&ctx};
-    bool errore = false;
-    try {
-        errore = fn(dati, &cella) != 0;
-    } catch (...) {
-        errore = true;
-    }
-    if (errore)
-        ui::prompts().error(QStringLiteral("Errore nell'accesso alla DLL Wumo delle stampe"));
+    const RispostaWumo r = ChiamaWumoDati(entrata, dati, &cella);
+    if (r.esito != EsitoWumo::Errore)
+        return;
+    // The library's reason follows, so that the user learns what to mend.
+    QString testo = QStringLiteral("Errore nell'accesso alla DLL Wumo delle stampe");
+    if (!r.messaggio.isEmpty())
+        testo += QLatin1Char('\n') + r.messaggio;
+    ui::prompts().error(testo);
 }
 
 } // namespace

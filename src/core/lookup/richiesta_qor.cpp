@@ -1,5 +1,7 @@
 #include "core/lookup/richiesta_qor.h"
 
+#include "platform/os/codepage.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -171,14 +173,11 @@ int Numero(const QString& s)
 class Lettore
 {
 public:
-    explicit Lettore(const QString& testo) : x_(testo) {}
+    explicit Lettore(QXmlStreamReader& x) : x_(x) {}
 
-    bool Leggi(TRichiestaQor& r, QString& errore)
+    // The children of QorForm.
+    void Leggi(TRichiestaQor& r)
     {
-        if (!x_.readNextStartElement() || x_.name() != u"QorForm") {
-            errore = x_.hasError() ? x_.errorString() : QStringLiteral("manca QorForm");
-            return false;
-        }
         while (x_.readNextStartElement()) {
             const auto n = x_.name();
             if (n == u"NomeTabella")
@@ -206,11 +205,6 @@ public:
             else
                 x_.skipCurrentElement();
         }
-        if (x_.hasError()) {
-            errore = x_.errorString();
-            return false;
-        }
-        return true;
     }
 
 private:
@@ -309,22 +303,43 @@ private:
         }
     }
 
-    QXmlStreamReader x_;
+    QXmlStreamReader& x_;
 };
 
-bool Leggi(const QString& testo, TRichiestaQor& r, QString& errore)
+bool LeggiUnaVolta(const QString& testo, const std::function<void(QXmlStreamReader&)>& leggi,
+                   QString& errore)
 {
-    r = TRichiestaQor{};
-    // Unlike the requests the system builds, a request read names no archive unless it says so.
-    r.ParametroArchivio.clear();
-    return Lettore(testo).Leggi(r, errore);
+    QXmlStreamReader x(testo);
+    if (!x.readNextStartElement() || x.name() != u"QorForm") {
+        errore = x.hasError() ? x.errorString() : QStringLiteral("manca QorForm");
+        return false;
+    }
+    leggi(x);
+    if (x.hasError()) {
+        errore = x.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
+bool LeggiQorForm(const QString& testo, const std::function<void(QXmlStreamReader&)>& leggi,
+                  QString& errore)
+{
+    return LeggiUnaVolta(testo, leggi, errore) || LeggiUnaVolta(RiparaTesto(testo), leggi, errore);
+}
+
 bool LeggiRichiestaQor(const QString& testo, TRichiestaQor& richiesta, QString& errore)
 {
-    if (!Leggi(testo, richiesta, errore) && !Leggi(RiparaTesto(testo), richiesta, errore))
+    const auto leggi = [&richiesta](QXmlStreamReader& x) {
+        richiesta = TRichiestaQor{};
+        // Unlike the requests the system builds, a request read names no archive unless it
+        // says so.
+        richiesta.ParametroArchivio.clear();
+        Lettore(x).Leggi(richiesta);
+    };
+    if (!LeggiQorForm(testo, leggi, errore))
         return false;
     if (richiesta.NomeTabella.trimmed().isEmpty())
         errore = QStringLiteral("manca NomeTabella");
@@ -341,12 +356,7 @@ bool LeggiRichiestaQor(const QString& testo, TRichiestaQor& richiesta, QString& 
 
 QString TestoRichiesta(const char* byte)
 {
-    const QByteArray b(byte);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString testo = utf8(b);
-    if (!utf8.hasError())
-        return testo;
-    return QString::fromLatin1(b);
+    return os::decodeText(QByteArray(byte));
 }
 
 TRichiestaQor RichiestaClienti(const TCodiciRicerca& codici, const QString& codiceCorrente,

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QXmlStreamReader;
 
 namespace core {
 
@@ -100,8 +103,15 @@ struct TRichiestaQor
 // column).
 bool LeggiRichiestaQor(const QString& testo, TRichiestaQor& richiesta, QString& errore);
 
-// The request bytes as text: UTF-8, or the Windows code page (read as Latin-1) when they are
-// not valid UTF-8. A null pointer gives an empty text.
+// Reads a QorForm document, the form of every request the system hands a sibling library:
+// `leggi` is called with the reader standing on the root element and reads its children
+// (it starts from scratch each time: it may be called twice). A bare "&" or "<" inside a value
+// is taken for itself. False, with the reason, when the text is not a QorForm document.
+bool LeggiQorForm(const QString& testo, const std::function<void(QXmlStreamReader&)>& leggi,
+                  QString& errore);
+
+// The request bytes as text: UTF-8, or the Windows code page when they are not valid UTF-8.
+// A null pointer gives an empty text.
 QString TestoRichiesta(const char* byte);
 
 // The project and situation codes under which a lookup window keeps its position and its

@@ -1,5 +1,7 @@
 #include "platform/ini/ini_file.h"
 
+#include "platform/os/codepage.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -10,36 +12,10 @@ namespace ini {
 
 namespace {
 
-// Characters 0x80..0x9F of Windows-1252; the rest of the code page matches Latin-1. The five
-// holes of the code page map to the C1 control of the same value, as Windows does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decodeCp1252(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
 // Files written by older programs are in the Windows code page; ours are UTF-8.
-QString decode(QByteArray bytes)
+QString decode(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeCp1252(bytes);
+    return os::decodeText(bytes);
 }
 
 bool sameName(const QString& a, const QString& b)

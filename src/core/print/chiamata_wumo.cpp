@@ -1,0 +1,57 @@
+#include "core/print/chiamata_wumo.h"
+
+#include "api/wumo_api.h"
+#include "platform/os/library.h"
+
+#include <QFile>
+
+#include <functional>
+
+namespace core {
+
+namespace {
+
+RispostaWumo Chiama(const char* entrata, const std::function<int32_t(void*)>& chiamata)
+{
+    os::Library lib(QStringLiteral("Wumo"));
+    if (!lib.load())
+        return {EsitoWumo::LibreriaMancante, {}};
+    void* fn = lib.function(entrata);
+    if (!fn)
+        return {EsitoWumo::EntrataMancante, {}};
+    if (chiamata(fn) == 0)
+        return {};
+    RispostaWumo r{EsitoWumo::Errore, {}};
+    if (auto errore = reinterpret_cast<WumoUltimoErroreFn>(lib.function("WumoUltimoErrore"))) {
+        char16_t testo[kWumoCapacitaErrore] = {};
+        errore(testo, kWumoCapacitaErrore);
+        r.messaggio = QString::fromUtf16(testo);
+    }
+    return r;
+}
+
+} // namespace
+
+RispostaWumo ChiamaWumoRichiesta(int utente, const QString& richiesta)
+{
+    const QByteArray testo = richiesta.toUtf8();
+    return Chiama("ShowWumo11UniFormD", [&](void* fn) {
+        return reinterpret_cast<ShowWumo11UniFormDFn>(fn)(utente, 0, testo.constData());
+    });
+}
+
+RispostaWumo ChiamaWumoXML(const QString& percorso)
+{
+    const QByteArray nome = QFile::encodeName(percorso);
+    return Chiama("ShowWumo11XMLFormD", [&](void* fn) {
+        return reinterpret_cast<ShowWumo11XMLFormDFn>(fn)(nome.constData());
+    });
+}
+
+RispostaWumo ChiamaWumoDati(const char* entrata, void* dati, TCellaContesto* cella)
+{
+    return Chiama(entrata,
+                  [&](void* fn) { return reinterpret_cast<ShowWumo11DatiFn>(fn)(dati, cella); });
+}
+
+} // namespace core

@@ -1,0 +1,33 @@
+#pragma once
+
+// Calls into the print library: loaded by name for the one call and unloaded afterwards,
+// also when the print fails.
+
+#include <QString>
+
+namespace core {
+
+struct TCellaContesto;
+
+enum class EsitoWumo {
+    Eseguita,
+    LibreriaMancante,
+    EntrataMancante,
+    Errore, // the library could not print; messaggio says why
+};
+
+struct RispostaWumo
+{
+    EsitoWumo esito = EsitoWumo::Eseguita;
+    QString messaggio;
+};
+
+// A print request (QorForm) for the given user.
+RispostaWumo ChiamaWumoRichiesta(int utente, const QString& richiesta);
+// A print-job file.
+RispostaWumo ChiamaWumoXML(const QString& percorso);
+// A data set with the context's NomeReport and TitoloStampa; `entrata` is ShowWumo11FormD or
+// ShowWumo11MemFormD.
+RispostaWumo ChiamaWumoDati(const char* entrata, void* dati, TCellaContesto* cella);
+
+} // namespace core

@@ -1,0 +1,109 @@
+#include "core/print/qor_grid_stampa.h"
+
+#include "core/files/errore_io.h"
+#include "core/print/chiamata_wumo.h"
+#include "platform/db/db.h"
+#include "platform/os/paths.h"
+#include "platform/ui/prompts.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace core {
+
+TQorGridStampa::TQorGridStampa()
+    : NomeFile(QStringLiteral("StQorGrid_") +
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+               QStringLiteral(".LST"))
+{
+}
+
+TQorGridStampa::~TQorGridStampa()
+{
+    CancellaProgetto();
+}
+
+QString TQorGridStampa::PercorsoProgetto() const
+{
+    if (!DirectoryBin.isEmpty())
+        return QDir(os::nativePath(DirectoryBin)).filePath(QStringLiteral("report/") + NomeFile);
+    return QDir(os::baseFolder()).filePath(NomeFile);
+}
+
+void TQorGridStampa::CancellaProgetto()
+{
+    const QString percorso = PercorsoProgetto();
+    if (QFile::exists(percorso))
+        QFile::remove(percorso);
+}
+
+QList<TColonnaStampaGriglia> TQorGridStampa::ColonneVisibili() const
+{
+    QList<TColonnaStampaGriglia> colonne;
+    if (!DatabaseStampa)
+        return colonne;
+    db::Transaction tr(*DatabaseStampa);
+    db::Query q(*DatabaseStampa, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("  NOMECAMPO,"),
+                         QStringLiteral("  NOMECOLONNA,"), QStringLiteral("  LARGHEZZA"),
+                         QStringLiteral("FROM"), QStringLiteral("  STOASP1"),
+                         QStringLiteral("WHERE"), QStringLiteral("  CODICEPROGETTO=:PROGETTO"),
+                         QStringLiteral("  AND"), QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"),
+                         QStringLiteral("  AND"), QStringLiteral("  CODICEUTENTE=:UTENTE"),
+                         QStringLiteral("  AND"), QStringLiteral("  VISIBILE=1"),
+                         QStringLiteral("ORDER BY"), QStringLiteral("  POSIZIONE")});
+    q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
+    q.setInt(QStringLiteral("SITUAZIONE"), std::abs(Situazione));
+    q.setInt(QStringLiteral("UTENTE"), Utente);
+    tr.start();
+    for (q.open(); !q.eof(); q.next())
+        colonne << TColonnaStampaGriglia{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
+                                         q.field(QStringLiteral("NOMECOLONNA")).asString(),
+                                         q.field(QStringLiteral("LARGHEZZA")).asInt()};
+    q.close();
+    tr.rollback();
+    return colonne;
+}
+
+void TQorGridStampa::ScriviProgetto()
+{
+    CancellaProgetto();
+    const QByteArray testo = TestoProgettoGriglia(Opzioni, ColonneVisibili());
+    const QString percorso = PercorsoProgetto();
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size()) {
+        const QString motivo = f.errorString();
+        f.close();
+        f.remove();
+        throw ErroreIO(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(percorso), motivo));
+    }
+}
+
+TRichiestaStampa TQorGridStampa::Richiesta(int azione) const
+{
+    const AzioneStampa a = azione == 0   ? AzioneStampa::Anteprima
+                           : azione == 1 ? AzioneStampa::EditaReport
+                                         : AzioneStampa::Nessuna;
+    TRichiestaStampa r = RichiestaStampaGriglia(TestoSQL, PercorsoProgetto(), NomeTabella, a);
+    r.ParametriSQL = ParametriSQL;
+    return r;
+}
+
+void TQorGridStampa::InviaRichiesta(int azione)
+{
+    struct Pulizia
+    {
+        TQorGridStampa& s;
+        ~Pulizia() { s.CancellaProgetto(); }
+    } pulizia{*this};
+    ScriviProgetto();
+    const RispostaWumo r = ChiamaWumoRichiesta(Utente, Richiesta(azione).Testo());
+    if (r.esito == EsitoWumo::Errore)
+        ui::prompts().error(QStringLiteral("Errore nell'accesso alla DLL Wumo:\n") + r.messaggio);
+}
+
+} // namespace core

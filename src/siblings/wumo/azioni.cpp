@@ -1,0 +1,273 @@
+#include "siblings/wumo/azioni.h"
+
+#include "siblings/wumo/impaginazione.h"
+
+#include "core/files/errore_io.h"
+#include "core/files/file_csv.h"
+#include "core/ui/info_elab_form.h"
+#include "platform/ui/prompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+
+namespace wumo {
+
+namespace {
+
+// Prints longer than this show the progress window when the print asks for it.
+constexpr int kRigheConProgresso = 300;
+
+QPageLayout LayoutPagina(const Progetto& p)
+{
+    const QSizeF verticale(std::min(p.pagina.width(), p.pagina.height()),
+                           std::max(p.pagina.width(), p.pagina.height()));
+    return QPageLayout(QPageSize(verticale, QPageSize::Millimeter),
+                       p.orizzontale ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void Prepara(QPrinter& printer, const Stampa& s)
+{
+    printer.setFullPage(true); // the project places everything from the paper's corner
+    printer.setPageLayout(LayoutPagina(s.progetto));
+    printer.setDocName(s.dati.titolo);
+}
+
+// The progress window of a long print, when asked for; it records the user's cancel.
+class Progresso
+{
+public:
+    explicit Progresso(const Stampa& s)
+    {
+        if (!s.progresso || s.dati.NumeroRighe() <= kRigheConProgresso)
+            return;
+        finestra_ = std::make_unique<core::TInfoElabForm>();
+        finestra_->Label1->setText(s.dati.titolo);
+        finestra_->Label2->setText(QStringLiteral("Preparazione della stampa..."));
+        finestra_->show();
+    }
+
+    Impaginatore::Avanzamento Funzione()
+    {
+        if (!finestra_)
+            return {};
+        return [this](int fatti, int totale) {
+            finestra_->BarraProgresso->setValue(totale > 0 ? fatti * 100 / totale : 0);
+            QCoreApplication::processEvents();
+            return !finestra_->Annullato;
+        };
+    }
+
+private:
+    std::unique_ptr<core::TInfoElabForm> finestra_;
+};
+
+void StampaSu(QPrinter& printer, const Stampa& s)
+{
+    Impaginatore imp(s.progetto, s.dati);
+    Progresso progresso(s);
+    // A printer's chosen range (print dialog, preview) limits the pages.
+    const bool intervallo = printer.printRange() == QPrinter::PageRange;
+    imp.Stampa(printer, intervallo ? printer.fromPage() : 0, intervallo ? printer.toPage() : 0,
+               progresso.Funzione());
+}
+
+QString Nativo(const QString& percorso)
+{
+    return QDir::toNativeSeparators(percorso);
+}
+
+} // namespace
+
+void MostraAnteprima(const Stampa& s)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepara(printer, s);
+    QPrintPreviewDialog anteprima(&printer, QApplication::activeWindow());
+    anteprima.setObjectName(QStringLiteral("AnteprimaWumo"));
+    anteprima.setWindowTitle(s.dati.titolo.isEmpty() ? QStringLiteral("Anteprima di stampa")
+                                                     : s.dati.titolo);
+    QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+                     [&s](QPrinter* p) { StampaSu(*p, s); });
+    anteprima.resize(900, 700);
+    anteprima.exec();
+}
+
+void StampaSuStampante(const Stampa& s, bool conDialogo)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!conDialogo) {
+        const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
+        if (predefinita.isNull())
+            throw Errore(QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));
+        printer.setPrinterName(predefinita.printerName());
+    }
+    Prepara(printer, s);
+    if (conDialogo) {
+        QPrintDialog dialogo(&printer, QApplication::activeWindow());
+        dialogo.setObjectName(QStringLiteral("StampaWumo"));
+        dialogo.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+    }
+    StampaSu(printer, s);
+}
+
+int ScriviPdf(const Stampa& s, const QString& file)
+{
+    if (file.trimmed().isEmpty())
+        throw Errore(QStringLiteral("Non è stato indicato il file PDF da creare."));
+    QSaveFile uscita(file);
+    if (!uscita.open(QIODevice::WriteOnly))
+        throw Errore(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+                         .arg(Nativo(file), uscita.errorString()));
+    bool fatto = false;
+    int pagine = 0;
+    {
+        QPdfWriter pdf(&uscita);
+        pdf.setPageLayout(LayoutPagina(s.progetto));
+        pdf.setTitle(s.dati.titolo);
+        pdf.setCreator(QStringLiteral("Velmo"));
+        pdf.setResolution(600);
+        Impaginatore imp(s.progetto, s.dati);
+        Progresso progresso(s);
+        fatto = imp.Stampa(pdf, 0, 0, progresso.Funzione());
+        pagine = static_cast<int>(imp.Pagine().size());
+    }
+    if (!fatto) {
+        uscita.cancelWriting();
+        return 0; // cancelled: no half-made file is left
+    }
+    if (!uscita.commit())
+        throw Errore(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+                         .arg(Nativo(file), uscita.errorString()));
+    return pagine;
+}
+
+void ScriviCsv(const DatiStampa& dati, const QString& file)
+{
+    core::TFileCSVWrite csv;
+    csv.NomeFile = file;
+    QStringList colonne;
+    for (const Documento& d : dati.documenti)
+        for (const QString& c : d.righe.colonne)
+            if (!colonne.contains(c, Qt::CaseInsensitive))
+                colonne << c;
+    try {
+        csv.ApriFile(true);
+        csv.SvuotaRiga();
+        for (int i = 0; i < colonne.size(); ++i)
+            csv.ImpostaCampo(i, colonne[i]);
+        csv.ScriviRiga();
+        for (const Documento& d : dati.documenti) {
+            QList<int> indici;
+            for (const QString& c : colonne)
+                indici << d.righe.Colonna(c);
+            for (const QStringList& r : d.righe.righe) {
+                csv.SvuotaRiga();
+                for (int i = 0; i < colonne.size(); ++i)
+                    csv.ImpostaCampo(i, indici[i] >= 0 ? r.value(indici[i]) : QString());
+                csv.ScriviRiga();
+            }
+        }
+        csv.ChiudiFile();
+    } catch (const core::ErroreIO& e) {
+        csv.ChiudiFile();
+        QFile::remove(file);
+        throw Errore(e.messaggio());
+    }
+}
+
+void ApriProgetto(const QString& progetto)
+{
+    if (!QFileInfo::exists(progetto))
+        throw Errore(
+            QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(progetto)))
+        throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
+                                    "programma è associato a questo tipo di file.")
+                         .arg(Nativo(progetto)));
+    // The caller may delete the project when the call returns: it waits for the user.
+    ui::prompts().information(QStringLiteral("Il progetto di stampa \"%1\" è aperto nel "
+                                             "programma associato. Premere OK al termine "
+                                             "delle modifiche.")
+                                  .arg(Nativo(progetto)));
+}
+
+QStringList Indirizzi(const QString& testo)
+{
+    QStringList r;
+    for (const QString& a : testo.split(QLatin1Char(';')))
+        if (!a.trimmed().isEmpty())
+            r << a.trimmed();
+    return r;
+}
+
+void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
+{
+    const QString programma = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (applicativo && !programma.isEmpty()) {
+        QStringList argomenti{QStringLiteral("--utf8")};
+        if (!m.oggetto.isEmpty())
+            argomenti << QStringLiteral("--subject") << m.oggetto;
+        if (!m.corpo.isEmpty())
+            argomenti << QStringLiteral("--body") << m.corpo;
+        for (const QString& a : QStringList{pdf} + m.allegati)
+            if (!a.isEmpty())
+                argomenti << QStringLiteral("--attach") << a;
+        // An "address" that would read as an option is not one.
+        for (const QString& a : m.indirizzi)
+            if (!a.startsWith(QLatin1Char('-')))
+                argomenti << a;
+        if (QProcess::startDetached(programma, argomenti))
+            return;
+        throw Errore(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
+                                    "Il documento PDF è stato creato in:\n%1")
+                         .arg(Nativo(pdf)));
+    }
+    ui::prompts().information(
+        QStringLiteral("Il documento PDF è stato creato in:\n%1\nL'invio diretto per posta "
+                       "elettronica non è disponibile: allegare il file al messaggio.")
+            .arg(Nativo(pdf)));
+}
+
+void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chiediNome,
+             bool mostra)
+{
+    if (tipo != u"PDF" && tipo != u"CSV")
+        throw Errore(
+            QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+    QString nome = file;
+    if (chiediNome) {
+        nome = QFileDialog::getSaveFileName(
+            QApplication::activeWindow(), QStringLiteral("Esporta"), file,
+            tipo == u"PDF" ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"));
+        if (nome.isEmpty())
+            return;
+    }
+    if (tipo == u"PDF")
+        ScriviPdf(s, nome);
+    else
+        ScriviCsv(s.dati, nome);
+    if (mostra && QFileInfo::exists(nome))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(nome));
+}
+
+} // namespace wumo

@@ -1,0 +1,45 @@
+#pragma once
+
+// The text expressions of a layout's Text= keys: quoted texts, field and variable names,
+// Page$() and TotalPages$(), joined by "+".
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace wumo {
+
+struct Termine
+{
+    enum class Tipo { Testo, Nome, Pagina, TotalePagine };
+    Tipo tipo = Tipo::Testo;
+    QString testo; // the literal, or the name
+};
+
+class Espressione
+{
+public:
+    Espressione() = default;
+    // Reads an expression. A text that is not a well-formed expression is printed as it
+    // stands, without its enclosing double quotes when it has them: a title typed with a
+    // double quote inside still prints.
+    static Espressione Leggi(const QString& testo);
+
+    // The names of fields and variables the expression reads.
+    QStringList Nomi() const;
+    bool Vuota() const { return termini_.isEmpty(); }
+    // True when the value depends on the page (numbers of pages).
+    bool DipendeDallaPagina() const;
+    const QList<Termine>& Termini() const { return termini_; }
+
+    // A name's value, or nothing when the name is unknown (it then prints empty).
+    using Risolutore = std::function<std::optional<QString>(const QString& nome)>;
+    QString Valuta(const Risolutore& nomi, int pagina = 1, int totalePagine = 1) const;
+
+private:
+    QList<Termine> termini_;
+};
+
+} // namespace wumo

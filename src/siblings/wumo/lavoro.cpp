@@ -1,0 +1,232 @@
+#include "siblings/wumo/lavoro.h"
+
+#include "siblings/wumo/progetto.h"
+
+#include "platform/os/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace wumo {
+
+namespace {
+
+// The job writes the characters of the Windows code page as references to their code in it:
+// a reference in 128..159 is the code page's character, not the C1 control of that number.
+QString Carattere1252(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = os::decodeWindows1252(QByteArray(1, static_cast<char>(c.unicode())))[0];
+    return r;
+}
+
+bool Vero(const QString& s)
+{
+    return s.trimmed() == u"1";
+}
+
+class Lettore
+{
+public:
+    Lettore(const QString& testo, const QString& nome) : x_(testo), nome_(nome) {}
+
+    Lavoro Leggi()
+    {
+        Lavoro l;
+        if (!x_.readNextStartElement() || x_.name() != u"StampaQor")
+            Fallisci();
+        while (x_.readNextStartElement()) {
+            const auto n = x_.name();
+            if (n == u"Parametri")
+                Parametri(l);
+            else if (n == u"Azione")
+                l.azione = Testo().trimmed();
+            else if (n == u"Costanti")
+                Costanti(l);
+            else if (n == u"Dati")
+                Dati(l);
+            else
+                x_.skipCurrentElement(); // DefinizioneDati: the data name themselves
+        }
+        if (x_.hasError())
+            Fallisci();
+        l.dati.titolo = l.titolo;
+        if (l.dati.documenti.isEmpty())
+            l.dati.documenti << Documento{};
+        return l;
+    }
+
+private:
+    [[noreturn]] void Fallisci()
+    {
+        throw Errore(QStringLiteral("Il file di stampa \"%1\" non è leggibile%2.")
+                         .arg(QDir::toNativeSeparators(nome_),
+                              x_.hasError() ? QStringLiteral(" (riga %1: %2)")
+                                                  .arg(x_.lineNumber())
+                                                  .arg(x_.errorString())
+                                            : QString()));
+    }
+
+    QString Testo()
+    {
+        return Carattere1252(x_.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+
+    void Parametri(Lavoro& l)
+    {
+        while (x_.readNextStartElement()) {
+            const auto n = x_.name();
+            if (n == u"Report")
+                l.report = Testo().trimmed();
+            else if (n == u"Modalita")
+                l.etichette = Testo().trimmed() == u"Etichetta";
+            else if (n == u"DirectoryTemp")
+                l.directoryTemp = Testo().trimmed();
+            else if (n == u"MostraPrintDialog")
+                l.mostraPrintDialog = Vero(Testo());
+            else if (n == u"MostraProgressBar")
+                l.mostraProgressBar = Vero(Testo());
+            else if (n == u"TitoloStampa")
+                l.titolo = Testo();
+            else if (n == u"Mail")
+                Mail(l);
+            else if (n == u"File")
+                File(l);
+            else
+                x_.skipCurrentElement();
+        }
+    }
+
+    void Mail(Lavoro& l)
+    {
+        while (x_.readNextStartElement()) {
+            const auto n = x_.name();
+            if (n == u"Indirizzo")
+                l.indirizzo = Testo().trimmed();
+            else if (n == u"Oggetto")
+                l.oggetto = Testo();
+            else if (n == u"Corpo")
+                l.corpo = Testo();
+            else if (n == u"UsaApplicativoMailDefault")
+                l.usaApplicativoMail = Vero(Testo());
+            else if (n == u"Allegati")
+                while (x_.readNextStartElement())
+                    if (x_.name() == u"File")
+                        l.allegati << Testo().trimmed();
+                    else
+                        x_.skipCurrentElement();
+            else
+                x_.skipCurrentElement();
+        }
+    }
+
+    void File(Lavoro& l)
+    {
+        while (x_.readNextStartElement()) {
+            const auto n = x_.name();
+            if (n == u"Tipo")
+                l.tipoFile = Testo().trimmed().toUpper();
+            else if (n == u"Nome")
+                l.nomeFile = Testo().trimmed();
+            else if (n == u"GeneraImplicitamente")
+                l.generaImplicitamente = Vero(Testo());
+            else if (n == u"MostraSubito")
+                l.mostraSubito = Vero(Testo());
+            else
+                x_.skipCurrentElement();
+        }
+        if (l.tipoFile.isEmpty())
+            l.tipoFile = QStringLiteral("PDF");
+    }
+
+    void Costanti(Lavoro& l)
+    {
+        while (x_.readNextStartElement()) {
+            if (x_.name() != u"Costante") {
+                x_.skipCurrentElement();
+                continue;
+            }
+            QString nome, valore;
+            while (x_.readNextStartElement()) {
+                if (x_.name() == u"Nome")
+                    nome = Testo().trimmed();
+                else if (x_.name() == u"Valore")
+                    valore = Testo();
+                else
+                    x_.skipCurrentElement();
+            }
+            if (!nome.isEmpty())
+                l.dati.costanti.insert(ChiaveNome(nome), valore);
+        }
+    }
+
+    void Dati(Lavoro& l)
+    {
+        while (x_.readNextStartElement()) {
+            if (x_.name() != u"Testata") {
+                x_.skipCurrentElement();
+                continue;
+            }
+            Documento d;
+            while (x_.readNextStartElement()) {
+                if (x_.name() == u"Variabili") {
+                    while (x_.readNextStartElement()) {
+                        const QString nome = x_.name().toString();
+                        d.variabili.insert(ChiaveNome(nome), Testo());
+                    }
+                } else if (x_.name() == u"Righe") {
+                    Righe(d);
+                } else {
+                    x_.skipCurrentElement();
+                }
+            }
+            l.dati.documenti << d;
+        }
+    }
+
+    void Righe(Documento& d)
+    {
+        while (x_.readNextStartElement()) {
+            if (x_.name() != u"Riga") {
+                x_.skipCurrentElement();
+                continue;
+            }
+            QStringList riga(d.righe.colonne.size());
+            while (x_.readNextStartElement()) {
+                const QString nome = x_.name().toString();
+                int c = static_cast<int>(d.righe.colonne.indexOf(nome));
+                if (c < 0) {
+                    d.righe.colonne << nome;
+                    c = static_cast<int>(d.righe.colonne.size() - 1);
+                    riga.resize(d.righe.colonne.size());
+                }
+                riga[c] = Testo();
+            }
+            d.righe.righe << riga;
+        }
+    }
+
+    QXmlStreamReader x_;
+    QString nome_;
+};
+
+} // namespace
+
+Lavoro LeggiLavoroDaTesto(const QString& testo, const QString& nome)
+{
+    return Lettore(testo, nome).Leggi();
+}
+
+Lavoro LeggiLavoro(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Errore(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(percorso), f.errorString()));
+    return LeggiLavoroDaTesto(os::decodeText(f.readAll()), percorso);
+}
+
+} // namespace wumo

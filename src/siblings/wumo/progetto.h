@@ -1,0 +1,98 @@
+#pragma once
+
+// The layout model: what this library prints, read from a text project. Lengths are in
+// millimetres; the project file holds thousandths of a millimetre.
+
+#include "siblings/wumo/espressione.h"
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace wumo {
+
+// A failure of the library, with the Italian text the user reads.
+class Errore : public std::runtime_error
+{
+public:
+    explicit Errore(const QString& testo) : std::runtime_error(testo.toStdString()), testo_(testo)
+    {
+    }
+    const QString& testo() const { return testo_; }
+
+private:
+    QString testo_;
+};
+
+enum class Allineamento { Sinistra = 0, Centro = 1, Destra = 2 };
+
+struct Carattere
+{
+    QString nome = QStringLiteral("Arial");
+    double punti = 10;
+    bool grassetto = false;
+    bool corsivo = false;
+};
+
+// A line of a text object, or a cell of a table line.
+struct Testo
+{
+    Espressione espressione;
+    Allineamento allineamento = Allineamento::Sinistra;
+    bool aCapo = true; // long texts wrap; otherwise they are cut at the edge
+    Carattere carattere;
+};
+
+struct Cella
+{
+    double larghezza = 0; // mm
+    Testo testo;
+    bool bordoSinistro = false, bordoSopra = false, bordoDestro = false, bordoSotto = false;
+    std::optional<QColor> sfondo; // filled background
+};
+
+using RigaTabella = QList<Cella>;
+
+// When an object prints: always, never, only on the first or the last page of a document.
+enum class Condizione { Sempre, Mai, PrimaPagina, UltimaPagina, NonPrimaPagina, NonUltimaPagina };
+
+struct OggettoTesto
+{
+    QString nome;
+    QRectF area; // mm from the paper's top-left corner
+    Condizione condizione = Condizione::Sempre;
+    QList<Testo> righe;
+};
+
+struct OggettoTabella
+{
+    QString nome;
+    QRectF area;
+    Condizione condizione = Condizione::Sempre;
+    QList<RigaTabella> intestazione; // repeated at the top of each page
+    QList<RigaTabella> corpo;        // once per data row
+    QList<RigaTabella> piede;        // once after the last row of a document
+};
+
+struct Progetto
+{
+    QString file;
+    QSizeF pagina{210, 297}; // as the paper lies
+    bool orizzontale = false;
+    QList<OggettoTesto> testi;
+    std::optional<OggettoTabella> tabella;
+    QStringList chiaviIgnorate; // keys read but not known, for the curious
+};
+
+// Reads a text project. Keys it does not know are passed over; a file it cannot open or in
+// which it finds nothing to print throws Errore with a message naming the file.
+Progetto LeggiProgetto(const QString& percorso);
+// The same from the file's text; `nome` names it in messages.
+Progetto LeggiProgettoDaTesto(const QString& testo, const QString& nome);
+
+} // namespace wumo

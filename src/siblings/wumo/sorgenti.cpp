@@ -1,0 +1,263 @@
+#include "siblings/wumo/sorgenti.h"
+
+#include "siblings/wumo/progetto.h"
+
+#include "platform/db/db.h"
+#include "platform/db/mem_table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace wumo {
+
+namespace {
+
+QString Virgola(QString s)
+{
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString Decimale(double d)
+{
+    return Virgola(QString::number(d, 'g', 15));
+}
+
+QString TestoCampo(const db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    switch (f.type()) {
+    case db::FieldType::Numeric:
+        return Virgola(f.asString());
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+        return Decimale(f.asDouble());
+    case db::FieldType::Date:
+        return f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case db::FieldType::Time:
+        return f.asTime().toString(QStringLiteral("hh:mm:ss"));
+    case db::FieldType::Timestamp:
+        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case db::FieldType::Boolean:
+        return f.asBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+    case db::FieldType::Blob:
+        return {}; // pictures and other bytes do not print as text
+    default:
+        return f.asString();
+    }
+}
+
+QString TestoValore(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Decimale(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+    default:
+        return v.toString();
+    }
+}
+
+// Reads the open query's rows from where it stands.
+Tabella Leggi(db::Query& q)
+{
+    Tabella t;
+    const int n = q.fieldCount();
+    for (int i = 0; i < n; ++i)
+        t.colonne << q.fieldName(i);
+    for (; !q.eof(); q.next()) {
+        QStringList riga;
+        riga.reserve(n);
+        for (int i = 0; i < n; ++i)
+            riga << TestoCampo(q.field(i));
+        t.righe << riga;
+    }
+    return t;
+}
+
+db::TransactionOptions SolaLettura()
+{
+    db::TransactionOptions o;
+    o.isolation = db::TransactionOptions::Isolation::Concurrency;
+    o.readOnly = true;
+    return o;
+}
+
+} // namespace
+
+QString MessaggioSoloSelect()
+{
+    return QStringLiteral("Attenzione: la stampa accetta solo un'istruzione SELECT. Il testo SQL "
+                          "ricevuto non è stato eseguito.");
+}
+
+bool SoloUnaSelect(const QString& sql)
+{
+    // The text without comments, with string literals and quoted names blanked: what is
+    // left shows the statement's words and every ";".
+    QString s;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            s += u' ';
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype fine = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (fine < 0)
+                return false;
+            i = fine + 1;
+            s += u' ';
+        } else if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (true) {
+                if (j >= n)
+                    return false; // an open literal
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j;
+            s += QStringLiteral(" x ");
+        } else {
+            s += c;
+        }
+    }
+    s = s.trimmed();
+    while (s.endsWith(u';'))
+        s = s.chopped(1).trimmed();
+    if (s.contains(u';'))
+        return false;
+    const qsizetype fine = s.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    return (fine < 0 ? s : s.left(fine)).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) ==
+           0;
+}
+
+Tabella TabellaDaSQL(db::Database& database, const QString& sql,
+                     const QHash<QString, QVariant>& parametri)
+{
+    if (!SoloUnaSelect(sql))
+        throw Errore(MessaggioSoloSelect());
+    db::Transaction tr(database, SolaLettura());
+    db::Query q(database, tr);
+    try {
+        // A text that binds nothing is run as given.
+        q.setParamCheck(!parametri.isEmpty());
+        q.setSql(sql);
+        for (auto it = parametri.cbegin(); it != parametri.cend(); ++it)
+            if (q.hasParam(it.key()))
+                q.setValue(it.key(), it.value());
+        tr.start();
+        q.open();
+        Tabella t = Leggi(q);
+        q.close();
+        tr.rollback();
+        return t;
+    } catch (const db::Error& e) {
+        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+    }
+}
+
+QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testate,
+                                    const QString& righe)
+{
+    db::Transaction tr(database, SolaLettura());
+    tr.start();
+    for (const QString& nome : {testate, righe})
+        if (!nome.isEmpty() && !db::isKnownTable(database, tr, nome))
+            throw Errore(
+                QStringLiteral("La tabella di stampa \"%1\" non esiste nell'archivio.").arg(nome));
+    QList<Documento> documenti;
+    try {
+        Tabella t;
+        if (!testate.isEmpty()) {
+            db::Query q(database, tr);
+            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(testate.toUpper()));
+            q.open();
+            t = Leggi(q);
+        }
+        for (const QStringList& r : std::as_const(t.righe)) {
+            Documento d;
+            for (int i = 0; i < t.colonne.size(); ++i)
+                d.variabili.insert(ChiaveNome(t.colonne[i]), r.value(i));
+            documenti << d;
+        }
+        if (documenti.isEmpty())
+            documenti << Documento{};
+        if (!righe.isEmpty()) {
+            db::Query q(database, tr);
+            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(righe.toUpper()));
+            q.open();
+            const Tabella tutte = Leggi(q);
+            const int legame = t.colonne.isEmpty() ? -1 : tutte.Colonna(t.colonne[0]);
+            for (int k = 0; k < documenti.size(); ++k) {
+                Tabella& mie = documenti[k].righe;
+                mie.colonne = tutte.colonne;
+                if (legame < 0) {
+                    if (k == 0)
+                        mie.righe = tutte.righe;
+                    continue;
+                }
+                const QString chiave = t.righe[k].value(0);
+                for (const QStringList& r : tutte.righe)
+                    if (r.value(legame) == chiave)
+                        mie.righe << r;
+            }
+        }
+        tr.rollback();
+    } catch (const db::Error& e) {
+        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+    }
+    return documenti;
+}
+
+Tabella TabellaDaQuery(db::Query& query)
+{
+    try {
+        if (query.isOpen())
+            query.reopen();
+        else
+            query.open();
+        return Leggi(query);
+    } catch (const db::Error& e) {
+        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+    }
+}
+
+Tabella TabellaDaMemTable(db::MemTable& m)
+{
+    Tabella t;
+    for (const db::MemTable::Column& c : m.columns())
+        t.colonne << c.name;
+    const int posizione = m.recNo();
+    const int n = static_cast<int>(t.colonne.size());
+    for (m.first(); !m.eof(); m.next()) {
+        QStringList riga;
+        riga.reserve(n);
+        for (int i = 0; i < n; ++i)
+            riga << TestoValore(m.value(i));
+        t.righe << riga;
+    }
+    if (posizione >= 0)
+        m.setRecNo(posizione);
+    return t;
+}
+
+} // namespace wumo

@@ -1,0 +1,252 @@
+// The print job: its file against the golden files in tests/data/stampa, the escaping of its
+// texts, and what Esegui leaves behind when the print library is missing.
+
+#include "core/print/st_qor_stampa.h"
+
+#include "platform/os/codepage.h"
+#include "support/archivi.h"
+
+#include "support/golden.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+QByteArray Golden(const QString& nome, const QByteArray& attuale)
+{
+    return test::golden(QStringLiteral("stampa/") + nome, attuale);
+}
+
+QByteArray FileDelLavoro(TStQorStampa& s)
+{
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("lavoro.xml"));
+    s.SalvaSuFile(percorso);
+    QFile f(percorso);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+TEST(StQorStampa, UnaCostanteSenzaDefinizioniNeTestate)
+{
+    TStQorStampa s;
+    s.Parametri.Report = QStringLiteral("C:\\Programmi\\report\\scheda.lst");
+    s.Parametri.Modalita = 1;
+    s.Azione = 1;
+    s.Costanti.AggiungiTesto(QStringLiteral("Studio"), 30, QStringLiteral("Studio D´Amico"));
+    const QByteArray atteso = Golden(QStringLiteral("lavoro_costante.xml"), FileDelLavoro(s));
+    EXPECT_EQ(FileDelLavoro(s), atteso);
+    // The blocks that are always written stand empty; "Lista" and the window action.
+    EXPECT_TRUE(atteso.contains("   <DefinizioneDati>\r\n   </DefinizioneDati>\r\n"));
+    EXPECT_TRUE(atteso.contains("   <Dati>\r\n   </Dati>\r\n"));
+    EXPECT_TRUE(atteso.contains("<Modalita>Lista</Modalita>"));
+    EXPECT_TRUE(atteso.contains("<Azione>MostraFinestraWumo</Azione>"));
+    EXPECT_TRUE(atteso.contains("<Valore>Studio D'Amico</Valore>"));
+}
+
+// Every part of the job: mail with attachments, file export, constants of each kind,
+// header variables and row fields, two headers (the second without rows).
+TEST(StQorStampa, LavoroCompleto)
+{
+    TStQorStampa s;
+    TStQorParametri& p = s.Parametri;
+    p.Report = QStringLiteral("/opt/velmo/report/scheda.lst");
+    p.Modalita = 2;
+    p.DirectoryTemp = QStringLiteral("/tmp/stampe");
+    p.MostraPrintDialog = true;
+    p.MostraProgressBar = true;
+    p.TitoloStampa = QStringLiteral("Scheda paziente");
+    p.Mail.Indirizzo = QStringLiteral("rossi@example.org");
+    p.Mail.Oggetto = QStringLiteral("Scheda");
+    p.Mail.Corpo = QStringLiteral("Buongiorno,\r\nin allegato la scheda.");
+    p.Mail.UsaApplicativoMailDefault = true;
+    p.Mail.Allegati = {QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf")};
+    p.File.Tipo = 3;
+    p.File.Nome = QStringLiteral("/tmp/scheda.csv");
+    p.File.GeneraImplicitamente = true;
+    s.Azione = 7;
+    s.Costanti.AggiungiTesto(QStringLiteral("Studio"), 40, QStringLiteral("Studio \"Rossi\""));
+    s.Costanti.AggiungiIntero(QStringLiteral("Anno"), 2020);
+    s.Costanti.AggiungiData(QStringLiteral("Oggi"), QDate(2020, 12, 31));
+    s.Variabili.AggiungiTipoDato(QStringLiteral("Paziente"), ftString, 60);
+    s.Variabili.AggiungiTipoDato(QStringLiteral("Nascita"), ftDate, 0);
+    s.Variabili.AggiungiTipoDato(QStringLiteral("Note"), ftMemo, 0);
+    s.Campi.AggiungiTipoDato(QStringLiteral("Prestazione"), ftString, 20);
+    s.Campi.AggiungiTipoDato(QStringLiteral("Importo"), ftBCD, 2);
+    s.Campi.AggiungiTipoDato(QStringLiteral("Sedute"), ftSmallint, 0);
+
+    TStQorTestata* t = s.AggiungiTestata();
+    t->Variabili.CercaDato(QStringLiteral("Paziente"))->ImpostaTesto(QStringLiteral("Bianchi à"));
+    t->Variabili.CercaDato(QStringLiteral("Nascita"))->ImpostaData(QDate(1970, 1, 2));
+    for (double importo : {80.5, 1200.0}) {
+        TStQorRiga* r = t->Righe.AggiungiRiga();
+        r->CercaDato(QStringLiteral("Prestazione"))->ImpostaTesto(QStringLiteral("Visita <1>"));
+        r->CercaDato(QStringLiteral("Importo"))->ImpostaDecimale(importo);
+        r->CercaDato(QStringLiteral("Sedute"))->ImpostaIntero(2);
+    }
+    s.AggiungiTestata()
+        ->Variabili.CercaDato(QStringLiteral("Note"))
+        ->ImpostaTesto(QStringLiteral("riga uno\nriga\tdue"));
+
+    const QByteArray testo = FileDelLavoro(s);
+    EXPECT_EQ(testo, Golden(QStringLiteral("lavoro_completo.xml"), testo));
+    EXPECT_EQ(s.TestataCorrente(), nullptr); // writing walked past the last header
+    EXPECT_EQ(s.NumeroTestate(), 2);
+}
+
+TEST(StQorStampa, VariabileDataNullaOImpostata)
+{
+    TStQorStampa s;
+    s.Variabili.AggiungiTipoDato(QStringLiteral("DataVisita"), ftDate, 0);
+    s.AggiungiTestata();
+    QStringList righe;
+    s.ScriviXML(righe);
+    EXPECT_TRUE(righe.contains(QStringLiteral("            <DataVisita></DataVisita>")));
+    s.AggiungiTestata()
+        ->Variabili.CercaDato(QStringLiteral("DataVisita"))
+        ->ImpostaData(QDate(2020, 12, 31));
+    righe.clear();
+    s.ScriviXML(righe);
+    EXPECT_TRUE(righe.contains(QStringLiteral("            <DataVisita>31/12/2020</DataVisita>")));
+}
+
+TEST(StQorStampa, ImpostaTestoTagliaAllaDimensioneTranneMemo)
+{
+    TStQorDato testo(TStQorTipoDato{QStringLiteral("T"), ftString, 4});
+    testo.ImpostaTesto(QStringLiteral("ABCDEF"));
+    EXPECT_EQ(testo.Testo, QStringLiteral("ABCD"));
+    EXPECT_FALSE(testo.Nullo);
+    TStQorDato memo(TStQorTipoDato{QStringLiteral("M"), ftMemo, 4});
+    memo.ImpostaTesto(QStringLiteral("ABCDEF"));
+    EXPECT_EQ(memo.Testo, QStringLiteral("ABCDEF"));
+    TStQorDato vuoto(TStQorTipoDato{QStringLiteral("Z"), ftString, 0});
+    vuoto.ImpostaTesto(QStringLiteral("ABC"));
+    EXPECT_EQ(vuoto.Testo, QString());
+}
+
+TEST(StQorStampa, RigaCorrenteEPrimaQuandoNessunaLoE)
+{
+    TStQorListaTipiDati campi;
+    campi.AggiungiTipoDato(QStringLiteral("A"), ftInteger, 0);
+    TStQorRighe righe(campi);
+    EXPECT_EQ(righe.RigaCorrente(), nullptr);
+    TStQorRiga* prima = righe.AggiungiRiga();
+    righe.AggiungiRiga();
+    righe.Cursore = -1;
+    EXPECT_EQ(righe.RigaCorrente(), prima);
+    EXPECT_EQ(prima->CercaDato(QStringLiteral("a")), nullptr); // names are case-sensitive
+}
+
+struct CasoCodifica
+{
+    const char* nome;
+    QString testo;
+    QString atteso;
+};
+
+class CodificaXML : public testing::TestWithParam<CasoCodifica>
+{
+};
+
+TEST_P(CodificaXML, Testo)
+{
+    EXPECT_EQ(CodificaTestoXML(GetParam().testo), GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, CodificaXML,
+    testing::Values(
+        CasoCodifica{"prezzo", QStringLiteral("Prezzo < 5 € & più"),
+                     QStringLiteral("Prezzo &#60; 5 &#128; &#38; pi&#249;")},
+        CasoCodifica{"tabulazione", QStringLiteral("a\tb"), QStringLiteral("a?b")},
+        CasoCodifica{"a_capo", QStringLiteral("uno\r\ndue\rtre\nquattro"),
+                     QStringLiteral("uno due tre quattro")},
+        CasoCodifica{"accento_acuto", QStringLiteral("D´Amico"), QStringLiteral("D'Amico")},
+        CasoCodifica{"virgolette_e_segni", QStringLiteral("\"x\" $ ` ~ > !"),
+                     QStringLiteral("&#34;x&#34; &#36; &#96; &#126; &#62; !")},
+        CasoCodifica{"segni_ammessi", QStringLiteral(",.-;:_\\/()[]=!?^*+@#|%{}'"),
+                     QStringLiteral(",.-;:_\\/()[]=!?^*+@#|%{}'")},
+        // Of the code page's upper half only the table's characters are written as codes.
+        CasoCodifica{"pagina_codici", QStringLiteral("Š™Ÿ¡£¥«°ÿ"),
+                     QStringLiteral("&#138;&#153;&#159;&#161;&#163;&#165;&#171;&#176;?")},
+        CasoCodifica{"fuori_tabella", QStringLiteral("‚ƒ„…†‡ˆ‰‹Ž¤¬\u00A0\u00AD®¯"),
+                     QStringLiteral("?????????&#142;??????")},
+        CasoCodifica{"fuori_pagina_codici", QStringLiteral("Ω✓"), QStringLiteral("??")}),
+    [](const testing::TestParamInfo<CasoCodifica>& i) { return std::string(i.param.nome); });
+
+TEST(CodificaXML, TabellaDi108CaratteriEsattamente)
+{
+    // Every code of the code page: kept, written as a code, or "?".
+    int codici = 0;
+    for (int b = 1; b < 256; ++b) {
+        const QString c = os::decodeWindows1252(QByteArray(1, static_cast<char>(b)));
+        if (CodificaTestoXML(c) == QStringLiteral("&#%1;").arg(b))
+            ++codici;
+    }
+    // 33 and 39 are in the table but kept as they are; 180, the acute accent, is an
+    // apostrophe by then.
+    EXPECT_EQ(codici, 108 - 3);
+}
+
+TEST(NomeFileFatturaElettronica, CinqueCifreAlmeno)
+{
+    EXPECT_EQ(NomeFileFatturaElettronica(QStringLiteral("01234567890"), 7),
+              QStringLiteral("IT01234567890_00007Qor.xml"));
+    EXPECT_EQ(NomeFileFatturaElettronica(QStringLiteral("01234567890"), 123456),
+              QStringLiteral("IT01234567890_123456Qor.xml"));
+    EXPECT_EQ(NomeFileFatturaElettronica(QStringLiteral("X"), -12),
+              QStringLiteral("ITX_-00012Qor.xml"));
+}
+
+// The job file may hold patient data: whatever happens to the print, it is not left behind.
+TEST(StQorStampa, SenzaLibreriaONellaFunzioneIlFileNonResta)
+{
+    const QByteArray librerie = qgetenv("VELMO_LIB_DIR");
+    QTemporaryDir vuota;
+    QTemporaryDir altra;
+    ASSERT_TRUE(QFile::copy(librerie + "/libkolfen.so", altra.path() + "/libwumo.so"));
+    QTemporaryDir lavori;
+    struct Caso
+    {
+        QString cartella;
+        QString messaggio;
+    };
+    for (const Caso& c :
+         {Caso{vuota.path(), QStringLiteral("Wumo.dll non trovata")},
+          Caso{altra.path(),
+               QStringLiteral("Funzione \"ShowWumo11XMLFormD\" non trovata in Wumo.dll")}}) {
+        TStQorStampa s;
+        s.Parametri.Report = lavori.filePath(QStringLiteral("scheda.lst"));
+        s.Costanti.AggiungiTesto(QStringLiteral("Paziente"), 40, QStringLiteral("Rossi Mario"));
+        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
+        QString messaggio;
+        try {
+            s.Esegui();
+        } catch (const ErroreStampa& e) {
+            messaggio = e.messaggio();
+        }
+        qputenv("VELMO_LIB_DIR", librerie);
+        EXPECT_EQ(messaggio, c.messaggio);
+        EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST(StQorStampa, CartellaDelFileDaDirectoryTempOppureDalReport)
+{
+    QTemporaryDir temp;
+    TStQorStampa s;
+    s.Parametri.Report = QStringLiteral("/opt/velmo/report/scheda.lst");
+    EXPECT_TRUE(s.PercorsoFile().startsWith(QStringLiteral("/opt/velmo/report/")));
+    s.Parametri.DirectoryTemp = temp.path();
+    EXPECT_TRUE(s.PercorsoFile().startsWith(temp.path() + QLatin1Char('/')));
+    EXPECT_TRUE(s.PercorsoFile().endsWith(QStringLiteral(".xml")));
+    s.Parametri.DirectoryTemp = temp.filePath(QStringLiteral("manca"));
+    EXPECT_TRUE(s.PercorsoFile().startsWith(QStringLiteral("/opt/velmo/report/")));
+}
+
+} // namespace
+} // namespace core

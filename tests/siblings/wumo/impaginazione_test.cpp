@@ -1,0 +1,110 @@
+// The renderer, through the PDF output: what a reader of the file finds on its pages.
+
+#include "siblings/wumo/azioni.h"
+#include "siblings/wumo/progetto.h"
+
+#include "core/print/progetto_griglia.h"
+#include "platform/os/codepage.h"
+#include "support/pdf.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace wumo {
+namespace {
+
+Progetto ProgettoGriglia(bool forza, const QString& orientamento = QStringLiteral("VERTICALE"))
+{
+    core::TOpzioniProgettoGriglia o;
+    o.Intestazione1 = QStringLiteral("Elenco clienti");
+    o.Intestazione2 = QStringLiteral("Studio Bianchi");
+    o.Orientamento = orientamento;
+    o.ForzaUltimaColonna = forza;
+    o.NumeraPagine = true;
+    o.DimensioneFont = 10;
+    const QList<core::TColonnaStampaGriglia> colonne = {
+        {QStringLiteral("CODICE"), QStringLiteral("Codice"), 100},
+        {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 300},
+        {QStringLiteral("NOTE"), QStringLiteral("Annotazioni"), 400},
+    };
+    return LeggiProgettoDaTesto(os::decodeText(core::TestoProgettoGriglia(o, colonne)),
+                                QStringLiteral("griglia.lst"));
+}
+
+Documento Righe(int n, const QString& nota)
+{
+    Documento d;
+    d.righe.colonne = {QStringLiteral("CODICE"), QStringLiteral("RAGSOC"), QStringLiteral("NOTE")};
+    for (int i = 1; i <= n; ++i)
+        d.righe.righe << QStringList{QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                                     QStringLiteral("CLIENTE NUMERO %1").arg(i), nota};
+    return d;
+}
+
+QStringList Pdf(const Stampa& s)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
+    ScriviPdf(s, file);
+    return test::paginePdf(file);
+}
+
+TEST(ImpaginazioneWumo, OgniRigaUnaVoltaETitoliSuOgniPagina)
+{
+    Stampa s;
+    s.progetto = ProgettoGriglia(false);
+    s.dati.titolo = QStringLiteral("Stampa CLIENTI");
+    s.dati.documenti << Righe(150, QStringLiteral("nota"));
+    const QStringList pagine = Pdf(s);
+    ASSERT_GE(pagine.size(), 3);
+    const int n = static_cast<int>(pagine.size());
+    for (int k = 0; k < n; ++k) {
+        EXPECT_TRUE(pagine[k].contains(QStringLiteral("Elenco clienti"))) << k;
+        EXPECT_TRUE(pagine[k].contains(QStringLiteral("Ragione sociale"))) << k;
+        EXPECT_TRUE(pagine[k].contains(QStringLiteral("Pag. %1 di %2").arg(k + 1).arg(n))) << k;
+    }
+    // Without the forced last column the third column does not fit in portrait.
+    EXPECT_FALSE(pagine[0].contains(QStringLiteral("Annotazioni")));
+    const QString tutto = pagine.join(QLatin1Char('\n'));
+    for (int i = 1; i <= 150; ++i) {
+        const QString codice = QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(tutto.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(codice))), 1)
+            << codice.toStdString();
+    }
+}
+
+TEST(ImpaginazioneWumo, TestiLunghiVannoACapoOppureSonoTagliati)
+{
+    const QString nota = QStringLiteral("prima seconda terza quarta quinta sesta settima ottava "
+                                        "nona decima undicesima dodicesima tredicesima FINE");
+    Stampa aCapo;
+    aCapo.progetto = ProgettoGriglia(false, QStringLiteral("ORIZZONTALE"));
+    aCapo.dati.documenti << Righe(1, nota);
+    const QString a = Pdf(aCapo).join(QLatin1Char('\n'));
+    EXPECT_TRUE(a.contains(QStringLiteral("Annotazioni")));
+    EXPECT_TRUE(a.contains(QStringLiteral("FINE"))); // wrapped onto further lines
+
+    // The forced last column in portrait is 90 mm wide and cuts its text.
+    Stampa taglio;
+    taglio.progetto = ProgettoGriglia(true);
+    taglio.dati.documenti << Righe(1, nota);
+    const QString t = Pdf(taglio).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("Annotazioni")));
+    EXPECT_TRUE(t.contains(QStringLiteral("prima seconda")));
+    EXPECT_FALSE(t.contains(QStringLiteral("FINE")));
+}
+
+TEST(ImpaginazioneWumo, UnDocumentoSenzaRigheHaUnaPaginaConITitoli)
+{
+    Stampa s;
+    s.progetto = ProgettoGriglia(true);
+    s.dati.documenti << Righe(0, {});
+    const QStringList pagine = Pdf(s);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Annotazioni")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Pag. 1 di 1")));
+}
+
+} // namespace
+} // namespace wumo

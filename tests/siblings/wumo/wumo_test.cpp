@@ -1,0 +1,402 @@
+// The print library driven as its callers drive it: loaded by name, handed a request, a job
+// file or a data set, its preview worked offscreen and its pages read back from PDF files.
+
+#include "core/context/tabx_form.h"
+#include "core/print/chiamata_wumo.h"
+#include "core/print/qor_grid_stampa.h"
+#include "core/print/richiesta_stampa.h"
+#include "core/print/st_qor_stampa.h"
+#include "platform/db/db.h"
+#include "platform/db/mem_table.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+#include "support/pdf.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace core {
+namespace {
+
+const QString kSiglaSelect = QStringLiteral("Attenzione: la stampa accetta solo un'istruzione "
+                                            "SELECT. Il testo SQL ricevuto non è stato eseguito.");
+
+// Works the library's preview once it opens: prints it to a PDF file (the preview's own
+// print command) when given one, then closes it.
+class PilotaAnteprima
+{
+public:
+    explicit PilotaAnteprima(QString pdf = {}) : pdf_(std::move(pdf))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Guarda(); });
+        timer_.start();
+    }
+    int aperte() const { return aperte_; }
+
+private:
+    void Guarda()
+    {
+        auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        ++aperte_;
+        if (!pdf_.isEmpty()) {
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf_);
+            if (auto* w = d->findChild<QPrintPreviewWidget*>())
+                w->print();
+        }
+        d->reject();
+    }
+
+    QString pdf_;
+    QTimer timer_;
+    int aperte_ = 0;
+};
+
+class WumoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        utenti = test::createUserArchive(base);
+        principale = test::createMainArchive(base.path(QStringLiteral("archivio.fdb")), true);
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Kestrum"),
+                                   base.path(QStringLiteral("archivio.fdb")));
+        QDir().mkpath(base.path(QStringLiteral("report")));
+        documento = base.path(QStringLiteral("report/documento.lst"));
+        QFile::copy(QStringLiteral(VELMO_TEST_DATA "/stampa/documento.lst"), documento);
+    }
+
+    QString ProgettoGriglia()
+    {
+        TOpzioniProgettoGriglia o;
+        o.Intestazione1 = QStringLiteral("Elenco clienti");
+        o.NumeraPagine = true;
+        const QString file = base.path(QStringLiteral("report/StQorGrid_prova.LST"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestoProgettoGriglia(
+            o, {{QStringLiteral("CODICE"), QStringLiteral("Codice"), 100},
+                {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 300}}));
+        return file;
+    }
+
+    int Clienti() { return test::scalar(*principale, "SELECT COUNT(*) FROM CLIENTI").toInt(); }
+
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<db::Database> utenti;
+    std::unique_ptr<db::Database> principale;
+    QString documento;
+};
+
+TEST_F(WumoTest, LaRichiestaDellaGrigliaSiStampaDallAnteprima)
+{
+    const QString pdf = base.path(QStringLiteral("griglia.pdf"));
+    const TRichiestaStampa r = RichiestaStampaGriglia(
+        QStringLiteral("SELECT\n  CODICE,\n  RAGSOC\nFROM\n  CLIENTI\nWHERE\n  RAGSOC <> ''\n"
+                       "ORDER BY\n  RAGSOC"),
+        ProgettoGriglia(), QStringLiteral("CLIENTI"), AzioneStampa::Anteprima);
+    PilotaAnteprima pilota(pdf);
+    const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
+    EXPECT_EQ(risposta.esito, EsitoWumo::Eseguita) << risposta.messaggio.toStdString();
+    EXPECT_EQ(pilota.aperte(), 1);
+    const QStringList pagine = test::paginePdf(pdf);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Elenco clienti")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Ragione sociale")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Pag. 1 di 1")));
+    const qsizetype bianchi = pagine[0].indexOf(QStringLiteral("BIANCHI ANNA"));
+    const qsizetype rossi = pagine[0].indexOf(QStringLiteral("ROSSI MARIO"));
+    EXPECT_GE(bianchi, 0);
+    EXPECT_GT(rossi, bianchi); // in the query's order
+}
+
+TEST_F(WumoTest, UnTestoSqlCheNonEUnaSelectERifiutato)
+{
+    for (const QString& sql : {QStringLiteral("DELETE FROM CLIENTI"),
+                               QStringLiteral("SELECT * FROM CLIENTI; DELETE FROM CLIENTI")}) {
+        const RispostaWumo r = ChiamaWumoRichiesta(
+            1, RichiestaStampaGriglia(sql, ProgettoGriglia(), QStringLiteral("CLIENTI"),
+                                      AzioneStampa::Anteprima)
+                   .Testo());
+        EXPECT_EQ(r.esito, EsitoWumo::Errore);
+        EXPECT_EQ(r.messaggio, kSiglaSelect);
+    }
+    // A select that would write through a procedure meets a read-only transaction.
+    EXPECT_EQ(Clienti(), 3);
+}
+
+TEST_F(WumoTest, LaGrigliaMostraLErroreDellaLibreriaECancellaIlProgetto)
+{
+    TQorGridStampa s;
+    s.Utente = 1;
+    s.NomeTabella = QStringLiteral("CLIENTI");
+    s.TestoSQL = QStringLiteral("UPDATE CLIENTI SET RAGSOC = 'X'");
+    s.DirectoryBin = base.path();
+    s.Anteprima();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
+              QStringList{QStringLiteral("Errore nell'accesso alla DLL Wumo:\n") + kSiglaSelect});
+    EXPECT_FALSE(QFile::exists(s.PercorsoProgetto()));
+    EXPECT_EQ(test::scalar(*principale, "SELECT COUNT(*) FROM CLIENTI WHERE RAGSOC = 'X'"),
+              QStringLiteral("0"));
+}
+
+TEST_F(WumoTest, TabelleDiLavoroUnDocumentoPerTestataConIlPdfStorico)
+{
+    principale->executeImmediate(QStringLiteral(
+        "CREATE TABLE TMP_ST_USER1_1_T (ID INTEGER NOT NULL, PAZIENTE VARCHAR(40))"));
+    principale->executeImmediate(QStringLiteral(
+        "CREATE TABLE TMP_ST_USER1_1_R (ID INTEGER NOT NULL, PRESTAZIONE VARCHAR(40), "
+        "IMPORTO NUMERIC(15,2))"));
+    for (const char* sql : {"INSERT INTO TMP_ST_USER1_1_T VALUES (1, 'ROSSI MARIO')",
+                            "INSERT INTO TMP_ST_USER1_1_T VALUES (2, 'BIANCHI ANNA')",
+                            "INSERT INTO TMP_ST_USER1_1_R VALUES (1, 'Visita di controllo', 80.5)",
+                            "INSERT INTO TMP_ST_USER1_1_R VALUES (2, 'Ablazione tartaro', 60)",
+                            "INSERT INTO TMP_ST_USER1_1_R VALUES (1, 'Otturazione', 120)"})
+        principale->executeImmediate(QString::fromUtf8(sql));
+    TRichiestaStampa r;
+    r.ParametroArchivio = QStringLiteral("Archivio Kestrum");
+    r.NomeReport = documento;
+    r.TitoloStampa = QStringLiteral("Fattura");
+    r.PercorsoTemporaneo = base.path();
+    r.NascondiOpzioniPrint = true;
+    r.TabellaTestate = QStringLiteral("TMP_ST_USER1_1_T");
+    r.TabellaRighe = QStringLiteral("TMP_ST_USER1_1_R");
+    r.Azione = AzioneStampa::Anteprima;
+    r.GeneraPDFStorico = true;
+    r.FilePDFStorico = base.path(QStringLiteral("storico.pdf"));
+    PilotaAnteprima pilota;
+    const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
+    EXPECT_EQ(risposta.esito, EsitoWumo::Eseguita) << risposta.messaggio.toStdString();
+    EXPECT_EQ(pilota.aperte(), 1);
+    const QStringList pagine = test::paginePdf(*r.FilePDFStorico);
+    ASSERT_EQ(pagine.size(), 2);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Paziente: ROSSI MARIO")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Visita di controllo")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Otturazione")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("80,50")));
+    EXPECT_FALSE(pagine[0].contains(QStringLiteral("Ablazione")));
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("Paziente: BIANCHI ANNA")));
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("Ablazione tartaro")));
+    for (const QString& p : pagine) {
+        EXPECT_TRUE(p.contains(QStringLiteral("Fattura")));
+        EXPECT_TRUE(p.contains(QStringLiteral("Fine documento")));
+        EXPECT_TRUE(p.contains(QStringLiteral("Pag. 1 di 1")));
+    }
+}
+
+TEST_F(WumoTest, UnaTabellaDiLavoroCheNonCeERifiutata)
+{
+    TRichiestaStampa r;
+    r.NomeReport = documento;
+    r.TabellaTestate = QStringLiteral("CLIENTI WHERE 1=1");
+    r.Azione = AzioneStampa::Anteprima;
+    const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
+    EXPECT_EQ(risposta.esito, EsitoWumo::Errore);
+    EXPECT_EQ(risposta.messaggio, QStringLiteral("La tabella di stampa \"CLIENTI WHERE 1=1\" non "
+                                                 "esiste nell'archivio."));
+}
+
+TStQorStampa* Lavoro(TStQorStampa& s, const QString& report)
+{
+    s.Parametri.Report = report;
+    s.Parametri.TitoloStampa = QStringLiteral("Scheda paziente");
+    s.Costanti.AggiungiTesto(QStringLiteral("STUDIO"), 40, QStringLiteral("Studio D´Amico"));
+    s.Variabili.AggiungiTipoDato(QStringLiteral("PAZIENTE"), ftString, 40);
+    s.Campi.AggiungiTipoDato(QStringLiteral("PRESTAZIONE"), ftString, 40);
+    s.Campi.AggiungiTipoDato(QStringLiteral("IMPORTO"), ftBCD, 2);
+    TStQorTestata* t = s.AggiungiTestata();
+    t->Variabili.CercaDato(QStringLiteral("PAZIENTE"))->ImpostaTesto(QStringLiteral("Niccolò"));
+    TStQorRiga* r = t->Righe.AggiungiRiga();
+    r->CercaDato(QStringLiteral("PRESTAZIONE"))
+        ->ImpostaTesto(QStringLiteral("Prezzo < 5 € & più"));
+    r->CercaDato(QStringLiteral("IMPORTO"))->ImpostaDecimale(4.5);
+    return &s;
+}
+
+TEST_F(WumoTest, IlLavoroSiEsportaInPdfEInCsvEIlFileNonResta)
+{
+    QTemporaryDir lavori;
+    const QString pdf = base.path(QStringLiteral("scheda.pdf"));
+    const QString csv = base.path(QStringLiteral("scheda.csv"));
+    for (const auto& [tipo, file] : {std::pair{uint8_t(1), pdf}, std::pair{uint8_t(3), csv}}) {
+        TStQorStampa s;
+        Lavoro(s, documento);
+        s.Parametri.DirectoryTemp = lavori.path();
+        s.Azione = 7;
+        s.Parametri.File.Tipo = tipo;
+        s.Parametri.File.Nome = file;
+        s.Parametri.File.GeneraImplicitamente = true;
+        EXPECT_NO_THROW(s.Esegui());
+        EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
+    }
+    const QStringList pagine = test::paginePdf(pdf);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Scheda paziente")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Paziente: Niccolò (Studio D'Amico)")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Prezzo < 5 € & più")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("4,5")));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              QStringLiteral("PRESTAZIONE;IMPORTO\r\nPrezzo < 5 € & più;4,5\r\n"));
+}
+
+TEST_F(WumoTest, UnaEsportazioneNonDisponibileLoDice)
+{
+    TStQorStampa s;
+    Lavoro(s, documento);
+    s.Azione = 7;
+    s.Parametri.File.Tipo = 2;
+    s.Parametri.File.Nome = base.path(QStringLiteral("scheda.xls"));
+    s.Parametri.File.GeneraImplicitamente = true;
+    try {
+        s.Esegui();
+        ADD_FAILURE() << "esportato in un formato che non c'è";
+    } catch (const ErroreStampa& e) {
+        EXPECT_EQ(e.messaggio(),
+                  QStringLiteral("L'esportazione nel formato XLS non è disponibile."));
+    }
+    EXPECT_FALSE(QFile::exists(s.Parametri.File.Nome));
+}
+
+TEST_F(WumoTest, UnDataSetSiStampaColReportEIlTitoloDelContesto)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    ctx.Inserisci(QStringLiteral("MRV"), QStringLiteral("TitoloStampa"), {}, {}, {}, {}, {}, {},
+                  QStringLiteral("1"));
+    ctx.Inserisci(QStringLiteral("MRV"), QStringLiteral("NomeReport"), {}, {}, {}, {}, {}, {},
+                  QStringLiteral("1"));
+    db::MemTable dati;
+    dati.addColumn(QStringLiteral("PRESTAZIONE"), db::MemTable::Type::String, 40);
+    dati.addColumn(QStringLiteral("IMPORTO"), db::MemTable::Type::Double);
+    dati.open();
+    for (int i = 1; i <= 3; ++i) {
+        dati.append();
+        dati.setValue(QStringLiteral("PRESTAZIONE"), QStringLiteral("Seduta %1").arg(i));
+        dati.setValue(QStringLiteral("IMPORTO"), 10.25 * i);
+    }
+    dati.setRecNo(1);
+    const QString pdf = base.path(QStringLiteral("dataset.pdf"));
+    PilotaAnteprima pilota(pdf);
+    ctx.LanciaStampaConDll(QStringLiteral("Sedute del ciclo"), documento, dati);
+    EXPECT_EQ(pilota.aperte(), 1);
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    EXPECT_EQ(dati.recNo(), 1); // the caller's table stays where it was
+    const QStringList pagine = test::paginePdf(pdf);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("Sedute del ciclo")));
+    for (const char* t : {"Seduta 1", "Seduta 3", "30,75"})
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(t))) << t;
+}
+
+// The mail program gets its arguments one by one: nothing in them reaches a shell.
+TEST_F(WumoTest, MailConPdfAlProgrammaDiPostaConUnaListaDiArgomenti)
+{
+    const QString registro = base.path(QStringLiteral("argomenti.txt"));
+    const QString programma = base.path(QStringLiteral("bin/xdg-email"));
+    QDir().mkpath(base.path(QStringLiteral("bin")));
+    QFile script(programma);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                                "'%1.tmp'\nmv '%1.tmp' '%1'\n")
+                     .arg(registro)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", base.path(QStringLiteral("bin")).toUtf8() + ":" + path);
+
+    TRichiestaStampa r;
+    r.ParametroArchivio = QStringLiteral("Archivio Kestrum");
+    r.NomeReport = documento;
+    r.TitoloStampa = QStringLiteral("Fattura");
+    r.OggettoMail = QStringLiteral("Fattura n. 1; $(rm -rf ~)");
+    r.CorpoMail = QStringLiteral("Gentile cliente,\nin allegato `la fattura`.");
+    r.PercorsoTemporaneo = base.path();
+    r.NascondiOpzioniPrint = true;
+    r.IndirizzoMail = QStringLiteral("rossi@example.org;-x@example.org; bianchi@example.org");
+    r.UsaApplicativoMailDiDefault = QStringLiteral("1");
+    r.FileExport = base.path(QStringLiteral("fattura 1.pdf"));
+    r.TabXInizializzato = true;
+    r.Azione = AzioneStampa::MailConPDF;
+    const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
+    qputenv("PATH", path);
+    EXPECT_EQ(risposta.esito, EsitoWumo::Eseguita) << risposta.messaggio.toStdString();
+    EXPECT_EQ(test::paginePdf(*r.FileExport).size(), 1);
+    QElapsedTimer attesa;
+    attesa.start();
+    while (!QFile::exists(registro) && attesa.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile f(registro);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), *r.OggettoMail,
+                           QStringLiteral("--body"), QStringLiteral("Gentile cliente,"),
+                           QStringLiteral("in allegato `la fattura`."), QStringLiteral("--attach"),
+                           *r.FileExport, QStringLiteral("rossi@example.org"),
+                           QStringLiteral("bianchi@example.org")}));
+}
+
+TEST_F(WumoTest, MailSenzaProgrammaDiPostaDiceDoveIlPdf)
+{
+    TRichiestaStampa r;
+    r.NomeReport = documento;
+    r.TitoloStampa = QStringLiteral("Fattura");
+    r.IndirizzoMail = QStringLiteral("rossi@example.org");
+    r.UsaApplicativoMailDiDefault = QStringLiteral("0");
+    r.FileExport = base.path(QStringLiteral("fattura.pdf"));
+    r.Azione = AzioneStampa::MailConPDF;
+    test::PilotaDialoghi dialoghi;
+    EXPECT_EQ(ChiamaWumoRichiesta(1, r.Testo()).esito, EsitoWumo::Eseguita);
+    EXPECT_TRUE(QFile::exists(*r.FileExport));
+    ASSERT_EQ(dialoghi.testi().size(), 1);
+    EXPECT_TRUE(dialoghi.testi()[0].startsWith(QStringLiteral("Il documento PDF è stato creato "
+                                                              "in:\n") +
+                                               QDir::toNativeSeparators(*r.FileExport)));
+}
+
+// Each caller without the library, or with a library that lacks its entry.
+TEST_F(WumoTest, SenzaLibreriaOSenzaFunzioneIChiamantiSiComportanoComeDetto)
+{
+    const QByteArray librerie = qgetenv("VELMO_LIB_DIR");
+    QTemporaryDir vuota;
+    QTemporaryDir altra;
+    ASSERT_TRUE(QFile::copy(librerie + "/libkolfen.so", altra.path() + "/libwumo.so"));
+    for (const QString& cartella : {vuota.path(), altra.path()}) {
+        qputenv("VELMO_LIB_DIR", cartella.toUtf8());
+        // The grid print is silent and leaves no project behind.
+        TQorGridStampa griglia;
+        griglia.TestoSQL = QStringLiteral("SELECT * FROM CLIENTI");
+        griglia.DirectoryBin = base.path();
+        griglia.Anteprima();
+        EXPECT_FALSE(QFile::exists(griglia.PercorsoProgetto()));
+        // So is the data-set print.
+        TTabXForm ctx(nullptr, 0);
+        db::MemTable dati;
+        ctx.LanciaStampaConDll(QStringLiteral("Titolo"), documento, dati);
+        qputenv("VELMO_LIB_DIR", librerie);
+    }
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+} // namespace
+} // namespace core
