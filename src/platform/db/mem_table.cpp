@@ -102,6 +102,13 @@ QVariant MemTable::value(int column) const
                 [static_cast<size_t>(column)];
 }
 
+QVariant MemTable::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(columns_.size()))
+        return {};
+    return rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])][static_cast<size_t>(column)];
+}
+
 QVariant MemTable::value(const QString& column) const
 {
     return value(columnIndex(column));
@@ -203,7 +210,8 @@ bool MemTable::locate(const QStringList& columns, const QVariantList& values,
     return false;
 }
 
-void MemTable::sort(const QStringList& columns, const std::vector<bool>& descending)
+void MemTable::sort(const QStringList& columns, const std::vector<bool>& descending,
+                    bool caseInsensitive)
 {
     std::vector<int> idx;
     for (const QString& c : columns)
@@ -214,10 +222,19 @@ void MemTable::sort(const QStringList& columns, const std::vector<bool>& descend
                 continue;
             const QVariant& va = rows_[static_cast<size_t>(a)][static_cast<size_t>(idx[k])];
             const QVariant& vb = rows_[static_cast<size_t>(b)][static_cast<size_t>(idx[k])];
-            const auto c = QVariant::compare(va, vb);
-            if (c == QPartialOrdering::Equivalent || c == QPartialOrdering::Unordered)
-                continue;
-            const bool less = c == QPartialOrdering::Less;
+            bool less = false;
+            if (caseInsensitive && va.typeId() == QMetaType::QString &&
+                vb.typeId() == QMetaType::QString) {
+                const int c = va.toString().compare(vb.toString(), Qt::CaseInsensitive);
+                if (c == 0)
+                    continue;
+                less = c < 0;
+            } else {
+                const auto c = QVariant::compare(va, vb);
+                if (c == QPartialOrdering::Equivalent || c == QPartialOrdering::Unordered)
+                    continue;
+                less = c == QPartialOrdering::Less;
+            }
             const bool desc = k < descending.size() && descending[k];
             return desc ? !less : less;
         }

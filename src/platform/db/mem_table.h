@@ -49,6 +49,8 @@ public:
 
     QVariant value(const QString& column) const;
     QVariant value(int column) const;
+    // A value of any row seen through the filter, without moving the current row.
+    QVariant valueAt(int row, int column) const;
     QString text(const QString& column) const { return value(column).toString(); }
     // Sets a value of the current row; the value is converted to the column's type (an empty
     // text clears a numeric or date column). Strings longer than the column are cut.
@@ -59,7 +61,8 @@ public:
     bool locate(const QStringList& columns, const QVariantList& values,
                 bool caseInsensitive = false);
     // Orders the rows by the given columns (each ascending unless its flag says descending).
-    void sort(const QStringList& columns, const std::vector<bool>& descending = {});
+    void sort(const QStringList& columns, const std::vector<bool>& descending = {},
+              bool caseInsensitive = false);
     // Keeps only the rows the predicate accepts (it reads values by column index);
     // an empty function removes the filter.
     void setFilter(std::function<bool(const std::vector<QVariant>&)> accept);

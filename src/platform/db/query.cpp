@@ -146,8 +146,10 @@ void Query::prepare()
         for (unsigned i = 0; i < count; ++i) {
             FieldInfo& f = fields[i];
             f.name = QString::fromUtf8(outMeta->getAlias(&st, i));
+            f.source = QString::fromUtf8(outMeta->getField(&st, i));
+            f.relation = QString::fromUtf8(outMeta->getRelation(&st, i));
             if (f.name.isEmpty())
-                f.name = QString::fromUtf8(outMeta->getField(&st, i));
+                f.name = f.source;
             f.sqlType = outMeta->getType(&st, i) & ~1u;
             f.subType = outMeta->getSubType(&st, i);
             f.scale = outMeta->getScale(&st, i);
@@ -325,6 +327,17 @@ int Query::fieldCount() const
 QString Query::fieldName(int i) const
 {
     return d->fields.at(static_cast<size_t>(i)).name;
+}
+
+QString Query::fieldRelation(int i) const
+{
+    return d->fields.at(static_cast<size_t>(i)).relation;
+}
+
+QString Query::fieldSource(int i) const
+{
+    const FieldInfo& f = d->fields.at(static_cast<size_t>(i));
+    return f.relation.isEmpty() ? QString() : f.source;
 }
 
 int Query::fieldIndex(const QString& name) const

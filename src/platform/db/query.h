@@ -72,6 +72,10 @@ public:
 
     int fieldCount() const;
     QString fieldName(int i) const;
+    // Where an output column comes from, as the prepared statement describes it: the table
+    // (or view) and that table's column; both empty for an expression.
+    QString fieldRelation(int i) const;
+    QString fieldSource(int i) const;
     // Index of a field by name (case-insensitive), -1 when none.
     int fieldIndex(const QString& name) const;
     // Throws db::Error when there is no such field.

@@ -35,6 +35,8 @@ namespace detail {
 struct FieldInfo
 {
     QString name;
+    QString relation; // table or view the column comes from; empty for an expression
+    QString source;   // the column's own name in that relation
     unsigned sqlType = 0;
     int subType = 0;
     int scale = 0;

@@ -1,0 +1,360 @@
+#include "core/datasets/data_set.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace core {
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::open()
+{
+    if (aperto_)
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    cambiaRighe([&] {
+        try {
+            apri();
+        } catch (...) {
+            chiudi();
+            cur_ = -1;
+            throw;
+        }
+        aperto_ = true;
+    });
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+void TDataSet::close()
+{
+    if (!aperto_)
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    cambiaRighe([&] {
+        chiudi();
+        aperto_ = false;
+    });
+}
+
+int TDataSet::fieldIndex(const QString& nome) const
+{
+    return perNome_.value(nome.trimmed().toUpper(), -1);
+}
+
+void TDataSet::fetchAll()
+{
+    while (canFetchMore())
+        if (fetchMore(4096) == 0)
+            break;
+}
+
+bool TDataSet::setRecNo(int riga)
+{
+    while (riga >= recordCount() && canFetchMore())
+        if (fetchMore(std::max(256, riga - recordCount() + 1)) == 0)
+            break;
+    if (riga < 0 || riga >= recordCount())
+        return false;
+    if (cur_ != riga) {
+        cur_ = riga;
+        emit correnteCambiata(riga);
+    }
+    return true;
+}
+
+void TDataSet::first()
+{
+    if (!setRecNo(0) && cur_ != -1) {
+        cur_ = -1;
+        emit correnteCambiata(-1);
+    }
+}
+
+void TDataSet::next()
+{
+    if (cur_ < 0)
+        return;
+    if (!setRecNo(cur_ + 1)) {
+        cur_ = recordCount(); // past the last row
+        emit correnteCambiata(cur_);
+    }
+}
+
+bool TDataSet::eof() const
+{
+    return cur_ < 0 || cur_ >= recordCount();
+}
+
+void TDataSet::impostaCampi(QVector<TCampo> campi)
+{
+    campi_ = std::move(campi);
+    perNome_.clear();
+    for (int i = 0; i < campi_.size(); ++i) {
+        const QString k = campi_[i].Nome.trimmed().toUpper();
+        if (!perNome_.contains(k))
+            perNome_.insert(k, i);
+    }
+}
+
+void TDataSet::cambiaRighe(const std::function<void()>& cambio)
+{
+    emit righeInCambio();
+    struct Fine
+    {
+        TDataSet* ds;
+        ~Fine()
+        {
+            ds->cur_ = ds->recordCount() > 0 ? 0 : -1;
+            emit ds->righeCambiate();
+            emit ds->correnteCambiata(ds->cur_);
+        }
+    } fine{this};
+    cambio();
+}
+
+void TDataSet::segnalaLette(int prima, int ultima)
+{
+    if (ultima >= prima)
+        emit righeLette(prima, ultima);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A name of the archive that may stand in a statement's text as it is.
+QString Origine(const QString& relazione, const QString& colonna)
+{
+    const QString r = relazione.trimmed(), c = colonna.trimmed();
+    if (r.isEmpty() || c.isEmpty() || !db::isPlainIdentifier(r) || !db::isPlainIdentifier(c))
+        return {};
+    return r.toUpper() + QLatin1Char('.') + c.toUpper();
+}
+
+QVector<TCampo> CampiDellaQuery(const db::Query& q)
+{
+    QVector<TCampo> campi;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        campi << TCampo{q.fieldName(i), q.field(i).type(),
+                        Origine(q.fieldRelation(i), q.fieldSource(i)),
+                        q.field(i).type() == db::FieldType::Numeric ? -q.field(i).scale() : -1};
+    return campi;
+}
+
+} // namespace
+
+TDataSetQuery::TDataSetQuery(db::Database& database, db::Transaction* transazione)
+    : db_(&database), tr_(transazione)
+{
+    if (!tr_) {
+        propria_ = std::make_unique<db::Transaction>(
+            database,
+            db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        tr_ = propria_.get();
+    }
+}
+
+TDataSetQuery::~TDataSetQuery()
+{
+    try {
+        BeforeClose = nullptr;
+        close();
+    } catch (...) {
+    }
+}
+
+db::Transaction& TDataSetQuery::transaction() const
+{
+    return *tr_;
+}
+
+void TDataSetQuery::setParam(const QString& nome, const QVariant& valore)
+{
+    param_.insert(nome.toUpper(), valore);
+}
+
+void TDataSetQuery::removeParam(const QString& nome)
+{
+    param_.remove(nome.toUpper());
+}
+
+void TDataSetQuery::apri()
+{
+    righe_.clear();
+    q_ = std::make_unique<db::Query>(*db_, *tr_);
+    q_->setSql(SQL);
+    q_->prepare();
+    for (auto it = param_.cbegin(); it != param_.cend(); ++it)
+        if (q_->hasParam(it.key()))
+            q_->setValue(it.key(), it.value());
+    impostaCampi(CampiDellaQuery(*q_));
+    q_->open();
+    // About one screen of rows; the rest comes when a view or a reader asks for it.
+    leggi(kPrimaLettura);
+}
+
+void TDataSetQuery::chiudi()
+{
+    righe_.clear();
+    if (q_) {
+        q_->close();
+        q_.reset();
+    }
+    if (propria_ && propria_->active())
+        propria_->commit();
+}
+
+bool TDataSetQuery::canFetchMore() const
+{
+    return q_ && q_->isOpen() && !q_->eof();
+}
+
+int TDataSetQuery::fetchMore(int quante)
+{
+    if (!canFetchMore() || quante <= 0)
+        return 0;
+    const int prima = recordCount();
+    leggi(quante);
+    segnalaLette(prima, recordCount() - 1);
+    return recordCount() - prima;
+}
+
+void TDataSetQuery::leggi(int quante)
+{
+    const int n = fieldCount();
+    for (int k = 0; k < quante && !q_->eof(); ++k) {
+        std::vector<QVariant> riga;
+        riga.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            riga.push_back(q_->field(i).asVariant());
+        righe_.push_back(std::move(riga));
+        q_->next();
+    }
+    if (q_->eof())
+        q_->close(); // the cursor is done; the rows stay
+}
+
+QVariant TDataSetQuery::valore(int riga, int colonna) const
+{
+    if (riga < 0 || riga >= recordCount() || colonna < 0 || colonna >= fieldCount())
+        return {};
+    return righe_[static_cast<size_t>(riga)][static_cast<size_t>(colonna)];
+}
+
+QVector<TCampo> TDataSetQuery::CampiDi(db::Database& database, db::Transaction& transazione,
+                                        const QStringList& sql)
+{
+    db::Query q(database, transazione);
+    q.setSql(sql);
+    q.prepare();
+    return CampiDellaQuery(q);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TDataSetMemoria::apri()
+{
+    if (!tab_.isOpen())
+        tab_.open();
+    QVector<TCampo> campi;
+    for (const db::MemTable::Column& c : tab_.columns()) {
+        db::FieldType t = db::FieldType::String;
+        switch (c.type) {
+        case db::MemTable::Type::AutoInc:
+        case db::MemTable::Type::Integer:
+            t = db::FieldType::Integer;
+            break;
+        case db::MemTable::Type::SmallInt:
+            t = db::FieldType::SmallInt;
+            break;
+        case db::MemTable::Type::BigInt:
+            t = db::FieldType::BigInt;
+            break;
+        case db::MemTable::Type::Double:
+            t = db::FieldType::Double;
+            break;
+        case db::MemTable::Type::Date:
+            t = db::FieldType::Date;
+            break;
+        case db::MemTable::Type::DateTime:
+            t = db::FieldType::Timestamp;
+            break;
+        case db::MemTable::Type::Memo:
+            t = db::FieldType::Memo;
+            break;
+        case db::MemTable::Type::Boolean:
+            t = db::FieldType::Boolean;
+            break;
+        case db::MemTable::Type::String:
+            break;
+        }
+        campi << TCampo{c.name, t, QString()};
+    }
+    impostaCampi(campi);
+}
+
+void TDataSetMemoria::chiudi()
+{
+    // The rows belong to the window that filled the table; closing only hides them.
+}
+
+void TDataSetMemoria::Ordina(const QStringList& campi, bool discendente)
+{
+    cambiaRighe([&] {
+        std::vector<bool> verso(static_cast<size_t>(campi.size()), discendente);
+        tab_.sort(campi, verso, true);
+    });
+}
+
+void TDataSetMemoria::Filtra(Filtro accetta)
+{
+    cambiaRighe([&] {
+        filtrato_ = static_cast<bool>(accetta);
+        tab_.setFilter(std::move(accetta));
+    });
+}
+
+void TDataSetMemoria::Aggiornato()
+{
+    cambiaRighe([] {});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali)
+{
+    if (v.isNull())
+        return {};
+    switch (tipo) {
+    case db::FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case db::FieldType::Timestamp:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case db::FieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case db::FieldType::Numeric:
+        if (decimali >= 0)
+            return QString::number(v.toDouble(), 'f', decimali).replace(QLatin1Char('.'),
+                                                                         QLatin1Char(','));
+        [[fallthrough]];
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+        return v.toString().replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return v.toString();
+    }
+}
+
+QString MaiuscoleAZ(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return r;
+}
+
+} // namespace core

@@ -1,0 +1,219 @@
+#pragma once
+
+// The data sets the windows show and the print library reads: a query over the archive that
+// reads its rows on demand, a whole table held for editing, and an in-memory table. They share
+// one face: SQL as a list of lines (for the query), BeforeOpen / AfterOpen / BeforeClose hooks
+// that a grid may chain in front of the window's own, the fields with their origin
+// (TABLE.COLUMN as the archive describes the statement), the rows read so far and a current
+// row.
+
+#include "platform/db/db.h"
+#include "platform/db/mem_table.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace core {
+
+// Kind of a data set, numbered as the grid's TipoTabella numbers it.
+enum class TipoDataSet { Query = 0, Tabella = 1, Memoria = 2 };
+
+struct TCampo
+{
+    QString Nome; // as the statement or table names it
+    db::FieldType Tipo = db::FieldType::Unknown;
+    // "TABLE.COLUMN" of a column read straight from a table; empty for an expression, for an
+    // in-memory table and where the archive's names are not plain identifiers.
+    QString Origine;
+    int Decimali = -1; // digits after the point of a scaled number
+};
+
+class TDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Evento = std::function<void(TDataSet&)>;
+
+    ~TDataSet() override;
+
+    virtual TipoDataSet Tipo() const = 0;
+    // The archive the rows come from; none for an in-memory table.
+    virtual db::Database* database() const { return nullptr; }
+
+    // BeforeOpen, the opening, AfterOpen. An exception of the opening leaves the set closed.
+    void open();
+    // BeforeClose, then the rows are forgotten.
+    void close();
+    bool isOpen() const { return aperto_; }
+
+    int fieldCount() const { return static_cast<int>(campi_.size()); }
+    const TCampo& campo(int i) const { return campi_.at(i); }
+    const QVector<TCampo>& campi() const { return campi_; }
+    QString fieldName(int i) const { return campi_.at(i).Nome; }
+    // Index of a field by name (case-insensitive), -1 when none.
+    int fieldIndex(const QString& nome) const;
+
+    // Rows read so far, in the set's order. A query reads more on demand.
+    virtual int recordCount() const = 0;
+    virtual bool canFetchMore() const { return false; }
+    // Reads up to `quante` further rows; answers how many came.
+    virtual int fetchMore(int quante)
+    {
+        Q_UNUSED(quante);
+        return 0;
+    }
+    void fetchAll();
+    // A value of any row read so far (null past the end).
+    virtual QVariant valore(int riga, int colonna) const = 0;
+
+    // The current row: -1 when there is none. Moving past the rows read fetches more.
+    int recNo() const { return cur_; }
+    bool setRecNo(int riga);
+    void first();
+    void next();
+    bool eof() const;
+    bool isEmpty() const { return recordCount() == 0 && !canFetchMore(); }
+    virtual QVariant value(int colonna) const { return valore(cur_, colonna); }
+    QVariant value(const QString& nome) const { return value(fieldIndex(nome)); }
+
+    // Sets that hold their rows (a table, an in-memory table) order and filter them here; a
+    // query orders and filters in its SQL, and these do nothing.
+    using Filtro = std::function<bool(const std::vector<QVariant>&)>;
+    virtual void Ordina(const QStringList& campi, bool discendente)
+    {
+        Q_UNUSED(campi);
+        Q_UNUSED(discendente);
+    }
+    // Keeps only the rows the predicate accepts (it reads values by field index); an empty
+    // one shows every row.
+    virtual void Filtra(Filtro accetta) { Q_UNUSED(accetta); }
+    virtual bool Filtrato() const { return false; }
+
+    // The window's handlers; a grid bound to the set keeps them and calls them first.
+    Evento BeforeOpen;
+    Evento AfterOpen;
+    Evento BeforeClose;
+
+signals:
+    // Around every change that replaces the rows (open, close, sort, filter).
+    void righeInCambio();
+    void righeCambiate();
+    // Rows [prima, ultima] have just been read and appended.
+    void righeLette(int prima, int ultima);
+    void correnteCambiata(int riga);
+
+protected:
+    TDataSet() = default;
+    virtual void apri() = 0;
+    virtual void chiudi() = 0;
+    void impostaCampi(QVector<TCampo> campi);
+    // Replaces the rows inside the two notifications; the current row goes to the first.
+    void cambiaRighe(const std::function<void()>& cambio);
+    void segnalaLette(int prima, int ultima);
+    int cur_ = -1;
+
+private:
+    bool aperto_ = false;
+    QVector<TCampo> campi_;
+    QHash<QString, int> perNome_;
+};
+
+// A query over an archive: its SQL as lines, its values bound by name and kept until they are
+// set again (the statement text changes freely around them), rows read on demand.
+class TDataSetQuery : public TDataSet
+{
+    Q_OBJECT
+
+public:
+    // Reads in `transazione`. Without one the set has its own read-only read-committed
+    // transaction, started at opening and ended at closing, so that every opening sees what
+    // the other operators have committed and nothing is held in between.
+    explicit TDataSetQuery(db::Database& database, db::Transaction* transazione = nullptr);
+    ~TDataSetQuery() override;
+
+    TipoDataSet Tipo() const override { return TipoDataSet::Query; }
+    db::Database* database() const override { return db_; }
+    db::Transaction& transaction() const;
+
+    QStringList SQL;
+
+    void setParam(const QString& nome, const QVariant& valore);
+    void removeParam(const QString& nome);
+    void clearParams() { param_.clear(); }
+    const QHash<QString, QVariant>& params() const { return param_; }
+
+    int recordCount() const override { return static_cast<int>(righe_.size()); }
+    bool canFetchMore() const override;
+    int fetchMore(int quante) override;
+    QVariant valore(int riga, int colonna) const override;
+
+    // Prepares `sql` (not run) and answers the fields it would give, with their origins.
+    static QVector<TCampo> CampiDi(db::Database& database, db::Transaction& transazione,
+                                   const QStringList& sql);
+
+protected:
+    void apri() override;
+    void chiudi() override;
+
+private:
+    static constexpr int kPrimaLettura = 50;
+    void leggi(int quante);
+    db::Database* db_;
+    db::Transaction* tr_;
+    std::unique_ptr<db::Transaction> propria_;
+    std::unique_ptr<db::Query> q_;
+    QHash<QString, QVariant> param_;
+    std::vector<std::vector<QVariant>> righe_;
+};
+
+// An in-memory table seen as a data set. Sorting and filtering act on the table and are seen
+// at once.
+class TDataSetMemoria : public TDataSet
+{
+    Q_OBJECT
+
+public:
+    TDataSetMemoria() = default;
+
+    TipoDataSet Tipo() const override { return TipoDataSet::Memoria; }
+    db::MemTable& Tabella() { return tab_; }
+    const db::MemTable& Tabella() const { return tab_; }
+
+    int recordCount() const override { return tab_.isOpen() ? tab_.rowCount() : 0; }
+    QVariant valore(int riga, int colonna) const override { return tab_.valueAt(riga, colonna); }
+
+    // Texts are compared without case.
+    void Ordina(const QStringList& campi, bool discendente) override;
+    void Filtra(Filtro accetta) override;
+    bool Filtrato() const override { return filtrato_; }
+    // Tells the views that the rows were changed through Tabella().
+    void Aggiornato();
+
+protected:
+    void apri() override;
+    void chiudi() override;
+
+private:
+    db::MemTable tab_;
+    bool filtrato_ = false;
+};
+
+// The value of a field as a grid shows it: dates day/month/year, decimals with a comma.
+QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali = -1);
+inline QString TestoValore(const QVariant& v, const TCampo& campo)
+{
+    return TestoValore(v, campo.Tipo, campo.Decimali);
+}
+
+// Upper case of the letters a to z only; accented letters stay as they are.
+QString MaiuscoleAZ(const QString& s);
+
+} // namespace core

@@ -1,0 +1,168 @@
+#include "core/datasets/modello_data_set.h"
+
+namespace core {
+
+TModelloDataSet::TModelloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
+{
+    beginResetModel();
+    for (auto* c : {&c1_, &c2_, &c3_})
+        disconnect(*c);
+    ds_ = ds;
+    if (ds_) {
+        c1_ = connect(ds_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
+        c2_ = connect(ds_, &TDataSet::righeCambiate, this, [this] {
+            Ricomincia();
+            endResetModel();
+        });
+        c3_ = connect(ds_, &TDataSet::righeLette, this, [this](int, int ultima) {
+            if (ultima < righe_)
+                return;
+            beginInsertRows({}, righe_, ultima);
+            righe_ = ultima + 1;
+            endInsertRows();
+        });
+    }
+    Ricomincia();
+    endResetModel();
+}
+
+void TModelloDataSet::Ricomincia()
+{
+    const int campi = ds_ && ds_->isOpen() ? ds_->fieldCount() : 0;
+    righe_ = ds_ && ds_->isOpen() ? ds_->recordCount() : 0;
+    titoli_ = QVector<QString>(campi);
+    for (int i = 0; i < campi; ++i)
+        titoli_[i] = predefiniti_.value(ds_->fieldName(i).toUpper());
+    coloriColonna_ = QVector<QColor>(campi);
+    coloriTitolo_ = QVector<QColor>(campi);
+    colonne_ = campi;
+}
+
+void TModelloDataSet::ImpostaTitoloPredefinito(const QString& campo, const QString& titolo)
+{
+    predefiniti_.insert(campo.toUpper(), titolo);
+    if (ds_) {
+        const int i = ds_->fieldIndex(campo);
+        if (i >= 0 && i < titoli_.size() && titoli_[i].isEmpty())
+            ImpostaTitolo(i, titolo);
+    }
+}
+
+void TModelloDataSet::ImpostaTitolo(int campo, const QString& titolo)
+{
+    if (campo < 0 || campo >= titoli_.size())
+        return;
+    titoli_[campo] = titolo;
+    emit headerDataChanged(Qt::Horizontal, campo, campo);
+}
+
+QString TModelloDataSet::Titolo(int campo) const
+{
+    if (campo < 0 || campo >= colonne_)
+        return {};
+    return titoli_.value(campo).isEmpty() && ds_ ? ds_->fieldName(campo) : titoli_.value(campo);
+}
+
+void TModelloDataSet::ImpostaColoreColonna(int campo, const QColor& colore)
+{
+    if (campo < 0 || campo >= coloriColonna_.size())
+        return;
+    coloriColonna_[campo] = colore;
+    if (righe_ > 0)
+        emit dataChanged(index(0, campo), index(righe_ - 1, campo), {Qt::BackgroundRole});
+}
+
+QColor TModelloDataSet::ColoreColonna(int campo) const
+{
+    return coloriColonna_.value(campo);
+}
+
+void TModelloDataSet::ImpostaColoreTitolo(int campo, const QColor& colore)
+{
+    if (campo < 0 || campo >= coloriTitolo_.size())
+        return;
+    coloriTitolo_[campo] = colore;
+    emit headerDataChanged(Qt::Horizontal, campo, campo);
+}
+
+QColor TModelloDataSet::ColoreTitolo(int campo) const
+{
+    return coloriTitolo_.value(campo);
+}
+
+void TModelloDataSet::AzzeraColoriTitoli()
+{
+    coloriTitolo_.fill(QColor());
+    if (colonne_ > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, colonne_ - 1);
+}
+
+int TModelloDataSet::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : righe_;
+}
+
+int TModelloDataSet::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : colonne_;
+}
+
+QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
+{
+    if (!ds_ || !index.isValid() || index.row() >= righe_ || index.column() >= colonne_)
+        return {};
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return TestoValore(ds_->valore(index.row(), c), ds_->campo(c));
+    case Qt::EditRole:
+        return ds_->valore(index.row(), c);
+    case Qt::BackgroundRole:
+        return coloriColonna_[c].isValid() ? QVariant(coloriColonna_[c]) : QVariant();
+    case Qt::TextAlignmentRole:
+        switch (ds_->campo(c).Tipo) {
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::BigInt:
+        case db::FieldType::Float:
+        case db::FieldType::Double:
+        case db::FieldType::Numeric:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    default:
+        return {};
+    }
+}
+
+QVariant TModelloDataSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < colonne_) {
+        if (role == Qt::DisplayRole)
+            return Titolo(section);
+        if (role == Qt::BackgroundRole && coloriTitolo_[section].isValid())
+            return coloriTitolo_[section];
+        if (role == Qt::BackgroundRole || role == Qt::DisplayRole)
+            return {};
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TModelloDataSet::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && ds_ && ds_->isOpen() && ds_->canFetchMore();
+}
+
+void TModelloDataSet::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // A screen at first, then batches that grow with what was read, up to a few thousand rows:
+    // few notifications for a long scroll, no long pause for a short one.
+    ds_->fetchMore(std::clamp(righe_, 100, 5000));
+}
+
+} // namespace core

@@ -1,0 +1,57 @@
+#pragma once
+
+// The rows of a data set as a Qt table model. Nothing is copied: the model reads the data
+// set's rows, and asks a query for more only when a view scrolls towards the last row read.
+
+#include "core/datasets/data_set.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+
+namespace core {
+
+class TModelloDataSet : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TModelloDataSet(QObject* parent = nullptr);
+
+    void ImpostaDataSet(TDataSet* ds);
+    TDataSet* DataSet() const { return ds_; }
+
+    // The caption a field shows whenever no look gives it one (by field name).
+    void ImpostaTitoloPredefinito(const QString& campo, const QString& titolo);
+
+    // Title captions and colours by field index, until the rows are replaced; an empty caption shows the field's name, an
+    // invalid colour the view's own.
+    void ImpostaTitolo(int campo, const QString& titolo);
+    QString Titolo(int campo) const;
+    void ImpostaColoreColonna(int campo, const QColor& colore);
+    QColor ColoreColonna(int campo) const;
+    void ImpostaColoreTitolo(int campo, const QColor& colore);
+    QColor ColoreTitolo(int campo) const;
+    void AzzeraColoriTitoli();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+    void Ricomincia();
+    QPointer<TDataSet> ds_;
+    int righe_ = 0;   // rows announced to the views
+    int colonne_ = 0; // columns announced to the views
+    QHash<QString, QString> predefiniti_;
+    QVector<QString> titoli_;
+    QVector<QColor> coloriColonna_;
+    QVector<QColor> coloriTitolo_;
+    QMetaObject::Connection c1_, c2_, c3_;
+};
+
+} // namespace core

@@ -1,0 +1,909 @@
+#include "core/grid/qor_grid.h"
+
+#include "core/grid/qor_grid_forms.h"
+
+#include "platform/ui/colors.h"
+#include "platform/ui/prompts.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace core {
+
+namespace {
+
+const QColor kColoreChiave1(243, 180, 180);
+const QColor kColoreChiaviSeguenti(255, 164, 119);
+
+QString SenzaSpazi(const QString& s)
+{
+    QString r = s;
+    r.remove(QLatin1Char(' '));
+    return r;
+}
+
+} // namespace
+
+TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
+{
+    modello_ = new TModelloDataSet(this);
+    setModel(modello_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(12); // the row indicator
+    ScegliColore = [this](QColor& c) {
+        const QColor scelto = QColorDialog::getColor(c, this);
+        if (!scelto.isValid())
+            return false;
+        c = scelto;
+        return true;
+    };
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TQorGrid::EseguiRicerca);
+
+    // The popup items, in the order windows reach them by position.
+    struct Voce
+    {
+        const char* testo;
+        QKeySequence tasto;
+        void (TQorGrid::*azione)();
+    };
+    const Voce voci[] = {
+        {"Ricerca su campo Corrente", QKeySequence(Qt::Key_F5), &TQorGrid::RicercaSuCampoCorrente},
+        {"Annulla ricerca", QKeySequence(Qt::Key_F6), &TQorGrid::AnnullaRicerca},
+        {"Ricerca su chiave ", QKeySequence(Qt::Key_F7), nullptr},
+        {"Query", QKeySequence(Qt::Key_F8), &TQorGrid::ApriQuery},
+        {"Dimezza larghezza colonna", QKeySequence(Qt::Key_F9),
+         &TQorGrid::DimezzaLarghezzaColonna},
+        {"Personalizza Griglia", QKeySequence(), &TQorGrid::PersonalizzaGriglia},
+        {"Stampa", QKeySequence(), &TQorGrid::StampaGriglia},
+    };
+    proprioMenu_ = new QMenu(this);
+    menu_ = menuDelForm ? menuDelForm : proprioMenu_;
+    if (menuDelForm)
+        menu_->addSeparator();
+    for (const Voce& v : voci) {
+        auto* a = menu_->addAction(QString::fromUtf8(v.testo));
+        a->setShortcut(v.tasto);
+        a->setShortcutContext(Qt::WidgetShortcut); // the window's key handler sends the keys
+        if (v.azione)
+            connect(a, &QAction::triggered, this, v.azione);
+        else {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
+        voci_ << a;
+    }
+    // A handler the window set on its own menu runs first.
+    connect(menu_, &QMenu::aboutToShow, this, &TQorGrid::AbilitaVociMenu);
+}
+
+TQorGrid::~TQorGrid()
+{
+    if (ds_) {
+        ds_->AfterOpen = afterOpenFinestra_;
+        ds_->BeforeOpen = beforeOpenFinestra_;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binding and settings
+
+void TQorGrid::setSorgenteDati(TDataSet* ds)
+{
+    if (!ds)
+        ds = ds_;
+    if (ds_) {
+        ds_->AfterOpen = afterOpenFinestra_;
+        ds_->BeforeOpen = beforeOpenFinestra_;
+        disconnect(ds_, nullptr, this, nullptr);
+    }
+    disconnect(selectionModel(), nullptr, this, nullptr);
+    afterOpenFinestra_ = nullptr;
+    beforeOpenFinestra_ = nullptr;
+    ds_ = ds;
+    modello_->ImpostaDataSet(ds);
+    if (!ds)
+        return;
+    TipoTabella = static_cast<int>(ds->Tipo());
+    afterOpenFinestra_ = ds->AfterOpen;
+    beforeOpenFinestra_ = ds->BeforeOpen;
+    ds->AfterOpen = [this](TDataSet& d) { DopoAperto(d); };
+    ds->BeforeOpen = [this](TDataSet& d) { PrimaDiAprire(d); };
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (ds_ && i.isValid() && ds_->recNo() != i.row())
+                    ds_->setRecNo(i.row());
+            });
+    connect(ds, &TDataSet::correnteCambiata, this, [this](int riga) {
+        if (riga < 0 || riga >= modello_->rowCount())
+            return;
+        const QModelIndex c = currentIndex();
+        if (c.row() != riga)
+            setCurrentIndex(modello_->index(riga, c.isValid() ? c.column() : 0));
+    });
+
+    if (TabellaAspettoGriglia.isEmpty())
+        TabellaAspettoGriglia = QStringLiteral("STOASP1");
+    if (TabellaPosizioneFinestre.isEmpty())
+        TabellaPosizioneFinestre = QStringLiteral("STOPOS1");
+    if (TabellaAspettoGriglie.isEmpty())
+        TabellaAspettoGriglie = QStringLiteral("SETGRID");
+    LeggiImpostazioni();
+}
+
+void TQorGrid::Scollega()
+{
+    if (ds_) {
+        ds_->AfterOpen = afterOpenFinestra_;
+        ds_->BeforeOpen = beforeOpenFinestra_;
+        disconnect(ds_, nullptr, this, nullptr);
+    }
+    afterOpenFinestra_ = nullptr;
+    beforeOpenFinestra_ = nullptr;
+    ds_ = nullptr;
+    modello_->ImpostaDataSet(nullptr);
+}
+
+db::Database* TQorGrid::DatabaseDelleImpostazioni() const
+{
+    if (DatabaseImpostazioni)
+        return DatabaseImpostazioni;
+    return ds_ ? ds_->database() : nullptr;
+}
+
+bool TQorGrid::TabellaValida(const QString& nome) const
+{
+    db::Database* d = DatabaseDelleImpostazioni();
+    if (!d || !d->connected())
+        return false;
+    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    const bool nota = db::isKnownTable(*d, tr, nome);
+    tr.rollback();
+    return nota;
+}
+
+void TQorGrid::LeggiImpostazioni()
+{
+    coloreRecordSelezionato_ = palette().color(QPalette::Highlight);
+    ColoreCampiIndic = QColor(Qt::yellow);
+    ColoreCampoOrd = QColor(Qt::red);
+    AbilitaTimerRic = true;
+    AbilitaRicF5Sempre = false;
+    db::Database* d = DatabaseDelleImpostazioni();
+    if (!d || !d->connected())
+        return;
+    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    if (TabellaValida(TabellaAspettoGriglie)) {
+        db::Query q(*d, tr);
+        q.setSql(QStringList{
+            QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglie.toUpper()),
+            QStringLiteral("WHERE (CodiceUtente=:UTENTE)"),
+            QStringLiteral("AND (CodiceProgetto=:PROGETTO)")});
+        q.setInt(QStringLiteral("UTENTE"), Utente);
+        q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
+        q.open();
+        if (!q.eof()) {
+            auto colore = [&](const char* campo, QColor& dove) {
+                const int v = q.field(QLatin1String(campo)).asInt();
+                if (v != 0)
+                    dove = ui::colorFromWindows(v);
+            };
+            colore("ColoreRecordSelez", coloreRecordSelezionato_);
+            colore("ColoreCampiIndic", ColoreCampiIndic);
+            colore("ColoreCampoOrd", ColoreCampoOrd);
+            AbilitaTimerRic = q.field(QStringLiteral("AbilitaTimerRic")).asInt() == 1;
+            AbilitaRicF5Sempre = q.field(QStringLiteral("AbilitaRicF5Sempre")).asInt() == 1;
+        }
+    }
+    try {
+        db::Query q(*d, tr);
+        q.setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("  TESTO"),
+                             QStringLiteral("FROM"), QStringLiteral("  TABX"),
+                             QStringLiteral("WHERE"),
+                             QStringLiteral("  NOME='DisabilitaMemPosGriglie'"),
+                             QStringLiteral("  AND"), QStringLiteral("  UTENTE=:UTENTE")});
+        q.setInt(QStringLiteral("UTENTE"), Utente);
+        q.open();
+        if (!q.eof())
+            DisabilitaMemPosGriglie = q.field(0).asString().trimmed().toInt() == 1;
+    } catch (const db::Error&) {
+        // An archive without the setting keeps the grid's memory on.
+    }
+    tr.rollback();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns
+
+int TQorGrid::ColonnaSelezionata() const
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        return i.column();
+    // No row yet: the first visible column counts as selected.
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int c = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(c))
+            return c;
+    }
+    return -1;
+}
+
+void TQorGrid::SelezionaColonna(int campo)
+{
+    if (campo < 0 || campo >= modello_->columnCount())
+        return;
+    const QModelIndex i = currentIndex();
+    const int riga = i.isValid() ? i.row() : (modello_->rowCount() > 0 ? 0 : -1);
+    if (riga >= 0)
+        setCurrentIndex(modello_->index(riga, campo));
+}
+
+int TQorGrid::CampoInPosizione(int posizione) const
+{
+    return horizontalHeader()->logicalIndex(posizione);
+}
+
+void TQorGrid::ImpostaLarghezza(int campo, int larghezza)
+{
+    if (isColumnHidden(campo))
+        larghezzeNascoste_[campo] = larghezza;
+    else
+        setColumnWidth(campo, larghezza);
+}
+
+int TQorGrid::Larghezza(int campo) const
+{
+    if (isColumnHidden(campo))
+        return larghezzeNascoste_.value(campo, horizontalHeader()->defaultSectionSize());
+    return columnWidth(campo);
+}
+
+QString TQorGrid::OrigineDi(int campo) const
+{
+    return ds_ && campo >= 0 && campo < ds_->fieldCount() ? ds_->campo(campo).Origine
+                                                          : QString();
+}
+
+QString TQorGrid::EspressioneDi(const QString& nome, const QString& origine) const
+{
+    const int i = CampiPersonalizzati.indexOf(MaiuscoleAZ(nome));
+    if (i >= 0 && i < CampiPersonalizzatiDecodifica.size())
+        return CampiPersonalizzatiDecodifica[i];
+    if (!origine.isEmpty())
+        return MaiuscoleAZ(origine);
+    return MaiuscoleAZ(nome);
+}
+
+bool TQorGrid::Permesso(const QString& nome) const
+{
+    if (TabellaPiccola || AbilitaRicF5Sempre)
+        return true;
+    const QString n = SenzaSpazi(nome).toUpper();
+    for (const QString& c : CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (SenzaSpazi(c).toUpper() == n)
+            return true;
+    return false;
+}
+
+void TQorGrid::Rifiuta()
+{
+    ui::prompts().information(
+        QStringLiteral("Attenzione: Non è possibile eseguire la ricerca su un campo non "
+                       "indicizzato di una tabella di grandi dimensioni"));
+}
+
+QStringList TQorGrid::WhereLook(bool conOrdinamento) const
+{
+    QStringList w{QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione_),
+                  QStringLiteral("AND (CodiceUtente=%1)").arg(Utente),
+                  QStringLiteral("AND (CodiceProgetto=%1)").arg(CodiceProgetto)};
+    if (conOrdinamento)
+        w << QStringLiteral("ORDER BY Posizione");
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look
+
+void TQorGrid::CaricaAspetto()
+{
+    if (!ds_)
+        return;
+    if (!ds_->isOpen()) {
+        if (auto* q = qobject_cast<TDataSetQuery*>(ds_.data())) {
+            if (!CondizioneRicerca.isEmpty())
+                q->SQL << CondizioneRicerca;
+            for (auto it = ParametriRicerca.cbegin(); it != ParametriRicerca.cend(); ++it)
+                q->setParam(it.key(), it.value());
+        }
+        return;
+    }
+    if (TipoTabella == static_cast<int>(TipoDataSet::Tabella) && !CampoOrdinamento.isEmpty() &&
+        !dialogo_)
+        ds_->Ordina({CampoOrdinamento}, VersoOrdinamento == 2);
+
+    db::Database* d = DatabaseDelleImpostazioni();
+    if (d && d->connected() && TabellaValida(TabellaAspettoGriglia)) {
+        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        db::Query q(*d, tr);
+        QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())};
+        q.setSql(sql + WhereLook());
+        struct Riga
+        {
+            QString nome, titolo;
+            int larghezza, posizione, colore;
+            bool visibile;
+        };
+        QVector<Riga> righe;
+        for (q.open(); !q.eof(); q.next()) {
+            righe << Riga{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
+                          q.field(QStringLiteral("NOMECOLONNA")).asString(),
+                          q.field(QStringLiteral("LARGHEZZA")).asInt(),
+                          q.field(QStringLiteral("POSIZIONE")).asInt(),
+                          q.field(QStringLiteral("COLORECOLONNA")).asInt(),
+                          q.field(QStringLiteral("VISIBILE")).asInt() != 0};
+        }
+        q.close();
+        tr.rollback();
+        QHeaderView* h = horizontalHeader();
+        // First the order of the columns, then what each position shows. A row naming a field
+        // the query no longer has, or a position past the last column, is skipped.
+        for (const Riga& r : righe) {
+            const int campo = ds_->fieldIndex(r.nome);
+            if (campo < 0 || r.posizione < 0 || r.posizione >= h->count())
+                continue;
+            h->moveSection(h->visualIndex(campo), r.posizione);
+        }
+        for (const Riga& r : righe) {
+            if (r.posizione < 0 || r.posizione >= h->count())
+                continue;
+            const int campo = h->logicalIndex(r.posizione);
+            setColumnHidden(campo, !r.visibile);
+            ImpostaLarghezza(campo, r.larghezza);
+            modello_->ImpostaTitolo(campo, r.titolo);
+            modello_->ImpostaColoreColonna(campo, r.colore != 0 ? ui::colorFromWindows(r.colore)
+                                                                : QColor());
+        }
+    }
+    if (!CampoOrdinamento.isEmpty()) {
+        if (TipoTabella == static_cast<int>(TipoDataSet::Memoria))
+            ds_->Ordina({CampoOrdinamento}, VersoOrdinamento == 2);
+        const int c = ds_->fieldIndex(CampoOrdinamento);
+        if (c >= 0 && c < modello_->columnCount())
+            modello_->ImpostaColoreTitolo(c, ColoreCampoOrd);
+    }
+    if (TipoTabella == static_cast<int>(TipoDataSet::Tabella)) {
+        CampiIndicizzatiDaTabella();
+        ColoraTitoli();
+    }
+}
+
+void TQorGrid::SalvaAspetto()
+{
+    if (!ds_ || !ds_->isOpen())
+        return;
+    db::Database* d = DatabaseDelleImpostazioni();
+    if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
+        return;
+    const QString tabella = TabellaAspettoGriglia.toUpper();
+    db::Transaction tr(*d);
+    tr.start();
+    // The declared widths of the three texts, from the catalogue.
+    QHash<QString, int> larghezze;
+    {
+        db::Query c(*d, tr);
+        c.setSql(QStringList{
+            QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH"),
+            QStringLiteral("FROM RDB$RELATION_FIELDS RF"),
+            QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE"),
+            QStringLiteral("WHERE RF.RDB$RELATION_NAME=:TABELLA")});
+        c.setString(QStringLiteral("TABELLA"), tabella);
+        for (c.open(); !c.eof(); c.next())
+            larghezze.insert(c.field(0).asString(), c.field(1).asInt());
+    }
+    auto taglia = [&](const QString& s, const char* colonna) {
+        const int n = larghezze.value(QLatin1String(colonna), 0);
+        return n > 0 ? s.left(n) : s;
+    };
+
+    db::Query q(*d, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} +
+             WhereLook(true));
+    struct Riga
+    {
+        QString nome;
+        int posizione, larghezza;
+        QVariant ordinamento;
+    };
+    QVector<Riga> righe;
+    for (q.open(); !q.eof(); q.next())
+        righe << Riga{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
+                      q.field(QStringLiteral("POSIZIONE")).asInt(),
+                      q.field(QStringLiteral("LARGHEZZA")).asInt(),
+                      q.field(QStringLiteral("ORDINAMENTO")).asVariant()};
+    q.close();
+
+    QHeaderView* h = horizontalHeader();
+    const int colonne = h->count();
+    auto ordinamentoDi = [&](const QString& nome) -> QVariant {
+        if (ModoOrdinamento == 2) {
+            for (int i = 0; i < ChiaviOrdinamento.size(); ++i)
+                if (ChiaviOrdinamento[i].Nome.compare(nome, Qt::CaseInsensitive) == 0)
+                    return ChiaviOrdinamento[i].Verso == 2 ? -(10 * i + 10) : 10 * i + 10;
+            return {};
+        }
+        if (!CampoOrdinamento.isEmpty() && CampoOrdinamento.compare(nome, Qt::CaseInsensitive) == 0)
+            return VersoOrdinamento;
+        return {};
+    };
+    bool diverso = righe.size() != colonne;
+    for (int p = 0; p < colonne && !diverso; ++p) {
+        const int campo = h->logicalIndex(p);
+        const QString nome = taglia(ds_->fieldName(campo), "NOMECAMPO").toUpper();
+        const Riga& r = righe[p];
+        if (r.nome != nome || r.posizione != p || r.larghezza != Larghezza(campo))
+            diverso = true;
+    }
+    for (const Riga& r : righe) {
+        if (diverso)
+            break;
+        const QVariant atteso = ordinamentoDi(r.nome);
+        if (atteso.isNull() != r.ordinamento.isNull() ||
+            (!atteso.isNull() && atteso.toInt() != r.ordinamento.toInt()))
+            diverso = true;
+    }
+    if (diverso) {
+        db::Query w(*d, tr);
+        w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
+        w.execute();
+        db::Query ins(*d, tr);
+        ins.setSql(QStringList{
+            QStringLiteral("INSERT INTO %1(").arg(tabella), QStringLiteral("CODICEPROGETTO,"),
+            QStringLiteral("CODICESITUAZIONE,"), QStringLiteral("CODICEUTENTE,"),
+            QStringLiteral("NOMECAMPO,"), QStringLiteral("LARGHEZZA,"), QStringLiteral("POSIZIONE,"),
+            QStringLiteral("NOMECOLONNA,"), QStringLiteral("ORDINAMENTO,"),
+            QStringLiteral("VISIBILE,"), QStringLiteral("COLORECOLONNA,"),
+            QStringLiteral("ORIGINE"), QStringLiteral(")"), QStringLiteral("VALUES("),
+            QStringLiteral(":PROGETTO,"), QStringLiteral(":SITUAZIONE,"),
+            QStringLiteral(":UTENTE,"), QStringLiteral(":NOMECAMPO,"),
+            QStringLiteral(":LARGHEZZA,"), QStringLiteral(":POSIZIONE,"),
+            QStringLiteral(":NOMECOLONNA,"), QStringLiteral(":ORDINAMENTO,"),
+            QStringLiteral(":VISIBILE,"), QStringLiteral(":COLORECOLONNA,"),
+            QStringLiteral(":ORIGINE"), QStringLiteral(")")});
+        for (int p = 0; p < colonne; ++p) {
+            const int campo = h->logicalIndex(p);
+            const QString nome = ds_->fieldName(campo);
+            ins.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
+            ins.setInt(QStringLiteral("SITUAZIONE"), situazione_);
+            ins.setInt(QStringLiteral("UTENTE"), Utente);
+            ins.setString(QStringLiteral("NOMECAMPO"), MaiuscoleAZ(taglia(nome, "NOMECAMPO")));
+            ins.setString(QStringLiteral("ORIGINE"),
+                          MaiuscoleAZ(taglia(OrigineDi(campo), "ORIGINE")));
+            ins.setInt(QStringLiteral("POSIZIONE"), p);
+            ins.setInt(QStringLiteral("LARGHEZZA"), Larghezza(campo));
+            ins.setString(QStringLiteral("NOMECOLONNA"),
+                          taglia(modello_->Titolo(campo), "NOMECOLONNA"));
+            ins.setInt(QStringLiteral("COLORECOLONNA"),
+                       modello_->ColoreColonna(campo).isValid()
+                           ? ui::colorToWindows(modello_->ColoreColonna(campo))
+                           : 0);
+            ins.setInt(QStringLiteral("VISIBILE"), isColumnHidden(campo) ? 0 : 1);
+            ins.setValue(QStringLiteral("ORDINAMENTO"), ordinamentoDi(nome));
+            ins.execute();
+        }
+    }
+    tr.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void TQorGrid::PrimaDiAprire(TDataSet& ds)
+{
+    if (beforeOpenFinestra_)
+        beforeOpenFinestra_(ds);
+    db::Database* d = DatabaseDelleImpostazioni();
+    const bool look = d && d->connected() && TabellaValida(TabellaAspettoGriglia);
+    if (look) {
+        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        const QString da = QStringLiteral("FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper());
+        if (ModoOrdinamento == 0) {
+            db::Query q(*d, tr);
+            q.setSql(QStringList{QStringLiteral("SELECT * ") + da} + WhereLook() +
+                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL)"),
+                                 QStringLiteral("AND (ABS(Ordinamento)>2)")});
+            q.open();
+            ModoOrdinamento = q.eof() ? 1 : 2;
+        }
+        if (ModoOrdinamento == 1) {
+            // Of several rows holding a sort value, the one of the lowest position wins.
+            db::Query q(*d, tr);
+            q.setSql(QStringList{QStringLiteral("SELECT * ") + da} + WhereLook() +
+                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL)"),
+                                 QStringLiteral("ORDER BY Posizione")});
+            q.open();
+            if (q.eof()) {
+                CampoOrdinamento.clear();
+            } else if (q.field(QStringLiteral("ORDINAMENTO")).asInt() != 0) {
+                VersoOrdinamento = q.field(QStringLiteral("ORDINAMENTO")).asInt() == 2 ? 2 : 1;
+                CampoOrdinamento = q.field(QStringLiteral("NOMECAMPO")).asString().trimmed();
+                OrigineOrdinamento =
+                    EspressioneDi(CampoOrdinamento,
+                                  q.field(QStringLiteral("ORIGINE")).asString().trimmed());
+                ColonnaOrdinamento = q.field(QStringLiteral("POSIZIONE")).asInt();
+            }
+        } else {
+            db::Query q(*d, tr);
+            q.setSql(QStringList{QStringLiteral("SELECT ABS(Ordinamento) AS ORD,Ordinamento,"
+                                                "NomeCampo,Origine,Posizione ") +
+                                 da} +
+                     WhereLook() +
+                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL) ORDER BY ORD")});
+            ChiaviOrdinamento.clear();
+            for (q.open(); !q.eof(); q.next()) {
+                const int o = q.field(QStringLiteral("ORDINAMENTO")).asInt();
+                if (o == 0)
+                    continue;
+                const QString nome = q.field(QStringLiteral("NOMECAMPO")).asString().trimmed();
+                ChiaviOrdinamento << TChiaveOrdinamento{
+                    nome,
+                    EspressioneDi(nome, q.field(QStringLiteral("ORIGINE")).asString().trimmed()),
+                    q.field(QStringLiteral("POSIZIONE")).asInt(), o < 1 ? 2 : 1};
+            }
+        }
+        tr.rollback();
+    }
+
+    auto* q = qobject_cast<TDataSetQuery*>(&ds);
+    if (!q || !OrderBy || dialogo_)
+        return;
+    // The order is written only with expressions the query really has: a personalised field,
+    // or the origin the archive reports for one of its result fields.
+    QVector<TCampo> campi;
+    try {
+        campi = TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL);
+    } catch (const db::Error&) {
+        return; // the opening itself will report the statement's fault
+    }
+    if (!CampoOrdinamento.isEmpty() || !ChiaviOrdinamento.isEmpty()) {
+        q->SQL << RigheOrdine(campi);
+        return;
+    }
+    // Nothing sorted: the primary key of the grid's table, read from the catalogue.
+    if (NomeTabella.isEmpty() || !db::isPlainIdentifier(NomeTabella))
+        return;
+    db::Query pk(*q->database(), q->transaction());
+    pk.setSql(QStringList{QStringLiteral("SELECT B.RDB$FIELD_NAME"),
+                          QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
+                          QStringLiteral("RDB$INDEX_SEGMENTS B ON"),
+                          QStringLiteral("(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"),
+                          QStringLiteral("WHERE (A.RDB$RELATION_NAME=:TABELLA)"),
+                          QStringLiteral("AND(A.RDB$CONSTRAINT_TYPE='PRIMARY KEY')"),
+                          QStringLiteral("ORDER BY B.RDB$FIELD_POSITION")});
+    pk.setString(QStringLiteral("TABELLA"), NomeTabella.toUpper());
+    QStringList chiave;
+    for (pk.open(); !pk.eof(); pk.next()) {
+        const QString c = SenzaSpazi(pk.field(0).asString());
+        if (db::isPlainIdentifier(c))
+            chiave << NomeTabella.toUpper() + QLatin1Char('.') + c;
+    }
+    pk.close();
+    if (!chiave.isEmpty())
+        q->SQL << QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','));
+}
+
+QStringList TQorGrid::RigheOrdine(const QVector<TCampo>& campi) const
+{
+    auto presente = [&](const QString& nome, const QString& espressione) {
+        if (CampiPersonalizzati.contains(MaiuscoleAZ(nome)))
+            return true;
+        for (const TCampo& c : campi)
+            if (!c.Origine.isEmpty() && c.Origine == espressione)
+                return true;
+        return false;
+    };
+    QStringList righe;
+    if (ModoOrdinamento == 2) {
+        for (const TChiaveOrdinamento& k : ChiaviOrdinamento) {
+            if (k.Nome.isEmpty() || !presente(k.Nome, k.Origine))
+                continue;
+            righe << (righe.isEmpty() ? QStringLiteral("ORDER BY ") : QStringLiteral(",")) +
+                         k.Origine + (k.Verso == 2 ? QStringLiteral(" DESC") : QString());
+        }
+    } else if (!CampoOrdinamento.isEmpty() && presente(CampoOrdinamento, OrigineOrdinamento)) {
+        righe << QStringLiteral("ORDER BY ") + OrigineOrdinamento +
+                     (VersoOrdinamento == 2 ? QStringLiteral(" DESC") : QString());
+    }
+    return righe;
+}
+
+void TQorGrid::DopoAperto(TDataSet& ds)
+{
+    if (afterOpenFinestra_)
+        afterOpenFinestra_(ds);
+    larghezzeNascoste_.clear();
+    if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
+        CaricaAspetto();
+    if (!CampoRicerca.isEmpty())
+        SelezionaColonna(ds.fieldIndex(CampoRicerca));
+    if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
+        CampiIndicizzatiDaTabella();
+    if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
+        ColoraTitoli();
+    if (DisabilitaMemPosGriglie && situazione_ > 0) {
+        // From now on this grid's look lives under the negative code; the one stored under the
+        // positive code, applied above, stays as it was.
+        situazione_ = -situazione_;
+        negata_ = true;
+        SalvaAspetto();
+    }
+}
+
+void TQorGrid::CampiIndicizzatiDaTabella()
+{
+    db::Database* d = ds_ ? ds_->database() : nullptr;
+    if (!d || !d->connected() || NomeTabella.isEmpty())
+        return;
+    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Query q(*d, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME)"),
+                         QStringLiteral("FROM RDB$INDICES I"),
+                         QStringLiteral("JOIN RDB$INDEX_SEGMENTS S ON "
+                                        "S.RDB$INDEX_NAME=I.RDB$INDEX_NAME"),
+                         QStringLiteral("WHERE I.RDB$RELATION_NAME=:TABELLA"),
+                         QStringLiteral("ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")});
+    q.setString(QStringLiteral("TABELLA"), NomeTabella.toUpper());
+    QStringList campi;
+    for (q.open(); !q.eof(); q.next())
+        campi << q.field(0).asString();
+    q.close();
+    tr.rollback();
+    CampiIndicizzati = campi.join(QLatin1Char(';'));
+}
+
+void TQorGrid::ColoraTitoli()
+{
+    modello_->AzzeraColoriTitoli();
+    if (!ds_)
+        return;
+    if (TipoTabella != static_cast<int>(TipoDataSet::Memoria)) {
+        for (int c = 0; c < ds_->fieldCount(); ++c) {
+            const QString n = SenzaSpazi(ds_->fieldName(c)).toUpper();
+            for (const QString& k : CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (SenzaSpazi(k).toUpper() == n)
+                    modello_->ImpostaColoreTitolo(c, ColoreCampiIndic);
+        }
+    }
+    if (ModoOrdinamento == 2) {
+        for (int i = 0; i < ChiaviOrdinamento.size(); ++i) {
+            const int c = ds_->fieldIndex(ChiaviOrdinamento[i].Nome);
+            if (c < 0)
+                continue;
+            modello_->ImpostaColoreTitolo(
+                c, i == 0 ? ColoreCampoOrd : (i == 1 ? kColoreChiave1 : kColoreChiaviSeguenti));
+        }
+    } else if (!CampoOrdinamento.isEmpty()) {
+        const int c = ds_->fieldIndex(CampoOrdinamento);
+        if (c >= 0)
+            modello_->ImpostaColoreTitolo(c, ColoreCampoOrd);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sort
+
+void TQorGrid::CambiaModoOrdinamento()
+{
+    if (ModoOrdinamento == 2) {
+        ChiaviOrdinamento.clear();
+        if (!CampoOrdinamento.isEmpty())
+            ChiaviOrdinamento << TChiaveOrdinamento{CampoOrdinamento, OrigineOrdinamento,
+                                                    ColonnaOrdinamento, VersoOrdinamento};
+    } else if (ModoOrdinamento == 1) {
+        if (!ChiaviOrdinamento.isEmpty()) {
+            const TChiaveOrdinamento k = ChiaviOrdinamento.first();
+            CampoOrdinamento = k.Nome;
+            OrigineOrdinamento = k.Origine;
+            ColonnaOrdinamento = k.Colonna;
+            VersoOrdinamento = k.Verso;
+        }
+        ChiaviOrdinamento.clear();
+    }
+}
+
+void TQorGrid::RiapriConRicerca()
+{
+    auto* q = qobject_cast<TDataSetQuery*>(ds_.data());
+    if (!q)
+        return;
+    q->close();
+    q->SQL = SQLIniziale;
+    if (!CondizioneRicerca.isEmpty())
+        q->SQL << CondizioneRicerca;
+    q->open();
+}
+
+void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
+{
+    if (ctrl && ModoOrdinamento == 1) {
+        ModoOrdinamento = 2;
+        CambiaModoOrdinamento();
+    } else if (!ctrl && ModoOrdinamento == 2) {
+        ModoOrdinamento = 1;
+        CambiaModoOrdinamento();
+    }
+    if (!ds_ || colonna < 0 || colonna >= ds_->fieldCount())
+        return;
+    const QString nome = MaiuscoleAZ(ds_->fieldName(colonna));
+    const QString espressione = EspressioneDi(nome, OrigineDi(colonna));
+    const bool memoria = TipoTabella == static_cast<int>(TipoDataSet::Memoria);
+    if (ModoOrdinamento != 2) {
+        if (ModoOrdinamento == 0)
+            ModoOrdinamento = 1;
+        VersoOrdinamento =
+            CampoOrdinamento.compare(nome, Qt::CaseInsensitive) == 0 && VersoOrdinamento == 1 ? 2
+                                                                                              : 1;
+        CampoOrdinamento = nome;
+        OrigineOrdinamento = espressione;
+        ColonnaOrdinamento = colonna;
+    } else {
+        int i = 0;
+        while (i < ChiaviOrdinamento.size() &&
+               ChiaviOrdinamento[i].Nome.compare(nome, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i < ChiaviOrdinamento.size()) {
+            TChiaveOrdinamento& k = ChiaviOrdinamento[i];
+            k.Verso = k.Verso == 1 ? 2 : 1;
+            k.Nome = nome;
+            k.Origine = espressione;
+            k.Colonna = colonna;
+        } else if (ChiaviOrdinamento.size() < 65536) {
+            ChiaviOrdinamento << TChiaveOrdinamento{nome, espressione, colonna, 1};
+        }
+    }
+    if (!memoria && !Permesso(nome)) {
+        Rifiuta();
+        return;
+    }
+    SalvaAspetto();
+    QStringList campi;
+    bool discendente = false;
+    if (ModoOrdinamento == 2) {
+        for (const TChiaveOrdinamento& k : ChiaviOrdinamento)
+            campi << k.Nome;
+        discendente = !ChiaviOrdinamento.isEmpty() && ChiaviOrdinamento.first().Verso == 2;
+    } else {
+        campi << CampoOrdinamento;
+        discendente = VersoOrdinamento == 2;
+    }
+    if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
+        RiapriConRicerca();
+        SelezionaColonna(colonna);
+    } else {
+        ds_->Ordina(campi, discendente);
+        if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
+            CaricaAspetto();
+    }
+    ColoraTitoli();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse, keys, menu
+
+bool TQorGrid::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == horizontalHeader()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const int campo = horizontalHeader()->logicalIndexAt(m->position().toPoint());
+        if (campo >= 0) {
+            TitoloDoppioClic(campo, m->modifiers().testFlag(Qt::ControlModifier));
+            return true;
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}
+
+void TQorGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // A double click on a row leaves the several-column mode, keeping its first key.
+    if (!e->modifiers().testFlag(Qt::ControlModifier) && ModoOrdinamento == 2) {
+        ModoOrdinamento = 1;
+        CambiaModoOrdinamento();
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool TQorGrid::TastoFunzione(int tasto)
+{
+    int voce = -1;
+    switch (tasto) {
+    case Qt::Key_F5:
+        voce = 0;
+        break;
+    case Qt::Key_F6:
+        voce = 1;
+        break;
+    case Qt::Key_F8:
+        voce = 3;
+        break;
+    case Qt::Key_F9:
+        voce = 4;
+        break;
+    default:
+        return false;
+    }
+    AbilitaVociMenu();
+    if (voci_[voce]->isEnabled())
+        voci_[voce]->trigger();
+    return true;
+}
+
+void TQorGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (e->modifiers() == Qt::NoModifier && TastoFunzione(e->key()))
+        return;
+    QTableView::keyPressEvent(e);
+}
+
+void TQorGrid::contextMenuEvent(QContextMenuEvent* e)
+{
+    menu_->popup(e->globalPos());
+}
+
+void TQorGrid::AbilitaVociMenu()
+{
+    const bool aperto = ds_ && ds_->isOpen();
+    for (int i = 2; i < voci_.size(); ++i)
+        voci_[i]->setEnabled(aperto && i != 2);
+    if (!AbilitaRicercaCampoCorrente)
+        voci_[0]->setEnabled(false);
+    const bool memoria = TipoTabella == static_cast<int>(TipoDataSet::Memoria);
+    const bool query = TipoTabella == static_cast<int>(TipoDataSet::Query);
+    if ((memoria && NomeTabella.isEmpty()) ||
+        (query && NomeTabella.isEmpty() && TabellaDaSQL().isEmpty()))
+        voci_[3]->setEnabled(false);
+    voci_[6]->setVisible(query);
+    if (query && NomeTabella.isEmpty())
+        voci_[6]->setEnabled(false);
+}
+
+QString TQorGrid::TabellaDaSQL() const
+{
+    const QString testo = SQLIniziale.join(QString());
+    const int da = testo.indexOf(QStringLiteral("FROM"));
+    if (da < 0)
+        return {};
+    const int a = testo.indexOf(QLatin1Char('"'), da + 1);
+    if (a < 0)
+        return {};
+    const int b = testo.indexOf(QLatin1Char('"'), a + 1);
+    if (b < 0)
+        return {};
+    return testo.mid(a + 1, b - a - 1);
+}
+
+void TQorGrid::DimezzaLarghezzaColonna()
+{
+    const int c = ColonnaSelezionata();
+    if (c >= 0)
+        ImpostaLarghezza(c, Larghezza(c) / 2);
+}
+
+} // namespace core

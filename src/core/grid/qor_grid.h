@@ -1,0 +1,223 @@
+#pragma once
+
+// TQorGrid: the data grid every list window shows. A QTableView over a data set (query, table
+// or in-memory table) read through TModelloDataSet, with a per-user column look kept in the
+// look table, per-user grid settings, the stored sort turned into ORDER BY at every opening,
+// the search on the current column (F5) and a popup menu of commands.
+//
+// How a window uses the grid, in this order (every list window follows it):
+//
+//  1. At set-up: CodiceProgetto, setSituazione(), Utente and NomeTabella (may stay empty);
+//     then setSorgenteDati(its TDataSetQuery), which reads the user's grid settings with
+//     those three codes; then TabellaPiccola = true, DirectoryBin = the context's BinDir
+//     setting, Ditta = the context's company, AbilitaRicercaCampoCorrente = true; then it
+//     opens the query.
+//  2. OnInizioRicerca and OnFineRicerca set and clear a search-running mark of the window.
+//  3. The window's own BeforeOpen handler (the grid calls it first, then adds the order)
+//     returns at once while the mark is set; otherwise it rebuilds the query's SQL lines from
+//     its own criteria, copies them into SQLIniziale and calls CaricaAspetto(), which, with
+//     the query closed, appends the current search line.
+//  4. Its BeforeClose handler calls SalvaAspetto() when the mark is clear, the query is open
+//     and SospendiSalvaAspetto is false; its close handler calls SalvaAspetto() too.
+//  5. Its key handler hands F5, F6, F8 and F9 pressed on the focused grid to
+//     TastoFunzione(), which clicks the popup items 0, 1, 3 and 4.
+//
+// Every value the grid puts into a statement is bound; the only names it writes into
+// statement text are the origins the archive reports for the query's own fields, the
+// expressions the window gives in CampiPersonalizzatiDecodifica, primary-key columns read
+// from the catalogue and table names the catalogue knows.
+
+#include "core/datasets/data_set.h"
+#include "core/datasets/modello_data_set.h"
+#include "core/grid/qor_grid_forms.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace core {
+
+// A sort key of the several-column sort.
+struct TChiaveOrdinamento
+{
+    QString Nome;    // upper-case field name
+    QString Origine; // expression used in ORDER BY
+    int Colonna = -1;
+    int Verso = 1; // 1 ascending, 2 descending
+};
+
+class TQorGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    // `menuDelForm`, when given, is the window's own popup menu: the grid's items are appended
+    // to it after a separator.
+    explicit TQorGrid(QWidget* parent = nullptr, QMenu* menuDelForm = nullptr);
+    ~TQorGrid() override;
+
+    // --- properties -------------------------------------------------------------------------
+    QStringList SQLIniziale;
+    bool TabellaPiccola = false;
+    QString TabellaAspettoGriglia;
+    db::Database* DatabaseImpostazioni = nullptr;
+    int Situazione() const { return situazione_ < 0 ? -situazione_ : situazione_; }
+    void setSituazione(int codice) { situazione_ = codice; }
+    // The code the look, sort and position rows are stored under (negative once the user's
+    // DisabilitaMemPosGriglie has turned this grid's memory off).
+    int SituazioneMemorizzata() const { return situazione_; }
+    int Utente = 0;
+    int TipoTabella = 0;
+    int CodiceProgetto = 0;
+    QString TabellaPosizioneFinestre;
+    QString TabellaAspettoGriglie;
+    QColor ColoreRecordSelezionato() const { return coloreRecordSelezionato_; }
+    QString CampiIndicizzati;
+    void setSorgenteDati(TDataSet* ds);
+    // Gives the data set its own handlers back and forgets it (a window that closes before
+    // the data module holding its data set).
+    void Scollega();
+    TDataSet* SorgenteDati() const { return ds_; }
+    bool OrderBy = true;
+    std::function<void()> OnInizioRicerca;
+    std::function<void()> OnFineRicerca;
+    QStringList CampiPersonalizzati;
+    QStringList CampiPersonalizzatiDecodifica;
+
+    // --- public fields ----------------------------------------------------------------------
+    QString NomeTabella;
+    QString DirectoryBin;
+    QString Ditta;
+    bool AbilitaRicercaCampoCorrente = true;
+    QString FileImpostazioni;
+    QString DirectoryLavoro;
+    bool SospendiSalvaAspetto = false;
+
+    // --- settings read at binding -----------------------------------------------------------
+    QColor ColoreCampiIndic;
+    QColor ColoreCampoOrd;
+    bool AbilitaTimerRic = true;
+    bool AbilitaRicF5Sempre = false;
+    bool DisabilitaMemPosGriglie = false;
+
+    // --- look ---------------------------------------------------------------------------------
+    void CaricaAspetto();
+    void SalvaAspetto();
+
+    // --- sort ---------------------------------------------------------------------------------
+    int ModoOrdinamento = 0;
+    QString CampoOrdinamento;
+    QString OrigineOrdinamento;
+    int ColonnaOrdinamento = -1;
+    int VersoOrdinamento = 1;
+    QVector<TChiaveOrdinamento> ChiaviOrdinamento;
+    int NumeroChiavi() const { return static_cast<int>(ChiaviOrdinamento.size()); }
+    // A double click on the title of field column `colonna`, with or without Ctrl.
+    void TitoloDoppioClic(int colonna, bool ctrl);
+    void CambiaModoOrdinamento();
+
+    // --- search and commands ------------------------------------------------------------------
+    QString CondizioneRicerca;
+    QString CampoRicerca;
+    QString EspressioneRicerca;
+    // The values the search line binds, kept with it.
+    QHash<QString, QVariant> ParametriRicerca;
+
+    void RicercaSuCampoCorrente();
+    void AnnullaRicerca();
+    void ApriQuery();
+    void DimezzaLarghezzaColonna();
+    void PersonalizzaGriglia();
+    void AspettoBase();
+    void AcquisisciAspettoDa();
+    void StampaGriglia();
+    void EseguiRicerca();
+    void RicercaGenerica();
+    void GenericaCliccata();
+    void TestoRicercaCambiato();
+    void SalvaPosizioneRicerca();
+    void CaricaPosizioneRicerca();
+    QString TabellaDaSQL() const;
+    // F5, F6, F8, F9 pressed on the grid: clicks the matching popup item. False for other keys.
+    bool TastoFunzione(int tasto);
+
+    QMenu* Menu() const { return menu_; }
+    // The seven items in their order (position 2 is the hidden "Ricerca su chiave ").
+    const QList<QAction*>& Voci() const { return voci_; }
+    void AbilitaVociMenu();
+    TRQorGridForm* DialogoRicerca() const { return dialogo_; }
+    TPQorGridForm* DialogoPersonalizza() const { return personalizza_; }
+    QTimer* TimerRicerca() const { return timer_; }
+    TModelloDataSet* Modello() const { return modello_; }
+
+    // The field column currently selected, -1 when none.
+    int ColonnaSelezionata() const;
+    void SelezionaColonna(int campo);
+    // The field shown at visual position `posizione`.
+    int CampoInPosizione(int posizione) const;
+
+    // How the grid asks for a colour in the personalisation dialog (tests replace it).
+    std::function<bool(QColor&)> ScegliColore;
+    // The grid's print and its report editing, handed the options the user chose in the
+    // print dialog.
+    std::function<void(TQorGrid&, const TOpzioniStampaQorGrid&)> AnteprimaStampa;
+    std::function<void(TQorGrid&, const TOpzioniStampaQorGrid&)> EditaReportStampa;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    friend class TRQorGridForm;
+    db::Database* DatabaseDelleImpostazioni() const;
+    void LeggiImpostazioni();
+    void PrimaDiAprire(TDataSet& ds);
+    void DopoAperto(TDataSet& ds);
+    void ColoraTitoli();
+    void RiapriConRicerca();
+    void EscRicerca();
+    // The ORDER BY lines of the stored sort, written only for expressions the query has.
+    QStringList RigheOrdine(const QVector<TCampo>& campi) const;
+    void RiapriSenzaAspetto();
+    void RiapriDopoAspetto();
+    QString OrigineDi(int campo) const;
+    QString EspressioneDi(const QString& nome, const QString& origine) const;
+    bool Permesso(const QString& nome) const;
+    void Rifiuta();
+    void CampiIndicizzatiDaTabella();
+    QStringList WhereLook(bool conOrdinamento = false) const;
+    QString ConnettoreRicerca() const;
+    bool TabellaValida(const QString& nome) const;
+    void ApplicaCondizione(const QStringList& righe, const QHash<QString, QVariant>& valori);
+    void ImpostaLarghezza(int campo, int larghezza);
+    int Larghezza(int campo) const;
+
+    QPointer<TDataSet> ds_;
+    TModelloDataSet* modello_;
+    int situazione_ = 0;
+    QColor coloreRecordSelezionato_;
+    TDataSet::Evento afterOpenFinestra_;
+    TDataSet::Evento beforeOpenFinestra_;
+    QMenu* menu_ = nullptr;
+    QMenu* proprioMenu_ = nullptr;
+    QList<QAction*> voci_;
+    QTimer* timer_ = nullptr;
+    QPointer<TRQorGridForm> dialogo_;
+    QPointer<TPQorGridForm> personalizza_;
+    QString didascaliaSalvata_;
+    QString ultimoTesto_;
+    int ultimoTipo_ = 0;
+    bool ultimoUpper_ = true;
+    bool negata_ = false;
+    QHash<int, int> larghezzeNascoste_;
+};
+
+} // namespace core

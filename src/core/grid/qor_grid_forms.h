@@ -1,0 +1,173 @@
+#pragma once
+
+// The grid's dialogs: the search on a column, the column personalisation with its reset
+// warning and the choice of another user's look, and the print options.
+
+#include "platform/db/db.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QStandardItemModel>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace core {
+
+class TEditData;
+
+class TQorGrid;
+
+// A titled group of mutually exclusive choices, read and set by index.
+class TGruppoScelte : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    TGruppoScelte(const QString& titolo, const QStringList& voci, int colonne, QWidget* parent);
+    int ItemIndex() const;
+    void setItemIndex(int i);
+    void setVoci(const QStringList& voci, int colonne);
+    int count() const { return static_cast<int>(bottoni_.size()); }
+    QRadioButton* Voce(int i) const { return bottoni_.value(i); }
+
+signals:
+    void cambiato(int i);
+
+private:
+    QVector<QRadioButton*> bottoni_;
+    QWidget* contenitore_ = nullptr;
+};
+
+// The search on one column.
+class TRQorGridForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TRQorGridForm(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* EditStringa;
+    TGruppoScelte* EditTipoRicerca;
+    QCheckBox* EditUpper;
+    QPushButton* ButtonAggRete;
+    TGruppoScelte* EditOrdinamento;
+    TEditData* EditData1;
+    TEditData* EditData2;
+    QLabel* Label2;
+    QCheckBox* EditGenerica;
+    QPushButton* ButtonEsegui;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    friend class TQorGrid;
+    TQorGrid* griglia_ = nullptr;
+    bool tastiAttivi_ = true;
+};
+
+// The reset warning of the look.
+class TAvQorGrForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAvQorGrForm(QWidget* parent = nullptr);
+    int Risultato = 2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+};
+
+// The user whose look is copied.
+class TAcqAspettoDaQorGridForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAcqAspettoDaQorGridForm(QWidget* parent = nullptr);
+    QString UtenteScelto() const;
+    QComboBox* ComboUtente;
+    QPushButton* ButtonConferma;
+    QPushButton* ButtonAnnulla;
+};
+
+// The column personalisation: titles, colours and visibility of the stored look rows.
+class TPQorGridForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, int progetto, int utente,
+                  int situazione, db::Database& database);
+
+    // (Re)loads the rows; pending changes are dropped.
+    void CaricaGriglia();
+    // Writes the pending changes in one transaction.
+    void Salva();
+
+    QTableView* DBGrid1;
+    QStandardItemModel* IBQuery1;
+    QPushButton* SpeedButton1;
+    QPushButton* ButtonColoreDefault;
+    QPushButton* ButtonAspettoBase;
+    QPushButton* ButtonAcqAspettoDa;
+    QPushButton* ButtonChiudi;
+
+private:
+    void CambiaColore();
+    void ColoreDefault();
+    TQorGrid* griglia_;
+    QString tabella_;
+    int progetto_, utente_, situazione_;
+    db::Database& db_;
+};
+
+// Print options of the grid, read by the print.
+struct TOpzioniStampaQorGrid
+{
+    QString Intestazione1;
+    QString Intestazione2;
+    int AllineamentoIntestazione = 0;
+    QString Orientamento = QStringLiteral("VERTICALE");
+    bool NumeraPagine = false;
+    bool TroncaTesti = false;
+    bool ForzaUltimaColonna = true;
+    int DimensioneFont = 10;
+};
+
+class TStQorGridForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TStQorGridForm(QWidget* owner, const QString& nomeTabella);
+    void LeggiOpzioni(TOpzioniStampaQorGrid& opzioni) const;
+
+    QLineEdit* EditIntestazione1;
+    QLineEdit* EditIntestazione2;
+    TGruppoScelte* RadioAllineaIntestazione;
+    TGruppoScelte* RadioOrientamentoPagina;
+    QCheckBox* CheckNumeraPagine;
+    QCheckBox* CheckTroncaTesti;
+    QCheckBox* CheckForzaUltimaColonna;
+    TGruppoScelte* RadioDimensioneFont;
+    QPushButton* ButtonAnteprima;
+    QPushButton* ButtonChiudi;
+    QAction* Aprieditazionereportassistenzatecnica1;
+
+    // The print object's preview and report editing.
+    std::function<void(const TOpzioniStampaQorGrid&)> Anteprima;
+    std::function<void(const TOpzioniStampaQorGrid&)> EditaReport;
+};
+
+} // namespace core

@@ -1,0 +1,153 @@
+#include "core/datasets/data_set.h"
+#include "core/datasets/modello_data_set.h"
+#include "support/archivi.h"
+
+#include <QCoreApplication>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using core::TDataSet;
+using core::TDataSetMemoria;
+using core::TDataSetQuery;
+
+namespace {
+
+class DataSet : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archivio = test::createArchive(base.folder() + QStringLiteral("a.fdb"));
+        archivio->executeImmediate(
+            "CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))");
+        archivio->executeImmediate(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO "
+            "BEGIN INSERT INTO R VALUES (:I, 'riga ' || :I); I = I + 1; END END");
+    }
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> archivio;
+};
+
+} // namespace
+
+TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
+{
+    TDataSetQuery q(*archivio);
+    q.SQL = {QStringLiteral("SELECT ID, NOME FROM R"), QStringLiteral("ORDER BY ID")};
+    q.open();
+    EXPECT_LT(q.recordCount(), 100);
+    EXPECT_TRUE(q.canFetchMore());
+    EXPECT_EQ(q.recNo(), 0);
+
+    // A view asks for rows only as far as it shows them.
+    core::TModelloDataSet modello;
+    modello.ImpostaDataSet(&q);
+    QTableView vista;
+    vista.setModel(&modello);
+    vista.resize(300, 200);
+    vista.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(modello.rowCount(), 300);
+
+    // A reader walking the set reaches every row.
+    int n = 0;
+    for (q.first(); !q.eof(); q.next())
+        ++n;
+    EXPECT_EQ(n, 1000);
+    EXPECT_FALSE(q.canFetchMore());
+    EXPECT_EQ(modello.rowCount(), 1000);
+    EXPECT_EQ(modello.data(modello.index(999, 1)).toString(), "riga 1000");
+}
+
+TEST_F(DataSet, FieldsKnowTheirOriginAndExpressionsHaveNone)
+{
+    TDataSetQuery q(*archivio);
+    q.SQL = {QStringLiteral("SELECT R.ID, X.NOME AS N, UPPER(R.NOME) AS U, 1 AS UNO"),
+             QStringLiteral("FROM R JOIN R X ON X.ID = R.ID")};
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 4);
+    EXPECT_EQ(q.campo(0).Origine, "R.ID");
+    EXPECT_EQ(q.campo(1).Origine, "R.NOME");
+    EXPECT_EQ(q.campo(1).Nome, "N");
+    EXPECT_EQ(q.campo(2).Origine, "");
+    EXPECT_EQ(q.campo(3).Origine, "");
+    EXPECT_EQ(q.fieldIndex("u"), 2);
+}
+
+TEST_F(DataSet, ValuesStayBoundWhileTheStatementTextChanges)
+{
+    TDataSetQuery q(*archivio);
+    q.setParam(QStringLiteral("DA"), 990);
+    q.setParam(QStringLiteral("NONUSATO"), 1); // a value the statement does not name is left out
+    q.SQL = {QStringLiteral("SELECT ID FROM R WHERE ID > :DA")};
+    q.open();
+    q.fetchAll();
+    EXPECT_EQ(q.recordCount(), 10);
+    q.close();
+    q.SQL << QStringLiteral("AND ID < :DA + 5");
+    q.open();
+    q.fetchAll();
+    EXPECT_EQ(q.recordCount(), 4);
+}
+
+TEST_F(DataSet, HooksRunAroundOpeningAndClosing)
+{
+    TDataSetQuery q(*archivio);
+    QStringList visto;
+    q.BeforeOpen = [&](TDataSet& d) {
+        visto << "prima:" + QString::number(d.isOpen());
+        static_cast<TDataSetQuery&>(d).SQL = {QStringLiteral("SELECT ID FROM R WHERE ID=7")};
+    };
+    q.AfterOpen = [&](TDataSet& d) { visto << "dopo:" + d.value(0).toString(); };
+    q.BeforeClose = [&](TDataSet& d) { visto << "chiusura:" + QString::number(d.isOpen()); };
+    q.open();
+    q.close();
+    EXPECT_EQ(visto, QStringList({"prima:0", "dopo:7", "chiusura:1"}));
+}
+
+TEST_F(DataSet, ItsOwnTransactionSeesWhatOthersCommittedAtEachOpening)
+{
+    TDataSetQuery q(*archivio);
+    q.SQL = {QStringLiteral("SELECT COUNT(*) FROM R")};
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 1000);
+    q.close();
+    EXPECT_FALSE(q.transaction().active());
+    auto altro = test::attachArchive(base.folder() + QStringLiteral("a.fdb"));
+    altro->executeImmediate(QStringLiteral("INSERT INTO R VALUES (5000, 'nuova')"));
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 1001);
+}
+
+TEST_F(DataSet, AFaultyStatementLeavesTheSetClosed)
+{
+    TDataSetQuery q(*archivio);
+    q.SQL = {QStringLiteral("SELECT NONCE FROM R")};
+    EXPECT_THROW(q.open(), db::Error);
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(q.recordCount(), 0);
+}
+
+TEST(DataSetMemoria, SortsWithoutCaseAndFiltersTheRowsTheViewsSee)
+{
+    TDataSetMemoria m;
+    m.Tabella().addColumn("NOME", db::MemTable::Type::String, 20);
+    m.Tabella().addColumn("N", db::MemTable::Type::Integer);
+    m.Tabella().open();
+    for (auto [nome, n] : {std::pair{"bianchi", 1}, {"Rossi", 2}, {"alfa", 3}}) {
+        m.Tabella().append();
+        m.Tabella().setValue("NOME", nome);
+        m.Tabella().setValue("N", n);
+    }
+    m.open();
+    core::TModelloDataSet modello;
+    modello.ImpostaDataSet(&m);
+    EXPECT_EQ(m.campo(1).Tipo, db::FieldType::Integer);
+    m.Ordina({"NOME"}, false);
+    EXPECT_EQ(modello.data(modello.index(0, 0)).toString(), "alfa");
+    EXPECT_EQ(modello.data(modello.index(2, 0)).toString(), "Rossi");
+    m.Filtra([](const std::vector<QVariant>& r) { return r[1].toInt() > 1; });
+    EXPECT_EQ(modello.rowCount(), 2);
+    m.Filtra({});
+    EXPECT_EQ(modello.rowCount(), 3);
+}

@@ -1,0 +1,771 @@
+#include "core/ui/edit_data.h"
+#include "core/grid/qor_grid.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace core;
+using Kind = ui::ScriptedPrompts::Shown;
+
+namespace {
+
+const QStringList kSql{QStringLiteral("SELECT T.ID, T.N, T.D, T.I, T.N || '*' AS CALC"),
+                       QStringLiteral("FROM T")};
+
+// A list window as the windows of the system build one: its query, its grid, its search mark
+// and the BeforeOpen handler that rebuilds the SQL and puts the search line back.
+struct Finestra
+{
+    Finestra(db::Database& archivio, int utente, QStringList sql = kSql,
+             const QString& tabella = QStringLiteral("T"))
+        : q(archivio), base(std::move(sql))
+    {
+        g.CodiceProgetto = 522;
+        g.setSituazione(7);
+        g.Utente = utente;
+        g.NomeTabella = tabella;
+        q.BeforeOpen = [this](TDataSet&) {
+            ++aperture;
+            if (ricerca)
+                return;
+            q.SQL = base;
+            g.SQLIniziale = q.SQL;
+            g.CaricaAspetto();
+        };
+        q.BeforeClose = [this](TDataSet&) {
+            if (!ricerca && !g.SospendiSalvaAspetto)
+                g.SalvaAspetto();
+        };
+        g.setSorgenteDati(&q);
+        g.TabellaPiccola = true;
+        g.OnInizioRicerca = [this] { ricerca = true; };
+        g.OnFineRicerca = [this] { ricerca = false; };
+        g.resize(600, 300);
+        g.show();
+        q.open();
+    }
+    // The statement as it was last opened, without the lines the window wrote itself.
+    QStringList Aggiunte() const { return q.SQL.mid(base.size()); }
+    QStringList Colonna(int c)
+    {
+        q.fetchAll();
+        QStringList v;
+        for (int r = 0; r < q.recordCount(); ++r)
+            v << q.valore(r, c).toString();
+        return v;
+    }
+
+    TDataSetQuery q;
+    TQorGrid g;
+    QStringList base;
+    bool ricerca = false;
+    int aperture = 0;
+};
+
+class Griglia : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archivio = test::createMainArchive(base.folder() + QStringLiteral("archivio.fdb"));
+        db::runScript(*archivio,
+                      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(40), D DATE, "
+                      "I INTEGER, TS TIMESTAMP);"
+                      "CREATE TABLE T2 (A INTEGER NOT NULL, B INTEGER NOT NULL, X VARCHAR(10), "
+                      "PRIMARY KEY (A, B));"
+                      "INSERT INTO T VALUES (1, 'ROSSI', '2024-02-01', 15, '2024-02-29 18:30');"
+                      "INSERT INTO T VALUES (2, 'O´NEIL', '2024-02-29', 7, NULL);"
+                      "INSERT INTO T VALUES (3, 'Perù', '2024-03-01', 150, NULL);"
+                      "INSERT INTO T VALUES (4, 'rossana', '2023-12-31', 3, NULL);"
+                      "INSERT INTO T VALUES (5, 'BIANCHI', NULL, NULL, NULL);"
+                      "INSERT INTO T2 VALUES (2, 1, 'b');"
+                      "INSERT INTO T2 VALUES (1, 2, 'a');");
+    }
+    QString scalare(const QString& sql) { return test::scalar(*archivio, sql); }
+
+    // Opens the search on field column `colonna` and lets `azione` work the dialog.
+    void Cerca(Finestra& f, int colonna, const std::function<void(TRQorGridForm&)>& azione)
+    {
+        f.g.SelezionaColonna(colonna);
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            TRQorGridForm* d = f.g.DialogoRicerca();
+            ASSERT_NE(d, nullptr);
+            visto = true;
+            azione(*d);
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F5));
+        EXPECT_TRUE(visto);
+    }
+    static void Tasto(QWidget* w, int tasto, const QString& testo = {})
+    {
+        QKeyEvent e(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<db::Database> archivio;
+};
+
+} // namespace
+
+TEST_F(Griglia, BindingCallsTheWindowsHandlersFirstAndGivesThemBackWhenRebound)
+{
+    Finestra f(*archivio, 1);
+    EXPECT_EQ(f.aperture, 1);
+    EXPECT_EQ(f.g.TipoTabella, 0);
+    EXPECT_EQ(f.g.TabellaAspettoGriglia, "STOASP1");
+    EXPECT_EQ(f.g.TabellaPosizioneFinestre, "STOPOS1");
+    EXPECT_EQ(f.g.TabellaAspettoGriglie, "SETGRID");
+    // The window's handler rebuilt the SQL, the grid then added the key order.
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
+
+    TDataSetMemoria m;
+    m.Tabella().addColumn("X", db::MemTable::Type::String, 5);
+    f.g.setSorgenteDati(&m);
+    EXPECT_EQ(f.g.TipoTabella, 2);
+    f.q.close();
+    f.q.open();
+    EXPECT_EQ(f.aperture, 2);
+    EXPECT_EQ(f.Aggiunte(), QStringList{}); // the grid is no longer in front of the window
+}
+
+TEST_F(Griglia, SettingsComeFromTheUsersRowOrTheirDefaults)
+{
+    {
+        Finestra f(*archivio, 1);
+        EXPECT_TRUE(f.g.AbilitaTimerRic);
+        EXPECT_FALSE(f.g.AbilitaRicF5Sempre);
+        EXPECT_EQ(f.g.ColoreCampiIndic, QColor(Qt::yellow));
+        EXPECT_EQ(f.g.ColoreCampoOrd, QColor(Qt::red));
+    }
+    archivio->executeImmediate("INSERT INTO SETGRID VALUES (1, 522, 0, 255, 0, 0, 1)");
+    Finestra f(*archivio, 1);
+    EXPECT_FALSE(f.g.AbilitaTimerRic);
+    EXPECT_TRUE(f.g.AbilitaRicF5Sempre);
+    EXPECT_EQ(f.g.ColoreCampiIndic, QColor(Qt::red));
+    EXPECT_EQ(f.g.ColoreCampoOrd, QColor(Qt::red));
+}
+
+TEST_F(Griglia, ALookSavedByOneUserComesBackAndAnUnchangedOneIsNotRewritten)
+{
+    {
+        Finestra f(*archivio, 1);
+        QHeaderView* h = f.g.horizontalHeader();
+        h->moveSection(h->visualIndex(1), 0); // N first
+        f.g.setColumnWidth(1, 155);
+        f.g.setColumnHidden(3, true);
+        f.g.Modello()->ImpostaTitolo(2, "Data");
+        f.g.Modello()->ImpostaColoreColonna(2, QColor(0, 0, 255));
+        f.g.TitoloDoppioClic(1, false); // sorts by N, saving the look first
+        f.q.close();
+    }
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND CODICESITUAZIONE=7"),
+              "5");
+    EXPECT_EQ(scalare("SELECT NOMECAMPO || ';' || ORIGINE || ';' || ORDINAMENTO FROM STOASP1 "
+                      "WHERE CODICEUTENTE=1 AND POSIZIONE=0"),
+              "N;T.N;1");
+    // A mark the grid would not write: it survives as long as nothing is rewritten.
+    archivio->executeImmediate("UPDATE STOASP1 SET NOMECOLONNA='Cognome' WHERE NOMECAMPO='N'");
+
+    Finestra f(*archivio, 1);
+    QHeaderView* h = f.g.horizontalHeader();
+    EXPECT_EQ(h->logicalIndex(0), 1);
+    EXPECT_EQ(f.g.columnWidth(1), 155);
+    EXPECT_TRUE(f.g.isColumnHidden(3));
+    EXPECT_EQ(f.g.Modello()->headerData(1, Qt::Horizontal).toString(), "Cognome");
+    EXPECT_EQ(f.g.Modello()->headerData(2, Qt::Horizontal).toString(), "Data");
+    EXPECT_EQ(f.g.Modello()->ColoreColonna(2), QColor(0, 0, 255));
+    EXPECT_EQ(f.g.Modello()->ColoreTitolo(1), QColor(Qt::red));
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.N"});
+    f.g.SalvaAspetto();
+    EXPECT_EQ(scalare("SELECT NOMECOLONNA FROM STOASP1 WHERE NOMECAMPO='N'"), "Cognome");
+    f.g.setColumnWidth(0, 41); // one width changed: every row is written again
+    f.g.SalvaAspetto();
+    EXPECT_EQ(scalare("SELECT NOMECOLONNA FROM STOASP1 WHERE NOMECAMPO='N'"), "Cognome");
+    EXPECT_EQ(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE NOMECAMPO='ID'"), "41");
+
+    // Another user's grid keeps its own look.
+    Finestra altro(*archivio, 2);
+    EXPECT_EQ(altro.g.horizontalHeader()->logicalIndex(0), 0);
+}
+
+TEST_F(Griglia, ALookRowOfAFieldTheQueryNoLongerHasIsSkipped)
+{
+    archivio->executeImmediate(
+        "INSERT INTO STOASP1 VALUES (522, 7, 1, 'SPARITO', 90, 0, 'x', NULL, 1, 0, 'T.SPARITO')");
+    archivio->executeImmediate(
+        "INSERT INTO STOASP1 VALUES (522, 7, 1, 'I', 90, 1, 'Importo', NULL, 1, 0, 'T.I')");
+    Finestra f(*archivio, 1);
+    EXPECT_TRUE(f.q.isOpen());
+    EXPECT_EQ(f.g.horizontalHeader()->logicalIndex(1), 3);
+    EXPECT_EQ(f.g.columnWidth(3), 90);
+}
+
+namespace {
+
+struct CasoOrdine
+{
+    const char* nome;
+    std::vector<std::pair<int, bool>> clic; // field column, Ctrl
+    QStringList sql;                         // the statement's own lines
+    const char* tabella;
+    QStringList atteso;      // lines the grid adds
+    const char* memorizzato; // NOMECAMPO:ORDINAMENTO of the sorted look rows
+};
+
+void PrintTo(const CasoOrdine& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class Ordine : public Griglia, public ::testing::WithParamInterface<CasoOrdine>
+{
+};
+
+} // namespace
+
+TEST_P(Ordine, DoubleClicksOnTitlesGiveTheOrderOfEveryOpening)
+{
+    const CasoOrdine& c = GetParam();
+    {
+        Finestra f(*archivio, 1, c.sql.isEmpty() ? kSql : c.sql, QString::fromUtf8(c.tabella));
+        for (auto [colonna, ctrl] : c.clic)
+            f.g.TitoloDoppioClic(colonna, ctrl);
+        f.q.close();
+    }
+    Finestra f(*archivio, 1, c.sql.isEmpty() ? kSql : c.sql, QString::fromUtf8(c.tabella));
+    EXPECT_EQ(f.Aggiunte(), c.atteso);
+    EXPECT_EQ(scalare("SELECT LIST(TRIM(NOMECAMPO) || ':' || ORDINAMENTO, ',') FROM "
+                      "(SELECT * FROM STOASP1 WHERE ORDINAMENTO IS NOT NULL "
+                      "ORDER BY ABS(ORDINAMENTO))"),
+              QString::fromUtf8(c.memorizzato));
+    f.q.fetchAll();
+    EXPECT_TRUE(f.q.recordCount() > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Griglia, Ordine,
+    ::testing::Values(
+        CasoOrdine{"PrimaryKeyByDefault", {}, {}, "T", {"ORDER BY T.ID"}, ""},
+        CasoOrdine{"CompositePrimaryKey",
+                   {},
+                   {"SELECT T2.A, T2.B, T2.X", "FROM T2"},
+                   "T2",
+                   {"ORDER BY T2.A,T2.B"},
+                   ""},
+        CasoOrdine{"NoTableNoOrder", {}, {}, "", {}, ""},
+        CasoOrdine{"OneClickAscending", {{1, false}}, {}, "T", {"ORDER BY T.N"}, "N:1"},
+        CasoOrdine{"SecondClickDescending",
+                   {{1, false}, {1, false}},
+                   {},
+                   "T",
+                   {"ORDER BY T.N DESC"},
+                   "N:2"},
+        CasoOrdine{"ThirdClickAscendingAgain",
+                   {{1, false}, {1, false}, {1, false}},
+                   {},
+                   "T",
+                   {"ORDER BY T.N"},
+                   "N:1"},
+        CasoOrdine{"AnotherTitleStartsAscending",
+                   {{1, false}, {1, false}, {3, false}},
+                   {},
+                   "T",
+                   {"ORDER BY T.I"},
+                   "I:1"},
+        CasoOrdine{"CtrlGivesSeveralKeys",
+                   {{1, true}, {3, true}, {3, true}},
+                   {},
+                   "T",
+                   {"ORDER BY T.N", ",T.I DESC"},
+                   "N:10,I:-20"},
+        CasoOrdine{"CtrlFromASingleSortKeepsItAsFirstKey",
+                   {{2, false}, {1, true}},
+                   {},
+                   "T",
+                   {"ORDER BY T.D", ",T.N"},
+                   "D:10,N:20"},
+        CasoOrdine{"AComputedColumnHasNoOrder", {{4, false}}, {}, "T", {}, "CALC:1"},
+        CasoOrdine{"AComputedKeyIsSkipped",
+                   {{4, true}, {1, true}},
+                   {},
+                   "T",
+                   {"ORDER BY T.N"},
+                   "CALC:10,N:20"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Griglia, ASortOnAnUnindexedColumnOfALargeTableIsRefused)
+{
+    Finestra f(*archivio, 1);
+    f.g.TabellaPiccola = false;
+    f.g.CampiIndicizzati = QStringLiteral("ID; N");
+    f.g.TitoloDoppioClic(3, false);
+    EXPECT_EQ(prompts->texts(Kind::Information).value(0),
+              "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di "
+              "una tabella di grandi dimensioni");
+    f.g.TitoloDoppioClic(1, false);
+    EXPECT_EQ(prompts->shown.size(), 1);
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.N"});
+}
+
+namespace {
+
+struct CasoRicerca
+{
+    const char* nome;
+    int colonna;
+    const char* testo; // for a date column: "from|to"
+    int tipo;
+    int ordine;
+    QStringList righe;        // lines added to the statement
+    QVariantList valori;      // QORRIC1, QORRIC2
+    QStringList identificativi; // IDs of the rows found
+};
+
+void PrintTo(const CasoRicerca& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class Ricerca : public Griglia, public ::testing::WithParamInterface<CasoRicerca>
+{
+};
+
+} // namespace
+
+TEST_P(Ricerca, TheSearchBindsTheTypedValueAndReopensTheQuery)
+{
+    const CasoRicerca& c = GetParam();
+    Finestra f(*archivio, 1);
+    f.g.AbilitaTimerRic = false;
+    Cerca(f, c.colonna, [&](TRQorGridForm& d) {
+        const QString testo = QString::fromUtf8(c.testo);
+        d.EditTipoRicerca->setItemIndex(c.tipo);
+        d.EditOrdinamento->setItemIndex(c.ordine);
+        if (d.EditData1->isVisible()) {
+            d.EditData1->setText(testo.section('|', 0, 0));
+            d.EditData2->setText(testo.section('|', 1, 1));
+            Tasto(d.EditData1, Qt::Key_Return);
+        } else {
+            d.EditStringa->setText(testo);
+            Tasto(d.EditStringa, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(f.Aggiunte(), c.righe);
+    QVariantList valori;
+    for (const char* k : {"QORRIC1", "QORRIC2"})
+        if (f.q.params().contains(k))
+            valori << f.q.params().value(k);
+    EXPECT_EQ(valori, c.valori);
+    EXPECT_EQ(f.Colonna(0), c.identificativi);
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Griglia, Ricerca,
+    ::testing::Values(
+        CasoRicerca{"ContainsWithoutCase",
+                    1,
+                    "ros",
+                    1,
+                    1,
+                    {"WHERE(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY UPPER(T.N)"},
+                    {"%ROS%"},
+                    {"4", "1"}},
+        CasoRicerca{"AnApostropheIsSearchedAsTheAccent",
+                    1,
+                    "o'n",
+                    2,
+                    0,
+                    {"WHERE(UPPER(T.N) LIKE :QORRIC1)"},
+                    {"O´N%"},
+                    {"2"}},
+        CasoRicerca{"AccentedLettersMatchWhateverTheirCase",
+                    1,
+                    "rù",
+                    1,
+                    2,
+                    {"WHERE(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY UPPER(T.N) DESC"},
+                    {"%RÙ%"},
+                    {"3"}},
+        CasoRicerca{"ADateRange",
+                    2,
+                    "01/02/2024|29/02/2024",
+                    0,
+                    1,
+                    {"WHERE(T.D >= :QORRIC1)AND(T.D <= :QORRIC2)", "ORDER BY T.D"},
+                    {QDate(2024, 2, 1), QDate(2024, 2, 29)},
+                    {"1", "2"}},
+        CasoRicerca{"ANumberFromIt",
+                    3,
+                    "10",
+                    0,
+                    1,
+                    {"WHERE(T.I >= :QORRIC1)", "ORDER BY T.I"},
+                    {10.0},
+                    {"1", "3"}},
+        CasoRicerca{"ANumberContaining",
+                    3,
+                    "5",
+                    1,
+                    0,
+                    {"WHERE(CAST(T.I AS VARCHAR(40)) LIKE :QORRIC1)"},
+                    {"%5%"},
+                    {"1", "3"}},
+        CasoRicerca{"AnEmptyTextShowsEveryRow", 1, "", 1, 1, {}, {}, {"1", "2", "3", "4", "5"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
+{
+    Finestra f(*archivio, 1, kSql + QStringList{"WHERE T.ID < 5"});
+    f.g.AbilitaTimerRic = false;
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        d.EditTipoRicerca->setItemIndex(1);
+        d.EditStringa->setText("ROS");
+        Tasto(d.EditStringa, Qt::Key_Return);
+    });
+    EXPECT_EQ(f.Colonna(0), QStringList({"4", "1"}));
+    f.q.close(); // the window refreshes
+    f.q.open();
+    EXPECT_EQ(f.Aggiunte(), QStringList({"AND(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY T.ID"}));
+    f.g.TastoFunzione(Qt::Key_F6);
+    EXPECT_EQ(f.Colonna(0), QStringList({"1", "2", "3", "4"}));
+    EXPECT_TRUE(f.g.CondizioneRicerca.isEmpty());
+
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        d.EditStringa->setText("BIANCHI");
+        Tasto(d.EditStringa, Qt::Key_Escape);
+    });
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
+    EXPECT_EQ(f.Colonna(0).size(), 4);
+    EXPECT_FALSE(f.ricerca);
+}
+
+TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
+{
+    Finestra f(*archivio, 1);
+    ASSERT_TRUE(f.g.AbilitaTimerRic);
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        const int prima = f.aperture;
+        d.EditStringa->setText("R");
+        d.EditStringa->setText("RO");
+        EXPECT_EQ(f.aperture, prima);
+        EXPECT_TRUE(f.g.TimerRicerca()->isActive());
+        EXPECT_EQ(f.g.TimerRicerca()->interval(), 1000);
+        f.g.TimerRicerca()->stop();
+        f.g.EseguiRicerca(); // what the timer runs when it fires
+        EXPECT_EQ(f.aperture, prima + 1);
+        EXPECT_EQ(f.q.params().value("QORRIC1"), "RO");
+    });
+    f.g.AbilitaTimerRic = false;
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        const int prima = f.aperture;
+        d.EditStringa->setText("R");
+        d.EditStringa->setText("RO");
+        EXPECT_EQ(f.aperture, prima + 2);
+    });
+}
+
+TEST_F(Griglia, TheGenericSearchUsesOnlyFieldsWithAnOriginAndNeverBreaksTheStatement)
+{
+    Finestra f(*archivio, 1);
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        d.EditGenerica->setChecked(true);
+        EXPECT_EQ(d.windowTitle(), "Ricerca su TUTTI i campi");
+        EXPECT_TRUE(d.ButtonEsegui->isEnabled());
+        d.EditStringa->setText("o'n");
+        d.ButtonEsegui->click();
+        EXPECT_EQ(f.Aggiunte(),
+                  QStringList({"WHERE(", "(CAST(T.ID AS VARCHAR(40)) CONTAINING :QORGEN)",
+                               "OR(T.N CONTAINING :QORGEN)",
+                               "OR(CAST(T.D AS VARCHAR(40)) CONTAINING :QORGEN)",
+                               "OR(CAST(T.I AS VARCHAR(40)) CONTAINING :QORGEN)", ")"}));
+        EXPECT_EQ(f.Colonna(0), QStringList{"2"});
+        d.EditGenerica->setChecked(false);
+        EXPECT_FALSE(d.ButtonEsegui->isEnabled());
+    });
+
+    // Nothing but expressions: the full list, never "WHERE(" ")".
+    Finestra g(*archivio, 3, {"SELECT N || '' AS A, I + 0 AS B", "FROM T"}, "");
+    g.g.SelezionaColonna(0);
+    g.g.TastoFunzione(Qt::Key_F5);
+    EXPECT_EQ(g.g.DialogoRicerca(), nullptr);
+    EXPECT_FALSE(g.ricerca);
+    EXPECT_EQ(prompts->texts(Kind::Information).value(0),
+              "Attenzione: la colonna selezionata non corrisponde a un campo dell'archivio e non "
+              "può essere usata per la ricerca");
+}
+
+TEST_F(Griglia, TheGenericSearchOverExpressionsOnlyKeepsTheFullList)
+{
+    Finestra f(*archivio, 1, {"SELECT T.ID, N || '' AS A", "FROM T"});
+    Cerca(f, 0, [&](TRQorGridForm& d) {
+        d.EditGenerica->setChecked(true);
+        d.EditStringa->setText("ross");
+        d.ButtonEsegui->click();
+    });
+    f.q.close();
+    f.q.open();
+    EXPECT_EQ(f.Colonna(0).size(), 5);
+    // Only T.ID has an origin: the condition names it alone.
+    Cerca(f, 0, [&](TRQorGridForm& d) {
+        d.EditGenerica->setChecked(true);
+        d.EditStringa->setText("3");
+        d.ButtonEsegui->click();
+        EXPECT_EQ(f.Aggiunte().mid(0, 3),
+                  QStringList({"WHERE(", "(CAST(T.ID AS VARCHAR(40)) CONTAINING :QORGEN)", ")"}));
+        EXPECT_EQ(f.Colonna(0), QStringList{"3"});
+    });
+}
+
+TEST_F(Griglia, TheSearchDialogKeepsItsPlaceAndOptionsPerUser)
+{
+    Finestra f(*archivio, 1);
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        EXPECT_EQ(d.windowTitle(), "Ricerca su N");
+        d.move(40, 50);
+        d.EditTipoRicerca->setItemIndex(2);
+        d.EditOrdinamento->setItemIndex(0);
+        d.EditUpper->setChecked(false);
+    });
+    EXPECT_EQ(scalare("SELECT POSX || ',' || POSY || ',' || INFO3 || ',' || INFO1 || ',' || "
+                      "INFO4 FROM STOPOS1 WHERE CODICESITUAZIONE=7 AND CODICEUTENTE=1"),
+              "40,50,2,0,0");
+    // A numeric column offers two kinds; the stored "LIKE %" becomes ">=".
+    Cerca(f, 3, [&](TRQorGridForm& d) {
+        EXPECT_EQ(d.pos(), QPoint(40, 50));
+        EXPECT_FALSE(d.EditUpper->isChecked());
+        EXPECT_EQ(d.EditTipoRicerca->count(), 2);
+        EXPECT_EQ(d.EditTipoRicerca->ItemIndex(), 0);
+    });
+}
+
+TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
+{
+    Finestra f(*archivio, 1);
+    const QList<QAction*>& v = f.g.Voci();
+    ASSERT_EQ(v.size(), 7);
+    QStringList testi;
+    for (QAction* a : v)
+        testi << a->text() + QLatin1Char('|') + a->shortcut().toString();
+    EXPECT_EQ(testi, QStringList({"Ricerca su campo Corrente|F5", "Annulla ricerca|F6",
+                                  "Ricerca su chiave |F7", "Query|F8",
+                                  "Dimezza larghezza colonna|F9", "Personalizza Griglia|",
+                                  "Stampa|"}));
+    EXPECT_FALSE(v[2]->isVisible());
+    f.g.SelezionaColonna(1);
+    f.g.setColumnWidth(1, 101);
+    f.g.TastoFunzione(Qt::Key_F9);
+    EXPECT_EQ(f.g.columnWidth(1), 50);
+    const QByteArray cartella = qgetenv("VELMO_LIB_DIR");
+    qputenv("VELMO_LIB_DIR", base.folder().toUtf8());
+    f.g.TastoFunzione(Qt::Key_F8);
+    qputenv("VELMO_LIB_DIR", cartella);
+    EXPECT_EQ(prompts->texts(Kind::Warning),
+              QStringList{"Attenzione: lo strumento Query non è installato"});
+    EXPECT_FALSE(f.g.TastoFunzione(Qt::Key_F7));
+
+    f.g.AbilitaRicercaCampoCorrente = false;
+    f.g.NomeTabella.clear();
+    f.g.AbilitaVociMenu();
+    EXPECT_FALSE(v[0]->isEnabled());
+    EXPECT_FALSE(v[3]->isEnabled()); // no table named, none quoted in the statement
+    EXPECT_FALSE(v[6]->isEnabled());
+}
+
+TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
+{
+    Finestra f(*archivio, 1);
+    f.g.Modello()->ImpostaColoreColonna(3, QColor(255, 0, 0));
+    f.g.ScegliColore = [](QColor& c) {
+        c = QColor(0, 128, 0);
+        return true;
+    };
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        TPQorGridForm* d = f.g.DialogoPersonalizza();
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        EXPECT_EQ(d->windowTitle(), "Personalizzazione Griglia");
+        QStandardItemModel* m = d->IBQuery1;
+        ASSERT_EQ(m->rowCount(), 5); // the rows just saved for the current layout
+        EXPECT_EQ(m->rowCount(), 5);
+        m->item(1, 1)->setText("Nominativo");
+        d->DBGrid1->setCurrentIndex(m->index(2, 0));
+        d->SpeedButton1->click();
+        d->DBGrid1->setCurrentIndex(m->index(3, 0));
+        d->ButtonColoreDefault->click();
+        m->item(0, 3)->setCheckState(Qt::Unchecked);
+        d->ButtonChiudi->click();
+    });
+    f.g.PersonalizzaGriglia();
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(f.g.Modello()->headerData(1, Qt::Horizontal).toString(), "Nominativo");
+    EXPECT_EQ(f.g.Modello()->ColoreColonna(2), QColor(0, 128, 0));
+    EXPECT_FALSE(f.g.Modello()->ColoreColonna(3).isValid());
+    EXPECT_TRUE(f.g.isColumnHidden(0));
+    EXPECT_EQ(scalare("SELECT COLORECOLONNA FROM STOASP1 WHERE NOMECAMPO='I'"), "");
+}
+
+TEST_F(Griglia, TheBaseLookForgetsTheUsersLookAndSearchPlace)
+{
+    Finestra f(*archivio, 1);
+    f.g.setColumnWidth(1, 222);
+    f.g.TitoloDoppioClic(1, false);
+    Cerca(f, 1, [](TRQorGridForm&) {});
+    ASSERT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "1");
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* a = qobject_cast<TAvQorGrForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->windowTitle(), "Avviso");
+            a->BitBtn1->click();
+        });
+        f.g.DialogoPersonalizza()->ButtonAspettoBase->click();
+        EXPECT_EQ(f.g.DialogoPersonalizza()->IBQuery1->rowCount(), 5);
+        f.g.DialogoPersonalizza()->ButtonChiudi->click();
+    });
+    f.g.PersonalizzaGriglia();
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "0");
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE ORDINAMENTO IS NOT NULL"), "0");
+    EXPECT_NE(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE NOMECAMPO='N'"), "222");
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
+    EXPECT_FALSE(f.g.SospendiSalvaAspetto);
+}
+
+TEST_F(Griglia, AnotherUsersLookIsCopiedWholeOrNotAtAll)
+{
+    {
+        Finestra altro(*archivio, 2);
+        altro.g.setColumnWidth(1, 177);
+        altro.g.TitoloDoppioClic(3, false);
+        altro.q.close();
+    }
+    archivio->executeImmediate(
+        "INSERT INTO STOASP1 VALUES (522, 7, 9, 'ID', 10, 0, 'x', NULL, 1, 0, 'T.ID')");
+    Finestra f(*archivio, 1);
+    auto scegli = [&](const QString& utente, bool conferma) {
+        QTimer::singleShot(0, [&, utente, conferma] {
+            auto* d = qobject_cast<TAcqAspettoDaQorGridForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            QStringList voci;
+            for (int i = 0; i < d->ComboUtente->count(); ++i)
+                voci << d->ComboUtente->itemText(i);
+            EXPECT_EQ(voci, QStringList({"2", "9"}));
+            d->ComboUtente->setCurrentText(utente);
+            (conferma ? d->ButtonConferma : d->ButtonAnnulla)->click();
+        });
+        f.g.AcquisisciAspettoDa();
+    };
+    scegli("9", false);
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1"), "0");
+    scegli("2", true);
+    EXPECT_EQ(f.g.columnWidth(1), 177);
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"),
+              "1");
+
+    // A copy that fails leaves the user's own rows as they were.
+    archivio->executeImmediate(
+        "ALTER TABLE STOASP1 ADD CONSTRAINT CK_PROVA CHECK (LARGHEZZA <> 10)");
+    scegli("9", true);
+    EXPECT_TRUE(prompts->texts(Kind::Error).value(0).startsWith("Fallito copia aspetto griglia:\n"));
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"),
+              "1");
+    EXPECT_FALSE(f.g.SospendiSalvaAspetto);
+}
+
+TEST_F(Griglia, AnEmptyUserChoiceIsRefused)
+{
+    Finestra f(*archivio, 1);
+    TAcqAspettoDaQorGridForm d;
+    d.show();
+    d.ButtonConferma->click();
+    EXPECT_EQ(prompts->texts(Kind::Warning), QStringList{"E' necessario inserire l'id utente"});
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(Griglia, ThePrintDialogReadsItsOptions)
+{
+    TStQorGridForm d(nullptr, "FATTURE");
+    EXPECT_EQ(d.windowTitle(), "Stampa FATTURE");
+    TOpzioniStampaQorGrid o;
+    d.Anteprima = [&](const TOpzioniStampaQorGrid& letto) { o = letto; };
+    d.ButtonAnteprima->click();
+    EXPECT_EQ(o.Orientamento, "VERTICALE");
+    EXPECT_EQ(o.DimensioneFont, 10);
+    EXPECT_TRUE(o.ForzaUltimaColonna);
+    EXPECT_FALSE(o.NumeraPagine);
+    d.RadioOrientamentoPagina->setItemIndex(1);
+    d.RadioDimensioneFont->setItemIndex(0);
+    d.ButtonAnteprima->click();
+    EXPECT_EQ(o.Orientamento, "ORIZZONTALE");
+    EXPECT_EQ(o.DimensioneFont, 6);
+}
+
+TEST_F(Griglia, WithTheUsersMemoryOffTheLookIsKeptUnderTheNegativeCode)
+{
+    archivio->executeImmediate("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES "
+                               "(1000, 'DisabilitaMemPosGriglie', '1', 1)");
+    {
+        Finestra f(*archivio, 1);
+        EXPECT_EQ(f.g.Situazione(), 7);
+        EXPECT_EQ(f.g.SituazioneMemorizzata(), -7);
+        f.g.setColumnWidth(1, 199);
+        f.q.close();
+    }
+    EXPECT_EQ(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE CODICESITUAZIONE=-7 AND "
+                      "NOMECAMPO='N'"),
+              "199");
+    Finestra f(*archivio, 1);
+    EXPECT_NE(f.g.columnWidth(1), 199);
+}
+
+TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
+{
+    TDataSetMemoria m;
+    m.Tabella().addColumn("NOME", db::MemTable::Type::String, 20);
+    m.Tabella().open();
+    for (const char* n : {"rossi", "Bianchi", "ROSSINI"}) {
+        m.Tabella().append();
+        m.Tabella().setValue("NOME", n);
+    }
+    TQorGrid g;
+    g.DatabaseImpostazioni = archivio.get();
+    g.CodiceProgetto = 522;
+    g.setSituazione(8);
+    g.Utente = 1;
+    g.setSorgenteDati(&m);
+    m.open();
+    g.TitoloDoppioClic(0, false);
+    EXPECT_EQ(g.Modello()->data(g.Modello()->index(0, 0)).toString(), "Bianchi");
+    g.SelezionaColonna(0);
+    QTimer::singleShot(0, [&] {
+        TRQorGridForm* d = g.DialogoRicerca();
+        ASSERT_NE(d, nullptr);
+        d->EditTipoRicerca->setItemIndex(2);
+        d->EditStringa->setText("ross");
+        Tasto(d->EditStringa, Qt::Key_Return);
+    });
+    g.RicercaSuCampoCorrente();
+    EXPECT_EQ(g.Modello()->rowCount(), 2);
+    QTimer::singleShot(0, [&] { Tasto(g.DialogoRicerca()->EditStringa, Qt::Key_Escape); });
+    g.RicercaSuCampoCorrente();
+    EXPECT_EQ(g.Modello()->rowCount(), 3);
+}
