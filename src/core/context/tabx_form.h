@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <typeindex>
 
 namespace core {
 
@@ -212,6 +214,22 @@ private:
     QString LeggiTabX(bool memo, const QString& nome, bool perUtente);
     bool ScriviTabX(bool memo, const QString& nome, const QString& valore, bool perUtente);
     std::unique_ptr<db::Query> letturaTabX_[4];
+
+public:
+    // What a room keeps on this context's connections for the context's life, such as
+    // statements it runs again and again, prepared once: one object of each type T (built
+    // from the context), made on first use and freed before the connections it uses.
+    template <typename T>
+    T& Dotazione()
+    {
+        std::shared_ptr<void>& d = dotazioni_[std::type_index(typeid(T))];
+        if (!d)
+            d = std::make_shared<T>(*this);
+        return *static_cast<T*>(d.get());
+    }
+
+private:
+    std::map<std::type_index, std::shared_ptr<void>> dotazioni_;
 };
 
 // The heap cell holding the reference to a call's context object: made by the window opener,

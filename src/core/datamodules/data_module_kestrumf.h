@@ -2,6 +2,7 @@
 
 #include "core/context/tabx_form.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -125,7 +126,86 @@ public:
     // (0 alternative company, 1 recommended services, 2 imaging), and reports them.
     void ReimpostaPercorsiArchivi(int archivio, const QString& unita);
 
+    // -----------------------------------------------------------------------------------------
+    // Documents of the five series: 0 invoices, 1 pre-invoices (quotes), 2 and 3 invoices of
+    // lines 2 and 3, 4 invoices in a professional's name. Each family is one implementation in
+    // the document engine (documents/engine, which defines these members; whoever calls them
+    // links it), given the series; the names below only pick the series.
+
+    // Creation with the series' defaults and the next number of the year, committed together;
+    // the out ID is the new header's whatever happens. False after an error box.
+    bool InserisciFattura(QString& id, qint16 tipoIva, const QDate& data);
+    bool InserisciPreFattura(QString& id, qint16 tipoIva, const QDate& data);
+    bool InserisciFattura2(QString& id, qint16 tipoIva, const QDate& data);
+    bool InserisciFattura3(QString& id, qint16 tipoIva, const QDate& data);
+    bool InserisciFatturaProf(QString& id, const QString& professionista, const QDate& data,
+                              qint16 tipoIva);
+    // Numbers an existing header; false when another program's numbering overlapped or the
+    // series byte is not 0 to 4. Database errors are thrown (db::Error).
+    bool AssegnaNumeroDocumento(const QString& id, quint8 serie);
+    // The next number of the series for today's year (a proposal: nothing is reserved).
+    void NumeroDocumentoFattura(QString& numero);
+    void NumeroDocumentoPreFattura(QString& numero);
+    void NumeroDocumentoFattura2(QString& numero);
+    void NumeroDocumentoFattura3(QString& numero);
+    void NumeroDocumentoFatturaProf(QString& numero);
+    // The next NFTPROF of the professional; false when his last number is no counter.
+    bool NumeroFatturaProf(const QString& professionista, QString& numero);
+
+    // Totals and VAT slots from the lines; false with an error box when the archive refuses
+    // the update, false with `messaggio` when the lines carry more rates than three slots.
+    bool CalcolaImportiTotaliFattura(const QString& id, bool commit, QString& messaggio);
+    bool CalcolaImportiTotaliPreFattura(const QString& id, bool commit, QString& messaggio);
+    bool CalcolaImportiTotaliFattura2(const QString& id, bool commit, QString& messaggio);
+    bool CalcolaImportiTotaliFattura3(const QString& id, bool commit, QString& messaggio);
+    bool CalcolaImportiTotaliFatturaProf(const QString& id, bool commit, QString& messaggio);
+    // Unit price times quantity, to the cent.
+    double ImportoRigaFatture(double prezzo, double quantita);
+    double ImportoRigaPreFatture(double prezzo, double quantita);
+    double ImportoRigaFatture2(double prezzo, double quantita);
+    double ImportoRigaFatture3(double prezzo, double quantita);
+    double ImportoRigaFattureProf(double prezzo, double quantita);
+
+    // Document locks, all through TransactionLockFatture: one document at a time per data
+    // module, whatever its series. `blocca` false only releases.
+    bool CheckLockFatture(const QString& id, bool blocca);
+    bool CheckLockPreFatt(const QString& id, bool blocca);
+    bool CheckLockFattur2(const QString& id, bool blocca);
+    bool CheckLockFattur3(const QString& id, bool blocca);
+    bool CheckLockFtProf(const QString& id, bool blocca);
+    bool VerificaEsistenzaFattura(const QString& id);
+    bool VerificaEsistenzaPreFatt(const QString& id);
+    bool VerificaEsistenzaFattur2(const QString& id);
+    bool VerificaEsistenzaFattur3(const QString& id);
+    bool VerificaEsistenzaFtProf(const QString& id);
+    bool VerificaEsistenzaProfess(const QString& codice);
+    bool VerificaEsistenzaPrestaz(const QString& professionista, const QString& prestazione);
+    void TrovaPrimoPianoTerapiaChiuso(const QString& cliente, QString& id);
+
+    // Stamp duty: set when the document reaches the minimum, taken off on confirmation when it
+    // no longer does; the totals follow. False with `messaggio` when a write failed.
+    bool VerificaEAssegnaBolloFatture(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaBolloPreFatture(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaBolloFattur2(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaBolloFattur3(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaBolloFtProf(const QString& id, QString& messaggio);
+
+    // A pre-invoice and its internal ones turned into an invoice of today with its internal
+    // invoices, or nothing at all; and the pre-invoice deleted afterwards.
+    bool RiversaPreFattInFatt(const QString& idPreFattura, QString& idFattura,
+                              QString& messaggio);
+    bool EliminaPreFatt(const QString& id, QString& messaggio);
+
 private:
+    // The document families, given the series byte (0 to 4).
+    bool Inserisci(int serie, QString& id, qint16 tipoIva, const QDate& data,
+                   const QString& professionista);
+    void NumeroDocumento(int serie, QString& numero);
+    bool CalcolaImportiTotali(int serie, const QString& id, bool commit, QString& messaggio);
+    bool CheckLockDocumento(int serie, const QString& id, bool blocca);
+    bool VerificaEsistenzaDocumento(int serie, const QString& id);
+    bool VerificaEAssegnaBollo(int serie, const QString& id, QString& messaggio);
+
     bool Blocca(TBloccoRiga* blocco, const QString& chiave, bool blocca,
                 const QString& messaggio = {});
     void NuovoCodice(const QString& tabella, int larghezzaIniziale, QString& codice);

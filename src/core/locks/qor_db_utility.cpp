@@ -125,20 +125,29 @@ db::TransactionOptions OpzioniSoloLettura()
     return {db::TransactionOptions::Isolation::ReadCommitted, true, true};
 }
 
-qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
+qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Transaction& transazione,
                                 qint64 passo)
 {
-    auto t = AvviaTransazione(database, 0);
+    db::Database& database = transazione.database();
+    transazione.ensureStarted();
     // The name goes into the statement text: only a generator the archive really has.
-    if (!db::isKnownGenerator(database, *t, generatore))
+    if (!db::isKnownGenerator(database, transazione, generatore))
         throw db::Error(QStringLiteral("Generatore inesistente: ") + generatore);
-    db::Query q(database, *t);
+    db::Query q(database, transazione);
     q.setSql(QStringList{QStringLiteral("SELECT"),
                          QStringLiteral("  GEN_ID(%1,%2) AS VALORE").arg(generatore).arg(passo),
                          QStringLiteral("FROM"), QStringLiteral("  RDB$DATABASE")});
     q.open();
     const qint64 valore = q.field(QStringLiteral("VALORE")).asInt64();
     q.close();
+    return valore;
+}
+
+qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
+                                qint64 passo)
+{
+    auto t = AvviaTransazione(database, 0);
+    const qint64 valore = ValoreGeneratoreConPasso(generatore, *t, passo);
     t->commit();
     return valore;
 }

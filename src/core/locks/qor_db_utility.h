@@ -58,6 +58,11 @@ db::TransactionOptions OpzioniSoloLettura();
 // identifier or not a generator of the archive is refused with db::Error.
 qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
                                 qint64 passo);
+// The same read in a transaction the caller already has (started when idle): generators stand
+// outside transactions, so the value is the same, without a transaction of its own to begin
+// and end.
+qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Transaction& transazione,
+                                qint64 passo);
 
 // A new transaction on the database, not started, with "isc_tpb_concurrency" and
 // "isc_tpb_nowait".

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace Firebird;
 
@@ -29,6 +30,13 @@ std::vector<unsigned char> TransactionOptions::items() const
     }
     out.push_back(wait ? TpbWait : TpbNowait);
     out.push_back(readOnly ? TpbRead : TpbWrite);
+    if (wait && lockTimeout > 0) {
+        const auto t = static_cast<std::uint32_t>(lockTimeout);
+        out.insert(out.end(), {TpbLockTimeout, 4, static_cast<unsigned char>(t & 0xff),
+                               static_cast<unsigned char>((t >> 8) & 0xff),
+                               static_cast<unsigned char>((t >> 16) & 0xff),
+                               static_cast<unsigned char>((t >> 24) & 0xff)});
+    }
     return out;
 }
 
@@ -81,9 +89,15 @@ QStringList Transaction::params() const
         "no_auto_undo"};
     // clang-format on
     QStringList out;
-    for (unsigned char i : items_) {
-        if (i >= 1 && i <= 20)
+    for (size_t k = 0; k < items_.size(); ++k) {
+        const unsigned char i = items_[k];
+        if (i >= 1 && i <= 20) {
             out << QStringLiteral("isc_tpb_") + QLatin1String(names[i]);
+        } else if (i == TpbLockTimeout && k + 1 < items_.size()) {
+            // The time-out's value bytes are no items of their own.
+            out << QStringLiteral("isc_tpb_lock_timeout");
+            k += 1 + items_[k + 1];
+        }
     }
     return out;
 }

@@ -33,6 +33,8 @@ enum TpbItem : unsigned char {
     TpbNoRecVersion = 18,
     TpbRestartRequests = 19,
     TpbNoAutoUndo = 20,
+    // Followed by a length byte and the time-out in seconds, little-endian.
+    TpbLockTimeout = 21,
 };
 
 struct TransactionOptions
@@ -41,11 +43,19 @@ struct TransactionOptions
     Isolation isolation = Isolation::Concurrency;
     bool wait = true;
     bool readOnly = false;
+    // With wait: how many seconds a statement waits for a row another transaction holds
+    // before it fails with a lock conflict; 0 waits as long as it takes.
+    int lockTimeout = 0;
 
     // The parameter block items of these options.
     std::vector<unsigned char> items() const;
     // "isc_tpb_concurrency" + "isc_tpb_nowait": the lock transactions of the system.
     static TransactionOptions nowait() { return {Isolation::Concurrency, false, false}; }
+    // Read committed, waiting at most `seconds` for a row another transaction holds.
+    static TransactionOptions waitAtMost(int seconds)
+    {
+        return {Isolation::ReadCommitted, true, false, seconds};
+    }
 };
 
 // A transaction on one database. Not started until start() (or a query needs it). Ending it

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace db;
 
 namespace {
@@ -152,6 +154,33 @@ TEST_F(DbTest, SecondOperatorMeetsTheLockAtOnce)
     b.rollback();
     qb.execute();
     EXPECT_EQ(qb.rowsAffected(), 1);
+}
+
+TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
+{
+    auto other = test::attachArchive(arch->name());
+    Transaction a(*arch, TransactionOptions::waitAtMost(1));
+    Transaction b(*other, TransactionOptions::waitAtMost(1));
+    EXPECT_EQ(b.params(), (QStringList{"isc_tpb_read_committed", "isc_tpb_rec_version",
+                                       "isc_tpb_wait", "isc_tpb_write", "isc_tpb_lock_timeout"}));
+    Query qa(*arch, a), qb(*other, b);
+    qa.setSql("UPDATE T SET ID = ID WHERE ID = 1");
+    qb.setSql("UPDATE T SET ID = ID WHERE ID = 1");
+    qa.execute();
+    try {
+        qb.execute();
+        FAIL() << "the row is held past the time-out";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
+    }
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        a.rollback();
+    });
+    qb.execute();
+    holder.join();
+    EXPECT_EQ(qb.rowsAffected(), 1);
+    b.rollback();
 }
 
 TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)

@@ -1,0 +1,205 @@
+// Documents numbered per second by twenty operators at once, each on its own attachment
+// through the Firebird server, creating invoices through the engine (series lock, guard,
+// committed number), against a raw baseline in the same run: twenty attachments inserting
+// documents numbered from a counter row updated in the same transaction. And the time of one
+// creation in an archive with 50,000 documents of history against one with 1,000. The two
+// sides run alternately, round after round; the figures are the medians of the ratios.
+#include "documents/engine/documenti.h"
+
+#include "core/context/tabx_form.h"
+#include "host/archivi_demo.h"
+#include "platform/db/db.h"
+#include "platform/ui/prompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kOperatori = 20;
+constexpr int kPerOperatore = 25;
+constexpr int kGiri = 5;
+
+const QString kUtente = QStringLiteral("SYSDBA");
+const QString kPassword = QStringLiteral("masterkey");
+
+// Nothing is shown while measuring; a refusal is counted by the caller.
+class PromptsMuti : public ui::Prompts
+{
+public:
+    void error(const QString&) override {}
+    void warning(const QString&) override {}
+    void information(const QString&) override {}
+    bool yesNo(const QString&, bool) override { return false; }
+    ui::Answer yesNoCancel(const QString&) override { return ui::Answer::Cancel; }
+    bool input(const QString&, const QString&, QString&) override { return false; }
+};
+
+QString CreaArchivio(const QString& nome)
+{
+    const QString file = QStringLiteral("/tmp/velmo-server-tests/") + nome;
+    QFile::remove(file);
+    db::Database d;
+    d.setName(QStringLiteral("localhost:") + file);
+    d.create(kUtente, kPassword);
+    for (const QString& s : host::SchemiArchivio(QStringLiteral("principale")))
+        db::runScript(d, host::TestoSchema(s));
+    d.executeImmediate(
+        QStringLiteral("CREATE TABLE GREZZI (ID INTEGER NOT NULL PRIMARY KEY, DATAFATTURA DATE, "
+                       "NFATTURA VARCHAR(20))"));
+    d.executeImmediate(QStringLiteral("CREATE TABLE CONTATORE (SERIE SMALLINT NOT NULL "
+                                      "PRIMARY KEY, ULTIMO INTEGER)"));
+    d.executeImmediate(QStringLiteral("INSERT INTO CONTATORE VALUES (0, 0)"));
+    d.executeImmediate(QStringLiteral("CREATE GENERATOR GREZZICOUNTER"));
+    d.detach();
+    return QStringLiteral("localhost:") + file;
+}
+
+// `quanti` invoices of earlier years and a tenth of them of this year.
+void Storia(const QString& archivio, int quanti)
+{
+    db::Database d;
+    d.setName(archivio);
+    d.attach(kUtente, kPassword);
+    d.executeImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO FATTURE (ID, DATAFATTURA, NFATTURA) VALUES (GEN_ID(IDFATTURECOUNTER, 1), "
+            "DATEADD(-1 - MOD(:I, 10) YEAR TO CURRENT_DATE), LPAD(1 + :I / 10, 5, '0')); "
+            "IF (MOD(:I, 10) = 0) THEN "
+            "INSERT INTO FATTURE (ID, DATAFATTURA, NFATTURA) VALUES (GEN_ID(IDFATTURECOUNTER, 1), "
+            "CURRENT_DATE, LPAD(1 + :I / 10, 5, '0')); "
+            "I = I + 1; END END")
+            .arg(quanti));
+    d.detach();
+}
+
+// Twenty threads, each with its own attachment, each making `quanti` documents; answers the
+// documents per second.
+template <typename Crea>
+double Giro(const QString& archivio, int quanti, Crea crea, std::atomic<int>& rifiutati)
+{
+    std::atomic<int> pronti{0};
+    std::atomic<bool> via{false};
+    std::vector<std::thread> operatori;
+    for (int n = 1; n <= kOperatori; ++n) {
+        operatori.emplace_back([&, n] {
+            core::TTabXForm ctx(nullptr, 3);
+            ctx.NumeroUtente = n;
+            ctx.IBDatabase1.setName(archivio);
+            ctx.IBDatabase1.attach(kUtente, kPassword);
+            ++pronti;
+            while (!via)
+                std::this_thread::yield();
+            for (int k = 0; k < quanti; ++k) {
+                if (!crea(ctx))
+                    ++rifiutati;
+            }
+        });
+    }
+    while (pronti < kOperatori)
+        std::this_thread::yield();
+    QElapsedTimer t;
+    t.start();
+    via = true;
+    for (std::thread& o : operatori)
+        o.join();
+    return kOperatori * quanti / (t.nsecsElapsed() / 1e9);
+}
+
+bool CreaConMotore(core::TTabXForm& ctx)
+{
+    QString id;
+    return documents::Inserisci(ctx, documents::Fatture(), id, 0, QDate::currentDate());
+}
+
+bool CreaGrezzo(core::TTabXForm& ctx)
+{
+    try {
+        db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::waitAtMost(20));
+        db::Query q(ctx.IBDatabase1, t);
+        q.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE SERIE = 0 "
+                                "RETURNING ULTIMO"));
+        q.execute();
+        const int numero = q.field(0).asInt();
+        q.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
+                                "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
+        q.setString(QStringLiteral("N"), QString::number(numero).rightJustified(5, '0'));
+        q.execute();
+        t.commit();
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+// Seconds of one creation by one operator, averaged over `quanti`.
+double UnaCreazione(const QString& archivio, int quanti)
+{
+    core::TTabXForm ctx(nullptr, 3);
+    ctx.NumeroUtente = 1;
+    ctx.IBDatabase1.setName(archivio);
+    ctx.IBDatabase1.attach(kUtente, kPassword);
+    CreaConMotore(ctx); // prepares the attachment's caches
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < quanti; ++k)
+        CreaConMotore(ctx);
+    return t.nsecsElapsed() / 1e9 / quanti;
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    PromptsMuti muti;
+    ui::Prompts::install(&muti);
+
+    const QString archivio = CreaArchivio(QStringLiteral("bench_numerazione.fdb"));
+    std::atomic<int> rifiutati{0}, rifiutatiGrezzi{0};
+    std::vector<double> rapporti;
+    for (int g = 0; g < kGiri; ++g) {
+        const double grezzi = Giro(archivio, kPerOperatore, CreaGrezzo, rifiutatiGrezzi);
+        const double motore = Giro(archivio, kPerOperatore, CreaConMotore, rifiutati);
+        rapporti.push_back(grezzi / motore);
+        std::printf("giro %d: grezzo %.0f doc/s, motore %.0f doc/s, rapporto %.2f\n", g + 1,
+                    grezzi, motore, grezzi / motore);
+    }
+    std::printf("20 operatori: rapporto mediano grezzo/motore %.2f (rifiutati %d, grezzi %d)\n",
+                Mediana(rapporti), rifiutati.load(), rifiutatiGrezzi.load());
+
+    const QString piccolo = CreaArchivio(QStringLiteral("bench_storia_1000.fdb"));
+    const QString grande = CreaArchivio(QStringLiteral("bench_storia_50000.fdb"));
+    Storia(piccolo, 1000);
+    Storia(grande, 50000);
+    std::vector<double> storia;
+    for (int g = 0; g < kGiri; ++g) {
+        const double s1 = UnaCreazione(piccolo, 50);
+        const double s2 = UnaCreazione(grande, 50);
+        storia.push_back(s2 / s1);
+        std::printf("giro %d: 1.000 documenti %.3f ms, 50.000 documenti %.3f ms, rapporto %.2f\n",
+                    g + 1, s1 * 1e3, s2 * 1e3, s2 / s1);
+    }
+    std::printf("una creazione: rapporto mediano 50.000/1.000 %.2f\n", Mediana(storia));
+    for (const QString& a : {archivio, piccolo, grande}) {
+        db::Database d;
+        d.setName(a);
+        d.attach(kUtente, kPassword);
+        d.drop();
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "core/datamodules/errore_sql.h"
+
+#include "platform/os/paths.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace core {
+
+QString PercorsoErroreSql(int numeroUtente)
+{
+    return os::baseFolder() + QStringLiteral("user/") + QString::number(numeroUtente) +
+           QStringLiteral("/Errore.sql");
+}
+
+void SalvaErroreSql(int numeroUtente, const QStringList& sql, const QVariantMap& valori)
+{
+    const QString percorso = PercorsoErroreSql(numeroUtente);
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    if (!QDir().mkpath(cartella))
+        return;
+    QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString testo = sql.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
+        const QVariant& v = it.value();
+        QString valore;
+        if (v.isNull())
+            valore = QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::QDate)
+            valore = v.toDate().toString(Qt::ISODate);
+        else
+            valore = v.toString();
+        testo += QStringLiteral("-- :%1 = %2\n").arg(it.key(), valore);
+    }
+    f.write(testo.toUtf8());
+}
+
+} // namespace core
