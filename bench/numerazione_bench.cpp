@@ -82,7 +82,7 @@ void Storia(const QString& archivio, int quanti)
 }
 
 // Twenty threads, each with its own attachment, each making `quanti` documents; answers the
-// documents per second.
+// documents kept per second (refused ones are counted in `rifiutati`, not as documents).
 template <typename Crea>
 double Giro(const QString& archivio, int quanti, Crea crea, std::atomic<int>& rifiutati)
 {
@@ -106,12 +106,13 @@ double Giro(const QString& archivio, int quanti, Crea crea, std::atomic<int>& ri
     }
     while (pronti < kOperatori)
         std::this_thread::yield();
+    const int giaRifiutati = rifiutati;
     QElapsedTimer t;
     t.start();
     via = true;
     for (std::thread& o : operatori)
         o.join();
-    return kOperatori * quanti / (t.nsecsElapsed() / 1e9);
+    return (kOperatori * quanti - (rifiutati - giaRifiutati)) / (t.nsecsElapsed() / 1e9);
 }
 
 bool CreaConMotore(core::TTabXForm& ctx)
@@ -120,23 +121,29 @@ bool CreaConMotore(core::TTabXForm& ctx)
     return documents::Inserisci(ctx, documents::Fatture(), id, 0, QDate::currentDate());
 }
 
+// A document kept by the baseline: when the holder before commits its change of the counter,
+// the waiting update is refused with a conflict and the document is tried again in a new
+// transaction, as the engine does with its series' row; only kept documents are counted.
 bool CreaGrezzo(core::TTabXForm& ctx)
 {
-    try {
-        db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::waitAtMost(20));
-        db::Query q(ctx.IBDatabase1, t);
-        q.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE SERIE = 0 "
-                                "RETURNING ULTIMO"));
-        q.execute();
-        const int numero = q.field(0).asInt();
-        q.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
-                                "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
-        q.setString(QStringLiteral("N"), QString::number(numero).rightJustified(5, '0'));
-        q.execute();
-        t.commit();
-        return true;
-    } catch (const db::Error&) {
-        return false;
+    for (;;) {
+        try {
+            db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::waitAtMost(20));
+            db::Query q(ctx.IBDatabase1, t);
+            q.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE SERIE = 0 "
+                                    "RETURNING ULTIMO"));
+            q.execute();
+            const int numero = q.field(0).asInt();
+            q.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
+                                    "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
+            q.setString(QStringLiteral("N"), QString::number(numero).rightJustified(5, '0'));
+            q.execute();
+            t.commit();
+            return true;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict())
+                return false;
+        }
     }
 }
 
