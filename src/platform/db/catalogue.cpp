@@ -46,9 +46,27 @@ bool generatorExists(Database& db, Transaction& tr, const QString& name)
     return catalogueHas(db, tr, "RDB$GENERATORS", "RDB$GENERATOR_NAME", name);
 }
 
+namespace {
+
+// A table or view of the archive's own, not one of the engine's system tables (RDB$, MON$,
+// SEC$ ...): those describe the archive and its users and are never named by a request.
+bool isUserRelation(Database& db, Transaction& tr, const QString& name)
+{
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"),
+                         QStringLiteral("WHERE RDB$RELATION_NAME = :NOME"),
+                         QStringLiteral("AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")});
+    q.setValue(QStringLiteral("NOME"), name);
+    q.open();
+    return q.field(0).asInt64() > 0;
+}
+
+} // namespace
+
 bool isKnownTable(Database& db, Transaction& tr, const QString& name)
 {
-    return isPlainIdentifier(name) && tableExists(db, tr, name.toUpper());
+    return isPlainIdentifier(name) && isUserRelation(db, tr, name.toUpper());
 }
 
 bool isKnownGenerator(Database& db, Transaction& tr, const QString& name)
@@ -58,7 +76,8 @@ bool isKnownGenerator(Database& db, Transaction& tr, const QString& name)
 
 bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QString& column)
 {
-    if (!isPlainIdentifier(table) || !isPlainIdentifier(column))
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(column) ||
+        !isUserRelation(db, tr, table.toUpper()))
         return false;
     tr.ensureStarted();
     Query q(db, tr);
@@ -69,6 +88,21 @@ bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QS
     q.setValue(QStringLiteral("COLONNA"), column.toUpper());
     q.open();
     return q.field(0).asInt64() > 0;
+}
+
+int columnCharLength(Database& db, Transaction& tr, const QString& table, const QString& column)
+{
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF"),
+                         QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+                         QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELLA"),
+                         QStringLiteral("AND RF.RDB$FIELD_NAME = :COLONNA"),
+                         QStringLiteral("AND F.RDB$FIELD_TYPE IN (14, 37)")});
+    q.setValue(QStringLiteral("TABELLA"), table.toUpper());
+    q.setValue(QStringLiteral("COLONNA"), column.toUpper());
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInt();
 }
 
 } // namespace db

@@ -12,11 +12,15 @@ bool tableExists(Database& db, Transaction& tr, const QString& name);
 bool generatorExists(Database& db, Transaction& tr, const QString& name);
 // A valid unquoted SQL identifier (letters, digits, _ and $, not starting with a digit).
 bool isPlainIdentifier(const QString& name);
-// Names that may be written into statement text: plain identifiers the archive really has
-// (compared in upper case, as unquoted names are stored). The transaction is started when
-// it is not active.
+// Names that may be written into statement text: plain identifiers of tables (and their
+// columns) the archive really has, compared in upper case as unquoted names are stored; the
+// engine's own system tables are not among them. The transaction is started when it is not
+// active.
 bool isKnownTable(Database& db, Transaction& tr, const QString& name);
 bool isKnownGenerator(Database& db, Transaction& tr, const QString& name);
 bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QString& column);
+// The length in characters of a text column (CHAR or VARCHAR) of a table of the archive; 0 for
+// a column that is not text or not there.
+int columnCharLength(Database& db, Transaction& tr, const QString& table, const QString& column);
 
 } // namespace db

@@ -6,6 +6,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
+#include <atomic>
+#include <csignal>
+
 using namespace Firebird;
 
 namespace db {
@@ -41,6 +44,36 @@ Handle<IXpbBuilder> makeDpb(ThrowStatusWrapper& st, const QString& user, const Q
     return dpb;
 }
 
+// The engine takes SIGINT and SIGTERM for itself at its first call: its handler shuts the
+// archives down and leaves the process running, and only chains to a handler the program had
+// installed before. A library lives in someone else's process: whatever the program had
+// (ending on the signal, or its own handler) is put back once the engine has made its move.
+template <typename F>
+auto keepingProcessSignals(F&& f)
+{
+    static std::atomic<bool> done{false};
+    if (done.load())
+        return f();
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
+    ::sigaction(SIGINT, nullptr, &oldInt);
+    ::sigaction(SIGTERM, nullptr, &oldTerm);
+    auto restore = [&] {
+        if (done.exchange(true))
+            return;
+        ::sigaction(SIGINT, &oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm, nullptr);
+    };
+    try {
+        auto r = f();
+        restore();
+        return r;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
 } // namespace
 
 void Database::attach(const QString& user, const QString& password)
@@ -57,12 +90,15 @@ void Database::open(const QString& user, const QString& password, const Writes* 
 {
     detach();
     const QByteArray name = name_.toUtf8();
-    d->att.reset(guarded([&](ThrowStatusWrapper& st) {
-        Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
-        if (writes)
-            dpb->insertInt(&st, isc_dpb_force_write, *writes == Writes::Forced ? 1 : 0);
-        return detail::provider()->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
+    d->att.reset(keepingProcessSignals([&] {
+        return guarded([&](ThrowStatusWrapper& st) {
+            Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
+            if (writes)
+                dpb->insertInt(&st, isc_dpb_force_write, *writes == Writes::Forced ? 1 : 0);
+            return detail::provider()->attachDatabase(&st, name.constData(),
+                                                      dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+        });
     }));
 }
 
@@ -70,15 +106,18 @@ void Database::create(const QString& user, const QString& password, int pageSize
 {
     detach();
     const QByteArray name = name_.toUtf8();
-    d->att.reset(guarded([&](ThrowStatusWrapper& st) {
-        Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
-        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
-        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
-        // A new database writes forced unless asked otherwise.
-        if (writes == Writes::Buffered)
-            dpb->insertInt(&st, isc_dpb_force_write, 0);
-        return detail::provider()->createDatabase(&st, name.constData(), dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
+    d->att.reset(keepingProcessSignals([&] {
+        return guarded([&](ThrowStatusWrapper& st) {
+            Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
+            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+            dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+            // A new database writes forced unless asked otherwise.
+            if (writes == Writes::Buffered)
+                dpb->insertInt(&st, isc_dpb_force_write, 0);
+            return detail::provider()->createDatabase(&st, name.constData(),
+                                                      dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+        });
     }));
 }
 

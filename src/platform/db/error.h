@@ -21,6 +21,16 @@ public:
     // Lock conflict, update conflict, deadlock or concurrent transaction: another operator holds
     // the row.
     bool isLockConflict() const;
+    // The database file does not exist (the engine could not open it: no such file).
+    bool isMissingFile() const;
+    // The file is held by another program that opened it embedded, as its engine locks it.
+    bool isInUse() const;
+    // A text longer than the column or parameter that should hold it.
+    bool isStringTruncation() const;
+    // A primary or unique key already holds the value.
+    bool isDuplicateKey() const;
+    // The operating system's error code that came with the engine's error, 0 when none.
+    intptr_t osError() const;
 
 private:
     QString text_;

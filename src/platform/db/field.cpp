@@ -1,5 +1,7 @@
 #include "platform/db/field.h"
 
+#include "platform/os/codepage.h"
+
 #include "platform/db/database.h"
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
@@ -198,14 +200,12 @@ QString Field::asString() const
     case SQL_BOOLEAN:
         return *p ? QStringLiteral("true") : QStringLiteral("false");
     case SQL_BLOB: {
-        // Texts bound into binary blobs travel as UTF-8: read them back the same way, and
-        // fall back to one byte a character for data that is not UTF-8.
+        // Texts in binary blobs are written by the peers in the Windows code page, by us in
+        // that code page or, when it cannot hold them, in UTF-8.
         const QByteArray b = asBytes();
         if (f.subType == 1)
             return QString::fromUtf8(b);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString s = utf8.decode(b);
-        return utf8.hasError() ? QString::fromLatin1(b) : s;
+        return os::decodeText(b);
     }
     default:
         return {};

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <optional>
 
@@ -12,10 +13,62 @@ namespace ini {
 
 namespace {
 
-// Files written by older programs are in the Windows code page; ours are UTF-8.
-QString decode(const QByteArray& bytes)
+// How a file was written, so that a write gives it back in the same form.
+enum class Encoding { Windows1252, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding e)
 {
-    return os::decodeText(bytes);
+    QStringDecoder dec(e, QStringDecoder::Flag::Stateless);
+    return dec.decode(bytes.mid(2));
+}
+
+// Files of the Windows peers are in the Windows code page, some in UTF-16 with a byte-order
+// mark; ours were UTF-8 for a while. A file of plain ASCII counts as the code page's, which
+// is what a peer would make of it.
+QString decode(const QByteArray& bytes, Encoding& encoding)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = Encoding::Utf16Le;
+        return decodeUtf16(bytes, QStringDecoder::Utf16LE);
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        encoding = Encoding::Utf16Be;
+        return decodeUtf16(bytes, QStringDecoder::Utf16BE);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = Encoding::Utf8Bom;
+        return QString::fromUtf8(bytes.mid(3));
+    }
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    const QString text = os::decodeText(bytes);
+    encoding = (!ascii && text.toUtf8() == bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+    return text;
+}
+
+QByteArray encode(const QString& text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const bool le = encoding == Encoding::Utf16Le;
+        QStringEncoder enc(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                           QStringEncoder::Flag::Stateless);
+        return QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(enc.encode(text));
+    }
+    case Encoding::Windows1252:
+        break;
+    }
+    return os::encodeWindows1252(text);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -78,6 +131,11 @@ QString oneLine(QString value)
     return value;
 }
 
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
 std::optional<int> toInteger(const QString& text)
 {
     const QString t = text.trimmed();
@@ -94,10 +152,30 @@ std::optional<int> toInteger(const QString& text)
 
 } // namespace
 
+bool isValidSectionName(const QString& name)
+{
+    return !trimBlanks(name).isEmpty() && !hasLineBreak(name) && !name.contains(QLatin1Char(']'));
+}
+
+bool isValidKeyName(const QString& name)
+{
+    const QString t = trimBlanks(name);
+    return !t.isEmpty() && !hasLineBreak(name) && !name.contains(QLatin1Char('=')) &&
+           !t.startsWith(QLatin1Char('[')) && !t.startsWith(QLatin1Char(';'));
+}
+
+QString oneLineValue(const QString& value)
+{
+    return oneLine(value);
+}
+
 struct IniFile::Impl
 {
     QString path;
     QStringList lines; // without line ends
+    // New files take the form the Windows peers give them.
+    Encoding encoding = Encoding::Windows1252;
+    QString lineEnd = QStringLiteral("\r\n");
 
     void load()
     {
@@ -105,7 +183,15 @@ struct IniFile::Impl
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return;
-        QString text = decode(f.readAll());
+        QString text = decode(f.readAll(), encoding);
+        // The first line end tells how the file ends its lines.
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'));
+        if (cr >= 0 && (lf < 0 || cr < lf))
+            lineEnd = text.mid(cr, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n")
+                                                                 : QStringLiteral("\r");
+        else if (lf >= 0)
+            lineEnd = QStringLiteral("\n");
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         lines = text.split(QLatin1Char('\n'));
@@ -125,14 +211,14 @@ struct IniFile::Impl
 
     bool write() const
     {
-        QByteArray bytes;
-        for (const QString& l : lines) {
-            bytes += l.toUtf8();
-            bytes += '\n';
-        }
-        // Written aside and renamed, so a failed write never leaves half a file behind.
+        QString text;
+        for (const QString& l : lines)
+            text += l + lineEnd;
+        const QByteArray bytes = encode(text, encoding);
+        // Written aside and renamed, so a failed write never leaves half a file behind; where
+        // nothing can be written beside the file, nothing is written at all.
         QSaveFile f(path);
-        f.setDirectWriteFallback(true);
+        f.setDirectWriteFallback(false);
         if (!f.open(QIODevice::WriteOnly))
             return false;
         if (f.write(bytes) != bytes.size()) {
@@ -219,6 +305,10 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    // A name that would change the file's structure (open a section of its own, end the key
+    // early) is refused rather than written.
+    if (!isValidSectionName(section) || !isValidKeyName(key))
+        return false;
     // Another program may have changed the file since we read it: its changes are kept.
     d->load();
     const QString v = oneLine(value);

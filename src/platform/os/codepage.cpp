@@ -38,6 +38,14 @@ int windows1252Code(QChar c)
     return -1;
 }
 
+bool fitsWindows1252(const QString& text)
+{
+    for (const QChar c : text)
+        if (windows1252Code(c) < 0)
+            return false;
+    return true;
+}
+
 QByteArray encodeWindows1252(const QString& text, char replacement)
 {
     QByteArray bytes;

@@ -13,6 +13,8 @@ QString decodeWindows1252(const QByteArray& bytes);
 QByteArray encodeWindows1252(const QString& text, char replacement = '?');
 // The code of a character in the code page, or -1 when the code page lacks it.
 int windows1252Code(QChar c);
+// Whether every character of the text has a code in the code page.
+bool fitsWindows1252(const QString& text);
 // Text of a file that may be either: UTF-8 (with or without a byte-order mark) when the
 // bytes are valid UTF-8, else the Windows code page.
 QString decodeText(const QByteArray& bytes);

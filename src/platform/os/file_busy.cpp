@@ -3,52 +3,84 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <optional>
+#include <vector>
+
 namespace os {
+
+namespace {
+
+struct Holder
+{
+    qint64 pid; // -1 for locks of an open file description, which name no process
+};
+
+// The locks the kernel lists for the file's device and inode.
+std::optional<std::vector<Holder>> locksOn(const QString& path)
+{
+    struct stat st = {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0)
+        return std::nullopt;
+
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Lines read "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters are marked "->".
+    const QByteArray want = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') +
+                            ':' +
+                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') +
+                            ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
+    std::vector<Holder> out;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f.contains("->"))
+            continue;
+        if (f.at(5).toLower() != want.toLower())
+            continue;
+        bool ok = false;
+        const qint64 pid = f.at(4).toLongLong(&ok);
+        out.push_back({ok ? pid : -1});
+    }
+    return out;
+}
+
+} // namespace
 
 bool fileBusy(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
-
-    const QByteArray nome = QFile::encodeName(path);
-    const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
         return true;
+    const auto locks = locksOn(path);
+    return locks && !locks->empty();
+}
 
-    bool busy = false;
-
-    // Record locks of any kind over the whole file; the open-file-description form also sees
-    // those of this process. Closing the probe drops this process's own classic record locks
-    // on the file, so nothing here may test a file it locks that way itself.
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-#ifdef F_OFD_GETLK
-    const int cmd = F_OFD_GETLK;
-#else
-    const int cmd = F_GETLK;
-#endif
-    if (::fcntl(fd, cmd, &probe) == 0 && probe.l_type != F_UNLCK)
-        busy = true;
-
-    // Whole-file locks: take one exclusively without waiting and give it back at once.
-    if (!busy) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            busy = errno == EWOULDBLOCK;
-        else
-            ::flock(fd, LOCK_UN);
+QStringList fileLockHolders(const QString& path)
+{
+    QStringList out;
+    const auto locks = locksOn(path);
+    if (!locks)
+        return out;
+    const qint64 self = ::getpid();
+    for (const Holder& h : *locks) {
+        if (h.pid <= 0 || h.pid == self)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(h.pid));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString nome = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        if (!nome.isEmpty() && !out.contains(nome))
+            out << nome;
     }
-
-    ::close(fd);
-    return busy;
+    return out;
 }
 
 } // namespace os

@@ -2,6 +2,7 @@
 #include "support/archivi.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -269,4 +270,89 @@ TEST(DbWrites, SetAtCreationSwitchedOnAttachAndKeptByTheFile)
     d.detach();
     d.attach(user, password);
     EXPECT_EQ(d.writes(), Writes::Forced);
+}
+
+// Windows peers read and write text in binary blobs in their code page.
+TEST_F(DbTest, TextInABinaryBlobTravelsInTheWindowsCodePage)
+{
+    arch->executeImmediate("CREATE TABLE S (N INTEGER, B BLOB)");
+    Transaction tr(*arch);
+    Query ins(*arch, tr);
+    ins.setSql("INSERT INTO S VALUES (:N, :B)");
+    struct Case
+    {
+        const char* name;
+        QVariant written;
+        QByteArray stored;
+        QString read;
+    };
+    const Case cases[] = {
+        {"our text", QStringLiteral("perché € ’"), QByteArray("perch\xE9 \x80 \x92"),
+         QStringLiteral("perché € ’")},
+        {"peer's code page", QByteArray("citt\xE0 \x92"), QByteArray("citt\xE0 \x92"),
+         QStringLiteral("città ’")},
+        {"peer's utf8", QByteArray("citt\xC3\xA0"), QByteArray("citt\xC3\xA0"),
+         QStringLiteral("città")},
+        // Beyond the code page the text stays UTF-8, whole.
+        {"beyond the code page", QStringLiteral("Łódź è"),
+         QByteArray("\xC5\x81\xC3\xB3\x64\xC5\xBA \xC3\xA8"), QStringLiteral("Łódź è")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ins.setInt("N", ++n);
+        ins.setValue("B", c.written);
+        ins.execute();
+    }
+    Query q(*arch, tr);
+    q.setSql("SELECT B FROM S ORDER BY N");
+    q.open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.field("B").asBytes(), c.stored);
+        EXPECT_EQ(q.field("B").asString(), c.read);
+        q.next();
+    }
+}
+
+// The engine's errors tell a missing archive from one held by another program, from a file
+// that is no archive, and a text too long or a key already taken.
+TEST_F(DbTest, ErrorsTellWhatWentWrong)
+{
+    auto errorOf = [](auto&& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e;
+        }
+        return Error(QString());
+    };
+    Database missing;
+    missing.setName(base.path(QStringLiteral("manca.fdb")));
+    const Error e1 = errorOf([&] { missing.attach("SYSDBA", "masterkey"); });
+    EXPECT_TRUE(e1.isMissingFile()) << e1.text().toStdString();
+    EXPECT_FALSE(e1.isInUse());
+
+    QFile nonArchive(base.path(QStringLiteral("testo.fdb")));
+    ASSERT_TRUE(nonArchive.open(QIODevice::WriteOnly));
+    nonArchive.write(QByteArray(8192, 'x'));
+    nonArchive.close();
+    Database other;
+    other.setName(nonArchive.fileName());
+    const Error e2 = errorOf([&] { other.attach("SYSDBA", "masterkey"); });
+    EXPECT_FALSE(e2.isMissingFile()) << e2.text().toStdString();
+    EXPECT_FALSE(e2.isInUse());
+
+    Transaction tr(*arch);
+    Query q(*arch, tr);
+    q.setSql("INSERT INTO T (ID, CODICE) VALUES (:ID, :C)");
+    q.setInt("ID", 1);
+    q.setString("C", "X");
+    const Error e3 = errorOf([&] { q.execute(); });
+    EXPECT_TRUE(e3.isDuplicateKey()) << e3.text().toStdString();
+    q.setInt("ID", 3);
+    q.setString("C", "123456");
+    const Error e4 = errorOf([&] { q.execute(); });
+    EXPECT_TRUE(e4.isStringTruncation()) << e4.text().toStdString();
+    EXPECT_FALSE(e4.isDuplicateKey());
 }

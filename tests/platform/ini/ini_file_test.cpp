@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class IniFileTest : public ::testing::Test
@@ -95,8 +97,9 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
                                 QStringLiteral("Niccolò")));
     ASSERT_TRUE(ini.writeInteger(QStringLiteral("Utente"), QStringLiteral("Livello"), 3));
     ASSERT_TRUE(ini.writeBool(QStringLiteral("Opzioni"), QStringLiteral("Attivo"), true));
-    EXPECT_EQ(bytes(), QByteArray("[Utente]\nNome=Niccol\xC3\xB2\nLivello=3\n"
-                                  "[Opzioni]\nAttivo=1\n"));
+    // A new file is written as the Windows peers write theirs.
+    EXPECT_EQ(bytes(), QByteArray("[Utente]\r\nNome=Niccol\xF2\r\nLivello=3\r\n"
+                                  "[Opzioni]\r\nAttivo=1\r\n"));
 
     ini::IniFile again(path);
     EXPECT_EQ(again.readString(QStringLiteral("utente"), QStringLiteral("nome")),
@@ -130,22 +133,22 @@ TEST_F(IniFileTest, WritesKeepOrderSpellingAndComments)
     ASSERT_TRUE(ini.writeString(QStringLiteral("Terzo"), QStringLiteral("Eta"),
                                 QStringLiteral("riga\nspezzata")));
     ASSERT_TRUE(ini.deleteKey(QStringLiteral("secondo"), QStringLiteral("gamma")));
-    EXPECT_EQ(bytes(), QByteArray("; file di prova\n"
-                                  "[Primo]\n"
-                                  "Alfa=x=y; z\n"
-                                  "Beta=2\n"
-                                  "Delta=4\n"
-                                  "\n"
-                                  "; sezione seconda\n"
-                                  "[Secondo]\n"
-                                  "[Terzo]\n"
-                                  "Eta=riga spezzata\n"));
+    EXPECT_EQ(bytes(), QByteArray("; file di prova\r\n"
+                                  "[Primo]\r\n"
+                                  "Alfa=x=y; z\r\n"
+                                  "Beta=2\r\n"
+                                  "Delta=4\r\n"
+                                  "\r\n"
+                                  "; sezione seconda\r\n"
+                                  "[Secondo]\r\n"
+                                  "[Terzo]\r\n"
+                                  "Eta=riga spezzata\r\n"));
     EXPECT_EQ(ini.readString(QStringLiteral("Primo"), QStringLiteral("Alfa")),
               QStringLiteral("x=y; z"));
 
     ASSERT_TRUE(ini.eraseSection(QStringLiteral("PRIMO")));
     EXPECT_EQ(ini.sections(), QStringList({"Secondo", "Terzo"}));
-    EXPECT_TRUE(bytes().startsWith("; file di prova\n[Secondo]\n"));
+    EXPECT_TRUE(bytes().startsWith("; file di prova\r\n[Secondo]\r\n"));
 }
 
 TEST_F(IniFileTest, WriteKeepsWhatAnotherProgramWrote)
@@ -179,10 +182,115 @@ TEST_F(IniFileTest, DecodesUtf8AndFallsBackToWindows1252)
         EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("k")), c.expected);
     }
 
-    // A file read as Windows-1252 is written back as UTF-8.
+}
+
+// Windows peers read these files too: a write gives a file back in the encoding and with the
+// line ends it was read with.
+TEST_F(IniFileTest, WriteKeepsEncodingAndLineEnds)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"cp1252 crlf", QByteArray("[S]\r\nK=perch\xE9\r\n"),
+         QByteArray("[S]\r\nK=perch\xE9\r\nN=citt\xE0 \x80\r\n")},
+        {"ascii lf", QByteArray("[S]\nK=1\n"), QByteArray("[S]\nK=1\nN=citt\xE0 \x80\n")},
+        {"utf8 lf", QByteArray("[S]\nK=perch\xC3\xA9\n"),
+         QByteArray("[S]\nK=perch\xC3\xA9\nN=citt\xC3\xA0 \xE2\x82\xAC\n")},
+        {"utf8 bom crlf", QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n"),
+         QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\nN=citt\xC3\xA0 \xE2\x82\xAC\r\n")},
+        {"utf16 crlf", QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0\r\0\n\0", 22),
+         QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0\r\0\n\0N\0=\0"
+                    "c\0i\0t\0t\0\xE0\0 \0\xAC\x20\r\0\n\0", 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.before);
+        ini::IniFile ini(path);
+        ASSERT_TRUE(ini.writeString(QStringLiteral("S"), QStringLiteral("N"),
+                                    QStringLiteral("città €")));
+        EXPECT_EQ(bytes(), c.after);
+        EXPECT_EQ(ini::IniFile(path).readString(QStringLiteral("S"), QStringLiteral("N")),
+                  QStringLiteral("città €"));
+    }
+
+    // What the code page cannot hold is written as the peers' own writes write it.
+    put("[S]\r\n");
+    ASSERT_TRUE(ini::IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("N"),
+                                               QStringLiteral("a\u0142b")));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nN=a?b\r\n"));
+}
+
+TEST_F(IniFileTest, ReadsUtf16WithByteOrderMark)
+{
+    const QString testo = QStringLiteral("[CONFIG]\r\nNome Server=srv\r\nAlias=arch\u00ECvio\r\n");
+    for (const bool le : {true, false}) {
+        SCOPED_TRACE(le ? "little endian" : "big endian");
+        QByteArray b = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : testo) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF);
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            b += le ? lo : hi;
+            b += le ? hi : lo;
+        }
+        put(b);
+        ini::IniFile ini(path);
+        EXPECT_EQ(ini.readString(QStringLiteral("config"), QStringLiteral("nome server")),
+                  QStringLiteral("srv"));
+        EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Alias")),
+                  QStringLiteral("archìvio"));
+    }
+}
+
+// Names are written without escaping: one that would open a section of its own or end its
+// key early is refused, and the file stays as it was.
+TEST_F(IniFileTest, NamesThatWouldChangeTheStructureAreRefused)
+{
+    put("[DITTA]\r\nA=1\r\n");
+    struct Case
+    {
+        const char* name;
+        QString section;
+        QString key;
+    };
+    const Case cases[] = {
+        {"section closing early", QStringLiteral("DITTA]\r\n[CONFIG"), QStringLiteral("K")},
+        {"section with line break", QStringLiteral("DI\nTTA"), QStringLiteral("K")},
+        {"empty section", QString(), QStringLiteral("K")},
+        {"key with equals", QStringLiteral("DITTA"), QStringLiteral("Nome=Server")},
+        {"key with line break", QStringLiteral("DITTA"), QStringLiteral("K\r\n[CONFIG]")},
+        {"key opening a section", QStringLiteral("DITTA"), QStringLiteral("[CONFIG]")},
+        {"key as comment", QStringLiteral("DITTA"), QStringLiteral(";K")},
+        {"empty key", QStringLiteral("DITTA"), QStringLiteral("  ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ini::IniFile ini(path);
+        EXPECT_FALSE(ini.writeString(c.section, c.key, QStringLiteral("x")));
+        EXPECT_EQ(bytes(), QByteArray("[DITTA]\r\nA=1\r\n"));
+    }
+    // A value's line breaks become blanks: it stays one line.
     ini::IniFile ini(path);
-    ASSERT_TRUE(ini.writeString(QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("1")));
-    EXPECT_EQ(bytes(), QByteArray("[S]\nK=perch\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93\nN=1\n"));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("DITTA"), QStringLiteral("B"),
+                                QStringLiteral("x\r\n[CONFIG]\r\nAlias=y")));
+    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("DITTA")});
+}
+
+TEST_F(IniFileTest, UnwritableFolderLeavesTheFileWhole)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes in every folder";
+    put("[A]\r\nK=1\r\n");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ini::IniFile ini(path);
+    EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("2")));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    EXPECT_EQ(bytes(), QByteArray("[A]\r\nK=1\r\n"));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("N")));
 }
 
 TEST_F(IniFileTest, ReloadSeesChangesOnDisk)

@@ -1,6 +1,7 @@
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
 #include "platform/db/error.h"
+#include "platform/os/codepage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -189,6 +190,12 @@ void Query::Impl::buildInput(IAttachment* att, ITransaction* tra, IMessageMetada
                     s.length = 8;
                     s.subType = d.inMeta->getSubType(&st, static_cast<unsigned>(i));
                     s.charset = d.inMeta->getCharSet(&st, static_cast<unsigned>(i));
+                    // Text kept in a binary blob is read by the Windows peers in their code
+                    // page. A text holding a character the code page lacks stays UTF-8, so
+                    // that nothing of it is lost (our reading takes either form).
+                    const QString text = v.toString();
+                    if (s.subType != 1 && os::fitsWindows1252(text))
+                        s.bytes = os::encodeWindows1252(text);
                 } else {
                     if (s.bytes.size() > kMaxVarying)
                         throw Error(QStringLiteral("Testo troppo lungo per il parametro %1")
