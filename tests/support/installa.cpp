@@ -12,6 +12,8 @@ public:
     explicit AvanzamentoDiProva(AvanzamentoRegistrato& r) : r_(r) { ++r_.aperti; }
     ~AvanzamentoDiProva() override { ++r_.chiusi; }
     void setText(const QString& testo) override { r_.testi << testo; }
+    void setTitle(const QString& titolo) override { r_.titoli << titolo; }
+    void setPosition(int percento) override { r_.posizioni << percento; }
 
 private:
     AvanzamentoRegistrato& r_;

@@ -72,9 +72,11 @@ class AvanzamentoRegistrato : public Installato<ui::ProgressMaker>
 public:
     AvanzamentoRegistrato() : Installato(&ui::installProgress, [this] { return crea(); }) {}
 
-    QStringList testi; // every line shown, oldest first
-    int aperti = 0;    // windows shown
-    int chiusi = 0;    // windows gone
+    QStringList testi;    // every line shown, oldest first
+    QStringList titoli;   // every title shown, oldest first
+    QList<int> posizioni; // every position of the bar, oldest first
+    int aperti = 0;       // windows shown
+    int chiusi = 0;       // windows gone
 
 private:
     std::unique_ptr<ui::Progress> crea();

@@ -127,6 +127,50 @@ public:
     void ReimpostaPercorsiArchivi(int archivio, const QString& unita);
 
     // -----------------------------------------------------------------------------------------
+    // Patients copied between the main archive and the alternative company's (IBDatabase2,
+    // which ConnettiArchivioAlt connects). The test looks for the patient among the target's
+    // clients (same name and birth date, or same name and city) and asks for confirmation; the
+    // copy gives the patient the target's next free code, never overwriting a client stored
+    // there, and answers false with a message when the source patient no longer exists.
+    bool VerificaRibaltabilitaPazienteDaDittaAlt(const QString& codice);
+    bool RibaltamentoPazienteDaDittaAlt(const QString& codice, QString& nuovoCodice);
+    bool VerificaRibaltabilitaPazienteSuDittaAlt(const QString& codice);
+    bool RibaltamentoPazienteSuDittaAlt(const QString& codice, QString& nuovoCodice);
+    // NuovoCodiceCliente on the alternative archive; empty when it is not connected.
+    void NuovoCodiceClienteDittaAlt(QString& codice);
+
+    // -----------------------------------------------------------------------------------------
+    // The diary: day sheets of an agenda professional (AGETEST), their slots (AGERIG), the
+    // numbering of the slots and the history of their changes (STOAGE). Hours are texts read
+    // as times ("9:30", "09:30:00") and stored "hh:mm"; a text that is no time is refused with
+    // a message.
+
+    // Sheets and empty slots of the professional from his base week, for each date of the
+    // range whose weekday ("LUN" ... "DOM") `giorni` names. Each sheet is generated whole or
+    // not at all; existing sheets and slots are never changed. False stops at that date.
+    bool GeneraSchede(const QString& giorni, const QString& professionista, const QDate& primo,
+                      const QDate& ultimo, const QString& didascalia, bool saltaSenzaBase);
+    bool VerificaEsistenzaRecordAgeRig(const QString& idScheda, const QString& ora,
+                                       const QString& codiceStanza);
+    // Adds a slot to an existing sheet within the standard hours, committed retaining.
+    bool InserisciRecordAgeRig(const QString& idScheda, const QString& ora,
+                               const QString& codiceStanza, const QString& colore);
+    // Numbers the slots of one sheet (or of every sheet of the dates) 1, 2, 3 ... by hour and
+    // room. False with `messaggio` when there is no sheet or some slot could not be numbered
+    // (the others keep their new numbers).
+    bool RinumeraAppuntamenti(const QString& idScheda, QString& messaggio, const QDate& primo,
+                              const QDate& ultimo);
+    // History of one change of a slot: RiversaRecordInStorico before the change copies the slot
+    // (kind 0 new, 1 edit, 2 delete, 3 change of hour) and gives the history ID;
+    // AggiornaRecordInStorico after it, with the slot's key as it is then, records what changed.
+    bool RiversaRecordInStorico(const QString& idScheda, const QString& ora,
+                                const QString& codiceStanza, quint8 operazione,
+                                QString& idStorico);
+    bool AggiornaRecordInStorico(const QString& idScheda, const QString& ora,
+                                 const QString& codiceStanza, quint8 operazione,
+                                 const QString& idStorico);
+
+    // -----------------------------------------------------------------------------------------
     // Documents of the five series: 0 invoices, 1 pre-invoices (quotes), 2 and 3 invoices of
     // lines 2 and 3, 4 invoices in a professional's name. Each family is one implementation in
     // the document engine (documents/engine, which defines these members; whoever calls them

@@ -6,6 +6,7 @@
 #include "core/locks/blocco_riga.h"
 #include "core/locks/qor_db_utility.h"
 #include "core/locks/record_locker.h"
+#include "core/text/data_sql.h"
 #include "core/text/layout_testo.h"
 #include "platform/ui/prompts.h"
 
@@ -140,14 +141,9 @@ bool TDataModuleKestrumF::CheckLockAgeRig(const QString& idScheda, const QString
     QString oraTesto;
     if (blocca) {
         QTime t;
-        for (const char* formato : {"H:m", "H:m:s", "H.m", "H.m.s"}) {
-            t = QTime::fromString(ora.trimmed(), QLatin1String(formato));
-            if (t.isValid())
-                break;
-        }
-        if (!t.isValid())
+        if (!LeggiOra(ora, t))
             throw db::Error(QStringLiteral("'") + ora + QStringLiteral("' non è un'ora valida"));
-        oraTesto = t.toString(QStringLiteral("hh:mm"));
+        oraTesto = TestoOraDiario(t);
     }
     if (!lockAgeRig_) {
         if (!blocca)
@@ -178,18 +174,17 @@ bool TDataModuleKestrumF::CheckLockAgeRig(const QString& idScheda, const QString
 // ---------------------------------------------------------------------------------------------
 // New codes
 
-void TDataModuleKestrumF::NuovoCodice(const QString& tabella, int larghezzaIniziale,
-                                      QString& codice)
+namespace {
+
+// The code after the highest one of the table in `database`, as wide as the highest code (or
+// `larghezzaIniziale` when the table is empty) and filled with zeros; empty, after an error
+// box, when the highest code is no whole number.
+QString CodiceSeguenteIn(db::Database& database, const QString& tabella, int larghezzaIniziale)
 {
-    codice = QStringLiteral("1");
+    QString codice = QStringLiteral("1");
     int larghezza = larghezzaIniziale;
-    TTabXForm* ctx = Contesto();
-    if (!ctx) {
-        codice.clear();
-        return;
-    }
-    auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
-    db::Query q(ctx->IBDatabase1, *t);
+    auto t = AvviaTransazioneNowait(database);
+    db::Query q(database, *t);
     q.setSql(QStringLiteral("SELECT MAX(CODICE) AS MAX_CODICE FROM ") + tabella);
     q.open();
     const QString massimo = q.eof() ? QString() : q.field(QStringLiteral("MAX_CODICE")).asString();
@@ -201,8 +196,7 @@ void TDataModuleKestrumF::NuovoCodice(const QString& tabella, int larghezzaInizi
         const qlonglong n = massimo.toLongLong(&ok);
         if (!ok || n < 0) {
             ui::prompts().error(QStringLiteral("Problemi nell'autoincremento codice"));
-            codice.clear();
-            return;
+            return {};
         }
         codice = QString::number(n + 1);
     }
@@ -210,11 +204,29 @@ void TDataModuleKestrumF::NuovoCodice(const QString& tabella, int larghezzaInizi
     // code that already exists.
     codice = AllineaADestra(codice, std::max<int>(larghezza, codice.size()));
     codice.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return codice;
+}
+
+} // namespace
+
+void TDataModuleKestrumF::NuovoCodice(const QString& tabella, int larghezzaIniziale,
+                                      QString& codice)
+{
+    TTabXForm* ctx = Contesto();
+    codice = ctx ? CodiceSeguenteIn(ctx->IBDatabase1, tabella, larghezzaIniziale) : QString();
 }
 
 void TDataModuleKestrumF::NuovoCodiceCliente(QString& codice)
 {
     NuovoCodice(QStringLiteral("CLIENTI"), 7, codice);
+}
+
+void TDataModuleKestrumF::NuovoCodiceClienteDittaAlt(QString& codice)
+{
+    TTabXForm* ctx = Contesto();
+    codice = ctx && ctx->IBDatabase2.connected()
+                 ? CodiceSeguenteIn(ctx->IBDatabase2, QStringLiteral("CLIENTI"), 7)
+                 : QString();
 }
 
 void TDataModuleKestrumF::NuovoCodicePersone(QString& codice)

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -36,7 +38,8 @@ bool chiediServerConDialogo(QObject* owner, QString& server, QString& disco)
     return true;
 }
 
-// The progress window of a job that cannot be cancelled: one centred line, no bar.
+// The progress window of a job that cannot be cancelled: one centred line, a title above it
+// and a bar for the jobs that tell how far they have gone.
 class AvanzamentoInfoElab : public ui::Progress
 {
 public:
@@ -52,11 +55,29 @@ public:
     void setText(const QString& testo) override
     {
         info_.Label2->setText(testo);
+        ridisegna();
+    }
+
+    void setTitle(const QString& titolo) override
+    {
+        info_.Label1->setText(titolo);
+        ridisegna();
+    }
+
+    void setPosition(int percento) override
+    {
+        info_.BarraProgresso->show();
+        info_.BarraProgresso->setValue(std::clamp(percento, 0, 100));
+        ridisegna();
+    }
+
+private:
+    void ridisegna()
+    {
         info_.repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-private:
     TInfoElabForm info_;
 };
 

@@ -16,6 +16,10 @@ public:
     virtual ~Progress() = default;
     // What is being done now, shown at once (pending paint events run).
     virtual void setText(const QString& text) = 0;
+    // The job's name, on the line above the text.
+    virtual void setTitle(const QString&) {}
+    // How far the job has gone, 0 to 100, on a bar shown from the first call.
+    virtual void setPosition(int) {}
 };
 
 using ProgressMaker = std::function<std::unique_ptr<Progress>()>;
