@@ -768,4 +768,9 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
     QTimer::singleShot(0, [&] { Tasto(g.DialogoRicerca()->EditStringa, Qt::Key_Escape); });
     g.RicercaSuCampoCorrente();
     EXPECT_EQ(g.Modello()->rowCount(), 3);
+    // The print runs a statement: rows held in memory have none to hand the print library.
+    g.StampaGriglia();
+    EXPECT_EQ(prompts->texts(Kind::Warning),
+              QStringList{"Funzionalità non disponibile per questo tipo di vista"});
 }
+
