@@ -1,5 +1,8 @@
 #include "services/gest_pres_form.h"
 
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
 
@@ -7,11 +10,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,19 +38,19 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     riga->addWidget(Principale_Clienti_EditRicerca);
     sinistra->addLayout(riga);
 
-    Principale_Clienti_Grid = new QTableWidget(0, 2, this);
-    Principale_Clienti_Grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Codice"), QStringLiteral("Rag. Soc.")});
-    Principale_Clienti_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Principale_Clienti_Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
-    Principale_Clienti_Grid->verticalHeader()->hide();
-    Principale_Clienti_Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The card's own popup item first; the grid appends its commands after a separator.
+    auto* menuClienti = new QMenu(this);
     Principale_Clienti_ManutenzioneRichiami =
-        new QAction(QStringLiteral("Manutenzione richiami"), this);
+        menuClienti->addAction(QStringLiteral("Manutenzione richiami"));
     Principale_Eseguito_NuovoRichiamo = new QAction(QStringLiteral("Nuovo richiamo"), this);
-    Principale_Clienti_Grid->addAction(Principale_Clienti_ManutenzioneRichiami);
+    Principale_Clienti_Grid = new core::TQorGrid(this, menuClienti);
+    Principale_Clienti_Grid->setObjectName(QStringLiteral("Principale_Clienti_Grid"));
+    Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
+                                                                 QStringLiteral("Codice"));
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
+                                                                 QStringLiteral("Rag. Soc."));
     sinistra->addWidget(Principale_Clienti_Grid, 1);
 
     auto* rigaAgenda = new QHBoxLayout;
@@ -83,15 +87,23 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     principale->addLayout(sinistra, 0);
     principale->addLayout(destra, 1);
 
-    // The list is reloaded 200 ms after the last change of the search text.
+    // The list is closed while the user types and reopened 200 ms after the last change.
     Principale_Clienti_RicercaTimer = new QTimer(this);
     Principale_Clienti_RicercaTimer->setSingleShot(true);
     Principale_Clienti_RicercaTimer->setInterval(200);
     connect(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
-        Principale_Clienti_Grid->setRowCount(0);
+        Principale_Clienti_RicercaTimer->stop();
+        if (core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
+            try {
+                ds->close();
+            } catch (const db::Error& e) {
+                ui::prompts().error(e.text());
+            }
+        }
         Principale_Clienti_RicercaTimer->start();
     });
-    connect(Principale_Clienti_RicercaTimer, &QTimer::timeout, this, &TGestPresForm::CaricaClienti);
+    connect(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
+            &TGestPresForm::CaricaClienti);
     connect(Principale_Clienti_ButtonRicerca, &QPushButton::clicked, this,
             [this] { Principale_Clienti_EditRicerca->setFocus(); });
     connect(Principale_ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
@@ -111,38 +123,76 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     }
     (scelta == 1 ? Principale_Clienti_RadioQR : Principale_Clienti_RadioImage)->setChecked(true);
 
+    // The patient list: the data module's query through the shared grid, which restores the
+    // user's look and order at each opening and keeps them when the list closes.
+    core::TDataSetQuery* clienti = DataModule() ? DataModule()->QueryClienti() : nullptr;
+    if (clienti && c) {
+        core::TQorGrid* g = Principale_Clienti_Grid;
+        g->CodiceProgetto = DataModule()->CodiceProgetto;
+        g->setSituazione(kSituazioneGrigliaClienti);
+        g->Utente = c->GetNumUser();
+        g->NomeTabella = QStringLiteral("CLIENTI");
+        clienti->BeforeOpen = [this](core::TDataSet&) {
+            if (ricercaGriglia_)
+                return;
+            DataModule()->PreparaQueryClienti(Principale_Clienti_EditRicerca->text());
+            Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
+            Principale_Clienti_Grid->CaricaAspetto();
+        };
+        clienti->BeforeClose = [this](core::TDataSet& d) {
+            if (!ricercaGriglia_ && d.isOpen() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
+                Principale_Clienti_Grid->SalvaAspetto();
+        };
+        g->setSorgenteDati(clienti);
+        g->TabellaPiccola = true;
+        g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+        g->Ditta = c->Ditta;
+        g->AbilitaRicercaCampoCorrente = true;
+        g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
+        g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+    }
     CaricaClienti();
     Inizializzazione();
+}
+
+TGestPresForm::~TGestPresForm()
+{
+    ScollegaClienti();
 }
 
 void TGestPresForm::CaricaClienti()
 {
     Principale_Clienti_RicercaTimer->stop();
-    TTabXForm* c = Contesto();
-    if (!c || !c->IBDatabase1.connected())
+    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds)
         return;
     const QString prima = CodiceClienteCorrente();
-    Principale_Clienti_Grid->setRowCount(0);
     try {
-        const QVector<TRigaCliente> righe =
-            DataModule()->ElencoClienti(Principale_Clienti_EditRicerca->text());
-        Principale_Clienti_Grid->setRowCount(static_cast<int>(righe.size()));
-        for (int r = 0; r < righe.size(); ++r) {
-            Principale_Clienti_Grid->setItem(r, 0, new QTableWidgetItem(righe[r].Codice));
-            Principale_Clienti_Grid->setItem(r, 1, new QTableWidgetItem(righe[r].RagSoc));
-        }
+        ds->close();
+        ds->open();
     } catch (const db::Error& e) {
         ui::prompts().error(e.text());
+        return;
     }
-    if (!PosizionaCliente(prima) && Principale_Clienti_Grid->rowCount() > 0)
-        Principale_Clienti_Grid->selectRow(0);
+    PosizionaCliente(prima);
 }
 
 bool TGestPresForm::PosizionaCliente(const QString& codice)
 {
-    for (int r = 0; r < Principale_Clienti_Grid->rowCount(); ++r) {
-        if (Principale_Clienti_Grid->item(r, 0)->text() == codice) {
+    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds || !ds->isOpen() || codice.isEmpty())
+        return false;
+    const int campo = ds->fieldIndex(QStringLiteral("CODICE"));
+    if (campo < 0)
+        return false;
+    // The rows are read as far as the patient, in batches.
+    for (int r = 0; r < ds->recordCount() || ds->canFetchMore(); ++r) {
+        if (r >= ds->recordCount() && ds->fetchMore(1000) == 0)
+            break;
+        if (ds->valore(r, campo).toString() == codice) {
             Principale_Clienti_Grid->selectRow(r);
+            Principale_Clienti_Grid->scrollTo(Principale_Clienti_Grid->currentIndex(),
+                                              QAbstractItemView::PositionAtCenter);
             return true;
         }
     }
@@ -151,9 +201,19 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
 
 QString TGestPresForm::CodiceClienteCorrente() const
 {
-    const int r = Principale_Clienti_Grid->currentRow();
-    return r >= 0 && Principale_Clienti_Grid->item(r, 0) ? Principale_Clienti_Grid->item(r, 0)->text()
-                                                         : QString();
+    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds || !ds->isOpen() || ds->eof())
+        return {};
+    return ds->value(QStringLiteral("CODICE")).toString();
+}
+
+void TGestPresForm::keyPressEvent(QKeyEvent* e)
+{
+    // F5, F6, F8 and F9 reach the list's commands while the list has the focus.
+    if (Principale_Clienti_Grid->hasFocus() && e->modifiers() == Qt::NoModifier &&
+        Principale_Clienti_Grid->TastoFunzione(e->key()))
+        return;
+    TFinestraModulo::keyPressEvent(e);
 }
 
 void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
@@ -174,8 +234,28 @@ bool TGestPresForm::PuoChiudere()
     return true;
 }
 
+void TGestPresForm::ScollegaClienti()
+{
+    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds)
+        return;
+    if (ds->isOpen()) {
+        try {
+            ds->close(); // keeps the list's look
+        } catch (const db::Error& e) {
+            ui::prompts().error(e.text());
+        }
+    }
+    // The query belongs to the data module, which may outlive this window (a lent module, or
+    // the call's objects freed after the window): it keeps none of the window's handlers.
+    Principale_Clienti_Grid->Scollega();
+    ds->BeforeOpen = nullptr;
+    ds->BeforeClose = nullptr;
+}
+
 void TGestPresForm::AllaChiusura()
 {
+    ScollegaClienti();
     TTabXForm* c = Contesto();
     if (c && c->IBDatabase1.connected()) {
         c->SettaValoreTabX(QStringLiteral("GestPres_RadioImage"),

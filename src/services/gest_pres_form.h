@@ -8,8 +8,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QTimer;
+
+namespace core {
+class TQorGrid;
+}
 
 namespace services {
 
@@ -21,6 +24,7 @@ class TGestPresForm : public TFinestraModulo
 
 public:
     TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
+    ~TGestPresForm() override;
 
     bool ModalitaCliente = false;
     // Modes of the services panel and of the instalments page: 0 browse, 1 insert, 2 edit.
@@ -29,7 +33,7 @@ public:
 
     QLineEdit* Principale_Clienti_EditRicerca;
     QPushButton* Principale_Clienti_ButtonRicerca;
-    QTableWidget* Principale_Clienti_Grid;
+    core::TQorGrid* Principale_Clienti_Grid;
     QTimer* Principale_Clienti_RicercaTimer;
     QFrame* Principale_PanelAgenda;
     QPushButton* Principale_ButtonAgenda;
@@ -40,10 +44,14 @@ public:
     QAction* Principale_Clienti_ManutenzioneRichiami; // "Manutenzione richiami"
     QAction* Principale_Eseguito_NuovoRichiamo;       // "Nuovo richiamo"
 
-    // Reloads the patient list (search text applied).
+    // The patient list's situation code within the module (its look, order and search
+    // dialog are kept under it).
+    static constexpr int kSituazioneGrigliaClienti = 2;
+
+    // Reopens the patient list (search text applied) and stands on the same patient.
     void CaricaClienti();
-    // Makes current the patient whose CODICE equals `codice`; the list stays where it is when
-    // none does.
+    // Makes current the patient whose CODICE equals `codice`, reading the list as far as that
+    // row; the list stays where it is when none does.
     bool PosizionaCliente(const QString& codice);
     QString CodiceClienteCorrente() const;
     // The colour of the panel behind the "Agenda" button (a Windows colour value).
@@ -51,7 +59,14 @@ public:
 
 protected:
     bool PuoChiudere() override;
+    void keyPressEvent(QKeyEvent* e) override;
     void AllaChiusura() override;
+
+private:
+    // Closes the list (keeping its look) and gives the data module's query back without the
+    // window's handlers.
+    void ScollegaClienti();
+    bool ricercaGriglia_ = false;
 };
 
 } // namespace services

@@ -1,6 +1,8 @@
 #include "api/velmo_api.h"
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_velmo.h"
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
 #include "platform/os/library.h"
 #include "platform/ui/geometry.h"
 #include "services/gest_pres_form.h"
@@ -11,7 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
@@ -29,8 +34,7 @@ using EntrataCliente = VelmoEntrataClienteFn;
 // An object the library made, seen as its class. The library has its own copy of every class
 // (and of its meta-object), so qobject_cast cannot tell; the class name can, and both copies
 // are built from the same sources.
-template <typename T>
-T* DellaLibreria(QObject* o)
+template <typename T> T* DellaLibreria(QObject* o)
 {
     return o && o->inherits(T::staticMetaObject.className()) ? static_cast<T*>(o) : nullptr;
 }
@@ -64,8 +68,7 @@ protected:
         ditta.creaArchivio();
         ditta.collegaArchivio();
     }
-    template <typename T>
-    T entrata(const char* nome)
+    template <typename T> T entrata(const char* nome)
     {
         auto f = reinterpret_cast<T>(libreria.function(nome));
         EXPECT_NE(f, nullptr) << nome;
@@ -190,6 +193,74 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
     }
 }
 
+// The patient list is the shared grid over the data module's query: the user's stored look
+// and order at opening, the search box closing the list while typing and reopening it after
+// the pause, the look kept when the card closes.
+TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
+{
+    ImpostaArchivio();
+    {
+        auto a = test::attachArchive(archivio);
+        a->executeImmediate("DELETE FROM STOASP1 WHERE CODICEPROGETTO=522 AND CODICEUTENTE=1");
+        a->executeImmediate(
+            "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO, "
+            "LARGHEZZA, POSIZIONE, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
+            "VALUES (522, 2, 1, 'RAGSOC', 230, 0, 'Paziente', 2, 1, 0, 'CLIENTI.RAGSOC')");
+        a->executeImmediate(
+            "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO, "
+            "LARGHEZZA, POSIZIONE, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
+            "VALUES (522, 2, 1, 'CODICE', 90, 1, 'Codice', NULL, 1, 0, 'CLIENTI.CODICE')");
+    }
+    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    ASSERT_NE(f, nullptr);
+    core::TQorGrid* g = f->Principale_Clienti_Grid;
+    core::TDataSet* ds = g->SorgenteDati();
+    ASSERT_NE(ds, nullptr);
+    ASSERT_TRUE(ds->isOpen());
+    auto righe = [&] {
+        QStringList r;
+        for (int i = 0; i < g->model()->rowCount(); ++i)
+            r << g->model()->index(i, ds->fieldIndex("CODICE")).data().toString();
+        return r;
+    };
+    // The stored look: the name first, titled as the user left it, sorted by name descending.
+    EXPECT_EQ(g->horizontalHeader()->logicalIndex(0), ds->fieldIndex("RAGSOC"));
+    EXPECT_EQ(g->model()->headerData(ds->fieldIndex("RAGSOC"), Qt::Horizontal).toString(),
+              "Paziente");
+    EXPECT_EQ(g->columnWidth(ds->fieldIndex("RAGSOC")), 230);
+    EXPECT_EQ(righe(), (QStringList{"0000001", "0000003", "0000002"}));
+
+    auto attendiApertura = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (!ds->isOpen() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    f->Principale_Clienti_EditRicerca->setText("d'ang");
+    EXPECT_FALSE(ds->isOpen()); // empty while the user types
+    attendiApertura();
+    EXPECT_EQ(righe(), QStringList{"0000003"});
+    EXPECT_EQ(f->CodiceClienteCorrente(), "0000003");
+    f->Principale_Clienti_EditRicerca->clear();
+    attendiApertura();
+    EXPECT_EQ(righe().size(), 3);
+
+    g->setColumnWidth(ds->fieldIndex("CODICE"), 120);
+    EXPECT_TRUE(f->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(oggettiDellaChiamata(), 0);
+    auto a = test::attachArchive(archivio);
+    EXPECT_EQ(test::scalar(*a, "SELECT LARGHEZZA FROM STOASP1 WHERE CODICEPROGETTO=522 AND "
+                               "CODICESITUAZIONE=2 AND CODICEUTENTE=1 AND NOMECAMPO='CODICE'"),
+              "120");
+    EXPECT_EQ(test::scalar(*a, "SELECT ORDINAMENTO FROM STOASP1 WHERE CODICEPROGETTO=522 AND "
+                               "CODICESITUAZIONE=2 AND CODICEUTENTE=1 AND NOMECAMPO='RAGSOC'"),
+              "2");
+    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+}
+
 TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
 {
     ImpostaArchivio();
@@ -201,7 +272,7 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     f->ModoEseguito = 2;
     EXPECT_FALSE(f->close());
     EXPECT_EQ(prompts.testi(), QStringList{"Memorizzare o annullare le modifiche in corso "
-                                            "prima di chiudere la finestra"});
+                                           "prima di chiudere la finestra"});
     f->ModoEseguito = 0;
     f->Principale_Clienti_RadioQR->setChecked(true);
     EXPECT_TRUE(f->close());

@@ -1,6 +1,7 @@
 #include "core/datamodules/data_module_velmo.h"
 
 #include "core/datamodules/parametri_ditta.h"
+#include "core/datasets/data_set.h"
 #include "core/files/file_utils.h"
 #include "core/locks/blocco_riga.h"
 #include "core/locks/qor_db_utility.h"
@@ -132,28 +133,32 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
     return ctx->IBDatabase5.connected();
 }
 
-QVector<TRigaCliente> TDataModuleVelmo::ElencoClienti(const QString& ricerca) const
+TDataSetQuery* TDataModuleVelmo::QueryClienti()
 {
-    QVector<TRigaCliente> righe;
     TTabXForm* ctx = Contesto();
-    if (!ctx || !ctx->IBDatabase1.connected())
-        return righe;
-    db::Transaction t(ctx->IBDatabase1, OpzioniSoloLettura());
-    db::Query q(ctx->IBDatabase1, t);
-    QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  CODICE, RAGSOC"),
-                    QStringLiteral("FROM"), QStringLiteral("  CLIENTI"),
-                    QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
-    if (!ricerca.isEmpty())
-        sql << QStringLiteral("  AND") << QStringLiteral("  RAGSOC CONTAINING :RICERCA");
-    sql << QStringLiteral("ORDER BY RAGSOC, CODICE");
-    q.setSql(sql);
-    if (!ricerca.isEmpty())
-        q.setString(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
-    for (q.open(); !q.eof(); q.next())
-        righe.push_back({q.field(0).asString(), q.field(1).asString()});
-    q.close();
-    t.commit();
-    return righe;
+    if (!queryClienti_ && ctx && ctx->IBDatabase1.connected())
+        queryClienti_ = std::make_unique<TDataSetQuery>(ctx->IBDatabase1);
+    return queryClienti_.get();
+}
+
+void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca)
+{
+    TDataSetQuery* q = QueryClienti();
+    if (!q)
+        return;
+    q->SQL = QStringList{QStringLiteral("SELECT"),
+                         QStringLiteral("  CLIENTI.CODICE,"),
+                         QStringLiteral("  CLIENTI.RAGSOC"),
+                         QStringLiteral("FROM"),
+                         QStringLiteral("  CLIENTI"),
+                         QStringLiteral("WHERE"),
+                         QStringLiteral("  CLIENTI.CODICE IS NOT NULL")};
+    if (ricerca.isEmpty()) {
+        q->removeParam(QStringLiteral("RICERCA"));
+        return;
+    }
+    q->SQL << QStringLiteral("  AND") << QStringLiteral("  CLIENTI.RAGSOC CONTAINING :RICERCA");
+    q->setParam(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
 }
 
 } // namespace core

@@ -12,13 +12,7 @@
 namespace core {
 
 class TBloccoRiga;
-
-// One patient of the services card's list.
-struct TRigaCliente
-{
-    QString Codice;
-    QString RagSoc;
-};
+class TDataSetQuery;
 
 // The data module every entry function makes right after the context object: the company
 // parameters copied into MemTabX, the main-archive connection, the row locks of performed
@@ -49,12 +43,16 @@ public:
 
     bool CheckCollegamentoContabilita();
 
-    // The services card's patients whose name contains `ricerca` (every patient when it is
-    // empty; a typed apostrophe is looked for as the acute accent it is stored as), by name
-    // and code. Read in a short read-only transaction of its own, so the list shows what the
-    // other operators have committed and holds nothing open. Lets db::Error through; empty
-    // without a main archive.
-    QVector<TRigaCliente> ElencoClienti(const QString& ricerca) const;
+    // The services card's patient list, read on demand as the card's grid scrolls; null
+    // without a main archive. It reads in a read-only read-committed transaction of its own,
+    // started at each opening and ended when the rows are all read or the list closes: every
+    // opening shows what the other operators have committed, and an open list holds back
+    // neither their work nor the archive's garbage collection.
+    TDataSetQuery* QueryClienti();
+    // Its statement: code and name of every patient, or of those whose name contains
+    // `ricerca` (a typed apostrophe is looked for as the acute accent it is stored as). The
+    // order is the grid's, added when the list opens.
+    void PreparaQueryClienti(const QString& ricerca);
 
 private:
     bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
@@ -62,6 +60,7 @@ private:
     std::unique_ptr<TBloccoRiga> lockEseguito_;
     std::unique_ptr<TBloccoRiga> lockGPrestaz_;
     std::unique_ptr<TBloccoRiga> lockRate_;
+    std::unique_ptr<TDataSetQuery> queryClienti_;
 };
 
 // The heap cell holding a data module, handed by the openers to the windows.

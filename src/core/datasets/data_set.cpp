@@ -53,6 +53,8 @@ void TDataSet::fetchAll()
 
 bool TDataSet::setRecNo(int riga)
 {
+    if (riga != cur_)
+        PrimaDiSpostarsi();
     while (riga >= recordCount() && canFetchMore())
         if (fetchMore(std::max(256, riga - recordCount() + 1)) == 0)
             break;
@@ -60,7 +62,7 @@ bool TDataSet::setRecNo(int riga)
         return false;
     if (cur_ != riga) {
         cur_ = riga;
-        emit correnteCambiata(riga);
+        segnalaCorrente();
     }
     return true;
 }
@@ -69,7 +71,7 @@ void TDataSet::first()
 {
     if (!setRecNo(0) && cur_ != -1) {
         cur_ = -1;
-        emit correnteCambiata(-1);
+        segnalaCorrente();
     }
 }
 
@@ -79,8 +81,20 @@ void TDataSet::next()
         return;
     if (!setRecNo(cur_ + 1)) {
         cur_ = recordCount(); // past the last row
-        emit correnteCambiata(cur_);
+        segnalaCorrente();
     }
+}
+
+void TDataSet::AbilitaControlli()
+{
+    if (controlliDisabilitati_ > 0 && --controlliDisabilitati_ == 0)
+        emit correnteCambiata(cur_);
+}
+
+void TDataSet::segnalaCorrente()
+{
+    if (controlliDisabilitati_ == 0)
+        emit correnteCambiata(cur_);
 }
 
 bool TDataSet::eof() const
@@ -99,19 +113,24 @@ void TDataSet::impostaCampi(QVector<TCampo> campi)
     }
 }
 
-void TDataSet::cambiaRighe(const std::function<void()>& cambio)
+void TDataSet::cambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente)
 {
     emit righeInCambio();
     struct Fine
     {
         TDataSet* ds;
+        bool mantieni;
         ~Fine()
         {
-            ds->cur_ = ds->recordCount() > 0 ? 0 : -1;
+            const int n = ds->recordCount();
+            if (!mantieni || ds->cur_ < 0)
+                ds->cur_ = n > 0 ? 0 : -1;
+            else if (ds->cur_ >= n)
+                ds->cur_ = n - 1;
             emit ds->righeCambiate();
-            emit ds->correnteCambiata(ds->cur_);
+            ds->segnalaCorrente();
         }
-    } fine{this};
+    } fine{this, mantieniCorrente};
     cambio();
 }
 
@@ -245,12 +264,17 @@ QVariant TDataSetQuery::valore(int riga, int colonna) const
 }
 
 QVector<TCampo> TDataSetQuery::CampiDi(db::Database& database, db::Transaction& transazione,
-                                        const QStringList& sql)
+                                       const QStringList& sql)
 {
     db::Query q(database, transazione);
     q.setSql(sql);
     q.prepare();
     return CampiDellaQuery(q);
+}
+
+QVector<TCampo> TDataSetQuery::CampiDi(const db::Query& query)
+{
+    return CampiDellaQuery(query);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,8 +361,8 @@ QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali)
         return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case db::FieldType::Numeric:
         if (decimali >= 0)
-            return QString::number(v.toDouble(), 'f', decimali).replace(QLatin1Char('.'),
-                                                                         QLatin1Char(','));
+            return QString::number(v.toDouble(), 'f', decimali)
+                .replace(QLatin1Char('.'), QLatin1Char(','));
         [[fallthrough]];
     case db::FieldType::Float:
     case db::FieldType::Double:

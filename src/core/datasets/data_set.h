@@ -97,12 +97,21 @@ public:
     virtual void Filtra(Filtro accetta) { Q_UNUSED(accetta); }
     virtual bool Filtrato() const { return false; }
 
+    // While disabled (calls nest), moving the current row is not told to the views, which
+    // follow the set again, at its current row, when the last enabling call comes: a routine
+    // that walks the rows does not drag the grid along.
+    void DisabilitaControlli() { ++controlliDisabilitati_; }
+    void AbilitaControlli();
+    bool ControlliDisabilitati() const { return controlliDisabilitati_ > 0; }
+
     // The window's handlers; a grid bound to the set keeps them and calls them first.
     Evento BeforeOpen;
     Evento AfterOpen;
     Evento BeforeClose;
 
 signals:
+    // Rows [prima, ultima] now hold other values (an edit written back).
+    void righeModificate(int prima, int ultima);
     // Around every change that replaces the rows (open, close, sort, filter).
     void righeInCambio();
     void righeCambiate();
@@ -115,13 +124,18 @@ protected:
     virtual void apri() = 0;
     virtual void chiudi() = 0;
     void impostaCampi(QVector<TCampo> campi);
-    // Replaces the rows inside the two notifications; the current row goes to the first.
-    void cambiaRighe(const std::function<void()>& cambio);
+    // Replaces the rows inside the two notifications; the current row goes to the first, or
+    // stays where the change left it (within the rows) with `mantieniCorrente`.
+    void cambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente = false);
+    // Called before the current row moves elsewhere.
+    virtual void PrimaDiSpostarsi() {}
     void segnalaLette(int prima, int ultima);
+    void segnalaCorrente();
     int cur_ = -1;
 
 private:
     bool aperto_ = false;
+    int controlliDisabilitati_ = 0;
     QVector<TCampo> campi_;
     QHash<QString, int> perNome_;
 };
@@ -158,6 +172,8 @@ public:
     // Prepares `sql` (not run) and answers the fields it would give, with their origins.
     static QVector<TCampo> CampiDi(db::Database& database, db::Transaction& transazione,
                                    const QStringList& sql);
+    // The fields of a prepared statement, with their origins.
+    static QVector<TCampo> CampiDi(const db::Query& query);
 
 protected:
     void apri() override;

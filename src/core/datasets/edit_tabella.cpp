@@ -42,6 +42,17 @@ bool uguali(const QVariant& a, const QVariant& b)
     return !a.isNull() && !b.isNull() && a.toString() == b.toString();
 }
 
+// Order of two values of a column: empty first, texts without case.
+int confronta(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    const QPartialOrdering o = QVariant::compare(a, b);
+    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -53,6 +64,16 @@ TDataSetTabella::TDataSetTabella(db::Database& database, const QString& tabella,
 {
 }
 
+TDataSetTabella::~TDataSetTabella()
+{
+    BeforeClose = nullptr;
+    try {
+        cancel();
+        close();
+    } catch (...) {
+    }
+}
+
 db::Transaction& TDataSetTabella::transaction() const
 {
     db::Transaction* t = tr_ ? tr_ : db_->defaultTransaction();
@@ -61,17 +82,17 @@ db::Transaction& TDataSetTabella::transaction() const
     return *t;
 }
 
-void TDataSetTabella::open()
+void TDataSetTabella::apri()
 {
-    close();
+    righe_.clear();
+    vista_.clear();
     db::Transaction& tr = transaction();
     verificaTabella(*db_, tr, tabella_);
     db::Query q(*db_, tr);
     q.setSql(
         QStringList{QStringLiteral("SELECT * FROM ") + tabella_, QStringLiteral("ORDER BY 1")});
     q.open();
-    for (int i = 0; i < q.fieldCount(); ++i)
-        campi_ << q.fieldName(i);
+    impostaCampi(TDataSetQuery::CampiDi(q));
     for (; !q.eof(); q.next()) {
         std::vector<QVariant> r;
         for (int i = 0; i < q.fieldCount(); ++i)
@@ -79,30 +100,46 @@ void TDataSetTabella::open()
         righe_.push_back(std::move(r));
     }
     q.close();
+    Rifai();
     stato_ = Stato::Consultazione;
-    cur_ = righe_.empty() ? -1 : 0;
 }
 
-void TDataSetTabella::close()
+void TDataSetTabella::chiudi()
 {
-    campi_.clear();
     righe_.clear();
+    vista_.clear();
     buffer_.clear();
     cambiati_.clear();
-    cur_ = -1;
     stato_ = Stato::Chiuso;
+}
+
+void TDataSetTabella::Rifai()
+{
+    vista_.clear();
+    for (size_t r = 0; r < righe_.size(); ++r)
+        if (!filtro_ || filtro_(righe_[r]))
+            vista_.push_back(static_cast<int>(r));
+}
+
+QVariant TDataSetTabella::valore(int riga, int colonna) const
+{
+    if (riga < 0 || riga >= recordCount() || colonna < 0 || colonna >= fieldCount())
+        return {};
+    return righe_[static_cast<size_t>(vista_[static_cast<size_t>(riga)])]
+                 [static_cast<size_t>(colonna)];
 }
 
 void TDataSetTabella::first()
 {
     moveBy(0);
-    cur_ = righe_.empty() ? -1 : 0;
+    TDataSet::first();
 }
 
 void TDataSetTabella::last()
 {
     moveBy(0);
-    cur_ = recordCount() - 1;
+    if (recordCount() > 0)
+        setRecNo(recordCount() - 1);
 }
 
 void TDataSetTabella::next()
@@ -112,12 +149,12 @@ void TDataSetTabella::next()
 
 QVariant TDataSetTabella::bookmark() const
 {
-    return eof() ? QVariant() : righe_[cur_].at(0);
+    return eof() ? QVariant() : valore(cur_, 0);
 }
 
 bool TDataSetTabella::gotoBookmark(const QVariant& segnalibro)
 {
-    return !segnalibro.isNull() && !campi_.isEmpty() && locate(campi_.first(), segnalibro);
+    return !segnalibro.isNull() && fieldCount() > 0 && locate(fieldName(0), segnalibro);
 }
 
 bool TDataSetTabella::locate(const QString& campo, const QVariant& valore)
@@ -127,28 +164,17 @@ bool TDataSetTabella::locate(const QString& campo, const QVariant& valore)
         return false;
     moveBy(0);
     for (int r = 0; r < recordCount(); ++r) {
-        if (uguali(righe_[r][i], valore)) {
-            cur_ = r;
-            return true;
-        }
+        if (uguali(this->valore(r, i), valore))
+            return setRecNo(r);
     }
     return false;
-}
-
-int TDataSetTabella::fieldIndex(const QString& nome) const
-{
-    for (int i = 0; i < campi_.size(); ++i) {
-        if (campi_[i].compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 QVariant TDataSetTabella::value(int i) const
 {
     if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
-        return buffer_.at(i);
-    return eof() ? QVariant() : righe_[cur_].at(i);
+        return buffer_.at(static_cast<size_t>(i));
+    return eof() ? QVariant() : valore(cur_, i);
 }
 
 QVariant TDataSetTabella::value(const QString& nome) const
@@ -171,8 +197,8 @@ void TDataSetTabella::setValue(int i, const QVariant& v)
 {
     if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
         throw db::Error(QStringLiteral("La tabella non è in modifica"));
-    buffer_.at(i) = v;
-    cambiati_.at(i) = true;
+    buffer_.at(static_cast<size_t>(i)) = v;
+    cambiati_.at(static_cast<size_t>(i)) = true;
 }
 
 bool TDataSetTabella::edit()
@@ -183,8 +209,8 @@ bool TDataSetTabella::edit()
         return false;
     if (beforeEdit && !beforeEdit(*this))
         return false;
-    buffer_ = righe_[cur_];
-    cambiati_.assign(campi_.size(), false);
+    buffer_ = Corrente();
+    cambiati_.assign(static_cast<size_t>(fieldCount()), false);
     stato_ = Stato::Modifica;
     return true;
 }
@@ -192,8 +218,8 @@ bool TDataSetTabella::edit()
 void TDataSetTabella::append()
 {
     moveBy(0);
-    buffer_.assign(campi_.size(), QVariant());
-    cambiati_.assign(campi_.size(), false);
+    buffer_.assign(static_cast<size_t>(fieldCount()), QVariant());
+    cambiati_.assign(static_cast<size_t>(fieldCount()), false);
     stato_ = Stato::Inserimento;
 }
 
@@ -203,9 +229,9 @@ void TDataSetTabella::post()
         return;
     db::Query q(*db_, transaction());
     QStringList nomi, valori;
-    for (int i = 0; i < campi_.size(); ++i) {
-        if (cambiati_[i]) {
-            nomi << colonna(campi_[i]);
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (cambiati_[static_cast<size_t>(i)]) {
+            nomi << colonna(fieldName(i));
             valori << QStringLiteral(":V%1").arg(i);
         }
     }
@@ -215,9 +241,9 @@ void TDataSetTabella::post()
             for (int k = 0; k < nomi.size(); ++k)
                 sql << nomi[k] + QLatin1Char('=') + valori[k] +
                            (k + 1 < nomi.size() ? QStringLiteral(",") : QString());
-            sql << QStringLiteral("WHERE ") + colonna(campi_[0]) + QStringLiteral("=:CHIAVE");
+            sql << QStringLiteral("WHERE ") + colonna(fieldName(0)) + QStringLiteral("=:CHIAVE");
             q.setSql(sql);
-            q.setValue(QStringLiteral("CHIAVE"), righe_[cur_][0]);
+            q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
         }
     } else if (nomi.isEmpty()) {
         q.setSql(QStringLiteral("INSERT INTO ") + tabella_ + QStringLiteral(" DEFAULT VALUES"));
@@ -228,21 +254,27 @@ void TDataSetTabella::post()
             QStringLiteral("VALUES (") + valori.join(QLatin1Char(',')) + QStringLiteral(")")});
     }
     if (!q.sql().isEmpty()) {
-        for (int i = 0; i < campi_.size(); ++i) {
-            if (cambiati_[i])
-                q.setValue(QStringLiteral("V%1").arg(i), buffer_[i]);
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (cambiati_[static_cast<size_t>(i)])
+                q.setValue(QStringLiteral("V%1").arg(i), buffer_[static_cast<size_t>(i)]);
         }
         q.execute();
     }
-    if (stato_ == Stato::Modifica) {
-        righe_[cur_] = buffer_;
+    const Stato era = stato_;
+    stato_ = Stato::Consultazione;
+    if (era == Stato::Modifica) {
+        Corrente() = std::move(buffer_);
+        emit righeModificate(cur_, cur_);
     } else {
-        righe_.push_back(buffer_);
+        // The new row shows at the end until the next reading puts it in its place.
+        righe_.push_back(std::move(buffer_));
+        vista_.push_back(static_cast<int>(righe_.size()) - 1);
+        segnalaLette(recordCount() - 1, recordCount() - 1);
         cur_ = recordCount() - 1;
+        segnalaCorrente();
     }
     buffer_.clear();
     cambiati_.clear();
-    stato_ = Stato::Consultazione;
 }
 
 void TDataSetTabella::cancel()
@@ -257,8 +289,15 @@ void TDataSetTabella::cancel()
 void TDataSetTabella::moveBy(int n)
 {
     post();
-    if (n != 0 && !righe_.empty())
-        cur_ = std::clamp(cur_ + n, 0, recordCount());
+    if (n != 0 && recordCount() > 0) {
+        const int riga = std::clamp(cur_ + n, 0, recordCount());
+        if (riga < recordCount())
+            setRecNo(riga);
+        else if (cur_ != riga) {
+            cur_ = riga; // past the last row
+            segnalaCorrente();
+        }
+    }
 }
 
 void TDataSetTabella::remove()
@@ -267,16 +306,53 @@ void TDataSetTabella::remove()
     if (eof())
         throw db::Error(QStringLiteral("Nessun record da cancellare"));
     db::Query q(*db_, transaction());
-    q.setSql(
-        QStringList{QStringLiteral("DELETE FROM ") + tabella_,
-                    QStringLiteral("WHERE ") + colonna(campi_[0]) + QStringLiteral("=:CHIAVE")});
-    q.setValue(QStringLiteral("CHIAVE"), righe_[cur_][0]);
+    q.setSql(QStringList{QStringLiteral("DELETE FROM ") + tabella_,
+                         QStringLiteral("WHERE ") + colonna(fieldName(0)) +
+                             QStringLiteral("=:CHIAVE")});
+    q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
     q.execute();
     if (q.rowsAffected() == 0)
         throw db::Error(QStringLiteral("Record non trovato"));
-    righe_.erase(righe_.begin() + cur_);
-    if (cur_ >= recordCount())
-        cur_ = recordCount() - 1;
+    cambiaRighe(
+        [&] {
+            righe_.erase(righe_.begin() + vista_[static_cast<size_t>(cur_)]);
+            Rifai();
+        },
+        true);
+}
+
+void TDataSetTabella::Ordina(const QStringList& campi, bool discendente)
+{
+    if (!isOpen())
+        return;
+    moveBy(0);
+    std::vector<int> indici;
+    for (const QString& c : campi)
+        if (const int i = fieldIndex(c); i >= 0)
+            indici.push_back(i);
+    cambiaRighe([&] {
+        std::stable_sort(righe_.begin(), righe_.end(),
+                         [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+                             for (int i : indici) {
+                                 const int c = confronta(a[static_cast<size_t>(i)],
+                                                         b[static_cast<size_t>(i)]);
+                                 if (c != 0)
+                                     return discendente ? c > 0 : c < 0;
+                             }
+                             return false;
+                         });
+        Rifai();
+    });
+}
+
+void TDataSetTabella::Filtra(Filtro accetta)
+{
+    if (isOpen())
+        moveBy(0);
+    cambiaRighe([&] {
+        filtro_ = std::move(accetta);
+        Rifai();
+    });
 }
 
 void TStatoSalva::Imposta(int tag, const QString& immagine)
@@ -393,8 +469,8 @@ void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& v
 {
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     db::Transaction& t = ds.transaction();
-    verificaTabella(ds.database(), t, tabella);
-    db::Query q(ds.database(), t);
+    verificaTabella(ds.Archivio(), t, tabella);
+    db::Query q(ds.Archivio(), t);
     q.setSql(QStringLiteral("SELECT MAX(") + colonna(ds.fieldName(0)) + QStringLiteral(") FROM ") +
              tabella);
     q.open();
@@ -407,7 +483,7 @@ void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, 
                                      TStatoSalva& stato, const QString& nomeGeneratore)
 {
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
         ds.append();
         ds.setValue(0, n);
@@ -422,11 +498,11 @@ void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool
 {
     valido = false;
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.database(), 1);
+    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
     db::Transaction& t = ds.transaction();
-    verificaTabella(ds.database(), t, tabella);
+    verificaTabella(ds.Archivio(), t, tabella);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        db::Query q(ds.database(), t);
+        db::Query q(ds.Archivio(), t);
         q.setSql(QStringList{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral("(") +
                                  colonna(ds.fieldName(0)) + QStringLiteral(")"),
                              QStringLiteral("VALUES (:N)")});
@@ -485,8 +561,8 @@ void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, 
     try {
         AggiornaTabella(ds, segnalibro, valido);
         db::Transaction& t = ds.transaction();
-        verificaTabella(ds.database(), t, tabella);
-        db::Query q(ds.database(), t);
+        verificaTabella(ds.Archivio(), t, tabella);
+        db::Query q(ds.Archivio(), t);
         q.setSql(QStringLiteral("DELETE FROM ") + tabella);
         q.execute();
         ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
@@ -499,7 +575,7 @@ void TTabXForm::Chiudi(TDataSetTabella& ds, TStatoSalva& stato)
 {
     if (stato.Tag() != 1 || ui::prompts().yesNo(QStringLiteral("Salvare le modifiche apportate?")))
         return;
-    db::Transaction* t = ds.database().defaultTransaction();
+    db::Transaction* t = ds.Archivio().defaultTransaction();
     if (t && t->active()) {
         ds.cancel();
         riavvia(*t);
@@ -518,7 +594,7 @@ void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibr
             verde(*this, stato);
         } else {
             ds.cancel();
-            if (db::Transaction* t = ds.database().defaultTransaction())
+            if (db::Transaction* t = ds.Archivio().defaultTransaction())
                 riavvia(*t);
         }
     }
@@ -529,12 +605,12 @@ bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TStatoSalva& stato,
                                         const QString& tabella)
 {
     try {
-        db::Transaction* t = ds.database().defaultTransaction();
+        db::Transaction* t = ds.Archivio().defaultTransaction();
         if (!t)
             throw db::Error(QStringLiteral("Nessuna transazione"));
-        verificaTabella(ds.database(), *t, tabella);
+        verificaTabella(ds.Archivio(), *t, tabella);
         const QString k = colonna(ds.fieldName(0));
-        db::Query q(ds.database(), *t);
+        db::Query q(ds.Archivio(), *t);
         q.setSql(QStringList{QStringLiteral("UPDATE ") + tabella,
                              QStringLiteral("SET ") + k + QLatin1Char('=') + k,
                              QStringLiteral("WHERE ") + k + QStringLiteral("=:CHIAVE")});
@@ -564,7 +640,7 @@ bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& 
 {
     try {
         verificaNome(nome);
-        db::Query q(ds.database(), ds.transaction());
+        db::Query q(ds.Archivio(), ds.transaction());
         q.setSql(QStringLiteral("CREATE GENERATOR ") + nome);
         q.execute();
         ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
@@ -580,7 +656,7 @@ bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& v
     bool fatto = false;
     try {
         verificaNome(nome);
-        db::Query q(ds.database(), ds.transaction());
+        db::Query q(ds.Archivio(), ds.transaction());
         q.setSql(QStringLiteral("SET GENERATOR %1 TO %2").arg(nome).arg(valore));
         q.execute();
         fatto = true;
@@ -598,7 +674,7 @@ bool TTabXForm::CheckGeneratore(TDataSetTabella& ds, const QString& nome)
 {
     db::Transaction& t = ds.transaction();
     t.ensureStarted();
-    return db::generatorExists(ds.database(), t, nome.toUpper());
+    return db::generatorExists(ds.Archivio(), t, nome.toUpper());
 }
 
 // ---------------------------------------------------------------------------------------------

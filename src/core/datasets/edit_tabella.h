@@ -2,8 +2,10 @@
 
 // What the simple table windows edit: the rows of one table held in memory in key order, a
 // current row, an edit or insert buffer written back with bound values, and the save state
-// that tells whether there are unsaved changes (the window's save button shows it).
+// that tells whether there are unsaved changes (the window's save button shows it). The rows
+// are a data set of the table kind, so the shared grid shows, sorts and filters them.
 
+#include "core/datasets/data_set.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -14,8 +16,10 @@
 
 namespace core {
 
-class TDataSetTabella
+class TDataSetTabella : public TDataSet
 {
+    Q_OBJECT
+
 public:
     enum class Stato { Chiuso, Consultazione, Modifica, Inserimento };
 
@@ -23,24 +27,23 @@ public:
     // a plain name the archive has (checked at open); its first column is its key.
     TDataSetTabella(db::Database& database, const QString& tabella,
                     db::Transaction* transazione = nullptr);
+    ~TDataSetTabella() override;
 
-    db::Database& database() const { return *db_; }
+    TipoDataSet Tipo() const override { return TipoDataSet::Tabella; }
+    db::Database* database() const override { return db_; }
+    db::Database& Archivio() const { return *db_; }
     db::Transaction& transaction() const;
     const QString& tabella() const { return tabella_; }
 
-    void open();
-    // Forgets the rows and any pending change.
-    void close();
-    bool isOpen() const { return stato_ != Stato::Chiuso; }
-    Stato state() const { return stato_; }
+    Stato state() const { return isOpen() ? stato_ : Stato::Chiuso; }
 
-    int recordCount() const { return static_cast<int>(righe_.size()); }
-    bool isEmpty() const { return righe_.empty(); }
-    int recNo() const { return cur_; }
+    int recordCount() const override { return static_cast<int>(vista_.size()); }
+    QVariant valore(int riga, int colonna) const override;
+
+    // Moving posts a pending change first, as every move of the set does.
     void first();
     void last();
     void next();
-    bool eof() const { return cur_ < 0 || cur_ >= recordCount(); }
 
     // The key of the current row (null when there is none); going back to it finds the row
     // with that key after a fresh read.
@@ -49,10 +52,9 @@ public:
     // The first row whose field, read as text, equals the text of the value.
     bool locate(const QString& campo, const QVariant& valore);
 
-    int fieldCount() const { return static_cast<int>(campi_.size()); }
-    QString fieldName(int i) const { return campi_.at(i); }
-    int fieldIndex(const QString& nome) const;
-    QVariant value(int i) const;
+    // The edit or insert buffer while editing, the current row otherwise.
+    QVariant value(int i) const override;
+    // Throws db::Error for a field the table does not have.
     QVariant value(const QString& nome) const;
     // Only in edit or insert state.
     void setValue(const QString& nome, const QVariant& v);
@@ -71,18 +73,32 @@ public:
     // Deletes the current row from the table; throws db::Error when no row was deleted.
     void remove();
 
+    // Texts are compared without case; a pending change is posted first.
+    void Ordina(const QStringList& campi, bool discendente) override;
+    void Filtra(Filtro accetta) override;
+    bool Filtrato() const override { return static_cast<bool>(filtro_); }
+
     // Called before an edit starts; false stops it.
     std::function<bool(TDataSetTabella&)> beforeEdit;
 
+protected:
+    void apri() override;
+    void chiudi() override;
+    void PrimaDiSpostarsi() override { post(); }
+
 private:
+    // The rows the filter accepts, in the rows' order.
+    void Rifai();
+    std::vector<QVariant>& Corrente() { return righe_[static_cast<size_t>(vista_[cur_])]; }
+
     db::Database* db_;
     db::Transaction* tr_;
     QString tabella_;
-    QStringList campi_;
     std::vector<std::vector<QVariant>> righe_;
+    std::vector<int> vista_;
+    Filtro filtro_;
     std::vector<QVariant> buffer_;
     std::vector<bool> cambiati_;
-    int cur_ = -1;
     Stato stato_ = Stato::Chiuso;
 };
 

@@ -1,5 +1,7 @@
 #include "core/datasets/modello_data_set.h"
 
+#include <algorithm>
+
 namespace core {
 
 TModelloDataSet::TModelloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
@@ -7,7 +9,7 @@ TModelloDataSet::TModelloDataSet(QObject* parent) : QAbstractTableModel(parent) 
 void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
 {
     beginResetModel();
-    for (auto* c : {&c1_, &c2_, &c3_})
+    for (auto* c : {&c1_, &c2_, &c3_, &c4_})
         disconnect(*c);
     ds_ = ds;
     if (ds_) {
@@ -22,6 +24,11 @@ void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
             beginInsertRows({}, righe_, ultima);
             righe_ = ultima + 1;
             endInsertRows();
+        });
+        c4_ = connect(ds_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
+            if (prima < righe_ && colonne_ > 0)
+                emit dataChanged(index(prima, 0),
+                                 index(std::min(ultima, righe_ - 1), colonne_ - 1));
         });
     }
     Ricomincia();

@@ -24,8 +24,8 @@ public:
     // The caption a field shows whenever no look gives it one (by field name).
     void ImpostaTitoloPredefinito(const QString& campo, const QString& titolo);
 
-    // Title captions and colours by field index, until the rows are replaced; an empty caption shows the field's name, an
-    // invalid colour the view's own.
+    // Title captions and colours by field index, until the rows are replaced; an empty caption
+    // shows the field's name, an invalid colour the view's own.
     void ImpostaTitolo(int campo, const QString& titolo);
     QString Titolo(int campo) const;
     void ImpostaColoreColonna(int campo, const QColor& colore);
@@ -51,7 +51,7 @@ private:
     QVector<QString> titoli_;
     QVector<QColor> coloriColonna_;
     QVector<QColor> coloriTitolo_;
-    QMetaObject::Connection c1_, c2_, c3_;
+    QMetaObject::Connection c1_, c2_, c3_, c4_;
 };
 
 } // namespace core

@@ -164,10 +164,6 @@ public:
 
     // How the grid asks for a colour in the personalisation dialog (tests replace it).
     std::function<bool(QColor&)> ScegliColore;
-    // The grid's print and its report editing, handed the options the user chose in the
-    // print dialog.
-    std::function<void(TQorGrid&, const TOpzioniStampaQorGrid&)> AnteprimaStampa;
-    std::function<void(TQorGrid&, const TOpzioniStampaQorGrid&)> EditaReportStampa;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -3,6 +3,7 @@
 // The grid's dialogs: the search on a column, the column personalisation with its reset
 // warning and the choice of another user's look, and the print options.
 
+#include "core/print/progetto_griglia.h"
 #include "platform/db/db.h"
 
 #include <QDialog>
@@ -132,18 +133,8 @@ private:
     db::Database& db_;
 };
 
-// Print options of the grid, read by the print.
-struct TOpzioniStampaQorGrid
-{
-    QString Intestazione1;
-    QString Intestazione2;
-    int AllineamentoIntestazione = 0;
-    QString Orientamento = QStringLiteral("VERTICALE");
-    bool NumeraPagine = false;
-    bool TroncaTesti = false;
-    bool ForzaUltimaColonna = true;
-    int DimensioneFont = 10;
-};
+// Print options of the grid: those of its list project.
+using TOpzioniStampaQorGrid = TOpzioniProgettoGriglia;
 
 class TStQorGridForm : public QDialog
 {

@@ -4,6 +4,7 @@
 #include "core/ui/edit_data.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
+#include "core/print/qor_grid_stampa.h"
 
 #include "platform/ui/prompts.h"
 
@@ -725,18 +726,34 @@ void TQorGrid::AcquisisciAspettoDa()
 
 void TQorGrid::StampaGriglia()
 {
+    // The print runs the grid's statement again: only a query has one.
+    auto* q = qobject_cast<TDataSetQuery*>(ds_.data());
+    if (!q || TipoTabella != static_cast<int>(TipoDataSet::Query)) {
+        ui::prompts().warning(
+            QStringLiteral("Funzionalità non disponibile per questo tipo di vista"));
+        return;
+    }
     SalvaAspetto();
+    // The columns print as the user's look stores them; the rows are those of the grid's
+    // statement as it stands, with its search and order and the values it binds.
+    TQorGridStampa stampa;
+    stampa.CodiceProgetto = CodiceProgetto;
+    stampa.Situazione = Situazione();
+    stampa.Utente = Utente;
+    stampa.NomeTabella = NomeTabella;
+    stampa.TestoSQL = q->SQL.join(QLatin1Char('\n'));
+    stampa.ParametriSQL = q->params();
+    stampa.DirectoryBin = DirectoryBin;
+    stampa.DatabaseStampa = DatabaseDelleImpostazioni();
     TStQorGridForm f(this, NomeTabella);
-    f.Anteprima = [this](const TOpzioniStampaQorGrid& o) {
-        if (AnteprimaStampa)
-            AnteprimaStampa(*this, o);
-        else
-            ui::prompts().information(
-                QStringLiteral("Attenzione: la stampa della griglia non è disponibile"));
+    f.setFont(font());
+    f.Anteprima = [&stampa](const TOpzioniStampaQorGrid& o) {
+        stampa.Opzioni = o;
+        stampa.Anteprima();
     };
-    f.EditaReport = [this](const TOpzioniStampaQorGrid& o) {
-        if (EditaReportStampa)
-            EditaReportStampa(*this, o);
+    f.EditaReport = [&stampa](const TOpzioniStampaQorGrid& o) {
+        stampa.Opzioni = o;
+        stampa.EditaReport();
     };
     f.exec();
 }

@@ -1,5 +1,7 @@
 #include "siblings/kolfen/qor_ricerche_form.h"
 
+#include "core/datasets/modello_data_set.h"
+
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -17,47 +19,36 @@ using namespace core;
 
 namespace kolfen {
 
-// The rows of the list, held as texts.
-class TModelloQor : public QAbstractTableModel
+// The rows of the list as the search reads them, on demand: the search columns from the
+// query, each description beside its code looked up when its row is shown.
+class TModelloQor : public TModelloDataSet
 {
 public:
-    TModelloQor(const QVector<TColonnaQor>& colonne, QObject* parent)
-        : QAbstractTableModel(parent), colonne_(colonne)
+    TModelloQor(TRicercaQor& ricerca, QObject* parent) : TModelloDataSet(parent), ricerca_(ricerca)
     {
     }
 
-    void Imposta(QVector<TRigaQor> righe)
-    {
-        beginResetModel();
-        righe_ = std::move(righe);
-        endResetModel();
-    }
-    const TRigaQor& Riga(int i) const { return righe_[i]; }
-
-    int rowCount(const QModelIndex& p = {}) const override
-    {
-        return p.isValid() ? 0 : static_cast<int>(righe_.size());
-    }
     int columnCount(const QModelIndex& p = {}) const override
     {
-        return p.isValid() ? 0 : static_cast<int>(colonne_.size());
+        return p.isValid() || !DataSet() || !DataSet()->isOpen()
+                   ? 0
+                   : static_cast<int>(ricerca_.Colonne().size());
     }
     QVariant data(const QModelIndex& i, int ruolo) const override
     {
-        if (!i.isValid() || ruolo != Qt::DisplayRole)
+        if (!i.isValid() || ruolo != Qt::DisplayRole || i.row() >= rowCount())
             return {};
-        return righe_[i.row()].Visibili.value(i.column());
+        return ricerca_.Testo(i.row(), i.column());
     }
     QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override
     {
-        if (o == Qt::Horizontal && ruolo == Qt::DisplayRole && sezione < colonne_.size())
-            return colonne_[sezione].Intestazione;
+        if (o == Qt::Horizontal && ruolo == Qt::DisplayRole && sezione < ricerca_.Colonne().size())
+            return ricerca_.Colonne()[sezione].Intestazione;
         return QAbstractTableModel::headerData(sezione, o, ruolo);
     }
 
 private:
-    QVector<TColonnaQor> colonne_;
-    QVector<TRigaQor> righe_;
+    TRicercaQor& ricerca_;
 };
 
 namespace {
@@ -99,7 +90,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
         campi_ << campo;
     }
 
-    modello_ = new TModelloQor(ricerca_.Colonne(), this);
+    modello_ = new TModelloQor(ricerca_, this);
     griglia_ = new QTableView(this);
     griglia_->setObjectName(QStringLiteral("GrigliaQor"));
     griglia_->setModel(modello_);
@@ -150,12 +141,7 @@ void TQorRicercheForm::Carica()
 {
     ordine_ = ricerca_.ColonnaFocus();
     Aggiorna();
-    const int riga = ricerca_.Posizione([&] {
-        QVector<TRigaQor> righe;
-        for (int i = 0; i < modello_->rowCount(); ++i)
-            righe << modello_->Riga(i);
-        return righe;
-    }());
+    const int riga = ricerca_.Posizione();
     if (riga >= 0) {
         griglia_->selectRow(riga);
         griglia_->scrollTo(modello_->index(riga, 0), QAbstractItemView::PositionAtCenter);
@@ -171,7 +157,9 @@ void TQorRicercheForm::Aggiorna()
     QStringList testi;
     for (QLineEdit* c : campi_)
         testi << c->text();
-    modello_->Imposta(ricerca_.Cerca(testi, ordine_));
+    TDataSetQuery& righe = ricerca_.Cerca(testi, ordine_);
+    if (modello_->DataSet() != &righe)
+        modello_->ImpostaDataSet(&righe);
     if (modello_->rowCount() > 0)
         griglia_->selectRow(0);
 }
@@ -197,7 +185,7 @@ void TQorRicercheForm::accept()
         riga = 0;
     if (riga < 0)
         return; // nothing to choose: the window stays
-    scelta_ = ricerca_.Risposta(modello_->Riga(riga));
+    scelta_ = ricerca_.Risposta(riga);
     QDialog::accept();
 }
 

@@ -5,8 +5,6 @@
 #include "core/locks/qor_db_utility.h"
 #include "core/text/stringhe.h"
 
-#include <QDate>
-
 using namespace core;
 
 namespace kolfen {
@@ -17,22 +15,8 @@ namespace {
 // decimals with a comma.
 QString TestoCampo(const db::Field& f)
 {
-    if (f.isNull())
-        return {};
-    switch (f.type()) {
-    case db::FieldType::Date:
-        return f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case db::FieldType::Timestamp:
-        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    case db::FieldType::Time:
-        return f.asTime().toString(QStringLiteral("hh:mm:ss"));
-    case db::FieldType::Numeric:
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-        return f.asString().replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return f.asString();
-    }
+    return TestoValore(f.asVariant(), f.type(),
+                       f.type() == db::FieldType::Numeric ? -f.scale() : -1);
 }
 
 // A label without its shortcut marker: "&&" stands for one "&".
@@ -67,7 +51,7 @@ struct TRicercaQor::Decodifica
 
 TRicercaQor::TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto,
                          db::Database& archivio)
-    : r_(richiesta), ctx_(contesto), db_(archivio), letture_(archivio, OpzioniSoloLettura())
+    : r_(richiesta), ctx_(contesto), db_(archivio)
 {
 }
 
@@ -216,7 +200,7 @@ QString TRicercaQor::Descrizione(Decodifica& d, const QString& codice)
     return testo;
 }
 
-QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
+TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
 {
     QStringList sql;
     QStringList colonne;
@@ -301,45 +285,47 @@ QVector<TRigaQor> TRicercaQor::Cerca(const QStringList& testi, int ordine)
     if (!ordini.isEmpty())
         sql << QStringLiteral("ORDER BY ") + ordini.join(QLatin1Char(','));
 
-    letture_.ensureStarted();
-    db::Query q(db_, letture_);
-    q.setSql(sql);
-    for (int i = 0; i < valoriFiltro.size(); ++i)
-        q.setString(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
-    if (filtro && filtro->ValoreContenuto)
-        q.setString(QStringLiteral("FC"), *filtro->ValoreContenuto);
-    for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
-        q.setString(it.key(), it.value());
-
-    QVector<TRigaQor> righe;
-    for (q.open(); !q.eof(); q.next()) {
-        TRigaQor riga;
-        for (int i = 0; i < campi_.size(); ++i)
-            riga.Campi << TestoCampo(q.field(i));
-        for (const TColonnaQor& c : colonne_) {
-            riga.Visibili << (c.Campo >= 0
-                                  ? riga.Campi[c.Campo]
-                                  : Descrizione(
-                                        *decodifiche_[c.Decodifica],
-                                        riga.Campi[decodifiche_[c.Decodifica]->CampoCodice]));
-        }
-        righe << riga;
-    }
+    if (!righe_)
+        righe_ = std::make_unique<TDataSetQuery>(db_);
+    TDataSetQuery& q = *righe_;
     q.close();
-    // Each search sees what the other operators have committed meanwhile.
-    letture_.commit();
-    return righe;
+    q.clearParams();
+    q.SQL = sql;
+    for (int i = 0; i < valoriFiltro.size(); ++i)
+        q.setParam(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
+    if (filtro && filtro->ValoreContenuto)
+        q.setParam(QStringLiteral("FC"), *filtro->ValoreContenuto);
+    for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    return q;
 }
 
-int TRicercaQor::Posizione(const QVector<TRigaQor>& righe) const
+QString TRicercaQor::Testo(int riga, int colonna)
 {
-    if (r_.PosizionaCampo.isEmpty())
+    if (!righe_ || colonna < 0 || colonna >= colonne_.size())
+        return {};
+    const TColonnaQor& c = colonne_[colonna];
+    auto campo = [&](int i) { return TestoValore(righe_->valore(riga, i), righe_->campo(i)); };
+    if (c.Campo >= 0)
+        return campo(c.Campo);
+    Decodifica& d = *decodifiche_[c.Decodifica];
+    return Descrizione(d, campo(d.CampoCodice));
+}
+
+int TRicercaQor::Posizione()
+{
+    if (r_.PosizionaCampo.isEmpty() || !righe_)
         return -1;
-    for (int riga = 0; riga < righe.size(); ++riga) {
+    TDataSetQuery& q = *righe_;
+    for (int riga = 0; riga < q.recordCount() || q.canFetchMore(); ++riga) {
+        if (riga >= q.recordCount() && q.fetchMore(1000) == 0)
+            break;
         bool uguale = true;
         for (const TCampoPosizione& p : r_.PosizionaCampo) {
             const int i = campi_.indexOf(p.NomeCampo.toUpper());
-            if (TogliSpaziInCoda(righe[riga].Campi[i]) != TogliSpaziInCoda(p.ValoreCampo)) {
+            const QString v = TestoValore(q.valore(riga, i), q.campo(i));
+            if (TogliSpaziInCoda(v) != TogliSpaziInCoda(p.ValoreCampo)) {
                 uguale = false;
                 break;
             }
@@ -350,11 +336,11 @@ int TRicercaQor::Posizione(const QVector<TRigaQor>& righe) const
     return -1;
 }
 
-QString TRicercaQor::Risposta(const TRigaQor& riga) const
+QString TRicercaQor::Risposta(int riga) const
 {
     QStringList valori;
     for (int i : campiRitorno_)
-        valori << riga.Campi[i];
+        valori << TestoValore(righe_->valore(riga, i), righe_->campo(i));
     return valori.join(QLatin1Char(';'));
 }
 

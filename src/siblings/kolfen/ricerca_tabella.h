@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/datasets/data_set.h"
 #include "core/lookup/richiesta_qor.h"
 
 #include "platform/db/db.h"
@@ -18,19 +19,12 @@ class TTabXForm;
 
 namespace kolfen {
 
-// One row of the list: the texts of the visible columns and of every column read.
-struct TRigaQor
-{
-    QStringList Visibili;
-    QStringList Campi;
-};
-
 // A column of the list: a search column or the description beside it.
 struct TColonnaQor
 {
     QString Intestazione;
     QString Chiave;      // name under which its width is kept
-    int Campo = -1;      // index into TRigaQor::Campi, or
+    int Campo = -1;      // index of the column read, or
     int Decodifica = -1; // index of the description it shows
 };
 
@@ -53,13 +47,18 @@ public:
     const core::TRichiestaQor& Richiesta() const { return r_; }
     const QVector<TColonnaQor>& Colonne() const { return colonne_; }
 
-    // The rows matching the typed texts (one per search column, empty for none), in the order
-    // of the search column `ordine`. A typed apostrophe is searched as the acute accent.
-    QVector<TRigaQor> Cerca(const QStringList& testi, int ordine);
-    // The row the request asks to stand on, or -1.
-    int Posizione(const QVector<TRigaQor>& righe) const;
-    // The return fields of the row joined by ";".
-    QString Risposta(const TRigaQor& riga) const;
+    // Opens the rows matching the typed texts (one per search column, empty for none), in the
+    // order of the search column `ordine`; they are read as the list scrolls. A typed
+    // apostrophe is searched as the acute accent.
+    core::TDataSetQuery& Cerca(const QStringList& testi, int ordine);
+    core::TDataSetQuery* Righe() const { return righe_.get(); }
+    // The text of a visible column of a row read so far; a description is looked up when its
+    // row is first shown.
+    QString Testo(int riga, int colonna);
+    // The row the request asks to stand on (the rows are read as far as it), or -1.
+    int Posizione();
+    // The return fields of a row read so far, joined by ";".
+    QString Risposta(int riga) const;
     // The search column of FocusIniziale, or 0.
     int ColonnaFocus() const;
 
@@ -76,14 +75,16 @@ private:
     core::TRichiestaQor r_;
     core::TTabXForm& ctx_;
     db::Database& db_;
-    db::Transaction letture_;
     QHash<QString, db::FieldType> tipi_; // column -> kind of the searched table's column
-    QStringList campi_;        // columns read, upper case
-    QVector<int> campiRic_;    // index into campi_ of each search column
+    QStringList campi_;                  // columns read, upper case
+    QVector<int> campiRic_;              // index into campi_ of each search column
     QVector<int> campiRitorno_;
     QVector<TColonnaQor> colonne_;
     std::vector<std::unique_ptr<Archivio>> archivi_;
     std::vector<std::unique_ptr<Decodifica>> decodifiche_;
+    // Each search reopens it in a read-only transaction of its own, so it sees what the other
+    // operators have committed meanwhile.
+    std::unique_ptr<core::TDataSetQuery> righe_;
 };
 
 } // namespace kolfen

@@ -1,6 +1,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datamodules/data_module_velmo.h"
+#include "core/datasets/data_set.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
@@ -70,9 +71,9 @@ TEST_F(DataModuleVelmoTest, UserWithoutCompanyParametersGetsEmptyRowsAndTheWarni
         EXPECT_TRUE(m.text("Testo").isEmpty()) << m.text("Nome").toStdString();
         EXPECT_EQ(m.text("Utente"), "1");
     }
-    EXPECT_EQ(nomi, (QStringList{"Archivio", "BinDir", "AttivaContabilita", "ContabDir",
-                                 "TabTempDir", "ContabArchivioFB", "StandardContabilita",
-                                 "PercorsoImm"}));
+    EXPECT_EQ(nomi,
+              (QStringList{"Archivio", "BinDir", "AttivaContabilita", "ContabDir", "TabTempDir",
+                           "ContabArchivioFB", "StandardContabilita", "PercorsoImm"}));
     EXPECT_EQ(prompts->texts(), QStringList{kAvvisoArchivio});
     EXPECT_FALSE(c.ctx->IBDatabase1.connected());
     EXPECT_EQ(c.dm->CodiceProgetto, 0);
@@ -149,18 +150,33 @@ TEST_F(DataModuleVelmoTest, RowLocksOfTwoCallsExcludeEachOther)
 TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
 {
     auto c = chiamataConArchivio();
+    TDataSetQuery* q = c->dm->QueryClienti();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q, c->dm->QueryClienti()); // one list per data module
     auto codici = [&](const QString& ricerca) {
+        c->dm->PreparaQueryClienti(ricerca);
+        q->close();
+        q->open();
+        q->fetchAll();
         QStringList r;
-        for (const TRigaCliente& riga : c->dm->ElencoClienti(ricerca))
-            r << riga.Codice + QLatin1Char(' ') + riga.RagSoc;
+        for (int i = 0; i < q->recordCount(); ++i)
+            r << q->valore(i, 0).toString() + QLatin1Char(' ') + q->valore(i, 1).toString();
+        q->close();
+        r.sort();
         return r;
     };
-    EXPECT_EQ(codici({}), (QStringList{"0000002 BIANCHI ANNA", "0000003 D´ANGELO LUCA",
-                                       "0000001 ROSSI MARIO"}));
+    EXPECT_EQ(codici({}), (QStringList{"0000001 ROSSI MARIO", "0000002 BIANCHI ANNA",
+                                       "0000003 D´ANGELO LUCA"}));
     // A typed apostrophe finds the name stored with the acute accent.
     EXPECT_EQ(codici("d'ang"), QStringList{"0000003 D´ANGELO LUCA"});
     EXPECT_TRUE(codici("nessuno").isEmpty());
     EXPECT_FALSE(c->ctx->IBTransaction1.active());
+    EXPECT_FALSE(q->transaction().active());
+    // The grid finds the origins it orders and searches by.
+    c->dm->PreparaQueryClienti({});
+    q->open();
+    EXPECT_EQ(q->campo(1).Origine, "CLIENTI.RAGSOC");
+    q->close();
 
     auto altro = test::attachArchive(archivio);
     altro->executeImmediate(
@@ -292,8 +308,8 @@ TEST_F(DataModuleVelmoTest, AccountingLinkRefusesInOrderAndNeedsAConnectedArchiv
         ctx.SetV("ContabDir", k.cartella);
         ctx.SetV("StandardContabilita", k.standard);
         ctx.SetV("ContabArchivioFB", k.file);
-        const QString caso = QStringLiteral("%1 %2 %3 %4")
-                                 .arg(k.attiva, k.cartella, k.standard, k.file);
+        const QString caso =
+            QStringLiteral("%1 %2 %3 %4").arg(k.attiva, k.cartella, k.standard, k.file);
         EXPECT_EQ(c->dm->CheckCollegamentoContabilita(), k.esito) << caso.toStdString();
         EXPECT_EQ(ctx.IBDatabase5.connected(), k.esito) << caso.toStdString();
         if (k.avviso)

@@ -1,4 +1,5 @@
 #include "core/ui/edit_data.h"
+#include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/scripted_prompts.h"
@@ -768,4 +769,64 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
     QTimer::singleShot(0, [&] { Tasto(g.DialogoRicerca()->EditStringa, Qt::Key_Escape); });
     g.RicercaSuCampoCorrente();
     EXPECT_EQ(g.Modello()->rowCount(), 3);
+    // The print runs a statement: rows held in memory have none to hand the print library.
+    g.StampaGriglia();
+    EXPECT_EQ(prompts->texts(Kind::Warning),
+              QStringList{"Funzionalità non disponibile per questo tipo di vista"});
+}
+
+// A table source: its rows are held by the data set, which the grid sorts and filters in
+// place; edits written back show at once, and its indexes come from the catalogue.
+TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
+{
+    db::Transaction tr(*archivio);
+    TDataSetTabella t(*archivio, "T", &tr);
+    TQorGrid g;
+    g.CodiceProgetto = 522;
+    g.setSituazione(9);
+    g.Utente = 1;
+    g.NomeTabella = "T";
+    g.setSorgenteDati(&t);
+    g.TabellaPiccola = true;
+    g.show();
+    t.open();
+    EXPECT_EQ(g.TipoTabella, 1);
+    EXPECT_EQ(g.CampiIndicizzati, "ID");
+    EXPECT_EQ(t.campo(1).Origine, "T.N");
+    auto nomi = [&] {
+        QStringList v;
+        for (int r = 0; r < g.Modello()->rowCount(); ++r)
+            v << g.Modello()->index(r, 1).data().toString();
+        return v;
+    };
+    g.TitoloDoppioClic(1, false);
+    EXPECT_EQ(nomi(), QStringList({"BIANCHI", "O´NEIL", "Perù", "rossana", "ROSSI"}));
+    g.TitoloDoppioClic(1, false);
+    EXPECT_EQ(nomi().first(), "ROSSI");
+
+    g.SelezionaColonna(1);
+    QTimer::singleShot(0, [&] {
+        TRQorGridForm* d = g.DialogoRicerca();
+        ASSERT_NE(d, nullptr);
+        d->EditTipoRicerca->setItemIndex(2);
+        d->EditUpper->setChecked(true);
+        d->EditStringa->setText("ross");
+        Tasto(d->EditStringa, Qt::Key_Return);
+    });
+    g.RicercaSuCampoCorrente();
+    EXPECT_EQ(nomi(), QStringList({"rossana", "ROSSI"}));
+    EXPECT_TRUE(t.Filtrato());
+    g.TastoFunzione(Qt::Key_F6);
+    EXPECT_EQ(nomi().size(), 5);
+
+    // Choosing a row in the grid moves the set; an edit written back shows in its row.
+    g.setCurrentIndex(g.Modello()->index(2, 1));
+    EXPECT_EQ(t.recNo(), 2);
+    ASSERT_TRUE(t.edit());
+    t.setValue("N", "ZETA");
+    t.post();
+    EXPECT_EQ(g.Modello()->index(2, 1).data().toString(), "ZETA");
+    tr.commit();
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM T WHERE N='ZETA'"), "1");
+    t.close();
 }

@@ -2,6 +2,9 @@
 // file or a data set, its preview worked offscreen and its pages read back from PDF files.
 
 #include "core/context/tabx_form.h"
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+#include "core/grid/qor_grid_forms.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/qor_grid_stampa.h"
 #include "core/print/richiesta_stampa.h"
@@ -14,12 +17,16 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -156,6 +163,79 @@ TEST_F(WumoTest, LaGrigliaMostraLErroreDellaLibreriaECancellaIlProgetto)
     EXPECT_FALSE(QFile::exists(s.PercorsoProgetto()));
     EXPECT_EQ(test::scalar(*principale, "SELECT COUNT(*) FROM CLIENTI WHERE RAGSOC = 'X'"),
               QStringLiteral("0"));
+}
+
+// "Stampa" of a grid: the visible columns of the user's look, titled as the look titles them,
+// over the rows of the grid's statement with the search that is running and the value it binds.
+TEST_F(WumoTest, LaGrigliaStampaLeColonneDelSuoAspettoSulleRigheDellaSuaRicerca)
+{
+    TDataSetQuery q(*principale);
+    TQorGrid g;
+    bool ricerca = false;
+    g.CodiceProgetto = 522;
+    g.setSituazione(40);
+    g.Utente = 1;
+    g.NomeTabella = QStringLiteral("CLIENTI");
+    q.BeforeOpen = [&](TDataSet&) {
+        if (ricerca)
+            return;
+        q.SQL = QStringList{QStringLiteral("SELECT CLIENTI.CODICE, CLIENTI.RAGSOC, CLIENTI.CITTA"),
+                            QStringLiteral("FROM CLIENTI")};
+        g.SQLIniziale = q.SQL;
+        g.CaricaAspetto();
+    };
+    g.setSorgenteDati(&q);
+    g.TabellaPiccola = true;
+    g.DirectoryBin = base.path();
+    g.OnInizioRicerca = [&] { ricerca = true; };
+    g.OnFineRicerca = [&] { ricerca = false; };
+    g.AbilitaTimerRic = false;
+    q.open();
+    g.setColumnWidth(0, 100);
+    g.setColumnWidth(1, 300);
+    g.Modello()->ImpostaTitolo(1, QStringLiteral("Paziente"));
+    g.setColumnHidden(2, true);
+
+    // The search on the name: "ross" contained, ignoring case.
+    g.SelezionaColonna(1);
+    QTimer::singleShot(0, [&] {
+        TRQorGridForm* d = g.DialogoRicerca();
+        ASSERT_NE(d, nullptr);
+        d->EditTipoRicerca->setItemIndex(1);
+        d->EditUpper->setChecked(true);
+        d->EditStringa->setText(QStringLiteral("ross"));
+        d->accept();
+    });
+    g.RicercaSuCampoCorrente();
+    ASSERT_EQ(q.recordCount(), 1);
+
+    const QString pdf = base.path(QStringLiteral("griglia.pdf"));
+    bool mostrata = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<TStQorGridForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        mostrata = true;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Stampa CLIENTI"));
+        f->EditIntestazione1->setText(QStringLiteral("Elenco pazienti"));
+        f->CheckNumeraPagine->setChecked(true);
+        PilotaAnteprima pilota(pdf);
+        f->ButtonAnteprima->click();
+        EXPECT_EQ(pilota.aperte(), 1);
+        f->ButtonChiudi->click();
+    });
+    g.StampaGriglia();
+    EXPECT_TRUE(mostrata);
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    const QStringList pagine = test::paginePdf(pdf);
+    ASSERT_EQ(pagine.size(), 1);
+    for (const char* t : {"Elenco pazienti", "CODICE", "Paziente", "ROSSI MARIO", "Pag. 1 di 1"})
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(t))) << t;
+    for (const char* t : {"BIANCHI", "CITTA", "ROMA"})
+        EXPECT_FALSE(pagine[0].contains(QString::fromUtf8(t))) << t;
+    // The project lived only while the library worked on it.
+    EXPECT_TRUE(QDir(base.path(QStringLiteral("report")))
+                    .entryList({QStringLiteral("StQorGrid_*")}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(WumoTest, TabelleDiLavoroUnDocumentoPerTestataConIlPdfStorico)

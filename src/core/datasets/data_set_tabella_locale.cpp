@@ -1,0 +1,165 @@
+#include "core/datasets/data_set_tabella_locale.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace core {
+
+namespace {
+
+db::FieldType TipoArchivio(localtables::FieldType t)
+{
+    using localtables::FieldType;
+    switch (t) {
+    case FieldType::Alpha:
+        return db::FieldType::String;
+    case FieldType::Short:
+        return db::FieldType::SmallInt;
+    case FieldType::Long:
+    case FieldType::AutoInc:
+        return db::FieldType::Integer;
+    case FieldType::Number:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return db::FieldType::Double;
+    case FieldType::Logical:
+        return db::FieldType::Boolean;
+    case FieldType::Date:
+        return db::FieldType::Date;
+    case FieldType::Time:
+        return db::FieldType::Time;
+    case FieldType::Timestamp:
+        return db::FieldType::Timestamp;
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        return db::FieldType::Memo;
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::OLE:
+    case FieldType::Bytes:
+        return db::FieldType::Blob;
+    }
+    return db::FieldType::Unknown;
+}
+
+int Confronta(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    const QPartialOrdering o = QVariant::compare(a, b);
+    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+}
+
+} // namespace
+
+TDataSetTabellaLocale::TDataSetTabellaLocale(localtables::Table& tabella) : tab_(tabella) {}
+
+TDataSetTabellaLocale::~TDataSetTabellaLocale()
+{
+    BeforeClose = nullptr;
+    close();
+}
+
+localtables::FieldType TDataSetTabellaLocale::TipoLocale(int campo) const
+{
+    return tab_.fields().at(campo).type;
+}
+
+int TDataSetTabellaLocale::Record(int riga) const
+{
+    return riga >= 0 && riga < recordCount() ? vista_[static_cast<size_t>(riga)] : -1;
+}
+
+QVariant TDataSetTabellaLocale::valore(int riga, int colonna) const
+{
+    const int r = Record(riga);
+    if (r < 0 || r >= tab_.recordCount() || colonna < 0 || colonna >= fieldCount())
+        return {};
+    return tab_.record(r).value(colonna);
+}
+
+void TDataSetTabellaLocale::apri()
+{
+    if (!tab_.isOpen()) {
+        tab_.open(localtables::OpenMode::Shared);
+        apertaQui_ = true;
+    }
+    QVector<TCampo> campi;
+    for (const localtables::Field& f : tab_.fields())
+        campi << TCampo{f.name, TipoArchivio(f.type), QString(),
+                        f.type == localtables::FieldType::BCD ? f.decimals : -1};
+    impostaCampi(campi);
+    ordine_.resize(static_cast<size_t>(tab_.recordCount()));
+    std::iota(ordine_.begin(), ordine_.end(), 0);
+    Rifai();
+}
+
+void TDataSetTabellaLocale::chiudi()
+{
+    ordine_.clear();
+    vista_.clear();
+    if (apertaQui_) {
+        apertaQui_ = false;
+        tab_.close();
+    }
+}
+
+void TDataSetTabellaLocale::Rifai()
+{
+    vista_.clear();
+    for (int r : ordine_) {
+        if (!filtro_) {
+            vista_.push_back(r);
+            continue;
+        }
+        const localtables::Record& rec = tab_.record(r);
+        if (filtro_(std::vector<QVariant>(rec.begin(), rec.end())))
+            vista_.push_back(r);
+    }
+}
+
+void TDataSetTabellaLocale::Ordina(const QStringList& campi, bool discendente)
+{
+    if (!isOpen())
+        return;
+    std::vector<int> indici;
+    for (const QString& c : campi)
+        if (const int i = fieldIndex(c); i >= 0)
+            indici.push_back(i);
+    cambiaRighe([&] {
+        std::stable_sort(ordine_.begin(), ordine_.end(), [&](int a, int b) {
+            for (int i : indici) {
+                const int c = Confronta(tab_.record(a).value(i), tab_.record(b).value(i));
+                if (c != 0)
+                    return discendente ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        Rifai();
+    });
+}
+
+void TDataSetTabellaLocale::Filtra(Filtro accetta)
+{
+    cambiaRighe([&] {
+        filtro_ = std::move(accetta);
+        if (isOpen())
+            Rifai();
+    });
+}
+
+void TDataSetTabellaLocale::Aggiorna()
+{
+    if (!isOpen())
+        return;
+    cambiaRighe([&] {
+        tab_.refresh();
+        ordine_.resize(static_cast<size_t>(tab_.recordCount()));
+        std::iota(ordine_.begin(), ordine_.end(), 0);
+        Rifai();
+    });
+}
+
+} // namespace core
