@@ -173,3 +173,15 @@ CREATE TABLE G_RATE (
     CONSTRAINT PK_G_RATE PRIMARY KEY (ID)
 );
 CREATE GENERATOR IDG_RATECOUNTER;
+
+-- Calls of the image viewer: the services card logs one row per call and hands its ID to the
+-- viewer, which records there the picture the user chose (the host's table).
+CREATE TABLE OSTVIEWERCALL (
+    ID INTEGER NOT NULL,
+    DATAORA TIMESTAMP,
+    OPERATORE INTEGER,
+    CODICEITEM VARCHAR(40),
+    IDFOTOSCELTA INTEGER,
+    CONSTRAINT PK_OSTVIEWERCALL PRIMARY KEY (ID)
+);
+CREATE GENERATOR ID_OSTVIEWERCALL_COUNTER;

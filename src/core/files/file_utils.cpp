@@ -45,9 +45,9 @@ bool copia(const QString& origine, const QString& destinazione)
 
 } // namespace
 
-void TFile::Copia(const QString& Origine, const QString& Destinazione)
+bool TFile::Copia(const QString& Origine, const QString& Destinazione)
 {
-    copia(Origine, Destinazione);
+    return copia(Origine, Destinazione);
 }
 
 void TFile::Elimina(const QString& Percorso)
