@@ -587,11 +587,9 @@ bool ConflittoConAltraCopia(const db::Error& e)
     // the same new customer. A holder that outlasted the wait (lock time-out) is no copy that
     // ended: that is reported at once.
     constexpr intptr_t kLockTimeout = 335544510;
-    constexpr intptr_t kChiaveDoppia = 335544665;
-    constexpr intptr_t kIndiceDoppio = 335544349;
     if (e.hasCode(kLockTimeout))
         return false;
-    return e.isLockConflict() || e.hasCode(kChiaveDoppia) || e.hasCode(kIndiceDoppio);
+    return e.isLockConflict() || e.isDuplicateKey();
 }
 
 bool Riversamento::Esegui()
