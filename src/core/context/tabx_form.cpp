@@ -301,7 +301,8 @@ int TTabXForm::ProfiloSicurezzaUtente()
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percorso, bool crea)
+void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percorso,
+                                  bool creaSeManca)
 {
     // A parameter that names no archive must not open (or create) "archivio.fdb" in whatever
     // folder happens to be current.
@@ -314,7 +315,7 @@ void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percors
                            percorso.lastIndexOf(QLatin1Char('/')));
     const QString cartella = percorso.left(k + 1);
     const QString file = percorso.mid(k + 1);
-    if (!ConnettiArchivio(database, cartella, file, {}, {}, this, crea))
+    if (!ConnettiArchivio(database, cartella, file, {}, {}, this, creaSeManca))
         ui::prompts().error(QStringLiteral("Errore apertura archivio"));
 }
 

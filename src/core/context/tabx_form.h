@@ -199,7 +199,8 @@ private:
     QString DittaUtentePerNome(const QString& nome);
     QString NomeUtentePerNumero(int numero);
     void CreaTabScript();
-    void ConnettiDatabaseN(db::Database& database, const QString& percorso, bool crea = true);
+    void ConnettiDatabaseN(db::Database& database, const QString& percorso,
+                           bool creaSeManca = true);
     // First column of the first row of a user-archive look-up through QueryMarvito with one
     // bound value; empty when there is no row, the column is null or the table is missing.
     QString LeggiDaUtenti(const QStringList& sql, const QString& parametro, const QVariant& v);
