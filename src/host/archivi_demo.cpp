@@ -72,23 +72,38 @@ void creaArchivio(const QString& file, const QStringList& schemi)
         throw db::Error(QStringLiteral("Archivio non creato: ") + file);
 }
 
+QString CartellaContabile(const StatoArchivi& s)
+{
+    return s.cartellaBase + kDittaDemo + QStringLiteral("/contabilita/");
+}
+
 // The demo user's parameters for the company, written as a real installation writes them:
-// through the context object, into TABMARVITO and the user's MARVITO text.
-void ScriviParametriDitta(const StatoArchivi& s)
+// through the context object, into TABMARVITO and the user's MARVITO text. With
+// `soloContabilita` only the link with the accounting archive (an installation made before
+// that archive was part of the demo).
+void ScriviParametriDitta(const StatoArchivi& s, bool soloContabilita = false)
 {
     TTabXForm ctx(nullptr, 0);
     ctx.SetUserPerNum(1);
-    const std::pair<QString, QString> parametri[] = {
+    const std::pair<QString, QString> generali[] = {
         {QStringLiteral("Archivio Kestrum"), s.archivioDitta},
         {QStringLiteral("Directory bin"), s.cartellaBase},
-        {QStringLiteral("Attiva contabilità"), QStringLiteral("No")},
-        {QStringLiteral("Directory contabilità"), QString()},
         {QStringLiteral("Directory tabelle temporanee"), s.cartellaBase + QStringLiteral("tmp")},
-        {QStringLiteral("Archivio Brelona FB"), QString()},
-        {QStringLiteral("Standard Contabilità"), QString()},
         {QStringLiteral("PercorsoImmagini"), s.cartellaBase + QStringLiteral("immagini")},
     };
-    for (const auto& [didascalia, valore] : parametri)
+    // The accounting program keeps its chart of accounts in its own archive (no file-based
+    // tables in its folder).
+    const std::pair<QString, QString> contabilita[] = {
+        {QStringLiteral("Attiva contabilità"), QStringLiteral("Si")},
+        {QStringLiteral("Directory contabilità"), CartellaContabile(s)},
+        {QStringLiteral("Archivio Brelona FB"), s.archivioContabile},
+        {QStringLiteral("Standard Contabilità"), QStringLiteral("FB")},
+    };
+    if (!soloContabilita) {
+        for (const auto& [didascalia, valore] : generali)
+            ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
+    }
+    for (const auto& [didascalia, valore] : contabilita)
         ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
 }
 
@@ -100,14 +115,22 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
     s.cartellaBase = cartellaBase;
     s.archivioUtenti = cartellaBase + QStringLiteral("user/user.fdb");
     s.archivioDitta = cartellaBase + kDittaDemo + QStringLiteral("/archivio.fdb");
+    s.archivioContabile = CartellaContabile(s) + QStringLiteral("contabilita.fdb");
     try {
         QDir().mkpath(cartellaBase + QStringLiteral("user"));
         QDir().mkpath(cartellaBase + kDittaDemo);
+        QDir().mkpath(CartellaContabile(s));
         if (!QFileInfo::exists(s.archivioDitta)) {
             creaArchivio(s.archivioDitta,
                          SchemiArchivio(QStringLiteral("principale")) +
                              SchemiArchivio(QStringLiteral("demo")));
             s.dittaCreata = true;
+        }
+        if (!QFileInfo::exists(s.archivioContabile)) {
+            creaArchivio(s.archivioContabile,
+                         SchemiArchivio(QStringLiteral("contabilita")) +
+                             SchemiArchivio(QStringLiteral("democontabilita")));
+            s.contabilitaCreata = true;
         }
         if (!QFileInfo::exists(s.archivioUtenti)) {
             creaArchivio(s.archivioUtenti, {QStringLiteral("utenti.sql")});
@@ -126,6 +149,8 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
             u.detach();
             ScriviParametriDitta(s);
             s.utentiCreato = true;
+        } else if (s.contabilitaCreata) {
+            ScriviParametriDitta(s, true);
         }
 
         db::Database u;

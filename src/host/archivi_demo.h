@@ -7,14 +7,17 @@ namespace host {
 
 // What the stand-in host prepares under its base folder on first use, as a real installation
 // would have it: the user archive with its users, the demo company's main archive with a small
-// data set, and the company parameters that tell the library where that archive is.
+// data set, the accounting program's archive beside it, and the company parameters that tell
+// the library where those archives are.
 struct StatoArchivi
 {
     QString cartellaBase;
     QString archivioUtenti;   // <base>/user/user.fdb
     QString archivioDitta;    // <base>/DEMO/archivio.fdb
+    QString archivioContabile; // <base>/DEMO/contabilita/contabilita.fdb
     bool utentiCreato = false;
     bool dittaCreata = false;
+    bool contabilitaCreata = false;
     QStringList utenti;       // "1 DEMO (ditta DEMO)"
     QStringList errori;
 };

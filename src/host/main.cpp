@@ -144,6 +144,10 @@ int main(int argc, char** argv)
                  .arg(kDittaDemo, stato.archivioDitta,
                       stato.dittaCreata ? QStringLiteral("creato ora")
                                         : QStringLiteral("presente"))
+          << QStringLiteral("Archivio contabile della ditta %1: %2 (%3)")
+                 .arg(kDittaDemo, stato.archivioContabile,
+                      stato.contabilitaCreata ? QStringLiteral("creato ora")
+                                              : QStringLiteral("presente"))
           << QStringLiteral("Utenti: %1").arg(stato.utenti.join(QStringLiteral(", ")))
           << QStringLiteral("Libreria: %1")
                  .arg(caricata ? QStringLiteral("caricata")

@@ -5,6 +5,7 @@
 #include "support/archivi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -24,10 +25,14 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
         EXPECT_EQ(test::attachArchive(archivio)->writes(), db::Writes::Forced)
             << archivio.toStdString();
     EXPECT_EQ(QDir(base.folder() + "DEMO").entryList(QDir::Files), QStringList{"archivio.fdb"});
+    EXPECT_TRUE(s.contabilitaCreata);
+    EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
+    EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);
 
     s = PreparaArchiviDemo(base.folder());
     EXPECT_FALSE(s.utentiCreato);
     EXPECT_FALSE(s.dittaCreata);
+    EXPECT_FALSE(s.contabilitaCreata);
 
     ui::ScopedPrompts prompts;
     TTabXForm ctx(nullptr, 0);
@@ -35,14 +40,52 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_EQ(ctx.GetNomeUser(), "DEMO");
     EXPECT_EQ(ctx.Ditta, "DEMO");
     EXPECT_EQ(ctx.CaricaParametro("Archivio Kestrum"), s.archivioDitta);
-    EXPECT_EQ(ctx.CaricaParametro("Attiva contabilità"), "No");
+    // The demo company copies its invoices into the accounting archive beside it.
+    EXPECT_EQ(ctx.CaricaParametro("Attiva contabilità"), "Si");
+    EXPECT_EQ(ctx.CaricaParametro("Standard Contabilità"), "FB");
+    EXPECT_EQ(ctx.CaricaParametro("Archivio Brelona FB"), s.archivioContabile);
+    EXPECT_EQ(ctx.CaricaParametro("Directory contabilità"), base.folder() + "DEMO/contabilita/");
     EXPECT_TRUE(test::scalar(ctx.IBDatabaseUser, "SELECT MARVITO FROM UTENTI")
                     .startsWith("[DEMO]\nArchivio Kestrum=" + s.archivioDitta + "\n"));
     ctx.ConnettiDatabase0(s.archivioDitta);
     ASSERT_TRUE(ctx.IBDatabase1.connected());
     EXPECT_EQ(test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='TitoloCliCorr'"),
               "DEMO");
+    ctx.Inserisci("MRV", "ContabArchivioFB", "", s.archivioContabile, "", "", "", "", "1");
+    ctx.ConnettiDatabase5("ContabArchivioFB");
+    ASSERT_TRUE(ctx.IBDatabase5.connected());
+    EXPECT_EQ(test::scalar(ctx.IBDatabase5, "SELECT TESTO FROM TABX WHERE NOME='ModoContabScad'"),
+              "1");
+    EXPECT_EQ(test::scalar(ctx.IBDatabase1,
+                           "SELECT TESTO FROM TABX WHERE NOME='FTE_LineaFatture'"),
+              "FT");
     EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+// An installation made before the accounting archive was part of the demo gets it, and the
+// link to it, without losing anything else.
+TEST(ArchiviDemo, TheAccountingArchiveJoinsAnOlderInstallation)
+{
+    test::BaseFolder base;
+    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty());
+    ASSERT_TRUE(QFile::remove(s.archivioContabile));
+    {
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito("DEMO", "Attiva contabilità", "No");
+        ctx.ScriviParametroMarvito("DEMO", "Archivio Brelona FB", "");
+    }
+    s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    EXPECT_TRUE(s.contabilitaCreata);
+    EXPECT_FALSE(s.utentiCreato);
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    EXPECT_EQ(ctx.CaricaParametro("Attiva contabilità"), "Si");
+    EXPECT_EQ(ctx.CaricaParametro("Archivio Brelona FB"), s.archivioContabile);
+    EXPECT_EQ(ctx.CaricaParametro("Archivio Kestrum"), s.archivioDitta);
 }
 
 TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)

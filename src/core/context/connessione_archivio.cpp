@@ -134,7 +134,7 @@ QString PercorsoDatiIni(const QString& cartella)
 
 bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
                        const QString& letteraDisco, const QString& utente,
-                       const QString& password, QObject* owner)
+                       const QString& password, QObject* owner, bool creaSeManca)
 {
     Q_UNUSED(owner);
     const QString user = utente.isEmpty() ? UtenteAmministratore() : utente;
@@ -158,7 +158,7 @@ bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QS
     TConnettoreArchivi& c = TConnettoreArchivi::Corrente();
     if (c.Apri(database, nome, user, pwd))
         return true;
-    if (c.Crea(database, nome, user, pwd)) {
+    if (creaSeManca && c.Crea(database, nome, user, pwd)) {
         ui::prompts().information(QStringLiteral("Effettuata creazione data base"));
         return true;
     }
@@ -230,7 +230,8 @@ void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& c
 }
 
 bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
-                      const QString& utente, const QString& password, QObject* owner)
+                      const QString& utente, const QString& password, QObject* owner,
+                      bool creaSeManca)
 {
     if (nomeFile.isEmpty())
         nomeFile = QStringLiteral("archivio.fdb");
@@ -242,7 +243,7 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     // 1. An alias on a server.
     if (!server.isEmpty() && !alias.isEmpty()) {
         if (ApriOCreaDatabase(database, server + QLatin1Char(':') + alias, {}, {}, utente,
-                              password, owner))
+                              password, owner, creaSeManca))
             return true;
     }
 
@@ -253,7 +254,7 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
             conBarra(QStringLiteral("\\\\") + ini.readString(kSezione, QStringLiteral("Nome Server")) +
                      QLatin1Char('\\') + percorsoDatabase);
         return ApriOCreaDatabase(database, cartellaServer + nomeFile, {}, {}, utente, password,
-                                 owner);
+                                 owner, creaSeManca);
     }
 
     // 3. The folder itself, translated when it is a network path.
@@ -267,7 +268,8 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     }
     bool esito = false;
     if (!stop) {
-        esito = ApriOCreaDatabase(database, lavoro + nomeFile, {}, {}, utente, password, owner);
+        esito = ApriOCreaDatabase(database, lavoro + nomeFile, {}, {}, utente, password, owner,
+                                  creaSeManca);
         if (!esito && condivisioneConNome) {
             ui::prompts().error(QStringLiteral(
                 "Errore: nonostante le configurazioni, il particolare percorso di rete sta "
@@ -282,7 +284,7 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
         ChiediServerEDisco(srv, disco, cartella, copia, owner);
         if (!srv.isEmpty()) {
             esito = ApriOCreaDatabase(database, lavoro + nomeFile, srv, disco, utente, password,
-                                      owner);
+                                      owner, creaSeManca);
         } else {
             ui::prompts().error(QStringLiteral("Apertura / creazione del database non riuscita!"));
         }

@@ -45,13 +45,17 @@ using TRichiestaServer = std::function<bool(QObject* owner, QString& server, QSt
 TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta);
 
 // Finds out from dati.ini in `cartella` how the database is reached and opens it, creating it
-// when it cannot be opened. An empty file name means "archivio.fdb".
+// when it cannot be opened. An empty file name means "archivio.fdb". With `creaSeManca` false
+// an archive that cannot be opened is never created: archives another program owns (the
+// accounting program's) must not be replaced by an empty one because a share or a server
+// was not reachable.
 bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
-                      const QString& utente, const QString& password, QObject* owner);
+                      const QString& utente, const QString& password, QObject* owner,
+                      bool creaSeManca = true);
 
 bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
                        const QString& letteraDisco, const QString& utente,
-                       const QString& password, QObject* owner);
+                       const QString& password, QObject* owner, bool creaSeManca = true);
 
 void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& cartella,
                         QString& copiaServer, QObject* owner);

@@ -301,7 +301,8 @@ int TTabXForm::ProfiloSicurezzaUtente()
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percorso)
+void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percorso,
+                                  bool creaSeManca)
 {
     // A parameter that names no archive must not open (or create) "archivio.fdb" in whatever
     // folder happens to be current.
@@ -314,7 +315,7 @@ void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percors
                            percorso.lastIndexOf(QLatin1Char('/')));
     const QString cartella = percorso.left(k + 1);
     const QString file = percorso.mid(k + 1);
-    if (!ConnettiArchivio(database, cartella, file, {}, {}, this))
+    if (!ConnettiArchivio(database, cartella, file, {}, {}, this, creaSeManca))
         ui::prompts().error(QStringLiteral("Errore apertura archivio"));
 }
 
@@ -345,7 +346,9 @@ void TTabXForm::ConnettiDatabase4(const QString& parametro)
 
 void TTabXForm::ConnettiDatabase5(const QString& parametro)
 {
-    ConnettiDatabaseN(IBDatabase5, GetV(parametro));
+    // The accounting program's archive is opened, never created: an empty one in its place
+    // would take the invoices copied into it.
+    ConnettiDatabaseN(IBDatabase5, GetV(parametro), false);
 }
 
 bool TTabXForm::ScritturaHandleDiApertura(qint64 idFinestra, qint64 handle)

@@ -68,7 +68,8 @@ public:
     int ProfiloSicurezzaUtente();
 
     // Connections to the archives; the path comes from a MemTabX parameter (1 to 5) or is
-    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected.
+    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected. A missing
+    // archive is created, except the accounting program's (5), which is only ever opened.
     void ConnettiDatabase0(const QString& percorso);
     void ConnettiDatabase1(const QString& parametro);
     void ConnettiDatabase2(const QString& parametro);
@@ -198,7 +199,8 @@ private:
     QString DittaUtentePerNome(const QString& nome);
     QString NomeUtentePerNumero(int numero);
     void CreaTabScript();
-    void ConnettiDatabaseN(db::Database& database, const QString& percorso);
+    void ConnettiDatabaseN(db::Database& database, const QString& percorso,
+                           bool creaSeManca = true);
     // First column of the first row of a user-archive look-up through QueryMarvito with one
     // bound value; empty when there is no row, the column is null or the table is missing.
     QString LeggiDaUtenti(const QStringList& sql, const QString& parametro, const QVariant& v);

@@ -171,6 +171,43 @@ public:
                                  const QString& idStorico);
 
     // -----------------------------------------------------------------------------------------
+    // The accounting program (documents/contabilita defines these members; whoever calls them
+    // links the document engine). They work on the context's accounting connection, which the
+    // caller has connected.
+
+    // Copies a printed invoice of series 0 / 2 into the accounting archive, holder and lines
+    // with it, or leaves it alone when its electronic invoice is made and the user does not
+    // ask for it again. True, or throws documents::ErroreRiversamento (the message to show) or
+    // db::Error (a failed read).
+    bool CheckFattureInBrelona(const QString& id);
+    bool CheckFattur2InBrelona(const QString& id);
+    // Where the chart of accounts lives: 0 standard not recognised, 1 file-based tables, 2
+    // relational chart mirrored into the file-based one, 3 relational chart only. Worked out
+    // once per data module; a failed read throws db::Error and is tried again next time.
+    quint8 StatoContabScad();
+    // A setting of the accounting archive's TABX (the current user's own with `perUtente`);
+    // empty when absent. Database errors are thrown.
+    void ValoreTabXBrelona(const QString& nome, bool perUtente, QString& valore);
+    // The electronic-invoice folder of a document: base folder, year and month (created when
+    // missing), each ending with a separator. The same for every series.
+    void ComponiPercorsoFTEFatture(const QString& cartellaBase, QString& percorso,
+                                   const QDate& data);
+    void ComponiPercorsoFTEPreFatture(const QString& cartellaBase, QString& percorso,
+                                      const QDate& data);
+    void ComponiPercorsoFTEFattur2(const QString& cartellaBase, QString& percorso,
+                                   const QDate& data);
+    void ComponiPercorsoFTEFattur3(const QString& cartellaBase, QString& percorso,
+                                   const QDate& data);
+    void ComponiPercorsoFTEFtProf(const QString& cartellaBase, QString& percorso,
+                                  const QDate& data);
+    // Export hooks of the electronic-invoice file, one per series: they do nothing.
+    void ExportFTEFatture();
+    void ExportFTEPreFatture();
+    void ExportFTEFattur2();
+    void ExportFTEFattur3();
+    void ExportFTEFtProf();
+
+    // -----------------------------------------------------------------------------------------
     // Documents of the five series: 0 invoices, 1 pre-invoices (quotes), 2 and 3 invoices of
     // lines 2 and 3, 4 invoices in a professional's name. Each family is one implementation in
     // the document engine (documents/engine, which defines these members; whoever calls them

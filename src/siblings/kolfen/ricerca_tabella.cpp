@@ -111,8 +111,9 @@ TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro,
         const int k = std::max(percorso.lastIndexOf(QLatin1Char('\\')),
                                percorso.lastIndexOf(QLatin1Char('/')));
         a->Proprio = std::make_unique<db::Database>();
+        // A lookup only reads: an archive it cannot open is reported, never made empty.
         if (!ConnettiArchivio(*a->Proprio, percorso.left(k + 1), percorso.mid(k + 1), {}, {},
-                              nullptr)) {
+                              nullptr, false)) {
             errore = QStringLiteral("archivio non raggiungibile: ") + parametro;
             return nullptr;
         }

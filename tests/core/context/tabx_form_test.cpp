@@ -147,6 +147,32 @@ TEST_F(ContestoUtenti, ConnectsTheMainArchiveFromAParameter)
     EXPECT_FALSE(QFile::exists("archivio.fdb"));
 }
 
+// The accounting program's archive is only ever opened: a missing one is reported and not
+// replaced by an empty one, while the main archive of the same folder is still created.
+TEST_F(ContestoUtenti, TheAccountingArchiveIsNeverCreated)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    test::RichiestaServerInstallata nessuno;
+    QDir().mkpath(base.path("contab"));
+    ctx.Inserisci("MRV", "ContabArchivioFB", "", base.path("contab/contabilita.fdb"), "", "", "",
+                  "", "1");
+    ctx.Inserisci("MRV", "Archivio", "", base.path("contab/archivio.fdb"), "", "", "", "", "1");
+    ctx.ConnettiDatabase5("ContabArchivioFB");
+    EXPECT_FALSE(ctx.IBDatabase5.connected());
+    EXPECT_FALSE(QFile::exists(base.path("contab/contabilita.fdb")));
+    EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Error)
+                    .contains("Errore apertura archivio"));
+
+    ctx.ConnettiDatabase1("Archivio");
+    EXPECT_TRUE(ctx.IBDatabase1.connected());
+    EXPECT_TRUE(prompts->texts().contains("Effettuata creazione data base"));
+
+    test::createArchive(base.path("contab/contabilita.fdb"), {"contabilita.sql"})->detach();
+    ctx.ConnettiDatabase5("ContabArchivioFB");
+    EXPECT_TRUE(ctx.IBDatabase5.connected());
+}
+
 TEST(TTabXFormIni, ModeOneMatchesTheUserNumberWhole)
 {
     test::BaseFolder base;

@@ -1,0 +1,71 @@
+#pragma once
+
+// The link with the accounting program: the copy of printed invoices into its archive, the
+// flavour of its chart of accounts, its settings and the folders of the electronic invoices.
+// The accounting archive is reached through the context's accounting connection
+// (IBDatabase5), which must be connected by whoever calls these.
+
+#include "documents/engine/serie.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace core {
+class TTabXForm;
+}
+
+namespace documents {
+
+using core::TTabXForm;
+
+// A transfer that stopped; what() (UTF-8) and messaggio() are the Italian text the print
+// window shows in its error box.
+class ErroreRiversamento : public std::runtime_error
+{
+public:
+    explicit ErroreRiversamento(const QString& messaggio)
+        : std::runtime_error(messaggio.toStdString()), testo_(messaggio)
+    {
+    }
+    const QString& messaggio() const { return testo_; }
+
+private:
+    QString testo_;
+};
+
+// How long a transfer waits for another one that holds the same customer (another workstation
+// copying the same invoice, or the accounting program editing the customer).
+constexpr int kAttesaRiversamentoSecondi = 20;
+
+// Copies the invoice `id` of series 0 or 2 into the accounting archive: its holder into the
+// customers, its header and its lines. True when copied, or when the accounting program has
+// already made its electronic invoice and the user does not ask for copies again. Every
+// failure throws: ErroreRiversamento with the message to show, or db::Error when a read of
+// the archives fails. The accounting archive gets the whole copy or nothing, and one copy of
+// an invoice however many workstations copy it at once.
+bool RiversaInBrelona(TTabXForm& ctx, const Serie& s, const QString& id);
+
+// Test seam: called inside the transfer's write transaction once the holder is written (the
+// customer row is then held until the transfer ends).
+void ImpostaOsservatoreRiversamento(std::function<void()> osservatore);
+
+// The flavour of the chart of accounts: 0 standard not recognised, 1 file-based tables only,
+// 2 relational chart mirrored into the file-based one, 3 relational chart only. Throws
+// db::Error when the accounting settings cannot be read.
+quint8 CalcolaStatoContabScad(TTabXForm& ctx);
+
+// A setting of the accounting program's own TABX (for the current user only with
+// `perUtente`); empty when there is none. Database errors are thrown.
+QString ValoreTabXBrelona(TTabXForm& ctx, const QString& nome, bool perUtente);
+
+// The folder of a document's electronic invoice: the base folder, the year and the month of
+// the document date, each ending with a separator; the year and month folders are created
+// when missing (a failure shows later, when the file is written). The base folder's own
+// separator style is kept: backslashes for a stored Windows path, "/" for a path of this
+// machine.
+QString ComponiPercorsoFTE(const QString& cartellaBase, const QDate& data);
+
+} // namespace documents
