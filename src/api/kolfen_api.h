@@ -22,6 +22,30 @@ typedef int32_t(VELMO_CALL* ShowQorRicercheFormYFn)(int32_t utente, intptr_t fin
                                                     const char* richiesta, char16_t* risposta,
                                                     int32_t capacita);
 
+/* Keeps a copy of the record that the Copia document (XML, UTF-8, zero-terminated) describes,
+ * with its detail rows, in the user's clipboard, read from the archive that the user's
+ * parameter `parametroArchivio` names. Answers 0, or non-zero when nothing was kept (the reason
+ * is then read with KolfenUltimoErrore before the library is unloaded). */
+VELMO_EXPORT int32_t VELMO_CALL CopiaE2(int32_t utente, const char* documento,
+                                        const char* parametroArchivio);
+typedef int32_t(VELMO_CALL* CopiaE2Fn)(int32_t utente, const char* documento,
+                                       const char* parametroArchivio);
+
+/* Inserts the record kept in the user's clipboard, with its detail rows, as a new record
+ * following the Incolla document (XML, UTF-8, zero-terminated): all of it or nothing. Its new
+ * key is written into `nuovaChiave` when not NULL. Answers 0, or non-zero with the reason. */
+VELMO_EXPORT int32_t VELMO_CALL IncollaE2(int32_t utente, const char* documento,
+                                          const char* parametroArchivio, int64_t* nuovaChiave);
+typedef int32_t(VELMO_CALL* IncollaE2Fn)(int32_t utente, const char* documento,
+                                         const char* parametroArchivio, int64_t* nuovaChiave);
+
+/* The reason the last copy or paste answered non-zero, as zero-terminated UTF-16 of at most
+ * `capacita` units. */
+VELMO_EXPORT void VELMO_CALL KolfenUltimoErrore(char16_t* testo, int32_t capacita);
+typedef void(VELMO_CALL* KolfenUltimoErroreFn)(char16_t* testo, int32_t capacita);
+
+enum { kKolfenCapacitaErrore = 4096 };
+
 /* Capacity of the answer buffer the callers pass. */
 enum { kKolfenCapacitaRisposta = 8192 };
 

@@ -2,6 +2,7 @@
 // everything a call makes is gone before the call returns.
 
 #include "api/kolfen_api.h"
+#include "siblings/kolfen/appunti.h"
 #include "siblings/kolfen/qor_ricerche_form.h"
 #include "siblings/kolfen/ricerca_tabella.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -136,9 +138,105 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
     return Eseguita;
 }
 
+// The reason the last copy or paste of the calling thread failed, for KolfenUltimoErrore.
+QString& UltimoErrore()
+{
+    thread_local QString testo;
+    return testo;
+}
+
+// A copy or paste: the archive the user's parameter names, then the clipboard's work.
+int32_t Appunti(int32_t utente, const char* parametro,
+                const std::function<void(db::Database&)>& lavoro)
+{
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char nome[] = "kolfen";
+        static char* argv[] = {nome, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(utente);
+    ctx.ConnettiDatabase0(ctx.CaricaParametro(QString::fromUtf8(parametro)));
+    if (!ctx.IBDatabase1.connected()) {
+        UltimoErrore() =
+            QStringLiteral("Archivio \"%1\" non collegato").arg(QString::fromUtf8(parametro));
+        return ArchivioNonConnesso;
+    }
+    try {
+        lavoro(ctx.IBDatabase1);
+    } catch (const ErroreAppunti& e) {
+        UltimoErrore() = e.testo();
+        return NomiRifiutati;
+    } catch (const db::Error& e) {
+        UltimoErrore() = e.text();
+        return ErroreInterno;
+    }
+    return Eseguita;
+}
+
+int32_t Protetta(const std::function<int32_t()>& chiamata)
+{
+    UltimoErrore().clear();
+    try {
+        core::InstallaDialoghiMotore();
+        return chiamata();
+    } catch (const std::exception& e) {
+        UltimoErrore() = QString::fromUtf8(e.what());
+    } catch (...) {
+        UltimoErrore() = QStringLiteral("Errore imprevisto");
+    }
+    return ErroreInterno;
+}
+
 } // namespace
 
 } // namespace kolfen
+
+VELMO_EXPORT int32_t VELMO_CALL CopiaE2(int32_t utente, const char* documento,
+                                        const char* parametroArchivio)
+{
+    using namespace kolfen;
+    return Protetta([&]() -> int32_t {
+        if (!documento || !parametroArchivio) {
+            UltimoErrore() = QStringLiteral("Argomenti non validi");
+            return ArgomentiNonValidi;
+        }
+        return Appunti(utente, parametroArchivio, [&](db::Database& archivio) {
+            Copia(utente, QString::fromUtf8(documento), archivio);
+        });
+    });
+}
+
+VELMO_EXPORT int32_t VELMO_CALL IncollaE2(int32_t utente, const char* documento,
+                                          const char* parametroArchivio, int64_t* nuovaChiave)
+{
+    using namespace kolfen;
+    if (nuovaChiave)
+        *nuovaChiave = 0;
+    return Protetta([&]() -> int32_t {
+        if (!documento || !parametroArchivio) {
+            UltimoErrore() = QStringLiteral("Argomenti non validi");
+            return ArgomentiNonValidi;
+        }
+        return Appunti(utente, parametroArchivio, [&](db::Database& archivio) {
+            const qint64 chiave = Incolla(utente, QString::fromUtf8(documento), archivio);
+            if (nuovaChiave)
+                *nuovaChiave = chiave;
+        });
+    });
+}
+
+VELMO_EXPORT void VELMO_CALL KolfenUltimoErrore(char16_t* testo, int32_t capacita)
+{
+    if (testo && capacita > 0)
+        kolfen::ScriviRisposta(kolfen::UltimoErrore(), testo, capacita);
+}
+
+static_assert(std::is_same_v<decltype(&CopiaE2), CopiaE2Fn>);
+static_assert(std::is_same_v<decltype(&IncollaE2), IncollaE2Fn>);
+static_assert(std::is_same_v<decltype(&KolfenUltimoErrore), KolfenUltimoErroreFn>);
 
 VELMO_EXPORT int32_t VELMO_CALL ShowQorRicercheFormY(int32_t utente, intptr_t finestra,
                                                      const char* richiesta, char16_t* risposta,

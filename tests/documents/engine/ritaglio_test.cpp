@@ -1,0 +1,209 @@
+// Copy and paste of documents through the real lookup library (loaded by name), on a real
+// company archive.
+
+#include "documenti_di_prova.h"
+
+#include "core/lookup/copia_incolla.h"
+#include "documents/engine/ritaglio.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <barrier>
+#include <thread>
+
+using namespace documents;
+
+namespace {
+
+class RitaglioTest : public ::testing::Test
+{
+protected:
+    RitaglioTest()
+    {
+        id = a.testata(PreFatt(), test::AnnoScorso(), QStringLiteral("00007"),
+                       {{"CODICECLIENTE", "C1"},
+                        {"STAMPATO", 1},
+                        {"PUNTEGGIO", 5},
+                        {"OP1", 9},
+                        {"TOTALEFATTURA", 30.5},
+                        {"NOTE", QStringLiteral("nota & <cara> l'ultima")}});
+        a.riga(PreFatt(), id, 1, 10.5, 22, QStringLiteral("Visita è"));
+        a.riga(PreFatt(), id, 2, 20, {}, QStringLiteral("Igiene"));
+    }
+
+    // The header's columns that a paste keeps or sets, and its lines, as text.
+    QString Testata(const QString& chiave)
+    {
+        return a.leggi("SELECT DATAFATTURA || '|' || COALESCE(NFATTURA, '-') || '|' || "
+                       "CODICECLIENTE || '|' || STAMPATO || '|' || PUNTEGGIO || '|' || OP1 || "
+                       "'|' || OP2 || '|' || TOTALEFATTURA || '|' || NOTE FROM PREFATT WHERE "
+                       "ID = " +
+                       chiave);
+    }
+    QString Righe(const QString& chiave)
+    {
+        return a.leggi("SELECT LIST(R, ' / ') FROM (SELECT NRIGA || ':' || DESCRIZIONE || ':' || "
+                       "IMPORTO || ':' || COALESCE(ALIQUOTAIVA, '-') AS R FROM PRERIGH WHERE "
+                       "IDFATTURA = " +
+                       chiave + " ORDER BY NRIGA)");
+    }
+    int Documenti() { return a.conta("SELECT COUNT(*) FROM PREFATT"); }
+    QString FileAppunti(int utente) const
+    {
+        return a.archivi.base.path(QStringLiteral("user/AppuntiKolfen_%1.xml").arg(utente));
+    }
+
+    test::ArchivioDocumenti a;
+    qint64 id = 0;
+};
+
+TEST_F(RitaglioTest, APastedDocumentKeepsItsLinesAndTakesTheNextNumber)
+{
+    const QString originale = Testata(QString::number(id));
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    const QString atteso = NumeroDocumento(a.ctx(), PreFatt());
+
+    QString nuovo;
+    ASSERT_TRUE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo))
+        << a.prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(Testata(nuovo), QDate::currentDate().toString("yyyy-MM-dd") + "|" + atteso +
+                                  "|C1|0|0|1|1|30.50|nota & <cara> l'ultima");
+    EXPECT_EQ(Righe(nuovo), Righe(QString::number(id)));
+    EXPECT_EQ(Righe(nuovo), "1:Visita è:10.50:22.00 / 2:Igiene:20.00:-");
+    EXPECT_EQ(Testata(QString::number(id)), originale);
+
+    // The clipboard keeps the document as it was copied: it pastes again after the original
+    // is gone, with the number after.
+    a.scrivi(QStringLiteral("DELETE FROM PRERIGH WHERE IDFATTURA = %1").arg(id));
+    a.scrivi(QStringLiteral("DELETE FROM PREFATT WHERE ID = %1").arg(id));
+    const QString dopo = NumeroDocumento(a.ctx(), PreFatt());
+    QString ancora;
+    ASSERT_TRUE(IncollaDaRitaglio(a.ctx(), PreFatt(), ancora));
+    EXPECT_NE(ancora, nuovo);
+    EXPECT_TRUE(Testata(ancora).contains("|" + dopo + "|C1|")) << Testata(ancora).toStdString();
+    EXPECT_EQ(Righe(ancora), "1:Visita è:10.50:22.00 / 2:Igiene:20.00:-");
+    EXPECT_TRUE(a.prompts().texts().isEmpty());
+}
+
+TEST_F(RitaglioTest, TwoPastesAtOnceNeverShareANumber)
+{
+    test::Operatore& b = a.archivi.apri(2);
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    ASSERT_TRUE(CopiaInRitaglio(*b.ctx, PreFatt(), QString::number(id)));
+    const int prima = Documenti();
+
+    // Both ask for their number at the same moment, so both are proposed the same one.
+    std::barrier via(2);
+    QString idA, idB;
+    bool okA = false, okB = false;
+    std::thread ta([&] {
+        via.arrive_and_wait();
+        okA = IncollaDaRitaglio(a.ctx(), PreFatt(), idA);
+    });
+    std::thread tb([&] {
+        via.arrive_and_wait();
+        okB = IncollaDaRitaglio(*b.ctx, PreFatt(), idB);
+    });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(okA && okB) << a.prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(Documenti(), prima + 2);
+    const QString nA = a.leggi("SELECT NFATTURA FROM PREFATT WHERE ID = " + idA);
+    const QString nB = a.leggi("SELECT NFATTURA FROM PREFATT WHERE ID = " + idB);
+    EXPECT_FALSE(nA.isEmpty());
+    EXPECT_FALSE(nB.isEmpty());
+    EXPECT_NE(nA, nB);
+}
+
+TEST_F(RitaglioTest, AnEmptyOrForeignClipboardIsRefusedAndNothingIsWritten)
+{
+    const int prima = Documenti();
+    const QString kolfen = QStringLiteral("Errore nell'accesso alla DLL Kolfen\n");
+    const QString estranei = QStringLiteral("Gli appunti non contengono un documento copiato "
+                                            "leggibile: copiare di nuovo il documento.");
+    const std::pair<const char*, QString> casi[] = {
+        {nullptr, QStringLiteral("Gli appunti sono vuoti: copiare prima un documento con "
+                                 "\"Copia in ritaglio\".")},
+        {"testo qualunque, non XML", estranei},
+        {"<Copia><TabellaMaster>PREFATT</TabellaMaster></Copia>", estranei},
+        {"<AppuntiKolfen versione=\"9\"><Copia/></AppuntiKolfen>", estranei},
+        {"<AppuntiKolfen versione=\"1\"><Copia/></AppuntiKolfen>", estranei}};
+    for (const auto& [contenuto, messaggio] : casi) {
+        a.prompts().clear();
+        if (contenuto) {
+            QFile f(FileAppunti(1));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(contenuto);
+        }
+        QString nuovo;
+        EXPECT_FALSE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo)) << contenuto;
+        EXPECT_EQ(a.prompts().texts(), QStringList{kolfen + messaggio}) << contenuto;
+        EXPECT_EQ(Documenti(), prima);
+    }
+}
+
+TEST_F(RitaglioTest, APasteSetsFieldsOfItsOwnAndRefusesWhatTheArchiveLacks)
+{
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    const int prima = Documenti();
+    auto incolla = [&](const char* cliente, const char* data, const char* tabella) {
+        auto doc = core::NewIncolla();
+        doc.Root().SetTabellaMasterI(QString::fromUtf8(tabella));
+        doc.Root().SetGeneratoreI("IDPREFATTCOUNTER");
+        auto campi = doc.Root().CampiPersI();
+        core::TXMLCampoPersIType c = campi.Add();
+        c.SetCampoI("CODICECLIENTE");
+        c.SetRiportoI(QStringLiteral("Costante=") + cliente);
+        core::TXMLCampoPersIType d = campi.Add();
+        d.SetCampoI("DATAFATTURA");
+        d.SetRiportoI(QStringLiteral("Costante=") + data);
+        doc.Root().CampiUnivoci().Add("NFATTURA");
+        qint64 chiave = 0;
+        a.prompts().clear();
+        core::ChiamaIncollaE2(1, doc.Testo(), chiave);
+        return chiave;
+    };
+
+    // Into another client, on another date, without the copy's number.
+    const qint64 chiave = incolla("C2", "01/02/2026", "PREFATT");
+    ASSERT_GT(chiave, 0) << a.prompts().texts().join('\n').toStdString();
+    EXPECT_TRUE(Testata(QString::number(chiave)).startsWith("2026-02-01|-|C2|0|0|1|1|"))
+        << Testata(QString::number(chiave)).toStdString();
+    EXPECT_EQ(Righe(QString::number(chiave)), "1:Visita è:10.50:22.00 / 2:Igiene:20.00:-");
+
+    const std::tuple<const char*, const char*, const char*, QString> rifiutati[] = {
+        {"C3", "31/02/2026", "PREFATT",
+         "Valore \"31/02/2026\" non valido per il campo DATAFATTURA"},
+        {"C3", "01/02/2026", "PREFATT; DELETE FROM PRERIGH",
+         "Tabella \"PREFATT; DELETE FROM PRERIGH\" non presente nell'archivio"}};
+    for (const auto& [cliente, data, tabella, messaggio] : rifiutati) {
+        EXPECT_EQ(incolla(cliente, data, tabella), 0);
+        EXPECT_EQ(a.prompts().texts(),
+                  QStringList{"Errore nell'accesso alla DLL Kolfen\n" + messaggio});
+    }
+    EXPECT_EQ(Documenti(), prima + 1);
+}
+
+TEST_F(RitaglioTest, WithoutTheLookupLibraryNothingHappens)
+{
+    const QByteArray prima = qgetenv("VELMO_LIB_DIR");
+    QTemporaryDir vuota, senzaVoci;
+    // A library of that name without the entries, and no library at all.
+    ASSERT_TRUE(QFile::copy(prima + "/libvelmo.so", senzaVoci.path() + "/libkolfen.so"));
+    const int documenti = Documenti();
+    for (const QString& cartella : {vuota.path(), senzaVoci.path()}) {
+        qputenv("VELMO_LIB_DIR", cartella.toUtf8());
+        QString nuovo;
+        const bool copiato = CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id));
+        const bool incollato = IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo);
+        qputenv("VELMO_LIB_DIR", prima);
+        EXPECT_FALSE(copiato);
+        EXPECT_FALSE(incollato);
+    }
+    EXPECT_TRUE(a.prompts().texts().isEmpty());
+    EXPECT_EQ(Documenti(), documenti);
+    EXPECT_FALSE(QFile::exists(FileAppunti(1)));
+}
+
+} // namespace
