@@ -10,6 +10,10 @@
 #include <array>
 #include <memory>
 
+namespace db {
+class MemTable;
+}
+
 namespace core {
 
 class TBloccoRiga;
@@ -273,9 +277,87 @@ public:
 
     // A pre-invoice and its internal ones turned into an invoice of today with its internal
     // invoices, or nothing at all; and the pre-invoice deleted afterwards.
-    bool RiversaPreFattInFatt(const QString& idPreFattura, QString& idFattura,
-                              QString& messaggio);
+    bool RiversaPreFattInFatt(const QString& idPreFattura, QString& idFattura, QString& messaggio);
     bool EliminaPreFatt(const QString& id, QString& messaggio);
+
+    // Lines the engine writes into a document's text by itself. Each `ValutaGenTesto` test
+    // says whether its text is due; each `GeneraTesto` writer appends it after the last line,
+    // takes back only its own lines when the archive refuses one (false with `messaggio`) and,
+    // with `commit`, commits the shared transaction on success.
+    // The service of the header with its price-list description, price and rate, and the
+    // linked service after it (only while the text is empty and never generated).
+    bool ValutaGenTestoFatturePrestaz(const QString& id);
+    bool ValutaGenTestoPreFatturePrestaz(const QString& id);
+    bool ValutaGenTestoFattur2Prestaz(const QString& id);
+    bool ValutaGenTestoFattur3Prestaz(const QString& id);
+    bool ValutaGenTestoFtProfPrestaz(const QString& id);
+    bool GeneraTestoFatturePrestaz(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoPreFatturePrestaz(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur2Prestaz(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur3Prestaz(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFtProfPrestaz(const QString& id, bool commit, QString& messaggio);
+    bool ValutaGenTestoPrestazColl(const QString& professionista, const QString& prestazione);
+    bool GeneraTestoFatturePrestazColl(const QString& id, const QString& professionista,
+                                       const QString& prestazione, const QString& quantita,
+                                       const QString& prezzo, bool commit, QString& messaggio);
+    bool GeneraTestoPreFatturePrestazColl(const QString& id, const QString& professionista,
+                                          const QString& prestazione, const QString& quantita,
+                                          const QString& prezzo, bool commit, QString& messaggio);
+    bool GeneraTestoFattur2PrestazColl(const QString& id, const QString& professionista,
+                                       const QString& prestazione, const QString& quantita,
+                                       const QString& prezzo, bool commit, QString& messaggio);
+    bool GeneraTestoFattur3PrestazColl(const QString& id, const QString& professionista,
+                                       const QString& prestazione, const QString& quantita,
+                                       const QString& prezzo, bool commit, QString& messaggio);
+    bool GeneraTestoFtProfPrestazColl(const QString& id, const QString& professionista,
+                                      const QString& prestazione, const QString& quantita,
+                                      const QString& prezzo, bool commit, QString& messaggio);
+    // The professional's stamp (not for invoices in a professional's name).
+    bool ValutaGenTestoFattureTimbro(const QString& id);
+    bool ValutaGenTestoPreFattureTimbro(const QString& id);
+    bool ValutaGenTestoFattur2Timbro(const QString& id);
+    bool ValutaGenTestoFattur3Timbro(const QString& id);
+    bool GeneraTestoFattureTimbro(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoPreFattureTimbro(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur2Timbro(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur3Timbro(const QString& id, bool commit, QString& messaggio);
+    // The company's special communication on documents of the listed professionals.
+    bool ValutaGenTestoFattureComSpe(const QString& id);
+    bool ValutaGenTestoPreFattureComSpe(const QString& id);
+    bool ValutaGenTestoFattur2ComSpe(const QString& id);
+    bool ValutaGenTestoFattur3ComSpe(const QString& id);
+    bool ValutaGenTestoFtProfComSpe(const QString& id);
+    bool GeneraTestoFattureComSpe(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoPreFattureComSpe(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur2ComSpe(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFattur3ComSpe(const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoFtProfComSpe(const QString& id, bool commit, QString& messaggio);
+    // The 730 consent: the client's latest decision in the series (-1 when none), and the
+    // sentence of non-consent looked for and appended.
+    int DeterminaUltimoConsenso730(const QString& cliente, const QString& idEscluso, quint8 serie);
+    bool VerificaPresenzaTestoFattureConsenso730(const QString& id, quint8 serie);
+    bool GeneraTestoFattureConsenso730(const QString& id, quint8 serie, bool commit,
+                                       QString& messaggio);
+
+    // Administrative costs: the company's fee put on a document from its start day on, taken
+    // off on confirmation when the document is excluded; the totals follow. False with
+    // `messaggio` when a write failed.
+    bool VerificaEAssegnaSpeseAmmFatture(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaSpeseAmmPreFatture(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaSpeseAmmFattur2(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaSpeseAmmFattur3(const QString& id, QString& messaggio);
+    bool VerificaEAssegnaSpeseAmmFtProf(const QString& id, QString& messaggio);
+
+    // Internal sub-documents of a document split among professionals. The split table
+    // (RipartizioniFatt) is made by ComponiRipartizioniFatt, one row per service line:
+    // CodiceProfessionista, RagSoc, Percentuale, Importo, CodicePrestazione,
+    // PercentualePrestazione, AliquotaIva, NRiga. A regeneration replaces the old
+    // sub-documents and marks the main document in one unit: it happens whole or not at all.
+    bool ComponiRipartizioniFatt(const QString& id, quint8 serie, db::MemTable& tabella);
+    bool GeneraFattureInterne(const QString& id, quint8 serie, db::MemTable& tabella, bool chiedi);
+    bool CheckFattureInterne(const QString& id, quint8 serie);
+    bool ControllaFattureInterne(const QString& id, quint8 serie, bool chiedi);
+    bool EliminaFattureInterne(const QStringList& ids, quint8 serie);
 
 private:
     // The document families, given the series byte (0 to 4).
@@ -286,6 +368,12 @@ private:
     bool CheckLockDocumento(int serie, const QString& id, bool blocca);
     bool VerificaEsistenzaDocumento(int serie, const QString& id);
     bool VerificaEAssegnaBollo(int serie, const QString& id, QString& messaggio);
+    bool ValutaGenTesto(int famiglia, int serie, const QString& id);
+    bool GeneraTesto(int famiglia, int serie, const QString& id, bool commit, QString& messaggio);
+    bool GeneraTestoPrestazColl(int serie, const QString& id, const QString& professionista,
+                                const QString& prestazione, const QString& quantita,
+                                const QString& prezzo, bool commit, QString& messaggio);
+    bool VerificaEAssegnaSpeseAmm(int serie, const QString& id, QString& messaggio);
 
     bool Blocca(TBloccoRiga* blocco, const QString& chiave, bool blocca,
                 const QString& messaggio = {});

@@ -8,13 +8,16 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace core {
 class TTabXForm;
 }
 namespace db {
+class MemTable;
 class Transaction;
-}
+} // namespace db
 
 namespace documents {
 
@@ -87,5 +90,82 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
                           QString& messaggio);
 // Deletes a pre-invoice, its internal pre-invoices and all their lines, or nothing.
 bool EliminaPreFatt(TTabXForm& ctx, const QString& id, QString& messaggio);
+
+// ---- Generated text lines --------------------------------------------------------------------
+// Each writer appends its lines after the last line of the document. What one call writes is
+// taken back alone when one of its lines is refused (the caller's other pending work stays);
+// with `commit` the shared transaction is committed on success. False with `messaggio` when a
+// line was refused (its statement saved to "Errore.sql").
+
+// The service lines are due: a document without lines whose header names a service and has
+// not had them generated yet.
+bool ValutaGenTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id);
+// The service's description, price and VAT rate from the professional's price list, and the
+// linked service when the company uses them and the price list links one.
+bool GeneraTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                        QString& messaggio);
+bool ValutaGenTestoPrestazColl(TTabXForm& ctx, const QString& professionista,
+                               const QString& prestazione);
+// A blank line, then the linked service of `prestazione` priced as a share of `prezzo` (the
+// principal's unit price as text) or at its catalogue price.
+bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
+                            const QString& professionista, const QString& prestazione,
+                            const QString& quantita, const QString& prezzo, bool commit,
+                            QString& messaggio);
+
+// The professional's stamp (series 0 to 3): due on a document without lines whose
+// professional shows at least his name, title or speciality on it.
+bool ValutaGenTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id);
+bool GeneraTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                       QString& messaggio);
+// The stamp's lines for a professional's row of PROFESS (flags and data by column name).
+QStringList RigheTimbro(const QVariantMap& professionista);
+
+// The company's special communication: due on a document of one of the listed professionals
+// whose text does not hold it yet.
+bool ValutaGenTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id);
+bool GeneraTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                       QString& messaggio);
+// Whether `codici` (the professionals of a document) meets the configured list: whole codes,
+// the list separated by ";" (or "," or blanks).
+bool ProfessionistaInElenco(const QStringList& codici, const QString& elenco);
+
+// The client's latest consent of the series (-1 when none), leaving out document `escluso`.
+int DeterminaUltimoConsenso730(TTabXForm& ctx, const QString& cliente, const QString& escluso,
+                               const Serie& s);
+bool VerificaPresenzaTestoConsenso730(TTabXForm& ctx, const QString& id, const Serie& s);
+bool GeneraTestoConsenso730(TTabXForm& ctx, const QString& id, const Serie& s, bool commit,
+                            QString& messaggio);
+
+// ---- Administrative costs --------------------------------------------------------------------
+
+// Puts the company's fee on a document from the start day on, offers to take it off an
+// excluded one, and recomputes the totals after a change. False with `messaggio` when a write
+// failed (nothing of it is left pending).
+bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
+                              QString& messaggio);
+
+// ---- Internal sub-documents ------------------------------------------------------------------
+// `blocco` is the data module's document lock transaction: the main document's lock is let go
+// while its header is written and taken again afterwards (nullptr: no lock to care for).
+
+// The split table of a document, one row per service line.
+void ComponiRipartizioniFatt(TTabXForm& ctx, const Serie& s, const QString& id,
+                             db::MemTable& tabella);
+// Makes the sub-documents of the split table when they differ from the existing ones: old ones
+// out, new ones in and the main marked, all together or nothing.
+bool GeneraFattureInterne(TTabXForm& ctx, const Serie& s, const QString& id, db::MemTable& tabella,
+                          bool chiedi, db::Transaction* blocco);
+bool CheckFattureInterne(TTabXForm& ctx, const Serie& s, const QString& id,
+                         db::Transaction* blocco);
+bool ControllaFattureInterne(TTabXForm& ctx, const Serie& s, const QString& id, bool chiedi,
+                             db::Transaction* blocco);
+bool EliminaFattureInterne(TTabXForm& ctx, const Serie& s, const QStringList& ids);
+
+// The VAT of each sub-document, rounded to cents so that, rate by rate, they add up to the VAT
+// of the amounts together; the cent left over goes to the sub-document of the largest amount
+// of that rate (the first of them). `importi` and `aliquote` are per sub-document.
+QList<long double> IvaInterne(const QList<long double>& importi,
+                              const QList<long double>& aliquote);
 
 } // namespace documents

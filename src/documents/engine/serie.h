@@ -19,6 +19,8 @@ struct Serie
     bool numeroProfessionista;    // a number of its own per professional (NFTPROF)
     bool bolloSuImponibili;       // stamp duty also on several-rate documents
     bool medicinaLavoro;          // occupational-medicine flag set at creation by a setting
+    bool timbro;                  // the professional's stamp can be generated into the text
+    bool comSpeSoloConTesto;      // the special communication joins an existing text only
 };
 
 // The series of a byte; nullptr for a byte outside 0 to 4.

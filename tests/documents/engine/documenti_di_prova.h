@@ -83,6 +83,50 @@ public:
                {{QStringLiteral("N"), nome}, {QStringLiteral("T"), valore}});
     }
 
+    // A memo setting (TestoComSpe, FraseConsenso730_0 ...).
+    void impostazioneMemo(const QString& nome, const QString& valore)
+    {
+        scrivi(QStringLiteral("INSERT INTO TABX (CODICE, NOME, MEMO) VALUES "
+                              "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"),
+               {{QStringLiteral("N"), nome}, {QStringLiteral("T"), valore}});
+    }
+
+    // A row of any table, committed by the other attachment.
+    void inserisci(const QString& tabella, const QVariantMap& valori)
+    {
+        const QStringList colonne = valori.keys();
+        scrivi(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
+                .arg(tabella, colonne.join(QLatin1Char(',')), colonne.join(QStringLiteral(",:"))),
+            valori);
+    }
+
+    // Every row of a committed query, its fields joined by "|" (NULL as "-").
+    QStringList righe(const QString& sql)
+    {
+        db::Transaction t(*archivi.principale);
+        db::Query q(*archivi.principale, t);
+        q.setSql(sql);
+        QStringList out;
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList campi;
+            for (int k = 0; k < q.fieldCount(); ++k)
+                campi << (q.field(k).isNull() ? QStringLiteral("-") : q.field(k).asString());
+            out << campi.join(QLatin1Char('|'));
+        }
+        q.close();
+        t.commit();
+        return out;
+    }
+    // The text of a document: NRIGA and DESCRIZIONE of each line, in order.
+    QStringList testo(const documents::Serie& s, qint64 id)
+    {
+        return righe(QStringLiteral("SELECT NRIGA, DESCRIZIONE FROM %1 WHERE IDFATTURA=%2 "
+                                    "ORDER BY NRIGA")
+                         .arg(s.righe)
+                         .arg(id));
+    }
+
     void scrivi(const QString& sql, const QVariantMap& valori = {})
     {
         db::Transaction t(*archivi.principale);

@@ -1,0 +1,141 @@
+// The company's administrative fee on the documents dated from its start day on.
+#include "documents/engine/documenti.h"
+#include "documents/engine/istruzione.h"
+
+#include "core/context/formati.h"
+#include "core/context/tabx_form.h"
+#include "platform/ui/prompts.h"
+
+#include <cmath>
+
+namespace documents {
+
+namespace {
+
+// A fee counts as present when it is more than a ten-thousandth, as read in single precision.
+bool SpesePresenti(const db::Field& campo)
+{
+    return !campo.isNull() && std::fabs(static_cast<float>(campo.asDouble())) > 0.0001f;
+}
+
+} // namespace
+
+bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
+                              QString& messaggio)
+{
+    messaggio.clear();
+    bool numero = false;
+    const QString testoValore = ctx.ValoreTabX(QStringLiteral("ValSpeseAmm")).trimmed();
+    const double valore = core::StrToFloat(testoValore, &numero);
+    if (!numero || testoValore.isEmpty())
+        return true;
+    const QDate inizio = core::StrToDate(ctx.ValoreTabX(QStringLiteral("DataInizioSpeseAmm")));
+    if (!inizio.isValid())
+        return true;
+    qint64 chiave = 0;
+    if (!IdDocumento(id, chiave))
+        return true; // no document has such an ID
+
+    db::Database& d = ctx.IBDatabase1;
+    db::Transaction& t = TransazionePrincipale(ctx);
+    db::Query q(d, t);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT"), QStringLiteral("  DATAFATTURA,"), QStringLiteral("  TIPOFATT,"),
+        QStringLiteral("  ESCLUSIONESPESEAMMINISTRATIVE,"),
+        QStringLiteral("  SPESEAMMINISTRATIVE"), QStringLiteral("FROM"),
+        QStringLiteral("  ") + s.testata, QStringLiteral("WHERE"), QStringLiteral("  ID=:ID")});
+    q.setInt(QStringLiteral("ID"), chiave);
+    q.open();
+    if (q.eof())
+        return true;
+    const QDate data = q.field(0).asDate();
+    const QString tipo = q.field(1).asString();
+    bool escluso = q.field(2).asInt() == 1;
+    const bool presenti = SpesePresenti(q.field(3));
+    q.close();
+    if (!data.isValid() || data < inizio)
+        return true;
+
+    if (!escluso) {
+        if (tipo == QLatin1String("STD UNO")) {
+            q.setSql(QStringList{QStringLiteral("SELECT"),
+                                 QStringLiteral("  B.ESCLUSIONESPESEAMMINISTRATIVE"),
+                                 QStringLiteral("FROM"), QStringLiteral("  %1 A").arg(s.testata),
+                                 QStringLiteral("  INNER JOIN PRESTAZ B ON"),
+                                 QStringLiteral("  A.CODICEPROFESSIONISTA=B.CODICEPROFESSIONISTA"),
+                                 QStringLiteral("  AND"),
+                                 QStringLiteral("  A.CODICEPRESTAZIONE=B.CODICEPRESTAZIONE"),
+                                 QStringLiteral("WHERE"), QStringLiteral("  A.ID=:ID")});
+        } else if (tipo == QLatin1String("STD MOLTI")) {
+            // Its sub-documents: same date, its number followed by "INT" and two characters
+            // (compared as text, so that no character of the number acts as a wildcard).
+            q.setSql(QStringList{
+                QStringLiteral("SELECT"),
+                QStringLiteral("  SUM(COALESCE(C.ESCLUSIONESPESEAMMINISTRATIVE,0))"),
+                QStringLiteral("FROM"), QStringLiteral("  %1 A").arg(s.testata),
+                QStringLiteral("  INNER JOIN %1 B ON").arg(s.testata),
+                QStringLiteral("  B.DATAFATTURA=A.DATAFATTURA"), QStringLiteral("  AND"),
+                QStringLiteral("  B.NFATTURA STARTING WITH A.NFATTURA||'INT'"),
+                QStringLiteral("  AND"),
+                QStringLiteral("  CHAR_LENGTH(B.NFATTURA)=CHAR_LENGTH(A.NFATTURA)+5"),
+                QStringLiteral("  INNER JOIN PRESTAZ C ON"),
+                QStringLiteral("  B.CODICEPROFESSIONISTA=C.CODICEPROFESSIONISTA"),
+                QStringLiteral("  AND"),
+                QStringLiteral("  B.CODICEPRESTAZIONE=C.CODICEPRESTAZIONE"),
+                QStringLiteral("WHERE"), QStringLiteral("  A.ID=:ID")});
+        } else {
+            return true; // sub-documents and documents of no kind are left as they are
+        }
+        q.setInt(QStringLiteral("ID"), chiave);
+        q.open();
+        escluso = !q.eof() && q.field(0).asInt64() > 0;
+        q.close();
+    }
+
+    QVariant nuovo;
+    if (escluso && presenti) {
+        if (!ui::prompts().yesNo(QStringLiteral("Attenzione: sono presenti delle spese "
+                                                "amministrative ma il documento ne prevede "
+                                                "l'esclusione.\rTogliere le spese "
+                                                "amministrative?"),
+                                 true))
+            return true;
+    } else if (!escluso && !presenti) {
+        nuovo = valore;
+    } else {
+        return true;
+    }
+
+    // The fee and the totals it changes are one unit: a failure of either leaves neither,
+    // and the caller's other pending work stays as it was.
+    const Istruzione scrivi{
+        {QStringLiteral("UPDATE %1 SET").arg(s.testata),
+         QStringLiteral("  SPESEAMMINISTRATIVE=:SPESEAMMINISTRATIVE"), QStringLiteral("WHERE"),
+         QStringLiteral("  ID=:ID")},
+        {{QStringLiteral("SPESEAMMINISTRATIVE"), nuovo}, {QStringLiteral("ID"), chiave}}};
+    try {
+        PuntoDiRitorno punto(ctx, QStringLiteral("SPESE_AMMINISTRATIVE"));
+        try {
+            scrivi.esegui(d, t);
+        } catch (const db::Error& e) {
+            scrivi.salvaErrore(ctx);
+            messaggio = e.text();
+            return false;
+        }
+        QString totali;
+        if (!CalcolaImportiTotali(ctx, s, id, false, totali)) {
+            messaggio = totali.isEmpty() ? QStringLiteral("Errore interno durante il calcolo "
+                                                          "degli imponibili e delle imposte")
+                                         : totali;
+            return false;
+        }
+        punto.conferma();
+        t.commitRetaining();
+    } catch (const db::Error& e) {
+        messaggio = e.text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace documents
