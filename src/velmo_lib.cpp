@@ -5,6 +5,7 @@
 
 #include "core/context/formati.h"
 #include "core/ui/dialoghi_motore.h"
+#include "documents/windows/dialoghi_documenti.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
@@ -35,6 +36,7 @@ int32_t Entrata(F&& apri)
     try {
         AssicuraApplicazione();
         core::InstallaDialoghiMotore();
+        documents::InstallaDialoghiDocumenti();
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const std::exception& e) {

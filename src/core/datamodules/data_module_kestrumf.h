@@ -174,6 +174,21 @@ public:
                                  const QString& codiceStanza, quint8 operazione,
                                  const QString& idStorico);
 
+    // An appointment of the diary invoiced (defined with the document engine): a new document
+    // of the professional's own series when his notes carry "<FATTURA EMESSA DAL
+    // PROFESSIONISTA>", else of the general invoices, with its lines, stamp duty, costs and
+    // internal sub-documents; or a document of the client of that day chosen again. The new
+    // document is whole or not made at all, and only then is the appointment's note marked.
+    bool FatturaAppuntamentoAgenda(const QString& idScheda, const QString& ora,
+                                   const QString& codiceStanza, const QString& professionista,
+                                   bool ciclo, bool& serieProfessionista, QString& idDocumento);
+    // The personalised line (an empty separator and the text of RigaPersCiclo or RigaPersAge)
+    // after the last line of a document; the agenda one only for ProfessRigaPersAge when set.
+    bool ValutaAggiuntaRigaPersCicloFtProf(const QString& id, bool commit, QString& messaggio);
+    bool ValutaAggiuntaRigaPersCicloFatture(const QString& id, bool commit, QString& messaggio);
+    bool ValutaAggiuntaRigaPersAgeFtProf(const QString& id, bool commit, QString& messaggio);
+    bool ValutaAggiuntaRigaPersAgeFatture(const QString& id, bool commit, QString& messaggio);
+
     // -----------------------------------------------------------------------------------------
     // The accounting program (documents/contabilita defines these members; whoever calls them
     // links the document engine). They work on the context's accounting connection, which the
