@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -128,13 +130,12 @@ struct Finestra
     bool ricerca = false;
 };
 
-long RssKiB()
+// Bytes the heap holds in use. The resident size cannot tell: the raw fetch of the round
+// before frees rows whose pages the allocator keeps, and the grid's rows then fill them.
+long HeapInUso()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parti = f.readAll().split(' ');
-    return parti.size() > 1 ? parti[1].toLong() * 4 : 0;
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>(m.uordblks + m.hblkhd);
 }
 
 double Mediana(std::vector<double> v)
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
         double fine = 0;
         {
             Finestra f(d);
-            const long prima = RssKiB();
+            const long prima = HeapInUso();
             aperta = Secondi([&] { f.Apri(); });
             fine = Secondi([&] {
                 // The user drags the scroll bar to the end until no row is left to read.
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
             });
             if (f.q.recordCount() != kRows)
                 std::fprintf(stderr, "rows read: %d\n", f.q.recordCount());
-            crescita = std::max(crescita, RssKiB() - prima);
+            crescita = std::max(crescita, HeapInUso() - prima);
         }
         primaSchermata.push_back(aperta / grezzo);
         scorrimento.push_back(fine / grezzo);
@@ -217,6 +218,6 @@ int main(int argc, char** argv)
     std::printf("  scroll to the end / raw fetch:         %.3f\n", Mediana(scorrimento));
     std::printf("  search keystroke / its SQL run raw:    %.3f\n", Mediana(tasto));
     std::printf("  memory growth per 100,000 rows:        %.1f MiB\n",
-                crescita / 1024.0 * 100000.0 / kRows);
+                crescita / 1048576.0 * 100000.0 / kRows);
     return 0;
 }
