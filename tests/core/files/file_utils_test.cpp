@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace core;
@@ -139,11 +142,25 @@ TEST_F(FileUtilsTest, InUsoSeesLocksHeldByOthers)
 
 TEST_F(FileUtilsTest, InUsoWhenItCannotBeRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
-    const QString file = scrivi("a.xls", "foglio");
-    QFile::setPermissions(file, QFileDevice::WriteOwner);
-    EXPECT_TRUE(TFile::InUso(file));
+    // A socket is a file nobody can open, the superuser included.
+    const QString presa = percorso("presa");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un indirizzo = {};
+    indirizzo.sun_family = AF_UNIX;
+    const QByteArray nome = QFile::encodeName(presa);
+    ASSERT_LT(nome.size(), static_cast<int>(sizeof indirizzo.sun_path));
+    std::memcpy(indirizzo.sun_path, nome.constData(), nome.size());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&indirizzo), sizeof indirizzo), 0);
+    EXPECT_TRUE(TFile::InUso(presa));
+    ::close(s);
+
+    // A file its permissions keep from this user (the superuser reads every file).
+    if (::geteuid() != 0) {
+        const QString file = scrivi("a.xls", "foglio");
+        QFile::setPermissions(file, QFileDevice::WriteOwner);
+        EXPECT_TRUE(TFile::InUso(file));
+    }
 }
 
 } // namespace
