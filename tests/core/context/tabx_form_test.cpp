@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 #include <iterator>
