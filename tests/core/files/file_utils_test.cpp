@@ -5,11 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace core;
@@ -142,25 +140,31 @@ TEST_F(FileUtilsTest, InUsoSeesLocksHeldByOthers)
 
 TEST_F(FileUtilsTest, InUsoWhenItCannotBeRead)
 {
-    // A socket is a file nobody can open, the superuser included.
-    const QString presa = percorso("presa");
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(s, 0);
-    sockaddr_un indirizzo = {};
-    indirizzo.sun_family = AF_UNIX;
-    const QByteArray nome = QFile::encodeName(presa);
-    ASSERT_LT(nome.size(), static_cast<int>(sizeof indirizzo.sun_path));
-    std::memcpy(indirizzo.sun_path, nome.constData(), nome.size());
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&indirizzo), sizeof indirizzo), 0);
-    EXPECT_TRUE(TFile::InUso(presa));
-    ::close(s);
-
-    // A file its permissions keep from this user (the superuser reads every file).
+    // A file its permissions keep from every user but the superuser, in a folder other users
+    // may search.
+    const QString file = scrivi("a.xls", "foglio");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(
+        tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ExeGroup | QFileDevice::ExeOther));
     if (::geteuid() != 0) {
-        const QString file = scrivi("a.xls", "foglio");
-        QFile::setPermissions(file, QFileDevice::WriteOwner);
         EXPECT_TRUE(TFile::InUso(file));
+        return;
     }
+    // The superuser reads every file: the look is taken by a child process that has become an
+    // ordinary user ("nobody"), owner of neither file nor folder.
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(TFile::InUso(file) ? 0 : 1);
+    }
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0)
+        << "1: seen as free; 2: the child could not give up its rights";
 }
 
 } // namespace
