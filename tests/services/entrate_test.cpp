@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -169,15 +170,9 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
                                 {"ShowGestPresCli2FormX", "0000003", "0000003", false},
                                 {"ShowGestPresCliFormX", "9999999", "0000002", true}};
     for (const CasoCliente& c : casi) {
-        bool vista = false;
-        QTimer::singleShot(0, [&] {
-            auto* f = DellaLibreria<TGestPresForm>(QApplication::activeModalWidget());
-            if (!f) {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    f = f ? f : DellaLibreria<TGestPresForm>(w);
-            }
+        prompts.accodaPasso(TGestPresForm::staticMetaObject.className(), [&](QWidget& w) {
+            auto* f = DellaLibreria<TGestPresForm>(&w);
             ASSERT_NE(f, nullptr);
-            vista = true;
             EXPECT_TRUE(f->ModalitaCliente);
             EXPECT_EQ(f->CodiceClienteCorrente(), c.atteso) << c.codice;
             EXPECT_EQ(f->Principale_Clienti_ManutenzioneRichiami->isEnabled(), c.richiamiAttivi);
@@ -187,7 +182,7 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
             f->close();
         });
         EXPECT_EQ(entrata<EntrataCliente>(c.entrata)(1, c.codice), 0);
-        EXPECT_TRUE(vista) << c.entrata;
+        EXPECT_EQ(prompts.passiRimasti(), 0) << c.entrata;
         EXPECT_EQ(oggettiDellaChiamata(), 0);
         EXPECT_TRUE(finestreAperte().isEmpty());
     }
@@ -301,4 +296,74 @@ TEST_F(Entrate, AHostWithoutQtGetsItsWindowAllTheSame)
     utenti->attach("SYSDBA", "masterkey");
     EXPECT_NE(test::scalar(*utenti, "SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ WHERE IDFINESTRA=5"),
               "0");
+}
+
+TEST_F(Entrate, StudiesAndUnpaidAnalysisOpenTheirOwnWindows)
+{
+    ImpostaArchivio();
+    for (const auto& [nome, titolo] :
+         {std::pair{"ShowStudiSetFormX", "Studi settore"},
+          std::pair{"ShowAnalisiImpagatoFormX", "Analisi impagato"}}) {
+        SCOPED_TRACE(nome);
+        utenti->executeImmediate("UPDATE BRELOLOGFUNZ SET HANDLEFINESTRA = 0");
+        EXPECT_EQ(entrata<EntrataFinestra>(nome)(1, 5), 0);
+        const auto aperte = finestreAperte();
+        ASSERT_EQ(aperte.size(), 1);
+        EXPECT_EQ(aperte[0]->windowTitle(),
+                  QString::fromUtf8(titolo) + " - Ditta: DEMO - Utente: MARIO");
+        EXPECT_TRUE(aperte[0]->Contesto()->IBDatabase1.connected());
+        EXPECT_NE(test::scalar(*utenti, "SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ "
+                                        "WHERE IDFINESTRA = 5"),
+                  "0");
+        aperte[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(finestreAperte().isEmpty());
+        EXPECT_EQ(oggettiDellaChiamata(), 0);
+    }
+    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+}
+
+TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
+{
+    ImpostaArchivio();
+    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    ASSERT_NE(f, nullptr);
+    core::TQorGrid* g = f->Principale_Clienti_Grid;
+    core::TDataSet* ds = g->SorgenteDati();
+    ASSERT_NE(ds, nullptr);
+    // The codes shown, in code order: the list's own order is another test's matter.
+    auto codici = [g, ds] {
+        QStringList l;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            l << g->model()->index(r, ds->fieldIndex("CODICE")).data().toString();
+        l.sort();
+        return l;
+    };
+    const QStringList tutti{"0000001", "0000002", "0000003"};
+    EXPECT_EQ(codici(), tutti);
+    const struct
+    {
+        QString testo;
+        QStringList attesi;
+    } casi[] = {{"rossi", {"0000001"}},
+                // A typed apostrophe is searched as the stored acute accent.
+                {"d'angelo", {"0000003"}},
+                {"AN", {"0000002", "0000003"}},
+                // A value, never SQL.
+                {"' OR ''='", {}},
+                {"", tutti}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo.toStdString());
+        f->Principale_Clienti_EditRicerca->setText(c.testo);
+        // Emptied at once, read again once the typing pauses.
+        EXPECT_TRUE(codici().isEmpty());
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+        EXPECT_EQ(codici(), c.attesi);
+    }
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
 }

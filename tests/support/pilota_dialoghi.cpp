@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QInputDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -14,39 +19,96 @@ QString Copia(const QString& testo)
     return QString(testo.constData(), testo.size());
 }
 
+QString Nome(const QWidget& w)
+{
+    return w.objectName().isEmpty() ? Copia(QString::fromLatin1(w.metaObject()->className()))
+                                    : Copia(w.objectName());
+}
+
 } // namespace
 
-PilotaDialoghi::PilotaDialoghi()
+// Sees every window being shown. The window's own event loop starts after the show, so the
+// window is handled from a queued call that runs inside that loop.
+class PilotaDialoghi::Sentinella : public QObject
 {
-    // The boxes run their own event loops: the timer fires inside them.
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Guarda(); });
-    timer_.start();
-}
+public:
+    explicit Sentinella(PilotaDialoghi& pilota) : pilota_(pilota)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~Sentinella() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->isModal()) {
+                QPointer<QWidget> p(w);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, p] {
+                        if (p && p->isVisible())
+                            pilota_.Gestisci(p);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    PilotaDialoghi& pilota_;
+};
+
+PilotaDialoghi::PilotaDialoghi() : sentinella_(std::make_unique<Sentinella>(*this)) {}
 
 PilotaDialoghi::~PilotaDialoghi()
 {
-    timer_.stop();
-    for (const QPointer<QDialog>& d : guidati_) {
-        if (d && d->isVisible())
-            d->reject();
+    sentinella_.reset();
+    for (const QPointer<QWidget>& w : guidati_) {
+        if (w && w->isVisible())
+            Chiudi(w);
     }
 }
 
-void PilotaDialoghi::Guarda()
+void PilotaDialoghi::accodaPasso(const QString& nome, std::function<void(QWidget&)> passo)
 {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible())
-        return;
-    for (const QPointer<QDialog>& d : guidati_) {
-        // A box already answered that has not closed yet: closed now.
-        if (d == w) {
-            d->reject();
-            return;
+    passi_.enqueue({nome, std::move(passo)});
+}
+
+bool PilotaDialoghi::Attendi(const std::function<bool()>& fatto, int ms)
+{
+    QTimer sveglia;
+    sveglia.setSingleShot(true);
+    sveglia.start(ms);
+    while (!fatto() && sveglia.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return fatto();
+}
+
+void PilotaDialoghi::Chiudi(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
+}
+
+void PilotaDialoghi::Gestisci(QWidget* w)
+{
+    if (!guidati_.contains(w))
+        guidati_ << w;
+    if (!passi_.isEmpty() && (w->objectName() == passi_.head().nome ||
+                              w->inherits(passi_.head().nome.toLatin1().constData()))) {
+        const Passo p = passi_.dequeue();
+        finestre_ << Nome(*w);
+        QPointer<QWidget> guardata(w);
+        p.passo(*w);
+        if (guardata && guardata->isVisible()) {
+            ADD_FAILURE() << "the step left the window " << p.nome.toStdString() << " open";
+            Chiudi(guardata);
         }
-    }
-    if (auto* box = qobject_cast<QMessageBox*>(w)) {
-        guidati_ << box;
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
         testi_ << Copia(box->text());
         titoli_ << Copia(box->windowTitle());
         QAbstractButton* b = nullptr;
@@ -61,7 +123,6 @@ void PilotaDialoghi::Guarda()
         if (box->isVisible())
             box->reject();
     } else if (auto* dialog = qobject_cast<QInputDialog*>(w)) {
-        guidati_ << dialog;
         testi_ << Copia(dialog->labelText());
         titoli_ << Copia(dialog->windowTitle());
         const std::optional<QString> valore = input_.isEmpty() ? std::nullopt : input_.dequeue();
@@ -71,6 +132,11 @@ void PilotaDialoghi::Guarda()
         }
         if (dialog->isVisible())
             dialog->reject();
+    } else {
+        // A window no step expected: closed, so the call that opened it returns, and named,
+        // so the test can tell.
+        finestre_ << Nome(*w);
+        Chiudi(w);
     }
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
-// Answers the message boxes and input boxes that code outside the test program's reach (a
-// loaded library with its own prompts) shows, as a user would, and records their texts.
+// Answers the modal windows that code outside the test program's reach (a loaded library with
+// its own prompts and windows) shows, as a user would, and records their texts. It wakes up
+// when a modal window is shown, never by polling.
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace test {
@@ -18,7 +20,7 @@ class PilotaDialoghi
 {
 public:
     PilotaDialoghi();
-    // Stops answering and closes (rejects) every box it drove that is still open.
+    // Stops answering and closes (rejects) every window it drove that is still open.
     ~PilotaDialoghi();
     PilotaDialoghi(const PilotaDialoghi&) = delete;
     PilotaDialoghi& operator=(const PilotaDialoghi&) = delete;
@@ -28,21 +30,44 @@ public:
     void accodaRisposta(QMessageBox::StandardButton risposta) { risposte_.enqueue(risposta); }
     // The value the next input box is confirmed with; nullopt cancels it.
     void accodaInput(std::optional<QString> valore) { input_.enqueue(std::move(valore)); }
+    // What the test does with the next modal window whose object name or class (the library's
+    // copy of a class included) is `nome`. A step that leaves its window open fails the test
+    // and the window is closed, so the call that opened it returns.
+    void accodaPasso(const QString& nome, std::function<void(QWidget&)> passo);
 
     // The texts of the boxes answered so far (an input box's prompt), oldest first.
     QStringList testi() const { return testi_; }
     // The window titles of the same boxes ("Errore", "Attenzione", ...).
     QStringList titoli() const { return titoli_; }
+    // The names of the windows other than boxes that were shown, whether a step drove them
+    // or, unexpected, they were closed at once.
+    QStringList finestre() const { return finestre_; }
+    // Steps queued that no window has taken.
+    int passiRimasti() const { return passi_.size(); }
+
+    // Lets events through until `fatto` holds or `ms` pass; answers whether it holds. The
+    // thread sleeps between events.
+    static bool Attendi(const std::function<bool()>& fatto, int ms = 10000);
 
 private:
-    void Guarda();
+    struct Passo
+    {
+        QString nome;
+        std::function<void(QWidget&)> passo;
+    };
+    class Sentinella;
 
-    QTimer timer_;
+    void Gestisci(QWidget* w);
+    void Chiudi(QWidget* w);
+
+    std::unique_ptr<Sentinella> sentinella_;
     QQueue<QMessageBox::StandardButton> risposte_;
     QQueue<std::optional<QString>> input_;
+    QQueue<Passo> passi_;
     QStringList testi_;
     QStringList titoli_;
-    QVector<QPointer<QDialog>> guidati_;
+    QStringList finestre_;
+    QVector<QPointer<QWidget>> guidati_;
 };
 
 } // namespace test

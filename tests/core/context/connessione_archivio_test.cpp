@@ -16,13 +16,51 @@ using namespace core;
 
 namespace {
 
+// Records every attempt of the connect routine in order; opens only the names it is told to,
+// without a database behind them.
+class ConnettoreTentativi : public TConnettoreArchivi
+{
+public:
+    QStringList aperti, creati, riusciti;
+    QStringList tentativi; // "apri <name>" and "crea <name>", in order
+    bool Apri(db::Database&, const QString& nome, const QString& utente,
+              const QString& password) override
+    {
+        EXPECT_FALSE(utente.isEmpty());
+        EXPECT_FALSE(password.isEmpty());
+        aperti << nome;
+        tentativi << "apri " + nome;
+        return riusciti.contains(nome);
+    }
+    bool Crea(db::Database&, const QString& nome, const QString&, const QString&) override
+    {
+        creati << nome;
+        tentativi << "crea " + nome;
+        return false;
+    }
+};
+
+const QString kCondivisioneConNome =
+    "Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - archivi - e "
+    "non con la lettera che lo identifica. Si consiglia di correggere la condivisione oppure di "
+    "correggere manualmente la sezione Percorso Nel Server nel file Dati.ini accanto al database";
+const QString kPercorsoImpossibile =
+    "Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo "
+    "impossibile l'attivazione del database";
+const QString kNonRiuscita = "Apertura / creazione del database non riuscita!";
+const QString kNonTrovato = "Non trovato dati.ini";
+
 struct CasoConnessione
 {
     const char* titolo;
-    const char* cartella;
+    const char* cartella; // empty: the test's own folder "gest/"
+    const char* fileIni;  // where the test's folder or share is, written out by hand
     std::vector<std::pair<const char*, const char*>> datiIni;
-    QStringList tentati; // names tried to open, in order
-    bool avvisoCondivisione;
+    QStringList riusciti;   // names that open
+    const char* serverDato; // the server the user gives when asked; nullptr cancels
+    // Every attempt and every message, in order; "{c}" is the test's folder "gest/".
+    QStringList tentativi;
+    QStringList messaggi;
 };
 
 class ConnettiArchivioTest : public ::testing::TestWithParam<CasoConnessione>
@@ -31,55 +69,125 @@ class ConnettiArchivioTest : public ::testing::TestWithParam<CasoConnessione>
 
 } // namespace
 
-TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfiguration)
+TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfigurationInOrder)
 {
     const CasoConnessione& c = GetParam();
     test::BaseFolder base;
-    // Stored Windows folders are read relative to the current folder on this machine: keep
-    // whatever the routine writes inside the test's folder.
     // Network shares are looked for where they are mounted: here, inside the test's folder.
     qputenv("VELMO_RETE", base.path("rete").toUtf8());
-    QString cartella = QString::fromUtf8(c.cartella);
-    if (cartella.isEmpty())
-        cartella = base.folder() + QStringLiteral("gest/");
-    QDir().mkpath(QFileInfo(PercorsoDatiIni(cartella)).path());
-    {
-        ini::IniFile ini(PercorsoDatiIni(cartella));
+    const QString locale = base.folder() + QStringLiteral("gest/");
+    const QString cartella = *c.cartella ? QString::fromUtf8(c.cartella) : locale;
+    const QString fileIni = base.path(QString::fromUtf8(c.fileIni));
+    QDir().mkpath(QFileInfo(fileIni).path());
+    if (!c.datiIni.empty()) {
+        ini::IniFile ini(fileIni);
         for (const auto& [k, v] : c.datiIni)
             ini.writeString("CONFIG", k, v);
     }
+    auto espandi = [&](QStringList l) {
+        l.replaceInStrings("{c}", locale);
+        return l;
+    };
     ui::ScopedPrompts prompts;
-    test::ConnettoreRegistra reg;
+    ConnettoreTentativi reg;
+    reg.riusciti = espandi(c.riusciti);
     test::ConnettoreInstallato connettore(&reg);
-    test::RichiestaServerInstallata nessuno;
+    test::RichiestaServerInstallata risposta([&c](QObject*, QString& s, QString&) {
+        s = QString::fromUtf8(c.serverDato);
+        return c.serverDato != nullptr;
+    });
     db::Database d;
-    EXPECT_FALSE(ConnettiArchivio(d, cartella, {}, {}, {}, nullptr));
+    const bool esito = ConnettiArchivio(d, cartella, {}, {}, {}, nullptr);
     qunsetenv("VELMO_RETE");
 
-    EXPECT_EQ(reg.aperti.mid(0, c.tentati.size()), c.tentati) << c.titolo;
-    const bool avviso = prompts->texts().join('|').contains("condiviso in rete con un nome");
-    EXPECT_EQ(avviso, c.avvisoCondivisione) << c.titolo;
+    EXPECT_EQ(reg.tentativi, espandi(c.tentativi));
+    EXPECT_EQ(prompts->texts(), c.messaggi);
+    EXPECT_EQ(esito, !c.riusciti.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ConnettiArchivioTest,
     ::testing::Values(
-        CasoConnessione{"alias", "", {{"Nome Server", "srv"}, {"Alias", "arch"}}, {"srv:arch"},
-                        false},
-        CasoConnessione{"percorso sul server",
+        CasoConnessione{"alias aperto",
                         "",
+                        "gest/dati.ini",
+                        {{"Nome Server", "srv"}, {"Alias", "arch"}, {"PercorsoDatabase", "P"}},
+                        {"srv:arch"},
+                        nullptr,
+                        {"apri srv:arch"},
+                        {}},
+        // An alias that fails gives way to the database path, which is the last word.
+        CasoConnessione{
+            "alias e percorso sul server",
+            "",
+            "gest/dati.ini",
+            {{"Nome Server", "srv"}, {"Alias", "arch"}, {"PercorsoDatabase", "DATI\\ARC"}},
+            {},
+            "altro",
+            {"apri srv:arch", "crea srv:arch", "apri \\\\srv\\DATI\\ARC\\archivio.fdb",
+             "crea \\\\srv\\DATI\\ARC\\archivio.fdb"},
+            {}},
+        CasoConnessione{"alias poi la cartella poi il server",
+                        "",
+                        "gest/dati.ini",
+                        {{"Nome Server", "srv"}, {"Alias", "arch"}},
+                        {"srv:{c}archivio.fdb"},
+                        nullptr,
+                        {"apri srv:arch", "crea srv:arch", "apri {c}archivio.fdb",
+                         "crea {c}archivio.fdb", "apri srv:{c}archivio.fdb"},
+                        {}},
+        CasoConnessione{"percorso sul server aperto",
+                        "",
+                        "gest/dati.ini",
                         {{"Nome Server", "srv"}, {"PercorsoDatabase", "DATI\\ARC"}},
                         {"\\\\srv\\DATI\\ARC\\archivio.fdb"},
-                        false},
-        CasoConnessione{"disco condiviso con la lettera", "\\\\srv\\D\\gest\\", {},
-                        {"srv:D:\\gest\\archivio.fdb"}, false},
+                        nullptr,
+                        {"apri \\\\srv\\DATI\\ARC\\archivio.fdb"},
+                        {}},
+        // Without a server in dati.ini the user is asked for one.
+        CasoConnessione{
+            "server chiesto",
+            "",
+            "gest/dati.ini",
+            {},
+            {"srv:{c}archivio.fdb"},
+            "srv",
+            {"apri {c}archivio.fdb", "crea {c}archivio.fdb", "apri srv:{c}archivio.fdb"},
+            {kNonTrovato}},
+        CasoConnessione{"disco condiviso con la lettera",
+                        "\\\\srv\\D\\gest\\",
+                        "rete/srv/D/gest/dati.ini",
+                        {},
+                        {},
+                        nullptr,
+                        {"apri srv:D:\\gest\\archivio.fdb", "crea srv:D:\\gest\\archivio.fdb"},
+                        {kNonTrovato, kNonRiuscita}},
+        // A "Dati.ini" written on Windows is read all the same.
+        CasoConnessione{"alias in Dati.ini",
+                        "",
+                        "gest/Dati.ini",
+                        {{"Nome Server", "srv"}, {"Alias", "arch"}},
+                        {"srv:arch"},
+                        nullptr,
+                        {"apri srv:arch"},
+                        {}},
         CasoConnessione{"condivisione con nome e percorso nel server",
                         "\\\\srv\\archivi\\gest\\",
+                        "rete/srv/archivi/gest/DATI.INI",
                         {{"Percorso Nel Server", "C:\\archivi\\gest\\"}},
-                        {"srv:C:\\archivi\\gest\\archivio.fdb"},
-                        false},
-        CasoConnessione{"condivisione con nome senza percorso", "\\\\srv\\archivi\\gest\\", {},
-                        {}, true}),
+                        {},
+                        "srv",
+                        {"apri srv:C:\\archivi\\gest\\archivio.fdb",
+                         "crea srv:C:\\archivi\\gest\\archivio.fdb"},
+                        {kPercorsoImpossibile}},
+        CasoConnessione{"condivisione con nome senza percorso",
+                        "\\\\srv\\archivi\\gest\\",
+                        "rete/srv/archivi/gest/dati.ini",
+                        {},
+                        {},
+                        "srv",
+                        {},
+                        {kCondivisioneConNome}}),
     test::PerTitolo());
 
 TEST(ConnettiArchivio, ServerPathStopsAfterItsOnlyAttempt)
@@ -115,8 +223,7 @@ TEST(ConnettiArchivio, AsksTheServerAndKeepsTheAnswersInDatiIni)
     db::Database d;
     ConnettiArchivio(d, "C:\\gest\\", {}, {}, {}, nullptr);
 
-    EXPECT_EQ(reg.aperti,
-              (QStringList{"C:\\gest\\archivio.fdb", "srv:E:\\gest\\archivio.fdb"}));
+    EXPECT_EQ(reg.aperti, (QStringList{"C:\\gest\\archivio.fdb", "srv:E:\\gest\\archivio.fdb"}));
     EXPECT_EQ(prompts->texts(), QStringList{"Non trovato dati.ini"});
     ini::IniFile ini(base.path("C:/gest/dati.ini"));
     EXPECT_EQ(ini.readString("CONFIG", "Nome Server"), "srv");
@@ -172,4 +279,36 @@ TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
     EXPECT_EQ(d.name(), "localhost:" + file);
     EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
     d.drop();
+}
+
+// The login used when a connection names none: the environment first, then the base folder's
+// dati.ini (whatever the case of its name), then the installation's default.
+TEST(ConnettiArchivio, TheAdministratorLoginComesFromEnvironmentThenDatiIniThenDefault)
+{
+    test::BaseFolder base;
+    const QByteArray utentePrima = qgetenv("VELMO_FB_USER");
+    const QByteArray passwordPrima = qgetenv("VELMO_FB_PASSWORD");
+    qunsetenv("VELMO_FB_USER");
+    qunsetenv("VELMO_FB_PASSWORD");
+    EXPECT_EQ(UtenteAmministratore(), "SYSDBA");
+    EXPECT_EQ(PasswordAmministratore(), "masterkey");
+    {
+        ini::IniFile ini(base.path("Dati.ini"));
+        ini.writeString("CONFIG", "Utente Amministratore", "ammin");
+        ini.writeString("CONFIG", "Password Amministratore", "chiave");
+    }
+    EXPECT_EQ(UtenteAmministratore(), "ammin");
+    EXPECT_EQ(PasswordAmministratore(), "chiave");
+    qputenv("VELMO_FB_USER", "dallambiente");
+    qputenv("VELMO_FB_PASSWORD", "segreta");
+    EXPECT_EQ(UtenteAmministratore(), "dallambiente");
+    EXPECT_EQ(PasswordAmministratore(), "segreta");
+    // Restored as found: the suite's archives are made with the login of this machine.
+    for (const auto& [nome, valore] : {std::pair{"VELMO_FB_USER", utentePrima},
+                                       std::pair{"VELMO_FB_PASSWORD", passwordPrima}}) {
+        if (valore.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valore);
+    }
 }

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+
 #include <gtest/gtest.h>
+#include <iterator>
+#include <utility>
 
 using namespace core;
 
@@ -77,6 +80,7 @@ protected:
 
 TEST_F(ContestoUtenti, SelectsTheUserWithNameCompanyAndProfile)
 {
+    utenti->executeImmediate("INSERT INTO UTENTI (CODICE, NOMEUTENTE) VALUES (7, 'D''ANGELO')");
     TTabXForm ctx(nullptr, 0);
     EXPECT_TRUE(prompts->shown.isEmpty());
     ctx.SetUserPerNum(2);
@@ -92,9 +96,11 @@ TEST_F(ContestoUtenti, SelectsTheUserWithNameCompanyAndProfile)
     EXPECT_EQ(ctx.DecodificaNomeUser(9), "");
     QStringList lista{"già"};
     ctx.CaricaUser(lista);
-    EXPECT_EQ(lista, (QStringList{"già", "MARIO", "LUIGI"}));
-    // A name with an apostrophe is a value like any other.
+    EXPECT_EQ(lista, (QStringList{"già", "MARIO", "LUIGI", "D'ANGELO"}));
+    // Names are values: one with an apostrophe is found, one written as SQL finds nobody.
     ctx.SetUserPerNome("D'ANGELO");
+    EXPECT_EQ(ctx.GetNumUser(), 7);
+    ctx.SetUserPerNome("' OR NOMEUTENTE = 'LUIGI");
     EXPECT_EQ(ctx.GetNumUser(), 0);
 }
 
@@ -133,17 +139,31 @@ TEST_F(ContestoUtenti, ConnectsTheMainArchiveFromAParameter)
     QDir().mkpath(base.path("ditta"));
     test::createArchive(base.path("ditta/archivio.fdb"), {"principale.sql"})->detach();
     ctx.Inserisci("MRV", "Archivio", "", base.path("ditta/archivio.fdb"), "", "", "", "", "1");
-    ctx.ConnettiDatabase1("Archivio");
-    ASSERT_TRUE(ctx.IBDatabase1.connected());
-    EXPECT_EQ(ctx.IBDatabase1.name(), base.path("ditta/archivio.fdb"));
-    EXPECT_EQ(ctx.IBTransaction1.params(),
-              (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait"}));
-    EXPECT_TRUE(prompts->shown.isEmpty());
+    // Each of the five connects its own database and no other.
+    using Connetti = void (TTabXForm::*)(const QString&);
+    const std::pair<Connetti, db::Database TTabXForm::*> vie[] = {
+        {&TTabXForm::ConnettiDatabase1, &TTabXForm::IBDatabase1},
+        {&TTabXForm::ConnettiDatabase2, &TTabXForm::IBDatabase2},
+        {&TTabXForm::ConnettiDatabase3, &TTabXForm::IBDatabase3},
+        {&TTabXForm::ConnettiDatabase4, &TTabXForm::IBDatabase4},
+        {&TTabXForm::ConnettiDatabase5, &TTabXForm::IBDatabase5}};
+    for (size_t i = 0; i < std::size(vie); ++i) {
+        SCOPED_TRACE(i + 1);
+        // A parameter that names no archive: the context's own message, and no stray database.
+        prompts->clear();
+        (ctx.*vie[i].first)("NonImpostato");
+        EXPECT_EQ(prompts->texts(), QStringList{"Errore apertura archivio"});
+        EXPECT_FALSE((ctx.*vie[i].second).connected());
 
-    // A parameter that names no archive: the context's own message, and no stray database.
-    ctx.ConnettiDatabase2("NonImpostato");
-    EXPECT_EQ(prompts->texts(), QStringList{"Errore apertura archivio"});
-    EXPECT_FALSE(ctx.IBDatabase2.connected());
+        prompts->clear();
+        (ctx.*vie[i].first)("Archivio");
+        ASSERT_TRUE((ctx.*vie[i].second).connected());
+        EXPECT_EQ((ctx.*vie[i].second).name(), base.path("ditta/archivio.fdb"));
+        for (size_t j = i + 1; j < std::size(vie); ++j)
+            EXPECT_FALSE((ctx.*vie[j].second).connected()) << j + 1;
+        EXPECT_TRUE(prompts->shown.isEmpty());
+    }
+    EXPECT_EQ(ctx.IBTransaction1.params(), (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait"}));
     EXPECT_FALSE(QFile::exists("archivio.fdb"));
 }
 

@@ -2,6 +2,10 @@
 #include "core/locks/qor_db_utility.h"
 #include "support/contesto_di_prova.h"
 
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -123,9 +127,24 @@ TEST_F(EditTabella, EliminaCases)
 
     // No keeps the row; Yes deletes and commits it.
     ds.first();
+    c.prompts->clear();
     c.prompts->pushAnswer(ui::Answer::No);
     EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
+    EXPECT_EQ(c.prompts->texts(Kind::YesNo), QStringList{"Conferma la cacellazione del record?"});
     EXPECT_EQ(conta(), "1");
+
+    // A row another operator holds cannot be deleted: said, and the row stays.
+    altro("UPDATE VOCI SET NOME=NOME WHERE ID=2");
+    c.prompts->clear();
+    c.prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
+    EXPECT_EQ(c.prompts->texts(Kind::Warning),
+              QStringList{"Impossibile cancellare questo record, altri utenti stanno lavorando "
+                          "su questo record."});
+    tAltro->rollback();
+    tAltro.reset();
+    EXPECT_EQ(conta(), "1");
+
     c.prompts->pushAnswer(ui::Answer::Yes);
     EXPECT_TRUE(ctx().Elimina(ds, segnalibro, valido, stato));
     EXPECT_EQ(conta(), "0");
@@ -175,30 +194,39 @@ TEST_F(EditTabella, AnnullaAsksOnlyWhenRedAndDiscardsOnYes)
 TEST_F(EditTabella, RefreshButtonAndCloseSaveOrDiscard)
 {
     apri("INSERT INTO VOCI VALUES (1, 'uno');");
+    const QString kAggiorna = "Attenzione: sono state fatte delle modifiche che non sono state "
+                              "ancora salvate. Prima di aggiornare la griglia si desidera salvare "
+                              "gli aggiornamenti?";
+    const QString kChiudi = "Salvare le modifiche apportate?";
+    // Each step edits the row to its own value and answers the question; the window's save
+    // that follows the close then commits whatever the step left pending.
     const struct
     {
+        const char* valore;
         ui::Answer risposta;
         bool chiudi;
         const char* atteso;
-    } casi[] = {{ui::Answer::Yes, false, "A"},
-                {ui::Answer::No, false, "A"},
-                {ui::Answer::No, true, "A"},
-                {ui::Answer::Yes, true, "A"}};
-    const char* valori[] = {"A", "B", "C", "D"};
-    for (int i = 0; i < 4; ++i) {
+        int tag; // the save button after the step
+    } casi[] = {{"A", ui::Answer::Yes, false, "A", 0},
+                {"B", ui::Answer::No, false, "A", 0},
+                // No to the close discards the edit; Yes leaves it pending for the save.
+                {"C", ui::Answer::No, true, "A", 1},
+                {"D", ui::Answer::Yes, true, "D", 1}};
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.valore);
+        c.prompts->clear();
         ASSERT_TRUE(ds.edit());
-        ds.setValue("NOME", valori[i]);
+        ds.setValue("NOME", caso.valore);
         ds.moveBy(0);
-        c.prompts->pushAnswer(casi[i].risposta);
-        if (casi[i].chiudi)
+        c.prompts->pushAnswer(caso.risposta);
+        if (caso.chiudi)
             ctx().Chiudi(ds, stato);
         else
             ctx().AggiornamentoDaPulsante(ds, segnalibro, valido, stato);
-        if (!casi[i].chiudi) {
-            EXPECT_EQ(stato.Tag(), 0);
-        }
-        EXPECT_EQ(c.main("SELECT NOME FROM VOCI"), casi[i].atteso) << i;
-        stato.Imposta(0, {});
+        EXPECT_EQ(c.prompts->texts(Kind::YesNo), QStringList{caso.chiudi ? kChiudi : kAggiorna});
+        EXPECT_EQ(stato.Tag(), caso.tag);
+        ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
+        EXPECT_EQ(c.main("SELECT NOME FROM VOCI"), caso.atteso);
         ctx().AggiornaTabella(ds, segnalibro, false);
     }
 }
@@ -208,6 +236,8 @@ TEST_F(EditTabella, AzzeraEmptiesTheTableOnYes)
     apri("INSERT INTO VOCI VALUES (1, 'uno'); INSERT INTO VOCI VALUES (2, 'due');");
     c.prompts->pushAnswer(ui::Answer::No);
     ctx().Azzera(ds, segnalibro, valido, stato, "VOCI");
+    EXPECT_EQ(c.prompts->texts(Kind::YesNo),
+              QStringList{"Confermare l'azzeramento della tabella?"});
     EXPECT_EQ(conta(), "2");
     c.prompts->pushAnswer(ui::Answer::Yes);
     ctx().Azzera(ds, segnalibro, valido, stato, "VOCI");
@@ -248,5 +278,23 @@ TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
     qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
     EXPECT_EQ(ctx().GetV("TitoloStampa"), "Elenco voci");
     EXPECT_EQ(ctx().GetV("NomeReport"), "voci.lst");
+    EXPECT_TRUE(c.prompts->shown.isEmpty());
+}
+
+TEST_F(EditTabella, ASiblingEntryIsCalledWithItsArgument)
+{
+    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
+    const QString esito = c.base.path("esito.txt");
+    qputenv("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
+    qputenv("FUNZPROVA_ESITO", QFile::encodeName(esito));
+    // Named as the windows name it, with or without the Windows suffix.
+    ctx().AvviaFunzXDll("Funzprova.dll", "Avvia", 7);
+    ctx().AvviaFunzXDll("funzprova", "Avvia", -3);
+    ctx().AvviaFunzXDll("Funzprova", "Manca", 9);
+    qunsetenv("FUNZPROVA_ESITO");
+    qputenv("VELMO_LIB_DIR", cartellaLibrerie);
+    QFile f(esito);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "7\n-3\n");
     EXPECT_TRUE(c.prompts->shown.isEmpty());
 }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace core;
@@ -139,11 +140,31 @@ TEST_F(FileUtilsTest, InUsoSeesLocksHeldByOthers)
 
 TEST_F(FileUtilsTest, InUsoWhenItCannotBeRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
+    // A file its permissions keep from every user but the superuser, in a folder other users
+    // may search.
     const QString file = scrivi("a.xls", "foglio");
-    QFile::setPermissions(file, QFileDevice::WriteOwner);
-    EXPECT_TRUE(TFile::InUso(file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(
+        tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(TFile::InUso(file));
+        return;
+    }
+    // The superuser reads every file: the look is taken by a child process that has become an
+    // ordinary user ("nobody"), owner of neither file nor folder.
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(TFile::InUso(file) ? 0 : 1);
+    }
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ASSERT_TRUE(WIFEXITED(stato));
+    EXPECT_EQ(WEXITSTATUS(stato), 0)
+        << "1: seen as free; 2: the child could not give up its rights";
 }
 
 } // namespace

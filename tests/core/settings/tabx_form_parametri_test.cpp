@@ -1,7 +1,11 @@
 #include "core/context/tabx_form.h"
 #include "support/contesto_di_prova.h"
 
+#include "platform/ini/ini_file.h"
+
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -27,8 +31,8 @@ protected:
 
 TEST_F(TabXParametriTest, ApostropheBecomesAcuteAccentAndNamesStayAsGiven)
 {
-    ASSERT_TRUE(ctx.SettaValoreTabX(QStringLiteral("Cartella d'uso"), QStringLiteral("l'uno"),
-                                    true));
+    ASSERT_TRUE(
+        ctx.SettaValoreTabX(QStringLiteral("Cartella d'uso"), QStringLiteral("l'uno"), true));
     EXPECT_EQ(ctx.ValoreTabX(QStringLiteral("Cartella d'uso"), true),
               QStringLiteral("l") + kAcuto + QStringLiteral("uno"));
     EXPECT_EQ(p.main("SELECT UTENTE FROM TABX WHERE NOME = 'Cartella d''uso'"), "1");
@@ -92,8 +96,8 @@ TEST_F(TabXParametriTest, UserCheckGenSeedsTheUserRowThenReadsIt)
 TEST_F(TabXParametriTest, ProjectSituationWritersStoreNumbersDatesAndCommitForGood)
 {
     const QString p1 = QStringLiteral("5'22"), s1 = QStringLiteral("3");
-    ASSERT_TRUE(ctx.AggiungiParametroInTabX(p1, s1, "N", "3,5", "l'a", "31/12/2024", "m'b",
-                                            "1", "2"));
+    ASSERT_TRUE(
+        ctx.AggiungiParametroInTabX(p1, s1, "N", "3,5", "l'a", "31/12/2024", "m'b", "1", "2"));
     EXPECT_FALSE(ctx.IBTransaction1.active());
     EXPECT_EQ(p.main("SELECT NUMERO || '|' || TESTO || '|' || DATA || '|' || MEMO || '|' || "
                      "TIPO || '|' || LIVELLO1 || LIVELLO2 || '|' || UTENTE || '|' || "
@@ -104,14 +108,20 @@ TEST_F(TabXParametriTest, ProjectSituationWritersStoreNumbersDatesAndCommitForGo
 
     // Present already: true, nothing written.
     EXPECT_TRUE(ctx.AggiungiParametroInTabX(p1, s1, "N", "9", "", "", "", "", ""));
-    EXPECT_EQ(p.main("SELECT COUNT(*) || NUMERO FROM TABX GROUP BY NUMERO"),
-              "13.500000000000000");
+    EXPECT_EQ(p.main("SELECT COUNT(*) || NUMERO FROM TABX GROUP BY NUMERO"), "13.500000000000000");
 
     ASSERT_TRUE(ctx.ScriviParametroInTabX(p1, s1, "N", "7,25", "", "1/2/2025", "z'"));
     EXPECT_FALSE(ctx.IBTransaction1.active());
     EXPECT_EQ(p.main("SELECT NUMERO || '|' || COALESCE(TESTO, 'null') || '|' || DATA || '|' "
                      "|| MEMO FROM TABX"),
               QStringLiteral("7.250000000000000|null|2025-02-01|z") + kAcuto);
+    // Two-digit years: below 50 in this century, from 50 in the last.
+    for (const auto& [scritta, letta] :
+         {std::pair{"1/2/49", "2049-02-01"}, std::pair{"1/2/50", "1950-02-01"},
+          std::pair{"31/12/00", "2000-12-31"}, std::pair{"1/1/99", "1999-01-01"}}) {
+        ASSERT_TRUE(ctx.ScriviParametroInTabX(p1, s1, "N", "", "", scritta, ""));
+        EXPECT_EQ(p.main("SELECT DATA FROM TABX"), letta) << scritta;
+    }
 
     // Missing row, empty key parts: false and nothing written, no message.
     EXPECT_FALSE(ctx.ScriviParametroInTabX(p1, s1, "ALTRO", "1", "", "", ""));
@@ -121,9 +131,9 @@ TEST_F(TabXParametriTest, ProjectSituationWritersStoreNumbersDatesAndCommitForGo
 
     // A date that is not one: the write fails with its message.
     EXPECT_FALSE(ctx.AggiungiParametroInTabX(p1, s1, "D", "", "", "31/02/2024", "", "", ""));
-    EXPECT_EQ(p.prompts->texts(), QStringList{QStringLiteral(
-                                      "Errore interno di INSERT: impossibile aggiungere il "
-                                      "parametro D")});
+    EXPECT_EQ(p.prompts->texts(),
+              QStringList{QStringLiteral("Errore interno di INSERT: impossibile aggiungere il "
+                                         "parametro D")});
     EXPECT_EQ(p.main("SELECT COUNT(*) FROM TABX"), "1");
 }
 
@@ -193,10 +203,17 @@ TEST_F(TabXParametriTest, FormScriptsInsertKeepOrReplace)
     const QString script = QStringLiteral("Caption := 'l''uno';");
     ASSERT_TRUE(ctx.IniScriptForm("522", "Form'1", "3", "1", script, "0"));
     ASSERT_TRUE(ctx.IniScriptForm("522", "Altra", "3", "1", "altro", "0"));
-    const QString oggi = QDate::currentDate().toString(Qt::ISODate);
-    EXPECT_EQ(p.user("SELECT CAST(SCRIPT AS VARCHAR(100)) || '|' || DATAULTIMAMODIFICA || '|' "
-                     "|| CONTESTO FROM TABSCRIPT WHERE SCRIPTFORM = 'Form''1'"),
-              script + "|" + oggi + "|3");
+    // The day of a write, read once the write is made: a run across midnight still sees the
+    // day the write was made or the one after, never the day before.
+    const auto diOggi = [](const QString& letto, const QString& prima, const QString& dopo) {
+        const QDate oggi = QDate::currentDate();
+        return letto == prima + oggi.toString(Qt::ISODate) + dopo ||
+               letto == prima + oggi.addDays(-1).toString(Qt::ISODate) + dopo;
+    };
+    EXPECT_PRED3(diOggi,
+                 p.user("SELECT CAST(SCRIPT AS VARCHAR(100)) || '|' || DATAULTIMAMODIFICA || "
+                        "'|' || CONTESTO FROM TABSCRIPT WHERE SCRIPTFORM = 'Form''1'"),
+                 script + "|", "|3");
 
     p.utenti->executeImmediate(
         QStringLiteral("UPDATE TABSCRIPT SET DATAULTIMAMODIFICA = '2001-01-01'"));
@@ -206,9 +223,10 @@ TEST_F(TabXParametriTest, FormScriptsInsertKeepOrReplace)
               script + "|2001-01-01");
 
     ASSERT_TRUE(ctx.IniScriptForm("522", "Form'1", "3", "1", "nuovo", "1"));
-    EXPECT_EQ(p.user("SELECT LIST(S, ';') FROM (SELECT CAST(SCRIPT AS VARCHAR(100)) || '|' || "
-                     "DATAULTIMAMODIFICA AS S FROM TABSCRIPT ORDER BY SCRIPTFORM)"),
-              "altro|2001-01-01;nuovo|" + oggi);
+    EXPECT_PRED3(diOggi,
+                 p.user("SELECT LIST(S, ';') FROM (SELECT CAST(SCRIPT AS VARCHAR(100)) || '|' "
+                        "|| DATAULTIMAMODIFICA AS S FROM TABSCRIPT ORDER BY SCRIPTFORM)"),
+                 "altro|2001-01-01;nuovo|", "");
 
     // An empty script is filled in without forcing.
     p.utenti->executeImmediate(QStringLiteral("UPDATE TABSCRIPT SET SCRIPT = NULL"));
@@ -229,6 +247,13 @@ TEST(TabXParametriIni, ModeOneKeepsTheParametersInTheUsersIniFile)
     EXPECT_EQ(ctx.CaricaParametro("Cartella"), "l'archivio");
     EXPECT_TRUE(QFile::exists(p.base.folder() + "NOMIDIT/USERCFG/1 mario.INI"));
     EXPECT_EQ(p.user("SELECT COUNT(*) FROM TABMARVITO"), "0");
+
+    // Any key of the user's own INI file, the folder made when missing.
+    QDir(p.base.path("NOMIDIT/USERCFG")).removeRecursively();
+    ctx.SettaFileIni("STATUS MACCHINA", "UltimaDitta", "Rossi & D'Amico");
+    EXPECT_EQ(ini::IniFile(p.base.folder() + "NOMIDIT/USERCFG/1 mario.INI")
+                  .readString("STATUS MACCHINA", "UltimaDitta"),
+              "Rossi & D'Amico");
 }
 
 } // namespace

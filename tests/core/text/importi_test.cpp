@@ -1,6 +1,10 @@
 #include "core/text/importi.h"
 #include "support/nomi_casi.h"
 
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -126,15 +130,34 @@ TEST(FormattaImportoDecimali, ZeroIsWrittenOnlyWhenTheSwitchIsOne)
     EXPECT_EQ(StampaImportiZero, 0);
 }
 
-TEST(FormattaImportoDecimali, IgnoresTheProcessLocale)
+// Amounts are written the Italian way whatever the machine's settings: neither the C library's
+// locale nor Qt's default one may reach them. Both are set to separators of their own.
+TEST(FormattaImportoDecimali, IgnoresTheProcessAndQtLocales)
 {
-    const std::string prima = std::setlocale(LC_NUMERIC, nullptr);
-    // Any locale with other separators will do; the test is moot where none is installed.
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    std::setlocale(LC_NUMERIC, "en_US.UTF-8");
+    // The C library's locale is made for the test: a machine may have none installed.
+    QTemporaryDir locali;
+    ASSERT_EQ(QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", "-c",
+                                              locali.filePath("de_DE.UTF-8")}),
+              0);
+    const QByteArray locpathPrima = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(locali.path()));
+    const std::string prima = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const QLocale qtPrima;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+
     EXPECT_EQ(FormattaImportoDecimali(1234.5), QStringLiteral("1.234,50"));
+    EXPECT_EQ(FormattaImportoIntero(-1234567.0), QStringLiteral("-1.234.567"));
     EXPECT_EQ(ArrotondaValore(2, 1.005), 1.01L);
-    std::setlocale(LC_NUMERIC, prima.c_str());
+
+    QLocale::setDefault(qtPrima);
+    std::setlocale(LC_ALL, prima.c_str());
+    if (locpathPrima.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", locpathPrima);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -31,54 +31,13 @@ using namespace core;
 
 namespace {
 
-// Works the lookup window once it is open. Message boxes the library shows on its own are
-// recorded and closed. Stops when it goes out of scope.
-class Pilota
+const QString kFinestra = QStringLiteral("QorRicercheForm");
+
+// The lookup window's step for the dialog driver.
+std::function<void(QWidget&)> SullaFinestra(std::function<void(QDialog&)> passo)
 {
-public:
-    explicit Pilota(std::function<void(QDialog&)> passo = {}) : s_(std::make_shared<Stato>())
-    {
-        s_->passo = std::move(passo);
-        Programma(s_);
-    }
-    ~Pilota() { s_->attivo = false; }
-
-    bool aperta() const { return s_->aperta; }
-    const QStringList& messaggi() const { return s_->messaggi; }
-
-private:
-    struct Stato
-    {
-        std::function<void(QDialog&)> passo;
-        bool attivo = true;
-        bool aperta = false;
-        QStringList messaggi;
-    };
-
-    static void Programma(std::shared_ptr<Stato> s)
-    {
-        QTimer::singleShot(0, [s] {
-            if (!s->attivo)
-                return;
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                // A deep copy: the text may be the library's own literal, gone once it unloads.
-                s->messaggi << QString::fromUtf8(box->text().toUtf8());
-                box->done(0);
-            } else if (auto* d = qobject_cast<QDialog*>(w);
-                       d && d->objectName() == QLatin1String("QorRicercheForm") && !s->aperta) {
-                s->aperta = true;
-                if (s->passo)
-                    s->passo(*d);
-                else
-                    d->reject();
-            }
-            Programma(s);
-        });
-    }
-
-    std::shared_ptr<Stato> s_;
-};
+    return [passo = std::move(passo)](QWidget& w) { passo(static_cast<QDialog&>(w)); };
+}
 
 QLineEdit* Campo(QDialog& d, const char* nome)
 {
@@ -191,9 +150,11 @@ protected:
 
     QString Cerca(const QString& richiesta, std::function<void(QDialog&)> passo, int utente = 1)
     {
-        Pilota pilota(std::move(passo));
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(kFinestra, SullaFinestra(std::move(passo)));
         const QString risposta = ChiamaRicercaQor(utente, 0, richiesta, TAvvisiKolfen::DataModule);
-        EXPECT_TRUE(pilota.aperta());
+        EXPECT_EQ(pilota.finestre(), QStringList{kFinestra});
+        EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('|').toStdString();
         return risposta;
     }
 
@@ -255,12 +216,12 @@ TEST_F(KolfenTest, TypingNarrowsTheListAndTheChosenRowIsTheAnswer)
                 Tasto(campo, Qt::Key_Return);
             else if (c.scelta == PulsanteOK)
                 Pulsante(d, "OK")->click();
-            else
+            else {
                 // The list narrows by itself once the typing pauses.
-                QTimer::singleShot(600, &d, [&d] {
-                    EXPECT_EQ(Griglia(d)->model()->rowCount(), 1);
-                    DoppioClic(d, 0);
-                });
+                EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+                    [&d] { return Griglia(d)->model()->rowCount() == 1; }));
+                DoppioClic(d, 0);
+            }
         });
         EXPECT_EQ(risposta, c.atteso);
     }
@@ -429,9 +390,9 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
     for (const QString& r : casi) {
         SCOPED_TRACE(r.toStdString());
         prompts->clear();
-        Pilota guardia;
+        test::PilotaDialoghi guardia;
         EXPECT_TRUE(ChiamaRicercaQor(1, 0, r, TAvvisiKolfen::DataModule).isEmpty());
-        EXPECT_FALSE(guardia.aperta());
+        EXPECT_TRUE(guardia.finestre().isEmpty());
         EXPECT_EQ(prompts->texts(),
                   QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
     }
@@ -465,6 +426,21 @@ TEST_F(KolfenTest, TheWindowKeepsItsPlaceAndColumnWidthsPerUser)
         EXPECT_NE(Griglia(d)->columnWidth(1), 222);
         d.reject();
     });
+    // So does another user.
+    {
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(2);
+        ctx.ScriviParametroMarvito(QStringLiteral("ALTRA"), QStringLiteral("Archivio Kestrum"),
+                                   base.path(QStringLiteral("archivio.fdb")));
+    }
+    Cerca(
+        richiesta,
+        [&](QDialog& d) {
+            EXPECT_NE(ui::windowRect(&d), posto);
+            EXPECT_NE(Griglia(d)->columnWidth(1), 222);
+            d.reject();
+        },
+        2);
 }
 
 TEST_F(KolfenTest, AnArchiveWithoutThePositionsTableStillAnswers)
@@ -480,11 +456,11 @@ TEST_F(KolfenTest, AnArchiveWithoutThePositionsTableStillAnswers)
 
 TEST_F(KolfenTest, AUserWithoutTheArchiveParameterGetsNoWindow)
 {
-    Pilota guardia;
+    test::PilotaDialoghi guardia;
     // User 2's company has no archive set.
     EXPECT_TRUE(ChiamaRicercaQor(2, 0, RichiestaClienti(), TAvvisiKolfen::DataModule).isEmpty());
-    EXPECT_FALSE(guardia.aperta());
-    EXPECT_EQ(guardia.messaggi(), QStringList{QStringLiteral("Errore apertura archivio")});
+    EXPECT_TRUE(guardia.finestre().isEmpty());
+    EXPECT_EQ(guardia.testi(), QStringList{QStringLiteral("Errore apertura archivio")});
     EXPECT_EQ(prompts->texts(),
               QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
 }
@@ -503,8 +479,11 @@ TEST_F(KolfenTest, TheEntryAnswersWithinTheCallersCapacity)
     char16_t risposta[6];
     std::fill(std::begin(risposta), std::end(risposta), u'x');
     {
-        Pilota pilota([](QDialog& d) { Pulsante(d, "OK")->click(); });
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(kFinestra,
+                           SullaFinestra([](QDialog& d) { Pulsante(d, "OK")->click(); }));
         EXPECT_EQ(fn(1, 0, richiesta.constData(), risposta, 6), 0);
+        EXPECT_EQ(pilota.passiRimasti(), 0);
     }
     EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("00000"));
 
@@ -527,8 +506,10 @@ TEST_F(KolfenTest, ARequestInTheWindowsCodePageIsRead)
                          Posiziona(QStringLiteral("RAGSOC"), QStringLiteral("D´ANGELO LUCA")))
             .toLatin1();
     char16_t risposta[16] = {};
-    Pilota pilota([](QDialog& d) { Pulsante(d, "OK")->click(); });
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(kFinestra, SullaFinestra([](QDialog& d) { Pulsante(d, "OK")->click(); }));
     EXPECT_EQ(fn(1, 0, richiesta.constData(), risposta, 16), 0);
+    EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("0000003"));
 }
 
@@ -538,21 +519,46 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
     QTemporaryDir vuota;
     QTemporaryDir altra;
     ASSERT_TRUE(QFile::copy(prima + "/libvelmo.so", altra.path() + "/libkolfen.so"));
+    using Kind = ui::ScriptedPrompts::Shown;
     struct Caso
     {
         QString cartella;
-        QString messaggio;
+        TAvvisiKolfen avvisi;
+        Kind::Kind tipo;
+        QStringList messaggi;
     };
-    for (const Caso& c :
-         {Caso{vuota.path(), QStringLiteral("Attenzione: file \"Kolfen.dll\" mancante")},
-          Caso{altra.path(), QStringLiteral("Attenzione: funzione \"ShowQorRicercheFormY\" non "
-                                            "trovata nel file \"Kolfen.dll\"")}}) {
+    const QString vuota_ = vuota.path();
+    const QString altra_ = altra.path();
+    const Caso casi[] = {
+        {vuota_,
+         TAvvisiKolfen::DataModule,
+         Kind::Warning,
+         {QStringLiteral("Attenzione: file \"Kolfen.dll\" mancante")}},
+        {altra_,
+         TAvvisiKolfen::DataModule,
+         Kind::Warning,
+         {QStringLiteral("Attenzione: funzione \"ShowQorRicercheFormY\" non trovata nel file "
+                         "\"Kolfen.dll\"")}},
+        // The municipality search says it with error boxes of its own.
+        {vuota_,
+         TAvvisiKolfen::Comuni,
+         Kind::Error,
+         {QStringLiteral("Non trovato file \"Kolfen.dll\"")}},
+        {altra_,
+         TAvvisiKolfen::Comuni,
+         Kind::Error,
+         {QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" all'interno del fiel "
+                         "\"Kolfen.dll\"")}},
+        {vuota_, TAvvisiKolfen::Silenzioso, Kind::Error, {}},
+        {altra_, TAvvisiKolfen::Silenzioso, Kind::Error, {}},
+    };
+    for (const Caso& c : casi) {
         ui::ScopedPrompts prompts;
         qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
-        EXPECT_TRUE(
-            ChiamaRicercaQor(1, 0, RichiestaClienti(), TAvvisiKolfen::DataModule).isEmpty());
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaClienti(), c.avvisi).isEmpty());
         qputenv("VELMO_LIB_DIR", prima);
-        EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning), QStringList{c.messaggio});
+        EXPECT_EQ(prompts->texts(), c.messaggi);
+        EXPECT_EQ(prompts->texts(c.tipo), c.messaggi);
     }
 }
 

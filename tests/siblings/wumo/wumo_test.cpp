@@ -41,37 +41,29 @@ const QString kSiglaSelect = QStringLiteral("Attenzione: la stampa accetta solo 
                                             "SELECT. Il testo SQL ricevuto non è stato eseguito.");
 
 // Works the library's preview once it opens: prints it to a PDF file (the preview's own
-// print command) when given one, then closes it.
+// print command) when given one, then closes it. The shared driver fails the test if the step
+// leaves the preview open, and closes any other window.
 class PilotaAnteprima
 {
 public:
-    explicit PilotaAnteprima(QString pdf = {}) : pdf_(std::move(pdf))
+    explicit PilotaAnteprima(QString pdf = {})
     {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Guarda(); });
-        timer_.start();
+        dialoghi_.accodaPasso(QStringLiteral("AnteprimaWumo"), [pdf](QWidget& w) {
+            auto* d = qobject_cast<QPrintPreviewDialog*>(&w);
+            ASSERT_NE(d, nullptr);
+            if (!pdf.isEmpty()) {
+                d->printer()->setOutputFormat(QPrinter::PdfFormat);
+                d->printer()->setOutputFileName(pdf);
+                if (auto* anteprima = d->findChild<QPrintPreviewWidget*>())
+                    anteprima->print();
+            }
+            d->reject();
+        });
     }
-    int aperte() const { return aperte_; }
+    int aperte() const { return dialoghi_.finestre().count(QStringLiteral("AnteprimaWumo")); }
 
 private:
-    void Guarda()
-    {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        ++aperte_;
-        if (!pdf_.isEmpty()) {
-            d->printer()->setOutputFormat(QPrinter::PdfFormat);
-            d->printer()->setOutputFileName(pdf_);
-            if (auto* w = d->findChild<QPrintPreviewWidget*>())
-                w->print();
-        }
-        d->reject();
-    }
-
-    QString pdf_;
-    QTimer timer_;
-    int aperte_ = 0;
+    test::PilotaDialoghi dialoghi_;
 };
 
 class WumoTest : public ::testing::Test
