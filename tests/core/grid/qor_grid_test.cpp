@@ -1,8 +1,9 @@
-#include "core/ui/edit_data.h"
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/edit_data.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 
 #include <QAction>
@@ -574,10 +575,10 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     f.g.setColumnWidth(1, 101);
     f.g.TastoFunzione(Qt::Key_F9);
     EXPECT_EQ(f.g.columnWidth(1), 50);
-    const QByteArray cartella = qgetenv("VELMO_LIB_DIR");
-    qputenv("VELMO_LIB_DIR", base.folder().toUtf8());
-    f.g.TastoFunzione(Qt::Key_F8);
-    qputenv("VELMO_LIB_DIR", cartella);
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", base.folder().toUtf8());
+        f.g.TastoFunzione(Qt::Key_F8);
+    }
     EXPECT_EQ(prompts->texts(Kind::Warning),
               QStringList{"Attenzione: lo strumento Query non è installato"});
     EXPECT_FALSE(f.g.TastoFunzione(Qt::Key_F7));
