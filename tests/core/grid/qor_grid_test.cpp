@@ -433,6 +433,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRicerca{"AnEmptyTextShowsEveryRow", 1, "", 1, 1, {}, {}, {"1", "2", "3", "4", "5"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// On a timestamp column the last day of the range counts whole: a row at 18:30 of it is found.
+TEST_F(Griglia, ATimestampRangeTakesTheWholeLastDay)
+{
+    Finestra f(*archivio, 1, {"SELECT T.ID, T.TS", "FROM T"});
+    f.g.AbilitaTimerRic = false;
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        d.EditOrdinamento->setItemIndex(1);
+        d.EditData1->setText("01/02/2024");
+        d.EditData2->setText("29/02/2024");
+        Tasto(d.EditData1, Qt::Key_Return);
+    });
+    EXPECT_EQ(f.Aggiunte(),
+              (QStringList{"WHERE(T.TS >= :QORRIC1)AND(T.TS < :QORRIC2)", "ORDER BY T.TS"}));
+    EXPECT_EQ(f.q.params().value("QORRIC1"), QVariant(QDate(2024, 2, 1)));
+    EXPECT_EQ(f.q.params().value("QORRIC2"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(f.Colonna(0), QStringList{"1"});
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
 TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
 {
     Finestra f(*archivio, 1, kSql + QStringList{"WHERE T.ID < 5"});
