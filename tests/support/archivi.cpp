@@ -14,20 +14,7 @@ using namespace host;
 
 namespace test {
 
-BaseFolder::BaseFolder()
-{
-    hadBase_ = qEnvironmentVariableIsSet("VELMO_BASE");
-    oldBase_ = qgetenv("VELMO_BASE");
-    qputenv("VELMO_BASE", dir_.path().toUtf8());
-}
-
-BaseFolder::~BaseFolder()
-{
-    if (hadBase_)
-        qputenv("VELMO_BASE", oldBase_);
-    else
-        qunsetenv("VELMO_BASE");
-}
+BaseFolder::BaseFolder() : base_("VELMO_BASE", dir_.path().toUtf8()) {}
 
 QString BaseFolder::path(const QString& name) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "support/ambiente.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,14 +16,12 @@ class BaseFolder
 {
 public:
     BaseFolder();
-    ~BaseFolder();
     QString path(const QString& name = {}) const; // absolute, '/'-separated
     QString folder() const { return path() + QLatin1Char('/'); }
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldBase_;
-    bool hadBase_;
+    VariabileAmbiente base_;
 };
 
 // A database at `file` holding the given schema resources (names of files in schema/, e.g.

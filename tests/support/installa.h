@@ -6,31 +6,13 @@
 #include "core/context/connessione_archivio.h"
 #include "core/lookup/ricerca_qor.h"
 #include "platform/ui/progress.h"
+#include "support/installato.h"
 
 #include <QStringList>
 
-#include <functional>
 #include <map>
 
 namespace test {
-
-// The helper every seam goes through: `installa` puts a value in place and answers the one
-// that was there.
-template <typename T> class Installato
-{
-public:
-    Installato(std::function<T(T)> installa, T sostituto)
-        : installa_(std::move(installa)), prima_(installa_(std::move(sostituto)))
-    {
-    }
-    ~Installato() { installa_(std::move(prima_)); }
-    Installato(const Installato&) = delete;
-    Installato& operator=(const Installato&) = delete;
-
-private:
-    std::function<T(T)> installa_;
-    T prima_;
-};
 
 // The connector through which the connect routine opens and creates databases.
 class ConnettoreInstallato : public Installato<core::TConnettoreArchivi*>

@@ -254,16 +254,15 @@ void TQorGrid::EseguiRicerca()
                        kValore1 + QLatin1Char(')');
                 valori.insert(kValore1, data1);
                 if (data2.isValid()) {
-                    if (tipoCampo == db::FieldType::Timestamp) {
-                        // The whole last day counts, whatever its hour.
-                        riga += QStringLiteral("AND(") + espressione + QStringLiteral(" < :") +
-                                kValore2 + QLatin1Char(')');
-                        valori.insert(kValore2, QDateTime(data2.addDays(1), QTime(0, 0)));
-                    } else {
-                        riga += QStringLiteral("AND(") + espressione + QStringLiteral(" <= :") +
-                                kValore2 + QLatin1Char(')');
-                        valori.insert(kValore2, data2);
-                    }
+                    // On a timestamp the whole last day counts, whatever its hour: up to the
+                    // start of the next day, that excluded.
+                    const bool istante = tipoCampo == db::FieldType::Timestamp;
+                    riga += QStringLiteral("AND(") + espressione +
+                            (istante ? QStringLiteral(" < :") : QStringLiteral(" <= :")) +
+                            kValore2 + QLatin1Char(')');
+                    valori.insert(kValore2,
+                                  istante ? QVariant(QDateTime(data2.addDays(1), QTime(0, 0)))
+                                          : QVariant(data2));
                 }
             } else {
                 if (classe == Classe::Numero || classe == Classe::Blob) {

@@ -57,6 +57,14 @@ qint64 rawInteger(const FieldInfo& f, const unsigned char* p)
 
 } // namespace
 
+template <typename T, typename Leggi> T Field::valore(Leggi leggi) const
+{
+    if (isNull())
+        return T{};
+    const FieldInfo& f = q_->d->info(i_);
+    return leggi(f, q_->d->data(f));
+}
+
 bool Field::isNull() const
 {
     const Query::Impl* d = q_->d.get();
@@ -111,140 +119,134 @@ int Field::scale() const
 
 QByteArray Field::asBytes() const
 {
-    if (isNull())
-        return {};
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_VARYING: {
-        const unsigned short len = load<unsigned short>(p);
-        return QByteArray(reinterpret_cast<const char*>(p + 2), len);
-    }
-    case SQL_TEXT:
-        return QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(f.length));
-    case SQL_BLOB: {
-        ISC_QUAD id = load<ISC_QUAD>(p);
-        Transaction& tr = q_->transaction();
-        QByteArray out;
-        guarded([&](ThrowStatusWrapper& st) {
-            Handle<IBlob> blob(
-                q_->database().d->att->openBlob(&st, tr.d->tra.get(), &id, 0, nullptr));
-            char buf[16384];
-            for (;;) {
-                unsigned got = 0;
-                const int r = blob->getSegment(&st, sizeof buf, buf, &got);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
-                    out.append(buf, static_cast<int>(got));
-                else
-                    break;
-            }
-            blob.end([&](IBlob* b) { b->close(&st); });
-        });
-        return out;
-    }
-    default:
-        return asString().toUtf8();
-    }
+    return valore<QByteArray>([&](const FieldInfo& f, const unsigned char* p) -> QByteArray {
+        switch (f.sqlType) {
+        case SQL_VARYING: {
+            const unsigned short len = load<unsigned short>(p);
+            return QByteArray(reinterpret_cast<const char*>(p + 2), len);
+        }
+        case SQL_TEXT:
+            return QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(f.length));
+        case SQL_BLOB: {
+            ISC_QUAD id = load<ISC_QUAD>(p);
+            Transaction& tr = q_->transaction();
+            QByteArray out;
+            guarded([&](ThrowStatusWrapper& st) {
+                Handle<IBlob> blob(
+                    q_->database().d->att->openBlob(&st, tr.d->tra.get(), &id, 0, nullptr));
+                char buf[16384];
+                for (;;) {
+                    unsigned got = 0;
+                    const int r = blob->getSegment(&st, sizeof buf, buf, &got);
+                    if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                        out.append(buf, static_cast<int>(got));
+                    else
+                        break;
+                }
+                blob.end([&](IBlob* b) { b->close(&st); });
+            });
+            return out;
+        }
+        default:
+            return asString().toUtf8();
+        }
+    });
 }
 
 QString Field::asString() const
 {
-    if (isNull())
-        return {};
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_VARYING: {
-        const unsigned short len = load<unsigned short>(p);
-        const char* s = reinterpret_cast<const char*>(p + 2);
-        return f.charset == kCharsetOctets ? QString::fromLatin1(s, len)
-                                           : QString::fromUtf8(s, len);
-    }
-    case SQL_TEXT: {
-        // CHAR columns come padded with blanks to their byte length: the padding is not data.
-        const char* s = reinterpret_cast<const char*>(p);
-        int len = static_cast<int>(f.length);
-        if (f.charset != kCharsetOctets) {
-            while (len > 0 && s[len - 1] == ' ')
-                --len;
-            return QString::fromUtf8(s, len);
+    return valore<QString>([&](const FieldInfo& f, const unsigned char* p) -> QString {
+        switch (f.sqlType) {
+        case SQL_VARYING: {
+            const unsigned short len = load<unsigned short>(p);
+            const char* s = reinterpret_cast<const char*>(p + 2);
+            return f.charset == kCharsetOctets ? QString::fromLatin1(s, len)
+                                               : QString::fromUtf8(s, len);
         }
-        return QString::fromLatin1(s, len);
-    }
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        const qint64 raw = rawInteger(f, p);
-        if (f.scale >= 0)
-            return QString::number(raw * pow10(f.scale));
-        const qint64 div = pow10(-f.scale);
-        const qint64 whole = raw / div;
-        const qint64 frac = raw % div;
-        QString s = QString::number(std::abs(whole));
-        if (raw < 0)
-            s.prepend(QLatin1Char('-'));
-        return s + QLatin1Char('.') +
-               QStringLiteral("%1").arg(std::abs(frac), -f.scale, 10, QLatin1Char('0'));
-    }
-    case SQL_FLOAT:
-        return QString::number(static_cast<double>(load<float>(p)), 'g', 7);
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QString::number(load<double>(p), 'g', 15);
-    case SQL_TYPE_DATE:
-        return asDate().toString(Qt::ISODate);
-    case SQL_TYPE_TIME:
-        return asTime().toString(QStringLiteral("HH:mm:ss"));
-    case SQL_TIMESTAMP:
-        return asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case SQL_BOOLEAN:
-        return *p ? QStringLiteral("true") : QStringLiteral("false");
-    case SQL_BLOB: {
-        // Texts in binary blobs are written by the peers in the Windows code page, by us in
-        // that code page or, when it cannot hold them, in UTF-8.
-        const QByteArray b = asBytes();
-        if (f.subType == 1)
-            return QString::fromUtf8(b);
-        return os::decodeText(b);
-    }
-    default:
-        return {};
-    }
+        case SQL_TEXT: {
+            // CHAR columns come padded with blanks to their byte length: the padding is not data.
+            const char* s = reinterpret_cast<const char*>(p);
+            int len = static_cast<int>(f.length);
+            if (f.charset != kCharsetOctets) {
+                while (len > 0 && s[len - 1] == ' ')
+                    --len;
+                return QString::fromUtf8(s, len);
+            }
+            return QString::fromLatin1(s, len);
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            const qint64 raw = rawInteger(f, p);
+            if (f.scale >= 0)
+                return QString::number(raw * pow10(f.scale));
+            const qint64 div = pow10(-f.scale);
+            const qint64 whole = raw / div;
+            const qint64 frac = raw % div;
+            QString s = QString::number(std::abs(whole));
+            if (raw < 0)
+                s.prepend(QLatin1Char('-'));
+            return s + QLatin1Char('.') +
+                   QStringLiteral("%1").arg(std::abs(frac), -f.scale, 10, QLatin1Char('0'));
+        }
+        case SQL_FLOAT:
+            return QString::number(static_cast<double>(load<float>(p)), 'g', 7);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return QString::number(load<double>(p), 'g', 15);
+        case SQL_TYPE_DATE:
+            return asDate().toString(Qt::ISODate);
+        case SQL_TYPE_TIME:
+            return asTime().toString(QStringLiteral("HH:mm:ss"));
+        case SQL_TIMESTAMP:
+            return asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case SQL_BOOLEAN:
+            return *p ? QStringLiteral("true") : QStringLiteral("false");
+        case SQL_BLOB: {
+            // Texts in binary blobs are written by the peers in the Windows code page, by us in
+            // that code page or, when it cannot hold them, in UTF-8.
+            const QByteArray b = asBytes();
+            if (f.subType == 1)
+                return QString::fromUtf8(b);
+            return os::decodeText(b);
+        }
+        default:
+            return {};
+        }
+    });
 }
 
 qint64 Field::asInt64() const
 {
-    if (isNull())
-        return 0;
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        const qint64 raw = rawInteger(f, p);
-        if (f.scale == 0)
-            return raw;
-        if (f.scale > 0)
-            return raw * pow10(f.scale);
-        return static_cast<qint64>(
-            std::llround(static_cast<double>(raw) / static_cast<double>(pow10(-f.scale))));
-    }
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return static_cast<qint64>(std::llround(asDouble()));
-    case SQL_BOOLEAN:
-        return *p ? 1 : 0;
-    default: {
-        bool ok = false;
-        const QString s = asString().trimmed();
-        qint64 v = s.toLongLong(&ok);
-        if (!ok)
-            v = static_cast<qint64>(std::llround(s.toDouble(&ok)));
-        return ok ? v : 0;
-    }
-    }
+    return valore<qint64>([&](const FieldInfo& f, const unsigned char* p) -> qint64 {
+        switch (f.sqlType) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            const qint64 raw = rawInteger(f, p);
+            if (f.scale == 0)
+                return raw;
+            if (f.scale > 0)
+                return raw * pow10(f.scale);
+            return static_cast<qint64>(
+                std::llround(static_cast<double>(raw) / static_cast<double>(pow10(-f.scale))));
+        }
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return static_cast<qint64>(std::llround(asDouble()));
+        case SQL_BOOLEAN:
+            return *p ? 1 : 0;
+        default: {
+            bool ok = false;
+            const QString s = asString().trimmed();
+            qint64 v = s.toLongLong(&ok);
+            if (!ok)
+                v = static_cast<qint64>(std::llround(s.toDouble(&ok)));
+            return ok ? v : 0;
+        }
+        }
+    });
 }
 
 int Field::asInt() const
@@ -254,89 +256,78 @@ int Field::asInt() const
 
 double Field::asDouble() const
 {
-    if (isNull())
-        return 0.0;
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        const qint64 raw = rawInteger(f, p);
-        if (f.scale >= 0)
-            return static_cast<double>(raw * pow10(f.scale));
-        return static_cast<double>(raw) / static_cast<double>(pow10(-f.scale));
-    }
-    case SQL_FLOAT:
-        return load<float>(p);
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return load<double>(p);
-    case SQL_BOOLEAN:
-        return *p ? 1.0 : 0.0;
-    default:
-        return asString().trimmed().toDouble();
-    }
+    return valore<double>([&](const FieldInfo& f, const unsigned char* p) -> double {
+        switch (f.sqlType) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            const qint64 raw = rawInteger(f, p);
+            if (f.scale >= 0)
+                return static_cast<double>(raw * pow10(f.scale));
+            return static_cast<double>(raw) / static_cast<double>(pow10(-f.scale));
+        }
+        case SQL_FLOAT:
+            return load<float>(p);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return load<double>(p);
+        case SQL_BOOLEAN:
+            return *p ? 1.0 : 0.0;
+        default:
+            return asString().trimmed().toDouble();
+        }
+    });
 }
 
 bool Field::asBool() const
 {
-    if (isNull())
-        return false;
-    const FieldInfo& f = q_->d->info(i_);
-    if (f.sqlType == SQL_BOOLEAN)
-        return *q_->d->data(f) != 0;
-    return asInt64() != 0;
+    return valore<bool>([this](const FieldInfo& f, const unsigned char* p) {
+        return f.sqlType == SQL_BOOLEAN ? *p != 0 : asInt64() != 0;
+    });
 }
 
 QDate Field::asDate() const
 {
-    if (isNull())
-        return {};
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_TYPE_DATE:
-        return decodeDate(load<ISC_DATE>(p));
-    case SQL_TIMESTAMP:
-        return decodeDate(load<ISC_TIMESTAMP>(p).timestamp_date);
-    default:
-        return QDate::fromString(asString().left(10), Qt::ISODate);
-    }
+    return valore<QDate>([&](const FieldInfo& f, const unsigned char* p) -> QDate {
+        switch (f.sqlType) {
+        case SQL_TYPE_DATE:
+            return decodeDate(load<ISC_DATE>(p));
+        case SQL_TIMESTAMP:
+            return decodeDate(load<ISC_TIMESTAMP>(p).timestamp_date);
+        default:
+            return QDate::fromString(asString().left(10), Qt::ISODate);
+        }
+    });
 }
 
 QTime Field::asTime() const
 {
-    if (isNull())
-        return {};
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_TYPE_TIME:
-        return decodeTime(load<ISC_TIME>(p));
-    case SQL_TIMESTAMP:
-        return decodeTime(load<ISC_TIMESTAMP>(p).timestamp_time);
-    default:
-        return {};
-    }
+    return valore<QTime>([&](const FieldInfo& f, const unsigned char* p) -> QTime {
+        switch (f.sqlType) {
+        case SQL_TYPE_TIME:
+            return decodeTime(load<ISC_TIME>(p));
+        case SQL_TIMESTAMP:
+            return decodeTime(load<ISC_TIMESTAMP>(p).timestamp_time);
+        default:
+            return {};
+        }
+    });
 }
 
 QDateTime Field::asDateTime() const
 {
-    if (isNull())
-        return {};
-    const FieldInfo& f = q_->d->info(i_);
-    const unsigned char* p = q_->d->data(f);
-    switch (f.sqlType) {
-    case SQL_TIMESTAMP: {
-        const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
-        return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
-    }
-    case SQL_TYPE_DATE:
-        return QDateTime(asDate(), QTime(0, 0));
-    default:
-        return {};
-    }
+    return valore<QDateTime>([&](const FieldInfo& f, const unsigned char* p) -> QDateTime {
+        switch (f.sqlType) {
+        case SQL_TIMESTAMP: {
+            const ISC_TIMESTAMP ts = load<ISC_TIMESTAMP>(p);
+            return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        }
+        case SQL_TYPE_DATE:
+            return QDateTime(asDate(), QTime(0, 0));
+        default:
+            return {};
+        }
+    });
 }
 
 QVariant Field::asVariant() const

@@ -55,6 +55,9 @@ public:
     QVariant asVariant() const;
 
 private:
+    // T{} for null; otherwise what `leggi` makes of the field's description and raw bytes.
+    template <typename T, typename Leggi> T valore(Leggi leggi) const;
+
     const Query* q_;
     int i_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/installa.h"
 #include "support/nomi_casi.h"
@@ -74,7 +75,7 @@ TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfigurationInOrder)
     const CasoConnessione& c = GetParam();
     test::BaseFolder base;
     // Network shares are looked for where they are mounted: here, inside the test's folder.
-    qputenv("VELMO_RETE", base.path("rete").toUtf8());
+    const test::VariabileAmbiente rete("VELMO_RETE", base.path("rete").toUtf8());
     const QString locale = base.folder() + QStringLiteral("gest/");
     const QString cartella = *c.cartella ? QString::fromUtf8(c.cartella) : locale;
     const QString fileIni = base.path(QString::fromUtf8(c.fileIni));
@@ -98,7 +99,6 @@ TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfigurationInOrder)
     });
     db::Database d;
     const bool esito = ConnettiArchivio(d, cartella, {}, {}, {}, nullptr);
-    qunsetenv("VELMO_RETE");
 
     EXPECT_EQ(reg.tentativi, espandi(c.tentativi));
     EXPECT_EQ(prompts->texts(), c.messaggi);
@@ -286,10 +286,10 @@ TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
 TEST(ConnettiArchivio, TheAdministratorLoginComesFromEnvironmentThenDatiIniThenDefault)
 {
     test::BaseFolder base;
-    const QByteArray utentePrima = qgetenv("VELMO_FB_USER");
-    const QByteArray passwordPrima = qgetenv("VELMO_FB_PASSWORD");
-    qunsetenv("VELMO_FB_USER");
-    qunsetenv("VELMO_FB_PASSWORD");
+    // Restored as found when the test ends: the suite's archives are made with the login of
+    // this machine.
+    const test::VariabileAmbiente senzaUtente("VELMO_FB_USER", std::nullopt);
+    const test::VariabileAmbiente senzaPassword("VELMO_FB_PASSWORD", std::nullopt);
     EXPECT_EQ(UtenteAmministratore(), "SYSDBA");
     EXPECT_EQ(PasswordAmministratore(), "masterkey");
     {
@@ -299,16 +299,8 @@ TEST(ConnettiArchivio, TheAdministratorLoginComesFromEnvironmentThenDatiIniThenD
     }
     EXPECT_EQ(UtenteAmministratore(), "ammin");
     EXPECT_EQ(PasswordAmministratore(), "chiave");
-    qputenv("VELMO_FB_USER", "dallambiente");
-    qputenv("VELMO_FB_PASSWORD", "segreta");
+    const test::VariabileAmbiente utente("VELMO_FB_USER", "dallambiente");
+    const test::VariabileAmbiente password("VELMO_FB_PASSWORD", "segreta");
     EXPECT_EQ(UtenteAmministratore(), "dallambiente");
     EXPECT_EQ(PasswordAmministratore(), "segreta");
-    // Restored as found: the suite's archives are made with the login of this machine.
-    for (const auto& [nome, valore] : {std::pair{"VELMO_FB_USER", utentePrima},
-                                       std::pair{"VELMO_FB_PASSWORD", passwordPrima}}) {
-        if (valore.isNull())
-            qunsetenv(nome);
-        else
-            qputenv(nome, valore);
-    }
 }

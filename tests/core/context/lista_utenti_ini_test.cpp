@@ -1,4 +1,5 @@
 #include "core/context/lista_utenti_ini.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,8 @@ namespace {
 class ListaUtentiIniTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        base = qgetenv("VELMO_BASE");
-        qputenv("VELMO_BASE", tmp.path().toUtf8());
-    }
-    void TearDown() override
-    {
-        if (base.isNull())
-            qunsetenv("VELMO_BASE");
-        else
-            qputenv("VELMO_BASE", base);
-    }
-
     QTemporaryDir tmp;
-    QByteArray base;
+    test::VariabileAmbiente base{"VELMO_BASE", tmp.path().toUtf8()};
 };
 
 TEST_F(ListaUtentiIniTest, OneUserASectionInFileOrder)

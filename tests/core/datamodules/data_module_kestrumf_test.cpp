@@ -1,5 +1,6 @@
 #include "core/context/connessione_archivio.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "support/ambiente.h"
 #include "support/installa.h"
 #include "support/kestrumf_di_prova.h"
 
@@ -257,11 +258,11 @@ TEST(DataModuleKestrumF, RicercaQorFormWarnsWithoutTheLookupLibrary)
 {
     test::DueOperatori op;
     TDataModuleKestrumF& dm = *op.apri(1).dm;
-    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
-    qputenv("VELMO_LIB_DIR", op.base.path().toUtf8());
     QString risposta = "vecchia";
-    dm.RicercaQorForm("<QorForm/>", risposta);
-    qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", op.base.path().toUtf8());
+        dm.RicercaQorForm("<QorForm/>", risposta);
+    }
     EXPECT_EQ(risposta, "");
     EXPECT_EQ(op.prompts->texts(Kind::Warning),
               QStringList{"Attenzione: file \"Kolfen.dll\" mancante"});

@@ -3,6 +3,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
 #include "support/installa.h"
@@ -249,14 +250,12 @@ TEST_F(DataModuleVelmoTest, LookUpsSendTheModuleRequests)
 
 TEST_F(DataModuleVelmoTest, MissingLookupLibraryWarnsAndAnswersNothing)
 {
-    const QByteArray vecchia = qgetenv("VELMO_LIB_DIR");
-    qputenv("VELMO_LIB_DIR", base.path("vuota").toUtf8());
+    const test::VariabileAmbiente librerie("VELMO_LIB_DIR", base.path("vuota").toUtf8());
     QDir().mkpath(base.path("vuota"));
     auto c = std::make_unique<Chiamata>();
     c->ctx->SettaParametro("Archivio Kestrum", archivio);
     TDataModuleVelmo dm(nullptr, &c->cella);
     const QString risposta = dm.RicercaProfessionista("01");
-    qputenv("VELMO_LIB_DIR", vecchia);
     EXPECT_TRUE(risposta.isEmpty());
     EXPECT_EQ(prompts->texts(), QStringList{"Attenzione: file \"Kolfen.dll\" mancante"});
 }

@@ -1,5 +1,6 @@
 #include "core/datasets/edit_tabella.h"
 #include "core/locks/qor_db_utility.h"
+#include "support/ambiente.h"
 #include "support/contesto_di_prova.h"
 
 #include <QFile>
@@ -267,15 +268,15 @@ TEST_F(EditTabella, Generators)
 
 TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
 {
-    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
-    qputenv("VELMO_LIB_DIR", c.base.path().toUtf8());
-    ctx().Inserisci("MRV", "TitoloStampa", {}, {}, {}, {}, {}, {}, "1");
-    ctx().Inserisci("MRV", "NomeReport", {}, {}, {}, {}, {}, {}, "1");
-    db::MemTable dati;
-    ctx().LanciaStampaConDll("Elenco voci", "voci.lst", dati);
-    for (const char* nome : {"Vendu", "../Vendu", "/usr/lib/libc.so.6", ""})
-        ctx().AvviaFunzXDll(nome, "Avvia", 1);
-    qputenv("VELMO_LIB_DIR", cartellaLibrerie); // later tests load the built libraries
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.base.path().toUtf8());
+        ctx().Inserisci("MRV", "TitoloStampa", {}, {}, {}, {}, {}, {}, "1");
+        ctx().Inserisci("MRV", "NomeReport", {}, {}, {}, {}, {}, {}, "1");
+        db::MemTable dati;
+        ctx().LanciaStampaConDll("Elenco voci", "voci.lst", dati);
+        for (const char* nome : {"Vendu", "../Vendu", "/usr/lib/libc.so.6", ""})
+            ctx().AvviaFunzXDll(nome, "Avvia", 1);
+    }
     EXPECT_EQ(ctx().GetV("TitoloStampa"), "Elenco voci");
     EXPECT_EQ(ctx().GetV("NomeReport"), "voci.lst");
     EXPECT_TRUE(c.prompts->shown.isEmpty());
@@ -283,16 +284,15 @@ TEST_F(EditTabella, SiblingCallsStaySilentWithoutTheirLibrary)
 
 TEST_F(EditTabella, ASiblingEntryIsCalledWithItsArgument)
 {
-    const QByteArray cartellaLibrerie = qgetenv("VELMO_LIB_DIR");
     const QString esito = c.base.path("esito.txt");
-    qputenv("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
-    qputenv("FUNZPROVA_ESITO", QFile::encodeName(esito));
-    // Named as the windows name it, with or without the Windows suffix.
-    ctx().AvviaFunzXDll("Funzprova.dll", "Avvia", 7);
-    ctx().AvviaFunzXDll("funzprova", "Avvia", -3);
-    ctx().AvviaFunzXDll("Funzprova", "Manca", 9);
-    qunsetenv("FUNZPROVA_ESITO");
-    qputenv("VELMO_LIB_DIR", cartellaLibrerie);
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
+        const test::VariabileAmbiente registro("FUNZPROVA_ESITO", QFile::encodeName(esito));
+        // Named as the windows name it, with or without the Windows suffix.
+        ctx().AvviaFunzXDll("Funzprova.dll", "Avvia", 7);
+        ctx().AvviaFunzXDll("funzprova", "Avvia", -3);
+        ctx().AvviaFunzXDll("Funzprova", "Manca", 9);
+    }
     QFile f(esito);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "7\n-3\n");

@@ -2,6 +2,7 @@
 
 #include "core/files/errore_io.h"
 #include "platform/os/paths.h"
+#include "support/ambiente.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ TEST_F(CartelleTest, FolderThatCannotBeMadeRaisesAndKeepsTheCurrentOne)
 
 TEST_F(CartelleTest, MarvitoIniBesideTheFileOrBesideTheProgram)
 {
-    const QByteArray base = qgetenv("VELMO_BASE");
-    qputenv("VELMO_BASE", (tmp.path() + QStringLiteral("/programma")).toUtf8());
+    const test::VariabileAmbiente base("VELMO_BASE",
+                                       (tmp.path() + QStringLiteral("/programma")).toUtf8());
 
     const QString archivio = tmp.path() + QStringLiteral("/dati/archivio.fdb");
     EXPECT_EQ(PercorsoIniMarvito(archivio), tmp.path() + QStringLiteral("/programma/marvito.ini"));
@@ -66,11 +67,6 @@ TEST_F(CartelleTest, MarvitoIniBesideTheFileOrBesideTheProgram)
     const QString atteso = tmp.path() + QStringLiteral("/dati/ini_log_err/marvito.ini");
     EXPECT_EQ(PercorsoIniMarvito(archivio), atteso);
     EXPECT_EQ(PercorsoIniMarvito(tmp.path() + QStringLiteral("\\dati\\archivio.fdb")), atteso);
-
-    if (base.isNull())
-        qunsetenv("VELMO_BASE");
-    else
-        qputenv("VELMO_BASE", base);
 }
 
 } // namespace

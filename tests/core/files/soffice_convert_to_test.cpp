@@ -4,6 +4,7 @@
 
 #include "core/files/errore_io.h"
 #include "core/files/soffice_convert_to.h"
+#include "support/ambiente.h"
 #include "support/nomi_casi.h"
 
 #include <QDir>
@@ -238,10 +239,11 @@ TEST_F(SofficeTest, AConverterThatFailsOrHangsIsReported)
 
 TEST_F(SofficeTest, WithoutLibreOfficeTheMessageSaysSo)
 {
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(Percorso("bin")));
-    const QString m = Messaggio([&] { c.Converti(); });
-    qputenv("PATH", path);
+    QString m;
+    {
+        const test::VariabileAmbiente path("PATH", QFile::encodeName(Percorso("bin")));
+        m = Messaggio([&] { c.Converti(); });
+    }
     EXPECT_EQ(m, Testo("LibreOffice non trovato: il programma soffice non è nella cartella \"%1\" "
                        "né fra i programmi installati. Installare LibreOffice per esportare in "
                        "formato Excel.")

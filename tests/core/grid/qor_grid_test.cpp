@@ -1,8 +1,9 @@
-#include "core/ui/edit_data.h"
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/edit_data.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 
 #include <QAction>
@@ -432,6 +433,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRicerca{"AnEmptyTextShowsEveryRow", 1, "", 1, 1, {}, {}, {"1", "2", "3", "4", "5"}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// On a timestamp column the last day of the range counts whole: a row at 18:30 of it is found.
+TEST_F(Griglia, ATimestampRangeTakesTheWholeLastDay)
+{
+    Finestra f(*archivio, 1, {"SELECT T.ID, T.TS", "FROM T"});
+    f.g.AbilitaTimerRic = false;
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        d.EditOrdinamento->setItemIndex(1);
+        d.EditData1->setText("01/02/2024");
+        d.EditData2->setText("29/02/2024");
+        Tasto(d.EditData1, Qt::Key_Return);
+    });
+    EXPECT_EQ(f.Aggiunte(),
+              (QStringList{"WHERE(T.TS >= :QORRIC1)AND(T.TS < :QORRIC2)", "ORDER BY T.TS"}));
+    EXPECT_EQ(f.q.params().value("QORRIC1"), QVariant(QDate(2024, 2, 1)));
+    EXPECT_EQ(f.q.params().value("QORRIC2"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(f.Colonna(0), QStringList{"1"});
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
 TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
 {
     Finestra f(*archivio, 1, kSql + QStringList{"WHERE T.ID < 5"});
@@ -574,10 +594,10 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     f.g.setColumnWidth(1, 101);
     f.g.TastoFunzione(Qt::Key_F9);
     EXPECT_EQ(f.g.columnWidth(1), 50);
-    const QByteArray cartella = qgetenv("VELMO_LIB_DIR");
-    qputenv("VELMO_LIB_DIR", base.folder().toUtf8());
-    f.g.TastoFunzione(Qt::Key_F8);
-    qputenv("VELMO_LIB_DIR", cartella);
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", base.folder().toUtf8());
+        f.g.TastoFunzione(Qt::Key_F8);
+    }
     EXPECT_EQ(prompts->texts(Kind::Warning),
               QStringList{"Attenzione: lo strumento Query non è installato"});
     EXPECT_FALSE(f.g.TastoFunzione(Qt::Key_F7));

@@ -4,7 +4,9 @@
 #include "core/print/st_qor_stampa.h"
 
 #include "platform/os/codepage.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/cartelle_librerie.h"
 
 #include "support/golden.h"
 #include <QDir>
@@ -205,10 +207,9 @@ TEST(NomeFileFatturaElettronica, CinqueCifreAlmeno)
 // The job file may hold patient data: whatever happens to the print, it is not left behind.
 TEST(StQorStampa, SenzaLibreriaONellaFunzioneIlFileNonResta)
 {
-    const QByteArray librerie = qgetenv("VELMO_LIB_DIR");
-    QTemporaryDir vuota;
-    QTemporaryDir altra;
-    ASSERT_TRUE(QFile::copy(librerie + "/libkolfen.so", altra.path() + "/libwumo.so"));
+    const test::CartelleSenzaLibreria cartelle(QStringLiteral("libwumo.so"),
+                                               QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
     QTemporaryDir lavori;
     struct Caso
     {
@@ -216,20 +217,19 @@ TEST(StQorStampa, SenzaLibreriaONellaFunzioneIlFileNonResta)
         QString messaggio;
     };
     for (const Caso& c :
-         {Caso{vuota.path(), QStringLiteral("Wumo.dll non trovata")},
-          Caso{altra.path(),
+         {Caso{cartelle.senzaLibreria(), QStringLiteral("Wumo.dll non trovata")},
+          Caso{cartelle.senzaFunzioni(),
                QStringLiteral("Funzione \"ShowWumo11XMLFormD\" non trovata in Wumo.dll")}}) {
         TStQorStampa s;
         s.Parametri.Report = lavori.filePath(QStringLiteral("scheda.lst"));
         s.Costanti.AggiungiTesto(QStringLiteral("Paziente"), 40, QStringLiteral("Rossi Mario"));
-        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
         QString messaggio;
         try {
+            test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.cartella.toUtf8());
             s.Esegui();
         } catch (const ErroreStampa& e) {
             messaggio = e.messaggio();
         }
-        qputenv("VELMO_LIB_DIR", librerie);
         EXPECT_EQ(messaggio, c.messaggio);
         EXPECT_TRUE(QDir(lavori.path()).entryList(QDir::Files).isEmpty());
     }

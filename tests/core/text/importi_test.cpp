@@ -1,9 +1,11 @@
 #include "core/text/importi.h"
+#include "support/ambiente.h"
 #include "support/nomi_casi.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,25 +141,22 @@ TEST(FormattaImportoDecimali, IgnoresTheProcessAndQtLocales)
     ASSERT_EQ(QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", "-c",
                                               locali.filePath("de_DE.UTF-8")}),
               0);
-    const QByteArray locpathPrima = qgetenv("LOCPATH");
-    qputenv("LOCPATH", QFile::encodeName(locali.path()));
+    const test::VariabileAmbiente locpath("LOCPATH", QFile::encodeName(locali.path()));
     const std::string prima = std::setlocale(LC_ALL, nullptr);
+    const QLocale qtPrima;
+    // Both locales come back when the test ends, also when an assertion ends it.
+    const auto ripristina = qScopeGuard([&] {
+        QLocale::setDefault(qtPrima);
+        std::setlocale(LC_ALL, prima.c_str());
+    });
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    const QLocale qtPrima;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
 
     EXPECT_EQ(FormattaImportoDecimali(1234.5), QStringLiteral("1.234,50"));
     EXPECT_EQ(FormattaImportoIntero(-1234567.0), QStringLiteral("-1.234.567"));
     EXPECT_EQ(ArrotondaValore(2, 1.005), 1.01L);
-
-    QLocale::setDefault(qtPrima);
-    std::setlocale(LC_ALL, prima.c_str());
-    if (locpathPrima.isNull())
-        qunsetenv("LOCPATH");
-    else
-        qputenv("LOCPATH", locpathPrima);
 }
 
 } // namespace

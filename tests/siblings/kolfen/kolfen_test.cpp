@@ -7,13 +7,15 @@
 #include "platform/os/library.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/base_librerie.h"
+#include "support/cartelle_librerie.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -135,19 +136,9 @@ QString RichiestaPrestazioni(const QString& filtro)
            filtro + QStringLiteral("</QorForm>");
 }
 
-class KolfenTest : public ::testing::Test
+class KolfenTest : public test::BaseLibrerie
 {
 protected:
-    void SetUp() override
-    {
-        utenti = test::createUserArchive(base);
-        principale = test::createMainArchive(base.path(QStringLiteral("archivio.fdb")), true);
-        TTabXForm ctx(nullptr, 0);
-        ctx.SetUserPerNum(1);
-        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Kestrum"),
-                                   base.path(QStringLiteral("archivio.fdb")));
-    }
-
     QString Cerca(const QString& richiesta, std::function<void(QDialog&)> passo, int utente = 1)
     {
         test::PilotaDialoghi pilota;
@@ -157,11 +148,6 @@ protected:
         EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('|').toStdString();
         return risposta;
     }
-
-    test::BaseFolder base;
-    ui::ScopedPrompts prompts;
-    std::unique_ptr<db::Database> utenti;
-    std::unique_ptr<db::Database> principale;
 };
 
 TEST_F(KolfenTest, TheWindowShowsTheRequestsFieldsWithTheirShortcutsAndFocus)
@@ -515,10 +501,9 @@ TEST_F(KolfenTest, ARequestInTheWindowsCodePageIsRead)
 
 TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
 {
-    const QByteArray prima = qgetenv("VELMO_LIB_DIR");
-    QTemporaryDir vuota;
-    QTemporaryDir altra;
-    ASSERT_TRUE(QFile::copy(prima + "/libvelmo.so", altra.path() + "/libkolfen.so"));
+    const test::CartelleSenzaLibreria cartelle(QStringLiteral("libkolfen.so"),
+                                               QStringLiteral("libvelmo.so"));
+    ASSERT_TRUE(cartelle.pronte());
     using Kind = ui::ScriptedPrompts::Shown;
     struct Caso
     {
@@ -527,8 +512,8 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
         Kind::Kind tipo;
         QStringList messaggi;
     };
-    const QString vuota_ = vuota.path();
-    const QString altra_ = altra.path();
+    const QString vuota_ = cartelle.senzaLibreria();
+    const QString altra_ = cartelle.senzaFunzioni();
     const Caso casi[] = {
         {vuota_,
          TAvvisiKolfen::DataModule,
@@ -554,9 +539,10 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
     };
     for (const Caso& c : casi) {
         ui::ScopedPrompts prompts;
-        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
-        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaClienti(), c.avvisi).isEmpty());
-        qputenv("VELMO_LIB_DIR", prima);
+        {
+            test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.cartella.toUtf8());
+            EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaClienti(), c.avvisi).isEmpty());
+        }
         EXPECT_EQ(prompts->texts(), c.messaggi);
         EXPECT_EQ(prompts->texts(c.tipo), c.messaggi);
     }

@@ -12,7 +12,10 @@
 #include "platform/db/db.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/base_librerie.h"
+#include "support/cartelle_librerie.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
@@ -66,17 +69,12 @@ private:
     test::PilotaDialoghi dialoghi_;
 };
 
-class WumoTest : public ::testing::Test
+class WumoTest : public test::BaseLibrerie
 {
 protected:
     void SetUp() override
     {
-        utenti = test::createUserArchive(base);
-        principale = test::createMainArchive(base.path(QStringLiteral("archivio.fdb")), true);
-        TTabXForm ctx(nullptr, 0);
-        ctx.SetUserPerNum(1);
-        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Kestrum"),
-                                   base.path(QStringLiteral("archivio.fdb")));
+        BaseLibrerie::SetUp();
         QDir().mkpath(base.path(QStringLiteral("report")));
         documento = base.path(QStringLiteral("report/documento.lst"));
         QFile::copy(QStringLiteral(VELMO_TEST_DATA "/stampa/documento.lst"), documento);
@@ -98,10 +96,6 @@ protected:
 
     int Clienti() { return test::scalar(*principale, "SELECT COUNT(*) FROM CLIENTI").toInt(); }
 
-    test::BaseFolder base;
-    ui::ScopedPrompts prompts;
-    std::unique_ptr<db::Database> utenti;
-    std::unique_ptr<db::Database> principale;
     QString documento;
 };
 
@@ -394,8 +388,8 @@ TEST_F(WumoTest, MailConPdfAlProgrammaDiPostaConUnaListaDiArgomenti)
                      .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", base.path(QStringLiteral("bin")).toUtf8() + ":" + path);
+    const test::VariabileAmbiente path("PATH", base.path(QStringLiteral("bin")).toUtf8() + ":" +
+                                                   qgetenv("PATH"));
 
     TRichiestaStampa r;
     r.ParametroArchivio = QStringLiteral("Archivio Kestrum");
@@ -411,7 +405,6 @@ TEST_F(WumoTest, MailConPdfAlProgrammaDiPostaConUnaListaDiArgomenti)
     r.TabXInizializzato = true;
     r.Azione = AzioneStampa::MailConPDF;
     const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
-    qputenv("PATH", path);
     EXPECT_EQ(risposta.esito, EsitoWumo::Eseguita) << risposta.messaggio.toStdString();
     EXPECT_EQ(test::paginePdf(*r.FileExport).size(), 1);
     QElapsedTimer attesa;
@@ -449,12 +442,11 @@ TEST_F(WumoTest, MailSenzaProgrammaDiPostaDiceDoveIlPdf)
 // Each caller without the library, or with a library that lacks its entry.
 TEST_F(WumoTest, SenzaLibreriaOSenzaFunzioneIChiamantiSiComportanoComeDetto)
 {
-    const QByteArray librerie = qgetenv("VELMO_LIB_DIR");
-    QTemporaryDir vuota;
-    QTemporaryDir altra;
-    ASSERT_TRUE(QFile::copy(librerie + "/libkolfen.so", altra.path() + "/libwumo.so"));
-    for (const QString& cartella : {vuota.path(), altra.path()}) {
-        qputenv("VELMO_LIB_DIR", cartella.toUtf8());
+    const test::CartelleSenzaLibreria cartelle(QStringLiteral("libwumo.so"),
+                                               QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
+    for (const QString& cartella : {cartelle.senzaLibreria(), cartelle.senzaFunzioni()}) {
+        test::VariabileAmbiente librerie("VELMO_LIB_DIR", cartella.toUtf8());
         // The grid print is silent and leaves no project behind.
         TQorGridStampa griglia;
         griglia.TestoSQL = QStringLiteral("SELECT * FROM CLIENTI");
@@ -465,7 +457,6 @@ TEST_F(WumoTest, SenzaLibreriaOSenzaFunzioneIChiamantiSiComportanoComeDetto)
         TTabXForm ctx(nullptr, 0);
         db::MemTable dati;
         ctx.LanciaStampaConDll(QStringLiteral("Titolo"), documento, dati);
-        qputenv("VELMO_LIB_DIR", librerie);
     }
     EXPECT_TRUE(prompts->shown.isEmpty());
 }

@@ -92,6 +92,12 @@ void writeBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id, const QByteArr
     });
 }
 
+// A value's bytes into the message, in the value's own type and width.
+template <typename T> void scrivi(unsigned char* p, const T& valore)
+{
+    std::memcpy(p, &valore, sizeof valore);
+}
+
 } // namespace
 
 // Builds the input message from the parameter values: each value travels in its own type and
@@ -119,8 +125,9 @@ void Query::Impl::buildInput(IAttachment* att, ITransaction* tra, IMessageMetada
     std::vector<Slot> cells(n);
     guarded([&](ThrowStatusWrapper& st) {
         for (size_t i = 0; i < n; ++i) {
+            const unsigned k = static_cast<unsigned>(i);
             const QVariant& v = d.values[i];
-            const unsigned declared = d.inMeta->getType(&st, static_cast<unsigned>(i)) & ~1u;
+            const unsigned declared = d.inMeta->getType(&st, k) & ~1u;
             Slot& s = cells[i];
             s.isNull = v.isNull();
             s.subType = 0;
@@ -128,21 +135,22 @@ void Query::Impl::buildInput(IAttachment* att, ITransaction* tra, IMessageMetada
             s.scale = 0;
             if (s.isNull) {
                 s.type = declared;
-                s.length = d.inMeta->getLength(&st, static_cast<unsigned>(i));
-                s.subType = d.inMeta->getSubType(&st, static_cast<unsigned>(i));
-                s.charset = d.inMeta->getCharSet(&st, static_cast<unsigned>(i));
-                s.scale = d.inMeta->getScale(&st, static_cast<unsigned>(i));
+                s.length = d.inMeta->getLength(&st, k);
+                s.subType = d.inMeta->getSubType(&st, k);
+                s.charset = d.inMeta->getCharSet(&st, k);
+                s.scale = d.inMeta->getScale(&st, k);
                 continue;
             }
+            const auto tipo = [&s](unsigned type, unsigned length) {
+                s.type = type;
+                s.length = length;
+            };
             switch (v.typeId()) {
             case QMetaType::Bool:
-                if (declared == SQL_BOOLEAN) {
-                    s.type = SQL_BOOLEAN;
-                    s.length = 1;
-                } else {
-                    s.type = SQL_INT64;
-                    s.length = 8;
-                }
+                if (declared == SQL_BOOLEAN)
+                    tipo(SQL_BOOLEAN, 1);
+                else
+                    tipo(SQL_INT64, 8);
                 break;
             case QMetaType::Int:
             case QMetaType::UInt:
@@ -151,60 +159,48 @@ void Query::Impl::buildInput(IAttachment* att, ITransaction* tra, IMessageMetada
             case QMetaType::ULongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
-                s.type = SQL_INT64;
-                s.length = 8;
+                tipo(SQL_INT64, 8);
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                s.type = SQL_DOUBLE;
-                s.length = 8;
+                tipo(SQL_DOUBLE, 8);
                 break;
             case QMetaType::QDate:
-                s.type = SQL_TYPE_DATE;
-                s.length = 4;
+                tipo(SQL_TYPE_DATE, 4);
                 break;
             case QMetaType::QTime:
-                s.type = SQL_TYPE_TIME;
-                s.length = 4;
+                tipo(SQL_TYPE_TIME, 4);
                 break;
             case QMetaType::QDateTime:
-                s.type = SQL_TIMESTAMP;
-                s.length = 8;
+                tipo(SQL_TIMESTAMP, 8);
                 break;
-            case QMetaType::QByteArray:
-                s.bytes = v.toByteArray();
+            default: {
+                // Bytes travel as they are; anything else as its text, in UTF-8 but for a
+                // binary blob (below).
+                const bool testo = v.typeId() != QMetaType::QByteArray;
+                s.bytes = testo ? v.toString().toUtf8() : v.toByteArray();
                 if (declared == SQL_BLOB) {
-                    s.type = SQL_BLOB;
-                    s.length = 8;
-                    s.subType = d.inMeta->getSubType(&st, static_cast<unsigned>(i));
+                    tipo(SQL_BLOB, 8);
+                    s.subType = d.inMeta->getSubType(&st, k);
+                    if (testo) {
+                        s.charset = d.inMeta->getCharSet(&st, k);
+                        // Text kept in a binary blob is read by the Windows peers in their
+                        // code page. A text holding a character the code page lacks stays
+                        // UTF-8, so that nothing of it is lost (our reading takes either form).
+                        const QString text = v.toString();
+                        if (s.subType != 1 && os::fitsWindows1252(text))
+                            s.bytes = os::encodeWindows1252(text);
+                    }
                 } else {
-                    s.type = SQL_VARYING;
-                    s.charset = kCharsetOctets;
-                    s.length = static_cast<unsigned>(std::max<qsizetype>(1, s.bytes.size()));
-                }
-                break;
-            default:
-                s.bytes = v.toString().toUtf8();
-                if (declared == SQL_BLOB) {
-                    s.type = SQL_BLOB;
-                    s.length = 8;
-                    s.subType = d.inMeta->getSubType(&st, static_cast<unsigned>(i));
-                    s.charset = d.inMeta->getCharSet(&st, static_cast<unsigned>(i));
-                    // Text kept in a binary blob is read by the Windows peers in their code
-                    // page. A text holding a character the code page lacks stays UTF-8, so
-                    // that nothing of it is lost (our reading takes either form).
-                    const QString text = v.toString();
-                    if (s.subType != 1 && os::fitsWindows1252(text))
-                        s.bytes = os::encodeWindows1252(text);
-                } else {
-                    if (s.bytes.size() > kMaxVarying)
+                    if (testo && s.bytes.size() > kMaxVarying)
                         throw Error(QStringLiteral("Testo troppo lungo per il parametro %1")
                                         .arg(d.paramNames[static_cast<int>(i)]));
-                    s.type = SQL_VARYING;
-                    s.charset = kCharsetUtf8;
-                    s.length = static_cast<unsigned>(std::max<qsizetype>(1, s.bytes.size()));
+                    tipo(SQL_VARYING,
+                         static_cast<unsigned>(std::max<qsizetype>(1, s.bytes.size())));
+                    s.charset = testo ? kCharsetUtf8 : kCharsetOctets;
                 }
                 break;
+            }
             }
         }
 
@@ -241,44 +237,36 @@ void Query::Impl::buildInput(IAttachment* att, ITransaction* tra, IMessageMetada
             case SQL_BOOLEAN:
                 *p = v.toBool() ? 1 : 0;
                 break;
-            case SQL_INT64: {
-                const qint64 x =
-                    v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
-                std::memcpy(p, &x, 8);
+            case SQL_INT64:
+                scrivi(p, v.typeId() == QMetaType::Bool ? qint64(v.toBool() ? 1 : 0)
+                                                        : qint64(v.toLongLong()));
                 break;
-            }
-            case SQL_DOUBLE: {
-                const double x = v.toDouble();
-                std::memcpy(p, &x, 8);
+            case SQL_DOUBLE:
+                scrivi(p, v.toDouble());
                 break;
-            }
-            case SQL_TYPE_DATE: {
-                const ISC_DATE x = detail::encodeDate(v.toDate());
-                std::memcpy(p, &x, 4);
+            case SQL_TYPE_DATE:
+                scrivi(p, detail::encodeDate(v.toDate()));
                 break;
-            }
-            case SQL_TYPE_TIME: {
-                const ISC_TIME x = detail::encodeTime(v.toTime());
-                std::memcpy(p, &x, 4);
+            case SQL_TYPE_TIME:
+                scrivi(p, detail::encodeTime(v.toTime()));
                 break;
-            }
             case SQL_TIMESTAMP: {
                 const QDateTime dt = v.toDateTime();
                 ISC_TIMESTAMP x;
                 x.timestamp_date = detail::encodeDate(dt.date());
                 x.timestamp_time = detail::encodeTime(dt.time());
-                std::memcpy(p, &x, 8);
+                scrivi(p, x);
                 break;
             }
             case SQL_BLOB: {
                 ISC_QUAD id;
                 writeBlob(att, tra, &id, s.bytes);
-                std::memcpy(p, &id, sizeof id);
+                scrivi(p, id);
                 break;
             }
             case SQL_VARYING: {
                 const unsigned short len = static_cast<unsigned short>(s.bytes.size());
-                std::memcpy(p, &len, 2);
+                scrivi(p, len);
                 std::memcpy(p + 2, s.bytes.constData(), len);
                 break;
             }
