@@ -11,8 +11,10 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 using namespace services;
 
@@ -27,7 +29,11 @@ void AssicuraApplicazione()
     static int argc = 1;
     static char nome[] = "velmo";
     static char* argv[] = {nome, nullptr};
+    // Qt takes the environment's locale for the C library when it starts; the host's C code
+    // must go on formatting numbers as it did (the library's own formats never depend on it).
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     new QApplication(argc, argv);
+    std::setlocale(LC_ALL, locale.c_str());
 }
 
 template <typename F>

@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
+#include "platform/os/termination.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 using namespace core;
 
@@ -45,7 +48,8 @@ int NuovaFinestraHost(const QString& archivioUtenti)
 }
 
 // Opens one of the library's windows through its exported entry; answers the exit code.
-int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const QString& comando,
+int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
+                 const QString& comando,
                  const QString& cliente)
 {
     static const QHash<QString, const char*> finestre{
@@ -92,8 +96,22 @@ int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const
 int main(int argc, char** argv)
 {
     using namespace host;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmo"));
+    // A command that opens no window needs no display.
+    bool soloStato = false;
+    for (int i = 1; i < argc; ++i)
+        soloStato = soloStato || QByteArray(argv[i]) == "--solo-stato";
+    std::unique_ptr<QCoreApplication> applicazione =
+        soloStato ? std::make_unique<QCoreApplication>(argc, argv)
+                  : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *applicazione;
+    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    // Asked to end (SIGTERM, Ctrl+C): the windows close as when the user closes them, which
+    // saves their place and closes the archives, and the program ends.
+    os::onTerminationRequest(&app, [&app] {
+        if (qobject_cast<QApplication*>(&app))
+            QApplication::closeAllWindows();
+        app.quit();
+    });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmo: servizi clinici e parcelle"));

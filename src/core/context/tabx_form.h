@@ -68,9 +68,10 @@ public:
     int ProfiloSicurezzaUtente();
 
     // Connections to the archives; the path comes from a MemTabX parameter (1 to 5) or is
-    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected. A missing
-    // archive is created, except the accounting program's (5), which is only ever opened.
-    void ConnettiDatabase0(const QString& percorso);
+    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected.
+    // The main archive (0, 1) is created when missing; the further archives (2 to 4) and the
+    // accounting program's (5) are only ever opened where they are.
+    void ConnettiDatabase0(const QString& percorso, bool creaSeManca = true);
     void ConnettiDatabase1(const QString& parametro);
     void ConnettiDatabase2(const QString& parametro);
     void ConnettiDatabase3(const QString& parametro);

@@ -433,14 +433,19 @@ void TTabXForm::ScriviMarvito(int utente)
             const QString intestazione = QueryMarvito.field(0).asString();
             const QString parametro = QueryMarvito.field(1).asString();
             QString pezzo;
+            // The text is read as an INI file: a company or parameter name that would open a
+            // section of its own stays out of it (its row is kept), and a value's line breaks
+            // become blanks.
+            if (!ini::isValidSectionName(intestazione) ||
+                (!parametro.isEmpty() && !ini::isValidKeyName(parametro)))
+                continue;
             if (intestazione != ultimaIntestazione) {
-                if (intestazione.isEmpty())
-                    continue;
                 pezzo = QLatin1Char('[') + intestazione + QStringLiteral("]\n");
                 ultimaIntestazione = intestazione;
             }
             if (!parametro.isEmpty())
-                pezzo += parametro + QLatin1Char('=') + QueryMarvito.field(2).asString();
+                pezzo += parametro + QLatin1Char('=') +
+                         ini::oneLineValue(QueryMarvito.field(2).asString());
             testo += pezzo + QLatin1Char('\n');
         }
         QueryMarvito.close();
@@ -462,6 +467,8 @@ void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave,
                              const QString& valore)
 {
     const QString percorso = PercorsoIniUtente();
+    if (percorso.isEmpty())
+        return;
     QDir().mkpath(QFileInfo(percorso).absolutePath());
     ini::IniFile(percorso).writeString(sezione, chiave, valore);
 }
