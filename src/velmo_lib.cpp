@@ -6,6 +6,7 @@
 #include "core/context/formati.h"
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/dialoghi_documenti.h"
+#include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
@@ -45,8 +46,13 @@ int32_t Entrata(F&& apri)
         documents::InstallaDialoghiDocumenti();
         core::ImpostaFormatiLibreria();
         apri();
+    } catch (const db::Error& e) {
+        // The database's own text follows the library's words, as every failed statement's.
+        ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio") +
+                            QLatin1Char('\n') + e.text());
     } catch (const std::exception& e) {
-        ui::prompts().error(QString::fromUtf8(e.what()));
+        ui::prompts().error(QStringLiteral("Errore interno") + QLatin1Char('\n') +
+                            QString::fromUtf8(e.what()));
     } catch (...) {
         ui::prompts().error(QStringLiteral("Errore interno"));
     }

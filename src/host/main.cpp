@@ -30,11 +30,8 @@ namespace {
 
 // The host's window table: a new row for the window about to open; the library writes the
 // window's handle into it.
-int NuovaFinestraHost(const QString& archivioUtenti)
+int NuovaFinestraHost(db::Database& u)
 {
-    db::Database u;
-    u.setName(archivioUtenti);
-    u.attach(UtenteAmministratore(), PasswordAmministratore());
     db::Transaction t(u);
     db::Query q(u, t);
     q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ"));
@@ -79,7 +76,7 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
         reinterpret_cast<VelmoEntrataClienteFn>(f)(utente, cliente.toUtf8().constData());
         return 0;
     }
-    const int id = NuovaFinestraHost(stato.archivioUtenti);
+    const int id = NuovaFinestraHost(*stato.archivioUtentiAperto);
     reinterpret_cast<VelmoEntrataFinestraFn>(f)(utente, id);
     bool aperta = false;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -30,10 +30,23 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
     EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);
 
+    // The eight parameters were written together, in one transaction with the user's text.
+    ASSERT_TRUE(s.archivioUtentiAperto && s.archivioUtentiAperto->connected());
+    EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
+                           "SELECT COUNT(*) || '/' || COUNT(DISTINCT RDB$RECORD_VERSION) "
+                           "FROM TABMARVITO"),
+              "8/1");
+    EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
+                           "SELECT COUNT(*) FROM UTENTI U WHERE U.RDB$RECORD_VERSION = "
+                           "(SELECT MAX(RDB$RECORD_VERSION) FROM TABMARVITO)"),
+              "1");
+    s.archivioUtentiAperto.reset();
+
     s = PreparaArchiviDemo(base.folder());
     EXPECT_FALSE(s.utentiCreato);
     EXPECT_FALSE(s.dittaCreata);
     EXPECT_FALSE(s.contabilitaCreata);
+    s.archivioUtentiAperto.reset();
 
     ui::ScopedPrompts prompts;
     TTabXForm ctx(nullptr, 0);

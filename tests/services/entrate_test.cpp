@@ -268,8 +268,9 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
     f->ModoEseguito = 2;
     EXPECT_FALSE(f->close());
-    EXPECT_EQ(prompts.testi().mid(1), QStringList{"Memorizzare o annullare le modifiche in corso "
-                                                   "prima di chiudere la finestra"});
+    EXPECT_EQ(prompts.testi(), (QStringList{"Collegamento con la contabilità non abilitato",
+                                            "Memorizzare o annullare le modifiche in corso "
+                                            "prima di chiudere la finestra"}));
     f->ModoEseguito = 0;
     f->Principale_Clienti_RadioQR->setChecked(true);
     EXPECT_TRUE(f->close());
@@ -382,12 +383,16 @@ TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
     ASSERT_EQ(finestreAperte().size(), 1);
     auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
     ASSERT_NE(f, nullptr);
-    const qsizetype prima = prompts.testi().size();
+    const QStringList prima = prompts.testi();
     f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ROSSI") +
                                                QString(200, QLatin1Char('x')));
     EXPECT_EQ(f->Principale_Clienti_EditRicerca->text().size(), 120);
-    f->CaricaClienti();
-    EXPECT_EQ(prompts.testi().size(), prima) << prompts.testi().join('|').toStdString();
+    // The list is read again once the typing pauses.
+    QElapsedTimer attesa;
+    attesa.start();
+    while (attesa.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(prompts.testi(), prima) << prompts.testi().join('|').toStdString();
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -242,4 +242,14 @@ struct TCellaContesto
     TTabXForm* Contesto = nullptr;
 };
 
+// A user's parameters as the INI text kept in UTENTI.MARVITO: a section per company, a line
+// per parameter, in the order they were written. Read in `transazione` (started when needed).
+QString TestoMarvito(db::Database& database, db::Transaction& transazione, int utente);
+
+// Writes a user's parameters for one company into the user archive in one transaction, each
+// row numbered after the user's last, and the MARVITO text once at the end; committed
+// together. For an archive being prepared, before any context object exists.
+void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QString& ditta,
+                            const QList<std::pair<QString, QString>>& parametri);
+
 } // namespace core
