@@ -14,6 +14,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace core;
 
 namespace {
@@ -340,13 +344,17 @@ TEST(ConnettiArchivio, AnArchiveHeldByAnotherProgramIsReportedAsInUse)
 namespace {
 
 // An alias of the test's own in the server's list of databases, for the test's duration: the
-// list is given back byte for byte afterwards, whatever happens. The server reads the list
-// again when it changes.
+// list is given back byte for byte afterwards, whatever happens. Test programs of other builds
+// on this machine may want the list at the same time: each holds a lock on it while its alias
+// is there. The server reads the list again when it changes.
 class AliasDelServer
 {
 public:
     AliasDelServer(const QString& alias, const QString& file)
     {
+        guardia_ = ::open("/tmp/velmo-databases-conf.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (guardia_ < 0 || ::flock(guardia_, LOCK_EX) != 0)
+            return;
         QFile f(percorso());
         if (!f.open(QIODevice::ReadWrite))
             return;
@@ -356,16 +364,28 @@ public:
     }
     ~AliasDelServer()
     {
+        ripristina();
+        if (guardia_ >= 0)
+            ::close(guardia_); // the lock goes with it
+    }
+    // Gives the list back as it was; true when it now reads exactly so.
+    bool ripristina()
+    {
         if (prima_.isNull())
-            return;
+            return false;
         QFile f(percorso());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(prima_);
+        f.close();
+        return f.open(QIODevice::ReadOnly) && f.readAll() == prima_;
     }
+    AliasDelServer(const AliasDelServer&) = delete;
+    AliasDelServer& operator=(const AliasDelServer&) = delete;
     bool valido() const { return valido_; }
     static QString percorso() { return QStringLiteral("/etc/firebird/3.0/databases.conf"); }
 
 private:
+    int guardia_ = -1;
     QByteArray prima_;
     bool valido_ = false;
 };
@@ -390,11 +410,6 @@ TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
         s.executeImmediate("CREATE TABLE RAGGIUNTO (A INTEGER)");
         s.detach();
     }
-    QFile conf(AliasDelServer::percorso());
-    QByteArray originale;
-    if (conf.open(QIODevice::ReadOnly))
-        originale = conf.readAll();
-    conf.close();
     {
         AliasDelServer guardia(alias, file);
         if (!guardia.valido())
@@ -413,9 +428,9 @@ TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
                       "1");
             d.drop();
         }
+        // The machine's list is as it was.
+        EXPECT_TRUE(guardia.ripristina());
     }
-    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(conf.readAll(), originale);
 }
 
 // The login used when a connection names none: the environment first, then the base folder's
