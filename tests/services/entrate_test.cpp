@@ -253,7 +253,8 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
     EXPECT_EQ(test::scalar(*a, "SELECT ORDINAMENTO FROM STOASP1 WHERE CODICEPROGETTO=522 AND "
                                "CODICESITUAZIONE=2 AND CODICEUTENTE=1 AND NOMECAMPO='RAGSOC'"),
               "2");
-    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    // Only the accounting link's check as the card starts.
+    EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
 }
 
 TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
