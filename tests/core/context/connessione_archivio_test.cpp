@@ -29,14 +29,15 @@ class ConnettoreTentativi : public TConnettoreArchivi
 public:
     QStringList aperti, creati, riusciti;
     QStringList tentativi; // "apri <name>" and "crea <name>", in order
-    bool Apri(db::Database&, const QString& nome, const QString& utente,
-              const QString& password) override
+    // A name it is not told is a missing database.
+    TEsitoApertura Apri(db::Database&, const QString& nome, const QString& utente,
+                        const QString& password) override
     {
         EXPECT_FALSE(utente.isEmpty());
         EXPECT_FALSE(password.isEmpty());
         aperti << nome;
         tentativi << "apri " + nome;
-        return riusciti.contains(nome);
+        return riusciti.contains(nome) ? TEsitoApertura::Aperto : TEsitoApertura::Mancante;
     }
     bool Crea(db::Database&, const QString& nome, const QString&, const QString&) override
     {

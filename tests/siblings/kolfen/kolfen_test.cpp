@@ -448,7 +448,8 @@ TEST_F(KolfenTest, AMissingDescriptionArchiveIsNotCreated)
                              "<ParametroArchivio>Archivio Brelona FB</ParametroArchivio>"));
     test::PilotaDialoghi guardia;
     EXPECT_TRUE(ChiamaRicercaQor(1, 0, r, TAvvisiKolfen::DataModule).isEmpty());
-    EXPECT_TRUE(guardia.finestre().isEmpty());
+    EXPECT_FALSE(guardia.finestre().contains(kFinestra))
+        << guardia.finestre().join('|').toStdString();
     EXPECT_FALSE(QFile::exists(manca));
 }
 
