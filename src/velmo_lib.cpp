@@ -6,13 +6,16 @@
 #include "core/context/formati.h"
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/dialoghi_documenti.h"
+#include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 using namespace services;
 
@@ -27,7 +30,11 @@ void AssicuraApplicazione()
     static int argc = 1;
     static char nome[] = "velmo";
     static char* argv[] = {nome, nullptr};
+    // Qt takes the environment's locale for the C library when it starts; the host's C code
+    // must go on formatting numbers as it did (the library's own formats never depend on it).
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     new QApplication(argc, argv);
+    std::setlocale(LC_ALL, locale.c_str());
 }
 
 template <typename F>
@@ -39,8 +46,13 @@ int32_t Entrata(F&& apri)
         documents::InstallaDialoghiDocumenti();
         core::ImpostaFormatiLibreria();
         apri();
+    } catch (const db::Error& e) {
+        // The database's own text follows the library's words, as every failed statement's.
+        ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio") +
+                            QLatin1Char('\n') + e.text());
     } catch (const std::exception& e) {
-        ui::prompts().error(QString::fromUtf8(e.what()));
+        ui::prompts().error(QStringLiteral("Errore interno") + QLatin1Char('\n') +
+                            QString::fromUtf8(e.what()));
     } catch (...) {
         ui::prompts().error(QStringLiteral("Errore interno"));
     }

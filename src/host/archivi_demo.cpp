@@ -77,33 +77,36 @@ QString CartellaContabile(const StatoArchivi& s)
     return s.cartellaBase + kDittaDemo + QStringLiteral("/contabilita/");
 }
 
-// The demo user's parameters for the company, written as a real installation writes them:
-// through the context object, into TABMARVITO and the user's MARVITO text. With
-// `soloContabilita` only the link with the accounting archive (an installation made before
-// that archive was part of the demo).
-void ScriviParametriDitta(const StatoArchivi& s, bool soloContabilita = false)
+// The link with the accounting archive among the demo user's parameters (the accounting
+// program keeps its chart of accounts in its own archive, no file-based tables in its folder).
+QList<std::pair<QString, QString>> ParametriContabilita(const StatoArchivi& s)
 {
-    TTabXForm ctx(nullptr, 0);
-    ctx.SetUserPerNum(1);
-    const std::pair<QString, QString> generali[] = {
+    return {{QStringLiteral("Attiva contabilità"), QStringLiteral("Si")},
+            {QStringLiteral("Directory contabilità"), CartellaContabile(s)},
+            {QStringLiteral("Archivio Brelona FB"), s.archivioContabile},
+            {QStringLiteral("Standard Contabilità"), QStringLiteral("FB")}};
+}
+
+// The demo user's parameters for the company, as a real installation keeps them: rows of
+// TABMARVITO and the user's MARVITO text, written together in one transaction.
+void ScriviParametriDitta(db::Database& utenti, const StatoArchivi& s)
+{
+    QList<std::pair<QString, QString>> parametri{
         {QStringLiteral("Archivio Kestrum"), s.archivioDitta},
         {QStringLiteral("Directory bin"), s.cartellaBase},
         {QStringLiteral("Directory tabelle temporanee"), s.cartellaBase + QStringLiteral("tmp")},
-        {QStringLiteral("PercorsoImmagini"), s.cartellaBase + QStringLiteral("immagini")},
-    };
-    // The accounting program keeps its chart of accounts in its own archive (no file-based
-    // tables in its folder).
-    const std::pair<QString, QString> contabilita[] = {
-        {QStringLiteral("Attiva contabilità"), QStringLiteral("Si")},
-        {QStringLiteral("Directory contabilità"), CartellaContabile(s)},
-        {QStringLiteral("Archivio Brelona FB"), s.archivioContabile},
-        {QStringLiteral("Standard Contabilità"), QStringLiteral("FB")},
-    };
-    if (!soloContabilita) {
-        for (const auto& [didascalia, valore] : generali)
-            ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
-    }
-    for (const auto& [didascalia, valore] : contabilita)
+        {QStringLiteral("PercorsoImmagini"), s.cartellaBase + QStringLiteral("immagini")}};
+    parametri << ParametriContabilita(s);
+    ScriviParametriMarvito(utenti, 1, kDittaDemo, parametri);
+}
+
+// An installation made before the accounting archive was part of the demo: only the link with
+// it, through the context object, which replaces the values the user had.
+void ScriviParametriContabilita(const StatoArchivi& s)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    for (const auto& [didascalia, valore] : ParametriContabilita(s))
         ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
 }
 
@@ -132,13 +135,17 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
                              SchemiArchivio(QStringLiteral("democontabilita")));
             s.contabilitaCreata = true;
         }
-        if (!QFileInfo::exists(s.archivioUtenti)) {
+        // The user archive is made when missing; the host then opens it once, and keeps that
+        // attachment for its own rows.
+        const bool nuovo = !QFileInfo::exists(s.archivioUtenti);
+        if (nuovo)
             creaArchivio(s.archivioUtenti, {QStringLiteral("utenti.sql")});
-            db::Database u;
-            u.setName(s.archivioUtenti);
-            u.attach(UtenteAmministratore(), PasswordAmministratore());
-            db::Transaction t(u);
-            db::Query q(u, t);
+        auto u = std::make_shared<db::Database>();
+        u->setName(s.archivioUtenti);
+        u->attach(UtenteAmministratore(), PasswordAmministratore());
+        if (nuovo) {
+            db::Transaction t(*u);
+            db::Query q(*u, t);
             q.setSql(QStringList{
                 QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA,"),
                 QStringLiteral("PROFILOSICUREZZA) VALUES (1, :NOME, NULL, :DITTA, 0)")});
@@ -146,24 +153,23 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
             q.setString(QStringLiteral("DITTA"), kDittaDemo);
             q.execute();
             t.commit();
-            u.detach();
-            ScriviParametriDitta(s);
+            ScriviParametriDitta(*u, s);
             s.utentiCreato = true;
         } else if (s.contabilitaCreata) {
-            ScriviParametriDitta(s, true);
+            ScriviParametriContabilita(s);
         }
 
-        db::Database u;
-        u.setName(s.archivioUtenti);
-        u.attach(UtenteAmministratore(), PasswordAmministratore());
-        db::Transaction t(u);
-        db::Query q(u, t);
+        db::Transaction t(*u);
+        db::Query q(*u, t);
         q.setSql(QStringLiteral("SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE"));
         for (q.open(); !q.eof(); q.next()) {
             s.utenti << QStringLiteral("%1 %2 (ditta %3)")
                             .arg(q.field(0).asInt())
                             .arg(q.field(1).asString(), q.field(2).asString());
         }
+        q.close();
+        t.commit();
+        s.archivioUtentiAperto = u;
     } catch (const db::Error& e) {
         s.errori << e.text();
     }

@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace db {
+class Database;
+}
+
 namespace host {
 
 // What the stand-in host prepares under its base folder on first use, as a real installation
@@ -20,6 +26,9 @@ struct StatoArchivi
     bool contabilitaCreata = false;
     QStringList utenti;       // "1 DEMO (ditta DEMO)"
     QStringList errori;
+    // The host's one attachment to the user archive, kept for the host's own rows (its window
+    // table); none when the archive could not be reached.
+    std::shared_ptr<db::Database> archivioUtentiAperto;
 };
 
 // The demo company and its user.

@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
+#include "platform/os/termination.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
+
 using namespace core;
 
 namespace host {
@@ -27,11 +30,8 @@ namespace {
 
 // The host's window table: a new row for the window about to open; the library writes the
 // window's handle into it.
-int NuovaFinestraHost(const QString& archivioUtenti)
+int NuovaFinestraHost(db::Database& u)
 {
-    db::Database u;
-    u.setName(archivioUtenti);
-    u.attach(UtenteAmministratore(), PasswordAmministratore());
     db::Transaction t(u);
     db::Query q(u, t);
     q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ"));
@@ -45,7 +45,8 @@ int NuovaFinestraHost(const QString& archivioUtenti)
 }
 
 // Opens one of the library's windows through its exported entry; answers the exit code.
-int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const QString& comando,
+int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
+                 const QString& comando,
                  const QString& cliente)
 {
     static const QHash<QString, const char*> finestre{
@@ -75,7 +76,7 @@ int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const
         reinterpret_cast<VelmoEntrataClienteFn>(f)(utente, cliente.toUtf8().constData());
         return 0;
     }
-    const int id = NuovaFinestraHost(stato.archivioUtenti);
+    const int id = NuovaFinestraHost(*stato.archivioUtentiAperto);
     reinterpret_cast<VelmoEntrataFinestraFn>(f)(utente, id);
     bool aperta = false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -92,8 +93,22 @@ int ApriFinestra(QApplication& app, const StatoArchivi& stato, int utente, const
 int main(int argc, char** argv)
 {
     using namespace host;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmo"));
+    // A command that opens no window needs no display.
+    bool soloStato = false;
+    for (int i = 1; i < argc; ++i)
+        soloStato = soloStato || QByteArray(argv[i]) == "--solo-stato";
+    std::unique_ptr<QCoreApplication> applicazione =
+        soloStato ? std::make_unique<QCoreApplication>(argc, argv)
+                  : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *applicazione;
+    QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    // Asked to end (SIGTERM, Ctrl+C): the windows close as when the user closes them, which
+    // saves their place and closes the archives, and the program ends.
+    os::onTerminationRequest(&app, [&app] {
+        if (qobject_cast<QApplication*>(&app))
+            QApplication::closeAllWindows();
+        app.quit();
+    });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmo: servizi clinici e parcelle"));

@@ -1,8 +1,9 @@
 #include "services/gest_pres_form.h"
 
+#include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
-
+#include "platform/db/db.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
 
@@ -151,6 +152,21 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
         g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
     }
+
+    // The accounting archive the fee notes are written into; its warnings may show, and the
+    // card opens all the same.
+    if (TDataModuleVelmo* dm = DataModule())
+        dm->CheckCollegamentoContabilita();
+
+    // What is typed in the search is cut to what the names can hold.
+    if (TDataModuleVelmo* dm = DataModule()) {
+        try {
+            if (const int n = dm->LunghezzaRicercaClienti(); n > 0)
+                Principale_Clienti_EditRicerca->setMaxLength(n);
+        } catch (const db::Error&) {
+        }
+    }
+
     CaricaClienti();
     Inizializzazione();
 }
@@ -171,7 +187,9 @@ void TGestPresForm::CaricaClienti()
         ds->close();
         ds->open();
     } catch (const db::Error& e) {
-        ui::prompts().error(e.text());
+        // Run from the search timer: the error is shown here, in the card's words.
+        ui::prompts().error(QStringLiteral("Errore nella lettura dei pazienti:") +
+                            QLatin1Char('\n') + e.text());
         return;
     }
     PosizionaCliente(prima);

@@ -1,6 +1,7 @@
 #include "core/context/tabx_form.h"
 #include "host/archivi_demo.h"
 
+#include "platform/os/file_busy.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 
@@ -29,10 +30,23 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
     EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);
 
+    // The eight parameters were written together, in one transaction with the user's text.
+    ASSERT_TRUE(s.archivioUtentiAperto && s.archivioUtentiAperto->connected());
+    EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
+                           "SELECT COUNT(*) || '/' || COUNT(DISTINCT RDB$RECORD_VERSION) "
+                           "FROM TABMARVITO"),
+              "8/1");
+    EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
+                           "SELECT COUNT(*) FROM UTENTI U WHERE U.RDB$RECORD_VERSION = "
+                           "(SELECT MAX(RDB$RECORD_VERSION) FROM TABMARVITO)"),
+              "1");
+    s.archivioUtentiAperto.reset();
+
     s = PreparaArchiviDemo(base.folder());
     EXPECT_FALSE(s.utentiCreato);
     EXPECT_FALSE(s.dittaCreata);
     EXPECT_FALSE(s.contabilitaCreata);
+    s.archivioUtentiAperto.reset();
 
     ui::ScopedPrompts prompts;
     TTabXForm ctx(nullptr, 0);
@@ -92,6 +106,11 @@ TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
 {
     test::BaseFolder base;
     QProcess p;
+    // A command that opens no window runs where there is no display at all.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"),
             {"--solo-stato", "--base", base.path("installazione")});
     ASSERT_TRUE(p.waitForFinished(60000));
@@ -100,4 +119,35 @@ TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
                                << p.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("Libreria: caricata")) << out.toStdString();
     EXPECT_TRUE(out.contains("Utenti: 1 DEMO (ditta DEMO)")) << out.toStdString();
+}
+
+// Asked to end while a window of the library is open, the stand-in host closes it (its place
+// is saved, its archives closed) and ends at once.
+TEST(ArchiviDemo, TheHostProgramEndsCleanlyOnSigterm)
+{
+    test::BaseFolder base;
+    const QString cartella = base.path("installazione");
+    QProcess prepara;
+    prepara.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--solo-stato", "--base", cartella});
+    ASSERT_TRUE(prepara.waitForFinished(60000));
+    ASSERT_EQ(prepara.exitCode(), 0);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--base", cartella, "impostazioni"});
+    ASSERT_TRUE(p.waitForStarted());
+    // The window is open once its archive is held.
+    const QString archivio = cartella + "/DEMO/archivio.fdb";
+    for (int i = 0; i < 300 && os::fileLockHolders(archivio).isEmpty(); ++i)
+        p.waitForFinished(100);
+    ASSERT_FALSE(os::fileLockHolders(archivio).isEmpty()) << "the window did not open";
+    p.terminate(); // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(15000)) << "still running after SIGTERM";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // The window saved its place as it closed.
+    auto a = test::attachArchive(archivio);
+    EXPECT_EQ(test::scalar(*a, "SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=17"), "1");
 }

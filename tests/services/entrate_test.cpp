@@ -253,7 +253,8 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
     EXPECT_EQ(test::scalar(*a, "SELECT ORDINAMENTO FROM STOASP1 WHERE CODICEPROGETTO=522 AND "
                                "CODICESITUAZIONE=2 AND CODICEUTENTE=1 AND NOMECAMPO='RAGSOC'"),
               "2");
-    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    // Only the accounting link's check as the card starts.
+    EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
 }
 
 TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
@@ -264,10 +265,13 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Gestione prestazioni - Ditta: DEMO - Utente: MARIO");
+    // The card checks the accounting link as it starts, and opens all the same.
+    EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
     f->ModoEseguito = 2;
     EXPECT_FALSE(f->close());
-    EXPECT_EQ(prompts.testi(), QStringList{"Memorizzare o annullare le modifiche in corso "
-                                           "prima di chiudere la finestra"});
+    EXPECT_EQ(prompts.testi(), (QStringList{"Collegamento con la contabilità non abilitato",
+                                            "Memorizzare o annullare le modifiche in corso "
+                                            "prima di chiudere la finestra"}));
     f->ModoEseguito = 0;
     f->Principale_Clienti_RadioQR->setChecked(true);
     EXPECT_TRUE(f->close());
@@ -287,11 +291,13 @@ TEST_F(Entrate, AHostWithoutQtGetsItsWindowAllTheSame)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELMO_BASE", base.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The environment names a locale; the host never asked for it and keeps its own.
+    env.insert("LC_ALL", "C.UTF-8");
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMO_HOST_SENZA_QT), {libreria.path()});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "esito 0");
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "esito 0\nC 1.5");
     // The window was made: its handle is in the host's window table.
     utenti->attach("SYSDBA", "masterkey");
     EXPECT_NE(test::scalar(*utenti, "SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ WHERE IDFINESTRA=5"),
@@ -365,5 +371,48 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
     }
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    // Only the accounting link's check as the card starts.
+    EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
+}
+
+// The search of the patients takes no more than the names hold; a longer text never reaches
+// the archive as an error.
+TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
+{
+    ImpostaArchivio();
+    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    ASSERT_NE(f, nullptr);
+    const QStringList prima = prompts.testi();
+    f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ROSSI") +
+                                               QString(200, QLatin1Char('x')));
+    EXPECT_EQ(f->Principale_Clienti_EditRicerca->text().size(), 120);
+    // The list is read again once the typing pauses.
+    QElapsedTimer attesa;
+    attesa.start();
+    while (attesa.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(prompts.testi(), prima) << prompts.testi().join('|').toStdString();
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Once the library has used the database engine, a C host that never handled SIGTERM still
+// ends on it, as before it called the library.
+TEST_F(Entrate, AHostWithoutQtStillEndsOnSigterm)
+{
+    ImpostaArchivio();
+    utenti->detach();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMO_BASE", base.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_HOST_SENZA_QT), {libreria.path(), "termina"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString uscita = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(uscita.startsWith("esito 0")) << uscita.toStdString();
+    EXPECT_FALSE(uscita.contains("ancora in vita")) << uscita.toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
 }

@@ -26,16 +26,17 @@ std::unique_ptr<ui::Progress> AvanzamentoRegistrato::crea()
     return std::make_unique<AvanzamentoDiProva>(*this);
 }
 
-bool ConnettoreRegistra::Apri(db::Database& database, const QString& nome, const QString& utente,
-                              const QString& password)
+core::TEsitoApertura ConnettoreRegistra::Apri(db::Database& database, const QString& nome,
+                                              const QString& utente, const QString& password)
 {
     // A connection that names no login goes with the administrator's, never with none.
     EXPECT_FALSE(utente.isEmpty());
     EXPECT_FALSE(password.isEmpty());
     aperti << nome;
     const auto it = raggiungibili.find(nome);
-    return it != raggiungibili.end() &&
-           core::TConnettoreArchivi::Apri(database, it->second, utente, password);
+    return it != raggiungibili.end()
+               ? core::TConnettoreArchivi::Apri(database, it->second, utente, password)
+               : core::TEsitoApertura::Mancante;
 }
 
 bool ConnettoreRegistra::Crea(db::Database&, const QString& nome, const QString&, const QString&)

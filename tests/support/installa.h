@@ -72,8 +72,9 @@ public:
     QStringList aperti, creati;
     std::map<QString, QString> raggiungibili; // name tried -> archive file
 
-    bool Apri(db::Database& database, const QString& nome, const QString& utente,
-              const QString& password) override;
+    // A name it is not told is a missing database.
+    core::TEsitoApertura Apri(db::Database& database, const QString& nome,
+                              const QString& utente, const QString& password) override;
     bool Crea(db::Database& database, const QString& nome, const QString& utente,
               const QString& password) override;
 };

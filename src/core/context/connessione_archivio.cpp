@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
+#include "platform/os/file_busy.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -34,15 +35,19 @@ QString conBarra(QString cartella)
 
 // ---------------------------------------------------------------------------------------------
 
-bool TConnettoreArchivi::Apri(db::Database& database, const QString& nome, const QString& utente,
-                              const QString& password)
+TEsitoApertura TConnettoreArchivi::Apri(db::Database& database, const QString& nome,
+                                        const QString& utente, const QString& password)
 {
     try {
-        database.setName(nome);
+        database.setName(NomePerMotore(nome));
         database.attach(utente, password);
-        return true;
-    } catch (const db::Error&) {
-        return false;
+        return TEsitoApertura::Aperto;
+    } catch (const db::Error& e) {
+        if (e.isMissingFile())
+            return TEsitoApertura::Mancante;
+        if (e.isInUse())
+            return TEsitoApertura::InUso;
+        return TEsitoApertura::Fallito;
     }
 }
 
@@ -50,12 +55,17 @@ bool TConnettoreArchivi::Crea(db::Database& database, const QString& nome,
                               const QString& utente, const QString& password)
 {
     try {
-        database.setName(nome);
+        database.setName(NomePerMotore(nome));
         database.create(utente, password, 4096);
         return true;
     } catch (const db::Error&) {
         return false;
     }
+}
+
+QString NomePerMotore(const QString& nome)
+{
+    return nome.startsWith(QStringLiteral("\\\\")) ? os::nativePath(nome) : nome;
 }
 
 TConnettoreArchivi& TConnettoreArchivi::Corrente()
@@ -132,11 +142,31 @@ QString PercorsoDatiIni(const QString& cartella)
 
 // ---------------------------------------------------------------------------------------------
 
-bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
-                       const QString& letteraDisco, const QString& utente,
-                       const QString& password, QObject* owner, bool creaSeManca)
+namespace {
+
+// The warning for an archive that another program of this machine holds: the embedded engine
+// gives a database file to one program at a time.
+void avvisaArchivioInUso(const QString& nome)
 {
-    Q_UNUSED(owner);
+    const QString file = NomePerMotore(nome);
+    const QStringList programmi = os::fileLockHolders(file);
+    QString testo = QStringLiteral("Attenzione: l'archivio ") + file +
+                    QStringLiteral(" è in uso da parte di un altro programma");
+    if (!programmi.isEmpty())
+        testo += QStringLiteral(" (") + programmi.join(QStringLiteral(", ")) +
+                 QLatin1Char(')');
+    testo += QStringLiteral(".") + QLatin1Char('\n') +
+             QStringLiteral("Chiudere l'altro programma e riprovare. Per lavorare sullo stesso "
+                            "archivio da più programmi occorre raggiungerlo attraverso un "
+                            "server Firebird, indicato nel file dati.ini accanto all'archivio "
+                            "(Nome Server e Alias).");
+    ui::prompts().warning(testo);
+}
+
+TEsitoApertura apriOCrea(db::Database& database, const QString& percorso, const QString& server,
+                         const QString& letteraDisco, const QString& utente,
+                         const QString& password, bool creaSeManca)
+{
     const QString user = utente.isEmpty() ? UtenteAmministratore() : utente;
     const QString pwd = password.isEmpty() ? PasswordAmministratore() : password;
     database.detach();
@@ -156,13 +186,34 @@ bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QS
     }
 
     TConnettoreArchivi& c = TConnettoreArchivi::Corrente();
-    if (c.Apri(database, nome, user, pwd))
-        return true;
-    if (creaSeManca && c.Crea(database, nome, user, pwd)) {
-        ui::prompts().information(QStringLiteral("Effettuata creazione data base"));
-        return true;
+    const TEsitoApertura esito = c.Apri(database, nome, user, pwd);
+    if (esito == TEsitoApertura::Aperto)
+        return esito;
+    if (esito == TEsitoApertura::InUso) {
+        avvisaArchivioInUso(nome);
+        return esito;
     }
-    return false;
+    // Only a database that is not there is created: one that exists but could not be opened
+    // (unreachable server, no database, no rights) keeps what it holds, and a further archive
+    // that was not found is not replaced by an empty one.
+    if (esito != TEsitoApertura::Mancante || !creaSeManca)
+        return esito;
+    if (c.Crea(database, nome, user, pwd)) {
+        ui::prompts().information(QStringLiteral("Effettuata creazione data base"));
+        return TEsitoApertura::Aperto;
+    }
+    return TEsitoApertura::Fallito;
+}
+
+} // namespace
+
+bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
+                       const QString& letteraDisco, const QString& utente,
+                       const QString& password, QObject* owner, bool creaSeManca)
+{
+    Q_UNUSED(owner);
+    return apriOCrea(database, percorso, server, letteraDisco, utente, password, creaSeManca) ==
+           TEsitoApertura::Aperto;
 }
 
 bool TraduciPercorsoDiRete(const QString& cartellaDiRete, const QString& percorsoNelServer,
@@ -239,11 +290,13 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     ini::IniFile ini(PercorsoDatiIni(cartella));
     const QString server = ini.readString(kSezione, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kSezione, QStringLiteral("Alias"));
+    auto tenta = [&](const QString& percorso, const QString& srv, const QString& disco) {
+        return apriOCrea(database, percorso, srv, disco, utente, password, creaSeManca);
+    };
 
     // 1. An alias on a server.
     if (!server.isEmpty() && !alias.isEmpty()) {
-        if (ApriOCreaDatabase(database, server + QLatin1Char(':') + alias, {}, {}, utente,
-                              password, owner, creaSeManca))
+        if (tenta(server + QLatin1Char(':') + alias, {}, {}) == TEsitoApertura::Aperto)
             return true;
     }
 
@@ -253,8 +306,7 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
         const QString cartellaServer =
             conBarra(QStringLiteral("\\\\") + ini.readString(kSezione, QStringLiteral("Nome Server")) +
                      QLatin1Char('\\') + percorsoDatabase);
-        return ApriOCreaDatabase(database, cartellaServer + nomeFile, {}, {}, utente, password,
-                                 owner, creaSeManca);
+        return tenta(cartellaServer + nomeFile, {}, {}) == TEsitoApertura::Aperto;
     }
 
     // 3. The folder itself, translated when it is a network path.
@@ -268,8 +320,12 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     }
     bool esito = false;
     if (!stop) {
-        esito = ApriOCreaDatabase(database, lavoro + nomeFile, {}, {}, utente, password, owner,
-                                  creaSeManca);
+        const TEsitoApertura e = tenta(lavoro + nomeFile, {}, {});
+        esito = e == TEsitoApertura::Aperto;
+        // Another program holds the archive: asking for a server would only lead the user to
+        // a wrong answer; the warning already said how to share it.
+        if (e == TEsitoApertura::InUso)
+            return false;
         if (!esito && condivisioneConNome) {
             ui::prompts().error(QStringLiteral(
                 "Errore: nonostante le configurazioni, il particolare percorso di rete sta "
@@ -283,8 +339,7 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
         QString srv, disco, copia;
         ChiediServerEDisco(srv, disco, cartella, copia, owner);
         if (!srv.isEmpty()) {
-            esito = ApriOCreaDatabase(database, lavoro + nomeFile, srv, disco, utente, password,
-                                      owner, creaSeManca);
+            esito = tenta(lavoro + nomeFile, srv, disco) == TEsitoApertura::Aperto;
         } else {
             ui::prompts().error(QStringLiteral("Apertura / creazione del database non riuscita!"));
         }

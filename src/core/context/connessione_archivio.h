@@ -13,14 +13,19 @@ class Database;
 
 namespace core {
 
+// How an attempt to open a database ended. Only a database that is truly missing may be
+// created in its place; one held by another program, unreachable or not a database is left
+// alone.
+enum class TEsitoApertura { Aperto, Mancante, InUso, Fallito };
+
 // Opens (or creates) one database under a name. The program uses the real one; tests install
 // a recording one to see which names the connect routine tries.
 class TConnettoreArchivi
 {
 public:
     virtual ~TConnettoreArchivi() = default;
-    virtual bool Apri(db::Database& database, const QString& nome, const QString& utente,
-                      const QString& password);
+    virtual TEsitoApertura Apri(db::Database& database, const QString& nome,
+                                const QString& utente, const QString& password);
     // Creates the database with page size 4096 and dialect 3, leaving it connected.
     virtual bool Crea(db::Database& database, const QString& nome, const QString& utente,
                       const QString& password);
@@ -29,6 +34,11 @@ public:
     // Installs a connector (not owned; nullptr restores the real one); answers the previous.
     static TConnettoreArchivi* Installa(TConnettoreArchivi* connettore);
 };
+
+// The name handed to the database engine for a name the connect routine composed: a Windows
+// network name (\\server\share\...) is looked for where such shares are mounted on this
+// machine; anything else goes as it is.
+QString NomePerMotore(const QString& nome);
 
 // The administrator login used when a connection names none. It is the default installation's
 // login unless the environment (VELMO_FB_USER, VELMO_FB_PASSWORD) or the base folder's
@@ -44,11 +54,11 @@ QString PasswordAmministratore();
 using TRichiestaServer = std::function<bool(QObject* owner, QString& server, QString& disco)>;
 TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta);
 
-// Finds out from dati.ini in `cartella` how the database is reached and opens it, creating it
-// when it cannot be opened. An empty file name means "archivio.fdb". With `creaSeManca` false
-// an archive that cannot be opened is never created: archives another program owns (the
-// accounting program's) must not be replaced by an empty one because a share or a server
-// was not reachable.
+// Finds out from dati.ini in `cartella` how the database is reached and opens it. A database
+// that does not exist is created when `creaSeManca` (the user archive, the main archive);
+// further archives, the accounting program's archive and lookups only ever open what is
+// there. A database that another program holds embedded is reported to the user, and nothing
+// further is tried. An empty file name means "archivio.fdb".
 bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
                       const QString& utente, const QString& password, QObject* owner,
                       bool creaSeManca = true);

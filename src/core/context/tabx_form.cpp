@@ -151,8 +151,9 @@ QString TTabXForm::NomeUtentePerNumero(int numero)
         QString nome;
         for (const QString& sezione : utenti.sections()) {
             const auto m = cifre.match(sezione);
+            // The name is taken as stored: its file is named after it as the peers name it.
             if (m.hasMatch() && m.captured(1).toInt() == numero)
-                nome = sezione.mid(2).trimmed();
+                nome = sezione.mid(2);
         }
         return nome;
     }
@@ -197,6 +198,11 @@ QString TTabXForm::PercorsoUtentiIni() const
 
 QString TTabXForm::PercorsoIniUtente() const
 {
+    // The name becomes part of a file name: one that would lead out of the users' folder
+    // names no file at all.
+    if (NomeUtente.contains(QLatin1Char('/')) || NomeUtente.contains(QLatin1Char('\\')) ||
+        NomeUtente.contains(QChar(0)))
+        return {};
     return cartellaBase_ + QStringLiteral("NOMIDIT/USERCFG/") + QString::number(NumeroUtente) +
            QLatin1Char(' ') + NomeUtente + QStringLiteral(".INI");
 }
@@ -319,9 +325,9 @@ void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percors
         ui::prompts().error(QStringLiteral("Errore apertura archivio"));
 }
 
-void TTabXForm::ConnettiDatabase0(const QString& percorso)
+void TTabXForm::ConnettiDatabase0(const QString& percorso, bool creaSeManca)
 {
-    ConnettiDatabaseN(IBDatabase1, percorso);
+    ConnettiDatabaseN(IBDatabase1, percorso, creaSeManca);
 }
 
 void TTabXForm::ConnettiDatabase1(const QString& parametro)
@@ -331,17 +337,17 @@ void TTabXForm::ConnettiDatabase1(const QString& parametro)
 
 void TTabXForm::ConnettiDatabase2(const QString& parametro)
 {
-    ConnettiDatabaseN(IBDatabase2, GetV(parametro));
+    ConnettiDatabaseN(IBDatabase2, GetV(parametro), false);
 }
 
 void TTabXForm::ConnettiDatabase3(const QString& parametro)
 {
-    ConnettiDatabaseN(IBDatabase3, GetV(parametro));
+    ConnettiDatabaseN(IBDatabase3, GetV(parametro), false);
 }
 
 void TTabXForm::ConnettiDatabase4(const QString& parametro)
 {
-    ConnettiDatabaseN(IBDatabase4, GetV(parametro));
+    ConnettiDatabaseN(IBDatabase4, GetV(parametro), false);
 }
 
 void TTabXForm::ConnettiDatabase5(const QString& parametro)

@@ -68,9 +68,10 @@ public:
     int ProfiloSicurezzaUtente();
 
     // Connections to the archives; the path comes from a MemTabX parameter (1 to 5) or is
-    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected. A missing
-    // archive is created, except the accounting program's (5), which is only ever opened.
-    void ConnettiDatabase0(const QString& percorso);
+    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected.
+    // The main archive (0, 1) is created when missing; the further archives (2 to 4) and the
+    // accounting program's (5) are only ever opened where they are.
+    void ConnettiDatabase0(const QString& percorso, bool creaSeManca = true);
     void ConnettiDatabase1(const QString& parametro);
     void ConnettiDatabase2(const QString& parametro);
     void ConnettiDatabase3(const QString& parametro);
@@ -240,5 +241,15 @@ struct TCellaContesto
 {
     TTabXForm* Contesto = nullptr;
 };
+
+// A user's parameters as the INI text kept in UTENTI.MARVITO: a section per company, a line
+// per parameter, in the order they were written. Read in `transazione` (started when needed).
+QString TestoMarvito(db::Database& database, db::Transaction& transazione, int utente);
+
+// Writes a user's parameters for one company into the user archive in one transaction, each
+// row numbered after the user's last, and the MARVITO text once at the end; committed
+// together. For an archive being prepared, before any context object exists.
+void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QString& ditta,
+                            const QList<std::pair<QString, QString>>& parametri);
 
 } // namespace core

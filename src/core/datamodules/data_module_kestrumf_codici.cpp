@@ -19,6 +19,27 @@ namespace {
 const QString kInUso =
     QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
 
+// The highest code of a text column of digits, taken as a number: compared as text, 9999999
+// would stay above 10000000 for ever. Codes are compared by the length of their digits without
+// leading zeros, then as text; the stored code is answered as it is (empty when none).
+// `tabella` and `colonna` are fixed names of this file.
+QString CodiceMassimo(db::Database& database, db::Transaction& t, const QString& tabella,
+                      const QString& colonna)
+{
+    const QString cifre = QStringLiteral("TRIM(LEADING '0' FROM TRIM(") + colonna +
+                          QStringLiteral("))");
+    db::Query q(database, t);
+    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 ") + colonna + QStringLiteral(" FROM ") +
+                             tabella,
+                         QStringLiteral("WHERE ") + colonna + QStringLiteral(" IS NOT NULL"),
+                         QStringLiteral("ORDER BY CHAR_LENGTH(") + cifre +
+                             QStringLiteral(") DESC, ") + cifre + QStringLiteral(" DESC")});
+    q.open();
+    const QString massimo = q.eof() ? QString() : q.field(0).asString();
+    q.close();
+    return massimo;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -184,11 +205,7 @@ QString CodiceSeguenteIn(db::Database& database, const QString& tabella, int lar
     QString codice = QStringLiteral("1");
     int larghezza = larghezzaIniziale;
     auto t = AvviaTransazioneNowait(database);
-    db::Query q(database, *t);
-    q.setSql(QStringLiteral("SELECT MAX(CODICE) AS MAX_CODICE FROM ") + tabella);
-    q.open();
-    const QString massimo = q.eof() ? QString() : q.field(QStringLiteral("MAX_CODICE")).asString();
-    q.close();
+    const QString massimo = CodiceMassimo(database, *t, tabella, QStringLiteral("CODICE"));
     t->commit();
     if (!massimo.isEmpty()) {
         larghezza = massimo.size();
@@ -241,12 +258,8 @@ void TDataModuleKestrumF::NumeroTerapia(QString& numero)
     if (!ctx)
         return;
     auto t = AvviaTransazioneNowait(ctx->IBDatabase1);
-    db::Query q(ctx->IBDatabase1, *t);
-    q.setSql(QStringList{QStringLiteral("SELECT MAX(NUMERO) AS MAX_NUM"),
-                         QStringLiteral("FROM TERAPIE")});
-    q.open();
-    const QString massimo = q.eof() ? QString() : q.field(QStringLiteral("MAX_NUM")).asString();
-    q.close();
+    const QString massimo =
+        CodiceMassimo(ctx->IBDatabase1, *t, QStringLiteral("TERAPIE"), QStringLiteral("NUMERO"));
     t->commit();
     if (massimo.isEmpty())
         return;
@@ -262,8 +275,7 @@ void TDataModuleKestrumF::NumeroTerapia(QString& numero)
 
 bool TDataModuleKestrumF::ChiaveDuplicata(const db::Error& errore)
 {
-    // unique_key_violation, no_dup
-    return errore.hasCode(335544665) || errore.hasCode(335544349);
+    return errore.isDuplicateKey();
 }
 
 QString TDataModuleKestrumF::MessaggioCodiceDuplicato(const QString& codice)
@@ -288,7 +300,15 @@ bool TDataModuleKestrumF::EsisteCodice(const QString& tabella, const QString& co
     q.setSql(QStringList{QStringLiteral("SELECT * FROM ") + tabella,
                          QStringLiteral("WHERE CODICE=:CODICE")});
     q.setString(QStringLiteral("CODICE"), codice);
-    q.open();
+    try {
+        q.open();
+    } catch (const db::Error& e) {
+        // A code longer than the column holds: no row can have it.
+        if (!e.isStringTruncation())
+            throw;
+        t->rollback();
+        return false;
+    }
     const bool esiste = !q.eof();
     q.close();
     t->commit();

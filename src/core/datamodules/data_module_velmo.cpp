@@ -30,12 +30,12 @@ TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
     if (!ctx->IBDatabase1.connected())
         return; // the codes stay 0 and the entry function gives up
 
-    lockEseguito_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_ESEGUITO"),
-                                                  QStringLiteral("ID"));
-    lockGPrestaz_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_PRESTAZ"),
-                                                  QStringLiteral("ID"));
-    lockRate_ = std::make_unique<TBloccoRiga>(ctx->IBDatabase1, QStringLiteral("G_RATE"),
-                                              QStringLiteral("ID"));
+    Transaction_LockEseguito = std::make_unique<TBloccoRiga>(
+        ctx->IBDatabase1, QStringLiteral("G_ESEGUITO"), QStringLiteral("ID"));
+    Transaction_LockGPrestaz = std::make_unique<TBloccoRiga>(
+        ctx->IBDatabase1, QStringLiteral("G_PRESTAZ"), QStringLiteral("ID"));
+    Transaction_LockRate = std::make_unique<TBloccoRiga>(
+        ctx->IBDatabase1, QStringLiteral("G_RATE"), QStringLiteral("ID"));
     CodiceProgetto = 522;
     for (int i = 0; i < static_cast<int>(Situazioni.size()); ++i)
         Situazioni[i] = i + 1;
@@ -64,17 +64,17 @@ bool TDataModuleVelmo::CheckLock(TBloccoRiga* blocco, const QString& id, bool bl
 
 bool TDataModuleVelmo::CheckLockEseguito(const QString& id, bool blocca)
 {
-    return CheckLock(lockEseguito_.get(), id, blocca);
+    return CheckLock(Transaction_LockEseguito.get(), id, blocca);
 }
 
 bool TDataModuleVelmo::CheckLockGPrestaz(const QString& id, bool blocca)
 {
-    return CheckLock(lockGPrestaz_.get(), id, blocca);
+    return CheckLock(Transaction_LockGPrestaz.get(), id, blocca);
 }
 
 bool TDataModuleVelmo::CheckLockRate(const QString& id, bool blocca)
 {
-    return CheckLock(lockRate_.get(), id, blocca);
+    return CheckLock(Transaction_LockRate.get(), id, blocca);
 }
 
 QString TDataModuleVelmo::RicercaQorForm(const QString& richiesta)
@@ -157,8 +157,27 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca)
         q->removeParam(QStringLiteral("RICERCA"));
         return;
     }
+    // No name can contain a text longer than the names hold: no row, rather than the
+    // archive's refusal of the bound text.
+    if (const int massimo = LunghezzaRicercaClienti(); massimo > 0 && ricerca.size() > massimo) {
+        q->SQL << QStringLiteral("  AND 1=0");
+        q->removeParam(QStringLiteral("RICERCA"));
+        return;
+    }
     q->SQL << QStringLiteral("  AND") << QStringLiteral("  CLIENTI.RAGSOC CONTAINING :RICERCA");
     q->setParam(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
+}
+
+int TDataModuleVelmo::LunghezzaRicercaClienti() const
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx || !ctx->IBDatabase1.connected())
+        return 0;
+    db::Transaction t(ctx->IBDatabase1, OpzioniSoloLettura());
+    const int n = db::columnCharLength(ctx->IBDatabase1, t, QStringLiteral("CLIENTI"),
+                                       QStringLiteral("RAGSOC"));
+    t.commit();
+    return n;
 }
 
 } // namespace core

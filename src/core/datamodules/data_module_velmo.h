@@ -51,15 +51,21 @@ public:
     TDataSetQuery* QueryClienti();
     // Its statement: code and name of every patient, or of those whose name contains
     // `ricerca` (a typed apostrophe is looked for as the acute accent it is stored as). The
-    // order is the grid's, added when the list opens.
+    // order is the grid's, added when the list opens. A text longer than the names hold
+    // finds nobody.
     void PreparaQueryClienti(const QString& ricerca);
+    // The characters a patient's name holds, the most the search can use (0 when unknown).
+    int LunghezzaRicercaClienti() const;
+
+    // The three lock transactions, each a no-wait snapshot transaction of the main archive
+    // with the row it holds (none before the archive is connected).
+    std::unique_ptr<TBloccoRiga> Transaction_LockEseguito;
+    std::unique_ptr<TBloccoRiga> Transaction_LockGPrestaz;
+    std::unique_ptr<TBloccoRiga> Transaction_LockRate;
 
 private:
     bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
 
-    std::unique_ptr<TBloccoRiga> lockEseguito_;
-    std::unique_ptr<TBloccoRiga> lockGPrestaz_;
-    std::unique_ptr<TBloccoRiga> lockRate_;
     std::unique_ptr<TDataSetQuery> queryClienti_;
 };
 

@@ -396,12 +396,38 @@ void TTabXForm::AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool 
         ds.gotoBookmark(segnalibro);
 }
 
+namespace {
+
+// Writes the pending change. A key another operator stored meanwhile is explained as on the
+// new-key paths: the row is not stored, the data set goes back to browsing the fresh rows and
+// the answer is false.
+bool scriviInSospeso(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
+                     TStatoSalva& stato)
+{
+    try {
+        ds.moveBy(0);
+        return true;
+    } catch (const db::Error& e) {
+        if (!TDataModuleKestrumF::ChiaveDuplicata(e))
+            throw;
+        const QString chiave = ds.value(0).toString();
+        ds.cancel();
+        ui::prompts().warning(TDataModuleKestrumF::MessaggioCodiceDuplicato(chiave));
+        ctx.AggiornaTabella(ds, segnalibro, valido);
+        verde(ctx, stato);
+        return false;
+    }
+}
+
+} // namespace
+
 void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
                                   TStatoSalva& stato)
 {
     db::Transaction& t = ds.transaction();
     if (ds.isOpen()) {
-        ds.moveBy(0);
+        if (!scriviInSospeso(*this, ds, segnalibro, valido, stato))
+            return;
         segnalibro = ds.bookmark();
         if (t.active())
             t.commit();
@@ -590,7 +616,8 @@ void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibr
                 "Attenzione: sono state fatte delle modifiche che non sono state ancora "
                 "salvate. Prima di aggiornare la griglia si desidera salvare gli "
                 "aggiornamenti?"))) {
-            ds.moveBy(0);
+            if (!scriviInSospeso(*this, ds, segnalibro, valido, stato))
+                return;
             verde(*this, stato);
         } else {
             ds.cancel();

@@ -3,7 +3,9 @@
 #include "core/files/errore_io.h"
 #include "platform/os/paths.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace core {
 
@@ -11,8 +13,11 @@ TFileCSV::TFileCSV() = default;
 
 TFileCSV::~TFileCSV()
 {
-    // Not virtual dispatch here: a derived class is already gone.
-    if (Flusso)
+    // Not virtual dispatch here: a derived class is already gone. What was written is kept,
+    // as when the file is closed.
+    if (auto* nuovo = qobject_cast<QSaveFile*>(Flusso.get()))
+        nuovo->commit();
+    else if (Flusso)
         Flusso->close();
 }
 
@@ -20,8 +25,14 @@ void TFileCSV::ChiudiFile()
 {
     if (!Flusso)
         return;
-    Flusso->close();
-    Flusso.reset();
+    std::unique_ptr<QFileDevice> f = std::move(Flusso);
+    if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
+        if (!nuovo->commit())
+            throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
+                           nuovo->errorString());
+        return;
+    }
+    f->close();
 }
 
 TFileCSVWrite::TFileCSVWrite() = default;
@@ -30,17 +41,22 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
 {
     ChiudiFile();
     const QString percorso = os::nativePath(NomeFile);
+    if (Sovrascrivi || !QFileInfo::exists(percorso)) {
+        // Written beside the old file and swapped in when complete.
+        auto nuovo = std::make_unique<QSaveFile>(percorso);
+        nuovo->setDirectWriteFallback(false);
+        if (!nuovo->open(QIODevice::WriteOnly))
+            throw ErroreIO(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
+                           nuovo->errorString());
+        Flusso = std::move(nuovo);
+        NumeroRighe = 0;
+        return;
+    }
     auto file = std::make_unique<QFile>(percorso);
     // Unbuffered: a failed write shows at the row that failed, not later at the close.
-    if (Sovrascrivi || !QFileInfo::exists(percorso)) {
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw ErroreIO(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
-                           file->errorString());
-    } else {
-        if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-            throw ErroreIO(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
-                           file->errorString());
-    }
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        throw ErroreIO(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
+                       file->errorString());
     Flusso = std::move(file);
     NumeroRighe = 0;
 }
@@ -69,7 +85,8 @@ void TFileCSVWrite::ScriviRiga()
     if (!Flusso)
         throw ErroreIO(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è aperto"));
     const QByteArray riga = (Valori.join(Separatore) + QStringLiteral("\r\n")).toUtf8();
-    if (Flusso->write(riga) != riga.size())
+    // Each row reaches the disk at once, so a failed write shows at the row that failed.
+    if (Flusso->write(riga) != riga.size() || !Flusso->flush())
         throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
                        Flusso->errorString());
     ++NumeroRighe;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QChar>
-#include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,14 +17,15 @@ public:
     TFileCSV(const TFileCSV&) = delete;
     TFileCSV& operator=(const TFileCSV&) = delete;
 
-    // Closes the file when one is open.
+    // Closes the file when one is open. A file written anew takes the place of the old one
+    // only here, once complete (ErroreIO when that fails).
     virtual void ChiudiFile();
 
     QString NomeFile;
     QChar Separatore = QLatin1Char(';');
 
 protected:
-    std::unique_ptr<QFile> Flusso;
+    std::unique_ptr<QFileDevice> Flusso;
     QStringList Valori; // the row being built
 };
 
@@ -40,8 +41,10 @@ class TFileCSVWrite : public TFileCSV
 public:
     TFileCSVWrite();
 
-    // Creates the file (emptying an existing one) when Sovrascrivi is true or the file does not
-    // exist; otherwise rows are appended after its last byte. NumeroRighe restarts from 0.
+    // Creates the file when Sovrascrivi is true or the file does not exist: the rows are written
+    // beside it and replace an existing file when it is closed (ChiudiFile or destruction), so
+    // an export cut short by a kill leaves the old file whole. Otherwise rows are appended
+    // after its last byte. NumeroRighe restarts from 0.
     void ApriFile(bool Sovrascrivi);
     // Puts the cleaned value into column Indice (from 0) of the current row, adding empty
     // columns before it when needed. A negative index is ignored.

@@ -1,6 +1,7 @@
 #include "core/files/file_utils.h"
 
 #include "platform/os/file_busy.h"
+#include "platform/os/file_mode.h"
 #include "platform/os/paths.h"
 
 #include <QFile>
@@ -29,6 +30,9 @@ bool copia(const QString& origine, const QString& destinazione)
     QSaveFile destino(os::nativePath(destinazione));
     destino.setDirectWriteFallback(false);
     if (!destino.open(QIODevice::WriteOnly))
+        return false;
+    // The copy is as private as its source: an archive readable by its owner alone stays so.
+    if (!os::copyPermissions(sorgente.fileName(), destino))
         return false;
     char blocco[64 * 1024];
     for (;;) {

@@ -20,8 +20,9 @@ public:
 
     // A regular file (not a folder) at Percorso.
     static bool Esiste(const QString& Percorso);
-    // Copies the file, replacing the target. A failure leaves the target as it was (the copy is
-    // written beside it and takes its place only when complete) and answers false.
+    // Copies the file, replacing the target; the copy has the source's permissions. A failure
+    // leaves the target as it was (the copy is written beside it and takes its place only when
+    // complete) and answers false.
     static bool Copia(const QString& Origine, const QString& Destinazione);
     // Deletes the file; a failure is not reported.
     static void Elimina(const QString& Percorso);

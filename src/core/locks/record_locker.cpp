@@ -61,8 +61,9 @@ int TDBRecordLocker::BloccaRecord()
         db::Query& q = PreparaIstruzione();
         q.execute();
         return q.rowsAffected() > 0 ? 2 : 0;
-    } catch (const db::Error&) {
-        return 1;
+    } catch (const db::Error& e) {
+        // A key longer than its column holds matches no row: nothing to lock, no conflict.
+        return e.isStringTruncation() ? 0 : 1;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "platform/os/codepage.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -458,6 +457,102 @@ TRichiestaQor RichiestaComuni(const TCodiciRicerca& codici, const QString& comun
     r.CampiRitorno = QStringList{QStringLiteral("COMUNE"), QStringLiteral("PROVINCIA")};
     r.PosizionaSu(QStringLiteral("COMUNE"), comune)
         .PosizionaSu(QStringLiteral("PROVINCIA"), provincia);
+    return r;
+}
+
+TRichiestaQor RichiestaPersone(const TCodiciRicerca& codici, const QString& codiceCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("PERSONE"), kArchivioPrincipale, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
+    r.FocusIniziale = QStringLiteral("RAGSOC");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaAsl(const TCodiciRicerca& codici, const QString& codiceCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("ASL"), kArchivioPrincipale, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"));
+    r.FocusIniziale = QStringLiteral("CODICE");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaProfessionistiAgenda(const TCodiciRicerca& codici,
+                                            const QString& codiceCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("PROFAPP"), kArchivioPrincipale, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
+    r.FocusIniziale = QStringLiteral("CODICE");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaPrestazioniStandard(const TCodiciRicerca& codici,
+                                           const QString& codiceCorrente, bool conPrezzi)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("PRESTSTD"), kArchivioPrincipale, codici);
+    r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONEPRESTAZIONE"), QStringLiteral("Descrizione"))
+        .Campo(QStringLiteral("GRUPPOPRESTAZIONE"), QStringLiteral("Gruppo prestaz."));
+    if (conPrezzi) {
+        r.Campo(QStringLiteral("ORD"), QStringLiteral("Ord"))
+            .Campo(QStringLiteral("PREZZOBASE"), QStringLiteral("Prezzo base"));
+        for (int i = 1; i <= 3; ++i)
+            r.Campo(QStringLiteral("PREZZO%1").arg(i), QStringLiteral("Prezzo %1").arg(i));
+    }
+    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICEPRESTAZIONE")};
+    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"), codiceCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaPreFatture(const TCodiciRicerca& codici, const QString& idCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("PREFATT"), kArchivioPrincipale, codici);
+    r.Campo(QStringLiteral("DATAFATTURA"), QStringLiteral("Data"))
+        .Campo(QStringLiteral("NFATTURA"), QStringLiteral("Numero"))
+        .Campo(QStringLiteral("CODICECLIENTE"), QStringLiteral("Cliente"))
+        .Campo(QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Profess."))
+        .Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Prestaz."));
+    r.FocusIniziale = QStringLiteral("DATAFATTURA");
+    r.CampiRitorno = QStringList{QStringLiteral("ID")};
+    // Internal sub-documents ("INT UNO") are reached through their document, never alone.
+    r.Filtro = TFiltroRicerca::Uguale(QStringLiteral("TIPOFATT"),
+                                      QStringList{QStringLiteral("STD MOLTI"),
+                                                  QStringLiteral("STD UNO")});
+    r.PosizionaSu(QStringLiteral("ID"), idCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaBanche(const TCodiciRicerca& codici, const QString& codiceCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("BANCHE"), kArchivioContabile, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"))
+        .Campo(QStringLiteral("CONTO"), QStringLiteral("Conto"))
+        .Campo(QStringLiteral("CODICEBANCAABI"), QStringLiteral("ABI"))
+        .Campo(QStringLiteral("CODICESPORTELLOCAB"), QStringLiteral("CAB"));
+    r.FocusIniziale = QStringLiteral("CODICE");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    return r;
+}
+
+TRichiestaQor RichiestaNatureGiuridiche(const TCodiciRicerca& codici,
+                                        const QString& codiceCorrente)
+{
+    TRichiestaQor r = Nuova(QStringLiteral("NATGIU"), kArchivioContabile, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
+    r.FocusIniziale = QStringLiteral("CODICE");
+    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
     return r;
 }
 

@@ -154,6 +154,27 @@ TRichiestaQor RichiestaPagamenti(const TCodiciRicerca& codici, const QString& co
 TRichiestaQor RichiestaComuni(const TCodiciRicerca& codici, const QString& comune,
                               const QString& provincia);
 
+// Persons linked to clients: code and name, focus on the name, answers the code.
+TRichiestaQor RichiestaPersone(const TCodiciRicerca& codici, const QString& codiceCorrente);
+// Local health authorities: their code only.
+TRichiestaQor RichiestaAsl(const TCodiciRicerca& codici, const QString& codiceCorrente);
+// Agenda professionals: code and description, focus on the code.
+TRichiestaQor RichiestaProfessionistiAgenda(const TCodiciRicerca& codici,
+                                            const QString& codiceCorrente);
+// Standard services: code, description and group; `conPrezzi` adds the order and the four
+// prices, as the window that shows them searches them.
+TRichiestaQor RichiestaPrestazioniStandard(const TCodiciRicerca& codici,
+                                           const QString& codiceCorrente,
+                                           bool conPrezzi = false);
+// Pre-invoices of the kinds that stand on their own (not internal sub-documents): date,
+// number, client, professional and service; answers the ID.
+TRichiestaQor RichiestaPreFatture(const TCodiciRicerca& codici, const QString& idCorrente);
+// Banks of the accounting archive.
+TRichiestaQor RichiestaBanche(const TCodiciRicerca& codici, const QString& codiceCorrente);
+// Legal forms of the accounting archive.
+TRichiestaQor RichiestaNatureGiuridiche(const TCodiciRicerca& codici,
+                                        const QString& codiceCorrente);
+
 // Applies a lookup answer to the caller's fields: the answer's ";"-separated values go into
 // `campi` in order (a value missing from the answer leaves its field empty; a single field
 // takes the whole answer). An empty answer (nothing chosen, or the library missing) changes

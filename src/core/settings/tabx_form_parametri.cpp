@@ -418,33 +418,77 @@ void TTabXForm::ScriviParametroMarvito(const QString& ditta, const QString& para
     ScriviMarvito(NumeroUtente);
 }
 
+QString TestoMarvito(db::Database& database, db::Transaction& transazione, int utente)
+{
+    transazione.ensureStarted();
+    db::Query q(database, transazione);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT INTESTAZIONE, PARAMETRO, VALORE FROM TABMARVITO WHERE"),
+        QStringLiteral("(UTENTE=:UTENTE)AND"), QStringLiteral("(INTESTAZIONE IS NOT NULL)"),
+        QStringLiteral("ORDER BY INTESTAZIONE,PROGRESSIVO,UTENTE")});
+    q.setString(QStringLiteral("UTENTE"), QString::number(utente));
+    QString testo;
+    QString ultimaIntestazione;
+    for (q.open(); !q.eof(); q.next()) {
+        const QString intestazione = q.field(0).asString();
+        const QString parametro = q.field(1).asString();
+        QString pezzo;
+        // The text is read as an INI file: a company or parameter name that would open a
+        // section of its own stays out of it (its row is kept), and a value's line breaks
+        // become blanks.
+        if (!ini::isValidSectionName(intestazione) ||
+            (!parametro.isEmpty() && !ini::isValidKeyName(parametro)))
+            continue;
+        if (intestazione != ultimaIntestazione) {
+            pezzo = QLatin1Char('[') + intestazione + QStringLiteral("]\n");
+            ultimaIntestazione = intestazione;
+        }
+        if (!parametro.isEmpty())
+            pezzo += parametro + QLatin1Char('=') + ini::oneLineValue(q.field(2).asString());
+        testo += pezzo + QLatin1Char('\n');
+    }
+    q.close();
+    return testo;
+}
+
+void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QString& ditta,
+                            const QList<std::pair<QString, QString>>& parametri)
+{
+    db::Transaction t(archivioUtenti);
+    t.start();
+    db::Query q(archivioUtenti, t);
+    q.setSql(QStringList{QStringLiteral("SELECT MAX(PROGRESSIVO) FROM TABMARVITO"),
+                         QStringLiteral("WHERE (UTENTE=:UTENTE)")});
+    q.setString(QStringLiteral("UTENTE"), QString::number(utente));
+    q.open();
+    qint64 progressivo = q.eof() ? 0 : q.field(0).asInt64();
+    q.close();
+    q.setSql(QStringList{
+        QStringLiteral("INSERT INTO TABMARVITO (UTENTE,INTESTAZIONE,PARAMETRO,VALORE,"),
+        QStringLiteral("PROGRESSIVO) VALUES("), QStringLiteral(":UTENTE,"),
+        QStringLiteral(":INTESTAZIONE,"), QStringLiteral(":PARAMETRO,"),
+        QStringLiteral(":VALORE,"), QStringLiteral(":PROGRESSIVO)")});
+    for (const auto& [parametro, valore] : parametri) {
+        q.setString(QStringLiteral("UTENTE"), QString::number(utente));
+        q.setString(QStringLiteral("INTESTAZIONE"), ditta);
+        q.setString(QStringLiteral("PARAMETRO"), parametro);
+        q.setValue(QStringLiteral("VALORE"), testoONull(valore));
+        q.setInt(QStringLiteral("PROGRESSIVO"), ++progressivo);
+        q.execute();
+    }
+    q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
+                         QStringLiteral("CODICE=:CODICE")});
+    q.setValue(QStringLiteral("MARVITO"), testoONull(TestoMarvito(archivioUtenti, t, utente)));
+    q.setInt(QStringLiteral("CODICE"), utente);
+    q.execute();
+    t.commit();
+}
+
 void TTabXForm::ScriviMarvito(int utente)
 {
     try {
         QueryMarvito.close();
-        QueryMarvito.setSql(QStringList{
-            QStringLiteral("SELECT INTESTAZIONE, PARAMETRO, VALORE FROM TABMARVITO WHERE"),
-            QStringLiteral("(UTENTE=:UTENTE)AND"), QStringLiteral("(INTESTAZIONE IS NOT NULL)"),
-            QStringLiteral("ORDER BY INTESTAZIONE,PROGRESSIVO,UTENTE")});
-        QueryMarvito.setString(QStringLiteral("UTENTE"), QString::number(utente));
-        QString testo;
-        QString ultimaIntestazione;
-        for (QueryMarvito.open(); !QueryMarvito.eof(); QueryMarvito.next()) {
-            const QString intestazione = QueryMarvito.field(0).asString();
-            const QString parametro = QueryMarvito.field(1).asString();
-            QString pezzo;
-            if (intestazione != ultimaIntestazione) {
-                if (intestazione.isEmpty())
-                    continue;
-                pezzo = QLatin1Char('[') + intestazione + QStringLiteral("]\n");
-                ultimaIntestazione = intestazione;
-            }
-            if (!parametro.isEmpty())
-                pezzo += parametro + QLatin1Char('=') + QueryMarvito.field(2).asString();
-            testo += pezzo + QLatin1Char('\n');
-        }
-        QueryMarvito.close();
-
+        const QString testo = TestoMarvito(IBDatabaseUser, TransazioneUser, utente);
         QueryMarvito.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
                                         QStringLiteral("CODICE=:CODICE")});
         QueryMarvito.setValue(QStringLiteral("MARVITO"), testoONull(testo));
@@ -462,6 +506,8 @@ void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave,
                              const QString& valore)
 {
     const QString percorso = PercorsoIniUtente();
+    if (percorso.isEmpty())
+        return;
     QDir().mkpath(QFileInfo(percorso).absolutePath());
     ini::IniFile(percorso).writeString(sezione, chiave, valore);
 }

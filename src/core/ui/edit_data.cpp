@@ -1,5 +1,8 @@
 #include "core/ui/edit_data.h"
 
+#include "core/datasets/edit_tabella.h"
+#include "platform/ui/prompts.h"
+
 #include <QKeyEvent>
 
 namespace core {
@@ -114,6 +117,74 @@ void TEditData::keyReleaseEvent(QKeyEvent* event)
     }
 }
 
-TDBEditData::TDBEditData(QWidget* parent) : TEditData(parent) {}
+TDBEditData::TDBEditData(QWidget* parent) : TEditData(parent)
+{
+    connect(this, &QLineEdit::editingFinished, this, [this] { Scrivi(); });
+}
+
+void TDBEditData::setCampo(const QString& campo)
+{
+    m_campo = campo;
+    Aggiorna();
+}
+
+void TDBEditData::setDataSet(TDataSetTabella* dataSet)
+{
+    m_dataSet = dataSet;
+    Aggiorna();
+}
+
+namespace {
+
+const QString kFormato = QStringLiteral("dd/MM/yyyy");
+
+QDate dataDi(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.canConvert<QDate>() && v.toDate().isValid())
+        return v.toDate();
+    return QDate::fromString(v.toString(), Qt::ISODate);
+}
+
+} // namespace
+
+void TDBEditData::Aggiorna()
+{
+    const bool inScrittura = m_dataSet &&
+                             (m_dataSet->state() == TDataSetTabella::Stato::Modifica ||
+                              m_dataSet->state() == TDataSetTabella::Stato::Inserimento);
+    if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->fieldIndex(m_campo) < 0 ||
+        (!inScrittura && m_dataSet->eof())) {
+        clear();
+        return;
+    }
+    const QDate d = dataDi(m_dataSet->value(m_campo));
+    setText(d.isValid() ? d.toString(kFormato) : QString());
+}
+
+bool TDBEditData::Scrivi()
+{
+    if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->fieldIndex(m_campo) < 0)
+        return false;
+    const QString t = text().trimmed();
+    QDate nuova;
+    if (!t.isEmpty()) {
+        nuova = QDate::fromString(t, kFormato);
+        if (!nuova.isValid()) {
+            ui::prompts().warning(QStringLiteral("Attenzione: \"") + t +
+                                  QStringLiteral("\" non è una data valida"));
+            return false;
+        }
+    }
+    if (m_dataSet->state() == TDataSetTabella::Stato::Consultazione) {
+        if (m_dataSet->eof() || dataDi(m_dataSet->value(m_campo)) == nuova)
+            return true; // nothing changed: the row is not put into edit for nothing
+        if (!m_dataSet->edit())
+            return false;
+    }
+    m_dataSet->setValue(m_campo, nuova.isValid() ? QVariant(nuova) : QVariant());
+    return true;
+}
 
 } // namespace core

@@ -37,7 +37,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 };
 
-// The same field bound to a column of a data set; `campo` names the column.
+class TDataSetTabella;
+
+// The same field bound to a date column of a data set (`campo` names the column): it shows the
+// current row's date as day/month/year, completes what is typed, and writes it back into the
+// row when the typing ends (Return or leaving the field), putting a browsing data set into
+// edit first. An emptied field writes null; a text that is not a date is refused with a
+// warning and the row keeps its value.
 class TDBEditData : public TEditData
 {
     Q_OBJECT
@@ -47,10 +53,19 @@ public:
     explicit TDBEditData(QWidget* parent = nullptr);
 
     QString campo() const { return m_campo; }
-    void setCampo(const QString& campo) { m_campo = campo; }
+    void setCampo(const QString& campo);
+    TDataSetTabella* dataSet() const { return m_dataSet; }
+    void setDataSet(TDataSetTabella* dataSet);
+
+    // Shows the current row's value again (after the data set moved or was read anew).
+    void Aggiorna();
+    // Writes the text into the current row; false when it is not a date or the row could not
+    // be edited.
+    bool Scrivi();
 
 private:
     QString m_campo;
+    TDataSetTabella* m_dataSet = nullptr;
 };
 
 } // namespace core

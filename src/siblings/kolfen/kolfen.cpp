@@ -106,7 +106,8 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
 
     TTabXForm ctx(nullptr, 0);
     ctx.SetUserPerNum(utente);
-    ctx.ConnettiDatabase0(ctx.CaricaParametro(r.ParametroArchivio));
+    // A lookup only reads: it never creates the archive it was sent to.
+    ctx.ConnettiDatabase0(ctx.CaricaParametro(r.ParametroArchivio), false);
     if (!ctx.IBDatabase1.connected())
         return ArchivioNonConnesso;
 

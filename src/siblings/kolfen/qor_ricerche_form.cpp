@@ -1,6 +1,7 @@
 #include "siblings/kolfen/qor_ricerche_form.h"
 
 #include "core/datasets/modello_data_set.h"
+#include "platform/ui/prompts.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -82,6 +83,9 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
         auto* etichetta = new QLabel(c.Etichetta.isEmpty() ? c.Nome : c.Etichetta, this);
         auto* campo = new QLineEdit(this);
         campo->setObjectName(QStringLiteral("Ricerca") + c.Nome.toUpper());
+        // What is typed is cut to what the column can hold.
+        if (const int massimo = ricerca_.LunghezzaRicerca(i); massimo > 0)
+            campo->setMaxLength(massimo);
         etichetta->setBuddy(campo); // the "&" of the label reaches the field
         campo->installEventFilter(this);
         connect(campo, &QLineEdit::textChanged, attesa_, qOverload<>(&QTimer::start));
@@ -157,9 +161,18 @@ void TQorRicercheForm::Aggiorna()
     QStringList testi;
     for (QLineEdit* c : campi_)
         testi << c->text();
-    TDataSetQuery& righe = ricerca_.Cerca(testi, ordine_);
-    if (modello_->DataSet() != &righe)
-        modello_->ImpostaDataSet(&righe);
+    // Run from the typing timer and the heading click: nothing may leave it.
+    try {
+        TDataSetQuery& righe = ricerca_.Cerca(testi, ordine_);
+        if (modello_->DataSet() != &righe)
+            modello_->ImpostaDataSet(&righe);
+    } catch (const db::Error& e) {
+        ui::prompts().error(QStringLiteral("Errore nella ricerca:") + QLatin1Char('\n') +
+                            e.text());
+    } catch (const std::exception& e) {
+        ui::prompts().error(QStringLiteral("Errore nella ricerca:") + QLatin1Char('\n') +
+                            QString::fromUtf8(e.what()));
+    }
     if (modello_->rowCount() > 0)
         griglia_->selectRow(0);
 }

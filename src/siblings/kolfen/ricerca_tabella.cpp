@@ -58,7 +58,8 @@ TRicercaQor::TRicercaQor(const TRichiestaQor& richiesta, TTabXForm& contesto,
 TRicercaQor::~TRicercaQor() = default;
 
 bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
-                           QHash<QString, db::FieldType>& tipi, QString& errore)
+                           QHash<QString, db::FieldType>& tipi, QString& errore,
+                           QHash<QString, int>* lunghezze)
 {
     tipi.clear();
     if (!db::isPlainIdentifier(tabella)) {
@@ -77,6 +78,13 @@ bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
     for (int i = 0; i < q.fieldCount(); ++i)
         tipi.insert(q.fieldName(i), q.field(i).type());
     q.close();
+    // A text column holds so many characters; a longer search text can match none of them.
+    if (lunghezze) {
+        lunghezze->clear();
+        for (auto it = tipi.cbegin(); it != tipi.cend(); ++it)
+            if (it.value() == db::FieldType::String)
+                lunghezze->insert(it.key(), db::columnCharLength(database, tr, tabella, it.key()));
+    }
     tr.rollback();
     return true;
 }
@@ -111,7 +119,7 @@ TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro,
         const int k = std::max(percorso.lastIndexOf(QLatin1Char('\\')),
                                percorso.lastIndexOf(QLatin1Char('/')));
         a->Proprio = std::make_unique<db::Database>();
-        // A lookup only reads: an archive it cannot open is reported, never made empty.
+        // Descriptions are only read: a missing archive is reported, never created.
         if (!ConnettiArchivio(*a->Proprio, percorso.left(k + 1), percorso.mid(k + 1), {}, {},
                               nullptr, false)) {
             errore = QStringLiteral("archivio non raggiungibile: ") + parametro;
@@ -126,7 +134,7 @@ TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro,
 
 bool TRicercaQor::Prepara(QString& errore)
 {
-    if (!Catalogo(db_, r_.NomeTabella.trimmed(), tipi_, errore))
+    if (!Catalogo(db_, r_.NomeTabella.trimmed(), tipi_, errore, &lunghezze_))
         return false;
     auto nota = [&](const QString& nome) {
         if (db::isPlainIdentifier(nome) && tipi_.contains(nome.toUpper()))
@@ -194,11 +202,43 @@ QString TRicercaQor::Descrizione(Decodifica& d, const QString& codice)
     if (trovata != d.Noti.constEnd())
         return *trovata;
     d.Q->setString(QStringLiteral("CODICE"), codice);
-    d.Q->open();
-    const QString testo = d.Q->eof() ? QString() : TestoCampo(d.Q->field(0));
-    d.Q->close();
+    QString testo;
+    try {
+        d.Q->open();
+        testo = d.Q->eof() ? QString() : TestoCampo(d.Q->field(0));
+        d.Q->close();
+    } catch (const db::Error& e) {
+        // A code longer than the key of the descriptions has none.
+        if (!e.isStringTruncation())
+            throw;
+    }
     d.Noti.insert(codice, testo);
     return testo;
+}
+
+int TRicercaQor::LunghezzaRicerca(int i) const
+{
+    if (i < 0 || i >= campiRic_.size())
+        return 0;
+    const QString c = campi_[campiRic_[i]];
+    switch (tipi_.value(c)) {
+    case db::FieldType::String:
+        return lunghezze_.value(c);
+    case db::FieldType::Date:
+    case db::FieldType::Timestamp:
+        return 10; // dd/mm/yyyy
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+    case db::FieldType::Numeric:
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+        return 40;
+    case db::FieldType::Memo:
+        return 0;
+    default:
+        return 100;
+    }
 }
 
 TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
@@ -232,6 +272,13 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         if (testi[i].trimmed().isEmpty())
             continue;
         QString testo = ConAccentoAcuto(testi[i]);
+        // No value of the column can contain a longer text: no row, rather than an error of
+        // the archive.
+        const int massimo = LunghezzaRicerca(i);
+        if (massimo > 0 && testo.size() > massimo) {
+            condizioni << QStringLiteral("1=0");
+            continue;
+        }
         const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
         const QString parametro = QStringLiteral("R%1").arg(i);
         switch (tipi_.value(campi_[campiRic_[i]])) {

@@ -61,13 +61,17 @@ public:
     QString Risposta(int riga) const;
     // The search column of FocusIniziale, or 0.
     int ColonnaFocus() const;
+    // The longest text the search field `i` can find, in characters: a text column's length,
+    // the width of the text a number or a date is searched in; 0 when there is no limit.
+    int LunghezzaRicerca(int i) const;
 
 private:
     struct Archivio;
     struct Decodifica;
 
     bool Catalogo(db::Database& database, const QString& tabella,
-                  QHash<QString, db::FieldType>& tipi, QString& errore);
+                  QHash<QString, db::FieldType>& tipi, QString& errore,
+                  QHash<QString, int>* lunghezze = nullptr);
     int Campo(const QString& nome);
     QString Descrizione(Decodifica& d, const QString& codice);
     Archivio* ArchivioDecodifica(const QString& parametro, QString& errore);
@@ -76,6 +80,7 @@ private:
     core::TTabXForm& ctx_;
     db::Database& db_;
     QHash<QString, db::FieldType> tipi_; // column -> kind of the searched table's column
+    QHash<QString, int> lunghezze_;      // text column -> its length in characters
     QStringList campi_;                  // columns read, upper case
     QVector<int> campiRic_;              // index into campi_ of each search column
     QVector<int> campiRitorno_;

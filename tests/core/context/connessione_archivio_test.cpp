@@ -11,7 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace core;
 
@@ -24,14 +29,15 @@ class ConnettoreTentativi : public TConnettoreArchivi
 public:
     QStringList aperti, creati, riusciti;
     QStringList tentativi; // "apri <name>" and "crea <name>", in order
-    bool Apri(db::Database&, const QString& nome, const QString& utente,
-              const QString& password) override
+    // A name it is not told is a missing database.
+    TEsitoApertura Apri(db::Database&, const QString& nome, const QString& utente,
+                        const QString& password) override
     {
         EXPECT_FALSE(utente.isEmpty());
         EXPECT_FALSE(password.isEmpty());
         aperti << nome;
         tentativi << "apri " + nome;
-        return riusciti.contains(nome);
+        return riusciti.contains(nome) ? TEsitoApertura::Aperto : TEsitoApertura::Mancante;
     }
     bool Crea(db::Database&, const QString& nome, const QString&, const QString&) override
     {
@@ -262,23 +268,170 @@ TEST(ConnettiArchivio, CreatesAMissingDatabase)
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
+// A Windows network name in dati.ini is looked for where such shares are mounted here; where
+// nothing is mounted nothing is created, least of all a file named after the Windows name in
+// the current folder.
+TEST(ConnettiArchivio, NetworkNamesAreMappedAndNeverCreatedAsFileNames)
+{
+    test::BaseFolder base;
+    const QString prima = QDir::currentPath();
+    QDir::setCurrent(base.path());
+    qputenv("VELMO_RETE", base.path("rete").toUtf8());
+    QDir().mkpath(base.path("gest"));
+    ini::IniFile ini(PercorsoDatiIni(base.path("gest")));
+    ini.writeString("CONFIG", "Nome Server", "srv");
+    ini.writeString("CONFIG", "PercorsoDatabase", "DATI\\ARC");
+    ui::ScopedPrompts prompts;
+
+    db::Database d;
+    EXPECT_FALSE(ConnettiArchivio(d, base.folder() + "gest/", {}, {}, {}, nullptr));
+    EXPECT_FALSE(d.connected());
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList{});
+    EXPECT_FALSE(QFile::exists(base.path("rete/srv/DATI/ARC/archivio.fdb")));
+
+    // Once the share is mounted, its archive is the one reached.
+    QDir().mkpath(base.path("rete/srv/DATI/ARC"));
+    test::createArchive(base.path("rete/srv/DATI/ARC/archivio.fdb"))->detach();
+    prompts->clear();
+    EXPECT_TRUE(ConnettiArchivio(d, base.folder() + "gest/", {}, {}, {}, nullptr));
+    EXPECT_EQ(d.name(), base.path("rete/srv/DATI/ARC/archivio.fdb"));
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    d.detach();
+    qunsetenv("VELMO_RETE");
+    QDir::setCurrent(prima);
+}
+
+// The embedded engine gives a database file to one program at a time: a second program is
+// told plainly that the archive is in use and by which program, is asked no server and
+// creates nothing.
+TEST(ConnettiArchivio, AnArchiveHeldByAnotherProgramIsReportedAsInUse)
+{
+    test::BaseFolder base;
+    test::createArchive(base.path("archivio.fdb"))->detach();
+    QProcess altro;
+    altro.start(QStringLiteral("isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
+                 QStringLiteral("-p"), QStringLiteral("masterkey"), base.path("archivio.fdb")});
+    if (!altro.waitForStarted(10000))
+        GTEST_SKIP() << "isql-fb is not installed";
+    // Once it answers a statement, it holds the archive.
+    altro.write("SELECT 'tenuto' FROM RDB$DATABASE;\n");
+    for (int i = 0; i < 100 && !altro.readAllStandardOutput().contains("tenuto"); ++i)
+        altro.waitForReadyRead(100);
+
+    ui::ScopedPrompts prompts;
+    bool chiesto = false;
+    db::Database d;
+    bool esito = false;
+    {
+        test::RichiestaServerInstallata risposta([&](QObject*, QString&, QString&) {
+            chiesto = true;
+            return false;
+        });
+        esito = ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr);
+    }
+    altro.closeWriteChannel();
+    altro.waitForFinished(10000);
+
+    EXPECT_FALSE(esito);
+    EXPECT_FALSE(chiesto);
+    const QStringList testi = prompts->texts();
+    ASSERT_EQ(testi.size(), 1) << testi.join('|').toStdString();
+    EXPECT_TRUE(testi.first().startsWith("Attenzione: l'archivio " + base.path("archivio.fdb") +
+                                         " è in uso da parte di un altro programma (isql-fb)."))
+        << testi.first().toStdString();
+}
+
+namespace {
+
+// An alias of the test's own in the server's list of databases, for the test's duration: the
+// list is given back byte for byte afterwards, whatever happens. Test programs of other builds
+// on this machine may want the list at the same time: each holds a lock on it while its alias
+// is there. The server reads the list again when it changes.
+class AliasDelServer
+{
+public:
+    AliasDelServer(const QString& alias, const QString& file)
+    {
+        guardia_ = ::open("/tmp/velmo-databases-conf.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (guardia_ < 0 || ::flock(guardia_, LOCK_EX) != 0)
+            return;
+        QFile f(percorso());
+        if (!f.open(QIODevice::ReadWrite))
+            return;
+        prima_ = f.readAll();
+        QByteArray riga = "\n" + alias.toUtf8() + " = " + file.toUtf8() + "\n";
+        valido_ = f.write(riga) == riga.size();
+    }
+    ~AliasDelServer()
+    {
+        ripristina();
+        if (guardia_ >= 0)
+            ::close(guardia_); // the lock goes with it
+    }
+    // Gives the list back as it was; true when it now reads exactly so.
+    bool ripristina()
+    {
+        if (prima_.isNull())
+            return false;
+        QFile f(percorso());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(prima_);
+        f.close();
+        return f.open(QIODevice::ReadOnly) && f.readAll() == prima_;
+    }
+    AliasDelServer(const AliasDelServer&) = delete;
+    AliasDelServer& operator=(const AliasDelServer&) = delete;
+    bool valido() const { return valido_; }
+    static QString percorso() { return QStringLiteral("/etc/firebird/3.0/databases.conf"); }
+
+private:
+    int guardia_ = -1;
+    QByteArray prima_;
+    bool valido_ = false;
+};
+
+} // namespace
+
+// The first road of the connect routine: a server and an alias it knows. The archive is there
+// already and is reached, not created.
 TEST(ConnettiArchivio, ReachesAnArchiveThroughTheServerByAlias)
 {
     QString why;
     ASSERT_TRUE(test::serverAvailable(&why)) << why.toStdString();
     test::BaseFolder base;
-    const QString file = test::serverFolder() +
-                         QStringLiteral("/alias_%1.fdb").arg(QCoreApplication::applicationPid());
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString file = test::serverFolder() + QStringLiteral("/alias_%1.fdb").arg(pid);
+    const QString alias = QStringLiteral("velmo_prova_%1").arg(pid);
     QFile::remove(file);
-    ini::IniFile ini(PercorsoDatiIni(base.folder()));
-    ini.writeString("CONFIG", "Nome Server", "localhost");
-    ini.writeString("CONFIG", "Alias", file);
-    ui::ScopedPrompts prompts;
-    db::Database d;
-    ASSERT_TRUE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
-    EXPECT_EQ(d.name(), "localhost:" + file);
-    EXPECT_EQ(prompts->texts(), QStringList{"Effettuata creazione data base"});
-    d.drop();
+    {
+        db::Database s;
+        s.setName("localhost:" + file);
+        s.create(UtenteAmministratore(), PasswordAmministratore());
+        s.executeImmediate("CREATE TABLE RAGGIUNTO (A INTEGER)");
+        s.detach();
+    }
+    {
+        AliasDelServer guardia(alias, file);
+        if (!guardia.valido())
+            GTEST_SKIP() << "the server's list of databases cannot be written here";
+        ini::IniFile ini(PercorsoDatiIni(base.folder()));
+        ini.writeString("CONFIG", "Nome Server", "localhost");
+        ini.writeString("CONFIG", "Alias", alias);
+        ui::ScopedPrompts prompts;
+        db::Database d;
+        EXPECT_TRUE(ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr));
+        EXPECT_EQ(d.name(), "localhost:" + alias);
+        EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+        if (d.connected()) {
+            EXPECT_EQ(test::scalar(d, "SELECT COUNT(*) FROM RDB$RELATIONS "
+                                      "WHERE RDB$RELATION_NAME = 'RAGGIUNTO'"),
+                      "1");
+            d.drop();
+        }
+        // The machine's list is as it was.
+        EXPECT_TRUE(guardia.ripristina());
+    }
 }
 
 // The login used when a connection names none: the environment first, then the base folder's

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -217,4 +218,39 @@ TEST(TTabXFormIni, ModeOneMatchesTheUserNumberWhole)
     ctx.CaricaUser(lista);
     EXPECT_EQ(lista, (QStringList{"11LUIGI", "1 MARIO", "21ANNA"}));
     EXPECT_TRUE(ctx.VerificaPasswordUser("MARIO", "x"));
+}
+
+// The name runs from the section's third character to its end, as stored: user 12's section
+// "12 ROSSI" names " ROSSI", whose file the peers call "12  ROSSI.INI".
+TEST(TTabXFormIni, ModeOneTakesTheNameAsStored)
+{
+    test::BaseFolder base;
+    QDir().mkpath(base.path("NOMIDIT/USERCFG"));
+    ini::IniFile(base.path("NOMIDIT/UTENTI.INI")).writeString("12 ROSSI", "x", "1");
+    ini::IniFile(base.path("NOMIDIT/USERCFG/12  ROSSI.INI"))
+        .writeString("STATUS MACCHINA", "UltimaDitta", "DEMO");
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 1);
+    ctx.SetUserPerNum(12);
+    EXPECT_EQ(ctx.GetNomeUser(), " ROSSI");
+    EXPECT_EQ(ctx.Ditta, "DEMO");
+}
+
+// A user name becomes part of a file name: one that leads out of the users' folder names no
+// file, and nothing is written outside it.
+TEST(TTabXFormIni, ModeOneUserNamesStayInsideTheirFolder)
+{
+    test::BaseFolder base;
+    QDir().mkpath(base.path("NOMIDIT/USERCFG"));
+    ini::IniFile(base.path("NOMIDIT/UTENTI.INI")).writeString("1 x/../../fuori", "x", "1");
+    ui::ScopedPrompts prompts;
+    TTabXForm ctx(nullptr, 1);
+    ctx.SetUserPerNum(1);
+    ctx.Ditta = "DEMO";
+    ctx.SettaParametro("Cartella", "valore");
+    EXPECT_TRUE(ctx.CaricaParametro("Cartella").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(base.path("NOMIDIT/fuori.INI")));
+    EXPECT_FALSE(QFileInfo::exists(base.path("NOMIDIT/USERCFG/1 x")));
+    EXPECT_EQ(QDir(base.path("NOMIDIT")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"USERCFG", "UTENTI.INI"}));
 }

@@ -4,6 +4,7 @@
 #include "support/kestrumf_di_prova.h"
 #include "support/nomi_casi.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -175,3 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ArchivioPrestazConsigliate", "X:\\pc\\cons.fdb"}},
                     "- Archivio Fuji\r- Archivio ditta alternativa"}),
     test::PerTitolo());
+
+// A retry on another unit only ever reaches an archive that is there: where the other unit
+// has the folder but no archive, nothing is created, the connection stays closed and the
+// company-wide paths keep pointing where they did.
+TEST(ArchiviUlterioriReali, ARetryNeverCreatesAnArchive)
+{
+    test::DueOperatori op;
+    const QString prima = op.base.path("nas1/dati/alt.fdb");
+    const QString altra = op.base.path("nas2/dati/alt.fdb");
+    QDir().mkpath(op.base.path("nas1/dati"));
+    QDir().mkpath(op.base.path("nas2/dati"));
+    op.esegui(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1000, "
+                             "'ArchivioAlt', '%1');"
+                             "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1001, "
+                             "'MontaggioDiscoAlt1', '%2');"
+                             "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1002, "
+                             "'AbilitaFuji', '1');"
+                             "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1003, "
+                             "'ArchivioFuji', '%3');")
+                  .arg(prima, op.base.path("nas2"), op.base.path("nas1/fuji/f.fdb")));
+    test::Operatore& o = op.apri(1);
+    o.ctx->Inserisci("MRV", "ArchivioAlt", {}, prima, {}, {}, {}, {}, "1");
+    {
+        test::RichiestaServerInstallata nessuno;
+        o.dm->ConnettiArchivioAlt();
+    }
+
+    EXPECT_FALSE(QFile::exists(prima));
+    EXPECT_FALSE(QFile::exists(altra));
+    EXPECT_FALSE(o.ctx->IBDatabase2.connected());
+    EXPECT_EQ(op.main("SELECT TESTO FROM TABX WHERE NOME='ArchivioAlt'"), prima);
+    EXPECT_EQ(op.main("SELECT TESTO FROM TABX WHERE NOME='ArchivioFuji'"),
+              op.base.path("nas1/fuji/f.fdb"));
+    EXPECT_TRUE(op.prompts->texts(ui::ScriptedPrompts::Shown::Information)
+                    .filter(QStringLiteral("Reimpostazione"))
+                    .isEmpty());
+}

@@ -177,6 +177,9 @@ TEST(BloccoAnagrafiche, MissingKeysLockNothingAndBadHoursNeverReachTheArchive)
     EXPECT_TRUE(a.CheckLockClienti("9999999", true));
     EXPECT_TRUE(a.CheckLockClienti("' OR 1=1 --", true));
     EXPECT_TRUE(b.CheckLockClienti("0000001", true));
+    // A code longer than the column holds matches no row: not another operator's record.
+    EXPECT_TRUE(a.CheckLockClienti(QString(30, QLatin1Char('1')), true));
+    EXPECT_TRUE(op.prompts->texts().isEmpty()) << op.prompts->texts().join('|').toStdString();
     EXPECT_TRUE(a.CheckLockAgeRig("1", "9:00", "S1", true));
     EXPECT_THROW(b.CheckLockAgeRig("1", "nove", "S1", true), db::Error);
     EXPECT_THROW(a.CheckLockAgeRig("1", "25:00", "S1", true), db::Error);
@@ -246,7 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCodice{"terapie vuote", "TERAPIE", {}, "00001", false},
                       CasoCodice{"terapia 41", "TERAPIE", {"00041"}, "00042", false},
                       CasoCodice{"terapia corta", "TERAPIE", {"7"}, "00008", false},
-                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false}),
+                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false},
+                      // Past a widening the highest code is the longest, not the last in
+                      // alphabetical order.
+                      CasoCodice{"dopo l'allargamento",
+                                 "CLIENTI",
+                                 {"9999999", "10000000"},
+                                 "10000001",
+                                 false},
+                      CasoCodice{"persone dopo l'allargamento",
+                                 "PERSONE",
+                                 {"9999", "10000", "0042"},
+                                 "10001",
+                                 false},
+                      CasoCodice{"terapie dopo l'allargamento",
+                                 "TERAPIE",
+                                 {"99999", "100000"},
+                                 "100001",
+                                 false}),
     test::PerTitolo());
 
 TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExplained)
@@ -287,6 +307,8 @@ TEST(VerificheEsistenza, SeeWhatOtherOperatorsCommitted)
               "INSERT INTO CLCLI2 (DESCRIZIONE, DESCRIZIONE1) VALUES ('VIP', 'Cliente d''oro');");
     EXPECT_TRUE(dm.VerificaEsistenzaCliente("0000001"));
     EXPECT_FALSE(dm.VerificaEsistenzaCliente("0000001' OR '1'='1"));
+    // Longer than the column: no client has it, and nothing is raised.
+    EXPECT_FALSE(dm.VerificaEsistenzaCliente(QString(29, QLatin1Char('1'))));
     EXPECT_TRUE(dm.VerificaEsistenzaColore("C1"));
     EXPECT_TRUE(dm.VerificaEsistenzaProfApp("A"));
 

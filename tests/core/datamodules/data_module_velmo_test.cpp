@@ -2,6 +2,7 @@
 #include "core/datamodules/chiamata.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
+#include "core/locks/blocco_riga.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/archivi.h"
@@ -119,15 +120,20 @@ TEST_F(DataModuleVelmoTest, RowLocksOfTwoCallsExcludeEachOther)
     auto primo = chiamataConArchivio();
     auto secondo = chiamataConArchivio();
     using Lock = bool (TDataModuleVelmo::*)(const QString&, bool);
-    const std::pair<Lock, const char*> locks[] = {
-        {&TDataModuleVelmo::CheckLockEseguito, "G_ESEGUITO"},
-        {&TDataModuleVelmo::CheckLockGPrestaz, "G_PRESTAZ"},
-        {&TDataModuleVelmo::CheckLockRate, "G_RATE"},
+    using Transazione = std::unique_ptr<TBloccoRiga> TDataModuleVelmo::*;
+    const std::tuple<Lock, Transazione, const char*> locks[] = {
+        {&TDataModuleVelmo::CheckLockEseguito, &TDataModuleVelmo::Transaction_LockEseguito,
+         "G_ESEGUITO"},
+        {&TDataModuleVelmo::CheckLockGPrestaz, &TDataModuleVelmo::Transaction_LockGPrestaz,
+         "G_PRESTAZ"},
+        {&TDataModuleVelmo::CheckLockRate, &TDataModuleVelmo::Transaction_LockRate, "G_RATE"},
     };
-    for (const auto& [lock, tabella] : locks) {
+    for (const auto& [lock, transazione, tabella] : locks) {
         TDataModuleVelmo& a = *primo->dm;
         TDataModuleVelmo& b = *secondo->dm;
         ASSERT_TRUE((a.*lock)("1", true)) << tabella;
+        // The lock lives in the data module's transaction of that name.
+        EXPECT_TRUE(((a.*transazione)->Transazione().active())) << tabella;
         EXPECT_FALSE((b.*lock)("1", true)) << tabella;
         EXPECT_TRUE((b.*lock)("2", true)) << tabella;   // another row is free
         EXPECT_TRUE((b.*lock)("999", true)) << tabella; // no such row: nothing to hold
@@ -171,6 +177,9 @@ TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
     // A typed apostrophe finds the name stored with the acute accent.
     EXPECT_EQ(codici("d'ang"), QStringList{"0000003 D´ANGELO LUCA"});
     EXPECT_TRUE(codici("nessuno").isEmpty());
+    // A text longer than the names hold finds nobody, and is no error of the archive.
+    EXPECT_EQ(c->dm->LunghezzaRicercaClienti(), 120);
+    EXPECT_TRUE(codici("ROSSI" + QString(200, QLatin1Char('x'))).isEmpty());
     EXPECT_FALSE(c->ctx->IBTransaction1.active());
     EXPECT_FALSE(q->transaction().active());
     // The grid finds the origins it orders and searches by.

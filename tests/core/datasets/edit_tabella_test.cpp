@@ -104,6 +104,38 @@ TEST_F(EditTabella, AGeneratorBehindTheStoredKeysIsExplainedNotRaised)
     EXPECT_EQ(stato.Tag(), 0);
 }
 
+// Two operators store the same key: the second is told in plain words, its row is not stored
+// and its data set goes back to browsing, whichever save it used.
+TEST_F(EditTabella, ASecondOperatorsDuplicateKeyIsExplainedOnEverySave)
+{
+    for (const bool daPulsante : {false, true}) {
+        SCOPED_TRACE(daPulsante ? "refresh button" : "save");
+        db::runScript(*c.principale, "DELETE FROM VOCI;");
+        apri();
+        ds.append();
+        ds.setValue(0, 7);
+        ds.setValue(1, "mia");
+        stato.Imposta(1, {});
+        altro("INSERT INTO VOCI (ID, NOME) VALUES (7, 'sua')");
+        tAltro->commit();
+        tAltro.reset();
+        c.prompts->clear();
+        if (daPulsante) {
+            c.prompts->pushAnswer(ui::Answer::Yes);
+            ctx().AggiornamentoDaPulsante(ds, segnalibro, valido, stato);
+        } else {
+            ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
+        }
+        const QStringList avvisi = c.prompts->texts(Kind::Warning);
+        ASSERT_EQ(avvisi.size(), 1);
+        EXPECT_TRUE(avvisi.first().startsWith("Attenzione: il codice 7 è già stato registrato"))
+            << avvisi.first().toStdString();
+        EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
+        EXPECT_EQ(stato.Tag(), 0);
+        EXPECT_EQ(c.main("SELECT NOME FROM VOCI WHERE ID=7"), "sua");
+    }
+}
+
 TEST_F(EditTabella, EliminaCases)
 {
     apri();

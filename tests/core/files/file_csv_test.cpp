@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace core;
@@ -115,6 +116,22 @@ TEST_F(FileCSVTest, AppendOrOverwrite)
     riga({"nuovo"});
     csv.ChiudiFile();
     EXPECT_EQ(contenuto(), QByteArray("nuovo\r\n"));
+}
+
+// A new export of the same file is written beside it: until it is complete (a kill in the
+// middle never completes it) the old file is there whole.
+TEST_F(FileCSVTest, ReExportingKeepsTheOldFileUntilTheNewIsComplete)
+{
+    csv.ApriFile(true);
+    riga({"vecchio", "intero"});
+    csv.ChiudiFile();
+
+    csv.ApriFile(true);
+    riga({"nuovo"});
+    EXPECT_EQ(contenuto(), QByteArray("vecchio;intero\r\n"));
+    csv.ChiudiFile();
+    EXPECT_EQ(contenuto(), QByteArray("nuovo\r\n"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"risposta.csv"});
 }
 
 TEST_F(FileCSVTest, FailuresRaiseTheTextToShow)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -64,6 +65,30 @@ TEST_F(FileUtilsTest, CopiaReplacesTheTargetAndAFailedCopyLeavesItAlone)
     TFile::Copia(percorso("manca.csv"), percorso("mai.csv"));
     EXPECT_FALSE(TFile::Esiste(percorso("mai.csv")));
     TFile::Copia(origine, percorso("cartella/che/manca.csv")); // no report, no throw
+}
+
+// A private file stays private in its copy, whatever the target was before.
+TEST_F(FileUtilsTest, CopiaKeepsTheSourcesPermissions)
+{
+    const QString origine = scrivi("privato.fdb", "archivio");
+    const auto privato = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(origine, privato));
+    for (const bool esistente : {false, true}) {
+        SCOPED_TRACE(esistente ? "over an existing target" : "new target");
+        const QString destinazione = percorso("copia.fdb");
+        QFile::remove(destinazione);
+        if (esistente) {
+            scrivi("copia.fdb", "altro");
+            QFile::setPermissions(destinazione, privato | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther);
+        }
+        TFile::Copia(origine, destinazione);
+        EXPECT_EQ(leggi(destinazione), QByteArray("archivio"));
+        EXPECT_EQ(QFileInfo(destinazione).permissions() &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                       QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  QFileDevice::Permissions{});
+    }
 }
 
 TEST_F(FileUtilsTest, EliminaIgnoresMissingFiles)

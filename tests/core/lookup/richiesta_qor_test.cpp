@@ -33,6 +33,17 @@ TEST(RichiestaQor, RequestsMatchTheirGoldenFiles)
          [] { return RichiestaProfessionisti({511, 40, 41}, "", true); }},
         {"comuni_roma.xml", [] { return RichiestaComuni({511, 50, 51}, "Roma", "RM"); }},
         {"pagamenti_modulo.xml", [] { return RichiestaPagamenti({522, 18, 19}, "RD30"); }},
+        {"persone.xml", [] { return RichiestaPersone({511, 60, 61}, "0042"); }},
+        {"asl.xml", [] { return RichiestaAsl({511, 62, 63}, ""); }},
+        {"professionisti_agenda.xml",
+         [] { return RichiestaProfessionistiAgenda({511, 64, 65}, "A1"); }},
+        {"prestazioni_standard.xml",
+         [] { return RichiestaPrestazioniStandard({511, 66, 67}, "VIS"); }},
+        {"prestazioni_standard_prezzi.xml",
+         [] { return RichiestaPrestazioniStandard({511, 68, 69}, "", true); }},
+        {"prefatture.xml", [] { return RichiestaPreFatture({511, 70, 71}, ""); }},
+        {"banche.xml", [] { return RichiestaBanche({511, 72, 73}, "B01"); }},
+        {"nature_giuridiche.xml", [] { return RichiestaNatureGiuridiche({511, 74, 75}, ""); }},
     };
     for (const CasoGolden& c : casi) {
         const TRichiestaQor scritta = c.richiesta();
@@ -178,6 +189,8 @@ TEST(RichiestaQor, RequestBytesAreUtf8OrElseTheWindowsCodePage)
 {
     EXPECT_EQ(TestoRichiesta("D\xC2\xB4" "ANGELO"), QStringLiteral("D\u00B4ANGELO"));
     EXPECT_EQ(TestoRichiesta("D\xB4" "ANGELO \xE8"), QStringLiteral("D\u00B4ANGELO \u00E8"));
+    // 0x92 is the right quote of the Windows code page, not a control character.
+    EXPECT_EQ(TestoRichiesta("D\x92" "ANGELO \x80"), QStringLiteral("D\u2019ANGELO \u20AC"));
     EXPECT_EQ(TestoRichiesta(nullptr), QString());
 }
 

@@ -198,6 +198,19 @@ TEST_F(TabXParametriTest, UserParametersPerCompanyAndTheirIniText)
     EXPECT_EQ(ctx.CaricaParametro("Cartella d'archivio"), "C:\\l'arch\\");
 }
 
+// The users' parameters text is read as an INI file: a value with line breaks stays on its
+// line, and a name that would open a section of its own is left out of the text.
+TEST_F(TabXParametriTest, ParameterTextKeepsItsSections)
+{
+    ctx.ScriviParametroMarvito("A", "a1", "x\r\n[CONFIG]\r\nAlias=altro");
+    ctx.ScriviParametroMarvito("DITTA]\r\n[CONFIG", "b", "1");
+    ctx.ScriviParametroMarvito("A", "c\n[CONFIG]", "2");
+    EXPECT_EQ(p.user("SELECT MARVITO FROM UTENTI WHERE CODICE = 1"),
+              "[A]\na1=x [CONFIG] Alias=altro\n");
+    // The rows themselves are kept as given.
+    EXPECT_EQ(p.user("SELECT COUNT(*) FROM TABMARVITO"), "3");
+}
+
 TEST_F(TabXParametriTest, FormScriptsInsertKeepOrReplace)
 {
     const QString script = QStringLiteral("Caption := 'l''uno';");

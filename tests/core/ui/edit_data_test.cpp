@@ -1,4 +1,7 @@
 #include "core/ui/edit_data.h"
+#include "core/datasets/edit_tabella.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -112,4 +115,54 @@ TEST(TEditData, CompletesWhileTypingAndSelectsErrors)
     EXPECT_EQ(edit.text(), QStringLiteral("03/13"));
     EXPECT_EQ(edit.selectionStart(), 3);
     EXPECT_EQ(edit.selectedText(), QStringLiteral("13"));
+}
+
+// The field bound to a date column of a table: it shows the current row's date, completes
+// what is typed and writes it into the row, which the table then stores.
+TEST(TDBEditData, ShowsCompletesAndWritesTheColumnsDate)
+{
+    test::BaseFolder base;
+    auto arch = test::createArchive(base.path("t.fdb"));
+    db::runScript(*arch, "CREATE TABLE VISITE (ID INTEGER NOT NULL PRIMARY KEY, DATA DATE);"
+                         "INSERT INTO VISITE VALUES (1, '2024-03-07');"
+                         "INSERT INTO VISITE VALUES (2, NULL);");
+    ui::ScopedPrompts prompts;
+    db::Transaction t(*arch);
+    TDataSetTabella ds(*arch, "VISITE", &t);
+    ds.open();
+    TDBEditData edit;
+    edit.setCampo("DATA");
+    edit.setDataSet(&ds);
+    edit.show();
+    EXPECT_EQ(edit.text(), "07/03/2024");
+    ds.next();
+    edit.Aggiorna();
+    EXPECT_EQ(edit.text(), "");
+
+    // Typed and completed, then written when the typing ends.
+    digita(&edit, QStringLiteral("3/5/24"));
+    EXPECT_EQ(edit.text(), "03/05/2024");
+    emit edit.editingFinished();
+    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Modifica);
+    EXPECT_EQ(ds.value("DATA").toDate(), QDate(2024, 5, 3));
+    ds.post();
+    t.commit();
+    EXPECT_EQ(test::scalar(*arch, "SELECT DATA FROM VISITE WHERE ID = 2"), "2024-05-03");
+
+    // Not a date: refused, the row keeps its value; emptied: null.
+    t.start();
+    ds.close();
+    ds.open();
+    ds.first();
+    edit.Aggiorna();
+    edit.setText("31/02/2024");
+    EXPECT_FALSE(edit.Scrivi());
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning).size(), 1);
+    EXPECT_EQ(ds.value("DATA").toDate(), QDate(2024, 3, 7));
+    edit.clear();
+    EXPECT_TRUE(edit.Scrivi());
+    EXPECT_TRUE(ds.value("DATA").isNull());
+    ds.post();
+    t.commit();
+    EXPECT_EQ(test::scalar(*arch, "SELECT COUNT(*) FROM VISITE WHERE DATA IS NULL"), "1");
 }

@@ -4,6 +4,7 @@
 #include "api/kolfen_api.h"
 #include "core/context/tabx_form.h"
 #include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
 #include "platform/os/library.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/scripted_prompts.h"
@@ -16,6 +17,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,6 +217,27 @@ TEST_F(KolfenTest, TypingNarrowsTheListAndTheChosenRowIsTheAnswer)
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
+// Text longer than the column is cut as it is typed: the search runs (from the typing timer
+// and from a heading click) without an error of the archive, let alone a crash.
+TEST_F(KolfenTest, TextLongerThanTheColumnIsCutAndSearched)
+{
+    const QString risposta = Cerca(RichiestaClienti(), [&](QDialog& d) {
+        QLineEdit* codice = Campo(d, "CODICE");
+        codice->setText(QString(30, QLatin1Char('1')));
+        EXPECT_EQ(codice->text().size(), 20);
+        emit Griglia(d)->horizontalHeader()->sectionClicked(0);
+        EXPECT_EQ(Griglia(d)->model()->rowCount(), 0);
+        QLineEdit* nome = Campo(d, "RAGSOC");
+        codice->clear();
+        nome->setText(QStringLiteral("ROSSI") + QString(200, QLatin1Char(' ')));
+        EXPECT_EQ(nome->text().size(), 120);
+        emit Griglia(d)->horizontalHeader()->sectionClicked(1);
+        d.reject();
+    });
+    EXPECT_TRUE(risposta.isEmpty());
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
 TEST_F(KolfenTest, CancellingAnswersNothing)
 {
     for (bool conEsc : {true, false}) {
@@ -355,6 +379,13 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
                    .arg(ritorno) +
                altro + QStringLiteral("</QorForm>");
     };
+    auto decodifica = [](const QString& tabella, const QString& chiave, const QString& mostra) {
+        return RichiestaPrestazioni({}).replace(QStringLiteral("<TabellaCol>GRPREST<"),
+                                                 "<TabellaCol>" + tabella + "<")
+            .replace(QStringLiteral("<CampoCol>CODICEGRUPPO<"), "<CampoCol>" + chiave + "<")
+            .replace(QStringLiteral("<CampoDec>DESCRIZIONEGRUPPO<"),
+                     "<CampoDec>" + mostra + "<");
+    };
     const QString c = QStringLiteral("CODICE");
     const QString casi[] = {
         richiesta(QStringLiteral("CLIENTI;DELETE FROM CLIENTI"), c, c),
@@ -372,6 +403,20 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
         richiesta(QStringLiteral("CLIENTI"), c, c,
                   QStringLiteral("<Filtro><Query>´1´</Query>"
                                  "</Filtro>")),
+        // The engine's own tables describe the archive and its users.
+        richiesta(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"),
+                  QStringLiteral("RDB$RELATION_NAME")),
+        richiesta(QStringLiteral("MON$ATTACHMENTS"), QStringLiteral("MON$USER"),
+                  QStringLiteral("MON$USER")),
+        // The description of a code column names its table and columns too.
+        decodifica(QStringLiteral("GRPREST;DELETE FROM CLIENTI"),
+                   QStringLiteral("CODICEGRUPPO"), QStringLiteral("DESCRIZIONEGRUPPO")),
+        decodifica(QStringLiteral("GRPREST"), QStringLiteral("CODICEGRUPPO OR 1=1"),
+                   QStringLiteral("DESCRIZIONEGRUPPO")),
+        decodifica(QStringLiteral("GRPREST"), QStringLiteral("CODICEGRUPPO"),
+                   QStringLiteral("DESCRIZIONEGRUPPO FROM CLIENTI--")),
+        decodifica(QStringLiteral("SEC$USERS"), QStringLiteral("SEC$USER_NAME"),
+                   QStringLiteral("SEC$USER_NAME")),
     };
     for (const QString& r : casi) {
         SCOPED_TRACE(r.toStdString());
@@ -384,6 +429,28 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
     }
     EXPECT_EQ(test::scalar(*principale, QStringLiteral("SELECT COUNT(*) FROM CLIENTI")),
               QStringLiteral("3"));
+}
+
+// A description read from another archive of the company: when that archive is not there the
+// request is refused, and no empty archive takes its place.
+TEST_F(KolfenTest, AMissingDescriptionArchiveIsNotCreated)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    const QString manca = base.path(QStringLiteral("contab/contab.fdb"));
+    QDir().mkpath(base.path(QStringLiteral("contab")));
+    ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Brelona FB"),
+                               manca);
+    QString r = RichiestaPrestazioni({});
+    r.replace(QStringLiteral("<Decodifica><TabellaCol>GRPREST</TabellaCol>"
+                             "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"),
+              QStringLiteral("<Decodifica><TabellaCol>GRPREST</TabellaCol>"
+                             "<ParametroArchivio>Archivio Brelona FB</ParametroArchivio>"));
+    test::PilotaDialoghi guardia;
+    EXPECT_TRUE(ChiamaRicercaQor(1, 0, r, TAvvisiKolfen::DataModule).isEmpty());
+    EXPECT_FALSE(guardia.finestre().contains(kFinestra))
+        << guardia.finestre().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(manca));
 }
 
 TEST_F(KolfenTest, TheWindowKeepsItsPlaceAndColumnWidthsPerUser)
@@ -545,6 +612,33 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
         }
         EXPECT_EQ(prompts->texts(), c.messaggi);
         EXPECT_EQ(prompts->texts(c.tipo), c.messaggi);
+    }
+
+    // The municipality search says the same in error boxes of its own wording; the silent
+    // callers say nothing.
+    struct CasoAvvisi
+    {
+        TAvvisiKolfen avvisi;
+        QString cartella;
+        QStringList errori;
+    };
+    for (const CasoAvvisi& c : {
+             CasoAvvisi{TAvvisiKolfen::Comuni, vuota.path(),
+                        {QStringLiteral("Non trovato file \"Kolfen.dll\"")}},
+             CasoAvvisi{TAvvisiKolfen::Comuni, altra.path(),
+                        {QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" "
+                                        "all'interno del fiel \"Kolfen.dll\"")}},
+             CasoAvvisi{TAvvisiKolfen::Silenzioso, vuota.path(), {}},
+             CasoAvvisi{TAvvisiKolfen::Silenzioso, altra.path(), {}},
+         }) {
+        ui::ScopedPrompts prompts;
+        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaComuni({511, 50, 51}, "Roma", "RM").Testo(),
+                                     c.avvisi)
+                        .isEmpty());
+        qputenv("VELMO_LIB_DIR", prima);
+        EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error), c.errori);
+        EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Warning).isEmpty());
     }
 }
 
