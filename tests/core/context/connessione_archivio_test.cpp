@@ -276,7 +276,7 @@ TEST(ConnettiArchivio, NetworkNamesAreMappedAndNeverCreatedAsFileNames)
     test::BaseFolder base;
     const QString prima = QDir::currentPath();
     QDir::setCurrent(base.path());
-    qputenv("VELMO_RETE", base.path("rete").toUtf8());
+    test::VariabileAmbiente rete("VELMO_RETE", base.path("rete").toUtf8());
     QDir().mkpath(base.path("gest"));
     ini::IniFile ini(PercorsoDatiIni(base.path("gest")));
     ini.writeString("CONFIG", "Nome Server", "srv");
@@ -297,7 +297,6 @@ TEST(ConnettiArchivio, NetworkNamesAreMappedAndNeverCreatedAsFileNames)
     EXPECT_EQ(d.name(), base.path("rete/srv/DATI/ARC/archivio.fdb"));
     EXPECT_TRUE(prompts->shown.isEmpty());
     d.detach();
-    qunsetenv("VELMO_RETE");
     QDir::setCurrent(prima);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/lookup/copia_incolla.h"
 #include "documents/engine/ritaglio.h"
+#include "support/ambiente.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,11 +194,13 @@ TEST_F(RitaglioTest, WithoutTheLookupLibraryNothingHappens)
     ASSERT_TRUE(QFile::copy(prima + "/libvelmo.so", senzaVoci.path() + "/libkolfen.so"));
     const int documenti = Documenti();
     for (const QString& cartella : {vuota.path(), senzaVoci.path()}) {
-        qputenv("VELMO_LIB_DIR", cartella.toUtf8());
         QString nuovo;
-        const bool copiato = CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id));
-        const bool incollato = IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo);
-        qputenv("VELMO_LIB_DIR", prima);
+        bool copiato = false, incollato = false;
+        {
+            test::VariabileAmbiente librerie("VELMO_LIB_DIR", cartella.toUtf8());
+            copiato = CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id));
+            incollato = IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo);
+        }
         EXPECT_FALSE(copiato);
         EXPECT_FALSE(incollato);
     }

@@ -623,20 +623,22 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
         QStringList errori;
     };
     for (const CasoAvvisi& c : {
-             CasoAvvisi{TAvvisiKolfen::Comuni, vuota.path(),
+             CasoAvvisi{TAvvisiKolfen::Comuni, vuota_,
                         {QStringLiteral("Non trovato file \"Kolfen.dll\"")}},
-             CasoAvvisi{TAvvisiKolfen::Comuni, altra.path(),
+             CasoAvvisi{TAvvisiKolfen::Comuni, altra_,
                         {QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" "
                                         "all'interno del fiel \"Kolfen.dll\"")}},
-             CasoAvvisi{TAvvisiKolfen::Silenzioso, vuota.path(), {}},
-             CasoAvvisi{TAvvisiKolfen::Silenzioso, altra.path(), {}},
+             CasoAvvisi{TAvvisiKolfen::Silenzioso, vuota_, {}},
+             CasoAvvisi{TAvvisiKolfen::Silenzioso, altra_, {}},
          }) {
         ui::ScopedPrompts prompts;
-        qputenv("VELMO_LIB_DIR", c.cartella.toUtf8());
-        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaComuni({511, 50, 51}, "Roma", "RM").Testo(),
-                                     c.avvisi)
-                        .isEmpty());
-        qputenv("VELMO_LIB_DIR", prima);
+        {
+            test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.cartella.toUtf8());
+            EXPECT_TRUE(
+                ChiamaRicercaQor(1, 0, RichiestaComuni({511, 50, 51}, "Roma", "RM").Testo(),
+                                 c.avvisi)
+                    .isEmpty());
+        }
         EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error), c.errori);
         EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Warning).isEmpty());
     }
