@@ -5,6 +5,7 @@
 // when a modal window is shown, never by polling.
 
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QQueue>
 #include <QStringList>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -69,5 +72,27 @@ private:
     QStringList finestre_;
     QVector<QPointer<QWidget>> guidati_;
 };
+
+// Runs `apri`, which must show a modal dialog of class T, and lets `passo` work that dialog
+// as soon as it is shown. When `apri` returns without the dialog having opened, the test
+// fails at once, naming the windows shown instead, and nothing is left waiting for a later
+// window; another modal window is closed, and so is the dialog when the step leaves it open,
+// so the call always returns. For dialogs opened one inside another, queue one step each on
+// one PilotaDialoghi and check passiRimasti() afterwards.
+template <class T>
+bool GuidaDialogo(const std::function<void()>& apri, const std::function<void(T&)>& passo)
+{
+    const QString classe = QString::fromLatin1(T::staticMetaObject.className());
+    PilotaDialoghi pilota;
+    pilota.accodaPasso(classe, [&passo](QWidget& w) { passo(static_cast<T&>(w)); });
+    apri();
+    if (pilota.passiRimasti() == 0)
+        return true;
+    ADD_FAILURE() << "the dialog " << classe.toStdString() << " never opened"
+                  << (pilota.finestre().isEmpty()
+                          ? std::string()
+                          : "; shown instead: " + pilota.finestre().join(", ").toStdString());
+    return false;
+}
 
 } // namespace test

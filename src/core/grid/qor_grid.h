@@ -43,6 +43,8 @@ class QTimer;
 
 namespace core {
 
+class TDataSetTabella;
+
 // A sort key of the several-column sort.
 struct TChiaveOrdinamento
 {
@@ -87,6 +89,8 @@ public:
     bool OrderBy = true;
     std::function<void()> OnInizioRicerca;
     std::function<void()> OnFineRicerca;
+    // The staging table a memory source is copied into before the query tool opens on it.
+    TDataSetTabella* TabellaAppoggio = nullptr;
     QStringList CampiPersonalizzati;
     QStringList CampiPersonalizzatiDecodifica;
 
@@ -141,6 +145,13 @@ public:
     void RicercaGenerica();
     void GenericaCliccata();
     void TestoRicercaCambiato();
+    // A key pressed in the search text or in a date field of the search dialog: Enter
+    // searches and closes the dialog, Esc closes it and gives the full list back, an
+    // apostrophe is typed as the acute accent. True when the key was taken.
+    bool TastoRicerca(QObject* campo, QKeyEvent* e);
+    // Whether a row of a table or memory source passes the search on CampoRicerca, by the
+    // last text, kind and case flag (those of the dialog while it is open).
+    bool FiltraRecord(const std::vector<QVariant>& riga);
     void SalvaPosizioneRicerca();
     void CaricaPosizioneRicerca();
     QString TabellaDaSQL() const;
@@ -180,6 +191,11 @@ private:
     void ColoraTitoli();
     void RiapriConRicerca();
     void EscRicerca();
+    // Closes and opens the data set; a statement the archive refuses is shown, not thrown
+    // through the dialog's event loop, and leaves the list closed, with no search line, until
+    // the next search, F6 or the window's refresh.
+    bool RiapriRicerca(const std::function<void()>& primaDiAprire = {});
+    bool PreparaAppoggio(QString& errore);
     // The ORDER BY lines of the stored sort, written only for expressions the query has.
     QStringList RigheOrdine(const QVector<TCampo>& campi) const;
     void RiapriSenzaAspetto();

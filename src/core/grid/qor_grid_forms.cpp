@@ -126,25 +126,11 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : QDialog(parent)
 
 bool TRQorGridForm::eventFilter(QObject* o, QEvent* e)
 {
+    // The search over every field detaches the search text's keys.
     if (e->type() == QEvent::KeyPress && griglia_ &&
-        (o == EditData1 || o == EditData2 || (o == EditStringa && tastiAttivi_))) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            griglia_->EseguiRicerca();
-            accept();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            setProperty("esc", true);
-            reject();
-            return true;
-        }
-        if (k->text() == QLatin1String("'") && o == EditStringa) {
-            // An apostrophe is searched as the acute accent the archive stores in its place.
-            EditStringa->insert(QString(QChar(0x00B4)));
-            return true;
-        }
-    }
+        (o == EditData1 || o == EditData2 || (o == EditStringa && tastiAttivi_)) &&
+        griglia_->TastoRicerca(o, static_cast<QKeyEvent*>(e)))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 
@@ -385,7 +371,7 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella) : QDi
     setObjectName(QStringLiteral("StQorGridForm"));
     setWindowTitle(QStringLiteral("Stampa ") + nomeTabella);
     auto* l = new QVBoxLayout(this);
-    auto* intestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
+    auto* intestazione = GroupIntestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
     auto* gi = new QGridLayout(intestazione);
     EditIntestazione1 = new QLineEdit(intestazione);
     EditIntestazione2 = new QLineEdit(intestazione);
@@ -401,7 +387,7 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella) : QDi
     gi->addWidget(RadioAllineaIntestazione, 0, 2, 2, 1);
     l->addWidget(intestazione);
 
-    auto* opzioni = new QGroupBox(QStringLiteral("Opzioni stampa"), this);
+    auto* opzioni = GroupOpzioni = new QGroupBox(QStringLiteral("Opzioni stampa"), this);
     auto* go = new QVBoxLayout(opzioni);
     RadioOrientamentoPagina =
         new TGruppoScelte(QStringLiteral("Orientamento pagina"),

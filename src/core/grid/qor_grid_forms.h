@@ -144,6 +144,8 @@ public:
     TStQorGridForm(QWidget* owner, const QString& nomeTabella);
     void LeggiOpzioni(TOpzioniStampaQorGrid& opzioni) const;
 
+    QGroupBox* GroupIntestazione;
+    QGroupBox* GroupOpzioni;
     QLineEdit* EditIntestazione1;
     QLineEdit* EditIntestazione2;
     TGruppoScelte* RadioAllineaIntestazione;

@@ -1,25 +1,26 @@
 // The grid's search on a column, the search over every field, the commands of its popup menu
 // and the look operations of the personalisation dialog.
 
+#include "core/datasets/edit_tabella.h"
 #include "core/ui/edit_data.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
 #include "core/print/qor_grid_stampa.h"
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 
 namespace core {
@@ -190,16 +191,59 @@ void TQorGrid::TestoRicercaCambiato()
     timer_->start();
 }
 
+bool TQorGrid::TastoRicerca(QObject* campo, QKeyEvent* k)
+{
+    TRQorGridForm* d = dialogo_;
+    if (!d)
+        return false;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        EseguiRicerca();
+        d->accept();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        // The full list comes back once the dialog has closed.
+        d->setProperty("esc", true);
+        d->reject();
+        return true;
+    }
+    if (k->text() == QLatin1String("'") && campo == d->EditStringa) {
+        // An apostrophe is searched as the acute accent the archive stores in its place.
+        d->EditStringa->insert(QString(QChar(0x00B4)));
+        return true;
+    }
+    return false;
+}
+
+bool TQorGrid::RiapriRicerca(const std::function<void()>& primaDiAprire)
+{
+    try {
+        ds_->close();
+        if (primaDiAprire)
+            primaDiAprire();
+        ds_->open();
+        return true;
+    } catch (const db::Error& e) {
+        ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio\n") + e.text());
+    }
+    // The refused line is not kept: the window's next refresh shows the full list.
+    CondizioneRicerca.clear();
+    ParametriRicerca.clear();
+    if (qobject_cast<TDataSetQuery*>(ds_.data()) && !ds_->isOpen())
+        ApplicaCondizione({}, {});
+    return false;
+}
+
 void TQorGrid::EscRicerca()
 {
     timer_->stop();
+    if (!ds_)
+        return;
     if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
         CondizioneRicerca.clear();
         ParametriRicerca.clear();
-        ApplicaCondizione({}, {});
-        ds_->close();
-        ds_->open();
-    } else if (ds_) {
+        RiapriRicerca([this] { ApplicaCondizione({}, {}); });
+    } else {
         // No filter is left behind, whatever the kind of the rows.
         ds_->Filtra({});
     }
@@ -318,9 +362,7 @@ void TQorGrid::EseguiRicerca()
             CondizioneRicerca.clear();
             ParametriRicerca.clear();
         }
-        ds_->close();
-        ApplicaCondizione(righe, valori);
-        ds_->open();
+        RiapriRicerca([&] { ApplicaCondizione(righe, valori); });
         return;
     }
 
@@ -328,23 +370,10 @@ void TQorGrid::EseguiRicerca()
         ds_->Filtra({});
         return;
     }
-    // Table and memory rows are filtered here, on the text the grid shows.
-    const TCampo campo = ds_->campo(colonna);
-    const QString cercato = upper ? MaiuscoleAZ(testo) : testo;
-    ds_->Filtra([colonna, campo, cercato, tipo, upper](const std::vector<QVariant>& riga) {
-        if (colonna >= static_cast<int>(riga.size()))
-            return false;
-        QString v = TestoValore(riga[static_cast<size_t>(colonna)], campo);
-        if (upper)
-            v = MaiuscoleAZ(v);
-        switch (tipo) {
-        case 1:
-            return v.contains(cercato);
-        case 2:
-            return v.startsWith(cercato);
-        default:
-            return v >= cercato;
-        }
+    // Table and memory rows are filtered here, on the text the grid shows. The data set may
+    // outlive the grid: without it every row passes.
+    ds_->Filtra([g = QPointer<TQorGrid>(this)](const std::vector<QVariant>& riga) {
+        return !g || g->FiltraRecord(riga);
     });
     const int ordine = d->EditOrdinamento->ItemIndex();
     if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
@@ -356,24 +385,58 @@ void TQorGrid::EseguiRicerca()
         CaricaAspetto();
 }
 
+bool TQorGrid::FiltraRecord(const std::vector<QVariant>& riga)
+{
+    if (TRQorGridForm* d = dialogo_) {
+        ultimoTesto_ = SenzaApostrofi(d->EditStringa->text());
+        ultimoTipo_ = d->EditTipoRicerca->ItemIndex();
+        ultimoUpper_ = d->EditUpper->isChecked() && d->EditUpper->isEnabled();
+    }
+    const int colonna = ds_ && !CampoRicerca.isEmpty() ? ds_->fieldIndex(CampoRicerca) : -1;
+    if (colonna < 0 || colonna >= static_cast<int>(riga.size()))
+        return false;
+    QString v = TestoValore(riga[static_cast<size_t>(colonna)], ds_->campo(colonna));
+    QString s = ultimoTesto_;
+    if (ultimoUpper_) {
+        v = MaiuscoleAZ(v);
+        s = MaiuscoleAZ(s);
+    }
+    switch (ultimoTipo_) {
+    case 1:
+        return v.contains(s);
+    case 2:
+        return v.startsWith(s);
+    default:
+        return v >= s; // by character codes
+    }
+}
+
 void TQorGrid::GenericaCliccata()
 {
     TRQorGridForm* d = dialogo_;
     if (!d)
         return;
     const bool generica = d->EditGenerica->isChecked();
+    // The search over every field runs from "Esegui" alone: a search typed before is dropped.
+    timer_->stop();
+    const int c = ds_ ? ds_->fieldIndex(CampoRicerca) : -1;
+    const bool data = c >= 0 && TipoTabella == static_cast<int>(TipoDataSet::Query) &&
+                      ClasseDi(ds_->campo(c).Tipo) == Classe::Data;
     if (generica) {
         d->EditStringa->show();
         d->EditData1->hide();
+        d->EditData2->hide();
+        d->Label2->hide();
         didascaliaSalvata_ = d->windowTitle();
         d->setWindowTitle(QStringLiteral("Ricerca su TUTTI i campi"));
     } else {
         d->setWindowTitle(didascaliaSalvata_);
-        // The column's own search comes back whole: its field and its keys.
-        const int c = ds_ ? ds_->fieldIndex(CampoRicerca) : -1;
-        if (c >= 0 && ClasseDi(ds_->campo(c).Tipo) == Classe::Data) {
+        // The column's own search comes back whole: its fields and its keys.
+        if (data) {
             d->EditStringa->hide();
             d->EditData1->show();
+            d->EditData2->show();
+            d->Label2->show();
         }
     }
     d->tastiAttivi_ = !generica;
@@ -417,11 +480,9 @@ void TQorGrid::RicercaGenerica()
               << condizioni << QStringLiteral(")");
         valori.insert(kGenerica, testo);
     }
-    q->close();
-    ApplicaCondizione(righe, valori);
-    q->open();
     CondizioneRicerca.clear();
     ParametriRicerca.clear();
+    RiapriRicerca([&] { ApplicaCondizione(righe, valori); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,8 +513,7 @@ void TQorGrid::CaricaPosizioneRicerca()
     }
     if (d && !trovata) {
         d->adjustSize();
-        if (QScreen* s = QGuiApplication::primaryScreen())
-            d->move(s->availableGeometry().center() - d->rect().center());
+        ui::centerOnScreen(d);
     }
 }
 
@@ -516,9 +576,7 @@ void TQorGrid::AnnullaRicerca()
         if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
             CondizioneRicerca.clear();
             ParametriRicerca.clear();
-            ds_->close();
-            ApplicaCondizione({}, {});
-            ds_->open();
+            RiapriRicerca([this] { ApplicaCondizione({}, {}); });
         } else {
             ds_->Filtra({});
             if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
@@ -533,21 +591,79 @@ void TQorGrid::ApriQuery()
 {
     if (!ds_)
         return;
-    QString tabella = NomeTabella;
-    if (tabella.isEmpty() && TipoTabella == static_cast<int>(TipoDataSet::Query))
-        tabella = TabellaDaSQL();
-    db::Database* d = ds_->database() ? ds_->database() : DatabaseDelleImpostazioni();
     TRichiestaQuery r;
-    r.Tabella = tabella;
+    db::Database* d = nullptr;
+    if (TipoTabella == static_cast<int>(TipoDataSet::Memoria)) {
+        // The tool reads rows from the archive: those in memory go through the staging table.
+        if (TabellaAppoggio) {
+            d = &TabellaAppoggio->Archivio();
+            r.Tabella = TabellaAppoggio->tabella();
+            r.Prepara = [this](QString& errore) { return PreparaAppoggio(errore); };
+        }
+    } else if (auto* t = qobject_cast<TDataSetTabella*>(ds_.data())) {
+        d = &t->Archivio();
+        r.Tabella = t->tabella();
+    } else {
+        d = ds_->database();
+        r.Tabella = NomeTabella.isEmpty() ? TabellaDaSQL() : NomeTabella;
+        r.Utente = Utente;
+    }
+    // Only a table the archive has is handed on.
+    if (d && !r.Tabella.isEmpty()) {
+        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        if (!db::isKnownTable(*d, tr, r.Tabella))
+            r.Tabella.clear();
+        if (tr.active())
+            tr.rollback();
+    }
     r.Archivio = d ? d->name() : QString();
     r.DirectoryBin = DirectoryBin;
     r.DirectoryLavoro = DirectoryLavoro;
     r.Sezione = Ditta;
     r.FileImpostazioni = FileImpostazioni;
-    r.Utente = TipoTabella == static_cast<int>(TipoDataSet::Query) ? Utente : 0;
     QString errore;
     if (!ApriQueryArchivio(r, errore))
         ui::prompts().warning(errore);
+}
+
+bool TQorGrid::PreparaAppoggio(QString& errore)
+{
+    TDataSetTabella* t = TabellaAppoggio;
+    const TDataSet* m = ds_.data();
+    try {
+        t->close();
+        db::Transaction& tr = t->transaction();
+        if (!tr.active())
+            tr.start();
+        {
+            // The name was checked against the catalogue before the call.
+            db::Query q(t->Archivio(), tr);
+            q.setSql(QStringLiteral("DELETE FROM ") + t->tabella());
+            q.execute();
+        }
+        t->open();
+        // The rows the grid shows, field by field by position: a text column takes the text
+        // the grid shows, any other the value itself.
+        const int campi = std::min(m->fieldCount(), t->fieldCount());
+        for (int r = 0; r < m->recordCount(); ++r) {
+            t->append();
+            for (int c = 0; c < campi; ++c) {
+                const QVariant v = m->valore(r, c);
+                const db::FieldType tipo = t->campo(c).Tipo;
+                const bool testo = tipo == db::FieldType::String || tipo == db::FieldType::Memo;
+                t->setValue(c, v.isNull() || !testo ? v : QVariant(TestoValore(v, m->campo(c))));
+            }
+            t->post();
+        }
+        tr.commitRetaining();
+        return true;
+    } catch (const db::Error& e) {
+        t->cancel();
+        if (t->transaction().active())
+            t->transaction().rollbackRetaining();
+        errore = QStringLiteral("Errore nell'accesso all'archivio\n") + e.text();
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,6 +683,7 @@ void TQorGrid::PersonalizzaGriglia()
         carattere.setPointSize(10);
     f->setFont(carattere);
     f->setWindowTitle(QStringLiteral("Personalizzazione Griglia"));
+    ui::centerOnScreen(f);
     f->exec();
     personalizza_ = nullptr;
     delete f;
@@ -601,13 +718,17 @@ void TQorGrid::RiapriSenzaAspetto()
 void TQorGrid::AspettoBase()
 {
     TAvQorGrForm avviso(this);
+    avviso.adjustSize();
+    ui::centerOnScreen(&avviso);
     avviso.exec();
     if (avviso.Risultato != 1)
         return;
     db::Database* d = DatabaseDelleImpostazioni();
-    if (!d || !d->connected())
+    if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
     SospendiSalvaAspetto = true;
+    // A failed statement must not leave the look unsaved for the rest of the grid's life.
+    auto fine = qScopeGuard([this] { SospendiSalvaAspetto = false; });
     {
         db::Transaction tr(*d);
         tr.start();
@@ -629,13 +750,12 @@ void TQorGrid::AspettoBase()
     SalvaAspetto();
     if (personalizza_)
         personalizza_->CaricaGriglia();
-    SospendiSalvaAspetto = false;
 }
 
 void TQorGrid::AcquisisciAspettoDa()
 {
     db::Database* d = DatabaseDelleImpostazioni();
-    if (!d || !d->connected())
+    if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
     const QString tabella = TabellaAspettoGriglia.toUpper();
     db::Transaction tr(*d, db::TransactionOptions::nowait());
@@ -754,6 +874,8 @@ void TQorGrid::StampaGriglia()
         stampa.Opzioni = o;
         stampa.EditaReport();
     };
+    f.adjustSize();
+    ui::centerOnScreen(&f);
     f.exec();
 }
 

@@ -17,6 +17,8 @@ bool ApriQueryArchivio(const TRichiestaQuery& r, QString& errore)
         errore = QStringLiteral("Attenzione: lo strumento Query non è installato");
         return false;
     }
+    if (r.Prepara && !r.Prepara(errore))
+        return false;
     const QByteArray tabella = r.Tabella.toUtf8(), archivio = r.Archivio.toUtf8(),
                      bin = r.DirectoryBin.toUtf8(), lavoro = r.DirectoryLavoro.toUtf8(),
                      sezione = r.Sezione.toUtf8(), impostazioni = r.FileImpostazioni.toUtf8();

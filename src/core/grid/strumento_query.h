@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace core {
 
 struct TRichiestaQuery
@@ -17,6 +19,10 @@ struct TRichiestaQuery
     bool EseguiSubito = false;
     QString FileImpostazioni;
     int Utente = 0;
+    // Runs once the tool's entry is found, before the call (the grid fills its staging table
+    // here, so nothing is written for a tool that is not there); false abandons the call with
+    // the message to show.
+    std::function<bool(QString& errore)> Prepara;
 };
 
 // The library's name and entry.

@@ -5,11 +5,13 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -97,26 +99,28 @@ protected:
     }
     QString scalare(const QString& sql) { return test::scalar(*archivio, sql); }
 
-    // Opens the search on field column `colonna` and lets `azione` work the dialog.
+    // Opens the search on field column `colonna` with F5 and lets `azione` work the dialog.
     void Cerca(Finestra& f, int colonna, const std::function<void(TRQorGridForm&)>& azione)
     {
         f.g.SelezionaColonna(colonna);
-        bool visto = false;
-        QTimer::singleShot(0, [&] {
-            TRQorGridForm* d = f.g.DialogoRicerca();
-            ASSERT_NE(d, nullptr);
-            visto = true;
-            azione(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-        EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F5));
-        EXPECT_TRUE(visto);
+        test::GuidaDialogo<TRQorGridForm>([&] { EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F5)); },
+                                          [&](TRQorGridForm& d) {
+                                              EXPECT_EQ(f.g.DialogoRicerca(), &d);
+                                              azione(d);
+                                              if (d.isVisible())
+                                                  d.reject();
+                                          });
     }
     static void Tasto(QWidget* w, int tasto, const QString& testo = {})
     {
         QKeyEvent e(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
         QCoreApplication::sendEvent(w, &e);
+    }
+    // Types `testo` into `w` one key at a time, as the user does.
+    static void Digita(QWidget* w, const QString& testo)
+    {
+        for (const QChar c : testo)
+            Tasto(w, c == QLatin1Char('\'') ? Qt::Key_Apostrophe : Qt::Key_unknown, QString(c));
     }
 
     test::BaseFolder base;
@@ -365,7 +369,8 @@ TEST_P(Ricerca, TheSearchBindsTheTypedValueAndReopensTheQuery)
             d.EditData2->setText(testo.section('|', 1, 1));
             Tasto(d.EditData1, Qt::Key_Return);
         } else {
-            d.EditStringa->setText(testo);
+            Digita(d.EditStringa, testo);
+            EXPECT_EQ(d.EditStringa->text(), QString(testo).replace('\'', QChar(0x00B4)));
             Tasto(d.EditStringa, Qt::Key_Return);
         }
     });
@@ -478,6 +483,23 @@ TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
     EXPECT_FALSE(f.ricerca);
 }
 
+// A search the archive refuses (here a window's own expression that cannot read every row)
+// is shown, not thrown through the dialog; its line is not kept.
+TEST_F(Griglia, ASearchTheArchiveRefusesIsShownAndNotKept)
+{
+    Finestra f(*archivio, 1);
+    f.g.AbilitaTimerRic = false;
+    f.g.CampiPersonalizzati = QStringList{"N"};
+    f.g.CampiPersonalizzatiDecodifica = QStringList{"CAST(T.N AS INTEGER)"};
+    Cerca(f, 1, [&](TRQorGridForm& d) { Digita(d.EditStringa, "R"); });
+    EXPECT_TRUE(prompts->texts(Kind::Error).value(0).startsWith(
+        "Errore nell'accesso all'archivio\n"));
+    EXPECT_FALSE(f.q.isOpen());
+    EXPECT_TRUE(f.g.CondizioneRicerca.isEmpty());
+    f.q.open(); // the window's refresh
+    EXPECT_EQ(f.Colonna(0).size(), 5);
+}
+
 TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
 {
     Finestra f(*archivio, 1);
@@ -493,6 +515,9 @@ TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
         f.g.EseguiRicerca(); // what the timer runs when it fires
         EXPECT_EQ(f.aperture, prima + 1);
         EXPECT_EQ(f.q.params().value("QORRIC1"), "RO");
+        d.ButtonAggRete->click(); // "&+" asks for the search again, after the same pause
+        EXPECT_TRUE(f.g.TimerRicerca()->isActive());
+        EXPECT_EQ(f.aperture, prima + 1);
     });
     f.g.AbilitaTimerRic = false;
     Cerca(f, 1, [&](TRQorGridForm& d) {
@@ -592,7 +617,7 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     EXPECT_FALSE(v[2]->isVisible());
     f.g.SelezionaColonna(1);
     f.g.setColumnWidth(1, 101);
-    f.g.TastoFunzione(Qt::Key_F9);
+    Tasto(&f.g, Qt::Key_F9); // pressed on the grid itself
     EXPECT_EQ(f.g.columnWidth(1), 50);
     {
         const test::VariabileAmbiente librerie("VELMO_LIB_DIR", base.folder().toUtf8());
@@ -601,6 +626,24 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     EXPECT_EQ(prompts->texts(Kind::Warning),
               QStringList{"Attenzione: lo strumento Query non è installato"});
     EXPECT_FALSE(f.g.TastoFunzione(Qt::Key_F7));
+
+    // With the tool there, it opens on the table the statement names, for this user.
+    const QString esito = base.folder() + QStringLiteral("query.txt");
+    f.g.NomeTabella.clear();
+    f.g.SQLIniziale = QStringList{"SELECT *", "FROM \"T\""};
+    f.g.DirectoryBin = "/bin/velmo";
+    f.g.Ditta = "DITTA1";
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
+        const test::VariabileAmbiente file("MARVITO_ESITO", esito.toUtf8());
+        f.g.TastoFunzione(Qt::Key_F8);
+    }
+    QFile letto(esito);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(letto.readAll()),
+              "T|" + archivio->name() + "|/bin/velmo||DITTA1|0||1\n");
+    EXPECT_EQ(prompts->texts(Kind::Warning).size(), 1);
+    f.g.SQLIniziale = f.base;
 
     f.g.AbilitaRicercaCampoCorrente = false;
     f.g.NomeTabella.clear();
@@ -618,24 +661,21 @@ TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
         c = QColor(0, 128, 0);
         return true;
     };
-    bool visto = false;
-    QTimer::singleShot(0, [&] {
-        TPQorGridForm* d = f.g.DialogoPersonalizza();
-        ASSERT_NE(d, nullptr);
-        visto = true;
-        EXPECT_EQ(d->windowTitle(), "Personalizzazione Griglia");
-        QStandardItemModel* m = d->IBQuery1;
-        ASSERT_EQ(m->rowCount(), 5); // the rows just saved for the current layout
-        EXPECT_EQ(m->rowCount(), 5);
-        m->item(1, 1)->setText("Nominativo");
-        d->DBGrid1->setCurrentIndex(m->index(2, 0));
-        d->SpeedButton1->click();
-        d->DBGrid1->setCurrentIndex(m->index(3, 0));
-        d->ButtonColoreDefault->click();
-        m->item(0, 3)->setCheckState(Qt::Unchecked);
-        d->ButtonChiudi->click();
-    });
-    f.g.PersonalizzaGriglia();
+    const bool visto = test::GuidaDialogo<TPQorGridForm>(
+        [&] { f.g.PersonalizzaGriglia(); },
+        [&](TPQorGridForm& d) {
+            EXPECT_EQ(f.g.DialogoPersonalizza(), &d);
+            EXPECT_EQ(d.windowTitle(), "Personalizzazione Griglia");
+            QStandardItemModel* m = d.IBQuery1;
+            ASSERT_EQ(m->rowCount(), 5); // the rows just saved for the current layout
+            m->item(1, 1)->setText("Nominativo");
+            d.DBGrid1->setCurrentIndex(m->index(2, 0));
+            d.SpeedButton1->click();
+            d.DBGrid1->setCurrentIndex(m->index(3, 0));
+            d.ButtonColoreDefault->click();
+            m->item(0, 3)->setCheckState(Qt::Unchecked);
+            d.ButtonChiudi->click();
+        });
     ASSERT_TRUE(visto);
     EXPECT_EQ(f.g.Modello()->headerData(1, Qt::Horizontal).toString(), "Nominativo");
     EXPECT_EQ(f.g.Modello()->ColoreColonna(2), QColor(0, 128, 0));
@@ -651,18 +691,27 @@ TEST_F(Griglia, TheBaseLookForgetsTheUsersLookAndSearchPlace)
     f.g.TitoloDoppioClic(1, false);
     Cerca(f, 1, [](TRQorGridForm&) {});
     ASSERT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "1");
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
-            auto* a = qobject_cast<TAvQorGrForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(a, nullptr);
-            EXPECT_EQ(a->windowTitle(), "Avviso");
-            a->BitBtn1->click();
-        });
-        f.g.DialogoPersonalizza()->ButtonAspettoBase->click();
-        EXPECT_EQ(f.g.DialogoPersonalizza()->IBQuery1->rowCount(), 5);
-        f.g.DialogoPersonalizza()->ButtonChiudi->click();
+    // The dialogs open one inside another: one step each, in the order they open.
+    test::PilotaDialoghi pilota;
+    const char* kPersonalizza = TPQorGridForm::staticMetaObject.className();
+    const char* kAvviso = TAvQorGrForm::staticMetaObject.className();
+    pilota.accodaPasso(kPersonalizza, [&](QWidget& w) {
+        auto& d = static_cast<TPQorGridForm&>(w);
+        d.ButtonAspettoBase->click(); // answered Cancel: nothing is lost
+        EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "1");
+        d.ButtonAspettoBase->click();
+        EXPECT_EQ(d.IBQuery1->rowCount(), 5);
+        d.ButtonChiudi->click();
     });
+    pilota.accodaPasso(kAvviso, [](QWidget& w) {
+        auto& a = static_cast<TAvQorGrForm&>(w);
+        EXPECT_EQ(a.windowTitle(), "Avviso");
+        a.BitBtn2->click();
+        EXPECT_EQ(a.Risultato, 2);
+    });
+    pilota.accodaPasso(kAvviso, [](QWidget& w) { static_cast<TAvQorGrForm&>(w).BitBtn1->click(); });
     f.g.PersonalizzaGriglia();
+    ASSERT_EQ(pilota.passiRimasti(), 0) << "opened: " << pilota.finestre().join(", ").toStdString();
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "0");
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE ORDINAMENTO IS NOT NULL"), "0");
     EXPECT_NE(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE NOMECAMPO='N'"), "222");
@@ -682,21 +731,40 @@ TEST_F(Griglia, AnotherUsersLookIsCopiedWholeOrNotAtAll)
         "INSERT INTO STOASP1 VALUES (522, 7, 9, 'ID', 10, 0, 'x', NULL, 1, 0, 'T.ID')");
     Finestra f(*archivio, 1);
     auto scegli = [&](const QString& utente, bool conferma) {
-        QTimer::singleShot(0, [&, utente, conferma] {
-            auto* d = qobject_cast<TAcqAspettoDaQorGridForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            QStringList voci;
-            for (int i = 0; i < d->ComboUtente->count(); ++i)
-                voci << d->ComboUtente->itemText(i);
-            EXPECT_EQ(voci, QStringList({"2", "9"}));
-            d->ComboUtente->setCurrentText(utente);
-            (conferma ? d->ButtonConferma : d->ButtonAnnulla)->click();
-        });
-        f.g.AcquisisciAspettoDa();
+        test::GuidaDialogo<TAcqAspettoDaQorGridForm>(
+            [&] { f.g.AcquisisciAspettoDa(); },
+            [&](TAcqAspettoDaQorGridForm& d) {
+                QStringList voci;
+                for (int i = 0; i < d.ComboUtente->count(); ++i)
+                    voci << d.ComboUtente->itemText(i);
+                EXPECT_EQ(voci, QStringList({"2", "9"}));
+                d.ComboUtente->setCurrentText(utente);
+                (conferma ? d.ButtonConferma : d.ButtonAnnulla)->click();
+            });
     };
     scegli("9", false);
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1"), "0");
-    scegli("2", true);
+    // Copied from the personalisation dialog, which then lists the copied rows.
+    archivio->executeImmediate(
+        "UPDATE STOASP1 SET NOMECOLONNA='Cognome' WHERE CODICEUTENTE=2 AND NOMECAMPO='N'");
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(TPQorGridForm::staticMetaObject.className(), [&](QWidget& w) {
+        auto& d = static_cast<TPQorGridForm&>(w);
+        d.ButtonAcqAspettoDa->click();
+        QStringList titoli;
+        for (int r = 0; r < d.IBQuery1->rowCount(); ++r)
+            titoli << d.IBQuery1->item(r, 1)->text();
+        EXPECT_TRUE(titoli.contains("Cognome")) << titoli.join(",").toStdString();
+        d.ButtonChiudi->click();
+    });
+    pilota.accodaPasso(TAcqAspettoDaQorGridForm::staticMetaObject.className(), [](QWidget& w) {
+        auto& d = static_cast<TAcqAspettoDaQorGridForm&>(w);
+        d.ComboUtente->setCurrentText("2");
+        d.ButtonConferma->click();
+    });
+    f.g.PersonalizzaGriglia();
+    ASSERT_EQ(pilota.passiRimasti(), 0) << "opened: " << pilota.finestre().join(", ").toStdString();
+    EXPECT_EQ(f.g.Modello()->headerData(1, Qt::Horizontal).toString(), "Cognome");
     EXPECT_EQ(f.g.columnWidth(1), 177);
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"),
@@ -777,17 +845,37 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
     g.TitoloDoppioClic(0, false);
     EXPECT_EQ(g.Modello()->data(g.Modello()->index(0, 0)).toString(), "Bianchi");
     g.SelezionaColonna(0);
-    QTimer::singleShot(0, [&] {
-        TRQorGridForm* d = g.DialogoRicerca();
-        ASSERT_NE(d, nullptr);
-        d->EditTipoRicerca->setItemIndex(2);
-        d->EditStringa->setText("ross");
-        Tasto(d->EditStringa, Qt::Key_Return);
+    auto cerca = [&](const std::function<void(TRQorGridForm&)>& passo) {
+        test::GuidaDialogo<TRQorGridForm>([&] { g.RicercaSuCampoCorrente(); }, passo);
+    };
+    cerca([&](TRQorGridForm& d) {
+        d.EditTipoRicerca->setItemIndex(2);
+        d.EditStringa->setText("ross");
+        Tasto(d.EditStringa, Qt::Key_Return);
     });
-    g.RicercaSuCampoCorrente();
     EXPECT_EQ(g.Modello()->rowCount(), 2);
-    QTimer::singleShot(0, [&] { Tasto(g.DialogoRicerca()->EditStringa, Qt::Key_Escape); });
-    g.RicercaSuCampoCorrente();
+
+    // "Query" copies the rows the grid shows into the staging table the tool then reads.
+    archivio->executeImmediate("CREATE TABLE APPOGGIO (RIGA VARCHAR(30))");
+    archivio->executeImmediate("INSERT INTO APPOGGIO VALUES ('vecchia')");
+    db::Transaction tr(*archivio);
+    TDataSetTabella appoggio(*archivio, "APPOGGIO", &tr);
+    g.TabellaAppoggio = &appoggio;
+    g.NomeTabella = "NOMI";
+    const QString esito = base.folder() + QStringLiteral("query.txt");
+    {
+        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
+        const test::VariabileAmbiente file("MARVITO_ESITO", esito.toUtf8());
+        g.TastoFunzione(Qt::Key_F8);
+    }
+    tr.commit();
+    EXPECT_EQ(scalare("SELECT LIST(RIGA, ',') FROM (SELECT RIGA FROM APPOGGIO ORDER BY 1)"),
+              "ROSSINI,rossi");
+    QFile letto(esito);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(letto.readAll()).startsWith("APPOGGIO|"));
+
+    cerca([&](TRQorGridForm& d) { Tasto(d.EditStringa, Qt::Key_Escape); });
     EXPECT_EQ(g.Modello()->rowCount(), 3);
     // The print runs a statement: rows held in memory have none to hand the print library.
     g.StampaGriglia();
@@ -824,20 +912,27 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
     g.TitoloDoppioClic(1, false);
     EXPECT_EQ(nomi().first(), "ROSSI");
 
-    g.SelezionaColonna(1);
-    QTimer::singleShot(0, [&] {
-        TRQorGridForm* d = g.DialogoRicerca();
-        ASSERT_NE(d, nullptr);
-        d->EditTipoRicerca->setItemIndex(2);
-        d->EditUpper->setChecked(true);
-        d->EditStringa->setText("ross");
-        Tasto(d->EditStringa, Qt::Key_Return);
-    });
-    g.RicercaSuCampoCorrente();
+    auto cerca = [&](const std::function<void(TRQorGridForm&)>& passo) {
+        g.SelezionaColonna(1);
+        test::GuidaDialogo<TRQorGridForm>([&] { g.RicercaSuCampoCorrente(); }, passo);
+    };
+    auto rossi = [&](TRQorGridForm& d) {
+        d.EditTipoRicerca->setItemIndex(2);
+        d.EditUpper->setChecked(true);
+        d.EditStringa->setText("ross");
+        Tasto(d.EditStringa, Qt::Key_Return);
+    };
+    cerca(rossi);
     EXPECT_EQ(nomi(), QStringList({"rossana", "ROSSI"}));
     EXPECT_TRUE(t.Filtrato());
     g.TastoFunzione(Qt::Key_F6);
     EXPECT_EQ(nomi().size(), 5);
+    // Esc, too, leaves no filter behind.
+    cerca(rossi);
+    ASSERT_EQ(nomi().size(), 2);
+    cerca([&](TRQorGridForm& d) { Tasto(d.EditStringa, Qt::Key_Escape); });
+    EXPECT_EQ(nomi().size(), 5);
+    EXPECT_FALSE(t.Filtrato());
 
     // Choosing a row in the grid moves the set; an edit written back shows in its row.
     g.setCurrentIndex(g.Modello()->index(2, 1));
