@@ -1,5 +1,6 @@
 #include "core/grid/qor_grid.h"
 
+#include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid_forms.h"
 
 #include "platform/ui/colors.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -20,6 +22,9 @@ namespace {
 
 const QColor kColoreChiave1(243, 180, 180);
 const QColor kColoreChiaviSeguenti(255, 164, 119);
+// The system colour of the desktop background: the selected-record colour when the user has
+// not chosen one.
+constexpr int kColoreSfondo = static_cast<int>(0xFF000001u);
 
 QString SenzaSpazi(const QString& s)
 {
@@ -54,7 +59,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &TQorGrid::EseguiRicerca);
+    connect(timer_, &QTimer::timeout, this, [this] { Protetto([this] { EseguiRicerca(); }); });
 
     // The popup items, in the order windows reach them by position.
     struct Voce
@@ -82,7 +87,8 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
         a->setShortcut(v.tasto);
         a->setShortcutContext(Qt::WidgetShortcut); // the window's key handler sends the keys
         if (v.azione)
-            connect(a, &QAction::triggered, this, v.azione);
+            connect(a, &QAction::triggered, this,
+                    [this, f = v.azione] { Protetto([this, f] { (this->*f)(); }); });
         else {
             a->setVisible(false);
             a->setEnabled(false);
@@ -180,7 +186,7 @@ bool TQorGrid::TabellaValida(const QString& nome) const
 
 void TQorGrid::LeggiImpostazioni()
 {
-    coloreRecordSelezionato_ = palette().color(QPalette::Highlight);
+    coloreRecordSelezionato_ = ui::colorFromWindows(kColoreSfondo);
     ColoreCampiIndic = QColor(Qt::yellow);
     ColoreCampoOrd = QColor(Qt::red);
     AbilitaTimerRic = true;
@@ -201,7 +207,7 @@ void TQorGrid::LeggiImpostazioni()
         if (!q.eof()) {
             auto colore = [&](const char* campo, QColor& dove) {
                 const int v = q.field(QLatin1String(campo)).asInt();
-                if (v != 0)
+                if (v != 0 && ui::colorFromWindows(v).isValid())
                     dove = ui::colorFromWindows(v);
             };
             colore("ColoreRecordSelez", coloreRecordSelezionato_);
@@ -456,7 +462,7 @@ void TQorGrid::SalvaAspetto()
     bool diverso = righe.size() != colonne;
     for (int p = 0; p < colonne && !diverso; ++p) {
         const int campo = h->logicalIndex(p);
-        const QString nome = taglia(ds_->fieldName(campo), "NOMECAMPO").toUpper();
+        const QString nome = MaiuscoleAZ(taglia(ds_->fieldName(campo), "NOMECAMPO"));
         const Riga& r = righe[p];
         if (r.nome != nome || r.posizione != p || r.larghezza != Larghezza(campo))
             diverso = true;
@@ -659,7 +665,10 @@ void TQorGrid::DopoAperto(TDataSet& ds)
 void TQorGrid::CampiIndicizzatiDaTabella()
 {
     db::Database* d = ds_ ? ds_->database() : nullptr;
-    if (!d || !d->connected() || NomeTabella.isEmpty())
+    // The indexes are those of the table the set holds, whatever the window named.
+    auto* t = qobject_cast<TDataSetTabella*>(ds_.data());
+    const QString tabella = t ? t->tabella() : NomeTabella;
+    if (!d || !d->connected() || tabella.isEmpty())
         return;
     db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
     db::Query q(*d, tr);
@@ -669,7 +678,7 @@ void TQorGrid::CampiIndicizzatiDaTabella()
                                         "S.RDB$INDEX_NAME=I.RDB$INDEX_NAME"),
                          QStringLiteral("WHERE I.RDB$RELATION_NAME=:TABELLA"),
                          QStringLiteral("ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")});
-    q.setString(QStringLiteral("TABELLA"), NomeTabella.toUpper());
+    q.setString(QStringLiteral("TABELLA"), tabella.toUpper());
     QStringList campi;
     for (q.open(); !q.eof(); q.next())
         campi << q.field(0).asString();
@@ -740,8 +749,18 @@ void TQorGrid::RiapriConRicerca()
     q->open();
 }
 
-void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
+bool TQorGrid::CtrlPremuto(const QInputEvent* e)
 {
+    const Qt::KeyboardModifiers m = e ? e->modifiers() : QGuiApplication::queryKeyboardModifiers();
+    return m.testFlag(Qt::ControlModifier);
+}
+
+void TQorGrid::RiconciliaModo(bool ctrl)
+{
+    // Before any opening has read the stored sort, a double click counts as one on a single
+    // sort, so that Ctrl asks for several keys at once.
+    if (ModoOrdinamento == 0)
+        ModoOrdinamento = 1;
     if (ctrl && ModoOrdinamento == 1) {
         ModoOrdinamento = 2;
         CambiaModoOrdinamento();
@@ -749,14 +768,30 @@ void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
         ModoOrdinamento = 1;
         CambiaModoOrdinamento();
     }
+}
+
+void TQorGrid::Protetto(const std::function<void()>& comando)
+{
+    try {
+        comando();
+    } catch (const db::Error& e) {
+        // A search cut short has raised its start and not its end: the window's search mark
+        // must not stay set (while the search dialog is open, its closing raises the end).
+        if (!dialogo_ && OnFineRicerca)
+            OnFineRicerca();
+        ui::prompts().error(e.text());
+    }
+}
+
+void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
+{
+    RiconciliaModo(ctrl);
     if (!ds_ || colonna < 0 || colonna >= ds_->fieldCount())
         return;
     const QString nome = MaiuscoleAZ(ds_->fieldName(colonna));
     const QString espressione = EspressioneDi(nome, OrigineDi(colonna));
     const bool memoria = TipoTabella == static_cast<int>(TipoDataSet::Memoria);
     if (ModoOrdinamento != 2) {
-        if (ModoOrdinamento == 0)
-            ModoOrdinamento = 1;
         VersoOrdinamento =
             CampoOrdinamento.compare(nome, Qt::CaseInsensitive) == 0 && VersoOrdinamento == 1 ? 2
                                                                                               : 1;
@@ -813,7 +848,7 @@ bool TQorGrid::eventFilter(QObject* o, QEvent* e)
         auto* m = static_cast<QMouseEvent*>(e);
         const int campo = horizontalHeader()->logicalIndexAt(m->position().toPoint());
         if (campo >= 0) {
-            TitoloDoppioClic(campo, m->modifiers().testFlag(Qt::ControlModifier));
+            Protetto([this, campo, m] { TitoloDoppioClic(campo, CtrlPremuto(m)); });
             return true;
         }
     }
@@ -822,11 +857,9 @@ bool TQorGrid::eventFilter(QObject* o, QEvent* e)
 
 void TQorGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // A double click on a row leaves the several-column mode, keeping its first key.
-    if (!e->modifiers().testFlag(Qt::ControlModifier) && ModoOrdinamento == 2) {
-        ModoOrdinamento = 1;
-        CambiaModoOrdinamento();
-    }
+    // A double click on a row settles the sort mode too (without Ctrl the several-column mode
+    // gives way to its first key), then does the window's own double-click action.
+    RiconciliaModo(CtrlPremuto(e));
     QTableView::mouseDoubleClickEvent(e);
 }
 

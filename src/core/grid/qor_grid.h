@@ -20,7 +20,12 @@
 //  4. Its BeforeClose handler calls SalvaAspetto() when the mark is clear, the query is open
 //     and SospendiSalvaAspetto is false; its close handler calls SalvaAspetto() too.
 //  5. Its key handler hands F5, F6, F8 and F9 pressed on the focused grid to
-//     TastoFunzione(), which clicks the popup items 0, 1, 3 and 4.
+//     TastoFunzione(), which clicks the popup items 0, 1, 3 and 4 (Voci(), in their order
+//     whether or not they were appended to the window's own menu).
+//
+// The grid's own commands (title double-click, popup items, the search timer) show a failed
+// statement's message in an error box and leave the grid usable; CaricaAspetto, SalvaAspetto
+// and the opening hooks let errors reach the window that called them.
 //
 // Every value the grid puts into a statement is bound; the only names it writes into
 // statement text are the origins the archive reports for the query's own fields, the
@@ -38,6 +43,7 @@
 #include <functional>
 
 class QAction;
+class QInputEvent;
 class QMenu;
 class QTimer;
 
@@ -125,6 +131,8 @@ public:
     // A double click on the title of field column `colonna`, with or without Ctrl.
     void TitoloDoppioClic(int colonna, bool ctrl);
     void CambiaModoOrdinamento();
+    // Whether Ctrl was held for `e` (without an event: the keyboard's state now).
+    static bool CtrlPremuto(const QInputEvent* e = nullptr);
 
     // --- search and commands ------------------------------------------------------------------
     QString CondizioneRicerca;
@@ -189,6 +197,10 @@ private:
     void PrimaDiAprire(TDataSet& ds);
     void DopoAperto(TDataSet& ds);
     void ColoraTitoli();
+    // Every double click first settles the sort mode: Ctrl asks for several keys.
+    void RiconciliaModo(bool ctrl);
+    // Runs one of the grid's own commands, showing a failed statement's message.
+    void Protetto(const std::function<void()>& comando);
     void RiapriConRicerca();
     void EscRicerca();
     // Closes and opens the data set; a statement the archive refuses is shown, not thrown

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -89,6 +90,8 @@ protected:
                       "I INTEGER, TS TIMESTAMP);"
                       "CREATE TABLE T2 (A INTEGER NOT NULL, B INTEGER NOT NULL, X VARCHAR(10), "
                       "PRIMARY KEY (A, B));"
+                      "CREATE TABLE T3 (X VARCHAR(10));"
+                      "INSERT INTO T3 VALUES ('x');"
                       "INSERT INTO T VALUES (1, 'ROSSI', '2024-02-01', 15, '2024-02-29 18:30');"
                       "INSERT INTO T VALUES (2, 'O´NEIL', '2024-02-29', 7, NULL);"
                       "INSERT INTO T VALUES (3, 'Perù', '2024-03-01', 150, NULL);"
@@ -121,6 +124,30 @@ protected:
     {
         for (const QChar c : testo)
             Tasto(w, c == QLatin1Char('\'') ? Qt::Key_Apostrophe : Qt::Key_unknown, QString(c));
+    }
+    static void Mouse(QWidget* w, QEvent::Type tipo, QPoint p, bool ctrl)
+    {
+        QMouseEvent e(tipo, p, w->mapToGlobal(p), Qt::LeftButton,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    // A double click on the title of field column `campo`, as the mouse gives it.
+    static void DoppioClicTitolo(TQorGrid& g, int campo, bool ctrl = false)
+    {
+        QHeaderView* h = g.horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(campo) + h->sectionSize(campo) / 2,
+                       h->height() / 2);
+        Mouse(h->viewport(), QEvent::MouseButtonPress, p, ctrl);
+        Mouse(h->viewport(), QEvent::MouseButtonRelease, p, ctrl);
+        Mouse(h->viewport(), QEvent::MouseButtonDblClick, p, ctrl);
+    }
+    static void DoppioClicRiga(TQorGrid& g, int riga, int campo, bool ctrl = false)
+    {
+        const QPoint p = g.visualRect(g.Modello()->index(riga, campo)).center();
+        Mouse(g.viewport(), QEvent::MouseButtonPress, p, ctrl);
+        Mouse(g.viewport(), QEvent::MouseButtonRelease, p, ctrl);
+        Mouse(g.viewport(), QEvent::MouseButtonDblClick, p, ctrl);
     }
 
     test::BaseFolder base;
@@ -159,13 +186,22 @@ TEST_F(Griglia, SettingsComeFromTheUsersRowOrTheirDefaults)
         EXPECT_FALSE(f.g.AbilitaRicF5Sempre);
         EXPECT_EQ(f.g.ColoreCampiIndic, QColor(Qt::yellow));
         EXPECT_EQ(f.g.ColoreCampoOrd, QColor(Qt::red));
+        EXPECT_EQ(f.g.ColoreRecordSelezionato(), ui::colorFromWindows(0xFF000001u));
     }
     archivio->executeImmediate("INSERT INTO SETGRID VALUES (1, 522, 0, 255, 0, 0, 1)");
+    archivio->executeImmediate("INSERT INTO SETGRID VALUES (2, 522, 65280, 0, 255, 1, 0)");
     Finestra f(*archivio, 1);
     EXPECT_FALSE(f.g.AbilitaTimerRic);
     EXPECT_TRUE(f.g.AbilitaRicF5Sempre);
     EXPECT_EQ(f.g.ColoreCampiIndic, QColor(Qt::red));
     EXPECT_EQ(f.g.ColoreCampoOrd, QColor(Qt::red));
+    EXPECT_EQ(f.g.ColoreRecordSelezionato(), ui::colorFromWindows(0xFF000001u));
+    Finestra altro(*archivio, 2);
+    EXPECT_TRUE(altro.g.AbilitaTimerRic);
+    EXPECT_FALSE(altro.g.AbilitaRicF5Sempre);
+    EXPECT_EQ(altro.g.ColoreRecordSelezionato(), QColor(0, 255, 0));
+    EXPECT_EQ(altro.g.ColoreCampiIndic, QColor(Qt::yellow));
+    EXPECT_EQ(altro.g.ColoreCampoOrd, QColor(Qt::red));
 }
 
 TEST_F(Griglia, ALookSavedByOneUserComesBackAndAnUnchangedOneIsNotRewritten)
@@ -276,6 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ORDER BY T2.A,T2.B"},
                    ""},
         CasoOrdine{"NoTableNoOrder", {}, {}, "", {}, ""},
+        CasoOrdine{"TableWithoutPrimaryKey", {}, {"SELECT T3.X", "FROM T3"}, "T3", {}, ""},
         CasoOrdine{"OneClickAscending", {{1, false}}, {}, "T", {"ORDER BY T.N"}, "N:1"},
         CasoOrdine{"SecondClickDescending",
                    {{1, false}, {1, false}},
@@ -315,6 +352,107 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ORDER BY T.N"},
                    "CALC:10,N:20"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Titles: indexed columns in the user's colour, the sort keys in theirs (first, second,
+// every further one), as clicked and again at the next opening.
+TEST_F(Griglia, TitleColoursShowIndexedColumnsAndTheSortKeys)
+{
+    const QColor seconda(243, 180, 180), seguenti(255, 164, 119);
+    auto colori = [](Finestra& f) {
+        QVector<QColor> v;
+        for (int c = 0; c < 5; ++c)
+            v << f.g.Modello()->ColoreTitolo(c);
+        return v;
+    };
+    {
+        Finestra f(*archivio, 1);
+        f.g.CampiIndicizzati = QStringLiteral("i d");
+        DoppioClicTitolo(f.g, 1, true);
+        DoppioClicTitolo(f.g, 2, true);
+        DoppioClicTitolo(f.g, 3, true);
+        EXPECT_EQ(f.Aggiunte(), QStringList({"ORDER BY T.N", ",T.D", ",T.I"}));
+        EXPECT_EQ(colori(f), QVector<QColor>({Qt::yellow, Qt::red, seconda, seguenti, {}}));
+        f.q.close();
+    }
+    Finestra f(*archivio, 1);
+    f.g.CampiIndicizzati = QStringLiteral("ID");
+    f.q.close();
+    f.q.open();
+    EXPECT_EQ(colori(f), QVector<QColor>({Qt::yellow, Qt::red, seconda, seguenti, {}}));
+    DoppioClicTitolo(f.g, 2); // back to a single sort
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.D"});
+    EXPECT_EQ(colori(f), QVector<QColor>({Qt::yellow, {}, Qt::red, {}, {}}));
+}
+
+// A double click on a row settles the sort mode as one on a title does, and is the window's.
+TEST_F(Griglia, ADoubleClickOnARowSettlesTheSortModeAndRunsTheWindowsAction)
+{
+    Finestra f(*archivio, 1);
+    int azioni = 0;
+    QObject::connect(&f.g, &QAbstractItemView::doubleClicked, [&] { ++azioni; });
+    f.g.TitoloDoppioClic(1, true);
+    f.g.TitoloDoppioClic(3, true);
+    f.g.TitoloDoppioClic(3, true);
+    const int aperture = f.aperture;
+    DoppioClicRiga(f.g, 1, 2);
+    EXPECT_EQ(azioni, 1);
+    EXPECT_EQ(f.g.ModoOrdinamento, 1);
+    EXPECT_EQ(f.g.CampoOrdinamento, "N");
+    EXPECT_EQ(f.g.VersoOrdinamento, 1);
+    EXPECT_EQ(f.g.NumeroChiavi(), 0);
+    EXPECT_EQ(f.aperture, aperture); // the rows stay as they are
+    DoppioClicRiga(f.g, 1, 2, true);
+    EXPECT_EQ(azioni, 2);
+    EXPECT_EQ(f.g.ModoOrdinamento, 2);
+    ASSERT_EQ(f.g.NumeroChiavi(), 1);
+    EXPECT_EQ(f.g.ChiaviOrdinamento[0].Nome, "N");
+}
+
+// A statement of the grid's own commands that fails shows the archive's message; the window's
+// search mark is not left set and the grid goes on working.
+TEST_F(Griglia, AFailedCommandShowsTheArchivesMessageAndTheGridGoesOn)
+{
+    Finestra f(*archivio, 1);
+    archivio->executeImmediate(
+        "ALTER TABLE STOASP1 ADD CONSTRAINT CK_PROVA CHECK (LARGHEZZA <> 77)");
+    f.g.setColumnWidth(1, 77);
+    DoppioClicTitolo(f.g, 1); // the look cannot be saved before sorting
+    ASSERT_EQ(prompts->texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(prompts->texts(Kind::Error)[0].contains("CK_PROVA"));
+    EXPECT_TRUE(f.q.isOpen());
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
+    EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F6)); // raises the search start, then fails
+    EXPECT_EQ(prompts->texts(Kind::Error).size(), 2);
+    EXPECT_FALSE(f.ricerca);
+    archivio->executeImmediate("ALTER TABLE STOASP1 DROP CONSTRAINT CK_PROVA");
+    DoppioClicTitolo(f.g, 3);
+    EXPECT_EQ(prompts->texts(Kind::Error).size(), 2);
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
+}
+
+// Field names reach the look cut to the column's declared width and upper-cased in the
+// letters a to z only; stored that way, an unchanged look is not written again.
+TEST_F(Griglia, FieldNamesAreStoredCutAndUpperCasedAsTheyAreCompared)
+{
+    TDataSetMemoria m;
+    m.Tabella().addColumn(QStringLiteral("città"), db::MemTable::Type::String, 20);
+    m.Tabella().addColumn(QStringLiteral("descrizione_del_paziente_in_città"),
+                          db::MemTable::Type::String, 20);
+    TQorGrid g;
+    g.DatabaseImpostazioni = archivio.get();
+    g.CodiceProgetto = 522;
+    g.setSituazione(8);
+    g.Utente = 1;
+    g.setSorgenteDati(&m);
+    m.open();
+    g.SalvaAspetto();
+    EXPECT_EQ(scalare("SELECT LIST(TRIM(NOMECAMPO), ',') FROM (SELECT NOMECAMPO FROM STOASP1 "
+                      "WHERE CODICESITUAZIONE=8 ORDER BY POSIZIONE)"),
+              QStringLiteral("CITTà,DESCRIZIONE_DEL_PAZIENTE_IN_CIT"));
+    archivio->executeImmediate("UPDATE STOASP1 SET NOMECOLONNA='segno' WHERE CODICESITUAZIONE=8");
+    g.SalvaAspetto();
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE NOMECOLONNA='segno'"), "2");
+}
 
 TEST_F(Griglia, ASortOnAnUnindexedColumnOfALargeTableIsRefused)
 {
@@ -893,8 +1031,7 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
     g.CodiceProgetto = 522;
     g.setSituazione(9);
     g.Utente = 1;
-    g.NomeTabella = "T";
-    g.setSorgenteDati(&t);
+    g.setSorgenteDati(&t); // no NomeTabella: the indexes are those of the bound table
     g.TabellaPiccola = true;
     g.show();
     t.open();
