@@ -480,6 +480,7 @@ struct CasoRicerca
     QStringList righe;        // lines added to the statement
     QVariantList valori;      // QORRIC1, QORRIC2
     QStringList identificativi; // IDs of the rows found
+    int ordinataSu = -1;          // field column the user sorted on before searching
 };
 
 void PrintTo(const CasoRicerca& c, std::ostream* os)
@@ -498,6 +499,8 @@ TEST_P(Ricerca, TheSearchBindsTheTypedValueAndReopensTheQuery)
     const CasoRicerca& c = GetParam();
     Finestra f(*archivio, 1);
     f.g.AbilitaTimerRic = false;
+    if (c.ordinataSu >= 0)
+        f.g.TitoloDoppioClic(c.ordinataSu, false);
     Cerca(f, c.colonna, [&](TRQorGridForm& d) {
         const QString testo = QString::fromUtf8(c.testo);
         d.EditTipoRicerca->setItemIndex(c.tipo);
@@ -533,6 +536,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"WHERE(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY UPPER(T.N)"},
                     {"%ROS%"},
                     {"4", "1"}},
+        CasoRicerca{"FromATextOn",
+                    1,
+                    "p",
+                    0,
+                    1,
+                    {"WHERE(UPPER(T.N) >= :QORRIC1)", "ORDER BY UPPER(T.N)"},
+                    {"P"},
+                    {"3", "4", "1"}},
+        CasoRicerca{"NoOrderChoiceKeepsTheUsersSort",
+                    1,
+                    "ros",
+                    1,
+                    0,
+                    {"WHERE(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY T.I"},
+                    {"%ROS%"},
+                    {"4", "1"},
+                    3},
         CasoRicerca{"AnApostropheIsSearchedAsTheAccent",
                     1,
                     "o'n",
@@ -582,6 +602,13 @@ TEST_F(Griglia, ATimestampRangeTakesTheWholeLastDay)
     Finestra f(*archivio, 1, {"SELECT T.ID, T.TS", "FROM T"});
     f.g.AbilitaTimerRic = false;
     Cerca(f, 1, [&](TRQorGridForm& d) {
+        // The search over every field takes the text; unchecked, both dates come back.
+        d.EditGenerica->setChecked(true);
+        EXPECT_TRUE(d.EditStringa->isVisible());
+        EXPECT_FALSE(d.EditData1->isVisible() || d.EditData2->isVisible());
+        d.EditGenerica->setChecked(false);
+        EXPECT_FALSE(d.EditStringa->isVisible());
+        EXPECT_TRUE(d.EditData1->isVisible() && d.EditData2->isVisible());
         d.EditOrdinamento->setItemIndex(1);
         d.EditData1->setText("01/02/2024");
         d.EditData2->setText("29/02/2024");
