@@ -23,4 +23,6 @@ ALTER TABLE CLIENTI
     ADD CONSENSO3VARIE VARCHAR(20),
     ADD PROVINCIADINASCITA VARCHAR(5);
 
-CREATE INDEX CLIENTI_RAGSOC ON CLIENTI (RAGSOC);
+-- The lists of clients read in name order (the code breaking ties): the archive walks this index
+-- and hands over the first screen at once, where sorting every client would come first.
+CREATE INDEX CLIENTI_RAGSOC ON CLIENTI (RAGSOC, CODICE);

@@ -40,3 +40,24 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
                   "1");
     }
 }
+
+// The client lists open over every client in name order (the card with the demo look, the
+// lookup by name with the code breaking ties) or in code order: the archive must walk an index
+// to hand over their first screen, not sort the whole table before the first row comes.
+TEST(SchemaPrincipale, ClientListsReadInTheirOrderWithoutSortingEveryClient)
+{
+    test::BaseFolder base;
+    auto arch = test::createMainArchive(base.path("archivio.fdb"));
+    const char* ordini[] = {"T.RAGSOC", "T.RAGSOC,T.CODICE", "T.CODICE"};
+    db::Transaction tr(*arch);
+    for (const char* ordine : ordini) {
+        db::Query q(*arch, tr);
+        q.setSql(QStringLiteral("SELECT T.CODICE,T.RAGSOC FROM CLIENTI T WHERE T.CODICE IS NOT "
+                                "NULL ORDER BY %1")
+                     .arg(QLatin1String(ordine)));
+        const QString piano = q.plan();
+        EXPECT_TRUE(piano.contains("ORDER") && !piano.contains("SORT"))
+            << ordine << ": " << piano.toStdString();
+    }
+    tr.rollback();
+}

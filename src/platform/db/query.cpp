@@ -334,6 +334,15 @@ QString Query::fieldRelation(int i) const
     return d->fields.at(static_cast<size_t>(i)).relation;
 }
 
+QString Query::plan()
+{
+    prepare();
+    return guarded([&](ThrowStatusWrapper& st) {
+        const char* p = d->stmt->getPlan(&st, false);
+        return p ? QString::fromUtf8(p).trimmed() : QString();
+    });
+}
+
 QString Query::fieldSource(int i) const
 {
     const FieldInfo& f = d->fields.at(static_cast<size_t>(i));

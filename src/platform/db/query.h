@@ -76,6 +76,8 @@ public:
     // (or view) and that table's column; both empty for an expression.
     QString fieldRelation(int i) const;
     QString fieldSource(int i) const;
+    // How the archive will read the prepared statement's rows ("PLAN (T ORDER IDX)").
+    QString plan();
     // Index of a field by name (case-insensitive), -1 when none.
     int fieldIndex(const QString& name) const;
     // Throws db::Error when there is no such field.

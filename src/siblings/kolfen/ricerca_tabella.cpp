@@ -71,13 +71,13 @@ bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
         errore = QStringLiteral("tabella sconosciuta: ") + tabella;
         return false;
     }
-    // The columns and their kinds as the archive describes a statement over the table.
+    // The columns and their kinds as the archive describes a statement over the table. It is
+    // only prepared: run, even "WHERE 1=0" would have the archive read every row of the table.
     db::Query q(database, tr);
-    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(tabella.toUpper()));
-    q.open();
+    q.setSql(QStringLiteral("SELECT * FROM %1").arg(tabella.toUpper()));
+    q.prepare();
     for (int i = 0; i < q.fieldCount(); ++i)
         tipi.insert(q.fieldName(i), q.field(i).type());
-    q.close();
     // A text column holds so many characters; a longer search text can match none of them.
     if (lunghezze) {
         lunghezze->clear();

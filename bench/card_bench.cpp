@@ -1,0 +1,282 @@
+// The services card and the client lookup window over an archive of 100,000 clients, against
+// the same windows over the demo archive of 3: the time from the call until the list's first
+// screen is painted, and the heap in use the open window adds. Each side is a whole demo
+// installation (user archive, company archive, accounting archive) in its own base folder;
+// the second has its clients filled up to 100,000. The sides alternate in one run; the figures
+// are medians of the rounds.
+#include "api/kolfen_api.h"
+#include "api/velmo_api.h"
+#include "core/lookup/richiesta_qor.h"
+#include "host/archivi_demo.h"
+#include "platform/db/db.h"
+#include "platform/os/library.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kClienti = 100000;
+constexpr int kRounds = 15;
+
+// Bytes the heap holds in use (the resident size would hide what earlier rounds freed).
+long HeapInUso()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>(m.uordblks + m.hblkhd);
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One demo installation: the host prepares it as on first use.
+struct Installazione
+{
+    explicit Installazione(int clienti)
+    {
+        base = cartella.path() + QLatin1Char('/');
+        Attiva();
+        stato = host::PreparaArchiviDemo(base);
+        for (const QString& e : stato.errori)
+            std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
+        archivio = std::make_unique<db::Database>();
+        archivio->setName(stato.archivioDitta);
+        archivio->attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        if (clienti > 0)
+            Riempi(clienti);
+        // The host's window-table row the card writes its handle into.
+        db::Transaction t(*stato.archivioUtentiAperto);
+        db::Query q(*stato.archivioUtentiAperto, t);
+        q.setSql(QStringLiteral(
+            "INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (99, 0)"));
+        q.execute();
+        t.commit();
+    }
+
+    // Clients up to `totale`, named so that their name order is not their code order; the
+    // index statistics brought up to date, as a restored archive has them.
+    void Riempi(int totale)
+    {
+        archivio->executeImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
+            "SELECT COUNT(*) FROM CLIENTI INTO :I; "
+            "WHILE (I < %1) DO BEGIN I = I + 1; "
+            "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) VALUES ("
+            "LPAD(:I, 7, '0'), 'PAZIENTE ' || LPAD(MOD(:I * 7919, 100003), 6, '0') || ' ' || :I, "
+            "'PAZIENTE', 'NUMERO ' || :I, 'ROMA', 'RM'); END END")
+                                       .arg(totale));
+        archivio->executeImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+            "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='CLIENTI' "
+            "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+    }
+
+    // The library sees this installation from now on.
+    void Attiva() const { qputenv("VELMO_BASE", QDir::toNativeSeparators(base).toUtf8()); }
+
+    QTemporaryDir cartella;
+    QString base;
+    host::StatoArchivi stato;
+    // Kept attached, as the other operators of a clinic keep the archive open.
+    std::unique_ptr<db::Database> archivio;
+};
+
+// Watches for the first paint of the list (the viewport of the view named `vista`) and,
+// once it is done, takes the time and the heap and runs `dopo`. A message box would stop the
+// run: it is reported and closed.
+class PrimaSchermata : public QObject
+{
+public:
+    PrimaSchermata(const QString& vista, std::function<void(QAbstractItemView*)> dopo)
+        : vista_(vista), dopo_(std::move(dopo))
+    {
+        qApp->installEventFilter(this);
+        heap0_ = HeapInUso();
+        t_.start();
+    }
+    ~PrimaSchermata() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            if (auto* m = qobject_cast<QMessageBox*>(o)) {
+                std::fprintf(stderr, "message: %s\n", qPrintable(m->text()));
+                QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Ok); });
+            }
+        }
+        if (e->type() != QEvent::Paint || fatto || !o->parent() ||
+            o->parent()->objectName() != vista_)
+            return false;
+        auto* v = qobject_cast<QAbstractItemView*>(o->parent());
+        if (!v || v->viewport() != o)
+            return false;
+        fatto = true;
+        // Right after the paint event has been delivered.
+        QTimer::singleShot(0, this, [this, v] {
+            secondi = t_.nsecsElapsed() / 1e9;
+            heap = HeapInUso() - heap0_;
+            righe = v->model() ? v->model()->rowCount() : -1;
+            dopo_(v);
+        });
+        return false;
+    }
+
+    bool fatto = false;
+    double secondi = 0;
+    long heap = 0;
+    int righe = 0;
+
+private:
+    QString vista_;
+    std::function<void(QAbstractItemView*)> dopo_;
+    QElapsedTimer t_;
+    long heap0_ = 0;
+};
+
+struct Misura
+{
+    double secondi = 0;
+    long heap = 0;
+    int righe = 0;
+};
+
+// The services card as the host opens it: the exported entry, then the host's event loop
+// until the patient list's first screen is painted; the window is closed again.
+Misura Scheda(VelmoEntrataFinestraFn entrata)
+{
+    QEventLoop attesa;
+    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"),
+                     [&](QAbstractItemView*) { attesa.quit(); });
+    entrata(1, 99);
+    if (!p.fatto)
+        attesa.exec();
+    Misura m{p.secondi, p.heap, p.righe};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("GestPresForm"))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return m;
+}
+
+// The client lookup as the module's data module asks it: the call returns when the window,
+// closed right after its first screen, is gone.
+Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
+{
+    PrimaSchermata p(QStringLiteral("GrigliaQor"), [](QAbstractItemView* v) {
+        if (auto* d = qobject_cast<QDialog*>(v->window()))
+            d->reject();
+    });
+    std::vector<char16_t> risposta(kKolfenCapacitaRisposta);
+    if (entrata(1, 0, richiesta.constData(), risposta.data(), kKolfenCapacitaRisposta) != 0)
+        std::fprintf(stderr, "lookup call failed\n");
+    QCoreApplication::processEvents();
+    return {p.secondi, p.heap, p.righe};
+}
+
+// The offscreen platform's notice for every window that is shown says nothing here.
+void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
+{
+    if (!testo.contains(QStringLiteral("propagateSizeHints")))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(Messaggi);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The libraries are loaded by name from the build's bin/, as the host loads them.
+    if (!qEnvironmentVariableIsSet("VELMO_LIB_DIR"))
+        qputenv("VELMO_LIB_DIR", VELMO_BENCH_BIN_DIR);
+    QApplication app(argc, argv);
+
+    Installazione piccola(0);
+    Installazione grande(kClienti);
+
+    // Both libraries stay loaded for the whole run: what is timed is the windows, not the
+    // loader (the lookup call loads its library again, which only counts a reference).
+    os::Library velmo(QStringLiteral("Velmo"));
+    os::Library kolfen(QStringLiteral("Kolfen"));
+    if (!velmo.load() || !kolfen.load()) {
+        std::fprintf(stderr, "libraries not found in %s\n", qPrintable(os::Library::folder()));
+        return 1;
+    }
+    auto scheda = reinterpret_cast<VelmoEntrataFinestraFn>(velmo.function("ShowGestPresFormX"));
+    auto ricerca =
+        reinterpret_cast<ShowQorRicercheFormYFn>(kolfen.function("ShowQorRicercheFormY"));
+    const QByteArray richiesta = core::RichiestaClienti({522, 8, 9}, QString()).Testo().toUtf8();
+
+    // A first opening of each, on each side: fonts, styles and the archives' pages are ready.
+    for (const Installazione* i : {&piccola, &grande}) {
+        i->Attiva();
+        Scheda(scheda);
+        Ricerca(ricerca, richiesta);
+    }
+
+    std::vector<double> tempoScheda, heapScheda, tempoRicerca, heapRicerca;
+    std::vector<double> tempi[4]; // card 3, card 100,000, lookup 3, lookup 100,000
+    Misura ultime[4];
+    for (int giro = 0; giro < kRounds; ++giro) {
+        // Which side goes first alternates from round to round.
+        const bool grandePrima = giro % 2 == 1;
+        Misura s[2], r[2]; // [0] 3 clients, [1] 100,000
+        for (int k = 0; k < 2; ++k) {
+            const int lato = (k == 0) == grandePrima ? 1 : 0;
+            (lato == 1 ? grande : piccola).Attiva();
+            s[lato] = Scheda(scheda);
+            r[lato] = Ricerca(ricerca, richiesta);
+        }
+        tempoScheda.push_back(s[1].secondi / s[0].secondi);
+        heapScheda.push_back(static_cast<double>(s[1].heap) / std::max(1L, s[0].heap));
+        tempoRicerca.push_back(r[1].secondi / r[0].secondi);
+        heapRicerca.push_back(static_cast<double>(r[1].heap) / std::max(1L, r[0].heap));
+        std::printf("round %d: card %.3f s / %.3f s, %.1f / %.1f MiB; "
+                    "lookup %.3f s / %.3f s, %.1f / %.1f MiB\n",
+                    giro + 1, s[1].secondi, s[0].secondi, s[1].heap / 1048576.0,
+                    s[0].heap / 1048576.0, r[1].secondi, r[0].secondi, r[1].heap / 1048576.0,
+                    r[0].heap / 1048576.0);
+        tempi[0].push_back(s[0].secondi);
+        tempi[1].push_back(s[1].secondi);
+        tempi[2].push_back(r[0].secondi);
+        tempi[3].push_back(r[1].secondi);
+        ultime[0] = s[0];
+        ultime[1] = s[1];
+        ultime[2] = r[0];
+        ultime[3] = r[1];
+    }
+
+    std::printf("%d clients against 3, %d rounds, medians of the ratios\n", kClienti, kRounds);
+    std::printf("  services card, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+                "%d)\n",
+                Mediana(tempoScheda), Mediana(tempi[1]), Mediana(tempi[0]), ultime[1].righe,
+                ultime[0].righe);
+    std::printf("  services card, heap it adds:           %.3f (%.1f MiB / %.1f MiB)\n",
+                Mediana(heapScheda), ultime[1].heap / 1048576.0, ultime[0].heap / 1048576.0);
+    std::printf("  lookup window, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+                "%d)\n",
+                Mediana(tempoRicerca), Mediana(tempi[3]), Mediana(tempi[2]), ultime[3].righe,
+                ultime[2].righe);
+    std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)\n",
+                Mediana(heapRicerca), ultime[3].heap / 1048576.0, ultime[2].heap / 1048576.0);
+    return 0;
+}
