@@ -84,6 +84,7 @@ public:
 
 private:
     friend class Field;
+    friend class RowStore;
     friend class Database;
     friend class Transaction;
     struct Impl;
