@@ -210,6 +210,7 @@ void TDataSetQuery::apri()
         if (q_->hasParam(it.key()))
             q_->setValue(it.key(), it.value());
     impostaCampi(CampiDellaQuery(*q_));
+    righe_.reset(*q_);
     q_->open();
     // About one screen of rows; the rest comes when a view or a reader asks for it.
     leggi(kPrimaLettura);
@@ -243,13 +244,8 @@ int TDataSetQuery::fetchMore(int quante)
 
 void TDataSetQuery::leggi(int quante)
 {
-    const int n = fieldCount();
     for (int k = 0; k < quante && !q_->eof(); ++k) {
-        std::vector<QVariant> riga;
-        riga.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            riga.push_back(q_->field(i).asVariant());
-        righe_.push_back(std::move(riga));
+        righe_.append(*q_);
         q_->next();
     }
     if (q_->eof())
@@ -258,9 +254,7 @@ void TDataSetQuery::leggi(int quante)
 
 QVariant TDataSetQuery::valore(int riga, int colonna) const
 {
-    if (riga < 0 || riga >= recordCount() || colonna < 0 || colonna >= fieldCount())
-        return {};
-    return righe_[static_cast<size_t>(riga)][static_cast<size_t>(colonna)];
+    return righe_.value(riga, colonna);
 }
 
 QVector<TCampo> TDataSetQuery::CampiDi(db::Database& database, db::Transaction& transazione,

@@ -164,7 +164,7 @@ public:
     void clearParams() { param_.clear(); }
     const QHash<QString, QVariant>& params() const { return param_; }
 
-    int recordCount() const override { return static_cast<int>(righe_.size()); }
+    int recordCount() const override { return righe_.rowCount(); }
     bool canFetchMore() const override;
     int fetchMore(int quante) override;
     QVariant valore(int riga, int colonna) const override;
@@ -187,7 +187,9 @@ private:
     std::unique_ptr<db::Transaction> propria_;
     std::unique_ptr<db::Query> q_;
     QHash<QString, QVariant> param_;
-    std::vector<std::vector<QVariant>> righe_;
+    // The rows as the archive sent them; a value is converted when it is read (a grid reads
+    // only the rows it paints).
+    db::RowStore righe_;
 };
 
 // An in-memory table seen as a data set. Sorting and filtering act on the table and are seen

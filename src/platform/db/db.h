@@ -9,5 +9,6 @@
 #include "platform/db/error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/row_store.h"
 #include "platform/db/script.h"
 #include "platform/db/transaction.h"

@@ -86,6 +86,7 @@ public:
 
 private:
     friend class Field;
+    friend class RowStore;
     friend class Database;
     friend class Transaction;
     struct Impl;

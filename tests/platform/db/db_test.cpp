@@ -315,6 +315,73 @@ TEST_F(DbTest, TextInABinaryBlobTravelsInTheWindowsCodePage)
     }
 }
 
+// Rows kept packed give back, long after the transaction ended, the values the query gave on
+// each row: every kind of column, nulls among values, CHAR padding dropped except for OCTETS,
+// blobs, an expression, read in any order.
+TEST_F(DbTest, StoredRowsGiveTheQuerysValuesAfterTheTransactionEnds)
+{
+    runScript(*arch, QStringLiteral(
+        "CREATE TABLE V (N INTEGER, S SMALLINT, D1 NUMERIC(4,1), D3 NUMERIC(9,3), "
+        "F FLOAT, B BOOLEAN, ORA TIME, C CHAR(4), CO CHAR(4) CHARACTER SET OCTETS, "
+        "VO VARCHAR(6) CHARACTER SET OCTETS, BB BLOB, NOTE BLOB SUB_TYPE TEXT);"
+        "INSERT INTO V VALUES (1, -7, -12.5, 3.125, 1.5, TRUE, '10:11:12.3456', 'è', "
+        "'ab', 'x y', 'dati', 'memo è');"
+        "INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, '    ', NULL, '', "
+        "NULL, NULL);"
+        "INSERT INTO V (N) VALUES (3);"));
+    Transaction tr(*arch);
+    {
+        Query ins(*arch, tr);
+        ins.setSql("UPDATE T SET CODICE = 'Z', IMPORTO = -0.05, PESO = 0.1, "
+                   "GIORNO = '2024-02-29', ISTANTE = '1999-01-02 03:04:05.6', NOTE = 'n', "
+                   "GRANDE = -9000000000 WHERE ID = 1");
+        ins.execute();
+    }
+    Query q(*arch, tr);
+    q.setSql(QStringList{"SELECT T.*, V.*, T.NOME || '!' AS ESPR, CAST(NULL AS DATE) AS NIENTE",
+                         "FROM T JOIN V ON V.N = T.ID OR (T.ID = 2 AND V.N > 1)",
+                         "ORDER BY T.ID, V.N"});
+    q.prepare();
+    RowStore store;
+    store.reset(q);
+    std::vector<std::vector<QVariant>> attesi;
+    for (q.open(); !q.eof(); q.next()) {
+        std::vector<QVariant> r;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r.push_back(q.field(i).asVariant());
+        attesi.push_back(r);
+        store.append(q);
+    }
+    tr.commit();
+
+    ASSERT_EQ(store.rowCount(), 3);
+    ASSERT_EQ(store.fieldCount(), q.fieldCount());
+    // Backwards, so that each row is entered at its last value.
+    for (int r = store.rowCount() - 1; r >= 0; --r)
+        for (int c = store.fieldCount() - 1; c >= 0; --c) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c)).toStdString());
+            const QVariant& atteso = attesi[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            const QVariant letto = store.value(r, c);
+            EXPECT_EQ(letto.metaType(), atteso.metaType());
+            EXPECT_EQ(letto, atteso);
+        }
+    const int c = q.fieldIndex("C"), co = q.fieldIndex("CO"), bb = q.fieldIndex("BB");
+    EXPECT_EQ(store.value(0, c), QStringLiteral("è"));
+    EXPECT_EQ(store.value(0, co).toString().size(), 4); // OCTETS keep their padding
+    EXPECT_EQ(store.value(1, c), QString());
+    EXPECT_FALSE(store.value(1, c).isNull());
+    EXPECT_EQ(store.value(0, bb), QByteArray("dati"));
+    EXPECT_TRUE(store.value(2, q.fieldIndex("NOTE")).isNull());
+    EXPECT_EQ(store.value(0, q.fieldIndex("ESPR")), QStringLiteral("uno!"));
+    EXPECT_TRUE(store.value(3, 0).isNull());
+    EXPECT_TRUE(store.value(0, store.fieldCount()).isNull());
+    EXPECT_TRUE(store.value(-1, 0).isNull());
+
+    store.clear();
+    EXPECT_EQ(store.rowCount(), 0);
+    EXPECT_TRUE(store.value(0, 0).isNull());
+}
+
 // The engine's errors tell a missing archive from one held by another program, from a file
 // that is no archive, and a text too long or a key already taken.
 TEST_F(DbTest, ErrorsTellWhatWentWrong)

@@ -50,6 +50,12 @@ struct FieldInfo
 // one upper-case name per position.
 QString parseParams(const QString& sql, QStringList& names);
 
+// A column's kind, and its value (not null) from its bytes as a row buffer holds them, read as
+// Field reads them. Blobs, whose bytes are only an id to open in a transaction, give a null
+// value here.
+FieldType typeOf(const FieldInfo& f);
+QVariant variantOf(const FieldInfo& f, const unsigned char* p);
+
 } // namespace detail
 
 struct Query::Impl
