@@ -1,4 +1,5 @@
 #include "core/files/file_utils.h"
+#include "support/utente_comune.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace core;
@@ -172,24 +172,9 @@ TEST_F(FileUtilsTest, InUsoWhenItCannotBeRead)
     ASSERT_TRUE(QFile::setPermissions(
         tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                         QFileDevice::ExeGroup | QFileDevice::ExeOther));
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(TFile::InUso(file));
-        return;
-    }
-    // The superuser reads every file: the look is taken by a child process that has become an
-    // ordinary user ("nobody"), owner of neither file nor folder.
-    const pid_t figlio = ::fork();
-    ASSERT_GE(figlio, 0);
-    if (figlio == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(TFile::InUso(file) ? 0 : 1);
-    }
-    int stato = 0;
-    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
-    ASSERT_TRUE(WIFEXITED(stato));
-    EXPECT_EQ(WEXITSTATUS(stato), 0)
-        << "1: seen as free; 2: the child could not give up its rights";
+    // The look is taken by an ordinary user: the superuser, who reads every file, leaves it to
+    // a child that is owner of neither file nor folder.
+    EXPECT_EQ(test::ComeUtenteComune([&] { return TFile::InUso(file); }), true);
 }
 
 } // namespace

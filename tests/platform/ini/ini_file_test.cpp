@@ -1,11 +1,11 @@
 #include "platform/ini/ini_file.h"
+#include "support/utente_comune.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -281,16 +281,47 @@ TEST_F(IniFileTest, NamesThatWouldChangeTheStructureAreRefused)
 
 TEST_F(IniFileTest, UnwritableFolderLeavesTheFileWhole)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes in every folder";
     put("[A]\r\nK=1\r\n");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ini::IniFile ini(path);
-    EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("2")));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    // Only the folder stands in the way: every user may write the file itself, so a write
+    // made in place would get through; no user may write the folder.
+    const auto tutti = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto cerca = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path, tutti | QFileDevice::WriteOwner |
+                                                QFileDevice::WriteGroup |
+                                                QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), tutti | cerca));
+    const auto ripristina = qScopeGuard([this] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
+
+    // The writer is an ordinary user: this process, or a child of the superuser's that has
+    // become one.
+    ASSERT_EQ(test::ComeUtenteComune([this] { return QFile(path).open(QIODevice::ReadWrite); }),
+              true)
+        << "the writer cannot reach the file itself";
+    const auto creaAccanto = test::ComeUtenteComune([this] {
+        QFile accanto(dir.filePath(QStringLiteral("accanto")));
+        const bool creato = accanto.open(QIODevice::NewOnly);
+        if (creato)
+            accanto.remove();
+        return creato;
+    });
+    ASSERT_TRUE(creaAccanto.has_value());
+    // Where permissions do not stop an ordinary user's writes either -- a process allowed to
+    // override them without being the superuser, a file system that keeps none -- neither the
+    // superuser nor a plain user can make the folder unwritable: there is nothing to show.
+    if (*creaAccanto)
+        GTEST_SKIP() << "the folder's permissions do not stop an ordinary user's writes";
+
+    const auto rifiutataEDimenticata = test::ComeUtenteComune([&ini] {
+        return !ini.writeString(QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("2")) &&
+               !ini.valueExists(QStringLiteral("A"), QStringLiteral("N"));
+    });
+    EXPECT_EQ(rifiutataEDimenticata, true)
+        << "the write was reported done, or its value kept in memory";
     EXPECT_EQ(bytes(), QByteArray("[A]\r\nK=1\r\n"));
-    EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("N")));
 }
 
 TEST_F(IniFileTest, ReloadSeesChangesOnDisk)
