@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -316,8 +317,12 @@ void TQorGrid::EseguiRicerca()
                                                                  QLatin1Char('.'))
                                              .toDouble(&ok);
                         if (!ok) {
-                            ui::prompts().warning(
-                                QStringLiteral("Attenzione: inserire un valore numerico"));
+                            // A number still being typed ("-", "3,") waits for its digits.
+                            static const QRegularExpression inCorso(
+                                QStringLiteral("^[+-]?[0-9]*[.,]?[0-9]*$"));
+                            if (!inCorso.match(valore).hasMatch())
+                                ui::prompts().warning(
+                                    QStringLiteral("Attenzione: inserire un valore numerico"));
                             return;
                         }
                         valori.insert(kValore1, n);
