@@ -158,9 +158,10 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca)
         return;
     }
     // No name can contain a text longer than the names hold: no row, rather than the
-    // archive's refusal of the bound text.
+    // archive's refusal of the bound text. None is read either: a condition that is never
+    // true would still be tested against every client.
     if (const int massimo = LunghezzaRicercaClienti(); massimo > 0 && ricerca.size() > massimo) {
-        q->SQL << QStringLiteral("  AND 1=0");
+        q->SQL[0] = QStringLiteral("SELECT FIRST 0");
         q->removeParam(QStringLiteral("RICERCA"));
         return;
     }

@@ -249,6 +249,9 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         colonne << QStringLiteral("T.") + c;
     sql << QStringLiteral("SELECT ") + colonne.join(QLatin1Char(','))
         << QStringLiteral("FROM %1 T").arg(r_.NomeTabella.trimmed().toUpper());
+    // A search that can find no row reads none: the archive would test a condition that is
+    // never true against every row of the table.
+    bool nessuna = false;
 
     QStringList condizioni;
     QStringList valoriFiltro;
@@ -259,10 +262,12 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         for (int i = 0; i < valoriFiltro.size(); ++i)
             segnaposti << QStringLiteral(":F%1").arg(i);
         // A list that names no value admits no row: a filter never widens the search.
-        condizioni << (segnaposti.isEmpty() ? QStringLiteral("1=0")
-                                            : QStringLiteral("T.%1 IN (%2)")
-                                                  .arg(filtro->CampoFiltro.toUpper(),
-                                                       segnaposti.join(QLatin1Char(','))));
+        if (segnaposti.isEmpty())
+            nessuna = true;
+        else
+            condizioni << QStringLiteral("T.%1 IN (%2)")
+                              .arg(filtro->CampoFiltro.toUpper(),
+                                   segnaposti.join(QLatin1Char(',')));
     }
     if (filtro && filtro->ValoreContenuto)
         condizioni << QStringLiteral("T.%1 CONTAINING :FC").arg(filtro->CampoFiltro.toUpper());
@@ -276,7 +281,7 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         // the archive.
         const int massimo = LunghezzaRicerca(i);
         if (massimo > 0 && testo.size() > massimo) {
-            condizioni << QStringLiteral("1=0");
+            nessuna = true;
             continue;
         }
         const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
@@ -316,6 +321,8 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         }
         cercati.insert(parametro, testo);
     }
+    if (nessuna)
+        sql[0] = QStringLiteral("SELECT FIRST 0 ") + colonne.join(QLatin1Char(','));
     for (int i = 0; i < condizioni.size(); ++i)
         sql << (i == 0 ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + condizioni[i] +
                    QLatin1Char(')');

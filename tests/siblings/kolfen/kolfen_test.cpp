@@ -296,6 +296,11 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")),
          {}},
+        // A list that names no value admits no row: a filter never widens the search.
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query></Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")),
+         {}},
         {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
                         "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
                         "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta>"
