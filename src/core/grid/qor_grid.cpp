@@ -281,6 +281,20 @@ int TQorGrid::Larghezza(int campo) const
     return columnWidth(campo);
 }
 
+int TQorGrid::CampoDelLook(const QString& nome) const
+{
+    const int campo = ds_->fieldIndex(nome);
+    if (campo >= 0 || nome.isEmpty())
+        return campo;
+    // A name longer than the look's column was stored cut.
+    for (int c = 0; c < ds_->fieldCount(); ++c) {
+        const QString n = MaiuscoleAZ(ds_->fieldName(c));
+        if (n.size() > nome.size() && n.startsWith(nome))
+            return c;
+    }
+    return -1;
+}
+
 QString TQorGrid::OrigineDi(int campo) const
 {
     return ds_ && campo >= 0 && campo < ds_->fieldCount() ? ds_->campo(campo).Origine
@@ -369,18 +383,19 @@ void TQorGrid::CaricaAspetto()
         q.close();
         tr.rollback();
         QHeaderView* h = horizontalHeader();
-        // First the order of the columns, then what each position shows. A row naming a field
-        // the query no longer has, or a position past the last column, is skipped.
+        // First the order of the columns, then what each one shows. A row naming a field the
+        // query no longer has, or a position past the last column, is skipped in both: its
+        // width, title and visibility must not land on whichever column took its place.
         for (const Riga& r : righe) {
-            const int campo = ds_->fieldIndex(r.nome);
+            const int campo = CampoDelLook(r.nome);
             if (campo < 0 || r.posizione < 0 || r.posizione >= h->count())
                 continue;
             h->moveSection(h->visualIndex(campo), r.posizione);
         }
         for (const Riga& r : righe) {
-            if (r.posizione < 0 || r.posizione >= h->count())
+            const int campo = CampoDelLook(r.nome);
+            if (campo < 0 || r.posizione < 0 || r.posizione >= h->count())
                 continue;
-            const int campo = h->logicalIndex(r.posizione);
             setColumnHidden(campo, !r.visibile);
             ImpostaLarghezza(campo, r.larghezza);
             modello_->ImpostaTitolo(campo, r.titolo);
@@ -588,8 +603,20 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
     } catch (const db::Error&) {
         return; // the opening itself will report the statement's fault
     }
+    // The order goes in only when the statement still prepares with it: a table known by an
+    // alias, a statement that orders or groups itself, would otherwise not open at all.
+    auto aggiungi = [q](const QStringList& righe) {
+        if (righe.isEmpty())
+            return;
+        try {
+            TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL + righe);
+        } catch (const db::Error&) {
+            return;
+        }
+        q->SQL << righe;
+    };
     if (!CampoOrdinamento.isEmpty() || !ChiaviOrdinamento.isEmpty()) {
-        q->SQL << RigheOrdine(campi);
+        aggiungi(RigheOrdine(campi));
         return;
     }
     // Nothing sorted: the primary key of the grid's table, read from the catalogue.
@@ -612,7 +639,7 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
     }
     pk.close();
     if (!chiave.isEmpty())
-        q->SQL << QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','));
+        aggiungi({QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))});
 }
 
 QStringList TQorGrid::RigheOrdine(const QVector<TCampo>& campi) const

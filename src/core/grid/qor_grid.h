@@ -212,6 +212,8 @@ private:
     QStringList RigheOrdine(const QVector<TCampo>& campi) const;
     void RiapriSenzaAspetto();
     void RiapriDopoAspetto();
+    // The field a look row names (its name may have been stored cut), -1 when none.
+    int CampoDelLook(const QString& nome) const;
     QString OrigineDi(int campo) const;
     QString EspressioneDi(const QString& nome, const QString& origine) const;
     bool Permesso(const QString& nome) const;

@@ -249,14 +249,19 @@ TEST_F(Griglia, ALookSavedByOneUserComesBackAndAnUnchangedOneIsNotRewritten)
 
 TEST_F(Griglia, ALookRowOfAFieldTheQueryNoLongerHasIsSkipped)
 {
-    archivio->executeImmediate(
-        "INSERT INTO STOASP1 VALUES (522, 7, 1, 'SPARITO', 90, 0, 'x', NULL, 1, 0, 'T.SPARITO')");
+    archivio->executeImmediate("INSERT INTO STOASP1 VALUES "
+                               "(522, 7, 1, 'SPARITO', 33, 0, 'x', NULL, 0, 255, 'T.SPARITO')");
     archivio->executeImmediate(
         "INSERT INTO STOASP1 VALUES (522, 7, 1, 'I', 90, 1, 'Importo', NULL, 1, 0, 'T.I')");
     Finestra f(*archivio, 1);
     EXPECT_TRUE(f.q.isOpen());
     EXPECT_EQ(f.g.horizontalHeader()->logicalIndex(1), 3);
     EXPECT_EQ(f.g.columnWidth(3), 90);
+    // Nothing of the vanished field reaches the column now first.
+    EXPECT_FALSE(f.g.isColumnHidden(0));
+    EXPECT_NE(f.g.columnWidth(0), 33);
+    EXPECT_EQ(f.g.Modello()->headerData(0, Qt::Horizontal).toString(), "ID");
+    EXPECT_FALSE(f.g.Modello()->ColoreColonna(0).isValid());
 }
 
 namespace {
@@ -313,6 +318,18 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         CasoOrdine{"NoTableNoOrder", {}, {}, "", {}, ""},
         CasoOrdine{"TableWithoutPrimaryKey", {}, {"SELECT T3.X", "FROM T3"}, "T3", {}, ""},
+        CasoOrdine{"AnAliasedTableTakesNoOrderByItsName",
+                   {{1, false}},
+                   {"SELECT X.ID, X.N", "FROM T X"},
+                   "T",
+                   {},
+                   "N:1"},
+        CasoOrdine{"AStatementOrderingItselfKeepsItsOrder",
+                   {},
+                   {"SELECT T.ID, T.N", "FROM T", "ORDER BY T.N DESC"},
+                   "T",
+                   {},
+                   ""},
         CasoOrdine{"OneClickAscending", {{1, false}}, {}, "T", {"ORDER BY T.N"}, "N:1"},
         CasoOrdine{"SecondClickDescending",
                    {{1, false}, {1, false}},
@@ -452,6 +469,14 @@ TEST_F(Griglia, FieldNamesAreStoredCutAndUpperCasedAsTheyAreCompared)
     archivio->executeImmediate("UPDATE STOASP1 SET NOMECOLONNA='segno' WHERE CODICESITUAZIONE=8");
     g.SalvaAspetto();
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE NOMECOLONNA='segno'"), "2");
+    // The field stored cut finds its column again: first, and as wide as stored.
+    for (const char* sql : {"UPDATE STOASP1 SET POSIZIONE=5 WHERE POSIZIONE=0",
+                            "UPDATE STOASP1 SET POSIZIONE=0, LARGHEZZA=123 WHERE POSIZIONE=1",
+                            "UPDATE STOASP1 SET POSIZIONE=1 WHERE POSIZIONE=5"})
+        archivio->executeImmediate(sql);
+    g.CaricaAspetto();
+    EXPECT_EQ(g.horizontalHeader()->logicalIndex(0), 1);
+    EXPECT_EQ(g.columnWidth(1), 123);
 }
 
 TEST_F(Griglia, ASortOnAnUnindexedColumnOfALargeTableIsRefused)
