@@ -3,7 +3,8 @@
 // screen is painted, and the heap in use the open window adds. Each side is a whole demo
 // installation (user archive, company archive, accounting archive) in its own base folder;
 // the second has its clients filled up to 100,000. The sides alternate in one run; the figures
-// are medians of the rounds.
+// are medians of the rounds. Beside them, both windows opened on the client halfway down the
+// name order, which they read the list as far as.
 #include "api/kolfen_api.h"
 #include "api/velmo_api.h"
 #include "core/lookup/richiesta_qor.h"
@@ -74,18 +75,36 @@ struct Installazione
     // index statistics brought up to date, as a restored archive has them.
     void Riempi(int totale)
     {
-        archivio->executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
-            "SELECT COUNT(*) FROM CLIENTI INTO :I; "
-            "WHILE (I < %1) DO BEGIN I = I + 1; "
-            "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) VALUES ("
-            "LPAD(:I, 7, '0'), 'PAZIENTE ' || LPAD(MOD(:I * 7919, 100003), 6, '0') || ' ' || :I, "
-            "'PAZIENTE', 'NUMERO ' || :I, 'ROMA', 'RM'); END END")
-                                       .arg(totale));
+        archivio->executeImmediate(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
+                "SELECT COUNT(*) FROM CLIENTI INTO :I; "
+                "WHILE (I < %1) DO BEGIN I = I + 1; "
+                "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) VALUES ("
+                "LPAD(:I, 7, '0'), 'PAZIENTE ' || LPAD(MOD(:I * 7919, 100003), 6, '0') || ' ' || "
+                ":I, "
+                "'PAZIENTE', 'NUMERO ' || :I, 'ROMA', 'RM'); END END")
+                .arg(totale));
         archivio->executeImmediate(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
             "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='CLIENTI' "
             "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+    }
+
+    // The client halfway down the name order, where a lookup opened on him stands.
+    QString ClienteAMeta() const
+    {
+        db::Transaction t(*archivio);
+        db::Query q(*archivio, t);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
+        q.open();
+        const int meta = q.field(0).asInt() / 2 + 1;
+        q.close();
+        q.setSql(
+            QStringLiteral("SELECT CODICE FROM CLIENTI ORDER BY RAGSOC, CODICE ROWS :N TO :N"));
+        q.setInt(QStringLiteral("N"), meta);
+        q.open();
+        return q.field(0).asString();
     }
 
     // The library sees this installation from now on.
@@ -176,6 +195,18 @@ Misura Scheda(VelmoEntrataFinestraFn entrata)
     return m;
 }
 
+// The card opened on one client (modal): the call returns when the window, closed right after
+// its first screen, is gone.
+Misura SchedaSuCliente(VelmoEntrataClienteFn entrata, const QByteArray& codice)
+{
+    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"),
+                     [](QAbstractItemView* v) { v->window()->close(); });
+    entrata(1, codice.constData());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return {p.secondi, p.heap, p.righe};
+}
+
 // The client lookup as the module's data module asks it: the call returns when the window,
 // closed right after its first screen, is gone.
 Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
@@ -225,6 +256,16 @@ int main(int argc, char** argv)
     auto ricerca =
         reinterpret_cast<ShowQorRicercheFormYFn>(kolfen.function("ShowQorRicercheFormY"));
     const QByteArray richiesta = core::RichiestaClienti({522, 8, 9}, QString()).Testo().toUtf8();
+    auto schedaCliente =
+        reinterpret_cast<VelmoEntrataClienteFn>(velmo.function("ShowGestPresCliFormX"));
+    // Opened on a client (the lookup from a client field that holds a code, the card from the
+    // host's client): the list stands on that client, halfway down the name order.
+    QByteArray suCliente[2], codice[2];
+    for (int lato : {0, 1}) {
+        codice[lato] = (lato ? grande : piccola).ClienteAMeta().toUtf8();
+        suCliente[lato] =
+            core::RichiestaClienti({522, 8, 9}, QString::fromUtf8(codice[lato])).Testo().toUtf8();
+    }
 
     // A first opening of each, on each side: fonts, styles and the archives' pages are ready.
     for (const Installazione* i : {&piccola, &grande}) {
@@ -235,17 +276,27 @@ int main(int argc, char** argv)
 
     std::vector<double> tempoScheda, heapScheda, tempoRicerca, heapRicerca;
     std::vector<double> tempi[4]; // card 3, card 100,000, lookup 3, lookup 100,000
+    std::vector<double> tempoSuCliente, tempiSuCliente[2];
+    std::vector<double> tempoSchedaCliente, tempiSchedaCliente[2];
     Misura ultime[4];
     for (int giro = 0; giro < kRounds; ++giro) {
         // Which side goes first alternates from round to round.
         const bool grandePrima = giro % 2 == 1;
-        Misura s[2], r[2]; // [0] 3 clients, [1] 100,000
+        Misura s[2], r[2], c[2], sc[2]; // [0] 3 clients, [1] 100,000
         for (int k = 0; k < 2; ++k) {
             const int lato = (k == 0) == grandePrima ? 1 : 0;
             (lato == 1 ? grande : piccola).Attiva();
             s[lato] = Scheda(scheda);
             r[lato] = Ricerca(ricerca, richiesta);
+            c[lato] = Ricerca(ricerca, suCliente[lato]);
+            sc[lato] = SchedaSuCliente(schedaCliente, codice[lato]);
         }
+        tempoSchedaCliente.push_back(sc[1].secondi / sc[0].secondi);
+        tempiSchedaCliente[0].push_back(sc[0].secondi);
+        tempiSchedaCliente[1].push_back(sc[1].secondi);
+        tempoSuCliente.push_back(c[1].secondi / c[0].secondi);
+        tempiSuCliente[0].push_back(c[0].secondi);
+        tempiSuCliente[1].push_back(c[1].secondi);
         tempoScheda.push_back(s[1].secondi / s[0].secondi);
         heapScheda.push_back(static_cast<double>(s[1].heap) / std::max(1L, s[0].heap));
         tempoRicerca.push_back(r[1].secondi / r[0].secondi);
@@ -278,5 +329,12 @@ int main(int argc, char** argv)
                 ultime[2].righe);
     std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)\n",
                 Mediana(heapRicerca), ultime[3].heap / 1048576.0, ultime[2].heap / 1048576.0);
+    std::printf(
+        "  opened on the client halfway down the name order (the list read as far as him):\n");
+    std::printf("    services card:                       %.3f (%.3f s / %.3f s)\n",
+                Mediana(tempoSchedaCliente), Mediana(tempiSchedaCliente[1]),
+                Mediana(tempiSchedaCliente[0]));
+    std::printf("    lookup window:                       %.3f (%.3f s / %.3f s)\n",
+                Mediana(tempoSuCliente), Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]));
     return 0;
 }
