@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -382,6 +384,10 @@ void TQorGrid::CaricaAspetto()
         }
         q.close();
         tr.rollback();
+        // Moving columns one at a time gives the stored order only when the positions are
+        // taken from the first: the rows may come in any order (a copied look, the host's).
+        std::stable_sort(righe.begin(), righe.end(),
+                         [](const Riga& a, const Riga& b) { return a.posizione < b.posizione; });
         QHeaderView* h = horizontalHeader();
         // First the order of the columns, then what each one shows. A row naming a field the
         // query no longer has, or a position past the last column, is skipped in both: its

@@ -264,6 +264,24 @@ TEST_F(Griglia, ALookRowOfAFieldTheQueryNoLongerHasIsSkipped)
     EXPECT_FALSE(f.g.Modello()->ColoreColonna(0).isValid());
 }
 
+TEST_F(Griglia, ALookStoredOutOfOrderGivesItsColumnOrder)
+{
+    // Rows written in another order than their positions.
+    for (const char* campo : {"CALC", "D", "I", "N", "ID"}) {
+        const int p = QStringList({"CALC", "I", "D", "N", "ID"}).indexOf(campo);
+        archivio->executeImmediate(
+            QStringLiteral("INSERT INTO STOASP1 VALUES (522, 7, 1, '%1', 60, %2, '', NULL, 1, "
+                           "0, '')")
+                .arg(campo)
+                .arg(p));
+    }
+    Finestra f(*archivio, 1);
+    QStringList ordine;
+    for (int v = 0; v < 5; ++v)
+        ordine << f.q.fieldName(f.g.CampoInPosizione(v));
+    EXPECT_EQ(ordine, QStringList({"CALC", "I", "D", "N", "ID"}));
+}
+
 namespace {
 
 struct CasoOrdine
