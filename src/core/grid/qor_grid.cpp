@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace core {
 
@@ -50,6 +51,9 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(12); // the row indicator
+    // Each cell shows one line, cut at the cell's edge, as a data grid does.
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
     ScegliColore = [this](QColor& c) {
         const QColor scelto = QColorDialog::getColor(c, this);
         if (!scelto.isValid())
@@ -344,6 +348,112 @@ QStringList TQorGrid::WhereLook(bool conOrdinamento) const
 // ---------------------------------------------------------------------------------------------
 // Look
 
+TQorGrid::RigaAspetto TQorGrid::LeggiRigaAspetto(db::Query& q)
+{
+    const db::Field ordinamento = q.field(QStringLiteral("ORDINAMENTO"));
+    return RigaAspetto{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
+                       q.field(QStringLiteral("NOMECOLONNA")).asString(),
+                       q.field(QStringLiteral("ORIGINE")).asString().trimmed(),
+                       q.field(QStringLiteral("LARGHEZZA")).asInt(),
+                       q.field(QStringLiteral("POSIZIONE")).asInt(),
+                       q.field(QStringLiteral("COLORECOLONNA")).asInt(),
+                       q.field(QStringLiteral("VISIBILE")).asInt() != 0,
+                       ordinamento.isNull() ? std::nullopt
+                                            : std::optional<int>(ordinamento.asInt())};
+}
+
+QVector<TQorGrid::RigaAspetto> TQorGrid::RigheAspetto(db::Database& d)
+{
+    AspettoLetto* letto = AspettoInRicerca();
+    if (letto && letto->righe)
+        return *letto->righe;
+    db::Transaction tr(d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Query q(d, tr);
+    q.setSql(
+        QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())} +
+        WhereLook());
+    QVector<RigaAspetto> righe;
+    for (q.open(); !q.eof(); q.next())
+        righe << LeggiRigaAspetto(q);
+    q.close();
+    tr.rollback();
+    if (letto)
+        letto->righe = righe;
+    return righe;
+}
+
+QString TQorGrid::ChiaveAspetto() const
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(TabellaAspettoGriglia.toUpper())
+        .arg(situazione_)
+        .arg(Utente)
+        .arg(CodiceProgetto)
+        .arg(reinterpret_cast<quintptr>(DatabaseDelleImpostazioni()));
+}
+
+TQorGrid::AspettoLetto* TQorGrid::AspettoInRicerca()
+{
+    if (!dialogo_)
+        return nullptr;
+    const QString chiave = ChiaveAspetto();
+    if (aspettoLetto_.chiave != chiave) {
+        aspettoLetto_ = {};
+        aspettoLetto_.chiave = chiave;
+    }
+    return &aspettoLetto_;
+}
+
+bool TQorGrid::TabellaAspettoValida()
+{
+    AspettoLetto* letto = AspettoInRicerca();
+    if (letto && letto->tabellaNota)
+        return *letto->tabellaNota;
+    const bool nota = TabellaValida(TabellaAspettoGriglia);
+    if (letto)
+        letto->tabellaNota = nota;
+    return nota;
+}
+
+void TQorGrid::OrdinamentoDaRighe(const QVector<RigaAspetto>& righe)
+{
+    // The rows that hold a sort value; of equal keys the table's order decides.
+    QVector<RigaAspetto> ordinate;
+    for (const RigaAspetto& r : righe)
+        if (r.ordinamento)
+            ordinate << r;
+    if (ModoOrdinamento == 0) {
+        const bool diverse = std::any_of(ordinate.cbegin(), ordinate.cend(), [](const auto& r) {
+            return std::abs(*r.ordinamento) > 2;
+        });
+        ModoOrdinamento = diverse ? 2 : 1;
+    }
+    if (ModoOrdinamento == 1) {
+        // Of several rows holding a sort value, the one of the lowest position wins.
+        std::stable_sort(ordinate.begin(), ordinate.end(),
+                         [](const auto& a, const auto& b) { return a.posizione < b.posizione; });
+        if (ordinate.isEmpty()) {
+            CampoOrdinamento.clear();
+        } else if (const RigaAspetto& r = ordinate.front(); *r.ordinamento != 0) {
+            VersoOrdinamento = *r.ordinamento == 2 ? 2 : 1;
+            CampoOrdinamento = r.nome;
+            OrigineOrdinamento = EspressioneDi(CampoOrdinamento, r.origine);
+            ColonnaOrdinamento = r.posizione;
+        }
+        return;
+    }
+    std::stable_sort(ordinate.begin(), ordinate.end(), [](const auto& a, const auto& b) {
+        return std::abs(*a.ordinamento) < std::abs(*b.ordinamento);
+    });
+    ChiaviOrdinamento.clear();
+    for (const RigaAspetto& r : ordinate) {
+        const int o = *r.ordinamento;
+        if (o != 0)
+            ChiaviOrdinamento << TChiaveOrdinamento{r.nome, EspressioneDi(r.nome, r.origine),
+                                                    r.posizione, o < 1 ? 2 : 1};
+    }
+}
+
 void TQorGrid::CaricaAspetto()
 {
     if (!ds_)
@@ -362,43 +472,24 @@ void TQorGrid::CaricaAspetto()
         ds_->Ordina({CampoOrdinamento}, VersoOrdinamento == 2);
 
     db::Database* d = DatabaseDelleImpostazioni();
-    if (d && d->connected() && TabellaValida(TabellaAspettoGriglia)) {
-        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
-        db::Query q(*d, tr);
-        QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())};
-        q.setSql(sql + WhereLook());
-        struct Riga
-        {
-            QString nome, titolo;
-            int larghezza, posizione, colore;
-            bool visibile;
-        };
-        QVector<Riga> righe;
-        for (q.open(); !q.eof(); q.next()) {
-            righe << Riga{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
-                          q.field(QStringLiteral("NOMECOLONNA")).asString(),
-                          q.field(QStringLiteral("LARGHEZZA")).asInt(),
-                          q.field(QStringLiteral("POSIZIONE")).asInt(),
-                          q.field(QStringLiteral("COLORECOLONNA")).asInt(),
-                          q.field(QStringLiteral("VISIBILE")).asInt() != 0};
-        }
-        q.close();
-        tr.rollback();
+    if (d && d->connected() && TabellaAspettoValida()) {
+        QVector<RigaAspetto> righe = RigheAspetto(*d);
         // Moving columns one at a time gives the stored order only when the positions are
         // taken from the first: the rows may come in any order (a copied look, the host's).
-        std::stable_sort(righe.begin(), righe.end(),
-                         [](const Riga& a, const Riga& b) { return a.posizione < b.posizione; });
+        std::stable_sort(righe.begin(), righe.end(), [](const auto& a, const auto& b) {
+            return a.posizione < b.posizione;
+        });
         QHeaderView* h = horizontalHeader();
         // First the order of the columns, then what each one shows. A row naming a field the
         // query no longer has, or a position past the last column, is skipped in both: its
         // width, title and visibility must not land on whichever column took its place.
-        for (const Riga& r : righe) {
+        for (const RigaAspetto& r : righe) {
             const int campo = CampoDelLook(r.nome);
             if (campo < 0 || r.posizione < 0 || r.posizione >= h->count())
                 continue;
             h->moveSection(h->visualIndex(campo), r.posizione);
         }
-        for (const Riga& r : righe) {
+        for (const RigaAspetto& r : righe) {
             const int campo = CampoDelLook(r.nome);
             if (campo < 0 || r.posizione < 0 || r.posizione >= h->count())
                 continue;
@@ -424,6 +515,7 @@ void TQorGrid::CaricaAspetto()
 
 void TQorGrid::SalvaAspetto()
 {
+    DimenticaAspetto();
     if (!ds_ || !ds_->isOpen())
         return;
     db::Database* d = DatabaseDelleImpostazioni();
@@ -460,11 +552,14 @@ void TQorGrid::SalvaAspetto()
         QVariant ordinamento;
     };
     QVector<Riga> righe;
-    for (q.open(); !q.eof(); q.next())
+    QVector<RigaAspetto> memorizzate;
+    for (q.open(); !q.eof(); q.next()) {
         righe << Riga{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
                       q.field(QStringLiteral("POSIZIONE")).asInt(),
                       q.field(QStringLiteral("LARGHEZZA")).asInt(),
                       q.field(QStringLiteral("ORDINAMENTO")).asVariant()};
+        memorizzate << LeggiRigaAspetto(q);
+    }
     q.close();
 
     QHeaderView* h = horizontalHeader();
@@ -537,6 +632,13 @@ void TQorGrid::SalvaAspetto()
         }
     }
     tr.commit();
+    if (!diverso) {
+        // The rows just read are what the table holds: a search that follows applies them
+        // without reading them again.
+        aspettoLetto_.chiave = ChiaveAspetto();
+        aspettoLetto_.tabellaNota = true;
+        aspettoLetto_.righe = memorizzate;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,56 +649,8 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
     if (beforeOpenFinestra_)
         beforeOpenFinestra_(ds);
     db::Database* d = DatabaseDelleImpostazioni();
-    const bool look = d && d->connected() && TabellaValida(TabellaAspettoGriglia);
-    if (look) {
-        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
-        const QString da = QStringLiteral("FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper());
-        if (ModoOrdinamento == 0) {
-            db::Query q(*d, tr);
-            q.setSql(QStringList{QStringLiteral("SELECT * ") + da} + WhereLook() +
-                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL)"),
-                                 QStringLiteral("AND (ABS(Ordinamento)>2)")});
-            q.open();
-            ModoOrdinamento = q.eof() ? 1 : 2;
-        }
-        if (ModoOrdinamento == 1) {
-            // Of several rows holding a sort value, the one of the lowest position wins.
-            db::Query q(*d, tr);
-            q.setSql(QStringList{QStringLiteral("SELECT * ") + da} + WhereLook() +
-                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL)"),
-                                 QStringLiteral("ORDER BY Posizione")});
-            q.open();
-            if (q.eof()) {
-                CampoOrdinamento.clear();
-            } else if (q.field(QStringLiteral("ORDINAMENTO")).asInt() != 0) {
-                VersoOrdinamento = q.field(QStringLiteral("ORDINAMENTO")).asInt() == 2 ? 2 : 1;
-                CampoOrdinamento = q.field(QStringLiteral("NOMECAMPO")).asString().trimmed();
-                OrigineOrdinamento =
-                    EspressioneDi(CampoOrdinamento,
-                                  q.field(QStringLiteral("ORIGINE")).asString().trimmed());
-                ColonnaOrdinamento = q.field(QStringLiteral("POSIZIONE")).asInt();
-            }
-        } else {
-            db::Query q(*d, tr);
-            q.setSql(QStringList{QStringLiteral("SELECT ABS(Ordinamento) AS ORD,Ordinamento,"
-                                                "NomeCampo,Origine,Posizione ") +
-                                 da} +
-                     WhereLook() +
-                     QStringList{QStringLiteral("AND (Ordinamento IS NOT NULL) ORDER BY ORD")});
-            ChiaviOrdinamento.clear();
-            for (q.open(); !q.eof(); q.next()) {
-                const int o = q.field(QStringLiteral("ORDINAMENTO")).asInt();
-                if (o == 0)
-                    continue;
-                const QString nome = q.field(QStringLiteral("NOMECAMPO")).asString().trimmed();
-                ChiaviOrdinamento << TChiaveOrdinamento{
-                    nome,
-                    EspressioneDi(nome, q.field(QStringLiteral("ORIGINE")).asString().trimmed()),
-                    q.field(QStringLiteral("POSIZIONE")).asInt(), o < 1 ? 2 : 1};
-            }
-        }
-        tr.rollback();
-    }
+    if (d && d->connected() && TabellaAspettoValida())
+        OrdinamentoDaRighe(RigheAspetto(*d));
 
     auto* q = qobject_cast<TDataSetQuery*>(&ds);
     if (!q || !OrderBy || dialogo_)

@@ -41,6 +41,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QInputEvent;
@@ -58,6 +59,7 @@ struct TChiaveOrdinamento
     QString Origine; // expression used in ORDER BY
     int Colonna = -1;
     int Verso = 1; // 1 ascending, 2 descending
+    bool operator==(const TChiaveOrdinamento&) const = default;
 };
 
 class TQorGrid : public QTableView
@@ -226,6 +228,33 @@ private:
     void ImpostaLarghezza(int campo, int larghezza);
     int Larghezza(int campo) const;
 
+    // One row of the look table.
+    struct RigaAspetto
+    {
+        QString nome, titolo, origine;
+        int larghezza, posizione, colore;
+        bool visibile;
+        std::optional<int> ordinamento;
+    };
+    static RigaAspetto LeggiRigaAspetto(db::Query& q);
+    // The grid's rows of the look table, in the order the table gives them.
+    QVector<RigaAspetto> RigheAspetto(db::Database& d);
+    // The stored sort, as every opening takes it from the look rows.
+    void OrdinamentoDaRighe(const QVector<RigaAspetto>& righe);
+    // While the search dialog is open its reopenings change neither the columns nor the stored
+    // look, so what the look table holds is read once and applied again at every reopening.
+    // Anything that writes the look forgets it and keeps what it wrote.
+    struct AspettoLetto
+    {
+        QString chiave; // table, codes and archive the rows belong to
+        std::optional<bool> tabellaNota;
+        std::optional<QVector<RigaAspetto>> righe;
+    };
+    QString ChiaveAspetto() const;
+    AspettoLetto* AspettoInRicerca();
+    void DimenticaAspetto() { aspettoLetto_ = {}; }
+    bool TabellaAspettoValida();
+
     QPointer<TDataSet> ds_;
     TModelloDataSet* modello_;
     int situazione_ = 0;
@@ -244,6 +273,7 @@ private:
     bool ultimoUpper_ = true;
     bool negata_ = false;
     QHash<int, int> larghezzeNascoste_;
+    AspettoLetto aspettoLetto_;
 };
 
 } // namespace core

@@ -118,6 +118,8 @@ void TQorGrid::RicercaSuCampoCorrente()
         fine();
         return;
     }
+    // The dialog's reopenings apply the look the table holds now (the save below reads it).
+    DimenticaAspetto();
     if (query)
         SalvaAspetto();
     CampoRicerca = MaiuscoleAZ(nome);
@@ -172,6 +174,7 @@ void TQorGrid::RicercaSuCampoCorrente()
     ultimoUpper_ = d->EditUpper->isChecked();
     const bool esc = d->property("esc").toBool();
     dialogo_ = nullptr;
+    DimenticaAspetto();
     delete d;
     // Esc gives back the full list, in the stored order, with no filter left behind.
     if (esc)
@@ -692,6 +695,7 @@ void TQorGrid::PersonalizzaGriglia()
     f->exec();
     personalizza_ = nullptr;
     delete f;
+    DimenticaAspetto(); // the dialog writes the look rows itself
     CaricaAspetto();
 }
 
@@ -731,6 +735,7 @@ void TQorGrid::AspettoBase()
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
+    DimenticaAspetto();
     SospendiSalvaAspetto = true;
     // A failed statement must not leave the look unsaved for the rest of the grid's life.
     auto fine = qScopeGuard([this] { SospendiSalvaAspetto = false; });
@@ -792,6 +797,7 @@ void TQorGrid::AcquisisciAspettoDa()
         tr.rollback();
         return;
     }
+    DimenticaAspetto();
     SospendiSalvaAspetto = true;
     auto fine = qScopeGuard([&] {
         if (tr.active())

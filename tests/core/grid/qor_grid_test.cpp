@@ -282,6 +282,37 @@ TEST_F(Griglia, ALookStoredOutOfOrderGivesItsColumnOrder)
     EXPECT_EQ(ordine, QStringList({"CALC", "I", "D", "N", "ID"}));
 }
 
+TEST_F(Griglia, EveryReopeningOfASearchShowsTheStoredLookAndALookSavedMeanwhile)
+{
+    Finestra f(*archivio, 1);
+    f.g.AbilitaTimerRic = false;
+    QHeaderView* h = f.g.horizontalHeader();
+    h->moveSection(h->visualIndex(1), 0); // N first
+    f.g.setColumnWidth(1, 155);
+    f.g.setColumnHidden(3, true);
+    Cerca(f, 1, [&](TRQorGridForm& d) {
+        for (const char* testo : {"r", "o"}) {
+            const int prima = f.aperture;
+            Digita(d.EditStringa, testo);
+            EXPECT_EQ(f.aperture, prima + 1) << testo;
+            EXPECT_EQ(h->logicalIndex(0), 1) << testo;
+            EXPECT_EQ(f.g.columnWidth(1), 155) << testo;
+            EXPECT_TRUE(f.g.isColumnHidden(3)) << testo;
+        }
+        // The generic search saves the look first: later reopenings show what it saved.
+        f.g.setColumnWidth(1, 177);
+        d.EditGenerica->setChecked(true);
+        d.ButtonEsegui->click();
+        d.EditGenerica->setChecked(false);
+        Digita(d.EditStringa, "s");
+        EXPECT_EQ(f.Aggiunte().value(0), "WHERE(UPPER(T.N) >= :QORRIC1)");
+        EXPECT_EQ(f.g.columnWidth(1), 177);
+        EXPECT_EQ(h->logicalIndex(0), 1);
+    });
+    EXPECT_EQ(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE CODICEUTENTE=1 AND NOMECAMPO='N'"),
+              "177");
+}
+
 namespace {
 
 struct CasoOrdine
