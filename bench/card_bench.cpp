@@ -5,6 +5,8 @@
 // the second has its clients filled up to 100,000. The sides alternate in one run; the figures
 // are medians of the rounds. Beside them, both windows opened on the client halfway down the
 // name order, which they read the list as far as.
+#include "misure.h"
+
 #include "api/kolfen_api.h"
 #include "api/velmo_api.h"
 #include "core/lookup/richiesta_qor.h"
@@ -21,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -31,21 +31,11 @@
 
 namespace {
 
+using bench::HeapInUso;
+using bench::Mediana;
+
 constexpr int kClienti = 100000;
 constexpr int kRounds = 15;
-
-// Bytes the heap holds in use (the resident size would hide what earlier rounds freed).
-long HeapInUso()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>(m.uordblks + m.hblkhd);
-}
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One demo installation: the host prepares it as on first use.
 struct Installazione

@@ -2,6 +2,8 @@
 // same rows through db::Query: time to the first painted screen, a scroll to the last row, one
 // search keystroke against its statement run raw, and the memory the rows take. The sides
 // alternate in one run; the figures are medians of the rounds.
+#include "misure.h"
+
 #include "core/grid/qor_grid.h"
 #include "platform/db/db.h"
 
@@ -13,14 +15,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
+
+using bench::HeapInUso;
+using bench::Mediana;
 
 constexpr int kRows = 100000;
 constexpr int kRounds = 7;
@@ -129,20 +132,6 @@ struct Finestra
     core::TQorGrid g;
     bool ricerca = false;
 };
-
-// Bytes the heap holds in use. The resident size cannot tell: the raw fetch of the round
-// before frees rows whose pages the allocator keeps, and the grid's rows then fill them.
-long HeapInUso()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>(m.uordblks + m.hblkhd);
-}
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
