@@ -4,6 +4,7 @@
 #include "api/velmo_api.h"
 
 #include "core/context/formati.h"
+#include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
@@ -12,10 +13,8 @@
 
 #include <QApplication>
 
-#include <clocale>
 #include <cstdint>
 #include <exception>
-#include <string>
 
 using namespace services;
 
@@ -25,16 +24,7 @@ namespace {
 // and keeps it for the life of the process.
 void AssicuraApplicazione()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char nome[] = "velmo";
-    static char* argv[] = {nome, nullptr};
-    // Qt takes the environment's locale for the C library when it starts; the host's C code
-    // must go on formatting numbers as it did (the library's own formats never depend on it).
-    const std::string locale = std::setlocale(LC_ALL, nullptr);
-    new QApplication(argc, argv);
-    std::setlocale(LC_ALL, locale.c_str());
+    core::ApplicazionePerLaChiamata("velmo").release();
 }
 
 template <typename F>

@@ -9,6 +9,7 @@
 #include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
 
 #include <QApplication>
@@ -94,15 +95,9 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
         return RichiestaIllegibile;
 
     // A host that is not a Qt program gets an application object for the call.
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char nome[] = "kolfen";
-        static char* argv[] = {nome, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    const std::unique_ptr<QApplication> app = core::ApplicazionePerLaChiamata("kolfen");
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return SenzaInterfaccia;
-    }
 
     TTabXForm ctx(nullptr, 0);
     ctx.SetUserPerNum(utente);
@@ -150,13 +145,7 @@ QString& UltimoErrore()
 int32_t Appunti(int32_t utente, const char* parametro,
                 const std::function<void(db::Database&)>& lavoro)
 {
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char nome[] = "kolfen";
-        static char* argv[] = {nome, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
+    const std::unique_ptr<QApplication> app = core::ApplicazionePerLaChiamata("kolfen");
     TTabXForm ctx(nullptr, 0);
     ctx.SetUserPerNum(utente);
     ctx.ConnettiDatabase0(ctx.CaricaParametro(QString::fromUtf8(parametro)));

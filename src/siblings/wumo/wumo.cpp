@@ -11,6 +11,7 @@
 #include "core/context/tabx_form.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/applicazione.h"
 #include "platform/db/db.h"
 #include "platform/db/mem_table.h"
 #include "platform/os/paths.h"
@@ -46,13 +47,8 @@ int32_t Chiamata(const std::function<void()>& lavoro)
 {
     UltimoErrore().clear();
     try {
-        std::unique_ptr<QApplication> app;
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "wumo";
-            static char* argv[] = {nome, nullptr};
-            app = std::make_unique<QApplication>(argc, argv);
-        } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const std::unique_ptr<QApplication> app = core::ApplicazionePerLaChiamata("wumo");
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
             throw Errore(QStringLiteral("La stampa richiede un programma con finestre."));
         }
         lavoro();
