@@ -75,6 +75,15 @@ protected:
         EXPECT_NE(f, nullptr) << nome;
         return f;
     }
+    // The services card opened through its entry as the host opens it; null unless it is the
+    // one window open.
+    TGestPresForm* ApriScheda()
+    {
+        entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
+        const QList<TFinestraModulo*> aperte = finestreAperte();
+        EXPECT_EQ(aperte.size(), 1);
+        return aperte.size() == 1 ? DellaLibreria<TGestPresForm>(aperte.first()) : nullptr;
+    }
     test::Ditta ditta;
     test::BaseFolder& base = ditta.base;
     std::unique_ptr<db::Database>& utenti = ditta.utenti;
@@ -206,9 +215,7 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
             "LARGHEZZA, POSIZIONE, NOMECOLONNA, ORDINAMENTO, VISIBILE, COLORECOLONNA, ORIGINE) "
             "VALUES (522, 2, 1, 'CODICE', 90, 1, 'Codice', NULL, 1, 0, 'CLIENTI.CODICE')");
     }
-    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
-    ASSERT_EQ(finestreAperte().size(), 1);
-    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    auto* f = ApriScheda();
     ASSERT_NE(f, nullptr);
     core::TQorGrid* g = f->Principale_Clienti_Grid;
     core::TDataSet* ds = g->SorgenteDati();
@@ -260,9 +267,7 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
 TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
 {
     ImpostaArchivio();
-    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
-    ASSERT_EQ(finestreAperte().size(), 1);
-    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    auto* f = ApriScheda();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Gestione prestazioni - Ditta: DEMO - Utente: MARIO");
     // The card checks the accounting link as it starts, and opens all the same.
@@ -332,9 +337,7 @@ TEST_F(Entrate, StudiesAndUnpaidAnalysisOpenTheirOwnWindows)
 TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
 {
     ImpostaArchivio();
-    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
-    ASSERT_EQ(finestreAperte().size(), 1);
-    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    auto* f = ApriScheda();
     ASSERT_NE(f, nullptr);
     core::TQorGrid* g = f->Principale_Clienti_Grid;
     core::TDataSet* ds = g->SorgenteDati();
@@ -380,9 +383,7 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
 TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
 {
     ImpostaArchivio();
-    entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5);
-    ASSERT_EQ(finestreAperte().size(), 1);
-    auto* f = DellaLibreria<TGestPresForm>(finestreAperte().first());
+    auto* f = ApriScheda();
     ASSERT_NE(f, nullptr);
     const QStringList prima = prompts.testi();
     f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ROSSI") +

@@ -102,6 +102,17 @@ protected:
     }
     QString scalare(const QString& sql) { return test::scalar(*archivio, sql); }
 
+    // Binds `g` to the in-memory table `m`, its look kept in the test archive, and opens it.
+    void ApriSuMemoria(TQorGrid& g, TDataSetMemoria& m)
+    {
+        g.DatabaseImpostazioni = archivio.get();
+        g.CodiceProgetto = 522;
+        g.setSituazione(8);
+        g.Utente = 1;
+        g.setSorgenteDati(&m);
+        m.open();
+    }
+
     // Opens the search on field column `colonna` with F5 and lets `azione` work the dialog.
     void Cerca(Finestra& f, int colonna, const std::function<void(TRQorGridForm&)>& azione)
     {
@@ -505,12 +516,7 @@ TEST_F(Griglia, FieldNamesAreStoredCutAndUpperCasedAsTheyAreCompared)
     m.Tabella().addColumn(QStringLiteral("descrizione_del_paziente_in_città"),
                           db::MemTable::Type::String, 20);
     TQorGrid g;
-    g.DatabaseImpostazioni = archivio.get();
-    g.CodiceProgetto = 522;
-    g.setSituazione(8);
-    g.Utente = 1;
-    g.setSorgenteDati(&m);
-    m.open();
+    ApriSuMemoria(g, m);
     g.SalvaAspetto();
     EXPECT_EQ(scalare("SELECT LIST(TRIM(NOMECAMPO), ',') FROM (SELECT NOMECAMPO FROM STOASP1 "
                       "WHERE CODICESITUAZIONE=8 ORDER BY POSIZIONE)"),
@@ -1083,12 +1089,7 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
         m.Tabella().setValue("NOME", n);
     }
     TQorGrid g;
-    g.DatabaseImpostazioni = archivio.get();
-    g.CodiceProgetto = 522;
-    g.setSituazione(8);
-    g.Utente = 1;
-    g.setSorgenteDati(&m);
-    m.open();
+    ApriSuMemoria(g, m);
     g.TitoloDoppioClic(0, false);
     EXPECT_EQ(g.Modello()->data(g.Modello()->index(0, 0)).toString(), "Bianchi");
     g.SelezionaColonna(0);
