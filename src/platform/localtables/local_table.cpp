@@ -266,9 +266,12 @@ bool commitValid(const QString& folder, const QString& staging, const Commit& co
            sameFile(a, b);
 }
 
+void undoInterrupted(const QString& folder, const QString& tableFile);
+
 // Finishes or throws away what an interrupted writer left. Only with the table held.
 void recover(const QString& folder, const QString& tableFile)
 {
+    undoInterrupted(folder, tableFile);
     for (const QString& staging : stagingFolders(folder, tableFile)) {
         Commit commit;
         if (readCommit(staging, &commit) && commitValid(folder, staging, commit, tableFile)) {
@@ -328,6 +331,283 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
         throw ioError(shown, errnoText());
     }
     fsyncPath(staging);
+}
+
+// --- changes made in place ---------------------------------------------------------------
+//
+// Before the blocks of a change are overwritten, what they held is saved in an undo file
+// beside the table (".NAME.DB.velmo-undo") and synced; then the blocks are written and
+// synced, and the undo file is removed. Whoever takes the table next and finds a whole undo
+// file puts the old bytes back (and the files' old lengths): the change never happened. An
+// undo file cut short was being written when its writer died, before any block was touched:
+// it is thrown away.
+
+QString undoPath(const QString& folder, const QString& tableFile)
+{
+    return QDir(folder).filePath(QLatin1Char('.') + tableFile + QStringLiteral(".velmo-undo"));
+}
+
+constexpr char kUndoMagic[] = "VELMO-UNDO 1\n";
+constexpr char kUndoEnd[] = "FINE";
+
+quint64 fnv1a(const char* p, qsizetype n)
+{
+    quint64 h = 1469598103934665603ull;
+    for (qsizetype i = 0; i < n; ++i) {
+        h ^= static_cast<uchar>(p[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <typename T> void putRaw(QByteArray* out, T v)
+{
+    out->append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+struct UndoRegion
+{
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+
+struct UndoFile
+{
+    QString name;
+    qint64 size = 0;
+    QVector<UndoRegion> regions;
+};
+
+// The undo file's files, or false when it is not whole.
+bool readUndo(const QString& path, QVector<UndoFile>* files)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray all = f.readAll();
+    const qsizetype magic = sizeof kUndoMagic - 1;
+    const qsizetype tail = sizeof(quint64) + sizeof kUndoEnd - 1;
+    if (all.size() < magic + tail || !all.startsWith(kUndoMagic) || !all.endsWith(kUndoEnd)) {
+        return false;
+    }
+    quint64 sum = 0;
+    memcpy(&sum, all.constData() + all.size() - tail, sizeof sum);
+    if (sum != fnv1a(all.constData(), all.size() - tail)) {
+        return false;
+    }
+    qsizetype at = magic;
+    const qsizetype end = all.size() - tail;
+    const auto take = [&](void* to, qsizetype n) {
+        if (n < 0 || at + n > end) {
+            return false;
+        }
+        memcpy(to, all.constData() + at, static_cast<size_t>(n));
+        at += n;
+        return true;
+    };
+    qint32 count = 0;
+    if (!take(&count, sizeof count)) {
+        return false;
+    }
+    for (qint32 i = 0; i < count; ++i) {
+        UndoFile u;
+        qint32 nameLength = 0;
+        qint32 regions = 0;
+        if (!take(&nameLength, sizeof nameLength) || nameLength < 0 || at + nameLength > end) {
+            return false;
+        }
+        u.name = QString::fromUtf8(all.constData() + at, nameLength);
+        at += nameLength;
+        if (!take(&u.size, sizeof u.size) || !take(&regions, sizeof regions)) {
+            return false;
+        }
+        for (qint32 r = 0; r < regions; ++r) {
+            UndoRegion region;
+            qint32 length = 0;
+            if (!take(&region.offset, sizeof region.offset) || !take(&length, sizeof length) ||
+                length < 0 || at + length > end) {
+                return false;
+            }
+            region.bytes = all.mid(at, length);
+            at += length;
+            u.regions.append(region);
+        }
+        if (u.name.contains(QLatin1Char('/')) || u.name.startsWith(QLatin1Char('.'))) {
+            return false;
+        }
+        files->append(u);
+    }
+    return at == end;
+}
+
+// Puts back what an interrupted change overwrote. Only with the table held.
+void undoInterrupted(const QString& folder, const QString& tableFile)
+{
+    const QString path = undoPath(folder, tableFile);
+    if (!QFileInfo::exists(path)) {
+        return;
+    }
+    QVector<UndoFile> files;
+    if (readUndo(path, &files)) {
+        for (const UndoFile& u : files) {
+            const QString file = QDir(folder).filePath(u.name);
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            for (const UndoRegion& r : u.regions) {
+                (void)!pwrite(fd, r.bytes.constData(), static_cast<size_t>(r.bytes.size()),
+                              r.offset);
+            }
+            (void)!ftruncate(fd, u.size);
+            fsync(fd);
+            ::close(fd);
+        }
+    }
+    QFile::remove(path);
+    fsyncPath(folder);
+}
+
+// The data file as it was before an interrupted change, for a reader that may not put the
+// change back itself; empty when no change was interrupted.
+QByteArray bytesBeforeUndo(const QString& folder, const QString& tableFile)
+{
+    const QString path = undoPath(folder, tableFile);
+    QVector<UndoFile> files;
+    if (!QFileInfo::exists(path) || !readUndo(path, &files)) {
+        return {};
+    }
+    for (const UndoFile& u : files) {
+        if (u.name != tableFile) {
+            continue;
+        }
+        QFile f(QDir(folder).filePath(tableFile));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QByteArray bytes = f.readAll();
+        for (const UndoRegion& r : u.regions) {
+            if (r.offset + r.bytes.size() > bytes.size()) {
+                bytes.resize(r.offset + r.bytes.size());
+            }
+            memcpy(bytes.data() + r.offset, r.bytes.constData(),
+                   static_cast<size_t>(r.bytes.size()));
+        }
+        bytes.truncate(u.size);
+        return bytes;
+    }
+    return {};
+}
+
+bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.constData() + done,
+                                 static_cast<size_t>(bytes.size() - done), offset + done);
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Makes the writes of a change in place: undo file, blocks, syncs. `names` are the files the
+// writes name by number (the data file, the index).
+void commitInPlace(const QString& folder, const QString& tableFile, const QStringList& names,
+                   const QVector<detail::BlockWrite>& writes, const QString& shown)
+{
+    QVector<int> fds;
+    const auto closeAll = [&fds]() {
+        for (int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    };
+    QByteArray undo(kUndoMagic, sizeof kUndoMagic - 1);
+    putRaw(&undo, static_cast<qint32>(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString file = QDir(folder).filePath(names[i]);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        fds.append(fd);
+        struct stat st
+        {
+        };
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            const QString why = errnoText();
+            closeAll();
+            throw ioError(shown, why);
+        }
+        const QByteArray name = names[i].toUtf8();
+        putRaw(&undo, static_cast<qint32>(name.size()));
+        undo.append(name);
+        putRaw(&undo, static_cast<qint64>(st.st_size));
+        QVector<UndoRegion> regions;
+        for (const detail::BlockWrite& w : writes) {
+            if (w.file != i || w.offset >= st.st_size) {
+                continue;
+            }
+            UndoRegion r;
+            r.offset = w.offset;
+            r.bytes.resize(qMin<qint64>(w.bytes.size(), st.st_size - w.offset));
+            if (pread(fd, r.bytes.data(), static_cast<size_t>(r.bytes.size()), r.offset) !=
+                r.bytes.size()) {
+                closeAll();
+                throw ioError(shown, QStringLiteral("lettura non riuscita"));
+            }
+            regions.append(r);
+        }
+        putRaw(&undo, static_cast<qint32>(regions.size()));
+        for (const UndoRegion& r : regions) {
+            putRaw(&undo, r.offset);
+            putRaw(&undo, static_cast<qint32>(r.bytes.size()));
+            undo.append(r.bytes);
+        }
+    }
+    putRaw(&undo, fnv1a(undo.constData(), undo.size()));
+    undo.append(kUndoEnd);
+
+    const QString path = undoPath(folder, tableFile);
+    const int ufd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (ufd < 0 || !writeAll(ufd, undo, 0) || fsync(ufd) != 0) {
+        const QString why = errnoText();
+        if (ufd >= 0) {
+            ::close(ufd);
+            QFile::remove(path);
+        }
+        closeAll();
+        throw ioError(shown, why);
+    }
+    ::close(ufd);
+    fsyncPath(folder);
+    observe(Table::CommitStep::UndoWritten);
+
+    bool ok = true;
+    bool first = true;
+    for (const detail::BlockWrite& w : writes) {
+        ok = ok && writeAll(fds[w.file], w.bytes, w.offset);
+        if (ok && first) {
+            observe(Table::CommitStep::FirstBlockWritten);
+            first = false;
+        }
+    }
+    for (int fd : fds) {
+        ok = ok && fsync(fd) == 0;
+    }
+    const QString why = errnoText();
+    closeAll();
+    if (!ok) {
+        // What was written is put back at once; failing that, by the next holder.
+        undoInterrupted(folder, tableFile);
+        throw ioError(shown, why);
+    }
+    observe(Table::CommitStep::BlocksWritten);
+    QFile::remove(path);
+    fsyncPath(folder);
 }
 
 // --- values -----------------------------------------------------------------------------
@@ -619,6 +899,10 @@ TableData load(const QString& folder, const FileSet& files, Format format, const
     }
     const QString memoName =
         files.memo.isEmpty() ? companionName(files.table, QStringLiteral("MB")) : files.memo;
+    const QByteArray before = bytesBeforeUndo(folder, files.table);
+    if (!before.isEmpty()) {
+        return detail::readParadoxBytes(before, readPath(folder, files.table, memoName), shown);
+    }
     return detail::readParadox(db, readPath(folder, files.table, memoName), shown);
 }
 
@@ -841,7 +1125,8 @@ void Table::open(OpenMode mode)
             !sameFile(state->id, byPath)) {
             continue; // replaced between open and lock
         }
-        if (!stagingFolders(m_folder, state->files.table).isEmpty()) {
+        if (!stagingFolders(m_folder, state->files.table).isEmpty() ||
+            QFileInfo::exists(undoPath(m_folder, state->files.table))) {
             const bool held =
                 mode == OpenMode::Exclusive || (!state->readOnly && lockFd(state->fd, F_WRLCK));
             if (held) {
@@ -1108,11 +1393,179 @@ Error keyTaken(const QString& shown)
 
 } // namespace
 
+namespace {
+
+// The first of `count` fixed-width keys that is not below `key`.
+int lowerBound(const QByteArray& keys, int count, const char* key, int length)
+{
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (memcmp(keys.constData() + qsizetype(mid) * length, key, static_cast<size_t>(length)) <
+            0) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+bool keyAt(const QByteArray& keys, int count, int at, const QByteArray& raw, int length)
+{
+    return at < count && memcmp(keys.constData() + qsizetype(at) * length, raw.constData(),
+                                static_cast<size_t>(length)) == 0;
+}
+
+// Whether a change to this table can be tried in place.
+bool inPlaceTable(const Table::State& s)
+{
+    return s.data.format == Format::Paradox && s.data.layout.inPlace && !s.data.records.isEmpty();
+}
+
+// Makes `edits` in place; false when the table is to be rewritten whole instead (nothing has
+// been written then). Needs the table taken for writing.
+bool changeInPlace(Table::State& s, const QString& folder,
+                   const QVector<detail::RecordEdit>& edits, int autoInc, const QString& shown)
+{
+    QByteArray index;
+    QStringList names = {s.files.table};
+    if (s.data.keyFields > 0) {
+        if (s.files.index.isEmpty()) {
+            return false;
+        }
+        QFile f(QDir(folder).filePath(s.files.index));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        index = f.readAll();
+        names.append(s.files.index);
+    }
+    detail::TableData data = s.data; // shares the records: only the layout differs
+    data.layout.autoInc = autoInc;
+    detail::ParadoxLayout next;
+    QVector<detail::BlockWrite> writes;
+    if (!detail::planParadox(data, s.fd, index, edits, &next, &writes)) {
+        return false;
+    }
+    commitInPlace(folder, s.files.table, names, writes, shown);
+    s.data.layout = next;
+    fstat(s.fd, &s.id);
+    return true;
+}
+
+} // namespace
+
+bool Table::beginChange(const QString& shown)
+{
+    State& s = *m_state;
+    const QString file = QDir(m_folder).filePath(s.files.table);
+    if (peerLockFiles(m_folder, s.files.table)) {
+        throw busy(shown);
+    }
+    QString why;
+    if (!detail::canWrite(s.data, shown, &why)) {
+        throw Error(Error::Kind::Refused, why);
+    }
+    if (s.data.format == Format::Paradox) {
+        for (const QString& n : familyFiles(m_folder, s.files.table)) {
+            if (isSecondaryIndexExtension(QFileInfo(n).suffix())) {
+                throw Error(Error::Kind::Refused,
+                            QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
+                                           "questo programma non sa aggiornare: la tabella non "
+                                           "è stata modificata.")
+                                .arg(shown));
+            }
+        }
+    }
+    if (s.readOnly) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));
+    }
+    const bool shared = s.mode == OpenMode::Shared;
+    if (shared && !lockFd(s.fd, F_WRLCK)) {
+        throw busy(shown);
+    }
+    struct stat byPath
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &byPath) != 0 || !sameFile(byPath, s.id) ||
+        byPath.st_size != s.id.st_size || byPath.st_mtim.tv_sec != s.id.st_mtim.tv_sec ||
+        byPath.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
+        endChange(shared);
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 è stata modificata da un altro "
+                                   "programma: riaprirla e ripetere l'operazione.")
+                        .arg(shown));
+    }
+    return shared;
+}
+
+void Table::endChange(bool shared)
+{
+    if (shared) {
+        lockFd(m_state->fd, F_RDLCK);
+    }
+}
+
 void Table::appendAll(const QVector<Record>& records)
 {
     requireOpen();
     const TableData& d = m_state->data;
     const QString shown = QDir::toNativeSeparators(path());
+    // A batch as large as the table is written whole: the table comes out compact.
+    if (inPlaceTable(*m_state) && !records.isEmpty() && records.size() <= d.records.size()) {
+        int autoInc = d.layout.autoInc;
+        QVector<Record> rows;
+        rows.reserve(records.size());
+        for (const Record& in : records) {
+            Record r = normalise(in, d, shown);
+            for (int i = 0; i < d.fields.size(); ++i) {
+                if (d.fields[i].type == FieldType::AutoInc) {
+                    if (r[i].isNull()) {
+                        r[i] = ++autoInc;
+                    } else {
+                        autoInc = qMax(autoInc, r[i].toInt());
+                    }
+                }
+            }
+            rows.append(r);
+        }
+        const QVector<QByteArray> raws = detail::encodeParadox(d, rows, shown);
+        const int length = d.layout.keyLength;
+        QByteArray keys = length > 0 ? d.layout.keys : QByteArray();
+        int count = static_cast<int>(d.records.size());
+        QVector<detail::RecordEdit> edits;
+        for (const QByteArray& raw : raws) {
+            int at = count;
+            if (length > 0) {
+                at = lowerBound(keys, count, raw.constData(), length);
+                if (keyAt(keys, count, at, raw, length)) {
+                    throw keyTaken(shown);
+                }
+                keys.insert(qsizetype(at) * length, raw.constData(), length);
+            }
+            edits.append({at, false, true, raw});
+            ++count;
+        }
+        const bool shared = beginChange(shown);
+        bool done = false;
+        try {
+            done = changeInPlace(*m_state, m_folder, edits, autoInc, shown);
+        } catch (...) {
+            endChange(shared);
+            throw;
+        }
+        endChange(shared);
+        if (done) {
+            for (int i = 0; i < edits.size(); ++i) {
+                m_state->data.records.insert(edits[i].position,
+                                             detail::decodeParadox(d, raws[i], shown));
+            }
+            return;
+        }
+    }
     QVector<Record> all = d.records;
     QSet<QByteArray> keys;
     int autoInc = 0;
@@ -1152,6 +1605,54 @@ void Table::update(int index, const Record& record)
     const QString shown = QDir::toNativeSeparators(path());
     this->record(index); // range check
     const Record r = normalise(record, d, shown);
+    if (inPlaceTable(*m_state)) {
+        const QByteArray raw = detail::encodeParadox(d, {r}, shown).first();
+        const int length = d.layout.keyLength;
+        const int count = static_cast<int>(d.records.size());
+        QVector<detail::RecordEdit> edits;
+        int at = index;
+        if (length > 0 && !keyAt(d.layout.keys, count, index, raw, length)) {
+            // A new key: the record moves to its place in the key order.
+            QByteArray keys = d.layout.keys;
+            keys.remove(qsizetype(index) * length, length);
+            at = lowerBound(keys, count - 1, raw.constData(), length);
+            if (keyAt(keys, count - 1, at, raw, length)) {
+                throw keyTaken(shown);
+            }
+        }
+        if (at == index) {
+            edits.append({index, true, true, raw});
+        } else {
+            edits.append({index, true, false, {}});
+            edits.append({at, false, true, raw});
+        }
+        int autoInc = d.layout.autoInc;
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].type == FieldType::AutoInc && !r[i].isNull()) {
+                autoInc = qMax(autoInc, r[i].toInt());
+            }
+        }
+        const bool shared = beginChange(shown);
+        bool done = false;
+        try {
+            done = changeInPlace(*m_state, m_folder, edits, autoInc, shown);
+        } catch (...) {
+            endChange(shared);
+            throw;
+        }
+        endChange(shared);
+        if (done) {
+            QVector<Record>& all = m_state->data.records;
+            const Record written = detail::decodeParadox(d, raw, shown);
+            if (at == index) {
+                all[index] = written;
+            } else {
+                all.removeAt(index);
+                all.insert(at, written);
+            }
+            return;
+        }
+    }
     QVector<Record> all = d.records;
     if (d.keyFields > 0) {
         const QByteArray key = keyBytes(r, d);
@@ -1169,6 +1670,23 @@ void Table::removeRecord(int index)
 {
     requireOpen();
     record(index); // range check
+    if (inPlaceTable(*m_state)) {
+        const QString shown = QDir::toNativeSeparators(path());
+        const bool shared = beginChange(shown);
+        bool done = false;
+        try {
+            done = changeInPlace(*m_state, m_folder, {{index, true, false, {}}},
+                                 m_state->data.layout.autoInc, shown);
+        } catch (...) {
+            endChange(shared);
+            throw;
+        }
+        endChange(shared);
+        if (done) {
+            m_state->data.records.removeAt(index);
+            return;
+        }
+    }
     QVector<Record> all = m_state->data.records;
     all.removeAt(index);
     writeRecords(all);
@@ -1180,44 +1698,8 @@ void Table::writeRecords(QVector<Record> records)
     State& s = *m_state;
     const QString file = QDir(m_folder).filePath(s.files.table);
     const QString shown = QDir::toNativeSeparators(file);
-    if (peerLockFiles(m_folder, s.files.table)) {
-        throw busy(shown);
-    }
-    QString why;
-    if (!detail::canWrite(s.data, shown, &why)) {
-        throw Error(Error::Kind::Refused, why);
-    }
-    if (s.data.format == Format::Paradox) {
-        for (const QString& n : familyFiles(m_folder, s.files.table)) {
-            if (isSecondaryIndexExtension(QFileInfo(n).suffix())) {
-                throw Error(Error::Kind::Refused,
-                            QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
-                                           "questo programma non sa aggiornare: la tabella non "
-                                           "è stata modificata.")
-                                .arg(shown));
-            }
-        }
-    }
-    if (s.readOnly) {
-        throw Error(Error::Kind::Refused,
-                    QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));
-    }
-    const bool shared = s.mode == OpenMode::Shared;
-    if (shared && !lockFd(s.fd, F_WRLCK)) {
-        throw busy(shown);
-    }
+    const bool shared = beginChange(shown);
     try {
-        struct stat byPath
-        {
-        };
-        if (::stat(QFile::encodeName(file).constData(), &byPath) != 0 || !sameFile(byPath, s.id) ||
-            byPath.st_size != s.id.st_size || byPath.st_mtim.tv_sec != s.id.st_mtim.tv_sec ||
-            byPath.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
-            throw Error(Error::Kind::Refused,
-                        QStringLiteral("Attenzione: la tabella %1 è stata modificata da un altro "
-                                       "programma: riaprirla e ripetere l'operazione.")
-                            .arg(shown));
-        }
         TableData next = s.data;
         if (next.keyFields > 0) {
             QVector<QPair<QByteArray, int>> order;
@@ -1248,9 +1730,7 @@ void Table::writeRecords(QVector<Record> records)
         written.blockSizeKb = s.data.blockSizeKb;
         s.data = written;
     } catch (...) {
-        if (shared) {
-            lockFd(s.fd, F_RDLCK);
-        }
+        endChange(shared);
         throw;
     }
 }

@@ -17,8 +17,11 @@
 //  - a table another program holds (Paradox lock files beside it, a record lock on the file,
 //    another process of ours) is never written: the write is refused with a message that
 //    names the table;
-//  - every change rewrites the table's files beside the old ones and puts them in place by
-//    renaming, so a crash leaves the old table or the new one, never half of one;
+//  - a change to a Paradox table writes only the blocks it touches (with its header and the
+//    index blocks that follow from them), after saving what those blocks held in an undo
+//    file beside the table; whoever takes the table next puts an interrupted change back.
+//    Other changes rewrite the table's files beside the old ones and put them in place by
+//    renaming. Either way a crash leaves the old table or the new one, never half of one;
 //  - a damaged or foreign file is answered with a message, never read blindly.
 namespace localtables {
 
@@ -135,15 +138,24 @@ public:
     // key's length), or -1.
     int seek(const Record& key) const;
 
-    // Changes. Each one is checked, written to new files and put in place at once; on any
-    // failure the table on disk and in memory is left as it was and Error is thrown.
+    // Changes. Each one is checked and written through at once; on any failure the table on
+    // disk and in memory is left as it was and Error is thrown.
     void append(const Record& record);
     void appendAll(const QVector<Record>& records);
     void update(int index, const Record& record);
     void removeRecord(int index);
 
-    // A test seam: called at each step of putting a rewritten table in place.
-    enum class CommitStep { FilesWritten, Marked, FirstRenamed, AllRenamed };
+    // A test seam: called at each step of putting a rewritten table in place, and of a
+    // change made in place (undo file written, first block written, all blocks written).
+    enum class CommitStep {
+        FilesWritten,
+        Marked,
+        FirstRenamed,
+        AllRenamed,
+        UndoWritten,
+        FirstBlockWritten,
+        BlocksWritten
+    };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 
     struct State;
@@ -151,6 +163,8 @@ public:
 private:
     void requireOpen() const;
     void writeRecords(QVector<Record> records);
+    bool beginChange(const QString& shown);
+    void endChange(bool shared);
 
     QString m_folder;
     QString m_name;

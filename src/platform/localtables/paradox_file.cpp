@@ -15,6 +15,7 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace localtables::detail {
@@ -80,37 +81,110 @@ Error damaged(const QString& shown, const QString& why = {})
     return Error(Error::Kind::Damaged, text);
 }
 
-// The header is checked before pxlib sees the file, so that a foreign or cut file is
-// answered with a message instead of being walked by block numbers that point nowhere.
-void checkHeader(const QString& dbPath, const QString& shown)
+void putLe16(char* p, int v)
 {
-    QFile f(dbPath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(Error::Kind::Io,
-                    QStringLiteral("Errore: impossibile leggere la tabella %1.\n%2")
-                        .arg(shown, f.errorString()));
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void putLe32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
-    const qint64 size = f.size();
-    const QByteArray h = f.read(0x78);
-    if (h.size() < 0x78) {
+}
+
+qint16 sle16(const char* p)
+{
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return static_cast<qint16>(u[0] | (u[1] << 8));
+}
+
+constexpr int kBlockHead = 6; // next block, previous block, bytes of records after the first
+constexpr quint32 kEncryptedV4 = 0xFF00FF00u;
+
+// The header and the block chain are checked before pxlib sees the file, so that a foreign,
+// cut or damaged file is answered with a message instead of being walked by block numbers
+// that point nowhere or round in a circle. A table protected by a password is refused here
+// too: pxlib decrypts with whatever key the header holds, and a damaged key has it walk
+// decrypted garbage for ever. Fills in where the records sit.
+void checkFile(const QByteArray& file, const QString& shown, TableData* data)
+{
+    const qint64 size = file.size();
+    if (size < 0x78) {
         throw damaged(shown);
     }
+    const QByteArray h = file.left(0x78);
     const int recordSize = le16(h, 0);
     const int headerSize = le16(h, 2);
     const int fileType = static_cast<uchar>(h[4]);
     const int blockKb = static_cast<uchar>(h[5]);
+    const qint64 numRecords = le32(h.constData() + 6);
+    const int nextBlock = le16(h, 10);
     const int fileBlocks = le16(h, 12);
+    const int firstBlock = le16(h, 14);
+    const int lastBlock = le16(h, 16);
     const int numFields = le16(h, 33);
     const int keyFields = le16(h, 35);
     const int version = static_cast<uchar>(h[57]);
     const bool ok = recordSize > 0 && headerSize >= 0x78 && headerSize <= size &&
                     (headerSize % 0x800) == 0 && (fileType == 0 || fileType == 2) &&
-                    blockKb >= 1 && blockKb <= 32 && recordSize <= blockKb * 1024 - 6 &&
+                    blockKb >= 1 && blockKb <= 32 && recordSize <= blockKb * 1024 - kBlockHead &&
                     numFields >= 1 && numFields <= 255 && keyFields <= numFields && version >= 3 &&
                     version <= 12 && headerSize + qint64(fileBlocks) * blockKb * 1024 <= size;
     if (!ok) {
         throw damaged(shown);
     }
+    const quint32 encryption1 = le32(h.constData() + 0x25);
+    const quint32 encryption2 = version >= 5 ? le32(h.constData() + 0x5C) : 0;
+    if (version >= 5 && encryption1 != 0 && encryption1 != kEncryptedV4) {
+        throw damaged(shown);
+    }
+    if ((version < 5 && encryption1 != 0) || (encryption1 == kEncryptedV4 && encryption2 != 0)) {
+        throw Error(Error::Kind::Damaged,
+                    QStringLiteral("Attenzione: la tabella %1 è protetta da password: questo "
+                                   "programma non può leggerla.")
+                        .arg(shown));
+    }
+
+    // The chain of data blocks, each visited once at most.
+    const int blockSize = blockKb * 1024;
+    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    ParadoxLayout& l = data->layout;
+    l = {};
+    l.headerSize = headerSize;
+    l.blockSize = blockSize;
+    l.recordSize = recordSize;
+    l.fileBlocks = fileBlocks;
+    l.autoInc = static_cast<int>(le32(h.constData() + 0x49));
+    l.header = h;
+    QVector<bool> seen(fileBlocks + 1, false);
+    bool sound = nextBlock == fileBlocks;
+    qint64 counted = 0;
+    int previous = 0;
+    for (int b = firstBlock; b != 0;) {
+        if (b < 0 || b > fileBlocks || seen[b]) {
+            throw damaged(shown, QStringLiteral("La catena dei blocchi della tabella è "
+                                                "interrotta o chiusa su se stessa."));
+        }
+        seen[b] = true;
+        const char* head = file.constData() + headerSize + qint64(b - 1) * blockSize;
+        const int added = sle16(head + 4);
+        const int count = added / recordSize + 1;
+        if (added % recordSize != 0 || count < 1 || count > perBlock ||
+            le16(QByteArray::fromRawData(head, 4), 2) != previous) {
+            sound = false;
+        }
+        l.blocks.append(static_cast<quint16>(b));
+        l.counts.append(qBound(0, count, perBlock));
+        counted += qBound(0, count, perBlock);
+        previous = b;
+        b = le16(QByteArray::fromRawData(head, 2), 0);
+    }
+    if (counted != numRecords || previous != lastBlock) {
+        sound = false;
+    }
+    l.inPlace = sound;
 }
 
 FieldType typeOf(int pxType, bool* known)
@@ -508,12 +582,26 @@ bool needsMemoFile(const QVector<Field>& fields)
 
 TableData readParadox(const QString& dbPath, const QString& mbPath, const QString& shown)
 {
-    checkHeader(dbPath, shown);
+    QFile f(dbPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw Error(Error::Kind::Io,
+                    QStringLiteral("Errore: impossibile leggere la tabella %1.\n%2")
+                        .arg(shown, f.errorString()));
+    }
+    return readParadoxBytes(f.readAll(), mbPath, shown);
+}
+
+TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QString& shown)
+{
+    TableData data;
+    checkFile(db, shown, &data);
     Doc doc;
     if (doc.get() == nullptr) {
         throw Error(Error::Kind::Io, QStringLiteral("Errore: memoria insufficiente."));
     }
-    FILE* fp = fopen(QFile::encodeName(dbPath).constData(), "r");
+    // pxlib reads the very bytes that were checked.
+    QByteArray bytes = db;
+    FILE* fp = fmemopen(bytes.data(), static_cast<size_t>(bytes.size()), "r");
     if (fp == nullptr) {
         throw Error(Error::Kind::Io,
                     QStringLiteral("Errore: impossibile leggere la tabella %1.").arg(shown));
@@ -527,7 +615,6 @@ TableData readParadox(const QString& dbPath, const QString& mbPath, const QStrin
         throw damaged(shown, doc.lastError());
     }
     pxhead_t* head = doc.get()->px_head;
-    TableData data;
     data.format = Format::Paradox;
     data.keyFields = head->px_primarykeyfields;
     data.codePage = head->px_doscodepage;
@@ -597,9 +684,34 @@ TableData readParadox(const QString& dbPath, const QString& mbPath, const QStrin
     QByteArray buffer(head->px_recordsize, '\0');
     const int count = PX_get_num_records(doc.get());
     data.records.reserve(count);
+    ParadoxLayout& layout = data.layout;
+    for (int i = 0; i < data.keyFields && i < lengths.size(); ++i) {
+        layout.keyLength += lengths[i];
+    }
+    int autoInc = -1;
+    for (int i = 0; i < data.fields.size(); ++i) {
+        if (data.fields[i].type == FieldType::AutoInc) {
+            autoInc = i;
+        }
+        if (isBlobKind(data.fields[i].type)) {
+            layout.inPlace = false;
+        }
+    }
+    if (layout.keyLength > 0) {
+        layout.keys.reserve(qsizetype(count) * layout.keyLength);
+    }
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
+        }
+        if (layout.keyLength > 0) {
+            // Records of a keyed table follow each other in the order of their key bytes.
+            const char* key = buffer.constData();
+            if (r > 0 && memcmp(layout.keys.constData() + layout.keys.size() - layout.keyLength,
+                                key, static_cast<size_t>(layout.keyLength)) >= 0) {
+                layout.inPlace = false;
+            }
+            layout.keys.append(key, layout.keyLength);
         }
         Record record;
         record.reserve(data.fields.size());
@@ -608,6 +720,9 @@ TableData readParadox(const QString& dbPath, const QString& mbPath, const QStrin
             record.append(readValue(doc.get(), buffer.data() + offset, data.fields[i], lengths[i],
                                     data.codePage, memo.size(), shown));
             offset += lengths[i];
+        }
+        if (autoInc >= 0 && !record[autoInc].isNull()) {
+            layout.autoInc = qMax(layout.autoInc, record[autoInc].toInt());
         }
         data.records.append(record);
     }
@@ -789,6 +904,370 @@ void writeParadox(const TableData& data, const QString& dbPath, const QString& p
                                              .arg(shown));
         }
     }
+}
+
+namespace {
+
+QVector<int> fieldLengths(const TableData& data)
+{
+    QVector<int> lengths;
+    for (const Field& f : data.fields) {
+        int type = 0;
+        int length = 0;
+        layoutOf(f, &type, &length);
+        lengths.append(length);
+    }
+    return lengths;
+}
+
+// The blocks a change touches, read from the file once and written back whole.
+class Blocks
+{
+public:
+    Blocks(int fd, const ParadoxLayout& l) : m_fd(fd), m_layout(l) {}
+
+    char* block(quint16 number)
+    {
+        auto it = m_blocks.find(number);
+        if (it == m_blocks.end()) {
+            QByteArray bytes(m_layout.blockSize, '\0');
+            if (number <= m_oldBlocks()) {
+                const qint64 at = m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
+                if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
+                    bytes.size()) {
+                    m_failed = true;
+                }
+            }
+            it = m_blocks.insert(number, bytes);
+        }
+        return it->data();
+    }
+    bool failed() const { return m_failed; }
+    const QMap<quint16, QByteArray>& all() const { return m_blocks; }
+    void setOldBlocks(int n) { m_old = n; }
+
+private:
+    int m_oldBlocks() const { return m_old; }
+    int m_fd;
+    const ParadoxLayout& m_layout;
+    int m_old = 0;
+    bool m_failed = false;
+    QMap<quint16, QByteArray> m_blocks;
+};
+
+quint16 nextOf(const char* b)
+{
+    return static_cast<quint16>(le16(QByteArray::fromRawData(b, 2), 0));
+}
+
+void setLinks(char* b, int next, int previous)
+{
+    putLe16(b, next);
+    putLe16(b + 2, previous);
+}
+
+// Writes the records of a block from `records` (count of them) and clears the rest.
+void fillBlock(char* b, const ParadoxLayout& l, const QByteArray& records, int count)
+{
+    putLe16(b + 4, (count - 1) * l.recordSize);
+    memset(b + kBlockHead, 0, static_cast<size_t>(l.blockSize - kBlockHead));
+    memcpy(b + kBlockHead, records.constData(), static_cast<size_t>(count) * l.recordSize);
+}
+
+QByteArray recordsOf(const char* b, const ParadoxLayout& l, int count)
+{
+    return QByteArray(b + kBlockHead, count * l.recordSize);
+}
+
+// The primary index for the blocks of `l`, as pxlib's writer makes it from a table: one
+// entry per data block (key of its first record, block number, records), in index blocks of
+// the index file's own size, and above them, when they need more than one block, a first
+// block with one entry per index block. `old` is the index file as it stands; its header
+// gives the sizes and everything that does not change.
+QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, pxdoc_t* doc, bool* ok)
+{
+    *ok = false;
+    if (old.size() < 0x58) {
+        return {};
+    }
+    const int recordSize = le16(old, 0);
+    const int headerSize = le16(old, 2);
+    const int blockSize = static_cast<uchar>(old[5]) * 1024;
+    if (recordSize != l.keyLength + 6 || headerSize < 0x58 || headerSize > old.size() ||
+        blockSize <= kBlockHead) {
+        return {};
+    }
+    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    const int entries = static_cast<int>(l.blocks.size());
+    QVector<int> firstRecord(entries + 1, 0);
+    for (int i = 0; i < entries; ++i) {
+        firstRecord[i + 1] = firstRecord[i] + l.counts[i];
+    }
+    const auto entry = [&](char* at, int record, int number, int count) {
+        memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
+               static_cast<size_t>(l.keyLength));
+        PX_put_data_short(doc, at + l.keyLength, 2, static_cast<short>(number));
+        PX_put_data_short(doc, at + l.keyLength + 2, 2, static_cast<short>(count));
+        PX_put_data_short(doc, at + l.keyLength + 4, 2, 0);
+    };
+    QVector<QByteArray> blocks;
+    int levels = entries > 0 ? 1 : 0;
+    int total = entries;
+    const auto newBlock = [&]() {
+        blocks.append(QByteArray(blockSize, '\0'));
+        return blocks.last().data();
+    };
+    if (entries > perBlock) {
+        levels = 2;
+        const int groups = (entries + perBlock - 1) / perBlock;
+        if (groups > perBlock) {
+            return {}; // a third level: never written here
+        }
+        char* root = newBlock();
+        for (int g = 0; g < groups; ++g) {
+            const int from = g * perBlock;
+            const int to = qMin(entries, from + perBlock);
+            entry(root + kBlockHead + g * recordSize, firstRecord[from], 2 + g,
+                  firstRecord[to] - firstRecord[from]);
+        }
+        putLe16(root + 4, (groups - 1) * recordSize);
+        total += groups;
+    }
+    for (int i = 0; i < entries; ++i) {
+        if (i % perBlock == 0) {
+            newBlock();
+        }
+        char* b = blocks.last().data();
+        entry(b + kBlockHead + (i % perBlock) * recordSize, firstRecord[i], l.blocks[i],
+              l.counts[i]);
+        putLe16(b + 4, (i % perBlock) * recordSize);
+    }
+    const int n = static_cast<int>(blocks.size());
+    for (int i = 0; i < n; ++i) {
+        setLinks(blocks[i].data(), i + 1 < n ? i + 2 : 0, i);
+    }
+    QByteArray out = old.left(headerSize);
+    char* h = out.data();
+    putLe32(h + 6, static_cast<quint32>(total));
+    putLe16(h + 10, n);
+    putLe16(h + 12, n);
+    putLe16(h + 14, n > 0 ? 1 : 0);
+    putLe16(h + 16, n);
+    putLe16(h + 0x1E, levels > 0 ? 1 : 0);
+    h[0x20] = static_cast<char>(levels);
+    putLe16(h + 0x3A, n);
+    for (const QByteArray& b : blocks) {
+        out.append(b);
+    }
+    *ok = true;
+    return out;
+}
+
+} // namespace
+
+QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& records,
+                                  const QString& shown)
+{
+    const int codePage = data.codePage > 0 ? data.codePage : 1252;
+    const QVector<int> lengths = fieldLengths(data);
+    Doc doc;
+    QVector<QByteArray> out;
+    out.reserve(records.size());
+    for (const Record& r : records) {
+        QByteArray buffer(data.layout.recordSize, '\0');
+        int offset = 0;
+        for (int i = 0; i < data.fields.size(); ++i) {
+            writeValue(doc.get(), buffer.data() + offset, r.value(i), data.fields[i], lengths[i],
+                       codePage, shown);
+            offset += lengths[i];
+        }
+        out.append(buffer);
+    }
+    return out;
+}
+
+Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown)
+{
+    const QVector<int> lengths = fieldLengths(data);
+    Doc doc;
+    QByteArray buffer = raw;
+    Record record;
+    int offset = 0;
+    for (int i = 0; i < data.fields.size(); ++i) {
+        record.append(readValue(doc.get(), buffer.data() + offset, data.fields[i], lengths[i],
+                                data.codePage, 0, shown));
+        offset += lengths[i];
+    }
+    return record;
+}
+
+bool planParadox(const TableData& data, int fd, const QByteArray& index,
+                 const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes)
+{
+    ParadoxLayout l = data.layout;
+    if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0)) {
+        return false;
+    }
+    const int perBlock = (l.blockSize - kBlockHead) / l.recordSize;
+    Blocks blocks(fd, l);
+    blocks.setOldBlocks(l.fileBlocks);
+    const int oldFileBlocks = l.fileBlocks;
+    for (const RecordEdit& e : edits) {
+        // The block that holds the position, and the position inside it.
+        int k = 0;
+        int at = e.position;
+        while (k < l.blocks.size() && at > l.counts[k]) {
+            at -= l.counts[k];
+            ++k;
+        }
+        if (e.remove) {
+            while (k < l.blocks.size() && at == l.counts[k]) {
+                at = 0;
+                ++k;
+            }
+            if (k >= l.blocks.size()) {
+                return false;
+            }
+            if (!e.insert && l.counts[k] == 1) {
+                return false; // a block left empty: the table is rewritten whole
+            }
+            char* b = blocks.block(l.blocks[k]);
+            QByteArray recs = recordsOf(b, l, l.counts[k]);
+            if (e.insert) {
+                recs.replace(at * l.recordSize, l.recordSize, e.raw);
+            } else {
+                recs.remove(at * l.recordSize, l.recordSize);
+                --l.counts[k];
+            }
+            fillBlock(b, l, recs, l.counts[k]);
+            if (l.keyLength > 0) {
+                if (e.insert) {
+                    l.keys.replace(qsizetype(e.position) * l.keyLength, l.keyLength,
+                                   e.raw.left(l.keyLength));
+                } else {
+                    l.keys.remove(qsizetype(e.position) * l.keyLength, l.keyLength);
+                }
+            }
+            continue;
+        }
+        // An insertion: into the block that ends at the position when it has room, else
+        // into the next one when it has, else into a new block linked after it.
+        if (l.blocks.isEmpty()) {
+            if (l.fileBlocks >= 0xFFFF) {
+                return false;
+            }
+            const quint16 n = static_cast<quint16>(++l.fileBlocks);
+            char* b = blocks.block(n);
+            setLinks(b, 0, 0);
+            fillBlock(b, l, e.raw, 1);
+            l.blocks.append(n);
+            l.counts.append(1);
+        } else {
+            if (k >= l.blocks.size()) {
+                k = static_cast<int>(l.blocks.size()) - 1;
+                at = l.counts[k];
+            }
+            if (at == l.counts[k] && l.counts[k] == perBlock && k + 1 < l.blocks.size() &&
+                l.counts[k + 1] < perBlock) {
+                ++k;
+                at = 0;
+            }
+            char* b = blocks.block(l.blocks[k]);
+            QByteArray recs = recordsOf(b, l, l.counts[k]);
+            recs.insert(at * l.recordSize, e.raw);
+            if (l.counts[k] < perBlock) {
+                ++l.counts[k];
+                fillBlock(b, l, recs, l.counts[k]);
+            } else {
+                if (l.fileBlocks >= 0xFFFF) {
+                    return false;
+                }
+                // Full: a new block after it takes the new record alone when it comes last,
+                // else the upper half.
+                const int keep = at == l.counts[k] ? l.counts[k] : (l.counts[k] + 1) / 2;
+                const int moved = l.counts[k] + 1 - keep;
+                const quint16 n = static_cast<quint16>(++l.fileBlocks);
+                const quint16 after = nextOf(b);
+                fillBlock(b, l, recs.left(keep * l.recordSize), keep);
+                char* nb = blocks.block(n);
+                b = blocks.block(l.blocks[k]); // the map may have moved it
+                setLinks(b, n, le16(QByteArray::fromRawData(b + 2, 2), 0));
+                setLinks(nb, after, l.blocks[k]);
+                fillBlock(nb, l, recs.mid(keep * l.recordSize), moved);
+                if (after != 0) {
+                    char* ab = blocks.block(after);
+                    setLinks(ab, nextOf(ab), n);
+                }
+                l.counts[k] = keep;
+                l.blocks.insert(k + 1, n);
+                l.counts.insert(k + 1, moved);
+            }
+        }
+        if (l.keyLength > 0) {
+            l.keys.insert(qsizetype(e.position) * l.keyLength, e.raw.left(l.keyLength));
+        }
+    }
+    if (blocks.failed()) {
+        return false;
+    }
+
+    // The header: records, blocks and the chain's ends; the time of the change.
+    qint64 records = 0;
+    for (int c : l.counts) {
+        records += c;
+    }
+    QByteArray h = l.header;
+    putLe32(h.data() + 6, static_cast<quint32>(records));
+    putLe16(h.data() + 10, l.fileBlocks);
+    putLe16(h.data() + 12, l.fileBlocks);
+    putLe16(h.data() + 14, l.blocks.isEmpty() ? 0 : l.blocks.first());
+    putLe16(h.data() + 16, l.blocks.isEmpty() ? 0 : l.blocks.last());
+    if (le16(l.header, 0x3A) == oldFileBlocks) {
+        putLe16(h.data() + 0x3A, l.fileBlocks);
+    }
+    putLe32(h.data() + 0x49, static_cast<quint32>(l.autoInc));
+    if (static_cast<uchar>(h[57]) >= 5) {
+        putLe32(h.data() + 0x60, static_cast<quint32>(time(nullptr)));
+    }
+
+    QVector<BlockWrite> w;
+    w.append({0, 0, h});
+    for (auto it = blocks.all().cbegin(); it != blocks.all().cend(); ++it) {
+        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value()});
+    }
+    if (l.keyLength > 0) {
+        // The index is made again from the blocks; only its blocks that differ are written.
+        // An index that was not what the writer here makes stays with the whole rewrite.
+        Doc doc;
+        bool same = false;
+        const QByteArray before = indexImage(index, data.layout, doc.get(), &same);
+        if (!same || before != index) {
+            return false;
+        }
+        bool ok = false;
+        const QByteArray after = indexImage(index, l, doc.get(), &ok);
+        if (!ok) {
+            return false;
+        }
+        const int headerSize = le16(index, 2);
+        const int size = static_cast<uchar>(index[5]) * 1024;
+        if (after.left(headerSize) != before.left(headerSize)) {
+            w.append({1, 0, after.left(0x58)});
+        }
+        for (qint64 at = headerSize; at < after.size(); at += size) {
+            const QByteArray b = after.mid(at, size);
+            if (before.mid(at, size) != b) {
+                w.append({1, at, b});
+            }
+        }
+        if (after.size() < before.size()) {
+            return false; // the index never shrinks here: blocks are never given back
+        }
+    }
+    l.header = h;
+    *out = l;
+    *writes = w;
+    return true;
 }
 
 QString canonical(const QVariant& value, const Field& field)

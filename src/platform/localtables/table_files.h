@@ -10,6 +10,25 @@
 
 namespace localtables::detail {
 
+// Where a Paradox table's records sit in its data file, as read: what a change needs to
+// rewrite only the blocks it touches. Only for tables laid out the way the writer here lays
+// them out (a sound block chain, records in key order, no memo fields); `inPlace` is false
+// otherwise, and such a table is written whole.
+struct ParadoxLayout
+{
+    bool inPlace = false;
+    int headerSize = 0;
+    int blockSize = 0; // bytes
+    int recordSize = 0;
+    int keyLength = 0;       // bytes of the key fields at the start of each record
+    int fileBlocks = 0;      // blocks in the file, chained or not
+    int autoInc = 0;         // the highest number an autoincrement field has given
+    QVector<quint16> blocks; // the data blocks in chain order
+    QVector<int> counts;     // records in each of them
+    QByteArray keys;         // the key bytes of every record, in file order
+    QByteArray header;       // the first bytes of the file, up to the field descriptions
+};
+
 // Everything a table holds, as read from or to be written to its files.
 struct TableData
 {
@@ -21,7 +40,40 @@ struct TableData
     int blockSizeKb = 0; // Paradox data block size
     bool encrypted = false;
     QVector<Record> records;
+    ParadoxLayout layout; // Paradox tables only
 };
+
+// One change to a Paradox table made in place, in the table's order: `remove` drops the
+// record at `position`, `insert` puts `raw` there, both replace it.
+struct RecordEdit
+{
+    int position = 0;
+    bool remove = false;
+    bool insert = false;
+    QByteArray raw;
+};
+
+// Bytes to put at an offset of one of the table's files (0: the data file, 1: the index).
+struct BlockWrite
+{
+    int file = 0;
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+
+// Records as the data file holds them, and back. The values come back as a read would give
+// them. Throws Error(Refused) for values the fields cannot hold.
+QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& records,
+                                  const QString& shown);
+Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
+
+// The writes that make `edits` in place, given the data file open as `fd` and the primary
+// index as it stands (`index`, empty for a table without key); `layout` becomes the layout
+// after them. False when the change cannot be made in place: nothing is written then and
+// the table is to be rewritten whole.
+bool planParadox(const TableData& data, int fd, const QByteArray& index,
+                 const QVector<RecordEdit>& edits, ParadoxLayout* layout,
+                 QVector<BlockWrite>* writes);
 
 // The file names that make up one table, relative to its folder.
 struct FileSet
@@ -34,6 +86,8 @@ struct FileSet
 // Readers throw Error(Damaged) for a file that is not a readable table of their kind;
 // `shown` names the table in messages.
 TableData readParadox(const QString& dbPath, const QString& mbPath, const QString& shown);
+// The same from the data file's bytes (a table seen as it was before an interrupted change).
+TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QString& shown);
 TableData readDBase(const QString& dbfPath, const QString& shown);
 
 // Writers make new files at the given paths (empty index / memo path: none is made). They

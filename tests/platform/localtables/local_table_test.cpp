@@ -11,6 +11,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -489,6 +490,330 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"FirstRenamed", Table::CommitStep::FirstRenamed, true},
                       KillCase{"AllRenamed", Table::CommitStep::AllRenamed, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Every record of the table as pxlib itself reads it: code and name.
+QVector<QPair<int, QString>> readThroughPxlib(const QString& db)
+{
+    QVector<QPair<int, QString>> out;
+    pxdoc_t* doc = PX_new();
+    if (PX_open_file(doc, QFile::encodeName(db).constData()) != 0) {
+        PX_delete(doc);
+        return out;
+    }
+    QByteArray buffer(PX_get_recordsize(doc), '\0');
+    for (int r = 0; r < PX_get_num_records(doc); ++r) {
+        if (PX_get_record(doc, r, buffer.data()) == nullptr) {
+            out.append({-1, QStringLiteral("record %1 illeggibile").arg(r)});
+            continue;
+        }
+        long code = 0;
+        PX_get_data_long(doc, buffer.data(), 4, &code);
+        out.append({int(code), QString::fromLatin1(buffer.constData() + 4)});
+    }
+    PX_delete(doc);
+    return out;
+}
+
+QVector<Field> plainClientFields()
+{
+    return {{QStringLiteral("CODICE"), FieldType::Long, 0, 0},
+            {QStringLiteral("NOME"), FieldType::Alpha, 40, 0}};
+}
+
+} // namespace
+
+// A change writes the blocks it touches, in the file the peers have open (the same file, not
+// a new one), and the table it leaves is the one a whole write of the same records makes:
+// data blocks, header and primary index, the index also when it needs a second level.
+TEST(LocalTable, ChangesInPlaceLeaveTheFormOfAWholeWrite)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("a"));
+    QDir(dir.path()).mkdir(QStringLiteral("b"));
+    const QVector<Field> fields = {{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+                                   {QStringLiteral("VALORE"), FieldType::Long, 0, 0}};
+    const auto row = [](int i) {
+        return Record{QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), i};
+    };
+    QVector<Record> first;
+    for (int i = 0; i < 4700; ++i) {
+        first.append(row(i));
+    }
+    Table inPlace(dir.filePath(QStringLiteral("a")), QStringLiteral("GRANDE"));
+    inPlace.create(fields, 1, 1252, true);
+    inPlace.appendAll(first);
+    const QString db = dir.filePath(QStringLiteral("a/GRANDE.DB"));
+    const QString px = dir.filePath(QStringLiteral("a/GRANDE.PX"));
+    const ino_t before = inodeOf(db);
+    for (int i = 4700; i < 4760; ++i) {
+        inPlace.append(row(i));
+    }
+    inPlace.close();
+    EXPECT_EQ(inodeOf(db), before) << "the table was written whole";
+
+    QVector<Record> all = first;
+    for (int i = 4700; i < 4760; ++i) {
+        all.append(row(i));
+    }
+    Table whole(dir.filePath(QStringLiteral("b")), QStringLiteral("GRANDE"));
+    whole.create(fields, 1, 1252, true);
+    whole.appendAll(all);
+    whole.close();
+
+    QByteArray a = fileBytes(db);
+    QByteArray b = fileBytes(dir.filePath(QStringLiteral("b/GRANDE.DB")));
+    ASSERT_EQ(a.size(), b.size());
+    a.replace(0x60, 4, QByteArray(4, '\0')); // the time of the last change
+    b.replace(0x60, 4, QByteArray(4, '\0'));
+    EXPECT_TRUE(a == b) << "the data files differ";
+    EXPECT_TRUE(fileBytes(px) == fileBytes(dir.filePath(QStringLiteral("b/GRANDE.PX"))))
+        << "the indexes differ";
+    EXPECT_GE(static_cast<uchar>(fileBytes(px)[0x20]), 2) << "the index has one level only";
+}
+
+struct InPlaceCase
+{
+    const char* label;
+    int keyFields;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LocalTableInPlace : public ::testing::TestWithParam<InPlaceCase>
+{
+};
+
+// Records put between others (full blocks split), keys changed (the record moves), records
+// removed: after each round pxlib reads from the files exactly the records meant, in order,
+// and its own check finds the primary index whole.
+TEST_P(LocalTableInPlace, PxlibReadsEveryChangeBack)
+{
+    const InPlaceCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("MISTA.DB"));
+    Table t(dir.path(), QStringLiteral("MISTA"));
+    t.create(plainClientFields(), c.keyFields, 1252, true);
+    QVector<QPair<int, QString>> meant;
+    QVector<Record> rows;
+    for (int i = 0; i < 400; ++i) {
+        rows.append({i * 10, QStringLiteral("cliente %1").arg(i * 10)});
+        meant.append({i * 10, QStringLiteral("cliente %1").arg(i * 10)});
+    }
+    t.appendAll(rows);
+    const ino_t inode = inodeOf(db);
+    const auto find = [&](int code) {
+        int at = 0;
+        while (meant[at].first != code) {
+            ++at;
+        }
+        return at;
+    };
+    const auto place = [&](int code) {
+        if (c.keyFields == 0) {
+            return int(meant.size());
+        }
+        int at = 0;
+        while (at < meant.size() && meant[at].first < code) {
+            ++at;
+        }
+        return at;
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // Into the middle of full blocks, one by one and as a batch.
+        for (int i = 0; i < 30; ++i) {
+            const int code = 1000 + round * 7 + i * 10 + 1;
+            t.append({code, QStringLiteral("in mezzo %1").arg(code)});
+            meant.insert(place(code), {code, QStringLiteral("in mezzo %1").arg(code)});
+        }
+        QVector<Record> batch;
+        for (int i = 0; i < 20; ++i) {
+            const int code = 2003 + round * 3 + i * 20;
+            batch.append({code, QStringLiteral("gruppo %1").arg(code)});
+        }
+        t.appendAll(batch);
+        for (const Record& r : batch) {
+            meant.insert(place(r[0].toInt()), {r[0].toInt(), r[1].toString()});
+        }
+        // A name changed in place; a key changed, which moves the record.
+        const int named = t.seek({500});
+        ASSERT_GE(named, 0);
+        t.update(named, {500, QStringLiteral("rinominato %1").arg(round)});
+        meant[find(500)].second = QStringLiteral("rinominato %1").arg(round);
+        if (c.keyFields > 0) {
+            const int moved = t.seek({3000 + round * 10});
+            ASSERT_GE(moved, 0);
+            const int code = 5 + round;
+            t.update(moved, {code, QStringLiteral("spostato")});
+            meant.removeAt(find(3000 + round * 10));
+            meant.insert(place(code), {code, QStringLiteral("spostato")});
+        }
+        // Removed from the start, the middle and the end.
+        for (int code : {10 + round * 10, 2000 + round * 10, 3990 - round * 10}) {
+            const int at = t.seek({code});
+            ASSERT_GE(at, 0) << code;
+            t.removeRecord(at);
+            meant.removeAt(find(code));
+        }
+        const QVector<QPair<int, QString>> read = readThroughPxlib(db);
+        EXPECT_EQ(read.size(), meant.size());
+        for (int i = 0; i < qMin(read.size(), meant.size()); ++i) {
+            if (read[i] != meant[i]) {
+                ADD_FAILURE() << "record " << i << ": " << read[i].first << " "
+                              << read[i].second.toStdString() << " instead of " << meant[i].first
+                              << " " << meant[i].second.toStdString();
+                break;
+            }
+        }
+        ASSERT_EQ(t.recordCount(), meant.size());
+        for (int i = 0; i < meant.size(); i += 37) {
+            EXPECT_EQ(t.record(i)[0].toInt(), meant[i].first);
+        }
+        if (c.keyFields > 0) {
+            EXPECT_TRUE(indexCoversTable(db, dir.filePath(QStringLiteral("MISTA.PX"))));
+        }
+    }
+    EXPECT_EQ(inodeOf(db), inode) << "the table was written whole";
+    t.close();
+    t.open();
+    EXPECT_EQ(t.recordCount(), meant.size());
+    EXPECT_EQ(t.record(t.seek({500}))[1].toString(), QStringLiteral("rinominato 3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LocalTableInPlace,
+                         ::testing::Values(InPlaceCase{"Keyed", 1}, InPlaceCase{"Plain", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class LocalTableKilledInPlace : public ::testing::TestWithParam<KillCase>
+{
+};
+
+// A writer killed at any step of a change in place leaves the old table, put back by the
+// next holder; a reader that cannot put it back reads the old table meanwhile.
+TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
+{
+    const KillCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("CONTI");
+    {
+        Table t(dir.path(), name);
+        t.create(plainClientFields(), 1, 1252, true);
+        QVector<Record> rows;
+        for (int i = 1; i <= 500; ++i) {
+            rows.append({i * 2, QStringLiteral("conto %1").arg(i * 2)});
+        }
+        t.appendAll(rows);
+    }
+    const QByteArray oldDb = fileBytes(dir.filePath(QStringLiteral("CONTI.DB")));
+    const QByteArray oldPx = fileBytes(dir.filePath(QStringLiteral("CONTI.PX")));
+    const int status = inChild([&] {
+        Table t(dir.path(), name);
+        t.open(OpenMode::Exclusive);
+        Table::setCommitObserver([&](Table::CommitStep s) {
+            if (s == c.step) {
+                raise(SIGKILL);
+            }
+        });
+        // A record in the middle of a full block: the block splits and the index changes.
+        t.append({101, QStringLiteral("nuovo")});
+        return 0;
+    });
+    ASSERT_EQ(status, 1000 + SIGKILL);
+
+    {
+        Holder reader(dir.path(), name, OpenMode::Shared);
+        Table shared(dir.path(), name);
+        shared.open(OpenMode::Shared);
+        EXPECT_EQ(shared.recordCount(), 500);
+        EXPECT_EQ(shared.seek({101}), -1);
+    }
+    Table t(dir.path(), name);
+    t.open(OpenMode::Exclusive);
+    EXPECT_EQ(t.recordCount(), 500);
+    t.close();
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.DB"))) == oldDb);
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.PX"))) == oldPx);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"CONTI.DB", "CONTI.PX"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LocalTableKilledInPlace,
+    ::testing::Values(KillCase{"UndoWritten", Table::CommitStep::UndoWritten, false},
+                      KillCase{"FirstBlockWritten", Table::CommitStep::FirstBlockWritten, false},
+                      KillCase{"BlocksWritten", Table::CommitStep::BlocksWritten, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A header whose encryption fields are damaged had pxlib walk decrypted garbage for ever in
+// its open; a block chain that runs in a circle or out of the file did the same to any walk.
+// Both are refused before pxlib sees the file. The first cases are fuzzed files that hung.
+TEST(LocalTable, DamagedEncryptionOrBlockChainIsRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    Table good(dir.path(), QStringLiteral("BUONA"));
+    good.create(plainClientFields(), 0, 1252, true);
+    QVector<Record> rows;
+    for (int i = 0; i < 300; ++i) {
+        rows.append({i, QStringLiteral("riga %1").arg(i)});
+    }
+    good.appendAll(rows);
+    good.close();
+    const QByteArray db = fileBytes(dir.filePath(QStringLiteral("BUONA.DB")));
+    const int headerSize = static_cast<uchar>(db[2]) | (static_cast<uchar>(db[3]) << 8);
+    const int blockSize = static_cast<uchar>(db[5]) * 1024;
+    ASSERT_GE(db[12], 3) << "the fixture needs three data blocks";
+
+    struct Case
+    {
+        const char* label;
+        QVector<QPair<int, uchar>> bytes; // offset, new value
+        bool password;                    // refused as protected rather than damaged
+    };
+    const int block2 = headerSize + blockSize;
+    const Case cases[] = {
+        {"fuzz1", {{0x26, 0x82}}, false},
+        {"fuzz2", {{0x25, 0x10}, {0x5E, 0x2C}}, false},
+        {"fuzz3", {{0x5C, 0xE6}}, true},
+        {"fuzz4", {{0x5D, 0x6B}, {0x5F, 0x30}}, true},
+        {"fuzz5", {{0x28, 0x00}, {0x27, 0x11}}, false},
+        {"fuzz6", {{0x25, 0x01}, {0x26, 0x00}, {0x27, 0x00}, {0x28, 0x00}}, false},
+        {"fuzz7", {{0x5F, 0x80}}, true},
+        {"fuzz8", {{0x27, 0xFF}, {0x5C, 0x01}}, false},
+        {"chainLoop", {{block2, 0x02}, {block2 + 1, 0x00}}, false},
+        {"chainOutside", {{block2, 0x7F}, {block2 + 1, 0x00}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray bad = db;
+        for (const auto& [at, value] : c.bytes) {
+            bad[at] = static_cast<char>(value);
+        }
+        const QString file = QStringLiteral("%1.DB").arg(QString::fromLatin1(c.label).toUpper());
+        putBytes(dir.filePath(file), bad);
+        Table t(dir.path(), file);
+        try {
+            t.open();
+            ADD_FAILURE() << "opened a damaged file";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+            EXPECT_TRUE(e.message().contains(file));
+            EXPECT_EQ(e.message().contains(QStringLiteral("password")), c.password);
+        }
+    }
+}
 
 TEST(LocalTable, DamagedOrForeignFilesGetAMessage)
 {
