@@ -1,0 +1,335 @@
+// Local tables: what a change costs against the size of the table, single appends against a
+// batch of the same records, and reading a table through the layer against pxlib itself.
+// Every change is synced to disk as the layer always does; the sides run alternately, round
+// after round, on copies of the same files, and the figures are medians. A plain program:
+// the sides alternate and the goals are ratios.
+#include "platform/localtables/local_table.h"
+
+#include "misure.h"
+
+extern "C" {
+#include <paradox.h>
+}
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+using localtables::Field;
+using localtables::FieldType;
+using localtables::OpenMode;
+using localtables::Record;
+using localtables::Table;
+
+namespace {
+
+constexpr int kGiri = 9;
+
+// A register of clients as the accounting program keeps it: keyed by code.
+QVector<Field> Campi()
+{
+    return {{QStringLiteral("CODICE"), FieldType::Long, 0, 0},
+            {QStringLiteral("RAGSOC"), FieldType::Alpha, 40, 0},
+            {QStringLiteral("CITTA"), FieldType::Alpha, 30, 0},
+            {QStringLiteral("SALDO"), FieldType::Number, 0, 0},
+            {QStringLiteral("DATAINS"), FieldType::Date, 0, 0}};
+}
+
+Record Cliente(int codice, const QString& nome = {})
+{
+    return {codice, nome.isEmpty() ? QStringLiteral("Cliente %1").arg(codice) : nome,
+            QStringLiteral("Città %1").arg(codice % 97), codice * 1.5,
+            QDate(2020, 1, 1).addDays(codice % 2000)};
+}
+
+// A table of `quanti` clients with codes 2, 4, 6, ... made through the layer: the first
+// thousand in one write, the rest in batches of a thousand (each as large as the table at
+// most, so written in place).
+void Crea(const QString& cartella, int quanti)
+{
+    QDir().mkpath(cartella);
+    Table t(cartella, QStringLiteral("CLIENTI"));
+    t.create(Campi(), 1, 1252, true);
+    for (int da = 0; da < quanti; da += 1000) {
+        QVector<Record> blocco;
+        for (int i = da; i < qMin(quanti, da + 1000); ++i) {
+            blocco.append(Cliente(2 * (i + 1)));
+        }
+        t.appendAll(blocco);
+    }
+}
+
+void Copia(const QString& da, const QString& a)
+{
+    QDir(a).removeRecursively();
+    QDir().mkpath(a);
+    for (const QString& f : QDir(da).entryList(QDir::Files)) {
+        QFile::copy(QDir(da).filePath(f), QDir(a).filePath(f));
+    }
+}
+
+double Secondi(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+struct Cambio
+{
+    double append = 0;      // a new client at the end of the code order
+    double appendMezzo = 0; // a new client between two codes
+    double update = 0;      // a name changed
+    double primoCambio = 0; // the first change after opening, with what it prepares
+};
+
+// One round on a fresh copy: the table opened, then each change timed by itself.
+Cambio Cambi(const QString& modello, const QString& copia, int quanti)
+{
+    Copia(modello, copia);
+    Cambio c;
+    Table t(copia, QStringLiteral("CLIENTI"));
+    t.open(OpenMode::Exclusive);
+    if (t.recordCount() != quanti) {
+        std::fprintf(stderr, "ERRORE: %d record invece di %d\n", t.recordCount(), quanti);
+        std::exit(1);
+    }
+    QElapsedTimer e;
+    e.start();
+    t.append(Cliente(2 * quanti + 2));
+    c.primoCambio = Secondi(e);
+    e.restart();
+    t.append(Cliente(2 * quanti + 4));
+    c.append = Secondi(e);
+    e.restart();
+    t.append(Cliente(quanti + 1)); // odd: between two present codes
+    c.appendMezzo = Secondi(e);
+    const int i = t.seek({quanti});
+    e.restart();
+    t.update(i, Cliente(quanti, QStringLiteral("Cambiato")));
+    c.update = Secondi(e);
+    if (t.recordCount() != quanti + 3 ||
+        t.record(t.seek({quanti}))[1].toString() != QStringLiteral("Cambiato")) {
+        std::fprintf(stderr, "ERRORE: la tabella non contiene ciò che è stato scritto\n");
+        std::exit(1);
+    }
+    return c;
+}
+
+// 1,000 clients appended one call each, against the same clients in one call.
+double Singoli(const QString& modello, const QString& copia, int dopo)
+{
+    Copia(modello, copia);
+    Table t(copia, QStringLiteral("CLIENTI"));
+    t.open(OpenMode::Exclusive);
+    QElapsedTimer e;
+    e.start();
+    for (int i = 0; i < 1000; ++i) {
+        t.append(Cliente(dopo + 2 * (i + 1)));
+    }
+    const double s = Secondi(e);
+    if (t.recordCount() != 2000) {
+        std::fprintf(stderr, "ERRORE: %d record invece di 2000\n", t.recordCount());
+        std::exit(1);
+    }
+    return s;
+}
+
+double Blocco(const QString& modello, const QString& copia, int dopo)
+{
+    Copia(modello, copia);
+    Table t(copia, QStringLiteral("CLIENTI"));
+    t.open(OpenMode::Exclusive);
+    QVector<Record> righe;
+    for (int i = 0; i < 1000; ++i) {
+        righe.append(Cliente(dopo + 2 * (i + 1)));
+    }
+    QElapsedTimer e;
+    e.start();
+    t.appendAll(righe);
+    const double s = Secondi(e);
+    if (t.recordCount() != 2000) {
+        std::fprintf(stderr, "ERRORE: %d record invece di 2000\n", t.recordCount());
+        std::exit(1);
+    }
+    return s;
+}
+
+// The table read through the layer: opened, every record turned into values.
+double LetturaStrato(const QString& cartella, int quanti)
+{
+    QElapsedTimer e;
+    e.start();
+    Table t(cartella, QStringLiteral("CLIENTI"));
+    t.open(OpenMode::Shared);
+    double somma = 0;
+    for (int i = 0; i < t.recordCount(); ++i) {
+        somma += t.record(i)[3].toDouble();
+    }
+    const double s = Secondi(e);
+    if (t.recordCount() != quanti || somma <= 0) {
+        std::fprintf(stderr, "ERRORE: lettura di %d record invece di %d\n", t.recordCount(),
+                     quanti);
+        std::exit(1);
+    }
+    return s;
+}
+
+// The same read through pxlib directly: every record, every field decoded.
+double LetturaPxlib(const QString& cartella, int quanti)
+{
+    QElapsedTimer e;
+    e.start();
+    pxdoc_t* doc = PX_new();
+    const QByteArray file =
+        QFile::encodeName(QDir(cartella).filePath(QStringLiteral("CLIENTI.DB")));
+    if (PX_open_file(doc, file.constData()) != 0) {
+        std::fprintf(stderr, "ERRORE: pxlib non apre la tabella\n");
+        std::exit(1);
+    }
+    std::vector<char> buffer(static_cast<size_t>(PX_get_recordsize(doc)));
+    const int n = PX_get_num_records(doc);
+    double somma = 0;
+    for (int r = 0; r < n; ++r) {
+        char* p = PX_get_record(doc, r, buffer.data());
+        if (p == nullptr) {
+            std::fprintf(stderr, "ERRORE: pxlib non legge il record %d\n", r);
+            std::exit(1);
+        }
+        long codice = 0;
+        long data = 0;
+        double saldo = 0;
+        char* nome = nullptr;
+        char* citta = nullptr;
+        PX_get_data_long(doc, p, 4, &codice);
+        PX_get_data_alpha(doc, p + 4, 40, &nome);
+        PX_get_data_alpha(doc, p + 44, 30, &citta);
+        PX_get_data_double(doc, p + 74, 8, &saldo);
+        PX_get_data_long(doc, p + 82, 4, &data);
+        const QString a = QString::fromLatin1(nome);
+        const QString b = QString::fromLatin1(citta);
+        doc->free(doc, nome);
+        doc->free(doc, citta);
+        somma += saldo + a.size() * 0 + b.size() * 0;
+    }
+    PX_delete(doc);
+    const double s = Secondi(e);
+    if (n != quanti || somma <= 0) {
+        std::fprintf(stderr, "ERRORE: pxlib legge %d record invece di %d\n", n, quanti);
+        std::exit(1);
+    }
+    return s;
+}
+
+void Riga(const char* cosa, double valore, const char* obiettivo, bool ok)
+{
+    std::printf("%-62s %8.2f   obiettivo %s  %s\n", cosa, valore, obiettivo,
+                ok ? "raggiunto" : "NON raggiunto");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString piccola = dir.filePath(QStringLiteral("1000"));
+    const QString grande = dir.filePath(QStringLiteral("100000"));
+    QElapsedTimer e;
+    e.start();
+    Crea(piccola, 1000);
+    Crea(grande, 100000);
+    std::printf("tabelle preparate in %.1f s\n", Secondi(e));
+
+    std::vector<double> append, appendMezzo, update, primo;
+    for (int g = 0; g < kGiri; ++g) {
+        // The order of the sizes alternates from round to round.
+        const bool primaPiccola = g % 2 == 0;
+        Cambio p;
+        Cambio q;
+        if (primaPiccola) {
+            p = Cambi(piccola, dir.filePath(QStringLiteral("copia")), 1000);
+            q = Cambi(grande, dir.filePath(QStringLiteral("copia")), 100000);
+        } else {
+            q = Cambi(grande, dir.filePath(QStringLiteral("copia")), 100000);
+            p = Cambi(piccola, dir.filePath(QStringLiteral("copia")), 1000);
+        }
+        append.push_back(q.append / p.append);
+        appendMezzo.push_back(q.appendMezzo / p.appendMezzo);
+        update.push_back(q.update / p.update);
+        primo.push_back(q.primoCambio / p.primoCambio);
+        std::printf("giro %d: append %.2f/%.2f ms, in mezzo %.2f/%.2f ms, update %.2f/%.2f ms, "
+                    "primo cambio %.2f/%.2f ms (1.000/100.000)\n",
+                    g + 1, p.append * 1e3, q.append * 1e3, p.appendMezzo * 1e3,
+                    q.appendMezzo * 1e3, p.update * 1e3, q.update * 1e3, p.primoCambio * 1e3,
+                    q.primoCambio * 1e3);
+    }
+
+    std::vector<double> singoliBlocco, singoli, blocchi;
+    for (int g = 0; g < 3; ++g) {
+        double s = 0;
+        double b = 0;
+        if (g % 2 == 0) {
+            s = Singoli(piccola, dir.filePath(QStringLiteral("copia")), 2000);
+            b = Blocco(piccola, dir.filePath(QStringLiteral("copia")), 2000);
+        } else {
+            b = Blocco(piccola, dir.filePath(QStringLiteral("copia")), 2000);
+            s = Singoli(piccola, dir.filePath(QStringLiteral("copia")), 2000);
+        }
+        singoli.push_back(s);
+        blocchi.push_back(b);
+        singoliBlocco.push_back(s / b);
+        std::printf("giro %d: 1.000 append singoli %.3f s, un blocco di 1.000 %.3f s\n", g + 1, s,
+                    b);
+    }
+
+    // The same on a folder in memory, where a sync costs nothing: what is left is the work of
+    // the layer itself. Shown for information, beside the figure that counts.
+    double singoliMemoria = 0;
+    double bloccoMemoria = 0;
+    QTemporaryDir memoria(QStringLiteral("/dev/shm/velmo-bench-XXXXXX"));
+    if (memoria.isValid()) {
+        const QString m = memoria.filePath(QStringLiteral("1000"));
+        Copia(piccola, m);
+        singoliMemoria = Singoli(m, memoria.filePath(QStringLiteral("copia")), 2000);
+        bloccoMemoria = Blocco(m, memoria.filePath(QStringLiteral("copia")), 2000);
+    }
+
+    std::vector<double> lettura;
+    for (int g = 0; g < 5; ++g) {
+        double strato = 0;
+        double px = 0;
+        if (g % 2 == 0) {
+            strato = LetturaStrato(grande, 100000);
+            px = LetturaPxlib(grande, 100000);
+        } else {
+            px = LetturaPxlib(grande, 100000);
+            strato = LetturaStrato(grande, 100000);
+        }
+        lettura.push_back(strato / px);
+        std::printf("giro %d: lettura di 100.000 record, strato %.3f s, pxlib %.3f s\n", g + 1,
+                    strato, px);
+    }
+
+    const double rAppend = bench::Mediana(append);
+    const double rUpdate = bench::Mediana(update);
+    const double rSingoli = bench::Mediana(singoliBlocco);
+    const double rLettura = bench::Mediana(lettura);
+    std::printf("\nsenza obiettivo: append in mezzo 100.000/1.000 %.2f, primo cambio dopo "
+                "l'apertura 100.000/1.000 %.2f, append singolo %.2f ms, blocco di 1.000 %.3f s\n",
+                bench::Mediana(appendMezzo), bench::Mediana(primo),
+                bench::Mediana(singoli) / 1000 * 1e3, bench::Mediana(blocchi));
+    if (bloccoMemoria > 0) {
+        std::printf("senza obiettivo: in memoria (sincronizzare non costa) 1.000 append singoli "
+                    "%.3f s, un blocco %.3f s, rapporto %.2f\n",
+                    singoliMemoria, bloccoMemoria, singoliMemoria / bloccoMemoria);
+    }
+    Riga("un append, 100.000 record contro 1.000", rAppend, "<= 1.5", rAppend <= 1.5);
+    Riga("un update, 100.000 record contro 1.000", rUpdate, "<= 1.5", rUpdate <= 1.5);
+    Riga("1.000 append singoli contro un blocco di 1.000", rSingoli, "<= 3", rSingoli <= 3);
+    Riga("lettura di 100.000 record, strato contro pxlib", rLettura, "<= 1.3", rLettura <= 1.3);
+    return 0;
+}
