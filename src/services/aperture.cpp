@@ -3,30 +3,16 @@
 #include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
 
-#include "core/datamodules/chiamata.h"
+#include "core/windows/finestra_modulo.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 
 using namespace core;
 
 namespace services {
 
 namespace {
-
-template <typename Finestra>
-void ApriSenzaAttesa(int utente, int idFinestra)
-{
-    std::unique_ptr<TChiamata> c = TChiamata::Avvia(utente, qApp);
-    if (!c)
-        return;
-    auto* f = new Finestra(nullptr, c->CellaDataModule());
-    f->CellaFinestra = std::make_unique<TCellaFinestra>(TCellaFinestra{f});
-    c->Contesto()->ScritturaHandleDiApertura(idFinestra, static_cast<qint64>(f->winId()));
-    f->PrendiChiamata(std::move(c));
-    f->show();
-}
 
 void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
 {
@@ -41,11 +27,7 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
         f->Principale_Clienti_ManutenzioneRichiami->setEnabled(false);
         f->Principale_Eseguito_NuovoRichiamo->setEnabled(false);
     }
-    f->setWindowModality(Qt::ApplicationModal);
-    QEventLoop attesa;
-    QObject::connect(f.get(), &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
-    f->show();
-    attesa.exec();
+    MostraEAttendiChiusura(f.get());
     // The window goes first, then the call's objects.
     f.reset();
 }
@@ -54,27 +36,27 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
 
 void ApriGestPresForm(int utente, int idFinestra)
 {
-    ApriSenzaAttesa<TGestPresForm>(utente, idFinestra);
+    ApriSenzaAttesa<TGestPresForm>(utente, idFinestra, qApp);
 }
 
 void ApriCodPrestazForm(int utente, int idFinestra)
 {
-    ApriSenzaAttesa<TCodifichePrestazioniForm>(utente, idFinestra);
+    ApriSenzaAttesa<TCodifichePrestazioniForm>(utente, idFinestra, qApp);
 }
 
 void ApriImpoForm(int utente, int idFinestra)
 {
-    ApriSenzaAttesa<TImpoForm>(utente, idFinestra);
+    ApriSenzaAttesa<TImpoForm>(utente, idFinestra, qApp);
 }
 
 void ApriStudiSetForm(int utente, int idFinestra)
 {
-    ApriSenzaAttesa<TStudiSetForm>(utente, idFinestra);
+    ApriSenzaAttesa<TStudiSetForm>(utente, idFinestra, qApp);
 }
 
 void ApriAnalisiImpagatoForm(int utente, int idFinestra)
 {
-    ApriSenzaAttesa<TAnalisiImpagatoForm>(utente, idFinestra);
+    ApriSenzaAttesa<TAnalisiImpagatoForm>(utente, idFinestra, qApp);
 }
 
 void ApriGestPresCliForm(int utente, const QString& codiceCliente)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/finestra_modulo.h"
+#include "core/windows/finestra_modulo.h"
 
 namespace services {
 
@@ -8,7 +8,7 @@ namespace services {
 // position and the close protocol; their contents come with the services module.
 
 // Service-code catalogue (situation 6).
-class TCodifichePrestazioniForm : public TFinestraModulo
+class TCodifichePrestazioniForm : public core::TFinestraModulo
 {
     Q_OBJECT
 public:
@@ -16,7 +16,7 @@ public:
 };
 
 // Module settings (situation 17).
-class TImpoForm : public TFinestraModulo
+class TImpoForm : public core::TFinestraModulo
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
 };
 
 // Sector-study statistics (situation 20).
-class TStudiSetForm : public TFinestraModulo
+class TStudiSetForm : public core::TFinestraModulo
 {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
 };
 
 // Unpaid-amount analysis (situation 22).
-class TAnalisiImpagatoForm : public TFinestraModulo
+class TAnalisiImpagatoForm : public core::TFinestraModulo
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/finestra_modulo.h"
+#include "core/windows/finestra_modulo.h"
 
 class QAction;
 class QFrame;
@@ -18,7 +18,7 @@ namespace services {
 
 // The services card: the patient list with its search and, for each patient, the services,
 // instalments and fee notes (built up by the services module).
-class TGestPresForm : public TFinestraModulo
+class TGestPresForm : public core::TFinestraModulo
 {
     Q_OBJECT
 

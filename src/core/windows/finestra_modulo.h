@@ -3,10 +3,11 @@
 #include "core/datamodules/chiamata.h"
 
 #include <QWidget>
+#include <QtGlobal>
 
 #include <memory>
 
-namespace services {
+namespace core {
 
 class TFinestraModulo;
 
@@ -25,22 +26,22 @@ class TFinestraModulo : public QWidget
     Q_OBJECT
 
 public:
-    TFinestraModulo(QWidget* owner, core::TCellaDataModule* cellaDataModule, int situazione);
+    TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione);
     ~TFinestraModulo() override;
 
-    core::TCellaDataModule* CellaDataModule;
-    core::TCellaContesto* CellaContesto;
+    TCellaDataModule* CellaDataModule;
+    TCellaContesto* CellaContesto;
     std::unique_ptr<TCellaFinestra> CellaFinestra;
     // Opened by the host without waiting: the window holds the call's objects (PrendiChiamata)
     // and ends them when it closes.
     bool AperturaEsterna = false;
-    void PrendiChiamata(std::unique_ptr<core::TChiamata> chiamata);
+    void PrendiChiamata(std::unique_ptr<TChiamata> chiamata);
     // Made with a data module of its own (the openers always lend theirs).
     bool PossiedeDataModule = false;
     const int SituazioneFinestra;
 
-    core::TDataModuleVelmo* DataModule() const;
-    core::TTabXForm* Contesto() const;
+    TDataModuleVelmo* DataModule() const;
+    TTabXForm* Contesto() const;
     // "<titolo> - Ditta: <ditta> - Utente: <nome>"
     QString Didascalia(const QString& titolo) const;
 
@@ -59,7 +60,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::unique_ptr<core::TChiamata> chiamata_;
+    std::unique_ptr<TChiamata> chiamata_;
 };
 
-} // namespace services
+// Opens a window of class `Finestra` as the host's entries open one without waiting: the call's
+// objects for `utente`, the window written into the host's window table under `idFinestra`,
+// and the window holding the call until it closes. Nothing opens when the call cannot start
+// (the data module has said why).
+template <typename Finestra> void ApriSenzaAttesa(int utente, qint64 idFinestra, QObject* owner)
+{
+    std::unique_ptr<TChiamata> c = TChiamata::Avvia(utente, owner);
+    if (!c)
+        return;
+    auto* f = new Finestra(nullptr, c->CellaDataModule());
+    f->CellaFinestra = std::make_unique<TCellaFinestra>(TCellaFinestra{f});
+    c->Contesto()->ScritturaHandleDiApertura(idFinestra, static_cast<qint64>(f->winId()));
+    f->PrendiChiamata(std::move(c));
+    f->show();
+}
+
+// Shows `finestra` modal to the whole application and returns when it has closed.
+void MostraEAttendiChiusura(TFinestraModulo* finestra);
+
+} // namespace core

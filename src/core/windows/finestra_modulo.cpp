@@ -1,21 +1,18 @@
-#include "services/finestra_modulo.h"
+#include "core/windows/finestra_modulo.h"
 
 #include "core/context/posizioni_form.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 
-using namespace core;
+namespace core {
 
-namespace services {
-
-TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule,
-                                 int situazione)
-    : QWidget(owner, Qt::Window),
-      CellaDataModule(cellaDataModule),
+TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
+    : QWidget(owner, Qt::Window), CellaDataModule(cellaDataModule),
       CellaContesto(cellaDataModule && cellaDataModule->DataModule
                         ? cellaDataModule->DataModule->CellaContesto
                         : nullptr),
@@ -92,4 +89,13 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     emit chiusa();
 }
 
-} // namespace services
+void MostraEAttendiChiusura(TFinestraModulo* finestra)
+{
+    finestra->setWindowModality(Qt::ApplicationModal);
+    QEventLoop attesa;
+    QObject::connect(finestra, &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
+    finestra->show();
+    attesa.exec();
+}
+
+} // namespace core
