@@ -20,9 +20,9 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
     test::BaseFolder base;
     auto arch = test::createMainArchive(base.path("archivio.fdb"));
     const Lettura letture[] = {
-        {"G_ESEGUITO", "CODICECLIENTE"}, {"G_RATE", "CODICECLIENTE"},
+        {"G_ESEGUITO", "CODICEPAZIENTE"}, {"G_RATE", "CODICECLIENTE"},
         {"G_RATE", "DATARATA"},          {"REFERTI", "CODICECLIENTE"},
-        {"RICHIAMI", "CODICECLIENTE"},   {"RICHIAMI", "DATA"},
+        {"RICHIAMI", "CODICECLIENTE"},   {"RICHIAMI", "DATARICHIAMO"},
         {"TERAPIE", "CLIENTE"},          {"TERAPIE", "NUMERO"},
         {"AGETEST", "DATA"},             {"AGERIG", "CODICECLIENTE"},
         {"AGERIG", "DATA"},              {"RIGHTER", "IDTERAPIA"},

@@ -94,9 +94,9 @@ const char* kDati =
     "INSERT INTO TIMBMUL (CODICE) VALUES ('1');"
     "INSERT INTO TERAPIE (ID, NUMERO) VALUES (1, '00001');"
     "INSERT INTO TERAPIE (ID, NUMERO) VALUES (2, '00002');"
-    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (10, 1);"
-    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (11, 1);"
-    "INSERT INTO RIGHTER (ID, IDTERAPIA) VALUES (20, 2);"
+    "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA) VALUES (1, 1);"
+    "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA) VALUES (1, 2);"
+    "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA) VALUES (2, 1);"
     "INSERT INTO AGERIG (IDSCHEDA, ORA, CODICESTANZA) VALUES (1, '09:00', 'S1');"
     "INSERT INTO AGERIG (IDSCHEDA, ORA, CODICESTANZA) VALUES (1, '09:30', 'S1');";
 
@@ -155,7 +155,7 @@ TEST(BloccoTerapie, RowsHeldElsewhereRefuseThePlanAndLeaveItsHeaderFree)
     // Another operator's window holds one row of plan 1.
     auto altra = AvviaTransazioneNowait(*op.principale);
     db::Query q(*op.principale, *altra);
-    q.setSql("UPDATE RIGHTER SET IDTERAPIA=IDTERAPIA WHERE ID=11");
+    q.setSql("UPDATE RIGHTER SET IDTERAPIA=IDTERAPIA WHERE IDTERAPIA=1 AND NUMERORIGA=2");
     q.execute();
 
     EXPECT_FALSE(a.CheckLockTerapie("1", true));
