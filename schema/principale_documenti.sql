@@ -335,10 +335,10 @@ CREATE GENERATOR GENSUPPFTPROF;
 
 CREATE GENERATOR PROGRESSIVOFTELETTRONICACOUNTER;
 
--- The order of the numbers of one year, indexed: the year (series 4: the date, since its next
--- number follows the latest-dated document), a digit for the length of the counter (five
--- digits, or longer past 99999; 0 when the number does not begin with a counter) and the
--- number. The engine reads the last number with this very expression.
+-- The order of the numbers of one year, indexed: the year of the document's date, a digit for
+-- the length of the counter (five digits, or longer past 99999; 0 when the number does not
+-- begin with a counter) and the number. Every series follows the highest number of the year,
+-- whatever the dates; the engine reads it with this very expression.
 CREATE DESCENDING INDEX FATTURE_NUMERAZIONE ON FATTURE COMPUTED BY (
     EXTRACT(YEAR FROM DATAFATTURA)
     || CASE WHEN NFATTURA SIMILAR TO '[1-9][0-9]{8}%' THEN '9'
@@ -372,7 +372,7 @@ CREATE DESCENDING INDEX FATTUR3_NUMERAZIONE ON FATTUR3 COMPUTED BY (
          WHEN NFATTURA SIMILAR TO '[0-9]{5}%' THEN '5' ELSE '0' END
     || NFATTURA);
 CREATE DESCENDING INDEX FTPROF_NUMERAZIONE ON FTPROF COMPUTED BY (
-    CAST(DATAFATTURA AS VARCHAR(10))
+    EXTRACT(YEAR FROM DATAFATTURA)
     || CASE WHEN NFATTURA SIMILAR TO '[1-9][0-9]{8}%' THEN '9'
          WHEN NFATTURA SIMILAR TO '[1-9][0-9]{7}%' THEN '8'
          WHEN NFATTURA SIMILAR TO '[1-9][0-9]{6}%' THEN '7'

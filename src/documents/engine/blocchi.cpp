@@ -25,13 +25,21 @@ bool Esiste(TTabXForm& ctx, const QStringList& sql, const QVariantMap& valori)
     return trovato;
 }
 
-// Another operator's lock or pending change of the row; anything else is reported as it is.
+const char* const kErroreBlocco = "Errore interno durante il blocco del documento";
+
+// Any other refusal of the archive: said in Italian, the archive's own words after.
+void Errore(const db::Error& e)
+{
+    ui::prompts().error(QString::fromUtf8(kErroreBlocco) + QLatin1Char('\n') + e.text());
+}
+
+// Another operator's lock or pending change of the row; anything else is an error.
 void Rifiuto(const db::Error& e, const char* occupato)
 {
     if (e.isLockConflict())
         ui::prompts().warning(QString::fromUtf8(occupato));
     else
-        ui::prompts().error(e.text());
+        Errore(e);
 }
 
 } // namespace
@@ -43,7 +51,7 @@ bool CheckLock(const Serie& s, db::Transaction& blocco, const QString& id, bool 
             blocco.rollback();
         blocco.start();
     } catch (const db::Error& e) {
-        ui::prompts().error(e.text());
+        Errore(e);
         return false;
     }
     if (!blocca)

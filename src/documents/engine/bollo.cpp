@@ -54,7 +54,7 @@ bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QS
     if (q.eof())
         return true;
     const long double bollo = q.field(QStringLiteral("FLAG1")).asDouble();
-    const bool tipoIvaNullo = q.field(QStringLiteral("TIPOIVA")).isNull();
+    // A header without TIPOIVA reads 0, VAT exempt, for its totals as here.
     const int tipoIva = q.field(QStringLiteral("TIPOIVA")).asInt();
     const long double totaleImporti = q.field(QStringLiteral("TOTALEIMPORTI")).asDouble();
     const bool inibito =
@@ -73,14 +73,14 @@ bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QS
     if (inibito)
         return true;
     if (s.bolloSuImponibili) {
-        if (!tipoIvaNullo && tipoIva == 1)
+        if (tipoIva == 1)
             return true;
-        if (!tipoIvaNullo && tipoIva == 0)
+        if (tipoIva == 0)
             importo = totaleImporti;
-        else if (!tipoIvaNullo && tipoIva == 2)
+        else if (tipoIva == 2)
             importo = imponibileSenzaIva;
     } else {
-        if (tipoIvaNullo || tipoIva != 0)
+        if (tipoIva != 0)
             return true;
         if (ctx.ValoreTabX(QStringLiteral("BolloObbligatorio")) != QLatin1String("1"))
             return true;

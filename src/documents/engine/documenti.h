@@ -28,16 +28,18 @@ constexpr int kAttesaNumerazioneSecondi = 20;
 
 // ---- Creation and numbering ----------------------------------------------------------------
 
-// Creates a document dated `data` with the series' defaults and numbers it: the header and
-// its number are committed together, so no other operator ever sees it without a number.
+// Creates a document dated `data` with the series' defaults and numbers it in the year of
+// that date: the header and its number are committed together, so no other operator ever
+// sees it without a number.
 // The out ID holds the generator's value whatever happens. False after an error box.
 // `professionista` is the professional of a series-4 document (ignored by the others).
 bool Inserisci(TTabXForm& ctx, const Serie& s, QString& id, int tipoIva, const QDate& data,
                const QString& professionista = {});
 
-// Numbers an existing header of the series with the next number of the year and commits it;
-// false when another program's numbering of the series overlapped (the header keeps no
-// number). Database errors are thrown.
+// Numbers an existing header of the series with the next number of the year of its date
+// (today's when it has none) and commits it; false when there is no such header or another
+// program's numbering of the series overlapped (the header keeps no number). Database errors
+// are thrown.
 bool AssegnaNumeroDocumento(TTabXForm& ctx, const QString& id, const Serie& s);
 
 // The next document number of the series for today's year, read from what is committed.

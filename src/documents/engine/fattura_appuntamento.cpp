@@ -302,8 +302,11 @@ bool TDataModuleKestrumF::FatturaAppuntamentoAgenda(const QString& idScheda, con
         if (esito)
             esito = serieProfessionista ? VerificaEAssegnaSpeseAmmFtProf(idDocumento, messaggio)
                                         : VerificaEAssegnaSpeseAmmFatture(idDocumento, messaggio);
+        // The document is this call's own and no window holds it: the split takes no lock on
+        // it, and leaves alone whatever document the data module's lock holds. A lock taken
+        // here would outlive the call and keep the undo below from removing the document.
         if (esito)
-            esito = CheckFattureInterne(idDocumento, numeroSerie);
+            esito = documents::CheckFattureInterne(*ctx, s, idDocumento, nullptr);
 
         if (esito && !a.note.contains(QStringLiteral("++"))) {
             QString note = a.note;

@@ -388,7 +388,8 @@ void Componi(TTabXForm& ctx, const Serie& s, qint64 id, db::MemTable& t)
     q.setSql(
         QStringList{QStringLiteral("SELECT B.NRIGA,A.CODICEPROFESSIONISTA,C.RAGSOC,B.IMPORTO,"),
                     QStringLiteral("B.CODICEPRESTAZIONE,COALESCE(B.PERCENTUALE,0) AS PERC,"),
-                    QStringLiteral("B.ALIQUOTAIVA,COALESCE(D.PERCENTUALE,0) AS PRESTAZ_PERC"),
+                    QStringLiteral("B.ALIQUOTAIVA,COALESCE(D.PERCENTUALE,0) AS PRESTAZ_PERC,"),
+                    QStringLiteral("COALESCE(A.PERCIVA,0) AS PERCIVA"),
                     QStringLiteral("FROM %1 A LEFT JOIN %2 B ON").arg(s.testata, s.righe),
                     QStringLiteral("(A.ID=B.IDFATTURA) LEFT JOIN PROFESS C ON"),
                     QStringLiteral("(A.CODICEPROFESSIONISTA=C.CODICE) LEFT JOIN PRESTAZ D ON"),
@@ -401,6 +402,12 @@ void Componi(TTabXForm& ctx, const Serie& s, qint64 id, db::MemTable& t)
         q.setValue(it.key(), it.value());
     for (q.open(); !q.eof(); q.next()) {
         const long double importo = q.field(3).asDouble();
+        // A part keeps its rate in its sub-document's header, as generated; the line of a
+        // sub-document carries none. What is compared is thus what is stored, and a split
+        // made again keeps each part's rate.
+        const long double aliquota = unica               ? p.percIva
+                                     : p.tipo == kStdUno ? q.field(6).asDouble()
+                                                         : q.field(8).asDouble();
         t.append();
         t.setValue(QStringLiteral("CodiceProfessionista"), q.field(1).asString());
         t.setValue(QStringLiteral("RagSoc"), q.field(2).asString());
@@ -413,8 +420,7 @@ void Componi(TTabXForm& ctx, const Serie& s, qint64 id, db::MemTable& t)
         t.setValue(QStringLiteral("PercentualePrestazione"),
                    static_cast<double>(
                        R2(p.tipo == kStdUno ? q.field(5).asDouble() : q.field(7).asDouble())));
-        t.setValue(QStringLiteral("AliquotaIva"),
-                   static_cast<double>(R2(unica ? p.percIva : q.field(6).asDouble())));
+        t.setValue(QStringLiteral("AliquotaIva"), static_cast<double>(R2(aliquota)));
         t.setValue(QStringLiteral("NRiga"), q.field(0).asInt());
     }
     q.close();

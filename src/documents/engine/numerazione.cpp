@@ -72,10 +72,11 @@ QString Flag(bool acceso)
     return acceso ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// The last number of the series in today's year, as a statement with the parameter :ANNO.
+// The highest number of the series in a year, as a statement with the parameter :ANNO. Every
+// series follows its highest number, whatever the dates of the documents that carry them.
 QStringList SqlUltimoNumero(const Serie& s)
 {
-    const QString chiave = ChiaveNumerazione(s);
+    const QString chiave = ChiaveNumerazione();
     // Headers without a number (being made by a program that numbers them afterwards) have
     // no key and never decide the next number.
     return QStringList{
@@ -265,12 +266,15 @@ void InserisciTestata(TTabXForm& ctx, const Istruzione& inserimento)
     inserimento.esegui(Preparato(ctx).principale(inserimento.sql));
 }
 
-bool ScriviNumero(TTabXForm& ctx, const Serie& s, qint64 id, const QString* professionista,
-                  NumeroScritto& scritto, QString& messaggio)
+bool ScriviNumero(TTabXForm& ctx, const Serie& s, qint64 id, const QDate& data,
+                  const QString* professionista, NumeroScritto& scritto, QString& messaggio)
 {
     {
+        // The year of the document's own date: a document dated last year follows last
+        // year's numbers and takes none of this year's.
+        const int anno = (data.isValid() ? data : QDate::currentDate()).year();
         db::Query& q = Preparato(ctx).bigliettoEUltimo(s);
-        q.setString(QStringLiteral("ANNO"), PrefissoAnno(s, QDate::currentDate().year()));
+        q.setString(QStringLiteral("ANNO"), PrefissoAnno(anno));
         q.open();
         scritto.biglietto = q.field(0).asInt64();
         const QString ultimo = q.field(1).asString();
@@ -337,7 +341,7 @@ bool Inserisci(TTabXForm& ctx, const Serie& s, QString& id, int tipoIva, const Q
     try {
         BloccoNumerazione blocco(ctx, s);
         NumeroScritto scritto;
-        numerato = ScriviNumero(ctx, s, chiave, &professionista, scritto, messaggio) &&
+        numerato = ScriviNumero(ctx, s, chiave, data, &professionista, scritto, messaggio) &&
                    VerificaGuardia(ctx, s, chiave, scritto, s.numeroProfessionista);
         if (numerato)
             ctx.IBTransaction1.commitRetaining();
@@ -359,9 +363,22 @@ bool AssegnaNumeroDocumento(TTabXForm& ctx, const QString& id, const Serie& s)
     if (!IdDocumento(id, chiave))
         return false;
     BloccoNumerazione blocco(ctx, s);
+    QDate data;
+    {
+        db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
+        q.setSql(QStringList{QStringLiteral("SELECT DATAFATTURA"),
+                             QStringLiteral("FROM ") + s.testata, QStringLiteral("WHERE ID=:ID")});
+        q.setInt(QStringLiteral("ID"), chiave);
+        q.open();
+        if (q.eof())
+            return false; // no such header: nothing to number
+        if (!q.field(0).isNull())
+            data = q.field(0).asDate();
+        q.close();
+    }
     NumeroScritto scritto;
     QString messaggio;
-    const bool numerato = ScriviNumero(ctx, s, chiave, nullptr, scritto, messaggio) &&
+    const bool numerato = ScriviNumero(ctx, s, chiave, data, nullptr, scritto, messaggio) &&
                           VerificaGuardia(ctx, s, chiave, scritto, false);
     ctx.IBTransaction1.commitRetaining();
     return numerato;
@@ -395,7 +412,7 @@ QString NumeroDocumento(TTabXForm& ctx, const Serie& s)
     auto t = core::AvviaTransazioneNowait(ctx.IBDatabase1);
     db::Query q(ctx.IBDatabase1, *t);
     q.setSql(SqlUltimoNumero(s));
-    q.setString(QStringLiteral("ANNO"), PrefissoAnno(s, QDate::currentDate().year()));
+    q.setString(QStringLiteral("ANNO"), PrefissoAnno(QDate::currentDate().year()));
     q.open();
     const QString ultimo = q.eof() ? QString() : q.field(0).asString();
     q.close();

@@ -39,16 +39,18 @@ Istruzione InserimentoTestata(core::TTabXForm& ctx, const Serie& s, qint64 id, i
 // Runs it in the shared transaction, prepared once per context.
 void InserisciTestata(core::TTabXForm& ctx, const Istruzione& inserimento);
 
-// Under the series' lock: a ticket from the guard generator, then the next number (and for
-// series 4 with a professional, his next number) written onto the header in the shared
-// transaction. False with `messaggio` when the professional's number cannot follow.
+// Under the series' lock: a ticket from the guard generator, then the next number of the year
+// of `data`, the document's date (today when it has none), and for series 4 with a
+// professional his next number, written onto the header in the shared transaction. The lock
+// is the series', whatever the year. False with `messaggio` when the professional's number
+// cannot follow.
 struct NumeroScritto
 {
     qint64 biglietto = 0;
     QString numero;
 };
-bool ScriviNumero(core::TTabXForm& ctx, const Serie& s, qint64 id, const QString* professionista,
-                  NumeroScritto& scritto, QString& messaggio);
+bool ScriviNumero(core::TTabXForm& ctx, const Serie& s, qint64 id, const QDate& data,
+                  const QString* professionista, NumeroScritto& scritto, QString& messaggio);
 // The guard read again: when another numbering of the series took a ticket meanwhile (a
 // program that numbers without the lock), the number is taken off the header and the answer
 // is false. Nothing is committed here.

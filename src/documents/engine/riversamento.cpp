@@ -149,6 +149,7 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
     // Everything from here on is taken back together when a step fails, before the invoice's
     // number is committed: no numbered invoice is left without its values and lines.
     std::optional<PuntoDiRitorno> punto;
+    const QDate oggi = QDate::currentDate();
     Istruzione inserimento;
     qint64 fattura = 0;
     try {
@@ -156,7 +157,7 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
         fattura =
             core::ValoreGeneratoreConPasso(fatture.generatoreId, TransazionePrincipale(ctx), 1);
         idFattura = QString::number(fattura);
-        inserimento = InserimentoTestata(ctx, fatture, fattura, 0, QDate::currentDate(), {});
+        inserimento = InserimentoTestata(ctx, fatture, fattura, 0, oggi, {});
         InserisciTestata(ctx, inserimento);
     } catch (const db::Error&) {
         if (!inserimento.sql.isEmpty())
@@ -171,7 +172,7 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
         BloccoNumerazione blocco(ctx, fatture);
         NumeroScritto scritto;
         QString nonUsato;
-        if (!ScriviNumero(ctx, fatture, fattura, nullptr, scritto, nonUsato)) {
+        if (!ScriviNumero(ctx, fatture, fattura, oggi, nullptr, scritto, nonUsato)) {
             punto.reset();
             ui::prompts().error(QString::fromUtf8(kMessaggioNumerazione));
             return false;

@@ -26,7 +26,6 @@ const Serie kSerie[] = {
      false,
      false,
      false,
-     false,
      true,
      true},
     {1,
@@ -38,14 +37,12 @@ const Serie kSerie[] = {
      false,
      false,
      false,
-     false,
      true,
      false},
     {2, QStringLiteral("FATTUR2"), QStringLiteral("RIGHE2"), QStringLiteral("IDFATTUR2COUNTER"),
-     QStringLiteral("GENSUPPFATTUR2"), QStringLiteral("EstFatt2"), false, false, true, true, true,
-     false},
+     QStringLiteral("GENSUPPFATTUR2"), QStringLiteral("EstFatt2"), false, true, true, true, false},
     {3, QStringLiteral("FATTUR3"), QStringLiteral("RIGHE3"), QStringLiteral("IDFATTUR3COUNTER"),
-     QStringLiteral("GENSUPPFATTUR3"), QStringLiteral("EstFatt3"), false, false, true, false, true,
+     QStringLiteral("GENSUPPFATTUR3"), QStringLiteral("EstFatt3"), false, true, false, true,
      false},
     {4,
      QStringLiteral("FTPROF"),
@@ -53,7 +50,6 @@ const Serie kSerie[] = {
      QStringLiteral("IDFTPROFCOUNTER"),
      QStringLiteral("GENSUPPFTPROF"),
      {},
-     true,
      true,
      false,
      false,
@@ -89,17 +85,15 @@ const Serie& FtProf()
     return kSerie[4];
 }
 
-QString ChiaveNumerazione(const Serie& s)
+QString ChiaveNumerazione()
 {
-    const QString periodo = s.ordinePerData ? QStringLiteral("CAST(DATAFATTURA AS VARCHAR(10))")
-                                            : QStringLiteral("EXTRACT(YEAR FROM DATAFATTURA)");
-    return periodo + QStringLiteral(" || ") + ClasseNumero(QStringLiteral("NFATTURA")) +
-           QStringLiteral(" || NFATTURA");
+    return QStringLiteral("EXTRACT(YEAR FROM DATAFATTURA) || ") +
+           ClasseNumero(QStringLiteral("NFATTURA")) + QStringLiteral(" || NFATTURA");
 }
 
-QString PrefissoAnno(const Serie& s, int anno)
+QString PrefissoAnno(int anno)
 {
-    return QString::number(anno) + (s.ordinePerData ? QStringLiteral("-") : QString());
+    return QString::number(anno);
 }
 
 } // namespace documents

@@ -15,7 +15,6 @@ struct Serie
     QString generatoreId;         // header IDs
     QString guardia;              // guard generator of the numbering
     QString impostazioneSuffisso; // setting holding the suffix of the numbers; empty: none
-    bool ordinePerData;           // the next number follows the latest-dated document
     bool numeroProfessionista;    // a number of its own per professional (NFTPROF)
     bool bolloSuImponibili;       // stamp duty also on several-rate documents
     bool medicinaLavoro;          // occupational-medicine flag set at creation by a setting
@@ -32,16 +31,16 @@ const Serie& Fattur3(); // 3: invoices of line 3
 const Serie& FtProf();  // 4: invoices in a professional's name
 
 // The numbers of one series and year in the order they follow each other, as an expression
-// of the header row: the year (series 4: the date), a digit telling how long the number's
-// counter is, and the number. The archive indexes the same expression, descending, so the
-// last number of a year is one index step away however long the history; NULL for a header
-// without a number.
-QString ChiaveNumerazione(const Serie& s);
+// of the header row: the year of its date, a digit telling how long the number's counter is,
+// and the number. The archive indexes the same expression, descending, so the highest number
+// of a year is one index step away however long the history; NULL for a header without a
+// number.
+QString ChiaveNumerazione();
 // The digit that ranks a number by the length of its counter, as an expression of `colonna`:
 // '5' for a five-digit counter, '6' to '9' for one that has outgrown five digits (written
 // without leading zeros), '0' for a number that does not begin with a counter.
 QString ClasseNumero(const QString& colonna);
-// The start every key of a year has (series 4: "2026-", the others "2026").
-QString PrefissoAnno(const Serie& s, int anno);
+// The start every key of a year has ("2026").
+QString PrefissoAnno(int anno);
 
 } // namespace documents

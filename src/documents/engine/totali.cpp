@@ -4,6 +4,7 @@
 #include "core/context/tabx_form.h"
 #include "platform/ui/prompts.h"
 
+#include <optional>
 #include <vector>
 
 namespace documents {
@@ -65,8 +66,8 @@ bool CalcolaImportiTotali(TTabXForm& ctx, const Serie& s, const QString& id, boo
         q.setInt(QStringLiteral("ID"), chiave);
         q.open();
         const bool esiste = !q.eof();
+        // A header without TIPOIVA reads 0, VAT exempt, for the stamp duty as here.
         const int tipoIva = esiste ? q.field(0).asInt() : 0;
-        const bool tipoIvaNullo = !esiste || q.field(0).isNull();
         const long double bollo = esiste ? q.field(1).asDouble() : 0;
         const long double percIva = esiste ? q.field(2).asDouble() : 0;
         const long double spese = esiste && q.field(4).asInt() != 1
@@ -76,7 +77,7 @@ bool CalcolaImportiTotali(TTabXForm& ctx, const Serie& s, const QString& id, boo
 
         long double iva = 0, totale = 0;
         long double imponibile[3] = {0, 0, 0}, aliquota[3] = {0, 0, 0}, imposta[3] = {0, 0, 0};
-        if (tipoIvaNullo || tipoIva == 0) {
+        if (tipoIva == 0) {
             totale = righe + spese + bollo;
         } else if (tipoIva == 1) {
             iva = R2((righe + spese) * percIva / 100);
@@ -138,17 +139,18 @@ bool CalcolaImportiTotali(TTabXForm& ctx, const Serie& s, const QString& id, boo
             }
         }
         scrivi.sql << QStringLiteral("WHERE ID=:ID");
-        scrivi.esegui(d, t);
+        // Written to be committed, the totals are taken back alone when refused: the rest of
+        // the shared transaction's pending work stays for its owner.
+        std::optional<PuntoDiRitorno> punto;
         if (commit)
+            punto.emplace(ctx, QStringLiteral("TOTALI_DOCUMENTO"));
+        scrivi.esegui(d, t);
+        if (punto) {
+            punto->conferma();
             t.commitRetaining();
+        }
         return true;
     } catch (const db::Error& e) {
-        if (commit && scrivi.sql.size() > 0) {
-            try {
-                ctx.IBTransaction1.rollbackRetaining();
-            } catch (const db::Error&) {
-            }
-        }
         ui::prompts().error(
             QStringLiteral(
                 "Errore interno durante il calcolo degli imponibili e delle imposte\n") +

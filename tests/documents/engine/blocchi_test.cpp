@@ -61,6 +61,32 @@ TEST_F(BlocchiTest, RigaTenutaAltroveRifiutaELiberaLaTestata)
     altra.rollback();
 }
 
+// The archive refuses the lock for a reason other than another operator's hold (here a
+// trigger of the header, or of its lines): the user reads it in Italian, with the archive's
+// own words after.
+TEST(BlocchiRifiutati, UnErroreDellArchivioSiLeggeInItaliano)
+{
+    for (const char* tabella : {"FATTURE", "RIGHE"}) {
+        SCOPED_TRACE(tabella);
+        test::ArchivioDocumenti a(false);
+        a.archivi.esegui(QString("CREATE EXCEPTION BLOCCO_RIFIUTATO 'blocco rifiutato';"
+                                 "SET TERM ^;"
+                                 "CREATE TRIGGER RIFIUTA FOR %1 BEFORE UPDATE AS BEGIN "
+                                 "EXCEPTION BLOCCO_RIFIUTATO; END^"
+                                 "SET TERM ;^")
+                             .arg(tabella));
+        a.apri();
+        const qint64 fattura = a.testata(Fatture(), test::Oggi(), QString("00001"));
+        a.riga(Fatture(), fattura, 1, 10);
+        EXPECT_FALSE(a.dm().CheckLockFatture(QString::number(fattura), true));
+        ASSERT_EQ(a.prompts().texts().size(), 1);
+        const QString testo = a.prompts().texts().first();
+        EXPECT_TRUE(testo.startsWith("Errore interno durante il blocco del documento\n"))
+            << testo.toStdString();
+        EXPECT_TRUE(testo.contains("blocco rifiutato")) << testo.toStdString();
+    }
+}
+
 TEST_F(BlocchiTest, SenzaRigheOSenzaTestataBloccaQuelCheCE)
 {
     EXPECT_TRUE(primo().CheckLockFattur2(id(fattura2), true)); // no lines

@@ -12,7 +12,7 @@ struct CasoBollo
 {
     const char* nome;
     int serie;
-    int tipoIva;
+    QVariant tipoIva;    // null: a header without one
     double importo;      // TOTALEIMPORTI, and the one line of the document
     QVariant bollo;      // FLAG1 before
     QVariantMap testata; // further header values
@@ -46,6 +46,9 @@ const CasoBollo kCasi[] = {
     {"MinimoZero", 4, 0, 0, kNull, {}, QStringLiteral("0"), false, false, "2.00|2.00"},
     {"MinimoNonNumerico", 0, 0, 100, kNull, {}, QStringLiteral("abc"), false, false, "-|-"},
     {"Serie3EsenteAlMinimo", 3, 0, 77.47, kNull, {}, kMin, false, false, "2.00|79.47"},
+    // A header without TIPOIVA reads as VAT exempt, as its totals read it.
+    {"TipoIvaNulloComeEsente", 0, kNull, 77.47, kNull, {}, kMin, false, false, "2.00|79.47"},
+    {"TipoIvaNulloComeEsenteSerie2", 2, kNull, 77.47, kNull, {}, kMin, false, false, "2.00|79.47"},
     // Series 2 and 3 test the taxable amount of the first slot without a rate.
     {"Serie2SlotConAliquoteSoloChiedeDiRimuovere",
      2,

@@ -105,6 +105,19 @@ QString nota(test::ArchivioDocumenti& a)
     return a.leggi("SELECT COALESCE(CAST(NOTE AS VARCHAR(200)), '-') FROM AGERIG");
 }
 
+// The service OTT of professional 01 brings the linked service CTR: the invoice gets two
+// service lines and is split into internal sub-documents.
+void PrestazioneCollegata(test::ArchivioDocumenti& a)
+{
+    a.impostazione("AbGestPrestColl", "1");
+    a.inserisci("PRESTSTD", {{"CODICEPRESTAZIONE", "CTR"},
+                             {"DESCRIZIONEPRESTAZIONE", "Controllo"},
+                             {"PREZZOBASE", 35}});
+    a.inserisci("PRCOLL", {{"CODICEPROFESSIONISTA", "01"},
+                           {"CODICEPRESTPRINCIPALE", "OTT"},
+                           {"CODICEPRESTCOLLEGATA", "CTR"}});
+}
+
 } // namespace
 
 TEST(FatturaAppuntamento, SeriesZeroTodayCreatesTheDocumentAndMarksTheNote)
@@ -387,4 +400,51 @@ TEST(FatturaAppuntamento, AFailureAfterCreationLeavesNoHalfBuiltDocument)
     const Esito f = fattura(a);
     ASSERT_TRUE(f.risultato) << a.prompts().texts().join('\n').toStdString();
     EXPECT_EQ(a.leggi("SELECT NFATTURA FROM FATTURE"), "00001");
+}
+
+// With a linked service the invoice is split into sub-documents, whose writes hold the invoice
+// for a moment: a failure after the split still takes back everything, the sub-documents too.
+TEST(FatturaAppuntamento, AFailureAfterTheSplitLeavesNothingBehind)
+{
+    test::ArchivioDocumenti a(false);
+    a.archivi.esegui("CREATE EXCEPTION NOTA_RIFIUTATA 'nota rifiutata';"
+                     "SET TERM ^;"
+                     "CREATE TRIGGER AGERIG_NOTA FOR AGERIG BEFORE UPDATE AS BEGIN "
+                     "IF (NEW.NOTE IS DISTINCT FROM OLD.NOTE) THEN EXCEPTION NOTA_RIFIUTATA; "
+                     "END^"
+                     "SET TERM ;^");
+    a.apri();
+    Diario d(a, 0, "A01", "visita");
+    PrestazioneCollegata(a);
+    DialoghiDiProva dialoghi;
+    DialoghiInstallati installati(&dialoghi);
+    const Esito e = fattura(a);
+    EXPECT_FALSE(e.risultato);
+    EXPECT_EQ(a.prompts().texts(Shown::Warning),
+              QStringList{"Errore interno durante la fatturazione dell'appuntamento.\r\r"
+                          "Il documento non è stato generato."});
+    EXPECT_EQ(a.conta("SELECT COUNT(*) FROM FATTURE"), 0);
+    EXPECT_EQ(a.conta("SELECT COUNT(*) FROM RIGHE"), 0);
+    EXPECT_EQ(nota(a), "visita");
+}
+
+// A finished invoicing holds no lock: another operator can take the new invoice at once, and
+// the document the operator's window was holding stays held.
+TEST(FatturaAppuntamento, AFinishedInvoicingLeavesNoLockBehind)
+{
+    test::ArchivioDocumenti a;
+    Diario d(a, 0, "A01", "visita");
+    PrestazioneCollegata(a);
+    const qint64 aperto = a.testata(Fatture(), test::Oggi().addDays(-10), "00001");
+    a.archivi.apri(2);
+    ASSERT_TRUE(a.dm().CheckLockFatture(QString::number(aperto), true));
+    DialoghiDiProva dialoghi;
+    DialoghiInstallati installati(&dialoghi);
+    const Esito e = fattura(a);
+    ASSERT_TRUE(e.risultato) << a.prompts().texts().join('\n').toStdString();
+    ASSERT_EQ(a.conta("SELECT COUNT(*) FROM FATTURE WHERE TIPOFATT='INT UNO'"), 2);
+    EXPECT_EQ(a.leggi("SELECT TIPOFATT FROM FATTURE WHERE ID=" + e.id), "STD MOLTI");
+    EXPECT_TRUE(a.archivi.b.dm->CheckLockFatture(e.id, true))
+        << a.prompts().texts().join('\n').toStdString();
+    EXPECT_FALSE(a.archivi.b.dm->CheckLockFatture(QString::number(aperto), true));
 }

@@ -28,9 +28,10 @@ protected:
         }
     }
 
-    // A main document with service lines of the given amounts (VIS, IGI, VIS, ...).
+    // A main document with service lines of the given amounts (VIS, IGI, VIS, ...), each at
+    // its rate of `aliquoteRighe` or else at `aliquota`.
     qint64 principale(const QList<double>& importi, int tipoIva = 0, double aliquota = 0,
-                      const Serie& s = Fatture())
+                      const Serie& s = Fatture(), const QList<double>& aliquoteRighe = {})
     {
         double totale = 0;
         for (double i : importi)
@@ -53,7 +54,7 @@ protected:
                          .arg(n)
                          .arg(i)
                          .arg(n % 2 ? "VIS" : "IGI")
-                         .arg(aliquota));
+                         .arg(aliquoteRighe.value(n - 1, aliquota)));
         }
         return id;
     }
@@ -181,6 +182,85 @@ TEST_F(Interne, UgualiNonChiedeENonScrive)
     EXPECT_EQ(a.righe("SELECT ID FROM FATTURE WHERE TIPOFATT='INT UNO' ORDER BY ID").join(','),
               prima);
 }
+
+struct CasoAliquote
+{
+    const char* nome;
+    int tipoIva;
+    double percIva;        // the main's single rate
+    QStringList dopo;      // the sub-documents after the split P1, P2
+    QStringList aliquote;  // their PERCIVA
+    QStringList scambiate; // after the split P2, P1
+};
+
+std::ostream& operator<<(std::ostream& o, const CasoAliquote& c)
+{
+    return o << c.nome;
+}
+
+class InterneAliquote : public Interne, public ::testing::WithParamInterface<CasoAliquote>
+{
+};
+
+// A main of 100 at 22% and 50 at 10%, split between P1 and P2. Split again unchanged, with or
+// without the question, it asks nothing and writes nothing; split again with the rows'
+// professionals swapped, each part keeps its rate and VAT.
+TEST_P(InterneAliquote, RipartizioneUgualeNonScriveERigenerataTieneAliquotaEIva)
+{
+    const CasoAliquote& c = GetParam();
+    const qint64 id = principale({100, 50}, c.tipoIva, c.percIva, Fatture(), {22, 10});
+    QString messaggio;
+    ASSERT_TRUE(a.dm().CalcolaImportiTotaliFattura(Id(id), true, messaggio));
+    a.rinfresca();
+    ASSERT_TRUE(ripartisci(id, {"P1", "P2"}));
+    EXPECT_EQ(interne(), c.dopo);
+    const QString perciva = "SELECT PERCIVA FROM FATTURE WHERE TIPOFATT='INT UNO' ORDER BY ID";
+    EXPECT_EQ(a.righe(perciva), c.aliquote);
+
+    const QString ids = "SELECT ID FROM FATTURE WHERE TIPOFATT='INT UNO' ORDER BY ID";
+    const QStringList prima = a.righe(ids);
+    a.prompts().clear();
+    EXPECT_TRUE(ripartisci(id, {"P1", "P2"}, true));
+    EXPECT_TRUE(ripartisci(id, {"P1", "P2"}, false));
+    EXPECT_TRUE(a.prompts().shown.isEmpty()) << a.prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(a.righe(ids), prima);
+    EXPECT_EQ(interne(), c.dopo);
+    // What stands is consistent with the main.
+    EXPECT_TRUE(a.dm().CheckFattureInterne(Id(id), 0));
+    EXPECT_TRUE(a.prompts().shown.isEmpty()) << a.prompts().texts().join('\n').toStdString();
+
+    EXPECT_TRUE(ripartisci(id, {"P2", "P1"}));
+    EXPECT_EQ(interne(), c.scambiate);
+    EXPECT_EQ(a.righe(perciva), c.aliquote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TipiIva, InterneAliquote,
+    ::testing::Values(CasoAliquote{"PiuAliquote",
+                                   2,
+                                   0,
+                                   {"00012INT01|INT UNO|P1|VIS|100.00|22.00|122.00|C1",
+                                    "00012INT02|INT UNO|P2|IGI|50.00|5.00|55.00|C1"},
+                                   {"22.00", "10.00"},
+                                   {"00012INT01|INT UNO|P2|VIS|100.00|22.00|122.00|C1",
+                                    "00012INT02|INT UNO|P1|IGI|50.00|5.00|55.00|C1"}},
+                      CasoAliquote{"UnaAliquota",
+                                   1,
+                                   22,
+                                   {"00012INT01|INT UNO|P1|VIS|100.00|22.00|122.00|C1",
+                                    "00012INT02|INT UNO|P2|IGI|50.00|11.00|61.00|C1"},
+                                   {"22.00", "22.00"},
+                                   {"00012INT01|INT UNO|P2|VIS|100.00|22.00|122.00|C1",
+                                    "00012INT02|INT UNO|P1|IGI|50.00|11.00|61.00|C1"}},
+                      CasoAliquote{"Esente",
+                                   0,
+                                   0,
+                                   {"00012INT01|INT UNO|P1|VIS|100.00|-|100.00|C1",
+                                    "00012INT02|INT UNO|P2|IGI|50.00|-|50.00|C1"},
+                                   {"22.00", "10.00"},
+                                   {"00012INT01|INT UNO|P2|VIS|100.00|-|100.00|C1",
+                                    "00012INT02|INT UNO|P1|IGI|50.00|-|50.00|C1"}}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Interne, RispostaNoNonScrive)
 {

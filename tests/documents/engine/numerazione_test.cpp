@@ -34,6 +34,24 @@ QString NumeroSeguenteDi(core::TDataModuleKestrumF& dm, int serie)
     return n;
 }
 
+// Creates a document of the series dated `data` through the data module's member.
+bool Crea(core::TDataModuleKestrumF& dm, int serie, QString& id, const QDate& data,
+          const QString& professionista = "01")
+{
+    switch (serie) {
+    case 0:
+        return dm.InserisciFattura(id, 0, data);
+    case 1:
+        return dm.InserisciPreFattura(id, 0, data);
+    case 2:
+        return dm.InserisciFattura2(id, 0, data);
+    case 3:
+        return dm.InserisciFattura3(id, 0, data);
+    default:
+        return dm.InserisciFatturaProf(id, professionista, data, 0);
+    }
+}
+
 struct Precedente
 {
     QDate data;
@@ -47,6 +65,7 @@ struct CasoNumero
     QString suffisso; // EstFatt2 / EstFatt3
     std::vector<Precedente> precedenti;
     QString atteso;
+    QDate data = test::Oggi(); // of the document being numbered
 };
 
 std::ostream& operator<<(std::ostream& o, const CasoNumero& c)
@@ -79,12 +98,34 @@ const CasoNumero kCasiNumero[] = {
     {"SuffissoNonImpostato", 2, {}, {{kOggi, N("00007/L2")}}, "00008/L2"},
     {"NonNumericoRiparte", 0, {}, {{kOggi, N("ABCDE")}}, "00001"},
     {"NonNumericoNonScavalcaUnNumero", 0, {}, {{kOggi, N("00012")}, {kOggi, N("ABCDE")}}, "00013"},
-    {"Serie4SegueIlPiuRecente", 4, {}, {{kGennaio, N("00009")}, {kOggi, N("00003")}}, "00004"},
+    // Series 4 too follows the highest number of the year, whatever the dates.
+    {"Serie4SegueIlNumeroPiuAlto", 4, {}, {{kGennaio, N("00009")}, {kOggi, N("00003")}}, "00010"},
+    {"Serie4DopoUnaDataPrecedente", 4, {}, {{kOggi, N("00001")}, {kGennaio, N("00002")}}, "00003"},
+    {"Serie4Oltre99999", 4, {}, {{kOggi, N("99999")}, {kGennaio, N("100000")}}, "100001"},
     {"AnnoScorsoNonConta",
      0,
      {},
      {{test::AnnoScorso(), N("00050")}, {kOggi, N("00003")}},
      "00004"},
+    // A document dated in an earlier year is numbered in that year.
+    {"DatatoLAnnoScorsoSegueLAnnoScorso",
+     0,
+     {},
+     {{test::AnnoScorso(), N("00050")}, {kOggi, N("00003")}},
+     "00051",
+     test::AnnoScorso(3, 1)},
+    {"Serie4DatatoLAnnoScorso",
+     4,
+     {},
+     {{test::AnnoScorso(), N("00007")}, {kOggi, N("00002")}},
+     "00008",
+     test::AnnoScorso(6, 1)},
+    {"DatatoLAnnoScorsoConSuffisso",
+     2,
+     "/L2",
+     {{test::AnnoScorso(), N("00020/L2")}, {kOggi, N("00004/L2")}},
+     "00021/L2",
+     test::AnnoScorso()},
     {"Oltre99999", 0, {}, {{kOggi, N("99998")}, {kOggi, N("99999")}}, "100000"},
     {"Dopo100000", 0, {}, {{kOggi, N("99999")}, {kOggi, N("100000")}}, "100001"},
     {"Dopo100000ConSuffisso", 0, {}, {{kOggi, N("99999/A")}, {kOggi, N("100000/A")}}, "100001/A"},
@@ -113,7 +154,15 @@ TEST_P(NumeroDocumentoTest, SegueLUltimoNumeroDellAnno)
         a.impostazione(s.impostazioneSuffisso, c.suffisso);
     for (const Precedente& p : c.precedenti)
         a.testata(s, p.data, p.numero);
-    EXPECT_EQ(NumeroSeguenteDi(a.dm(), c.serie), c.atteso);
+    // What the windows propose for a document of today.
+    if (c.data.year() == kOggi.year()) {
+        EXPECT_EQ(NumeroSeguenteDi(a.dm(), c.serie), c.atteso);
+    }
+    // What a document created with its date takes.
+    QString id;
+    ASSERT_TRUE(Crea(a.dm(), c.serie, id, c.data)) << a.prompts().texts().join("\n").toStdString();
+    EXPECT_EQ(a.leggi(QStringLiteral("SELECT NFATTURA FROM %1 WHERE ID=%2").arg(s.testata, id)),
+              c.atteso);
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, NumeroDocumentoTest, ::testing::ValuesIn(kCasiNumero),
@@ -135,20 +184,9 @@ std::ostream& operator<<(std::ostream& o, const CasoCreazione& c)
 class CreazioneTest : public ::testing::TestWithParam<CasoCreazione>
 {
 protected:
-    bool Crea(int serie, QString& id, const QDate& data, const QString& professionista = "01")
+    bool Crea(int serie, QString& id, const QDate& data)
     {
-        switch (serie) {
-        case 0:
-            return a.dm().InserisciFattura(id, 0, data);
-        case 1:
-            return a.dm().InserisciPreFattura(id, 0, data);
-        case 2:
-            return a.dm().InserisciFattura2(id, 0, data);
-        case 3:
-            return a.dm().InserisciFattura3(id, 0, data);
-        default:
-            return a.dm().InserisciFatturaProf(id, professionista, data, 0);
-        }
+        return ::Crea(a.dm(), serie, id, data);
     }
 
     test::ArchivioDocumenti a;
@@ -189,15 +227,22 @@ TEST_P(CreazioneTest, InserisceENumeraConIValoriDellaSerie)
     EXPECT_TRUE(a.prompts().shown.isEmpty());
 }
 
-TEST_P(CreazioneTest, DocumentoDellAnnoScorsoCreatoOggiSegueINumeriDiQuestAnno)
+// Created today with last year's date, a document takes last year's next number; the next
+// document of this year still follows this year's, so no number is given twice in a year.
+TEST_P(CreazioneTest, OgniDocumentoPrendeIlNumeroDellAnnoDellaSuaData)
 {
     const Serie& s = *serie(GetParam().serie);
     a.testata(s, test::AnnoScorso(), N("00090"));
     a.testata(s, test::PrimoGennaio(), N("00002"));
-    QString id;
-    ASSERT_TRUE(Crea(s.numero, id, test::AnnoScorso()));
-    EXPECT_EQ(a.leggi(QStringLiteral("SELECT NFATTURA FROM %1 WHERE ID=%2").arg(s.testata, id)),
-              "00003");
+    const auto numero = [&](const QDate& data) {
+        QString id;
+        EXPECT_TRUE(Crea(s.numero, id, data)) << a.prompts().texts().join("\n").toStdString();
+        return a.leggi(QStringLiteral("SELECT NFATTURA FROM %1 WHERE ID=%2").arg(s.testata, id));
+    };
+    EXPECT_EQ(numero(test::AnnoScorso(12, 30)), "00091");
+    EXPECT_EQ(numero(test::Oggi()), "00003");
+    EXPECT_EQ(numero(test::AnnoScorso(12, 31)), "00092");
+    EXPECT_EQ(numero(test::Oggi()), "00004");
 }
 
 INSTANTIATE_TEST_SUITE_P(Serie, CreazioneTest,
@@ -330,6 +375,12 @@ TEST(NumerazioneGuardata, NumeraUnaTestataEsistente)
     EXPECT_TRUE(a.dm().AssegnaNumeroDocumento(QString::number(id), 3));
     EXPECT_EQ(a.leggi("SELECT NFATTURA FROM FATTUR3 WHERE ID=" + QString::number(id)), "00004");
     EXPECT_FALSE(a.dm().AssegnaNumeroDocumento(QString::number(id), 7));
+    // A header of last year is numbered in its own year.
+    a.testata(Fattur3(), test::AnnoScorso(), N("00040"));
+    const qint64 vecchia = a.testata(Fattur3(), test::AnnoScorso(11, 30), QVariant());
+    EXPECT_TRUE(a.dm().AssegnaNumeroDocumento(QString::number(vecchia), 3));
+    EXPECT_EQ(a.leggi("SELECT NFATTURA FROM FATTUR3 WHERE ID=" + QString::number(vecchia)),
+              "00041");
 }
 
 TEST(CreazioneRifiutata, SalvaLIstruzioneNellaCartellaDellUtente)

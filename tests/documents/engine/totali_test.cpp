@@ -14,7 +14,7 @@ struct CasoTotali
 {
     const char* nome;
     int serie;
-    int tipoIva;
+    QVariant tipoIva; // null: a header without one
     std::vector<Riga> righe;
     QVariantMap testata; // further header values (PERCIVA, FLAG1, costs...)
     bool risposta;
@@ -86,6 +86,15 @@ const CasoTotali kCasi[] = {
      {},
      true,
      "-50.00|-64.60|-|30.00|-|-|10.00|22.00|-|3.00|-|-",
+     ""},
+    // A header without TIPOIVA reads as VAT exempt, as the stamp duty reads it.
+    {"TipoIvaNulloComeEsente",
+     0,
+     kNull,
+     {{100, 22}},
+     {{"FLAG1", 2}, {"PERCIVA", 22}},
+     true,
+     "100.00|102.00|-|-|-|-|-|-|-|-|-|-",
      ""},
     {"TipoIvaSconosciuto",
      0,
@@ -209,6 +218,34 @@ TEST(Totali, ScritturaRifiutataMostraLErroreDellArchivio)
     EXPECT_TRUE(a.prompts().texts().first().startsWith(
         "Errore interno durante il calcolo degli imponibili e delle imposte\n"));
     EXPECT_TRUE(a.prompts().texts().first().contains("TOTALE_MASSIMO"));
+}
+
+// Refused with commit, the totals take back their own write only: another document's change
+// pending in the shared transaction stays there, for the window to commit.
+TEST(Totali, ScritturaRifiutataTieneIlLavoroInSospesoAltrui)
+{
+    test::ArchivioDocumenti a(false);
+    a.archivi.esegui("ALTER TABLE FATTURE ADD CONSTRAINT TOTALE_MASSIMO "
+                     "CHECK (TOTALEFATTURA < 100);");
+    a.apri();
+    const qint64 id = a.testata(Fatture(), test::Oggi(), QString("00001"), {{"TIPOIVA", 0}});
+    a.riga(Fatture(), id, 1, 150);
+    const qint64 altro = a.testata(Fatture(), test::Oggi(), QString("00002"));
+    db::Query q(a.ctx().IBDatabase1, a.ctx().IBTransaction1);
+    q.setSql(QString("UPDATE FATTURE SET FLAG3=1 WHERE ID=%1").arg(altro));
+    q.execute();
+
+    QString messaggio;
+    EXPECT_FALSE(a.dm().CalcolaImportiTotaliFattura(QString::number(id), true, messaggio));
+    q.setSql(QString("SELECT FLAG3 FROM FATTURE WHERE ID=%1").arg(altro));
+    q.open();
+    EXPECT_EQ(q.field(0).asInt(), 1);
+    q.close();
+    a.ctx().IBTransaction1.commitRetaining();
+    EXPECT_EQ(a.leggi(QString("SELECT FLAG3 FROM FATTURE WHERE ID=%1").arg(altro)), "1");
+    EXPECT_EQ(
+        a.leggi(QString("SELECT COALESCE(TOTALEFATTURA, -1) FROM FATTURE WHERE ID=%1").arg(id)),
+        "-1.00");
 }
 
 TEST(ImportoRiga, PrezzoPerQuantitaAlCentesimo)
