@@ -9,12 +9,12 @@
 #include "core/grid/qor_grid.h"
 #include "platform/db/db.h"
 #include "platform/db/row_store.h"
-#include "platform/ui/prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,38 +80,26 @@ double Secondi(const std::function<void()>& f)
     return t.nsecsElapsed() / 1e9;
 }
 
-// Any message the grid shows during a round makes the round an error.
-class PromptsContati : public ui::Prompts
+// Any message box shown during a round makes the round an error: it is counted and closed.
+class MessaggiContati : public QObject
 {
 public:
-    void error(const QString& t) override { Conta(t); }
-    void warning(const QString& t) override { Conta(t); }
-    void information(const QString& t) override { Conta(t); }
-    bool yesNo(const QString& t, bool) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        Conta(t);
+        if (e->type() == QEvent::Show) {
+            if (auto* m = qobject_cast<QMessageBox*>(o)) {
+                ++messaggi;
+                ultimo = m->text();
+                QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Cancel); });
+            }
+        }
         return false;
-    }
-    ui::Answer yesNoCancel(const QString& t) override
-    {
-        Conta(t);
-        return ui::Answer::Cancel;
-    }
-    bool input(const QString&, const QString& t, QString&) override
-    {
-        Conta(t);
-        return false;
-    }
-    void Conta(const QString& t)
-    {
-        ++messaggi;
-        ultimo = t;
     }
     int messaggi = 0;
     QString ultimo;
 };
 
-PromptsContati gPrompts;
+MessaggiContati gMessaggi;
 
 void Errore(const char* cosa)
 {
@@ -121,9 +109,9 @@ void Errore(const char* cosa)
 
 void ControllaMessaggi()
 {
-    if (gPrompts.messaggi > 0) {
+    if (gMessaggi.messaggi > 0) {
         std::fprintf(stderr, "ERRORE: un messaggio durante il giro: %s\n",
-                     qPrintable(gPrompts.ultimo));
+                     qPrintable(gMessaggi.ultimo));
         std::exit(1);
     }
 }
@@ -193,7 +181,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::Prompts::install(&gPrompts);
+    app.installEventFilter(&gMessaggi);
     QTemporaryDir cartella;
     const QString file = cartella.path() + QStringLiteral("/grid.fdb");
     CreaArchivio(file);
