@@ -24,8 +24,10 @@ test: build
 	@scripts/firebird-server
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The numbering benchmark works through the local server, in a folder the server may write.
 bench: build
-	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@scripts/firebird-server
+	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,7 +4,8 @@
 // installation (user archive, company archive, accounting archive) in its own base folder;
 // the second has its clients filled up to 100,000. The sides alternate in one run; the figures
 // are medians of the rounds. Beside them, both windows opened on the client halfway down the
-// name order, which they read the list as far as.
+// name order, which they read the list as far as. A round in which a message box appeared or a
+// list showed a wrong number of rows is an error, not a figure.
 #include "misure.h"
 
 #include "api/kolfen_api.h"
@@ -81,6 +82,14 @@ struct Installazione
             "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
     }
 
+    int Clienti() const
+    {
+        db::Transaction t(*archivio);
+        db::Query q(*archivio, t);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
+        q.open();
+        return q.field(0).asInt();
+    }
     // The client halfway down the name order, where a lookup opened on him stands.
     QString ClienteAMeta() const
     {
@@ -109,7 +118,7 @@ struct Installazione
 
 // Watches for the first paint of the list (the viewport of the view named `vista`) and,
 // once it is done, takes the time and the heap and runs `dopo`. A message box would stop the
-// run: it is reported and closed.
+// run: it is counted, reported and closed.
 class PrimaSchermata : public QObject
 {
 public:
@@ -127,6 +136,7 @@ public:
         if (e->type() == QEvent::Show) {
             if (auto* m = qobject_cast<QMessageBox*>(o)) {
                 std::fprintf(stderr, "message: %s\n", qPrintable(m->text()));
+                ++messaggi;
                 QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Ok); });
             }
         }
@@ -151,6 +161,7 @@ public:
     double secondi = 0;
     long heap = 0;
     int righe = 0;
+    int messaggi = 0;
 
 private:
     QString vista_;
@@ -164,7 +175,19 @@ struct Misura
     double secondi = 0;
     long heap = 0;
     int righe = 0;
+    int messaggi = 0;
 };
+
+// A measure taken with a message shown or with a list that is not the clients' is an error.
+void Controlla(const Misura& m, const char* cosa, int clienti)
+{
+    const bool righeGiuste = m.righe >= 1 && m.righe <= clienti;
+    if (m.messaggi > 0 || m.secondi <= 0 || !righeGiuste) {
+        std::fprintf(stderr, "ERRORE: %s: %d messaggi, %d righe su %d clienti\n", cosa, m.messaggi,
+                     m.righe, clienti);
+        std::exit(1);
+    }
+}
 
 // The services card as the host opens it: the exported entry, then the host's event loop
 // until the patient list's first screen is painted; the window is closed again.
@@ -176,7 +199,7 @@ Misura Scheda(VelmoEntrataFinestraFn entrata)
     entrata(1, 99);
     if (!p.fatto)
         attesa.exec();
-    Misura m{p.secondi, p.heap, p.righe};
+    Misura m{p.secondi, p.heap, p.righe, p.messaggi};
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == QStringLiteral("GestPresForm"))
             w->close();
@@ -194,7 +217,7 @@ Misura SchedaSuCliente(VelmoEntrataClienteFn entrata, const QByteArray& codice)
     entrata(1, codice.constData());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return {p.secondi, p.heap, p.righe};
+    return {p.secondi, p.heap, p.righe, p.messaggi};
 }
 
 // The client lookup as the module's data module asks it: the call returns when the window,
@@ -209,7 +232,7 @@ Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
     if (entrata(1, 0, richiesta.constData(), risposta.data(), kKolfenCapacitaRisposta) != 0)
         std::fprintf(stderr, "lookup call failed\n");
     QCoreApplication::processEvents();
-    return {p.secondi, p.heap, p.righe};
+    return {p.secondi, p.heap, p.righe, p.messaggi};
 }
 
 // The offscreen platform's notice for every window that is shown says nothing here.
@@ -251,6 +274,7 @@ int main(int argc, char** argv)
     // Opened on a client (the lookup from a client field that holds a code, the card from the
     // host's client): the list stands on that client, halfway down the name order.
     QByteArray suCliente[2], codice[2];
+    const int clienti[2] = {piccola.Clienti(), grande.Clienti()};
     for (int lato : {0, 1}) {
         codice[lato] = (lato ? grande : piccola).ClienteAMeta().toUtf8();
         suCliente[lato] =
@@ -281,6 +305,12 @@ int main(int argc, char** argv)
             c[lato] = Ricerca(ricerca, suCliente[lato]);
             sc[lato] = SchedaSuCliente(schedaCliente, codice[lato]);
         }
+        for (int lato : {0, 1}) {
+            Controlla(s[lato], "scheda dei servizi", clienti[lato]);
+            Controlla(r[lato], "finestra di ricerca", clienti[lato]);
+            Controlla(c[lato], "ricerca aperta su un cliente", clienti[lato]);
+            Controlla(sc[lato], "scheda aperta su un cliente", clienti[lato]);
+        }
         tempoSchedaCliente.push_back(sc[1].secondi / sc[0].secondi);
         tempiSchedaCliente[0].push_back(sc[0].secondi);
         tempiSchedaCliente[1].push_back(sc[1].secondi);
@@ -307,24 +337,26 @@ int main(int argc, char** argv)
     }
 
     std::printf("%d clients against 3, %d rounds, medians of the ratios\n", kClienti, kRounds);
-    std::printf("  services card, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
-                "%d)\n",
-                Mediana(tempoScheda), Mediana(tempi[1]), Mediana(tempi[0]), ultime[1].righe,
-                ultime[0].righe);
-    std::printf("  services card, heap it adds:           %.3f (%.1f MiB / %.1f MiB)\n",
+    std::printf("  services card, heap it adds:           %.3f (%.1f MiB / %.1f MiB)   no goal\n",
                 Mediana(heapScheda), ultime[1].heap / 1048576.0, ultime[0].heap / 1048576.0);
-    std::printf("  lookup window, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
-                "%d)\n",
-                Mediana(tempoRicerca), Mediana(tempi[3]), Mediana(tempi[2]), ultime[3].righe,
-                ultime[2].righe);
-    std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)\n",
+    std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)   no goal\n",
                 Mediana(heapRicerca), ultime[3].heap / 1048576.0, ultime[2].heap / 1048576.0);
-    std::printf(
-        "  opened on the client halfway down the name order (the list read as far as him):\n");
+    std::printf("  opened on the client halfway down the name order (the list read as far as "
+                "him), no goal:\n");
     std::printf("    services card:                       %.3f (%.3f s / %.3f s)\n",
                 Mediana(tempoSchedaCliente), Mediana(tempiSchedaCliente[1]),
                 Mediana(tempiSchedaCliente[0]));
     std::printf("    lookup window:                       %.3f (%.3f s / %.3f s)\n",
                 Mediana(tempoSuCliente), Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]));
+    const double rScheda = Mediana(tempoScheda);
+    const double rRicerca = Mediana(tempoRicerca);
+    std::printf("  services card, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+                "%d)   goal <= 1.3  %s\n",
+                rScheda, Mediana(tempi[1]), Mediana(tempi[0]), ultime[1].righe, ultime[0].righe,
+                rScheda <= 1.3 ? "met" : "NOT met");
+    std::printf("  lookup window, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+                "%d)   goal <= 1.3  %s\n",
+                rRicerca, Mediana(tempi[3]), Mediana(tempi[2]), ultime[3].righe, ultime[2].righe,
+                rRicerca <= 1.3 ? "met" : "NOT met");
     return 0;
 }

@@ -1,13 +1,19 @@
 // Fetching 100,000 rows of ten columns through db::Query against a plain loop over the
-// Firebird OO API on the same table, both turning every value into the same Qt value.
+// Firebird OO API on the same table, both turning every value into the same Qt value. Each
+// side keeps its attachment and transaction for the whole run; the sides alternate, round
+// after round, timed on the wall clock; the figure is the median of the rounds' ratios.
+#include "misure.h"
+
 #include "platform/db/db.h"
 
 #include <firebird/Interface.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Firebird;
@@ -15,6 +21,7 @@ using namespace Firebird;
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kRounds = 9;
 const char* const kSelect =
     "SELECT ID, NOME, CITTA, IMPORTO, PESO, GIORNO, ISTANTE, CODICE, GRANDE, FLAG FROM B";
 
@@ -32,12 +39,13 @@ struct Archive
             "CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
             "CITTA VARCHAR(30), IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, GIORNO DATE, "
             "ISTANTE TIMESTAMP, CODICE CHAR(5), GRANDE BIGINT, FLAG SMALLINT)"));
-        d.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO B VALUES (:I, 'Cliente numero ' || :I, 'Città di prova', :I * 1.25, "
-            ":I / 3.0, DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), CURRENT_TIMESTAMP, "
-            "'AB', :I * 1000, MOD(:I, 7)); I = I + 1; END END")
-                                .arg(kRows));
+        d.executeImmediate(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                "INSERT INTO B VALUES (:I, 'Cliente numero ' || :I, 'Città di prova', :I * 1.25, "
+                ":I / 3.0, DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), CURRENT_TIMESTAMP, "
+                "'AB', :I * 1000, MOD(:I, 7)); I = I + 1; END END")
+                .arg(kRows));
     }
 };
 
@@ -57,62 +65,88 @@ struct Sink
     void take(const QDateTime& d) { n += d.time().second(); }
 };
 
-void BM_Query(benchmark::State& state)
+volatile qint64 gUsati = 0;
+
+void Controlla(int rows, const char* side)
 {
-    db::Database d;
-    d.setName(archive().file);
-    d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    db::Transaction tr(d);
-    for (auto _ : state) {
-        Sink s;
-        db::Query q(d, tr);
-        q.setSql(QString::fromLatin1(kSelect));
-        int rows = 0;
-        for (q.open(); !q.eof(); q.next()) {
-            s.take(q.field("ID").asInt64());
-            s.take(q.field("NOME").asString());
-            s.take(q.field("CITTA").asString());
-            s.take(q.field("IMPORTO").asDouble());
-            s.take(q.field("PESO").asDouble());
-            s.take(q.field("GIORNO").asDate());
-            s.take(q.field("ISTANTE").asDateTime());
-            s.take(q.field("CODICE").asString());
-            s.take(q.field("GRANDE").asInt64());
-            s.take(q.field("FLAG").asInt64());
-            ++rows;
-        }
-        if (rows != kRows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(s.n);
+    if (rows != kRows) {
+        std::fprintf(stderr, "ERRORE: %s ha letto %d righe invece di %d\n", side, rows, kRows);
+        std::exit(1);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-template <typename T>
-T at(const unsigned char* buf, unsigned off)
+// Seconds of one fetch of every row through the access layer.
+double Strato(db::Database& d, db::Transaction& tr)
+{
+    QElapsedTimer t;
+    t.start();
+    Sink s;
+    db::Query q(d, tr);
+    q.setSql(QString::fromLatin1(kSelect));
+    int rows = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        s.take(q.field("ID").asInt64());
+        s.take(q.field("NOME").asString());
+        s.take(q.field("CITTA").asString());
+        s.take(q.field("IMPORTO").asDouble());
+        s.take(q.field("PESO").asDouble());
+        s.take(q.field("GIORNO").asDate());
+        s.take(q.field("ISTANTE").asDateTime());
+        s.take(q.field("CODICE").asString());
+        s.take(q.field("GRANDE").asInt64());
+        s.take(q.field("FLAG").asInt64());
+        ++rows;
+    }
+    const double secondi = t.nsecsElapsed() / 1e9;
+    Controlla(rows, "lo strato");
+    gUsati = gUsati + s.n; // the values are used
+    return secondi;
+}
+
+template <typename T> T at(const unsigned char* buf, unsigned off)
 {
     T v;
     std::memcpy(&v, buf + off, sizeof v);
     return v;
 }
 
-void BM_RawOOApi(benchmark::State& state)
+// The raw side's attachment and transaction, made once.
+struct Grezzo
 {
     IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper st(master->getStatus());
-    IUtil* util = master->getUtilInterface();
-    IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&st, isc_dpb_password, "masterkey");
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-    const QByteArray name = archive().file.toUtf8();
-    IAttachment* att = master->getDispatcher()->attachDatabase(
-        &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-    ITransaction* tra = att->startTransaction(&st, 0, nullptr);
-    for (auto _ : state) {
+    ThrowStatusWrapper st{master->getStatus()};
+    IXpbBuilder* dpb = nullptr;
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;
+
+    explicit Grezzo(const QString& file)
+    {
+        IUtil* util = master->getUtilInterface();
+        dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_password, "masterkey");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        const QByteArray name = file.toUtf8();
+        att = master->getDispatcher()->attachDatabase(
+            &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        tra = att->startTransaction(&st, 0, nullptr);
+    }
+    ~Grezzo()
+    {
+        tra->rollback(&st);
+        att->detach(&st);
+        dpb->dispose();
+        st.dispose();
+    }
+
+    // Seconds of one fetch of every row, statement prepared as the layer's is.
+    double Leggi()
+    {
+        QElapsedTimer t;
+        t.start();
         Sink s;
-        IStatement* stmt = att->prepare(&st, tra, 0, kSelect, 3,
-                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement* stmt =
+            att->prepare(&st, tra, 0, kSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st);
         std::vector<unsigned char> buf(meta->getMessageLength(&st));
         unsigned off[10], nul[10];
@@ -144,9 +178,9 @@ void BM_RawOOApi(benchmark::State& state)
                 s.take(QDate::fromJulianDay(at<ISC_DATE>(b, off[5]) + 2400001LL));
             if (notNull(6)) {
                 const ISC_TIMESTAMP ts = at<ISC_TIMESTAMP>(b, off[6]);
-                s.take(QDateTime(QDate::fromJulianDay(ts.timestamp_date + 2400001LL),
-                                 QTime::fromMSecsSinceStartOfDay(
-                                     static_cast<int>(ts.timestamp_time / 10))));
+                s.take(QDateTime(
+                    QDate::fromJulianDay(ts.timestamp_date + 2400001LL),
+                    QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10))));
             }
             if (notNull(7)) {
                 const char* c = reinterpret_cast<const char*>(b + off[7]);
@@ -164,19 +198,43 @@ void BM_RawOOApi(benchmark::State& state)
         rs->close(&st);
         meta->release();
         stmt->free(&st);
-        if (rows != kRows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(s.n);
+        const double secondi = t.nsecsElapsed() / 1e9;
+        Controlla(rows, "il lato grezzo");
+        gUsati = gUsati + s.n;
+        return secondi;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    tra->rollback(&st);
-    att->detach(&st);
-    dpb->dispose();
-    st.dispose();
-}
+};
 
 } // namespace
 
-BENCHMARK(BM_RawOOApi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Query)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+int main()
+{
+    db::Database d;
+    d.setName(archive().file);
+    d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    db::Transaction tr(d);
+    Grezzo grezzo(archive().file);
+    Strato(d, tr); // both sides read the table once before the rounds
+    grezzo.Leggi();
+    std::vector<double> rapporti;
+    for (int g = 0; g < kRounds; ++g) {
+        double strato = 0;
+        double raw = 0;
+        if (g % 2 == 0) {
+            raw = grezzo.Leggi();
+            strato = Strato(d, tr);
+        } else {
+            strato = Strato(d, tr);
+            raw = grezzo.Leggi();
+        }
+        rapporti.push_back(strato / raw);
+        std::printf("giro %d: grezzo %.1f ms, db::Query %.1f ms, rapporto %.3f\n", g + 1,
+                    raw * 1e3, strato * 1e3, strato / raw);
+    }
+    const double r = bench::Mediana(rapporti);
+    std::printf("%d righe di dieci colonne, %d giri alternati, tempo reale, mediane\n", kRows,
+                kRounds);
+    std::printf("db::Query contro il ciclo grezzo dell'API OO: %.3f   obiettivo <= 1.2  %s\n", r,
+                r <= 1.2 ? "raggiunto" : "NON raggiunto");
+    return 0;
+}

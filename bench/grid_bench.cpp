@@ -1,22 +1,27 @@
 // The shared grid over a query of 100,000 rows of ten columns, against the raw fetch of the
 // same rows through db::Query: time to the first painted screen, a scroll to the last row, one
-// search keystroke against its statement run raw, and the memory the rows take. The sides
-// alternate in one run; the figures are medians of the rounds.
+// search keystroke against its statement run raw, and the memory the rows take. The raw side
+// runs the very statement the grid ran, with its values, and keeps the rows as the archive
+// sent them. The sides alternate in one run; the figures are medians of the rounds. A round
+// in which a message was shown or a side read the wrong number of rows is an error.
 #include "misure.h"
 
 #include "core/grid/qor_grid.h"
 #include "platform/db/db.h"
+#include "platform/db/row_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -41,12 +46,13 @@ void CreaArchivio(const QString& file)
         "CITTA VARCHAR(30), IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, GIORNO DATE, "
         "ISTANTE TIMESTAMP, CODICE CHAR(5), GRANDE BIGINT, FLAG SMALLINT)"));
     d.executeImmediate(QStringLiteral("CREATE INDEX B_NOME ON B (NOME)"));
-    d.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-        "INSERT INTO B VALUES (:I, 'Cliente numero ' || :I, 'Città di prova', :I * 1.25, "
-        ":I / 3.0, DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), CURRENT_TIMESTAMP, "
-        "'AB', :I * 1000, MOD(:I, 7)); I = I + 1; END END")
-                           .arg(kRows));
+    d.executeImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO B VALUES (:I, 'Cliente numero ' || :I, 'Città di prova', :I * 1.25, "
+            ":I / 3.0, DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), CURRENT_TIMESTAMP, "
+            "'AB', :I * 1000, MOD(:I, 7)); I = I + 1; END END")
+            .arg(kRows));
     // The grids' own tables, as the host keeps them.
     d.executeImmediate(QStringLiteral(
         "CREATE TABLE STOASP1 (CODICEPROGETTO INTEGER NOT NULL, CODICESITUAZIONE INTEGER NOT "
@@ -74,7 +80,44 @@ double Secondi(const std::function<void()>& f)
     return t.nsecsElapsed() / 1e9;
 }
 
-// Every row of the statement read and turned into Qt values, as a list that holds them all.
+// Any message box shown during a round makes the round an error: it is counted and closed.
+class MessaggiContati : public QObject
+{
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            if (auto* m = qobject_cast<QMessageBox*>(o)) {
+                ++messaggi;
+                ultimo = m->text();
+                QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Cancel); });
+            }
+        }
+        return false;
+    }
+    int messaggi = 0;
+    QString ultimo;
+};
+
+MessaggiContati gMessaggi;
+
+void Errore(const char* cosa)
+{
+    std::fprintf(stderr, "ERRORE: %s\n", cosa);
+    std::exit(1);
+}
+
+void ControllaMessaggi()
+{
+    if (gMessaggi.messaggi > 0) {
+        std::fprintf(stderr, "ERRORE: un messaggio durante il giro: %s\n",
+                     qPrintable(gMessaggi.ultimo));
+        std::exit(1);
+    }
+}
+
+// Every row of the statement read and kept as the archive sent it, as a list that holds them
+// all; answers the rows read.
 int Grezzo(db::Database& d, const QStringList& sql, const QHash<QString, QVariant>& valori = {})
 {
     db::Transaction tr(d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
@@ -82,16 +125,14 @@ int Grezzo(db::Database& d, const QStringList& sql, const QHash<QString, QVarian
     q.setSql(sql);
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)
         q.setValue(it.key(), it.value());
-    std::vector<std::vector<QVariant>> righe;
-    for (q.open(); !q.eof(); q.next()) {
-        std::vector<QVariant> r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.push_back(q.field(i).asVariant());
-        righe.push_back(std::move(r));
-    }
+    db::RowStore righe;
+    q.open();
+    righe.reset(q);
+    for (; !q.eof(); q.next())
+        righe.append(q);
     q.close();
     tr.commit();
-    return static_cast<int>(righe.size());
+    return righe.rowCount();
 }
 
 // A list window over the query, as the windows of the system build one.
@@ -140,20 +181,41 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    app.installEventFilter(&gMessaggi);
     QTemporaryDir cartella;
     const QString file = cartella.path() + QStringLiteral("/grid.fdb");
     CreaArchivio(file);
     db::Database d;
     d.setName(file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    Grezzo(d, kSelect); // warm the cache
 
-    const QStringList sqlOrdinato = kSelect + QStringList{QStringLiteral("ORDER BY B.ID")};
+    // The statement the grid runs, with its values, taken from a first opening.
+    QStringList sqlGriglia;
+    QHash<QString, QVariant> valoriGriglia;
+    {
+        Finestra f(d);
+        f.Apri();
+        sqlGriglia = f.q.SQL;
+        valoriGriglia = f.q.params();
+    }
+    if (Grezzo(d, sqlGriglia, valoriGriglia) != kRows) // warms the cache
+        Errore("il lato grezzo non legge tutte le righe");
+    ControllaMessaggi();
+
     std::vector<double> primaSchermata, scorrimento, tasto;
     long crescita = 0;
     for (int giro = 0; giro < kRounds; ++giro) {
-        const double grezzo = Secondi([&] { Grezzo(d, sqlOrdinato); });
-
+        // Which side goes first alternates from round to round.
+        const bool grezzoPrima = giro % 2 == 0;
+        double grezzo = 0;
+        const auto latoGrezzo = [&] {
+            int righe = 0;
+            grezzo = Secondi([&] { righe = Grezzo(d, sqlGriglia, valoriGriglia); });
+            if (righe != kRows)
+                Errore("il lato grezzo non legge tutte le righe");
+        };
+        if (grezzoPrima)
+            latoGrezzo();
         double aperta = 0;
         double fine = 0;
         {
@@ -169,10 +231,18 @@ int main(int argc, char** argv)
                 f.g.scrollToBottom();
                 f.Dipingi();
             });
-            if (f.q.recordCount() != kRows)
-                std::fprintf(stderr, "rows read: %d\n", f.q.recordCount());
+            if (f.q.recordCount() != kRows) {
+                std::fprintf(stderr, "ERRORE: la griglia ha letto %d righe invece di %d\n",
+                             f.q.recordCount(), kRows);
+                return 1;
+            }
+            if (f.q.SQL != sqlGriglia)
+                Errore("la griglia ha cambiato istruzione");
             crescita = std::max(crescita, HeapInUso() - prima);
         }
+        if (!grezzoPrima)
+            latoGrezzo();
+        ControllaMessaggi();
         primaSchermata.push_back(aperta / grezzo);
         scorrimento.push_back(fine / grezzo);
 
@@ -198,15 +268,34 @@ int main(int argc, char** argv)
             dlg->reject();
         });
         f.g.RicercaSuCampoCorrente();
-        const double grezzoRicerca = Secondi([&] { Grezzo(d, sqlRicerca, valori); });
+        ControllaMessaggi();
+        if (f.q.recordCount() < 1)
+            Errore("la ricerca non ha trovato la riga cercata");
+        int trovate = 0;
+        const double grezzoRicerca = Secondi([&] { trovate = Grezzo(d, sqlRicerca, valori); });
+        if (trovate < 1)
+            Errore("la ricerca grezza non ha trovato la riga cercata");
         tasto.push_back(ricerca / grezzoRicerca);
+        std::printf("giro %d: grezzo %.0f ms, prima schermata %.0f ms, fino in fondo %.0f ms, "
+                    "tasto %.1f ms contro %.1f ms\n",
+                    giro + 1, grezzo * 1e3, aperta * 1e3, fine * 1e3, ricerca * 1e3,
+                    grezzoRicerca * 1e3);
     }
 
-    std::printf("grid over %d rows of ten columns, %d rounds, medians\n", kRows, kRounds);
-    std::printf("  first paint / raw fetch of all rows:   %.3f\n", Mediana(primaSchermata));
-    std::printf("  scroll to the end / raw fetch:         %.3f\n", Mediana(scorrimento));
-    std::printf("  search keystroke / its SQL run raw:    %.3f\n", Mediana(tasto));
-    std::printf("  memory growth per 100,000 rows:        %.1f MiB\n",
-                crescita / 1048576.0 * 100000.0 / kRows);
+    const double rPrima = Mediana(primaSchermata);
+    const double rFine = Mediana(scorrimento);
+    const double rTasto = Mediana(tasto);
+    std::printf("griglia su %d righe di dieci colonne, %d giri alternati, mediane\n", kRows,
+                kRounds);
+    std::printf(
+        "  crescita della memoria per 100.000 righe: %.1f MiB   nessun obiettivo fissato\n",
+        crescita / 1048576.0 * 100000.0 / kRows);
+    const auto riga = [](const char* cosa, double r, double obiettivo) {
+        std::printf("  %-46s %.3f   obiettivo <= %.2f  %s\n", cosa, r, obiettivo,
+                    r <= obiettivo ? "raggiunto" : "NON raggiunto");
+    };
+    riga("prima schermata / lettura grezza di tutto:", rPrima, 0.25);
+    riga("scorrimento fino in fondo / lettura grezza:", rFine, 1.2);
+    riga("un tasto della ricerca / la sua SQL grezza:", rTasto, 1.2);
     return 0;
 }

@@ -2,8 +2,9 @@
 // through the Firebird server, creating invoices through the engine (series lock, guard,
 // committed number), against a raw baseline in the same run: twenty attachments inserting
 // documents numbered from a counter row updated in the same transaction. And the time of one
-// creation in an archive with 50,000 documents of history against one with 1,000. The two
-// sides run alternately, round after round; the figures are the medians of the ratios.
+// creation in an archive with 50,000 documents of history against one with 1,000. Each side
+// prepares its statements once per operator; the two sides (and the two archives) run in
+// turn, the order changing every round; the figures are the medians of the ratios.
 #include "documents/engine/documenti.h"
 
 #include "core/context/tabx_form.h"
@@ -11,13 +12,18 @@
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
+#include "misure.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,9 +48,21 @@ public:
     bool input(const QString&, const QString&, QString&) override { return false; }
 };
 
+// The server runs as its own user: the archives live in a folder everyone may write.
+QString CartellaServer()
+{
+    const QString f = QStringLiteral("/tmp/velmo-server-tests");
+    QDir().mkpath(f);
+    QFile::setPermissions(
+        f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    return f;
+}
+
 QString CreaArchivio(const QString& nome)
 {
-    const QString file = QStringLiteral("/tmp/velmo-server-tests/") + nome;
+    const QString file = CartellaServer() + QLatin1Char('/') + nome;
     QFile::remove(file);
     db::Database d;
     d.setName(QStringLiteral("localhost:") + file);
@@ -81,10 +99,14 @@ void Storia(const QString& archivio, int quanti)
     d.detach();
 }
 
+// What one operator does for each document, prepared on its attachment before the start.
+using Creazione = std::function<bool()>;
+using Preparazione = std::function<Creazione(core::TTabXForm&)>;
+
 // Twenty threads, each with its own attachment, each making `quanti` documents; answers the
 // documents kept per second (refused ones are counted in `rifiutati`, not as documents).
-template <typename Crea>
-double Giro(const QString& archivio, int quanti, Crea crea, std::atomic<int>& rifiutati)
+double Giro(const QString& archivio, int quanti, const Preparazione& prepara,
+            std::atomic<int>& rifiutati)
 {
     std::atomic<int> pronti{0};
     std::atomic<bool> via{false};
@@ -95,11 +117,12 @@ double Giro(const QString& archivio, int quanti, Crea crea, std::atomic<int>& ri
             ctx.NumeroUtente = n;
             ctx.IBDatabase1.setName(archivio);
             ctx.IBDatabase1.attach(kUtente, kPassword);
+            const Creazione crea = prepara(ctx);
             ++pronti;
             while (!via)
                 std::this_thread::yield();
             for (int k = 0; k < quanti; ++k) {
-                if (!crea(ctx))
+                if (!crea())
                     ++rifiutati;
             }
         });
@@ -121,30 +144,59 @@ bool CreaConMotore(core::TTabXForm& ctx)
     return documents::Inserisci(ctx, documents::Fatture(), id, 0, QDate::currentDate());
 }
 
-// A document kept by the baseline: when the holder before commits its change of the counter,
-// the waiting update is refused with a conflict and the document is tried again in a new
-// transaction, as the engine does with its series' row; only kept documents are counted.
-bool CreaGrezzo(core::TTabXForm& ctx)
+Creazione PreparaMotore(core::TTabXForm& ctx)
 {
-    for (;;) {
-        try {
-            db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::waitAtMost(20));
-            db::Query q(ctx.IBDatabase1, t);
-            q.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE SERIE = 0 "
-                                    "RETURNING ULTIMO"));
-            q.execute();
-            const int numero = q.field(0).asInt();
-            q.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
-                                    "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
-            q.setString(QStringLiteral("N"), QString::number(numero).rightJustified(5, '0'));
-            q.execute();
+    CreaConMotore(ctx); // the engine prepares its statements at its first document
+    return [&ctx] { return CreaConMotore(ctx); };
+}
+
+// The baseline's two statements, prepared once on the operator's attachment. A document kept
+// by it: when the holder before commits its change of the counter, the waiting update is
+// refused with a conflict and the document is tried again in a new transaction, as the engine
+// does with its series' row; only kept documents are counted.
+struct Grezzo
+{
+    explicit Grezzo(db::Database& d)
+        : t(d, db::TransactionOptions::waitAtMost(20)), contatore(d, t), documento(d, t)
+    {
+        contatore.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE "
+                                        "SERIE = 0 RETURNING ULTIMO"));
+        documento.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
+                                        "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
+        contatore.prepare();
+        documento.prepare();
+        if (t.active())
             t.commit();
-            return true;
-        } catch (const db::Error& e) {
-            if (!e.isLockConflict())
-                return false;
+    }
+    bool Crea()
+    {
+        for (;;) {
+            try {
+                contatore.execute();
+                const int numero = contatore.field(0).asInt();
+                documento.setString(QStringLiteral("N"),
+                                    QString::number(numero).rightJustified(5, '0'));
+                documento.execute();
+                t.commit();
+                return true;
+            } catch (const db::Error& e) {
+                if (t.active())
+                    t.rollback();
+                if (!e.isLockConflict())
+                    return false;
+            }
         }
     }
+    db::Transaction t;
+    db::Query contatore;
+    db::Query documento;
+};
+
+Creazione PreparaGrezzo(core::TTabXForm& ctx)
+{
+    auto g = std::make_shared<Grezzo>(ctx.IBDatabase1);
+    g->Crea(); // as the engine's side, one document before the start
+    return [g] { return g->Crea(); };
 }
 
 // Seconds of one creation by one operator, averaged over `quanti`.
@@ -162,12 +214,6 @@ double UnaCreazione(const QString& archivio, int quanti)
     return t.nsecsElapsed() / 1e9 / quanti;
 }
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -180,14 +226,20 @@ int main(int argc, char** argv)
     std::atomic<int> rifiutati{0}, rifiutatiGrezzi{0};
     std::vector<double> rapporti;
     for (int g = 0; g < kGiri; ++g) {
-        const double grezzi = Giro(archivio, kPerOperatore, CreaGrezzo, rifiutatiGrezzi);
-        const double motore = Giro(archivio, kPerOperatore, CreaConMotore, rifiutati);
+        double grezzi = 0;
+        double motore = 0;
+        if (g % 2 == 0) {
+            grezzi = Giro(archivio, kPerOperatore, PreparaGrezzo, rifiutatiGrezzi);
+            motore = Giro(archivio, kPerOperatore, PreparaMotore, rifiutati);
+        } else {
+            motore = Giro(archivio, kPerOperatore, PreparaMotore, rifiutati);
+            grezzi = Giro(archivio, kPerOperatore, PreparaGrezzo, rifiutatiGrezzi);
+        }
         rapporti.push_back(grezzi / motore);
         std::printf("giro %d: grezzo %.0f doc/s, motore %.0f doc/s, rapporto %.2f\n", g + 1,
                     grezzi, motore, grezzi / motore);
     }
-    std::printf("20 operatori: rapporto mediano grezzo/motore %.2f (rifiutati %d, grezzi %d)\n",
-                Mediana(rapporti), rifiutati.load(), rifiutatiGrezzi.load());
+    std::printf("rifiutati: motore %d, grezzi %d\n", rifiutati.load(), rifiutatiGrezzi.load());
 
     const QString piccolo = CreaArchivio(QStringLiteral("bench_storia_1000.fdb"));
     const QString grande = CreaArchivio(QStringLiteral("bench_storia_50000.fdb"));
@@ -195,18 +247,31 @@ int main(int argc, char** argv)
     Storia(grande, 50000);
     std::vector<double> storia;
     for (int g = 0; g < kGiri; ++g) {
-        const double s1 = UnaCreazione(piccolo, 50);
-        const double s2 = UnaCreazione(grande, 50);
+        double s1 = 0;
+        double s2 = 0;
+        if (g % 2 == 0) {
+            s1 = UnaCreazione(piccolo, 50);
+            s2 = UnaCreazione(grande, 50);
+        } else {
+            s2 = UnaCreazione(grande, 50);
+            s1 = UnaCreazione(piccolo, 50);
+        }
         storia.push_back(s2 / s1);
         std::printf("giro %d: 1.000 documenti %.3f ms, 50.000 documenti %.3f ms, rapporto %.2f\n",
                     g + 1, s1 * 1e3, s2 * 1e3, s2 / s1);
     }
-    std::printf("una creazione: rapporto mediano 50.000/1.000 %.2f\n", Mediana(storia));
+    const double rOperatori = bench::Mediana(rapporti);
+    const double rStoria = bench::Mediana(storia);
     for (const QString& a : {archivio, piccolo, grande}) {
         db::Database d;
         d.setName(a);
         d.attach(kUtente, kPassword);
         d.drop();
     }
+    std::printf("%d giri alternati, mediane dei rapporti\n", kGiri);
+    std::printf("20 operatori, documenti al secondo grezzo/motore: %.2f   obiettivo <= 3  %s\n",
+                rOperatori, rOperatori <= 3 ? "raggiunto" : "NON raggiunto");
+    std::printf("una creazione, 50.000 documenti contro 1.000: %.2f   obiettivo <= 1.3  %s\n",
+                rStoria, rStoria <= 1.3 ? "raggiunto" : "NON raggiunto");
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -41,19 +42,21 @@ struct Archive
         db::runScript(d, QString::fromUtf8(f.readAll()));
         d.executeImmediate(QStringLiteral(
             "CREATE TABLE BENCH_RIGHE (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"));
-        d.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO BENCH_RIGHE VALUES (:I, 'Cliente ' || :I); I = I + 1; END END")
-                               .arg(kClienti));
+        d.executeImmediate(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                "INSERT INTO BENCH_RIGHE VALUES (:I, 'Cliente ' || :I); I = I + 1; END END")
+                .arg(kClienti));
         // General settings, and a user's own row for every tenth one.
-        d.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
-            "'Parametro ' || :I, 'Valore ' || :I); "
-            "IF (MOD(:I, 10) = 0) THEN INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES "
-            "(GEN_ID(CODICETABXCOUNTER, 1), 'Parametro ' || :I, 'Mio ' || :I, 1); "
-            "I = I + 1; END END")
-                               .arg(kSettaggi));
+        d.executeImmediate(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
+                "'Parametro ' || :I, 'Valore ' || :I); "
+                "IF (MOD(:I, 10) = 0) THEN INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES "
+                "(GEN_ID(CODICETABXCOUNTER, 1), 'Parametro ' || :I, 'Mio ' || :I, 1); "
+                "I = I + 1; END END")
+                .arg(kSettaggi));
     }
 };
 
@@ -98,9 +101,8 @@ struct Grezzo
         dpb->insertString(&st, isc_dpb_password, "masterkey");
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         const QByteArray name = archive().file.toUtf8();
-        att = master->getDispatcher()->attachDatabase(&st, name.constData(),
-                                                      dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
+        att = master->getDispatcher()->attachDatabase(
+            &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
         stmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
         tra->rollback(&st);
@@ -141,6 +143,9 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double gRapportoBlocco = 0;
+double gRapportoTabX = 0;
+
 // The row lock through TBloccoRiga against the same statement through the raw API. The two
 // sides run in turns of a few operations, so that whatever the disk does at a moment falls on
 // both; the figure is the median of the turns' ratios (layer / raw), with the write calls per
@@ -157,34 +162,49 @@ void BM_BloccoRigaControGrezzo(benchmark::State& state)
     qint64 scrittureStrato = 0, scrittureGrezze = 0, operazioni = 0;
     int k = 0;
     using Orologio = std::chrono::steady_clock;
+    int turno = 0;
     for (auto _ : state) {
-        const auto t0 = Orologio::now();
-        const qint64 w0 = scrittureSincrone();
-        for (int i = 0; i < kTurno; ++i) {
-            const int32_t codice = k++ % kClienti + 1;
-            grezzo.intero(codice);
-            ITransaction* t = grezzo.att->startTransaction(&grezzo.st, 3, grezzo.tpb);
-            grezzo.stmt->execute(&grezzo.st, t, grezzo.in, grezzo.buf.data(), nullptr, nullptr);
-            t->rollback(&grezzo.st);
+        // Which side goes first alternates from turn to turn.
+        const auto latoGrezzo = [&] {
+            const auto t0 = Orologio::now();
+            const qint64 w0 = scrittureSincrone();
+            for (int i = 0; i < kTurno; ++i) {
+                const int32_t codice = k++ % kClienti + 1;
+                grezzo.intero(codice);
+                ITransaction* t = grezzo.att->startTransaction(&grezzo.st, 3, grezzo.tpb);
+                grezzo.stmt->execute(&grezzo.st, t, grezzo.in, grezzo.buf.data(), nullptr,
+                                     nullptr);
+                t->rollback(&grezzo.st);
+            }
+            scrittureGrezze += scrittureSincrone() - w0;
+            return std::chrono::duration<double>(Orologio::now() - t0).count();
+        };
+        const auto latoStrato = [&] {
+            const auto t0 = Orologio::now();
+            const qint64 w0 = scrittureSincrone();
+            for (int i = 0; i < kTurno; ++i) {
+                const int codice = k++ % kClienti + 1;
+                if (!blocco.Blocca(codice, true) || !blocco.Blocca(codice, false))
+                    state.SkipWithError("lock failed");
+            }
+            scrittureStrato += scrittureSincrone() - w0;
+            return std::chrono::duration<double>(Orologio::now() - t0).count();
+        };
+        double raw = 0;
+        double strato = 0;
+        if (turno++ % 2 == 0) {
+            raw = latoGrezzo();
+            strato = latoStrato();
+        } else {
+            strato = latoStrato();
+            raw = latoGrezzo();
         }
-        const auto t1 = Orologio::now();
-        const qint64 w1 = scrittureSincrone();
-        for (int i = 0; i < kTurno; ++i) {
-            const int codice = k++ % kClienti + 1;
-            if (!blocco.Blocca(codice, true) || !blocco.Blocca(codice, false))
-                state.SkipWithError("lock failed");
-        }
-        const auto t2 = Orologio::now();
-        const qint64 w2 = scrittureSincrone();
-        const double raw = std::chrono::duration<double>(t1 - t0).count();
-        const double strato = std::chrono::duration<double>(t2 - t1).count();
         if (raw > 0)
             rapporti.push_back(strato / raw);
-        scrittureGrezze += w1 - w0;
-        scrittureStrato += w2 - w1;
         operazioni += kTurno;
     }
-    state.counters["rapporto_mediano"] = mediana(rapporti);
+    gRapportoBlocco = mediana(rapporti);
+    state.counters["rapporto_mediano"] = gRapportoBlocco;
     if (operazioni > 0) {
         state.counters["scritture_per_op_strato"] =
             static_cast<double>(scrittureStrato) / static_cast<double>(operazioni);
@@ -216,42 +236,63 @@ void BM_ValoreTabXControGrezzo(benchmark::State& state)
     std::vector<double> rapporti;
     int k = 0;
     using Orologio = std::chrono::steady_clock;
+    int turno = 0;
     for (auto _ : state) {
         const int inizio = k;
-        const auto t0 = Orologio::now();
-        for (int i = 0; i < kTurno; ++i) {
-            grezzo.testo(nomiUtf8[k++ % kSettaggi]);
-            IResultSet* rs = grezzo.stmt->openCursor(&grezzo.st, lettura, grezzo.in,
-                                                     grezzo.buf.data(), out, 0);
-            if (rs->fetchNext(&grezzo.st, riga.data()) != IStatus::RESULT_OK)
-                state.SkipWithError("setting not found");
-            rs->close(&grezzo.st);
+        const auto latoGrezzo = [&] {
+            k = inizio;
+            const auto t0 = Orologio::now();
+            for (int i = 0; i < kTurno; ++i) {
+                grezzo.testo(nomiUtf8[k++ % kSettaggi]);
+                IResultSet* rs = grezzo.stmt->openCursor(&grezzo.st, lettura, grezzo.in,
+                                                         grezzo.buf.data(), out, 0);
+                if (rs->fetchNext(&grezzo.st, riga.data()) != IStatus::RESULT_OK)
+                    state.SkipWithError("setting not found");
+                rs->close(&grezzo.st);
+            }
+            return std::chrono::duration<double>(Orologio::now() - t0).count();
+        };
+        const auto latoStrato = [&] {
+            k = inizio;
+            const auto t0 = Orologio::now();
+            for (int i = 0; i < kTurno; ++i) {
+                const QString v = ctx.ValoreTabX(nomi[k++ % kSettaggi], false);
+                if (v.isEmpty())
+                    state.SkipWithError("setting not found");
+            }
+            return std::chrono::duration<double>(Orologio::now() - t0).count();
+        };
+        double raw = 0;
+        double strato = 0;
+        if (turno++ % 2 == 0) {
+            raw = latoGrezzo();
+            strato = latoStrato();
+        } else {
+            strato = latoStrato();
+            raw = latoGrezzo();
         }
-        const auto t1 = Orologio::now();
-        k = inizio;
-        for (int i = 0; i < kTurno; ++i) {
-            const QString v = ctx.ValoreTabX(nomi[k++ % kSettaggi], false);
-            if (v.isEmpty())
-                state.SkipWithError("setting not found");
-        }
-        const auto t2 = Orologio::now();
-        const double raw = std::chrono::duration<double>(t1 - t0).count();
         if (raw > 0)
-            rapporti.push_back(std::chrono::duration<double>(t2 - t1).count() / raw);
+            rapporti.push_back(strato / raw);
     }
     lettura->rollback(&grezzo.st);
     out->release();
-    state.counters["rapporto_mediano"] = mediana(rapporti);
+    gRapportoTabX = mediana(rapporti);
+    state.counters["rapporto_mediano"] = gRapportoTabX;
 }
 
 } // namespace
 
-BENCHMARK(BM_BloccoRigaControGrezzo)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(3.0);
-BENCHMARK(BM_ValoreTabXControGrezzo)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
-BENCHMARK_MAIN();
+BENCHMARK(BM_BloccoRigaControGrezzo)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_ValoreTabXControGrezzo)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("blocco di riga, strato contro grezzo (mediana dei turni): %.3f   obiettivo <= "
+                "1.3  %s\n",
+                gRapportoBlocco, gRapportoBlocco <= 1.3 ? "raggiunto" : "NON raggiunto");
+    std::printf("ValoreTabX contro la stessa lettura grezza: %.3f   nessun obiettivo fissato\n",
+                gRapportoTabX);
+    return 0;
+}

@@ -1,6 +1,7 @@
 // A 10,000-row list of six columns, as the grid prints it: read from the archive and laid
 // out on PDF pages by the print library's renderer, against the raw fetch of the same rows.
-// The pages per second are reported as a counter.
+// The sides alternate, round after round, timed on the wall clock; the figures are medians:
+// pages per second and the ratio of the print to the raw fetch.
 
 #include "siblings/wumo/azioni.h"
 #include "siblings/wumo/progetto.h"
@@ -10,13 +11,20 @@
 #include "platform/db/db.h"
 #include "platform/os/codepage.h"
 
+#include "misure.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int kRighe = 10000;
+constexpr int kGiri = 5;
 const QString kSelect = QStringLiteral(
     "SELECT CODICE, RAGSOC, CITTA, TELEFONO, IMPORTO, GIORNO FROM ELENCO ORDER BY CODICE");
 
@@ -67,46 +75,50 @@ wumo::Progetto Progetto()
                                       QStringLiteral("bench.lst"));
 }
 
-void BM_LetturaGrezza(benchmark::State& state)
-{
-    db::Database d;
-    d.setName(archivio().file);
-    d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    for (auto _ : state) {
-        db::Transaction tr(d);
-        db::Query q(d, tr);
-        q.setSql(kSelect);
-        qint64 n = 0;
-        for (q.open(); !q.eof(); q.next())
-            for (int i = 0; i < 6; ++i)
-                n += q.field(i).asString().size();
-        benchmark::DoNotOptimize(n);
-        tr.rollback();
-    }
-    state.SetItemsProcessed(state.iterations() * kRighe);
-}
-BENCHMARK(BM_LetturaGrezza)->Unit(benchmark::kMillisecond);
+volatile qint64 gUsati = 0;
 
-void BM_StampaPdf(benchmark::State& state)
+// Seconds of one raw fetch of the rows, every value read as text.
+double LetturaGrezza(db::Database& d)
 {
-    db::Database d;
-    d.setName(archivio().file);
-    d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    QTemporaryDir cartella;
-    wumo::Stampa s;
-    s.progetto = Progetto();
-    s.dati.titolo = QStringLiteral("Stampa ELENCO");
-    qint64 pagine = 0;
-    for (auto _ : state) {
-        s.dati.documenti = {wumo::Documento{{}, wumo::TabellaDaSQL(d, kSelect)}};
-        pagine += wumo::ScriviPdf(s, cartella.filePath(QStringLiteral("elenco.pdf")));
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tr(d);
+    db::Query q(d, tr);
+    q.setSql(kSelect);
+    qint64 n = 0;
+    int righe = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        for (int i = 0; i < 6; ++i)
+            n += q.field(i).asString().size();
+        ++righe;
     }
-    state.SetItemsProcessed(state.iterations() * kRighe);
-    state.counters["pagine"] = static_cast<double>(pagine) / state.iterations();
-    state.counters["pagine_al_secondo"] =
-        benchmark::Counter(static_cast<double>(pagine), benchmark::Counter::kIsRate);
+    tr.rollback();
+    const double secondi = t.nsecsElapsed() / 1e9;
+    gUsati = gUsati + n;
+    if (righe != kRighe) {
+        std::fprintf(stderr, "ERRORE: lette %d righe invece di %d\n", righe, kRighe);
+        std::exit(1);
+    }
+    return secondi;
 }
-BENCHMARK(BM_StampaPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Seconds of one print of the rows to PDF; `pagine` gets the pages made.
+double StampaPdf(db::Database& d, const wumo::Progetto& progetto, const QString& file, int* pagine)
+{
+    QElapsedTimer t;
+    t.start();
+    wumo::Stampa s;
+    s.progetto = progetto;
+    s.dati.titolo = QStringLiteral("Stampa ELENCO");
+    s.dati.documenti = {wumo::Documento{{}, wumo::TabellaDaSQL(d, kSelect)}};
+    *pagine = wumo::ScriviPdf(s, file);
+    const double secondi = t.nsecsElapsed() / 1e9;
+    if (*pagine <= 0) {
+        std::fprintf(stderr, "ERRORE: la stampa non ha fatto pagine\n");
+        std::exit(1);
+    }
+    return secondi;
+}
 
 } // namespace
 
@@ -114,8 +126,37 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    db::Database d;
+    d.setName(archivio().file);
+    d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    QTemporaryDir cartella;
+    const QString pdf = cartella.filePath(QStringLiteral("elenco.pdf"));
+    const wumo::Progetto progetto = Progetto();
+    int pagine = 0;
+    LetturaGrezza(d); // both sides once before the rounds
+    StampaPdf(d, progetto, pdf, &pagine);
+    std::vector<double> rapporti, alSecondo;
+    for (int g = 0; g < kGiri; ++g) {
+        double grezza = 0;
+        double stampa = 0;
+        if (g % 2 == 0) {
+            grezza = LetturaGrezza(d);
+            stampa = StampaPdf(d, progetto, pdf, &pagine);
+        } else {
+            stampa = StampaPdf(d, progetto, pdf, &pagine);
+            grezza = LetturaGrezza(d);
+        }
+        rapporti.push_back(stampa / grezza);
+        alSecondo.push_back(pagine / stampa);
+        std::printf("giro %d: lettura grezza %.1f ms, stampa PDF %.0f ms (%d pagine), "
+                    "rapporto %.1f\n",
+                    g + 1, grezza * 1e3, stampa * 1e3, pagine, stampa / grezza);
+    }
+    std::printf("%d righe di sei colonne, %d giri alternati, tempo reale, mediane\n", kRighe,
+                kGiri);
+    std::printf("pagine al secondo (tempo reale): %.1f   nessun obiettivo fissato\n",
+                bench::Mediana(alSecondo));
+    std::printf("stampa PDF contro la lettura grezza: %.1f   nessun obiettivo fissato\n",
+                bench::Mediana(rapporti));
     return 0;
 }
