@@ -91,7 +91,9 @@ CREATE GENERATOR IDTERAPIECOUNTER;
 -- professional (PROFAPP), PRESTAZIONE a service of his price list; PROFPERS and DESCRPERS
 -- stand in for their descriptions. A row booked into the diary names its slot in AGE_IDSCHEDA,
 -- AGE_ORA and AGE_CODICESTANZA (all three NULL when not booked). Times are "hh:mm" text, as
--- the diary's.
+-- the diary's. The per-user print work tables that copy a plan, its rows and its client take
+-- the width of each text column from the column it copies (db::columnCharLength), so that a
+-- long name never breaks a copy.
 CREATE TABLE RIGHTER (
     IDTERAPIA INTEGER NOT NULL,
     NUMERORIGA INTEGER NOT NULL,

@@ -3,6 +3,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
 #include "platform/db/db.h"
+#include "platform/localtables/local_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ QStringList SchemiArchivio(const QString& prefisso)
 
 namespace {
 
-void creaArchivio(const QString& file, const QStringList& schemi)
+void creaArchivio(const QString& file, const QStringList& schemi, const QString& dopo = {})
 {
     // Made under another name and renamed when complete: whatever stops the filling half-way
     // (an error, a crash) leaves no half-made archive to be taken for a good one next time.
@@ -55,6 +56,8 @@ void creaArchivio(const QString& file, const QStringList& schemi)
     try {
         for (const QString& s : schemi)
             db::runScript(d, TestoSchema(s));
+        if (!dopo.isEmpty())
+            db::runScript(d, dopo);
         // The last detach writes every page out; forced writes hold from the next attach on.
         d.detach();
         d.attach(UtenteAmministratore(), PasswordAmministratore(), db::Writes::Forced);
@@ -77,6 +80,263 @@ QString CartellaContabile(const StatoArchivi& s)
     return s.cartellaBase + kDittaDemo + QStringLiteral("/contabilita/");
 }
 
+// What makes a demo archive of this build: the demo data of its schemas and the form mark.
+QString MarcaVersione()
+{
+    return QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                          "(GEN_ID(CODICETABXCOUNTER, 1), 'VersioneArchivioDemo', '%1');")
+        .arg(kVersioneArchiviDemo);
+}
+
+enum class Forma {
+    Attuale,    // made by this build (or a later one): used as it is
+    Precedente, // a demo archive made by an earlier build of this program
+    Estranea,   // not a demo archive this program made: never touched
+};
+
+// How an existing archive at one of the host's own demo places came to be. Only this program
+// writes the form mark; before the mark, a demo archive is known by its demo data (`firma`
+// answers a count above 0 on it). Throws db::Error when the archive cannot be opened (held by
+// another program, damaged): it is then left as it is.
+Forma FormaArchivioDemo(const QString& file, const QString& firma)
+{
+    db::Database d;
+    d.setName(file);
+    d.attach(UtenteAmministratore(), PasswordAmministratore());
+    db::Transaction t(d);
+    Forma forma = Forma::Estranea;
+    if (db::tableExists(d, t, QStringLiteral("TABX"))) {
+        db::Query q(d, t);
+        q.setSql(QStringList{QStringLiteral("SELECT TESTO FROM TABX"),
+                             QStringLiteral("WHERE NOME='VersioneArchivioDemo'")});
+        q.open();
+        if (!q.eof()) {
+            bool numero = false;
+            const int versione = q.field(0).asString().trimmed().toInt(&numero);
+            forma =
+                numero && versione >= kVersioneArchiviDemo ? Forma::Attuale : Forma::Precedente;
+        } else {
+            q.close();
+            q.setSql(firma);
+            q.open();
+            forma = !q.eof() && q.field(0).asInt() > 0 ? Forma::Precedente : Forma::Estranea;
+        }
+        q.close();
+    }
+    t.commit();
+    d.detach();
+    return forma;
+}
+
+// An archive of an earlier build put aside beside itself, under a name no archive has, so that
+// nothing the user may have entered there is lost.
+QString MettiDaParte(const QString& file)
+{
+    QString nome = file + QStringLiteral(".precedente");
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = file + QStringLiteral(".precedente") + QString::number(n);
+    if (!QFile::rename(file, nome))
+        throw db::Error(QStringLiteral("Impossibile mettere da parte l'archivio ") + file);
+    return nome;
+}
+
+// Makes the archive when missing; an archive of an earlier build is put aside and made again,
+// with a line saying so. Answers whether it made the archive.
+bool PreparaArchivio(const QString& file, const QStringList& schemi, const QString& dopo,
+                     const QString& firma, QStringList& rifatti)
+{
+    if (QFileInfo::exists(file)) {
+        // An archive that cannot be opened now (another program holds it) is left as it is;
+        // the library says why when it reaches it.
+        Forma forma = Forma::Estranea;
+        try {
+            forma = FormaArchivioDemo(file, firma);
+        } catch (const db::Error&) {
+        }
+        if (forma != Forma::Precedente)
+            return false;
+        const QString vecchio = MettiDaParte(file);
+        rifatti << QStringLiteral("%1: archivio dimostrativo di una versione precedente, rifatto "
+                                  "ora nella forma attuale (il precedente è in %2)")
+                       .arg(file, vecchio);
+    }
+    creaArchivio(file, schemi, dopo);
+    return true;
+}
+
+const QString kFirmaPrincipale = QStringLiteral(
+    "SELECT COUNT(*) FROM TABX T WHERE T.NOME='TitoloCliCorr' AND T.TESTO IN ('DEMO','DEMO2') "
+    "AND EXISTS (SELECT 1 FROM CLIENTI C WHERE C.CODICE='0000001' AND C.RAGSOC='ROSSI MARIO')");
+const QString kFirmaContabile =
+    QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME='FTE_CFCedente' AND TESTO='01234567890'");
+
+// The accounting tables of the second demo company, in the accounting program's file-based
+// form: one Paradox table per folder under the company's accounting folder, the fields named as
+// that program names them. Texts as wide as the main archive's columns they receive. Each table
+// is made only when missing. Answers whether it made any.
+bool CreaContabilitaLocale(const QString& cartella)
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    using localtables::Record;
+    struct Tabella
+    {
+        const char* cartella;
+        const char* nome;
+        QVector<Field> campi;
+        QVector<Record> righe;
+    };
+    const QDate oggi = QDate::currentDate();
+    const QVector<Tabella> tabelle{
+        {"CLIENTI",
+         "CLIENTI.DB",
+         {{"Codice", FieldType::Alpha, 20},
+          {"RagSoc", FieldType::Alpha, 120},
+          {"Pi", FieldType::Alpha, 20},
+          {"Cf", FieldType::Alpha, 20},
+          {"Indirizzo", FieldType::Alpha, 120},
+          {"Cap", FieldType::Alpha, 10},
+          {"Citta", FieldType::Alpha, 60},
+          {"Provincia", FieldType::Alpha, 5},
+          {"Telefono1", FieldType::Alpha, 30},
+          {"Telefono2", FieldType::Alpha, 30},
+          {"Fax", FieldType::Alpha, 30},
+          {"Note", FieldType::Memo, 10},
+          {"CodicePagamento", FieldType::Long},
+          {"CodiceBanca", FieldType::Long},
+          {"DescrizioneBanca", FieldType::Alpha, 60},
+          {"CodiceBancaABI", FieldType::Alpha, 10},
+          {"CodiceSportelloCAB", FieldType::Alpha, 10},
+          {"NContoCorrente", FieldType::Alpha, 30},
+          {"SpeseIncasso", FieldType::Alpha, 10},
+          {"Info2", FieldType::Alpha, 60},
+          {"NaturaGiuridica", FieldType::Alpha, 10},
+          {"Conto", FieldType::Alpha, 20}},
+         {{QStringLiteral("0000001"),
+           QStringLiteral("ROSSI MARIO"),
+           QVariant(),
+           QStringLiteral("RSSMRA85T10H501R"),
+           QStringLiteral("VIA APPIA NUOVA 12"),
+           QStringLiteral("00183"),
+           QStringLiteral("ROMA"),
+           QStringLiteral("RM"),
+           QStringLiteral("06 1234567"),
+           QVariant(),
+           QVariant(),
+           QVariant(),
+           1,
+           1,
+           QStringLiteral("Banca Demo di Roma - Agenzia 12"),
+           QStringLiteral("01234"),
+           QStringLiteral("03200"),
+           QStringLiteral("000011112222"),
+           QStringLiteral("0"),
+           QStringLiteral("2"),
+           QStringLiteral("PF"),
+           QStringLiteral("05001000001")}}},
+        {"INITAB/PAGAMENT",
+         "PAGAMENT.DB",
+         {{"Codice", FieldType::Long}, {"Descrizione", FieldType::Alpha, 60}},
+         {{1, QStringLiteral("Rimessa diretta")},
+          {2, QStringLiteral("Bonifico bancario 30 gg")},
+          {3, QStringLiteral("Carta di credito")}}},
+        {"INITAB/BANCHE",
+         "BANCHE.DB",
+         {{"Codice", FieldType::Long},
+          {"Descrizione", FieldType::Alpha, 60},
+          {"Agenzia", FieldType::Alpha, 60},
+          {"CodiceBancaABI", FieldType::Alpha, 10},
+          {"CodiceSportelloCAB", FieldType::Alpha, 10},
+          {"NSNumContoCorrente", FieldType::Alpha, 30},
+          {"Conto", FieldType::Alpha, 20}},
+         {{1, QStringLiteral("Banca Demo di Roma"), QStringLiteral("Agenzia 12"),
+           QStringLiteral("01234"), QStringLiteral("03200"), QStringLiteral("000012345678"),
+           QStringLiteral("18001000001")},
+          {2, QStringLiteral("Cassa di Risparmio Demo"), QStringLiteral("Sede"),
+           QStringLiteral("06230"), QStringLiteral("01600"), QStringLiteral("000087654321"),
+           QStringLiteral("18001000002")}}},
+        {"INITAB/SPESEIN",
+         "SPESEIN.DB",
+         {{"Codice", FieldType::Alpha, 10}, {"Descrizione", FieldType::Alpha, 60}},
+         {{QStringLiteral("0"), QStringLiteral("Nessuna spesa")},
+          {QStringLiteral("RB"), QStringLiteral("Spese ricevuta bancaria")}}},
+        {"INITAB/NATGIU",
+         "NATGIU.DB",
+         {{"Codice", FieldType::Alpha, 10}, {"Descrizione", FieldType::Alpha, 60}},
+         {{QStringLiteral("PF"), QStringLiteral("Persona fisica")},
+          {QStringLiteral("SRL"), QStringLiteral("Società a responsabilità limitata")}}},
+        {"PCONTI",
+         "PCONTI.DB",
+         {{"Codice", FieldType::Alpha, 20},
+          {"Mastro", FieldType::Alpha, 2},
+          {"Conto", FieldType::Alpha, 3},
+          {"SottoConto", FieldType::Alpha, 15},
+          {"Descrizione", FieldType::Alpha, 60},
+          {"Natura", FieldType::Alpha, 2},
+          {"Tipo", FieldType::Short},
+          {"DataUltimoAggiornamento", FieldType::Date},
+          {"ProgrDare", FieldType::Currency},
+          {"ProgrAvere", FieldType::Currency},
+          {"TotaleAPDare", FieldType::Currency},
+          {"TotaleAPAvere", FieldType::Currency},
+          {"SaldoAperturaDare", FieldType::Currency},
+          {"SaldoAperturaAvere", FieldType::Currency}},
+         {{QStringLiteral("05"), QStringLiteral("05"), QVariant(), QVariant(),
+           QStringLiteral("CREDITI"), QVariant(), 1, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("05001"), QStringLiteral("05"), QStringLiteral("001"), QVariant(),
+           QStringLiteral("CLIENTI"), QVariant(), 2, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("05001000001"), QStringLiteral("05"), QStringLiteral("001"),
+           QStringLiteral("000001"), QStringLiteral("ROSSI MARIO"), QStringLiteral("PA"), 3, oggi,
+           200.0, 200.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("05002"), QStringLiteral("05"), QStringLiteral("002"), QVariant(),
+           QStringLiteral("CLIENTI DIVERSI"), QVariant(), 2, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}}},
+        {"PNOTA/PNOTAMOV",
+         "PNOTAMOV.DB",
+         {{"Numero", FieldType::Long},
+          {"DataRegistrazione", FieldType::Date},
+          {"Conto", FieldType::Alpha, 20},
+          {"Descrizione", FieldType::Alpha, 60},
+          {"Dare", FieldType::Currency},
+          {"Avere", FieldType::Currency}},
+         {{1, oggi.addDays(-30), QStringLiteral("05001000001"), QStringLiteral("Fattura 00001"),
+           200.0, 0.0}}},
+        {"INITAB/DITTE",
+         "DITTE.DB",
+         {{"CodiceDitta", FieldType::Alpha, 10},
+          {"RagSoc", FieldType::Alpha, 120},
+          {"MastroClienti1", FieldType::Alpha, 5},
+          {"MastroClienti2", FieldType::Alpha, 5},
+          {"MastroClienti3", FieldType::Alpha, 5},
+          {"MastroClienti4", FieldType::Alpha, 5},
+          {"MastroClienti5", FieldType::Alpha, 5},
+          {"MastroFornitori1", FieldType::Alpha, 5},
+          {"MastroFornitori2", FieldType::Alpha, 5},
+          {"MastroFornitori3", FieldType::Alpha, 5},
+          {"MastroFornitori4", FieldType::Alpha, 5},
+          {"MastroFornitori5", FieldType::Alpha, 5}},
+         {{QStringLiteral("1"), QStringLiteral("Studio Medico Dentistico Demo 2"),
+           QStringLiteral("05001"), QStringLiteral("05002"), QVariant(), QVariant(), QVariant(),
+           QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}}},
+    };
+    bool creata = false;
+    for (const Tabella& t : tabelle) {
+        const QString dir = cartella + QString::fromLatin1(t.cartella);
+        localtables::Table tabella(dir, QString::fromLatin1(t.nome));
+        if (tabella.exists())
+            continue;
+        QDir().mkpath(dir);
+        try {
+            tabella.create(t.campi, 1, 1252, true);
+            tabella.appendAll(t.righe);
+            tabella.close();
+        } catch (const localtables::Error& e) {
+            throw db::Error(e.message());
+        }
+        creata = true;
+    }
+    return creata;
+}
+
 // The link with the accounting archive among the demo user's parameters (the accounting
 // program keeps its chart of accounts in its own archive, no file-based tables in its folder).
 QList<std::pair<QString, QString>> ParametriContabilita(const StatoArchivi& s)
@@ -89,15 +349,48 @@ QList<std::pair<QString, QString>> ParametriContabilita(const StatoArchivi& s)
 
 // The demo user's parameters for the company, as a real installation keeps them: rows of
 // TABMARVITO and the user's MARVITO text, written together in one transaction.
-void ScriviParametriDitta(db::Database& utenti, const StatoArchivi& s)
+QList<std::pair<QString, QString>> ParametriComuni(const StatoArchivi& s, const QString& archivio)
 {
-    QList<std::pair<QString, QString>> parametri{
-        {QStringLiteral("Archivio Kestrum"), s.archivioDitta},
+    return {
+        {QStringLiteral("Archivio Kestrum"), archivio},
         {QStringLiteral("Directory bin"), s.cartellaBase},
         {QStringLiteral("Directory tabelle temporanee"), s.cartellaBase + QStringLiteral("tmp")},
         {QStringLiteral("PercorsoImmagini"), s.cartellaBase + QStringLiteral("immagini")}};
-    parametri << ParametriContabilita(s);
-    ScriviParametriMarvito(utenti, 1, kDittaDemo, parametri);
+}
+
+void ScriviParametriDitta(db::Database& utenti, const StatoArchivi& s)
+{
+    ScriviParametriMarvito(utenti, 1, kDittaDemo,
+                           ParametriComuni(s, s.archivioDitta) + ParametriContabilita(s));
+}
+
+// The second demo company: its own main archive, its accounting in the accounting program's
+// local tables (no relational archive).
+void ScriviParametriDitta2(db::Database& utenti, const StatoArchivi& s)
+{
+    ScriviParametriMarvito(
+        utenti, 1, kDittaDemo2,
+        ParametriComuni(s, s.archivioDitta2) +
+            QList<std::pair<QString, QString>>{
+                {QStringLiteral("Attiva contabilità"), QStringLiteral("Si")},
+                {QStringLiteral("Directory contabilità"), s.cartellaContabile2},
+                {QStringLiteral("Standard Contabilità"), QStringLiteral("PX")}});
+}
+
+// The user has parameters for the company.
+bool HaParametriDitta(db::Database& utenti, int utente, const QString& ditta)
+{
+    db::Transaction t(utenti);
+    db::Query q(utenti, t);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM TABMARVITO"),
+                         QStringLiteral("WHERE (UTENTE=:UTENTE) AND (INTESTAZIONE=:DITTA)")});
+    q.setString(QStringLiteral("UTENTE"), QString::number(utente));
+    q.setString(QStringLiteral("DITTA"), ditta);
+    q.open();
+    const bool ha = q.field(0).asInt() > 0;
+    q.close();
+    t.commit();
+    return ha;
 }
 
 // An installation made before the accounting archive was part of the demo: only the link with
@@ -119,22 +412,28 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
     s.archivioUtenti = cartellaBase + QStringLiteral("user/user.fdb");
     s.archivioDitta = cartellaBase + kDittaDemo + QStringLiteral("/archivio.fdb");
     s.archivioContabile = CartellaContabile(s) + QStringLiteral("contabilita.fdb");
+    s.archivioDitta2 = cartellaBase + kDittaDemo2 + QStringLiteral("/archivio.fdb");
+    s.cartellaContabile2 = cartellaBase + kDittaDemo2 + QStringLiteral("/contabilita/");
     try {
         QDir().mkpath(cartellaBase + QStringLiteral("user"));
         QDir().mkpath(cartellaBase + kDittaDemo);
         QDir().mkpath(CartellaContabile(s));
-        if (!QFileInfo::exists(s.archivioDitta)) {
-            creaArchivio(s.archivioDitta,
-                         SchemiArchivio(QStringLiteral("principale")) +
-                             SchemiArchivio(QStringLiteral("demo")));
-            s.dittaCreata = true;
-        }
-        if (!QFileInfo::exists(s.archivioContabile)) {
-            creaArchivio(s.archivioContabile,
-                         SchemiArchivio(QStringLiteral("contabilita")) +
-                             SchemiArchivio(QStringLiteral("democontabilita")));
-            s.contabilitaCreata = true;
-        }
+        QDir().mkpath(s.cartellaContabile2);
+        const QStringList principale =
+            SchemiArchivio(QStringLiteral("principale")) + SchemiArchivio(QStringLiteral("demo"));
+        s.dittaCreata = PreparaArchivio(s.archivioDitta, principale, MarcaVersione(),
+                                        kFirmaPrincipale, s.rifatti);
+        s.contabilitaCreata =
+            PreparaArchivio(s.archivioContabile,
+                            SchemiArchivio(QStringLiteral("contabilita")) +
+                                SchemiArchivio(QStringLiteral("democontabilita")),
+                            MarcaVersione(), kFirmaContabile, s.rifatti);
+        s.ditta2Creata = PreparaArchivio(
+            s.archivioDitta2, principale,
+            MarcaVersione() + QStringLiteral("\nUPDATE TABX SET TESTO='DEMO2' WHERE "
+                                             "NOME='TitoloCliCorr';"),
+            kFirmaPrincipale, s.rifatti);
+        s.contabilita2Creata = CreaContabilitaLocale(s.cartellaContabile2);
         // The user archive is made when missing; the host then opens it once, and keeps that
         // attachment for its own rows.
         const bool nuovo = !QFileInfo::exists(s.archivioUtenti);
@@ -158,22 +457,69 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         } else if (s.contabilitaCreata) {
             ScriviParametriContabilita(s);
         }
+        // An installation made before the second company: its parameters join the user's.
+        if (!HaParametriDitta(*u, 1, kDittaDemo2))
+            ScriviParametriDitta2(*u, s);
 
-        db::Transaction t(*u);
-        db::Query q(*u, t);
-        q.setSql(QStringLiteral("SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE"));
-        for (q.open(); !q.eof(); q.next()) {
-            s.utenti << QStringLiteral("%1 %2 (ditta %3)")
-                            .arg(q.field(0).asInt())
-                            .arg(q.field(1).asString(), q.field(2).asString());
-        }
-        q.close();
-        t.commit();
+        s.utenti = ElencoUtenti(*u);
         s.archivioUtentiAperto = u;
     } catch (const db::Error& e) {
         s.errori << e.text();
     }
     return s;
+}
+
+QStringList ElencoUtenti(db::Database& archivioUtenti)
+{
+    QStringList utenti;
+    db::Transaction t(archivioUtenti);
+    db::Query q(archivioUtenti, t);
+    q.setSql(QStringLiteral("SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE"));
+    for (q.open(); !q.eof(); q.next()) {
+        utenti << QStringLiteral("%1 %2 (ditta %3)")
+                      .arg(q.field(0).asInt())
+                      .arg(q.field(1).asString(), q.field(2).asString());
+    }
+    q.close();
+    t.commit();
+    return utenti;
+}
+
+bool ScegliDitta(db::Database& archivioUtenti, int utente, const QString& ditta, QString* errore)
+{
+    QString nome = ditta.trimmed().toUpper();
+    if (nome == QLatin1String("1"))
+        nome = kDittaDemo;
+    else if (nome == QLatin1String("2"))
+        nome = kDittaDemo2;
+    try {
+        if (nome.isEmpty() || !HaParametriDitta(archivioUtenti, utente, nome)) {
+            if (errore)
+                *errore = QStringLiteral("la ditta %1 non ha parametri per l'utente %2")
+                              .arg(ditta)
+                              .arg(utente);
+            return false;
+        }
+        db::Transaction t(archivioUtenti);
+        db::Query q(archivioUtenti, t);
+        q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET DITTA=:DITTA"),
+                             QStringLiteral("WHERE CODICE=:CODICE")});
+        q.setString(QStringLiteral("DITTA"), nome);
+        q.setInt(QStringLiteral("CODICE"), utente);
+        q.execute();
+        if (q.rowsAffected() != 1) {
+            t.rollback();
+            if (errore)
+                *errore = QStringLiteral("utente %1 inesistente").arg(utente);
+            return false;
+        }
+        t.commit();
+        return true;
+    } catch (const db::Error& e) {
+        if (errore)
+            *errore = e.text();
+        return false;
+    }
 }
 
 } // namespace host

@@ -18,21 +18,34 @@ namespace host {
 struct StatoArchivi
 {
     QString cartellaBase;
-    QString archivioUtenti;   // <base>/user/user.fdb
-    QString archivioDitta;    // <base>/DEMO/archivio.fdb
-    QString archivioContabile; // <base>/DEMO/contabilita/contabilita.fdb
+    QString archivioUtenti;     // <base>/user/user.fdb
+    QString archivioDitta;      // <base>/DEMO/archivio.fdb
+    QString archivioContabile;  // <base>/DEMO/contabilita/contabilita.fdb
+    QString archivioDitta2;     // <base>/DEMO2/archivio.fdb
+    QString cartellaContabile2; // <base>/DEMO2/contabilita/: the file-based accounting tables
     bool utentiCreato = false;
     bool dittaCreata = false;
     bool contabilitaCreata = false;
-    QStringList utenti;       // "1 DEMO (ditta DEMO)"
+    bool ditta2Creata = false;
+    bool contabilita2Creata = false;
+    // Demo archives of an earlier build of this program, in a form the library no longer
+    // reads: put aside under another name and made again. One line each, for the user.
+    QStringList rifatti;
+    QStringList utenti; // "1 DEMO (ditta DEMO)"
     QStringList errori;
     // The host's one attachment to the user archive, kept for the host's own rows (its window
     // table); none when the archive could not be reached.
     std::shared_ptr<db::Database> archivioUtentiAperto;
 };
 
-// The demo company and its user.
+// The demo companies and their user: DEMO keeps its accounting in the accounting program's
+// archive (Firebird), DEMO2 in the accounting program's local tables (Paradox files).
 inline const QString kDittaDemo = QStringLiteral("DEMO");
+inline const QString kDittaDemo2 = QStringLiteral("DEMO2");
+
+// The form of the demo archives this build makes: the setting VersioneArchivioDemo of their
+// TABX. A demo archive with an older one (or none, from the builds before it) is made again.
+inline constexpr int kVersioneArchiviDemo = 2;
 
 // Creates what is missing under `cartellaBase`, which must be the base folder the library
 // sees (os::baseFolder()); answers what it found and did. Never throws.
@@ -43,5 +56,13 @@ QString TestoSchema(const QString& nome);
 // The schema files of one archive in the order they run: "principale" gives principale.sql
 // and then every principale_<modulo>.sql in name order.
 QStringList SchemiArchivio(const QString& prefisso);
+
+// Puts the user in a company (its name, or 1 and 2 for the two demo companies), as the host
+// does when the user chooses one; the library's windows then open on that company. False, with
+// the reason, when the user or the company is not known.
+// The users with their companies, one line each: "1 DEMO (ditta DEMO)".
+QStringList ElencoUtenti(db::Database& archivioUtenti);
+
+bool ScegliDitta(db::Database& archivioUtenti, int utente, const QString& ditta, QString* errore);
 
 } // namespace host

@@ -37,7 +37,8 @@ int NuovaFinestraHost(db::Database& u)
     q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ"));
     q.open();
     const int id = q.field(0).asInt();
-    q.setSql(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (:ID, 0)"));
+    q.setSql(
+        QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (:ID, 0)"));
     q.setInt(QStringLiteral("ID"), id);
     q.execute();
     t.commit();
@@ -46,8 +47,7 @@ int NuovaFinestraHost(db::Database& u)
 
 // Opens one of the library's windows through its exported entry; answers the exit code.
 int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
-                 const QString& comando,
-                 const QString& cliente)
+                 const QString& comando, const QString& cliente)
 {
     static const QHash<QString, const char*> finestre{
         {QStringLiteral("servizi"), "ShowGestPresFormX"},
@@ -81,9 +81,14 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
     bool aperta = false;
     for (QWidget* w : QApplication::topLevelWidgets())
         aperta = aperta || w->isVisible();
+    if (!aperta)
+        return 1;
+    // Said on the output, for whoever started the host and waits for the window.
+    printf("Finestra aperta: %s\n", qPrintable(comando));
+    fflush(stdout);
     // The library's modeless window lives in the host's event loop; the library stays loaded
     // while it is open.
-    return aperta ? app.exec() : 1;
+    return app.exec();
 }
 
 } // namespace
@@ -120,9 +125,14 @@ int main(int argc, char** argv)
                                 QStringLiteral("Prepara gli archivi, scrive lo stato ed esce."));
     QCommandLineOption utenteOpt(QStringLiteral("user"), QStringLiteral("Numero dell'utente."),
                                  QStringLiteral("numero"), QStringLiteral("1"));
+    QCommandLineOption dittaOpt(
+        QStringLiteral("ditta"),
+        QStringLiteral("Ditta su cui lavora l'utente da ora in poi: DEMO (o 1), DEMO2 (o 2)."),
+        QStringLiteral("ditta"));
     parser.addOption(baseOpt);
     parser.addOption(statoOpt);
     parser.addOption(utenteOpt);
+    parser.addOption(dittaOpt);
     parser.addPositionalArgument(
         QStringLiteral("finestra"),
         QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
@@ -134,13 +144,26 @@ int main(int argc, char** argv)
         qputenv("VELMO_BASE", base.toUtf8());
     }
 
-    const StatoArchivi stato = PreparaArchiviDemo(os::baseFolder());
+    StatoArchivi stato = PreparaArchiviDemo(os::baseFolder());
+    // The company the user works in, as the host keeps it for him: the library's windows open
+    // on it.
+    if (parser.isSet(dittaOpt) && stato.errori.isEmpty()) {
+        QString errore;
+        if (!ScegliDitta(*stato.archivioUtentiAperto, parser.value(utenteOpt).toInt(),
+                         parser.value(dittaOpt), &errore)) {
+            fprintf(stderr, "velmo: %s\n", qPrintable(errore));
+            return 2;
+        }
+        stato.utenti = ElencoUtenti(*stato.archivioUtentiAperto);
+    }
     const QStringList argomenti = parser.positionalArguments();
     if (!argomenti.isEmpty() && !parser.isSet(statoOpt)) {
         if (!stato.errori.isEmpty()) {
             fprintf(stderr, "velmo: %s\n", qPrintable(stato.errori.join(QLatin1Char('\n'))));
             return 1;
         }
+        for (const QString& r : stato.rifatti)
+            fprintf(stderr, "velmo: %s\n", qPrintable(r));
         return ApriFinestra(app, stato, parser.value(utenteOpt).toInt(), argomenti.first(),
                             argomenti.value(1));
     }
@@ -149,24 +172,38 @@ int main(int argc, char** argv)
     os::Library libreria(QStringLiteral("Velmo"));
     const bool caricata = libreria.load();
 
+    // An archive is made now, made again (an earlier build's demo archive), or found.
+    const auto come = [&stato](bool creato, const QString& percorso) {
+        if (!creato)
+            return QStringLiteral("presente");
+        for (const QString& r : stato.rifatti)
+            if (r.startsWith(percorso + QLatin1Char(':')))
+                return QStringLiteral("rifatto ora: era di una versione precedente");
+        return QStringLiteral("creato ora");
+    };
     QStringList righe;
     righe << QStringLiteral("Cartella base: %1").arg(stato.cartellaBase)
           << QStringLiteral("Archivio utenti: %1 (%2)")
-                 .arg(stato.archivioUtenti,
-                      stato.utentiCreato ? QStringLiteral("creato ora")
-                                         : QStringLiteral("presente"))
+                 .arg(stato.archivioUtenti, come(stato.utentiCreato, stato.archivioUtenti))
           << QStringLiteral("Archivio della ditta %1: %2 (%3)")
                  .arg(kDittaDemo, stato.archivioDitta,
-                      stato.dittaCreata ? QStringLiteral("creato ora")
-                                        : QStringLiteral("presente"))
+                      come(stato.dittaCreata, stato.archivioDitta))
           << QStringLiteral("Archivio contabile della ditta %1: %2 (%3)")
                  .arg(kDittaDemo, stato.archivioContabile,
-                      stato.contabilitaCreata ? QStringLiteral("creato ora")
-                                              : QStringLiteral("presente"))
+                      come(stato.contabilitaCreata, stato.archivioContabile))
+          << QStringLiteral("Archivio della ditta %1: %2 (%3)")
+                 .arg(kDittaDemo2, stato.archivioDitta2,
+                      come(stato.ditta2Creata, stato.archivioDitta2))
+          << QStringLiteral("Contabilità della ditta %1 (tabelle locali): %2 (%3)")
+                 .arg(kDittaDemo2, stato.cartellaContabile2,
+                      stato.contabilita2Creata ? QStringLiteral("create ora")
+                                               : QStringLiteral("presente"))
           << QStringLiteral("Utenti: %1").arg(stato.utenti.join(QStringLiteral(", ")))
           << QStringLiteral("Libreria: %1")
                  .arg(caricata ? QStringLiteral("caricata")
                                : QStringLiteral("non caricata (%1)").arg(libreria.path()));
+    for (const QString& r : stato.rifatti)
+        righe << QStringLiteral("Rifatto: %1").arg(r);
     for (const QString& e : stato.errori)
         righe << QStringLiteral("Errore: %1").arg(e);
 

@@ -1,6 +1,7 @@
 #include "core/context/tabx_form.h"
 #include "host/archivi_demo.h"
 
+#include "platform/localtables/local_table.h"
 #include "platform/os/file_busy.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
@@ -30,12 +31,14 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
     EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);
 
-    // The eight parameters were written together, in one transaction with the user's text.
+    // Each company's parameters were written together, in one transaction with the user's
+    // text: eight of the first company, seven of the second.
     ASSERT_TRUE(s.archivioUtentiAperto && s.archivioUtentiAperto->connected());
     EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
-                           "SELECT COUNT(*) || '/' || COUNT(DISTINCT RDB$RECORD_VERSION) "
-                           "FROM TABMARVITO"),
-              "8/1");
+                           "SELECT LIST(N, ',') FROM (SELECT COUNT(*) || '/' || "
+                           "COUNT(DISTINCT RDB$RECORD_VERSION) AS N FROM TABMARVITO "
+                           "GROUP BY INTESTAZIONE ORDER BY INTESTAZIONE)"),
+              "8/1,7/1");
     EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
                            "SELECT COUNT(*) FROM UTENTI U WHERE U.RDB$RECORD_VERSION = "
                            "(SELECT MAX(RDB$RECORD_VERSION) FROM TABMARVITO)"),
@@ -70,9 +73,9 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     ASSERT_TRUE(ctx.IBDatabase5.connected());
     EXPECT_EQ(test::scalar(ctx.IBDatabase5, "SELECT TESTO FROM TABX WHERE NOME='ModoContabScad'"),
               "1");
-    EXPECT_EQ(test::scalar(ctx.IBDatabase1,
-                           "SELECT TESTO FROM TABX WHERE NOME='FTE_LineaFatture'"),
-              "FT");
+    EXPECT_EQ(
+        test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='FTE_LineaFatture'"),
+        "FT");
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
@@ -115,10 +118,28 @@ TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
             {"--solo-stato", "--base", base.path("installazione")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString()
-                               << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("Libreria: caricata")) << out.toStdString();
     EXPECT_TRUE(out.contains("Utenti: 1 DEMO (ditta DEMO)")) << out.toStdString();
+    // Both demo companies, the second with its local accounting tables.
+    EXPECT_TRUE(out.contains("Archivio della ditta DEMO: ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Archivio della ditta DEMO2: ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Contabilità della ditta DEMO2 (tabelle locali): "))
+        << out.toStdString();
+
+    // The user put in the second company, and an unknown company refused.
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"),
+            {"--solo-stato", "--base", base.path("installazione"), "--ditta", "DEMO2"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString scelta = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(scelta.contains("Utenti: 1 DEMO (ditta DEMO2)")) << scelta.toStdString();
+    EXPECT_TRUE(scelta.contains("DEMO2/archivio.fdb (presente)")) << scelta.toStdString();
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"),
+            {"--solo-stato", "--base", base.path("installazione"), "--ditta", "NESSUNA"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("NESSUNA"));
 }
 
 // Asked to end while a window of the library is open, the stand-in host closes it (its place
@@ -138,11 +159,16 @@ TEST(ArchiviDemo, TheHostProgramEndsCleanlyOnSigterm)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--base", cartella, "impostazioni"});
     ASSERT_TRUE(p.waitForStarted());
-    // The window is open once its archive is held.
+    // The host says when the window is open (before that it opens the demo archives, briefly,
+    // to see whether an earlier build made them).
     const QString archivio = cartella + "/DEMO/archivio.fdb";
-    for (int i = 0; i < 300 && os::fileLockHolders(archivio).isEmpty(); ++i)
-        p.waitForFinished(100);
-    ASSERT_FALSE(os::fileLockHolders(archivio).isEmpty()) << "the window did not open";
+    QByteArray uscita;
+    for (int i = 0; i < 300 && !uscita.contains("Finestra aperta: impostazioni"); ++i) {
+        p.waitForReadyRead(100);
+        uscita += p.readAllStandardOutput();
+    }
+    ASSERT_TRUE(uscita.contains("Finestra aperta: impostazioni")) << "the window did not open";
+    ASSERT_FALSE(os::fileLockHolders(archivio).isEmpty());
     p.terminate(); // SIGTERM
     ASSERT_TRUE(p.waitForFinished(15000)) << "still running after SIGTERM";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -151,3 +177,314 @@ TEST(ArchiviDemo, TheHostProgramEndsCleanlyOnSigterm)
     auto a = test::attachArchive(archivio);
     EXPECT_EQ(test::scalar(*a, "SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=17"), "1");
 }
+
+namespace {
+
+// Runs statements on an archive and detaches.
+void Esegui(const QString& archivio, const QString& script)
+{
+    auto d = test::attachArchive(archivio);
+    db::runScript(*d, script);
+}
+
+} // namespace
+
+// The demo data give every window of the services card, the service codes, the settings, the
+// statistics and the client register something real to show, and hold together: a visit points
+// to its first visit, a booked plan row to its diary slot of the plan's patient, an invoiced
+// instalment to its fee note of the holder in the accounting archive.
+TEST(ArchiviDemo, TheDemoDataFillTheWindowsAndHoldTogether)
+{
+    test::BaseFolder base;
+    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    s.archivioUtentiAperto.reset();
+    auto p = test::attachArchive(s.archivioDitta);
+    auto c = test::attachArchive(s.archivioContabile);
+
+    for (const char* t : {"G_ESEGUITO", "G_RATE",  "G_PRESTAZ", "GRPREST",           "PRESTSTD",
+                          "PRESTAZ",    "PROFESS", "PROFAPP",   "G_GRSETT",          "CLIENTI",
+                          "STATUS",     "MOTIVI",  "AZIONE",    "INFORTUNISTICA",    "ASL",
+                          "CLCLI1",     "CLCLI2",  "PERSONE",   "CFCODICICATASTALI", "TERAPIE",
+                          "RIGHTER",    "AGETEST", "AGERIG",    "RICHIAMI",          "PREFATT",
+                          "FATTURE"})
+        EXPECT_NE(test::scalar(*p, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), "0") << t;
+    // Filled by the windows themselves; they open.
+    for (const char* t : {"G_STUDIT", "G_STUDIR", "G_STUDIGR", "G_ANALISIIMPAGATO"})
+        EXPECT_EQ(test::scalar(*p, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), "0") << t;
+    for (const char* t :
+         {"FATTURE", "RIGHE", "LINEE", "TIPIDOC", "CODIVA", "FRASI", "TABX", "CLIENTI", "PAGAMENT",
+          "BANCHE", "SPESEIN", "NATGIU", "PCONTI", "PNOTAMOV"})
+        EXPECT_NE(test::scalar(*c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), "0") << t;
+
+    struct Verifica
+    {
+        const char* cosa;
+        const char* sql;
+        const char* atteso;
+    };
+    const Verifica principale[] = {
+        {"cicli di ROSSI MARIO",
+         "SELECT COUNT(DISTINCT CICLODICURA) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001'", "2"},
+        {"sedute senza la prima",
+         "SELECT COUNT(*) FROM G_ESEGUITO V WHERE NOT EXISTS (SELECT 1 FROM G_ESEGUITO M "
+         "WHERE M.ID=V.IDMADRE AND M.IDMADRE=M.ID AND M.NRSEDUTA=1 "
+         "AND M.CODICEPAZIENTE=V.CODICEPAZIENTE AND M.CODICEPRESTAZIONE=V.CODICEPRESTAZIONE)",
+         "0"},
+        {"sedute ulteriori", "SELECT COUNT(*) FROM G_ESEGUITO WHERE NRSEDUTA>1", "3"},
+        {"ponte da dente a dente",
+         "SELECT COUNT(*) FROM G_ESEGUITO E JOIN PRESTSTD S ON "
+         "S.CODICEPRESTAZIONE=E.CODICEPRESTAZIONE WHERE S.SIMBOLO='PF' "
+         "AND E.NOMEPRESTAZIONE STARTING WITH '+' AND E.NRSEDUTA=1",
+         "1"},
+        {"da eseguire", "SELECT COUNT(*) FROM G_ESEGUITO WHERE DATAPRESTAZIONE IS NULL", "3"},
+        {"segnalate", "SELECT COUNT(*) FROM G_ESEGUITO WHERE SEGNALAZ=1", "1"},
+        {"acconti e saldo",
+         "SELECT LIST(DISTINCT MOTIVORATA) FROM G_RATE WHERE MOTIVORATA IS NOT NULL",
+         "ACCONTO,SALDO"},
+        {"intestatario diverso dal paziente",
+         "SELECT COUNT(*) FROM G_RATE WHERE INTESTATARIO<>CODICECLIENTE", "1"},
+        {"codici con gruppo e simbolo",
+         "SELECT COUNT(*) FROM G_PRESTAZ P JOIN GRPREST G ON G.CODICEGRUPPO=P.GRUPPOPRESTAZIONE "
+         "WHERE P.SIMBOLO IS NOT NULL",
+         "6"},
+        {"gruppi senza settore",
+         "SELECT COUNT(*) FROM GRPREST G WHERE NOT EXISTS "
+         "(SELECT 1 FROM G_GRSETT S WHERE S.CODICE=G.GRUPPOSETTORE)",
+         "0"},
+        {"righe prenotate", "SELECT COUNT(*) FROM RIGHTER WHERE AGE_IDSCHEDA IS NOT NULL", "3"},
+        {"prenotazioni senza il loro posto",
+         "SELECT COUNT(*) FROM RIGHTER R JOIN TERAPIE T ON T.ID=R.IDTERAPIA "
+         "WHERE R.AGE_IDSCHEDA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM AGERIG G "
+         "WHERE G.IDSCHEDA=R.AGE_IDSCHEDA AND G.ORA=R.AGE_ORA "
+         "AND G.CODICESTANZA=R.AGE_CODICESTANZA AND G.CODICECLIENTE=T.CLIENTE)",
+         "0"},
+        {"fisioterapista", "SELECT COUNT(*) FROM PROFAPP WHERE FISIOTERAPIA='1'", "1"},
+        {"appuntamento in agenda del paziente",
+         "SELECT COUNT(*) FROM AGERIG WHERE CODICECLIENTE='0000001'", "1"},
+        {"richiami", "SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000001'", "2"},
+    };
+    for (const Verifica& v : principale)
+        EXPECT_EQ(test::scalar(*p, v.sql), v.atteso) << v.cosa;
+
+    const Verifica contabile[] = {
+        {"frasi delle parcelle",
+         "SELECT COUNT(*) FROM FRASI WHERE TITOLO IN ('TESSERA','ACCONTO','SALDO')", "3"},
+        {"righe delle parcelle",
+         "SELECT COUNT(*) FROM FATTURE F WHERE NOT EXISTS "
+         "(SELECT 1 FROM RIGHE R WHERE R.CODICEFATTURA=F.ID)",
+         "0"},
+        {"riferimenti del cliente",
+         "SELECT COUNT(*) FROM CLIENTI C WHERE C.CONTO IS NOT NULL AND (NOT EXISTS (SELECT 1 FROM "
+         "PCONTI P WHERE P.CODICE=C.CONTO) OR NOT EXISTS (SELECT 1 FROM BANCHE B WHERE "
+         "B.CODICE=C.CODICEBANCA) OR NOT EXISTS (SELECT 1 FROM NATGIU N WHERE "
+         "N.CODICE=C.NATURAGIURIDICA) OR NOT EXISTS (SELECT 1 FROM SPESEIN S WHERE "
+         "S.CODICE=C.SPESEINCASSO) OR NOT EXISTS (SELECT 1 FROM PAGAMENT G WHERE "
+         "G.CODICE=C.CODICEPAGAMENTO))",
+         "0"},
+    };
+    for (const Verifica& v : contabile)
+        EXPECT_EQ(test::scalar(*c, v.sql), v.atteso) << v.cosa;
+
+    // The settings' line and document type are among the accounting archive's.
+    const QString linea = test::scalar(*p, "SELECT TESTO FROM TABX WHERE NOME='LineaFTBrelonaFB'");
+    const QString tipo =
+        test::scalar(*p, "SELECT TESTO FROM TABX WHERE NOME='TipoDocumentoFtBrelonaFB'");
+    EXPECT_EQ(test::scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TIPIDOC WHERE LINEA='%1' "
+                                              "AND TIPODOCUMENTO='%2'")
+                                   .arg(linea, tipo)),
+              "1");
+
+    // Every invoiced instalment names a fee note of its holder, with its number.
+    db::Transaction t(*p);
+    db::Query q(*p, t);
+    q.setSql("SELECT CODICEINTERNOPARCELLA, NUMEROPARCELLA, INTESTATARIO FROM G_RATE "
+             "WHERE CODICEINTERNOPARCELLA IS NOT NULL");
+    int parcelle = 0;
+    for (q.open(); !q.eof(); q.next(), ++parcelle) {
+        EXPECT_EQ(test::scalar(*c, QStringLiteral("SELECT NDOCUMENTO || '/' || CODICECLIENTE FROM "
+                                                  "FATTURE WHERE ID=%1")
+                                       .arg(q.field(0).asInt())),
+                  q.field(1).asString() + "/" + q.field(2).asString());
+    }
+    q.close();
+    t.commit();
+    EXPECT_EQ(parcelle, 3);
+}
+
+// The second company keeps its accounting in the accounting program's local tables, which the
+// client's accounting page reads; the user is put in it by name or number, as the host does.
+TEST(ArchiviDemo, TheSecondCompanyKeepsItsAccountingInLocalTablesAndIsChosenByName)
+{
+    test::BaseFolder base;
+    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    EXPECT_TRUE(s.ditta2Creata);
+    EXPECT_TRUE(s.contabilita2Creata);
+    EXPECT_EQ(s.cartellaContabile2, base.folder() + "DEMO2/contabilita/");
+
+    struct Locale
+    {
+        const char* cartella;
+        const char* tabella;
+        QStringList campi;
+    };
+    const Locale tabelle[] = {
+        {"CLIENTI",
+         "CLIENTI.DB",
+         {"Codice",
+          "RagSoc",
+          "Pi",
+          "Cf",
+          "Indirizzo",
+          "Cap",
+          "Citta",
+          "Provincia",
+          "Telefono1",
+          "Telefono2",
+          "Fax",
+          "Note",
+          "CodicePagamento",
+          "CodiceBanca",
+          "DescrizioneBanca",
+          "CodiceBancaABI",
+          "CodiceSportelloCAB",
+          "NContoCorrente",
+          "SpeseIncasso",
+          "Info2",
+          "NaturaGiuridica",
+          "Conto"}},
+        {"INITAB/PAGAMENT", "PAGAMENT.DB", {"Codice", "Descrizione"}},
+        {"INITAB/BANCHE",
+         "BANCHE.DB",
+         {"Codice", "Descrizione", "Agenzia", "CodiceBancaABI", "CodiceSportelloCAB",
+          "NSNumContoCorrente"}},
+        {"INITAB/SPESEIN", "SPESEIN.DB", {"Codice", "Descrizione"}},
+        {"INITAB/NATGIU", "NATGIU.DB", {"Codice", "Descrizione"}},
+        {"PCONTI",
+         "PCONTI.DB",
+         {"Codice", "Mastro", "Conto", "SottoConto", "Descrizione", "Natura", "Tipo",
+          "DataUltimoAggiornamento", "ProgrDare", "ProgrAvere", "TotaleAPDare", "TotaleAPAvere",
+          "SaldoAperturaDare", "SaldoAperturaAvere"}},
+        {"PNOTA/PNOTAMOV", "PNOTAMOV.DB", {"Conto"}},
+        {"INITAB/DITTE",
+         "DITTE.DB",
+         {"CodiceDitta", "MastroClienti1", "MastroClienti5", "MastroFornitori1"}},
+    };
+    for (const Locale& l : tabelle) {
+        SCOPED_TRACE(l.tabella);
+        localtables::Table t(s.cartellaContabile2 + l.cartella, l.tabella);
+        ASSERT_NO_THROW(t.open());
+        EXPECT_GT(t.recordCount(), 0);
+        for (const QString& campo : l.campi)
+            EXPECT_GE(t.fieldIndex(campo), 0) << campo.toStdString();
+    }
+    // The client's account is in the chart of accounts.
+    localtables::Table clienti(s.cartellaContabile2 + "CLIENTI", "CLIENTI.DB");
+    localtables::Table pconti(s.cartellaContabile2 + "PCONTI", "PCONTI.DB");
+    clienti.open();
+    pconti.open();
+    const int riga = clienti.seek({QStringLiteral("0000001")});
+    ASSERT_GE(riga, 0);
+    EXPECT_GE(pconti.seek({clienti.record(riga).at(clienti.fieldIndex("Conto"))}), 0);
+
+    // Chosen by name or by number; the context then works on its archive, file-based.
+    db::Database& utenti = *s.archivioUtentiAperto;
+    QString errore;
+    ASSERT_TRUE(ScegliDitta(utenti, 1, "2", &errore)) << errore.toStdString();
+    EXPECT_EQ(ElencoUtenti(utenti), QStringList{"1 DEMO (ditta DEMO2)"});
+    {
+        ui::ScopedPrompts prompts;
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        EXPECT_EQ(ctx.Ditta, "DEMO2");
+        EXPECT_EQ(ctx.CaricaParametro("Archivio Kestrum"), s.archivioDitta2);
+        EXPECT_EQ(ctx.CaricaParametro("Standard Contabilità"), "PX");
+        EXPECT_EQ(ctx.CaricaParametro("Directory contabilità"), s.cartellaContabile2);
+        ctx.ConnettiDatabase0(s.archivioDitta2);
+        ASSERT_TRUE(ctx.IBDatabase1.connected());
+        EXPECT_EQ(
+            test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='TitoloCliCorr'"),
+            "DEMO2");
+        EXPECT_TRUE(prompts->shown.isEmpty());
+    }
+    EXPECT_TRUE(ScegliDitta(utenti, 1, "demo", &errore));
+    EXPECT_EQ(ElencoUtenti(utenti), QStringList{"1 DEMO (ditta DEMO)"});
+    EXPECT_FALSE(ScegliDitta(utenti, 1, "ALTRA", &errore));
+    EXPECT_EQ(errore, "la ditta ALTRA non ha parametri per l'utente 1");
+    EXPECT_FALSE(ScegliDitta(utenti, 7, "DEMO", &errore));
+    EXPECT_EQ(ElencoUtenti(utenti), QStringList{"1 DEMO (ditta DEMO)"});
+}
+
+namespace {
+
+struct CasoRifatto
+{
+    const char* nome;
+    bool contabile;       // the accounting archive, else the main one
+    const char* modifica; // what makes the archive look as it does
+    bool rifatto;
+};
+
+class ArchivioPrecedente : public ::testing::TestWithParam<CasoRifatto>
+{
+};
+
+} // namespace
+
+// A demo archive of an earlier build (its form mark older, or none, with the demo data) is put
+// aside and made again, with a line saying so; any other archive in the demo places is left.
+TEST_P(ArchivioPrecedente, IsMadeAgainOnlyWhenTheHostMadeItInAnEarlierForm)
+{
+    const CasoRifatto& k = GetParam();
+    test::BaseFolder base;
+    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    s.archivioUtentiAperto.reset();
+    const QString archivio = k.contabile ? s.archivioContabile : s.archivioDitta;
+    // A mark of what the user had entered there.
+    Esegui(archivio, QString::fromUtf8(k.modifica) +
+                         "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (9999, 'Segno', 'mio');");
+
+    s = PreparaArchiviDemo(base.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    s.archivioUtentiAperto.reset();
+    EXPECT_EQ(k.contabile ? s.contabilitaCreata : s.dittaCreata, k.rifatto);
+    EXPECT_FALSE(k.contabile ? s.dittaCreata : s.contabilitaCreata);
+    const QString segno = "SELECT COUNT(*) FROM TABX WHERE NOME='Segno'";
+    if (k.rifatto) {
+        ASSERT_EQ(s.rifatti.size(), 1);
+        EXPECT_TRUE(s.rifatti.first().startsWith(archivio + ": archivio dimostrativo di una "
+                                                            "versione precedente"))
+            << s.rifatti.first().toStdString();
+        EXPECT_TRUE(
+            s.rifatti.first().endsWith("(il precedente è in " + archivio + ".precedente)"));
+        EXPECT_EQ(test::scalar(*test::attachArchive(archivio + ".precedente"), segno), "1");
+        auto nuovo = test::attachArchive(archivio);
+        EXPECT_EQ(test::scalar(*nuovo, segno), "0");
+        EXPECT_EQ(test::scalar(*nuovo, "SELECT TESTO FROM TABX WHERE NOME='VersioneArchivioDemo'"),
+                  QString::number(kVersioneArchiviDemo));
+    } else {
+        EXPECT_TRUE(s.rifatti.isEmpty()) << s.rifatti.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(archivio + ".precedente"));
+        EXPECT_EQ(test::scalar(*test::attachArchive(archivio), segno), "1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ArchivioPrecedente,
+    ::testing::Values(
+        CasoRifatto{"PrincipaleSenzaMarca", false,
+                    "DELETE FROM TABX WHERE NOME='VersioneArchivioDemo';", true},
+        CasoRifatto{"PrincipaleDiVersionePrecedente", false,
+                    "UPDATE TABX SET TESTO='1' WHERE NOME='VersioneArchivioDemo';", true},
+        CasoRifatto{"PrincipaleAttuale", false, "", false},
+        CasoRifatto{"PrincipaleNonDimostrativo", false,
+                    "DELETE FROM TABX WHERE NOME IN ('VersioneArchivioDemo','TitoloCliCorr');",
+                    false},
+        CasoRifatto{"ContabileSenzaMarca", true,
+                    "DELETE FROM TABX WHERE NOME='VersioneArchivioDemo';", true},
+        CasoRifatto{"ContabileNonDimostrativo", true,
+                    "DELETE FROM TABX WHERE NOME IN ('VersioneArchivioDemo','FTE_CFCedente');",
+                    false}),
+    [](const auto& info) { return std::string(info.param.nome); });

@@ -286,11 +286,12 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
         {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")),
-         {QStringLiteral("IGO"), QStringLiteral("OTT")}},
+         {"DEV", "EST", "IGO", "IMP", "OTT", "PON", "RX", "VIS"}},
+        // The second professional's one service comes after the first's of the same code.
         {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´,´02´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")),
-         {QStringLiteral("IGO"), QStringLiteral("OTT"), QStringLiteral("VIS")}},
+         {"DEV", "EST", "IGO", "IMP", "OTT", "PON", "RX", "VIS", "VIS"}},
         // A value is a value, never SQL.
         {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01) OR (1=1´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
@@ -343,8 +344,10 @@ TEST_F(KolfenTest, ACodeColumnShowsItsDescription)
             EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(),
                       QStringLiteral("Descr. Gruppo"));
             EXPECT_EQ(Colonna(d, 3),
-                      (QStringList{QStringLiteral("Igiene"), QStringLiteral("Conservativa")}));
-            Griglia(d)->selectRow(1);
+                      (QStringList{"Conservativa", "Conservativa", "Igiene", "Protesi",
+                                   "Conservativa", "Protesi", "Visite e radiografie",
+                                   "Visite e radiografie"}));
+            Griglia(d)->selectRow(4);
             Pulsante(d, "OK")->click();
         });
     EXPECT_EQ(risposta, QStringLiteral("OTT"));
