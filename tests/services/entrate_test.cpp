@@ -136,7 +136,9 @@ TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(oggettiDellaChiamata(), 0);
 
-    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    // This company has no accounting link: each settings window says so as it opens.
+    EXPECT_EQ(prompts.testi(),
+              QStringList(2, QStringLiteral("Collegamento con la contabilità non abilitato")));
 }
 
 TEST_F(Entrate, ReopeningRestoresTheSavedGeometry)
