@@ -45,6 +45,7 @@ public:
     void information(const QString&) override {}
     bool yesNo(const QString&, bool) override { return false; }
     ui::Answer yesNoCancel(const QString&) override { return ui::Answer::Cancel; }
+    bool okCancel(const QString&, bool) override { return false; }
     bool input(const QString&, const QString&, QString&) override { return false; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
+#include "services/impo_form.h"
 
 #include "core/windows/finestra_modulo.h"
 

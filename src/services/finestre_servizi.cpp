@@ -29,14 +29,6 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     Inizializzazione();
 }
 
-TImpoForm::TImpoForm(QWidget* owner, TCellaDataModule* c) : TFinestraModulo(owner, c, 17)
-{
-    setWindowTitle(Didascalia(QStringLiteral("Impostazioni")));
-    Contenuto(this);
-    resize(600, 450);
-    Inizializzazione();
-}
-
 TStudiSetForm::TStudiSetForm(QWidget* owner, TCellaDataModule* c) : TFinestraModulo(owner, c, 20)
 {
     setWindowTitle(Didascalia(QStringLiteral("Studi settore")));

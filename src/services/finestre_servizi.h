@@ -15,14 +15,6 @@ public:
     TCodifichePrestazioniForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
 };
 
-// Module settings (situation 17).
-class TImpoForm : public core::TFinestraModulo
-{
-    Q_OBJECT
-public:
-    TImpoForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
-};
-
 // Sector-study statistics (situation 20).
 class TStudiSetForm : public core::TFinestraModulo
 {

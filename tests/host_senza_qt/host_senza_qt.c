@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    VelmoEntrataFinestraFn f = (VelmoEntrataFinestraFn)dlsym(lib, "ShowImpoFormX");
+    /* A window that asks nothing as it opens: nobody is there to answer a box. */
+    VelmoEntrataFinestraFn f = (VelmoEntrataFinestraFn)dlsym(lib, "ShowCodPrestazFormX");
     if (!f)
         return 1;
     printf("esito %d\n", f(1, 5));

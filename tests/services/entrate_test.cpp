@@ -3,6 +3,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "host/archivi_demo.h"
 #include "platform/os/library.h"
 #include "platform/ui/geometry.h"
 #include "services/gest_pres_form.h"
@@ -11,6 +12,7 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,6 +138,31 @@ TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(oggettiDellaChiamata(), 0);
 
+    // This company has no accounting link: each settings window says so as it opens.
+    EXPECT_EQ(prompts.testi(),
+              QStringList(2, QStringLiteral("Collegamento con la contabilità non abilitato")));
+}
+
+// What `velmo impostazioni` shows on the demo installation: the accounting's lines and types,
+// the demo's own choice among them, and no warning.
+TEST_F(Entrate, TheSettingsWindowOfTheDemoShowsItsAccountingLines)
+{
+    test::BaseFolder demo;
+    host::StatoArchivi s = host::PreparaArchiviDemo(demo.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    s.archivioUtentiAperto.reset();
+    EXPECT_EQ(entrata<EntrataFinestra>("ShowImpoFormX")(1, 5), 0);
+    const auto aperte = finestreAperte();
+    ASSERT_EQ(aperte.size(), 1);
+    const auto* linea = aperte[0]->findChild<QComboBox*>("ComboLineaFtBrelonaFB");
+    const auto* tipo = aperte[0]->findChild<QComboBox*>("ComboTipoDocumentoFtBrelonaFB");
+    ASSERT_TRUE(linea && tipo);
+    EXPECT_EQ(linea->count(), 2);
+    EXPECT_EQ(linea->currentText(), "FT");
+    EXPECT_EQ(tipo->count(), 2);
+    EXPECT_EQ(tipo->currentText(), "FT");
+    aperte[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
 }
 

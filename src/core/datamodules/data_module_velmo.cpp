@@ -133,6 +133,48 @@ bool TDataModuleVelmo::CheckCollegamentoContabilita()
     return ctx->IBDatabase5.connected();
 }
 
+namespace {
+
+QStringList PrimaColonna(db::Database& archivio, const QStringList& sql,
+                         const QString& linea = QString())
+{
+    db::Transaction t(archivio, OpzioniSoloLettura());
+    db::Query q(archivio, t);
+    q.setSql(sql);
+    if (!linea.isNull())
+        q.setString(QStringLiteral("LINEA"), linea);
+    QStringList righe;
+    for (q.open(); !q.eof(); q.next())
+        righe << q.field(0).asString();
+    return righe;
+}
+
+} // namespace
+
+QStringList TDataModuleVelmo::LineeFattureContabilita()
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx || !ctx->IBDatabase5.connected())
+        return {};
+    return PrimaColonna(ctx->IBDatabase5, {QStringLiteral("SELECT"), QStringLiteral("  NOME"),
+                                           QStringLiteral("FROM"), QStringLiteral("  LINEE"),
+                                           QStringLiteral("WHERE"), QStringLiteral("  TIPO='FT'"),
+                                           QStringLiteral("ORDER BY"), QStringLiteral("NOME")});
+}
+
+QStringList TDataModuleVelmo::TipiDocumentoContabilita(const QString& linea)
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx || !ctx->IBDatabase5.connected() || linea.isEmpty())
+        return {};
+    return PrimaColonna(ctx->IBDatabase5,
+                        {QStringLiteral("SELECT"), QStringLiteral("  TIPODOCUMENTO"),
+                         QStringLiteral("FROM"), QStringLiteral("  TIPIDOC"),
+                         QStringLiteral("WHERE"), QStringLiteral("  LINEA=:LINEA"),
+                         QStringLiteral("ORDER BY"), QStringLiteral("  TIPODOCUMENTO")},
+                        linea);
+}
+
 TDataSetQuery* TDataModuleVelmo::QueryClienti()
 {
     TTabXForm* ctx = Contesto();

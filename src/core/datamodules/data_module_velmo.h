@@ -42,6 +42,12 @@ public:
     QString RicercaPagamento(const QString& codiceCorrente);
 
     bool CheckCollegamentoContabilita();
+    // The accounting archive's invoice lines (LINEE of type "FT") in name order, and the
+    // document types of one line in their order; read on IBDatabase5, which
+    // CheckCollegamentoContabilita opens, in a read-only transaction of their own. Database
+    // errors come through (db::Error).
+    QStringList LineeFattureContabilita();
+    QStringList TipiDocumentoContabilita(const QString& linea);
 
     // The services card's patient list, read on demand as the card's grid scrolls; null
     // without a main archive. It reads in a read-only read-committed transaction of its own,

@@ -1,5 +1,6 @@
 #include "core/text/importi.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,103 @@ long double ArrotondaValore(int Decimali, long double Valore)
     long double risultato = 0;
     std::from_chars(testo.data(), testo.data() + testo.size(), risultato);
     return risultato;
+}
+
+qint64 Centesimi(long double Valore)
+{
+    const long double arrotondato = ArrotondaValore(2, Valore) * 100.0L;
+    constexpr long double limite = 9223372036854775807.0L;
+    if (!(arrotondato > -limite && arrotondato < limite))
+        throw std::out_of_range("Centesimi: importo non rappresentabile");
+    return static_cast<qint64>(std::llroundl(arrotondato));
+}
+
+int ConfrontaCentesimi(long double A, long double B)
+{
+    const qint64 a = Centesimi(A);
+    const qint64 b = Centesimi(B);
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+TNumeroDigitato LeggiNumeroDigitato(const QString& Testo, const TRegoleNumero& Regole)
+{
+    TNumeroDigitato esito;
+    const QString t = Testo.trimmed();
+    const auto rifiuta = [&esito](const QString& perche) {
+        esito.Errore = perche;
+        return esito;
+    };
+    if (t.isEmpty()) {
+        if (!Regole.VuotoZero)
+            return rifiuta(QStringLiteral("Inserire un valore."));
+        esito.Valido = true;
+        return esito;
+    }
+    const QString nonValido =
+        QStringLiteral("\"%1\" non è un numero valido: scrivere solo cifre, con la virgola "
+                       "per i decimali e senza separatore delle migliaia (ad esempio 1234,50).")
+            .arg(t);
+
+    // Only ASCII digits, one leading '-' and one ',' make a number.
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    const QString corpo = negativo ? t.mid(1) : t;
+    const qsizetype virgola = corpo.indexOf(QLatin1Char(','));
+    const QString intera = virgola < 0 ? corpo : corpo.left(virgola);
+    const QString decimale = virgola < 0 ? QString() : corpo.mid(virgola + 1);
+    const auto soloCifre = [](const QString& s) {
+        for (QChar c : s) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        return true;
+    };
+    if (!soloCifre(intera) || !soloCifre(decimale) || (intera.isEmpty() && decimale.isEmpty()))
+        return rifiuta(nonValido);
+    if (negativo && !Regole.Negativo)
+        return rifiuta(QStringLiteral("Il valore non può essere negativo."));
+
+    QString significative = intera;
+    while (significative.startsWith(QLatin1Char('0')))
+        significative.remove(0, 1);
+    if (significative.size() > Regole.CifreIntere)
+        return rifiuta(QStringLiteral("Il valore %1 è troppo grande: sono ammesse al massimo %2 "
+                                      "cifre prima della virgola.")
+                           .arg(t)
+                           .arg(Regole.CifreIntere));
+    const int decimali = std::max(Regole.Decimali, 0);
+    if (decimale.size() > decimali)
+        return rifiuta(decimali == 0 ? QStringLiteral("Il valore %1 non è ammesso: inserire un "
+                                                      "numero intero, senza decimali.")
+                                           .arg(t)
+                       : decimali == 1
+                           ? QStringLiteral("Il valore %1 non è ammesso: è ammesso al massimo un "
+                                            "decimale.")
+                                 .arg(t)
+                           : QStringLiteral("Il valore %1 non è ammesso: sono ammessi al "
+                                            "massimo %2 decimali.")
+                                 .arg(t)
+                                 .arg(decimali));
+
+    const std::string testo = (negativo ? "-" : "") +
+                              (intera.isEmpty() ? std::string("0") : intera.toStdString()) + "." +
+                              (decimale.isEmpty() ? std::string("0") : decimale.toStdString());
+    double valore = 0;
+    std::from_chars(testo.data(), testo.data() + testo.size(), valore);
+    esito.Valido = true;
+    esito.Valore = valore == 0.0 ? 0.0 : valore; // "-0" is no negative zero
+    return esito;
+}
+
+QString TestoNumeroDigitabile(long double Valore, int Decimali)
+{
+    if (!std::isfinite(Valore))
+        return {};
+    Decimali = std::clamp(Decimali, 0, 9);
+    long double arrotondato = ArrotondaValore(Decimali, Valore);
+    if (arrotondato == 0.0L)
+        arrotondato = 0.0L;
+    return QString::fromStdString(testoFisso(arrotondato, Decimali))
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString FormattaImportoIntero(double Valore)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace core {
 
@@ -22,5 +23,54 @@ QString FormattaImportoIntero(double Valore);
 // Amount with thousands dots and two decimals ("1.234,50"); exactly 0 gives the empty text
 // unless StampaImportiZero is 1.
 QString FormattaImportoDecimali(double Valore);
+
+// ---- Money compared in cents -------------------------------------------------------------
+// Amounts are never compared as floating-point values: each is first rounded to the cent by
+// ArrotondaValore, and the whole numbers of cents are compared.
+
+// The amount in whole cents (1234.505 gives 123451). A value that is not a number or lies
+// beyond ±9.2e16 has no such form and throws std::out_of_range.
+qint64 Centesimi(long double Valore);
+// -1, 0 or 1 as `A` is less than, the same as or more than `B`, in cents.
+int ConfrontaCentesimi(long double A, long double B);
+// The two amounts are the same to the cent.
+inline bool StessiCentesimi(long double A, long double B)
+{
+    return ConfrontaCentesimi(A, B) == 0;
+}
+
+// ---- Numbers typed by the user ------------------------------------------------------------
+
+// What a number field accepts.
+struct TRegoleNumero
+{
+    int Decimali = 2;       // most digits after the comma (0: whole numbers only)
+    int CifreIntere = 13;   // most digits before it (NUMERIC(15,2) holds 13)
+    bool Negativo = true;   // a leading '-' is accepted
+    bool VuotoZero = false; // an empty field reads as 0 instead of being refused
+};
+
+struct TNumeroDigitato
+{
+    bool Valido = false;
+    double Valore = 0; // the value nearest the decimal text typed; 0 when not valid
+    QString Errore;    // why it is not valid, in words for the user
+};
+
+// The one reading of an amount or a quantity typed by a user: an optional '-', digits, and
+// at most one decimal comma, with blanks around it allowed. Nothing else is a number here:
+// a point (as a decimal or a thousands separator: "1.234,50" is refused, never read one way
+// or the other), exponents ("1e3"), "nan", "inf", signs in the middle, letters, currency
+// symbols. The refusal says what to type. The value goes to the archive as a bound number,
+// never as text.
+TNumeroDigitato LeggiNumeroDigitato(const QString& Testo, const TRegoleNumero& Regole = {});
+// An amount of money: two decimals, sign allowed, empty refused.
+inline TNumeroDigitato LeggiImporto(const QString& Testo)
+{
+    return LeggiNumeroDigitato(Testo);
+}
+// The text a number field shows for `Valore` so that the user can change it and it reads back
+// the same: decimal comma, no thousands separator, `Decimali` decimals ("1234,50").
+QString TestoNumeroDigitabile(long double Valore, int Decimali = 2);
 
 } // namespace core

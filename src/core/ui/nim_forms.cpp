@@ -2,6 +2,7 @@
 
 #include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,10 +44,7 @@ NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent) : QDialo
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
-        Esito = 1;
-        accept();
-    });
+    connect(OKBtn, &QPushButton::clicked, this, &NimDialogBase::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &NimDialogBase::reject);
 
     auto* bottoni = new QHBoxLayout;
@@ -57,6 +55,21 @@ NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent) : QDialo
     layout->addWidget(bevel);
     layout->addLayout(bottoni);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void NimDialogBase::accept()
+{
+    if (ControlloChiusura) {
+        const QString rifiuto = ControlloChiusura();
+        if (!rifiuto.isEmpty()) {
+            ui::prompts().warning(rifiuto);
+            if (m_primo)
+                m_primo->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    Esito = 1;
+    QDialog::accept();
 }
 
 void NimDialogBase::reject()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -14,6 +16,7 @@ class TEditData;
 // What the three small input dialogs share: a bevelled frame with a label and the input
 // controls, OK and Cancel below it, and the outcome `Esito` (0 when made, 1 after OK, 2
 // after Cancel). The caller shows them modally and then reads `Esito` and the controls.
+// The caller may give a close check that refuses OK on a bad value.
 class NimDialogBase : public QDialog
 {
     Q_OBJECT
@@ -24,6 +27,14 @@ public:
     QPushButton* CancelBtn;
     int Esito = 0;
 
+    // Run when OK is pressed, before the dialog closes: it answers the warning that refuses
+    // the close, or an empty text to let it close. A refused OK shows that warning, keeps the
+    // dialog open with the focus back on its first field and leaves `Esito` as it was.
+    // Cancel, Escape and the window's close button close without the check.
+    std::function<QString()> ControlloChiusura;
+
+    // OK: the close check, then the outcome 1 and the close.
+    void accept() override;
     // Escape and the window's close button count as Cancel.
     void reject() override;
 

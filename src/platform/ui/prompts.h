@@ -7,8 +7,8 @@ class QWidget;
 
 namespace ui {
 
-// Answer of a question box.
-enum class Answer { Yes, No, Cancel };
+// Answer of a question box. Ok answers an OK / Cancel question (Yes is taken for it too).
+enum class Answer { Yes, No, Cancel, Ok };
 
 // Every message box, question and input box of the system goes through the installed
 // Prompts. The program installs QtPrompts; tests install ScriptedPrompts, which records
@@ -24,6 +24,9 @@ public:
     // Yes / No question; true on Yes. `warningIcon` picks the warning look over the question one.
     virtual bool yesNo(const QString& text, bool warningIcon = false) = 0;
     virtual Answer yesNoCancel(const QString& text) = 0;
+    // OK / Cancel question (a step the user confirms or drops, rather than a choice between
+    // two ways); true on OK. Escape and the window's close button are Cancel.
+    virtual bool okCancel(const QString& text, bool warningIcon = false) = 0;
     // Input box: shows caption, prompt and the current value; true and the new value on OK.
     virtual bool input(const QString& caption, const QString& prompt, QString& value) = 0;
 

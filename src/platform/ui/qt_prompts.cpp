@@ -86,6 +86,15 @@ Answer QtPrompts::yesNoCancel(const QString& text)
     }
 }
 
+bool QtPrompts::okCancel(const QString& text, bool warningIcon)
+{
+    const int answer = warningIcon ? show(QMessageBox::Warning, QStringLiteral("Attenzione"), text,
+                                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                                   : show(QMessageBox::Question, QStringLiteral("Conferma"), text,
+                                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return answer == QMessageBox::Ok;
+}
+
 bool QtPrompts::input(const QString& caption, const QString& prompt, QString& value)
 {
     QInputDialog dialog(QApplication::activeWindow());

@@ -14,6 +14,7 @@ public:
     void information(const QString& text) override;
     bool yesNo(const QString& text, bool warningIcon = false) override;
     Answer yesNoCancel(const QString& text) override;
+    bool okCancel(const QString& text, bool warningIcon = false) override;
     bool input(const QString& caption, const QString& prompt, QString& value) override;
 };
 

@@ -54,6 +54,15 @@ Answer ScriptedPrompts::yesNoCancel(const QString& text)
     return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
 }
 
+bool ScriptedPrompts::okCancel(const QString& text, bool)
+{
+    shown.append({Shown::OkCancel, text, {}});
+    if (answers.isEmpty())
+        return false;
+    const Answer answer = answers.dequeue();
+    return answer == Answer::Ok || answer == Answer::Yes;
+}
+
 bool ScriptedPrompts::input(const QString& caption, const QString& prompt, QString& value)
 {
     shown.append({Shown::Input, prompt, caption});

@@ -11,13 +11,13 @@ namespace ui {
 
 // Prompts for tests: records every box shown and answers questions and input boxes from
 // queues. With its queue empty a question answers No (or Cancel) and an input box Cancel,
-// the answers that change nothing.
+// the answers that change nothing. An OK / Cancel question takes Ok or Yes as OK.
 class ScriptedPrompts : public Prompts
 {
 public:
     struct Shown
     {
-        enum Kind { Error, Warning, Information, YesNo, YesNoCancel, Input };
+        enum Kind { Error, Warning, Information, YesNo, YesNoCancel, OkCancel, Input };
         Kind kind;
         QString text;    // the message, or the prompt of an input box
         QString caption; // input boxes only
@@ -41,6 +41,7 @@ public:
     void information(const QString& text) override;
     bool yesNo(const QString& text, bool warningIcon = false) override;
     Answer yesNoCancel(const QString& text) override;
+    bool okCancel(const QString& text, bool warningIcon = false) override;
     bool input(const QString& caption, const QString& prompt, QString& value) override;
 
 private:

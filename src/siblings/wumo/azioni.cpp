@@ -5,10 +5,10 @@
 #include "core/files/errore_io.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
+#include "platform/os/desktop.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,11 +19,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <memory>
 
@@ -200,7 +198,7 @@ void ApriProgetto(const QString& progetto)
     if (!QFileInfo::exists(progetto))
         throw Errore(
             QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(progetto)))
+    if (!os::desktop().openPath(progetto))
         throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
                                     "programma è associato a questo tipo di file.")
                          .arg(Nativo(progetto)));
@@ -236,7 +234,7 @@ void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
         for (const QString& a : m.indirizzi)
             if (!a.startsWith(QLatin1Char('-')))
                 argomenti << a;
-        if (QProcess::startDetached(programma, argomenti))
+        if (os::desktop().startProgram(programma, argomenti))
             return;
         throw Errore(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
                                     "Il documento PDF è stato creato in:\n%1")
@@ -267,7 +265,7 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
     else
         ScriviCsv(s.dati, nome);
     if (mostra && QFileInfo::exists(nome))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(nome));
+        os::desktop().openPath(nome);
 }
 
 } // namespace wumo

@@ -11,6 +11,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -160,3 +162,123 @@ TEST(FormattaImportoDecimali, IgnoresTheProcessAndQtLocales)
 }
 
 } // namespace
+
+namespace {
+
+struct CasoDigitato
+{
+    const char* titolo;
+    const char* testo;
+    TRegoleNumero regole;
+    std::optional<double> atteso; // none: refused
+    const char* rifiuto = "";     // a piece of the refusal's text
+};
+
+class LeggiNumeroDigitatoTest : public ::testing::TestWithParam<CasoDigitato>
+{
+};
+
+const TRegoleNumero importo;
+const TRegoleNumero positivo{2, 13, false, false};
+const TRegoleNumero intero{0, 13, true, false};
+const TRegoleNumero unDecimale{1, 13, true, false};
+const TRegoleNumero vuotoZero{2, 13, true, true};
+const char* const kVirgola = "con la virgola per i decimali e senza separatore delle migliaia";
+
+} // namespace
+
+TEST_P(LeggiNumeroDigitatoTest, ReadsOnlyDigitsWithTheDecimalComma)
+{
+    const CasoDigitato& c = GetParam();
+    const TNumeroDigitato n = LeggiNumeroDigitato(QString::fromUtf8(c.testo), c.regole);
+    EXPECT_EQ(n.Valido, c.atteso.has_value()) << n.Errore.toStdString();
+    if (c.atteso) {
+        EXPECT_EQ(n.Valore, *c.atteso);
+        EXPECT_FALSE(std::signbit(n.Valore) && n.Valore == 0.0);
+        EXPECT_TRUE(n.Errore.isEmpty());
+    } else {
+        EXPECT_EQ(n.Valore, 0.0);
+        EXPECT_TRUE(n.Errore.contains(QString::fromUtf8(c.rifiuto))) << n.Errore.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LeggiNumeroDigitatoTest,
+    ::testing::Values(
+        CasoDigitato{"virgola", "12,5", importo, 12.5},
+        CasoDigitato{"negativo", "-3", importo, -3.0},
+        CasoDigitato{"spazi attorno", "  1234,50 ", importo, 1234.5},
+        CasoDigitato{"solo decimali", ",5", importo, 0.5},
+        CasoDigitato{"virgola finale", "12,", importo, 12.0},
+        CasoDigitato{"zeri iniziali", "0000000000000012,30", importo, 12.3},
+        CasoDigitato{"meno zero", "-0,00", importo, 0.0},
+        CasoDigitato{"tredici cifre", "9999999999999,99", importo, 9999999999999.99},
+        CasoDigitato{"vuoto", "", importo, std::nullopt, "Inserire un valore"},
+        CasoDigitato{"vuoto come zero", "  ", vuotoZero, 0.0},
+        // A point is refused whatever it was meant for: never read one way or the other.
+        CasoDigitato{"migliaia e virgola", "1.234,50", importo, std::nullopt, kVirgola},
+        CasoDigitato{"punto decimale", "12.5", importo, std::nullopt, kVirgola},
+        CasoDigitato{"punto migliaia", "1.234", importo, std::nullopt, kVirgola},
+        CasoDigitato{"esponente", "1e3", importo, std::nullopt, kVirgola},
+        CasoDigitato{"nan", "nan", importo, std::nullopt, kVirgola},
+        CasoDigitato{"inf", "-inf", importo, std::nullopt, kVirgola},
+        CasoDigitato{"piu", "+3", importo, std::nullopt, kVirgola},
+        CasoDigitato{"solo meno", "-", importo, std::nullopt, kVirgola},
+        CasoDigitato{"due meno", "--3", importo, std::nullopt, kVirgola},
+        CasoDigitato{"meno in mezzo", "3-2", importo, std::nullopt, kVirgola},
+        CasoDigitato{"due virgole", "1,2,3", importo, std::nullopt, kVirgola},
+        CasoDigitato{"spazio in mezzo", "1 234", importo, std::nullopt, kVirgola},
+        CasoDigitato{"euro", "€ 5", importo, std::nullopt, kVirgola},
+        CasoDigitato{"cifre arabe", "\u0663", importo, std::nullopt, kVirgola},
+        CasoDigitato{"esadecimale", "0x10", importo, std::nullopt, kVirgola},
+        CasoDigitato{"tre decimali", "12,345", importo, std::nullopt, "al massimo 2 decimali"},
+        CasoDigitato{"un decimale ammesso", "2,55", unDecimale, std::nullopt, "un decimale"},
+        CasoDigitato{"intero con decimali", "2,5", intero, std::nullopt, "numero intero"},
+        CasoDigitato{"intero", "25", intero, 25.0},
+        CasoDigitato{"negativo non ammesso", "-3", positivo, std::nullopt,
+                     "non può essere negativo"},
+        CasoDigitato{"quattordici cifre", "12345678901234", importo, std::nullopt,
+                     "troppo grande"}),
+    test::PerTitolo());
+
+TEST(TestoNumeroDigitabile, ReadsBackAsTheSameValue)
+{
+    struct Caso
+    {
+        long double valore;
+        int decimali;
+        const char* testo;
+    };
+    for (const Caso& c : {Caso{1234.5L, 2, "1234,50"}, Caso{-0.001L, 2, "0,00"},
+                          Caso{1.005L, 2, "1,01"}, Caso{12345678901.23L, 2, "12345678901,23"},
+                          Caso{-7.25L, 1, "-7,3"}, Caso{3.0L, 0, "3"}}) {
+        const QString testo = TestoNumeroDigitabile(c.valore, c.decimali);
+        EXPECT_EQ(testo, QString::fromUtf8(c.testo));
+        const TNumeroDigitato n =
+            LeggiNumeroDigitato(testo, TRegoleNumero{c.decimali, 13, true, false});
+        ASSERT_TRUE(n.Valido) << c.testo;
+        EXPECT_EQ(n.Valore, static_cast<double>(ArrotondaValore(c.decimali, c.valore)));
+    }
+    EXPECT_EQ(TestoNumeroDigitabile(std::numeric_limits<double>::quiet_NaN()), QString());
+}
+
+TEST(Centesimi, MoneyIsComparedInCentsNeverAsFloatingValues)
+{
+    EXPECT_NE(0.1 + 0.2, 0.3);
+    EXPECT_TRUE(StessiCentesimi(0.1 + 0.2, 0.3));
+    EXPECT_EQ(Centesimi(0.1 + 0.2), 30);
+    EXPECT_EQ(Centesimi(1.005), 101);
+    EXPECT_EQ(Centesimi(-1.005), -101);
+    EXPECT_EQ(Centesimi(-0.004), 0);
+    EXPECT_EQ(Centesimi(9999999999999.99L), 999999999999999);
+    EXPECT_EQ(ConfrontaCentesimi(10.004, 10.0), 0);
+    EXPECT_EQ(ConfrontaCentesimi(10.005, 10.0), 1);
+    EXPECT_EQ(ConfrontaCentesimi(-10.005, -10.0), -1);
+    // A sum of many cents stays equal to its total however the binary parts add up.
+    double somma = 0;
+    for (int i = 0; i < 1000; ++i)
+        somma += 0.07;
+    EXPECT_TRUE(StessiCentesimi(somma, 70.0));
+    EXPECT_THROW(Centesimi(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
+    EXPECT_THROW(Centesimi(1e18), std::out_of_range);
+}

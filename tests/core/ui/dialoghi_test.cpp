@@ -141,6 +141,54 @@ TEST(TNimIn2Form, TheSecondFieldIsReadBackToo)
     EXPECT_EQ(form.Edit2->text(), QStringLiteral("E"));
 }
 
+// A caller's close check (a new client's code, say) keeps the dialog open on a bad value with
+// its warning and the focus back in the field; Cancel is never checked.
+TEST(TNimIn1Form, TheCloseCheckRefusesOkOnABadValueAndLetsCancelThrough)
+{
+    ui::ScopedPrompts prompts;
+    TNimIn1Form form;
+    int controlli = 0;
+    form.ControlloChiusura = [&] {
+        ++controlli;
+        const QString t = form.Edit1->text();
+        bool numero = false;
+        t.toInt(&numero);
+        return t.isEmpty() ? QStringLiteral("Inserire un codice")
+               : !numero   ? QStringLiteral("Inserire un codice numerico valido")
+               : t == u"7" ? QStringLiteral("Il codice inserito è già in uso")
+                           : QString();
+    };
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(TNimIn1Form::staticMetaObject.className(), [&](QWidget& w) {
+        for (const char* cattivo : {"", "12a", "7"}) {
+            form.Edit1->setText(QString::fromUtf8(cattivo));
+            form.OKBtn->setFocus();
+            form.OKBtn->click();
+            EXPECT_TRUE(w.isVisible()) << cattivo;
+            EXPECT_EQ(form.Esito, 0) << cattivo;
+            EXPECT_EQ(w.focusWidget(), form.Edit1) << cattivo;
+        }
+        form.Edit1->setText(QStringLiteral("12"));
+        form.OKBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(form.Esito, 1);
+    EXPECT_EQ(controlli, 4);
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              QStringList({"Inserire un codice", "Inserire un codice numerico valido",
+                           QString::fromUtf8("Il codice inserito è già in uso")}));
+
+    form.Esito = 0;
+    pilota.accodaPasso(TNimIn1Form::staticMetaObject.className(), [&](QWidget&) {
+        form.Edit1->clear();
+        form.CancelBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_EQ(form.Esito, 2);
+    EXPECT_EQ(controlli, 4);
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+}
+
 TEST(TMostraMemoForm, ShowsTheTextReadOnlyAndClosesOnChiudi)
 {
     TMostraMemoForm form;

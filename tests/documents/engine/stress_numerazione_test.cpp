@@ -22,6 +22,7 @@ public:
     void information(const QString& t) override { annota(t); }
     bool yesNo(const QString& t, bool) override { return annota(t), false; }
     ui::Answer yesNoCancel(const QString& t) override { return annota(t), ui::Answer::Cancel; }
+    bool okCancel(const QString& t, bool) override { return annota(t), false; }
     bool input(const QString&, const QString& t, QString&) override { return annota(t), false; }
 
     QStringList mostrati()

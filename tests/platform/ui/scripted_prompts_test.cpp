@@ -1,4 +1,12 @@
+#include "platform/ui/qt_prompts.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +25,8 @@ TEST(ScriptedPrompts, EmptyQueueChangesNothingAndScopeRestores)
         QString value = QStringLiteral("prima");
         EXPECT_FALSE(ui::prompts().yesNo(QStringLiteral("Procedere?")));
         EXPECT_EQ(ui::prompts().yesNoCancel(QStringLiteral("Salvare?")), ui::Answer::Cancel);
-        EXPECT_FALSE(ui::prompts().input(QStringLiteral("Titolo"), QStringLiteral("Nome:"),
-                                         value));
+        EXPECT_FALSE(
+            ui::prompts().input(QStringLiteral("Titolo"), QStringLiteral("Nome:"), value));
         EXPECT_EQ(value, QStringLiteral("prima"));
 
         scripted->pushAnswer(ui::Answer::Yes);
@@ -35,4 +43,60 @@ TEST(ScriptedPrompts, EmptyQueueChangesNothingAndScopeRestores)
         EXPECT_EQ(scripted->shown.at(2).caption, QStringLiteral("Titolo"));
     }
     EXPECT_EQ(&ui::prompts(), before);
+}
+
+TEST(ScriptedPrompts, OkCancelTakesOkOrYesAsOkAndAnythingElseAsCancel)
+{
+    ui::ScopedPrompts scripted;
+    EXPECT_FALSE(ui::prompts().okCancel(QStringLiteral("Vuoto?")));
+    scripted->pushAnswer(ui::Answer::Ok);
+    scripted->pushAnswer(ui::Answer::Yes);
+    scripted->pushAnswer(ui::Answer::No);
+    scripted->pushAnswer(ui::Answer::Cancel);
+    EXPECT_TRUE(ui::prompts().okCancel(QStringLiteral("Uno")));
+    EXPECT_TRUE(ui::prompts().okCancel(QStringLiteral("Due"), true));
+    EXPECT_FALSE(ui::prompts().okCancel(QStringLiteral("Tre")));
+    EXPECT_FALSE(ui::prompts().okCancel(QStringLiteral("Quattro")));
+    EXPECT_EQ(scripted->texts(ui::ScriptedPrompts::Shown::OkCancel),
+              QStringList({"Vuoto?", "Uno", "Due", "Tre", "Quattro"}));
+}
+
+// The box the user sees: OK and "Annulla", OK the default; Escape is Cancel.
+TEST(QtPrompts, OkCancelShowsOkAndAnnullaAndAnswersOnlyOk)
+{
+    ui::QtPrompts prompts;
+    struct Caso
+    {
+        bool warningIcon;
+        std::optional<QMessageBox::StandardButton> risposta; // none: Escape
+        bool atteso;
+        const char* titolo;
+    };
+    for (const Caso& c : {Caso{false, QMessageBox::Ok, true, "Conferma"},
+                          Caso{true, QMessageBox::Ok, true, "Attenzione"},
+                          Caso{false, QMessageBox::Cancel, false, "Conferma"},
+                          Caso{true, std::nullopt, false, "Attenzione"}}) {
+        test::PilotaDialoghi pilota;
+        QStringList bottoni;
+        pilota.accodaPasso(QStringLiteral("QMessageBox"), [&](QWidget& w) {
+            auto& box = static_cast<QMessageBox&>(w);
+            EXPECT_EQ(box.windowTitle(), QString::fromUtf8(c.titolo));
+            EXPECT_EQ(box.icon(), c.warningIcon ? QMessageBox::Warning : QMessageBox::Question);
+            EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()),
+                      box.button(QMessageBox::Ok));
+            for (QAbstractButton* b : box.buttons())
+                bottoni << b->text();
+            if (c.risposta)
+                box.button(*c.risposta)->click();
+            else {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&box, &esc);
+            }
+        });
+        EXPECT_EQ(prompts.okCancel(QStringLiteral("Procedere?"), c.warningIcon), c.atteso)
+            << c.titolo;
+        bottoni.sort();
+        EXPECT_EQ(bottoni, QStringList({"Annulla", "OK"}));
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
 }

@@ -1,0 +1,338 @@
+// The module settings window on real archives: the company's main archive and the accounting
+// program's, the settings read back through an attachment of their own.
+
+#include "services/impo_form.h"
+
+#include "core/datamodules/chiamata.h"
+#include "host/archivi_demo.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+#include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace services;
+
+namespace {
+
+// The ten settings the window edits, in the order Ok writes them.
+const QStringList kChiavi{"LineaFTBrelonaFB",
+                          "TipoDocumentoFtBrelonaFB",
+                          "RiepilogoAccontiFT",
+                          "RiepilogoFT",
+                          "PrezziPrestazFT",
+                          "DisabilitaControlloTotPrestRate",
+                          "AbilitaExeRX",
+                          "TitoloExeRX",
+                          "ExeRX",
+                          "SetMotivoRate"};
+
+using Impostazioni = std::map<QString, QString>;
+
+class ImpoForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ditta.creaArchivio(false);
+        ditta.collegaArchivio();
+        const QString cartella = ditta.base.path("DEMO/contabilita");
+        QDir().mkpath(cartella);
+        const QString contabilita = cartella + "/contabilita.fdb";
+        test::createArchive(contabilita, host::SchemiArchivio("contabilita") +
+                                             host::SchemiArchivio("democontabilita"))
+            ->detach();
+        CollegaContabilita(true);
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartella + "/");
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "FB");
+        ditta.parametro(1, "DEMO", "Archivio Brelona FB", contabilita);
+        archivio = test::attachArchive(ditta.archivio);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        chiamata.reset();
+    }
+
+    void CollegaContabilita(bool si)
+    {
+        ditta.utenti->executeImmediate(
+            "DELETE FROM TABMARVITO WHERE PARAMETRO = 'Attiva contabilità'");
+        ditta.parametro(1, "DEMO", "Attiva contabilità", si ? "Si" : "No");
+    }
+    // The settings as stored before the window opens (general rows; no row for an absent
+    // one).
+    void Memorizza(const Impostazioni& valori)
+    {
+        for (const auto& [nome, valore] : valori) {
+            db::Transaction t(*archivio);
+            db::Query q(*archivio, t);
+            q.setSql("INSERT INTO TABX (CODICE, NOME, TESTO) "
+                     "VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
+            q.setString("NOME", nome);
+            q.setString("TESTO", valore);
+            q.execute();
+            t.commit();
+        }
+    }
+    // Every one of the ten settings as stored now; "<assente>" for no row.
+    Impostazioni Memorizzate()
+    {
+        Impostazioni out;
+        for (const QString& k : kChiavi) {
+            const QString righe =
+                test::scalar(*archivio, "SELECT COUNT(*) FROM TABX WHERE NOME='" + k + "'");
+            out[k] = righe == "0" ? QStringLiteral("<assente>")
+                                  : test::scalar(*archivio, "SELECT TESTO FROM TABX WHERE "
+                                                            "UTENTE IS NULL AND NOME='" +
+                                                                k + "'");
+        }
+        return out;
+    }
+    TImpoForm& Apri()
+    {
+        chiamata = core::TChiamata::Avvia(1, nullptr);
+        EXPECT_TRUE(chiamata);
+        form = std::make_unique<TImpoForm>(nullptr, chiamata->CellaDataModule());
+        form->show();
+        return *form;
+    }
+    static QStringList Voci(const QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    static void Scegli(QComboBox* c, const QString& testo)
+    {
+        const int i = c->findText(testo);
+        ASSERT_GE(i, 0) << testo.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    test::Ditta ditta;
+    std::unique_ptr<db::Database> archivio;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<core::TChiamata> chiamata;
+    std::unique_ptr<TImpoForm> form;
+};
+
+} // namespace
+
+TEST_F(ImpoForm, OpensOnTheAccountingLinesAndTheStoredSettingsAndOkWritesThemAll)
+{
+    Memorizza({{"LineaFTBrelonaFB", "FT"},
+               {"TipoDocumentoFtBrelonaFB", "ML"},
+               {"RiepilogoAccontiFT", "1"},
+               {"PrezziPrestazFT", "1"},
+               {"AbilitaExeRX", "1"},
+               {"TitoloExeRX", "Rx studio"},
+               {"ExeRX", "/opt/rx/visore"}});
+    TImpoForm& f = Apri();
+    EXPECT_EQ(f.windowTitle(), "Impostazioni - Ditta: DEMO - Utente: MARIO");
+    EXPECT_EQ(Voci(f.ComboLineaFtBrelonaFB), QStringList({"F2", "FT"}));
+    EXPECT_EQ(f.ComboLineaFtBrelonaFB->currentText(), "FT");
+    EXPECT_EQ(Voci(f.ComboTipoDocumentoFtBrelonaFB), QStringList({"FT", "ML"}));
+    EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->currentText(), "ML");
+    EXPECT_TRUE(f.RadioBase->isChecked());
+    EXPECT_TRUE(f.CheckRiepilogoAccontiFT->isChecked());
+    EXPECT_TRUE(f.CheckRiepilogoFT->isEnabled());
+    EXPECT_TRUE(f.CheckPrezziPrestazFT->isChecked());
+    EXPECT_FALSE(f.CheckDisabilitaControlloTotPrestRate->isChecked());
+    EXPECT_TRUE(f.EditExeRX->isEnabled());
+    EXPECT_EQ(f.EditTitoloExeRX->text(), "Rx studio");
+    EXPECT_EQ(f.EditExeRX->text(), "/opt/rx/visore");
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+
+    // Another line brings its own types, none chosen; the enabling rules follow the boxes.
+    Scegli(f.ComboLineaFtBrelonaFB, "F2");
+    EXPECT_EQ(Voci(f.ComboTipoDocumentoFtBrelonaFB), QStringList({"FT", "ML"}));
+    EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->currentIndex(), -1);
+    f.CheckRiepilogoAccontiFT->click();
+    EXPECT_FALSE(f.CheckRiepilogoFT->isEnabled());
+    EXPECT_FALSE(f.CheckPrezziPrestazFT->isEnabled());
+    EXPECT_TRUE(f.CheckPrezziPrestazFT->isChecked()); // its tick stays as it was
+    f.CheckAbilitaExeRX->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.ButtonTitoloExeRX, f.EditTitoloExeRX,
+                                                      f.ButtonExeRX, f.EditExeRX})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    f.CheckDisabilitaControlloTotPrestRate->click();
+
+    f.ButtonOk->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Memorizzate(), (Impostazioni{{"LineaFTBrelonaFB", "F2"},
+                                           {"TipoDocumentoFtBrelonaFB", ""},
+                                           {"RiepilogoAccontiFT", "0"},
+                                           {"RiepilogoFT", "0"},
+                                           {"PrezziPrestazFT", "1"},
+                                           {"DisabilitaControlloTotPrestRate", "1"},
+                                           {"AbilitaExeRX", "0"},
+                                           {"TitoloExeRX", "Rx studio"},
+                                           {"ExeRX", "/opt/rx/visore"},
+                                           {"SetMotivoRate", "BASE"}}));
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+// A line or type the lists cannot show (no longer in the accounting archive, or the link
+// off) is kept by Ok, not erased; the list shows the stored value in place of a choice.
+TEST_F(ImpoForm, OkKeepsAStoredLineAndTypeTheListsCannotShow)
+{
+    struct Caso
+    {
+        const char* titolo;
+        bool collegata;
+        const char* linea;
+        const char* tipo;
+        const char* avviso; // the warning at opening, if any
+    };
+    for (const Caso& c : {Caso{"linea non piu in contabilita", true, "VECCHIA", "XX", nullptr},
+                          Caso{"tipo non piu della linea", true, "FT", "ZZ", nullptr},
+                          Caso{"collegamento spento", false, "FT", "ML",
+                               "Collegamento con la contabilità non abilitato"}}) {
+        SCOPED_TRACE(c.titolo);
+        archivio->executeImmediate("DELETE FROM TABX");
+        CollegaContabilita(c.collegata);
+        Memorizza({{"LineaFTBrelonaFB", c.linea}, {"TipoDocumentoFtBrelonaFB", c.tipo}});
+        prompts->clear();
+        TImpoForm& f = Apri();
+        EXPECT_EQ(prompts->texts(),
+                  c.avviso ? QStringList{QString::fromUtf8(c.avviso)} : QStringList{});
+        EXPECT_EQ(f.ComboLineaFtBrelonaFB->isEnabled(), c.collegata);
+        EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->isEnabled(), c.collegata);
+        if (!c.collegata) {
+            EXPECT_EQ(f.ComboLineaFtBrelonaFB->count(), 0);
+            EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->count(), 0);
+        }
+        EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->currentIndex(), -1);
+        EXPECT_EQ(f.ComboTipoDocumentoFtBrelonaFB->placeholderText(), c.tipo);
+        f.ButtonOk->click();
+        EXPECT_FALSE(f.isVisible());
+        const Impostazioni dopo = Memorizzate();
+        EXPECT_EQ(dopo.at("LineaFTBrelonaFB"), c.linea);
+        EXPECT_EQ(dopo.at("TipoDocumentoFtBrelonaFB"), c.tipo);
+        EXPECT_EQ(dopo.at("SetMotivoRate"), "BASE"); // the others are written all the same
+        form.reset();
+        chiamata.reset();
+    }
+}
+
+TEST_F(ImpoForm, EstesoHidesAndUnticksTheFourFeeNoteBoxes)
+{
+    Memorizza({{"RiepilogoAccontiFT", "1"},
+               {"RiepilogoFT", "1"},
+               {"PrezziPrestazFT", "1"},
+               {"DisabilitaControlloTotPrestRate", "1"}});
+    TImpoForm& f = Apri();
+    const QList<QCheckBox*> caselle{f.CheckRiepilogoAccontiFT, f.CheckRiepilogoFT,
+                                    f.CheckPrezziPrestazFT,
+                                    f.CheckDisabilitaControlloTotPrestRate};
+    for (QCheckBox* c : caselle)
+        EXPECT_TRUE(c->isVisible() && c->isChecked()) << c->objectName().toStdString();
+
+    f.RadioEsteso->click();
+    for (QCheckBox* c : caselle)
+        EXPECT_TRUE(c->isHidden() && !c->isChecked()) << c->objectName().toStdString();
+    f.RadioBase->click();
+    for (QCheckBox* c : caselle)
+        EXPECT_TRUE(c->isVisible() && !c->isChecked()) << c->objectName().toStdString();
+    EXPECT_FALSE(f.CheckRiepilogoFT->isEnabled()); // its master box is unticked
+    f.RadioEsteso->click();
+    f.ButtonOk->click();
+    const Impostazioni dopo = Memorizzate();
+    for (const char* k : {"RiepilogoAccontiFT", "RiepilogoFT", "PrezziPrestazFT",
+                          "DisabilitaControlloTotPrestRate"})
+        EXPECT_EQ(dopo.at(k), "0") << k;
+    EXPECT_EQ(dopo.at("SetMotivoRate"), "ESTESO");
+
+    // Stored as ESTESO, it opens so: anything else reads as Base.
+    form.reset();
+    chiamata.reset();
+    TImpoForm& g = Apri();
+    EXPECT_TRUE(g.RadioEsteso->isChecked());
+    EXPECT_TRUE(g.CheckRiepilogoFT->isHidden());
+}
+
+TEST_F(ImpoForm, CancelAfterChangesWritesNothing)
+{
+    Memorizza({{"LineaFTBrelonaFB", "FT"}, {"TipoDocumentoFtBrelonaFB", "FT"}});
+    const Impostazioni prima = Memorizzate();
+    TImpoForm& f = Apri();
+    // With no stored title the field is empty, not the form's "Programma Est.".
+    EXPECT_EQ(f.EditTitoloExeRX->text(), "");
+    Scegli(f.ComboLineaFtBrelonaFB, "F2");
+    f.CheckRiepilogoAccontiFT->click();
+    f.CheckAbilitaExeRX->click();
+    f.EditExeRX->setText("/opt/altro");
+    f.RadioEsteso->click();
+    f.ButtonCancel->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Memorizzate(), prima);
+    EXPECT_TRUE(prompts->shown.isEmpty());
+}
+
+// A setting the archive refuses (a program path longer than the settings hold) is named to
+// the user and the window stays open; before, Ok closed as if all were saved.
+TEST_F(ImpoForm, AWriteThatFailsIsReportedAndTheWindowStaysOpen)
+{
+    TImpoForm& f = Apri();
+    f.CheckAbilitaExeRX->click();
+    f.EditTitoloExeRX->setText("Rx");
+    f.EditExeRX->setText("/opt/" + QString(300, QLatin1Char('x')));
+    f.ButtonOk->click();
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error).size(), 1);
+    const QString errore = prompts->texts(ui::ScriptedPrompts::Shown::Error).first();
+    EXPECT_TRUE(errore.contains("- Eseguibile")) << errore.toStdString();
+    EXPECT_FALSE(errore.contains("Titolo pulsante")) << errore.toStdString();
+    EXPECT_EQ(Memorizzate().at("ExeRX"), "<assente>");
+    EXPECT_EQ(Memorizzate().at("TitoloExeRX"), "Rx");
+
+    f.EditExeRX->setText("/opt/rx");
+    prompts->clear();
+    f.ButtonOk->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    EXPECT_EQ(Memorizzate().at("ExeRX"), "/opt/rx");
+}
+
+TEST_F(ImpoForm, TheProgramIsPickedFromAFileDialogStartingOnTheCurrentOne)
+{
+    const QString attuale = ditta.base.path("rx/visore");
+    const QString nuovo = ditta.base.path("rx/nuovo visore");
+    QDir().mkpath(ditta.base.path("rx"));
+    for (const QString& p : {attuale, nuovo}) {
+        QFile file(p);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Memorizza({{"AbilitaExeRX", "1"}, {"ExeRX", attuale}});
+    TImpoForm& f = Apri();
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("QFileDialog", [&](QWidget& w) {
+        auto& d = static_cast<QFileDialog&>(w);
+        EXPECT_EQ(QDir(d.directory()).absolutePath(), ditta.base.path("rx"));
+        d.selectFile(nuovo);
+        static_cast<QDialog&>(d).accept();
+    });
+    f.ButtonExeRX->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(f.EditExeRX->text(), nuovo);
+
+    // Cancelled, the field keeps what it had.
+    pilota.accodaPasso("QFileDialog", [](QWidget& w) { static_cast<QFileDialog&>(w).reject(); });
+    f.ButtonExeRX->click();
+    EXPECT_EQ(f.EditExeRX->text(), nuovo);
+}
