@@ -21,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -189,8 +190,7 @@ void ScriviCsv(const DatiStampa& dati, const QString& file)
         }
         csv.ChiudiFile();
     } catch (const core::ErroreIO& e) {
-        csv.ChiudiFile();
-        QFile::remove(file);
+        // The writer has dropped what it wrote: an earlier export of the same name stays.
         throw Errore(e.messaggio());
     }
 }
@@ -213,10 +213,23 @@ void ApriProgetto(const QString& progetto)
 
 QStringList Indirizzi(const QString& testo)
 {
+    // Plain addresses only: the mail program takes a "mailto:" text, or anything after a "?",
+    // as a message of its own, whose fields may attach any file of this machine.
+    static const QRegularExpression semplice(
+        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._%+'-]*@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
     QStringList r;
-    for (const QString& a : testo.split(QLatin1Char(';')))
-        if (!a.trimmed().isEmpty())
-            r << a.trimmed();
+    for (const QString& a : testo.split(QLatin1Char(';'))) {
+        const QString indirizzo = a.trimmed();
+        if (indirizzo.isEmpty())
+            continue;
+        if (!semplice.match(indirizzo).hasMatch())
+            throw Errore(QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
+                                        "indicare solo indirizzi come nome@dominio.it, "
+                                        "separati da \";\".")
+                             .arg(indirizzo));
+        r << indirizzo;
+    }
     return r;
 }
 
@@ -232,10 +245,8 @@ void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
         for (const QString& a : QStringList{pdf} + m.allegati)
             if (!a.isEmpty())
                 argomenti << QStringLiteral("--attach") << a;
-        // An "address" that would read as an option is not one.
-        for (const QString& a : m.indirizzi)
-            if (!a.startsWith(QLatin1Char('-')))
-                argomenti << a;
+        // Plain addresses (Indirizzi): none reads as an option or carries fields of its own.
+        argomenti << m.indirizzi;
         if (QProcess::startDetached(programma, argomenti))
             return;
         throw Errore(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
@@ -252,8 +263,7 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
              bool mostra)
 {
     if (tipo != u"PDF" && tipo != u"CSV")
-        throw Errore(
-            QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+        throw Errore(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
         nome = QFileDialog::getSaveFileName(
