@@ -5,6 +5,7 @@
 #include "core/files/errore_io.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
+#include "platform/os/file_read.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -200,6 +201,11 @@ void ApriProgetto(const QString& progetto)
     if (!QFileInfo::exists(progetto))
         throw Errore(
             QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
+    // The desktop's program would read a device or a pipe without end.
+    if (!os::isRegularFile(progetto))
+        throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": non è un "
+                                    "file ordinario")
+                         .arg(Nativo(progetto)));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(progetto)))
         throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
                                     "programma è associato a questo tipo di file.")

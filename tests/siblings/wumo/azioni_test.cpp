@@ -76,5 +76,19 @@ TEST(AzioniWumo, SoloIndirizziSempliciVannoAlProgrammaDiPosta)
     }
 }
 
+// A project to edit that is a device is not handed to the desktop's program, which would read
+// it without end.
+TEST(AzioniWumo, UnProgettoCheNonEUnFileNonSiApre)
+{
+    QString messaggio;
+    try {
+        ApriProgetto(QStringLiteral("/dev/zero"));
+    } catch (const Errore& e) {
+        messaggio = e.testo();
+    }
+    EXPECT_EQ(messaggio, QStringLiteral("Impossibile aprire il progetto di stampa \"/dev/zero\": "
+                                        "non è un file ordinario"));
+}
+
 } // namespace
 } // namespace wumo
