@@ -5,7 +5,6 @@
 #include "core/files/errore_io.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
-#include "platform/os/file_read.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -201,11 +200,6 @@ void ApriProgetto(const QString& progetto)
     if (!QFileInfo::exists(progetto))
         throw Errore(
             QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
-    // The desktop's program would read a device or a pipe without end.
-    if (!os::isRegularFile(progetto))
-        throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": non è un "
-                                    "file ordinario")
-                         .arg(Nativo(progetto)));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(progetto)))
         throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
                                     "programma è associato a questo tipo di file.")
@@ -251,8 +245,10 @@ void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
         for (const QString& a : QStringList{pdf} + m.allegati)
             if (!a.isEmpty())
                 argomenti << QStringLiteral("--attach") << a;
-        // Plain addresses (Indirizzi): none reads as an option or carries fields of its own.
-        argomenti << m.indirizzi;
+        // An "address" that would read as an option is not one.
+        for (const QString& a : m.indirizzi)
+            if (!a.startsWith(QLatin1Char('-')))
+                argomenti << a;
         if (QProcess::startDetached(programma, argomenti))
             return;
         throw Errore(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
@@ -269,7 +265,8 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
              bool mostra)
 {
     if (tipo != u"PDF" && tipo != u"CSV")
-        throw Errore(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+        throw Errore(
+            QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
         nome = QFileDialog::getSaveFileName(
