@@ -57,8 +57,20 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
         throw ErroreIO(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
                        file->errorString());
+    dimensioneIniziale_ = file->size();
     Flusso = std::move(file);
     NumeroRighe = 0;
+}
+
+void TFileCSVWrite::Abbandona()
+{
+    std::unique_ptr<QFileDevice> f = std::move(Flusso);
+    if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
+        nuovo->cancelWriting(); // the old file stays; the new one is never put in its place
+        return;
+    }
+    f->resize(dimensioneIniziale_);
+    f->close();
 }
 
 void TFileCSVWrite::ImpostaCampo(int Indice, const QString& Valore)
@@ -86,9 +98,11 @@ void TFileCSVWrite::ScriviRiga()
         throw ErroreIO(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è aperto"));
     const QByteArray riga = (Valori.join(Separatore) + QStringLiteral("\r\n")).toUtf8();
     // Each row reaches the disk at once, so a failed write shows at the row that failed.
-    if (Flusso->write(riga) != riga.size() || !Flusso->flush())
-        throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
-                       Flusso->errorString());
+    if (Flusso->write(riga) != riga.size() || !Flusso->flush()) {
+        const QString motivo = Flusso->errorString();
+        Abbandona();
+        throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' + motivo);
+    }
     ++NumeroRighe;
 }
 

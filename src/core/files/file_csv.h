@@ -32,7 +32,9 @@ protected:
 // Writes rows of values joined by Separatore and ended by CR LF, as UTF-8. Values are written as
 // they are, not quoted: a separator inside a value becomes SostitutoSeparatore and a line break
 // SostitutoACapo, so every row stays one line with the same columns. Failures to create, open
-// or write the file throw ErroreIO.
+// or write the file throw ErroreIO. A row that cannot be written (a full disk) ends the
+// writing and leaves the file as it was before ApriFile: a new file is dropped and the old one
+// kept, rows appended are taken off again.
 //
 // Use: set NomeFile; ApriFile(true); per row SvuotaRiga, ImpostaCampo..., ScriviRiga;
 // ChiudiFile.
@@ -56,6 +58,12 @@ public:
     int NumeroRighe = 0;
     QString SostitutoSeparatore = QStringLiteral(",");
     QString SostitutoACapo = QStringLiteral(" ");
+
+private:
+    // Drops what this opening wrote, after a failed write.
+    void Abbandona();
+
+    qint64 dimensioneIniziale_ = 0; // the appended file's size when it was opened
 };
 
 } // namespace core

@@ -43,7 +43,9 @@ QStringList TSofficeConvertTo::Argomenti(const QString& cartellaUscita) const
              .arg(CharacterSet)
              .arg(FirstLine)
              .arg(QuotedFieldAsText ? QStringLiteral("true") : QStringLiteral("false"));
-    a << QStringLiteral("--outdir") << cartellaUscita << os::nativePath(FileInput);
+    // Both paths absolute: a relative name such as "-h.csv" would read as an option.
+    a << QStringLiteral("--outdir") << QFileInfo(cartellaUscita).absoluteFilePath()
+      << QFileInfo(os::nativePath(FileInput)).absoluteFilePath();
     return a;
 }
 

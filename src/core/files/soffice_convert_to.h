@@ -40,7 +40,8 @@ public:
     // Converti.
     QString FileRisultato() const { return risultato_; }
 
-    // The soffice command's arguments after the program, for the given output folder.
+    // The soffice command's arguments after the program, for the given output folder; the
+    // paths in it are absolute, so no file name reads as an option.
     QStringList Argomenti(const QString& cartellaUscita) const;
 
 private:

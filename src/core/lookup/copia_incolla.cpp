@@ -73,7 +73,7 @@ QString TestoCopiaDocumento(const QString& tabellaMaster, const QString& tabella
 }
 
 QString TestoIncollaDocumento(const QString& tabellaMaster, const QString& generatore,
-                              const QDate& data)
+                              const QDate& data, const QString& numero)
 {
     auto doc = NewIncolla();
     TXMLIncollaType& i = doc.Root();
@@ -84,7 +84,14 @@ QString TestoIncollaDocumento(const QString& tabellaMaster, const QString& gener
     d.SetCampoI(QStringLiteral("DATAFATTURA"));
     d.SetEtichettaI(QStringLiteral("Data"));
     d.SetRiportoI(QStringLiteral("Costante=") + data.toString(QStringLiteral("dd/MM/yyyy")));
-    i.CampiUnivoci().Add(QStringLiteral("NFATTURA"));
+    if (numero.isEmpty()) {
+        i.CampiUnivoci().Add(QStringLiteral("NFATTURA"));
+    } else {
+        TXMLCampoPersIType n = campi.Add();
+        n.SetCampoI(QStringLiteral("NFATTURA"));
+        n.SetEtichettaI(QStringLiteral("Numero"));
+        n.SetRiportoI(QStringLiteral("Costante=") + numero);
+    }
     return doc.Testo();
 }
 
@@ -92,7 +99,7 @@ namespace {
 
 const char kParametroArchivio[] = "Archivio Kestrum";
 
-void MostraErrore(os::Library& lib)
+QString TestoErrore(os::Library& lib)
 {
     QString motivo;
     if (auto ultimo = reinterpret_cast<KolfenUltimoErroreFn>(lib.function("KolfenUltimoErrore"))) {
@@ -103,7 +110,7 @@ void MostraErrore(os::Library& lib)
     QString m = QStringLiteral("Errore nell'accesso alla DLL Kolfen");
     if (!motivo.isEmpty())
         m += QLatin1Char('\n') + motivo;
-    ui::prompts().error(m);
+    return m;
 }
 
 } // namespace
@@ -117,13 +124,13 @@ bool ChiamaCopiaE2(int utente, const QString& documento)
     if (!fn)
         return false;
     if (fn(utente, documento.toUtf8().constData(), kParametroArchivio) != 0) {
-        MostraErrore(lib);
+        ui::prompts().error(TestoErrore(lib));
         return false;
     }
     return true;
 }
 
-bool ChiamaIncollaE2(int utente, const QString& documento, qint64& nuovaChiave)
+bool ChiamaIncollaE2(int utente, const QString& documento, qint64& nuovaChiave, QString* errore)
 {
     nuovaChiave = 0;
     os::Library lib(QStringLiteral("Kolfen"));
@@ -134,7 +141,10 @@ bool ChiamaIncollaE2(int utente, const QString& documento, qint64& nuovaChiave)
         return false;
     int64_t chiave = 0;
     if (fn(utente, documento.toUtf8().constData(), kParametroArchivio, &chiave) != 0) {
-        MostraErrore(lib);
+        if (errore)
+            *errore = TestoErrore(lib);
+        else
+            ui::prompts().error(TestoErrore(lib));
         return false;
     }
     nuovaChiave = chiave;

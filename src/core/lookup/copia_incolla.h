@@ -7,6 +7,8 @@
 // Every wrapper refers to an element of a document that a TXMLDocumento owns; an element comes
 // into being when a writer or a list first reaches it, so unset texts leave no element behind.
 
+#include "core/text/annidamento.h"
+
 #include <QDate>
 #include <QDomDocument>
 #include <QDomElement>
@@ -240,11 +242,13 @@ public:
 
     Radice& Root() { return radice_; }
     QString Testo() const { return doc_.toString(-1); }
-    // Takes the content of `testo`; false when it is not well-formed XML with that root.
+    // Takes the content of `testo`; false when it is not well-formed XML with that root, or
+    // nests deeper than any such document does (its tree would be dropped by recursion).
     bool Leggi(const QString& testo)
     {
         QDomDocument letto;
-        if (!letto.setContent(testo) ||
+        QString errore;
+        if (!AnnidamentoXmlAmmesso(testo, errore) || !letto.setContent(testo) ||
             letto.documentElement().tagName() != radice_.Elemento().tagName())
             return false;
         doc_ = letto;
@@ -263,18 +267,22 @@ TXMLDocumento<TXMLIncollaType> NewIncolla();
 // What the documents window hands over: the copy of the document `id` of the master table
 // with its lines (linked ID -> IDFATTURA), given back unprinted, unscored and in the user's
 // name; and the paste into the master table as a new document of `data`, keyed by
-// `generatore`, without a number (NFATTURA is a unique field): a number written with the paste
-// would be a mere proposal that another operator may take meanwhile, so the caller numbers the
-// pasted document through the guarded numbering instead.
+// `generatore`, with the number `numero`. The caller takes that number under the series' lock
+// and keeps the lock until the paste is committed, so the document is committed with its
+// number and no other operator can take it meanwhile. Without a number the copy's number is
+// not carried over (NFATTURA is a unique field).
 QString TestoCopiaDocumento(const QString& tabellaMaster, const QString& tabellaDettagli,
                             const QString& id, int utente);
 QString TestoIncollaDocumento(const QString& tabellaMaster, const QString& generatore,
-                              const QDate& data);
+                              const QDate& data, const QString& numero = {});
 
 // The calls into the lookup library, loaded for the call. A missing library or entry does
 // nothing and answers false quietly; a failure inside shows "Errore nell'accesso alla DLL
-// Kolfen" with its reason and answers false. The paste answers the new record's key.
+// Kolfen" with its reason and answers false. The paste answers the new record's key; given
+// `errore`, it puts that message there instead of showing it (a caller holding a lock shows
+// it once the lock is let go).
 bool ChiamaCopiaE2(int utente, const QString& documento);
-bool ChiamaIncollaE2(int utente, const QString& documento, qint64& nuovaChiave);
+bool ChiamaIncollaE2(int utente, const QString& documento, qint64& nuovaChiave,
+                     QString* errore = nullptr);
 
 } // namespace core

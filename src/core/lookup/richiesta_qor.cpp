@@ -1,5 +1,6 @@
 #include "core/lookup/richiesta_qor.h"
 
+#include "core/text/annidamento.h"
 #include "platform/os/codepage.h"
 
 #include <QRegularExpression>
@@ -308,6 +309,9 @@ private:
 bool LeggiUnaVolta(const QString& testo, const std::function<void(QXmlStreamReader&)>& leggi,
                    QString& errore)
 {
+    // Measured first: the readers take an element's text with its children by recursion.
+    if (!AnnidamentoXmlAmmesso(testo, errore))
+        return false;
     QXmlStreamReader x(testo);
     if (!x.readNextStartElement() || x.name() != u"QorForm") {
         errore = x.hasError() ? x.errorString() : QStringLiteral("manca QorForm");
@@ -523,9 +527,9 @@ TRichiestaQor RichiestaPreFatture(const TCodiciRicerca& codici, const QString& i
     r.FocusIniziale = QStringLiteral("DATAFATTURA");
     r.CampiRitorno = QStringList{QStringLiteral("ID")};
     // Internal sub-documents ("INT UNO") are reached through their document, never alone.
-    r.Filtro = TFiltroRicerca::Uguale(QStringLiteral("TIPOFATT"),
-                                      QStringList{QStringLiteral("STD MOLTI"),
-                                                  QStringLiteral("STD UNO")});
+    r.Filtro =
+        TFiltroRicerca::Uguale(QStringLiteral("TIPOFATT"), QStringList{QStringLiteral("STD MOLTI"),
+                                                                       QStringLiteral("STD UNO")});
     r.PosizionaSu(QStringLiteral("ID"), idCorrente);
     return r;
 }

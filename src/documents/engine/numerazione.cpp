@@ -266,21 +266,31 @@ void InserisciTestata(TTabXForm& ctx, const Istruzione& inserimento)
     inserimento.esegui(Preparato(ctx).principale(inserimento.sql));
 }
 
+NumeroScritto ProssimoNumero(TTabXForm& ctx, const Serie& s, const QDate& data)
+{
+    // The year of the document's own date: a document dated last year follows last year's
+    // numbers and takes none of this year's.
+    const int anno = (data.isValid() ? data : QDate::currentDate()).year();
+    NumeroScritto scritto;
+    db::Query& q = Preparato(ctx).bigliettoEUltimo(s);
+    q.setString(QStringLiteral("ANNO"), PrefissoAnno(anno));
+    q.open();
+    scritto.biglietto = q.field(0).asInt64();
+    const QString ultimo = q.field(1).asString();
+    q.close();
+    scritto.numero = NumeroSeguente(s, ultimo, Suffisso(s, ctx));
+    return scritto;
+}
+
+bool GuardiaIntatta(TTabXForm& ctx, const Serie& s, const NumeroScritto& scritto)
+{
+    return Guardia(ctx, s) == scritto.biglietto;
+}
+
 bool ScriviNumero(TTabXForm& ctx, const Serie& s, qint64 id, const QDate& data,
                   const QString* professionista, NumeroScritto& scritto, QString& messaggio)
 {
-    {
-        // The year of the document's own date: a document dated last year follows last
-        // year's numbers and takes none of this year's.
-        const int anno = (data.isValid() ? data : QDate::currentDate()).year();
-        db::Query& q = Preparato(ctx).bigliettoEUltimo(s);
-        q.setString(QStringLiteral("ANNO"), PrefissoAnno(anno));
-        q.open();
-        scritto.biglietto = q.field(0).asInt64();
-        const QString ultimo = q.field(1).asString();
-        q.close();
-        scritto.numero = NumeroSeguente(s, ultimo, Suffisso(s, ctx));
-    }
+    scritto = ProssimoNumero(ctx, s, data);
     Istruzione scrivi{{QStringLiteral("UPDATE %1 SET").arg(s.testata),
                        QStringLiteral("NFATTURA=:NFATTURA"), QStringLiteral("WHERE"),
                        QStringLiteral("  ID=:ID")},
@@ -305,7 +315,7 @@ bool ScriviNumero(TTabXForm& ctx, const Serie& s, qint64 id, const QDate& data,
 bool VerificaGuardia(TTabXForm& ctx, const Serie& s, qint64 id, const NumeroScritto& scritto,
                      bool conProfessionista)
 {
-    if (Guardia(ctx, s) == scritto.biglietto)
+    if (GuardiaIntatta(ctx, s, scritto))
         return true;
     Istruzione{{QStringLiteral("UPDATE %1 SET").arg(s.testata),
                 conProfessionista ? QStringLiteral("NFATTURA=NULL,NFTPROF=NULL")

@@ -51,6 +51,11 @@ struct NumeroScritto
 };
 bool ScriviNumero(core::TTabXForm& ctx, const Serie& s, qint64 id, const QDate& data,
                   const QString* professionista, NumeroScritto& scritto, QString& messaggio);
+// Under the series' lock: the ticket and the next number of the year of `data`, written
+// nowhere (for a document that is created with its number, such as a paste).
+NumeroScritto ProssimoNumero(core::TTabXForm& ctx, const Serie& s, const QDate& data);
+// Whether no other numbering of the series took a ticket since `scritto`'s.
+bool GuardiaIntatta(core::TTabXForm& ctx, const Serie& s, const NumeroScritto& scritto);
 // The guard read again: when another numbering of the series took a ticket meanwhile (a
 // program that numbers without the lock), the number is taken off the header and the answer
 // is false. Nothing is committed here.

@@ -2,6 +2,7 @@
 
 #include "documents/engine/documenti.h"
 #include "documents/engine/istruzione.h"
+#include "documents/engine/numerazione_interna.h"
 
 #include "core/context/tabx_form.h"
 #include "core/lookup/copia_incolla.h"
@@ -37,9 +38,20 @@ bool Visibile(core::TTabXForm& ctx, const Serie& s, qint64 id)
     return q.field(0).asInt() == 1;
 }
 
-void Togli(core::TTabXForm& ctx, const Serie& s, qint64 id)
+void RendiVisibile(core::TTabXForm& ctx, const Serie& s, qint64 id)
+{
+    if (Visibile(ctx, s, id))
+        return;
+    ctx.IBTransaction1.commit();
+    if (!Visibile(ctx, s, id))
+        throw db::Error(QStringLiteral("documento incollato non visibile"));
+}
+
+// Takes a pasted document off again; false when it stays.
+bool Togli(core::TTabXForm& ctx, const Serie& s, qint64 id)
 {
     try {
+        RendiVisibile(ctx, s, id);
         const QVariantMap chiave{{QStringLiteral("ID"), id}};
         Istruzione{{QStringLiteral("DELETE FROM %1").arg(s.righe), QStringLiteral("WHERE"),
                     QStringLiteral("  IDFATTURA=:ID")},
@@ -50,9 +62,11 @@ void Togli(core::TTabXForm& ctx, const Serie& s, qint64 id)
                    chiave}
             .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
         ctx.IBTransaction1.commitRetaining();
+        return true;
     } catch (const db::Error&) {
         if (ctx.IBTransaction1.active())
             ctx.IBTransaction1.rollbackRetaining();
+        return false;
     }
 }
 
@@ -67,34 +81,47 @@ bool CopiaInRitaglio(core::TTabXForm& ctx, const Serie& s, const QString& id)
 bool IncollaDaRitaglio(core::TTabXForm& ctx, const Serie& s, QString& idNuovo)
 {
     idNuovo.clear();
-    // Pasted without a number, which the guarded numbering gives it right after.
+    QString erroreLibreria;
+    bool senzaLibreria = false;
     qint64 chiave = 0;
-    if (!core::ChiamaIncollaE2(
-            ctx.GetNumUser(),
-            core::TestoIncollaDocumento(s.testata, s.generatoreId, QDate::currentDate()),
-            chiave) ||
-        chiave <= 0)
-        return false;
-
-    bool numerato = false;
+    bool incollato = false;
     try {
-        if (!Visibile(ctx, s, chiave)) {
-            ctx.IBTransaction1.commit();
-            if (!Visibile(ctx, s, chiave))
-                throw db::Error(QStringLiteral("documento incollato non visibile"));
+        for (int i = 0; i < kTentativiNumerazione && !incollato; ++i) {
+            // The series is held from taking the number until the paste is committed with
+            // it: header, lines and number become visible at once, so however the program
+            // ends, there is either no pasted document or a numbered one, and no operator of
+            // this system can take the number meanwhile.
+            BloccoNumerazione blocco(ctx, s);
+            const QDate oggi = QDate::currentDate();
+            const NumeroScritto scritto = ProssimoNumero(ctx, s, oggi);
+            const QString documento =
+                core::TestoIncollaDocumento(s.testata, s.generatoreId, oggi, scritto.numero);
+            if (!core::ChiamaIncollaE2(ctx.GetNumUser(), documento, chiave, &erroreLibreria) ||
+                chiave <= 0) {
+                senzaLibreria = erroreLibreria.isEmpty();
+                break; // nothing was pasted
+            }
+            incollato = true;
+            // A program that numbers without the lock took a ticket meanwhile and may hold
+            // the same number: the pasted document goes, and the paste is tried again.
+            if (!GuardiaIntatta(ctx, s, scritto))
+                incollato = !Togli(ctx, s, chiave);
         }
-        for (int i = 0; i < kTentativiNumerazione && !numerato; ++i)
-            numerato = AssegnaNumeroDocumento(ctx, QString::number(chiave), s);
+        if (incollato)
+            RendiVisibile(ctx, s, chiave);
     } catch (const db::Error&) {
-        numerato = false;
+        // The series could not be taken (nothing was pasted), or the pasted document, which
+        // has its number, could not be looked at again.
     }
-    if (!numerato) {
-        Togli(ctx, s, chiave);
+    if (incollato) {
+        idNuovo = QString::number(chiave);
+        return true;
+    }
+    if (!erroreLibreria.isEmpty())
+        ui::prompts().error(erroreLibreria);
+    else if (!senzaLibreria)
         ui::prompts().error(kNonNumerato);
-        return false;
-    }
-    idNuovo = QString::number(chiave);
-    return true;
+    return false;
 }
 
 } // namespace documents

@@ -19,9 +19,10 @@ namespace documents {
 bool CopiaInRitaglio(core::TTabXForm& ctx, const Serie& s, const QString& id);
 
 // Pastes the kept document as a new document of today in the series (key from the series'
-// generator) and gives it the next number of the year through the guarded numbering, so two
-// pastes at once never share a number. False after an error box, with nothing left behind;
-// `idNuovo` is the new document's ID on success.
+// generator) with the next number of the year, taken under the series' lock and committed
+// with the paste: two pastes at once never share a number, and a paste cut short at any
+// moment leaves no document or a numbered one. False after an error box, with nothing left
+// behind; `idNuovo` is the new document's ID on success.
 bool IncollaDaRitaglio(core::TTabXForm& ctx, const Serie& s, QString& idNuovo);
 
 } // namespace documents

@@ -1,8 +1,9 @@
 #include "platform/ini/ini_file.h"
 
 #include "platform/os/codepage.h"
+#include "platform/os/file_read.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -176,20 +177,28 @@ struct IniFile::Impl
     // New files take the form the Windows peers give them.
     Encoding encoding = Encoding::Windows1252;
     QString lineEnd = QStringLiteral("\r\n");
+    bool unreadable = false; // there, but not a file this class may read or replace
 
     void load()
     {
         lines.clear();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        unreadable = false;
+        QByteArray bytes;
+        QString why;
+        if (!os::readRegularFile(path, os::kMaxDocumentBytes, bytes, why)) {
+            // A missing file reads as empty. One that is there but cannot be read (a device,
+            // a pipe, a file beyond any INI file's size, no permission) reads as empty too,
+            // and is never replaced by what little a write would put in its place.
+            unreadable = QFileInfo::exists(path);
             return;
-        QString text = decode(f.readAll(), encoding);
+        }
+        QString text = decode(bytes, encoding);
         // The first line end tells how the file ends its lines.
         const qsizetype lf = text.indexOf(QLatin1Char('\n'));
         const qsizetype cr = text.indexOf(QLatin1Char('\r'));
         if (cr >= 0 && (lf < 0 || cr < lf))
             lineEnd = text.mid(cr, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n")
-                                                                 : QStringLiteral("\r");
+                                                               : QStringLiteral("\r");
         else if (lf >= 0)
             lineEnd = QStringLiteral("\n");
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -203,6 +212,10 @@ struct IniFile::Impl
     // reads never answer a value that was not stored.
     bool save()
     {
+        if (unreadable) {
+            load();
+            return false;
+        }
         if (write())
             return true;
         load();

@@ -1102,6 +1102,14 @@ void Table::open(OpenMode mode)
                                                         "%1.\n%2")
                                              .arg(shown, errnoText()));
         }
+        struct stat opened
+        {
+        };
+        if (fstat(state->fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+            // A device or a pipe under a table's name would be read without end.
+            throw Error(Error::Kind::Damaged,
+                        QStringLiteral("Attenzione: la tabella %1 non è un file.").arg(shown));
+        }
         if (mode == OpenMode::Exclusive && state->readOnly) {
             throw Error(Error::Kind::Refused,
                         QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));

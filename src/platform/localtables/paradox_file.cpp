@@ -5,6 +5,7 @@
 // own conversion cuts texts that grow when converted.
 
 #include "platform/localtables/table_files.h"
+#include "platform/os/file_read.h"
 
 extern "C" {
 #include <paradox.h>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr long kDayOffset = 1721425; // Paradox day numbers count from 1 January of year 1
 constexpr qint64 kMsPerDay = 86400000;
+// A memo file is read whole into memory; one beyond this is no memo file of a table.
+constexpr qint64 kMaxMemoBytes = 1024LL * 1024 * 1024;
 
 struct PxErrors
 {
@@ -667,11 +670,11 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         }
     } memoCloser{&memoFp};
     if (needsMemoFile(data.fields) && !mbPath.isEmpty() && QFileInfo::exists(mbPath)) {
-        QFile mb(mbPath);
-        if (!mb.open(QIODevice::ReadOnly)) {
-            throw damaged(shown, QStringLiteral("Il file dei memo non si può leggere."));
+        QString why;
+        if (!os::readRegularFile(mbPath, kMaxMemoBytes, memo, why)) {
+            throw damaged(shown,
+                          QStringLiteral("Il file dei memo non si può leggere: %1.").arg(why));
         }
-        memo = mb.readAll();
         if (memo.size() < 4096 || memo[0] != '\0') {
             throw damaged(shown, QStringLiteral("Il file dei memo manca o è danneggiato."));
         }

@@ -2,12 +2,13 @@
 
 #include "core/locks/qor_db_utility.h"
 #include "core/lookup/copia_incolla.h"
+#include "core/text/annidamento.h"
 #include "platform/db/db.h"
+#include "platform/os/file_read.h"
 #include "platform/os/paths.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -389,11 +390,18 @@ qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
         throw ErroreAppunti(QStringLiteral("Il documento da incollare non è leggibile."));
     core::TXMLIncollaType& inc = incolla.Root();
 
-    QFile file(FileAppunti(utente));
-    if (!file.exists())
+    const QString file = FileAppunti(utente);
+    if (!QFileInfo::exists(file))
         throw ErroreAppunti(kVuoti);
+    QByteArray byte;
+    QString perche;
+    if (!os::readRegularFile(file, os::kMaxDocumentBytes, byte, perche))
+        throw ErroreAppunti(QStringLiteral("Impossibile leggere gli appunti \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(file), perche));
     QDomDocument appunti;
-    if (!file.open(QIODevice::ReadOnly) || !appunti.setContent(&file))
+    if (!core::AnnidamentoXmlAmmesso(QString::fromUtf8(byte), perche))
+        throw ErroreAppunti(kEstranei);
+    if (!appunti.setContent(byte))
         throw ErroreAppunti(kEstranei);
     const QDomElement radice = appunti.documentElement();
     if (radice.tagName() != kRadice ||

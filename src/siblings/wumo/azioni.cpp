@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -187,8 +188,7 @@ void ScriviCsv(const DatiStampa& dati, const QString& file)
         }
         csv.ChiudiFile();
     } catch (const core::ErroreIO& e) {
-        csv.ChiudiFile();
-        QFile::remove(file);
+        // The writer has dropped what it wrote: an earlier export of the same name stays.
         throw Errore(e.messaggio());
     }
 }
@@ -211,10 +211,23 @@ void ApriProgetto(const QString& progetto)
 
 QStringList Indirizzi(const QString& testo)
 {
+    // Plain addresses only: the mail program takes a "mailto:" text, or anything after a "?",
+    // as a message of its own, whose fields may attach any file of this machine.
+    static const QRegularExpression semplice(
+        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._%+'-]*@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
     QStringList r;
-    for (const QString& a : testo.split(QLatin1Char(';')))
-        if (!a.trimmed().isEmpty())
-            r << a.trimmed();
+    for (const QString& a : testo.split(QLatin1Char(';'))) {
+        const QString indirizzo = a.trimmed();
+        if (indirizzo.isEmpty())
+            continue;
+        if (!semplice.match(indirizzo).hasMatch())
+            throw Errore(QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
+                                        "indicare solo indirizzi come nome@dominio.it, "
+                                        "separati da \";\".")
+                             .arg(indirizzo));
+        r << indirizzo;
+    }
     return r;
 }
 

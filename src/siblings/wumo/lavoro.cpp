@@ -2,10 +2,11 @@
 
 #include "siblings/wumo/progetto.h"
 
+#include "core/text/annidamento.h"
 #include "platform/os/codepage.h"
+#include "platform/os/file_read.h"
 
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace wumo {
@@ -33,8 +34,12 @@ class Lettore
 public:
     Lettore(const QString& testo, const QString& nome) : x_(testo), nome_(nome) {}
 
-    Lavoro Leggi()
+    Lavoro Leggi(const QString& testo)
     {
+        // Measured first: an element's text is taken with its children by recursion.
+        if (QString perche; !core::AnnidamentoXmlAmmesso(testo, perche))
+            throw Errore(QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
+                             .arg(QDir::toNativeSeparators(nome_), perche));
         Lavoro l;
         if (!x_.readNextStartElement() || x_.name() != u"StampaQor")
             Fallisci();
@@ -217,16 +222,17 @@ private:
 
 Lavoro LeggiLavoroDaTesto(const QString& testo, const QString& nome)
 {
-    return Lettore(testo, nome).Leggi();
+    return Lettore(testo, nome).Leggi(testo);
 }
 
 Lavoro LeggiLavoro(const QString& percorso)
 {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray byte;
+    QString perche;
+    if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
         throw Errore(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(percorso), f.errorString()));
-    return LeggiLavoroDaTesto(os::decodeText(f.readAll()), percorso);
+                         .arg(QDir::toNativeSeparators(percorso), perche));
+    return LeggiLavoroDaTesto(os::decodeText(byte), percorso);
 }
 
 } // namespace wumo

@@ -1,9 +1,10 @@
 #include "siblings/wumo/progetto.h"
 
+#include "core/text/annidamento.h"
 #include "platform/os/codepage.h"
+#include "platform/os/file_read.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -50,7 +51,7 @@ struct Sezione
     }
 };
 
-Sezione Albero(const QString& testo)
+Sezione Albero(const QString& testo, const QString& file)
 {
     Sezione radice;
     // Each level: the section whose children are being read, and the section the next keys
@@ -68,6 +69,12 @@ Sezione Albero(const QString& testo)
             continue;
         Livello& l = pila.last();
         if (r == u"{") {
+            // The tree is dropped by recursion: a project nested without end would end the
+            // host on its stack.
+            if (pila.size() > core::kLivelliMassimi)
+                throw Errore(
+                    QStringLiteral("Il progetto di stampa \"%1\" non è leggibile: %2.")
+                        .arg(QDir::toNativeSeparators(file), core::MessaggioAnnidamento()));
             pila.append(Livello{l.corrente, l.corrente});
         } else if (r == u"}") {
             if (pila.size() > 1)
@@ -272,18 +279,19 @@ private:
 
 Progetto LeggiProgettoDaTesto(const QString& testo, const QString& nome)
 {
-    return Interprete(nome).Leggi(Albero(testo));
+    return Interprete(nome).Leggi(Albero(testo, nome));
 }
 
 Progetto LeggiProgetto(const QString& percorso)
 {
-    QFile f(percorso);
     if (percorso.trimmed().isEmpty())
         throw Errore(QStringLiteral("Non è stato indicato il progetto di stampa."));
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray byte;
+    QString perche;
+    if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
         throw Errore(QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(percorso), f.errorString()));
-    return LeggiProgettoDaTesto(os::decodeText(f.readAll()), percorso);
+                         .arg(QDir::toNativeSeparators(percorso), perche));
+    return LeggiProgettoDaTesto(os::decodeText(byte), percorso);
 }
 
 } // namespace wumo

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace wumo {
 
 namespace {
@@ -102,10 +104,12 @@ QString MessaggioSoloSelect()
                           "ricevuto non è stato eseguito.");
 }
 
-bool SoloUnaSelect(const QString& sql)
+namespace {
+
+// The text without comments, with string literals and quoted names blanked: what is left
+// shows the statement's words and every ";". Nothing when a comment or a literal is left open.
+std::optional<QString> Parole(const QString& sql)
 {
-    // The text without comments, with string literals and quoted names blanked: what is
-    // left shows the statement's words and every ";".
     QString s;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -117,14 +121,14 @@ bool SoloUnaSelect(const QString& sql)
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const qsizetype fine = sql.indexOf(QStringLiteral("*/"), i + 2);
             if (fine < 0)
-                return false;
+                return std::nullopt;
             i = fine + 1;
             s += u' ';
         } else if (c == u'\'' || c == u'"') {
             qsizetype j = i + 1;
             while (true) {
                 if (j >= n)
-                    return false; // an open literal
+                    return std::nullopt; // an open literal
                 if (sql[j] == c) {
                     if (j + 1 < n && sql[j + 1] == c) {
                         j += 2;
@@ -140,7 +144,17 @@ bool SoloUnaSelect(const QString& sql)
             s += c;
         }
     }
-    s = s.trimmed();
+    return s;
+}
+
+} // namespace
+
+bool SoloUnaSelect(const QString& sql)
+{
+    const std::optional<QString> parole = Parole(sql);
+    if (!parole)
+        return false;
+    QString s = parole->trimmed();
     while (s.endsWith(u';'))
         s = s.chopped(1).trimmed();
     if (s.contains(u';'))
@@ -150,11 +164,49 @@ bool SoloUnaSelect(const QString& sql)
            0;
 }
 
+bool UsaGeneratori(const QString& sql)
+{
+    static const QRegularExpression generatore(
+        QStringLiteral("\\bGEN_ID\\s*\\(|\\bNEXT\\s+VALUE\\s+FOR\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const std::optional<QString> parole = Parole(sql);
+    return parole && parole->contains(generatore);
+}
+
+void ControllaSQLStampa(const QString& sql)
+{
+    if (sql.toUtf8().size() > kLunghezzaMassimaSQL)
+        throw Errore(QStringLiteral("Attenzione: il testo SQL della stampa supera la lunghezza "
+                                    "massima di %1 byte. Il testo SQL ricevuto non è stato "
+                                    "eseguito.")
+                         .arg(kLunghezzaMassimaSQL));
+    if (const std::optional<QString> parole = Parole(sql)) {
+        int livello = 0;
+        for (const QChar c : *parole) {
+            if (c == u'(' && ++livello > kParentesiMassime)
+                throw Errore(QStringLiteral("Attenzione: il testo SQL della stampa ha più di %1 "
+                                            "parentesi annidate. Il testo SQL ricevuto non è "
+                                            "stato eseguito.")
+                                 .arg(kParentesiMassime));
+            if (c == u')')
+                --livello;
+        }
+    }
+    if (!SoloUnaSelect(sql))
+        throw Errore(MessaggioSoloSelect());
+    // Generators stand outside every transaction: a SELECT that steps one would move the
+    // archive's counters even in a read-only transaction.
+    if (UsaGeneratori(sql))
+        throw Errore(
+            QStringLiteral("Attenzione: la stampa non può usare i generatori dell'archivio "
+                           "(GEN_ID, NEXT VALUE FOR). Il testo SQL ricevuto non è stato "
+                           "eseguito."));
+}
+
 Tabella TabellaDaSQL(db::Database& database, const QString& sql,
                      const QHash<QString, QVariant>& parametri)
 {
-    if (!SoloUnaSelect(sql))
-        throw Errore(MessaggioSoloSelect());
+    ControllaSQLStampa(sql);
     db::Transaction tr(database, SolaLettura());
     db::Query q(database, tr);
     try {

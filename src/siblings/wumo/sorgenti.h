@@ -16,13 +16,28 @@ class MemTable;
 
 namespace wumo {
 
+// The longest print statement, in bytes of UTF-8, and its deepest nesting of parentheses. The
+// embedded engine runs in the host's process: a statement whose expressions chain some twenty
+// thousand operators ends that process on its stack, and a few thousand nested parentheses
+// keep it parsing for minutes. Within these limits every operator chain is a few thousand
+// deep at most, which the engine takes at once; a print's statement stays well within them.
+constexpr int kLunghezzaMassimaSQL = 16 * 1024;
+constexpr int kParentesiMassime = 64;
+
 // True when the text is exactly one SELECT statement (comments and a final ";" allowed).
 bool SoloUnaSelect(const QString& sql);
 // The message for any other text.
 QString MessaggioSoloSelect();
+// True when the text (outside comments and literals) calls a generator: GEN_ID or NEXT VALUE
+// FOR, which change the archive even inside a read-only transaction.
+bool UsaGeneratori(const QString& sql);
+// What a print's SQL text must be before any archive is opened for it: at most
+// kLunghezzaMassimaSQL bytes and kParentesiMassime nested parentheses (outside comments and
+// literals), one SELECT, no generator. Errore with the message otherwise.
+void ControllaSQLStampa(const QString& sql);
 
-// Runs the SELECT in a read-only transaction of its own; Errore when the text is not one
-// SELECT or the archive refuses it.
+// Runs the SELECT in a read-only transaction of its own, after ControllaSQLStampa; Errore when
+// the text is refused there or the archive refuses it.
 // The values of `parametri` are bound to the text's ":NAME" markers.
 Tabella TabellaDaSQL(db::Database& database, const QString& sql,
                      const QHash<QString, QVariant>& parametri = {});

@@ -89,9 +89,10 @@ void EseguiRichiesta(int32_t utente, const char* testo)
         ApriProgetto(report);
         return;
     }
-    // A print never writes: anything but one SELECT is refused before an archive is opened.
-    if (r.SQLStampa && !SoloUnaSelect(*r.SQLStampa))
-        throw Errore(MessaggioSoloSelect());
+    // A print never writes: anything but one SELECT that only reads is refused before an
+    // archive is opened.
+    if (r.SQLStampa)
+        ControllaSQLStampa(*r.SQLStampa);
 
     Stampa s;
     s.progetto = LeggiProgetto(report);
@@ -128,16 +129,17 @@ void EseguiRichiesta(int32_t utente, const char* testo)
         StampaSuStampante(s, true);
         break;
     case core::AzioneStampa::MailConPDF: {
+        // The addresses are checked before anything is written.
+        const Mail mail{Indirizzi(r.IndirizzoMail.value_or(QString())),
+                        r.OggettoMail.value_or(QString()),
+                        r.CorpoMail.value_or(QString()),
+                        {}};
         QString pdf = Percorso(r.FileExport.value_or(QString()));
         if (pdf.isEmpty())
             pdf = QDir(Percorso(r.PercorsoTemporaneo.value_or(QDir::tempPath())))
                       .filePath(QStringLiteral("Stampa.pdf"));
         ScriviPdf(s, pdf);
-        InviaMail(Mail{Indirizzi(r.IndirizzoMail.value_or(QString())),
-                       r.OggettoMail.value_or(QString()),
-                       r.CorpoMail.value_or(QString()),
-                       {}},
-                  pdf, Vero(r.UsaApplicativoMailDiDefault.value_or(QString())));
+        InviaMail(mail, pdf, Vero(r.UsaApplicativoMailDiDefault.value_or(QString())));
         break;
     }
     default: // the preview, also when no action is named: it prints from its window
@@ -164,6 +166,8 @@ void EseguiLavoro(const char* percorso)
     } else if (l.azione == u"StampaMultiOpz") {
         StampaSuStampante(s, true);
     } else if (l.azione == u"InvioMail") {
+        // The addresses are checked before anything is written.
+        const Mail mail{Indirizzi(l.indirizzo), l.oggetto, l.corpo, l.allegati};
         QString pdf = Percorso(l.nomeFile);
         if (pdf.isEmpty()) {
             const QString cartella =
@@ -171,8 +175,7 @@ void EseguiLavoro(const char* percorso)
             pdf = QDir(cartella).filePath(QStringLiteral("Stampa.pdf"));
         }
         ScriviPdf(s, pdf);
-        InviaMail(Mail{Indirizzi(l.indirizzo), l.oggetto, l.corpo, l.allegati}, pdf,
-                  l.usaApplicativoMail);
+        InviaMail(mail, pdf, l.usaApplicativoMail);
     } else if (l.azione == u"Export") {
         if (l.nomeFile.isEmpty())
             throw Errore(QStringLiteral("Il lavoro di stampa non indica il file da esportare."));

@@ -1,6 +1,7 @@
 #include "core/files/file_csv.h"
 
 #include "core/files/errore_io.h"
+#include "support/disco_pieno.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,40 @@ TEST_F(FileCSVTest, ReExportingKeepsTheOldFileUntilTheNewIsComplete)
     csv.ChiudiFile();
     EXPECT_EQ(contenuto(), QByteArray("nuovo\r\n"));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"risposta.csv"});
+}
+
+// A write that fails half way (a full disk) ends the export and leaves the file as it was
+// before it: a re-export keeps the old file, an append takes its rows off again.
+TEST_F(FileCSVTest, AFailedWriteLeavesTheFileAsItWas)
+{
+    const QByteArray vecchio = "vecchio;intero\r\n";
+    const QString lunga = QStringLiteral("x").repeated(100);
+    for (const bool sovrascrivi : {true, false}) {
+        csv.ApriFile(true);
+        riga({"vecchio", "intero"});
+        csv.ChiudiFile();
+
+        QString messaggio;
+        {
+            const test::DiscoPieno disco(4096);
+            csv.ApriFile(sovrascrivi);
+            try {
+                for (int i = 0; i < 100; ++i) {
+                    csv.SvuotaRiga();
+                    csv.ImpostaCampo(0, lunga);
+                    csv.ScriviRiga();
+                }
+            } catch (const ErroreIO& e) {
+                messaggio = e.messaggio();
+            }
+        }
+        EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore di scrittura nel file ")))
+            << sovrascrivi << messaggio.toStdString();
+        EXPECT_GT(csv.NumeroRighe, 0) << "the disk was full before any row";
+        csv.ChiudiFile(); // nothing left to close
+        EXPECT_EQ(contenuto(), vecchio) << sovrascrivi;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"risposta.csv"});
+    }
 }
 
 TEST_F(FileCSVTest, FailuresRaiseTheTextToShow)

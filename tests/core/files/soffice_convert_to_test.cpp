@@ -110,6 +110,24 @@ TEST_F(SofficeTest, TheCommandIsAnArgumentListWithTheFilterOptions)
     EXPECT_FALSE(c.Argomenti(QStringLiteral("/u")).contains("--convert-to"));
 }
 
+// A relative input named like an option reaches soffice as a path: every path it is given
+// is absolute, so none reads as an option.
+TEST_F(SofficeTest, NoFileNameReadsAsAnOption)
+{
+    Sostituto("exit 0\n");
+    Scrivi(Percorso("uscita/-h.csv"), "A;B\n");
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Percorso("uscita")));
+    c.FileInput = QStringLiteral("-h.csv");
+    c.FileOutput = QStringLiteral("--help.xls");
+    Messaggio([&] { c.Converti(); });
+    QDir::setCurrent(prima);
+    const QStringList chiamata = Chiamata();
+    ASSERT_FALSE(chiamata.isEmpty());
+    EXPECT_EQ(chiamata.last(), Percorso("uscita/-h.csv"));
+    EXPECT_FALSE(chiamata.contains(QStringLiteral("-h.csv")));
+}
+
 struct CasoControllo
 {
     const char* nome;

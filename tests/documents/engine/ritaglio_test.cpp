@@ -13,6 +13,8 @@
 #include <barrier>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace documents;
 
 namespace {
@@ -87,6 +89,56 @@ TEST_F(RitaglioTest, APastedDocumentKeepsItsLinesAndTakesTheNextNumber)
     EXPECT_TRUE(a.prompts().texts().isEmpty());
 }
 
+// A paste never commits a header without its number, so a program killed at any moment
+// leaves either no pasted document or a numbered one. The archive itself checks it here: it
+// refuses any commit that would leave a pre-invoice without a number.
+TEST_F(RitaglioTest, APasteIsCommittedWithItsNumberOrNotAtAll)
+{
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    a.scrivi(QStringLiteral("CREATE EXCEPTION SENZA_NUMERO 'documento senza numero'"));
+    a.scrivi(QStringLiteral("CREATE TRIGGER MAI_SENZA_NUMERO ON TRANSACTION COMMIT AS BEGIN "
+                            "IF (EXISTS (SELECT 1 FROM PREFATT WHERE NFATTURA IS NULL)) THEN "
+                            "EXCEPTION SENZA_NUMERO; END"));
+    // The check holds: a header committed without a number is refused.
+    EXPECT_THROW(a.scrivi(QStringLiteral("INSERT INTO PREFATT (ID, DATAFATTURA) VALUES (999999, "
+                                         "CURRENT_DATE)")),
+                 db::Error);
+    const int prima = Documenti();
+    const QString atteso = NumeroDocumento(a.ctx(), PreFatt());
+
+    QString nuovo;
+    ASSERT_TRUE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo))
+        << a.prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(a.leggi("SELECT NFATTURA FROM PREFATT WHERE ID = " + nuovo), atteso);
+    EXPECT_EQ(Righe(nuovo), "1:Visita è:10.50:22.00 / 2:Igiene:20.00:-");
+    EXPECT_EQ(Documenti(), prima + 1);
+    EXPECT_TRUE(a.prompts().texts().isEmpty());
+}
+
+// A program that numbers without the series' lock takes a ticket while the paste runs: the
+// pasted document, whose number that program may also hold, goes again, and the paste is
+// made anew with the next free number.
+TEST_F(RitaglioTest, APasteRacedByAnUnlockedNumberingIsMadeAgain)
+{
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    a.scrivi(QStringLiteral("CREATE GENERATOR UNA_VOLTA"));
+    a.scrivi(QStringLiteral("CREATE TRIGGER ALTRO_PROGRAMMA FOR PREFATT AFTER INSERT AS "
+                            "DECLARE X BIGINT; BEGIN IF (GEN_ID(UNA_VOLTA, 1) = 1) THEN "
+                            "X = GEN_ID(GENSUPPPREFATT, 1); END"));
+    const int prima = Documenti();
+    const QString atteso = NumeroDocumento(a.ctx(), PreFatt());
+
+    QString nuovo;
+    ASSERT_TRUE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo))
+        << a.prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(a.leggi("SELECT GEN_ID(UNA_VOLTA, 0) FROM RDB$DATABASE"), "2"); // pasted twice
+    EXPECT_EQ(Documenti(), prima + 1);
+    EXPECT_EQ(a.leggi("SELECT NFATTURA FROM PREFATT WHERE ID = " + nuovo), atteso);
+    EXPECT_EQ(Righe(nuovo), "1:Visita è:10.50:22.00 / 2:Igiene:20.00:-");
+    EXPECT_EQ(a.conta("SELECT COUNT(*) FROM PRERIGH"), 4);
+    EXPECT_TRUE(a.prompts().texts().isEmpty());
+}
+
 TEST_F(RitaglioTest, TwoPastesAtOnceNeverShareANumber)
 {
     test::Operatore& b = a.archivi.apri(2);
@@ -130,6 +182,39 @@ TEST_F(RitaglioTest, AnEmptyOrForeignClipboardIsRefusedAndNothingIsWritten)
         {"<Copia><TabellaMaster>PREFATT</TabellaMaster></Copia>", estranei},
         {"<AppuntiKolfen versione=\"9\"><Copia/></AppuntiKolfen>", estranei},
         {"<AppuntiKolfen versione=\"1\"><Copia/></AppuntiKolfen>", estranei}};
+    // A clipboard the copy made, with a value nested beyond what the reader descends into, and
+    // a clipboard name that points at a pipe (which would wait for a writer for ever).
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    QByteArray copiato;
+    {
+        QFile f(FileAppunti(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        copiato = f.readAll();
+    }
+    ASSERT_EQ(copiato.count(">C1</Campo>"), 1);
+    const QByteArray profondo =
+        copiato.replace(">C1</Campo>", ">" + QByteArray("<a>").repeated(100) + "C1" +
+                                           QByteArray("</a>").repeated(100) + "</Campo>");
+    {
+        QFile f(FileAppunti(1));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(profondo);
+    }
+    QString nuovo;
+    a.prompts().clear();
+    EXPECT_FALSE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo));
+    EXPECT_EQ(a.prompts().texts(), QStringList{kolfen + estranei});
+    QFile::remove(FileAppunti(1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(FileAppunti(1)).constData(), 0600), 0);
+    a.prompts().clear();
+    EXPECT_FALSE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo));
+    EXPECT_EQ(a.prompts().texts(),
+              QStringList{kolfen + QStringLiteral("Impossibile leggere gli appunti \"%1\": non è "
+                                                  "un file ordinario")
+                                       .arg(FileAppunti(1))});
+    QFile::remove(FileAppunti(1));
+    EXPECT_EQ(Documenti(), prima);
+
     for (const auto& [contenuto, messaggio] : casi) {
         a.prompts().clear();
         if (contenuto) {

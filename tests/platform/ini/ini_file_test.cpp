@@ -2,10 +2,13 @@
 #include "support/utente_comune.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,7 +60,7 @@ TEST_F(IniFileTest, ReadsWithWindowsRules)
         {"generale", "PERCORSO", "C:\\Dati\\Velmo"}, // any case; blanks and CR trimmed
         {"Generale", "Formula", "a=b;c"},            // to the end of the line
         {"Generale", "Vuoto", ""},
-        {"Generale", "Commento", "<none>"},          // commented out
+        {"Generale", "Commento", "<none>"}, // commented out
         {"Generale", "Manca", "<none>"},
         {"Manca", "Numero", "<none>"},
         {"STAMPA", "numero", "7"},
@@ -76,9 +79,9 @@ TEST_F(IniFileTest, ReadsWithWindowsRules)
     EXPECT_TRUE(ini.readBool(QStringLiteral("Generale"), QStringLiteral("Manca"), true));
 
     EXPECT_EQ(ini.sections(), QStringList({"Generale", "Stampa"}));
-    EXPECT_EQ(ini.keys(QStringLiteral("generale")),
-              QStringList({"Percorso", "Formula", "Numero", "Esadecimale", "Rotto", "Vuoto",
-                           "Attivo"}));
+    EXPECT_EQ(
+        ini.keys(QStringLiteral("generale")),
+        QStringList({"Percorso", "Formula", "Numero", "Esadecimale", "Rotto", "Vuoto", "Attivo"}));
     EXPECT_TRUE(ini.sectionExists(QStringLiteral("STAMPA")));
     EXPECT_TRUE(ini.valueExists(QStringLiteral("stampa"), QStringLiteral("NUMERO")));
     EXPECT_FALSE(ini.valueExists(QStringLiteral("Stampa"), QStringLiteral("Percorso")));
@@ -128,8 +131,8 @@ TEST_F(IniFileTest, WritesKeepOrderSpellingAndComments)
 
     ASSERT_TRUE(ini.writeString(QStringLiteral("PRIMO"), QStringLiteral("ALFA"),
                                 QStringLiteral("x=y; z")));
-    ASSERT_TRUE(ini.writeString(QStringLiteral("primo"), QStringLiteral("Delta"),
-                                QStringLiteral("4")));
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("primo"), QStringLiteral("Delta"), QStringLiteral("4")));
     ASSERT_TRUE(ini.writeString(QStringLiteral("Terzo"), QStringLiteral("Eta"),
                                 QStringLiteral("riga\nspezzata")));
     ASSERT_TRUE(ini.deleteKey(QStringLiteral("secondo"), QStringLiteral("gamma")));
@@ -181,7 +184,6 @@ TEST_F(IniFileTest, DecodesUtf8AndFallsBackToWindows1252)
         ini::IniFile ini(path);
         EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("k")), c.expected);
     }
-
 }
 
 // Windows peers read these files too: a write gives a file back in the encoding and with the
@@ -202,16 +204,21 @@ TEST_F(IniFileTest, WriteKeepsEncodingAndLineEnds)
          QByteArray("[S]\nK=perch\xC3\xA9\nN=citt\xC3\xA0 \xE2\x82\xAC\n")},
         {"utf8 bom crlf", QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n"),
          QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\nN=citt\xC3\xA0 \xE2\x82\xAC\r\n")},
-        {"utf16 crlf", QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0\r\0\n\0", 22),
-         QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0""1\0\r\0\n\0N\0=\0"
-                    "c\0i\0t\0t\0\xE0\0 \0\xAC\x20\r\0\n\0", 44)},
+        {"utf16 crlf",
+         QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
+                    "1\0\r\0\n\0",
+                    22),
+         QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0"
+                    "1\0\r\0\n\0N\0=\0"
+                    "c\0i\0t\0t\0\xE0\0 \0\xAC\x20\r\0\n\0",
+                    44)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.before);
         ini::IniFile ini(path);
-        ASSERT_TRUE(ini.writeString(QStringLiteral("S"), QStringLiteral("N"),
-                                    QStringLiteral("città €")));
+        ASSERT_TRUE(
+            ini.writeString(QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("città €")));
         EXPECT_EQ(bytes(), c.after);
         EXPECT_EQ(ini::IniFile(path).readString(QStringLiteral("S"), QStringLiteral("N")),
                   QStringLiteral("città €"));
@@ -333,3 +340,32 @@ TEST_F(IniFileTest, ReloadSeesChangesOnDisk)
     ini.reload();
     EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("K")), 2);
 }
+
+namespace {
+
+// An INI name that points at something that is no file of settings: it is not read (a pipe
+// would wait for ever, a device would never end) and not replaced by a write.
+TEST_F(IniFileTest, WhatIsNoFileIsNeitherReadNorReplaced)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    {
+        ini::IniFile ini(path);
+        EXPECT_TRUE(ini.sections().isEmpty());
+        EXPECT_FALSE(
+            ini.writeString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("1")));
+        EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("K")));
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const QString zeri = dir.filePath(QStringLiteral("zeri.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeri));
+    ini::IniFile dispositivo(zeri);
+    EXPECT_TRUE(dispositivo.sections().isEmpty());
+    EXPECT_FALSE(
+        dispositivo.writeString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("1")));
+    EXPECT_EQ(QFileInfo(zeri).symLinkTarget(), QStringLiteral("/dev/zero"));
+}
+
+} // namespace

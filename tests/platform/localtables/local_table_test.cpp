@@ -10,6 +10,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -894,6 +896,44 @@ TEST(LocalTable, NamesAreFoundInAnyLetterCaseAndMustStayInTheirFolder)
 
 // A dBase table made by another program: deleted records are skipped, texts come out of the
 // code page its header names, and a record written here is read back beside the others.
+// A table name, or its memo file, that points at a pipe or a device: refused at once, never
+// read (a pipe would wait for a writer for ever, a device never ends).
+TEST(LocalTable, WhatIsNoFileIsRefusedNotRead)
+{
+    QTemporaryDir dir;
+    Table good(dir.path(), QStringLiteral("BUONA"));
+    good.create(clientFields(true), 1, 1252, true);
+    good.append(client(1, QStringLiteral("uno"), true, QStringLiteral("x").repeated(500)));
+    good.close();
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("TUBO.DB"))).constData(), 0600), 0);
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("ZERI.DBF"))));
+    for (const char* nome : {"TUBO.DB", "ZERI.DBF"}) {
+        SCOPED_TRACE(nome);
+        Table t(dir.path(), QString::fromLatin1(nome));
+        try {
+            t.open();
+            ADD_FAILURE() << "opened what is no file";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(nome)))
+                << e.message().toStdString();
+        }
+    }
+    const QString memo = dir.filePath(QStringLiteral("BUONA.MB"));
+    ASSERT_TRUE(QFile::remove(memo));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(memo).constData(), 0600), 0);
+    try {
+        good.open();
+        ADD_FAILURE() << "read a memo file that is a pipe";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("non è un file ordinario")))
+            << e.message().toStdString();
+    }
+}
+
 TEST(LocalTable, ReadsAndExtendsADBaseTableMadeElsewhere)
 {
     QTemporaryDir dir;

@@ -1,17 +1,25 @@
-// The print library's layout reader and expressions: the grid projects the core writes, and
-// what a project written elsewhere may hold.
+// The print library's layout reader and expressions (the grid projects the core writes, and
+// what a project written elsewhere may hold), the checks of a print's SQL text, and what the
+// library does with an exported file and the mail addresses it is given.
 
+#include "siblings/wumo/azioni.h"
 #include "siblings/wumo/espressione.h"
+#include "siblings/wumo/lavoro.h"
 #include "siblings/wumo/progetto.h"
 #include "siblings/wumo/sorgenti.h"
 
 #include "core/print/progetto_griglia.h"
 #include "platform/os/codepage.h"
+#include "support/disco_pieno.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace wumo {
 namespace {
@@ -209,6 +217,160 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSelect{"literal_aperto", QStringLiteral("SELECT 'x FROM CLIENTI"), false},
         CasoSelect{"vuoto", QString(), false}),
     [](const testing::TestParamInfo<CasoSelect>& i) { return std::string(i.param.nome); });
+
+// Before any archive is opened, a print's text is refused when it could change the archive
+// (a generator stepped outside every transaction) or bring the engine down in the host's
+// process (a statement whose conditions chain tens of thousands of operators ends it on its
+// stack; thousands of nested parentheses keep it parsing for minutes).
+TEST(SqlStampa, SoloUnaSelectCheLeggeEntroIlimiti)
+{
+    const QString generatori = QStringLiteral(
+        "Attenzione: la stampa non può usare i generatori dell'archivio (GEN_ID, NEXT VALUE FOR). "
+        "Il testo SQL ricevuto non è stato eseguito.");
+    const QString lunga = QStringLiteral(
+        "Attenzione: il testo SQL della stampa supera la lunghezza massima di 16384 byte. Il "
+        "testo SQL ricevuto non è stato eseguito.");
+    const QString parentesi = QStringLiteral(
+        "Attenzione: il testo SQL della stampa ha più di 64 parentesi annidate. Il testo SQL "
+        "ricevuto non è stato eseguito.");
+    const QString condizioni = QStringLiteral("SELECT * FROM CLIENTI WHERE ");
+    const auto e = [](int n) {
+        return QStringList(n, QStringLiteral("CODICE <> ''")).join(QStringLiteral(" AND "));
+    };
+    const auto annidate = [](int n) {
+        return QStringLiteral("SELECT * FROM CLIENTI WHERE ") + QString(n, u'(') +
+               QStringLiteral("CODICE = '1'") + QString(n, u')');
+    };
+    const std::pair<QString, QString> casi[] = {
+        {QStringLiteral("SELECT GEN_ID(IDFATTURECOUNTER, 1) FROM RDB$DATABASE"), generatori},
+        {QStringLiteral("select gen_id /* passo */ (GENSUPPFATTURE,0) from rdb$database"),
+         generatori},
+        {QStringLiteral("SELECT NEXT\n  VALUE FOR IDFATTURECOUNTER FROM RDB$DATABASE"),
+         generatori},
+        {QStringLiteral("SELECT 'GEN_ID(X, 1)' AS T, \"NEXT VALUE FOR\" FROM RDB$DATABASE -- "
+                        "GEN_ID(X, 1)"),
+         QString()},
+        {QStringLiteral("SELECT CODICE AS GEN_IDENTITA FROM CLIENTI"), QString()},
+        {condizioni + e(50000), lunga},
+        {condizioni + e(500), QString()},
+        {annidate(kParentesiMassime + 1), parentesi},
+        {annidate(kParentesiMassime), QString()},
+        {QStringLiteral("SELECT * FROM CLIENTI WHERE NOTE = '") + QString(100, u'(') +
+             QStringLiteral("'"),
+         QString()},
+        {QStringLiteral("DELETE FROM CLIENTI"), MessaggioSoloSelect()},
+    };
+    for (const auto& [sql, messaggio] : casi) {
+        QString rifiuto;
+        try {
+            ControllaSQLStampa(sql);
+        } catch (const Errore& err) {
+            rifiuto = err.testo();
+        }
+        EXPECT_EQ(rifiuto, messaggio) << sql.left(120).toStdString();
+    }
+}
+
+// Projects and jobs that cannot be read as such are refused with a message naming them: a
+// name that points at a device or a pipe (read without end, or waiting for ever), and a
+// document nested beyond what the readers descend into.
+TEST(ProgettoWumo, UnFileCheNonSiPuoLeggereERifiutato)
+{
+    QTemporaryDir dir;
+    const QString tubo = dir.filePath(QStringLiteral("tubo.lst"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString profondi = QStringLiteral(VELMO_TEST_DATA "/profondi/");
+    const QString annidato = QStringLiteral("il documento ha più di 64 livelli annidati e non "
+                                            "viene letto");
+    const std::pair<std::function<void()>, QString> casi[] = {
+        {[&] { LeggiProgetto(tubo); },
+         QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": non è un file "
+                        "ordinario")
+             .arg(tubo)},
+        {[&] { LeggiLavoro(QStringLiteral("/dev/zero")); },
+         QStringLiteral("Impossibile leggere il file di stampa \"/dev/zero\": non è un file "
+                        "ordinario")},
+        {[&] { LeggiProgetto(profondi + QStringLiteral("progetto.lst")); },
+         QStringLiteral("Il progetto di stampa \"%1progetto.lst\" non è leggibile: %2.")
+             .arg(profondi, annidato)},
+        {[&] { LeggiLavoro(profondi + QStringLiteral("lavoro.xml")); },
+         QStringLiteral("Il file di stampa \"%1lavoro.xml\" non è leggibile: %2.")
+             .arg(profondi, annidato)},
+    };
+    for (const auto& [leggi, messaggio] : casi) {
+        QString rifiuto;
+        try {
+            leggi();
+        } catch (const Errore& e) {
+            rifiuto = e.testo();
+        }
+        EXPECT_EQ(rifiuto, messaggio);
+    }
+}
+
+// A CSV export that fails half way (a full disk) leaves the earlier export of the same name as
+// it was.
+TEST(AzioniWumo, UnaEsportazioneCsvFallitaLasciaIlFileDiPrima)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scheda.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PRESTAZIONE;IMPORTO\r\nVisita;80\r\n");
+    }
+    DatiStampa dati;
+    Documento d;
+    d.righe.colonne = QStringList{QStringLiteral("PRESTAZIONE"), QStringLiteral("IMPORTO")};
+    for (int i = 0; i < 200; ++i)
+        d.righe.righe << QStringList{QStringLiteral("Seduta di igiene n. %1").arg(i),
+                                     QStringLiteral("60,5")};
+    dati.documenti << d;
+
+    QString messaggio;
+    {
+        const test::DiscoPieno disco(2048);
+        try {
+            ScriviCsv(dati, file);
+        } catch (const Errore& e) {
+            messaggio = e.testo();
+        }
+    }
+    EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore di scrittura nel file ")))
+        << messaggio.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("PRESTAZIONE;IMPORTO\r\nVisita;80\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"scheda.csv"});
+}
+
+// Only plain addresses reach the mail program: it takes a "mailto:" text, or fields after a
+// "?", as a message of its own, and an "attach" field there attaches any file of the machine.
+TEST(AzioniWumo, SoloIndirizziSempliciVannoAlProgrammaDiPosta)
+{
+    EXPECT_EQ(Indirizzi(QStringLiteral(" rossi@example.org;;m.bianchi-2@posta.studio.it ;")),
+              (QStringList{QStringLiteral("rossi@example.org"),
+                           QStringLiteral("m.bianchi-2@posta.studio.it")}));
+    EXPECT_TRUE(Indirizzi(QString()).isEmpty());
+    for (const char* indirizzo :
+         {"mailto:a@b.it?body=x&attach=/etc/shadow", "a@b.it?attach=/etc/shadow",
+          "a@b.it&attach=/etc/shadow", "-x@example.org", "--attach=/etc/shadow",
+          "Mario Rossi <rossi@example.org>", "rossi@example.org,bianchi@example.org", "rossi",
+          "rossi@", "@example.org", "rossi@example", "rossi@exa mple.org",
+          "rossi@example.org/../x"}) {
+        QString messaggio;
+        try {
+            Indirizzi(QStringLiteral("verdi@example.org;") + QString::fromUtf8(indirizzo));
+        } catch (const Errore& e) {
+            messaggio = e.testo();
+        }
+        EXPECT_EQ(messaggio, QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è "
+                                            "valido: indicare solo indirizzi come "
+                                            "nome@dominio.it, separati da \";\".")
+                                 .arg(QString::fromUtf8(indirizzo).trimmed()))
+            << indirizzo;
+    }
+}
 
 } // namespace
 } // namespace wumo

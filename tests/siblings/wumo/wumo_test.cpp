@@ -136,6 +136,29 @@ TEST_F(WumoTest, UnTestoSqlCheNonEUnaSelectERifiutato)
     EXPECT_EQ(Clienti(), 3);
 }
 
+// Generators stand outside every transaction: a print that stepped one would move the
+// document numbering's counters and guards although it runs read-only.
+TEST_F(WumoTest, UnaStampaNonMuoveIGeneratori)
+{
+    const QString prima =
+        test::scalar(*principale, "SELECT GEN_ID(GENSUPPFATTURE, 0) FROM RDB$DATABASE");
+    test::PilotaDialoghi dialoghi; // closes a preview that should never open
+    for (const QString& sql :
+         {QStringLiteral("SELECT GEN_ID(GENSUPPFATTURE, 1) AS CODICE FROM RDB$DATABASE"),
+          QStringLiteral("SELECT NEXT VALUE FOR GENSUPPFATTURE AS CODICE FROM RDB$DATABASE")}) {
+        const RispostaWumo r = ChiamaWumoRichiesta(
+            1, RichiestaStampaGriglia(sql, ProgettoGriglia(), QStringLiteral("CLIENTI"),
+                                      AzioneStampa::Anteprima)
+                   .Testo());
+        EXPECT_EQ(r.esito, EsitoWumo::Errore) << sql.toStdString();
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("generatori")))
+            << r.messaggio.toStdString();
+    }
+    EXPECT_EQ(test::scalar(*principale, "SELECT GEN_ID(GENSUPPFATTURE, 0) FROM RDB$DATABASE"),
+              prima);
+    EXPECT_TRUE(dialoghi.finestre().isEmpty());
+}
+
 TEST_F(WumoTest, LaGrigliaMostraLErroreDellaLibreriaECancellaIlProgetto)
 {
     TQorGridStampa s;
@@ -399,7 +422,7 @@ TEST_F(WumoTest, MailConPdfAlProgrammaDiPostaConUnaListaDiArgomenti)
     r.CorpoMail = QStringLiteral("Gentile cliente,\nin allegato `la fattura`.");
     r.PercorsoTemporaneo = base.path();
     r.NascondiOpzioniPrint = true;
-    r.IndirizzoMail = QStringLiteral("rossi@example.org;-x@example.org; bianchi@example.org");
+    r.IndirizzoMail = QStringLiteral("rossi@example.org; bianchi@example.org");
     r.UsaApplicativoMailDiDefault = QStringLiteral("1");
     r.FileExport = base.path(QStringLiteral("fattura 1.pdf"));
     r.TabXInizializzato = true;
@@ -419,6 +442,38 @@ TEST_F(WumoTest, MailConPdfAlProgrammaDiPostaConUnaListaDiArgomenti)
                            QStringLiteral("in allegato `la fattura`."), QStringLiteral("--attach"),
                            *r.FileExport, QStringLiteral("rossi@example.org"),
                            QStringLiteral("bianchi@example.org")}));
+}
+
+// An address that is not a plain one is refused before anything is written or handed over.
+TEST_F(WumoTest, MailConUnIndirizzoCheNonESempliceERifiutata)
+{
+    const QString registro = base.path(QStringLiteral("argomenti.txt"));
+    QDir().mkpath(base.path(QStringLiteral("bin")));
+    QFile script(base.path(QStringLiteral("bin/xdg-email")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(registro).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const test::VariabileAmbiente path("PATH", base.path(QStringLiteral("bin")).toUtf8() + ":" +
+                                                   qgetenv("PATH"));
+    const QString indirizzo = QStringLiteral("mailto:a@b.it?body=x&attach=/etc/shadow");
+
+    TRichiestaStampa r;
+    r.NomeReport = documento;
+    r.IndirizzoMail = QStringLiteral("rossi@example.org;") + indirizzo;
+    r.UsaApplicativoMailDiDefault = QStringLiteral("1");
+    r.FileExport = base.path(QStringLiteral("fattura.pdf"));
+    r.Azione = AzioneStampa::MailConPDF;
+    const RispostaWumo risposta = ChiamaWumoRichiesta(1, r.Testo());
+    EXPECT_EQ(risposta.esito, EsitoWumo::Errore);
+    EXPECT_EQ(risposta.messaggio,
+              QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: indicare "
+                             "solo indirizzi come nome@dominio.it, separati da \";\".")
+                  .arg(indirizzo));
+    EXPECT_FALSE(QFile::exists(*r.FileExport));
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(registro));
 }
 
 TEST_F(WumoTest, MailSenzaProgrammaDiPostaDiceDoveIlPdf)
