@@ -26,6 +26,9 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
         EXPECT_EQ(test::attachArchive(archivio)->writes(), db::Writes::Forced)
             << archivio.toStdString();
     EXPECT_EQ(QDir(base.folder() + "DEMO").entryList(QDir::Files), QStringList{"archivio.fdb"});
+    // The folders an installation has beside the program: a print needs report/.
+    for (const char* cartella : {"report", "Grafica", "NOMIDIT", "tmp", "immagini", "user"})
+        EXPECT_TRUE(QDir(base.folder() + cartella).exists()) << cartella;
     EXPECT_TRUE(s.contabilitaCreata);
     EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
     EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);
@@ -70,9 +73,9 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     ASSERT_TRUE(ctx.IBDatabase5.connected());
     EXPECT_EQ(test::scalar(ctx.IBDatabase5, "SELECT TESTO FROM TABX WHERE NOME='ModoContabScad'"),
               "1");
-    EXPECT_EQ(test::scalar(ctx.IBDatabase1,
-                           "SELECT TESTO FROM TABX WHERE NOME='FTE_LineaFatture'"),
-              "FT");
+    EXPECT_EQ(
+        test::scalar(ctx.IBDatabase1, "SELECT TESTO FROM TABX WHERE NOME='FTE_LineaFatture'"),
+        "FT");
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
@@ -115,8 +118,7 @@ TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
             {"--solo-stato", "--base", base.path("installazione")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString()
-                               << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("Libreria: caricata")) << out.toStdString();
     EXPECT_TRUE(out.contains("Utenti: 1 DEMO (ditta DEMO)")) << out.toStdString();
 }
