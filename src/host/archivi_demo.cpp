@@ -112,12 +112,6 @@ void ScriviParametriContabilita(const StatoArchivi& s)
 
 } // namespace
 
-QStringList CartelleProgramma()
-{
-    return {QStringLiteral("user"),    QStringLiteral("report"), QStringLiteral("Grafica"),
-            QStringLiteral("NOMIDIT"), QStringLiteral("tmp"),    QStringLiteral("immagini")};
-}
-
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
 {
     StatoArchivi s;
@@ -129,13 +123,14 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         // The folders an installation has beside the program: the print projects (report),
         // the icons (Grafica), the users' INI files (NOMIDIT), and the folders the company
         // parameters name for work tables and pictures.
-        for (const QString& cartella : CartelleProgramma())
-            QDir().mkpath(cartellaBase + cartella);
+        for (const char* cartella : {"user", "report", "Grafica", "NOMIDIT", "tmp", "immagini"})
+            QDir().mkpath(cartellaBase + QLatin1String(cartella));
         QDir().mkpath(cartellaBase + kDittaDemo);
         QDir().mkpath(CartellaContabile(s));
         if (!QFileInfo::exists(s.archivioDitta)) {
-            creaArchivio(s.archivioDitta, SchemiArchivio(QStringLiteral("principale")) +
-                                              SchemiArchivio(QStringLiteral("demo")));
+            creaArchivio(s.archivioDitta,
+                         SchemiArchivio(QStringLiteral("principale")) +
+                             SchemiArchivio(QStringLiteral("demo")));
             s.dittaCreata = true;
         }
         if (!QFileInfo::exists(s.archivioContabile)) {

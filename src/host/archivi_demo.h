@@ -18,13 +18,13 @@ namespace host {
 struct StatoArchivi
 {
     QString cartellaBase;
-    QString archivioUtenti;    // <base>/user/user.fdb
-    QString archivioDitta;     // <base>/DEMO/archivio.fdb
+    QString archivioUtenti;   // <base>/user/user.fdb
+    QString archivioDitta;    // <base>/DEMO/archivio.fdb
     QString archivioContabile; // <base>/DEMO/contabilita/contabilita.fdb
     bool utentiCreato = false;
     bool dittaCreata = false;
     bool contabilitaCreata = false;
-    QStringList utenti; // "1 DEMO (ditta DEMO)"
+    QStringList utenti;       // "1 DEMO (ditta DEMO)"
     QStringList errori;
     // The host's one attachment to the user archive, kept for the host's own rows (its window
     // table); none when the archive could not be reached.
@@ -33,9 +33,6 @@ struct StatoArchivi
 
 // The demo company and its user.
 inline const QString kDittaDemo = QStringLiteral("DEMO");
-
-// The folders a base folder holds beside the program, made when missing.
-QStringList CartelleProgramma();
 
 // Creates what is missing under `cartellaBase`, which must be the base folder the library
 // sees (os::baseFolder()); answers what it found and did. Never throws.

@@ -54,3 +54,11 @@ TEST_P(FinestreOstili, EveryCommandIsRefusedInItalianAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Finestre, FinestreOstili, ::testing::ValuesIn(FinestreDaProvare()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// A failing check on texts says which texts it saw, not the bytes of the objects.
+TEST(StampaTesti, FailingChecksPrintTextsAsText)
+{
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("Perù")), "\"Perù\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList{"a", "è"}), "{\"a\", \"è\"}");
+    EXPECT_EQ(::testing::PrintToString(QStringList{}), "{}");
+}

@@ -24,8 +24,7 @@ QFont FontDialoghi()
 
 } // namespace
 
-NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent)
-    : TConGuardia<QDialog>(parent)
+NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     setFont(FontDialoghi());
@@ -39,16 +38,16 @@ NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent)
     interno->addWidget(Label1);
     interno->addWidget(m_area);
 
-    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"),
-                            this);
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                            QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
-    Collega(OKBtn, &QPushButton::clicked, this, [this] {
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
         Esito = 1;
         accept();
     });
-    Collega(CancelBtn, &QPushButton::clicked, this, &NimDialogBase::reject);
+    connect(CancelBtn, &QPushButton::clicked, this, &NimDialogBase::reject);
 
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/windows/guardia.h"
-
 #include <QDialog>
 
 class QFrame;
@@ -16,7 +14,7 @@ class TEditData;
 // What the three small input dialogs share: a bevelled frame with a label and the input
 // controls, OK and Cancel below it, and the outcome `Esito` (0 when made, 1 after OK, 2
 // after Cancel). The caller shows them modally and then reads `Esito` and the controls.
-class NimDialogBase : public TConGuardia<QDialog>
+class NimDialogBase : public QDialog
 {
     Q_OBJECT
 

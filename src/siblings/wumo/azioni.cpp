@@ -2,10 +2,11 @@
 
 #include "siblings/wumo/impaginazione.h"
 
+#include "core/windows/guardia.h"
+
 #include "core/files/errore_io.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
-#include "core/windows/guardia.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>

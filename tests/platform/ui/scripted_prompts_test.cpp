@@ -17,8 +17,8 @@ TEST(ScriptedPrompts, EmptyQueueChangesNothingAndScopeRestores)
         QString value = QStringLiteral("prima");
         EXPECT_FALSE(ui::prompts().yesNo(QStringLiteral("Procedere?")));
         EXPECT_EQ(ui::prompts().yesNoCancel(QStringLiteral("Salvare?")), ui::Answer::Cancel);
-        EXPECT_FALSE(
-            ui::prompts().input(QStringLiteral("Titolo"), QStringLiteral("Nome:"), value));
+        EXPECT_FALSE(ui::prompts().input(QStringLiteral("Titolo"), QStringLiteral("Nome:"),
+                                         value));
         EXPECT_EQ(value, QStringLiteral("prima"));
 
         scripted->pushAnswer(ui::Answer::Yes);
@@ -35,12 +35,4 @@ TEST(ScriptedPrompts, EmptyQueueChangesNothingAndScopeRestores)
         EXPECT_EQ(scripted->shown.at(2).caption, QStringLiteral("Titolo"));
     }
     EXPECT_EQ(&ui::prompts(), before);
-}
-
-// A failing check on texts says which texts it saw, not the bytes of the objects.
-TEST(StampaTesti, FailingChecksPrintTextsAsText)
-{
-    EXPECT_EQ(::testing::PrintToString(QStringLiteral("Perù")), "\"Perù\"");
-    EXPECT_EQ(::testing::PrintToString(QStringList{"a", "è"}), "{\"a\", \"è\"}");
-    EXPECT_EQ(::testing::PrintToString(QStringList{}), "{}");
 }
