@@ -415,7 +415,11 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
     s.archivioDitta2 = cartellaBase + kDittaDemo2 + QStringLiteral("/archivio.fdb");
     s.cartellaContabile2 = cartellaBase + kDittaDemo2 + QStringLiteral("/contabilita/");
     try {
-        QDir().mkpath(cartellaBase + QStringLiteral("user"));
+        // The folders an installation has beside the program: the print projects (report),
+        // the icons (Grafica), the users' INI files (NOMIDIT), and the folders the company
+        // parameters name for work tables and pictures.
+        for (const char* cartella : {"user", "report", "Grafica", "NOMIDIT", "tmp", "immagini"})
+            QDir().mkpath(cartellaBase + QLatin1String(cartella));
         QDir().mkpath(cartellaBase + kDittaDemo);
         QDir().mkpath(CartellaContabile(s));
         QDir().mkpath(s.cartellaContabile2);

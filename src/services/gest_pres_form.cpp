@@ -92,22 +92,22 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     Principale_Clienti_RicercaTimer = new QTimer(this);
     Principale_Clienti_RicercaTimer->setSingleShot(true);
     Principale_Clienti_RicercaTimer->setInterval(200);
-    connect(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
+    core::Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
         if (core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
             try {
                 ds->close();
-            } catch (const db::Error& e) {
-                ui::prompts().error(e.text());
+            } catch (const db::Error&) {
+                ui::prompts().error(core::TestoEccezione(std::current_exception()));
             }
         }
         Principale_Clienti_RicercaTimer->start();
     });
-    connect(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
-            &TGestPresForm::CaricaClienti);
-    connect(Principale_Clienti_ButtonRicerca, &QPushButton::clicked, this,
-            [this] { Principale_Clienti_EditRicerca->setFocus(); });
-    connect(Principale_ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
+    core::Collega(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
+                  &TGestPresForm::CaricaClienti);
+    core::Collega(Principale_Clienti_ButtonRicerca, &QPushButton::clicked, this,
+                  [this] { Principale_Clienti_EditRicerca->setFocus(); });
+    core::Collega(Principale_ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
 
     // The picture choice of the user, kept when the card closes.
     TTabXForm* c = Contesto();
@@ -260,8 +260,8 @@ void TGestPresForm::ScollegaClienti()
     if (ds->isOpen()) {
         try {
             ds->close(); // keeps the list's look
-        } catch (const db::Error& e) {
-            ui::prompts().error(e.text());
+        } catch (const db::Error&) {
+            ui::prompts().error(core::TestoEccezione(std::current_exception()));
         }
     }
     // The query belongs to the data module, which may outlive this window (a lent module, or

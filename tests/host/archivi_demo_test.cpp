@@ -27,6 +27,9 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
         EXPECT_EQ(test::attachArchive(archivio)->writes(), db::Writes::Forced)
             << archivio.toStdString();
     EXPECT_EQ(QDir(base.folder() + "DEMO").entryList(QDir::Files), QStringList{"archivio.fdb"});
+    // The folders an installation has beside the program: a print needs report/.
+    for (const char* cartella : {"report", "Grafica", "NOMIDIT", "tmp", "immagini", "user"})
+        EXPECT_TRUE(QDir(base.folder() + cartella).exists()) << cartella;
     EXPECT_TRUE(s.contabilitaCreata);
     EXPECT_EQ(s.archivioContabile, base.folder() + "DEMO/contabilita/contabilita.fdb");
     EXPECT_EQ(test::attachArchive(s.archivioContabile)->writes(), db::Writes::Forced);

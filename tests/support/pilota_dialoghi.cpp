@@ -133,10 +133,14 @@ void PilotaDialoghi::Gestisci(QWidget* w)
         if (dialog->isVisible())
             dialog->reject();
     } else {
-        // A window no step expected: closed, so the call that opened it returns, and named,
-        // so the test can tell.
+        // A window no step expected: worked by the catch-all step when there is one, then
+        // closed, so the call that opened it returns, and named, so the test can tell.
         finestre_ << Nome(*w);
-        Chiudi(w);
+        QPointer<QWidget> guardata(w);
+        if (altra_)
+            altra_(*w);
+        if (guardata && guardata->isVisible())
+            Chiudi(guardata);
     }
 }
 

@@ -38,6 +38,10 @@ public:
     // and the window is closed, so the call that opened it returns.
     void accodaPasso(const QString& nome, std::function<void(QWidget&)> passo);
 
+    // What the test does with a modal window no queued step expects (instead of closing it at
+    // once): a window the step leaves open is then closed, without failing the test.
+    void perOgniAltra(std::function<void(QWidget&)> passo) { altra_ = std::move(passo); }
+
     // The texts of the boxes answered so far (an input box's prompt), oldest first.
     QStringList testi() const { return testi_; }
     // The window titles of the same boxes ("Errore", "Attenzione", ...).
@@ -67,6 +71,7 @@ private:
     QQueue<QMessageBox::StandardButton> risposte_;
     QQueue<std::optional<QString>> input_;
     QQueue<Passo> passi_;
+    std::function<void(QWidget&)> altra_;
     QStringList testi_;
     QStringList titoli_;
     QStringList finestre_;

@@ -1,5 +1,7 @@
 #include "core/datasets/modello_data_set.h"
 
+#include "core/windows/guardia.h"
+
 #include <algorithm>
 
 namespace core {
@@ -13,19 +15,19 @@ void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
         disconnect(*c);
     ds_ = ds;
     if (ds_) {
-        c1_ = connect(ds_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
-        c2_ = connect(ds_, &TDataSet::righeCambiate, this, [this] {
+        c1_ = Collega(ds_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
+        c2_ = Collega(ds_, &TDataSet::righeCambiate, this, [this] {
             Ricomincia();
             endResetModel();
         });
-        c3_ = connect(ds_, &TDataSet::righeLette, this, [this](int, int ultima) {
+        c3_ = Collega(ds_, &TDataSet::righeLette, this, [this](int, int ultima) {
             if (ultima < righe_)
                 return;
             beginInsertRows({}, righe_, ultima);
             righe_ = ultima + 1;
             endInsertRows();
         });
-        c4_ = connect(ds_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
+        c4_ = Collega(ds_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
             if (prima < righe_ && colonne_ > 0)
                 emit dataChanged(index(prima, 0),
                                  index(std::min(ultima, righe_ - 1), colonne_ - 1));
@@ -169,7 +171,9 @@ void TModelloDataSet::fetchMore(const QModelIndex& parent)
         return;
     // A screen at first, then batches that grow with what was read, up to a few thousand rows:
     // few notifications for a long scroll, no long pause for a short one.
-    ds_->fetchMore(std::clamp(righe_, 100, 5000));
+    // Asked for by the view while it scrolls or paints, from Qt's own handlers: a read the
+    // archive refuses is shown and the rows read so far stay.
+    Guardia([&] { ds_->fetchMore(std::clamp(righe_, 100, 5000)); });
 }
 
 } // namespace core

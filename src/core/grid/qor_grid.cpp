@@ -38,7 +38,7 @@ QString SenzaSpazi(const QString& s)
 
 } // namespace
 
-TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
+TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView>(parent)
 {
     modello_ = new TModelloDataSet(this);
     setModel(modello_);
@@ -65,7 +65,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] { Protetto([this] { EseguiRicerca(); }); });
+    Collega(timer_, &QTimer::timeout, this, [this] { Protetto([this] { EseguiRicerca(); }); });
 
     // The popup items, in the order windows reach them by position.
     struct Voce
@@ -93,7 +93,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
         a->setShortcut(v.tasto);
         a->setShortcutContext(Qt::WidgetShortcut); // the window's key handler sends the keys
         if (v.azione)
-            connect(a, &QAction::triggered, this,
+            Collega(a, &QAction::triggered, this,
                     [this, f = v.azione] { Protetto([this, f] { (this->*f)(); }); });
         else {
             a->setVisible(false);
@@ -102,7 +102,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : QTableView(parent)
         voci_ << a;
     }
     // A handler the window set on its own menu runs first.
-    connect(menu_, &QMenu::aboutToShow, this, &TQorGrid::AbilitaVociMenu);
+    Collega(menu_, &QMenu::aboutToShow, this, &TQorGrid::AbilitaVociMenu);
 }
 
 TQorGrid::~TQorGrid()
@@ -137,12 +137,12 @@ void TQorGrid::setSorgenteDati(TDataSet* ds)
     beforeOpenFinestra_ = ds->BeforeOpen;
     ds->AfterOpen = [this](TDataSet& d) { DopoAperto(d); };
     ds->BeforeOpen = [this](TDataSet& d) { PrimaDiAprire(d); };
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    Collega(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (ds_ && i.isValid() && ds_->recNo() != i.row())
                     ds_->setRecNo(i.row());
             });
-    connect(ds, &TDataSet::correnteCambiata, this, [this](int riga) {
+    Collega(ds, &TDataSet::correnteCambiata, this, [this](int riga) {
         if (riga < 0 || riga >= modello_->rowCount())
             return;
         const QModelIndex c = currentIndex();
@@ -303,8 +303,7 @@ int TQorGrid::CampoDelLook(const QString& nome) const
 
 QString TQorGrid::OrigineDi(int campo) const
 {
-    return ds_ && campo >= 0 && campo < ds_->fieldCount() ? ds_->campo(campo).Origine
-                                                          : QString();
+    return ds_ && campo >= 0 && campo < ds_->fieldCount() ? ds_->campo(campo).Origine : QString();
 }
 
 QString TQorGrid::EspressioneDi(const QString& nome, const QString& origine) const
@@ -476,9 +475,8 @@ void TQorGrid::CaricaAspetto()
         QVector<RigaAspetto> righe = RigheAspetto(*d);
         // Moving columns one at a time gives the stored order only when the positions are
         // taken from the first: the rows may come in any order (a copied look, the host's).
-        std::stable_sort(righe.begin(), righe.end(), [](const auto& a, const auto& b) {
-            return a.posizione < b.posizione;
-        });
+        std::stable_sort(righe.begin(), righe.end(),
+                         [](const auto& a, const auto& b) { return a.posizione < b.posizione; });
         QHeaderView* h = horizontalHeader();
         // First the order of the columns, then what each one shows. A row naming a field the
         // query no longer has, or a position past the last column, is skipped in both: its
@@ -543,8 +541,7 @@ void TQorGrid::SalvaAspetto()
     };
 
     db::Query q(*d, tr);
-    q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} +
-             WhereLook(true));
+    q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook(true));
     struct Riga
     {
         QString nome;
@@ -571,7 +568,8 @@ void TQorGrid::SalvaAspetto()
                     return ChiaviOrdinamento[i].Verso == 2 ? -(10 * i + 10) : 10 * i + 10;
             return {};
         }
-        if (!CampoOrdinamento.isEmpty() && CampoOrdinamento.compare(nome, Qt::CaseInsensitive) == 0)
+        if (!CampoOrdinamento.isEmpty() &&
+            CampoOrdinamento.compare(nome, Qt::CaseInsensitive) == 0)
             return VersoOrdinamento;
         return {};
     };
@@ -596,19 +594,32 @@ void TQorGrid::SalvaAspetto()
         w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
         w.execute();
         db::Query ins(*d, tr);
-        ins.setSql(QStringList{
-            QStringLiteral("INSERT INTO %1(").arg(tabella), QStringLiteral("CODICEPROGETTO,"),
-            QStringLiteral("CODICESITUAZIONE,"), QStringLiteral("CODICEUTENTE,"),
-            QStringLiteral("NOMECAMPO,"), QStringLiteral("LARGHEZZA,"), QStringLiteral("POSIZIONE,"),
-            QStringLiteral("NOMECOLONNA,"), QStringLiteral("ORDINAMENTO,"),
-            QStringLiteral("VISIBILE,"), QStringLiteral("COLORECOLONNA,"),
-            QStringLiteral("ORIGINE"), QStringLiteral(")"), QStringLiteral("VALUES("),
-            QStringLiteral(":PROGETTO,"), QStringLiteral(":SITUAZIONE,"),
-            QStringLiteral(":UTENTE,"), QStringLiteral(":NOMECAMPO,"),
-            QStringLiteral(":LARGHEZZA,"), QStringLiteral(":POSIZIONE,"),
-            QStringLiteral(":NOMECOLONNA,"), QStringLiteral(":ORDINAMENTO,"),
-            QStringLiteral(":VISIBILE,"), QStringLiteral(":COLORECOLONNA,"),
-            QStringLiteral(":ORIGINE"), QStringLiteral(")")});
+        ins.setSql(QStringList{QStringLiteral("INSERT INTO %1(").arg(tabella),
+                               QStringLiteral("CODICEPROGETTO,"),
+                               QStringLiteral("CODICESITUAZIONE,"),
+                               QStringLiteral("CODICEUTENTE,"),
+                               QStringLiteral("NOMECAMPO,"),
+                               QStringLiteral("LARGHEZZA,"),
+                               QStringLiteral("POSIZIONE,"),
+                               QStringLiteral("NOMECOLONNA,"),
+                               QStringLiteral("ORDINAMENTO,"),
+                               QStringLiteral("VISIBILE,"),
+                               QStringLiteral("COLORECOLONNA,"),
+                               QStringLiteral("ORIGINE"),
+                               QStringLiteral(")"),
+                               QStringLiteral("VALUES("),
+                               QStringLiteral(":PROGETTO,"),
+                               QStringLiteral(":SITUAZIONE,"),
+                               QStringLiteral(":UTENTE,"),
+                               QStringLiteral(":NOMECAMPO,"),
+                               QStringLiteral(":LARGHEZZA,"),
+                               QStringLiteral(":POSIZIONE,"),
+                               QStringLiteral(":NOMECOLONNA,"),
+                               QStringLiteral(":ORDINAMENTO,"),
+                               QStringLiteral(":VISIBILE,"),
+                               QStringLiteral(":COLORECOLONNA,"),
+                               QStringLiteral(":ORIGINE"),
+                               QStringLiteral(")")});
         for (int p = 0; p < colonne; ++p) {
             const int campo = h->logicalIndex(p);
             const QString nome = ds_->fieldName(campo);
@@ -859,15 +870,12 @@ void TQorGrid::RiconciliaModo(bool ctrl)
 
 void TQorGrid::Protetto(const std::function<void()>& comando)
 {
-    try {
-        comando();
-    } catch (const db::Error& e) {
+    Guardia(comando, [this] {
         // A search cut short has raised its start and not its end: the window's search mark
         // must not stay set (while the search dialog is open, its closing raises the end).
         if (!dialogo_ && OnFineRicerca)
             OnFineRicerca();
-        ui::prompts().error(e.text());
-    }
+    });
 }
 
 void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
@@ -929,7 +937,7 @@ void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
 // ---------------------------------------------------------------------------------------------
 // Mouse, keys, menu
 
-bool TQorGrid::eventFilter(QObject* o, QEvent* e)
+bool TQorGrid::FiltroEventi(QObject* o, QEvent* e)
 {
     if (o == horizontalHeader()->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         auto* m = static_cast<QMouseEvent*>(e);
@@ -940,6 +948,13 @@ bool TQorGrid::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QTableView::eventFilter(o, e);
+}
+
+bool TQorGrid::viewportEvent(QEvent* e)
+{
+    bool gestito = false;
+    Guardia([&] { gestito = TConGuardia<QTableView>::viewportEvent(e); });
+    return gestito;
 }
 
 void TQorGrid::mouseDoubleClickEvent(QMouseEvent* e)

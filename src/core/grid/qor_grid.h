@@ -32,6 +32,8 @@
 // expressions the window gives in CampiPersonalizzatiDecodifica, primary-key columns read
 // from the catalogue and table names the catalogue knows.
 
+#include "core/windows/guardia.h"
+
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
 #include "core/grid/qor_grid_forms.h"
@@ -62,7 +64,7 @@ struct TChiaveOrdinamento
     bool operator==(const TChiaveOrdinamento&) const = default;
 };
 
-class TQorGrid : public QTableView
+class TQorGrid : public TConGuardia<QTableView>
 {
     Q_OBJECT
 
@@ -188,8 +190,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The mouse and paint events of the cells reach the grid here, not through event().
+    bool viewportEvent(QEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -224,6 +228,9 @@ private:
     QStringList WhereLook(bool conOrdinamento = false) const;
     QString ConnettoreRicerca() const;
     bool TabellaValida(const QString& nome) const;
+    // The declared width in characters of the text column shown in field column `colonna`
+    // (0 when unknown), read once per column of the archive.
+    int LunghezzaTesto(int colonna);
     void ApplicaCondizione(const QStringList& righe, const QHash<QString, QVariant>& valori);
     void ImpostaLarghezza(int campo, int larghezza);
     int Larghezza(int campo) const;
@@ -271,6 +278,7 @@ private:
     QString ultimoTesto_;
     int ultimoTipo_ = 0;
     bool ultimoUpper_ = true;
+    QHash<QString, int> lunghezzeTesto_; // "TABLE.COLUMN" -> declared width
     bool negata_ = false;
     QHash<int, int> larghezzeNascoste_;
     AspettoLetto aspettoLetto_;

@@ -1,7 +1,7 @@
 #include "core/grid/qor_grid_forms.h"
 
-#include "core/ui/edit_data.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/edit_data.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
@@ -30,7 +30,7 @@ namespace core {
 
 TGruppoScelte::TGruppoScelte(const QString& titolo, const QStringList& voci, int colonne,
                              QWidget* parent)
-    : QGroupBox(titolo, parent)
+    : TConGuardia<QGroupBox>(titolo, parent)
 {
     new QVBoxLayout(this);
     setVoci(voci, colonne);
@@ -51,7 +51,7 @@ void TGruppoScelte::setVoci(const QStringList& voci, int colonne)
         g->addWidget(b, i / std::max(1, colonne), i % std::max(1, colonne));
         bottoni_ << b;
     }
-    connect(gruppo, &QButtonGroup::idClicked, this, &TGruppoScelte::cambiato);
+    Collega(gruppo, &QButtonGroup::idClicked, this, &TGruppoScelte::cambiato);
     layout()->addWidget(contenitore_);
     setItemIndex(prima);
 }
@@ -72,7 +72,7 @@ void TGruppoScelte::setItemIndex(int i)
 
 // ---------------------------------------------------------------------------------------------
 
-TRQorGridForm::TRQorGridForm(QWidget* parent) : QDialog(parent)
+TRQorGridForm::TRQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
 {
     setObjectName(QStringLiteral("RQorGridForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -87,17 +87,15 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("e (facoltativo):"), this);
     ButtonAggRete = new QPushButton(QStringLiteral("&+"), this);
     ButtonAggRete->setAutoDefault(false);
-    EditTipoRicerca = new TGruppoScelte(QStringLiteral(" Tipo ricerca "),
-                                        {QStringLiteral(">="), QStringLiteral("LIKE %%"),
-                                         QStringLiteral("LIKE %")},
-                                        3, this);
+    EditTipoRicerca = new TGruppoScelte(
+        QStringLiteral(" Tipo ricerca "),
+        {QStringLiteral(">="), QStringLiteral("LIKE %%"), QStringLiteral("LIKE %")}, 3, this);
     EditTipoRicerca->setItemIndex(0);
     EditUpper = new QCheckBox(QStringLiteral("Upper"), this);
     EditUpper->setChecked(true);
-    EditOrdinamento = new TGruppoScelte(QStringLiteral(" Tipo ordinamento "),
-                                        {QStringLiteral("No"), QStringLiteral("Cresc."),
-                                         QStringLiteral("Decres.")},
-                                        3, this);
+    EditOrdinamento = new TGruppoScelte(
+        QStringLiteral(" Tipo ordinamento "),
+        {QStringLiteral("No"), QStringLiteral("Cresc."), QStringLiteral("Decres.")}, 3, this);
     EditOrdinamento->setItemIndex(1);
     EditGenerica = new QCheckBox(QStringLiteral("Generica"), this);
     EditGenerica->setEnabled(false);
@@ -124,7 +122,7 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : QDialog(parent)
         w->installEventFilter(this);
 }
 
-bool TRQorGridForm::eventFilter(QObject* o, QEvent* e)
+bool TRQorGridForm::FiltroEventi(QObject* o, QEvent* e)
 {
     // The search over every field detaches the search text's keys.
     if (e->type() == QEvent::KeyPress && griglia_ &&
@@ -146,7 +144,7 @@ void TRQorGridForm::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------------------------------------
 
-TAvQorGrForm::TAvQorGrForm(QWidget* parent) : QDialog(parent)
+TAvQorGrForm::TAvQorGrForm(QWidget* parent) : TConGuardia<QDialog>(parent)
 {
     setObjectName(QStringLiteral("AvQorGrForm"));
     setWindowTitle(QStringLiteral("Avviso"));
@@ -173,22 +171,22 @@ TAvQorGrForm::TAvQorGrForm(QWidget* parent) : QDialog(parent)
     pulsanti->addWidget(BitBtn1);
     pulsanti->addWidget(BitBtn2);
     l->addLayout(pulsanti);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    Collega(BitBtn1, &QPushButton::clicked, this, [this] {
         Risultato = 1;
         accept();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    Collega(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TAcqAspettoDaQorGridForm::TAcqAspettoDaQorGridForm(QWidget* parent) : QDialog(parent)
+TAcqAspettoDaQorGridForm::TAcqAspettoDaQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
 {
     setObjectName(QStringLiteral("AcqAspettoDaQorGridForm"));
     setWindowTitle(QStringLiteral("Informazione richiesta"));
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("Inserire id utente da cui acquisire aspetto griglia:"),
-                            this));
+    l->addWidget(
+        new QLabel(QStringLiteral("Inserire id utente da cui acquisire aspetto griglia:"), this));
     ComboUtente = new QComboBox(this);
     ComboUtente->setEditable(false);
     l->addWidget(ComboUtente);
@@ -199,14 +197,14 @@ TAcqAspettoDaQorGridForm::TAcqAspettoDaQorGridForm(QWidget* parent) : QDialog(pa
     pulsanti->addWidget(ButtonConferma);
     pulsanti->addWidget(ButtonAnnulla);
     l->addLayout(pulsanti);
-    connect(ButtonConferma, &QPushButton::clicked, this, [this] {
+    Collega(ButtonConferma, &QPushButton::clicked, this, [this] {
         if (UtenteScelto().isEmpty()) {
             ui::prompts().warning(QStringLiteral("E' necessario inserire l'id utente"));
             return;
         }
         accept();
     });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    Collega(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TAcqAspettoDaQorGridForm::UtenteScelto() const
@@ -220,11 +218,22 @@ namespace {
 
 enum ColonneLook { kNomeCampo, kNomeColonna, kColoreColonna, kVisibile, kPosizione };
 
-// The colour column shows its colour and no text.
+// The colour column shows its colour and no text; a title is typed no longer than the look
+// table's column holds.
 class DelegatoColore : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    int LunghezzaTitolo = 0;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& i) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
+        if (auto* testo = qobject_cast<QLineEdit*>(w);
+            testo && i.column() == kNomeColonna && LunghezzaTitolo > 0)
+            testo->setMaxLength(LunghezzaTitolo);
+        return w;
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
         if (i.column() != kColoreColonna) {
@@ -241,7 +250,7 @@ public:
 
 TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, int progetto,
                              int utente, int situazione, db::Database& database)
-    : QDialog(griglia), griglia_(griglia), tabella_(tabellaAspetto.toUpper()),
+    : TConGuardia<QDialog>(griglia), griglia_(griglia), tabella_(tabellaAspetto.toUpper()),
       progetto_(progetto), utente_(utente), situazione_(situazione), db_(database)
 {
     setObjectName(QStringLiteral("PQorGridForm"));
@@ -252,7 +261,8 @@ TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, i
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(IBQuery1);
-    DBGrid1->setItemDelegate(new DelegatoColore(DBGrid1));
+    delegato_ = new DelegatoColore(DBGrid1);
+    DBGrid1->setItemDelegate(delegato_);
     DBGrid1->verticalHeader()->hide();
     l->addWidget(DBGrid1, 1);
     auto* destra = new QVBoxLayout;
@@ -261,18 +271,18 @@ TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, i
     ButtonAspettoBase = new QPushButton(QStringLiteral("Aspetto Base"), this);
     ButtonAcqAspettoDa = new QPushButton(QStringLiteral("Acq. aspetto da"), this);
     ButtonChiudi = new QPushButton(QStringLiteral("Ch&iudi"), this);
-    for (QPushButton* b :
-         {SpeedButton1, ButtonColoreDefault, ButtonAspettoBase, ButtonAcqAspettoDa, ButtonChiudi}) {
+    for (QPushButton* b : {SpeedButton1, ButtonColoreDefault, ButtonAspettoBase,
+                           ButtonAcqAspettoDa, ButtonChiudi}) {
         b->setAutoDefault(false);
         destra->addWidget(b);
     }
     destra->addStretch();
     l->addLayout(destra);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TPQorGridForm::CambiaColore);
-    connect(ButtonColoreDefault, &QPushButton::clicked, this, &TPQorGridForm::ColoreDefault);
-    connect(ButtonAspettoBase, &QPushButton::clicked, griglia_, &TQorGrid::AspettoBase);
-    connect(ButtonAcqAspettoDa, &QPushButton::clicked, griglia_, &TQorGrid::AcquisisciAspettoDa);
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this] {
+    Collega(SpeedButton1, &QPushButton::clicked, this, &TPQorGridForm::CambiaColore);
+    Collega(ButtonColoreDefault, &QPushButton::clicked, this, &TPQorGridForm::ColoreDefault);
+    Collega(ButtonAspettoBase, &QPushButton::clicked, griglia_, &TQorGrid::AspettoBase);
+    Collega(ButtonAcqAspettoDa, &QPushButton::clicked, griglia_, &TQorGrid::AcquisisciAspettoDa);
+    Collega(ButtonChiudi, &QPushButton::clicked, this, [this] {
         Salva();
         accept();
     });
@@ -295,6 +305,8 @@ void TPQorGridForm::CaricaGriglia()
         QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione_),
         QStringLiteral("AND (CodiceUtente=%1)").arg(utente_),
         QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto_)});
+    lunghezzaTitolo_ = db::columnCharLength(db_, tr, tabella_, QStringLiteral("NOMECOLONNA"));
+    static_cast<DelegatoColore*>(delegato_)->LunghezzaTitolo = lunghezzaTitolo_;
     for (q.open(); !q.eof(); q.next()) {
         auto* nome = new QStandardItem(q.field(0).asString().trimmed());
         nome->setEditable(false);
@@ -332,7 +344,10 @@ void TPQorGridForm::Salva()
                          QStringLiteral("AND(Posizione=:POSIZIONE)"),
                          QStringLiteral("AND(CodiceProgetto=%1)").arg(progetto_)});
     for (int r = 0; r < IBQuery1->rowCount(); ++r) {
-        u.setString(QStringLiteral("NOMECOLONNA"), IBQuery1->item(r, kNomeColonna)->text());
+        // A title longer than the column (pasted, or set by a window) is cut to it.
+        const QString titolo = IBQuery1->item(r, kNomeColonna)->text();
+        u.setString(QStringLiteral("NOMECOLONNA"),
+                    lunghezzaTitolo_ > 0 ? titolo.left(lunghezzaTitolo_) : titolo);
         u.setValue(QStringLiteral("COLORECOLONNA"),
                    IBQuery1->item(r, kColoreColonna)->data(Qt::EditRole));
         u.setInt(QStringLiteral("VISIBILE"),
@@ -366,7 +381,8 @@ void TPQorGridForm::ColoreDefault()
 
 // ---------------------------------------------------------------------------------------------
 
-TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella) : QDialog(owner)
+TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella)
+    : TConGuardia<QDialog>(owner)
 {
     setObjectName(QStringLiteral("StQorGridForm"));
     setWindowTitle(QStringLiteral("Stampa ") + nomeTabella);
@@ -379,19 +395,18 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella) : QDi
     gi->addWidget(EditIntestazione1, 0, 1);
     gi->addWidget(new QLabel(QStringLiteral("Riga 2:"), intestazione), 1, 0);
     gi->addWidget(EditIntestazione2, 1, 1);
-    RadioAllineaIntestazione =
-        new TGruppoScelte(QStringLiteral("Allineamento"),
-                          {QStringLiteral("A sinistra"), QStringLiteral("Centrale")}, 1,
-                          intestazione);
+    RadioAllineaIntestazione = new TGruppoScelte(
+        QStringLiteral("Allineamento"), {QStringLiteral("A sinistra"), QStringLiteral("Centrale")},
+        1, intestazione);
     RadioAllineaIntestazione->setItemIndex(0);
     gi->addWidget(RadioAllineaIntestazione, 0, 2, 2, 1);
     l->addWidget(intestazione);
 
     auto* opzioni = GroupOpzioni = new QGroupBox(QStringLiteral("Opzioni stampa"), this);
     auto* go = new QVBoxLayout(opzioni);
-    RadioOrientamentoPagina =
-        new TGruppoScelte(QStringLiteral("Orientamento pagina"),
-                          {QStringLiteral("Verticale"), QStringLiteral("Orizzontale")}, 2, opzioni);
+    RadioOrientamentoPagina = new TGruppoScelte(
+        QStringLiteral("Orientamento pagina"),
+        {QStringLiteral("Verticale"), QStringLiteral("Orizzontale")}, 2, opzioni);
     RadioOrientamentoPagina->setItemIndex(0);
     go->addWidget(RadioOrientamentoPagina);
     CheckNumeraPagine = new QCheckBox(QStringLiteral("Esponi numerazione pagine"), opzioni);
@@ -429,19 +444,19 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella) : QDi
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(Aprieditazionereportassistenzatecnica1);
 
-    connect(ButtonAnteprima, &QPushButton::clicked, this, [this] {
+    Collega(ButtonAnteprima, &QPushButton::clicked, this, [this] {
         TOpzioniStampaQorGrid o;
         LeggiOpzioni(o);
         if (Anteprima)
             Anteprima(o);
     });
-    connect(Aprieditazionereportassistenzatecnica1, &QAction::triggered, this, [this] {
+    Collega(Aprieditazionereportassistenzatecnica1, &QAction::triggered, this, [this] {
         TOpzioniStampaQorGrid o;
         LeggiOpzioni(o);
         if (EditaReport)
             EditaReport(o);
     });
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    Collega(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TStQorGridForm::LeggiOpzioni(TOpzioniStampaQorGrid& o) const

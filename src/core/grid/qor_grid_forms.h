@@ -3,6 +3,8 @@
 // The grid's dialogs: the search on a column, the column personalisation with its reset
 // warning and the choice of another user's look, and the print options.
 
+#include "core/windows/guardia.h"
+
 #include "core/print/progetto_griglia.h"
 #include "platform/db/db.h"
 
@@ -18,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStyledItemDelegate;
 class QTableView;
 
 namespace core {
@@ -27,7 +30,7 @@ class TEditData;
 class TQorGrid;
 
 // A titled group of mutually exclusive choices, read and set by index.
-class TGruppoScelte : public QGroupBox
+class TGruppoScelte : public TConGuardia<QGroupBox>
 {
     Q_OBJECT
 
@@ -48,7 +51,7 @@ private:
 };
 
 // The search on one column.
-class TRQorGridForm : public QDialog
+class TRQorGridForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 
@@ -69,7 +72,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
     friend class TQorGrid;
@@ -78,7 +81,7 @@ private:
 };
 
 // The reset warning of the look.
-class TAvQorGrForm : public QDialog
+class TAvQorGrForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 
@@ -90,7 +93,7 @@ public:
 };
 
 // The user whose look is copied.
-class TAcqAspettoDaQorGridForm : public QDialog
+class TAcqAspettoDaQorGridForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 
@@ -103,7 +106,7 @@ public:
 };
 
 // The column personalisation: titles, colours and visibility of the stored look rows.
-class TPQorGridForm : public QDialog
+class TPQorGridForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 
@@ -128,6 +131,9 @@ private:
     void CambiaColore();
     void ColoreDefault();
     TQorGrid* griglia_;
+    QStyledItemDelegate* delegato_ = nullptr;
+    int lunghezzaTitolo_ = 0; // the declared width of the stored titles
+
     QString tabella_;
     int progetto_, utente_, situazione_;
     db::Database& db_;
@@ -136,7 +142,7 @@ private:
 // Print options of the grid: those of its list project.
 using TOpzioniStampaQorGrid = TOpzioniProgettoGriglia;
 
-class TStQorGridForm : public QDialog
+class TStQorGridForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 

@@ -2,10 +2,10 @@
 // and the look operations of the personalisation dialog.
 
 #include "core/datasets/edit_tabella.h"
-#include "core/ui/edit_data.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
 #include "core/print/qor_grid_stampa.h"
+#include "core/ui/edit_data.h"
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -110,7 +110,8 @@ void TQorGrid::RicercaSuCampoCorrente()
         return;
     }
     const QString espressione = EspressioneDi(nome, OrigineDi(colonna));
-    if (query && OrigineDi(colonna).isEmpty() && !CampiPersonalizzati.contains(MaiuscoleAZ(nome))) {
+    if (query && OrigineDi(colonna).isEmpty() &&
+        !CampiPersonalizzati.contains(MaiuscoleAZ(nome))) {
         // A computed column has no name the archive could search.
         ui::prompts().information(
             QStringLiteral("Attenzione: la colonna selezionata non corrisponde a un campo "
@@ -157,13 +158,13 @@ void TQorGrid::RicercaSuCampoCorrente()
     }
     d->setFont(font());
     d->setWindowTitle(QStringLiteral("Ricerca su ") + modello_->Titolo(colonna));
-    connect(d->EditStringa, &QLineEdit::textChanged, this, [this] {
+    Collega(d->EditStringa, &QLineEdit::textChanged, this, [this] {
         if (dialogo_ && dialogo_->tastiAttivi_)
             TestoRicercaCambiato();
     });
-    connect(d->ButtonAggRete, &QPushButton::clicked, this, &TQorGrid::TestoRicercaCambiato);
-    connect(d->ButtonEsegui, &QPushButton::clicked, this, &TQorGrid::RicercaGenerica);
-    connect(d->EditGenerica, &QCheckBox::toggled, this, &TQorGrid::GenericaCliccata);
+    Collega(d->ButtonAggRete, &QPushButton::clicked, this, &TQorGrid::TestoRicercaCambiato);
+    Collega(d->ButtonEsegui, &QPushButton::clicked, this, &TQorGrid::RicercaGenerica);
+    Collega(d->EditGenerica, &QCheckBox::toggled, this, &TQorGrid::GenericaCliccata);
 
     d->exec();
 
@@ -253,6 +254,28 @@ void TQorGrid::EscRicerca()
     }
 }
 
+int TQorGrid::LunghezzaTesto(int colonna)
+{
+    // Only a column read as it is from a table has a declared width; a window's own
+    // expression has none that the grid could know.
+    const QString origine = OrigineDi(colonna);
+    const QString nome = ds_ ? MaiuscoleAZ(ds_->fieldName(colonna)) : QString();
+    if (origine.isEmpty() || CampiPersonalizzati.contains(nome))
+        return 0;
+    const auto nota = lunghezzeTesto_.constFind(origine);
+    if (nota != lunghezzeTesto_.constEnd())
+        return *nota;
+    db::Database* d = ds_->database();
+    if (!d || !d->connected())
+        return 0;
+    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    const int n = db::columnCharLength(*d, tr, origine.section(QLatin1Char('.'), 0, 0),
+                                       origine.section(QLatin1Char('.'), 1));
+    tr.rollback();
+    lunghezzeTesto_.insert(origine, n);
+    return n;
+}
+
 void TQorGrid::EseguiRicerca()
 {
     timer_->stop();
@@ -316,8 +339,8 @@ void TQorGrid::EseguiRicerca()
                 if (classe == Classe::Numero || classe == Classe::Blob) {
                     if (tipo == 0 && classe == Classe::Numero) {
                         bool ok = false;
-                        const double n = QString(valore).replace(QLatin1Char(','),
-                                                                 QLatin1Char('.'))
+                        const double n = QString(valore)
+                                             .replace(QLatin1Char(','), QLatin1Char('.'))
                                              .toDouble(&ok);
                         if (!ok) {
                             // A number still being typed ("-", "3,") waits for its digits.
@@ -329,23 +352,38 @@ void TQorGrid::EseguiRicerca()
                             return;
                         }
                         valori.insert(kValore1, n);
-                    } else {
+                    } else if (classe == Classe::Numero) {
                         espressione = QStringLiteral("CAST(") + espressione +
-                                      (classe == Classe::Numero
-                                           ? QStringLiteral(" AS VARCHAR(40))")
-                                           : QStringLiteral(" AS VARCHAR(8000))"));
+                                      QStringLiteral(" AS VARCHAR(40))");
                     }
+                    // A memo is compared as it is: the archive takes LIKE and CONTAINING on a
+                    // text blob of any length.
                 }
                 const QString operatore =
                     tipo == 0 ? QStringLiteral(" >= :") : QStringLiteral(" LIKE :");
+                QString parametro = QLatin1Char(':') + kValore1;
                 if (!valori.contains(kValore1)) {
-                    valori.insert(kValore1, tipo == 1   ? QLatin1Char('%') + valore +
-                                                              QLatin1Char('%')
-                                            : tipo == 2 ? valore + QLatin1Char('%')
-                                                        : valore);
+                    // (The longest text a value can be: no column of the archive is longer.)
+                    constexpr qsizetype kPiuLungo = 8191;
+                    const QString modello =
+                        (tipo == 1   ? QLatin1Char('%') + valore + QLatin1Char('%')
+                         : tipo == 2 ? valore + QLatin1Char('%')
+                                     : valore)
+                            .left(kPiuLungo);
+                    valori.insert(kValore1, modello);
+                    // The archive gives the bound value the column's type: a pattern longer
+                    // than the column (the wildcards add two characters) is sized to fit.
+                    if (classe != Classe::Blob) {
+                        const int colonnaLunga =
+                            classe == Classe::Numero ? 40 : LunghezzaTesto(colonna);
+                        if (colonnaLunga <= 0 || modello.size() > colonnaLunga)
+                            parametro = QStringLiteral("CAST(:%1 AS VARCHAR(%2))")
+                                            .arg(kValore1)
+                                            .arg(std::max<qsizetype>(1, modello.size()));
+                    }
                 }
-                riga = connettore + QStringLiteral("(") + espressione + operatore + kValore1 +
-                       QLatin1Char(')');
+                riga = connettore + QStringLiteral("(") + espressione + operatore.chopped(1) +
+                       parametro + QLatin1Char(')');
             }
             righe << riga;
             CondizioneRicerca = riga;
@@ -353,9 +391,9 @@ void TQorGrid::EseguiRicerca()
 
             const int ordine = d->EditOrdinamento->ItemIndex();
             if (ordine == 1 || ordine == 2) {
-                const QString per = maiuscole ? QStringLiteral("UPPER(") + EspressioneRicerca +
-                                                    QLatin1Char(')')
-                                              : EspressioneRicerca;
+                const QString per =
+                    maiuscole ? QStringLiteral("UPPER(") + EspressioneRicerca + QLatin1Char(')')
+                              : EspressioneRicerca;
                 righe << QStringLiteral("ORDER BY ") + per +
                              (ordine == 2 ? QStringLiteral(" DESC") : QString());
             } else if (ordine == 0 && OrderBy) {
@@ -448,10 +486,9 @@ void TQorGrid::GenericaCliccata()
         }
     }
     d->tastiAttivi_ = !generica;
-    for (QWidget* w : {static_cast<QWidget*>(d->EditTipoRicerca),
-                       static_cast<QWidget*>(d->EditUpper),
-                       static_cast<QWidget*>(d->ButtonAggRete),
-                       static_cast<QWidget*>(d->EditOrdinamento)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(d->EditTipoRicerca), static_cast<QWidget*>(d->EditUpper),
+          static_cast<QWidget*>(d->ButtonAggRete), static_cast<QWidget*>(d->EditOrdinamento)})
         w->setEnabled(!generica);
     d->ButtonEsegui->setEnabled(generica);
 }
@@ -472,10 +509,10 @@ void TQorGrid::RicercaGenerica()
         if (c.Origine.isEmpty())
             continue;
         const Classe k = ClasseDi(c.Tipo);
-        const QString e = k == Classe::Testo || k == Classe::Blob
-                              ? c.Origine
-                              : QStringLiteral("CAST(") + c.Origine +
-                                    QStringLiteral(" AS VARCHAR(40))");
+        const QString e =
+            k == Classe::Testo || k == Classe::Blob
+                ? c.Origine
+                : QStringLiteral("CAST(") + c.Origine + QStringLiteral(" AS VARCHAR(40))");
         condizioni << (condizioni.isEmpty() ? QStringLiteral("(") : QStringLiteral("OR(")) + e +
                           QStringLiteral(" CONTAINING :") + kGenerica + QLatin1Char(')');
     }
@@ -504,9 +541,10 @@ void TQorGrid::CaricaPosizioneRicerca()
     if (d && db && db->connected() && TabellaValida(TabellaPosizioneFinestre)) {
         db::Transaction tr(*db, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
         db::Query q(*db, tr);
-        q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"")
-                                 .arg(TabellaPosizioneFinestre.toUpper())} +
-                 WhereLook());
+        q.setSql(
+            QStringList{
+                QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaPosizioneFinestre.toUpper())} +
+            WhereLook());
         q.open();
         if (!q.eof()) {
             trovata = true;
@@ -683,8 +721,8 @@ void TQorGrid::PersonalizzaGriglia()
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
     SalvaAspetto();
-    auto* f = new TPQorGridForm(this, TabellaAspettoGriglia, CodiceProgetto, Utente, situazione_,
-                                *d);
+    auto* f =
+        new TPQorGridForm(this, TabellaAspettoGriglia, CodiceProgetto, Utente, situazione_, *d);
     personalizza_ = f;
     QFont carattere = font();
     if (carattere.pointSize() > 10)
@@ -743,15 +781,16 @@ void TQorGrid::AspettoBase()
         db::Transaction tr(*d);
         tr.start();
         db::Query q(*d, tr);
-        q.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"")
-                                 .arg(TabellaAspettoGriglia.toUpper())} +
+        q.setSql(QStringList{
+                     QStringLiteral("DELETE FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())} +
                  WhereLook());
         q.execute();
         if (TabellaValida(TabellaPosizioneFinestre)) {
             db::Query p(*d, tr);
-            p.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"")
-                                     .arg(TabellaPosizioneFinestre.toUpper())} +
-                     WhereLook());
+            p.setSql(
+                QStringList{
+                    QStringLiteral("DELETE FROM \"%1\"").arg(TabellaPosizioneFinestre.toUpper())} +
+                WhereLook());
             p.execute();
         }
         tr.commit();
@@ -806,11 +845,11 @@ void TQorGrid::AcquisisciAspettoDa()
     });
     try {
         db::Query q(*d, tr);
-        q.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella),
-                             QStringLiteral("WHERE"),
-                             QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"),
-                             QStringLiteral("  AND"), QStringLiteral("  CODICEUTENTE=:UTENTE"),
-                             QStringLiteral("  AND"), QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
+        q.setSql(
+            QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella), QStringLiteral("WHERE"),
+                        QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"), QStringLiteral("  AND"),
+                        QStringLiteral("  CODICEUTENTE=:UTENTE"), QStringLiteral("  AND"),
+                        QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
         q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
         q.setInt(QStringLiteral("SITUAZIONE"), situazione_);
         q.setInt(QStringLiteral("UTENTE"), Utente);
@@ -821,23 +860,39 @@ void TQorGrid::AcquisisciAspettoDa()
     }
     try {
         db::Query q(*d, tr);
-        q.setSql(QStringList{
-            QStringLiteral("INSERT INTO \"%1\"(").arg(tabella), QStringLiteral("CODICEPROGETTO,"),
-            QStringLiteral("CODICESITUAZIONE,"), QStringLiteral("CODICEUTENTE,"),
-            QStringLiteral("NOMECAMPO,"), QStringLiteral("LARGHEZZA,"), QStringLiteral("POSIZIONE,"),
-            QStringLiteral("NOMECOLONNA,"), QStringLiteral("ORDINAMENTO,"),
-            QStringLiteral("VISIBILE,"), QStringLiteral("COLORECOLONNA,"),
-            QStringLiteral("ORIGINE"), QStringLiteral(")"), QStringLiteral("SELECT"),
-            QStringLiteral("  CODICEPROGETTO,"), QStringLiteral("  CODICESITUAZIONE,"),
-            QStringLiteral("  CAST(:UTENTE AS INTEGER) AS CODICEUTENTE,"),
-            QStringLiteral("  NOMECAMPO,"), QStringLiteral("  LARGHEZZA,"),
-            QStringLiteral("  POSIZIONE,"), QStringLiteral("  NOMECOLONNA,"),
-            QStringLiteral("  ORDINAMENTO,"), QStringLiteral("  VISIBILE,"),
-            QStringLiteral("  COLORECOLONNA,"), QStringLiteral("  ORIGINE"),
-            QStringLiteral("FROM"), QStringLiteral("  \"%1\"").arg(tabella),
-            QStringLiteral("WHERE"), QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"),
-            QStringLiteral("  AND"), QStringLiteral("  CODICEUTENTE=:DA"),
-            QStringLiteral("  AND"), QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
+        q.setSql(QStringList{QStringLiteral("INSERT INTO \"%1\"(").arg(tabella),
+                             QStringLiteral("CODICEPROGETTO,"),
+                             QStringLiteral("CODICESITUAZIONE,"),
+                             QStringLiteral("CODICEUTENTE,"),
+                             QStringLiteral("NOMECAMPO,"),
+                             QStringLiteral("LARGHEZZA,"),
+                             QStringLiteral("POSIZIONE,"),
+                             QStringLiteral("NOMECOLONNA,"),
+                             QStringLiteral("ORDINAMENTO,"),
+                             QStringLiteral("VISIBILE,"),
+                             QStringLiteral("COLORECOLONNA,"),
+                             QStringLiteral("ORIGINE"),
+                             QStringLiteral(")"),
+                             QStringLiteral("SELECT"),
+                             QStringLiteral("  CODICEPROGETTO,"),
+                             QStringLiteral("  CODICESITUAZIONE,"),
+                             QStringLiteral("  CAST(:UTENTE AS INTEGER) AS CODICEUTENTE,"),
+                             QStringLiteral("  NOMECAMPO,"),
+                             QStringLiteral("  LARGHEZZA,"),
+                             QStringLiteral("  POSIZIONE,"),
+                             QStringLiteral("  NOMECOLONNA,"),
+                             QStringLiteral("  ORDINAMENTO,"),
+                             QStringLiteral("  VISIBILE,"),
+                             QStringLiteral("  COLORECOLONNA,"),
+                             QStringLiteral("  ORIGINE"),
+                             QStringLiteral("FROM"),
+                             QStringLiteral("  \"%1\"").arg(tabella),
+                             QStringLiteral("WHERE"),
+                             QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"),
+                             QStringLiteral("  AND"),
+                             QStringLiteral("  CODICEUTENTE=:DA"),
+                             QStringLiteral("  AND"),
+                             QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
         q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
         q.setInt(QStringLiteral("SITUAZIONE"), situazione_);
         q.setInt(QStringLiteral("UTENTE"), Utente);

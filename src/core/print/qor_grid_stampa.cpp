@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace core {
@@ -73,6 +74,13 @@ void TQorGridStampa::ScriviProgetto()
     CancellaProgetto();
     const QByteArray testo = TestoProgettoGriglia(Opzioni, ColonneVisibili());
     const QString percorso = PercorsoProgetto();
+    // The project goes into the program's report folder, which an installation has: without
+    // it nothing can be printed, and the user is told which folder is missing.
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    if (!QFileInfo(cartella).isDir())
+        throw ErroreIO(QStringLiteral("Impossibile preparare la stampa: manca la cartella dei "
+                                      "report \"%1\".\nCrearla o reinstallare il programma.")
+                           .arg(QDir::toNativeSeparators(cartella)));
     QFile f(percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size()) {
         const QString motivo = f.errorString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QDialog>
 
 class QProgressBar;
@@ -7,7 +9,7 @@ class QProgressBar;
 namespace core {
 
 // A bare progress window; whoever runs the job moves `BarraProgresso` (0 to 100).
-class TAvanzamentoForm : public QDialog
+class TAvanzamentoForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 

@@ -97,7 +97,7 @@ int CodiceTasto(int qtKey)
     }
 }
 
-TEditData::TEditData(QWidget* parent) : QLineEdit(parent) {}
+TEditData::TEditData(QWidget* parent) : TConGuardia<QLineEdit>(parent) {}
 
 void TEditData::keyReleaseEvent(QKeyEvent* event)
 {
@@ -119,7 +119,7 @@ void TEditData::keyReleaseEvent(QKeyEvent* event)
 
 TDBEditData::TDBEditData(QWidget* parent) : TEditData(parent)
 {
-    connect(this, &QLineEdit::editingFinished, this, [this] { Scrivi(); });
+    Collega(this, &QLineEdit::editingFinished, this, [this] { Scrivi(); });
 }
 
 void TDBEditData::setCampo(const QString& campo)
@@ -151,9 +151,9 @@ QDate dataDi(const QVariant& v)
 
 void TDBEditData::Aggiorna()
 {
-    const bool inScrittura = m_dataSet &&
-                             (m_dataSet->state() == TDataSetTabella::Stato::Modifica ||
-                              m_dataSet->state() == TDataSetTabella::Stato::Inserimento);
+    const bool inScrittura =
+        m_dataSet && (m_dataSet->state() == TDataSetTabella::Stato::Modifica ||
+                      m_dataSet->state() == TDataSetTabella::Stato::Inserimento);
     if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->fieldIndex(m_campo) < 0 ||
         (!inScrittura && m_dataSet->eof())) {
         clear();

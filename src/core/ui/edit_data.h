@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -26,7 +28,7 @@ CompletamentoData CompletaData(const QString& testo, int tasto);
 int CodiceTasto(int qtKey);
 
 // A date entry field that completes the date as the user types it.
-class TEditData : public QLineEdit
+class TEditData : public TConGuardia<QLineEdit>
 {
     Q_OBJECT
 

@@ -13,7 +13,7 @@
 namespace core {
 
 TInfoElabForm::TInfoElabForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TConGuardia<QWidget>(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Elaborazione in corso . . ."));
     QFont font(QStringLiteral("Tahoma"));
@@ -31,7 +31,7 @@ TInfoElabForm::TInfoElabForm(QWidget* parent)
     BarraProgresso->setValue(0);
     ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), pannello);
     ButtonAnnulla->setFlat(true);
-    connect(ButtonAnnulla, &QPushButton::clicked, this, &TInfoElabForm::ButtonAnnullaClick);
+    Collega(ButtonAnnulla, &QPushButton::clicked, this, &TInfoElabForm::ButtonAnnullaClick);
 
     auto* interno = new QVBoxLayout(pannello);
     interno->addWidget(Label1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -12,7 +14,7 @@ namespace core {
 // text lines and the progress, lets pending events run while it works and reads
 // `Annullato` between steps; then it deletes the window. The window cannot be closed from
 // its frame nor resized.
-class TInfoElabForm : public QWidget
+class TInfoElabForm : public TConGuardia<QWidget>
 {
     Q_OBJECT
 

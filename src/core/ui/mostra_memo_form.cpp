@@ -9,7 +9,7 @@
 
 namespace core {
 
-TMostraMemoForm::TMostraMemoForm(QWidget* parent) : QDialog(parent)
+TMostraMemoForm::TMostraMemoForm(QWidget* parent) : TConGuardia<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("MostraMemoForm"));
     resize(800, 600);
@@ -18,7 +18,7 @@ TMostraMemoForm::TMostraMemoForm(QWidget* parent) : QDialog(parent)
     Memo->setReadOnly(true);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ButtonChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::close);
+    Collega(ButtonChiudi, &QPushButton::clicked, this, &QDialog::close);
 
     auto* basso = new QHBoxLayout;
     basso->addStretch();

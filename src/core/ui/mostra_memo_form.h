@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -8,7 +10,7 @@ class QPushButton;
 namespace core {
 
 // A read-only text viewer: the caller fills `Memo` and shows the window.
-class TMostraMemoForm : public QDialog
+class TMostraMemoForm : public TConGuardia<QDialog>
 {
     Q_OBJECT
 

@@ -5,7 +5,7 @@
 
 namespace core {
 
-TPulsanteSalva::TPulsanteSalva(QWidget* parent) : QPushButton(parent)
+TPulsanteSalva::TPulsanteSalva(QWidget* parent) : TConGuardia<QPushButton>(parent)
 {
     setText(QStringLiteral("&Salva"));
     Stato.Cambiato = [this] { Mostra(); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include "core/datasets/edit_tabella.h"
 
 #include <QPushButton>
@@ -9,7 +11,7 @@ namespace core {
 // The save button of a table window: it shows the save state the edit cycle keeps, with the
 // state's picture, or coloured green (saved) or red (changes pending) when the picture file
 // is missing. The window passes `Stato` to the context object's edit-cycle operations.
-class TPulsanteSalva : public QPushButton
+class TPulsanteSalva : public TConGuardia<QPushButton>
 {
     Q_OBJECT
 

@@ -69,7 +69,7 @@ TStampanteMappa InstallaStampanteMappa(TStampanteMappa stampante)
 }
 
 TQorImageForm::TQorImageForm(QWidget* Owner, QImage* Immagine, int Modo)
-    : QWidget(Owner), immagine_(Immagine), modo_(Modo == 0 ? 0 : 1)
+    : TConGuardia<QWidget>(Owner), immagine_(Immagine), modo_(Modo == 0 ? 0 : 1)
 {
     setObjectName(QStringLiteral("QorImageForm"));
     if (modo_ == 0) {

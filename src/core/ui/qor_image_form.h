@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -35,7 +37,7 @@ enum class TFillStyle {
 // Drawing is pixel-exact, without smoothing, with the conventions of the chart's painter:
 // rectangles and ellipses cover X1..X2-1 and Y1..Y2-1, LineTo leaves the end point unpainted,
 // TextOut puts the text's top left corner at (X, Y) on the brush's background.
-class TQorImageForm : public QWidget
+class TQorImageForm : public TConGuardia<QWidget>
 {
 public:
     // Modo 0 needs Immagine (the caller's picture, which stays the caller's); other modes

@@ -12,7 +12,7 @@
 namespace core {
 
 TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
-    : QWidget(owner, Qt::Window), CellaDataModule(cellaDataModule),
+    : TConGuardia<QWidget>(owner, Qt::Window), CellaDataModule(cellaDataModule),
       CellaContesto(cellaDataModule && cellaDataModule->DataModule
                         ? cellaDataModule->DataModule->CellaContesto
                         : nullptr),
@@ -57,25 +57,26 @@ void TFinestraModulo::Inizializzazione()
     try {
         RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
                                 DataModule()->CodiceProgetto, c->IBDatabase1);
-    } catch (const db::Error& e) {
-        ui::prompts().error(e.text());
+    } catch (const db::Error&) {
+        ui::prompts().error(TestoEccezione(std::current_exception()));
     }
 }
 
 void TFinestraModulo::closeEvent(QCloseEvent* event)
 {
-    if (!PuoChiudere()) {
-        event->ignore();
+    // Accepted only at the end: a failure on the way (shown by the guard) leaves the window
+    // open and whole.
+    event->ignore();
+    if (!PuoChiudere())
         return;
-    }
     TTabXForm* c = Contesto();
     if (c && c->IBDatabase1.connected()) {
         try {
             SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
                                DataModule()->CodiceProgetto, c->IBDatabase1);
-        } catch (const db::Error& e) {
+        } catch (const db::Error&) {
             // The window closes all the same: a position is not worth keeping it open.
-            ui::prompts().error(e.text());
+            ui::prompts().error(TestoEccezione(std::current_exception()));
         }
     }
     AllaChiusura();
@@ -93,7 +94,7 @@ void MostraEAttendiChiusura(TFinestraModulo* finestra)
 {
     finestra->setWindowModality(Qt::ApplicationModal);
     QEventLoop attesa;
-    QObject::connect(finestra, &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
+    Collega(finestra, &TFinestraModulo::chiusa, &attesa, &QEventLoop::quit);
     finestra->show();
     attesa.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include "core/datamodules/chiamata.h"
 
 #include <QWidget>
@@ -21,7 +23,7 @@ struct TCellaFinestra
 // the context object), restore their position when they open and save it when they close
 // (project 522 and their own situation code), and, when opened by the host without waiting,
 // free the data module, the context object and themselves on close.
-class TFinestraModulo : public QWidget
+class TFinestraModulo : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 

@@ -127,6 +127,7 @@ private:
     Ricerca Cerca(db::Transaction& transazione);
     // The transfer count for an earlier copy, or nothing when the copy must be left alone.
     std::optional<qint64> Livello(const Ricerca& r);
+    void ScriviCopia(const QString& codiceCliente);
     void ScriviCliente(db::Transaction& scrittura);
     void ScriviTestata(db::Transaction& scrittura, const QString& idContabile, qint64 livello);
     void ScriviRighe(db::Transaction& scrittura, const QString& idContabile);
@@ -614,46 +615,64 @@ bool Riversamento::Esegui()
     LeggiRighe();
 
     const QString codiceCliente = cliente_.value(QStringLiteral("CODICE")).toString();
+    constexpr int kTentativi = 3;
     for (int tentativo = 1;; ++tentativo) {
-        db::Transaction scrittura(ctx_.IBDatabase5,
-                                  db::TransactionOptions::waitAtMost(kAttesaRiversamentoSecondi));
-        AnnullaSeAperta annulla(scrittura);
-        scrittura.start();
         try {
-            ScriviCliente(scrittura);
-        } catch (const db::Error& e) {
-            if (tentativo < 3 && ConflittoConAltraCopia(e))
-                continue;
-            throw ErroreRiversamento(
-                QStringLiteral("Errore interno durante il riversamento in Brelona del "
-                               "cliente ") +
-                kVirgolette + codiceCliente + kVirgolette + QStringLiteral(":\r") + e.text());
-        }
-        if (osservatore())
-            osservatore()();
-
-        // Looked for again now that the holder is ours: a copy made meanwhile by another
-        // workstation is committed by now, and is the one to rewrite.
-        const Ricerca r = Cerca(scrittura);
-        const std::optional<qint64> livello = Livello(r);
-        if (!livello)
+            ScriviCopia(codiceCliente);
             return true;
-        QString idContabile = r.id;
-        if (!r.trovata) {
-            db::Query generatore(ctx_.IBDatabase5, scrittura);
-            generatore.setSql(
-                QStringList{QStringLiteral("SELECT"),
-                            QStringLiteral("  GEN_ID(IDFATTURECOUNTER,1) AS IDFATTURA"),
-                            QStringLiteral("FROM"), QStringLiteral("  RDB$DATABASE")});
-            generatore.open();
-            idContabile = generatore.field(0).asString();
-            generatore.close();
+        } catch (const db::Error& e) {
+            if (!ConflittoConAltraCopia(e))
+                throw;
+            if (tentativo < kTentativi)
+                continue;
+            // Each attempt met the copy another workstation was writing of the same invoice.
+            throw ErroreRiversamento(
+                QStringLiteral("Attenzione: un altro operatore sta riversando in contabilità la "
+                               "stessa fattura.\rNulla è stato scritto: riprovare tra poco."));
         }
-        ScriviTestata(scrittura, idContabile, *livello);
-        ScriviRighe(scrittura, idContabile);
-        scrittura.commit();
-        return true;
     }
+}
+
+// One attempt, in one transaction: the holder, then the header and its lines. A conflict with
+// another workstation's copy leaves as it came, for the caller to try again.
+void Riversamento::ScriviCopia(const QString& codiceCliente)
+{
+    db::Transaction scrittura(ctx_.IBDatabase5,
+                              db::TransactionOptions::waitAtMost(kAttesaRiversamentoSecondi));
+    AnnullaSeAperta annulla(scrittura);
+    scrittura.start();
+    try {
+        ScriviCliente(scrittura);
+    } catch (const db::Error& e) {
+        if (ConflittoConAltraCopia(e))
+            throw;
+        throw ErroreRiversamento(
+            QStringLiteral("Errore interno durante il riversamento in Brelona del "
+                           "cliente ") +
+            kVirgolette + codiceCliente + kVirgolette + QStringLiteral(":\r") + e.text());
+    }
+    if (osservatore())
+        osservatore()();
+
+    // Looked for again now that the holder is ours: a copy made meanwhile by another
+    // workstation is committed by now, and is the one to rewrite.
+    const Ricerca r = Cerca(scrittura);
+    const std::optional<qint64> livello = Livello(r);
+    if (!livello)
+        return;
+    QString idContabile = r.id;
+    if (!r.trovata) {
+        db::Query generatore(ctx_.IBDatabase5, scrittura);
+        generatore.setSql(QStringList{QStringLiteral("SELECT"),
+                                      QStringLiteral("  GEN_ID(IDFATTURECOUNTER,1) AS IDFATTURA"),
+                                      QStringLiteral("FROM"), QStringLiteral("  RDB$DATABASE")});
+        generatore.open();
+        idContabile = generatore.field(0).asString();
+        generatore.close();
+    }
+    ScriviTestata(scrittura, idContabile, *livello);
+    ScriviRighe(scrittura, idContabile);
+    scrittura.commit();
 }
 
 } // namespace

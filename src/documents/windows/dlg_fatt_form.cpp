@@ -9,7 +9,8 @@
 
 namespace documents {
 
-TDlgFattForm::TDlgFattForm(QWidget* owner) : QDialog(owner), Risposta(kRispostaAnnulla)
+TDlgFattForm::TDlgFattForm(QWidget* owner)
+    : core::TConGuardia<QDialog>(owner), Risposta(kRispostaAnnulla)
 {
     setWindowTitle(QStringLiteral("Conferma"));
     setModal(true);
@@ -37,15 +38,15 @@ TDlgFattForm::TDlgFattForm(QWidget* owner) : QDialog(owner), Risposta(kRispostaA
     setFixedSize(sizeHint());
 
     // The answer is the field, not the modal result: every button just closes the window.
-    connect(ButtonNuova, &QPushButton::clicked, this, [this] {
+    core::Collega(ButtonNuova, &QPushButton::clicked, this, [this] {
         Risposta = kRispostaNuova;
         close();
     });
-    connect(ButtonCarica, &QPushButton::clicked, this, [this] {
+    core::Collega(ButtonCarica, &QPushButton::clicked, this, [this] {
         Risposta = kRispostaCarica;
         close();
     });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::close);
+    core::Collega(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::close);
 }
 
 } // namespace documents

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,7 +14,7 @@ namespace documents {
 // LabelDlgFatt, shows the dialog modally and reads `Risposta`: "NUOVA" after
 // "&Gen. nuovo doc.", "CARICA" after "&Carica doc.", and "ANNULLA" after "&Annulla" or any
 // other way of closing it.
-class TDlgFattForm : public QDialog
+class TDlgFattForm : public core::TConGuardia<QDialog>
 {
     Q_OBJECT
 

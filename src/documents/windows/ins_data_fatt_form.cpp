@@ -25,7 +25,7 @@ QDate leggiData(const QString& testo)
 
 } // namespace
 
-TInsDataFattForm::TInsDataFattForm(QWidget* owner) : QDialog(owner)
+TInsDataFattForm::TInsDataFattForm(QWidget* owner) : core::TConGuardia<QDialog>(owner)
 {
     setWindowTitle(QStringLiteral("Inserimento data fattura"));
     setModal(true);
@@ -50,8 +50,8 @@ TInsDataFattForm::TInsDataFattForm(QWidget* owner) : QDialog(owner)
     layout->addLayout(pulsanti);
     setFixedSize(sizeHint());
 
-    connect(OKBtn, &QPushButton::clicked, this, &TInsDataFattForm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    core::Collega(OKBtn, &QPushButton::clicked, this, &TInsDataFattForm::OKBtnClick);
+    core::Collega(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::unique_ptr<TInsDataFattForm> TInsDataFattForm::CreaConUltimaData(QWidget* owner,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -18,7 +20,7 @@ namespace documents {
 // last document of its series. OK closes (Accepted) only on a valid date not earlier than the
 // one shown; otherwise it warns "Impostare una data valida" and stays open. Cancel closes
 // (Rejected). The caller reads EditDataFattura ("dd/MM/yyyy") after OK.
-class TInsDataFattForm : public QDialog
+class TInsDataFattForm : public core::TConGuardia<QDialog>
 {
     Q_OBJECT
 

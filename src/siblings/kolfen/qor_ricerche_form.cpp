@@ -61,7 +61,7 @@ constexpr int kLarghezzaMassima = 300;
 } // namespace
 
 TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
-    : QDialog(parent), ricerca_(ricerca)
+    : core::TConGuardia<QDialog>(parent), ricerca_(ricerca)
 {
     setObjectName(QStringLiteral("QorRicercheForm"));
     setWindowTitle(QStringLiteral("Ricerca"));
@@ -75,7 +75,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     attesa_ = new QTimer(this);
     attesa_->setSingleShot(true);
     attesa_->setInterval(kPausaDigitazione);
-    connect(attesa_, &QTimer::timeout, this, &TQorRicercheForm::Aggiorna);
+    core::Collega(attesa_, &QTimer::timeout, this, &TQorRicercheForm::Aggiorna);
 
     const auto& richiesta = ricerca_.Richiesta();
     for (int i = 0; i < richiesta.CampiRic.size(); ++i) {
@@ -88,7 +88,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
             campo->setMaxLength(massimo);
         etichetta->setBuddy(campo); // the "&" of the label reaches the field
         campo->installEventFilter(this);
-        connect(campo, &QLineEdit::textChanged, attesa_, qOverload<>(&QTimer::start));
+        core::Collega(campo, &QLineEdit::textChanged, attesa_, qOverload<>(&QTimer::start));
         campi->addWidget(etichetta, i, 0);
         campi->addWidget(campo, i, 1);
         campi_ << campo;
@@ -106,9 +106,9 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     griglia_->verticalHeader()->setDefaultSectionSize(griglia_->fontMetrics().height() + 6);
     griglia_->horizontalHeader()->setSectionsClickable(true);
     layout->addWidget(griglia_, 1);
-    connect(griglia_, &QAbstractItemView::doubleClicked, this, &TQorRicercheForm::accept);
+    core::Collega(griglia_, &QAbstractItemView::doubleClicked, this, &TQorRicercheForm::accept);
     // A click on the heading of a search column orders the list by it.
-    connect(griglia_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+    core::Collega(griglia_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
         const int campo = ricerca_.Colonne().value(s).Campo;
         if (campo < 0)
             return;
@@ -131,8 +131,8 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     auto* annulla = pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
     annulla->setObjectName(QStringLiteral("Annulla"));
     annulla->setAutoDefault(false);
-    connect(pulsanti, &QDialogButtonBox::accepted, this, &TQorRicercheForm::accept);
-    connect(pulsanti, &QDialogButtonBox::rejected, this, &TQorRicercheForm::reject);
+    core::Collega(pulsanti, &QDialogButtonBox::accepted, this, &TQorRicercheForm::accept);
+    core::Collega(pulsanti, &QDialogButtonBox::rejected, this, &TQorRicercheForm::reject);
     layout->addWidget(pulsanti);
 
     if (!campi_.isEmpty())
@@ -202,7 +202,7 @@ void TQorRicercheForm::accept()
     QDialog::accept();
 }
 
-bool TQorRicercheForm::eventFilter(QObject* oggetto, QEvent* evento)
+bool TQorRicercheForm::FiltroEventi(QObject* oggetto, QEvent* evento)
 {
     // The arrows and page keys move through the list while the cursor stays in a search field.
     if (evento->type() == QEvent::KeyPress && campi_.contains(oggetto)) {

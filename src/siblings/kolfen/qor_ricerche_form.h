@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include "siblings/kolfen/ricerca_tabella.h"
 
 #include <QDialog>
@@ -16,7 +18,7 @@ class TModelloQor;
 // The lookup window: one search field per search column (typing narrows the list), the list
 // of the matching rows, OK and "Annulla". OK, Enter or a double click choose the current row;
 // Esc or "Annulla" choose nothing.
-class TQorRicercheForm : public QDialog
+class TQorRicercheForm : public core::TConGuardia<QDialog>
 {
     Q_OBJECT
 
@@ -36,7 +38,7 @@ public:
     void accept() override;
 
 protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    bool FiltroEventi(QObject* oggetto, QEvent* evento) override;
 
 private:
     void Aggiorna();

@@ -256,8 +256,19 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
     QStringList condizioni;
     QStringList valoriFiltro;
     const std::optional<TFiltroRicerca>& filtro = r_.Filtro;
+    // A value longer than the filter's text column equals no row and is contained in none:
+    // bound, it would only bring the archive's refusal.
+    const int lunghezzaFiltro =
+        filtro && tipi_.value(filtro->CampoFiltro.toUpper()) == db::FieldType::String
+            ? lunghezze_.value(filtro->CampoFiltro.toUpper())
+            : 0;
+    auto troppoLungo = [&](const QString& v) {
+        return lunghezzaFiltro > 0 && v.size() > lunghezzaFiltro;
+    };
     if (filtro && filtro->Valori) {
-        valoriFiltro = *filtro->Valori;
+        for (const QString& v : *filtro->Valori)
+            if (!troppoLungo(v))
+                valoriFiltro << v;
         QStringList segnaposti;
         for (int i = 0; i < valoriFiltro.size(); ++i)
             segnaposti << QStringLiteral(":F%1").arg(i);
@@ -269,7 +280,10 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
                               .arg(filtro->CampoFiltro.toUpper(),
                                    segnaposti.join(QLatin1Char(',')));
     }
-    if (filtro && filtro->ValoreContenuto)
+    const bool conContenuto = filtro && filtro->ValoreContenuto;
+    if (conContenuto && troppoLungo(*filtro->ValoreContenuto))
+        nessuna = true;
+    else if (conContenuto)
         condizioni << QStringLiteral("T.%1 CONTAINING :FC").arg(filtro->CampoFiltro.toUpper());
 
     QHash<QString, QString> cercati;
@@ -348,7 +362,7 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
     q.SQL = sql;
     for (int i = 0; i < valoriFiltro.size(); ++i)
         q.setParam(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
-    if (filtro && filtro->ValoreContenuto)
+    if (conContenuto && !troppoLungo(*filtro->ValoreContenuto))
         q.setParam(QStringLiteral("FC"), *filtro->ValoreContenuto);
     for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
         q.setParam(it.key(), it.value());

@@ -2,6 +2,8 @@
 
 #include "siblings/wumo/impaginazione.h"
 
+#include "core/windows/guardia.h"
+
 #include "core/files/errore_io.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
@@ -103,8 +105,8 @@ void MostraAnteprima(const Stampa& s)
     anteprima.setObjectName(QStringLiteral("AnteprimaWumo"));
     anteprima.setWindowTitle(s.dati.titolo.isEmpty() ? QStringLiteral("Anteprima di stampa")
                                                      : s.dati.titolo);
-    QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
-                     [&s](QPrinter* p) { StampaSu(*p, s); });
+    core::Collega(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+                  [&s](QPrinter* p) { StampaSu(*p, s); });
     anteprima.resize(900, 700);
     anteprima.exec();
 }
@@ -263,8 +265,7 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
              bool mostra)
 {
     if (tipo != u"PDF" && tipo != u"CSV")
-        throw Errore(
-            QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+        throw Errore(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
         nome = QFileDialog::getSaveFileName(

@@ -330,7 +330,7 @@ struct CasoOrdine
 {
     const char* nome;
     std::vector<std::pair<int, bool>> clic; // field column, Ctrl
-    QStringList sql;                         // the statement's own lines
+    QStringList sql;                        // the statement's own lines
     const char* tabella;
     QStringList atteso;      // lines the grid adds
     const char* memorizzato; // NOMECAMPO:ORDINAMENTO of the sorted look rows
@@ -557,10 +557,10 @@ struct CasoRicerca
     const char* testo; // for a date column: "from|to"
     int tipo;
     int ordine;
-    QStringList righe;        // lines added to the statement
-    QVariantList valori;      // QORRIC1, QORRIC2
+    QStringList righe;          // lines added to the statement
+    QVariantList valori;        // QORRIC1, QORRIC2
     QStringList identificativi; // IDs of the rows found
-    int ordinataSu = -1;          // field column the user sorted on before searching
+    int ordinataSu = -1;        // field column the user sorted on before searching
 };
 
 void PrintTo(const CasoRicerca& c, std::ostream* os)
@@ -745,8 +745,8 @@ TEST_F(Griglia, ASearchTheArchiveRefusesIsShownAndNotKept)
     f.g.CampiPersonalizzati = QStringList{"N"};
     f.g.CampiPersonalizzatiDecodifica = QStringList{"CAST(T.N AS INTEGER)"};
     Cerca(f, 1, [&](TRQorGridForm& d) { Digita(d.EditStringa, "R"); });
-    EXPECT_TRUE(prompts->texts(Kind::Error).value(0).startsWith(
-        "Errore nell'accesso all'archivio\n"));
+    EXPECT_TRUE(
+        prompts->texts(Kind::Error).value(0).startsWith("Errore nell'accesso all'archivio\n"));
     EXPECT_FALSE(f.q.isOpen());
     EXPECT_TRUE(f.g.CondizioneRicerca.isEmpty());
     f.q.open(); // the window's refresh
@@ -779,6 +779,59 @@ TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
         d.EditStringa->setText("RO");
         EXPECT_EQ(f.aperture, prima + 2);
     });
+}
+
+// The archive gives a bound search value the column's own type: a pattern the wildcards make
+// longer than the column, a value longer than it, and a memo longer than any text cast are all
+// searched, never refused.
+TEST_F(Griglia, ValuesAsLongAsTheColumnAndLongMemosAreSearchedWithoutTheArchivesRefusal)
+{
+    const QString lungo = QString(39, QLatin1Char('L'));
+    const QString nota = QString(9000, QLatin1Char('n')) + QStringLiteral(" trovami");
+    {
+        db::Transaction t(*archivio);
+        db::Query q(*archivio, t);
+        archivio->executeImmediate("CREATE TABLE M (ID INTEGER NOT NULL PRIMARY KEY, "
+                                   "NOTE BLOB SUB_TYPE TEXT)");
+        q.setSql("INSERT INTO M VALUES (:ID, :NOTE)");
+        for (const auto& [id, testo] :
+             {std::pair{1, nota}, std::pair{2, QStringLiteral("altro")}}) {
+            q.setInt("ID", id);
+            q.setString("NOTE", testo);
+            q.execute();
+        }
+        q.setSql("INSERT INTO T (ID, N) VALUES (6, :N)");
+        q.setString("N", lungo);
+        q.execute();
+        t.commit();
+    }
+    struct Caso
+    {
+        QStringList sql;
+        int colonna, tipo;
+        QString testo;
+        QStringList trovati;
+    };
+    const Caso casi[] = {
+        {kSql, 1, 1, lungo, {"6"}},
+        {kSql, 1, 2, lungo, {"6"}},
+        {kSql, 1, 0, lungo + "LLLLLLLLLL", {"2", "3", "4", "1"}},
+        {kSql, 1, 1, lungo + "L", {}},
+        {{"SELECT M.ID, M.NOTE", "FROM M"}, 1, 1, "trovami", {"1"}},
+        {{"SELECT M.ID, M.NOTE", "FROM M"}, 1, 2, "nnn", {"1"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.testo.left(50).toStdString());
+        prompts->clear();
+        Finestra f(*archivio, 1, c.sql, c.sql[1].section(' ', 1, 1));
+        f.g.AbilitaTimerRic = false;
+        Cerca(f, c.colonna, [&](TRQorGridForm& d) {
+            d.EditTipoRicerca->setItemIndex(c.tipo);
+            d.EditStringa->setText(c.testo);
+        });
+        EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+        EXPECT_EQ(f.Colonna(0), c.trovati);
+    }
 }
 
 TEST_F(Griglia, TheGenericSearchUsesOnlyFieldsWithAnOriginAndNeverBreaksTheStatement)
@@ -863,10 +916,10 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     QStringList testi;
     for (QAction* a : v)
         testi << a->text() + QLatin1Char('|') + a->shortcut().toString();
-    EXPECT_EQ(testi, QStringList({"Ricerca su campo Corrente|F5", "Annulla ricerca|F6",
-                                  "Ricerca su chiave |F7", "Query|F8",
-                                  "Dimezza larghezza colonna|F9", "Personalizza Griglia|",
-                                  "Stampa|"}));
+    EXPECT_EQ(testi,
+              QStringList({"Ricerca su campo Corrente|F5", "Annulla ricerca|F6",
+                           "Ricerca su chiave |F7", "Query|F8", "Dimezza larghezza colonna|F9",
+                           "Personalizza Griglia|", "Stampa|"}));
     EXPECT_FALSE(v[2]->isVisible());
     f.g.SelezionaColonna(1);
     f.g.setColumnWidth(1, 101);
@@ -937,6 +990,43 @@ TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
     EXPECT_EQ(scalare("SELECT COLORECOLONNA FROM STOASP1 WHERE NOMECAMPO='I'"), "");
 }
 
+// A title longer than the look table's column is cut to it. With the archive refusing the
+// write, "Chiudi" says why in Italian and leaves the dialog open and in its modal loop: a
+// second "Chiudi" does the same, and the window goes on.
+TEST_F(Griglia, PersonalisedTitlesAreCutToTheColumnAndARefusedSaveKeepsTheDialog)
+{
+    Finestra f(*archivio, 1);
+    const QString titolo = QString(74, QLatin1Char('T'));
+    const bool visto =
+        test::GuidaDialogo<TPQorGridForm>([&] { f.g.PersonalizzaGriglia(); },
+                                          [&](TPQorGridForm& d) {
+                                              d.IBQuery1->item(1, 1)->setText(titolo);
+                                              d.ButtonChiudi->click();
+                                          });
+    ASSERT_TRUE(visto);
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(scalare("SELECT NOMECOLONNA FROM STOASP1 WHERE NOMECAMPO='N'"), titolo.left(60));
+
+    archivio->executeImmediate("ALTER TABLE STOASP1 ADD CONSTRAINT CK_PROVA CHECK "
+                               "(NOMECOLONNA <> 'Rifiutato')");
+    const bool rifiutato = test::GuidaDialogo<TPQorGridForm>(
+        [&] { f.g.PersonalizzaGriglia(); },
+        [&](TPQorGridForm& d) {
+            d.IBQuery1->item(1, 1)->setText("Rifiutato");
+            for (QPushButton* b : {d.ButtonAspettoBase, d.ButtonChiudi, d.ButtonChiudi}) {
+                b->click();
+                EXPECT_TRUE(d.isVisible());
+            }
+            d.reject();
+        });
+    ASSERT_TRUE(rifiutato);
+    const QStringList errori = prompts->texts(Kind::Error);
+    ASSERT_EQ(errori.size(), 2) << prompts->texts().join('|').toStdString();
+    for (const QString& e : errori)
+        EXPECT_TRUE(e.startsWith("Errore nell'accesso all'archivio\n")) << e.toStdString();
+    EXPECT_EQ(scalare("SELECT NOMECOLONNA FROM STOASP1 WHERE NOMECAMPO='N'"), titolo.left(60));
+}
+
 TEST_F(Griglia, TheBaseLookForgetsTheUsersLookAndSearchPlace)
 {
     Finestra f(*archivio, 1);
@@ -962,9 +1052,11 @@ TEST_F(Griglia, TheBaseLookForgetsTheUsersLookAndSearchPlace)
         a.BitBtn2->click();
         EXPECT_EQ(a.Risultato, 2);
     });
-    pilota.accodaPasso(kAvviso, [](QWidget& w) { static_cast<TAvQorGrForm&>(w).BitBtn1->click(); });
+    pilota.accodaPasso(kAvviso,
+                       [](QWidget& w) { static_cast<TAvQorGrForm&>(w).BitBtn1->click(); });
     f.g.PersonalizzaGriglia();
-    ASSERT_EQ(pilota.passiRimasti(), 0) << "opened: " << pilota.finestre().join(", ").toStdString();
+    ASSERT_EQ(pilota.passiRimasti(), 0)
+        << "opened: " << pilota.finestre().join(", ").toStdString();
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOPOS1 WHERE CODICESITUAZIONE=7"), "0");
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE ORDINAMENTO IS NOT NULL"), "0");
     EXPECT_NE(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE NOMECAMPO='N'"), "222");
@@ -1016,20 +1108,20 @@ TEST_F(Griglia, AnotherUsersLookIsCopiedWholeOrNotAtAll)
         d.ButtonConferma->click();
     });
     f.g.PersonalizzaGriglia();
-    ASSERT_EQ(pilota.passiRimasti(), 0) << "opened: " << pilota.finestre().join(", ").toStdString();
+    ASSERT_EQ(pilota.passiRimasti(), 0)
+        << "opened: " << pilota.finestre().join(", ").toStdString();
     EXPECT_EQ(f.g.Modello()->headerData(1, Qt::Horizontal).toString(), "Cognome");
     EXPECT_EQ(f.g.columnWidth(1), 177);
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
-    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"),
-              "1");
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"), "1");
 
     // A copy that fails leaves the user's own rows as they were.
     archivio->executeImmediate(
         "ALTER TABLE STOASP1 ADD CONSTRAINT CK_PROVA CHECK (LARGHEZZA <> 10)");
     scegli("9", true);
-    EXPECT_TRUE(prompts->texts(Kind::Error).value(0).startsWith("Fallito copia aspetto griglia:\n"));
-    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"),
-              "1");
+    EXPECT_TRUE(
+        prompts->texts(Kind::Error).value(0).startsWith("Fallito copia aspetto griglia:\n"));
+    EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"), "1");
     EXPECT_FALSE(f.g.SospendiSalvaAspetto);
 }
 

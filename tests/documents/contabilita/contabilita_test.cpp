@@ -14,12 +14,6 @@
 
 using namespace documents;
 
-// Texts of the archives shown as text when a comparison fails.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 // The company of the document tests with the accounting program's archive beside it, reached
@@ -500,6 +494,35 @@ TEST(Riversamento, ClienteRifiutato)
         << m.toStdString();
     EXPECT_TRUE(m.contains("cliente rifiutato")) << m.toStdString();
     EXPECT_EQ(c.Tutto(), "##");
+}
+
+// Another workstation writes the same customer each time this one tries (here a trigger that
+// writes it in a transaction of its own and commits, before this one's write): after the third
+// conflict the user reads why, in Italian, and nothing of this copy is written.
+TEST(Riversamento, TreConflittiDiFilaDiconoCheUnAltroOperatoreStaRiversando)
+{
+    ArchivioContabile c(QStringLiteral(
+        "SET TERM ^ ;"
+        "CREATE TRIGGER CLIENTI_CONCORRENTE FOR CLIENTI BEFORE INSERT OR UPDATE AS "
+        "DECLARE VARIABLE R INTEGER; BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_SESSION', 'CONCORRENTE') IS NULL) THEN BEGIN "
+        "R = RDB$SET_CONTEXT('USER_SESSION', 'CONCORRENTE', '1'); "
+        "IN AUTONOMOUS TRANSACTION DO UPDATE OR INSERT INTO CLIENTI (CODICE, RAGSOC) "
+        "VALUES (NEW.CODICE, 'Altro operatore') MATCHING (CODICE); "
+        "R = RDB$SET_CONTEXT('USER_SESSION', 'CONCORRENTE', NULL); END END^"
+        "SET TERM ; ^"));
+    c.Configura();
+    c.Cliente();
+    const qint64 id = c.Fattura(Fatture(), "00001");
+    c.a.riga(Fatture(), id, 1, 100, 22);
+    int tentativi = 0;
+    ImpostaOsservatoreRiversamento([&] { ++tentativi; });
+    const QString m = Messaggio([&] { c.dm().CheckFattureInBrelona(QString::number(id)); });
+    ImpostaOsservatoreRiversamento({});
+    EXPECT_EQ(m, "Attenzione: un altro operatore sta riversando in contabilità la stessa "
+                 "fattura.\rNulla è stato scritto: riprovare tra poco.");
+    EXPECT_EQ(tentativi, 0); // no attempt got past the customer
+    EXPECT_EQ(c.Tutto(), "0000007,Altro operatore##");
 }
 
 // Two workstations printing the same invoice at the same moment: operator 2's transfer starts

@@ -3,6 +3,7 @@
 
 #include "api/kolfen_api.h"
 #include "core/context/tabx_form.h"
+#include "core/lookup/copia_incolla.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "platform/os/library.h"
@@ -310,6 +311,27 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
                         "<Filtro><ValoreContenuto>orto</ValoreContenuto>"
                         "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
          {QStringLiteral("02")}},
+        // A value longer than the filter's column matches no row: the others still count,
+        // and none reaches the archive to be refused.
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´,´%1´</Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")
+                                  .arg(QString(21, QLatin1Char('0')))),
+         {QStringLiteral("IGO"), QStringLiteral("OTT")}},
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´%1´</Query>"
+                                             "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
+                                             "</Filtro>")
+                                  .arg(QString(21, QLatin1Char('0')))),
+         {}},
+        {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
+                        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                        "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice</Etichetta>"
+                        "</CampoRic></CampiRic><FocusIniziale>CODICE</FocusIniziale>"
+                        "<CampiRitorno><CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                        "<Filtro><ValoreContenuto>%1</ValoreContenuto>"
+                        "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>")
+             .arg(QString(121, QLatin1Char('o'))),
+         {}},
         // A value written with a bare "&" is taken for itself.
         {QStringLiteral("<QorForm><NomeTabella>PROFESS</NomeTabella>"
                         "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
@@ -388,11 +410,10 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
                altro + QStringLiteral("</QorForm>");
     };
     auto decodifica = [](const QString& tabella, const QString& chiave, const QString& mostra) {
-        return RichiestaPrestazioni({}).replace(QStringLiteral("<TabellaCol>GRPREST<"),
-                                                 "<TabellaCol>" + tabella + "<")
+        return RichiestaPrestazioni({})
+            .replace(QStringLiteral("<TabellaCol>GRPREST<"), "<TabellaCol>" + tabella + "<")
             .replace(QStringLiteral("<CampoCol>CODICEGRUPPO<"), "<CampoCol>" + chiave + "<")
-            .replace(QStringLiteral("<CampoDec>DESCRIZIONEGRUPPO<"),
-                     "<CampoDec>" + mostra + "<");
+            .replace(QStringLiteral("<CampoDec>DESCRIZIONEGRUPPO<"), "<CampoDec>" + mostra + "<");
     };
     const QString c = QStringLiteral("CODICE");
     const QString casi[] = {
@@ -417,8 +438,8 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
         richiesta(QStringLiteral("MON$ATTACHMENTS"), QStringLiteral("MON$USER"),
                   QStringLiteral("MON$USER")),
         // The description of a code column names its table and columns too.
-        decodifica(QStringLiteral("GRPREST;DELETE FROM CLIENTI"),
-                   QStringLiteral("CODICEGRUPPO"), QStringLiteral("DESCRIZIONEGRUPPO")),
+        decodifica(QStringLiteral("GRPREST;DELETE FROM CLIENTI"), QStringLiteral("CODICEGRUPPO"),
+                   QStringLiteral("DESCRIZIONEGRUPPO")),
         decodifica(QStringLiteral("GRPREST"), QStringLiteral("CODICEGRUPPO OR 1=1"),
                    QStringLiteral("DESCRIZIONEGRUPPO")),
         decodifica(QStringLiteral("GRPREST"), QStringLiteral("CODICEGRUPPO"),
@@ -574,6 +595,70 @@ TEST_F(KolfenTest, ARequestInTheWindowsCodePageIsRead)
     EXPECT_EQ(QString::fromUtf16(risposta), QStringLiteral("0000003"));
 }
 
+// The library's clipboard on a record of its own: the paste makes a new record with its detail
+// rows, without the values another record must not share (a unique column), and all or nothing.
+TEST_F(KolfenTest, APasteLeavesTheUniqueFieldsEmptyAndCopiesTheRest)
+{
+    db::runScript(*principale,
+                  "CREATE TABLE SCHEDE (ID BIGINT NOT NULL PRIMARY KEY, CODICE VARCHAR(10), "
+                  "NOTE VARCHAR(20), CONSTRAINT UQ_SCHEDE UNIQUE (CODICE));"
+                  "CREATE TABLE SCHEDERIGHE (IDSCHEDA BIGINT NOT NULL, N INTEGER NOT NULL, "
+                  "T VARCHAR(10), PRIMARY KEY (IDSCHEDA, N));"
+                  "CREATE GENERATOR GEN_SCHEDE;"
+                  "SET GENERATOR GEN_SCHEDE TO 10;"
+                  "INSERT INTO SCHEDE VALUES (1, 'A1', 'prima');"
+                  "INSERT INTO SCHEDERIGHE VALUES (1, 1, 'uno');"
+                  "INSERT INTO SCHEDERIGHE VALUES (1, 2, 'due');");
+    auto copia = NewCopia();
+    copia.Root().SetTabellaMaster("SCHEDE");
+    copia.Root().ChiavePrimaria().Add().SetNome("ID");
+    copia.Root().ChiavePrimaria().Item(0).SetValore("1");
+    TXMLTabellaDettagliType dettagli = copia.Root().TabelleDettagli().Add();
+    dettagli.SetNome("SCHEDERIGHE");
+    TXMLCampoCollegamentoType link = dettagli.CampiCollegamento().Add();
+    link.SetTabMaster("ID");
+    link.SetTabDettagli("IDSCHEDA");
+    ASSERT_TRUE(ChiamaCopiaE2(1, copia.Testo())) << prompts->texts().join('|').toStdString();
+    auto incolla = [](bool conUnivoci) {
+        auto doc = NewIncolla();
+        doc.Root().SetTabellaMasterI("SCHEDE");
+        doc.Root().SetGeneratoreI("GEN_SCHEDE");
+        if (conUnivoci)
+            doc.Root().CampiUnivoci().Add("CODICE");
+        qint64 chiave = 0;
+        return ChiamaIncollaE2(1, doc.Testo(), chiave) ? chiave : 0;
+    };
+    auto righe = [&](const char* sql) {
+        QStringList r;
+        db::Transaction t(*principale);
+        db::Query q(*principale, t);
+        q.setSql(QString::fromUtf8(sql));
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList campi;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campi << (q.field(i).isNull() ? QStringLiteral("-") : q.field(i).asString());
+            r << campi.join(QLatin1Char(':'));
+        }
+        q.close();
+        t.commit();
+        return r;
+    };
+
+    EXPECT_EQ(incolla(true), 11) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(righe("SELECT ID, CODICE, NOTE FROM SCHEDE ORDER BY ID"),
+              QStringList({"1:A1:prima", "11:-:prima"}));
+    EXPECT_EQ(righe("SELECT IDSCHEDA, N, T FROM SCHEDERIGHE ORDER BY IDSCHEDA, N"),
+              QStringList({"1:1:uno", "1:2:due", "11:1:uno", "11:2:due"}));
+
+    // Kept, the unique value is refused by the archive, and nothing of the paste stays.
+    prompts->clear();
+    EXPECT_EQ(incolla(false), 0);
+    EXPECT_TRUE(prompts->texts().value(0).startsWith("Errore nell'accesso alla DLL Kolfen"))
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(righe("SELECT COUNT(*) FROM SCHEDE"), QStringList{"2"});
+    EXPECT_EQ(righe("SELECT COUNT(*) FROM SCHEDERIGHE"), QStringList{"4"});
+}
+
 TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
 {
     const test::CartelleSenzaLibreria cartelle(QStringLiteral("libkolfen.so"),
@@ -631,9 +716,11 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
         QStringList errori;
     };
     for (const CasoAvvisi& c : {
-             CasoAvvisi{TAvvisiKolfen::Comuni, vuota_,
+             CasoAvvisi{TAvvisiKolfen::Comuni,
+                        vuota_,
                         {QStringLiteral("Non trovato file \"Kolfen.dll\"")}},
-             CasoAvvisi{TAvvisiKolfen::Comuni, altra_,
+             CasoAvvisi{TAvvisiKolfen::Comuni,
+                        altra_,
                         {QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" "
                                         "all'interno del fiel \"Kolfen.dll\"")}},
              CasoAvvisi{TAvvisiKolfen::Silenzioso, vuota_, {}},
@@ -642,10 +729,9 @@ TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
         ui::ScopedPrompts prompts;
         {
             test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.cartella.toUtf8());
-            EXPECT_TRUE(
-                ChiamaRicercaQor(1, 0, RichiestaComuni({511, 50, 51}, "Roma", "RM").Testo(),
-                                 c.avvisi)
-                    .isEmpty());
+            EXPECT_TRUE(ChiamaRicercaQor(
+                            1, 0, RichiestaComuni({511, 50, 51}, "Roma", "RM").Testo(), c.avvisi)
+                            .isEmpty());
         }
         EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error), c.errori);
         EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Warning).isEmpty());

@@ -1,0 +1,116 @@
+#pragma once
+
+// The one guard every slot, timer and event handler of the library's windows runs inside. Qt
+// cannot carry an exception through its event loop: one that got there would end the host
+// program. Inside the guard whatever a handler throws stops, is shown in Italian through the
+// prompts and the window goes on; the transactions the handler had open roll back as their
+// owners go out of scope, so nothing is left half written.
+//
+// Windows connect their signals with Collega (never with QObject::connect) and derive from
+// TConGuardia<their Qt base>, which runs every event the window receives (keys, mouse, close,
+// show, paint) and every event it filters for its children inside the guard.
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace core {
+
+// The Italian text the user is shown for an exception: the message of the system's own
+// errors, an Italian heading before the archive's own words for a database error.
+QString TestoEccezione(const std::exception_ptr& eccezione);
+
+// Runs `comando`; whatever it throws stops here and is shown as an error through the prompts.
+// `primaDelMessaggio`, when given, runs after a failure and before the message (a window puts
+// its state back there). Answers whether the command ran to its end.
+bool Guardia(const std::function<void()>& comando,
+             const std::function<void()>& primaDelMessaggio = {});
+
+namespace detail {
+
+template <typename F, typename Tupla, typename Indici> struct InvocabileCon;
+template <typename F, typename Tupla, std::size_t... I>
+struct InvocabileCon<F, Tupla, std::index_sequence<I...>>
+    : std::is_invocable<F&, std::tuple_element_t<I, Tupla>...>
+{
+};
+
+// Calls `f` with as many of the signal's arguments as it takes, the first ones, as Qt does
+// with a slot that takes fewer arguments than its signal.
+template <std::size_t N, typename F, typename Tupla> void ChiamaConIPrimi(F& f, Tupla& argomenti)
+{
+    if constexpr (InvocabileCon<F, Tupla, std::make_index_sequence<N>>::value) {
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            std::invoke(f, std::get<I>(argomenti)...);
+        }
+        (std::make_index_sequence<N>{});
+    } else {
+        static_assert(N > 0, "the slot takes none of the signal's arguments");
+        if constexpr (N > 0)
+            ChiamaConIPrimi<N - 1>(f, argomenti);
+    }
+}
+
+} // namespace detail
+
+// QObject::connect with the slot run inside the guard. `contesto` ends the connection when it
+// is destroyed, as with QObject::connect.
+template <typename Segnale, typename Slot>
+QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnale>::Object* da,
+                                Segnale segnale, const QObject* contesto, Slot slot,
+                                Qt::ConnectionType tipo = Qt::AutoConnection)
+{
+    if constexpr (std::is_member_function_pointer_v<Slot>) {
+        using Classe = typename QtPrivate::FunctionPointer<Slot>::Object;
+        auto* ricevente = const_cast<Classe*>(static_cast<const Classe*>(contesto));
+        auto chiamata = [ricevente, slot](auto&&... a)
+            -> decltype(std::invoke(slot, ricevente, std::forward<decltype(a)>(a)...)) {
+            return std::invoke(slot, ricevente, std::forward<decltype(a)>(a)...);
+        };
+        return Collega(da, segnale, contesto, std::move(chiamata), tipo);
+    } else {
+        return QObject::connect(
+            da, segnale, contesto,
+            [slot = std::move(slot)](auto&&... a) mutable {
+                auto argomenti = std::forward_as_tuple(a...);
+                Guardia([&] { detail::ChiamaConIPrimi<sizeof...(a)>(slot, argomenti); });
+            },
+            tipo);
+    }
+}
+
+// A window or widget of the library: every event it receives, and every event it filters for
+// another object, is handled inside the guard. The two entry points are final, so no handler
+// of a derived window can run outside the guard: a window that filters events for its children
+// overrides FiltroEventi instead of eventFilter.
+template <typename Base> class TConGuardia : public Base
+{
+public:
+    using Base::Base;
+
+    bool event(QEvent* e) final
+    {
+        bool gestito = false;
+        Guardia([&] { gestito = Base::event(e); });
+        return gestito;
+    }
+    bool eventFilter(QObject* o, QEvent* e) final
+    {
+        bool filtrato = false;
+        Guardia([&] { filtrato = FiltroEventi(o, e); });
+        return filtrato;
+    }
+
+protected:
+    virtual bool FiltroEventi(QObject* o, QEvent* e) { return Base::eventFilter(o, e); }
+};
+
+} // namespace core

@@ -1,0 +1,64 @@
+// Every window of the system against an installation that fights back: its archives refuse
+// every write and its base folder has no report folder. Whatever the user presses, the program
+// goes on, the user reads why in Italian, and nothing is left changed.
+
+#include "platform/ui/scripted_prompts.h"
+#include "support/finestre_ostili.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+class FinestreOstili : public ::testing::TestWithParam<FinestraDaProvare>
+{
+};
+
+} // namespace
+
+TEST_P(FinestreOstili, EveryCommandIsRefusedInItalianAndChangesNothing)
+{
+    const FinestraDaProvare& f = GetParam();
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    ASSERT_FALSE(QDir(ambiente.ditta.base.path("report")).exists());
+
+    bool lavorata = false;
+    QString prima;
+    f.apri(ambiente, [&](QWidget& w) {
+        ambiente.RifiutaScritture();
+        prima = ambiente.Impronta();
+        QPointer<QWidget> finestra(&w);
+        PremiComandi(w, pilota, f.chiudendo);
+        // Still there, and usable when still shown.
+        ASSERT_FALSE(finestra.isNull());
+        if (finestra->isVisible())
+            EXPECT_TRUE(finestra->isEnabled());
+        lavorata = true;
+    });
+    ASSERT_TRUE(lavorata);
+    EXPECT_EQ(ambiente.Impronta(), prima);
+
+    const QStringList testi = prompts->texts() + pilota.testi();
+    if (f.messaggioAtteso)
+        EXPECT_FALSE(testi.isEmpty()) << "no refusal was shown";
+    EXPECT_EQ(TestiNonItaliani(testi), QStringList{}) << testi.join("\n---\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, FinestreOstili, ::testing::ValuesIn(FinestreDaProvare()),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// A failing check on texts says which texts it saw, not the bytes of the objects.
+TEST(StampaTesti, FailingChecksPrintTextsAsText)
+{
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("Perù")), "\"Perù\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList{"a", "è"}), "{\"a\", \"è\"}");
+    EXPECT_EQ(::testing::PrintToString(QStringList{}), "{}");
+}

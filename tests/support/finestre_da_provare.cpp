@@ -1,0 +1,192 @@
+// The windows the hostile test works, one entry each: a new window adds its entry here.
+
+#include "api/velmo_api.h"
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+#include "core/lookup/ricerca_qor.h"
+#include "documents/windows/dlg_fatt_form.h"
+#include "documents/windows/ins_data_fatt_form.h"
+#include "platform/os/library.h"
+#include "support/finestre_ostili.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace test {
+
+namespace {
+
+// The library the host loads, loaded once: its windows are the library's own code.
+os::Library& Velmo()
+{
+    static os::Library libreria(QStringLiteral("Velmo"));
+    if (!libreria.loaded())
+        EXPECT_TRUE(libreria.load()) << libreria.path().toStdString();
+    return libreria;
+}
+
+// A window the host opens without waiting: the one top-level window of the library's window
+// class that was not there before.
+FinestraDaProvare SenzaAttesa(const char* nome, const char* entrata)
+{
+    return {nome, [entrata](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                const QWidgetList prima = QApplication::topLevelWidgets();
+                auto apri = reinterpret_cast<VelmoEntrataFinestraFn>(Velmo().function(entrata));
+                ASSERT_NE(apri, nullptr) << entrata;
+                apri(1, 7);
+                QWidget* nuova = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (!prima.contains(w) && w->isVisible() &&
+                        w->inherits("core::TFinestraModulo"))
+                        nuova = w;
+                ASSERT_NE(nuova, nullptr) << entrata << " opened no window";
+                QPointer<QWidget> finestra(nuova);
+                lavora(*nuova);
+                if (finestra)
+                    finestra->close();
+                PilotaDialoghi::Attendi([&] { return finestra.isNull(); }, 5000);
+            }};
+}
+
+// A window the host opens on one client and waits for.
+FinestraDaProvare SuCliente(const char* nome, const char* entrata)
+{
+    return {nome, [entrata](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                auto apri = reinterpret_cast<VelmoEntrataClienteFn>(Velmo().function(entrata));
+                ASSERT_NE(apri, nullptr) << entrata;
+                bool vista = false;
+                a.pilota->accodaPasso(QStringLiteral("services::TGestPresForm"), [&](QWidget& w) {
+                    vista = true;
+                    lavora(w);
+                    w.close();
+                });
+                apri(1, "0000001");
+                EXPECT_TRUE(vista) << entrata << " opened no window";
+            }};
+}
+
+// A dialog of the test program's own code, shown modally as its callers show it.
+template <typename Dialogo>
+void Modale(std::unique_ptr<Dialogo> d, const std::function<void(QWidget&)>& lavora)
+{
+    QTimer::singleShot(0, d.get(), [&] {
+        lavora(*d);
+        d->reject();
+    });
+    d->exec();
+}
+
+// The shared grid over a query of the archive, worked itself (`voce` < 0) or through the
+// dialog its menu item `voce` opens.
+FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
+{
+    return {nome, [voce, dialogo](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                core::TDataSetQuery q(*a.principale);
+                const QStringList sql{QStringLiteral("SELECT CLIENTI.CODICE, CLIENTI.RAGSOC, "
+                                                     "CLIENTI.CITTA, CLIENTI.NOTE"),
+                                      QStringLiteral("FROM CLIENTI")};
+                QWidget finestra;
+                auto* g = new core::TQorGrid(&finestra);
+                (new QVBoxLayout(&finestra))->addWidget(g);
+                g->CodiceProgetto = 522;
+                g->setSituazione(7);
+                g->Utente = 1;
+                g->NomeTabella = QStringLiteral("CLIENTI");
+                g->DirectoryBin = a.ditta.base.folder();
+                g->TabellaPiccola = true;
+                g->ScegliColore = [](QColor& c) {
+                    c = QColor(0, 128, 0);
+                    return true;
+                };
+                q.BeforeOpen = [&](core::TDataSet&) {
+                    q.SQL = sql;
+                    g->SQLIniziale = q.SQL;
+                    g->CaricaAspetto();
+                };
+                g->setSorgenteDati(&q);
+                finestra.resize(600, 300);
+                finestra.show();
+                q.open();
+                if (voce < 0) {
+                    lavora(finestra);
+                    return;
+                }
+                bool visto = false;
+                a.pilota->accodaPasso(dialogo, [&](QWidget& d) {
+                    visto = true;
+                    lavora(d);
+                    if (d.isVisible())
+                        static_cast<QDialog&>(d).reject();
+                });
+                g->SelezionaColonna(1);
+                g->AbilitaVociMenu();
+                g->Voci().at(voce)->trigger();
+                EXPECT_TRUE(visto) << dialogo.toStdString() << " never opened";
+            }};
+}
+
+} // namespace
+
+const std::vector<FinestraDaProvare>& FinestreDaProvare()
+{
+    static const std::vector<FinestraDaProvare> finestre{
+        SenzaAttesa("SchedaServizi", "ShowGestPresFormX"),
+        SenzaAttesa("CodificheServizi", "ShowCodPrestazFormX"),
+        SenzaAttesa("Impostazioni", "ShowImpoFormX"),
+        SenzaAttesa("StudiDiSettore", "ShowStudiSetFormX"),
+        SenzaAttesa("AnalisiImpagato", "ShowAnalisiImpagatoFormX"),
+        SuCliente("SchedaServiziCliente", "ShowGestPresCliFormX"),
+        SuCliente("SchedaServiziCliente2", "ShowGestPresCli2FormX"),
+        // The shared grid over a query of the archive, and its dialogs opened from its menu
+        // (the search, the personalisation, the print).
+        ConGriglia("Griglia", -1, {}),
+        ConGriglia("RicercaGriglia", 0, QStringLiteral("core::TRQorGridForm")),
+        ConGriglia("PersonalizzaGriglia", 5, QStringLiteral("core::TPQorGridForm")),
+        ConGriglia("StampaGriglia", 6, QStringLiteral("core::TStQorGridForm")),
+        // The lookup window of the lookup library, on the clients.
+        {"RicercaQor",
+         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+             bool vista = false;
+             a.pilota->accodaPasso(QStringLiteral("QorRicercheForm"), [&](QWidget& w) {
+                 vista = true;
+                 lavora(w);
+                 static_cast<QDialog&>(w).reject();
+             });
+             core::ChiamaRicercaQor(
+                 1, 0,
+                 QStringLiteral("<QorForm><NomeTabella>CLIENTI</NomeTabella>"
+                                "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                                "<CodiceProgettoForm>522</CodiceProgettoForm>"
+                                "<SituazioneForm>8</SituazioneForm>"
+                                "<CodiceProgetto>522</CodiceProgetto>"
+                                "<SituazioneQorGrid>9</SituazioneQorGrid>"
+                                "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice"
+                                "</Etichetta></CampoRic><CampoRic><Nome>RAGSOC</Nome>"
+                                "<Etichetta>Rag. Soc.</Etichetta></CampoRic></CampiRic>"
+                                "<FocusIniziale>RAGSOC</FocusIniziale><CampiRitorno>"
+                                "<CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                                "<Filtro><ValoreContenuto>%1</ValoreContenuto>"
+                                "<CampoFiltro>RAGSOC</CampoFiltro></Filtro></QorForm>")
+                     .arg(kTestoOstile),
+                 core::TAvvisiKolfen::DataModule);
+             EXPECT_TRUE(vista) << "the lookup window never opened";
+         },
+         false},
+        // The documents' dialogs.
+        {"SceltaDocumento",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<documents::TDlgFattForm>(), lavora);
+         },
+         false, true},
+        {"DataDocumento",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"), lavora);
+         },
+         true, true},
+    };
+    return finestre;
+}
+
+} // namespace test
