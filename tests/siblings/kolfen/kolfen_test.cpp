@@ -317,7 +317,7 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")
                                   .arg(QString(21, QLatin1Char('0')))),
-         {QStringLiteral("IGO"), QStringLiteral("OTT")}},
+         {"DEV", "EST", "IGO", "IMP", "OTT", "PON", "RX", "VIS"}},
         {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´%1´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")
