@@ -265,7 +265,7 @@ TEST(SqlStampa, SoloUnaSelectCheLeggeEntroIlimiti)
         try {
             ControllaSQLStampa(sql);
         } catch (const core::ErroreUtente& err) {
-            rifiuto = err.testo();
+            rifiuto = err.messaggio();
         }
         EXPECT_EQ(rifiuto, messaggio) << sql.left(120).toStdString();
     }
