@@ -120,7 +120,7 @@ void ControllaMessaggi()
 // all; answers the rows read.
 int Grezzo(db::Database& d, const QStringList& sql, const QHash<QString, QVariant>& valori = {})
 {
-    db::Transaction tr(d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(d, db::TransactionOptions::readOnly());
     db::Query q(d, tr);
     q.setSql(sql);
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)

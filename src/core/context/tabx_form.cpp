@@ -1,4 +1,5 @@
 #include "core/context/tabx_form.h"
+#include "core/context/transazione_condivisa.h"
 
 #include "core/context/connessione_archivio.h"
 #include "core/locks/qor_db_utility.h"
@@ -367,9 +368,7 @@ bool TTabXForm::ScritturaHandleDiApertura(qint64 idFinestra, qint64 handle)
             QStringLiteral("WHERE IDFINESTRA=:ID")});
         QueryMarvito.setInt(QStringLiteral("HANDLE"), handle);
         QueryMarvito.setInt(QStringLiteral("ID"), idFinestra);
-        QueryMarvito.execute();
-        TransazioneUser.commitRetaining();
-        return true;
+        return UnitaDiLavoro(IBDatabaseUser, TransazioneUser, [&] { QueryMarvito.execute(); });
     } catch (const db::Error&) {
         return false;
     }

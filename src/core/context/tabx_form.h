@@ -252,4 +252,8 @@ QString TestoMarvito(db::Database& database, db::Transaction& transazione, int u
 void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QString& ditta,
                             const QList<std::pair<QString, QString>>& parametri);
 
+// "Attenzione: il codice <codice> è già stato registrato ...": a new row's key another
+// operator stored first.
+QString MessaggioCodiceDuplicato(const QString& codice);
+
 } // namespace core

@@ -196,7 +196,7 @@ public:
 
     // Copies a printed invoice of series 0 / 2 into the accounting archive, holder and lines
     // with it, or leaves it alone when its electronic invoice is made and the user does not
-    // ask for it again. True, or throws documents::ErroreRiversamento (the message to show) or
+    // ask for it again. True, or throws core::ErroreUtente (the message to show) or
     // db::Error (a failed read).
     bool CheckFattureInBrelona(const QString& id);
     bool CheckFattur2InBrelona(const QString& id);

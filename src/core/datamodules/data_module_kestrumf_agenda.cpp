@@ -8,6 +8,7 @@
 // same day cannot both add one: the second finds the first one's sheet, or is told to wait.
 
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/context/transazione_condivisa.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/locks/qor_db_utility.h"
@@ -177,8 +178,7 @@ bool TDataModuleKestrumF::InserisciRecordAgeRig(const QString& idScheda, const Q
         return false;
     const Istruzione ins = inserimentoSlot(idScheda, *oraSlot, codiceStanza, data, colore);
     try {
-        ins.esegui(d, t);
-        t.commitRetaining();
+        UnitaDiLavoro(d, t, [&] { ins.esegui(d, t); });
     } catch (const db::Error&) {
         SalvaErroreSql(ctx->GetNumUser(), ins.sql, ins.valori);
         ui::prompts().error(kErroreInserimentoSlot);
@@ -232,7 +232,7 @@ public:
 private:
     void avvia()
     {
-        t_ = std::make_unique<db::Transaction>(d_, db::TransactionOptions::nowait());
+        t_ = std::make_unique<db::Transaction>(d_, db::TransactionOptions::lock());
         t_->start();
     }
 
@@ -343,7 +343,7 @@ bool TDataModuleKestrumF::GeneraSchede(const QString& giorni, const QString& pro
     try {
         QVariant tempo = 0;
         {
-            db::Transaction t(d, OpzioniSoloLettura());
+            db::Transaction t(d, db::TransactionOptions::readOnly());
             db::Query q(d, t);
             q.setSql(QStringList{QStringLiteral("SELECT TEMPO"), QStringLiteral("FROM PROFAPP"),
                                  QStringLiteral("WHERE CODICE=:CODICE")});
@@ -367,7 +367,7 @@ bool TDataModuleKestrumF::GeneraSchede(const QString& giorni, const QString& pro
 
             std::vector<SlotBase> orari;
             {
-                db::Transaction t(d, OpzioniSoloLettura());
+                db::Transaction t(d, db::TransactionOptions::readOnly());
                 db::Query q(d, t);
                 q.setSql(QStringList{
                     QStringLiteral("SELECT ORA,CODICESTANZA,COLORE"), QStringLiteral("FROM SETTB"),
@@ -449,7 +449,7 @@ bool TDataModuleKestrumF::RinumeraAppuntamenti(const QString& idScheda, QString&
     std::unique_ptr<ui::Progress> info;
     db::Database& d = ctx->IBDatabase1;
     // One snapshot for the reading and the numbering: what is numbered is what was read.
-    db::Transaction t(d, db::TransactionOptions::nowait());
+    db::Transaction t(d, db::TransactionOptions::lock());
     const QString condizione = idScheda.isEmpty()
                                    ? QStringLiteral("WHERE (DATA>=:PRIMO) AND (DATA<=:ULTIMO)")
                                    : QStringLiteral("WHERE ID=:ID");
@@ -643,8 +643,7 @@ bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const 
              {QStringLiteral("IDSCHEDA"), idScheda},
              {QStringLiteral("ORA"), *oraSlot},
              {QStringLiteral("CODICESTANZA"), codiceStanza}}};
-        ins.esegui(ctx->IBDatabase1, ctx->IBTransaction1);
-        ctx->IBTransaction1.commitRetaining();
+        UnitaDiLavoro(*ctx, [&] { ins.esegui(ctx->IBDatabase1, ctx->IBTransaction1); });
     } catch (const db::Error& e) {
         if (!ins.sql.isEmpty())
             SalvaErroreSql(ctx->GetNumUser(), ins.sql, ins.valori);
@@ -804,8 +803,7 @@ bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const
         upd.sql << QStringLiteral("OPERATORE=:OPERATORE") << QStringLiteral("WHERE (ID=:ID)");
         upd.valori[QStringLiteral("OPERATORE")] = ctx->GetNumUser();
         upd.valori[QStringLiteral("ID")] = idStorico;
-        upd.esegui(d, t);
-        t.commitRetaining();
+        UnitaDiLavoro(d, t, [&] { upd.esegui(d, t); });
     } catch (const db::Error& e) {
         if (!upd.sql.isEmpty())
             SalvaErroreSql(ctx->GetNumUser(), upd.sql, upd.valori);

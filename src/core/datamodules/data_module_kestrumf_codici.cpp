@@ -280,10 +280,7 @@ bool TDataModuleKestrumF::ChiaveDuplicata(const db::Error& errore)
 
 QString TDataModuleKestrumF::MessaggioCodiceDuplicato(const QString& codice)
 {
-    return QStringLiteral("Attenzione: il codice ") + codice +
-           QStringLiteral(" è già stato registrato, probabilmente da un altro operatore.\r\n"
-                          "Il record non è stato salvato: assegnare un nuovo codice e "
-                          "riprovare.");
+    return core::MessaggioCodiceDuplicato(codice);
 }
 
 // ---------------------------------------------------------------------------------------------

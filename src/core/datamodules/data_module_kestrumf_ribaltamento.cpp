@@ -4,6 +4,7 @@
 // (plans, documents, recalls) goes along.
 
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/context/transazione_condivisa.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/locks/qor_db_utility.h"
@@ -159,7 +160,7 @@ bool verifica(const Verso& v, const QString& codice)
     QString ragSoc, citta;
     QDate nascita;
     try {
-        db::Transaction t(v.origine, OpzioniSoloLettura());
+        db::Transaction t(v.origine, db::TransactionOptions::readOnly());
         db::Query q(v.origine, t);
         q.setSql(QStringList{QStringLiteral("SELECT RAGSOC,DATANASCITA,CITTA"),
                              QStringLiteral("FROM CLIENTI"),
@@ -180,7 +181,7 @@ bool verifica(const Verso& v, const QString& codice)
     if (!ragSoc.isEmpty() && (nascita.isValid() || !citta.isEmpty())) {
         bool doppio = false;
         try {
-            db::Transaction t(v.destinazione, OpzioniSoloLettura());
+            db::Transaction t(v.destinazione, db::TransactionOptions::readOnly());
             db::Query q(v.destinazione, t);
             q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 CODICE FROM CLIENTI WHERE"),
                                  QStringLiteral("(RAGSOC=:RAGSOC)AND"),
@@ -217,7 +218,7 @@ bool ribalta(TTabXForm& ctx, const Verso& v, const QString& codice, QString& nuo
     QVariantMap valori;
     QStringList sql;
     try {
-        db::Transaction t(v.origine, OpzioniSoloLettura());
+        db::Transaction t(v.origine, db::TransactionOptions::readOnly());
         db::Query q(v.origine, t);
         QStringList nomi;
         for (int i = 0; i < v.colonne; ++i)
@@ -281,8 +282,7 @@ bool ribalta(TTabXForm& ctx, const Verso& v, const QString& codice, QString& nuo
             q.setSql(sql);
             for (auto it = valori.cbegin(); it != valori.cend(); ++it)
                 q.setValue(it.key(), it.value());
-            q.execute();
-            v.transazioneDestinazione.commitRetaining();
+            UnitaDiLavoro(v.destinazione, v.transazioneDestinazione, [&] { q.execute(); });
             return true;
         } catch (const db::Error& e) {
             if (!TDataModuleKestrumF::ChiaveDuplicata(e) && !e.isLockConflict()) {

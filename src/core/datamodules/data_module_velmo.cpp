@@ -138,7 +138,7 @@ namespace {
 QStringList PrimaColonna(db::Database& archivio, const QStringList& sql,
                          const QString& linea = QString())
 {
-    db::Transaction t(archivio, OpzioniSoloLettura());
+    db::Transaction t(archivio, db::TransactionOptions::readOnly());
     db::Query q(archivio, t);
     q.setSql(sql);
     if (!linea.isNull())
@@ -216,7 +216,7 @@ int TDataModuleVelmo::LunghezzaRicercaClienti() const
     TTabXForm* ctx = Contesto();
     if (!ctx || !ctx->IBDatabase1.connected())
         return 0;
-    db::Transaction t(ctx->IBDatabase1, OpzioniSoloLettura());
+    db::Transaction t(ctx->IBDatabase1, db::TransactionOptions::readOnly());
     const int n = db::columnCharLength(ctx->IBDatabase1, t, QStringLiteral("CLIENTI"),
                                        QStringLiteral("RAGSOC"));
     t.commit();

@@ -1,5 +1,6 @@
 #include "core/datamodules/errore_sql.h"
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 
 #include <QDate>
@@ -23,10 +24,6 @@ void SalvaErroreSql(int numeroUtente, const QStringList& sql, const QVariantMap&
         return;
     QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ExeOwner);
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString testo = sql.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
         const QVariant& v = it.value();
@@ -39,7 +36,8 @@ void SalvaErroreSql(int numeroUtente, const QStringList& sql, const QVariantMap&
             valore = v.toString();
         testo += QStringLiteral("-- :%1 = %2\n").arg(it.key(), valore);
     }
-    f.write(testo.toUtf8());
+    // The values are the patients' data: the user's alone.
+    os::writeAtomically(percorso, testo.toUtf8(), nullptr, os::AtomicFile::Access::OwnerOnly);
 }
 
 } // namespace core

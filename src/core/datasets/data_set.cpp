@@ -171,7 +171,7 @@ TDataSetQuery::TDataSetQuery(db::Database& database, db::Transaction* transazion
     if (!tr_) {
         propria_ = std::make_unique<db::Transaction>(
             database,
-            db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, true, true});
+            db::TransactionOptions::readOnly());
         tr_ = propria_.get();
     }
 }

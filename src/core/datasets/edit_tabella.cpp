@@ -1,11 +1,6 @@
 #include "core/datasets/edit_tabella.h"
 
-#include "api/export.h"
-#include "core/context/tabx_form.h"
-#include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/qor_db_utility.h"
-#include "core/print/chiamata_wumo.h"
-#include "platform/os/library.h"
 #include "platform/ui/prompts.h"
 
 #include <QRegularExpression>
@@ -16,26 +11,6 @@
 namespace core {
 
 namespace {
-
-// Names written into statement text: plain identifiers only.
-void verificaNome(const QString& nome)
-{
-    if (!db::isPlainIdentifier(nome))
-        throw db::Error(QStringLiteral("Nome non valido: ") + nome);
-}
-
-QString colonna(const QString& nome)
-{
-    QString n = nome;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-void verificaTabella(db::Database& database, db::Transaction& tr, const QString& tabella)
-{
-    if (!db::isKnownTable(database, tr, tabella))
-        throw db::Error(QStringLiteral("Tabella inesistente: ") + tabella);
-}
 
 bool uguali(const QVariant& a, const QVariant& b)
 {
@@ -87,7 +62,7 @@ void TDataSetTabella::apri()
     righe_.clear();
     vista_.clear();
     db::Transaction& tr = transaction();
-    verificaTabella(*db_, tr, tabella_);
+    db::requireKnownTable(*db_, tr, tabella_);
     db::Query q(*db_, tr);
     q.setSql(
         QStringList{QStringLiteral("SELECT * FROM ") + tabella_, QStringLiteral("ORDER BY 1")});
@@ -231,7 +206,7 @@ void TDataSetTabella::post()
     QStringList nomi, valori;
     for (int i = 0; i < fieldCount(); ++i) {
         if (cambiati_[static_cast<size_t>(i)]) {
-            nomi << colonna(fieldName(i));
+            nomi << db::quotedIdentifier(fieldName(i));
             valori << QStringLiteral(":V%1").arg(i);
         }
     }
@@ -241,7 +216,7 @@ void TDataSetTabella::post()
             for (int k = 0; k < nomi.size(); ++k)
                 sql << nomi[k] + QLatin1Char('=') + valori[k] +
                            (k + 1 < nomi.size() ? QStringLiteral(",") : QString());
-            sql << QStringLiteral("WHERE ") + colonna(fieldName(0)) + QStringLiteral("=:CHIAVE");
+            sql << QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) + QStringLiteral("=:CHIAVE");
             q.setSql(sql);
             q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
         }
@@ -307,7 +282,7 @@ void TDataSetTabella::remove()
         throw db::Error(QStringLiteral("Nessun record da cancellare"));
     db::Query q(*db_, transaction());
     q.setSql(QStringList{QStringLiteral("DELETE FROM ") + tabella_,
-                         QStringLiteral("WHERE ") + colonna(fieldName(0)) +
+                         QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) +
                              QStringLiteral("=:CHIAVE")});
     q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
     q.execute();
@@ -361,411 +336,6 @@ void TStatoSalva::Imposta(int tag, const QString& immagine)
     immagine_ = immagine;
     if (Cambiato)
         Cambiato();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The edit cycle
-
-namespace {
-
-void verde(TTabXForm& ctx, TStatoSalva& s)
-{
-    s.Imposta(0, ctx.PercorsoVerde);
-}
-
-void rosso(TTabXForm& ctx, TStatoSalva& s)
-{
-    s.Imposta(1, ctx.PercorsoRosso);
-}
-
-void riavvia(db::Transaction& t)
-{
-    if (t.active())
-        t.rollback();
-    t.start();
-}
-
-} // namespace
-
-void TTabXForm::AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool vai)
-{
-    ds.close();
-    riavvia(ds.transaction());
-    ds.open();
-    if (vai)
-        ds.gotoBookmark(segnalibro);
-}
-
-namespace {
-
-// Writes the pending change. A key another operator stored meanwhile is explained as on the
-// new-key paths: the row is not stored, the data set goes back to browsing the fresh rows and
-// the answer is false.
-bool scriviInSospeso(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                     TStatoSalva& stato)
-{
-    try {
-        ds.moveBy(0);
-        return true;
-    } catch (const db::Error& e) {
-        if (!TDataModuleKestrumF::ChiaveDuplicata(e))
-            throw;
-        const QString chiave = ds.value(0).toString();
-        ds.cancel();
-        ui::prompts().warning(TDataModuleKestrumF::MessaggioCodiceDuplicato(chiave));
-        ctx.AggiornaTabella(ds, segnalibro, valido);
-        verde(ctx, stato);
-        return false;
-    }
-}
-
-} // namespace
-
-void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                  TStatoSalva& stato)
-{
-    db::Transaction& t = ds.transaction();
-    if (ds.isOpen()) {
-        if (!scriviInSospeso(*this, ds, segnalibro, valido, stato))
-            return;
-        segnalibro = ds.bookmark();
-        if (t.active())
-            t.commit();
-        valido = true;
-    } else {
-        if (t.active())
-            t.commit();
-        valido = false;
-    }
-    verde(*this, stato);
-}
-
-void TTabXForm::ChiudiTransEAggiorna(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                     TStatoSalva& stato)
-{
-    ChiudiTransazione(ds, segnalibro, valido, stato);
-    AggiornaTabella(ds, segnalibro, valido);
-}
-
-namespace {
-
-// A new key can meet a row another operator stored meanwhile (or a generator left behind the
-// stored keys): the user is told so in plain words and the new row is dropped.
-template <typename F>
-void conChiaveNuova(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                    F&& passi)
-{
-    try {
-        passi();
-    } catch (const db::Error& e) {
-        if (!TDataModuleKestrumF::ChiaveDuplicata(e))
-            throw;
-        const QString chiave =
-            ds.state() == TDataSetTabella::Stato::Inserimento ? ds.value(0).toString() : QString();
-        ds.cancel();
-        ui::prompts().warning(TDataModuleKestrumF::MessaggioCodiceDuplicato(chiave));
-        ctx.AggiornaTabella(ds, segnalibro, valido);
-    }
-}
-
-// A new row whose key follows `n`, written at once.
-void nuovaRigaScritta(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                      TStatoSalva& stato, qint64 n)
-{
-    conChiaveNuova(ctx, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n + 1);
-        ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    });
-}
-
-} // namespace
-
-void TTabXForm::NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                               TStatoSalva& stato)
-{
-    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    ds.last();
-    const qint64 n = ds.value(0).toLongLong();
-    nuovaRigaScritta(*this, ds, segnalibro, valido, stato, n);
-}
-
-void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TStatoSalva& stato, const QString& tabella)
-{
-    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    db::Transaction& t = ds.transaction();
-    verificaTabella(ds.Archivio(), t, tabella);
-    db::Query q(ds.Archivio(), t);
-    q.setSql(QStringLiteral("SELECT MAX(") + colonna(ds.fieldName(0)) + QStringLiteral(") FROM ") +
-             tabella);
-    q.open();
-    const qint64 n = q.field(0).isNull() ? 0 : q.field(0).asInt64();
-    q.close();
-    nuovaRigaScritta(*this, ds, segnalibro, valido, stato, n);
-}
-
-void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                     TStatoSalva& stato, const QString& nomeGeneratore)
-{
-    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
-    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n);
-        ds.moveBy(0);
-        rosso(*this, stato);
-    });
-}
-
-void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                 TStatoSalva& stato, const QString& tabella,
-                                 const QString& nomeGeneratore)
-{
-    valido = false;
-    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
-    db::Transaction& t = ds.transaction();
-    verificaTabella(ds.Archivio(), t, tabella);
-    conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        db::Query q(ds.Archivio(), t);
-        q.setSql(QStringList{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral("(") +
-                                 colonna(ds.fieldName(0)) + QStringLiteral(")"),
-                             QStringLiteral("VALUES (:N)")});
-        q.setInt(QStringLiteral("N"), n);
-        q.execute();
-        valido = false;
-        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-        ds.first();
-    });
-}
-
-void TTabXForm::Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TStatoSalva& stato)
-{
-    if (stato.Tag() != 1 ||
-        !ui::prompts().yesNo(QStringLiteral("Conferma l'annullamento delle modifiche apportate?")))
-        return;
-    verde(*this, stato);
-    AggiornaTabella(ds, segnalibro, valido);
-}
-
-bool TTabXForm::Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                        TStatoSalva& stato)
-{
-    QVariant ricordato = ds.bookmark();
-    const QString chiave = ds.isOpen() ? ds.value(0).toString() : QString();
-    AggiornaTabella(ds, ricordato, valido);
-    if (ds.isEmpty()) {
-        ui::prompts().information(QStringLiteral("La tabella è vuota"));
-        return false;
-    }
-    if (!ui::prompts().yesNo(QStringLiteral("Conferma la cacellazione del record?")))
-        return false;
-    if (!ds.locate(ds.fieldName(0), chiave)) {
-        ui::prompts().warning(QStringLiteral("Questo record è già stato cancellato da un altro "
-                                             "utente in un'altra sessione di lavoro"));
-        return false;
-    }
-    try {
-        ds.remove();
-    } catch (const db::Error&) {
-        ui::prompts().warning(QStringLiteral("Impossibile cancellare questo record, altri "
-                                             "utenti stanno lavorando su questo record."));
-        return false;
-    }
-    ChiudiTransazione(ds, segnalibro, valido, stato);
-    AggiornaTabella(ds, ricordato, valido);
-    return true;
-}
-
-void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, TStatoSalva& stato,
-                       const QString& tabella)
-{
-    if (!ui::prompts().yesNo(QStringLiteral("Confermare l'azzeramento della tabella?")))
-        return;
-    try {
-        AggiornaTabella(ds, segnalibro, valido);
-        db::Transaction& t = ds.transaction();
-        verificaTabella(ds.Archivio(), t, tabella);
-        db::Query q(ds.Archivio(), t);
-        q.setSql(QStringLiteral("DELETE FROM ") + tabella);
-        q.execute();
-        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    } catch (const db::Error&) {
-        ui::prompts().information(QStringLiteral("Impossibile azzerare la tabella!"));
-    }
-}
-
-void TTabXForm::Chiudi(TDataSetTabella& ds, TStatoSalva& stato)
-{
-    if (stato.Tag() != 1 || ui::prompts().yesNo(QStringLiteral("Salvare le modifiche apportate?")))
-        return;
-    db::Transaction* t = ds.Archivio().defaultTransaction();
-    if (t && t->active()) {
-        ds.cancel();
-        riavvia(*t);
-    }
-}
-
-void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                                        TStatoSalva& stato)
-{
-    if (stato.Tag() == 1) {
-        if (ui::prompts().yesNo(QStringLiteral(
-                "Attenzione: sono state fatte delle modifiche che non sono state ancora "
-                "salvate. Prima di aggiornare la griglia si desidera salvare gli "
-                "aggiornamenti?"))) {
-            if (!scriviInSospeso(*this, ds, segnalibro, valido, stato))
-                return;
-            verde(*this, stato);
-        } else {
-            ds.cancel();
-            if (db::Transaction* t = ds.Archivio().defaultTransaction())
-                riavvia(*t);
-        }
-    }
-    ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-}
-
-bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TStatoSalva& stato,
-                                        const QString& tabella)
-{
-    try {
-        db::Transaction* t = ds.Archivio().defaultTransaction();
-        if (!t)
-            throw db::Error(QStringLiteral("Nessuna transazione"));
-        verificaTabella(ds.Archivio(), *t, tabella);
-        const QString k = colonna(ds.fieldName(0));
-        db::Query q(ds.Archivio(), *t);
-        q.setSql(QStringList{QStringLiteral("UPDATE ") + tabella,
-                             QStringLiteral("SET ") + k + QLatin1Char('=') + k,
-                             QStringLiteral("WHERE ") + k + QStringLiteral("=:CHIAVE")});
-        q.setValue(QStringLiteral("CHIAVE"), ds.value(0));
-        q.execute();
-    } catch (const db::Error&) {
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare "
-            "la griglia. Nel caso in cui questo messaggio riapparisse, provare ad editare il "
-            "record in un secondo momento."));
-        return false;
-    }
-    rosso(*this, stato);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Generators
-
-QString TTabXForm::ValoreGeneratore(const QString& nome)
-{
-    return QString::number(ValoreGeneratoreConPasso(nome, IBDatabase1, 1));
-}
-
-bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                               TStatoSalva& stato, const QString& nome)
-{
-    try {
-        verificaNome(nome);
-        db::Query q(ds.Archivio(), ds.transaction());
-        q.setSql(QStringLiteral("CREATE GENERATOR ") + nome);
-        q.execute();
-        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-        return true;
-    } catch (const db::Error&) {
-        return false;
-    }
-}
-
-bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
-                              TStatoSalva& stato, const QString& nome, qint64 valore)
-{
-    bool fatto = false;
-    try {
-        verificaNome(nome);
-        db::Query q(ds.Archivio(), ds.transaction());
-        q.setSql(QStringLiteral("SET GENERATOR %1 TO %2").arg(nome).arg(valore));
-        q.execute();
-        fatto = true;
-    } catch (const db::Error&) {
-    }
-    try {
-        ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    } catch (const db::Error&) {
-        fatto = false;
-    }
-    return fatto;
-}
-
-bool TTabXForm::CheckGeneratore(TDataSetTabella& ds, const QString& nome)
-{
-    db::Transaction& t = ds.transaction();
-    t.ensureStarted();
-    return db::generatorExists(ds.Archivio(), t, nome.toUpper());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Sibling libraries
-
-namespace {
-
-// A library name as the system gives it ("Wumo", "Vendu.dll"), reduced to the bare name;
-// empty when it names a folder or a path, which would reach outside the libraries' folder.
-QString nomeLibreria(QString nome)
-{
-    if (nome.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive))
-        nome.chop(4);
-    static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_]+$"));
-    return semplice.match(nome).hasMatch() ? nome : QString();
-}
-
-using EntrataIntera = void(VELMO_CALL*)(int32_t argomento);
-// The print library's data-set entries take the data (a db::Query for ShowWumo11FormD, a
-// db::MemTable for ShowWumo11MemFormD) and the cell of the context, from whose MemTabX they
-// read TitoloStampa and NomeReport. A missing library or entry stays silent.
-void stampaConDll(TTabXForm& ctx, const QString& titolo, const QString& report, void* dati,
-                  const char* entrata)
-{
-    ctx.SetV(QStringLiteral("TitoloStampa"), titolo);
-    ctx.SetV(QStringLiteral("NomeReport"), report);
-    TCellaContesto cella{&ctx};
-    const RispostaWumo r = ChiamaWumoDati(entrata, dati, &cella);
-    if (r.esito != EsitoWumo::Errore)
-        return;
-    // The library's reason follows, so that the user learns what to mend.
-    QString testo = QStringLiteral("Errore nell'accesso alla DLL Wumo delle stampe");
-    if (!r.messaggio.isEmpty())
-        testo += QLatin1Char('\n') + r.messaggio;
-    ui::prompts().error(testo);
-}
-
-} // namespace
-
-void TTabXForm::AvviaFunzXDll(const QString& libreria, const QString& funzione, int argomento)
-{
-    const QString nome = nomeLibreria(libreria);
-    if (nome.isEmpty() || funzione.isEmpty())
-        return;
-    // Loaded libraries stay loaded: what the entry opened may live on after it returns.
-    static std::vector<std::unique_ptr<os::Library>> caricate;
-    auto lib = std::make_unique<os::Library>(nome);
-    if (!lib->load())
-        return;
-    auto fn = reinterpret_cast<EntrataIntera>(lib->function(funzione.toUtf8().constData()));
-    caricate.push_back(std::move(lib));
-    if (fn)
-        fn(argomento);
-}
-
-void TTabXForm::LanciaStampaConDll(const QString& titolo, const QString& report, db::Query& dati)
-{
-    stampaConDll(*this, titolo, report, &dati, "ShowWumo11FormD");
-}
-
-void TTabXForm::LanciaStampaConDll(const QString& titolo, const QString& report,
-                                   db::MemTable& dati)
-{
-    stampaConDll(*this, titolo, report, &dati, "ShowWumo11MemFormD");
 }
 
 } // namespace core

@@ -1,6 +1,6 @@
 #include "core/files/cartelle.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "platform/os/paths.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ void CambiaDirectoryCorrente(const QString& Cartella)
     // A relative folder is taken from the current one, as a change of folder would.
     const QString assoluta = QDir::cleanPath(QDir(CartellaCorrente()).absoluteFilePath(nativa));
     if (nativa.isEmpty() || !QDir().mkpath(assoluta) || !QFileInfo(assoluta).isDir())
-        throw ErroreIO(QStringLiteral("Impossibile creare o raggiungere la cartella ") + Cartella);
+        throw ErroreUtente(QStringLiteral("Impossibile creare o raggiungere la cartella ") + Cartella);
     cartellaImpostata() = assoluta;
 }
 

@@ -8,7 +8,7 @@ namespace core {
 // the folder against which the library resolves relative file names (see
 // PercorsoNellaCartellaCorrente). The host's own current folder is left alone: the library
 // lives in the host's process, and moving the process's folder under the host's feet would
-// change where the host's relative paths point. Throws ErroreIO when the folder cannot be
+// change where the host's relative paths point. Throws ErroreUtente when the folder cannot be
 // created.
 void CambiaDirectoryCorrente(const QString& Cartella);
 

@@ -1,6 +1,7 @@
 #include "core/files/file_csv.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ void TFileCSV::ChiudiFile()
     std::unique_ptr<QFileDevice> f = std::move(Flusso);
     if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
         if (!nuovo->commit())
-            throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
+            throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
                            nuovo->errorString());
         return;
     }
@@ -43,10 +44,9 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
     const QString percorso = os::nativePath(NomeFile);
     if (Sovrascrivi || !QFileInfo::exists(percorso)) {
         // Written beside the old file and swapped in when complete.
-        auto nuovo = std::make_unique<QSaveFile>(percorso);
-        nuovo->setDirectWriteFallback(false);
-        if (!nuovo->open(QIODevice::WriteOnly))
-            throw ErroreIO(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
+        auto nuovo = std::make_unique<os::AtomicFile>(percorso);
+        if (!nuovo->open())
+            throw ErroreUtente(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
                            nuovo->errorString());
         Flusso = std::move(nuovo);
         NumeroRighe = 0;
@@ -55,7 +55,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
     auto file = std::make_unique<QFile>(percorso);
     // Unbuffered: a failed write shows at the row that failed, not later at the close.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-        throw ErroreIO(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
+        throw ErroreUtente(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
                        file->errorString());
     dimensioneIniziale_ = file->size();
     Flusso = std::move(file);
@@ -95,13 +95,13 @@ void TFileCSVWrite::SvuotaRiga()
 void TFileCSVWrite::ScriviRiga()
 {
     if (!Flusso)
-        throw ErroreIO(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è aperto"));
+        throw ErroreUtente(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è aperto"));
     const QByteArray riga = (Valori.join(Separatore) + QStringLiteral("\r\n")).toUtf8();
     // Each row reaches the disk at once, so a failed write shows at the row that failed.
     if (Flusso->write(riga) != riga.size() || !Flusso->flush()) {
         const QString motivo = Flusso->errorString();
         Abbandona();
-        throw ErroreIO(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' + motivo);
+        throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' + motivo);
     }
     ++NumeroRighe;
 }

@@ -18,7 +18,7 @@ public:
     TFileCSV& operator=(const TFileCSV&) = delete;
 
     // Closes the file when one is open. A file written anew takes the place of the old one
-    // only here, once complete (ErroreIO when that fails).
+    // only here, once complete (ErroreUtente when that fails).
     virtual void ChiudiFile();
 
     QString NomeFile;
@@ -32,7 +32,7 @@ protected:
 // Writes rows of values joined by Separatore and ended by CR LF, as UTF-8. Values are written as
 // they are, not quoted: a separator inside a value becomes SostitutoSeparatore and a line break
 // SostitutoACapo, so every row stays one line with the same columns. Failures to create, open
-// or write the file throw ErroreIO. A row that cannot be written (a full disk) ends the
+// or write the file throw ErroreUtente. A row that cannot be written (a full disk) ends the
 // writing and leaves the file as it was before ApriFile: a new file is dropped and the old one
 // kept, rows appended are taken off again.
 //

@@ -1,12 +1,12 @@
 #include "core/files/file_utils.h"
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/file_busy.h"
 #include "platform/os/file_mode.h"
 #include "platform/os/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace core {
 
@@ -27,9 +27,8 @@ bool copia(const QString& origine, const QString& destinazione)
     QFile sorgente(os::nativePath(origine));
     if (!QFileInfo(sorgente).isFile() || !sorgente.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile destino(os::nativePath(destinazione));
-    destino.setDirectWriteFallback(false);
-    if (!destino.open(QIODevice::WriteOnly))
+    os::AtomicFile destino(os::nativePath(destinazione));
+    if (!destino.open())
         return false;
     // The copy is as private as its source: an archive readable by its owner alone stays so.
     if (!os::copyPermissions(sorgente.fileName(), destino))

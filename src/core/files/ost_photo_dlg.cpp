@@ -1,6 +1,6 @@
 #include "core/files/ost_photo_dlg.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/files/file_utils.h"
 #include "core/locks/qor_db_utility.h"
 #include "platform/db/db.h"
@@ -22,7 +22,7 @@ QString PercorsoVisualizzatore()
 void TOstPhotoDlg::ApriVisualizzatore()
 {
     if (!Database)
-        throw ErroreIO(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n"
+        throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n"
                                       "Archivio principale non collegato."));
     if (!transazione_) {
         transazione_ = NuovaTransazioneNowait(*Database);
@@ -53,7 +53,7 @@ void TOstPhotoDlg::ApriVisualizzatore()
     } catch (const db::Error& e) {
         if (transazione_->active())
             transazione_->rollback();
-        throw ErroreIO(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n") + e.text());
+        throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n") + e.text());
     }
 
     const QString visualizzatore = PercorsoVisualizzatore();
@@ -66,7 +66,7 @@ void TOstPhotoDlg::ApriVisualizzatore()
                                 QStringLiteral("OstViewerCall=%1").arg(ultima_)};
     const os::ProcessResult esito = os::runAndWait(visualizzatore, argomenti);
     if (!esito.started)
-        throw ErroreIO(QStringLiteral("Errore indefinito durante l'esecuzione di %1")
+        throw ErroreUtente(QStringLiteral("Errore indefinito durante l'esecuzione di %1")
                            .arg(QDir::toNativeSeparators(visualizzatore)));
 }
 

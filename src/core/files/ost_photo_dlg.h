@@ -25,7 +25,7 @@ public:
 
     // Logs the call, starts the viewer and waits for it to end; the caller's windows keep
     // painting meanwhile. A missing viewer ends the call quietly after the row is logged.
-    // Failures throw ErroreIO with the message for the user.
+    // Failures throw ErroreUtente with the message for the user.
     void ApriVisualizzatore();
 
     db::Database* Database = nullptr; // the main archive

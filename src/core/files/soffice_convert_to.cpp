@@ -1,6 +1,6 @@
 #include "core/files/soffice_convert_to.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/files/file_utils.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -55,23 +55,23 @@ void TSofficeConvertTo::ControllaParametri() const
         QString m = QStringLiteral("Directory bin LibreOffice non specificata");
         if (PercorsoLibreOffice().isEmpty())
             m += QStringLiteral("\nLibreOffice non risulta installato su questo computer.");
-        throw ErroreIO(m);
+        throw ErroreUtente(m);
     }
     if (!TDirectory::Esiste(DirectoryBin))
-        throw ErroreIO(
+        throw ErroreUtente(
             QStringLiteral("Directory bin LibreOffice \"%1\" non trovata").arg(DirectoryBin));
     if (FileInput.isEmpty())
-        throw ErroreIO(QStringLiteral("File Input non specificato"));
+        throw ErroreUtente(QStringLiteral("File Input non specificato"));
     if (!TFile::Esiste(FileInput))
-        throw ErroreIO(QStringLiteral("File Input \"%1\" non trovato").arg(FileInput));
+        throw ErroreUtente(QStringLiteral("File Input \"%1\" non trovato").arg(FileInput));
     if (TFile::InUso(FileInput))
-        throw ErroreIO(QStringLiteral("File %1 aperto in un'altra sessione").arg(FileInput));
+        throw ErroreUtente(QStringLiteral("File %1 aperto in un'altra sessione").arg(FileInput));
     if (FileOutput.isEmpty())
-        throw ErroreIO(QStringLiteral("File Output non specificato"));
+        throw ErroreUtente(QStringLiteral("File Output non specificato"));
     if (TFile::InUso(FileOutput))
-        throw ErroreIO(QStringLiteral("File %1 aperto in un'altra sessione").arg(FileOutput));
+        throw ErroreUtente(QStringLiteral("File %1 aperto in un'altra sessione").arg(FileOutput));
     if (QuotedFieldAsText && TextDelimiter.isNull())
-        throw ErroreIO(QStringLiteral("Text Delimiter non specificato"));
+        throw ErroreUtente(QStringLiteral("Text Delimiter non specificato"));
 }
 
 void TSofficeConvertTo::Converti()
@@ -87,17 +87,17 @@ void TSofficeConvertTo::EseguiConversione()
     const QString destinazione = os::joinPath(
         uscita.absolutePath(), uscita.completeBaseName() + QLatin1Char('.') + Estensione(Formato));
     if (!QFileInfo(uscita.absolutePath()).isDir())
-        throw ErroreIO(QStringLiteral("Cartella di destinazione \"%1\" non trovata")
+        throw ErroreUtente(QStringLiteral("Cartella di destinazione \"%1\" non trovata")
                            .arg(QDir::toNativeSeparators(uscita.absolutePath())));
     if (TFile::InUso(destinazione))
-        throw ErroreIO(QStringLiteral("File %1 aperto in un'altra sessione")
+        throw ErroreUtente(QStringLiteral("File %1 aperto in un'altra sessione")
                            .arg(QDir::toNativeSeparators(destinazione)));
 
     QString programma = os::executableIn(os::nativePath(DirectoryBin), kSoffice);
     if (programma.isEmpty())
         programma = os::executableOnPath(kSoffice);
     if (programma.isEmpty())
-        throw ErroreIO(QStringLiteral("LibreOffice non trovato: il programma soffice non è nella "
+        throw ErroreUtente(QStringLiteral("LibreOffice non trovato: il programma soffice non è nella "
                                       "cartella \"%1\" né fra i programmi installati. Installare "
                                       "LibreOffice per esportare in formato Excel.")
                            .arg(Nativo(DirectoryBin)));
@@ -106,7 +106,7 @@ void TSofficeConvertTo::EseguiConversione()
     const QString profilo = lavoro.filePath(QStringLiteral("profilo"));
     const QString risultati = lavoro.filePath(QStringLiteral("risultato"));
     if (!lavoro.isValid() || !QDir().mkpath(profilo) || !QDir().mkpath(risultati))
-        throw ErroreIO(QStringLiteral("Impossibile creare la cartella temporanea per la "
+        throw ErroreUtente(QStringLiteral("Impossibile creare la cartella temporanea per la "
                                       "conversione con LibreOffice."));
 
     QStringList argomenti{QStringLiteral("-env:UserInstallation=") +
@@ -116,9 +116,9 @@ void TSofficeConvertTo::EseguiConversione()
     opzioni.timeoutMs = TempoMassimo > 0 ? TempoMassimo * 1000 : 0;
     const os::ProcessResult esito = os::runAndWait(programma, argomenti, opzioni);
     if (!esito.started)
-        throw ErroreIO(QStringLiteral("CreateProcess Error"));
+        throw ErroreUtente(QStringLiteral("CreateProcess Error"));
     if (esito.timedOut)
-        throw ErroreIO(QStringLiteral("La conversione con LibreOffice non è terminata entro %1 "
+        throw ErroreUtente(QStringLiteral("La conversione con LibreOffice non è terminata entro %1 "
                                       "secondi ed è stata interrotta: il file \"%2\" non è stato "
                                       "creato.")
                            .arg(TempoMassimo)
@@ -132,13 +132,13 @@ void TSofficeConvertTo::EseguiConversione()
     // spreadsheet came out of it.
     if (!QFileInfo(scritto).isFile() || esito.exitCode != 0) {
         if (!errori.isEmpty())
-            throw ErroreIO(errori);
-        throw ErroreIO(QStringLiteral("La conversione con LibreOffice non ha prodotto il file "
+            throw ErroreUtente(errori);
+        throw ErroreUtente(QStringLiteral("La conversione con LibreOffice non ha prodotto il file "
                                       "\"%1\".")
                            .arg(QDir::toNativeSeparators(destinazione)));
     }
     if (!TFile::Copia(scritto, destinazione))
-        throw ErroreIO(QStringLiteral("Impossibile scrivere il file \"%1\".")
+        throw ErroreUtente(QStringLiteral("Impossibile scrivere il file \"%1\".")
                            .arg(QDir::toNativeSeparators(destinazione)));
     risultato_ = destinazione;
 }

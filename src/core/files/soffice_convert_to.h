@@ -20,7 +20,7 @@ public:
     TSofficeConvertTo();
 
     // Checks the fields, converts and puts the result at FileOutput with the extension of its
-    // format. Every failure throws ErroreIO with the message for the user; a conversion that
+    // format. Every failure throws ErroreUtente with the message for the user; a conversion that
     // writes no file is a failure.
     void Converti();
 

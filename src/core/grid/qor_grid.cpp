@@ -184,7 +184,7 @@ bool TQorGrid::TabellaValida(const QString& nome) const
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected())
         return false;
-    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(*d, db::TransactionOptions::readOnly());
     const bool nota = db::isKnownTable(*d, tr, nome);
     tr.rollback();
     return nota;
@@ -200,7 +200,7 @@ void TQorGrid::LeggiImpostazioni()
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected())
         return;
-    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(*d, db::TransactionOptions::readOnly());
     if (TabellaValida(TabellaAspettoGriglie)) {
         db::Query q(*d, tr);
         q.setSql(QStringList{
@@ -366,7 +366,7 @@ QVector<TQorGrid::RigaAspetto> TQorGrid::RigheAspetto(db::Database& d)
     AspettoLetto* letto = AspettoInRicerca();
     if (letto && letto->righe)
         return *letto->righe;
-    db::Transaction tr(d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(d, db::TransactionOptions::readOnly());
     db::Query q(d, tr);
     q.setSql(
         QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())} +
@@ -768,7 +768,7 @@ void TQorGrid::CampiIndicizzatiDaTabella()
     const QString tabella = t ? t->tabella() : NomeTabella;
     if (!d || !d->connected() || tabella.isEmpty())
         return;
-    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(*d, db::TransactionOptions::readOnly());
     db::Query q(*d, tr);
     q.setSql(QStringList{QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME)"),
                          QStringLiteral("FROM RDB$INDICES I"),

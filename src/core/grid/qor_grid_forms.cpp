@@ -296,7 +296,7 @@ void TPQorGridForm::CaricaGriglia()
                                          QStringLiteral("NOMECOLONNA"),
                                          QStringLiteral("COLORECOLONNA"),
                                          QStringLiteral("VISIBILE"), QStringLiteral("POSIZIONE")});
-    db::Transaction tr(db_, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(db_, db::TransactionOptions::readOnly());
     db::Query q(db_, tr);
     q.setSql(QStringList{
         QStringLiteral("SELECT NomeCampo, NomeColonna, ColoreColonna, Visibile, Posizione FROM "

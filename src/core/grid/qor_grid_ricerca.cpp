@@ -268,7 +268,7 @@ int TQorGrid::LunghezzaTesto(int colonna)
     db::Database* d = ds_->database();
     if (!d || !d->connected())
         return 0;
-    db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+    db::Transaction tr(*d, db::TransactionOptions::readOnly());
     const int n = db::columnCharLength(*d, tr, origine.section(QLatin1Char('.'), 0, 0),
                                        origine.section(QLatin1Char('.'), 1));
     tr.rollback();
@@ -539,7 +539,7 @@ void TQorGrid::CaricaPosizioneRicerca()
     db::Database* db = DatabaseDelleImpostazioni();
     bool trovata = false;
     if (d && db && db->connected() && TabellaValida(TabellaPosizioneFinestre)) {
-        db::Transaction tr(*db, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        db::Transaction tr(*db, db::TransactionOptions::readOnly());
         db::Query q(*db, tr);
         q.setSql(
             QStringList{
@@ -656,7 +656,7 @@ void TQorGrid::ApriQuery()
     }
     // Only a table the archive has is handed on.
     if (d && !r.Tabella.isEmpty()) {
-        db::Transaction tr(*d, {db::TransactionOptions::Isolation::ReadCommitted, true, true});
+        db::Transaction tr(*d, db::TransactionOptions::readOnly());
         if (!db::isKnownTable(*d, tr, r.Tabella))
             r.Tabella.clear();
         if (tr.active())
@@ -807,7 +807,7 @@ void TQorGrid::AcquisisciAspettoDa()
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
     const QString tabella = TabellaAspettoGriglia.toUpper();
-    db::Transaction tr(*d, db::TransactionOptions::nowait());
+    db::Transaction tr(*d, db::TransactionOptions::lock());
     tr.start();
     TAcqAspettoDaQorGridForm scelta(this);
     scelta.setFont(font());

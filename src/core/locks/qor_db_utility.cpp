@@ -101,7 +101,9 @@ void ImpostaParametriTPB(db::Transaction& transazione, std::uint32_t insieme)
 
 void ImpostaTransazioneNowait(db::Transaction& transazione)
 {
-    ImpostaParametriTPB(transazione, kTpbBlocco);
+    if (transazione.active())
+        transazione.rollback();
+    transazione.setOptions(db::TransactionOptions::lock());
 }
 
 std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
@@ -118,11 +120,6 @@ std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database)
     auto t = NuovaTransazioneNowait(database);
     t->start();
     return t;
-}
-
-db::TransactionOptions OpzioniSoloLettura()
-{
-    return {db::TransactionOptions::Isolation::ReadCommitted, true, true};
 }
 
 qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Transaction& transazione,
@@ -146,17 +143,15 @@ qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Transaction& tran
 qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
                                 qint64 passo)
 {
-    auto t = AvviaTransazione(database, 0);
-    const qint64 valore = ValoreGeneratoreConPasso(generatore, *t, passo);
-    t->commit();
+    db::Transaction t(database, db::TransactionOptions::main());
+    const qint64 valore = ValoreGeneratoreConPasso(generatore, t, passo);
+    t.commit();
     return valore;
 }
 
 std::unique_ptr<db::Transaction> NuovaTransazioneNowait(db::Database& database)
 {
-    auto t = std::make_unique<db::Transaction>(database);
-    ImpostaTransazioneNowait(*t);
-    return t;
+    return std::make_unique<db::Transaction>(database, db::TransactionOptions::lock());
 }
 
 } // namespace core

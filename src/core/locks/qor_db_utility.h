@@ -33,13 +33,13 @@ qint64 ContaRecordQuery(const QStringList& righe, db::Transaction& transazione,
                         const QVariantMap& parametri = {});
 
 // Transaction parameters as a bit set over the twenty standard items: bit i selects item i
-// (1 consistency ... 20 no_auto_undo); bit 0 and bits 21 to 31 are ignored.
-constexpr std::uint32_t kTpbBlocco = (1u << db::TpbConcurrency) | (1u << db::TpbNowait); // 132
-
+// (1 consistency ... 20 no_auto_undo); bit 0 and bits 21 to 31 are ignored. The system's own
+// transactions use the named options of db::TransactionOptions; the bit set is for callers
+// that hand their parameters over as one.
 // Ends the transaction by rollback when active and gives it the selected items, in item order.
 void ImpostaParametriTPB(db::Transaction& transazione, std::uint32_t insieme);
-// Makes the transaction a lock transaction: "isc_tpb_concurrency" and "isc_tpb_nowait", and
-// nothing else. Every lock transaction of the system is made through here (the routines below
+// Makes the transaction a lock transaction (db::TransactionOptions::lock(): "isc_tpb_concurrency"
+// and "isc_tpb_nowait", and nothing else), ending it by rollback when active. Every lock transaction of the system is made through here (the routines below
 // included), so that all of them fail at once on a conflict in the same way.
 void ImpostaTransazioneNowait(db::Transaction& transazione);
 
@@ -49,10 +49,6 @@ std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
                                                   std::uint32_t insieme);
 // The same with "isc_tpb_concurrency" and "isc_tpb_nowait".
 std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database);
-
-// A short read that sees what the other operators have committed and holds nothing: read
-// committed, read only. Lists and look-ups read in a transaction of their own with these.
-db::TransactionOptions OpzioniSoloLettura();
 
 // GEN_ID(generator, step) read in a short transaction of its own. A name that is not a plain
 // identifier or not a generator of the archive is refused with db::Error.

@@ -1,7 +1,8 @@
 #include "core/print/qor_grid_stampa.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/print/chiamata_wumo.h"
+#include "platform/os/atomic_file.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -78,15 +79,12 @@ void TQorGridStampa::ScriviProgetto()
     // it nothing can be printed, and the user is told which folder is missing.
     const QString cartella = QFileInfo(percorso).absolutePath();
     if (!QFileInfo(cartella).isDir())
-        throw ErroreIO(QStringLiteral("Impossibile preparare la stampa: manca la cartella dei "
+        throw ErroreUtente(QStringLiteral("Impossibile preparare la stampa: manca la cartella dei "
                                       "report \"%1\".\nCrearla o reinstallare il programma.")
                            .arg(QDir::toNativeSeparators(cartella)));
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size()) {
-        const QString motivo = f.errorString();
-        f.close();
-        f.remove();
-        throw ErroreIO(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+    QString motivo;
+    if (!os::writeAtomically(percorso, testo, &motivo)) {
+        throw ErroreUtente(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
                            .arg(QDir::toNativeSeparators(percorso), motivo));
     }
 }

@@ -1,13 +1,13 @@
 #include "core/print/st_qor_stampa.h"
 
 #include "core/print/chiamata_wumo.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/codepage.h"
 #include "platform/os/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace core {
 
@@ -512,12 +512,10 @@ void TStQorStampa::SalvaSuFile(const QString& percorso)
     QByteArray testo;
     for (const QString& r : righe)
         testo += os::encodeWindows1252(r) + "\r\n";
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(testo) != testo.size()) {
-        const QString motivo = f.errorString();
-        f.close();
-        f.remove();
-        throw ErroreStampa(QStringLiteral("Impossibile scrivere il file di stampa \"%1\": %2")
+    // The job holds the patients' data: the user's alone.
+    QString motivo;
+    if (!os::writeAtomically(percorso, testo, &motivo, os::AtomicFile::Access::OwnerOnly)) {
+        throw ErroreUtente(QStringLiteral("Impossibile scrivere il file di stampa \"%1\": %2")
                                .arg(QDir::toNativeSeparators(percorso), motivo));
     }
 }
@@ -529,12 +527,12 @@ void TStQorStampa::ChiamaStampa(const QString& percorso)
     case EsitoWumo::Eseguita:
         return;
     case EsitoWumo::LibreriaMancante:
-        throw ErroreStampa(QStringLiteral("Wumo.dll non trovata"));
+        throw ErroreUtente(QStringLiteral("Wumo.dll non trovata"));
     case EsitoWumo::EntrataMancante:
-        throw ErroreStampa(
+        throw ErroreUtente(
             QStringLiteral("Funzione \"ShowWumo11XMLFormD\" non trovata in Wumo.dll"));
     case EsitoWumo::Errore:
-        throw ErroreStampa(r.messaggio);
+        throw ErroreUtente(r.messaggio);
     }
 }
 

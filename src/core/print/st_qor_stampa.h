@@ -4,6 +4,8 @@
 // their variables, rows with their fields), and Esegui writes it as an XML file, hands the
 // file to the print library and deletes it.
 
+#include "core/text/errore_utente.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -18,19 +20,6 @@
 
 namespace core {
 
-// A print that could not be carried out; the message is the text the window shows.
-class ErroreStampa : public std::runtime_error
-{
-public:
-    explicit ErroreStampa(const QString& messaggio)
-        : std::runtime_error(messaggio.toStdString()), testo_(messaggio)
-    {
-    }
-    const QString& messaggio() const { return testo_; }
-
-private:
-    QString testo_;
-};
 
 // Field-type codes of the data-access layer, as the job uses them.
 enum TipoDatoStampa : uint8_t {
@@ -195,9 +184,9 @@ public:
 
     // The job file's lines (without line ends).
     void ScriviXML(QStringList& righe);
-    // Writes the job file: Windows code page, lines ended by CR LF. ErroreStampa on failure.
+    // Writes the job file: Windows code page, lines ended by CR LF. ErroreUtente on failure.
     void SalvaSuFile(const QString& percorso);
-    // Hands the file to the print library. ErroreStampa when the library or its entry is
+    // Hands the file to the print library. ErroreUtente when the library or its entry is
     // missing or the print failed.
     void ChiamaStampa(const QString& percorso);
     // Writes the job beside the report (or in DirectoryTemp), prints it and deletes the

@@ -3,6 +3,7 @@
 // files, and the form scripts of TABSCRIPT.
 
 #include "core/context/tabx_form.h"
+#include "core/context/transazione_condivisa.h"
 
 #include "core/text/stringhe.h"
 
@@ -124,9 +125,7 @@ bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore
                 q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
         }
         q.setString(QStringLiteral("NOME"), nome);
-        q.execute();
-        IBTransaction1.commitRetaining();
-        return true;
+        return UnitaDiLavoro(*this, [&] { q.execute(); });
     } catch (const db::Error&) {
         return false;
     }
@@ -169,8 +168,7 @@ QString TTabXForm::ValoreTabXUserCheckGen(const QString& nome)
         q.setString(QStringLiteral("NOME"), nome);
         q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(valore)));
         q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
-        q.execute();
-        IBTransaction1.commitRetaining();
+        UnitaDiLavoro(*this, [&] { q.execute(); });
     } catch (const db::Error&) {
     }
     return valore;

@@ -1,6 +1,6 @@
 #include "core/windows/guardia.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/print/st_qor_stampa.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
@@ -22,9 +22,9 @@ QString TestoEccezione(const std::exception_ptr& eccezione)
                                   "contenere.\nNulla è stato salvato.");
         // The database's own words follow the library's, as for every failed statement.
         return QStringLiteral("Errore nell'accesso all'archivio") + QLatin1Char('\n') + e.text();
-    } catch (const ErroreIO& e) {
+    } catch (const ErroreUtente& e) {
         return e.messaggio();
-    } catch (const ErroreStampa& e) {
+    } catch (const ErroreUtente& e) {
         return e.messaggio();
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Memoria insufficiente: l'operazione non è stata completata.");

@@ -5,6 +5,7 @@
 // The accounting archive is reached through the context's accounting connection
 // (IBDatabase5), which must be connected by whoever calls these.
 
+#include "core/text/errore_utente.h"
 #include "documents/engine/serie.h"
 
 #include <QDate>
@@ -21,20 +22,6 @@ namespace documents {
 
 using core::TTabXForm;
 
-// A transfer that stopped; what() (UTF-8) and messaggio() are the Italian text the print
-// window shows in its error box.
-class ErroreRiversamento : public std::runtime_error
-{
-public:
-    explicit ErroreRiversamento(const QString& messaggio)
-        : std::runtime_error(messaggio.toStdString()), testo_(messaggio)
-    {
-    }
-    const QString& messaggio() const { return testo_; }
-
-private:
-    QString testo_;
-};
 
 // How long a transfer waits for another one that holds the same customer (another workstation
 // copying the same invoice, or the accounting program editing the customer).
@@ -43,7 +30,7 @@ constexpr int kAttesaRiversamentoSecondi = 20;
 // Copies the invoice `id` of series 0 or 2 into the accounting archive: its holder into the
 // customers, its header and its lines. True when copied, or when the accounting program has
 // already made its electronic invoice and the user does not ask for copies again. Every
-// failure throws: ErroreRiversamento with the message to show, or db::Error when a read of
+// failure throws: core::ErroreUtente with the message to show, or db::Error when a read of
 // the archives fails. The accounting archive gets the whole copy or nothing, and one copy of
 // an invoice however many workstations copy it at once.
 bool RiversaInBrelona(TTabXForm& ctx, const Serie& s, const QString& id);

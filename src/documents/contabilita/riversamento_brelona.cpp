@@ -52,7 +52,7 @@ Riversabile PerSerie(const Serie& s)
     if (s.numero == 2)
         return {QStringLiteral("FTE_LineaFattur2"), QStringLiteral("FTE_TipoDoc1Fattur2"),
                 QStringLiteral("FTE_TipoDoc2Fattur2")};
-    throw ErroreRiversamento(QStringLiteral("Errore interno: i documenti di questa serie non "
+    throw core::ErroreUtente(QStringLiteral("Errore interno: i documenti di questa serie non "
                                             "si riversano in Brelona"));
 }
 
@@ -168,12 +168,12 @@ void Riversamento::CaricaTranscodifica()
             codici_.push_back({aliquota, codice});
     }
     if (codici_.empty())
-        throw ErroreRiversamento(
+        throw core::ErroreUtente(
             QStringLiteral("Transcodifica aliquota/codici IVA non configurata"));
 
     esente_ = Impostazione(QStringLiteral("FTE_CodIVABrelonaEs"));
     if (esente_.isEmpty())
-        throw ErroreRiversamento(QStringLiteral("Esenzione IVA default non configurata"));
+        throw core::ErroreUtente(QStringLiteral("Esenzione IVA default non configurata"));
     descrizioneEsente_ = DescrizioneCodiceIva(esente_);
 }
 
@@ -228,7 +228,7 @@ void Riversamento::LeggiTestata()
     const bool secondoTipo = !flag2.isNull() && flag2.toInt() == 1;
     tipoDocumento_ = Impostazione(secondoTipo ? impostazioni_.tipoDoc2 : impostazioni_.tipoDoc1);
     if (linea_.isEmpty() || tipoDocumento_.isEmpty())
-        throw ErroreRiversamento(
+        throw core::ErroreUtente(
             QStringLiteral("Linea e/o tipo documento di destinazione in Brelona non configurati"));
 }
 
@@ -239,7 +239,7 @@ void Riversamento::ControllaAliquote()
     for (const char* colonna : {"PERCIVA", "ALIQUOTA1", "ALIQUOTA2", "ALIQUOTA3"}) {
         const QVariant v = T(colonna);
         if (!v.isNull() && CodiceIvaPerAliquota(v.toDouble()).isEmpty())
-            throw ErroreRiversamento(QStringLiteral("Aliquota ") + kVirgolette + TestoAliquota(v) +
+            throw core::ErroreUtente(QStringLiteral("Aliquota ") + kVirgolette + TestoAliquota(v) +
                                      kVirgolette + QStringLiteral(" non transcodificata"));
     }
     if (Valore(T("PERCIVA")) > 0.009 && idValido_) {
@@ -256,7 +256,7 @@ void Riversamento::ControllaAliquote()
         q.close();
         lettura.commit();
         if (senzaAliquota > 0)
-            throw ErroreRiversamento(QStringLiteral("Trovate righe senza aliquota IVA"));
+            throw core::ErroreUtente(QStringLiteral("Trovate righe senza aliquota IVA"));
     }
 }
 
@@ -312,7 +312,7 @@ void Riversamento::LeggiCliente()
     q.setString(QStringLiteral("CODICE"), codice);
     q.open();
     if (q.eof())
-        throw ErroreRiversamento(QStringLiteral("Cliente ") + kVirgolette + codice + kVirgolette +
+        throw core::ErroreUtente(QStringLiteral("Cliente ") + kVirgolette + codice + kVirgolette +
                                  QStringLiteral(" non trovato in anagrafica"));
     for (int i = 0; i < q.fieldCount(); ++i)
         cliente_.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
@@ -349,7 +349,7 @@ void Riversamento::LeggiRighe()
             const QString codice = CodiceIvaPerAliquota(aliquota.toDouble());
             // A line whose rate has no code would reach the accounting program without one.
             if (codice.isEmpty())
-                throw ErroreRiversamento(QStringLiteral("Aliquota ") + kVirgolette +
+                throw core::ErroreUtente(QStringLiteral("Aliquota ") + kVirgolette +
                                          TestoAliquota(aliquota) + kVirgolette +
                                          QStringLiteral(" non transcodificata"));
             r.codiceIva = codice;
@@ -362,7 +362,7 @@ void Riversamento::LeggiRighe()
 
 [[noreturn]] void Riversamento::ErroreDocumento(const db::Error& e) const
 {
-    throw ErroreRiversamento(
+    throw core::ErroreUtente(
         QStringLiteral("Errore interno durante il riversamento in Brelona della fattura ID ") +
         kVirgolette + idTesto_ + kVirgolette + QStringLiteral(":\r") + e.text());
 }
@@ -602,10 +602,7 @@ bool Riversamento::Esegui()
     // A copy the accounting program has already turned into an electronic invoice is left
     // alone, holder included.
     {
-        db::TransactionOptions soloLettura;
-        soloLettura.isolation = db::TransactionOptions::Isolation::ReadCommitted;
-        soloLettura.readOnly = true;
-        db::Transaction ricerca(ctx_.IBDatabase5, soloLettura);
+        db::Transaction ricerca(ctx_.IBDatabase5, db::TransactionOptions::readOnly());
         const Ricerca r = Cerca(ricerca);
         ricerca.commit();
         if (!Livello(r))
@@ -626,7 +623,7 @@ bool Riversamento::Esegui()
             if (tentativo < kTentativi)
                 continue;
             // Each attempt met the copy another workstation was writing of the same invoice.
-            throw ErroreRiversamento(
+            throw core::ErroreUtente(
                 QStringLiteral("Attenzione: un altro operatore sta riversando in contabilità la "
                                "stessa fattura.\rNulla è stato scritto: riprovare tra poco."));
         }
@@ -646,7 +643,7 @@ void Riversamento::ScriviCopia(const QString& codiceCliente)
     } catch (const db::Error& e) {
         if (ConflittoConAltraCopia(e))
             throw;
-        throw ErroreRiversamento(
+        throw core::ErroreUtente(
             QStringLiteral("Errore interno durante il riversamento in Brelona del "
                            "cliente ") +
             kVirgolette + codiceCliente + kVirgolette + QStringLiteral(":\r") + e.text());

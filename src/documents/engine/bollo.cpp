@@ -115,8 +115,7 @@ bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QS
          QStringLiteral("WHERE ID=:ID")},
         {{QStringLiteral("FLAG1"), static_cast<double>(nuovo)}, {QStringLiteral("ID"), chiave}}};
     try {
-        scrivi.esegui(d, t);
-        t.commitRetaining();
+        UnitaDiLavoro(d, t, [&] { scrivi.esegui(d, t); });
     } catch (const db::Error&) {
         scrivi.salvaErrore(ctx);
         messaggio = QStringLiteral("Errore interno durante la gestione del bollo");

@@ -335,11 +335,7 @@ bool Unita(TTabXForm& ctx, const Serie& s, qint64 principale, db::Transaction* b
         CheckLock(s, *blocco, QString(), false);
     bool fatto = false;
     try {
-        PuntoDiRitorno punto(ctx, QStringLiteral("FATTURE_INTERNE"));
-        lavoro();
-        punto.conferma();
-        TransazionePrincipale(ctx).commitRetaining();
-        fatto = true;
+        fatto = UnitaDiLavoro(ctx, lavoro);
     } catch (const Rifiuto& r) {
         if (r.messaggio) // none: the caller explains
             ui::prompts().error(QString::fromUtf8(r.messaggio));

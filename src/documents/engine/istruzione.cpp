@@ -53,49 +53,4 @@ bool ImportoPositivo(long double valore)
     return R2(valore) >= 0.005L;
 }
 
-db::Transaction& TransazionePrincipale(core::TTabXForm& contesto)
-{
-    contesto.IBTransaction1.ensureStarted();
-    return contesto.IBTransaction1;
-}
-
-PuntoDiRitorno::PuntoDiRitorno(core::TTabXForm& contesto, const QString& nome)
-    : contesto_(contesto), nome_(nome)
-{
-    Istruzione{{QStringLiteral("SAVEPOINT ") + nome_}, {}}.esegui(
-        contesto_.IBDatabase1, TransazionePrincipale(contesto_));
-}
-
-PuntoDiRitorno::~PuntoDiRitorno()
-{
-    if (aperto_)
-        annulla();
-}
-
-void PuntoDiRitorno::conferma()
-{
-    aperto_ = false;
-    try {
-        Istruzione{{QStringLiteral("RELEASE SAVEPOINT ") + nome_}, {}}.esegui(
-            contesto_.IBDatabase1, contesto_.IBTransaction1);
-    } catch (const db::Error&) {
-        // The commit that follows ends the savepoint all the same.
-    }
-}
-
-void PuntoDiRitorno::annulla()
-{
-    aperto_ = false;
-    try {
-        Istruzione{{QStringLiteral("ROLLBACK TO SAVEPOINT ") + nome_}, {}}.esegui(
-            contesto_.IBDatabase1, contesto_.IBTransaction1);
-    } catch (const db::Error&) {
-        try {
-            if (contesto_.IBTransaction1.active())
-                contesto_.IBTransaction1.rollbackRetaining();
-        } catch (const db::Error&) {
-        }
-    }
-}
-
 } // namespace documents

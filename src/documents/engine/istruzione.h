@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/context/transazione_condivisa.h"
 #include "platform/db/db.h"
 
 #include <QStringList>
@@ -35,30 +36,9 @@ bool ImportoNullo(long double valore);
 bool ImportoPositivo(long double valore);
 long double R2(long double valore);
 
-// Statements of the engine's own, run in the context's shared transaction of the main
-// archive and left in its hands (started when idle).
-db::Transaction& TransazionePrincipale(core::TTabXForm& contesto);
-
-// A savepoint of the shared transaction: what the engine writes after it can be taken back
-// without touching the caller's own pending work. Taken back when dropped unneeded.
-class PuntoDiRitorno
-{
-public:
-    PuntoDiRitorno(core::TTabXForm& contesto, const QString& nome);
-    ~PuntoDiRitorno();
-    PuntoDiRitorno(const PuntoDiRitorno&) = delete;
-    PuntoDiRitorno& operator=(const PuntoDiRitorno&) = delete;
-
-    // Keeps what was written since (the caller commits it).
-    void conferma();
-    // Takes back what was written since; failing that, the whole pending work of the shared
-    // transaction, so that nothing half-made is ever committed.
-    void annulla();
-
-private:
-    core::TTabXForm& contesto_;
-    QString nome_;
-    bool aperto_ = true;
-};
+// The shared transaction of the main archive and its savepoints are the core's.
+using core::PuntoDiRitorno;
+using core::TransazionePrincipale;
+using core::UnitaDiLavoro;
 
 } // namespace documents

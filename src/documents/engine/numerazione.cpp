@@ -164,11 +164,12 @@ qint64 Guardia(TTabXForm& ctx, const Serie& s)
 void ToglieTestata(TTabXForm& ctx, const Serie& s, qint64 id)
 {
     try {
-        Istruzione{{QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE"),
-                    QStringLiteral("  ID=:ID")},
-                   {{QStringLiteral("ID"), id}}}
-            .esegui(ctx.IBDatabase1, TransazionePrincipale(ctx));
-        ctx.IBTransaction1.commitRetaining();
+        UnitaDiLavoro(ctx, [&] {
+            Istruzione{{QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE"),
+                        QStringLiteral("  ID=:ID")},
+                       {{QStringLiteral("ID"), id}}}
+                .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
+        });
     } catch (const db::Error&) {
     }
 }

@@ -53,19 +53,18 @@ bool Togli(core::TTabXForm& ctx, const Serie& s, qint64 id)
     try {
         RendiVisibile(ctx, s, id);
         const QVariantMap chiave{{QStringLiteral("ID"), id}};
-        Istruzione{{QStringLiteral("DELETE FROM %1").arg(s.righe), QStringLiteral("WHERE"),
-                    QStringLiteral("  IDFATTURA=:ID")},
-                   chiave}
-            .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
-        Istruzione{{QStringLiteral("DELETE FROM %1").arg(s.testata), QStringLiteral("WHERE"),
-                    QStringLiteral("  ID=:ID")},
-                   chiave}
-            .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
-        ctx.IBTransaction1.commitRetaining();
+        UnitaDiLavoro(ctx, [&] {
+            Istruzione{{QStringLiteral("DELETE FROM %1").arg(s.righe), QStringLiteral("WHERE"),
+                        QStringLiteral("  IDFATTURA=:ID")},
+                       chiave}
+                .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
+            Istruzione{{QStringLiteral("DELETE FROM %1").arg(s.testata), QStringLiteral("WHERE"),
+                        QStringLiteral("  ID=:ID")},
+                       chiave}
+                .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
+        });
         return true;
     } catch (const db::Error&) {
-        if (ctx.IBTransaction1.active())
-            ctx.IBTransaction1.rollbackRetaining();
         return false;
     }
 }

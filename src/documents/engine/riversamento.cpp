@@ -262,12 +262,11 @@ bool EliminaPreFatt(TTabXForm& ctx, const QString& id, QString& messaggio)
 
     // Lines and headers go together or not at all.
     try {
-        PuntoDiRitorno punto(ctx, QStringLiteral("ELIMINAZIONE_PREFATTURA"));
-        if (!Passo(ctx, righe, erroreTesto, messaggio) ||
-            !Passo(ctx, testate, erroreTestata, messaggio))
+        if (!UnitaDiLavoro(ctx, [&] {
+                return Passo(ctx, righe, erroreTesto, messaggio) &&
+                       Passo(ctx, testate, erroreTestata, messaggio);
+            }))
             return false;
-        punto.conferma();
-        ctx.IBTransaction1.commitRetaining();
     } catch (const db::Error&) {
         if (messaggio.isEmpty())
             messaggio = QString::fromUtf8(erroreTestata);

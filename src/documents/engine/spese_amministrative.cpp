@@ -114,28 +114,27 @@ bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
          QStringLiteral("  ID=:ID")},
         {{QStringLiteral("SPESEAMMINISTRATIVE"), nuovo}, {QStringLiteral("ID"), chiave}}};
     try {
-        PuntoDiRitorno punto(ctx, QStringLiteral("SPESE_AMMINISTRATIVE"));
-        try {
-            scrivi.esegui(d, t);
-        } catch (const db::Error& e) {
-            scrivi.salvaErrore(ctx);
-            messaggio = e.text();
-            return false;
-        }
-        QString totali;
-        if (!CalcolaImportiTotali(ctx, s, id, false, totali)) {
-            messaggio = totali.isEmpty() ? QStringLiteral("Errore interno durante il calcolo "
-                                                          "degli imponibili e delle imposte")
-                                         : totali;
-            return false;
-        }
-        punto.conferma();
-        t.commitRetaining();
+        return UnitaDiLavoro(d, t, [&] {
+            try {
+                scrivi.esegui(d, t);
+            } catch (const db::Error& e) {
+                scrivi.salvaErrore(ctx);
+                messaggio = e.text();
+                return false;
+            }
+            QString totali;
+            if (!CalcolaImportiTotali(ctx, s, id, false, totali)) {
+                messaggio = totali.isEmpty() ? QStringLiteral("Errore interno durante il calcolo "
+                                                              "degli imponibili e delle imposte")
+                                             : totali;
+                return false;
+            }
+            return true;
+        });
     } catch (const db::Error& e) {
         messaggio = e.text();
         return false;
     }
-    return true;
 }
 
 } // namespace documents

@@ -100,16 +100,21 @@ bool ScriviRighe(TTabXForm& ctx, const QList<Istruzione>& righe, bool commit, co
         return true;
     db::Transaction& t = TransazionePrincipale(ctx);
     const Istruzione* corrente = nullptr;
-    try {
-        PuntoDiRitorno punto(ctx, QStringLiteral("RIGHE_GENERATE"));
+    const auto scrivi = [&] {
         for (const Istruzione& i : righe) {
             corrente = &i;
             i.esegui(ctx.IBDatabase1, t);
         }
         corrente = nullptr;
-        punto.conferma();
-        if (commit && t.active())
-            t.commitRetaining();
+    };
+    try {
+        if (commit) {
+            UnitaDiLavoro(ctx, scrivi);
+        } else {
+            PuntoDiRitorno punto(ctx);
+            scrivi();
+            punto.conferma();
+        }
         return true;
     } catch (const db::Error&) {
         if (corrente)
@@ -597,7 +602,7 @@ int DeterminaUltimoConsenso730(TTabXForm& ctx, const QString& cliente, const QSt
         return -1;
     qint64 fuori = 0;
     const bool conEscluso = !escluso.trimmed().isEmpty() && IdDocumento(escluso, fuori);
-    db::Transaction t(ctx.IBDatabase1, core::OpzioniSoloLettura());
+    db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::readOnly());
     t.start();
     db::Query q(ctx.IBDatabase1, t);
     QStringList sql{

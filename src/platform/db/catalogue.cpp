@@ -1,5 +1,6 @@
 #include "platform/db/catalogue.h"
 
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -18,6 +19,19 @@ bool isPlainIdentifier(const QString& name)
             return false;
     }
     return true;
+}
+
+void requirePlainIdentifier(const QString& name)
+{
+    if (!isPlainIdentifier(name))
+        throw Error(QStringLiteral("Nome non valido: ") + name);
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 namespace {
@@ -67,6 +81,12 @@ bool isUserRelation(Database& db, Transaction& tr, const QString& name)
 bool isKnownTable(Database& db, Transaction& tr, const QString& name)
 {
     return isPlainIdentifier(name) && isUserRelation(db, tr, name.toUpper());
+}
+
+void requireKnownTable(Database& db, Transaction& tr, const QString& name)
+{
+    if (!isKnownTable(db, tr, name))
+        throw Error(QStringLiteral("Tabella inesistente: ") + name);
 }
 
 bool isKnownGenerator(Database& db, Transaction& tr, const QString& name)

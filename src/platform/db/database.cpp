@@ -165,8 +165,7 @@ bool Database::connected() const
 
 Writes Database::writes()
 {
-    Transaction t(*this, TransactionOptions{TransactionOptions::Isolation::ReadCommitted, true,
-                                            true});
+    Transaction t(*this, TransactionOptions::readOnly());
     Query q(*this, t);
     q.setSql(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
     q.open();

@@ -29,7 +29,8 @@ std::vector<unsigned char> TransactionOptions::items() const
         break;
     }
     out.push_back(wait ? TpbWait : TpbNowait);
-    out.push_back(readOnly ? TpbRead : TpbWrite);
+    if (access != Access::Unstated)
+        out.push_back(access == Access::ReadOnly ? TpbRead : TpbWrite);
     if (wait && lockTimeout > 0) {
         const auto t = static_cast<std::uint32_t>(lockTimeout);
         out.insert(out.end(), {TpbLockTimeout, 4, static_cast<unsigned char>(t & 0xff),
@@ -40,14 +41,12 @@ std::vector<unsigned char> TransactionOptions::items() const
     return out;
 }
 
-Transaction::Transaction(Database& db) : db_(&db), d(std::make_unique<Impl>())
+Transaction::Transaction(Database& db) : Transaction(db, TransactionOptions::main()) {}
+
+Transaction::Transaction(Database& db, const TransactionOptions& options)
+    : db_(&db), items_(options.items()), d(std::make_unique<Impl>())
 {
     db_->d->transactions.push_back(this);
-}
-
-Transaction::Transaction(Database& db, const TransactionOptions& options) : Transaction(db)
-{
-    setOptions(options);
 }
 
 Transaction::~Transaction()

@@ -37,24 +37,46 @@ enum TpbItem : unsigned char {
     TpbLockTimeout = 21,
 };
 
+// How a transaction is begun. Every transaction of the system uses one of the named options
+// below; the fields say what each of them is made of.
 struct TransactionOptions
 {
     enum class Isolation { Concurrency, ReadCommitted, Consistency };
+    // Unstated leaves the access to the server's default (read-write) and writes no item.
+    enum class Access { Unstated, ReadWrite, ReadOnly };
     Isolation isolation = Isolation::Concurrency;
     bool wait = true;
-    bool readOnly = false;
+    Access access = Access::ReadWrite;
     // With wait: how many seconds a statement waits for a row another transaction holds
     // before it fails with a lock conflict; 0 waits as long as it takes.
     int lockTimeout = 0;
 
     // The parameter block items of these options.
     std::vector<unsigned char> items() const;
-    // "isc_tpb_concurrency" + "isc_tpb_nowait": the lock transactions of the system.
-    static TransactionOptions nowait() { return {Isolation::Concurrency, false, false}; }
+
+    // A short read that sees what the other operators have committed and holds nothing: read
+    // committed, read only. Lists, look-ups and checks read in a transaction of their own
+    // with these.
+    static TransactionOptions readOnly()
+    {
+        return {Isolation::ReadCommitted, true, Access::ReadOnly};
+    }
+    // A read of several statements that must agree with one another (a print's header and row
+    // tables): one snapshot, read only.
+    static TransactionOptions readOnlySnapshot()
+    {
+        return {Isolation::Concurrency, true, Access::ReadOnly};
+    }
+    // "isc_tpb_concurrency" + "isc_tpb_nowait" and nothing else: the lock transactions of the
+    // system, so that a second operator's attempt on a held row fails at once.
+    static TransactionOptions lock() { return {Isolation::Concurrency, false, Access::Unstated}; }
+    // What the server begins when asked for nothing (concurrency, wait, read-write): the
+    // writes that wait their turn, the setup of archives.
+    static TransactionOptions main() { return {Isolation::Concurrency, true, Access::ReadWrite}; }
     // Read committed, waiting at most `seconds` for a row another transaction holds.
     static TransactionOptions waitAtMost(int seconds)
     {
-        return {Isolation::ReadCommitted, true, false, seconds};
+        return {Isolation::ReadCommitted, true, Access::ReadWrite, seconds};
     }
 };
 
@@ -63,6 +85,7 @@ struct TransactionOptions
 class Transaction
 {
 public:
+    // With TransactionOptions::main().
     explicit Transaction(Database& db);
     Transaction(Database& db, const TransactionOptions& options);
     ~Transaction();

@@ -1,3 +1,4 @@
+#include "platform/os/atomic_file.h"
 #include "platform/ini/ini_file.h"
 
 #include "platform/os/codepage.h"
@@ -230,15 +231,7 @@ struct IniFile::Impl
         const QByteArray bytes = encode(text, encoding);
         // Written aside and renamed, so a failed write never leaves half a file behind; where
         // nothing can be written beside the file, nothing is written at all.
-        QSaveFile f(path);
-        f.setDirectWriteFallback(false);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        if (f.write(bytes) != bytes.size()) {
-            f.cancelWriting();
-            return false;
-        }
-        return f.commit();
+        return os::writeAtomically(path, bytes);
     }
 
     // Index of the header of the first section with that name, or -1.

@@ -3,6 +3,7 @@
 #include "core/locks/qor_db_utility.h"
 #include "core/lookup/copia_incolla.h"
 #include "core/text/annidamento.h"
+#include "platform/os/atomic_file.h"
 #include "platform/db/db.h"
 #include "platform/os/file_read.h"
 #include "platform/os/paths.h"
@@ -115,7 +116,7 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
         return {};
     const QString& t = *v.testo;
     auto rifiuta = [&] {
-        return ErroreAppunti(
+        return core::ErroreUtente(
             QStringLiteral("Valore \"%1\" non valido per il campo %2").arg(t, campo));
     };
     bool ok = true;
@@ -179,7 +180,7 @@ QString TabellaNota(db::Database& archivio, db::Transaction& tr, const QString& 
 {
     const QString t = Intestazione(nome);
     if (!db::isKnownTable(archivio, tr, t))
-        throw ErroreAppunti(QStringLiteral("Tabella \"%1\" non presente nell'archivio").arg(nome));
+        throw core::ErroreUtente(QStringLiteral("Tabella \"%1\" non presente nell'archivio").arg(nome));
     return t;
 }
 
@@ -187,7 +188,7 @@ QString ColonnaNota(const QStringList& colonne, const QString& tabella, const QS
 {
     const QString c = Intestazione(nome);
     if (!colonne.contains(c))
-        throw ErroreAppunti(
+        throw core::ErroreUtente(
             QStringLiteral("Campo \"%1\" non presente nella tabella %2").arg(nome, tabella));
     return c;
 }
@@ -246,7 +247,7 @@ void Imposta(Riga& r, const QString& tabella, const QString& nome, const QString
 {
     Valore* v = Cerca(r, Intestazione(nome));
     if (!v)
-        throw ErroreAppunti(
+        throw core::ErroreUtente(
             QStringLiteral("Campo \"%1\" non presente nella tabella %2").arg(nome, tabella));
     v->testo = testo;
     // Checked now, so a bad value stops the paste before anything is written.
@@ -285,16 +286,16 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
 {
     auto copia = core::NewCopia();
     if (!copia.Leggi(documento))
-        throw ErroreAppunti(QStringLiteral("Il documento da copiare non è leggibile."));
+        throw core::ErroreUtente(QStringLiteral("Il documento da copiare non è leggibile."));
     core::TXMLCopiaType& c = copia.Root();
 
-    db::Transaction tr(archivio, core::OpzioniSoloLettura());
+    db::Transaction tr(archivio, db::TransactionOptions::readOnly());
     tr.start();
     const QString master = TabellaNota(archivio, tr, c.TabellaMaster());
     const QStringList colonneMaster = Colonne(archivio, tr, master);
     auto chiave = c.ChiavePrimaria();
     if (chiave.Count() == 0)
-        throw ErroreAppunti(QStringLiteral("Il documento da copiare non indica la chiave."));
+        throw core::ErroreUtente(QStringLiteral("Il documento da copiare non indica la chiave."));
     db::Query q(archivio, tr);
     QStringList condizioni;
     for (int i = 0; i < chiave.Count(); ++i)
@@ -308,7 +309,7 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
         q.setString(QStringLiteral("K%1").arg(i), chiave.Item(i).Valore());
     std::vector<Riga> righeMaster = LeggiRighe(q);
     if (righeMaster.size() != 1)
-        throw ErroreAppunti(QStringLiteral("Il documento da copiare non è più presente "
+        throw core::ErroreUtente(QStringLiteral("Il documento da copiare non è più presente "
                                            "nell'archivio."));
     Riga& record = righeMaster.front();
     auto espliciti = c.CampiMaster();
@@ -351,7 +352,7 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
         }
         auto link = d.CampiCollegamento();
         if (link.Count() == 0)
-            throw ErroreAppunti(
+            throw core::ErroreUtente(
                 QStringLiteral("Nessun collegamento indicato per la tabella %1").arg(dettagli));
         QStringList cond;
         db::Query qd(archivio, tr);
@@ -376,10 +377,8 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
 
     const QString file = FileAppunti(utente);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile uscita(file);
-    if (!uscita.open(QIODevice::WriteOnly) || uscita.write(appunti.toByteArray(1)) < 0 ||
-        !uscita.commit())
-        throw ErroreAppunti(QStringLiteral("Impossibile scrivere gli appunti \"%1\"")
+    if (!os::writeAtomically(file, appunti.toByteArray(1)))
+        throw core::ErroreUtente(QStringLiteral("Impossibile scrivere gli appunti \"%1\"")
                                 .arg(QDir::toNativeSeparators(file)));
 }
 
@@ -387,36 +386,36 @@ qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
 {
     auto incolla = core::NewIncolla();
     if (!incolla.Leggi(documento))
-        throw ErroreAppunti(QStringLiteral("Il documento da incollare non è leggibile."));
+        throw core::ErroreUtente(QStringLiteral("Il documento da incollare non è leggibile."));
     core::TXMLIncollaType& inc = incolla.Root();
 
     const QString file = FileAppunti(utente);
     if (!QFileInfo::exists(file))
-        throw ErroreAppunti(kVuoti);
+        throw core::ErroreUtente(kVuoti);
     QByteArray byte;
     QString perche;
     if (!os::readRegularFile(file, os::kMaxDocumentBytes, byte, perche))
-        throw ErroreAppunti(QStringLiteral("Impossibile leggere gli appunti \"%1\": %2")
+        throw core::ErroreUtente(QStringLiteral("Impossibile leggere gli appunti \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(file), perche));
     QDomDocument appunti;
     if (!core::AnnidamentoXmlAmmesso(QString::fromUtf8(byte), perche))
-        throw ErroreAppunti(kEstranei);
+        throw core::ErroreUtente(kEstranei);
     if (!appunti.setContent(byte))
-        throw ErroreAppunti(kEstranei);
+        throw core::ErroreUtente(kEstranei);
     const QDomElement radice = appunti.documentElement();
     if (radice.tagName() != kRadice ||
         radice.attribute(QStringLiteral("versione")).toInt() != kVersione)
-        throw ErroreAppunti(kEstranei);
+        throw core::ErroreUtente(kEstranei);
     auto copia = core::NewCopia();
     QDomDocument soloCopia;
     soloCopia.appendChild(
         soloCopia.importNode(radice.firstChildElement(QStringLiteral("Copia")), true));
     if (!copia.Leggi(soloCopia.toString(-1)))
-        throw ErroreAppunti(kEstranei);
+        throw core::ErroreUtente(kEstranei);
     core::TXMLCopiaType& c = copia.Root();
     const QDomElement m = radice.firstChildElement(QStringLiteral("Master"));
     if (m.isNull() || m.firstChildElement(QStringLiteral("Record")).isNull())
-        throw ErroreAppunti(kEstranei);
+        throw core::ErroreUtente(kEstranei);
     Riga record = LeggiRiga(m.firstChildElement(QStringLiteral("Record")));
 
     db::Transaction tr(archivio, db::TransactionOptions::waitAtMost(10));
@@ -426,11 +425,11 @@ qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
         const QStringList colonneMaster = Colonne(archivio, tr, master);
         const QString generatore = Intestazione(inc.GeneratoreI());
         if (!db::isKnownGenerator(archivio, tr, generatore))
-            throw ErroreAppunti(
+            throw core::ErroreUtente(
                 QStringLiteral("Generatore \"%1\" non presente nell'archivio").arg(generatore));
         auto chiave = c.ChiavePrimaria();
         if (chiave.Count() != 1)
-            throw ErroreAppunti(QStringLiteral("La copia deve avere un solo campo chiave."));
+            throw core::ErroreUtente(QStringLiteral("La copia deve avere un solo campo chiave."));
         const QString campoChiave = ColonnaNota(colonneMaster, master, chiave.Item(0).Nome());
         const qint64 nuova = core::ValoreGeneratoreConPasso(generatore, tr, 1);
 
@@ -454,7 +453,7 @@ qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
                 v->testo.reset(); // another record has it: the new one starts without
         Valore* k = Cerca(record, campoChiave);
         if (!k)
-            throw ErroreAppunti(kEstranei);
+            throw core::ErroreUtente(kEstranei);
         k->tipo = db::FieldType::BigInt;
         k->testo = QString::number(nuova);
         scritti.removeAll(campoChiave);

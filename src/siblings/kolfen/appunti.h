@@ -4,6 +4,8 @@
 // that keeps the described record and its detail rows as they were when copied, so a paste
 // works also after the original has changed or gone.
 
+#include "core/text/errore_utente.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -14,19 +16,6 @@ class Database;
 
 namespace kolfen {
 
-// A copy or paste that could not be done; the text is the Italian reason.
-class ErroreAppunti : public std::runtime_error
-{
-public:
-    explicit ErroreAppunti(const QString& testo)
-        : std::runtime_error(testo.toStdString()), testo_(testo)
-    {
-    }
-    const QString& testo() const { return testo_; }
-
-private:
-    QString testo_;
-};
 
 // The user's clipboard file.
 QString FileAppunti(int utente);

@@ -156,8 +156,8 @@ int32_t Appunti(int32_t utente, const char* parametro,
     }
     try {
         lavoro(ctx.IBDatabase1);
-    } catch (const ErroreAppunti& e) {
-        UltimoErrore() = e.testo();
+    } catch (const core::ErroreUtente& e) {
+        UltimoErrore() = e.messaggio();
         return NomiRifiutati;
     } catch (const db::Error& e) {
         UltimoErrore() = e.text();

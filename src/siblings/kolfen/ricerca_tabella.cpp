@@ -66,7 +66,7 @@ bool TRicercaQor::Catalogo(db::Database& database, const QString& tabella,
         errore = QStringLiteral("nome di tabella non valido: ") + tabella;
         return false;
     }
-    db::Transaction tr(database, OpzioniSoloLettura());
+    db::Transaction tr(database, db::TransactionOptions::readOnly());
     if (!db::isKnownTable(database, tr, tabella)) {
         errore = QStringLiteral("tabella sconosciuta: ") + tabella;
         return false;
@@ -127,7 +127,7 @@ TRicercaQor::Archivio* TRicercaQor::ArchivioDecodifica(const QString& parametro,
         }
         a->Db = a->Proprio.get();
     }
-    a->Tr = std::make_unique<db::Transaction>(*a->Db, OpzioniSoloLettura());
+    a->Tr = std::make_unique<db::Transaction>(*a->Db, db::TransactionOptions::readOnly());
     archivi_.push_back(std::move(a));
     return archivi_.back().get();
 }

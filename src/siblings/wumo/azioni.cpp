@@ -4,9 +4,10 @@
 
 #include "core/windows/guardia.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/files/file_csv.h"
 #include "core/ui/info_elab_form.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/desktop.h"
 #include "platform/ui/prompts.h"
 
@@ -117,7 +118,7 @@ void StampaSuStampante(const Stampa& s, bool conDialogo)
     if (!conDialogo) {
         const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
         if (predefinita.isNull())
-            throw Errore(QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));
+            throw core::ErroreUtente(QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));
         printer.setPrinterName(predefinita.printerName());
     }
     Prepara(printer, s);
@@ -134,10 +135,10 @@ void StampaSuStampante(const Stampa& s, bool conDialogo)
 int ScriviPdf(const Stampa& s, const QString& file)
 {
     if (file.trimmed().isEmpty())
-        throw Errore(QStringLiteral("Non è stato indicato il file PDF da creare."));
-    QSaveFile uscita(file);
-    if (!uscita.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+        throw core::ErroreUtente(QStringLiteral("Non è stato indicato il file PDF da creare."));
+    os::AtomicFile uscita(file);
+    if (!uscita.open())
+        throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
                          .arg(Nativo(file), uscita.errorString()));
     bool fatto = false;
     int pagine = 0;
@@ -157,7 +158,7 @@ int ScriviPdf(const Stampa& s, const QString& file)
         return 0; // cancelled: no half-made file is left
     }
     if (!uscita.commit())
-        throw Errore(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+        throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
                          .arg(Nativo(file), uscita.errorString()));
     return pagine;
 }
@@ -189,19 +190,19 @@ void ScriviCsv(const DatiStampa& dati, const QString& file)
             }
         }
         csv.ChiudiFile();
-    } catch (const core::ErroreIO& e) {
+    } catch (const core::ErroreUtente& e) {
         // The writer has dropped what it wrote: an earlier export of the same name stays.
-        throw Errore(e.messaggio());
+        throw core::ErroreUtente(e.messaggio());
     }
 }
 
 void ApriProgetto(const QString& progetto)
 {
     if (!QFileInfo::exists(progetto))
-        throw Errore(
+        throw core::ErroreUtente(
             QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
     if (!os::desktop().openPath(progetto))
-        throw Errore(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
+        throw core::ErroreUtente(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
                                     "programma è associato a questo tipo di file.")
                          .arg(Nativo(progetto)));
     // The caller may delete the project when the call returns: it waits for the user.
@@ -224,7 +225,7 @@ QStringList Indirizzi(const QString& testo)
         if (indirizzo.isEmpty())
             continue;
         if (!semplice.match(indirizzo).hasMatch())
-            throw Errore(QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
+            throw core::ErroreUtente(QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
                                         "indicare solo indirizzi come nome@dominio.it, "
                                         "separati da \";\".")
                              .arg(indirizzo));
@@ -251,7 +252,7 @@ void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
                 argomenti << a;
         if (os::desktop().startProgram(programma, argomenti))
             return;
-        throw Errore(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
+        throw core::ErroreUtente(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
                                     "Il documento PDF è stato creato in:\n%1")
                          .arg(Nativo(pdf)));
     }
@@ -265,7 +266,7 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
              bool mostra)
 {
     if (tipo != u"PDF" && tipo != u"CSV")
-        throw Errore(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+        throw core::ErroreUtente(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
         nome = QFileDialog::getSaveFileName(

@@ -38,7 +38,7 @@ public:
     {
         // Measured first: an element's text is taken with its children by recursion.
         if (QString perche; !core::AnnidamentoXmlAmmesso(testo, perche))
-            throw Errore(QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
+            throw core::ErroreUtente(QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
                              .arg(QDir::toNativeSeparators(nome_), perche));
         Lavoro l;
         if (!x_.readNextStartElement() || x_.name() != u"StampaQor")
@@ -67,7 +67,7 @@ public:
 private:
     [[noreturn]] void Fallisci()
     {
-        throw Errore(QStringLiteral("Il file di stampa \"%1\" non è leggibile%2.")
+        throw core::ErroreUtente(QStringLiteral("Il file di stampa \"%1\" non è leggibile%2.")
                          .arg(QDir::toNativeSeparators(nome_),
                               x_.hasError() ? QStringLiteral(" (riga %1: %2)")
                                                   .arg(x_.lineNumber())
@@ -230,7 +230,7 @@ Lavoro LeggiLavoro(const QString& percorso)
     QByteArray byte;
     QString perche;
     if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
-        throw Errore(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
+        throw core::ErroreUtente(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
                          .arg(QDir::toNativeSeparators(percorso), perche));
     return LeggiLavoroDaTesto(os::decodeText(byte), percorso);
 }

@@ -72,7 +72,7 @@ Sezione Albero(const QString& testo, const QString& file)
             // The tree is dropped by recursion: a project nested without end would end the
             // host on its stack.
             if (pila.size() > core::kLivelliMassimi)
-                throw Errore(
+                throw core::ErroreUtente(
                     QStringLiteral("Il progetto di stampa \"%1\" non è leggibile: %2.")
                         .arg(QDir::toNativeSeparators(file), core::MessaggioAnnidamento()));
             pila.append(Livello{l.corrente, l.corrente});
@@ -117,7 +117,7 @@ public:
             }
         }
         if (!descrizione && p.testi.isEmpty() && !p.tabella)
-            throw Errore(QStringLiteral("Il file \"%1\" non è un progetto di stampa leggibile.")
+            throw core::ErroreUtente(QStringLiteral("Il file \"%1\" non è un progetto di stampa leggibile.")
                              .arg(QFileInfo(file_).fileName()));
         return p;
     }
@@ -285,11 +285,11 @@ Progetto LeggiProgettoDaTesto(const QString& testo, const QString& nome)
 Progetto LeggiProgetto(const QString& percorso)
 {
     if (percorso.trimmed().isEmpty())
-        throw Errore(QStringLiteral("Non è stato indicato il progetto di stampa."));
+        throw core::ErroreUtente(QStringLiteral("Non è stato indicato il progetto di stampa."));
     QByteArray byte;
     QString perche;
     if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
-        throw Errore(QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": %2")
+        throw core::ErroreUtente(QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": %2")
                          .arg(QDir::toNativeSeparators(percorso), perche));
     return LeggiProgettoDaTesto(os::decodeText(byte), percorso);
 }

@@ -3,6 +3,7 @@
 // The layout model: what this library prints, read from a text project. Lengths are in
 // millimetres; the project file holds thousandths of a millimetre.
 
+#include "core/text/errore_utente.h"
 #include "siblings/wumo/espressione.h"
 
 #include <QColor>
@@ -16,18 +17,6 @@
 
 namespace wumo {
 
-// A failure of the library, with the Italian text the user reads.
-class Errore : public std::runtime_error
-{
-public:
-    explicit Errore(const QString& testo) : std::runtime_error(testo.toStdString()), testo_(testo)
-    {
-    }
-    const QString& testo() const { return testo_; }
-
-private:
-    QString testo_;
-};
 
 enum class Allineamento { Sinistra = 0, Centro = 1, Destra = 2 };
 
@@ -90,7 +79,7 @@ struct Progetto
 };
 
 // Reads a text project. Keys it does not know are passed over; a file it cannot open or in
-// which it finds nothing to print throws Errore with a message naming the file.
+// which it finds nothing to print throws core::ErroreUtente with a message naming the file.
 Progetto LeggiProgetto(const QString& percorso);
 // The same from the file's text; `nome` names it in messages.
 Progetto LeggiProgettoDaTesto(const QString& testo, const QString& nome);

@@ -88,14 +88,6 @@ Tabella Leggi(db::Query& q)
     return t;
 }
 
-db::TransactionOptions SolaLettura()
-{
-    db::TransactionOptions o;
-    o.isolation = db::TransactionOptions::Isolation::Concurrency;
-    o.readOnly = true;
-    return o;
-}
-
 } // namespace
 
 QString MessaggioSoloSelect()
@@ -176,7 +168,7 @@ bool UsaGeneratori(const QString& sql)
 void ControllaSQLStampa(const QString& sql)
 {
     if (sql.toUtf8().size() > kLunghezzaMassimaSQL)
-        throw Errore(QStringLiteral("Attenzione: il testo SQL della stampa supera la lunghezza "
+        throw core::ErroreUtente(QStringLiteral("Attenzione: il testo SQL della stampa supera la lunghezza "
                                     "massima di %1 byte. Il testo SQL ricevuto non è stato "
                                     "eseguito.")
                          .arg(kLunghezzaMassimaSQL));
@@ -184,7 +176,7 @@ void ControllaSQLStampa(const QString& sql)
         int livello = 0;
         for (const QChar c : *parole) {
             if (c == u'(' && ++livello > kParentesiMassime)
-                throw Errore(QStringLiteral("Attenzione: il testo SQL della stampa ha più di %1 "
+                throw core::ErroreUtente(QStringLiteral("Attenzione: il testo SQL della stampa ha più di %1 "
                                             "parentesi annidate. Il testo SQL ricevuto non è "
                                             "stato eseguito.")
                                  .arg(kParentesiMassime));
@@ -193,11 +185,11 @@ void ControllaSQLStampa(const QString& sql)
         }
     }
     if (!SoloUnaSelect(sql))
-        throw Errore(MessaggioSoloSelect());
+        throw core::ErroreUtente(MessaggioSoloSelect());
     // Generators stand outside every transaction: a SELECT that steps one would move the
     // archive's counters even in a read-only transaction.
     if (UsaGeneratori(sql))
-        throw Errore(
+        throw core::ErroreUtente(
             QStringLiteral("Attenzione: la stampa non può usare i generatori dell'archivio "
                            "(GEN_ID, NEXT VALUE FOR). Il testo SQL ricevuto non è stato "
                            "eseguito."));
@@ -207,7 +199,7 @@ Tabella TabellaDaSQL(db::Database& database, const QString& sql,
                      const QHash<QString, QVariant>& parametri)
 {
     ControllaSQLStampa(sql);
-    db::Transaction tr(database, SolaLettura());
+    db::Transaction tr(database, db::TransactionOptions::readOnlySnapshot());
     db::Query q(database, tr);
     try {
         // A text that binds nothing is run as given.
@@ -223,18 +215,18 @@ Tabella TabellaDaSQL(db::Database& database, const QString& sql,
         tr.rollback();
         return t;
     } catch (const db::Error& e) {
-        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
     }
 }
 
 QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testate,
                                     const QString& righe)
 {
-    db::Transaction tr(database, SolaLettura());
+    db::Transaction tr(database, db::TransactionOptions::readOnlySnapshot());
     tr.start();
     for (const QString& nome : {testate, righe})
         if (!nome.isEmpty() && !db::isKnownTable(database, tr, nome))
-            throw Errore(
+            throw core::ErroreUtente(
                 QStringLiteral("La tabella di stampa \"%1\" non esiste nell'archivio.").arg(nome));
     QList<Documento> documenti;
     try {
@@ -275,7 +267,7 @@ QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testa
         }
         tr.rollback();
     } catch (const db::Error& e) {
-        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
     }
     return documenti;
 }
@@ -289,7 +281,7 @@ Tabella TabellaDaQuery(db::Query& query)
             query.open();
         return Leggi(query);
     } catch (const db::Error& e) {
-        throw Errore(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
     }
 }
 

@@ -49,12 +49,12 @@ int32_t Chiamata(const std::function<void()>& lavoro)
     try {
         const std::unique_ptr<QApplication> app = core::ApplicazionePerLaChiamata("wumo");
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            throw Errore(QStringLiteral("La stampa richiede un programma con finestre."));
+            throw core::ErroreUtente(QStringLiteral("La stampa richiede un programma con finestre."));
         }
         lavoro();
         return 0;
-    } catch (const Errore& e) {
-        UltimoErrore() = e.testo();
+    } catch (const core::ErroreUtente& e) {
+        UltimoErrore() = e.messaggio();
     } catch (const db::Error& e) {
         UltimoErrore() = e.text();
     } catch (const std::exception& e) {
@@ -83,7 +83,7 @@ void EseguiRichiesta(int32_t utente, const char* testo)
     core::TRichiestaStampa r;
     QString motivo;
     if (!core::LeggiRichiestaStampa(core::TestoRichiesta(testo), r, motivo))
-        throw Errore(QStringLiteral("La richiesta di stampa non è leggibile: ") + motivo);
+        throw core::ErroreUtente(QStringLiteral("La richiesta di stampa non è leggibile: ") + motivo);
     const QString report = Percorso(r.NomeReport);
     if (r.Azione == core::AzioneStampa::EditaReport) {
         ApriProgetto(report);
@@ -107,7 +107,7 @@ void EseguiRichiesta(int32_t utente, const char* testo)
                                      : QStringLiteral("Archivio Kestrum");
         ctx.ConnettiDatabase0(ctx.CaricaParametro(archivio));
         if (!ctx.IBDatabase1.connected())
-            throw Errore(QStringLiteral("Impossibile collegarsi all'archivio dei dati da "
+            throw core::ErroreUtente(QStringLiteral("Impossibile collegarsi all'archivio dei dati da "
                                         "stampare."));
         if (r.SQLStampa)
             s.dati.documenti << Documento{
@@ -178,7 +178,7 @@ void EseguiLavoro(const char* percorso)
         InviaMail(mail, pdf, l.usaApplicativoMail);
     } else if (l.azione == u"Export") {
         if (l.nomeFile.isEmpty())
-            throw Errore(QStringLiteral("Il lavoro di stampa non indica il file da esportare."));
+            throw core::ErroreUtente(QStringLiteral("Il lavoro di stampa non indica il file da esportare."));
         Esporta(s, l.tipoFile, Percorso(l.nomeFile), !l.generaImplicitamente, l.mostraSubito);
     } else {
         // "Anteprima" and the library's own window: the preview, which also prints.
@@ -190,7 +190,7 @@ void EseguiDati(void* dati, void* cella, bool query)
 {
     auto* c = static_cast<core::TCellaContesto*>(cella);
     if (!dati || !c || !c->Contesto)
-        throw Errore(QStringLiteral("Dati da stampare non indicati."));
+        throw core::ErroreUtente(QStringLiteral("Dati da stampare non indicati."));
     core::TTabXForm& ctx = *c->Contesto;
     Stampa s;
     s.progetto = LeggiProgetto(Percorso(ctx.GetV(QStringLiteral("NomeReport"))));
@@ -209,7 +209,7 @@ VELMO_EXPORT int32_t VELMO_CALL ShowWumo11UniFormD(int32_t utente, int32_t, cons
 {
     return wumo::Chiamata([&] {
         if (!richiesta)
-            throw wumo::Errore(QStringLiteral("Richiesta di stampa non indicata."));
+            throw core::ErroreUtente(QStringLiteral("Richiesta di stampa non indicata."));
         wumo::EseguiRichiesta(utente, richiesta);
     });
 }
@@ -218,7 +218,7 @@ VELMO_EXPORT int32_t VELMO_CALL ShowWumo11XMLFormD(const char* percorso)
 {
     return wumo::Chiamata([&] {
         if (!percorso)
-            throw wumo::Errore(QStringLiteral("File di stampa non indicato."));
+            throw core::ErroreUtente(QStringLiteral("File di stampa non indicato."));
         wumo::EseguiLavoro(percorso);
     });
 }

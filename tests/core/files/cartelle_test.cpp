@@ -1,6 +1,6 @@
 #include "core/files/cartelle.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "platform/os/paths.h"
 #include "support/ambiente.h"
 
@@ -50,8 +50,8 @@ TEST_F(CartelleTest, FolderThatCannotBeMadeRaisesAndKeepsTheCurrentOne)
     f.close();
     CambiaDirectoryCorrente(tmp.path());
 
-    EXPECT_THROW(CambiaDirectoryCorrente(file + QStringLiteral("/sotto")), ErroreIO);
-    EXPECT_THROW(CambiaDirectoryCorrente(file), ErroreIO);
+    EXPECT_THROW(CambiaDirectoryCorrente(file + QStringLiteral("/sotto")), ErroreUtente);
+    EXPECT_THROW(CambiaDirectoryCorrente(file), ErroreUtente);
     EXPECT_EQ(CartellaCorrente(), tmp.path());
 }
 

@@ -1,6 +1,6 @@
 #include "core/files/file_csv.h"
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "support/disco_pieno.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +156,7 @@ TEST_F(FileCSVTest, AFailedWriteLeavesTheFileAsItWas)
                     csv.ImpostaCampo(0, lunga);
                     csv.ScriviRiga();
                 }
-            } catch (const ErroreIO& e) {
+            } catch (const ErroreUtente& e) {
                 messaggio = e.messaggio();
             }
         }
@@ -175,12 +175,12 @@ TEST_F(FileCSVTest, FailuresRaiseTheTextToShow)
     try {
         csv.ApriFile(true);
         FAIL() << "no error";
-    } catch (const ErroreIO& e) {
+    } catch (const ErroreUtente& e) {
         EXPECT_TRUE(e.messaggio().startsWith(QStringLiteral("Impossibile creare il file ")))
             << e.what();
     }
     // Writing without an open file is an error, not a crash.
-    EXPECT_THROW(csv.ScriviRiga(), ErroreIO);
+    EXPECT_THROW(csv.ScriviRiga(), ErroreUtente);
 }
 
 TEST_F(FileCSVTest, DestructionClosesTheFile)

@@ -1,7 +1,7 @@
 // The image viewer launcher against a real archive, with a stand-in viewer in the host's
 // folder that records the arguments it was started with.
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/files/ost_photo_dlg.h"
 #include "support/archivi.h"
 
@@ -102,7 +102,7 @@ TEST_F(OstPhotoTest, FailuresCarryTheirMessages)
     try {
         d.ApriVisualizzatore();
         ADD_FAILURE() << "no error";
-    } catch (const ErroreIO& e) {
+    } catch (const ErroreUtente& e) {
         EXPECT_EQ(e.messaggio(), QStringLiteral("Errore indefinito durante l'esecuzione di %1")
                                      .arg(core::PercorsoVisualizzatore()));
     }
@@ -115,7 +115,7 @@ TEST_F(OstPhotoTest, FailuresCarryTheirMessages)
     try {
         e.ApriVisualizzatore();
         ADD_FAILURE() << "no error";
-    } catch (const ErroreIO& err) {
+    } catch (const ErroreUtente& err) {
         EXPECT_TRUE(err.messaggio().startsWith("Fallito inserimento record OSTVIEWERCALL\n"))
             << err.messaggio().toStdString();
         EXPECT_GT(err.messaggio().size(), 45);

@@ -2,7 +2,7 @@
 // what it is given, and a real conversion read back by LibreOffice itself where it is
 // installed.
 
-#include "core/files/errore_io.h"
+#include "core/text/errore_utente.h"
 #include "core/files/soffice_convert_to.h"
 #include "support/ambiente.h"
 #include "support/nomi_casi.h"
@@ -28,7 +28,7 @@ QString Messaggio(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const ErroreIO& e) {
+    } catch (const ErroreUtente& e) {
         return e.messaggio();
     }
     return QStringLiteral("<nessun errore>");

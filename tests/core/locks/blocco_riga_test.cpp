@@ -72,8 +72,8 @@ TEST_F(BloccoRigaTest, KeyWithNoRowAnswersTrueAndBadNamesAreRefused)
 
 TEST_F(BloccoRigaTest, BloccaRecordAnswersTwoOneZeroOnACompositeKey)
 {
-    db::Transaction ta(*a, db::TransactionOptions::nowait());
-    db::Transaction tb(*b, db::TransactionOptions::nowait());
+    db::Transaction ta(*a, db::TransactionOptions::lock());
+    db::Transaction tb(*b, db::TransactionOptions::lock());
     TDBRecordLocker la, lb;
     for (auto [locker, tr] : {std::pair{&la, &ta}, std::pair{&lb, &tb}}) {
         locker->ImpostaTransazione(*tr);

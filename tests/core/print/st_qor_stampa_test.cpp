@@ -227,7 +227,7 @@ TEST(StQorStampa, SenzaLibreriaONellaFunzioneIlFileNonResta)
         try {
             test::VariabileAmbiente librerie("VELMO_LIB_DIR", c.cartella.toUtf8());
             s.Esegui();
-        } catch (const ErroreStampa& e) {
+        } catch (const ErroreUtente& e) {
             messaggio = e.messaggio();
         }
         EXPECT_EQ(messaggio, c.messaggio);

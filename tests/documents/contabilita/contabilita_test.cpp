@@ -143,7 +143,7 @@ QString Messaggio(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const ErroreRiversamento& e) {
+    } catch (const core::ErroreUtente& e) {
         return e.messaggio();
     }
     return QStringLiteral("(nessun errore)");

@@ -48,7 +48,7 @@ TEST_F(BlocchiTest, UnSoloBloccoPerDataModuleSuTutteLeSerie)
 
 TEST_F(BlocchiTest, RigaTenutaAltroveRifiutaELiberaLaTestata)
 {
-    db::Transaction altra(*a.archivi.principale, db::TransactionOptions::nowait());
+    db::Transaction altra(*a.archivi.principale, db::TransactionOptions::lock());
     db::Query q(*a.archivi.principale, altra);
     q.setSql(QString("UPDATE RIGHE SET IMPORTO=11 WHERE IDFATTURA=%1 AND NRIGA=1").arg(fattura));
     q.execute();

@@ -136,9 +136,9 @@ TEST_F(DbTest, EndingTheTransactionClosesItsCursors)
 TEST_F(DbTest, SecondOperatorMeetsTheLockAtOnce)
 {
     auto other = test::attachArchive(arch->name());
-    Transaction a(*arch, TransactionOptions::nowait());
-    Transaction b(*other, TransactionOptions::nowait());
-    EXPECT_EQ(b.params(), (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait", "isc_tpb_write"}));
+    Transaction a(*arch, TransactionOptions::lock());
+    Transaction b(*other, TransactionOptions::lock());
+    EXPECT_EQ(b.params(), (QStringList{"isc_tpb_concurrency", "isc_tpb_nowait"}));
     Query qa(*arch, a), qb(*other, b);
     qa.setSql("UPDATE T SET ID = ID WHERE ID = :ID");
     qb.setSql("UPDATE T SET ID = ID WHERE ID = :ID");

@@ -33,9 +33,9 @@ TEST(AzioniWumo, IlProgettoSiApreNelProgrammaDelDesktopEAttendeLUtente)
 
     // No program for the file, or no file: refused by name, and nothing waits.
     desktop->answer = false;
-    EXPECT_THROW(ApriProgetto(progetto), Errore);
+    EXPECT_THROW(ApriProgetto(progetto), core::ErroreUtente);
     desktop->calls.clear();
-    EXPECT_THROW(ApriProgetto(cartella.filePath(QStringLiteral("manca.lst"))), Errore);
+    EXPECT_THROW(ApriProgetto(cartella.filePath(QStringLiteral("manca.lst"))), core::ErroreUtente);
     EXPECT_TRUE(desktop->calls.isEmpty());
     EXPECT_EQ(prompts->shown.size(), 1);
 }

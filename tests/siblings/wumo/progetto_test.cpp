@@ -126,11 +126,11 @@ TEST(ProgettoWumo, UnFileIlleggibileENominatoNelMessaggio)
     try {
         LeggiProgetto(manca);
         ADD_FAILURE() << "letto un file che non c'è";
-    } catch (const Errore& e) {
-        EXPECT_TRUE(e.testo().startsWith(QStringLiteral("Impossibile leggere il progetto di "
+    } catch (const core::ErroreUtente& e) {
+        EXPECT_TRUE(e.messaggio().startsWith(QStringLiteral("Impossibile leggere il progetto di "
                                                         "stampa \"") +
                                          QDir::toNativeSeparators(manca)))
-            << e.testo().toStdString();
+            << e.messaggio().toStdString();
     }
     const QString altro = cartella.filePath(QStringLiteral("foto.lst"));
     QFile f(altro);
@@ -140,8 +140,8 @@ TEST(ProgettoWumo, UnFileIlleggibileENominatoNelMessaggio)
     try {
         LeggiProgetto(altro);
         ADD_FAILURE() << "letta un'immagine come progetto";
-    } catch (const Errore& e) {
-        EXPECT_EQ(e.testo(),
+    } catch (const core::ErroreUtente& e) {
+        EXPECT_EQ(e.messaggio(),
                   QStringLiteral("Il file \"foto.lst\" non è un progetto di stampa leggibile."));
     }
 }
@@ -264,8 +264,8 @@ TEST(SqlStampa, SoloUnaSelectCheLeggeEntroIlimiti)
         QString rifiuto;
         try {
             ControllaSQLStampa(sql);
-        } catch (const Errore& err) {
-            rifiuto = err.testo();
+        } catch (const core::ErroreUtente& err) {
+            rifiuto = err.messaggio();
         }
         EXPECT_EQ(rifiuto, messaggio) << sql.left(120).toStdString();
     }
@@ -301,8 +301,8 @@ TEST(ProgettoWumo, UnFileCheNonSiPuoLeggereERifiutato)
         QString rifiuto;
         try {
             leggi();
-        } catch (const Errore& e) {
-            rifiuto = e.testo();
+        } catch (const core::ErroreUtente& e) {
+            rifiuto = e.messaggio();
         }
         EXPECT_EQ(rifiuto, messaggio);
     }
@@ -332,8 +332,8 @@ TEST(AzioniWumo, UnaEsportazioneCsvFallitaLasciaIlFileDiPrima)
         const test::DiscoPieno disco(2048);
         try {
             ScriviCsv(dati, file);
-        } catch (const Errore& e) {
-            messaggio = e.testo();
+        } catch (const core::ErroreUtente& e) {
+            messaggio = e.messaggio();
         }
     }
     EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore di scrittura nel file ")))
@@ -361,8 +361,8 @@ TEST(AzioniWumo, SoloIndirizziSempliciVannoAlProgrammaDiPosta)
         QString messaggio;
         try {
             Indirizzi(QStringLiteral("verdi@example.org;") + QString::fromUtf8(indirizzo));
-        } catch (const Errore& e) {
-            messaggio = e.testo();
+        } catch (const core::ErroreUtente& e) {
+            messaggio = e.messaggio();
         }
         EXPECT_EQ(messaggio, QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è "
                                             "valido: indicare solo indirizzi come "

@@ -359,7 +359,7 @@ TEST_F(WumoTest, UnaEsportazioneNonDisponibileLoDice)
     try {
         s.Esegui();
         ADD_FAILURE() << "esportato in un formato che non c'è";
-    } catch (const ErroreStampa& e) {
+    } catch (const ErroreUtente& e) {
         EXPECT_EQ(e.messaggio(),
                   QStringLiteral("L'esportazione nel formato XLS non è disponibile."));
     }
