@@ -26,7 +26,11 @@ public:
     virtual Answer yesNoCancel(const QString& text) = 0;
     // OK / Cancel question (a step the user confirms or drops, rather than a choice between
     // two ways); true on OK. Escape and the window's close button are Cancel.
-    virtual bool okCancel(const QString& text, bool warningIcon = false) = 0;
+    // Prompts without a box of their own for it ask the Yes / No question instead.
+    virtual bool okCancel(const QString& text, bool warningIcon = false)
+    {
+        return yesNo(text, warningIcon);
+    }
     // Input box: shows caption, prompt and the current value; true and the new value on OK.
     virtual bool input(const QString& caption, const QString& prompt, QString& value) = 0;
 
