@@ -65,7 +65,8 @@ TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModu
     ls->addWidget(ButtonAnnullaSelez);
     finestra->addWidget(PanelSelezione);
     PanelSelezione->hide();
-    connect(ButtonAnnullaSelez, &QPushButton::clicked, this, &TFinestraRecord::AnnullaSel);
+    connect(ButtonAnnullaSelez, &QPushButton::clicked, this,
+            [this] { Protetto([this] { AnnullaSel(); }); });
 }
 
 TFinestraRecord::~TFinestraRecord()
@@ -230,6 +231,12 @@ void TFinestraRecord::Errore(const QString& testo)
     if (Messaggi.ConMessaggioArchivio && motore_ && !motore_->Errore().isEmpty())
         t += QLatin1Char('\r') + motore_->Errore();
     ui::prompts().error(t);
+}
+
+void TFinestraRecord::MostraEccezione(const std::exception& e)
+{
+    ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\r') +
+                        QString::fromUtf8(e.what()));
 }
 
 void TFinestraRecord::Spiega(const QString& testo)

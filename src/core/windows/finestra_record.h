@@ -38,6 +38,7 @@
 
 #include <QHash>
 
+#include <exception>
 #include <memory>
 
 class QLabel;
@@ -149,6 +150,17 @@ protected:
     virtual void AbilitaVista(bool abilita) = 0;
     virtual void AbilitaEdit(bool abilita) = 0;
     virtual void AbilitaRicerche(bool abilita) = 0;
+
+    // Runs a handler: an error it raises is shown in Italian and the window stays usable.
+    template <typename F> void Protetto(F&& gestore)
+    {
+        try {
+            gestore();
+        } catch (const std::exception& e) {
+            MostraEccezione(e);
+        }
+    }
+    void MostraEccezione(const std::exception& e);
 
     bool PuoChiudere() override;
     void AllaChiusura() override;

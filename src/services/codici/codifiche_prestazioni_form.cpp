@@ -343,17 +343,23 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     auto* r = FrameCodifichePrestazioniRicerche1 = new TFrameCodifichePrestazioniRicerche(this);
     Monta(v, e, r);
 
-    connect(v->ButtonNuovo, &QPushButton::clicked, this, &TFinestraRecord::Nuovo);
-    connect(v->ButtonEdit, &QPushButton::clicked, this, &TFinestraRecord::Edita);
-    connect(v->ButtonElimina, &QPushButton::clicked, this, &TFinestraRecord::Elimina);
-    connect(v->ButtonRicerche, &QPushButton::clicked, this, &TFinestraRecord::Ricerche);
-    connect(v->ButtonChiudi, &QPushButton::clicked, this, &TFinestraRecord::Chiudi);
+    connect(v->ButtonNuovo, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Nuovo(); }); });
+    connect(v->ButtonEdit, &QPushButton::clicked, this, [this] { Protetto([this] { Edita(); }); });
+    connect(v->ButtonElimina, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Elimina(); }); });
+    connect(v->ButtonRicerche, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Ricerche(); }); });
+    connect(v->ButtonChiudi, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Chiudi(); }); });
     // The catalogue's prints come with the print projects of the services module.
     for (QPushButton* b : {v->ButtonStampa, v->ButtonVisualizza})
         connect(b, &QPushButton::clicked, this,
                 [] { ui::prompts().information(kNonDisponibile); });
-    connect(e->ButtonMemorizza, &QPushButton::clicked, this, [this] { Memorizzazione(); });
-    connect(e->ButtonAnnulla, &QPushButton::clicked, this, &TFinestraRecord::Annulla);
+    connect(e->ButtonMemorizza, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Memorizzazione(); }); });
+    connect(e->ButtonAnnulla, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Annulla(); }); });
     connect(e->ButtonCodice, &QPushButton::clicked, this,
             &TCodifichePrestazioniForm::CambioCodice);
     connect(e->ButtonGruppo, &QPushButton::clicked, this,
@@ -361,10 +367,14 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     // The symbol picker comes with the dental chart.
     connect(e->ButtonSimbolo, &QPushButton::clicked, this,
             [] { ui::prompts().information(kNonDisponibile); });
-    connect(r->ButtonAttivaSel, &QPushButton::clicked, this, &TFinestraRecord::AttivaSel);
-    connect(r->ButtonAnnullaSel, &QPushButton::clicked, this, &TFinestraRecord::AnnullaSel);
-    connect(r->ButtonRitorna, &QPushButton::clicked, this, &TFinestraRecord::Ritorna);
-    connect(r->ButtonChiudi, &QPushButton::clicked, this, &TFinestraRecord::ChiudiRicerche);
+    connect(r->ButtonAttivaSel, &QPushButton::clicked, this,
+            [this] { Protetto([this] { AttivaSel(); }); });
+    connect(r->ButtonAnnullaSel, &QPushButton::clicked, this,
+            [this] { Protetto([this] { AnnullaSel(); }); });
+    connect(r->ButtonRitorna, &QPushButton::clicked, this,
+            [this] { Protetto([this] { Ritorna(); }); });
+    connect(r->ButtonChiudi, &QPushButton::clicked, this,
+            [this] { Protetto([this] { ChiudiRicerche(); }); });
 
     const auto decodifica = [this](QLineEdit* gruppo, QLineEdit* descrizione) {
         if (gruppo->text().isEmpty() || !Motore())
@@ -374,9 +384,9 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
                                                   QStringLiteral("DESCRIZIONEGRUPPO")));
     };
     connect(&v->TimerGruppo, &QTimer::timeout, this,
-            [=, this] { decodifica(v->EditGruppo, v->StaticGruppo); });
+            [=, this] { Protetto([=] { decodifica(v->EditGruppo, v->StaticGruppo); }); });
     connect(&e->TimerGruppo, &QTimer::timeout, this,
-            [=, this] { decodifica(e->EditGruppo, e->StaticGruppo); });
+            [=, this] { Protetto([=] { decodifica(e->EditGruppo, e->StaticGruppo); }); });
     connect(v->EditSimbolo, &QLineEdit::textChanged, this,
             [=, this](const QString& s) { DisegnaSimbolo(v->ImageSimbolo, s); });
     connect(e->EditSimbolo, &QLineEdit::textChanged, this,
