@@ -233,12 +233,6 @@ void TFinestraRecord::Errore(const QString& testo)
     ui::prompts().error(t);
 }
 
-void TFinestraRecord::MostraEccezione(const std::exception& e)
-{
-    ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\r') +
-                        QString::fromUtf8(e.what()));
-}
-
 void TFinestraRecord::Spiega(const QString& testo)
 {
     const QString spiegato = SpiegaErrore(motore_->Errore());

@@ -34,6 +34,7 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/windows/finestra_modulo.h"
+#include "core/windows/guardia.h"
 #include "core/windows/motore_record.h"
 
 #include <QHash>
@@ -151,16 +152,9 @@ protected:
     virtual void AbilitaEdit(bool abilita) = 0;
     virtual void AbilitaRicerche(bool abilita) = 0;
 
-    // Runs a handler: an error it raises is shown in Italian and the window stays usable.
-    template <typename F> void Protetto(F&& gestore)
-    {
-        try {
-            gestore();
-        } catch (const std::exception& e) {
-            MostraEccezione(e);
-        }
-    }
-    void MostraEccezione(const std::exception& e);
+    // Runs a handler inside the event-loop guard: an error it raises is shown in Italian and
+    // the window stays usable.
+    template <typename F> void Protetto(F&& gestore) { Guardia(std::forward<F>(gestore)); }
 
     bool PuoChiudere() override;
     void AllaChiusura() override;

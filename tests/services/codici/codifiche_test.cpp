@@ -117,7 +117,9 @@ TEST_F(CodificheTest, TheLifeCycleWithTwoOperators)
     mb->Annulla();
 
     // A row with children: counted on the archive.
-    EXPECT_EQ(ma->Conta("G_ESEGUITO", "CODICEPRESTAZIONE", "OTT"), 1);
+    EXPECT_EQ(ma->Conta("G_ESEGUITO", "CODICEPRESTAZIONE", "OTT"),
+              Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPRESTAZIONE='OTT'").toInt());
+    EXPECT_GT(ma->Conta("G_ESEGUITO", "CODICEPRESTAZIONE", "OTT"), 0);
     EXPECT_EQ(ma->Conta("G_PRESTAZ", "CODICE", "OTT", ott), 0);
     EXPECT_THROW(ma->Conta("G_PRESTAZ", "CODICE OR 1=1", "x"), db::Error);
 }
@@ -153,12 +155,14 @@ TEST_F(CodificheTest, AFailedSaveInInsertModeMakesTheRowAgainAndNothingIsFalsely
 
 TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDeletes)
 {
+    const int codici = Valore("SELECT COUNT(*) FROM G_PRESTAZ").toInt();
+    ASSERT_GT(codici, 0);
     auto a = Operatore();
     auto f = Finestra(*a);
     EXPECT_EQ(f->objectName(), "CodifichePrestazioniForm");
     EXPECT_TRUE(f->windowTitle().startsWith("Codifica Prestazioni - Ditta: "));
     ASSERT_TRUE(f->QueryPrincipale()->isOpen());
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 3);
+    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici);
     EXPECT_FALSE(f->FrameCodifichePrestazioniEdit1_1->EditCodice->text().isEmpty());
 
     // Nuovo asks a code until it is usable: 6 characters, empty, taken, then 5.
@@ -195,7 +199,7 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
                      "COALESCE(NUMEROOPERAZIONI, 'null') FROM G_PRESTAZ WHERE CODICE='ABCDE'"),
               "12.50|CO\u00B4|TRUE|null");
     EXPECT_EQ(f->ChiaveGriglia(), IdDi("ABCDE"));
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 4);
+    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici + 1);
 
     // Edit: counts and times not editable here go back as they were stored, whatever is shown.
     archivio->executeImmediate("UPDATE G_PRESTAZ SET NUMEROOPERAZIONI='7', "
@@ -231,14 +235,14 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
     r->ButtonChiudi->click();
     EXPECT_FALSE(f->SelezioneAttiva());
     EXPECT_EQ(f->Pagina(), 0);
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 4);
+    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici + 1);
 
     // Delete, after the confirmation.
     ASSERT_TRUE(f->Posiziona(IdDi("ABCDE")));
     prompts->pushAnswer(ui::Answer::Yes);
     f->Elimina();
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE='ABCDE'"), "0");
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 3);
+    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici);
     EXPECT_TRUE(f->close());
 }
 
