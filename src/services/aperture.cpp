@@ -1,5 +1,6 @@
 #include "services/aperture.h"
 
+#include "services/codici/codifiche_prestazioni_form.h"
 #include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
 #include "services/impo_form.h"

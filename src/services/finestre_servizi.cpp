@@ -12,22 +12,13 @@ namespace {
 void Contenuto(QWidget* w)
 {
     auto* l = new QVBoxLayout(w);
-    auto* testo = new QLabel(QStringLiteral("Funzione non ancora disponibile in questa versione."),
-                             w);
+    auto* testo =
+        new QLabel(QStringLiteral("Funzione non ancora disponibile in questa versione."), w);
     testo->setAlignment(Qt::AlignCenter);
     l->addWidget(testo);
 }
 
 } // namespace
-
-TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* c)
-    : TFinestraModulo(owner, c, 6)
-{
-    setWindowTitle(Didascalia(QStringLiteral("Codifica Prestazioni")));
-    Contenuto(this);
-    resize(900, 600);
-    Inizializzazione();
-}
 
 TStudiSetForm::TStudiSetForm(QWidget* owner, TCellaDataModule* c) : TFinestraModulo(owner, c, 20)
 {

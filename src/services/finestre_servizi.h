@@ -7,14 +7,6 @@ namespace services {
 // The windows the host opens beside the services card. Each carries its caption, its saved
 // position and the close protocol; their contents come with the services module.
 
-// Service-code catalogue (situation 6).
-class TCodifichePrestazioniForm : public core::TFinestraModulo
-{
-    Q_OBJECT
-public:
-    TCodifichePrestazioniForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
-};
-
 // Sector-study statistics (situation 20).
 class TStudiSetForm : public core::TFinestraModulo
 {

@@ -1,0 +1,404 @@
+#include "core/windows/finestra_record.h"
+
+#include "platform/db/db.h"
+#include "platform/ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace core {
+
+namespace {
+
+QVBoxLayout* Colonna(QWidget* w)
+{
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+} // namespace
+
+TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
+    : TFinestraModulo(owner, cellaDataModule, situazione)
+{
+    QVBoxLayout* finestra = Colonna(this);
+    Notebook = new QStackedWidget(this);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    finestra->addWidget(Notebook, 1);
+
+    auto* principale = new QWidget(Notebook);
+    QVBoxLayout* lp = Colonna(principale);
+    NotebookEdit = new QStackedWidget(principale);
+    NotebookEdit->setObjectName(QStringLiteral("NotebookEdit"));
+    lp->addWidget(NotebookEdit);
+    PanelGridPrincipale = new QWidget(principale);
+    PanelGridPrincipale->setObjectName(QStringLiteral("PanelGridPrincipale"));
+    Colonna(PanelGridPrincipale);
+    lp->addWidget(PanelGridPrincipale, 1);
+    Notebook->addWidget(principale);
+
+    auto* ricerche = new QWidget(Notebook);
+    QVBoxLayout* lr = Colonna(ricerche);
+    PanelGridRicerche = new QWidget(ricerche);
+    PanelGridRicerche->setObjectName(QStringLiteral("PanelGridRicerche"));
+    Colonna(PanelGridRicerche);
+    lr->addWidget(PanelGridRicerche, 1);
+    Notebook->addWidget(ricerche);
+
+    PanelSelezione = new QWidget(this);
+    PanelSelezione->setObjectName(QStringLiteral("PanelSelezione"));
+    auto* ls = new QHBoxLayout(PanelSelezione);
+    ls->addWidget(new QLabel(QStringLiteral("SELEZIONE ATTIVA:"), PanelSelezione));
+    EditSelezione = new QLineEdit(PanelSelezione);
+    EditSelezione->setObjectName(QStringLiteral("EditSelezione"));
+    EditSelezione->setReadOnly(true);
+    ls->addWidget(EditSelezione, 1);
+    ButtonAnnullaSelez = new QPushButton(QStringLiteral("Annulla Selez."), PanelSelezione);
+    ButtonAnnullaSelez->setObjectName(QStringLiteral("ButtonAnnullaSelez"));
+    ls->addWidget(ButtonAnnullaSelez);
+    finestra->addWidget(PanelSelezione);
+    PanelSelezione->hide();
+    connect(ButtonAnnullaSelez, &QPushButton::clicked, this,
+            [this] { Protetto([this] { AnnullaSel(); }); });
+}
+
+TFinestraRecord::~TFinestraRecord()
+{
+    // The rows go before the widgets that show them.
+    if (griglia_)
+        griglia_->Scollega();
+    if (query_) {
+        query_->disconnect();
+        delete query_;
+    }
+}
+
+void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
+{
+    NotebookEdit->addWidget(vista);
+    NotebookEdit->addWidget(edit);
+    auto* pagina = static_cast<QVBoxLayout*>(Notebook->widget(1)->layout());
+    pagina->insertWidget(0, ricerche);
+}
+
+void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
+                            TMotoreRecord::Blocco blocca, int situazioneGriglia,
+                            const QString& nomeTabellaGriglia)
+{
+    TTabXForm* c = Contesto();
+    TDataModuleVelmo* dm = DataModule();
+    if (!c || !dm)
+        return;
+    motore_ = std::make_unique<TMotoreRecord>(*c, tabella, chiave, std::move(blocca));
+    // The rows are read in a transaction of each opening: every reopening shows what the other
+    // operators have committed.
+    query_ = new TDataSetQuery(c->IBDatabase1);
+    query_->setParent(this);
+    griglia_ = new TQorGrid(PanelGridPrincipale);
+    griglia_->setObjectName(QStringLiteral("Grid") + nomeTabellaGriglia);
+    PanelGridPrincipale->layout()->addWidget(griglia_);
+    griglia_->CodiceProgetto = dm->CodiceProgetto;
+    griglia_->setSituazione(situazioneGriglia);
+    griglia_->Utente = c->GetNumUser();
+    griglia_->NomeTabella = nomeTabellaGriglia;
+    query_->BeforeOpen = [this](TDataSet&) { PrimaDiAprire(); };
+    query_->BeforeClose = [this](TDataSet& d) {
+        if (!ricercaGriglia_ && d.isOpen() && !griglia_->SospendiSalvaAspetto)
+            griglia_->SalvaAspetto();
+    };
+    griglia_->setSorgenteDati(query_);
+    griglia_->TabellaPiccola = true;
+    griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+    griglia_->Ditta = c->Ditta;
+    griglia_->AbilitaRicercaCampoCorrente = true;
+    griglia_->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
+    griglia_->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+    query_->open();
+    SettaPagina(0);
+    SettaggioInterfaccia(TModalitaRecord::Consultazione);
+}
+
+void TFinestraRecord::PrimaDiAprire()
+{
+    if (ricercaGriglia_)
+        return;
+    EditSelezione->clear();
+    QStringList sql = motore_->SqlBase();
+    query_->clearParams();
+    if (selezione_) {
+        QHash<QString, QVariant> valori;
+        QString sommario;
+        AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
+        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+            query_->setParam(it.key(), it.value());
+        EditSelezione->setText(sommario);
+    }
+    query_->SQL = sql;
+    griglia_->SQLIniziale = sql;
+    griglia_->CaricaAspetto();
+}
+
+int TFinestraRecord::Pagina() const
+{
+    return Notebook->currentIndex();
+}
+
+bool TFinestraRecord::SelezioneAttiva() const
+{
+    return selezione_;
+}
+
+QString TFinestraRecord::Selezione() const
+{
+    return EditSelezione->text();
+}
+
+QString TFinestraRecord::ChiaveGriglia() const
+{
+    if (!query_ || !query_->isOpen() || query_->isEmpty() || query_->recNo() < 0)
+        return {};
+    return query_->value(motore_->Chiave).toString();
+}
+
+bool TFinestraRecord::Posiziona(const QString& chiave)
+{
+    if (chiave.isEmpty() || !query_->isOpen())
+        return false;
+    const int k = query_->fieldIndex(motore_->Chiave);
+    for (int r = 0; k >= 0; ++r) {
+        if (r >= query_->recordCount() && query_->fetchMore(100) == 0)
+            break;
+        if (query_->valore(r, k).toString() == chiave)
+            return query_->setRecNo(r);
+    }
+    return false;
+}
+
+void TFinestraRecord::Riapri(const QString& chiave)
+{
+    const int riga = query_->recNo();
+    query_->close();
+    query_->open();
+    if (!Posiziona(chiave) && riga >= 0 && !query_->isEmpty()) {
+        query_->fetchAll();
+        query_->setRecNo(std::min(riga, query_->recordCount() - 1));
+    }
+}
+
+void TFinestraRecord::SettaPagina(int pagina)
+{
+    AbilitaVista(false);
+    AbilitaEdit(false);
+    AbilitaRicerche(false);
+    QWidget* posto = pagina == 0 ? PanelGridPrincipale : PanelGridRicerche;
+    if (griglia_ && griglia_->parentWidget() != posto)
+        posto->layout()->addWidget(griglia_);
+    if (pagina == 0)
+        AbilitaVista(Modalita() == TModalitaRecord::Consultazione);
+    else
+        AbilitaRicerche(true);
+    Notebook->setCurrentIndex(pagina);
+    if (pagina == 0)
+        AbilitaEdit(Modalita() != TModalitaRecord::Consultazione);
+}
+
+void TFinestraRecord::SettaggioInterfaccia(TModalitaRecord modalita)
+{
+    AbilitaVista(false);
+    AbilitaEdit(false);
+    const bool consulta = modalita == TModalitaRecord::Consultazione;
+    if (griglia_)
+        griglia_->setEnabled(consulta);
+    NotebookEdit->setCurrentIndex(consulta ? 0 : 1);
+    if (consulta)
+        AbilitaVista(true);
+    else
+        AbilitaEdit(true);
+    if (griglia_)
+        griglia_->viewport()->update();
+}
+
+void TFinestraRecord::Errore(const QString& testo)
+{
+    QString t = testo;
+    if (Messaggi.ConMessaggioArchivio && motore_ && !motore_->Errore().isEmpty())
+        t += QLatin1Char('\r') + motore_->Errore();
+    ui::prompts().error(t);
+}
+
+void TFinestraRecord::Spiega(const QString& testo)
+{
+    const QString spiegato = SpiegaErrore(motore_->Errore());
+    if (spiegato.isEmpty())
+        Errore(testo);
+    else
+        ui::prompts().warning(spiegato);
+}
+
+void TFinestraRecord::Nuovo()
+{
+    const QString chiave = ChiaveNuova();
+    if (chiave.isEmpty())
+        return;
+    if (motore_->Nuovo(chiave, ValoriScheletro()) != TEsitoRecord::Fatto) {
+        Spiega(Messaggi.ErroreNuovo);
+        return;
+    }
+    SettaPerInserimento(chiave);
+    SettaggioInterfaccia(TModalitaRecord::Inserimento);
+}
+
+void TFinestraRecord::Edita()
+{
+    const QString chiave = ChiaveGriglia();
+    if (chiave.isEmpty()) {
+        ui::prompts().warning(Messaggi.GrigliaVuotaEdita);
+        return;
+    }
+    if (RifiutaEdita(chiave))
+        return;
+    QVariantMap riga;
+    switch (motore_->Edita(chiave, riga)) {
+    case TEsitoRecord::Fatto:
+        SettaPerEditazione(riga);
+        SettaggioInterfaccia(TModalitaRecord::Editazione);
+        return;
+    case TEsitoRecord::Occupato:
+        ui::prompts().warning(Messaggi.Occupato);
+        return;
+    default:
+        ui::prompts().warning(Messaggi.Cancellato);
+        return;
+    }
+}
+
+void TFinestraRecord::Elimina()
+{
+    const QString chiave = ChiaveGriglia();
+    if (chiave.isEmpty()) {
+        ui::prompts().warning(Messaggi.GrigliaVuotaElimina);
+        return;
+    }
+    switch (motore_->ProvaElimina(chiave)) {
+    case TEsitoRecord::Fatto:
+        break;
+    case TEsitoRecord::Occupato:
+        ui::prompts().warning(Messaggi.OccupatoElimina.isEmpty() ? Messaggi.Occupato
+                                                                 : Messaggi.OccupatoElimina);
+        return;
+    default:
+        ui::prompts().warning(Messaggi.Cancellato);
+        return;
+    }
+    if (RifiutaElimina(chiave) || !ui::prompts().yesNo(Messaggi.ConfermaElimina))
+        return;
+    switch (motore_->Elimina(chiave)) {
+    case TEsitoRecord::Fatto:
+        Riapri(QString());
+        return;
+    case TEsitoRecord::Cancellato:
+        ui::prompts().warning(Messaggi.Cancellato);
+        Riapri(QString());
+        return;
+    default:
+        Errore(Messaggi.ErroreElimina);
+        return;
+    }
+}
+
+void TFinestraRecord::Aggiorna()
+{
+    const QString chiave = ChiaveGriglia();
+    query_->close();
+    query_->open();
+    Posiziona(chiave);
+}
+
+bool TFinestraRecord::Memorizzazione()
+{
+    QVariantMap valori;
+    // The checks run while the row is still locked: a refused save keeps the edit safe.
+    if (!ValoriDaMemorizzare(valori))
+        return false;
+    if (motore_->Memorizza(valori) != TEsitoRecord::Fatto) {
+        Spiega(Messaggi.ErroreMemorizza);
+        return false;
+    }
+    Riapri(motore_->ChiaveCorrente);
+    SettaggioInterfaccia(TModalitaRecord::Consultazione);
+    return true;
+}
+
+void TFinestraRecord::Annulla()
+{
+    if (motore_->Annulla() != TEsitoRecord::Fatto)
+        Errore(Messaggi.ErroreAnnulla + motore_->ChiaveCorrente);
+    SettaggioInterfaccia(TModalitaRecord::Consultazione);
+}
+
+void TFinestraRecord::AttivaSel()
+{
+    selezione_ = true;
+    PanelSelezione->show();
+    query_->close();
+    query_->open();
+}
+
+void TFinestraRecord::AnnullaSel()
+{
+    const QString chiave = ChiaveGriglia();
+    AnnullaCriteriDiRicerca();
+    selezione_ = false;
+    PanelSelezione->hide();
+    query_->close();
+    query_->open();
+    Posiziona(chiave);
+}
+
+void TFinestraRecord::Ritorna()
+{
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(Messaggi.NessunRecord);
+        return;
+    }
+    SettaPagina(0);
+}
+
+void TFinestraRecord::ChiudiRicerche()
+{
+    AnnullaSel();
+    SettaPagina(0);
+}
+
+bool TFinestraRecord::PuoChiudere()
+{
+    if (Modalita() != TModalitaRecord::Consultazione) {
+        ui::prompts().warning(Messaggi.ChiusuraRifiutata);
+        return false;
+    }
+    return true;
+}
+
+void TFinestraRecord::AllaChiusura()
+{
+    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_)
+        griglia_->SalvaAspetto();
+}
+
+void TFinestraRecord::keyPressEvent(QKeyEvent* e)
+{
+    // F5, F6, F8 and F9 reach the grid's commands only while the grid has the focus.
+    if (griglia_ && griglia_->hasFocus() && e->modifiers() == Qt::NoModifier &&
+        griglia_->TastoFunzione(e->key()))
+        return;
+    TFinestraModulo::keyPressEvent(e);
+}
+
+} // namespace core

@@ -1,0 +1,183 @@
+#pragma once
+
+// TFinestraRecord: the record window, the one life cycle of the data-entry windows that keep
+// one table. A grid of the table's rows, a read-only view of the current row with the action
+// buttons, an edit page with save and cancel, a search page whose criteria narrow the grid.
+// The statements and the mode live in TMotoreRecord (motore_record.h); this class is their
+// window: pages, grid, selection panel, keys, messages, close.
+//
+// How a window uses it (every record window follows it):
+//
+//  1. Derive, and in the constructor, after the base's: fill Messaggi (the window's own
+//     texts), build the three frames (view, edit, search: plain widgets the window owns) and
+//     hand them to Monta(); then call Avvia(table, key column, lock operation, grid situation,
+//     grid table), which binds the grid, opens the main query and shows page 0 in browse
+//     mode, and last TFinestraModulo::Inizializzazione() for icon and position.
+//  2. Supply the window's part through the virtual members:
+//       - ChiaveNuova / ValoriScheletro: the key and the columns of the skeleton row (Nuovo
+//         stops when ChiaveNuova answers empty: the window has asked and been told no);
+//       - SettaPerInserimento(key) / SettaPerEditazione(row as committed): fill the edit frame;
+//       - ValoriDaMemorizzare(out values): the checks in the window's order (each shows its
+//         warning and answers false) and the columns to write;
+//       - RifiutaEdita / RifiutaElimina: the window's own refusals and child checks;
+//       - AggiungiSQLCriteriDiRicerca(lines, values, summary) / AnnullaCriteriDiRicerca: the
+//         search frame's criteria, each value bound by name (":CR_...");
+//       - AbilitaVista / AbilitaEdit / AbilitaRicerche(enabled): the frames' buttons.
+//  3. Wire the frames' buttons to the public slots (Nuovo, Edita, Elimina, Ricerche,
+//     Aggiorna, Chiudi, Memorizzazione, Annulla, AttivaSel, AnnullaSel, Ritorna,
+//     ChiudiRicerche). The engine is Motore(): tests drive it directly, the slots use it.
+//
+// The grid is read only; while it runs its own search the window neither rebuilds the SQL
+// nor saves the layout; F5, F6, F8 and F9 reach its commands only while it has the focus. The
+// window refuses to close during insert or edit, so no half row is left behind.
+
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+#include "core/windows/finestra_modulo.h"
+#include "core/windows/guardia.h"
+#include "core/windows/motore_record.h"
+
+#include <QHash>
+
+#include <exception>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace core {
+
+// The window's own texts (the defaults are the shared ones).
+struct TMessaggiRecord
+{
+    QString GrigliaVuotaEdita = QStringLiteral("Premere Nuovo per inserire un nuovo record");
+    QString GrigliaVuotaElimina = QStringLiteral("La tabella è vuota");
+    QString Occupato = QStringLiteral(
+        "Attenzione: il record corrente è già in uso da parte di un altro operatore");
+    QString OccupatoElimina; // empty: Occupato
+    QString Cancellato =
+        QStringLiteral("Il record selezionato è già stato cancellato da un altro utente");
+    QString ConfermaElimina = QStringLiteral("Eliminare il record selezionato?");
+    QString ErroreNuovo = QStringLiteral("Errore interno: impossibile inserire un nuovo record");
+    QString ErroreElimina =
+        QStringLiteral("Errore interno: impossibile eliminare il record selezionato");
+    QString ErroreMemorizza =
+        QStringLiteral("Errore interno: impossibile memorizzare le modifiche");
+    QString ErroreAnnulla =
+        QStringLiteral("Errore interno: cancellare manualmente il record con ID ");
+    QString NessunRecord = QStringLiteral("Nessun record trovato");
+    QString ChiusuraRifiutata = QStringLiteral(
+        "Memorizzare o annullare le modifiche in corso prima di chiudere la finestra");
+    // Adds the archive's message after a carriage return to the error boxes.
+    bool ConMessaggioArchivio = false;
+};
+
+class TFinestraRecord : public TFinestraModulo
+{
+    Q_OBJECT
+
+public:
+    TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione);
+    ~TFinestraRecord() override;
+
+    TMotoreRecord* Motore() const { return motore_.get(); }
+    TDataSetQuery* QueryPrincipale() const { return query_; }
+    TQorGrid* Griglia() const { return griglia_; }
+    TModalitaRecord Modalita() const
+    {
+        return motore_ ? motore_->Modalita() : TModalitaRecord::Consultazione;
+    }
+    // 0 main, 1 search.
+    int Pagina() const;
+    bool SelezioneAttiva() const;
+    QString Selezione() const;
+    // The grid's current row's key (empty when the grid is empty).
+    QString ChiaveGriglia() const;
+    bool Posiziona(const QString& chiave);
+
+    TMessaggiRecord Messaggi;
+
+public slots:
+    void Nuovo();
+    void Edita();
+    void Elimina();
+    void Ricerche() { SettaPagina(1); }
+    void Aggiorna();
+    void Chiudi() { close(); }
+    bool Memorizzazione();
+    void Annulla();
+    void AttivaSel();
+    void AnnullaSel();
+    void Ritorna();
+    void ChiudiRicerche();
+
+protected:
+    void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);
+    void Avvia(const QString& tabella, const QString& chiave, TMotoreRecord::Blocco blocca,
+               int situazioneGriglia, const QString& nomeTabellaGriglia);
+    void SettaPagina(int pagina);
+    void SettaggioInterfaccia(TModalitaRecord modalita);
+    // Reopens the main query on `chiave` (or the former position when it is gone).
+    void Riapri(const QString& chiave);
+
+    virtual QString ChiaveNuova() = 0;
+    virtual QVariantMap ValoriScheletro() { return {}; }
+    virtual void SettaPerInserimento(const QString& chiave) = 0;
+    virtual void SettaPerEditazione(const QVariantMap& riga) = 0;
+    virtual bool ValoriDaMemorizzare(QVariantMap& valori) = 0;
+    virtual bool RifiutaEdita(const QString& chiave)
+    {
+        Q_UNUSED(chiave);
+        return false;
+    }
+    virtual bool RifiutaElimina(const QString& chiave)
+    {
+        Q_UNUSED(chiave);
+        return false;
+    }
+    virtual void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                             QString& sommario) = 0;
+    virtual void AnnullaCriteriDiRicerca() = 0;
+    // The window's own explanation of a failed write (a unique value taken by another
+    // operator, say), shown as a warning in place of the error box; empty: none.
+    virtual QString SpiegaErrore(const QString& errore)
+    {
+        Q_UNUSED(errore);
+        return {};
+    }
+    virtual void AbilitaVista(bool abilita) = 0;
+    virtual void AbilitaEdit(bool abilita) = 0;
+    virtual void AbilitaRicerche(bool abilita) = 0;
+
+    // Runs a handler inside the event-loop guard: an error it raises is shown in Italian and
+    // the window stays usable.
+    template <typename F> void Protetto(F&& gestore) { Guardia(std::forward<F>(gestore)); }
+
+    bool PuoChiudere() override;
+    void AllaChiusura() override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+    QStackedWidget* Notebook = nullptr;     // 0 main, 1 search
+    QStackedWidget* NotebookEdit = nullptr; // 0 view, 1 edit
+    QWidget* PanelGridPrincipale = nullptr;
+    QWidget* PanelGridRicerche = nullptr;
+    QWidget* PanelSelezione = nullptr;
+    QLineEdit* EditSelezione = nullptr;
+    QPushButton* ButtonAnnullaSelez = nullptr;
+
+private:
+    void PrimaDiAprire();
+    void Errore(const QString& testo);
+    // Shows the window's explanation of the engine's error, or the error box `testo`.
+    void Spiega(const QString& testo);
+    std::unique_ptr<TMotoreRecord> motore_;
+    TDataSetQuery* query_ = nullptr;
+    TQorGrid* griglia_ = nullptr;
+    bool ricercaGriglia_ = false;
+    bool selezione_ = false;
+};
+
+} // namespace core

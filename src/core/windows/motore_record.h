@@ -1,0 +1,109 @@
+#pragma once
+
+// The statement side of a record window: the life cycle of one row of one table (skeleton
+// insert, edit under the row lock, save, cancel, delete) and the reads the window needs,
+// without widgets, so that the cycle is driven and checked without clicking.
+//
+// Every value is bound; the table, the key and every column name are checked against the
+// archive before they reach statement text. Each write runs in a no-wait transaction of its
+// own, started for it and committed at once, and re-reads run in the window's concurrency
+// no-wait transaction (Transazione2), ended and started again before each one: both see what
+// other operators have committed until then, so a row another operator changed meanwhile is
+// neither read stale nor refused as a conflict of an old snapshot.
+//
+// The cycle also closes the holes a row lock leaves on its own:
+//  - a keyed UPDATE or DELETE that changes no row is a failure, never a success;
+//  - Edita takes the lock, then reads the row as committed: the edit starts from it, and a
+//    row gone meanwhile (the lock answers "taken" for a missing row) is reported as deleted;
+//  - a failed save in insert mode removes the skeleton row, and the next save makes it again.
+
+#include "core/context/tabx_form.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace core {
+
+enum class TModalitaRecord : quint8 { Consultazione = 0, Inserimento = 1, Editazione = 2 };
+
+// What a step of the cycle came to.
+enum class TEsitoRecord {
+    Fatto,
+    Occupato,   // another operator holds the row's lock
+    Cancellato, // the row is no longer in the archive
+    Errore,     // the archive refused the statement (Errore() says why)
+};
+
+class TMotoreRecord
+{
+public:
+    // `blocca` is the data module's lock operation of the table: (key, true) locks, answering
+    // false when another operator holds the row; (empty, false) releases.
+    using Blocco = std::function<bool(const QString& chiave, bool blocca)>;
+
+    TMotoreRecord(TTabXForm& contesto, const QString& tabella, const QString& chiave,
+                  Blocco blocca);
+    TMotoreRecord(const TMotoreRecord&) = delete;
+    TMotoreRecord& operator=(const TMotoreRecord&) = delete;
+
+    const QString Tabella;
+    const QString Chiave;
+
+    TModalitaRecord Modalita() const { return modalita_; }
+    QString ChiaveCorrente;
+    // The archive's message of the last failed step.
+    QString Errore() const { return errore_; }
+
+    // The base lines of the main query: every row of the table.
+    QStringList SqlBase() const;
+
+    // Inserts the skeleton row `chiave` with `valori` (column -> value) and enters insert mode.
+    TEsitoRecord Nuovo(const QString& chiave, const QVariantMap& valori);
+    // Locks the row, then reads it as committed into `riga`; enters edit mode, holding the
+    // lock, only when both succeed.
+    TEsitoRecord Edita(const QString& chiave, QVariantMap& riga);
+    // The checks before a delete: the lock probe (released at once) and the row read as
+    // committed; a row gone meanwhile answers Cancellato.
+    TEsitoRecord ProvaElimina(const QString& chiave);
+    // Deletes the row: exactly one row must go.
+    TEsitoRecord Elimina(const QString& chiave);
+    // Leaves the edit page: the lock released, the skeleton row of insert mode removed.
+    TEsitoRecord Annulla();
+    // Writes `valori` (column -> value, null for NULL) into the current row and returns to
+    // browse mode. On failure the mode stays; in insert mode the skeleton row is removed and
+    // made again by the next save. The failed statement goes to the user's "Errore.sql".
+    TEsitoRecord Memorizza(const QVariantMap& valori);
+
+    // The row `chiave` as committed now (empty when gone).
+    QVariantMap Rileggi(const QString& chiave);
+    // How many rows of `tabella` have `colonna` = `valore` (child checks, unique values),
+    // leaving out the row of this table whose key is `escludi` when given.
+    int Conta(const QString& tabella, const QString& colonna, const QVariant& valore,
+              const QString& escludi = {});
+    // `descrizione` of the first row of `tabella` whose `colonna` = `valore` (empty when none).
+    QString Decodifica(const QString& tabella, const QString& colonna, const QVariant& valore,
+                       const QString& descrizione);
+
+private:
+    void Nome(const QString& tabella, const QString& colonna = {});
+    QVariant ValoreChiave(const QString& chiave) const;
+    bool InserisciScheletro(const QString& chiave);
+    bool RimuoviScheletro();
+    TTabXForm& ctx_;
+    Blocco blocca_;
+    // Starts a write's own transaction; Annullata rolls it back.
+    void Inizia();
+    void Annullata();
+    db::Transaction transazione2_;
+    db::Transaction scrittura_;
+    TModalitaRecord modalita_ = TModalitaRecord::Consultazione;
+    QVariantMap scheletro_;
+    bool scheletroPresente_ = false;
+    bool chiaveNumerica_ = true;
+    QString errore_;
+};
+
+} // namespace core
