@@ -83,8 +83,8 @@ TQorImageForm::TQorImageForm(QWidget* Owner, QImage* Immagine, int Modo)
         return;
     }
     stampante_ = StampanteInstallata()();
-    const QSize pagina = Pagina(stampante_.get());
-    const QSize meta(pagina.width() / 2, pagina.height() / 2);
+    pagina_ = Pagina(stampante_.get());
+    const QSize meta(pagina_.width() / 2, pagina_.height() / 2);
     Image1 = QImage(meta, QImage::Format_RGB32);
     Image1.fill(Qt::white);
     resize(meta);
@@ -164,7 +164,10 @@ void TQorImageForm::TextOut(int X, int Y, const QString& Testo)
         return;
     const QRect area(X, Y, TextWidth(Testo), TextHeight(Testo));
     Pittore p(tela(), QPen(coloreFont_), Qt::NoBrush);
-    p.setFont(font_);
+    // The painter's hint alone leaves the glyphs smoothed; the font must ask for it too.
+    QFont font = font_;
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
     if (brush_.style() != Qt::NoBrush)
         p.fillRect(area, brush_);
     p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Testo);
@@ -241,7 +244,10 @@ void TQorImageForm::Ellipse(int X1, int Y1, int X2, int Y2)
     if (tela()->isNull())
         return;
     Pittore p(tela(), pen_, brush_);
-    p.drawEllipse(QRect(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1)).normalized());
+    // A thin outline is drawn one pixel right of and below the box the painter is given.
+    const int bordo = pen_.style() != Qt::NoPen && pen_.width() <= 1 ? 1 : 0;
+    const QRect r = QRect(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1)).normalized();
+    p.drawEllipse(r.adjusted(0, 0, -bordo, -bordo));
 }
 
 void TQorImageForm::Rectangle(int X1, int Y1, int X2, int Y2)

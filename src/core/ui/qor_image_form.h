@@ -51,6 +51,7 @@ public:
     const QPen& Pen1() const { return pen_; }
     const QFont& Font1() const { return font_; }
     const QBrush& Brush() const { return brush_; }
+    const QColor& ColoreFont1() const { return coloreFont_; }
 
     int TextWidth(const QString& Testo) const;
     int TextHeight(const QString& Testo) const;
@@ -67,6 +68,9 @@ public:
     void Rectangle(int X1, int Y1, int X2, int Y2);
 
     int Modo() const { return modo_; }
+    // The printer's page in printer pixels (mode 1; A4 at 600 dots per inch when there is no
+    // printer); empty in mode 0.
+    QSize PaginaStampante() const { return pagina_; }
     // The picture drawn on: the caller's in mode 0, the form's own (Image1) in mode 1.
     const QImage& Immagine() const { return *tela(); }
 
@@ -85,6 +89,7 @@ private:
     QColor coloreFont_ = Qt::black;
     QBrush brush_ = QBrush(Qt::white);
     QPoint posizione_;
+    QSize pagina_;
     std::unique_ptr<QPrinter> stampante_;
 };
 

@@ -7,8 +7,8 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/installa.h"
 #include "support/pdf.h"
+#include "support/stampante_pdf.h"
 
-#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,23 +16,6 @@
 
 namespace core {
 namespace {
-
-// The surface's printer is a PDF file of A4 pages at 600 dots per inch.
-class StampanteSuPdf : public test::Installato<TStampanteMappa>
-{
-public:
-    explicit StampanteSuPdf(QString pdf)
-        : Installato(&InstallaStampanteMappa, [pdf] {
-              auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-              p->setOutputFormat(QPrinter::PdfFormat);
-              p->setOutputFileName(pdf);
-              p->setResolution(600);
-              p->setPageSize(QPageSize(QPageSize::A4)); // 4961 x 7016 printer pixels
-              return p;
-          })
-    {
-    }
-};
 
 QString TitoloPdf(const QString& pdf)
 {
@@ -49,12 +32,13 @@ TEST(QorImageForm, PrintSurfaceIsHalfThePageAndPrintsOnePageWhenDestroyed)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("mappa.pdf");
-    StampanteSuPdf stampante(pdf);
+    test::StampanteMappaSuPdf stampante(pdf);
     {
         TQorImageForm f(nullptr, nullptr, 1);
         EXPECT_EQ(f.width(), 2480);
         EXPECT_EQ(f.height(), 3508);
         EXPECT_EQ(f.Immagine().size(), QSize(2480, 3508));
+        EXPECT_EQ(f.PaginaStampante(), QSize(4961, 7016));
         EXPECT_EQ(f.GetPixelColor(100, 100), QColor(Qt::white));
         f.SetFont(QFont(QStringLiteral("DejaVu Sans"), 40));
         f.SetBrush(Qt::NoBrush);
@@ -159,6 +143,12 @@ TEST_F(SuperficieTest, TextAndShapesUseThePenBrushAndFont)
         for (int y = 0; y < f.TextHeight("M"); ++y)
             nero = nero || f.GetPixelColor(x, y) == QColor(Qt::black);
     EXPECT_TRUE(nero);
+    // Nothing smoothed: every pixel of the text's box is the brush's or the font's.
+    for (int x = 0; x < f.TextWidth("M"); ++x)
+        for (int y = 0; y < f.TextHeight("M"); ++y)
+            ASSERT_TRUE(f.GetPixelColor(x, y) == QColor(Qt::black) ||
+                        f.GetPixelColor(x, y) == QColor(Qt::red))
+                << x << "," << y << " " << f.GetPixelColor(x, y).name().toStdString();
 
     img.fill(Qt::white);
     f.SetPen(QPen(Qt::black, 1));
@@ -166,6 +156,11 @@ TEST_F(SuperficieTest, TextAndShapesUseThePenBrushAndFont)
     f.Ellipse(2, 2, 18, 18);
     EXPECT_EQ(f.GetPixelColor(10, 10), QColor(Qt::blue));
     EXPECT_EQ(f.GetPixelColor(2, 2), QColor(Qt::white)); // outside the curve
+    // The curve keeps inside its box, right and bottom edges left out.
+    EXPECT_EQ(f.GetPixelColor(17, 10), QColor(Qt::black));
+    EXPECT_EQ(f.GetPixelColor(18, 10), QColor(Qt::white));
+    EXPECT_EQ(f.GetPixelColor(10, 17), QColor(Qt::black));
+    EXPECT_EQ(f.GetPixelColor(10, 18), QColor(Qt::white));
     f.Polygon(QPolygon({QPoint(0, 0), QPoint(4, 0), QPoint(0, 4)}));
     EXPECT_EQ(f.GetPixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(f.GetPixelColor(1, 1), QColor(Qt::blue));
