@@ -36,6 +36,11 @@ CREATE TABLE G_ESEGUITO (
 -- Read a patient at a time, and a patient's cycle at a time.
 CREATE INDEX G_ESEGUITO_PAZIENTE ON G_ESEGUITO (CODICEPAZIENTE, CICLODICURA);
 CREATE INDEX G_ESEGUITO_IDMADRE ON G_ESEGUITO (IDMADRE);
+-- The visits of a service are numbered once each: two operators adding a visit to the same
+-- service at once cannot both write the same number. A row that names no mother (or no
+-- number) is left out.
+CREATE UNIQUE INDEX G_ESEGUITO_SEDUTA ON G_ESEGUITO COMPUTED BY
+    (CAST(IDMADRE AS VARCHAR(11)) || '/' || CAST(NRSEDUTA AS VARCHAR(11)));
 CREATE GENERATOR ID_G_ESEGUITO_COUNTER;
 
 -- Instalments of a patient. INTESTATARIO is the client who pays (may differ from the patient);

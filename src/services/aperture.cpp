@@ -4,8 +4,10 @@
 #include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
 #include "services/impo_form.h"
+#include "services/scheda/dati_eseguito.h"
 
 #include "core/windows/finestra_modulo.h"
+#include "platform/ui/prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,16 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
     if (!c)
         return;
     auto f = std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule());
-    f->PosizionaCliente(codiceCliente);
+    // A code no client has opens nothing: the card must never stand on another patient,
+    // whose services the user would then change believing them to be this client's.
+    if (!f->Dati() || f->Dati()->Paziente(codiceCliente).isEmpty() ||
+        !f->PosizionaCliente(codiceCliente)) {
+        ui::prompts().warning(QStringLiteral("Attenzione: nessun paziente ha il codice \"%1\". "
+                                             "La scheda delle prestazioni non viene aperta.")
+                                  .arg(codiceCliente));
+        f.reset();
+        return;
+    }
     f->ModalitaCliente = true;
     f->ColoraPanelAgenda(33023);
     if (senzaRichiami) {

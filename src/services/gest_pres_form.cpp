@@ -1,8 +1,12 @@
 #include "services/gest_pres_form.h"
 
+#include "services/scheda/dati_eseguito.h"
+#include "services/scheda/gest_pres_prestaz_edit.h"
+
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/edit_data.h"
 #include "platform/db/db.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
@@ -15,14 +19,81 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace core;
 
 namespace services {
+
+namespace {
+
+const QString kInUso = QStringLiteral("Attenzione: la prestazione eseguita selezionata è in uso "
+                                      "da parte di un altro utente o è già stato eliminato");
+const QString kNessunPaziente = QStringLiteral("Nessun paziente selezionato");
+
+// Paints the background a window chooses for a cell (an invalid colour keeps the grid's).
+class TDelegatoSfondo : public QStyledItemDelegate
+{
+public:
+    using Sfondo = std::function<QColor(int riga, int colonna)>;
+    TDelegatoSfondo(QObject* parent, Sfondo sfondo)
+        : QStyledItemDelegate(parent), sfondo_(std::move(sfondo))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QColor c = sfondo_(i.row(), i.column());
+        if (c.isValid()) {
+            o->backgroundBrush = c;
+            o->palette.setColor(QPalette::Text, Qt::black);
+        }
+    }
+
+private:
+    Sfondo sfondo_;
+};
+
+QPushButton* Pulsante(QWidget* padre, const QString& nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(nome);
+    return b;
+}
+
+QString TestoChiave(const TDataSet* ds, const char* campo)
+{
+    if (!ds || !ds->isOpen() || ds->eof())
+        return {};
+    return ds->value(QLatin1String(campo)).toString();
+}
+
+// Moves `ds` to the row whose `campo` equals `valore`; false when none.
+bool Trova(TDataSet* ds, const char* campo, const QString& valore)
+{
+    if (!ds || !ds->isOpen() || valore.isEmpty())
+        return false;
+    const int c = ds->fieldIndex(QLatin1String(campo));
+    if (c < 0)
+        return false;
+    ds->fetchAll();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (ds->valore(r, c).toString() == valore)
+            return ds->setRecNo(r);
+    return false;
+}
+
+} // namespace
 
 TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     : TFinestraModulo(owner, cellaDataModule, 1)
@@ -31,116 +102,188 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));
     resize(1622, 860);
 
-    auto* sinistra = new QVBoxLayout;
-    auto* riga = new QHBoxLayout;
-    Principale_Clienti_ButtonRicerca = new QPushButton(QStringLiteral("Ricerca"), this);
-    Principale_Clienti_EditRicerca = new QLineEdit(this);
-    riga->addWidget(Principale_Clienti_ButtonRicerca);
-    riga->addWidget(Principale_Clienti_EditRicerca);
-    sinistra->addLayout(riga);
+    TTabXForm* c = Contesto();
+    const bool archivio = c && c->IBDatabase1.connected();
+    if (archivio)
+        dati_ = std::make_unique<TDatiEseguito>(*c, DataModule());
 
-    // The card's own popup item first; the grid appends its commands after a separator.
-    auto* menuClienti = new QMenu(this);
-    Principale_Clienti_ManutenzioneRichiami =
-        menuClienti->addAction(QStringLiteral("Manutenzione richiami"));
-    Principale_Eseguito_NuovoRichiamo = new QAction(QStringLiteral("Nuovo richiamo"), this);
-    Principale_Clienti_Grid = new core::TQorGrid(this, menuClienti);
-    Principale_Clienti_Grid->setObjectName(QStringLiteral("Principale_Clienti_Grid"));
-    Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
-    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
-                                                                 QStringLiteral("Codice"));
-    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
-                                                                 QStringLiteral("Rag. Soc."));
-    sinistra->addWidget(Principale_Clienti_Grid, 1);
+    // The tab set along the bottom edge over the notebook of four pages.
+    NotebookGestPres = new QStackedWidget(this);
+    NotebookGestPres->setObjectName(QStringLiteral("NotebookGestPres"));
+    TabSetGestPres = new QTabBar(this);
+    TabSetGestPres->setObjectName(QStringLiteral("TabSetGestPres"));
+    TabSetGestPres->setShape(QTabBar::RoundedSouth);
+    for (const char* t :
+         {"Principale", "Dettaglio prestazioni", "Dettaglio rate", "Rappresentazione grafica"}) {
+        TabSetGestPres->addTab(QString::fromUtf8(t));
+        NotebookGestPres->addWidget(new QWidget(NotebookGestPres));
+    }
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 0);
+    l->addWidget(NotebookGestPres, 1);
+    l->addWidget(TabSetGestPres);
 
-    auto* rigaAgenda = new QHBoxLayout;
-    rigaAgenda->addWidget(new QLabel(QStringLiteral("Agenda:"), this));
-    rigaAgenda->addStretch();
-    Principale_PanelAgenda = new QFrame(this);
-    Principale_PanelAgenda->setAutoFillBackground(true);
-    auto* pannello = new QHBoxLayout(Principale_PanelAgenda);
-    pannello->setContentsMargins(3, 3, 3, 3);
-    Principale_ButtonAgenda = new QPushButton(QStringLiteral("Agenda"), Principale_PanelAgenda);
-    pannello->addWidget(Principale_ButtonAgenda);
-    rigaAgenda->addWidget(Principale_PanelAgenda);
-    sinistra->addLayout(rigaAgenda);
+    // The card's queries: all on the main archive, in the context's main transaction but for
+    // the agenda's, which has a transaction of its own.
+    auto query = [this, c, archivio](db::Transaction* t) -> TDataSetQuery* {
+        if (!archivio)
+            return nullptr;
+        auto* q = new TDataSetQuery(c->IBDatabase1, t);
+        q->setParent(this);
+        return q;
+    };
+    if (archivio)
+        Principale_Agenda_Transaction =
+            std::make_unique<db::Transaction>(c->IBDatabase1, db::TransactionOptions::readOnly());
+    Principale_Eseguito_Query = query(archivio ? &c->IBTransaction1 : nullptr);
+    Principale_Rate_Query = query(archivio ? &c->IBTransaction1 : nullptr);
+    Principale_Richiami_Query = query(archivio ? &c->IBTransaction1 : nullptr);
+    Principale_Agenda_Query = query(Principale_Agenda_Transaction.get());
+    Rate_Query = query(archivio ? &c->IBTransaction1 : nullptr);
 
-    auto* destra = new QVBoxLayout;
-    auto* testata = new QHBoxLayout;
-    Principale_Eseguito_Label = new QLabel(QStringLiteral("Prestazioni:"), this);
-    testata->addWidget(Principale_Eseguito_Label);
-    testata->addStretch();
-    Principale_ButtonChiudi = new QPushButton(QStringLiteral("CHIUDI"), this);
-    testata->addWidget(Principale_ButtonChiudi);
-    destra->addLayout(testata);
-    auto* rigaNote = new QHBoxLayout;
-    rigaNote->addWidget(new QLabel(QStringLiteral("Note Paziente:"), this));
-    Principale_Clienti_RadioImage = new QRadioButton(QStringLiteral("Image"), this);
-    Principale_Clienti_RadioQR = new QRadioButton(QStringLiteral("QR"), this);
-    rigaNote->addWidget(Principale_Clienti_RadioImage);
-    rigaNote->addWidget(Principale_Clienti_RadioQR);
-    rigaNote->addStretch();
-    destra->addLayout(rigaNote);
-    destra->addStretch();
+    CostruisciPagina0(NotebookGestPres->widget(0));
+    {
+        // The instalments page: its grid now, its frames and commands with their own part.
+        auto* pagina = NotebookGestPres->widget(2);
+        auto* lr = new QVBoxLayout(pagina);
+        Rate_Grid = new TQorGrid(pagina);
+        Rate_Grid->setObjectName(QStringLiteral("Rate_Grid"));
+        lr->addWidget(Rate_Grid);
+    }
 
-    auto* principale = new QHBoxLayout(this);
-    principale->addLayout(sinistra, 0);
-    principale->addLayout(destra, 1);
-
-    // The list is closed while the user types and reopened 200 ms after the last change.
+    // The patient list: search after a pause, the current patient in the hidden code field.
     Principale_Clienti_RicercaTimer = new QTimer(this);
+    Principale_Clienti_RicercaTimer->setObjectName(
+        QStringLiteral("Principale_Clienti_RicercaTimer"));
     Principale_Clienti_RicercaTimer->setSingleShot(true);
     Principale_Clienti_RicercaTimer->setInterval(200);
-    core::Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
+    Principale_Clienti_CodiceTimer = new QTimer(this);
+    Principale_Clienti_CodiceTimer->setObjectName(
+        QStringLiteral("Principale_Clienti_CodiceTimer"));
+    Principale_Clienti_CodiceTimer->setSingleShot(true);
+    Principale_Clienti_CodiceTimer->setInterval(200);
+    Principale_Clienti_CodiceTimer2 = new QTimer(this);
+    Principale_Clienti_CodiceTimer2->setObjectName(
+        QStringLiteral("Principale_Clienti_CodiceTimer2"));
+    Principale_Clienti_CodiceTimer2->setSingleShot(true);
+    Principale_Clienti_CodiceTimer2->setInterval(1000);
+
+    Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
-        if (core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
-            try {
-                ds->close();
-            } catch (const db::Error&) {
-                ui::prompts().error(core::TestoEccezione(std::current_exception()));
-            }
-        }
+        if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati())
+            ds->close();
         Principale_Clienti_RicercaTimer->start();
     });
-    core::Collega(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
-                  &TGestPresForm::CaricaClienti);
-    core::Collega(Principale_Clienti_ButtonRicerca, &QPushButton::clicked, this,
-                  [this] { Principale_Clienti_EditRicerca->setFocus(); });
-    core::Collega(Principale_ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
+    Collega(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
+            &TGestPresForm::CaricaClienti);
+    Collega(Principale_Clienti_ButtonRicerca, &QPushButton::clicked, this,
+            [this] { Principale_Clienti_EditRicerca->setFocus(); });
+    Collega(Principale_Clienti_EditCodice, &QLineEdit::textChanged, this,
+            &TGestPresForm::Principale_Clienti_EditCodiceChange);
+    Collega(Principale_Clienti_CodiceTimer, &QTimer::timeout, this,
+            &TGestPresForm::Principale_Clienti_CodiceTimerTimer);
+    Collega(Principale_Clienti_CodiceTimer2, &QTimer::timeout, this,
+            &TGestPresForm::Principale_Clienti_CodiceTimer2Timer);
+    Collega(TabSetGestPres, &QTabBar::currentChanged, this, &TGestPresForm::SettaPagina);
 
-    // The picture choice of the user, kept when the card closes.
-    TTabXForm* c = Contesto();
-    int scelta = 0;
-    if (c && c->IBDatabase1.connected()) {
-        try {
-            bool ok = false;
-            scelta = c->ValoreTabX(QStringLiteral("GestPres_RadioImage"), true).toInt(&ok);
-            if (!ok)
-                scelta = 0;
-        } catch (const db::Error&) {
-            scelta = 0;
+    // Header and command buttons.
+    Collega(Principale_ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
+    Collega(Principale_ButtonRefresh, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonRefreshClick);
+    Collega(Principale_ButtonCure, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonCureClick);
+    Collega(Principale_Eseguito_ButtonMostraTutto, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_ButtonMostraTuttoClick);
+    Collega(Principale_ButtonRate, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonRateClick);
+    Collega(Principale_Clienti_ButtonNuovo, &QPushButton::clicked, this, [this] {
+        QString ragsoc;
+        if (!ApriAnagraficaClienti(QString(), ragsoc) || ragsoc.isEmpty())
+            return;
+        // The list shows the new patient at once.
+        Principale_Clienti_EditRicerca->blockSignals(true);
+        Principale_Clienti_EditRicerca->setText(ragsoc);
+        Principale_Clienti_EditRicerca->blockSignals(false);
+        CaricaClienti();
+    });
+    Collega(Principale_Clienti_ButtonEdita, &QPushButton::clicked, this, [this] {
+        if (!ClientiConRighe()) {
+            ui::prompts().warning(kNessunPaziente);
+            return;
         }
+        const QString codice = CodiceClienteCorrente();
+        QString ragsoc;
+        ApriAnagraficaClienti(codice, ragsoc);
+        // Changed personal data show in the list.
+        if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
+            ds->close();
+            ds->open();
+            PosizionaCliente(codice);
+        }
+    });
+
+    // The services panel's frames and commands.
+    TFrameGestPresPrestazEdit1* f1 = Principale_Eseguito_FrameEdit1;
+    TFrameGestPresPrestazEdit2* f2 = Principale_Eseguito_FrameEdit2;
+    f1->Dati = f2->Dati = dati_.get();
+    f2->DataModule = DataModule();
+    f1->Inizializza();
+    f2->Inizializza();
+    Collega(f1->ButtonNuovo, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovoClick);
+    Collega(f1->ButtonNuovaSeduta, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick);
+    Collega(f1->ButtonEdit, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEditClick);
+    Collega(f1->ButtonElimina, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick);
+    Collega(f1->ButtonCicloCura, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonCicloCuraClick);
+    Collega(f2->ButtonMemorizza, &QPushButton::clicked, this,
+            [this] { Principale_Eseguito_Memorizzazione(); });
+    Collega(f2->ButtonAnnulla, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Eseguito_FrameEdit2ButtonAnnullaClick);
+
+    // Settings read once.
+    int scelta = 0;
+    if (archivio) {
+        PazientiPersiAbilitato =
+            c->ValoreTabX(QStringLiteral("PazientiPersi_Abilita")) == QStringLiteral("1");
+        bool ok = false;
+        scelta = c->ValoreTabX(QStringLiteral("GestPres_RadioImage"), true).toInt(&ok);
+        if (!ok)
+            scelta = 0;
+        const QString rx = c->ValoreTabX(QStringLiteral("AbilitaRX"), true);
+        const int valoreRx = rx.toInt(&ok);
+        RXAbilitato = (ok ? valoreRx : 1) == 1;
+        Principale_ButtonExeRX->setVisible(c->ValoreTabX(QStringLiteral("AbilitaExeRX")) ==
+                                           QStringLiteral("1"));
+        const QString titolo = c->ValoreTabX(QStringLiteral("TitoloExeRX"));
+        Principale_ButtonExeRX->setText(titolo.isEmpty() ? QStringLiteral("Programma Est.")
+                                                         : titolo);
+    } else {
+        Principale_ButtonExeRX->setVisible(false);
     }
     (scelta == 1 ? Principale_Clienti_RadioQR : Principale_Clienti_RadioImage)->setChecked(true);
+    TipoImmagine = scelta == 1 ? 1 : 0;
 
-    // The patient list: the data module's query through the shared grid, which restores the
-    // user's look and order at each opening and keeps them when the list closes.
-    core::TDataSetQuery* clienti = DataModule() ? DataModule()->QueryClienti() : nullptr;
+    // The grids: the data module's project code, the user, their situation codes and tables.
+    TDataSetQuery* clienti = DataModule() ? DataModule()->QueryClienti() : nullptr;
     if (clienti && c) {
-        core::TQorGrid* g = Principale_Clienti_Grid;
+        TQorGrid* g = Principale_Clienti_Grid;
         g->CodiceProgetto = DataModule()->CodiceProgetto;
         g->setSituazione(kSituazioneGrigliaClienti);
         g->Utente = c->GetNumUser();
         g->NomeTabella = QStringLiteral("CLIENTI");
-        clienti->BeforeOpen = [this](core::TDataSet&) {
+        clienti->BeforeOpen = [this](TDataSet&) {
             if (ricercaGriglia_)
                 return;
-            DataModule()->PreparaQueryClienti(Principale_Clienti_EditRicerca->text());
+            DataModule()->PreparaQueryClienti(Principale_Clienti_EditRicerca->text(),
+                                              PazientiPersiAbilitato);
             Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
             Principale_Clienti_Grid->CaricaAspetto();
         };
-        clienti->BeforeClose = [this](core::TDataSet& d) {
+        clienti->BeforeClose = [this](TDataSet& d) {
             if (!ricercaGriglia_ && d.isOpen() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
                 Principale_Clienti_Grid->SalvaAspetto();
         };
@@ -151,6 +294,60 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
         g->AbilitaRicercaCampoCorrente = true;
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
         g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+        // The current patient follows the list's current row.
+        auto segui = [this] { Principale_Clienti_EditCodice->setText(CodiceClienteCorrente()); };
+        Collega(clienti, &TDataSet::correnteCambiata, this, segui);
+        Collega(clienti, &TDataSet::righeCambiate, this, segui);
+        // Lost patients grey, when the setting asks for it.
+        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int) {
+            TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+            if (!PazientiPersiAbilitato || !ds || !ds->isOpen())
+                return QColor();
+            const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
+            if (campo < 0 ||
+                ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
+                return QColor();
+            return QColor(0xDD, 0xDD, 0xDD);
+        }));
+    }
+    if (archivio) {
+        CollegaGriglia(Principale_Eseguito_Grid, Principale_Eseguito_Query,
+                       kSituazioneGrigliaEseguito, QStringLiteral("G_ESEGUITO"),
+                       &ricercaEseguito_);
+        CollegaGriglia(Principale_Rate_Grid, Principale_Rate_Query, kSituazioneGrigliaRate,
+                       QStringLiteral("G_RATE"), &ricercaAltre_);
+        CollegaGriglia(Principale_Agenda_Grid, Principale_Agenda_Query, kSituazioneGrigliaAgenda,
+                       QString(), &ricercaAltre_);
+        CollegaGriglia(Rate_Grid, Rate_Query, kSituazioneGrigliaRatePagina,
+                       QStringLiteral("G_RATE"), &ricercaAltre_);
+        CollegaGriglia(Principale_Richiami_Grid, Principale_Richiami_Query,
+                       kSituazioneGrigliaRichiami, QStringLiteral("RICHIAMI"), &ricercaAltre_);
+        Collega(Principale_Eseguito_Query, &TDataSet::correnteCambiata, this,
+                &TGestPresForm::MostraPrestazioneCorrente);
+        Collega(Principale_Eseguito_Query, &TDataSet::righeCambiate, this,
+                &TGestPresForm::MostraPrestazioneCorrente);
+        // Services coloured by the score of their standard service.
+        TQorGrid* g = Principale_Eseguito_Grid;
+        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int colonna) {
+            TDataSetQuery* q = Principale_Eseguito_Query;
+            if (!q || !q->isOpen())
+                return QColor();
+            const QString nome = q->fieldName(colonna).toUpper();
+            if (nome != QStringLiteral("CODICEPRESTAZIONE") &&
+                nome != QStringLiteral("NOMEPRESTAZIONE"))
+                return QColor();
+            bool ok = false;
+            int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toInt(&ok);
+            if (!ok)
+                punti = 0;
+            if (punti >= 300)
+                return ui::colorFromWindows(0x00FF00);
+            if (punti >= 200)
+                return ui::colorFromWindows(0x0080FF);
+            if (punti >= 100)
+                return ui::colorFromWindows(0x00FFFF);
+            return QColor();
+        }));
     }
 
     // The accounting archive the fee notes are written into; its warnings may show, and the
@@ -167,6 +364,9 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
         }
     }
 
+    Principale_Eseguito_SettaggioInterfaccia(0);
+    SettaPagina(0);
+    SoloCureDaFare = false;
     CaricaClienti();
     Inizializzazione();
 }
@@ -176,10 +376,278 @@ TGestPresForm::~TGestPresForm()
     ScollegaClienti();
 }
 
+void TGestPresForm::CostruisciPagina0(QWidget* pagina)
+{
+    // Left column: search row, patient list, agenda row and agenda grid.
+    auto* sinistra = new QVBoxLayout;
+    auto* riga = new QHBoxLayout;
+    Principale_Clienti_ButtonRicerca = Pulsante(
+        pagina, QStringLiteral("Principale_Clienti_ButtonRicerca"), QStringLiteral("Ricerca"));
+    Principale_Clienti_EditRicerca = new QLineEdit(pagina);
+    Principale_Clienti_EditRicerca->setObjectName(
+        QStringLiteral("Principale_Clienti_EditRicerca"));
+    Principale_Clienti_ButtonNuovo = Pulsante(
+        pagina, QStringLiteral("Principale_Clienti_ButtonNuovo"), QStringLiteral("Nuovo Paz."));
+    riga->addWidget(Principale_Clienti_ButtonRicerca);
+    riga->addWidget(Principale_Clienti_EditRicerca, 1);
+    riga->addWidget(Principale_Clienti_ButtonNuovo);
+    sinistra->addLayout(riga);
+
+    // The card's own popup items first; the grids append their commands after a separator.
+    auto* menuClienti = new QMenu(this);
+    Principale_Clienti_ManutenzioneRichiami =
+        menuClienti->addAction(QStringLiteral("Manutenzione richiami"));
+    Principale_Clienti_Grid = new TQorGrid(pagina, menuClienti);
+    Principale_Clienti_Grid->setObjectName(QStringLiteral("Principale_Clienti_Grid"));
+    Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
+    Principale_Clienti_Grid->setMinimumHeight(301);
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
+                                                                 QStringLiteral("Codice"));
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
+                                                                 QStringLiteral("Rag. Soc."));
+    sinistra->addWidget(Principale_Clienti_Grid, 3);
+    Principale_Clienti_EditCodice = new QLineEdit(pagina);
+    Principale_Clienti_EditCodice->setObjectName(QStringLiteral("Principale_Clienti_EditCodice"));
+    Principale_Clienti_EditCodice->setVisible(false);
+
+    auto* rigaAgenda = new QHBoxLayout;
+    rigaAgenda->addWidget(new QLabel(QStringLiteral("Agenda:"), pagina));
+    rigaAgenda->addStretch();
+    Principale_PanelAgenda = new QFrame(pagina);
+    Principale_PanelAgenda->setObjectName(QStringLiteral("Principale_PanelAgenda"));
+    Principale_PanelAgenda->setAutoFillBackground(true);
+    auto* pannello = new QHBoxLayout(Principale_PanelAgenda);
+    pannello->setContentsMargins(3, 3, 3, 3);
+    Principale_ButtonAgenda =
+        Pulsante(Principale_PanelAgenda, QStringLiteral("Principale_ButtonAgenda"),
+                 QStringLiteral("Agenda"));
+    pannello->addWidget(Principale_ButtonAgenda);
+    rigaAgenda->addWidget(Principale_PanelAgenda);
+    sinistra->addLayout(rigaAgenda);
+    Principale_Agenda_Grid = new TQorGrid(pagina);
+    Principale_Agenda_Grid->setObjectName(QStringLiteral("Principale_Agenda_Grid"));
+    sinistra->addWidget(Principale_Agenda_Grid, 2);
+
+    // Right column: header, services grid, view and entry frames, notes, picture and chart,
+    // bottom panel.
+    auto* destra = new QVBoxLayout;
+    auto* testata = new QHBoxLayout;
+    Principale_Eseguito_Label = new QLabel(QStringLiteral("Prestazioni:"), pagina);
+    Principale_Eseguito_Label->setObjectName(QStringLiteral("Principale_Eseguito_Label"));
+    testata->addWidget(Principale_Eseguito_Label);
+    testata->addStretch();
+    Principale_ShapeCure = new QFrame(pagina);
+    Principale_ShapeCure->setObjectName(QStringLiteral("Principale_ShapeCure"));
+    Principale_ShapeCure->setStyleSheet(
+        QStringLiteral("#Principale_ShapeCure { border: 3px solid red; }"));
+    auto* cornice = new QHBoxLayout(Principale_ShapeCure);
+    cornice->setContentsMargins(3, 3, 3, 3);
+    Principale_ButtonCure = Pulsante(Principale_ShapeCure, QStringLiteral("Principale_ButtonCure"),
+                                     QStringLiteral("Cure da fare"));
+    QFont grassetto = Principale_ButtonCure->font();
+    grassetto.setBold(true);
+    Principale_ButtonCure->setFont(grassetto);
+    cornice->addWidget(Principale_ButtonCure);
+    Principale_ShapeCure->setVisible(false);
+    testata->addWidget(Principale_ShapeCure);
+    Principale_ButtonRefresh =
+        Pulsante(pagina, QStringLiteral("Principale_ButtonRefresh"), QStringLiteral("↻"));
+    Principale_ButtonRefresh->setToolTip(QStringLiteral("Aggiorna"));
+    testata->addWidget(Principale_ButtonRefresh);
+    Principale_Eseguito_Navigator = new QWidget(pagina);
+    Principale_Eseguito_Navigator->setObjectName(QStringLiteral("Principale_Eseguito_Navigator"));
+    auto* nav = new QHBoxLayout(Principale_Eseguito_Navigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char*, int> passi[] = {{"|<", 0}, {"<", 1}, {">", 2}, {">|", 3}};
+    for (const auto& [testo, passo] : passi) {
+        auto* b = new QPushButton(QString::fromUtf8(testo), Principale_Eseguito_Navigator);
+        b->setObjectName(QStringLiteral("Navigator%1").arg(passo));
+        nav->addWidget(b);
+        Collega(b, &QPushButton::clicked, this, [this, passo = passo] {
+            TDataSetQuery* q = Principale_Eseguito_Query;
+            if (!q || !q->isOpen() || q->isEmpty())
+                return;
+            if (passo == 0)
+                q->first();
+            else if (passo == 1 && q->recNo() > 0)
+                q->setRecNo(q->recNo() - 1);
+            else if (passo == 2)
+                q->setRecNo(q->recNo() + 1);
+            else if (passo == 3) {
+                q->fetchAll();
+                q->setRecNo(q->recordCount() - 1);
+            }
+        });
+    }
+    testata->addWidget(Principale_Eseguito_Navigator);
+    Principale_Clienti_ButtonEdita = Pulsante(
+        pagina, QStringLiteral("Principale_Clienti_ButtonEdita"), QStringLiteral("Anagraf. Paz."));
+    testata->addWidget(Principale_Clienti_ButtonEdita);
+    Principale_Eseguito_ButtonMostraTutto =
+        Pulsante(pagina, QStringLiteral("Principale_Eseguito_ButtonMostraTutto"),
+                 QStringLiteral("Mostra tutto"));
+    testata->addWidget(Principale_Eseguito_ButtonMostraTutto);
+    Principale_ButtonChiudi =
+        Pulsante(pagina, QStringLiteral("Principale_ButtonChiudi"), QStringLiteral("CHIUDI"));
+    testata->addWidget(Principale_ButtonChiudi);
+    destra->addLayout(testata);
+
+    auto* menuEseguito = new QMenu(this);
+    Principale_Eseguito_NuovoRichiamo = menuEseguito->addAction(QStringLiteral("Nuovo richiamo"));
+    Principale_Eseguito_Grid = new TQorGrid(pagina, menuEseguito);
+    Principale_Eseguito_Grid->setObjectName(QStringLiteral("Principale_Eseguito_Grid"));
+    Principale_Eseguito_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Principale_Eseguito_Grid->setMinimumHeight(208);
+    destra->addWidget(Principale_Eseguito_Grid, 2);
+
+    Principale_Prestazioni_Notebook = new QStackedWidget(pagina);
+    Principale_Prestazioni_Notebook->setObjectName(
+        QStringLiteral("Principale_Prestazioni_Notebook"));
+    Principale_Eseguito_FrameEdit1 =
+        new TFrameGestPresPrestazEdit1(Principale_Prestazioni_Notebook);
+    Principale_Eseguito_FrameEdit2 =
+        new TFrameGestPresPrestazEdit2(Principale_Prestazioni_Notebook);
+    Principale_Prestazioni_Notebook->addWidget(Principale_Eseguito_FrameEdit1);
+    Principale_Prestazioni_Notebook->addWidget(Principale_Eseguito_FrameEdit2);
+    Principale_Prestazioni_Notebook->setMinimumHeight(112);
+    destra->addWidget(Principale_Prestazioni_Notebook, 1);
+
+    auto* rigaNote = new QHBoxLayout;
+    rigaNote->addWidget(new QLabel(QStringLiteral("Note Paziente:"), pagina));
+    Principale_Clienti_RadioImage = new QRadioButton(QStringLiteral("Image"), pagina);
+    Principale_Clienti_RadioImage->setObjectName(QStringLiteral("Principale_Clienti_RadioImage"));
+    Principale_Clienti_RadioQR = new QRadioButton(QStringLiteral("QR"), pagina);
+    Principale_Clienti_RadioQR->setObjectName(QStringLiteral("Principale_Clienti_RadioQR"));
+    rigaNote->addWidget(Principale_Clienti_RadioImage);
+    rigaNote->addWidget(Principale_Clienti_RadioQR);
+    rigaNote->addStretch();
+    destra->addLayout(rigaNote);
+
+    auto* rigaImmagini = new QHBoxLayout;
+    Principale_Clienti_MemoNote = new QPlainTextEdit(pagina);
+    Principale_Clienti_MemoNote->setObjectName(QStringLiteral("Principale_Clienti_MemoNote"));
+    Principale_Clienti_MemoNote->setReadOnly(true);
+    Principale_Clienti_MemoNote->setFixedWidth(168);
+    Principale_Clienti_Image = new QLabel(pagina);
+    Principale_Clienti_Image->setObjectName(QStringLiteral("Principale_Clienti_Image"));
+    Principale_Clienti_Image->setAlignment(Qt::AlignCenter);
+    Principale_Grafica = new QWidget(pagina);
+    Principale_Grafica->setObjectName(QStringLiteral("Principale_Grafica"));
+    Principale_Grafica->setFixedWidth(349);
+    rigaImmagini->addWidget(Principale_Clienti_MemoNote);
+    rigaImmagini->addWidget(Principale_Clienti_Image, 1);
+    rigaImmagini->addWidget(Principale_Grafica);
+    destra->addLayout(rigaImmagini, 2);
+
+    // Bottom panel: picture commands and totals, the command row, recalls and instalments.
+    auto* basso = new QWidget(pagina);
+    basso->setObjectName(QStringLiteral("Principale_PanelBasso"));
+    basso->setFixedHeight(188);
+    auto* lb = new QHBoxLayout(basso);
+    lb->setContentsMargins(0, 0, 0, 0);
+    auto* comandi = new QVBoxLayout;
+    auto* rigaRx = new QHBoxLayout;
+    Principale_ButtonImmagini =
+        Pulsante(basso, QStringLiteral("Principale_ButtonImmagini"), QStringLiteral("Immagini"));
+    Principale_ButtonOstPhoto =
+        Pulsante(basso, QStringLiteral("Principale_ButtonOstPhoto"), QStringLiteral("OstPhoto"));
+    Principale_ButtonExeRX = Pulsante(basso, QStringLiteral("Principale_ButtonExeRX"),
+                                      QStringLiteral("Programma Est."));
+    Principale_ButtonNoRX =
+        Pulsante(basso, QStringLiteral("Principale_ButtonNoRX"), QStringLiteral("No RX"));
+    for (QPushButton* b : {Principale_ButtonImmagini, Principale_ButtonOstPhoto,
+                           Principale_ButtonExeRX, Principale_ButtonNoRX})
+        rigaRx->addWidget(b);
+    rigaRx->addStretch();
+    comandi->addLayout(rigaRx);
+    for (int i = 0; i < 4; ++i) {
+        Principale_Totali[i] = new QLabel(basso);
+        Principale_Totali[i]->setObjectName(QStringLiteral("Principale_Totale%1").arg(i + 1));
+        comandi->addWidget(Principale_Totali[i]);
+    }
+    comandi->addStretch();
+    auto* rigaComandi = new QHBoxLayout;
+    Principale_ButtonPreventivi = Pulsante(basso, QStringLiteral("Principale_ButtonPreventivi"),
+                                           QStringLiteral("Preventivi"));
+    Principale_ButtonRate =
+        Pulsante(basso, QStringLiteral("Principale_ButtonRate"), QStringLiteral("Dettaglio rate"));
+    Principale_ButtonRate->setStyleSheet(
+        QStringLiteral("#Principale_ButtonRate { border: 2px solid %1; padding: 3px; }")
+            .arg(ui::colorFromWindows(0x0080FF).name()));
+    Principale_ButtonCicliCura = Pulsante(basso, QStringLiteral("Principale_ButtonCicliCura"),
+                                          QStringLiteral("Cicli di cura"));
+    Principale_ButtonStampa =
+        Pulsante(basso, QStringLiteral("Principale_ButtonStampa"), QStringLiteral("Stampa"));
+    for (QPushButton* b : {Principale_ButtonPreventivi, Principale_ButtonRate,
+                           Principale_ButtonCicliCura, Principale_ButtonStampa})
+        rigaComandi->addWidget(b);
+    comandi->addLayout(rigaComandi);
+    lb->addLayout(comandi, 1);
+    auto* richiami = new QVBoxLayout;
+    richiami->addWidget(new QLabel(QStringLiteral("Richiami:"), basso));
+    Principale_Richiami_Grid = new TQorGrid(basso);
+    Principale_Richiami_Grid->setObjectName(QStringLiteral("Principale_Richiami_Grid"));
+    richiami->addWidget(Principale_Richiami_Grid);
+    auto* wr = new QWidget(basso);
+    wr->setFixedWidth(288);
+    wr->setLayout(richiami);
+    lb->addWidget(wr);
+    auto* rate = new QVBoxLayout;
+    rate->addWidget(new QLabel(QStringLiteral("Rate:"), basso));
+    Principale_Rate_Grid = new TQorGrid(basso);
+    Principale_Rate_Grid->setObjectName(QStringLiteral("Principale_Rate_Grid"));
+    rate->addWidget(Principale_Rate_Grid);
+    auto* wt = new QWidget(basso);
+    wt->setFixedWidth(413);
+    wt->setLayout(rate);
+    lb->addWidget(wt);
+    destra->addWidget(basso);
+
+    auto* principale = new QHBoxLayout(pagina);
+    auto* ws = new QWidget(pagina);
+    ws->setFixedWidth(473);
+    ws->setLayout(sinistra);
+    principale->addWidget(ws);
+    principale->addLayout(destra, 1);
+}
+
+void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione,
+                                   const QString& tabella, bool* ricerca)
+{
+    TTabXForm* c = Contesto();
+    g->CodiceProgetto = DataModule()->CodiceProgetto;
+    g->setSituazione(situazione);
+    g->Utente = c->GetNumUser();
+    g->NomeTabella = tabella;
+    q->BeforeOpen = [this, g, q, ricerca](TDataSet&) {
+        if (*ricerca)
+            return;
+        if (q == Principale_Eseguito_Query && dati_)
+            dati_->PreparaQueryPrestazioni(*q, Principale_Clienti_EditCodice->text(), DenteFiltro,
+                                           SoloCureDaFare);
+        g->SQLIniziale = q->SQL;
+        g->CaricaAspetto();
+    };
+    q->BeforeClose = [g, ricerca](TDataSet& d) {
+        if (!*ricerca && d.isOpen() && !g->SospendiSalvaAspetto)
+            g->SalvaAspetto();
+    };
+    g->setSorgenteDati(q);
+    g->TabellaPiccola = true;
+    g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+    g->Ditta = c->Ditta;
+    g->AbilitaRicercaCampoCorrente = true;
+    g->OnInizioRicerca = [ricerca] { *ricerca = true; };
+    g->OnFineRicerca = [ricerca] { *ricerca = false; };
+}
+
+// ---- patient list ------------------------------------------------------------------------
+
 void TGestPresForm::CaricaClienti()
 {
     Principale_Clienti_RicercaTimer->stop();
-    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
     if (!ds)
         return;
     const QString prima = CodiceClienteCorrente();
@@ -197,7 +665,7 @@ void TGestPresForm::CaricaClienti()
 
 bool TGestPresForm::PosizionaCliente(const QString& codice)
 {
-    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
     if (!ds || !ds->isOpen() || codice.isEmpty())
         return false;
     const int campo = ds->fieldIndex(QStringLiteral("CODICE"));
@@ -209,6 +677,7 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
             break;
         if (ds->valore(r, campo).toString() == codice) {
             Principale_Clienti_Grid->selectRow(r);
+            ds->setRecNo(r);
             Principale_Clienti_Grid->scrollTo(Principale_Clienti_Grid->currentIndex(),
                                               QAbstractItemView::PositionAtCenter);
             return true;
@@ -219,19 +688,13 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
 
 QString TGestPresForm::CodiceClienteCorrente() const
 {
-    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-    if (!ds || !ds->isOpen() || ds->eof())
-        return {};
-    return ds->value(QStringLiteral("CODICE")).toString();
+    return TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "CODICE");
 }
 
-void TGestPresForm::keyPressEvent(QKeyEvent* e)
+bool TGestPresForm::ClientiConRighe() const
 {
-    // F5, F6, F8 and F9 reach the list's commands while the list has the focus.
-    if (Principale_Clienti_Grid->hasFocus() && e->modifiers() == Qt::NoModifier &&
-        Principale_Clienti_Grid->TastoFunzione(e->key()))
-        return;
-    TFinestraModulo::keyPressEvent(e);
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    return ds && ds->isOpen() && !ds->isEmpty();
 }
 
 void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
@@ -239,6 +702,479 @@ void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
     QPalette p = Principale_PanelAgenda->palette();
     p.setColor(QPalette::Window, ui::colorFromWindows(coloreWindows));
     Principale_PanelAgenda->setPalette(p);
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void TGestPresForm::SettaPagina(int pagina)
+{
+    if (TabSetGestPres->currentIndex() != pagina) {
+        TabSetGestPres->blockSignals(true);
+        TabSetGestPres->setCurrentIndex(pagina);
+        TabSetGestPres->blockSignals(false);
+    }
+    NotebookGestPres->setCurrentIndex(pagina);
+    Principale_Clienti_Abilita(false);
+    Principale_Eseguito_Abilita(false);
+    Rate_Abilita(false);
+    if (pagina == 0) {
+        Principale_Clienti_Abilita(true);
+        Principale_Eseguito_Abilita(true);
+    } else if (pagina == 2) {
+        Rate_Abilita(true);
+    }
+}
+
+void TGestPresForm::Principale_Clienti_Abilita(bool abilita)
+{
+    Principale_Clienti_EditRicerca->setEnabled(abilita);
+    Principale_Clienti_ButtonNuovo->setEnabled(abilita);
+    Principale_Clienti_Grid->setEnabled(abilita);
+    Principale_Clienti_Grid->viewport()->update();
+    Principale_ButtonImmagini->setEnabled(abilita);
+}
+
+void TGestPresForm::Principale_Eseguito_Abilita(bool abilita)
+{
+    Principale_Eseguito_Grid->setEnabled(abilita);
+    Principale_Eseguito_Grid->viewport()->update();
+    Principale_Eseguito_FrameEdit1->AbilitaControlli(abilita);
+}
+
+void TGestPresForm::Rate_Abilita(bool abilita)
+{
+    // The instalments page's buttons come with the page.
+    Rate_Grid->setEnabled(abilita);
+}
+
+// ---- patient change and refresh ---------------------------------------------------------
+
+void TGestPresForm::ChiudiPannelli()
+{
+    for (TDataSetQuery* q : {Principale_Eseguito_Query, Principale_Rate_Query,
+                             Principale_Agenda_Query, Principale_Richiami_Query, Rate_Query})
+        if (q)
+            q->close();
+}
+
+void TGestPresForm::ApriPannelli()
+{
+    const QString codice = Principale_Clienti_EditCodice->text();
+    PreparaQueryPannelli(codice);
+    if (Principale_Eseguito_Query) {
+        Principale_Eseguito_Query->close();
+        Principale_Eseguito_Query->open();
+    }
+    for (TDataSetQuery* q :
+         {Principale_Rate_Query, Principale_Richiami_Query, Principale_Agenda_Query, Rate_Query}) {
+        if (!q || q->SQL.isEmpty())
+            continue;
+        q->close();
+        if (q == Principale_Agenda_Query && Principale_Agenda_Transaction) {
+            if (Principale_Agenda_Transaction->active())
+                Principale_Agenda_Transaction->commit();
+            Principale_Agenda_Transaction->start();
+        }
+        q->open();
+    }
+}
+
+void TGestPresForm::Principale_Clienti_EditCodiceChange()
+{
+    Principale_Clienti_CodiceTimer->stop();
+    Principale_Clienti_CodiceTimer2->stop();
+    NascondiPulsanteCure();
+    ChiudiPannelli();
+    Principale_Clienti_Image_Reset();
+    Grafica_Reset();
+    DenteSelezionato.clear();
+    DenteFiltro.clear();
+    Principale_Clienti_MemoNote->clear();
+    const QString ragsoc = TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC");
+    Principale_Eseguito_Label->setText(ragsoc.isEmpty()
+                                           ? QStringLiteral("Prestazioni:")
+                                           : QStringLiteral("Prestazioni del paziente ") + ragsoc +
+                                                 QStringLiteral(":"));
+    Principale_Eseguito_Label->repaint();
+    Principale_AggiornaTotali(false);
+    Principale_Clienti_CodiceTimer->start();
+    Principale_Clienti_CodiceTimer2->start();
+}
+
+void TGestPresForm::Principale_Clienti_CodiceTimerTimer()
+{
+    Principale_Clienti_CodiceTimer->stop();
+    if (!dati_)
+        return;
+    ++RicarichePaziente;
+    const QString codice = Principale_Clienti_EditCodice->text();
+    // The patient's own row, read by its key: the list holds only what it shows.
+    const QVariantMap paziente = dati_->Paziente(codice);
+    Principale_Clienti_MemoNote->setPlainText(paziente.value(QStringLiteral("NOTE")).toString());
+    if (VerificaCureDaFare(codice))
+        MostraPulsanteCure();
+    ApriPannelli();
+    Grafica_Carica(DenteSelezionato);
+    Principale_AggiornaTotali(true);
+}
+
+void TGestPresForm::Principale_Clienti_CodiceTimer2Timer()
+{
+    Principale_Clienti_CodiceTimer2->stop();
+    const int scelta = Principale_Clienti_RadioQR->isChecked() ? 1 : 0;
+    if (scelta != TipoImmagine)
+        TipoImmagine = scelta;
+    Principale_Clienti_CaricaImmagine();
+}
+
+void TGestPresForm::Principale_ButtonRefreshClick()
+{
+    TTabXForm* c = Contesto();
+    if (!c || !dati_)
+        return;
+    const QString codice = CodiceClienteCorrente();
+    const QString idPrestazione = TestoChiave(Principale_Eseguito_Query, "ID");
+    const QString idRata = TestoChiave(Rate_Query, "ID");
+    // A new snapshot of the main transaction: the card sees what was committed until now.
+    ChiudiPannelli();
+    if (c->IBTransaction1.active())
+        c->IBTransaction1.commit();
+    c->IBTransaction1.start();
+    if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
+        ds->close();
+        ds->open();
+        if (!codice.isEmpty())
+            PosizionaCliente(codice);
+    }
+    Principale_Clienti_CodiceTimerTimer();
+    Principale_Clienti_CodiceTimer2Timer();
+    Trova(Principale_Eseguito_Query, "ID", idPrestazione);
+    Trova(Rate_Query, "ID", idRata);
+}
+
+void TGestPresForm::Principale_ButtonRateClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    TabSetGestPres->setCurrentIndex(2);
+}
+
+// ---- services panel ----------------------------------------------------------------------
+
+bool TGestPresForm::VerificaCureDaFare(const QString& paziente)
+{
+    return dati_ && dati_->VerificaCureDaFare(paziente);
+}
+
+void TGestPresForm::MostraPulsanteCure()
+{
+    Principale_ButtonCure->setText(QStringLiteral("Cure da fare"));
+    Principale_ButtonCure->setStyleSheet(QStringLiteral("color: red;"));
+    Principale_ShapeCure->setVisible(true);
+}
+
+void TGestPresForm::NascondiPulsanteCure()
+{
+    SoloCureDaFare = false;
+    Principale_ShapeCure->setVisible(false);
+}
+
+void TGestPresForm::Principale_ButtonCureClick()
+{
+    SoloCureDaFare = !SoloCureDaFare;
+    Principale_ButtonCure->setText(SoloCureDaFare ? QStringLiteral("Tutte le cure")
+                                                  : QStringLiteral("Cure da fare"));
+    Principale_ButtonCure->setStyleSheet(SoloCureDaFare ? QStringLiteral("color: green;")
+                                                        : QStringLiteral("color: red;"));
+    RiapriPrestazioni(TestoChiave(Principale_Eseguito_Query, "ID"));
+}
+
+void TGestPresForm::Principale_Eseguito_ButtonMostraTuttoClick()
+{
+    DenteFiltro.clear();
+    if (SoloCureDaFare) {
+        SoloCureDaFare = false;
+        MostraPulsanteCure();
+    }
+    RiapriPrestazioni(TestoChiave(Principale_Eseguito_Query, "ID"));
+}
+
+void TGestPresForm::RiapriPrestazioni(const QString& id)
+{
+    TDataSetQuery* q = Principale_Eseguito_Query;
+    if (!q)
+        return;
+    const int riga = q->isOpen() ? q->recNo() : 0;
+    q->close();
+    q->open();
+    if (!Trova(q, "ID", id) && riga > 0) {
+        q->fetchAll();
+        q->setRecNo(std::min(riga, q->recordCount() - 1));
+    }
+}
+
+QVariantMap TGestPresForm::RigaPrestazioneCorrente() const
+{
+    QVariantMap riga;
+    TDataSetQuery* q = Principale_Eseguito_Query;
+    if (!q || !q->isOpen() || q->eof())
+        return riga;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        riga.insert(q->fieldName(i).toUpper(), q->value(i));
+    return riga;
+}
+
+void TGestPresForm::MostraPrestazioneCorrente()
+{
+    Principale_Eseguito_FrameEdit1->Mostra(RigaPrestazioneCorrente());
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovoClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    Principale_ButtonRefreshClick();
+    const QString paziente = CodiceClienteCorrente();
+    if (paziente.isEmpty() || !dati_) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    QString id;
+    if (dati_->NuovaPrestazione(paziente, id) != TEsitoRecord::Fatto) {
+        ui::prompts().error(
+            QStringLiteral(
+                "Errore interno durante l'inserimento di un nuova prestazione eseguita:") +
+            QLatin1Char('\n') + dati_->Motore().Errore());
+        return;
+    }
+    IDEseguitoCorrente = id;
+    Principale_Eseguito_SettaggioInterfaccia(1);
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    const QVariantMap riga = RigaPrestazioneCorrente();
+    if (riga.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
+        return;
+    }
+    const QString madre = riga.value(QStringLiteral("IDMADRE")).toString();
+    if (madre.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("La prestazione selezionata non ha il campo IDMADRE valorizzato"));
+        return;
+    }
+    Principale_ButtonRefreshClick();
+    QString id;
+    switch (dati_->NuovaSeduta(madre, id)) {
+    case TEsitoRecord::Fatto:
+        IDEseguitoCorrente = id;
+        Principale_Eseguito_SettaggioInterfaccia(1);
+        return;
+    case TEsitoRecord::Cancellato:
+        // No row to copy: nothing was inserted, and the user is told so.
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: la prestazione a cui aggiungere la seduta non è più presente in "
+            "archivio. Nessuna seduta è stata inserita."));
+        return;
+    default:
+        ui::prompts().error(
+            QStringLiteral("Errore interno durante l'inserimento di un nuova seduta:") +
+            QLatin1Char('\n') + dati_->Motore().Errore());
+        return;
+    }
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEditClick()
+{
+    const QString id = TestoChiave(Principale_Eseguito_Query, "ID");
+    if (id.isEmpty() || !dati_) {
+        ui::prompts().warning(QStringLiteral("Nessun record selezionato"));
+        return;
+    }
+    IDEseguitoCorrente = id;
+    QVariantMap riga;
+    if (dati_->Motore().Edita(id, riga) != TEsitoRecord::Fatto) {
+        ui::prompts().warning(kInUso);
+        return;
+    }
+    rigaEdit_ = riga;
+    Principale_ButtonRefreshClick();
+    Principale_Eseguito_SettaggioInterfaccia(2);
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick()
+{
+    const QVariantMap riga = RigaPrestazioneCorrente();
+    const QString id = riga.value(QStringLiteral("ID")).toString();
+    if (id.isEmpty() || !dati_) {
+        ui::prompts().warning(QStringLiteral("Nessuna prestazione eseguita selezionata"));
+        return;
+    }
+    IDEseguitoCorrente = id;
+    if (dati_->Motore().ProvaElimina(id) != TEsitoRecord::Fatto) {
+        ui::prompts().warning(kInUso);
+        return;
+    }
+    Principale_ButtonRefreshClick();
+    // A service's visits point at its mother row: the mother goes only after its visits.
+    if (riga.value(QStringLiteral("IDMADRE")).toString() == id && dati_->ContaSedute(id) > 0) {
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: la prestazione selezionata ha delle sedute successive. Eliminare prima "
+            "le sedute, poi la prestazione."));
+        return;
+    }
+    const bool eseguita = !riga.value(QStringLiteral("DATAPRESTAZIONE")).isNull();
+    if (!ui::prompts().yesNo(eseguita ? QStringLiteral("Confermare l'eliminazione della "
+                                                       "prestazione eseguita?")
+                                      : QStringLiteral("Confermare l'eliminazione della "
+                                                       "prestazione da eseguire?")))
+        return;
+    switch (dati_->Motore().Elimina(id)) {
+    case TEsitoRecord::Fatto:
+        break;
+    case TEsitoRecord::Cancellato:
+        ui::prompts().warning(
+            QStringLiteral("Il record selezionato è già stato cancellato da un altro utente"));
+        break;
+    default:
+        ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
+                            QLatin1Char('\n') + dati_->Motore().Errore());
+        return;
+    }
+    RiapriPrestazioni(QString());
+    Principale_AggiornaTotali(true);
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonCicloCuraClick()
+{
+    // The cycle change dialog comes with the cycle summary.
+    ui::prompts().information(
+        QStringLiteral("Funzione non ancora disponibile in questa versione."));
+}
+
+bool TGestPresForm::Principale_Eseguito_Memorizzazione()
+{
+    if (!dati_)
+        return false;
+    TFrameGestPresPrestazEdit2* f = Principale_Eseguito_FrameEdit2;
+    QVariantMap valori;
+    if (!f->ValoriDaMemorizzare(valori))
+        return false;
+    if (dati_->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
+        ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
+                            QLatin1Char('\n') + dati_->Motore().Errore());
+        return false;
+    }
+    Principale_Eseguito_SettaggioInterfaccia(0);
+    Principale_ButtonRefreshClick();
+    RiapriPrestazioni(IDEseguitoCorrente);
+    Principale_AggiornaTotali(true);
+    return true;
+}
+
+void TGestPresForm::Principale_Eseguito_FrameEdit2ButtonAnnullaClick()
+{
+    if (dati_ && dati_->Motore().Annulla() != TEsitoRecord::Fatto)
+        ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
+                            dati_->Motore().Errore() + QStringLiteral("\n\n") +
+                            QStringLiteral("cancellare manualmente il record con ID ") +
+                            IDEseguitoCorrente);
+    Principale_Eseguito_SettaggioInterfaccia(0);
+    Principale_ButtonRefreshClick();
+}
+
+void TGestPresForm::Principale_Eseguito_SettaggioInterfaccia(int modo)
+{
+    ModoEseguito = modo;
+    TFrameGestPresPrestazEdit1* f1 = Principale_Eseguito_FrameEdit1;
+    TFrameGestPresPrestazEdit2* f2 = Principale_Eseguito_FrameEdit2;
+    f1->AbilitaControlli(false);
+    f2->AbilitaControlli(false);
+    const bool consultazione = modo == 0;
+    Principale_Clienti_Abilita(consultazione);
+    Principale_Eseguito_Grid->setEnabled(consultazione);
+    TabSetGestPres->setEnabled(consultazione);
+    if (consultazione) {
+        f1->AbilitaControlli(true);
+        Principale_Prestazioni_Notebook->setCurrentIndex(0);
+        rigaEdit_.clear();
+    } else {
+        if (modo == 1)
+            f2->SettaPerInserimento(dati_->Motore().Rileggi(IDEseguitoCorrente));
+        else
+            f2->SettaPerEditazione(rigaEdit_);
+        f2->AbilitaControlli(true);
+        Principale_Prestazioni_Notebook->setCurrentIndex(1);
+        if (modo == 1)
+            f2->EditData->setFocus();
+    }
+    Principale_Eseguito_Grid->viewport()->update();
+}
+
+// ---- places of the panels that come with their own parts ------------------------------
+
+bool TGestPresForm::ApriAnagraficaClienti(const QString& codice, QString& ragioneSociale)
+{
+    Q_UNUSED(codice);
+    Q_UNUSED(ragioneSociale);
+    ui::prompts().information(
+        QStringLiteral("Funzione non ancora disponibile in questa versione."));
+    return false;
+}
+
+void TGestPresForm::Grafica_Carica(const QString& dente)
+{
+    Q_UNUSED(dente);
+}
+
+void TGestPresForm::Grafica_Reset() {}
+
+void TGestPresForm::Principale_AggiornaTotali(bool calcola)
+{
+    if (!calcola)
+        for (QLabel* l : Principale_Totali)
+            l->clear();
+}
+
+void TGestPresForm::Principale_Clienti_CaricaImmagine() {}
+
+void TGestPresForm::Principale_Clienti_Image_Reset()
+{
+    Principale_Clienti_Image->clear();
+}
+
+void TGestPresForm::PreparaQueryPannelli(const QString& paziente)
+{
+    Q_UNUSED(paziente);
+}
+
+// ---- keys, size, close ------------------------------------------------------------------
+
+void TGestPresForm::keyPressEvent(QKeyEvent* e)
+{
+    // F5, F6, F8 and F9 reach the commands of the grid that has the focus.
+    if (e->modifiers() == Qt::NoModifier)
+        for (TQorGrid* g :
+             {Principale_Clienti_Grid, Principale_Eseguito_Grid, Principale_Rate_Grid,
+              Principale_Agenda_Grid, Principale_Richiami_Grid, Rate_Grid})
+            if (g->hasFocus() && g->TastoFunzione(e->key()))
+                return;
+    TFinestraModulo::keyPressEvent(e);
+}
+
+void TGestPresForm::resizeEvent(QResizeEvent* e)
+{
+    TFinestraModulo::resizeEvent(e);
+    Grafica_Carica(DenteSelezionato);
 }
 
 bool TGestPresForm::PuoChiudere()
@@ -254,14 +1190,35 @@ bool TGestPresForm::PuoChiudere()
 
 void TGestPresForm::ScollegaClienti()
 {
-    core::TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    Principale_Clienti_CodiceTimer->stop();
+    Principale_Clienti_CodiceTimer2->stop();
+    Principale_Clienti_RicercaTimer->stop();
+    // The card's own queries go with the call's objects they read through.
+    for (TDataSetQuery** q : {&Principale_Eseguito_Query, &Principale_Rate_Query,
+                              &Principale_Agenda_Query, &Principale_Richiami_Query, &Rate_Query}) {
+        if (!*q)
+            continue;
+        try {
+            (*q)->close(); // keeps the grid's look
+        } catch (const db::Error&) {
+            ui::prompts().error(TestoEccezione(std::current_exception()));
+        }
+        delete *q;
+        *q = nullptr;
+    }
+    Principale_Eseguito_FrameEdit1->Dati = nullptr;
+    Principale_Eseguito_FrameEdit2->Dati = nullptr;
+    dati_.reset();
+    Principale_Agenda_Transaction.reset();
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
     if (!ds)
         return;
+    disconnect(ds, nullptr, this, nullptr);
     if (ds->isOpen()) {
         try {
             ds->close(); // keeps the list's look
         } catch (const db::Error&) {
-            ui::prompts().error(core::TestoEccezione(std::current_exception()));
+            ui::prompts().error(TestoEccezione(std::current_exception()));
         }
     }
     // The query belongs to the data module, which may outlive this window (a lent module, or
@@ -273,7 +1230,6 @@ void TGestPresForm::ScollegaClienti()
 
 void TGestPresForm::AllaChiusura()
 {
-    ScollegaClienti();
     TTabXForm* c = Contesto();
     if (c && c->IBDatabase1.connected()) {
         c->SettaValoreTabX(QStringLiteral("GestPres_RadioImage"),
@@ -281,6 +1237,7 @@ void TGestPresForm::AllaChiusura()
                                                                    : QStringLiteral("0"),
                            true);
     }
+    ScollegaClienti();
 }
 
 } // namespace services

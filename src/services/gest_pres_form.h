@@ -2,22 +2,44 @@
 
 #include "core/windows/finestra_modulo.h"
 
+#include <QVariantMap>
+
+#include <memory>
+
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
+class QTabBar;
 class QTimer;
 
 namespace core {
+class TDataSetQuery;
 class TQorGrid;
+} // namespace core
+
+namespace db {
+class Transaction;
 }
 
 namespace services {
 
-// The services card: the patient list with its search and, for each patient, the services,
-// instalments and fee notes (built up by the services module).
+class TDatiEseguito;
+class TFrameGestPresPrestazEdit1;
+class TFrameGestPresPrestazEdit2;
+
+// The services card: on its first page the patient list with its search and, for the current
+// patient, the services performed and to perform grouped in treatment cycles, with their view
+// and entry frames, the patient's notes and the places of the picture, the dental chart, the
+// totals, the recalls and the instalments; the instalments page behind the tab set.
+//
+// The current patient changes with the list's current row (scrolling, search, reopening): the
+// card empties its panels at once and reloads them 200 ms after the last change (the picture
+// after 1000 ms), so that scrolling through the list reads nothing per row passed.
 class TGestPresForm : public core::TFinestraModulo
 {
     Q_OBJECT
@@ -30,23 +52,85 @@ public:
     // Modes of the services panel and of the instalments page: 0 browse, 1 insert, 2 edit.
     int ModoEseguito = 0;
     int ModoRate = 0;
+    // The G_ESEGUITO row being inserted, edited or deleted.
+    QString IDEseguitoCorrente;
+    // Tooth that restricts the services grid (empty: none), tooth last clicked on the chart.
+    QString DenteFiltro;
+    QString DenteSelezionato;
+    int ClickX = 0, ClickY = 0;
+    // The services grid shows only the rows still to do or flagged.
+    bool SoloCureDaFare = false;
+    // Lost patients (CLASSIFICAZIONE2 "PERSO") are drawn grey in the patient list.
+    bool PazientiPersiAbilitato = false;
+    bool RXAbilitato = true;
+    int TipoImmagine = 0;
+    // How many times the panels were reloaded for a patient (the debounced reload).
+    int RicarichePaziente = 0;
 
+    // --- tab set and pages --------------------------------------------------------------------
+    QTabBar* TabSetGestPres;
+    QStackedWidget* NotebookGestPres;
+
+    // --- patient list -------------------------------------------------------------------------
     QLineEdit* Principale_Clienti_EditRicerca;
     QPushButton* Principale_Clienti_ButtonRicerca;
+    QPushButton* Principale_Clienti_ButtonNuovo;
+    QPushButton* Principale_Clienti_ButtonEdita;
     core::TQorGrid* Principale_Clienti_Grid;
     QTimer* Principale_Clienti_RicercaTimer;
+    // Holds the current patient's code: its change starts the patient-change protocol.
+    QLineEdit* Principale_Clienti_EditCodice;
+    QTimer* Principale_Clienti_CodiceTimer;
+    QTimer* Principale_Clienti_CodiceTimer2;
+    QPlainTextEdit* Principale_Clienti_MemoNote;
     QFrame* Principale_PanelAgenda;
     QPushButton* Principale_ButtonAgenda;
-    QLabel* Principale_Eseguito_Label;
-    QPushButton* Principale_ButtonChiudi;
     QRadioButton* Principale_Clienti_RadioImage;
     QRadioButton* Principale_Clienti_RadioQR;
     QAction* Principale_Clienti_ManutenzioneRichiami; // "Manutenzione richiami"
     QAction* Principale_Eseguito_NuovoRichiamo;       // "Nuovo richiamo"
 
-    // The patient list's situation code within the module (its look, order and search
-    // dialog are kept under it).
+    // --- services panel -----------------------------------------------------------------------
+    QLabel* Principale_Eseguito_Label;
+    QPushButton* Principale_ButtonCure;
+    QFrame* Principale_ShapeCure;
+    QPushButton* Principale_ButtonRefresh;
+    QWidget* Principale_Eseguito_Navigator;
+    QPushButton* Principale_Eseguito_ButtonMostraTutto;
+    QPushButton* Principale_ButtonChiudi;
+    core::TQorGrid* Principale_Eseguito_Grid;
+    core::TDataSetQuery* Principale_Eseguito_Query;
+    QStackedWidget* Principale_Prestazioni_Notebook; // 0 "Consultazione", 1 "Inserimento"
+    TFrameGestPresPrestazEdit1* Principale_Eseguito_FrameEdit1;
+    TFrameGestPresPrestazEdit2* Principale_Eseguito_FrameEdit2;
+
+    // --- places of the other panels -----------------------------------------------------------
+    QLabel* Principale_Clienti_Image; // the patient's picture or QR code
+    QWidget* Principale_Grafica;      // the dental chart
+    QLabel* Principale_Totali[4];     // the four totals
+    QPushButton *Principale_ButtonImmagini, *Principale_ButtonOstPhoto, *Principale_ButtonExeRX,
+        *Principale_ButtonNoRX, *Principale_ButtonPreventivi, *Principale_ButtonRate,
+        *Principale_ButtonCicliCura, *Principale_ButtonStampa;
+    core::TQorGrid* Principale_Rate_Grid;
+    core::TQorGrid* Principale_Richiami_Grid;
+    core::TQorGrid* Principale_Agenda_Grid;
+    core::TQorGrid* Rate_Grid;
+    core::TDataSetQuery* Principale_Rate_Query;
+    core::TDataSetQuery* Principale_Richiami_Query;
+    core::TDataSetQuery* Principale_Agenda_Query;
+    core::TDataSetQuery* Rate_Query;
+    // The agenda grid reads in a transaction of its own, restarted before every opening.
+    std::unique_ptr<db::Transaction> Principale_Agenda_Transaction;
+
+    // Situation codes of the card's grids within the module.
     static constexpr int kSituazioneGrigliaClienti = 2;
+    static constexpr int kSituazioneGrigliaEseguito = 3;
+    static constexpr int kSituazioneGrigliaRate = 4;
+    static constexpr int kSituazioneGrigliaAgenda = 5;
+    static constexpr int kSituazioneGrigliaRatePagina = 16;
+    static constexpr int kSituazioneGrigliaRichiami = 23;
+
+    TDatiEseguito* Dati() const { return dati_.get(); }
 
     // Reopens the patient list (search text applied) and stands on the same patient.
     void CaricaClienti();
@@ -57,16 +141,80 @@ public:
     // The colour of the panel behind the "Agenda" button (a Windows colour value).
     void ColoraPanelAgenda(int coloreWindows);
 
+    // --- pages --------------------------------------------------------------------------------
+    void SettaPagina(int pagina);
+    void Principale_Clienti_Abilita(bool abilita);
+    void Principale_Eseguito_Abilita(bool abilita);
+    void Rate_Abilita(bool abilita);
+
+    // --- patient change and refresh -----------------------------------------------------------
+    void Principale_Clienti_EditCodiceChange();
+    void Principale_Clienti_CodiceTimerTimer();
+    void Principale_Clienti_CodiceTimer2Timer();
+    void Principale_ButtonRefreshClick();
+    void Principale_ButtonRateClick();
+
+    // --- services panel -----------------------------------------------------------------------
+    bool VerificaCureDaFare(const QString& paziente);
+    void MostraPulsanteCure();
+    void NascondiPulsanteCure();
+    void Principale_ButtonCureClick();
+    void Principale_Eseguito_ButtonMostraTuttoClick();
+    void Principale_Eseguito_FrameEdit1ButtonNuovoClick();
+    void Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick();
+    void Principale_Eseguito_FrameEdit1ButtonEditClick();
+    void Principale_Eseguito_FrameEdit1ButtonEliminaClick();
+    void Principale_Eseguito_FrameEdit1ButtonCicloCuraClick();
+    bool Principale_Eseguito_Memorizzazione();
+    void Principale_Eseguito_FrameEdit2ButtonAnnullaClick();
+    void Principale_Eseguito_SettaggioInterfaccia(int modo);
+    // Reopens the services grid and stands on the row `id` (or, when gone, on the row at the
+    // same place).
+    void RiapriPrestazioni(const QString& id);
+    // The services grid's current row (column -> value); empty when none.
+    QVariantMap RigaPrestazioneCorrente() const;
+
+    // --- hooks of the panels that come with their own parts ---------------------------------
+    // The client register, on `codice` or on a new client when it is empty; answers whether
+    // the user confirmed, with the client's name in `ragioneSociale`. The two buttons "Nuovo
+    // Paz." and "Anagraf. Paz." call it.
+    bool ApriAnagraficaClienti(const QString& codice, QString& ragioneSociale);
+    // The dental chart: drawn for the current patient, or emptied.
+    void Grafica_Carica(const QString& dente);
+    void Grafica_Reset();
+    // The four totals: computed for the current patient, or blanked.
+    void Principale_AggiornaTotali(bool calcola);
+    // The patient's picture (or QR code): loaded, or hidden.
+    void Principale_Clienti_CaricaImmagine();
+    void Principale_Clienti_Image_Reset();
+    // The statements of the instalments, recalls and agenda grids for `paziente`; a grid whose
+    // statement is empty stays closed.
+    void PreparaQueryPannelli(const QString& paziente);
+
 protected:
     bool PuoChiudere() override;
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void AllaChiusura() override;
 
 private:
     // Closes the list (keeping its look) and gives the data module's query back without the
     // window's handlers.
     void ScollegaClienti();
+    void CostruisciPagina0(QWidget* pagina);
+    void CollegaGriglia(core::TQorGrid* g, core::TDataSetQuery* q, int situazione,
+                        const QString& tabella, bool* ricerca);
+    void ChiudiPannelli();
+    void ApriPannelli();
+    bool ClientiConRighe() const;
+    void MostraPrestazioneCorrente();
+    QString testoPrestazioni_;
     bool ricercaGriglia_ = false;
+    bool ricercaEseguito_ = false;
+    bool ricercaAltre_ = false;
+    QString ultimoCodice_;
+    QVariantMap rigaEdit_;
+    std::unique_ptr<TDatiEseguito> dati_;
 };
 
 } // namespace services

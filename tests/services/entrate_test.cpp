@@ -12,8 +12,8 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -203,8 +203,7 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
 {
     ImpostaArchivio();
     const CasoCliente casi[] = {{"ShowGestPresCliFormX", "0000002", "0000002", true},
-                                {"ShowGestPresCli2FormX", "0000003", "0000003", false},
-                                {"ShowGestPresCliFormX", "9999999", "0000002", true}};
+                                {"ShowGestPresCli2FormX", "0000003", "0000003", false}};
     for (const CasoCliente& c : casi) {
         prompts.accodaPasso(TGestPresForm::staticMetaObject.className(), [&](QWidget& w) {
             auto* f = DellaLibreria<TGestPresForm>(&w);
@@ -219,6 +218,16 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
         });
         EXPECT_EQ(entrata<EntrataCliente>(c.entrata)(1, c.codice), 0);
         EXPECT_EQ(prompts.passiRimasti(), 0) << c.entrata;
+        EXPECT_EQ(oggettiDellaChiamata(), 0);
+        EXPECT_TRUE(finestreAperte().isEmpty());
+    }
+    // A code no client has: the card is not shown on another patient; the user is told.
+    for (const char* nome : {"ShowGestPresCliFormX", "ShowGestPresCli2FormX"}) {
+        EXPECT_EQ(entrata<EntrataCliente>(nome)(1, "9999999"), 0);
+        EXPECT_TRUE(prompts.finestre().filter("TGestPresForm").isEmpty()) << nome;
+        EXPECT_TRUE(prompts.testi().last().startsWith(
+            "Attenzione: nessun paziente ha il codice \"9999999\""))
+            << prompts.testi().join('|').toStdString();
         EXPECT_EQ(oggettiDellaChiamata(), 0);
         EXPECT_TRUE(finestreAperte().isEmpty());
     }

@@ -183,18 +183,21 @@ TDataSetQuery* TDataModuleVelmo::QueryClienti()
     return queryClienti_.get();
 }
 
-void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca)
+void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClassificazione)
 {
     TDataSetQuery* q = QueryClienti();
     if (!q)
         return;
     q->SQL = QStringList{QStringLiteral("SELECT"),
                          QStringLiteral("  CLIENTI.CODICE,"),
-                         QStringLiteral("  CLIENTI.RAGSOC"),
+                         conClassificazione ? QStringLiteral("  CLIENTI.RAGSOC,")
+                                            : QStringLiteral("  CLIENTI.RAGSOC"),
                          QStringLiteral("FROM"),
                          QStringLiteral("  CLIENTI"),
                          QStringLiteral("WHERE"),
                          QStringLiteral("  CLIENTI.CODICE IS NOT NULL")};
+    if (conClassificazione)
+        q->SQL.insert(3, QStringLiteral("  CLIENTI.CLASSIFICAZIONE2"));
     if (ricerca.isEmpty()) {
         q->removeParam(QStringLiteral("RICERCA"));
         return;

@@ -58,8 +58,9 @@ public:
     // Its statement: code and name of every patient, or of those whose name contains
     // `ricerca` (a typed apostrophe is looked for as the acute accent it is stored as). The
     // order is the grid's, added when the list opens. A text longer than the names hold
-    // finds nobody.
-    void PreparaQueryClienti(const QString& ricerca);
+    // finds nobody. With `conClassificazione` each row also carries CLASSIFICAZIONE2 (the
+    // card draws lost patients grey).
+    void PreparaQueryClienti(const QString& ricerca, bool conClassificazione = false);
     // The characters a patient's name holds, the most the search can use (0 when unknown).
     int LunghezzaRicercaClienti() const;
 

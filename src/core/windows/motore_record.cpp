@@ -94,6 +94,7 @@ bool TMotoreRecord::InserisciScheletro(const QString& chiave)
         scrittura_.commit();
     } catch (const db::Error& e) {
         errore_ = QString::fromUtf8(e.what());
+        chiaveOccupata_ = e.isDuplicateKey() || e.isLockConflict();
         Annullata();
         return false;
     }
@@ -128,6 +129,7 @@ bool TMotoreRecord::RimuoviScheletro()
 TEsitoRecord TMotoreRecord::Nuovo(const QString& chiave, const QVariantMap& valori)
 {
     errore_.clear();
+    chiaveOccupata_ = false;
     scheletro_ = valori;
     scheletroPresente_ = false;
     if (!InserisciScheletro(chiave))
@@ -217,6 +219,11 @@ TEsitoRecord TMotoreRecord::Annulla()
 
 TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori)
 {
+    return Memorizza(valori, {});
+}
+
+TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& seguito)
+{
     errore_.clear();
     // The lock transaction holds the row: it goes before the main transaction writes it.
     blocca_(QString(), false);
@@ -249,6 +256,8 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori)
         if (q.rowsAffected() != 1)
             throw db::Error(QStringLiteral("Il record con %1 %2 non è più nell'archivio")
                                 .arg(Chiave, ChiaveCorrente));
+        if (seguito)
+            seguito(ctx_.IBDatabase1, scrittura_);
         scrittura_.commit();
     } catch (const db::Error& e) {
         errore_ = QString::fromUtf8(e.what());

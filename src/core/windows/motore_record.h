@@ -56,6 +56,9 @@ public:
     QString ChiaveCorrente;
     // The archive's message of the last failed step.
     QString Errore() const { return errore_; }
+    // The last failed step met a key another operator has just taken (a unique value written
+    // or being written by another transaction): trying again with a fresh value may succeed.
+    bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
 
     // The base lines of the main query: every row of the table.
     QStringList SqlBase() const;
@@ -76,6 +79,11 @@ public:
     // browse mode. On failure the mode stays; in insert mode the skeleton row is removed and
     // made again by the next save. The failed statement goes to the user's "Errore.sql".
     TEsitoRecord Memorizza(const QVariantMap& valori);
+    // A window's further statements that belong to the same save (rows that copy the saved
+    // row's values): run in the save's transaction after the row's UPDATE, before the commit,
+    // so that both are written or neither.
+    using Seguito = std::function<void(db::Database& database, db::Transaction& transazione)>;
+    TEsitoRecord Memorizza(const QVariantMap& valori, const Seguito& seguito);
 
     // The row `chiave` as committed now (empty when gone).
     QVariantMap Rileggi(const QString& chiave);
@@ -104,6 +112,7 @@ private:
     bool scheletroPresente_ = false;
     bool chiaveNumerica_ = true;
     QString errore_;
+    bool chiaveOccupata_ = false;
 };
 
 } // namespace core

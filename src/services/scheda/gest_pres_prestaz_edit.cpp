@@ -1,0 +1,564 @@
+#include "services/scheda/gest_pres_prestaz_edit.h"
+
+#include "services/scheda/dati_eseguito.h"
+
+#include "core/datamodules/data_module_velmo.h"
+#include "core/datasets/data_set.h"
+#include "core/text/importi.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace services {
+
+namespace {
+
+QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
+{
+    auto* e = new QLineEdit(f);
+    e->setObjectName(nome);
+    if (lunghezza > 0)
+        e->setMaxLength(lunghezza);
+    e->setReadOnly(solaLettura);
+    return e;
+}
+
+QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, f);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QString TestoData(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// A stored amount as the user types it back (decimal comma).
+QString TestoNumero(const QVariant& v)
+{
+    return v.isNull() ? QString() : TestoNumeroDigitabile(v.toDouble(), 2);
+}
+
+// Dates are typed day/month/year; an empty text is no date.
+QDate LeggiData(const QString& testo)
+{
+    return QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QVariant TestoONull(const QString& s)
+{
+    return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
+}
+
+void Avviso(const QString& testo)
+{
+    ui::prompts().warning(testo);
+}
+
+QString AvvisoListino(const QString& codice, const QString& dottore)
+{
+    return QStringLiteral("\"") + codice + QStringLiteral("\" non è stata trovata tra le ") +
+           QStringLiteral("prestazioni del dottore \"") + dottore + QStringLiteral("\"");
+}
+
+// The doctor's name under a code field, 200 ms after the user stops typing.
+void NomeDopoPausa(QWidget* frame, QLineEdit* codice, QLabel* nome, QTimer* timer,
+                   TDatiEseguito** dati)
+{
+    timer->setObjectName(QStringLiteral("TimerDottore"));
+    timer->setSingleShot(true);
+    timer->setInterval(200);
+    Collega(codice, &QLineEdit::textChanged, frame, [nome, timer] {
+        nome->clear();
+        timer->start();
+    });
+    Collega(timer, &QTimer::timeout, frame, [codice, nome, dati] {
+        if (*dati && !codice->text().isEmpty())
+            nome->setText((*dati)->NomeDottore(codice->text()));
+    });
+}
+
+} // namespace
+
+// ---- view frame ----------------------------------------------------------------------------
+
+TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
+    : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit1"));
+    auto* g = new QGridLayout;
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setVerticalSpacing(2);
+    auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c, int span = 1) {
+        auto* l = new QLabel(testo, this);
+        g->addWidget(l, r, c);
+        g->addWidget(w, r, c + 1, 1, span);
+        return l;
+    };
+    EditData = Campo(this, QStringLiteral("EditData"), 0, true);
+    EditCodice = Campo(this, QStringLiteral("EditCodice"), 0, true);
+    EditDente = Campo(this, QStringLiteral("EditDente"), 0, true);
+    EditNomePrestazione = Campo(this, QStringLiteral("EditNomePrestazione"), 0, true);
+    EditPrezzo = Campo(this, QStringLiteral("EditPrezzo"), 0, true);
+    EditQta = Campo(this, QStringLiteral("EditQta"), 0, true);
+    EditDottore = Campo(this, QStringLiteral("EditDottore"), 0, true);
+    EditAss1 = Campo(this, QStringLiteral("EditAss1"), 0, true);
+    EditAss2 = Campo(this, QStringLiteral("EditAss2"), 0, true);
+    EditLivelloTariffa = Campo(this, QStringLiteral("EditLivelloTariffa"), 0, true);
+    EditCicloCura = Campo(this, QStringLiteral("EditCicloCura"), 0, true);
+    EditID = Campo(this, QStringLiteral("EditID"), 0, true);
+    CheckSegnalaz = new QCheckBox(QStringLiteral("Segnalaz."), this);
+    CheckSegnalaz->setObjectName(QStringLiteral("CheckSegnalaz"));
+    CheckSegnalaz->setEnabled(false);
+    LabelDottore = new QLabel(this);
+    LabelDottore->setObjectName(QStringLiteral("LabelDottore"));
+    MemoNote = new QPlainTextEdit(this);
+    MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    MemoNote->setReadOnly(true);
+
+    etichetta(QStringLiteral("Data"), EditData, 0, 0);
+    etichetta(QStringLiteral("Codice"), EditCodice, 0, 2);
+    etichetta(QStringLiteral("Dente"), EditDente, 0, 4);
+    etichetta(QStringLiteral("Nome prestazione"), EditNomePrestazione, 1, 0, 5);
+    soloMadre_ << etichetta(QStringLiteral("Prezzo"), EditPrezzo, 2, 0) << EditPrezzo;
+    soloMadre_ << etichetta(QStringLiteral("Q."), EditQta, 2, 2) << EditQta;
+    soloMadre_ << etichetta(QStringLiteral("Liv. T"), EditLivelloTariffa, 2, 4)
+               << EditLivelloTariffa;
+    etichetta(QStringLiteral("Dottore"), EditDottore, 3, 0);
+    g->addWidget(LabelDottore, 3, 2, 1, 4);
+    etichetta(QStringLiteral("Ass. 1"), EditAss1, 4, 0);
+    etichetta(QStringLiteral("Ass. 2"), EditAss2, 4, 2);
+    etichetta(QStringLiteral("Ciclo di cura"), EditCicloCura, 5, 0);
+    g->addWidget(CheckSegnalaz, 5, 2);
+    etichetta(QStringLiteral("ID"), EditID, 5, 4);
+
+    auto* pulsanti = new QVBoxLayout;
+    ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
+    ButtonNuovaSeduta =
+        Pulsante(this, QStringLiteral("ButtonNuovaSeduta"), QStringLiteral("Nuova seduta"));
+    ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit"));
+    ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
+    ButtonCicloCura =
+        Pulsante(this, QStringLiteral("ButtonCicloCura"), QStringLiteral("Ciclo di cura"));
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura})
+        pulsanti->addWidget(b);
+    pulsanti->addStretch();
+
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addLayout(g, 3);
+    l->addWidget(MemoNote, 2);
+    l->addLayout(pulsanti);
+
+    TimerDottore = new QTimer(this);
+    NomeDopoPausa(this, EditDottore, LabelDottore, TimerDottore, &Dati);
+}
+
+void TFrameGestPresPrestazEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina})
+        b->setEnabled(abilita);
+}
+
+void TFrameGestPresPrestazEdit1::AbilitaControlliSeduta(bool madre)
+{
+    for (QWidget* w : soloMadre_)
+        w->setVisible(madre);
+}
+
+void TFrameGestPresPrestazEdit1::Mostra(const QVariantMap& r)
+{
+    EditData->setText(TestoData(r.value(QStringLiteral("DATAPRESTAZIONE"))));
+    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
+    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
+    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
+    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
+    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
+    EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
+    EditAss1->setText(r.value(QStringLiteral("CODICEASS1")).toString());
+    EditAss2->setText(r.value(QStringLiteral("CODICEASS2")).toString());
+    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
+    EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
+    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+    MemoNote->setPlainText(r.value(QStringLiteral("NOTEPRESTAZIONE")).toString());
+    const QString id = r.value(QStringLiteral("ID")).toString();
+    EditID->setText(id);
+    AbilitaControlliSeduta(r.isEmpty() || id == r.value(QStringLiteral("IDMADRE")).toString());
+}
+
+// ---- entry frame ---------------------------------------------------------------------------
+
+TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
+    : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit2"));
+    auto* g = new QGridLayout;
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setVerticalSpacing(2);
+    EditData = new TEditData(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditCodice = Campo(this, QStringLiteral("EditCodice"), 5, false);
+    EditNomePrestazione = Campo(this, QStringLiteral("EditNomePrestazione"), 35, false);
+    EditDente = Campo(this, QStringLiteral("EditDente"), 4, false);
+    EditPrezzo = Campo(this, QStringLiteral("EditPrezzo"), 0, false);
+    EditQta = Campo(this, QStringLiteral("EditQta"), 0, false);
+    EditDottore = Campo(this, QStringLiteral("EditDottore"), 10, false);
+    EditAss1 = Campo(this, QStringLiteral("EditAss1"), 10, false);
+    EditAss2 = Campo(this, QStringLiteral("EditAss2"), 10, false);
+    EditLivelloTariffa = Campo(this, QStringLiteral("EditLivelloTariffa"), 1, false);
+    EditCicloCura = Campo(this, QStringLiteral("EditCicloCura"), 0, false);
+    CheckSegnalaz = new QCheckBox(QStringLiteral("Segnalaz."), this);
+    CheckSegnalaz->setObjectName(QStringLiteral("CheckSegnalaz"));
+    LabelDottore = new QLabel(this);
+    LabelDottore->setObjectName(QStringLiteral("LabelDottore"));
+    MemoNote = new QPlainTextEdit(this);
+    MemoNote->setObjectName(QStringLiteral("MemoNote"));
+
+    ButtonData = Pulsante(this, QStringLiteral("ButtonData"), QStringLiteral("Data"));
+    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
+    ButtonDente = Pulsante(this, QStringLiteral("ButtonDente"), QStringLiteral("Dente"));
+    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome prestazione"));
+    ButtonPrezzo = Pulsante(this, QStringLiteral("ButtonPrezzo"), QStringLiteral("Prezzo"));
+    ButtonQta = Pulsante(this, QStringLiteral("ButtonQta"), QStringLiteral("Q."));
+    ButtonDottore = Pulsante(this, QStringLiteral("ButtonDottore"), QStringLiteral("&Dottore"));
+    ButtonAss1 = Pulsante(this, QStringLiteral("ButtonAss1"), QStringLiteral("Ass. 1"));
+    ButtonAss2 = Pulsante(this, QStringLiteral("ButtonAss2"), QStringLiteral("Ass. 2"));
+    ButtonLivello = Pulsante(this, QStringLiteral("ButtonLivello"), QStringLiteral("Liv. T"));
+    ButtonCiclo = Pulsante(this, QStringLiteral("ButtonCiclo"), QStringLiteral("Ciclo di cura"));
+    ButtonMemorizza =
+        Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
+    ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
+
+    auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
+        g->addWidget(b, r, c);
+        g->addWidget(w, r, c + 1, 1, span);
+    };
+    coppia(ButtonData, EditData, 0, 0);
+    coppia(ButtonCodice, EditCodice, 0, 2);
+    coppia(ButtonDente, EditDente, 0, 4);
+    coppia(ButtonNome, EditNomePrestazione, 1, 0, 5);
+    coppia(ButtonPrezzo, EditPrezzo, 2, 0);
+    coppia(ButtonQta, EditQta, 2, 2);
+    coppia(ButtonLivello, EditLivelloTariffa, 2, 4);
+    coppia(ButtonDottore, EditDottore, 3, 0);
+    g->addWidget(LabelDottore, 3, 2, 1, 4);
+    coppia(ButtonAss1, EditAss1, 4, 0);
+    coppia(ButtonAss2, EditAss2, 4, 2);
+    coppia(ButtonCiclo, EditCicloCura, 5, 0);
+    g->addWidget(CheckSegnalaz, 5, 2);
+    soloMadre_ << ButtonPrezzo << EditPrezzo << ButtonQta << EditQta << ButtonLivello
+               << EditLivelloTariffa;
+    identitaServizio_ << ButtonCodice << EditCodice << ButtonNome << EditNomePrestazione
+                      << ButtonDente << EditDente << ButtonCiclo << EditCicloCura << CheckSegnalaz;
+
+    auto* pulsanti = new QVBoxLayout;
+    pulsanti->addWidget(ButtonMemorizza);
+    pulsanti->addWidget(ButtonAnnulla);
+    pulsanti->addStretch();
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addLayout(g, 3);
+    l->addWidget(MemoNote, 2);
+    l->addLayout(pulsanti);
+
+    // The caption buttons move the focus to their field; three of them act.
+    const std::pair<QPushButton*, QWidget*> fuoco[] = {{ButtonDente, EditDente},
+                                                       {ButtonNome, EditNomePrestazione},
+                                                       {ButtonPrezzo, EditPrezzo},
+                                                       {ButtonQta, EditQta},
+                                                       {ButtonAss1, EditAss1},
+                                                       {ButtonAss2, EditAss2},
+                                                       {ButtonLivello, EditLivelloTariffa},
+                                                       {ButtonCiclo, EditCicloCura}};
+    for (const auto& [b, w] : fuoco)
+        Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });
+    Collega(ButtonData, &QPushButton::clicked, this, &TFrameGestPresPrestazEdit2::ButtonDataClick);
+    Collega(ButtonCodice, &QPushButton::clicked, this,
+            &TFrameGestPresPrestazEdit2::ButtonCodiceClick);
+    Collega(ButtonDottore, &QPushButton::clicked, this,
+            &TFrameGestPresPrestazEdit2::ButtonDottoreClick);
+
+    // Codes are upper case; a point typed into an amount is its decimal comma.
+    Collega(EditCodice, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) {
+            const int p = EditCodice->cursorPosition();
+            EditCodice->setText(t.toUpper());
+            EditCodice->setCursorPosition(p);
+        }
+    });
+    for (QLineEdit* e : {EditPrezzo, EditQta})
+        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
+            if (t.contains(QLatin1Char('.'))) {
+                const int p = e->cursorPosition();
+                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
+                e->setCursorPosition(p);
+            }
+        });
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             EditData, EditCodice, EditNomePrestazione, EditDente, EditPrezzo, EditQta,
+             EditDottore, EditAss1, EditAss2, EditLivelloTariffa, EditCicloCura, CheckSegnalaz})
+        w->installEventFilter(this);
+
+    TimerDottore = new QTimer(this);
+    NomeDopoPausa(this, EditDottore, LabelDottore, TimerDottore, &Dati);
+}
+
+void TFrameGestPresPrestazEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonMemorizza, ButtonAnnulla, ButtonDottore})
+        b->setEnabled(abilita);
+}
+
+void TFrameGestPresPrestazEdit2::Svuota()
+{
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(EditData), EditCodice, EditNomePrestazione, EditDente,
+          EditPrezzo, EditQta, EditDottore, EditAss1, EditAss2, EditLivelloTariffa, EditCicloCura})
+        e->clear();
+    MemoNote->clear();
+    CheckSegnalaz->setChecked(false);
+}
+
+void TFrameGestPresPrestazEdit2::SettaPerInserimento(const QVariantMap& r)
+{
+    Svuota();
+    IDRiga = r.value(QStringLiteral("ID")).toString();
+    EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
+    EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
+    CodicePaziente = r.value(QStringLiteral("CODICEPAZIENTE")).toString();
+    IDMadre = r.value(QStringLiteral("IDMADRE")).toString();
+    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
+    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
+    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
+    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
+    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
+    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
+    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+    UltimoCodice = EditCodice->text();
+    AbilitaControlliSeduta(IDMadre == IDRiga);
+}
+
+void TFrameGestPresPrestazEdit2::SettaPerEditazione(const QVariantMap& r)
+{
+    Svuota();
+    IDRiga = r.value(QStringLiteral("ID")).toString();
+    CodicePaziente = r.value(QStringLiteral("CODICEPAZIENTE")).toString();
+    IDMadre = r.value(QStringLiteral("IDMADRE")).toString();
+    EditData->setText(TestoData(r.value(QStringLiteral("DATAPRESTAZIONE"))));
+    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
+    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
+    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
+    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
+    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
+    EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
+    EditAss1->setText(r.value(QStringLiteral("CODICEASS1")).toString());
+    EditAss2->setText(r.value(QStringLiteral("CODICEASS2")).toString());
+    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
+    EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
+    MemoNote->setPlainText(r.value(QStringLiteral("NOTEPRESTAZIONE")).toString());
+    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+    UltimoCodice = EditCodice->text();
+    AbilitaControlliSeduta(IDMadre == IDRiga);
+}
+
+void TFrameGestPresPrestazEdit2::AbilitaControlliSeduta(bool madre)
+{
+    for (QWidget* w : soloMadre_)
+        w->setVisible(madre);
+    for (QWidget* w : identitaServizio_)
+        w->setEnabled(madre);
+}
+
+bool TFrameGestPresPrestazEdit2::AgganciaPrestazione(const QString& dottore, const QString& codice)
+{
+    if (!Dati)
+        return false;
+    if (!EditNomePrestazione->text().isEmpty() || !EditPrezzo->text().isEmpty() ||
+        !EditQta->text().isEmpty()) {
+        if (!ui::prompts().yesNo(
+                QStringLiteral("Confermare modifica nome prestazione, quantità e prezzo?")))
+            return true;
+    }
+    const auto voce = Dati->VoceListino(dottore, codice);
+    if (!voce)
+        return false;
+    EditNomePrestazione->setText(voce->Nome.left(EditNomePrestazione->maxLength()));
+    EditPrezzo->setText(TestoNumero(voce->Prezzo));
+    EditQta->setText(QStringLiteral("1"));
+    return true;
+}
+
+void TFrameGestPresPrestazEdit2::ButtonDataClick()
+{
+    if (EditData->text().isEmpty())
+        EditData->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EditData->setFocus();
+}
+
+void TFrameGestPresPrestazEdit2::ButtonCodiceClick()
+{
+    if (EditDottore->text().isEmpty()) {
+        Avviso(QStringLiteral("E' necessario inserire prima il dottore"));
+        return;
+    }
+    EditCodice->setFocus();
+    if (!DataModule)
+        return;
+    const QString codice = DataModule->RicercaPrestaz(EditDottore->text(), EditCodice->text());
+    if (codice.isEmpty())
+        return;
+    EditCodice->setText(codice.toUpper().left(EditCodice->maxLength()));
+    UltimoCodice = EditCodice->text();
+    AgganciaPrestazione(EditDottore->text(), EditCodice->text());
+}
+
+void TFrameGestPresPrestazEdit2::ButtonDottoreClick()
+{
+    EditDottore->setFocus();
+    if (!DataModule)
+        return;
+    const QString codice = DataModule->RicercaProfessionista(EditDottore->text());
+    if (!codice.isEmpty())
+        EditDottore->setText(codice.left(EditDottore->maxLength()));
+}
+
+void TFrameGestPresPrestazEdit2::UscitaCodice()
+{
+    const QString dottore = EditDottore->text(), codice = EditCodice->text();
+    if (dottore.isEmpty() || codice.isEmpty() || codice == UltimoCodice)
+        return;
+    UltimoCodice = codice;
+    if (!AgganciaPrestazione(dottore, codice))
+        Avviso(AvvisoListino(codice, dottore));
+}
+
+void TFrameGestPresPrestazEdit2::UscitaDottore()
+{
+    const QString completo = CompletaCodiceDottore(EditDottore->text());
+    if (completo != EditDottore->text())
+        EditDottore->setText(completo);
+}
+
+bool TFrameGestPresPrestazEdit2::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && o == EditCodice) {
+        UltimoCodice = EditCodice->text();
+    } else if (e->type() == QEvent::FocusOut && o == EditCodice) {
+        UscitaCodice();
+    } else if (e->type() == QEvent::FocusOut && o == EditDottore) {
+        UscitaDottore();
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == EditData && k->key() == Qt::Key_F3) {
+            ButtonDataClick();
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (o == EditDottore) {
+                if (EditDottore->text().isEmpty())
+                    return true;
+                UscitaDottore();
+            }
+            focusNextChild();
+            return true;
+        }
+    }
+    return TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+bool TFrameGestPresPrestazEdit2::ValoriDaMemorizzare(QVariantMap& v)
+{
+    // The field being left runs its own exit first (the code's price list, the doctor's
+    // four digits), as when the focus moves on.
+    QWidget* attivo = focusWidget();
+    if (attivo == EditCodice)
+        UscitaCodice();
+    else if (attivo == EditDottore)
+        UscitaDottore();
+
+    const QString testoData = EditData->text().trimmed();
+    const QDate data = LeggiData(testoData);
+    if (!testoData.isEmpty() && !data.isValid()) {
+        Avviso(QStringLiteral("E' necessario impostare una data valida"));
+        return false;
+    }
+    const QString codice = EditCodice->text().trimmed();
+    if (codice.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario impostare un codice"));
+        return false;
+    }
+    TNumeroDigitato prezzo, qta;
+    if (!EditPrezzo->text().trimmed().isEmpty()) {
+        prezzo = LeggiImporto(EditPrezzo->text());
+        if (!prezzo.Valido) {
+            Avviso(QStringLiteral("Il prezzo inserito non è valido"));
+            return false;
+        }
+    }
+    if (!EditQta->text().trimmed().isEmpty()) {
+        qta = LeggiNumeroDigitato(EditQta->text());
+        if (!qta.Valido) {
+            Avviso(QStringLiteral("La quantità inserita non è valida"));
+            return false;
+        }
+    }
+    const QString dottore = EditDottore->text().trimmed();
+    if (dottore.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario inserire un dottore"));
+        return false;
+    }
+    if (!Dati->VoceListino(dottore, codice)) {
+        Avviso(AvvisoListino(codice, dottore));
+        return false;
+    }
+    const QString dente = EditDente->text().trimmed();
+    if (Dati->Duplicato(CodicePaziente, data, codice, dente, IDRiga, IDMadre)) {
+        Avviso(QStringLiteral("Attenzione: per questo paziente esiste già una prestazione con "
+                              "stessi valori per data, codice e dente."));
+        return false;
+    }
+    const QString testoCiclo = EditCicloCura->text().trimmed();
+    if (testoCiclo.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario inserire un ciclo di cura"));
+        return false;
+    }
+    bool cicloOk = false;
+    const int ciclo = testoCiclo.toInt(&cicloOk);
+    if (!cicloOk) {
+        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"));
+        return false;
+    }
+    v.insert(QStringLiteral("DATAPRESTAZIONE"), data.isValid() ? QVariant(data) : QVariant());
+    v.insert(QStringLiteral("CODICEPRESTAZIONE"), codice);
+    v.insert(QStringLiteral("DENTE"), TestoONull(dente));
+    v.insert(QStringLiteral("PREZZOPRESTAZIONE"),
+             prezzo.Valido ? QVariant(prezzo.Valore) : QVariant());
+    v.insert(QStringLiteral("QUANTITA"), qta.Valido ? QVariant(qta.Valore) : QVariant());
+    v.insert(QStringLiteral("NOMEPRESTAZIONE"), TestoONull(EditNomePrestazione->text()));
+    v.insert(QStringLiteral("CICLODICURA"), ciclo);
+    v.insert(QStringLiteral("LIVELLOTARIFFA"), TestoONull(EditLivelloTariffa->text()));
+    v.insert(QStringLiteral("CODICEDOTTORE"), dottore);
+    v.insert(QStringLiteral("NOTEPRESTAZIONE"), TestoONull(MemoNote->toPlainText()));
+    v.insert(QStringLiteral("CODICEASS1"), TestoONull(EditAss1->text()));
+    v.insert(QStringLiteral("CODICEASS2"), TestoONull(EditAss2->text()));
+    v.insert(QStringLiteral("SEGNALAZ"), CheckSegnalaz->isChecked() ? 1 : 0);
+    return true;
+}
+
+} // namespace services

@@ -1,0 +1,526 @@
+// The services card's services panel on the demo archive: the treatment-cycle rule, new
+// services and visits, the entry frame's checks and write, deletion, two operators, and the
+// patient-change protocol, with the card shown offscreen and driven as a user would.
+
+#include "services/gest_pres_form.h"
+#include "services/scheda/dati_eseguito.h"
+#include "services/scheda/gest_pres_prestaz_edit.h"
+
+#include "core/datamodules/chiamata.h"
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/ditta.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace core;
+using services::TDatiEseguito;
+using services::TGestPresForm;
+using services::TStatoCiclo;
+using Esito = TEsitoRecord;
+
+namespace {
+
+template <typename F> bool Attendi(F fatto, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fatto();
+}
+
+const QString kInUso = QStringLiteral("Attenzione: la prestazione eseguita selezionata è in uso "
+                                      "da parte di un altro utente o è già stato eliminato");
+
+// ---- the rule alone ------------------------------------------------------------------------
+
+struct CasoCiclo
+{
+    const char* nome;
+    TStatoCiclo stato;
+    int atteso;
+};
+
+TEST(CicloDiCura, TheNewServiceOpensANewCycleOnlyWhenTheLatestIsSettled)
+{
+    const CasoCiclo casi[] = {
+        {"primo servizio del paziente", {0, 0, 0, 0, 0}, 1},
+        {"ciclo saldato", {3, 0, 0, 46000, 46000}, 4},
+        {"pagato più del dovuto", {3, 0, 0, 46000, 50000}, 4},
+        {"un servizio eseguito oggi lo tiene aperto", {3, 1, 0, 46000, 46000}, 3},
+        {"cure ancora da fare", {3, 0, 1, 46000, 46000}, 3},
+        {"un ciclo che vale 0 non si salda mai", {3, 0, 0, 0, 0}, 3},
+        {"nessuna rata: pagato 0", {3, 0, 0, 46000, 0}, 3},
+        {"un centesimo in meno", {3, 0, 0, 46000, 45999}, 3},
+    };
+    for (const CasoCiclo& c : casi)
+        EXPECT_EQ(services::CicloPerNuovaPrestazione(c.stato), c.atteso) << c.nome;
+}
+
+TEST(CodiceDottore, AShortNumberGetsFourDigitsAnythingElseStaysAsTyped)
+{
+    const std::pair<const char*, const char*> casi[] = {
+        {"7", "0007"},      {"12", "0012"}, {"0", "0000"}, {"A7", "A7"}, {"0012", "0012"},
+        {"12345", "12345"}, {"", ""},       {"-1", "-1"},  {"1 ", "1 "}, {"７", "７"}};
+    for (const auto& [digitato, atteso] : casi)
+        EXPECT_EQ(services::CompletaCodiceDottore(QString::fromUtf8(digitato)),
+                  QString::fromUtf8(atteso))
+            << digitato;
+}
+
+// ---- the card on the demo archive --------------------------------------------------------
+
+class SchedaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ditta.creaArchivio();
+        ditta.collegaArchivio();
+        archivio = test::attachArchive(ditta.archivio);
+    }
+    void TearDown() override
+    {
+        for (auto& f : finestre)
+            f.reset();
+        chiamate.clear();
+    }
+    std::unique_ptr<TChiamata>& Operatore()
+    {
+        chiamate.push_back(TChiamata::Avvia(1, &app));
+        EXPECT_TRUE(chiamate.back());
+        return chiamate.back();
+    }
+    // The card of a new operator, shown, standing on `paziente` with its panels loaded.
+    TGestPresForm* Scheda(const QString& paziente)
+    {
+        auto& c = Operatore();
+        finestre.push_back(std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule()));
+        TGestPresForm* f = finestre.back().get();
+        f->show();
+        EXPECT_TRUE(f->PosizionaCliente(paziente)) << paziente.toStdString();
+        f->Principale_Clienti_CodiceTimerTimer();
+        prompts->clear();
+        return f;
+    }
+    QString Valore(const QString& sql) { return test::scalar(*archivio, sql); }
+    // The ID of the patient's service `codice` with visit number `seduta`.
+    QString Id(const char* paziente, const char* codice, int seduta = 1)
+    {
+        return Valore(QStringLiteral("SELECT ID FROM G_ESEGUITO WHERE CODICEPAZIENTE='%1' AND "
+                                     "CODICEPRESTAZIONE='%2' AND NRSEDUTA=%3")
+                          .arg(QLatin1String(paziente), QLatin1String(codice))
+                          .arg(seduta));
+    }
+    void SuRiga(TGestPresForm* f, const QString& id)
+    {
+        TDataSetQuery* q = f->Principale_Eseguito_Query;
+        q->fetchAll();
+        for (int r = 0; r < q->recordCount(); ++r)
+            if (q->valore(r, q->fieldIndex("ID")).toString() == id) {
+                q->setRecNo(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << id.toStdString();
+    }
+    QStringList Avvisi() { return prompts->texts(); }
+
+    test::Ditta ditta;
+    std::unique_ptr<db::Database> archivio;
+    QObject app;
+    ui::ScopedPrompts prompts;
+    std::vector<std::unique_ptr<TChiamata>> chiamate;
+    std::vector<std::unique_ptr<TGestPresForm>> finestre;
+};
+
+// BIANCHI ANNA's cycle 1 is partly paid, ROSSI MARIO's cycle 2 has services to do: a new
+// service joins the latest cycle; with ROSSI's cycle 2 done and paid to the cent (amounts
+// that a sum of floating values would miss by a hair), the next one opens.
+TEST_F(SchedaTest, TheCycleRuleOnTheArchiveComparesCents)
+{
+    auto& c = Operatore();
+    TDatiEseguito dati(*c->Contesto(), c->DataModule());
+    EXPECT_EQ(services::CicloPerNuovaPrestazione(dati.StatoUltimoCiclo("0000002")), 1);
+    EXPECT_EQ(services::CicloPerNuovaPrestazione(dati.StatoUltimoCiclo("0000001")), 2);
+    EXPECT_EQ(services::CicloPerNuovaPrestazione(dati.StatoUltimoCiclo("NESSUNO")), 1);
+
+    archivio->executeImmediate("DELETE FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000003'");
+    archivio->executeImmediate("DELETE FROM G_RATE WHERE CODICECLIENTE='0000003'");
+    for (const char* prezzo : {"0.10", "0.20", "0.20"})
+        archivio->executeImmediate(
+            QStringLiteral("INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, "
+                           "DATAPRESTAZIONE, CODICEPRESTAZIONE, PREZZOPRESTAZIONE, QUANTITA, "
+                           "NRSEDUTA) VALUES (GEN_ID(ID_G_ESEGUITO_COUNTER, 1), '0000003', 5, "
+                           "CURRENT_DATE - 3, 'VIS', %1, 1, 1)")
+                .arg(QLatin1String(prezzo)));
+    archivio->executeImmediate("INSERT INTO G_RATE (ID, CODICECLIENTE, CICLODICURA, PAGATO) "
+                               "VALUES (GEN_ID(ID_G_RATE_COUNTER, 1), '0000003', 5, 0.5)");
+    const TStatoCiclo s = dati.StatoUltimoCiclo("0000003");
+    EXPECT_EQ(s.Ciclo, 5);
+    EXPECT_EQ(s.Eseguito, 50);
+    EXPECT_EQ(s.Pagato, 50);
+    EXPECT_EQ(services::CicloPerNuovaPrestazione(s), 6);
+}
+
+// Nuovo, the entry frame filled from the price list, Memorizza; Edit and Annulla; the card
+// refuses to close meanwhile.
+TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
+{
+    archivio->executeImmediate("UPDATE TABX SET TESTO='01' WHERE NOME='DottoreDefaultBasic'");
+    if (Valore("SELECT COUNT(*) FROM TABX WHERE NOME='DottoreDefaultBasic'") == "0")
+        archivio->executeImmediate("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                   "(GEN_ID(CODICETABXCOUNTER, 1), 'DottoreDefaultBasic', '01')");
+    TGestPresForm* f = Scheda("0000002");
+    auto* f1 = f->Principale_Eseguito_FrameEdit1;
+    auto* f2 = f->Principale_Eseguito_FrameEdit2;
+    const int prima = f->Principale_Eseguito_Query->recordCount();
+
+    f1->ButtonNuovo->click();
+    ASSERT_EQ(f->ModoEseguito, 1) << Avvisi().join('|').toStdString();
+    const QString id = f->IDEseguitoCorrente;
+    // The skeleton is committed: its own mother, visit 1, the default doctor, cycle 1.
+    EXPECT_EQ(Valore("SELECT IDMADRE||'/'||NRSEDUTA||'/'||CODICEDOTTORE||'/'||CICLODICURA||'/'||"
+                     "OPERATORECREAZIONE FROM G_ESEGUITO WHERE ID=" +
+                     id),
+              id + "/1/01/1/1");
+    EXPECT_EQ(f->Principale_Prestazioni_Notebook->currentIndex(), 1);
+    EXPECT_FALSE(f->Principale_Eseguito_Grid->isEnabled());
+    EXPECT_FALSE(f->Principale_Clienti_Grid->isEnabled());
+    EXPECT_FALSE(f->TabSetGestPres->isEnabled());
+    EXPECT_EQ(f2->EditDottore->text(), "01");
+    EXPECT_EQ(f2->EditCicloCura->text(), "1");
+
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(Avvisi(), QStringList{"Memorizzare o annullare le modifiche in corso prima di "
+                                    "chiudere la finestra"});
+    prompts->clear();
+
+    f2->EditCodice->setText("EST");
+    f2->UscitaCodice();
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Estrazione");
+    EXPECT_EQ(f2->EditPrezzo->text(), "120,00");
+    EXPECT_EQ(f2->EditQta->text(), "1");
+    f2->EditDente->setText("38");
+    f2->EditQta->setText("2");
+    f2->EditData->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    f2->MemoNote->setPlainText("l'ultimo molare");
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT CODICEPRESTAZIONE||'/'||NOMEPRESTAZIONE||'/'||DENTE||'/'||"
+                     "PREZZOPRESTAZIONE||'/'||QUANTITA||'/'||NOTEPRESTAZIONE||'/'||"
+                     "(DATAPRESTAZIONE-CURRENT_DATE) FROM G_ESEGUITO WHERE ID=" +
+                     id),
+              "EST/Estrazione/38/120.00/2.00/l'ultimo molare/0");
+    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(), prima + 1);
+    EXPECT_EQ(f->Principale_Eseguito_FrameEdit1->EditID->text(), id); // standing on it
+
+    // Edit, a change, Annulla: the row keeps its value and its lock is free.
+    f1->ButtonEdit->click();
+    ASSERT_EQ(f->ModoEseguito, 2);
+    EXPECT_EQ(f2->EditQta->text(), "2,00");
+    f2->EditQta->setText("3");
+    f2->ButtonAnnulla->click();
+    EXPECT_EQ(f->ModoEseguito, 0);
+    EXPECT_EQ(Valore("SELECT QUANTITA FROM G_ESEGUITO WHERE ID=" + id), "2.00");
+    auto& altro = Operatore(); // the row is free for another operator at once
+    EXPECT_TRUE(altro->DataModule()->CheckLockEseguito(id, true));
+    altro->DataModule()->CheckLockEseguito({}, false);
+
+    // Nuovo then Annulla leaves nothing behind.
+    const QString massimo = Valore("SELECT MAX(ID) FROM G_ESEGUITO");
+    f1->ButtonNuovo->click();
+    ASSERT_EQ(f->ModoEseguito, 1);
+    f2->ButtonAnnulla->click();
+    EXPECT_EQ(Valore("SELECT MAX(ID) FROM G_ESEGUITO"), massimo);
+    EXPECT_TRUE(f->close());
+}
+
+struct CasoRifiuto
+{
+    const char* nome;
+    const char* data; // "oggi", a date, or empty
+    const char* codice;
+    const char* dente;
+    const char* prezzo;
+    const char* dottore;
+    const char* avviso; // empty: saved
+};
+
+// The entry frame's checks in their order, each refusing with its warning and keeping the
+// panel in insert mode with what was typed.
+TEST_F(SchedaTest, TheEntryFramesChecksRefuseWithTheirWarnings)
+{
+    TGestPresForm* f = Scheda("0000002");
+    const QString dataOtt =
+        Valore("SELECT EXTRACT(DAY FROM DATAPRESTAZIONE)||'/'||EXTRACT(MONTH FROM "
+               "DATAPRESTAZIONE)||'/'||EXTRACT(YEAR FROM DATAPRESTAZIONE) FROM G_ESEGUITO "
+               "WHERE CODICEPAZIENTE='0000002' AND CODICEPRESTAZIONE='OTT'");
+    const QDate d = QDate::fromString(dataOtt, "d/M/yyyy");
+    const QByteArray giorno = d.toString("dd/MM/yyyy").toUtf8();
+    const CasoRifiuto casi[] = {
+        {"data non valida", "31/02/2025", "VIS", "", "", "01",
+         "E' necessario impostare una data valida"},
+        {"codice vuoto", "", "", "", "", "01", "E' necessario impostare un codice"},
+        {"prezzo con il punto delle migliaia", "", "VIS", "", "1.234,50", "01",
+         "Il prezzo inserito non è valido"},
+        {"dottore vuoto", "", "VIS", "", "", "", "E' necessario inserire un dottore"},
+        {"codice fuori dal listino, nome e prezzo a mano", "", "XYZ", "", "10", "01",
+         "\"XYZ\" non è stata trovata tra le prestazioni del dottore \"01\""},
+        {"stessa data, codice e dente di un'altra prestazione", giorno.constData(), "OTT", "25",
+         "90", "01",
+         "Attenzione: per questo paziente esiste già una prestazione con stessi valori per "
+         "data, codice e dente."},
+        {"stesso codice su un altro dente", giorno.constData(), "OTT", "26", "90", "01", ""},
+    };
+    // The price list of doctor 01 holds OTT only through the demo's first list.
+    const bool ottInListino =
+        Valore("SELECT COUNT(*) FROM PRESTAZ WHERE CODICEPROFESSIONISTA='01' AND "
+               "CODICEPRESTAZIONE='OTT'") != "0";
+    ASSERT_TRUE(ottInListino);
+    for (const CasoRifiuto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
+        ASSERT_EQ(f->ModoEseguito, 1);
+        auto* f2 = f->Principale_Eseguito_FrameEdit2;
+        f2->EditData->setText(QString::fromUtf8(c.data));
+        f2->EditDottore->setText(QString::fromUtf8(c.dottore));
+        f2->EditCodice->setText(QString::fromUtf8(c.codice));
+        f2->UltimoCodice = f2->EditCodice->text(); // typed by hand, not taken from the list
+        f2->EditNomePrestazione->setText("A mano");
+        f2->EditDente->setText(QString::fromUtf8(c.dente));
+        f2->EditPrezzo->setText(QString::fromUtf8(c.prezzo));
+        prompts->clear();
+        f2->ButtonMemorizza->click();
+        if (*c.avviso) {
+            EXPECT_EQ(Avvisi(), QStringList{QString::fromUtf8(c.avviso)});
+            EXPECT_EQ(f->ModoEseguito, 1);
+            EXPECT_EQ(f2->EditNomePrestazione->text(), "A mano");
+            f2->ButtonAnnulla->click();
+        } else {
+            EXPECT_EQ(Avvisi(), QStringList{});
+            EXPECT_EQ(f->ModoEseguito, 0);
+        }
+    }
+}
+
+// Nuova seduta on the third visit of ROSSI MARIO's bridge copies the mother row (not the
+// selected visit) as visit 4 at price 0, still to do; changing the mother's code and price
+// renames the visits and leaves their prices.
+TEST_F(SchedaTest, NewVisitCopiesTheMotherAndTheMotherCarriesItsIdentityToItsVisits)
+{
+    const QString madre = Id("0000001", "PON", 1);
+    const QString terza = Id("0000001", "PON", 3);
+    archivio->executeImmediate("UPDATE G_ESEGUITO SET DENTE='15' WHERE ID=" + terza);
+    TGestPresForm* f = Scheda("0000001");
+    SuRiga(f, terza);
+    f->Principale_Eseguito_FrameEdit1->ButtonNuovaSeduta->click();
+    ASSERT_EQ(f->ModoEseguito, 1) << Avvisi().join('|').toStdString();
+    const QString id = f->IDEseguitoCorrente;
+    EXPECT_EQ(Valore("SELECT IDMADRE||'/'||NRSEDUTA||'/'||PREZZOPRESTAZIONE||'/'||DENTE||'/'||"
+                     "CODICEPRESTAZIONE||'/'||COALESCE(DATAPRESTAZIONE,'-')||'/'||CICLODICURA "
+                     "FROM G_ESEGUITO WHERE ID=" +
+                     id),
+              madre + "/4/0.00/14/PON/-/2");
+    auto* f2 = f->Principale_Eseguito_FrameEdit2;
+    EXPECT_FALSE(f2->EditPrezzo->isVisibleTo(f2));
+    EXPECT_FALSE(f2->EditCodice->isEnabled());
+    EXPECT_TRUE(f2->EditData->isEnabled());
+    f2->EditData->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    f2->ButtonMemorizza->click(); // same code, tooth and day as the mother's visits: accepted
+    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+
+    SuRiga(f, madre);
+    f->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
+    ASSERT_EQ(f->ModoEseguito, 2);
+    f2->EditCodice->setText("IMP");
+    f2->UltimoCodice = "IMP";
+    f2->EditNomePrestazione->setText("Impianto");
+    f2->EditPrezzo->setText("1600");
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT LIST(DISTINCT CODICEPRESTAZIONE||'/'||NOMEPRESTAZIONE) FROM "
+                     "G_ESEGUITO WHERE IDMADRE=" +
+                     madre),
+              "IMP/Impianto");
+    EXPECT_EQ(Valore("SELECT LIST(PREZZOPRESTAZIONE, ' ') FROM (SELECT PREZZOPRESTAZIONE FROM "
+                     "G_ESEGUITO WHERE IDMADRE=" +
+                     madre + " ORDER BY NRSEDUTA)"),
+              "1600.00 0.00 0.00 0.00");
+}
+
+// Two operators adding a visit to one service at once: the second one's number, taken by the
+// first while it was being written, is taken again.
+TEST_F(SchedaTest, VisitNumbersStayUniqueUnderTwoOperators)
+{
+    const QString madre = Id("0000001", "PON", 1);
+    auto& c = Operatore();
+    TDatiEseguito dati(*c->Contesto(), c->DataModule());
+
+    // The other operator's visit 4 is being written and commits a moment later.
+    auto altro = test::attachArchive(ditta.archivio);
+    db::Transaction t(*altro);
+    t.start();
+    db::Query q(*altro, t);
+    q.setSql("INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, IDMADRE, NRSEDUTA) VALUES "
+             "(GEN_ID(ID_G_ESEGUITO_COUNTER, 1), '0000001', :M, 4)");
+    q.setInt("M", madre.toLongLong());
+    q.execute();
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        t.commit();
+    });
+    QString id;
+    const Esito e = dati.NuovaSeduta(madre, id);
+    commit.join();
+    ASSERT_EQ(e, Esito::Fatto) << dati.Motore().Errore().toStdString();
+    EXPECT_EQ(Valore("SELECT NRSEDUTA FROM G_ESEGUITO WHERE ID=" + id), "5");
+    EXPECT_EQ(Valore("SELECT COUNT(*) - COUNT(DISTINCT NRSEDUTA) FROM G_ESEGUITO WHERE "
+                     "IDMADRE=" +
+                     madre),
+              "0");
+    dati.Motore().Annulla();
+
+    // A mother deleted meanwhile: nothing is inserted, and the caller is told.
+    archivio->executeImmediate("DELETE FROM G_ESEGUITO WHERE IDMADRE=" + madre);
+    const QString contati = Valore("SELECT COUNT(*) FROM G_ESEGUITO");
+    EXPECT_EQ(dati.NuovaSeduta(madre, id), Esito::Cancellato);
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_ESEGUITO"), contati);
+}
+
+// A mother row with visits is not deleted (its visits would point at nothing); its visits
+// are, after the question; then the mother goes too.
+TEST_F(SchedaTest, DeletingAMotherWithVisitsIsRefusedItsVisitsGoFirst)
+{
+    const QString madre = Id("0000001", "DEV", 1);
+    const QString seconda = Id("0000001", "DEV", 2);
+    TGestPresForm* f = Scheda("0000001");
+    auto* f1 = f->Principale_Eseguito_FrameEdit1;
+
+    SuRiga(f, madre);
+    f1->ButtonElimina->click();
+    ASSERT_EQ(Avvisi().size(), 1);
+    EXPECT_TRUE(Avvisi().first().startsWith("Attenzione: la prestazione selezionata ha delle "
+                                            "sedute successive"));
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE IDMADRE=" + madre), "2");
+
+    prompts->clear();
+    SuRiga(f, seconda);
+    f1->ButtonElimina->click(); // answered No
+    EXPECT_EQ(Avvisi(), QStringList{"Confermare l'eliminazione della prestazione eseguita?"});
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE ID=" + seconda), "1");
+    prompts->pushAnswer(ui::Answer::Yes);
+    SuRiga(f, seconda);
+    f1->ButtonElimina->click();
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE ID=" + seconda), "0");
+
+    prompts->pushAnswer(ui::Answer::Yes);
+    SuRiga(f, madre);
+    f1->ButtonElimina->click();
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE ID=" + madre), "0");
+}
+
+// Two operators on one service: the second cannot edit or delete it while the first edits;
+// once saved, the second starts from the saved row.
+TEST_F(SchedaTest, TwoOperatorsEditingOneService)
+{
+    const QString id = Id("0000002", "VIS");
+    TGestPresForm* a = Scheda("0000002");
+    TGestPresForm* b = Scheda("0000002");
+    SuRiga(a, id);
+    SuRiga(b, id);
+    a->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
+    ASSERT_EQ(a->ModoEseguito, 2);
+    b->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
+    b->Principale_Eseguito_FrameEdit1->ButtonElimina->click();
+    EXPECT_EQ(Avvisi(), (QStringList{kInUso, kInUso}));
+    EXPECT_EQ(b->ModoEseguito, 0);
+
+    a->Principale_Eseguito_FrameEdit2->EditAss1->setText("ASS9");
+    a->Principale_Eseguito_FrameEdit2->ButtonMemorizza->click();
+    ASSERT_EQ(a->ModoEseguito, 0);
+    prompts->clear();
+    SuRiga(b, id);
+    b->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
+    ASSERT_EQ(b->ModoEseguito, 2) << Avvisi().join('|').toStdString();
+    EXPECT_EQ(b->Principale_Eseguito_FrameEdit2->EditAss1->text(), "ASS9");
+    b->Principale_Eseguito_FrameEdit2->ButtonAnnulla->click();
+}
+
+// Scrolling quickly through the list reloads the panels once, 200 ms after the last move,
+// for the patient it stopped on; the to-do button shows for a patient with services to do,
+// and its filter keeps a flagged row that has a date.
+TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
+{
+    TGestPresForm* f = Scheda("0000002");
+    TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+    const int prima = f->RicarichePaziente;
+    for (int r : {0, 1, 2, 1, 0, 2, 1})
+        lista->setRecNo(r);
+    const QString ultimo = f->CodiceClienteCorrente();
+    EXPECT_FALSE(f->Principale_Eseguito_Query->isOpen()); // emptied at once
+    ASSERT_TRUE(Attendi([&] { return f->RicarichePaziente > prima; }));
+    Attendi([] { return false; }, 400);
+    EXPECT_EQ(f->RicarichePaziente, prima + 1);
+    EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), ultimo);
+    EXPECT_EQ(
+        f->Principale_Eseguito_Query->recordCount(),
+        Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='" + ultimo + "'").toInt());
+
+    // ROSSI MARIO: services to do, one flagged; a performed row flagged stays in the filter.
+    archivio->executeImmediate(
+        "UPDATE G_ESEGUITO SET SEGNALAZ=1 WHERE CODICEPAZIENTE='0000001' AND "
+        "CODICEPRESTAZIONE='VIS' AND CICLODICURA=1");
+    ASSERT_TRUE(f->PosizionaCliente("0000001"));
+    f->Principale_ButtonRefreshClick();
+    EXPECT_TRUE(f->Principale_ShapeCure->isVisibleTo(f));
+    EXPECT_EQ(f->Principale_ButtonCure->text(), "Cure da fare");
+    EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni del paziente ROSSI MARIO:");
+    f->Principale_ButtonCure->click();
+    EXPECT_EQ(f->Principale_ButtonCure->text(), "Tutte le cure");
+    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+              Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001' AND "
+                     "(DATAPRESTAZIONE IS NULL OR SEGNALAZ=1)")
+                  .toInt());
+    f->Principale_Eseguito_ButtonMostraTutto->click();
+    EXPECT_FALSE(f->SoloCureDaFare);
+    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+              Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001'").toInt());
+    EXPECT_EQ(f->Principale_Clienti_MemoNote->toPlainText(),
+              Valore("SELECT COALESCE(NOTE, '') FROM CLIENTI WHERE CODICE='0000001'"));
+}
+
+// The pages: any page but the first leaves the first page's controls disabled until it comes
+// back; "Dettaglio rate" with a patient shows the instalments page.
+TEST_F(SchedaTest, TheTabSetDisablesTheFirstPageElsewhere)
+{
+    TGestPresForm* f = Scheda("0000001");
+    for (int pagina : {1, 3, 2}) {
+        f->TabSetGestPres->setCurrentIndex(pagina);
+        EXPECT_EQ(f->NotebookGestPres->currentIndex(), pagina);
+        EXPECT_FALSE(f->Principale_Clienti_Grid->isEnabled());
+        EXPECT_FALSE(f->Principale_Eseguito_FrameEdit1->ButtonNuovo->isEnabled());
+    }
+    f->TabSetGestPres->setCurrentIndex(0);
+    EXPECT_TRUE(f->Principale_Clienti_Grid->isEnabled());
+    EXPECT_TRUE(f->Principale_Eseguito_FrameEdit1->ButtonNuovo->isEnabled());
+    f->Principale_ButtonRate->click();
+    EXPECT_EQ(f->NotebookGestPres->currentIndex(), 2);
+}
+
+} // namespace
