@@ -5,6 +5,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/ui/nim_forms.h"
+#include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/ins_data_fatt_form.h"
 #include "platform/os/library.h"
@@ -214,6 +215,12 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
         Nim<core::TNimIn1Form>("UnValore"),
         Nim<core::TNimIn2Form>("DueValori"),
         Nim<core::TNimDataForm>("UnaData"),
+        // The chart symbol picker.
+        {"SceltaSimbolo",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<core::TSimboloForm>(), lavora);
+         },
+         false, true},
     };
     return finestre;
 }
