@@ -159,23 +159,23 @@ void TImpoForm::Costruisci()
     layout->addLayout(pulsanti);
     resize(620, 440);
 
-    connect(ButtonLineaFtBrelonaFB, &QToolButton::clicked, this,
+    Collega(ButtonLineaFtBrelonaFB, &QToolButton::clicked, this,
             [this] { FuocoSeAttivo(ComboLineaFtBrelonaFB); });
-    connect(ButtonTipoDocumentoFtBrelonaFB, &QToolButton::clicked, this,
+    Collega(ButtonTipoDocumentoFtBrelonaFB, &QToolButton::clicked, this,
             [this] { FuocoSeAttivo(ComboTipoDocumentoFtBrelonaFB); });
-    connect(ButtonTitoloExeRX, &QToolButton::clicked, this,
+    Collega(ButtonTitoloExeRX, &QToolButton::clicked, this,
             [this] { FuocoSeAttivo(EditTitoloExeRX); });
     // Only a choice of the user's runs the line selection, as the lists' own filling does not.
-    connect(ComboLineaFtBrelonaFB, &QComboBox::activated, this,
+    Collega(ComboLineaFtBrelonaFB, &QComboBox::activated, this,
             &TImpoForm::ComboLineaFtBrelonaFBSelect);
-    connect(CheckRiepilogoAccontiFT, &QCheckBox::clicked, this,
+    Collega(CheckRiepilogoAccontiFT, &QCheckBox::clicked, this,
             &TImpoForm::CheckRiepilogoAccontiFTClick);
-    connect(CheckAbilitaExeRX, &QCheckBox::clicked, this, &TImpoForm::CheckAbilitaExeRXClick);
-    connect(RadioBase, &QRadioButton::clicked, this, &TImpoForm::RadioSetMotivoRateClick);
-    connect(RadioEsteso, &QRadioButton::clicked, this, &TImpoForm::RadioSetMotivoRateClick);
-    connect(ButtonExeRX, &QToolButton::clicked, this, &TImpoForm::ButtonExeRXClick);
-    connect(ButtonOk, &QPushButton::clicked, this, &TImpoForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &TImpoForm::ButtonCancelClick);
+    Collega(CheckAbilitaExeRX, &QCheckBox::clicked, this, &TImpoForm::CheckAbilitaExeRXClick);
+    Collega(RadioBase, &QRadioButton::clicked, this, &TImpoForm::RadioSetMotivoRateClick);
+    Collega(RadioEsteso, &QRadioButton::clicked, this, &TImpoForm::RadioSetMotivoRateClick);
+    Collega(ButtonExeRX, &QToolButton::clicked, this, &TImpoForm::ButtonExeRXClick);
+    Collega(ButtonOk, &QPushButton::clicked, this, &TImpoForm::ButtonOkClick);
+    Collega(ButtonCancel, &QPushButton::clicked, this, &TImpoForm::ButtonCancelClick);
 }
 
 void TImpoForm::CaricaImpostazioni()

@@ -2,8 +2,12 @@
 // every write and its base folder has no report folder. Whatever the user presses, the program
 // goes on, the user reads why in Italian, and nothing is left changed.
 
+#include "core/text/errore_utente.h"
+#include "core/windows/guardia.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/finestre_ostili.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QPointer>
@@ -54,6 +58,28 @@ TEST_P(FinestreOstili, EveryCommandIsRefusedInItalianAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Finestre, FinestreOstili, ::testing::ValuesIn(FinestreDaProvare()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// A call left to the event loop runs inside the guard like a connected slot: what it throws is
+// shown, and the calls after it still run. One whose window has gone does not run.
+TEST(Guardia, ADeferredCallRunsInsideTheGuardAndOnlyWhileItsWindowIsThere)
+{
+    ui::ScopedPrompts prompts;
+    QObject finestra;
+    QStringList eseguite;
+    core::Differisci(0, &finestra, [&] {
+        eseguite << "prima";
+        throw core::ErroreUtente(QStringLiteral("Il codice non è disponibile."));
+    });
+    core::Differisci(0, &finestra, [&] { eseguite << "seconda"; });
+    {
+        QObject chiusa;
+        core::Differisci(0, &chiusa, [&] { eseguite << "della finestra chiusa"; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eseguite, (QStringList{"prima", "seconda"}));
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
+              QStringList{QStringLiteral("Il codice non è disponibile.")});
+}
 
 // A failing check on texts says which texts it saw, not the bytes of the objects.
 TEST(StampaTesti, FailingChecksPrintTextsAsText)

@@ -4,6 +4,8 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
+#include "core/ui/nim_forms.h"
+#include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/ins_data_fatt_form.h"
 #include "platform/os/library.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -76,6 +79,29 @@ void Modale(std::unique_ptr<Dialogo> d, const std::function<void(QWidget&)>& lav
         d->reject();
     });
     d->exec();
+}
+
+// A small input dialog as a caller shows it, with a close check that looks the typed code up
+// in the archive, as the check of a new client's code does: in these archives the lookup
+// fails, and OK must show why and keep the dialog.
+template <typename Dialogo> FinestraDaProvare Nim(const char* nome)
+{
+    return {nome,
+            [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                auto d = std::make_unique<Dialogo>();
+                QLineEdit* codice = d->template findChild<QLineEdit*>();
+                d->ControlloChiusura = [&a, codice] {
+                    db::Transaction t(*a.principale);
+                    db::Query q(*a.principale, t);
+                    q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = :C"));
+                    q.setString(QStringLiteral("C"), codice->text());
+                    q.open();
+                    return q.field(0).asInt() > 0 ? QStringLiteral("Il codice è già in uso")
+                                                  : QString();
+                };
+                Modale(std::move(d), lavora);
+            },
+            true, true};
 }
 
 // The shared grid over a query of the archive, worked itself (`voce` < 0) or through the
@@ -185,6 +211,16 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
              Modale(documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"), lavora);
          },
          true, true},
+        // The small input dialogs.
+        Nim<core::TNimIn1Form>("UnValore"),
+        Nim<core::TNimIn2Form>("DueValori"),
+        Nim<core::TNimDataForm>("UnaData"),
+        // The chart symbol picker.
+        {"SceltaSimbolo",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<core::TSimboloForm>(), lavora);
+         },
+         false, true},
     };
     return finestre;
 }

@@ -25,7 +25,8 @@ QFont FontDialoghi()
 
 } // namespace
 
-NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent) : QDialog(parent)
+NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent)
+    : TConGuardia<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     setFont(FontDialoghi());
@@ -39,13 +40,13 @@ NimDialogBase::NimDialogBase(const QString& etichetta, QWidget* parent) : QDialo
     interno->addWidget(Label1);
     interno->addWidget(m_area);
 
-    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                            QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"),
+                            this);
     CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &NimDialogBase::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &NimDialogBase::reject);
+    Collega(OKBtn, &QPushButton::clicked, this, &NimDialogBase::accept);
+    Collega(CancelBtn, &QPushButton::clicked, this, &NimDialogBase::reject);
 
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();

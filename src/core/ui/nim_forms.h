@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/windows/guardia.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -17,7 +19,7 @@ class TEditData;
 // controls, OK and Cancel below it, and the outcome `Esito` (0 when made, 1 after OK, 2
 // after Cancel). The caller shows them modally and then reads `Esito` and the controls.
 // The caller may give a close check that refuses OK on a bad value.
-class NimDialogBase : public QDialog
+class NimDialogBase : public TConGuardia<QDialog>
 {
     Q_OBJECT
 

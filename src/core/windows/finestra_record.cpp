@@ -65,8 +65,7 @@ TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModu
     ls->addWidget(ButtonAnnullaSelez);
     finestra->addWidget(PanelSelezione);
     PanelSelezione->hide();
-    connect(ButtonAnnullaSelez, &QPushButton::clicked, this,
-            [this] { Protetto([this] { AnnullaSel(); }); });
+    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, [this] { AnnullaSel(); });
 }
 
 TFinestraRecord::~TFinestraRecord()

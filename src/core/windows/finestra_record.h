@@ -152,10 +152,6 @@ protected:
     virtual void AbilitaEdit(bool abilita) = 0;
     virtual void AbilitaRicerche(bool abilita) = 0;
 
-    // Runs a handler inside the event-loop guard: an error it raises is shown in Italian and
-    // the window stays usable.
-    template <typename F> void Protetto(F&& gestore) { Guardia(std::forward<F>(gestore)); }
-
     bool PuoChiudere() override;
     void AllaChiusura() override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,7 +1,7 @@
 #include "core/windows/guardia.h"
 
-#include "core/text/errore_utente.h"
 #include "core/print/st_qor_stampa.h"
+#include "core/text/errore_utente.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
 
@@ -22,8 +22,6 @@ QString TestoEccezione(const std::exception_ptr& eccezione)
                                   "contenere.\nNulla è stato salvato.");
         // The database's own words follow the library's, as for every failed statement.
         return QStringLiteral("Errore nell'accesso all'archivio") + QLatin1Char('\n') + e.text();
-    } catch (const ErroreUtente& e) {
-        return e.messaggio();
     } catch (const ErroreUtente& e) {
         return e.messaggio();
     } catch (const std::bad_alloc&) {

@@ -6,13 +6,15 @@
 // prompts and the window goes on; the transactions the handler had open roll back as their
 // owners go out of scope, so nothing is left half written.
 //
-// Windows connect their signals with Collega (never with QObject::connect) and derive from
-// TConGuardia<their Qt base>, which runs every event the window receives (keys, mouse, close,
-// show, paint) and every event it filters for its children inside the guard.
+// Windows connect their signals with Collega (never with QObject::connect), defer calls with
+// Differisci (never with QTimer::singleShot) and derive from TConGuardia<their Qt base>, which
+// runs every event the window receives (keys, mouse, close, show, paint) and every event it
+// filters for its children inside the guard.
 
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
 #include <exception>
@@ -85,6 +87,15 @@ QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnal
             },
             tipo);
     }
+}
+
+// QTimer::singleShot with the slot run inside the guard: a call left to the event loop (a
+// focus given after the current event, a deferred refresh) after `ms` milliseconds. Nothing
+// runs when `contesto` is destroyed first.
+template <typename Slot> void Differisci(int ms, const QObject* contesto, Slot slot)
+{
+    QTimer::singleShot(ms, contesto,
+                       [slot = std::move(slot)]() mutable { Guardia([&] { slot(); }); });
 }
 
 // A window or widget of the library: every event it receives, and every event it filters for

@@ -95,7 +95,7 @@ template <typename Frame> QGridLayout* Campi(Frame* f, bool solaLettura)
     f->ImageSimbolo = Immagine(f, g);
     f->TimerGruppo.setSingleShot(true);
     f->TimerGruppo.setInterval(200);
-    QObject::connect(f->EditGruppo, &QLineEdit::textChanged, f, [f] {
+    Collega(f->EditGruppo, &QLineEdit::textChanged, f, [f] {
         f->StaticGruppo->clear();
         f->TimerGruppo.start();
     });
@@ -130,7 +130,8 @@ QString TestoData(const QVariant& v)
 
 } // namespace
 
-TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(QWidget* parent) : QWidget(parent)
+TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(QWidget* parent)
+    : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit1_1"));
     auto* l = new QHBoxLayout(this);
@@ -180,7 +181,8 @@ void TFrameCodifichePrestazioniEdit1::Mostra(const QVariantMap& r)
     EditSimbolo->setText(r.value(QStringLiteral("SIMBOLO")).toString());
 }
 
-TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(QWidget* parent) : QWidget(parent)
+TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(QWidget* parent)
+    : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit2_1"));
     auto* l = new QHBoxLayout(this);
@@ -212,7 +214,7 @@ void TFrameCodifichePrestazioniEdit2::AbilitaControlli(bool abilita)
 }
 
 TFrameCodifichePrestazioniRicerche::TFrameCodifichePrestazioniRicerche(QWidget* parent)
-    : QWidget(parent)
+    : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniRicerche1"));
     auto* l = new QHBoxLayout(this);
@@ -246,7 +248,7 @@ TFrameCodifichePrestazioniRicerche::TFrameCodifichePrestazioniRicerche(QWidget* 
         w->installEventFilter(this);
 }
 
-bool TFrameCodifichePrestazioniRicerche::eventFilter(QObject* o, QEvent* e)
+bool TFrameCodifichePrestazioniRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
     // Enter in a criterion field activates the selection.
     if (e->type() == QEvent::KeyPress) {
@@ -257,7 +259,7 @@ bool TFrameCodifichePrestazioniRicerche::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    return QWidget::eventFilter(o, e);
+    return TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
 void TFrameCodifichePrestazioniRicerche::AbilitaControlli(bool abilita)
@@ -343,38 +345,28 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     auto* r = FrameCodifichePrestazioniRicerche1 = new TFrameCodifichePrestazioniRicerche(this);
     Monta(v, e, r);
 
-    connect(v->ButtonNuovo, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Nuovo(); }); });
-    connect(v->ButtonEdit, &QPushButton::clicked, this, [this] { Protetto([this] { Edita(); }); });
-    connect(v->ButtonElimina, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Elimina(); }); });
-    connect(v->ButtonRicerche, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Ricerche(); }); });
-    connect(v->ButtonChiudi, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Chiudi(); }); });
+    Collega(v->ButtonNuovo, &QPushButton::clicked, this, [this] { Nuovo(); });
+    Collega(v->ButtonEdit, &QPushButton::clicked, this, [this] { Edita(); });
+    Collega(v->ButtonElimina, &QPushButton::clicked, this, [this] { Elimina(); });
+    Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { Ricerche(); });
+    Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { Chiudi(); });
     // The catalogue's prints come with the print projects of the services module.
     for (QPushButton* b : {v->ButtonStampa, v->ButtonVisualizza})
-        connect(b, &QPushButton::clicked, this,
+        Collega(b, &QPushButton::clicked, this,
                 [] { ui::prompts().information(kNonDisponibile); });
-    connect(e->ButtonMemorizza, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Memorizzazione(); }); });
-    connect(e->ButtonAnnulla, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Annulla(); }); });
-    connect(e->ButtonCodice, &QPushButton::clicked, this,
+    Collega(e->ButtonMemorizza, &QPushButton::clicked, this, [this] { Memorizzazione(); });
+    Collega(e->ButtonAnnulla, &QPushButton::clicked, this, [this] { Annulla(); });
+    Collega(e->ButtonCodice, &QPushButton::clicked, this,
             &TCodifichePrestazioniForm::CambioCodice);
-    connect(e->ButtonGruppo, &QPushButton::clicked, this,
+    Collega(e->ButtonGruppo, &QPushButton::clicked, this,
             &TCodifichePrestazioniForm::RicercaGruppo);
     // The symbol picker comes with the dental chart.
-    connect(e->ButtonSimbolo, &QPushButton::clicked, this,
+    Collega(e->ButtonSimbolo, &QPushButton::clicked, this,
             [] { ui::prompts().information(kNonDisponibile); });
-    connect(r->ButtonAttivaSel, &QPushButton::clicked, this,
-            [this] { Protetto([this] { AttivaSel(); }); });
-    connect(r->ButtonAnnullaSel, &QPushButton::clicked, this,
-            [this] { Protetto([this] { AnnullaSel(); }); });
-    connect(r->ButtonRitorna, &QPushButton::clicked, this,
-            [this] { Protetto([this] { Ritorna(); }); });
-    connect(r->ButtonChiudi, &QPushButton::clicked, this,
-            [this] { Protetto([this] { ChiudiRicerche(); }); });
+    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
+    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
+    Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] { Ritorna(); });
+    Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
 
     const auto decodifica = [this](QLineEdit* gruppo, QLineEdit* descrizione) {
         if (gruppo->text().isEmpty() || !Motore())
@@ -383,13 +375,13 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
                                                   QStringLiteral("CODICEGRUPPO"), gruppo->text(),
                                                   QStringLiteral("DESCRIZIONEGRUPPO")));
     };
-    connect(&v->TimerGruppo, &QTimer::timeout, this,
-            [=, this] { Protetto([=] { decodifica(v->EditGruppo, v->StaticGruppo); }); });
-    connect(&e->TimerGruppo, &QTimer::timeout, this,
-            [=, this] { Protetto([=] { decodifica(e->EditGruppo, e->StaticGruppo); }); });
-    connect(v->EditSimbolo, &QLineEdit::textChanged, this,
+    Collega(&v->TimerGruppo, &QTimer::timeout, this,
+            [=] { decodifica(v->EditGruppo, v->StaticGruppo); });
+    Collega(&e->TimerGruppo, &QTimer::timeout, this,
+            [=] { decodifica(e->EditGruppo, e->StaticGruppo); });
+    Collega(v->EditSimbolo, &QLineEdit::textChanged, this,
             [=, this](const QString& s) { DisegnaSimbolo(v->ImageSimbolo, s); });
-    connect(e->EditSimbolo, &QLineEdit::textChanged, this,
+    Collega(e->EditSimbolo, &QLineEdit::textChanged, this,
             [=, this](const QString& s) { DisegnaSimbolo(e->ImageSimbolo, s); });
 
     resize(900, 600);
@@ -399,9 +391,9 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
             [dm](const QString& id, bool blocca) { return dm->CheckLockGPrestaz(id, blocca); },
             kSituazioneGriglia, QStringLiteral("G_PRESTAZ"));
     if (QueryPrincipale()) {
-        connect(QueryPrincipale(), &TDataSet::correnteCambiata, this,
+        Collega(QueryPrincipale(), &TDataSet::correnteCambiata, this,
                 &TCodifichePrestazioniForm::MostraCorrente);
-        connect(QueryPrincipale(), &TDataSet::righeCambiate, this,
+        Collega(QueryPrincipale(), &TDataSet::righeCambiate, this,
                 &TCodifichePrestazioniForm::MostraCorrente);
         MostraCorrente();
     }

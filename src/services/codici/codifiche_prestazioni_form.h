@@ -15,7 +15,7 @@ class TEditData;
 namespace services {
 
 // The view frame: the current row of the catalogue, read only, and the action buttons.
-class TFrameCodifichePrestazioniEdit1 : public QWidget
+class TFrameCodifichePrestazioniEdit1 : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ public:
 };
 
 // The entry frame: plain edits; the code changes only through its dialog.
-class TFrameCodifichePrestazioniEdit2 : public QWidget
+class TFrameCodifichePrestazioniEdit2 : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ public:
 };
 
 // The search frame: four criteria and the current row's key fields.
-class TFrameCodifichePrestazioniRicerche : public QWidget
+class TFrameCodifichePrestazioniRicerche : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -70,7 +70,7 @@ public:
     QPushButton *ButtonAttivaSel, *ButtonAnnullaSel, *ButtonRitorna, *ButtonChiudi;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
 };
 
 // The service-code catalogue (G_PRESTAZ): a record window.

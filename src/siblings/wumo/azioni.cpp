@@ -4,11 +4,12 @@
 
 #include "core/windows/guardia.h"
 
-#include "core/text/errore_utente.h"
 #include "core/files/file_csv.h"
+#include "core/text/errore_utente.h"
 #include "core/ui/info_elab_form.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/desktop.h"
+#include "platform/os/file_read.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -118,7 +119,8 @@ void StampaSuStampante(const Stampa& s, bool conDialogo)
     if (!conDialogo) {
         const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
         if (predefinita.isNull())
-            throw core::ErroreUtente(QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));
+            throw core::ErroreUtente(
+                QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));
         printer.setPrinterName(predefinita.printerName());
     }
     Prepara(printer, s);
@@ -139,7 +141,7 @@ int ScriviPdf(const Stampa& s, const QString& file)
     os::AtomicFile uscita(file);
     if (!uscita.open())
         throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
-                         .arg(Nativo(file), uscita.errorString()));
+                                     .arg(Nativo(file), uscita.errorString()));
     bool fatto = false;
     int pagine = 0;
     {
@@ -159,7 +161,7 @@ int ScriviPdf(const Stampa& s, const QString& file)
     }
     if (!uscita.commit())
         throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
-                         .arg(Nativo(file), uscita.errorString()));
+                                     .arg(Nativo(file), uscita.errorString()));
     return pagine;
 }
 
@@ -201,10 +203,17 @@ void ApriProgetto(const QString& progetto)
     if (!QFileInfo::exists(progetto))
         throw core::ErroreUtente(
             QStringLiteral("Il progetto di stampa \"%1\" non esiste.").arg(Nativo(progetto)));
+    // The desktop's program would wait on a pipe for ever, read a device without end, or open
+    // a folder in the file browser as if it were the project.
+    if (!os::isRegularFile(progetto))
+        throw core::ErroreUtente(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": "
+                                                "non è un file ordinario.")
+                                     .arg(Nativo(progetto)));
     if (!os::desktop().openPath(progetto))
-        throw core::ErroreUtente(QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
-                                    "programma è associato a questo tipo di file.")
-                         .arg(Nativo(progetto)));
+        throw core::ErroreUtente(
+            QStringLiteral("Impossibile aprire il progetto di stampa \"%1\": nessun "
+                           "programma è associato a questo tipo di file.")
+                .arg(Nativo(progetto)));
     // The caller may delete the project when the call returns: it waits for the user.
     ui::prompts().information(QStringLiteral("Il progetto di stampa \"%1\" è aperto nel "
                                              "programma associato. Premere OK al termine "
@@ -225,10 +234,11 @@ QStringList Indirizzi(const QString& testo)
         if (indirizzo.isEmpty())
             continue;
         if (!semplice.match(indirizzo).hasMatch())
-            throw core::ErroreUtente(QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
-                                        "indicare solo indirizzi come nome@dominio.it, "
-                                        "separati da \";\".")
-                             .arg(indirizzo));
+            throw core::ErroreUtente(
+                QStringLiteral("L'indirizzo di posta elettronica \"%1\" non è valido: "
+                               "indicare solo indirizzi come nome@dominio.it, "
+                               "separati da \";\".")
+                    .arg(indirizzo));
         r << indirizzo;
     }
     return r;
@@ -236,6 +246,14 @@ QStringList Indirizzi(const QString& testo)
 
 void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
 {
+    // The mail program reads each attachment whole: a pipe would hold it for ever, a device
+    // never end, a folder be no attachment. A job naming one is refused whichever way it goes.
+    for (const QString& a : QStringList{pdf} + m.allegati)
+        if (!a.isEmpty() && !os::isRegularFile(a))
+            throw core::ErroreUtente(
+                QStringLiteral("L'allegato \"%1\" non esiste o non è un file ordinario: il "
+                               "messaggio non è stato inviato.")
+                    .arg(Nativo(a)));
     const QString programma = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (applicativo && !programma.isEmpty()) {
         QStringList argomenti{QStringLiteral("--utf8")};
@@ -252,9 +270,10 @@ void InviaMail(const Mail& m, const QString& pdf, bool applicativo)
                 argomenti << a;
         if (os::desktop().startProgram(programma, argomenti))
             return;
-        throw core::ErroreUtente(QStringLiteral("Impossibile avviare il programma di posta elettronica. "
-                                    "Il documento PDF è stato creato in:\n%1")
-                         .arg(Nativo(pdf)));
+        throw core::ErroreUtente(
+            QStringLiteral("Impossibile avviare il programma di posta elettronica. "
+                           "Il documento PDF è stato creato in:\n%1")
+                .arg(Nativo(pdf)));
     }
     ui::prompts().information(
         QStringLiteral("Il documento PDF è stato creato in:\n%1\nL'invio diretto per posta "
@@ -266,7 +285,8 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
              bool mostra)
 {
     if (tipo != u"PDF" && tipo != u"CSV")
-        throw core::ErroreUtente(QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
+        throw core::ErroreUtente(
+            QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
         nome = QFileDialog::getSaveFileName(
