@@ -1,6 +1,8 @@
 // libvelmo.so: the seven exported entry functions. Loading and unloading the library run
 // nothing of the system's own: all work starts here. Each entry sets the library's number
-// and date formats, hands over to its opener and answers 0; no exception leaves it.
+// and date formats, hands over to its opener and answers 0; no exception leaves it. Once an
+// entry has run, the library stays loaded until the process ends (its application object and
+// its exit handler live in it).
 #include "api/velmo_api.h"
 
 #include "core/context/formati.h"
@@ -8,6 +10,7 @@
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
+#include "platform/db/process_end.h"
 #include "platform/ui/prompts.h"
 #include "services/aperture.h"
 
@@ -27,11 +30,13 @@ void AssicuraApplicazione()
     core::ApplicazionePerLaChiamata("velmo").release();
 }
 
-template <typename F>
-int32_t Entrata(F&& apri)
+template <typename F> int32_t Entrata(F&& apri)
 {
     try {
         AssicuraApplicazione();
+        // The windows live in the host's process, which may end from inside Qt (its X11
+        // platform calls exit when the display goes away): the engine is shut down first.
+        db::shutDownEngineAtExit();
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
         core::ImpostaFormatiLibreria();

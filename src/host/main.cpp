@@ -7,9 +7,11 @@
 #include "core/context/connessione_archivio.h"
 
 #include "platform/db/db.h"
+#include "platform/db/process_end.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "platform/os/termination.h"
+#include "platform/ui/display_watch.h"
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
@@ -20,7 +22,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace core;
 
@@ -107,6 +111,15 @@ int main(int argc, char** argv)
                   : std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *applicazione;
     QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    // The program may end from inside Qt (its X11 platform calls exit when the display goes
+    // away): the archives are closed first and the process ends whatever else is stuck.
+    db::shutDownEngineAtExit();
+    // Qt notices a lost display only when it next touches it; a program busy meanwhile
+    // (making the archives) ends from here, a moment later, with the code Qt would give.
+    ui::watchDisplayConnection([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        db::endProcessNow(1);
+    });
     // Asked to end (SIGTERM, Ctrl+C): the windows close as when the user closes them, which
     // saves their place and closes the archives, and the program ends.
     os::onTerminationRequest(&app, [&app] {

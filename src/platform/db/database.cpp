@@ -3,6 +3,7 @@
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
 #include "platform/db/error.h"
+#include "platform/db/process_end.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -48,8 +49,7 @@ Handle<IXpbBuilder> makeDpb(ThrowStatusWrapper& st, const QString& user, const Q
 // archives down and leaves the process running, and only chains to a handler the program had
 // installed before. A library lives in someone else's process: whatever the program had
 // (ending on the signal, or its own handler) is put back once the engine has made its move.
-template <typename F>
-auto keepingProcessSignals(F&& f)
+template <typename F> auto keepingProcessSignals(F&& f)
 {
     static std::atomic<bool> done{false};
     if (done.load())
@@ -95,11 +95,11 @@ void Database::open(const QString& user, const QString& password, const Writes* 
             Handle<IXpbBuilder> dpb = makeDpb(st, user, password);
             if (writes)
                 dpb->insertInt(&st, isc_dpb_force_write, *writes == Writes::Forced ? 1 : 0);
-            return detail::provider()->attachDatabase(&st, name.constData(),
-                                                      dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
+            return detail::provider()->attachDatabase(
+                &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         });
     }));
+    detail::engineModulesMayHaveChanged();
 }
 
 void Database::create(const QString& user, const QString& password, int pageSize, Writes writes)
@@ -114,11 +114,11 @@ void Database::create(const QString& user, const QString& password, int pageSize
             // A new database writes forced unless asked otherwise.
             if (writes == Writes::Buffered)
                 dpb->insertInt(&st, isc_dpb_force_write, 0);
-            return detail::provider()->createDatabase(&st, name.constData(),
-                                                      dpb->getBufferLength(&st),
-                                                      dpb->getBuffer(&st));
+            return detail::provider()->createDatabase(
+                &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         });
     }));
+    detail::engineModulesMayHaveChanged();
 }
 
 void Database::detach()

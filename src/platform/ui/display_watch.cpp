@@ -1,0 +1,43 @@
+#include "platform/ui/display_watch.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace ui {
+
+void watchDisplayConnection(std::function<void()> whenLost)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    // A copy of the connection's socket: it stays valid whatever Qt does with its own, and
+    // waiting on it reads nothing that Qt's reader would miss.
+    const int fd = ::fcntl(xcb_get_file_descriptor(connection), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    std::thread([fd, f = std::move(whenLost)] {
+        pollfd p{fd, POLLRDHUP, 0};
+        for (;;) {
+            p.revents = 0;
+            if (::poll(&p, 1, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+                break;
+        }
+        f();
+    }).detach();
+}
+
+} // namespace ui

@@ -1,0 +1,306 @@
+// The stand-in host on the services card, each time under a virtual display of its own that is
+// stopped at a random moment: while the archives are being made, while the card opens, while
+// its patient list reloads as a search is typed. Each time the host must end within the
+// deadline, and its archives must be free for another program: this one opens each of them.
+#include "host/archivi_demo.h"
+
+#include "platform/os/file_busy.h"
+#include "support/archivi.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+// What the host is given to end once its display has stopped: a deadline, not a measure.
+constexpr int kFineEntroMs = 10000;
+
+// A virtual display (Xvfb) of its own. Its number is drawn from a wide range, so that no other
+// display takes it soon after it stops: a host still starting would reach that one instead.
+class DisplayVirtuale
+{
+public:
+    explicit DisplayVirtuale(std::mt19937& caso)
+    {
+        for (int tentativo = 0; tentativo < 5 && nome_.isEmpty(); ++tentativo) {
+            const int numero = std::uniform_int_distribution<int>(1000, 30000)(caso);
+            // The server writes its number on the given descriptor once it takes connections.
+            xvfb_.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral(":%1").arg(numero), "-displayfd", "1", "-screen", "0",
+                         "1920x1080x24", "-nolisten", "tcp"});
+            QByteArray pronto;
+            while (!pronto.contains('\n') && xvfb_.waitForReadyRead(30000))
+                pronto += xvfb_.readAllStandardOutput();
+            if (pronto.trimmed() == QByteArray::number(numero))
+                nome_ = QStringLiteral(":%1").arg(numero);
+            else
+                Ferma(); // the number was taken
+        }
+    }
+    ~DisplayVirtuale() { Ferma(); }
+
+    bool Pronto() const { return !nome_.isEmpty(); }
+    const QString& Nome() const { return nome_; }
+
+    // The server goes, and its clients' connections with it.
+    void Ferma()
+    {
+        if (xvfb_.state() == QProcess::NotRunning)
+            return;
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000)) {
+            xvfb_.kill();
+            xvfb_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess xvfb_;
+    QString nome_;
+};
+
+// `velmo servizi` on the archives of `cartella` (VELMO_BASE), on `display`.
+class HostSulDisplay
+{
+public:
+    HostSulDisplay(const QString& cartella, const QString& display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("VELMO_BASE"), cartella);
+        p_.setProcessEnvironment(env);
+        p_.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"servizi"});
+        p_.waitForStarted();
+    }
+    ~HostSulDisplay()
+    {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(10000);
+        }
+    }
+
+    bool InCorso() const { return p_.state() != QProcess::NotRunning; }
+
+    // Until the card is announced, or the host ended, or `ms` passed.
+    bool AttendiFinestra(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!uscita_.contains("Finestra aperta: servizi") && InCorso() && t.elapsed() < ms) {
+            p_.waitForReadyRead(100);
+            uscita_ += p_.readAllStandardOutput();
+        }
+        return uscita_.contains("Finestra aperta: servizi");
+    }
+
+    bool Terminato(int ms) { return !InCorso() || p_.waitForFinished(ms); }
+
+    // What a host that does not end is doing: every thread's stack, when gdb is there.
+    QString Pile() const
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+            return {};
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {"-batch", "-p", QString::number(p_.processId()), "-ex",
+                                          "thread apply all bt 30"});
+        gdb.waitForFinished(60000);
+        return QString::fromUtf8(gdb.readAllStandardOutput());
+    }
+
+    void Uccidi()
+    {
+        p_.kill();
+        p_.waitForFinished(10000);
+    }
+
+    QString Uscita()
+    {
+        uscita_ += p_.readAllStandardOutput();
+        return QString::fromUtf8(uscita_ + p_.readAllStandardError());
+    }
+
+private:
+    QProcess p_;
+    QByteArray uscita_;
+};
+
+// Every archive of the folder, once the host has ended: no process holds it, and this program
+// opens it in its own engine and reads it. A half-made archive (`.parziale`) is thrown away at
+// the next start: it needs only to be free.
+void ArchiviLiberi(const QString& cartella)
+{
+    QDirIterator it(cartella, {"*.fdb", "*.parziale"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(os::fileLockHolders(file), QStringList{});
+        if (!file.endsWith(QLatin1String(".fdb")))
+            continue;
+        try {
+            auto d = test::attachArchive(file);
+            EXPECT_EQ(test::scalar(*d, "SELECT COUNT(*) FROM RDB$DATABASE"), "1");
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << "the archive does not open: " << e.text().toStdString();
+        }
+    }
+}
+
+// One round: the host started on `cartella` under a display of its own, `finoAlMomento`
+// waiting for the moment to stop it, then the host's end and the archives.
+void Giro(std::mt19937& caso, const QString& cartella,
+          const std::function<void(HostSulDisplay&, const QString& display)>& finoAlMomento)
+{
+    DisplayVirtuale display(caso);
+    ASSERT_TRUE(display.Pronto()) << "Xvfb did not start (scripts/bootstrap installs it)";
+    HostSulDisplay host(cartella, display.Nome());
+    finoAlMomento(host, display.Nome());
+    display.Ferma();
+    if (!host.Terminato(kFineEntroMs)) {
+        ADD_FAILURE() << "the host is still running " << kFineEntroMs
+                      << " ms after its display stopped\n"
+                      << host.Uscita().toStdString() << host.Pile().toStdString();
+        host.Uccidi();
+    }
+    ArchiviLiberi(cartella);
+}
+
+// A pause of a random length in [da, a] milliseconds.
+void Pausa(std::mt19937& caso, int da, int a)
+{
+    QThread::msleep(std::uniform_int_distribution<int>(da, a)(caso));
+}
+
+// The random moments, told in the output so that a failing sequence can be looked at again.
+std::mt19937 Caso()
+{
+    const unsigned seme = std::random_device{}();
+    std::printf("seme dei momenti: %u\n", seme);
+    return std::mt19937(seme);
+}
+
+// Installed archives, made once per test and copied for each round.
+class Installazione
+{
+public:
+    Installazione() : cartella_(base_.path(QStringLiteral("modello")))
+    {
+        host::StatoArchivi s = host::PreparaArchiviDemo(cartella_ + QLatin1Char('/'));
+        errori_ = s.errori.join(QLatin1Char('\n'));
+    }
+    const QString& Errori() const { return errori_; }
+
+    QString Copia(const QString& nome) const
+    {
+        const QString destinazione = base_.path(nome);
+        QDirIterator it(cartella_, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QDir().mkpath(destinazione);
+        while (it.hasNext()) {
+            const QString origine = it.next();
+            const QString copia = destinazione + origine.mid(cartella_.size());
+            if (it.fileInfo().isDir())
+                QDir().mkpath(copia);
+            else
+                QFile::copy(origine, copia);
+        }
+        return destinazione;
+    }
+
+private:
+    test::BaseFolder base_;
+    QString cartella_;
+    QString errori_;
+};
+
+} // namespace
+
+// While the host makes the archives of a new installation, a busy program that does not touch
+// its display: the end comes all the same, and what was made is free.
+TEST(FineSenzaDisplay, DuranteLaCreazioneDegliArchivi)
+{
+    test::BaseFolder base;
+    std::mt19937 caso = Caso();
+    QString cartella;
+    for (int giro = 0; giro < 5; ++giro) {
+        SCOPED_TRACE(giro);
+        cartella = base.path(QStringLiteral("giro%1").arg(giro));
+        QDir().mkpath(cartella);
+        Giro(caso, cartella, [&](HostSulDisplay& host, const QString&) {
+            // The first archive is begun at once; the making takes some seconds.
+            QElapsedTimer t;
+            t.start();
+            while (host.InCorso() && t.elapsed() < 60000 &&
+                   !QFile::exists(cartella + "/user/user.fdb.parziale") &&
+                   !QFile::exists(cartella + "/user/user.fdb"))
+                QThread::msleep(20);
+            Pausa(caso, 0, 3000);
+        });
+    }
+    // An interrupted making leaves nothing in the way of the next start.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMO_BASE"), cartella);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--solo-stato"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
+                               << p.readAllStandardError().toStdString();
+}
+
+// From the start of the program to the card's first list: the archives looked at, the
+// context made, the window built and shown.
+TEST(FineSenzaDisplay, DuranteLAperturaDellaScheda)
+{
+    Installazione installazione;
+    ASSERT_EQ(installazione.Errori(), QString());
+    std::mt19937 caso = Caso();
+    for (int giro = 0; giro < 8; ++giro) {
+        SCOPED_TRACE(giro);
+        Giro(caso, installazione.Copia(QStringLiteral("giro%1").arg(giro)),
+             [&](HostSulDisplay&, const QString&) { Pausa(caso, 0, 2500); });
+    }
+}
+
+// The card open, a search typed into it: each pause in the typing closes the patient list
+// (its look saved in the archive) and reads it again.
+TEST(FineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/bootstrap installs it)";
+    Installazione installazione;
+    ASSERT_EQ(installazione.Errori(), QString());
+    std::mt19937 caso = Caso();
+    for (int giro = 0; giro < 8; ++giro) {
+        SCOPED_TRACE(giro);
+        QProcess digita;
+        const QString cartella = installazione.Copia(QStringLiteral("giro%1").arg(giro));
+        Giro(caso, cartella, [&](HostSulDisplay& host, const QString& display) {
+            ASSERT_TRUE(host.AttendiFinestra(60000)) << host.Uscita().toStdString();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            // The search field is at the card's top left; with no window manager the window
+            // is given the keyboard directly.
+            const QString comandi =
+                QStringLiteral("w=$(xdotool search --sync --onlyvisible --name "
+                               "'Gestione prestazioni' | head -1) && xdotool windowfocus --sync "
+                               "$w mousemove --window $w 200 20 click 1 && xdotool type --delay "
+                               "230 'ROSSI BIANCHI VERDI NERI'");
+            digita.setProcessEnvironment(env);
+            digita.start(QStringLiteral("sh"), {"-c", comandi});
+            Pausa(caso, 300, 3500);
+        });
+        digita.waitForFinished(10000);
+    }
+}
