@@ -299,16 +299,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
         Collega(clienti, &TDataSet::correnteCambiata, this, segui);
         Collega(clienti, &TDataSet::righeCambiate, this, segui);
         // Lost patients grey, when the setting asks for it.
-        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int) {
-            TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-            if (!PazientiPersiAbilitato || !ds || !ds->isOpen())
-                return QColor();
-            const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
-            if (campo < 0 ||
-                ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
-                return QColor();
-            return QColor(0xDD, 0xDD, 0xDD);
-        }));
+        g->setItemDelegate(
+            new TDelegatoSfondo(g, [this](int riga, int) { return ColoreRigaCliente(riga); }));
     }
     if (archivio) {
         CollegaGriglia(Principale_Eseguito_Grid, Principale_Eseguito_Query,
@@ -328,26 +320,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
                 &TGestPresForm::MostraPrestazioneCorrente);
         // Services coloured by the score of their standard service.
         TQorGrid* g = Principale_Eseguito_Grid;
-        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int colonna) {
-            TDataSetQuery* q = Principale_Eseguito_Query;
-            if (!q || !q->isOpen())
-                return QColor();
-            const QString nome = q->fieldName(colonna).toUpper();
-            if (nome != QStringLiteral("CODICEPRESTAZIONE") &&
-                nome != QStringLiteral("NOMEPRESTAZIONE"))
-                return QColor();
-            bool ok = false;
-            int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toInt(&ok);
-            if (!ok)
-                punti = 0;
-            if (punti >= 300)
-                return ui::colorFromWindows(0x00FF00);
-            if (punti >= 200)
-                return ui::colorFromWindows(0x0080FF);
-            if (punti >= 100)
-                return ui::colorFromWindows(0x00FFFF);
-            return QColor();
-        }));
+        g->setItemDelegate(new TDelegatoSfondo(
+            g, [this](int riga, int colonna) { return ColoreCellaPrestazione(riga, colonna); }));
     }
 
     // The accounting archive the fee notes are written into; its warnings may show, and the
@@ -924,6 +898,38 @@ QVariantMap TGestPresForm::RigaPrestazioneCorrente() const
     for (int i = 0; i < q->fieldCount(); ++i)
         riga.insert(q->fieldName(i).toUpper(), q->value(i));
     return riga;
+}
+
+QColor TGestPresForm::ColoreRigaCliente(int riga) const
+{
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!PazientiPersiAbilitato || !ds || !ds->isOpen() || ds->isEmpty())
+        return QColor();
+    const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
+    if (campo < 0 || ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
+        return QColor();
+    return ui::colorFromWindows(0xDDDDDD);
+}
+
+QColor TGestPresForm::ColoreCellaPrestazione(int riga, int colonna) const
+{
+    TDataSetQuery* q = Principale_Eseguito_Query;
+    if (!q || !q->isOpen() || q->isEmpty() || colonna < 0 || colonna >= q->fieldCount())
+        return QColor();
+    const QString nome = q->fieldName(colonna).toUpper();
+    if (nome != QStringLiteral("CODICEPRESTAZIONE") && nome != QStringLiteral("NOMEPRESTAZIONE"))
+        return QColor();
+    bool ok = false;
+    int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toString().toInt(&ok);
+    if (!ok)
+        punti = 0;
+    if (punti >= 300)
+        return ui::colorFromWindows(0x00FF00);
+    if (punti >= 200)
+        return ui::colorFromWindows(0x0080FF);
+    if (punti >= 100)
+        return ui::colorFromWindows(0x00FFFF);
+    return QColor();
 }
 
 void TGestPresForm::MostraPrestazioneCorrente()

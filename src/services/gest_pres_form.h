@@ -2,6 +2,7 @@
 
 #include "core/windows/finestra_modulo.h"
 
+#include <QColor>
 #include <QVariantMap>
 
 #include <memory>
@@ -173,6 +174,11 @@ public:
     void RiapriPrestazioni(const QString& id);
     // The services grid's current row (column -> value); empty when none.
     QVariantMap RigaPrestazioneCorrente() const;
+    // The background of a patient-list row (grey for a lost patient when the setting is on)
+    // and of a services-grid cell (code and name coloured by the standard service's score);
+    // an invalid colour leaves the grid's own.
+    QColor ColoreRigaCliente(int riga) const;
+    QColor ColoreCellaPrestazione(int riga, int colonna) const;
 
     // --- hooks of the panels that come with their own parts ---------------------------------
     // The client register, on `codice` or on a new client when it is empty; answers whether

@@ -524,3 +524,50 @@ TEST_F(SchedaTest, TheTabSetDisablesTheFirstPageElsewhere)
 }
 
 } // namespace
+
+namespace {
+
+// Colours: the services' code and name by the standard service's score (300 lime, 200 orange,
+// 100 yellow, below or unreadable none), other columns never; lost patients grey only when the
+// setting is on.
+TEST_F(SchedaTest, ScoresColourTheServicesAndLostPatientsAreGreyOnlyWhenAsked)
+{
+    const std::pair<const char*, QColor> punteggi[] = {{"VIS", QColor(0, 255, 0)},
+                                                       {"OTT", QColor(255, 128, 0)},
+                                                       {"DEV", QColor(255, 255, 0)},
+                                                       {"PON", QColor()},
+                                                       {"EST", QColor()}};
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=300 WHERE CODICEPRESTAZIONE='VIS'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=250 WHERE CODICEPRESTAZIONE='OTT'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=100 WHERE CODICEPRESTAZIONE='DEV'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=99 WHERE CODICEPRESTAZIONE='PON'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=NULL WHERE CODICEPRESTAZIONE='EST'");
+    const QString perso =
+        Valore("SELECT FIRST 1 CODICE FROM CLIENTI WHERE CLASSIFICAZIONE2='PERSO'");
+    ASSERT_FALSE(perso.isEmpty());
+    for (const bool abilitato : {false, true}) {
+        archivio->executeImmediate("DELETE FROM TABX WHERE NOME='PazientiPersi_Abilita'");
+        archivio->executeImmediate(
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                           "(GEN_ID(CODICETABXCOUNTER, 1), 'PazientiPersi_Abilita', '%1')")
+                .arg(abilitato ? 1 : 0));
+        TGestPresForm* f = Scheda("0000001");
+        TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+        for (int r = 0; r < lista->recordCount(); ++r) {
+            const bool grigio =
+                abilitato && lista->valore(r, lista->fieldIndex("CODICE")) == perso;
+            EXPECT_EQ(f->ColoreRigaCliente(r), grigio ? QColor(0xDD, 0xDD, 0xDD) : QColor())
+                << abilitato << " " << r;
+        }
+        TDataSetQuery* q = f->Principale_Eseguito_Query;
+        for (const auto& [codice, colore] : punteggi) {
+            SuRiga(f, Id("0000001", codice));
+            for (const char* campo : {"CODICEPRESTAZIONE", "NOMEPRESTAZIONE", "DENTE"})
+                EXPECT_EQ(f->ColoreCellaPrestazione(q->recNo(), q->fieldIndex(campo)),
+                          QLatin1String(campo) == "DENTE" ? QColor() : colore)
+                    << codice << " " << campo;
+        }
+    }
+}
+
+} // namespace
