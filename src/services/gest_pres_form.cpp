@@ -778,10 +778,12 @@ void TGestPresForm::Principale_Clienti_EditCodiceChange()
 void TGestPresForm::Principale_Clienti_CodiceTimerTimer()
 {
     Principale_Clienti_CodiceTimer->stop();
-    if (!dati_)
+    const QString codice = Principale_Clienti_EditCodice->text();
+    // No patient (the list is closed while the user types, or empty): the panels stay empty,
+    // and nothing is asked of the archive.
+    if (!dati_ || codice.isEmpty())
         return;
     ++RicarichePaziente;
-    const QString codice = Principale_Clienti_EditCodice->text();
     // The patient's own row, read by its key: the list holds only what it shows.
     const QVariantMap paziente = dati_->Paziente(codice);
     Principale_Clienti_MemoNote->setPlainText(paziente.value(QStringLiteral("NOTE")).toString());
