@@ -27,7 +27,7 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
     // A code no client has opens nothing: the card must never stand on another patient,
     // whose services the user would then change believing them to be this client's.
     if (!f->Dati() || f->Dati()->Paziente(codiceCliente).isEmpty() ||
-        !f->PosizionaCliente(codiceCliente)) {
+        !f->ApriSulCliente(codiceCliente)) {
         ui::prompts().warning(QStringLiteral("Attenzione: nessun paziente ha il codice \"%1\". "
                                              "La scheda delle prestazioni non viene aperta.")
                                   .arg(codiceCliente));

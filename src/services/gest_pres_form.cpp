@@ -282,6 +282,21 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
                                               PazientiPersiAbilitato);
             Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
             Principale_Clienti_Grid->CaricaAspetto();
+            // Opened on a client, the list starts at him in the order the grid reads it (its
+            // first key; the code when the user keeps no order).
+            TQorGrid* g = Principale_Clienti_Grid;
+            QString chiave = QStringLiteral("CLIENTI.CODICE");
+            bool discendente = false;
+            if (g->ModoOrdinamento == 2 && !g->ChiaviOrdinamento.isEmpty()) {
+                chiave = g->ChiaviOrdinamento.first().Origine;
+                discendente = g->ChiaviOrdinamento.first().Verso == 2;
+            } else if (!g->CampoOrdinamento.isEmpty()) {
+                chiave = g->OrigineOrdinamento;
+                discendente = g->VersoOrdinamento == 2;
+            }
+            DataModule()->PartiDaCliente(
+                Principale_Clienti_EditRicerca->text().isEmpty() ? ClienteIniziale : QString(),
+                chiave, discendente);
         };
         clienti->BeforeClose = [this](TDataSet& d) {
             if (!ricercaGriglia_ && d.isOpen() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
@@ -658,6 +673,13 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
         }
     }
     return false;
+}
+
+bool TGestPresForm::ApriSulCliente(const QString& codice)
+{
+    ClienteIniziale = codice;
+    CaricaClienti();
+    return PosizionaCliente(codice);
 }
 
 QString TGestPresForm::CodiceClienteCorrente() const

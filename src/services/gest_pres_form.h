@@ -139,6 +139,11 @@ public:
     // row; the list stays where it is when none does.
     bool PosizionaCliente(const QString& codice);
     QString CodiceClienteCorrente() const;
+    // Opens the list on the client `codice` as the client openers do: the list starts at him
+    // (in its order) whenever it opens without a search, so that it never reads the patients
+    // above him. False when no row of the list is his.
+    bool ApriSulCliente(const QString& codice);
+    QString ClienteIniziale;
     // The colour of the panel behind the "Agenda" button (a Windows colour value).
     void ColoraPanelAgenda(int coloreWindows);
 

@@ -571,3 +571,53 @@ TEST_F(SchedaTest, ScoresColourTheServicesAndLostPatientsAreGreyOnlyWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+struct CasoInizio
+{
+    const char* nome;
+    const char* ordinamento; // ORDINAMENTO of RAGSOC in the stored look; null: no look at all
+    QStringList righe;       // the list's codes, from its first row
+};
+
+// Opened on a client, the list starts at him in its order (names ascending, descending, or
+// the codes when the user keeps no order) and reads no patient above him.
+TEST_F(SchedaTest, OpenedOnAClientTheListStartsAtHimInItsOrder)
+{
+    const CasoInizio casi[] = {
+        {"nomi crescenti", "1", {"0000003", "0000001"}},
+        {"nomi decrescenti", "2", {"0000003", "0000002"}},
+        {"nessun ordine: i codici", nullptr, {"0000003"}},
+    };
+    for (const CasoInizio& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.ordinamento)
+            archivio->executeImmediate(QStringLiteral("UPDATE STOASP1 SET ORDINAMENTO=%1 WHERE "
+                                                      "CODICEPROGETTO=522 AND CODICESITUAZIONE=2 "
+                                                      "AND NOMECAMPO='RAGSOC'")
+                                           .arg(QLatin1String(c.ordinamento)));
+        else
+            archivio->executeImmediate(
+                "DELETE FROM STOASP1 WHERE CODICEPROGETTO=522 AND CODICESITUAZIONE=2");
+        auto& op = Operatore();
+        finestre.push_back(std::make_unique<TGestPresForm>(nullptr, op->CellaDataModule()));
+        TGestPresForm* f = finestre.back().get();
+        ASSERT_TRUE(f->ApriSulCliente("0000003"));
+        TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+        lista->fetchAll();
+        QStringList righe;
+        for (int r = 0; r < lista->recordCount(); ++r)
+            righe << lista->valore(r, lista->fieldIndex("CODICE")).toString();
+        EXPECT_EQ(righe, c.righe);
+        EXPECT_EQ(f->CodiceClienteCorrente(), "0000003");
+        // A search shows the whole list again.
+        f->Principale_Clienti_EditRicerca->setText("A");
+        f->CaricaClienti();
+        lista->fetchAll();
+        EXPECT_EQ(lista->recordCount(), 3);
+        f->close();
+    }
+}
+
+} // namespace
