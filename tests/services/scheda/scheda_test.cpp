@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -618,6 +619,47 @@ TEST_F(SchedaTest, OpenedOnAClientTheListStartsAtHimInItsOrder)
         EXPECT_EQ(lista->recordCount(), 3);
         f->close();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The entry frame's fields: Enter in the doctor field writes a short number with four digits
+// ("A7" stays), a changed code asks before replacing what was typed and, answered No, keeps
+// it without a word; answered Yes, takes name, price and quantity from the price list.
+TEST_F(SchedaTest, TheEntryFramesFieldsPadTheDoctorAndAskBeforeReplacingWhatWasTyped)
+{
+    TGestPresForm* f = Scheda("0000002");
+    f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f->ModoEseguito, 1);
+    auto* f2 = f->Principale_Eseguito_FrameEdit2;
+    auto invio = [](QWidget* w) {
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &premuto);
+    };
+    for (const auto& [digitato, atteso] :
+         {std::pair{"7", "0007"}, std::pair{"A7", "A7"}, std::pair{"12", "0012"}}) {
+        f2->EditDottore->setText(digitato);
+        invio(f2->EditDottore);
+        EXPECT_EQ(f2->EditDottore->text(), atteso);
+    }
+    f2->EditDottore->setText("01");
+    f2->EditNomePrestazione->setText("Scritto a mano");
+    f2->EditPrezzo->setText("77");
+    f2->EditCodice->setText("EST");
+    f2->UscitaCodice(); // answered No
+    EXPECT_EQ(Avvisi(), QStringList{"Confermare modifica nome prestazione, quantità e prezzo?"});
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Scritto a mano");
+    EXPECT_EQ(f2->EditPrezzo->text(), "77");
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f2->EditCodice->setText("VIS");
+    f2->UscitaCodice();
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Visita");
+    EXPECT_EQ(f2->EditPrezzo->text(), "50,00");
+    EXPECT_EQ(f2->EditQta->text(), "1");
+    f2->ButtonAnnulla->click();
 }
 
 } // namespace
