@@ -678,7 +678,14 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
 bool TGestPresForm::ApriSulCliente(const QString& codice)
 {
     ClienteIniziale = codice;
-    CaricaClienti();
+    Principale_Clienti_RicercaTimer->stop();
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds)
+        return false;
+    // Not back to the row the list stood on: that one is above him, where the list no longer
+    // reads.
+    ds->close();
+    ds->open();
     return PosizionaCliente(codice);
 }
 
