@@ -95,8 +95,9 @@ bool Trova(TDataSet* ds, const char* campo, const QString& valore)
 
 } // namespace
 
-TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
-    : TFinestraModulo(owner, cellaDataModule, 1)
+TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
+                             const QString& clienteIniziale)
+    : TFinestraModulo(owner, cellaDataModule, 1), ClienteIniziale(clienteIniziale)
 {
     setObjectName(QStringLiteral("GestPresForm"));
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));
@@ -282,27 +283,21 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
                                               PazientiPersiAbilitato);
             Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
             Principale_Clienti_Grid->CaricaAspetto();
-            // Opened on a client, the list starts at him in the order the grid reads it (its
-            // first key; the code when the user keeps no order).
-            TQorGrid* g = Principale_Clienti_Grid;
-            QString chiave = QStringLiteral("CLIENTI.CODICE");
-            bool discendente = false;
-            if (g->ModoOrdinamento == 2 && !g->ChiaviOrdinamento.isEmpty()) {
-                chiave = g->ChiaviOrdinamento.first().Origine;
-                discendente = g->ChiaviOrdinamento.first().Verso == 2;
-            } else if (!g->CampoOrdinamento.isEmpty()) {
-                chiave = g->OrigineOrdinamento;
-                discendente = g->VersoOrdinamento == 2;
-            }
-            DataModule()->PartiDaCliente(
-                Principale_Clienti_EditRicerca->text().isEmpty() ? ClienteIniziale : QString(),
-                chiave, discendente);
         };
         clienti->BeforeClose = [this](TDataSet& d) {
             if (!ricercaGriglia_ && d.isOpen() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
                 Principale_Clienti_Grid->SalvaAspetto();
         };
         g->setSorgenteDati(clienti);
+        // Opened on a client, the list starts at him: once the grid has written its order
+        // into the statement, the start is written in front of it.
+        clienti->BeforeOpen = [this, griglia = clienti->BeforeOpen](TDataSet& d) {
+            griglia(d);
+            if (!ricercaGriglia_)
+                DataModule()->PartiDaCliente(Principale_Clienti_EditRicerca->text().isEmpty()
+                                                 ? ClienteIniziale
+                                                 : QString());
+        };
         g->TabellaPiccola = true;
         g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
         g->Ditta = c->Ditta;
@@ -395,6 +390,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
                                                                  QStringLiteral("Codice"));
     Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
                                                                  QStringLiteral("Rag. Soc."));
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(
+        QStringLiteral("CLASSIFICAZIONE2"), QStringLiteral("Classificazione"));
     sinistra->addWidget(Principale_Clienti_Grid, 3);
     Principale_Clienti_EditCodice = new QLineEdit(pagina);
     Principale_Clienti_EditCodice->setObjectName(QStringLiteral("Principale_Clienti_EditCodice"));

@@ -46,7 +46,10 @@ class TGestPresForm : public core::TFinestraModulo
     Q_OBJECT
 
 public:
-    TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
+    // With `clienteIniziale` the patient list starts at that client from its first opening
+    // (the client openers).
+    TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule,
+                  const QString& clienteIniziale = {});
     ~TGestPresForm() override;
 
     bool ModalitaCliente = false;

@@ -183,8 +183,7 @@ TDataSetQuery* TDataModuleVelmo::QueryClienti()
     return queryClienti_.get();
 }
 
-void TDataModuleVelmo::PartiDaCliente(const QString& codice, const QString& chiave,
-                                      bool discendente)
+void TDataModuleVelmo::PartiDaCliente(const QString& codice)
 {
     TDataSetQuery* q = QueryClienti();
     TTabXForm* ctx = Contesto();
@@ -193,6 +192,22 @@ void TDataModuleVelmo::PartiDaCliente(const QString& codice, const QString& chia
     q->removeParam(QStringLiteral("INIZIO"));
     if (codice.isEmpty())
         return;
+    int ordine = -1;
+    for (int i = 0; i < q->SQL.size(); ++i)
+        if (q->SQL[i].trimmed().startsWith(QStringLiteral("ORDER BY"), Qt::CaseInsensitive))
+            ordine = i;
+    if (ordine < 0)
+        return;
+    // The first key of the order: a column of CLIENTI, ascending or descending.
+    QString chiave = q->SQL[ordine].trimmed().mid(8).section(QLatin1Char(','), 0, 0).trimmed();
+    bool discendente = false;
+    if (chiave.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+        discendente = true;
+        chiave.chop(5);
+    } else if (chiave.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
+        chiave.chop(4);
+    }
+    chiave = chiave.trimmed();
     const QString colonna = chiave.section(QLatin1Char('.'), 1);
     db::Transaction t(ctx->IBDatabase1, db::TransactionOptions::readOnly());
     if (chiave.section(QLatin1Char('.'), 0, 0).toUpper() != QStringLiteral("CLIENTI") ||
@@ -218,7 +233,8 @@ void TDataModuleVelmo::PartiDaCliente(const QString& codice, const QString& chia
                                : discendente
                                    ? QStringLiteral("(%1 <= :INIZIO OR %1 IS NULL)").arg(c)
                                    : c + QStringLiteral(" >= :INIZIO");
-    q->SQL << QStringLiteral("  AND") << QStringLiteral("  ") + condizione;
+    q->SQL.insert(ordine, QStringLiteral("  ") + condizione);
+    q->SQL.insert(ordine, QStringLiteral("  AND"));
     if (!valore.isNull())
         q->setParam(QStringLiteral("INIZIO"), valore);
 }
