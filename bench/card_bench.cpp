@@ -4,8 +4,9 @@
 // installation (user archive, company archive, accounting archive) in its own base folder;
 // the second has its clients filled up to 100,000. The sides alternate in one run; the figures
 // are medians of the rounds. Beside them, both windows opened on the client halfway down the
-// name order, which they read the list as far as. A round in which a message box appeared or a
-// list showed a wrong number of rows is an error, not a figure.
+// name order: the card's list starts at him, the lookup window reads its list as far as him. A
+// round in which a message box appeared or a list showed a wrong number of rows is an error, not a
+// figure.
 #include "misure.h"
 
 #include "api/kolfen_api.h"
@@ -341,12 +342,14 @@ int main(int argc, char** argv)
                 Mediana(heapScheda), ultime[1].heap / 1048576.0, ultime[0].heap / 1048576.0);
     std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)   no goal\n",
                 Mediana(heapRicerca), ultime[3].heap / 1048576.0, ultime[2].heap / 1048576.0);
-    std::printf("  opened on the client halfway down the name order (the list read as far as "
-                "him), no goal:\n");
-    std::printf("    services card:                       %.3f (%.3f s / %.3f s)\n",
-                Mediana(tempoSchedaCliente), Mediana(tempiSchedaCliente[1]),
-                Mediana(tempiSchedaCliente[0]));
-    std::printf("    lookup window:                       %.3f (%.3f s / %.3f s)\n",
+    std::printf("  opened on the client halfway down the name order:\n");
+    const double rSuCliente = Mediana(tempoSchedaCliente);
+    std::printf(
+        "    services card (the list starts at him):  %.3f (%.3f s / %.3f s)   goal <= 1.3  "
+        "%s\n",
+        rSuCliente, Mediana(tempiSchedaCliente[1]), Mediana(tempiSchedaCliente[0]),
+        rSuCliente <= 1.3 ? "met" : "NOT met");
+    std::printf("    lookup window (read as far as him):      %.3f (%.3f s / %.3f s)   no goal\n",
                 Mediana(tempoSuCliente), Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]));
     const double rScheda = Mediana(tempoScheda);
     const double rRicerca = Mediana(tempoRicerca);

@@ -33,8 +33,9 @@ CREATE TABLE G_ESEGUITO (
     CODICEPREVENTIVO INTEGER,
     CONSTRAINT PK_G_ESEGUITO PRIMARY KEY (ID)
 );
--- Read a patient at a time, and a patient's cycle at a time.
-CREATE INDEX G_ESEGUITO_PAZIENTE ON G_ESEGUITO (CODICEPAZIENTE, CICLODICURA);
+-- Read a patient at a time, in the order of the rows' keys: the services grid's order when the
+-- user has chosen none is read from this index, never by walking every row's key.
+CREATE INDEX G_ESEGUITO_PAZIENTE ON G_ESEGUITO (CODICEPAZIENTE, ID);
 CREATE INDEX G_ESEGUITO_IDMADRE ON G_ESEGUITO (IDMADRE);
 -- The visits of a service are numbered once each: two operators adding a visit to the same
 -- service at once cannot both write the same number. A row that names no mother (or no

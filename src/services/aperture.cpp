@@ -23,7 +23,7 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
     std::unique_ptr<TChiamata> c = TChiamata::Avvia(utente, qApp);
     if (!c)
         return;
-    auto f = std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule());
+    auto f = std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule(), codiceCliente);
     // A code no client has opens nothing: the card must never stand on another patient,
     // whose services the user would then change believing them to be this client's.
     if (!f->Dati() || f->Dati()->Paziente(codiceCliente).isEmpty() ||

@@ -95,8 +95,9 @@ bool Trova(TDataSet* ds, const char* campo, const QString& valore)
 
 } // namespace
 
-TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
-    : TFinestraModulo(owner, cellaDataModule, 1)
+TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
+                             const QString& clienteIniziale)
+    : TFinestraModulo(owner, cellaDataModule, 1), ClienteIniziale(clienteIniziale)
 {
     setObjectName(QStringLiteral("GestPresForm"));
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));
@@ -288,6 +289,15 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
                 Principale_Clienti_Grid->SalvaAspetto();
         };
         g->setSorgenteDati(clienti);
+        // Opened on a client, the list starts at him: once the grid has written its order
+        // into the statement, the start is written in front of it.
+        clienti->BeforeOpen = [this, griglia = clienti->BeforeOpen](TDataSet& d) {
+            griglia(d);
+            if (!ricercaGriglia_)
+                DataModule()->PartiDaCliente(Principale_Clienti_EditRicerca->text().isEmpty()
+                                                 ? ClienteIniziale
+                                                 : QString());
+        };
         g->TabellaPiccola = true;
         g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
         g->Ditta = c->Ditta;
@@ -299,16 +309,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
         Collega(clienti, &TDataSet::correnteCambiata, this, segui);
         Collega(clienti, &TDataSet::righeCambiate, this, segui);
         // Lost patients grey, when the setting asks for it.
-        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int) {
-            TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-            if (!PazientiPersiAbilitato || !ds || !ds->isOpen())
-                return QColor();
-            const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
-            if (campo < 0 ||
-                ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
-                return QColor();
-            return QColor(0xDD, 0xDD, 0xDD);
-        }));
+        g->setItemDelegate(
+            new TDelegatoSfondo(g, [this](int riga, int) { return ColoreRigaCliente(riga); }));
     }
     if (archivio) {
         CollegaGriglia(Principale_Eseguito_Grid, Principale_Eseguito_Query,
@@ -328,26 +330,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule)
                 &TGestPresForm::MostraPrestazioneCorrente);
         // Services coloured by the score of their standard service.
         TQorGrid* g = Principale_Eseguito_Grid;
-        g->setItemDelegate(new TDelegatoSfondo(g, [this](int riga, int colonna) {
-            TDataSetQuery* q = Principale_Eseguito_Query;
-            if (!q || !q->isOpen())
-                return QColor();
-            const QString nome = q->fieldName(colonna).toUpper();
-            if (nome != QStringLiteral("CODICEPRESTAZIONE") &&
-                nome != QStringLiteral("NOMEPRESTAZIONE"))
-                return QColor();
-            bool ok = false;
-            int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toInt(&ok);
-            if (!ok)
-                punti = 0;
-            if (punti >= 300)
-                return ui::colorFromWindows(0x00FF00);
-            if (punti >= 200)
-                return ui::colorFromWindows(0x0080FF);
-            if (punti >= 100)
-                return ui::colorFromWindows(0x00FFFF);
-            return QColor();
-        }));
+        g->setItemDelegate(new TDelegatoSfondo(
+            g, [this](int riga, int colonna) { return ColoreCellaPrestazione(riga, colonna); }));
     }
 
     // The accounting archive the fee notes are written into; its warnings may show, and the
@@ -406,6 +390,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
                                                                  QStringLiteral("Codice"));
     Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
                                                                  QStringLiteral("Rag. Soc."));
+    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(
+        QStringLiteral("CLASSIFICAZIONE2"), QStringLiteral("Classificazione"));
     sinistra->addWidget(Principale_Clienti_Grid, 3);
     Principale_Clienti_EditCodice = new QLineEdit(pagina);
     Principale_Clienti_EditCodice->setObjectName(QStringLiteral("Principale_Clienti_EditCodice"));
@@ -686,6 +672,20 @@ bool TGestPresForm::PosizionaCliente(const QString& codice)
     return false;
 }
 
+bool TGestPresForm::ApriSulCliente(const QString& codice)
+{
+    ClienteIniziale = codice;
+    Principale_Clienti_RicercaTimer->stop();
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!ds)
+        return false;
+    // Not back to the row the list stood on: that one is above him, where the list no longer
+    // reads.
+    ds->close();
+    ds->open();
+    return PosizionaCliente(codice);
+}
+
 QString TGestPresForm::CodiceClienteCorrente() const
 {
     return TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "CODICE");
@@ -804,10 +804,12 @@ void TGestPresForm::Principale_Clienti_EditCodiceChange()
 void TGestPresForm::Principale_Clienti_CodiceTimerTimer()
 {
     Principale_Clienti_CodiceTimer->stop();
-    if (!dati_)
+    const QString codice = Principale_Clienti_EditCodice->text();
+    // No patient (the list is closed while the user types, or empty): the panels stay empty,
+    // and nothing is asked of the archive.
+    if (!dati_ || codice.isEmpty())
         return;
     ++RicarichePaziente;
-    const QString codice = Principale_Clienti_EditCodice->text();
     // The patient's own row, read by its key: the list holds only what it shows.
     const QVariantMap paziente = dati_->Paziente(codice);
     Principale_Clienti_MemoNote->setPlainText(paziente.value(QStringLiteral("NOTE")).toString());
@@ -924,6 +926,38 @@ QVariantMap TGestPresForm::RigaPrestazioneCorrente() const
     for (int i = 0; i < q->fieldCount(); ++i)
         riga.insert(q->fieldName(i).toUpper(), q->value(i));
     return riga;
+}
+
+QColor TGestPresForm::ColoreRigaCliente(int riga) const
+{
+    TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
+    if (!PazientiPersiAbilitato || !ds || !ds->isOpen() || ds->isEmpty())
+        return QColor();
+    const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
+    if (campo < 0 || ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
+        return QColor();
+    return ui::colorFromWindows(0xDDDDDD);
+}
+
+QColor TGestPresForm::ColoreCellaPrestazione(int riga, int colonna) const
+{
+    TDataSetQuery* q = Principale_Eseguito_Query;
+    if (!q || !q->isOpen() || q->isEmpty() || colonna < 0 || colonna >= q->fieldCount())
+        return QColor();
+    const QString nome = q->fieldName(colonna).toUpper();
+    if (nome != QStringLiteral("CODICEPRESTAZIONE") && nome != QStringLiteral("NOMEPRESTAZIONE"))
+        return QColor();
+    bool ok = false;
+    int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toString().toInt(&ok);
+    if (!ok)
+        punti = 0;
+    if (punti >= 300)
+        return ui::colorFromWindows(0x00FF00);
+    if (punti >= 200)
+        return ui::colorFromWindows(0x0080FF);
+    if (punti >= 100)
+        return ui::colorFromWindows(0x00FFFF);
+    return QColor();
 }
 
 void TGestPresForm::MostraPrestazioneCorrente()

@@ -2,6 +2,7 @@
 
 #include "core/windows/finestra_modulo.h"
 
+#include <QColor>
 #include <QVariantMap>
 
 #include <memory>
@@ -45,7 +46,10 @@ class TGestPresForm : public core::TFinestraModulo
     Q_OBJECT
 
 public:
-    TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule);
+    // With `clienteIniziale` the patient list starts at that client from its first opening
+    // (the client openers).
+    TGestPresForm(QWidget* owner, core::TCellaDataModule* cellaDataModule,
+                  const QString& clienteIniziale = {});
     ~TGestPresForm() override;
 
     bool ModalitaCliente = false;
@@ -138,6 +142,11 @@ public:
     // row; the list stays where it is when none does.
     bool PosizionaCliente(const QString& codice);
     QString CodiceClienteCorrente() const;
+    // Opens the list on the client `codice` as the client openers do: the list starts at him
+    // (in its order) whenever it opens without a search, so that it never reads the patients
+    // above him. False when no row of the list is his.
+    bool ApriSulCliente(const QString& codice);
+    QString ClienteIniziale;
     // The colour of the panel behind the "Agenda" button (a Windows colour value).
     void ColoraPanelAgenda(int coloreWindows);
 
@@ -173,6 +182,11 @@ public:
     void RiapriPrestazioni(const QString& id);
     // The services grid's current row (column -> value); empty when none.
     QVariantMap RigaPrestazioneCorrente() const;
+    // The background of a patient-list row (grey for a lost patient when the setting is on)
+    // and of a services-grid cell (code and name coloured by the standard service's score);
+    // an invalid colour leaves the grid's own.
+    QColor ColoreRigaCliente(int riga) const;
+    QColor ColoreCellaPrestazione(int riga, int colonna) const;
 
     // --- hooks of the panels that come with their own parts ---------------------------------
     // The client register, on `codice` or on a new client when it is empty; answers whether

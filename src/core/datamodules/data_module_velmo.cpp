@@ -183,6 +183,62 @@ TDataSetQuery* TDataModuleVelmo::QueryClienti()
     return queryClienti_.get();
 }
 
+void TDataModuleVelmo::PartiDaCliente(const QString& codice)
+{
+    TDataSetQuery* q = QueryClienti();
+    TTabXForm* ctx = Contesto();
+    if (!q || !ctx)
+        return;
+    q->removeParam(QStringLiteral("INIZIO"));
+    if (codice.isEmpty())
+        return;
+    int ordine = -1;
+    for (int i = 0; i < q->SQL.size(); ++i)
+        if (q->SQL[i].trimmed().startsWith(QStringLiteral("ORDER BY"), Qt::CaseInsensitive))
+            ordine = i;
+    if (ordine < 0)
+        return;
+    // The first key of the order: a column of CLIENTI, ascending or descending.
+    QString chiave = q->SQL[ordine].trimmed().mid(8).section(QLatin1Char(','), 0, 0).trimmed();
+    bool discendente = false;
+    if (chiave.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+        discendente = true;
+        chiave.chop(5);
+    } else if (chiave.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
+        chiave.chop(4);
+    }
+    chiave = chiave.trimmed();
+    const QString colonna = chiave.section(QLatin1Char('.'), 1);
+    db::Transaction t(ctx->IBDatabase1, db::TransactionOptions::readOnly());
+    if (chiave.section(QLatin1Char('.'), 0, 0).toUpper() != QStringLiteral("CLIENTI") ||
+        !db::isPlainIdentifier(colonna) ||
+        !db::isKnownColumn(ctx->IBDatabase1, t, QStringLiteral("CLIENTI"), colonna.toUpper()))
+        return;
+    db::Query v(ctx->IBDatabase1, t);
+    v.setSql(QStringList{QStringLiteral("SELECT CLIENTI.") + colonna.toUpper(),
+                         QStringLiteral("FROM CLIENTI"),
+                         QStringLiteral("WHERE CLIENTI.CODICE = :CODICE")});
+    v.setValue(QStringLiteral("CODICE"), codice);
+    v.open();
+    if (v.eof())
+        return;
+    const QVariant valore = v.field(0).asVariant();
+    v.close();
+    t.commit();
+    // Ascending, nulls come first: a client without a value stands among them, at the top.
+    if (valore.isNull() && !discendente)
+        return;
+    const QString c = QStringLiteral("CLIENTI.") + colonna.toUpper();
+    const QString condizione = valore.isNull() ? c + QStringLiteral(" IS NULL")
+                               : discendente
+                                   ? QStringLiteral("(%1 <= :INIZIO OR %1 IS NULL)").arg(c)
+                                   : c + QStringLiteral(" >= :INIZIO");
+    q->SQL.insert(ordine, QStringLiteral("  ") + condizione);
+    q->SQL.insert(ordine, QStringLiteral("  AND"));
+    if (!valore.isNull())
+        q->setParam(QStringLiteral("INIZIO"), valore);
+}
+
 void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClassificazione)
 {
     TDataSetQuery* q = QueryClienti();

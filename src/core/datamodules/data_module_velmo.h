@@ -55,6 +55,11 @@ public:
     // opening shows what the other operators have committed, and an open list holds back
     // neither their work nor the archive's garbage collection.
     TDataSetQuery* QueryClienti();
+    // Makes the list's statement, complete with its order, start at the client `codice`: the
+    // rows from his own value of the order's first key on (read by his code), so that a list
+    // opened on a client halfway down 100,000 reads no row above him. Nothing changes when
+    // the order's first key is not a column of CLIENTI.
+    void PartiDaCliente(const QString& codice);
     // Its statement: code and name of every patient, or of those whose name contains
     // `ricerca` (a typed apostrophe is looked for as the acute accent it is stored as). The
     // order is the grid's, added when the list opens. A text longer than the names hold

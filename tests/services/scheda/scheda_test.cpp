@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -521,6 +522,144 @@ TEST_F(SchedaTest, TheTabSetDisablesTheFirstPageElsewhere)
     EXPECT_TRUE(f->Principale_Eseguito_FrameEdit1->ButtonNuovo->isEnabled());
     f->Principale_ButtonRate->click();
     EXPECT_EQ(f->NotebookGestPres->currentIndex(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Colours: the services' code and name by the standard service's score (300 lime, 200 orange,
+// 100 yellow, below or unreadable none), other columns never; lost patients grey only when the
+// setting is on.
+TEST_F(SchedaTest, ScoresColourTheServicesAndLostPatientsAreGreyOnlyWhenAsked)
+{
+    const std::pair<const char*, QColor> punteggi[] = {{"VIS", QColor(0, 255, 0)},
+                                                       {"OTT", QColor(255, 128, 0)},
+                                                       {"DEV", QColor(255, 255, 0)},
+                                                       {"PON", QColor()},
+                                                       {"EST", QColor()}};
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=300 WHERE CODICEPRESTAZIONE='VIS'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=250 WHERE CODICEPRESTAZIONE='OTT'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=100 WHERE CODICEPRESTAZIONE='DEV'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=99 WHERE CODICEPRESTAZIONE='PON'");
+    archivio->executeImmediate("UPDATE PRESTSTD SET PUNTEGGIO=NULL WHERE CODICEPRESTAZIONE='EST'");
+    const QString perso =
+        Valore("SELECT FIRST 1 CODICE FROM CLIENTI WHERE CLASSIFICAZIONE2='PERSO'");
+    ASSERT_FALSE(perso.isEmpty());
+    for (const bool abilitato : {false, true}) {
+        archivio->executeImmediate("DELETE FROM TABX WHERE NOME='PazientiPersi_Abilita'");
+        archivio->executeImmediate(
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                           "(GEN_ID(CODICETABXCOUNTER, 1), 'PazientiPersi_Abilita', '%1')")
+                .arg(abilitato ? 1 : 0));
+        TGestPresForm* f = Scheda("0000001");
+        TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+        for (int r = 0; r < lista->recordCount(); ++r) {
+            const bool grigio =
+                abilitato && lista->valore(r, lista->fieldIndex("CODICE")) == perso;
+            EXPECT_EQ(f->ColoreRigaCliente(r), grigio ? QColor(0xDD, 0xDD, 0xDD) : QColor())
+                << abilitato << " " << r;
+        }
+        TDataSetQuery* q = f->Principale_Eseguito_Query;
+        for (const auto& [codice, colore] : punteggi) {
+            SuRiga(f, Id("0000001", codice));
+            for (const char* campo : {"CODICEPRESTAZIONE", "NOMEPRESTAZIONE", "DENTE"})
+                EXPECT_EQ(f->ColoreCellaPrestazione(q->recNo(), q->fieldIndex(campo)),
+                          QLatin1String(campo) == "DENTE" ? QColor() : colore)
+                    << codice << " " << campo;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct CasoInizio
+{
+    const char* nome;
+    const char* ordinamento; // ORDINAMENTO of RAGSOC in the stored look; null: no look at all
+    QStringList righe;       // the list's codes, from its first row
+};
+
+// Opened on a client, the list starts at him in its order (names ascending, descending, or
+// the codes when the user keeps no order) and reads no patient above him.
+TEST_F(SchedaTest, OpenedOnAClientTheListStartsAtHimInItsOrder)
+{
+    const CasoInizio casi[] = {
+        {"nomi crescenti", "1", {"0000003", "0000001"}},
+        {"nomi decrescenti", "2", {"0000003", "0000002"}},
+        {"nessun ordine: i codici", nullptr, {"0000003"}},
+    };
+    for (const CasoInizio& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.ordinamento)
+            archivio->executeImmediate(QStringLiteral("UPDATE STOASP1 SET ORDINAMENTO=%1 WHERE "
+                                                      "CODICEPROGETTO=522 AND CODICESITUAZIONE=2 "
+                                                      "AND NOMECAMPO='RAGSOC'")
+                                           .arg(QLatin1String(c.ordinamento)));
+        else
+            archivio->executeImmediate(
+                "DELETE FROM STOASP1 WHERE CODICEPROGETTO=522 AND CODICESITUAZIONE=2");
+        auto& op = Operatore();
+        finestre.push_back(std::make_unique<TGestPresForm>(nullptr, op->CellaDataModule()));
+        TGestPresForm* f = finestre.back().get();
+        ASSERT_TRUE(f->ApriSulCliente("0000003"));
+        TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+        lista->fetchAll();
+        QStringList righe;
+        for (int r = 0; r < lista->recordCount(); ++r)
+            righe << lista->valore(r, lista->fieldIndex("CODICE")).toString();
+        EXPECT_EQ(righe, c.righe);
+        EXPECT_EQ(f->CodiceClienteCorrente(), "0000003");
+        // A search shows the whole list again.
+        f->Principale_Clienti_EditRicerca->setText("A");
+        f->CaricaClienti();
+        lista->fetchAll();
+        EXPECT_EQ(lista->recordCount(), 3);
+        f->close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The entry frame's fields: Enter in the doctor field writes a short number with four digits
+// ("A7" stays), a changed code asks before replacing what was typed and, answered No, keeps
+// it without a word; answered Yes, takes name, price and quantity from the price list.
+TEST_F(SchedaTest, TheEntryFramesFieldsPadTheDoctorAndAskBeforeReplacingWhatWasTyped)
+{
+    TGestPresForm* f = Scheda("0000002");
+    f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f->ModoEseguito, 1);
+    auto* f2 = f->Principale_Eseguito_FrameEdit2;
+    auto invio = [](QWidget* w) {
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &premuto);
+    };
+    for (const auto& [digitato, atteso] :
+         {std::pair{"7", "0007"}, std::pair{"A7", "A7"}, std::pair{"12", "0012"}}) {
+        f2->EditDottore->setText(digitato);
+        invio(f2->EditDottore);
+        EXPECT_EQ(f2->EditDottore->text(), atteso);
+    }
+    f2->EditDottore->setText("01");
+    f2->EditNomePrestazione->setText("Scritto a mano");
+    f2->EditPrezzo->setText("77");
+    f2->EditCodice->setText("EST");
+    f2->UscitaCodice(); // answered No
+    EXPECT_EQ(Avvisi(), QStringList{"Confermare modifica nome prestazione, quantità e prezzo?"});
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Scritto a mano");
+    EXPECT_EQ(f2->EditPrezzo->text(), "77");
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f2->EditCodice->setText("VIS");
+    f2->UscitaCodice();
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Visita");
+    EXPECT_EQ(f2->EditPrezzo->text(), "50,00");
+    EXPECT_EQ(f2->EditQta->text(), "1");
+    f2->ButtonAnnulla->click();
 }
 
 } // namespace

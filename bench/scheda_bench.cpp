@@ -1,0 +1,231 @@
+// A patient change on the services card with every panel the card fills reloaded, over an
+// archive of 1,000,000 performed services against one of 1,000; the patient has 200 services
+// in both. Each side is a whole demo installation in its own base folder with the card open on
+// the patient; the reload runs on each side in turn (the order changing every round) and the
+// figures are medians of the rounds. The filled main archives are made once by the generator
+// below and kept under the build folder; later runs copy them. A round in which a message box
+// appeared or the services grid did not show the patient's 200 rows is an error, not a figure.
+// The plans of the per-patient statements are printed last: each must go through an index.
+
+#include "misure.h"
+
+#include "core/datamodules/chiamata.h"
+#include "core/datasets/data_set.h"
+#include "host/archivi_demo.h"
+#include "platform/db/db.h"
+#include "platform/ui/scripted_prompts.h"
+#include "services/gest_pres_form.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bench::Mediana;
+
+constexpr int kRounds = 21;
+constexpr int kServiziPaziente = 200;
+const QString kPaziente = QStringLiteral("0000001");
+
+// The main archive filled up to `servizi` performed services: the patient's 200, the rest
+// spread over 5,000 other patients at 200 each (or fewer); the index statistics brought up to
+// date, as a restored archive has them.
+void Riempi(db::Database& a, int servizi)
+{
+    a.executeImmediate(QStringLiteral("DELETE FROM G_ESEGUITO"));
+    a.executeImmediate(QStringLiteral("DELETE FROM G_RATE"));
+    a.executeImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE N INTEGER; BEGIN "
+            "WHILE (I < %1) DO BEGIN N = GEN_ID(ID_G_ESEGUITO_COUNTER, 1); "
+            "INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, DATAPRESTAZIONE, "
+            "CODICEPRESTAZIONE, NOMEPRESTAZIONE, DENTE, PREZZOPRESTAZIONE, QUANTITA, "
+            "LIVELLOTARIFFA, CODICEDOTTORE, SEGNALAZ, IDMADRE, NRSEDUTA, VALUTA) VALUES (:N, "
+            "IIF(:I < %2, '%3', 'B' || LPAD(MOD(:I, 5000), 6, '0')), 1 + MOD(:I, 4), "
+            "IIF(MOD(:I, 10) = 0, NULL, DATEADD(DAY, -MOD(:I, 700), CURRENT_DATE)), "
+            "IIF(MOD(:I, 3) = 0, 'VIS', 'OTT'), 'Servizio ' || :I, 11 + MOD(:I, 8), 50, 1, 'B', "
+            "'01', 0, :N, 1, 1); I = I + 1; END END")
+            .arg(servizi)
+            .arg(kServiziPaziente)
+            .arg(kPaziente));
+    a.executeImmediate(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='G_ESEGUITO' "
+        "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+}
+
+// The form of the archives the schema makes: a cached archive of another form is made again.
+QString FormaSchema()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    const QDir d(QStringLiteral(VELMO_SCHEMA_DIR));
+    for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(d.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            h.addData(file.readAll());
+    }
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+// One demo installation whose main archive holds `servizi` services: made as the host makes it
+// on first use, with the main archive taken from the cache (made there the first time).
+struct Installazione
+{
+    explicit Installazione(int servizi)
+    {
+        base = cartella.path() + QLatin1Char('/');
+        Attiva();
+        stato = host::PreparaArchiviDemo(base);
+        for (const QString& e : stato.errori)
+            std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
+        const QString cache =
+            QStringLiteral(VELMO_BENCH_CACHE "/scheda_%1_%2.fdb").arg(servizi).arg(FormaSchema());
+        if (!QFile::exists(cache)) {
+            std::fprintf(stderr, "generating %d services (once, kept in %s)...\n", servizi,
+                         qPrintable(cache));
+            {
+                db::Database a;
+                a.setName(stato.archivioDitta);
+                a.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+                Riempi(a, servizi);
+            }
+            QDir().mkpath(QFileInfo(cache).path());
+            QFile::copy(stato.archivioDitta, cache + QStringLiteral(".parziale"));
+            QFile::rename(cache + QStringLiteral(".parziale"), cache);
+        } else {
+            QFile::remove(stato.archivioDitta);
+            QFile::copy(cache, stato.archivioDitta);
+            QFile(stato.archivioDitta)
+                .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        chiamata = core::TChiamata::Avvia(1, qApp);
+        if (!chiamata)
+            return;
+        scheda = std::make_unique<services::TGestPresForm>(nullptr, chiamata->CellaDataModule());
+        scheda->show();
+        scheda->PosizionaCliente(kPaziente);
+        scheda->Principale_Clienti_CodiceTimerTimer();
+    }
+    ~Installazione()
+    {
+        scheda.reset();
+        chiamata.reset();
+    }
+
+    int Servizi() const
+    {
+        db::Transaction t(chiamata->Contesto()->IBDatabase1, db::TransactionOptions::readOnly());
+        db::Query q(chiamata->Contesto()->IBDatabase1, t);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM G_ESEGUITO"));
+        q.open();
+        return q.field(0).asInt();
+    }
+
+    // The panels reloaded for the patient, as 200 ms after a move in the list.
+    double Ricarica()
+    {
+        QElapsedTimer t;
+        t.start();
+        scheda->Principale_Clienti_CodiceTimerTimer();
+        core::TDataSetQuery* q = scheda->Principale_Eseguito_Query;
+        q->fetchAll();
+        const double s = t.nsecsElapsed() / 1e9;
+        righe = q->recordCount();
+        return s;
+    }
+
+    // The per-patient statements and their plans.
+    void Piani() const
+    {
+        db::Database& d = chiamata->Contesto()->IBDatabase1;
+        db::Transaction t(d, db::TransactionOptions::readOnly());
+        const QStringList righeGriglia = scheda->Principale_Eseguito_Query->SQL;
+        const QStringList statements[] = {
+            righeGriglia,
+            {QStringLiteral("SELECT FIRST 1 1 FROM G_ESEGUITO WHERE CODICEPAZIENTE=:PAZIENTE "
+                            "AND DATAPRESTAZIONE IS NULL")},
+            {QStringLiteral("SELECT * FROM CLIENTI WHERE CODICE=:PAZIENTE")},
+            {QStringLiteral("SELECT MAX(CICLODICURA) FROM G_ESEGUITO WHERE "
+                            "CODICEPAZIENTE=:PAZIENTE")},
+        };
+        for (const QStringList& s : statements) {
+            db::Query q(d, t);
+            q.setSql(s);
+            q.prepare();
+            std::printf("  %s\n", qPrintable(q.plan().simplified()));
+        }
+    }
+
+    void Attiva() const { qputenv("VELMO_BASE", QDir::toNativeSeparators(base).toUtf8()); }
+
+    QTemporaryDir cartella;
+    QString base;
+    host::StatoArchivi stato;
+    std::unique_ptr<core::TChiamata> chiamata;
+    std::unique_ptr<services::TGestPresForm> scheda;
+    int righe = 0;
+};
+
+void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
+{
+    if (!testo.contains(QStringLiteral("propagateSizeHints")))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(Messaggi);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Every box the card would show is recorded: one is an error of the run.
+    ui::ScopedPrompts prompts;
+
+    Installazione piccola(1000);
+    Installazione grande(1000000);
+    if (!piccola.scheda || !grande.scheda) {
+        std::fprintf(stderr, "the card did not open\n");
+        return 1;
+    }
+    const int servizi[2] = {piccola.Servizi(), grande.Servizi()};
+    prompts->clear();
+
+    std::vector<double> rapporti, tempi[2];
+    for (int giro = 0; giro < kRounds; ++giro) {
+        const bool grandePrima = giro % 2 == 1;
+        double s[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int lato = (k == 0) == grandePrima ? 1 : 0;
+            Installazione& i = lato ? grande : piccola;
+            s[lato] = i.Ricarica();
+            if (i.righe != kServiziPaziente || !prompts->shown.isEmpty()) {
+                std::fprintf(stderr, "ERRORE: %d righe invece di %d; messaggi: %s\n", i.righe,
+                             kServiziPaziente,
+                             qPrintable(prompts->texts().join(QLatin1Char('|'))));
+                return 1;
+            }
+        }
+        rapporti.push_back(s[1] / s[0]);
+        tempi[0].push_back(s[0]);
+        tempi[1].push_back(s[1]);
+        std::printf("round %d: %.4f s / %.4f s\n", giro + 1, s[1], s[0]);
+    }
+    std::printf("plans of the per-patient statements (1,000,000 services):\n");
+    grande.Piani();
+    const double r = Mediana(rapporti);
+    std::printf("%d services against %d, %d rounds, medians\n", servizi[1], servizi[0], kRounds);
+    std::printf("  patient change, every panel reloaded:  %.3f (%.4f s / %.4f s)   goal <= 1.3  "
+                "%s\n",
+                r, Mediana(tempi[1]), Mediana(tempi[0]), r <= 1.3 ? "met" : "NOT met");
+    return 0;
+}
