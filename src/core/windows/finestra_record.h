@@ -120,6 +120,8 @@ public:
     // The grid's current row's key (empty when the grid is empty).
     QString ChiaveGriglia() const;
     bool Posiziona(const QString& chiave);
+    // Whether the grid is running its own search (it then rewrites the query itself).
+    bool RicercaGriglia() const { return ricercaGriglia_; }
 
     // Shows only the rows whose `colonna` holds `codice`, at this and every later opening;
     // the selection's criteria are added under it.
@@ -158,8 +160,6 @@ protected:
     void FineRicerca() { ricercaGriglia_ = false; }
     // While the grid has the focus, F5, F6, F8 and F9 click its popup items 0, 1, 3 and 4.
     void TastoGriglia(QKeyEvent* e);
-    // Whether the grid is running its own search (it then rewrites the query itself).
-    bool RicercaGriglia() const { return ricercaGriglia_; }
     void SettaPagina(int pagina);
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // Reopens the main query on `chiave` (or the former position when it is gone).
