@@ -397,8 +397,13 @@ bool TFinestraRecord::Memorizzazione()
 
 void TFinestraRecord::Annulla()
 {
-    if (motore_->Annulla() != TEsitoRecord::Fatto)
-        Errore(Messaggi.ErroreAnnulla + motore_->ChiaveCorrente);
+    if (motore_->Annulla() != TEsitoRecord::Fatto) {
+        if (Messaggi.ErroreAnnulla.contains(QStringLiteral("%1")))
+            ui::prompts().error(
+                Messaggi.ErroreAnnulla.arg(motore_->ChiaveCorrente, motore_->Errore()));
+        else
+            Errore(Messaggi.ErroreAnnulla + motore_->ChiaveCorrente);
+    }
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
 }
 

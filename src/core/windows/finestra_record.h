@@ -77,6 +77,8 @@ struct TMessaggiRecord
         QStringLiteral("Errore interno: impossibile eliminare il record selezionato");
     QString ErroreMemorizza =
         QStringLiteral("Errore interno: impossibile memorizzare le modifiche");
+    // Followed by the key; a text holding "%1" takes the key there instead, and "%2" the
+    // archive's message.
     QString ErroreAnnulla =
         QStringLiteral("Errore interno: cancellare manualmente il record con ID ");
     QString NessunRecord = QStringLiteral("Nessun record trovato");

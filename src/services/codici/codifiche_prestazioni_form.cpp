@@ -149,8 +149,10 @@ template <typename Frame> void GruppoCambiato(Frame* f)
 template <typename Frame> void DecodificaGruppo(Frame* f, TCodifichePrestazioniForm* finestra)
 {
     f->TimerGruppo.stop();
+    // The group is looked for as it is stored: apostrophes as the acute accent.
     if (!f->EditGruppo->text().isEmpty())
-        f->StaticGruppo->setText(finestra->DecodificaGruppo(f->EditGruppo->text()));
+        f->StaticGruppo->setText(
+            finestra->DecodificaGruppo(ConAccentoAcuto(f->EditGruppo->text())));
 }
 
 // The value of `campo` of the current row, in its field's display format.
@@ -620,7 +622,7 @@ void TFrameCodifichePrestazioniRicerche::AggiungiSQLCriteriDiRicerca(
     const QString gruppo = EditGruppo->text();
     if (!gruppo.isEmpty()) {
         sql << QStringLiteral("AND(GRUPPOPRESTAZIONE = :CR_GRUPPO)");
-        valori.insert(QStringLiteral("CR_GRUPPO"), gruppo);
+        valori.insert(QStringLiteral("CR_GRUPPO"), ConAccentoAcuto(gruppo));
         sommario += QStringLiteral("GRUPPOPRESTAZIONE=") + gruppo + QLatin1Char(';');
     }
     // A date that is not a real date adds nothing.
@@ -668,8 +670,8 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
         QStringLiteral("Errore interno durante l'inserimento di una nuova codifica prestazione:");
     Messaggi.ErroreElimina = QStringLiteral("Errore interno durante l'eliminazione:");
     Messaggi.ErroreMemorizza = QStringLiteral("Errore interno durante il salvataggio dei dati:");
-    Messaggi.ErroreAnnulla = QStringLiteral("Errore interno: cancellare manualmente il record "
-                                            "con ID ");
+    Messaggi.ErroreAnnulla =
+        QStringLiteral("Errore interno:\r%2\r\rcancellare manualmente il record con ID %1");
     Messaggi.ConMessaggioArchivio = true;
 
     auto* v = FrameCodifichePrestazioniEdit1_1 = new TFrameCodifichePrestazioniEdit1(this);

@@ -520,6 +520,23 @@ TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
     r->ButtonAttivaSel->click();
     EXPECT_EQ(f->Selezione(), "UPPER(NOMEPRESTAZIONE) CONTAINING IMPI;GRUPPOPRESTAZIONE=PRO;");
     EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+
+    // A group typed with an apostrophe is looked for as stored, with the acute accent.
+    archivio->executeImmediate("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) "
+                               "VALUES ('CO\u00B4', 'Con accento')");
+    archivio->executeImmediate(
+        "UPDATE G_PRESTAZ SET GRUPPOPRESTAZIONE = 'CO\u00B4' WHERE CODICE = 'EST'");
+    r->EditGruppo->setText("CO'");
+    r->EditNome->clear();
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->Selezione(), "GRUPPOPRESTAZIONE=CO';");
+    f->Edita();
+    e->EditGruppo->setText("CO'");
+    EXPECT_TRUE(
+        test::PilotaDialoghi::Attendi([e] { return !e->StaticGruppo->text().isEmpty(); }, 5000));
+    EXPECT_EQ(e->StaticGruppo->text(), "Con accento");
+    f->Annulla();
     r->ButtonChiudi->click();
 
     // Values longer than the entry fields take (a host's own groups and names).
@@ -701,6 +718,29 @@ TEST_F(CodificheTest, ARestrictedWindowShowsOnlyTheRowsOfItsCode)
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ").toInt(), tutti + 2);
     EXPECT_THROW(f->Restringi("GRUPPOPRESTAZIONE OR 1=1", "x"), db::Error);
     EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo + 1);
+}
+
+// The skeleton row of a new code that another operator holds cannot be removed: the error box
+// names the row to delete by hand, the window goes back to browsing and the row stays.
+TEST_F(CodificheTest, ASkeletonRowThatCannotBeRemovedIsNamedForTheUser)
+{
+    auto a = Operatore(), b = Operatore();
+    auto f = Finestra(*a);
+    prompts->pushInput("TIENI");
+    f->Nuovo();
+    ASSERT_EQ(f->Modalita(), TModalitaRecord::Inserimento);
+    const QString id = f->FrameCodifichePrestazioniEdit2_1->EditID->text();
+    ASSERT_TRUE(b->DataModule()->CheckLockGPrestaz(id, true));
+    prompts->clear();
+    f->FrameCodifichePrestazioniEdit2_1->ButtonAnnulla->click();
+    const QStringList errori = prompts->texts(ui::ScriptedPrompts::Shown::Error);
+    ASSERT_EQ(errori.size(), 1);
+    EXPECT_TRUE(errori[0].startsWith("Errore interno:\r")) << errori[0].toStdString();
+    EXPECT_TRUE(errori[0].endsWith("\r\rcancellare manualmente il record con ID " + id))
+        << errori[0].toStdString();
+    EXPECT_EQ(f->Modalita(), TModalitaRecord::Consultazione);
+    b->DataModule()->CheckLockGPrestaz({}, false);
+    EXPECT_EQ(Valore("SELECT CODICE FROM G_PRESTAZ WHERE ID = " + id), "TIENI");
 }
 
 } // namespace
