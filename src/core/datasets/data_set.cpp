@@ -1,5 +1,7 @@
 #include "core/datasets/data_set.h"
 
+#include "core/text/importi.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -42,6 +44,16 @@ void TDataSet::close()
 int TDataSet::fieldIndex(const QString& nome) const
 {
     return perNome_.value(nome.trimmed().toUpper(), -1);
+}
+
+void TDataSet::ImpostaFormati(const QString& nome, const QString& visualizzazione,
+                              const QString& modifica)
+{
+    const int i = fieldIndex(nome);
+    if (i < 0)
+        return;
+    campi_[i].FormatoVisualizzazione = visualizzazione;
+    campi_[i].FormatoModifica = modifica;
 }
 
 void TDataSet::fetchAll()
@@ -364,6 +376,26 @@ QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali)
     default:
         return v.toString();
     }
+}
+
+QString TestoValore(const QVariant& v, const TCampo& campo)
+{
+    const auto numero = [](db::FieldType t) {
+        switch (t) {
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::BigInt:
+        case db::FieldType::Float:
+        case db::FieldType::Double:
+        case db::FieldType::Numeric:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && numero(campo.Tipo))
+        return FormattaNumero(v.toDouble(), campo.FormatoVisualizzazione);
+    return TestoValore(v, campo.Tipo, campo.Decimali);
 }
 
 QString MaiuscoleAZ(const QString& s)

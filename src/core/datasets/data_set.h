@@ -33,6 +33,10 @@ struct TCampo
     // in-memory table and where the archive's names are not plain identifiers.
     QString Origine;
     int Decimali = -1; // digits after the point of a scaled number
+    // The number formats the window gives the field after the opening (FormattaNumero):
+    // how it is shown ("" as the kind says) and how it is offered for editing.
+    QString FormatoVisualizzazione;
+    QString FormatoModifica;
 };
 
 class TDataSet : public QObject
@@ -60,6 +64,10 @@ public:
     QString fieldName(int i) const { return campi_.at(i).Nome; }
     // Index of a field by name (case-insensitive), -1 when none.
     int fieldIndex(const QString& nome) const;
+    // Gives the open set's field `nome` its display and edit formats, until the next opening
+    // (a window's AfterOpen handler calls it); an unknown field is passed over.
+    void ImpostaFormati(const QString& nome, const QString& visualizzazione,
+                        const QString& modifica);
 
     // Rows read so far, in the set's order. A query reads more on demand.
     virtual int recordCount() const = 0;
@@ -226,10 +234,8 @@ private:
 
 // The value of a field as a grid shows it: dates day/month/year, decimals with a comma.
 QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali = -1);
-inline QString TestoValore(const QVariant& v, const TCampo& campo)
-{
-    return TestoValore(v, campo.Tipo, campo.Decimali);
-}
+// A number of a field with a display format is written in it.
+QString TestoValore(const QVariant& v, const TCampo& campo);
 
 // Upper case of the letters a to z only; accented letters stay as they are.
 QString MaiuscoleAZ(const QString& s);

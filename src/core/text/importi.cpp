@@ -228,6 +228,40 @@ QString TestoNumeroDigitabile(long double Valore, int Decimali)
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+QString FormattaNumero(double Valore, const QString& Formato)
+{
+    const int punto = Formato.indexOf(QLatin1Char('.'));
+    const QString intera = punto < 0 ? Formato : Formato.left(punto);
+    const QString frazione = punto < 0 ? QString() : Formato.mid(punto + 1);
+    const int minimoDecimali = std::min<int>(9, frazione.count(QLatin1Char('0')));
+    const int decimali = std::min<int>(9, minimoDecimali + frazione.count(QLatin1Char('#')));
+    const int minimoIntere = intera.count(QLatin1Char('0'));
+    QString testo = formattaConMigliaia(Valore, decimali);
+    if (!std::isfinite(Valore))
+        return testo;
+    const bool negativo = testo.startsWith(QLatin1Char('-'));
+    if (negativo)
+        testo.remove(0, 1);
+    const int virgola = testo.indexOf(QLatin1Char(','));
+    QString interi = (virgola < 0 ? testo : testo.left(virgola)).remove(QLatin1Char('.'));
+    QString cifre = virgola < 0 ? QString() : testo.mid(virgola + 1);
+    while (cifre.size() > minimoDecimali && cifre.endsWith(QLatin1Char('0')))
+        cifre.chop(1);
+    if (minimoIntere == 0 && interi == QLatin1String("0"))
+        interi.clear();
+    while (interi.size() < minimoIntere)
+        interi.prepend(QLatin1Char('0'));
+    if (intera.contains(QLatin1Char(',')))
+        for (int i = interi.size() - 3; i > 0; i -= 3)
+            interi.insert(i, QLatin1Char('.'));
+    QString out = interi;
+    if (!cifre.isEmpty())
+        out += QLatin1Char(',') + cifre;
+    if (negativo)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
 QString FormattaImportoIntero(double Valore)
 {
     if (Valore == 0.0)

@@ -24,6 +24,13 @@ QString FormattaImportoIntero(double Valore);
 // unless StampaImportiZero is 1.
 QString FormattaImportoDecimali(double Valore);
 
+// A number written after a field's display or edit format, with the library's separators:
+// "0" a digit always written, "#" a digit written only when it is not a zero at the end (or
+// a lone zero before the comma), "." where the comma goes, "," anywhere before it: thousands
+// dots. So ",0.00" writes 1234.5 as "1.234,50" and 0 as "0,00", "0.##" writes 12.5 as "12,5"
+// and 12 as "12". At most 9 decimals; rounded half away from zero as ArrotondaValore.
+QString FormattaNumero(double Valore, const QString& Formato);
+
 // ---- Money compared in cents -------------------------------------------------------------
 // Amounts are never compared as floating-point values: each is first rounded to the cent by
 // ArrotondaValore, and the whole numbers of cents are compared.

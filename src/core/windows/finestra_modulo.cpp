@@ -46,11 +46,16 @@ QString TFinestraModulo::Didascalia(const QString& titolo) const
            QStringLiteral(" - Utente: ") + (c ? c->NomeUtente : QString());
 }
 
-void TFinestraModulo::Inizializzazione()
+void TFinestraModulo::CaricaIcona()
 {
     const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
     if (QFileInfo::exists(icona))
         setWindowIcon(QIcon(icona));
+}
+
+void TFinestraModulo::Inizializzazione()
+{
+    CaricaIcona();
     TTabXForm* c = Contesto();
     if (!c || !c->IBDatabase1.connected())
         return;

@@ -55,6 +55,8 @@ protected:
     // Loads the icon and restores the saved position; the windows call it at the end of their
     // own initialisation.
     void Inizializzazione();
+    // Loads "Grafica/VELMO1.ICO" of the base folder as the window icon when that file exists.
+    void CaricaIcona();
     // A window may refuse to close (it then shows why).
     virtual bool PuoChiudere() { return true; }
     // What a window stores when it closes, before the call's objects go.

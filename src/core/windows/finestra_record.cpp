@@ -1,5 +1,6 @@
 #include "core/windows/finestra_record.h"
 
+#include "core/text/errore_utente.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
@@ -34,6 +35,7 @@ TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModu
     finestra->addWidget(Notebook, 1);
 
     auto* principale = new QWidget(Notebook);
+    principale->setObjectName(QStringLiteral("Principale"));
     QVBoxLayout* lp = Colonna(principale);
     NotebookEdit = new QStackedWidget(principale);
     NotebookEdit->setObjectName(QStringLiteral("NotebookEdit"));
@@ -45,6 +47,7 @@ TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModu
     Notebook->addWidget(principale);
 
     auto* ricerche = new QWidget(Notebook);
+    ricerche->setObjectName(QStringLiteral("Ricerche"));
     QVBoxLayout* lr = Colonna(ricerche);
     PanelGridRicerche = new QWidget(ricerche);
     PanelGridRicerche->setObjectName(QStringLiteral("PanelGridRicerche"));
@@ -65,7 +68,7 @@ TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModu
     ls->addWidget(ButtonAnnullaSelez);
     finestra->addWidget(PanelSelezione);
     PanelSelezione->hide();
-    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, [this] { AnnullaSel(); });
+    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, &TFinestraRecord::AnnullaSel);
 }
 
 TFinestraRecord::~TFinestraRecord()
@@ -81,16 +84,23 @@ TFinestraRecord::~TFinestraRecord()
 
 void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
 {
-    NotebookEdit->addWidget(vista);
-    NotebookEdit->addWidget(edit);
-    auto* pagina = static_cast<QVBoxLayout*>(Notebook->widget(1)->layout());
-    pagina->insertWidget(0, ricerche);
+    // The inner pages: the view frame ("Consultazione") and the edit frame ("Inserimento").
+    const auto pagina = [this](QWidget* frame, const QString& nome) {
+        auto* p = new QWidget(NotebookEdit);
+        p->setObjectName(nome);
+        Colonna(p)->addWidget(frame);
+        NotebookEdit->addWidget(p);
+    };
+    pagina(vista, QStringLiteral("Consultazione"));
+    pagina(edit, QStringLiteral("Inserimento"));
+    static_cast<QVBoxLayout*>(Notebook->widget(1)->layout())->insertWidget(0, ricerche);
 }
 
 void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
                             TMotoreRecord::Blocco blocca, int situazioneGriglia,
-                            const QString& nomeTabellaGriglia)
+                            const QString& nomeTabellaGriglia, TEventiRecord eventi)
 {
+    eventi_ = std::move(eventi);
     TTabXForm* c = Contesto();
     TDataModuleVelmo* dm = DataModule();
     if (!c || !dm)
@@ -107,18 +117,38 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     griglia_->setSituazione(situazioneGriglia);
     griglia_->Utente = c->GetNumUser();
     griglia_->NomeTabella = nomeTabellaGriglia;
-    query_->BeforeOpen = [this](TDataSet&) { PrimaDiAprire(); };
-    query_->BeforeClose = [this](TDataSet& d) {
-        if (!ricercaGriglia_ && d.isOpen() && !griglia_->SospendiSalvaAspetto)
-            griglia_->SalvaAspetto();
+    // The window's handlers go in before the grid chains its own in front of them.
+    query_->BeforeOpen = [this](TDataSet& d) {
+        if (eventi_.PrimaDiAprire)
+            eventi_.PrimaDiAprire(d);
+        else
+            PrimaDiAprire();
     };
+    query_->BeforeClose = [this](TDataSet& d) {
+        if (eventi_.PrimaDiChiudere)
+            eventi_.PrimaDiChiudere(d);
+        else
+            PrimaDiChiudere();
+    };
+    if (eventi_.DopoAperta)
+        query_->AfterOpen = eventi_.DopoAperta;
     griglia_->setSorgenteDati(query_);
     griglia_->TabellaPiccola = true;
     griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
     griglia_->Ditta = c->Ditta;
     griglia_->AbilitaRicercaCampoCorrente = true;
-    griglia_->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
-    griglia_->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+    griglia_->OnInizioRicerca = [this] {
+        if (eventi_.InizioRicerca)
+            eventi_.InizioRicerca();
+        else
+            InizioRicerca();
+    };
+    griglia_->OnFineRicerca = [this] {
+        if (eventi_.FineRicerca)
+            eventi_.FineRicerca();
+        else
+            FineRicerca();
+    };
     query_->open();
     SettaPagina(0);
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
@@ -131,6 +161,9 @@ void TFinestraRecord::PrimaDiAprire()
     EditSelezione->clear();
     QStringList sql = motore_->SqlBase();
     query_->clearParams();
+    const QHash<QString, QVariant> base = motore_->ValoriBase();
+    for (auto it = base.cbegin(); it != base.cend(); ++it)
+        query_->setParam(it.key(), it.value());
     if (selezione_) {
         QHash<QString, QVariant> valori;
         QString sommario;
@@ -142,6 +175,18 @@ void TFinestraRecord::PrimaDiAprire()
     query_->SQL = sql;
     griglia_->SQLIniziale = sql;
     griglia_->CaricaAspetto();
+}
+
+void TFinestraRecord::PrimaDiChiudere()
+{
+    if (!ricercaGriglia_ && query_->isOpen() && !griglia_->SospendiSalvaAspetto)
+        griglia_->SalvaAspetto();
+}
+
+void TFinestraRecord::Restringi(const QString& colonna, const QVariant& codice)
+{
+    motore_->Restringi(colonna, codice);
+    Riapri(ChiaveGriglia());
 }
 
 int TFinestraRecord::Pagina() const
@@ -320,14 +365,29 @@ void TFinestraRecord::Aggiorna()
     Posiziona(chiave);
 }
 
-bool TFinestraRecord::Memorizzazione()
+bool TFinestraRecord::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita)
 {
+    Q_UNUSED(chiave);
+    Q_UNUSED(modalita);
     QVariantMap valori;
     // The checks run while the row is still locked: a refused save keeps the edit safe.
     if (!ValoriDaMemorizzare(valori))
         return false;
     if (motore_->Memorizza(valori) != TEsitoRecord::Fatto) {
         Spiega(Messaggi.ErroreMemorizza);
+        return false;
+    }
+    return true;
+}
+
+bool TFinestraRecord::Memorizzazione()
+{
+    try {
+        if (!MemorizzaEdit(motore_->ChiaveCorrente, motore_->Modalita()))
+            return false;
+    } catch (const ErroreUtente& e) {
+        // The edit frame's own error text; the window stays in its mode.
+        ui::prompts().error(e.messaggio());
         return false;
     }
     Riapri(motore_->ChiaveCorrente);
@@ -337,8 +397,13 @@ bool TFinestraRecord::Memorizzazione()
 
 void TFinestraRecord::Annulla()
 {
-    if (motore_->Annulla() != TEsitoRecord::Fatto)
-        Errore(Messaggi.ErroreAnnulla + motore_->ChiaveCorrente);
+    if (motore_->Annulla() != TEsitoRecord::Fatto) {
+        if (Messaggi.ErroreAnnulla.contains(QStringLiteral("%1")))
+            ui::prompts().error(
+                Messaggi.ErroreAnnulla.arg(motore_->ChiaveCorrente, motore_->Errore()));
+        else
+            Errore(Messaggi.ErroreAnnulla + motore_->ChiaveCorrente);
+    }
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
 }
 
@@ -391,12 +456,25 @@ void TFinestraRecord::AllaChiusura()
         griglia_->SalvaAspetto();
 }
 
+void TFinestraRecord::TastoGriglia(QKeyEvent* e)
+{
+    if (e->modifiers() == Qt::NoModifier && griglia_->TastoFunzione(e->key()))
+        e->accept();
+    else
+        e->ignore();
+}
+
 void TFinestraRecord::keyPressEvent(QKeyEvent* e)
 {
     // F5, F6, F8 and F9 reach the grid's commands only while the grid has the focus.
-    if (griglia_ && griglia_->hasFocus() && e->modifiers() == Qt::NoModifier &&
-        griglia_->TastoFunzione(e->key()))
-        return;
+    if (griglia_ && griglia_->hasFocus()) {
+        if (eventi_.TastoGriglia)
+            eventi_.TastoGriglia(e);
+        else
+            TastoGriglia(e);
+        if (e->isAccepted())
+            return;
+    }
     TFinestraModulo::keyPressEvent(e);
 }
 

@@ -11,21 +11,31 @@
 //  1. Derive, and in the constructor, after the base's: fill Messaggi (the window's own
 //     texts), build the three frames (view, edit, search: plain widgets the window owns) and
 //     hand them to Monta(); then call Avvia(table, key column, lock operation, grid situation,
-//     grid table), which binds the grid, opens the main query and shows page 0 in browse
-//     mode, and last TFinestraModulo::Inizializzazione() for icon and position.
+//     grid table, the window's own event handlers), which binds the grid, opens the main query
+//     and shows page 0 in browse mode, and last TFinestraModulo::Inizializzazione() for icon
+//     and position.
 //  2. Supply the window's part through the virtual members:
 //       - ChiaveNuova / ValoriScheletro: the key and the columns of the skeleton row (Nuovo
 //         stops when ChiaveNuova answers empty: the window has asked and been told no);
 //       - SettaPerInserimento(key) / SettaPerEditazione(row as committed): fill the edit frame;
-//       - ValoriDaMemorizzare(out values): the checks in the window's order (each shows its
-//         warning and answers false) and the columns to write;
+//       - the save, one of two ways: ValoriDaMemorizzare(out values), the checks in the
+//         window's order (each shows its warning and answers false) and the columns the base
+//         writes; or MemorizzaEdit(key, mode), for an edit frame that checks and writes
+//         through Motore() itself (answering false after a warning, throwing ErroreUtente
+//         with the text of the error box);
 //       - RifiutaEdita / RifiutaElimina: the window's own refusals and child checks;
 //       - AggiungiSQLCriteriDiRicerca(lines, values, summary) / AnnullaCriteriDiRicerca: the
 //         search frame's criteria, each value bound by name (":CR_...");
 //       - AbilitaVista / AbilitaEdit / AbilitaRicerche(enabled): the frames' buttons.
-//  3. Wire the frames' buttons to the public slots (Nuovo, Edita, Elimina, Ricerche,
+//  3. Wire the frames' buttons to the window's handlers (Collega), under the names its own
+//     description gives them; each calls the base's step (Nuovo, Edita, Elimina, Ricerche,
 //     Aggiorna, Chiudi, Memorizzazione, Annulla, AttivaSel, AnnullaSel, Ritorna,
-//     ChiudiRicerche). The engine is Motore(): tests drive it directly, the slots use it.
+//     ChiudiRicerche). The query's and the grid's events reach the window's own handlers
+//     through TEventiRecord, and those call the base's PrimaDiAprire, PrimaDiChiudere,
+//     InizioRicerca, FineRicerca and TastoGriglia. The engine is Motore(): tests drive it
+//     directly, the slots use it.
+//  4. A window restricted to one parent code (a client's rows) calls Restringi(column, code):
+//     from then on every opening of the main query adds the restriction, under any selection.
 //
 // The grid is read only; while it runs its own search the window neither rebuilds the SQL
 // nor saves the layout; F5, F6, F8 and F9 reach its commands only while it has the focus. The
@@ -40,6 +50,7 @@
 #include <QHash>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -66,6 +77,8 @@ struct TMessaggiRecord
         QStringLiteral("Errore interno: impossibile eliminare il record selezionato");
     QString ErroreMemorizza =
         QStringLiteral("Errore interno: impossibile memorizzare le modifiche");
+    // Followed by the key; a text holding "%1" takes the key there instead, and "%2" the
+    // archive's message.
     QString ErroreAnnulla =
         QStringLiteral("Errore interno: cancellare manualmente il record con ID ");
     QString NessunRecord = QStringLiteral("Nessun record trovato");
@@ -73,6 +86,18 @@ struct TMessaggiRecord
         "Memorizzare o annullare le modifiche in corso prima di chiudere la finestra");
     // Adds the archive's message after a carriage return to the error boxes.
     bool ConMessaggioArchivio = false;
+};
+
+// The window's own handlers of the main query's and the grid's events (each empty: the base's
+// step runs alone). A handler does the window's part and calls the base's step.
+struct TEventiRecord
+{
+    std::function<void(TDataSet&)> PrimaDiAprire;   // BeforeOpen: TFinestraRecord::PrimaDiAprire
+    std::function<void(TDataSet&)> PrimaDiChiudere; // BeforeClose: ...::PrimaDiChiudere
+    std::function<void(TDataSet&)> DopoAperta;      // AfterOpen: the fields' formats
+    std::function<void()> InizioRicerca, FineRicerca;
+    // A key pressed while the grid has the focus: TFinestraRecord::TastoGriglia.
+    std::function<void(QKeyEvent*)> TastoGriglia;
 };
 
 class TFinestraRecord : public TFinestraModulo
@@ -97,6 +122,17 @@ public:
     // The grid's current row's key (empty when the grid is empty).
     QString ChiaveGriglia() const;
     bool Posiziona(const QString& chiave);
+    // Whether the grid is running its own search (it then rewrites the query itself).
+    bool RicercaGriglia() const { return ricercaGriglia_; }
+
+    // Shows only the rows whose `colonna` holds `codice`, at this and every later opening;
+    // the selection's criteria are added under it.
+    void Restringi(const QString& colonna, const QVariant& codice);
+    bool Ristretta() const { return motore_ && motore_->Ristretto(); }
+    QVariant CodiceRestrizione() const
+    {
+        return motore_ ? motore_->CodiceRestrizione() : QVariant();
+    }
 
     TMessaggiRecord Messaggi;
 
@@ -117,7 +153,15 @@ public slots:
 protected:
     void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);
     void Avvia(const QString& tabella, const QString& chiave, TMotoreRecord::Blocco blocca,
-               int situazioneGriglia, const QString& nomeTabellaGriglia);
+               int situazioneGriglia, const QString& nomeTabellaGriglia,
+               TEventiRecord eventi = {});
+    // The steps of the query's and the grid's events.
+    void PrimaDiAprire();
+    void PrimaDiChiudere();
+    void InizioRicerca() { ricercaGriglia_ = true; }
+    void FineRicerca() { ricercaGriglia_ = false; }
+    // While the grid has the focus, F5, F6, F8 and F9 click its popup items 0, 1, 3 and 4.
+    void TastoGriglia(QKeyEvent* e);
     void SettaPagina(int pagina);
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // Reopens the main query on `chiave` (or the former position when it is gone).
@@ -127,7 +171,12 @@ protected:
     virtual QVariantMap ValoriScheletro() { return {}; }
     virtual void SettaPerInserimento(const QString& chiave) = 0;
     virtual void SettaPerEditazione(const QVariantMap& riga) = 0;
-    virtual bool ValoriDaMemorizzare(QVariantMap& valori) = 0;
+    virtual bool ValoriDaMemorizzare(QVariantMap& valori)
+    {
+        Q_UNUSED(valori);
+        return false;
+    }
+    virtual bool MemorizzaEdit(const QString& chiave, TModalitaRecord modalita);
     virtual bool RifiutaEdita(const QString& chiave)
     {
         Q_UNUSED(chiave);
@@ -165,7 +214,6 @@ protected:
     QPushButton* ButtonAnnullaSelez = nullptr;
 
 private:
-    void PrimaDiAprire();
     void Errore(const QString& testo);
     // Shows the window's explanation of the engine's error, or the error box `testo`.
     void Spiega(const QString& testo);
@@ -174,6 +222,7 @@ private:
     TQorGrid* griglia_ = nullptr;
     bool ricercaGriglia_ = false;
     bool selezione_ = false;
+    TEventiRecord eventi_;
 };
 
 } // namespace core

@@ -66,10 +66,34 @@ void TMotoreRecord::Annullata()
 
 QStringList TMotoreRecord::SqlBase() const
 {
-    return {
+    QStringList sql{
         QStringLiteral("SELECT"), QStringLiteral("  *"),
         QStringLiteral("FROM"),   QStringLiteral("  ") + Tabella,
         QStringLiteral("WHERE"),  QStringLiteral("  ") + Chiave + QStringLiteral(" IS NOT NULL")};
+    if (Ristretto())
+        sql << QStringLiteral("AND(%1 = :RESTRIZIONE)").arg(colonnaRestrizione_);
+    return sql;
+}
+
+QHash<QString, QVariant> TMotoreRecord::ValoriBase() const
+{
+    if (!Ristretto())
+        return {};
+    return {{QStringLiteral("RESTRIZIONE"), codiceRestrizione_}};
+}
+
+void TMotoreRecord::Restringi(const QString& colonna, const QVariant& codice)
+{
+    const QString c = colonna.toUpper();
+    Nome(Tabella, c);
+    colonnaRestrizione_ = c;
+    codiceRestrizione_ = codice;
+}
+
+void TMotoreRecord::TogliRestrizione()
+{
+    colonnaRestrizione_.clear();
+    codiceRestrizione_ = QVariant();
 }
 
 bool TMotoreRecord::InserisciScheletro(const QString& chiave)

@@ -19,6 +19,7 @@
 
 #include "core/context/tabx_form.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -60,8 +61,19 @@ public:
     // or being written by another transaction): trying again with a fresh value may succeed.
     bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
 
-    // The base lines of the main query: every row of the table.
+    // The base lines of the main query: every row of the table, or, while the window is
+    // restricted, the rows whose restriction column holds the restriction code (bound as
+    // ":RESTRIZIONE", see ValoriBase).
     QStringList SqlBase() const;
+    QHash<QString, QVariant> ValoriBase() const;
+
+    // Restricts the rows to those of one parent code (a client's therapy plans, say); the
+    // column is checked against the archive. A new row is not given the code: the window
+    // fills it as any other field.
+    void Restringi(const QString& colonna, const QVariant& codice);
+    void TogliRestrizione();
+    bool Ristretto() const { return !colonnaRestrizione_.isEmpty(); }
+    QVariant CodiceRestrizione() const { return codiceRestrizione_; }
 
     // Inserts the skeleton row `chiave` with `valori` (column -> value) and enters insert mode.
     TEsitoRecord Nuovo(const QString& chiave, const QVariantMap& valori);
@@ -113,6 +125,8 @@ private:
     bool chiaveNumerica_ = true;
     QString errore_;
     bool chiaveOccupata_ = false;
+    QString colonnaRestrizione_;
+    QVariant codiceRestrizione_;
 };
 
 } // namespace core

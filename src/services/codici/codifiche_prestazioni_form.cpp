@@ -1,6 +1,8 @@
 #include "services/codici/codifiche_prestazioni_form.h"
 
 #include "core/lookup/richiesta_qor.h"
+#include "core/text/errore_utente.h"
+#include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,28 +25,53 @@ namespace {
 
 constexpr int kSituazioneGriglia = 7;
 constexpr int kSituazioneFinestra = 6;
+constexpr int kSituazioneRicercaGruppi = 11;
+constexpr int kSituazioneGrigliaGruppi = 10;
 
 const QString kNonDisponibile =
     QStringLiteral("Funzione non ancora disponibile in questa versione.");
+const QString kCodiceUsato = QStringLiteral("Attenzione: il codice inserito è già stato usato");
+
+// The display and edit formats of the prices and times.
+const QString kFormatoVisualizzazione = QStringLiteral(",0.00");
+const QString kFormatoModifica = QStringLiteral("0.##");
+const char* const kCampiImporto[] = {"PREZZOBASE",          "PREZZO1",        "PREZZO2", "PREZZO3",
+                                     "TEMPOTOTPRESTAZPERS", "TEMPOTOTPRESTAZ"};
+
+// The most characters a field takes when typed.
+const char* const kLunghezza = "lunghezzaDigitata";
 
 QLineEdit* Campo(QWidget* frame, QGridLayout* g, int riga, int colonna, const QString& nome,
-                 const QString& etichetta, int lunghezza = 0, bool solaLettura = false)
+                 QWidget* didascalia, int lunghezza = 0, bool solaLettura = false)
 {
     auto* e = new QLineEdit(frame);
     e->setObjectName(nome);
-    if (lunghezza > 0)
+    if (lunghezza > 0) {
         e->setMaxLength(lunghezza);
+        e->setProperty(kLunghezza, lunghezza);
+    }
     e->setReadOnly(solaLettura);
-    if (!etichetta.isEmpty())
-        g->addWidget(new QLabel(etichetta, frame), riga, colonna);
+    if (didascalia)
+        g->addWidget(didascalia, riga, colonna);
     g->addWidget(e, riga, colonna + 1);
     return e;
 }
 
-QPushButton* Pulsante(QWidget* frame, QLayout* l, const QString& nome, const QString& testo)
+QLabel* Etichetta(QWidget* frame, const QString& testo)
+{
+    return testo.isEmpty() ? nullptr : new QLabel(testo, frame);
+}
+
+QPushButton* Pulsante(QWidget* frame, const QString& nome, const QString& testo)
 {
     auto* b = new QPushButton(testo, frame);
     b->setObjectName(nome);
+    return b;
+}
+
+QPushButton* Pulsante(QWidget* frame, QLayout* l, const QString& nome, const QString& testo)
+{
+    QPushButton* b = Pulsante(frame, nome, testo);
     l->addWidget(b);
     return b;
 }
@@ -60,82 +86,113 @@ QLabel* Immagine(QWidget* frame, QGridLayout* g)
     return i;
 }
 
-// The fields the view and the entry frame share, in the same places.
-template <typename Frame> QGridLayout* Campi(Frame* f, bool solaLettura)
+// A value shown whole: a stored text longer than what the field lets the user type is never
+// cut (a save would write it back cut).
+void Metti(QLineEdit* e, const QString& testo)
 {
+    const int digitata = e->property(kLunghezza).toInt();
+    e->setMaxLength(std::max(digitata > 0 ? digitata : 32767, static_cast<int>(testo.size())));
+    e->setText(testo);
+}
+
+// The caption of a field of the view frame (a label) or of the entry frame (a button, or a
+// label where the entry frame has none).
+struct Didascalie
+{
+    QWidget *Codice, *ID, *Gruppo, *Nome, *NSedute, *DataUltimoAgg, *Ord, *PrezzoBase, *Prezzo1,
+        *Prezzo2, *Prezzo3, *TempoTotPers, *Simbolo;
+};
+
+// The fields the view and the entry frame share, in the same places. The view frame's fields
+// are read only and take any length; the entry frame's take what the catalogue stores.
+template <typename Frame> QGridLayout* Campi(Frame* f, const Didascalie& d, bool vista)
+{
+    const auto n = [vista](int lunghezza) { return vista ? 0 : lunghezza; };
     auto* g = new QGridLayout;
-    f->EditCodice =
-        Campo(f, g, 0, 0, QStringLiteral("EditCodice"), QStringLiteral("Codice"), 5, true);
-    f->EditID = Campo(f, g, 0, 2, QStringLiteral("EditID"), QStringLiteral("ID"), 0, true);
-    f->EditGruppo =
-        Campo(f, g, 1, 0, QStringLiteral("EditGruppo"), QStringLiteral("Gruppo"), 3, solaLettura);
-    f->StaticGruppo = Campo(f, g, 1, 2, QStringLiteral("StaticGruppo"), {}, 0, true);
-    f->EditNome = Campo(f, g, 2, 0, QStringLiteral("EditNome"), QStringLiteral("Nome Prestaz."),
-                        35, solaLettura);
-    f->EditNSedute = Campo(f, g, 3, 0, QStringLiteral("EditNSedute"), QStringLiteral("Num.Sedute"),
-                           0, solaLettura);
-    f->EditNOperazioni = Campo(f, g, 3, 2, QStringLiteral("EditNOperazioni"), {}, 0, true);
-    f->EditDataUltimoAgg = Campo(f, g, 4, 0, QStringLiteral("EditDataUltimoAgg"),
-                                 QStringLiteral("Ultimo Agg.:"), 0, true);
-    f->EditOrd =
-        Campo(f, g, 4, 2, QStringLiteral("EditOrd"), QStringLiteral("Ord."), 5, solaLettura);
-    f->EditPrezzoBase = Campo(f, g, 5, 0, QStringLiteral("EditPrezzoBase"),
-                              QStringLiteral("Prezzo Base:"), 0, solaLettura);
-    f->EditPrezzo1 = Campo(f, g, 5, 2, QStringLiteral("EditPrezzo1"), QStringLiteral("Prezzo 1"),
-                           0, solaLettura);
-    f->EditPrezzo2 = Campo(f, g, 6, 0, QStringLiteral("EditPrezzo2"), QStringLiteral("Prezzo 2"),
-                           0, solaLettura);
-    f->EditPrezzo3 = Campo(f, g, 6, 2, QStringLiteral("EditPrezzo3"), QStringLiteral("Prezzo 3"),
-                           0, solaLettura);
-    f->EditTempoTotPers = Campo(f, g, 7, 0, QStringLiteral("EditTempoTotPers"),
-                                QStringLiteral("Totale Top:"), 0, solaLettura);
-    f->EditTempoTotPrestaz = Campo(f, g, 7, 2, QStringLiteral("EditTempoTotPrestaz"), {}, 0, true);
-    f->EditSimbolo = Campo(f, g, 8, 0, QStringLiteral("EditSimbolo"), QStringLiteral("Simbolo"),
-                           17, solaLettura);
+    f->EditCodice = Campo(f, g, 0, 0, QStringLiteral("EditCodice"), d.Codice,
+                          n(TFrameCodifichePrestazioniEdit2::kLunghezzaCodice), true);
+    f->EditID = Campo(f, g, 0, 2, QStringLiteral("EditID"), d.ID, 0, true);
+    f->EditGruppo = Campo(f, g, 1, 0, QStringLiteral("EditGruppo"), d.Gruppo, n(3), vista);
+    f->StaticGruppo = Campo(f, g, 1, 2, QStringLiteral("StaticGruppo"), nullptr, 0, true);
+    f->EditNome = Campo(f, g, 2, 0, QStringLiteral("EditNome"), d.Nome, n(35), vista);
+    f->EditNSedute = Campo(f, g, 3, 0, QStringLiteral("EditNSedute"), d.NSedute, 0, vista);
+    f->EditNOperazioni = Campo(f, g, 3, 2, QStringLiteral("EditNOperazioni"), nullptr, 0, true);
+    f->EditDataUltimoAgg =
+        Campo(f, g, 4, 0, QStringLiteral("EditDataUltimoAgg"), d.DataUltimoAgg, 0, true);
+    f->EditOrd = Campo(f, g, 4, 2, QStringLiteral("EditOrd"), d.Ord, n(5), vista);
+    f->EditPrezzoBase =
+        Campo(f, g, 5, 0, QStringLiteral("EditPrezzoBase"), d.PrezzoBase, 0, vista);
+    f->EditPrezzo1 = Campo(f, g, 5, 2, QStringLiteral("EditPrezzo1"), d.Prezzo1, 0, vista);
+    f->EditPrezzo2 = Campo(f, g, 6, 0, QStringLiteral("EditPrezzo2"), d.Prezzo2, 0, vista);
+    f->EditPrezzo3 = Campo(f, g, 6, 2, QStringLiteral("EditPrezzo3"), d.Prezzo3, 0, vista);
+    f->EditTempoTotPers =
+        Campo(f, g, 7, 0, QStringLiteral("EditTempoTotPers"), d.TempoTotPers, 0, vista);
+    f->EditTempoTotPrestaz =
+        Campo(f, g, 7, 2, QStringLiteral("EditTempoTotPrestaz"), nullptr, 0, true);
+    f->EditSimbolo = Campo(f, g, 8, 0, QStringLiteral("EditSimbolo"), d.Simbolo, n(17), vista);
     f->ImageSimbolo = Immagine(f, g);
     f->TimerGruppo.setSingleShot(true);
     f->TimerGruppo.setInterval(200);
-    Collega(f->EditGruppo, &QLineEdit::textChanged, f, [f] {
-        f->StaticGruppo->clear();
-        f->TimerGruppo.start();
-    });
+    Collega(f->EditGruppo, &QLineEdit::textChanged, f, &Frame::EditGruppoChange);
+    Collega(&f->TimerGruppo, &QTimer::timeout, f, &Frame::TimerGruppoTimer);
+    Collega(f->EditSimbolo, &QLineEdit::textChanged, f, &Frame::EditSimboloChange);
     return g;
 }
 
-// A number as typed, with the decimal comma; the text the archive reads ("12.50"). Empty when
-// the text is not such a number.
-QString Numero(const QString& testo)
+// A change of the group empties its description and waits for the user to pause.
+template <typename Frame> void GruppoCambiato(Frame* f)
 {
-    static const QRegularExpression forma(QStringLiteral("^\\s*-?\\d+(,\\d+)?\\s*$"));
-    if (!forma.match(testo).hasMatch())
-        return {};
-    return testo.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    f->StaticGruppo->clear();
+    f->TimerGruppo.start();
 }
 
-// A stored number shown for typing: decimal comma, no thousands.
-QString TestoNumero(const QVariant& v)
+template <typename Frame> void DecodificaGruppo(Frame* f, TCodifichePrestazioniForm* finestra)
 {
-    if (v.isNull())
-        return {};
-    QString t = QString::number(v.toDouble(), 'f', 2);
-    if (t.endsWith(QStringLiteral(".00")))
-        t.chop(3);
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    f->TimerGruppo.stop();
+    // The group is looked for as it is stored: apostrophes as the acute accent.
+    if (!f->EditGruppo->text().isEmpty())
+        f->StaticGruppo->setText(
+            finestra->DecodificaGruppo(ConAccentoAcuto(f->EditGruppo->text())));
 }
 
-QString TestoData(const QVariant& v)
+// The value of `campo` of the current row, in its field's display format.
+QString TestoCorrente(const TDataSet& q, const char* campo)
 {
-    return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const int i = q.fieldIndex(QString::fromLatin1(campo));
+    if (i < 0 || !q.isOpen() || q.recNo() < 0)
+        return {};
+    return TestoValore(q.valore(q.recNo(), i), q.campo(i));
+}
+
+// A stored number as the entry frame shows it for typing (the edit format).
+QString TestoDaModificare(const QVariant& v)
+{
+    return v.isNull() ? QString() : FormattaNumero(v.toDouble(), kFormatoModifica);
 }
 
 } // namespace
 
-TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(QWidget* parent)
-    : TConGuardia<QWidget>(parent)
+// ---- View frame -----------------------------------------------------------------------------
+
+TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(TCodifichePrestazioniForm* f)
+    : TConGuardia<QWidget>(f), finestra_(f)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit1_1"));
     auto* l = new QHBoxLayout(this);
-    l->addLayout(Campi(this, true), 1);
+    const Didascalie d{Etichetta(this, QStringLiteral("Codice")),
+                       Etichetta(this, QStringLiteral("ID")),
+                       Etichetta(this, QStringLiteral("Gruppo")),
+                       Etichetta(this, QStringLiteral("Nome Prestaz.")),
+                       Etichetta(this, QStringLiteral("Num.Sedute")),
+                       Etichetta(this, QStringLiteral("Ultimo Agg.:")),
+                       Etichetta(this, QStringLiteral("Ord.")),
+                       Etichetta(this, QStringLiteral("Prezzo Base:")),
+                       Etichetta(this, QStringLiteral("Prezzo 1")),
+                       Etichetta(this, QStringLiteral("Prezzo 2")),
+                       Etichetta(this, QStringLiteral("Prezzo 3")),
+                       Etichetta(this, QStringLiteral("Totale Top:")),
+                       Etichetta(this, QStringLiteral("Simbolo"))};
+    l->addLayout(Campi(this, d, true), 1);
     auto* pulsanti = new QWidget(this);
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(pulsanti);
@@ -162,40 +219,64 @@ void TFrameCodifichePrestazioniEdit1::AbilitaControlli(bool abilita)
         b->setEnabled(abilita);
 }
 
-void TFrameCodifichePrestazioniEdit1::Mostra(const QVariantMap& r)
+void TFrameCodifichePrestazioniEdit1::Mostra(const TDataSet& q)
 {
-    EditCodice->setText(r.value(QStringLiteral("CODICE")).toString());
-    EditID->setText(r.value(QStringLiteral("ID")).toString());
-    EditGruppo->setText(r.value(QStringLiteral("GRUPPOPRESTAZIONE")).toString());
-    EditNome->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    EditNSedute->setText(r.value(QStringLiteral("NUMEROSEDUTE")).toString());
-    EditNOperazioni->setText(r.value(QStringLiteral("NUMEROOPERAZIONI")).toString());
-    EditDataUltimoAgg->setText(TestoData(r.value(QStringLiteral("DATAULTIMOAGGIORNAMENTO"))));
-    EditOrd->setText(r.value(QStringLiteral("ORD")).toString());
-    EditPrezzoBase->setText(TestoNumero(r.value(QStringLiteral("PREZZOBASE"))));
-    EditPrezzo1->setText(TestoNumero(r.value(QStringLiteral("PREZZO1"))));
-    EditPrezzo2->setText(TestoNumero(r.value(QStringLiteral("PREZZO2"))));
-    EditPrezzo3->setText(TestoNumero(r.value(QStringLiteral("PREZZO3"))));
-    EditTempoTotPers->setText(TestoNumero(r.value(QStringLiteral("TEMPOTOTPRESTAZPERS"))));
-    EditTempoTotPrestaz->setText(TestoNumero(r.value(QStringLiteral("TEMPOTOTPRESTAZ"))));
-    EditSimbolo->setText(r.value(QStringLiteral("SIMBOLO")).toString());
+    EditCodice->setText(TestoCorrente(q, "CODICE"));
+    EditID->setText(TestoCorrente(q, "ID"));
+    EditGruppo->setText(TestoCorrente(q, "GRUPPOPRESTAZIONE"));
+    EditNome->setText(TestoCorrente(q, "NOMEPRESTAZIONE"));
+    EditNSedute->setText(TestoCorrente(q, "NUMEROSEDUTE"));
+    EditNOperazioni->setText(TestoCorrente(q, "NUMEROOPERAZIONI"));
+    EditDataUltimoAgg->setText(TestoCorrente(q, "DATAULTIMOAGGIORNAMENTO"));
+    EditOrd->setText(TestoCorrente(q, "ORD"));
+    EditPrezzoBase->setText(TestoCorrente(q, "PREZZOBASE"));
+    EditPrezzo1->setText(TestoCorrente(q, "PREZZO1"));
+    EditPrezzo2->setText(TestoCorrente(q, "PREZZO2"));
+    EditPrezzo3->setText(TestoCorrente(q, "PREZZO3"));
+    EditTempoTotPers->setText(TestoCorrente(q, "TEMPOTOTPRESTAZPERS"));
+    EditTempoTotPrestaz->setText(TestoCorrente(q, "TEMPOTOTPRESTAZ"));
+    EditSimbolo->setText(TestoCorrente(q, "SIMBOLO"));
 }
 
-TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(QWidget* parent)
-    : TConGuardia<QWidget>(parent)
+void TFrameCodifichePrestazioniEdit1::EditSimboloChange()
+{
+    finestra_->DisegnaSimbolo(ImageSimbolo, EditSimbolo->text());
+}
+
+void TFrameCodifichePrestazioniEdit1::EditGruppoChange()
+{
+    GruppoCambiato(this);
+}
+
+void TFrameCodifichePrestazioniEdit1::TimerGruppoTimer()
+{
+    DecodificaGruppo(this, finestra_);
+}
+
+// ---- Entry frame ----------------------------------------------------------------------------
+
+TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(TCodifichePrestazioniForm* f)
+    : TConGuardia<QWidget>(f), finestra_(f)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit2_1"));
+    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("&Codice"));
+    ButtonGruppo = Pulsante(this, QStringLiteral("ButtonGruppo"), QStringLiteral("&Gruppo"));
+    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome Prestaz."));
+    ButtonNSedute = Pulsante(this, QStringLiteral("ButtonNSedute"), QStringLiteral("Num.Sedute"));
+    ButtonOrd = Pulsante(this, QStringLiteral("ButtonOrd"), QStringLiteral("Ord."));
+    ButtonPrezzo1 = Pulsante(this, QStringLiteral("ButtonPrezzo1"), QStringLiteral("Prezzo 1"));
+    ButtonPrezzo2 = Pulsante(this, QStringLiteral("ButtonPrezzo2"), QStringLiteral("Prezzo 2"));
+    ButtonPrezzo3 = Pulsante(this, QStringLiteral("ButtonPrezzo3"), QStringLiteral("Prezzo 3"));
+    ButtonSimbolo = Pulsante(this, QStringLiteral("ButtonSimbolo"), QStringLiteral("&Simbolo"));
+    const Didascalie d{ButtonCodice,  Etichetta(this, QStringLiteral("ID")),
+                       ButtonGruppo,  ButtonNome,
+                       ButtonNSedute, Etichetta(this, QStringLiteral("Ultimo Agg.:")),
+                       ButtonOrd,     Etichetta(this, QStringLiteral("Prezzo Base:")),
+                       ButtonPrezzo1, ButtonPrezzo2,
+                       ButtonPrezzo3, Etichetta(this, QStringLiteral("Totale Top:")),
+                       ButtonSimbolo};
     auto* l = new QHBoxLayout(this);
-    QGridLayout* g = Campi(this, false);
-    l->addLayout(g, 1);
-    auto* scelte = new QHBoxLayout;
-    ButtonCodice =
-        Pulsante(this, scelte, QStringLiteral("ButtonCodice"), QStringLiteral("&Codice"));
-    ButtonGruppo =
-        Pulsante(this, scelte, QStringLiteral("ButtonGruppo"), QStringLiteral("&Gruppo"));
-    ButtonSimbolo =
-        Pulsante(this, scelte, QStringLiteral("ButtonSimbolo"), QStringLiteral("&Simbolo"));
-    g->addLayout(scelte, 9, 0, 1, 4);
+    l->addLayout(Campi(this, d, false), 1);
     auto* pulsanti = new QWidget(this);
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(pulsanti);
@@ -205,6 +286,17 @@ TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(QWidget* parent
         Pulsante(pulsanti, lp, QStringLiteral("ButtonAnnulla"), QStringLiteral("&Annulla"));
     lp->addStretch();
     l->addWidget(pulsanti);
+
+    using F = TFrameCodifichePrestazioniEdit2;
+    Collega(ButtonCodice, &QPushButton::clicked, this, &F::ButtonCodiceClick);
+    Collega(ButtonGruppo, &QPushButton::clicked, this, &F::ButtonGruppoClick);
+    Collega(ButtonSimbolo, &QPushButton::clicked, this, &F::ButtonSimboloClick);
+    Collega(ButtonNome, &QPushButton::clicked, this, &F::ButtonNomeClick);
+    Collega(ButtonNSedute, &QPushButton::clicked, this, &F::ButtonNSeduteClick);
+    Collega(ButtonOrd, &QPushButton::clicked, this, &F::ButtonOrdClick);
+    Collega(ButtonPrezzo1, &QPushButton::clicked, this, &F::ButtonPrezzo1Click);
+    Collega(ButtonPrezzo2, &QPushButton::clicked, this, &F::ButtonPrezzo2Click);
+    Collega(ButtonPrezzo3, &QPushButton::clicked, this, &F::ButtonPrezzo3Click);
 }
 
 void TFrameCodifichePrestazioniEdit2::AbilitaControlli(bool abilita)
@@ -213,26 +305,250 @@ void TFrameCodifichePrestazioniEdit2::AbilitaControlli(bool abilita)
         b->setEnabled(abilita);
 }
 
+void TFrameCodifichePrestazioniEdit2::SettaPerInserimento(const QString& id)
+{
+    for (QLineEdit* l : findChildren<QLineEdit*>())
+        Metti(l, QString());
+    EditID->setText(id);
+    Metti(EditCodice, finestra_->Motore()->Rileggi(id).value(QStringLiteral("CODICE")).toString());
+    numeroOperazioni_ = QVariant();
+    tempoTotPrestaz_ = QVariant();
+}
+
+void TFrameCodifichePrestazioniEdit2::SettaPerEditazione(const QVariantMap& r)
+{
+    const auto testo = [&r](const char* c) { return r.value(QString::fromLatin1(c)).toString(); };
+    Metti(EditCodice, testo("CODICE"));
+    Metti(EditID, testo("ID"));
+    Metti(EditGruppo, testo("GRUPPOPRESTAZIONE"));
+    Metti(EditNome, testo("NOMEPRESTAZIONE"));
+    Metti(EditNSedute, testo("NUMEROSEDUTE"));
+    Metti(EditOrd, testo("ORD"));
+    numeroOperazioni_ = r.value(QStringLiteral("NUMEROOPERAZIONI"));
+    Metti(EditNOperazioni, numeroOperazioni_.toString());
+    Metti(EditDataUltimoAgg,
+          TestoValore(r.value(QStringLiteral("DATAULTIMOAGGIORNAMENTO")), db::FieldType::Date));
+    Metti(EditPrezzoBase, TestoDaModificare(r.value(QStringLiteral("PREZZOBASE"))));
+    Metti(EditPrezzo1, TestoDaModificare(r.value(QStringLiteral("PREZZO1"))));
+    Metti(EditPrezzo2, TestoDaModificare(r.value(QStringLiteral("PREZZO2"))));
+    Metti(EditPrezzo3, TestoDaModificare(r.value(QStringLiteral("PREZZO3"))));
+    Metti(EditTempoTotPers, TestoDaModificare(r.value(QStringLiteral("TEMPOTOTPRESTAZPERS"))));
+    tempoTotPrestaz_ = r.value(QStringLiteral("TEMPOTOTPRESTAZ"));
+    Metti(EditTempoTotPrestaz, TestoDaModificare(tempoTotPrestaz_));
+    Metti(EditSimbolo, testo("SIMBOLO"));
+}
+
+bool TFrameCodifichePrestazioniEdit2::VerificaEsistenzaCodice(const QString& codice,
+                                                              const QString& id)
+{
+    return finestra_->Motore()->Conta(QStringLiteral("G_PRESTAZ"), QStringLiteral("CODICE"),
+                                      codice, id) > 0;
+}
+
+QString TFrameCodifichePrestazioniEdit2::ChiediCodice(const QString& titolo,
+                                                      const QString& domanda, QString risposta,
+                                                      const QString& id)
+{
+    for (;;) {
+        if (!ui::prompts().input(titolo, domanda, risposta))
+            return {};
+        if (risposta.trimmed().isEmpty())
+            ui::prompts().warning(QStringLiteral("Attenzione: il codice non può essere vuoto"));
+        else if (risposta.size() > kLunghezzaCodice)
+            ui::prompts().warning(
+                QStringLiteral("Attenzione: il codice non può superare i 5 caratteri"));
+        else if (VerificaEsistenzaCodice(risposta, id))
+            ui::prompts().warning(
+                QStringLiteral("Attenzione: codice \"%1\" già usato").arg(risposta));
+        else
+            return risposta;
+    }
+}
+
+bool TFrameCodifichePrestazioniEdit2::Memorizza(const QString& id, TModalitaRecord modalita)
+{
+    const QString codice = EditCodice->text();
+    if (codice.trimmed().isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il codice non può essere vuoto"));
+        return false;
+    }
+    if (VerificaEsistenzaCodice(codice, id)) {
+        ui::prompts().warning(kCodiceUsato);
+        return false;
+    }
+    const auto avviso = [](QLineEdit* campo, const QString& nome) {
+        ui::prompts().warning(
+            QStringLiteral("Inserire un valore numerico valido per \"%1\"").arg(nome));
+        campo->setFocus();
+        return false;
+    };
+    QVariantMap v;
+    // Whole visits; the prices and times have the two decimals of their columns.
+    const QString sedute = EditNSedute->text();
+    if (sedute.trimmed().isEmpty())
+        v.insert(QStringLiteral("NUMEROSEDUTE"), QVariant());
+    else {
+        const TNumeroDigitato n = LeggiNumeroDigitato(sedute, TRegoleNumero{0, 9, true, false});
+        if (!n.Valido)
+            return avviso(EditNSedute, QStringLiteral("Num.Sedute"));
+        v.insert(QStringLiteral("NUMEROSEDUTE"), static_cast<qint64>(n.Valore));
+    }
+    const struct
+    {
+        QLineEdit* campo;
+        const char* nome;
+        const char* colonna;
+    } numeri[] = {{EditPrezzoBase, "Prezzo base", "PREZZOBASE"},
+                  {EditPrezzo1, "Prezzo 1", "PREZZO1"},
+                  {EditPrezzo2, "Prezzo 2", "PREZZO2"},
+                  {EditPrezzo3, "Prezzo 3", "PREZZO3"},
+                  {EditTempoTotPers, "Totale Top", "TEMPOTOTPRESTAZPERS"}};
+    for (const auto& n : numeri) {
+        const QString testo = n.campo->text();
+        if (testo.trimmed().isEmpty()) {
+            v.insert(QString::fromLatin1(n.colonna), QVariant());
+            continue;
+        }
+        const TNumeroDigitato letto = LeggiNumeroDigitato(testo);
+        if (!letto.Valido)
+            return avviso(n.campo, QString::fromLatin1(n.nome));
+        // The decimal text, so the column stores exactly what was typed.
+        v.insert(QString::fromLatin1(n.colonna),
+                 testo.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+    }
+    const auto testoONull = [](const QString& t) {
+        return t.isEmpty() ? QVariant() : QVariant(ConAccentoAcuto(t));
+    };
+    v.insert(QStringLiteral("CODICE"), codice);
+    v.insert(QStringLiteral("GRUPPOPRESTAZIONE"), testoONull(EditGruppo->text()));
+    v.insert(QStringLiteral("NOMEPRESTAZIONE"), testoONull(EditNome->text()));
+    // Not editable here: written back as read.
+    v.insert(QStringLiteral("NUMEROOPERAZIONI"), numeroOperazioni_);
+    v.insert(QStringLiteral("TEMPOTOTPRESTAZ"), tempoTotPrestaz_);
+    v.insert(QStringLiteral("DATAULTIMOAGGIORNAMENTO"), QDate::currentDate());
+    v.insert(QStringLiteral("ORD"), testoONull(EditOrd->text()));
+    v.insert(QStringLiteral("SIMBOLO"), testoONull(EditSimbolo->text()));
+
+    TMotoreRecord* m = finestra_->Motore();
+    if (m->Memorizza(v) == TEsitoRecord::Fatto)
+        return true;
+    const QString errore = m->Errore();
+    // In insert mode the skeleton row was removed; when it is still there, it could not be.
+    if (modalita == TModalitaRecord::Inserimento && !m->Rileggi(id).isEmpty())
+        throw ErroreUtente(QStringLiteral("Errore interno durante l'annullamento:\r%1\r\r"
+                                          "Cancellare manualmente il record con ID %2")
+                               .arg(errore, id));
+    // Another operator stored the same code meanwhile: the archive's unique key refused it.
+    if (errore.contains(QStringLiteral("UQ_G_PRESTAZ_CODICE"), Qt::CaseInsensitive)) {
+        ui::prompts().warning(kCodiceUsato);
+        return false;
+    }
+    throw ErroreUtente(QStringLiteral("Errore interno durante il salvataggio dei dati:\r") +
+                       errore);
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonCodiceClick()
+{
+    const QString codice = ChiediCodice(QStringLiteral("Cambio codice"),
+                                        QStringLiteral("Inserire codice prestazione"),
+                                        EditCodice->text(), EditID->text());
+    if (!codice.isEmpty())
+        Metti(EditCodice, codice);
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonGruppoClick()
+{
+    EditGruppo->setFocus();
+    TDataModuleVelmo* dm = finestra_->DataModule();
+    if (!dm)
+        return;
+    const QString scelto = dm->RicercaQorForm(
+        RichiestaGruppiPrestazioni(
+            TCodiciRicerca{dm->CodiceProgetto, kSituazioneRicercaGruppi, kSituazioneGrigliaGruppi},
+            ConAccentoAcuto(EditGruppo->text()))
+            .Testo());
+    if (!scelto.isEmpty())
+        Metti(EditGruppo, scelto);
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonSimboloClick()
+{
+    // The symbol picker comes with the dental chart.
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonNomeClick()
+{
+    EditNome->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonNSeduteClick()
+{
+    EditNSedute->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonOrdClick()
+{
+    EditOrd->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonPrezzo1Click()
+{
+    EditPrezzo1->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonPrezzo2Click()
+{
+    EditPrezzo2->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::ButtonPrezzo3Click()
+{
+    EditPrezzo3->setFocus();
+}
+
+void TFrameCodifichePrestazioniEdit2::EditSimboloChange()
+{
+    finestra_->DisegnaSimbolo(ImageSimbolo, EditSimbolo->text());
+}
+
+void TFrameCodifichePrestazioniEdit2::EditGruppoChange()
+{
+    GruppoCambiato(this);
+}
+
+void TFrameCodifichePrestazioniEdit2::TimerGruppoTimer()
+{
+    DecodificaGruppo(this, finestra_);
+}
+
+// ---- Search frame ---------------------------------------------------------------------------
+
 TFrameCodifichePrestazioniRicerche::TFrameCodifichePrestazioniRicerche(QWidget* parent)
     : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniRicerche1"));
     auto* l = new QHBoxLayout(this);
     auto* g = new QGridLayout;
+    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
+    ButtonGruppo = Pulsante(this, QStringLiteral("ButtonGruppo"), QStringLiteral("Gruppo"));
+    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome Prestaz."));
+    ButtonDataUltimoAgg =
+        Pulsante(this, QStringLiteral("ButtonDataUltimoAgg"), QStringLiteral("Ultimo Agg."));
     // The code criterion takes a whole code.
-    EditCodice = Campo(this, g, 0, 0, QStringLiteral("EditCodice"), QStringLiteral("Codice"),
-                       TCodifichePrestazioniForm::kLunghezzaCodice);
-    EditCodice2 = Campo(this, g, 0, 2, QStringLiteral("EditCodice2"), {}, 0, true);
-    EditGruppo = Campo(this, g, 1, 0, QStringLiteral("EditGruppo"), QStringLiteral("Gruppo"), 3);
-    EditGruppo2 = Campo(this, g, 1, 2, QStringLiteral("EditGruppo2"), {}, 0, true);
-    EditNome =
-        Campo(this, g, 2, 0, QStringLiteral("EditNome"), QStringLiteral("Nome Prestaz."), 35);
-    EditNome2 = Campo(this, g, 2, 2, QStringLiteral("EditNome2"), {}, 0, true);
+    EditCodice = Campo(this, g, 0, 0, QStringLiteral("EditCodice"), ButtonCodice,
+                       TFrameCodifichePrestazioniEdit2::kLunghezzaCodice);
+    EditCodice2 = Campo(this, g, 0, 2, QStringLiteral("EditCodice2"), nullptr, 0, true);
+    EditGruppo = Campo(this, g, 1, 0, QStringLiteral("EditGruppo"), ButtonGruppo, 3);
+    EditGruppo2 = Campo(this, g, 1, 2, QStringLiteral("EditGruppo2"), nullptr, 0, true);
+    EditNome = Campo(this, g, 2, 0, QStringLiteral("EditNome"), ButtonNome, 35);
+    EditNome2 = Campo(this, g, 2, 2, QStringLiteral("EditNome2"), nullptr, 0, true);
     EditDataUltimoAgg = new TEditData(this);
     EditDataUltimoAgg->setObjectName(QStringLiteral("EditDataUltimoAgg"));
-    g->addWidget(new QLabel(QStringLiteral("Ultimo Agg."), this), 3, 0);
+    g->addWidget(ButtonDataUltimoAgg, 3, 0);
     g->addWidget(EditDataUltimoAgg, 3, 1);
-    EditDataUltimoAgg2 = Campo(this, g, 3, 2, QStringLiteral("EditDataUltimoAgg2"), {}, 0, true);
+    EditDataUltimoAgg2 =
+        Campo(this, g, 3, 2, QStringLiteral("EditDataUltimoAgg2"), nullptr, 0, true);
     l->addLayout(g, 1);
     auto* lp = new QVBoxLayout;
     ButtonAttivaSel =
@@ -243,23 +559,33 @@ TFrameCodifichePrestazioniRicerche::TFrameCodifichePrestazioniRicerche(QWidget* 
         Pulsante(this, lp, QStringLiteral("ButtonRitorna"), QStringLiteral("&Ritorna"));
     ButtonChiudi = Pulsante(this, lp, QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"));
     l->addLayout(lp);
-    for (QWidget* w : {static_cast<QWidget*>(EditCodice), static_cast<QWidget*>(EditGruppo),
-                       static_cast<QWidget*>(EditNome), static_cast<QWidget*>(EditDataUltimoAgg)})
-        w->installEventFilter(this);
+    const std::pair<QPushButton*, QWidget*> didascalie[] = {
+        {ButtonCodice, EditCodice},
+        {ButtonGruppo, EditGruppo},
+        {ButtonNome, EditNome},
+        {ButtonDataUltimoAgg, EditDataUltimoAgg}};
+    for (const auto& [pulsante, campo] : didascalie) {
+        QWidget* c = campo;
+        Collega(pulsante, &QPushButton::clicked, this, [c] { c->setFocus(); });
+        campo->installEventFilter(this);
+    }
 }
 
 bool TFrameCodifichePrestazioniRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    // Enter in a criterion field activates the selection.
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            if (ButtonAttivaSel->isEnabled())
-                ButtonAttivaSel->click();
-            return true;
-        }
-    }
+    if (e->type() == QEvent::KeyPress && EventoEditKeyPress(o, static_cast<QKeyEvent*>(e)))
+        return true;
     return TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+bool TFrameCodifichePrestazioniRicerche::EventoEditKeyPress(QObject* campo, QKeyEvent* tasto)
+{
+    Q_UNUSED(campo);
+    if (tasto->key() != Qt::Key_Return && tasto->key() != Qt::Key_Enter)
+        return false;
+    if (ButtonAttivaSel->isEnabled())
+        ButtonAttivaSel->click();
+    return true;
 }
 
 void TFrameCodifichePrestazioniRicerche::AbilitaControlli(bool abilita)
@@ -296,7 +622,7 @@ void TFrameCodifichePrestazioniRicerche::AggiungiSQLCriteriDiRicerca(
     const QString gruppo = EditGruppo->text();
     if (!gruppo.isEmpty()) {
         sql << QStringLiteral("AND(GRUPPOPRESTAZIONE = :CR_GRUPPO)");
-        valori.insert(QStringLiteral("CR_GRUPPO"), gruppo);
+        valori.insert(QStringLiteral("CR_GRUPPO"), ConAccentoAcuto(gruppo));
         sommario += QStringLiteral("GRUPPOPRESTAZIONE=") + gruppo + QLatin1Char(';');
     }
     // A date that is not a real date adds nothing.
@@ -309,12 +635,20 @@ void TFrameCodifichePrestazioniRicerche::AggiungiSQLCriteriDiRicerca(
     }
 }
 
-void TFrameCodifichePrestazioniRicerche::Mostra(const QVariantMap& r)
+void TFrameCodifichePrestazioniRicerche::Mostra(const TDataSet& q)
 {
-    EditCodice2->setText(r.value(QStringLiteral("CODICE")).toString());
-    EditGruppo2->setText(r.value(QStringLiteral("GRUPPOPRESTAZIONE")).toString());
-    EditNome2->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    EditDataUltimoAgg2->setText(TestoData(r.value(QStringLiteral("DATAULTIMOAGGIORNAMENTO"))));
+    EditCodice2->setText(TestoCorrente(q, "CODICE"));
+    EditGruppo2->setText(TestoCorrente(q, "GRUPPOPRESTAZIONE"));
+    EditNome2->setText(TestoCorrente(q, "NOMEPRESTAZIONE"));
+    EditDataUltimoAgg2->setText(TestoCorrente(q, "DATAULTIMOAGGIORNAMENTO"));
+}
+
+// ---- The window -----------------------------------------------------------------------------
+
+TCodifichePrestazioniForm* TCodifichePrestazioniForm::CreaConDataModule(QWidget* owner,
+                                                                        TCellaDataModule* c)
+{
+    return new TCodifichePrestazioniForm(owner, c);
 }
 
 TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* c)
@@ -336,8 +670,8 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
         QStringLiteral("Errore interno durante l'inserimento di una nuova codifica prestazione:");
     Messaggi.ErroreElimina = QStringLiteral("Errore interno durante l'eliminazione:");
     Messaggi.ErroreMemorizza = QStringLiteral("Errore interno durante il salvataggio dei dati:");
-    Messaggi.ErroreAnnulla = QStringLiteral("Errore interno: cancellare manualmente il record "
-                                            "con ID ");
+    Messaggi.ErroreAnnulla =
+        QStringLiteral("Errore interno:\r%2\r\rcancellare manualmente il record con ID %1");
     Messaggi.ConMessaggioArchivio = true;
 
     auto* v = FrameCodifichePrestazioniEdit1_1 = new TFrameCodifichePrestazioniEdit1(this);
@@ -345,56 +679,59 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     auto* r = FrameCodifichePrestazioniRicerche1 = new TFrameCodifichePrestazioniRicerche(this);
     Monta(v, e, r);
 
-    Collega(v->ButtonNuovo, &QPushButton::clicked, this, [this] { Nuovo(); });
-    Collega(v->ButtonEdit, &QPushButton::clicked, this, [this] { Edita(); });
-    Collega(v->ButtonElimina, &QPushButton::clicked, this, [this] { Elimina(); });
-    Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { Ricerche(); });
-    Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { Chiudi(); });
-    // The catalogue's prints come with the print projects of the services module.
-    for (QPushButton* b : {v->ButtonStampa, v->ButtonVisualizza})
-        Collega(b, &QPushButton::clicked, this,
-                [] { ui::prompts().information(kNonDisponibile); });
-    Collega(e->ButtonMemorizza, &QPushButton::clicked, this, [this] { Memorizzazione(); });
-    Collega(e->ButtonAnnulla, &QPushButton::clicked, this, [this] { Annulla(); });
-    Collega(e->ButtonCodice, &QPushButton::clicked, this,
-            &TCodifichePrestazioniForm::CambioCodice);
-    Collega(e->ButtonGruppo, &QPushButton::clicked, this,
-            &TCodifichePrestazioniForm::RicercaGruppo);
-    // The symbol picker comes with the dental chart.
-    Collega(e->ButtonSimbolo, &QPushButton::clicked, this,
-            [] { ui::prompts().information(kNonDisponibile); });
-    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
-    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
-    Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] { Ritorna(); });
-    Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
-
-    const auto decodifica = [this](QLineEdit* gruppo, QLineEdit* descrizione) {
-        if (gruppo->text().isEmpty() || !Motore())
-            return;
-        descrizione->setText(Motore()->Decodifica(QStringLiteral("GRPREST"),
-                                                  QStringLiteral("CODICEGRUPPO"), gruppo->text(),
-                                                  QStringLiteral("DESCRIZIONEGRUPPO")));
-    };
-    Collega(&v->TimerGruppo, &QTimer::timeout, this,
-            [=] { decodifica(v->EditGruppo, v->StaticGruppo); });
-    Collega(&e->TimerGruppo, &QTimer::timeout, this,
-            [=] { decodifica(e->EditGruppo, e->StaticGruppo); });
-    Collega(v->EditSimbolo, &QLineEdit::textChanged, this,
-            [=, this](const QString& s) { DisegnaSimbolo(v->ImageSimbolo, s); });
-    Collega(e->EditSimbolo, &QLineEdit::textChanged, this,
-            [=, this](const QString& s) { DisegnaSimbolo(e->ImageSimbolo, s); });
+    using F = TCodifichePrestazioniForm;
+    Collega(v->ButtonNuovo, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonNuovoClick);
+    Collega(v->ButtonEdit, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonEditClick);
+    Collega(v->ButtonElimina, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonEliminaClick);
+    Collega(v->ButtonRicerche, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonRicercheClick);
+    Collega(v->ButtonVisualizza, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonVisualizzaClick);
+    Collega(v->ButtonStampa, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonStampaClick);
+    Collega(v->ButtonChiudi, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit1_1ButtonChiudiClick);
+    Collega(e->ButtonMemorizza, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit2_1ButtonMemorizzaClick);
+    Collega(e->ButtonAnnulla, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniEdit2_1ButtonAnnullaClick);
+    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniRicerche1ButtonAttivaSelClick);
+    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniRicerche1ButtonAnnullaSelClick);
+    Collega(r->ButtonRitorna, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniRicerche1ButtonRitornaClick);
+    Collega(r->ButtonChiudi, &QPushButton::clicked, this,
+            &F::FrameCodifichePrestazioniRicerche1ButtonChiudiClick);
 
     resize(900, 600);
-    if (TDataModuleVelmo* dm = DataModule())
-        Avvia(
-            QStringLiteral("G_PRESTAZ"), QStringLiteral("ID"),
-            [dm](const QString& id, bool blocca) { return dm->CheckLockGPrestaz(id, blocca); },
-            kSituazioneGriglia, QStringLiteral("G_PRESTAZ"));
-    if (QueryPrincipale()) {
-        Collega(QueryPrincipale(), &TDataSet::correnteCambiata, this,
-                &TCodifichePrestazioniForm::MostraCorrente);
-        Collega(QueryPrincipale(), &TDataSet::righeCambiate, this,
-                &TCodifichePrestazioniForm::MostraCorrente);
+    TDataModuleVelmo* dm = DataModule();
+    if (!dm)
+        return;
+    v->Inizializzazione();
+    e->Inizializzazione();
+    r->Inizializza();
+    TEventiRecord eventi;
+    eventi.PrimaDiAprire = [this](TDataSet& d) { QueryGPrestazBeforeOpen(d); };
+    eventi.PrimaDiChiudere = [this](TDataSet& d) { QueryGPrestazBeforeClose(d); };
+    eventi.DopoAperta = [this](TDataSet& d) { QueryGPrestazAfterOpen(d); };
+    eventi.InizioRicerca = [this] { GridGPrestazInizioRicerca(); };
+    eventi.FineRicerca = [this] { GridGPrestazFineRicerca(); };
+    eventi.TastoGriglia = [this](QKeyEvent* k) { GridGPrestazKeyUp(k); };
+    Avvia(
+        QStringLiteral("G_PRESTAZ"), QStringLiteral("ID"),
+        [dm](const QString& id, bool blocca) { return dm->CheckLockGPrestaz(id, blocca); },
+        kSituazioneGriglia, QStringLiteral("G_PRESTAZ"), std::move(eventi));
+    QueryGPrestaz = QueryPrincipale();
+    GridGPrestaz = Griglia();
+    if (QueryGPrestaz) {
+        QueryGPrestaz->setObjectName(QStringLiteral("QueryGPrestaz"));
+        GridGPrestaz->setObjectName(QStringLiteral("GridGPrestaz"));
+        Collega(QueryGPrestaz, &TDataSet::correnteCambiata, this, &F::MostraCorrente);
+        Collega(QueryGPrestaz, &TDataSet::righeCambiate, this, &F::MostraCorrente);
         MostraCorrente();
     }
     Inizializzazione();
@@ -402,13 +739,8 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
 
 void TCodifichePrestazioniForm::MostraCorrente()
 {
-    QVariantMap riga;
-    TDataSetQuery* q = QueryPrincipale();
-    if (q->isOpen() && q->recNo() >= 0)
-        for (int i = 0; i < q->fieldCount(); ++i)
-            riga.insert(q->fieldName(i).toUpper(), q->value(i));
-    FrameCodifichePrestazioniEdit1_1->Mostra(riga);
-    FrameCodifichePrestazioniRicerche1->Mostra(riga);
+    FrameCodifichePrestazioniEdit1_1->Mostra(*QueryGPrestaz);
+    FrameCodifichePrestazioniRicerche1->Mostra(*QueryGPrestaz);
 }
 
 void TCodifichePrestazioniForm::DisegnaSimbolo(QLabel* immagine, const QString& simbolo)
@@ -416,34 +748,117 @@ void TCodifichePrestazioniForm::DisegnaSimbolo(QLabel* immagine, const QString& 
     immagine->setText(simbolo);
 }
 
-bool TCodifichePrestazioniForm::VerificaEsistenzaCodice(const QString& codice, const QString& id)
+QString TCodifichePrestazioniForm::DecodificaGruppo(const QString& gruppo)
 {
-    return Motore()->Conta(QStringLiteral("G_PRESTAZ"), QStringLiteral("CODICE"), codice, id) > 0;
+    if (!Motore())
+        return {};
+    return Motore()->Decodifica(QStringLiteral("GRPREST"), QStringLiteral("CODICEGRUPPO"), gruppo,
+                                QStringLiteral("DESCRIZIONEGRUPPO"));
 }
 
-QString TCodifichePrestazioniForm::ChiediCodice(const QString& titolo, const QString& domanda,
-                                                QString risposta, const QString& id)
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonNuovoClick()
 {
-    for (;;) {
-        if (!ui::prompts().input(titolo, domanda, risposta))
-            return {};
-        if (risposta.trimmed().isEmpty())
-            ui::prompts().warning(QStringLiteral("Attenzione: il codice non può essere vuoto"));
-        else if (risposta.size() > kLunghezzaCodice)
-            ui::prompts().warning(
-                QStringLiteral("Attenzione: il codice non può superare i 5 caratteri"));
-        else if (VerificaEsistenzaCodice(risposta, id))
-            ui::prompts().warning(
-                QStringLiteral("Attenzione: codice \"%1\" già usato").arg(risposta));
-        else
-            return risposta;
-    }
+    Nuovo();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonEditClick()
+{
+    Edita();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonEliminaClick()
+{
+    Elimina();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonRicercheClick()
+{
+    SettaPagina(1);
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonVisualizzaClick()
+{
+    // The catalogue's prints come with the print projects of the services module.
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonStampaClick()
+{
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit1_1ButtonChiudiClick()
+{
+    Chiudi();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit2_1ButtonMemorizzaClick()
+{
+    Memorizzazione();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniEdit2_1ButtonAnnullaClick()
+{
+    Annulla();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniRicerche1ButtonAttivaSelClick()
+{
+    AttivaSel();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniRicerche1ButtonAnnullaSelClick()
+{
+    AnnullaSel();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniRicerche1ButtonRitornaClick()
+{
+    Ritorna();
+}
+
+void TCodifichePrestazioniForm::FrameCodifichePrestazioniRicerche1ButtonChiudiClick()
+{
+    ChiudiRicerche();
+}
+
+void TCodifichePrestazioniForm::QueryGPrestazBeforeOpen(TDataSet&)
+{
+    PrimaDiAprire();
+}
+
+void TCodifichePrestazioniForm::QueryGPrestazBeforeClose(TDataSet&)
+{
+    PrimaDiChiudere();
+}
+
+void TCodifichePrestazioniForm::QueryGPrestazAfterOpen(TDataSet& query)
+{
+    for (const char* campo : kCampiImporto)
+        query.ImpostaFormati(QString::fromLatin1(campo), kFormatoVisualizzazione,
+                             kFormatoModifica);
+}
+
+void TCodifichePrestazioniForm::GridGPrestazInizioRicerca()
+{
+    InizioRicerca();
+}
+
+void TCodifichePrestazioniForm::GridGPrestazFineRicerca()
+{
+    FineRicerca();
+}
+
+void TCodifichePrestazioniForm::GridGPrestazKeyUp(QKeyEvent* tasto)
+{
+    TastoGriglia(tasto);
 }
 
 QString TCodifichePrestazioniForm::ChiaveNuova()
 {
-    const QString codice = ChiediCodice(QStringLiteral("Nuova codifica prestazione"),
-                                        QStringLiteral("Inserire un codice"), nuovoCodice_, {});
+    const QString codice = FrameCodifichePrestazioniEdit2_1->ChiediCodice(
+        QStringLiteral("Nuova codifica prestazione"), QStringLiteral("Inserire un codice"),
+        nuovoCodice_, {});
     if (codice.isEmpty())
         return {};
     nuovoCodice_ = codice;
@@ -455,133 +870,19 @@ QVariantMap TCodifichePrestazioniForm::ValoriScheletro()
     return {{QStringLiteral("CODICE"), nuovoCodice_}};
 }
 
-void TCodifichePrestazioniForm::CambioCodice()
-{
-    TFrameCodifichePrestazioniEdit2* e = FrameCodifichePrestazioniEdit2_1;
-    const QString codice = ChiediCodice(QStringLiteral("Cambio codice"),
-                                        QStringLiteral("Inserire codice prestazione"),
-                                        e->EditCodice->text(), e->EditID->text());
-    if (!codice.isEmpty())
-        e->EditCodice->setText(codice);
-}
-
-void TCodifichePrestazioniForm::RicercaGruppo()
-{
-    TFrameCodifichePrestazioniEdit2* e = FrameCodifichePrestazioniEdit2_1;
-    e->EditGruppo->setFocus();
-    TDataModuleVelmo* dm = DataModule();
-    if (!dm)
-        return;
-    const QString scelto =
-        dm->RicercaQorForm(RichiestaGruppiPrestazioni(TCodiciRicerca{dm->CodiceProgetto, 11, 10},
-                                                      ConAccentoAcuto(e->EditGruppo->text()))
-                               .Testo());
-    if (!scelto.isEmpty())
-        e->EditGruppo->setText(scelto);
-}
-
 void TCodifichePrestazioniForm::SettaPerInserimento(const QString& chiave)
 {
-    TFrameCodifichePrestazioniEdit2* e = FrameCodifichePrestazioniEdit2_1;
-    for (QLineEdit* l : e->findChildren<QLineEdit*>())
-        l->clear();
-    e->EditID->setText(chiave);
-    e->EditCodice->setText(Motore()->Rileggi(chiave).value(QStringLiteral("CODICE")).toString());
-    numeroOperazioni_ = QVariant();
-    tempoTotPrestaz_ = QVariant();
+    FrameCodifichePrestazioniEdit2_1->SettaPerInserimento(chiave);
 }
 
-void TCodifichePrestazioniForm::SettaPerEditazione(const QVariantMap& r)
+void TCodifichePrestazioniForm::SettaPerEditazione(const QVariantMap& riga)
 {
-    TFrameCodifichePrestazioniEdit2* e = FrameCodifichePrestazioniEdit2_1;
-    e->EditCodice->setText(r.value(QStringLiteral("CODICE")).toString());
-    e->EditID->setText(r.value(QStringLiteral("ID")).toString());
-    e->EditGruppo->setText(r.value(QStringLiteral("GRUPPOPRESTAZIONE")).toString());
-    e->EditNome->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    e->EditNSedute->setText(r.value(QStringLiteral("NUMEROSEDUTE")).toString());
-    e->EditOrd->setText(r.value(QStringLiteral("ORD")).toString());
-    numeroOperazioni_ = r.value(QStringLiteral("NUMEROOPERAZIONI"));
-    e->EditNOperazioni->setText(numeroOperazioni_.toString());
-    e->EditDataUltimoAgg->setText(TestoData(r.value(QStringLiteral("DATAULTIMOAGGIORNAMENTO"))));
-    e->EditPrezzoBase->setText(TestoNumero(r.value(QStringLiteral("PREZZOBASE"))));
-    e->EditPrezzo1->setText(TestoNumero(r.value(QStringLiteral("PREZZO1"))));
-    e->EditPrezzo2->setText(TestoNumero(r.value(QStringLiteral("PREZZO2"))));
-    e->EditPrezzo3->setText(TestoNumero(r.value(QStringLiteral("PREZZO3"))));
-    e->EditTempoTotPers->setText(TestoNumero(r.value(QStringLiteral("TEMPOTOTPRESTAZPERS"))));
-    tempoTotPrestaz_ = r.value(QStringLiteral("TEMPOTOTPRESTAZ"));
-    e->EditTempoTotPrestaz->setText(TestoNumero(tempoTotPrestaz_));
-    e->EditSimbolo->setText(r.value(QStringLiteral("SIMBOLO")).toString());
+    FrameCodifichePrestazioniEdit2_1->SettaPerEditazione(riga);
 }
 
-bool TCodifichePrestazioniForm::ValoriDaMemorizzare(QVariantMap& v)
+bool TCodifichePrestazioniForm::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita)
 {
-    TFrameCodifichePrestazioniEdit2* e = FrameCodifichePrestazioniEdit2_1;
-    const QString codice = e->EditCodice->text();
-    if (codice.trimmed().isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il codice non può essere vuoto"));
-        return false;
-    }
-    if (VerificaEsistenzaCodice(codice, e->EditID->text())) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il codice inserito è già stato usato"));
-        return false;
-    }
-    const auto avviso = [](QLineEdit* campo, const QString& nome) {
-        ui::prompts().warning(
-            QStringLiteral("Inserire un valore numerico valido per \"%1\"").arg(nome));
-        campo->setFocus();
-        return false;
-    };
-    const QString sedute = e->EditNSedute->text().trimmed();
-    bool intero = true;
-    const int numeroSedute = sedute.isEmpty() ? 0 : sedute.toInt(&intero);
-    if (!intero)
-        return avviso(e->EditNSedute, QStringLiteral("Num.Sedute"));
-    const struct
-    {
-        QLineEdit* campo;
-        const char* nome;
-        const char* colonna;
-    } numeri[] = {{e->EditPrezzoBase, "Prezzo base", "PREZZOBASE"},
-                  {e->EditPrezzo1, "Prezzo 1", "PREZZO1"},
-                  {e->EditPrezzo2, "Prezzo 2", "PREZZO2"},
-                  {e->EditPrezzo3, "Prezzo 3", "PREZZO3"},
-                  {e->EditTempoTotPers, "Totale Top", "TEMPOTOTPRESTAZPERS"}};
-    QVariantMap prezzi;
-    for (const auto& n : numeri) {
-        const QString testo = n.campo->text();
-        if (testo.isEmpty()) {
-            prezzi.insert(QString::fromLatin1(n.colonna), QVariant());
-            continue;
-        }
-        const QString numero = Numero(testo);
-        if (numero.isEmpty())
-            return avviso(n.campo, QString::fromLatin1(n.nome));
-        prezzi.insert(QString::fromLatin1(n.colonna), numero);
-    }
-    const auto testoONull = [](const QString& t) {
-        return t.isEmpty() ? QVariant() : QVariant(ConAccentoAcuto(t));
-    };
-    v.insert(QStringLiteral("CODICE"), codice);
-    v.insert(QStringLiteral("GRUPPOPRESTAZIONE"), testoONull(e->EditGruppo->text()));
-    v.insert(QStringLiteral("NOMEPRESTAZIONE"), testoONull(e->EditNome->text()));
-    v.insert(QStringLiteral("NUMEROSEDUTE"),
-             sedute.isEmpty() ? QVariant() : QVariant(numeroSedute));
-    // Not editable here: written back as read.
-    v.insert(QStringLiteral("NUMEROOPERAZIONI"), numeroOperazioni_);
-    v.insert(QStringLiteral("TEMPOTOTPRESTAZ"), tempoTotPrestaz_);
-    v.insert(QStringLiteral("DATAULTIMOAGGIORNAMENTO"), QDate::currentDate());
-    v.insert(QStringLiteral("ORD"), testoONull(e->EditOrd->text()));
-    v.insert(QStringLiteral("SIMBOLO"), testoONull(e->EditSimbolo->text()));
-    v.insert(prezzi);
-    return true;
-}
-
-QString TCodifichePrestazioniForm::SpiegaErrore(const QString& errore)
-{
-    if (errore.contains(QStringLiteral("UQ_G_PRESTAZ_CODICE"), Qt::CaseInsensitive))
-        return QStringLiteral("Attenzione: il codice inserito è già stato usato da un altro "
-                              "operatore");
-    return {};
+    return FrameCodifichePrestazioniEdit2_1->Memorizza(chiave, modalita);
 }
 
 void TCodifichePrestazioniForm::AggiungiSQLCriteriDiRicerca(QStringList& sql,

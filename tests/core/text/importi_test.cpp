@@ -134,6 +134,35 @@ TEST(FormattaImportoDecimali, ZeroIsWrittenOnlyWhenTheSwitchIsOne)
     EXPECT_EQ(StampaImportiZero, 0);
 }
 
+// A field's display and edit formats: the digits they always write, the ones they drop, the
+// thousands dots, the rounding.
+TEST(FormattaNumero, WritesTheFieldFormatsWithTheLibrarySeparators)
+{
+    const struct
+    {
+        double valore;
+        const char* formato;
+        const char* testo;
+    } casi[] = {
+        {1234.5, ",0.00", "1.234,50"},
+        {0.0, ",0.00", "0,00"},
+        {-1234567.891, ",0.00", "-1.234.567,89"},
+        {999.995, ",0.00", "1.000,00"},
+        {-0.001, ",0.00", "0,00"},
+        {12.5, "0.##", "12,5"},
+        {12.0, "0.##", "12"},
+        {1234.567, "0.##", "1234,57"},
+        {0.0, "0.##", "0"},
+        {0.5, "#.##", ",5"},
+        {7.0, "000", "007"},
+        {1234.0, ",0", "1.234"},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(FormattaNumero(c.valore, QString::fromLatin1(c.formato)),
+                  QString::fromUtf8(c.testo))
+            << c.valore << " " << c.formato;
+}
+
 // Amounts are written the Italian way whatever the machine's settings: neither the C library's
 // locale nor Qt's default one may reach them. Both are set to separators of their own.
 TEST(FormattaImportoDecimali, IgnoresTheProcessAndQtLocales)

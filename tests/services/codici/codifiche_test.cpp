@@ -5,16 +5,24 @@
 
 #include "core/datamodules/chiamata.h"
 #include "core/datamodules/errore_sql.h"
+#include "core/grid/qor_grid_forms.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +336,411 @@ TEST_F(CodificheTest, TheGroupIsDecodedAfterThePauseAndFKeysNeedTheGridFocused)
     ASSERT_TRUE(g->hasFocus());
     QApplication::sendEvent(f.get(), &f9);
     EXPECT_EQ(g->columnWidth(1), larghezza / 2);
+}
+
+// The components and handlers a user and the host reach by name, with their captions.
+TEST_F(CodificheTest, TheDocumentedComponentsAreFoundByTheirNames)
+{
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    const struct
+    {
+        const char* nome;
+        const char* classe;
+    } componenti[] = {
+        {"QueryGPrestaz", "core::TDataSetQuery"},
+        {"GridGPrestaz", "core::TQorGrid"},
+        {"NotebookCodifichePrestazioni", "QStackedWidget"},
+        {"NotebookEdit", "QStackedWidget"},
+        {"Principale", "QWidget"},
+        {"Ricerche", "QWidget"},
+        {"Consultazione", "QWidget"},
+        {"Inserimento", "QWidget"},
+        {"PanelGridPrincipale", "QWidget"},
+        {"PanelGridRicerche", "QWidget"},
+        {"PanelSelezione", "QWidget"},
+        {"EditSelezione", "QLineEdit"},
+        {"ButtonAnnullaSelez", "QPushButton"},
+        {"FrameCodifichePrestazioniEdit1_1", "services::TFrameCodifichePrestazioniEdit1"},
+        {"FrameCodifichePrestazioniEdit2_1", "services::TFrameCodifichePrestazioniEdit2"},
+        {"FrameCodifichePrestazioniRicerche1", "services::TFrameCodifichePrestazioniRicerche"},
+    };
+    for (const auto& c : componenti) {
+        QObject* o = f->findChild<QObject*>(QString::fromLatin1(c.nome));
+        ASSERT_TRUE(o) << c.nome;
+        EXPECT_STREQ(o->metaObject()->className(), c.classe) << c.nome;
+    }
+    const auto testo = [](QWidget* frame, const char* nome) {
+        auto* b = frame->findChild<QPushButton*>(QString::fromLatin1(nome));
+        return b ? b->text() : QStringLiteral("<nessuno>");
+    };
+    const struct
+    {
+        QWidget* frame;
+        const char* pulsante;
+        const char* didascalia;
+    } pulsanti[] = {
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonNuovo", "&Nuovo"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonEdit", "Edit &X"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonElimina", "&Elimina"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonRicerche", "&Ricerche"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonStampa", "&Stampa"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonVisualizza", "&Visualizza"},
+        {f->FrameCodifichePrestazioniEdit1_1, "ButtonChiudi", "Ch&iudi"},
+        {f->FrameCodifichePrestazioniEdit2_1, "ButtonCodice", "&Codice"},
+        {f->FrameCodifichePrestazioniEdit2_1, "ButtonGruppo", "&Gruppo"},
+        {f->FrameCodifichePrestazioniEdit2_1, "ButtonSimbolo", "&Simbolo"},
+        {f->FrameCodifichePrestazioniEdit2_1, "ButtonMemorizza", "&Memorizza"},
+        {f->FrameCodifichePrestazioniEdit2_1, "ButtonAnnulla", "&Annulla"},
+        {f->FrameCodifichePrestazioniRicerche1, "ButtonAttivaSel", "Attiva &Selez."},
+        {f->FrameCodifichePrestazioniRicerche1, "ButtonAnnullaSel", "&Annulla Selez."},
+        {f->FrameCodifichePrestazioniRicerche1, "ButtonRitorna", "&Ritorna"},
+        {f->FrameCodifichePrestazioniRicerche1, "ButtonChiudi", "Ch&iudi"},
+    };
+    for (const auto& p : pulsanti)
+        EXPECT_EQ(testo(p.frame, p.pulsante), QString::fromUtf8(p.didascalia)) << p.pulsante;
+
+    // The caption buttons put the focus into their field.
+    QApplication::setActiveWindow(f.get());
+    f->FrameCodifichePrestazioniEdit1_1->ButtonRicerche->click();
+    auto* r = f->FrameCodifichePrestazioniRicerche1;
+    r->ButtonGruppo->click();
+    EXPECT_TRUE(r->EditGruppo->hasFocus());
+    r->ButtonDataUltimoAgg->click();
+    EXPECT_TRUE(r->EditDataUltimoAgg->hasFocus());
+    // Enter in a criterion field activates the selection.
+    r->EditCodice->setText("OTT");
+    QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(r->EditCodice, &invio);
+    EXPECT_TRUE(f->SelezioneAttiva());
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+}
+
+// Prices and times: the grid and the view show them as ",0.00" (thousands dots, two decimals),
+// the entry frame offers them as "0.##" and what is typed is stored to the cent.
+TEST_F(CodificheTest, AmountsAreShownWithThousandsAndTwoDecimalsAndEditedPlain)
+{
+    archivio->executeImmediate("UPDATE G_PRESTAZ SET PREZZO3 = NULL, TEMPOTOTPRESTAZ = 0.5 "
+                               "WHERE CODICE = 'PON'");
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    ASSERT_TRUE(f->Posiziona(IdDi("PON")));
+    TDataSetQuery* q = f->QueryGPrestaz;
+    const auto cella = [&](const char* campo) {
+        return f->GridGPrestaz->model()
+            ->index(q->recNo(), q->fieldIndex(QString::fromLatin1(campo)))
+            .data()
+            .toString();
+    };
+    auto* v = f->FrameCodifichePrestazioniEdit1_1;
+    const struct
+    {
+        const char* campo;
+        QLineEdit* vista;
+        const char* testo;
+    } casi[] = {
+        {"PREZZOBASE", v->EditPrezzoBase, "1.500,00"},
+        {"PREZZO1", v->EditPrezzo1, "1.450,00"},
+        {"PREZZO3", v->EditPrezzo3, ""},
+        {"TEMPOTOTPRESTAZPERS", v->EditTempoTotPers, "180,00"},
+        {"TEMPOTOTPRESTAZ", v->EditTempoTotPrestaz, "0,50"},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(cella(c.campo), QString::fromUtf8(c.testo)) << c.campo;
+        EXPECT_EQ(c.vista->text(), QString::fromUtf8(c.testo)) << c.campo;
+    }
+    EXPECT_EQ(cella("NUMEROSEDUTE"), "3"); // other numbers as their kind says
+
+    f->Edita();
+    auto* e = f->FrameCodifichePrestazioniEdit2_1;
+    EXPECT_EQ(e->EditPrezzoBase->text(), "1500");
+    EXPECT_EQ(e->EditTempoTotPrestaz->text(), "0,5");
+    e->EditPrezzoBase->setText("1234,5");
+    ASSERT_TRUE(f->Memorizzazione()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT PREZZOBASE || '|' || TEMPOTOTPRESTAZ FROM G_PRESTAZ "
+                     "WHERE CODICE = 'PON'"),
+              "1234.50|0.50");
+    EXPECT_EQ(v->EditPrezzoBase->text(), "1.234,50");
+    EXPECT_EQ(cella("PREZZOBASE"), "1.234,50");
+}
+
+// The group: chosen in the lookup window of the lookup library (positioned on the group the
+// field holds), decoded after the pause, searched as a criterion; a stored value longer than
+// what the entry frame lets the user type is shown and written back whole.
+TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
+{
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    ASSERT_TRUE(f->Posiziona(IdDi("OTT")));
+    f->Edita();
+    auto* e = f->FrameCodifichePrestazioniEdit2_1;
+    ASSERT_EQ(e->EditGruppo->text(), "CON");
+    QString posizionato;
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("QorRicercheForm", [&](QWidget& w) {
+            auto* t = w.findChild<QTableView*>();
+            ASSERT_TRUE(t);
+            posizionato = t->currentIndex().siblingAtColumn(0).data().toString();
+            for (int r = 0; r < t->model()->rowCount(); ++r)
+                if (t->model()->index(r, 0).data().toString() == "PRO")
+                    t->setCurrentIndex(t->model()->index(r, 0));
+            static_cast<QDialog&>(w).accept();
+        });
+        e->ButtonGruppo->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
+    EXPECT_EQ(posizionato, "CON");
+    EXPECT_EQ(e->EditGruppo->text(), "PRO");
+    EXPECT_TRUE(
+        test::PilotaDialoghi::Attendi([e] { return !e->StaticGruppo->text().isEmpty(); }, 5000));
+    EXPECT_EQ(e->StaticGruppo->text(), "Protesi");
+    {
+        // Closed without a choice: the group stays.
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("QorRicercheForm",
+                           [](QWidget& w) { static_cast<QDialog&>(w).reject(); });
+        e->ButtonGruppo->click();
+    }
+    EXPECT_EQ(e->EditGruppo->text(), "PRO");
+    ASSERT_TRUE(f->Memorizzazione());
+    EXPECT_EQ(Valore("SELECT GRUPPOPRESTAZIONE FROM G_PRESTAZ WHERE CODICE = 'OTT'"), "PRO");
+
+    // The group criterion, alone and with the name.
+    const QString nelGruppo =
+        Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE GRUPPOPRESTAZIONE = 'PRO'");
+    ASSERT_GE(nelGruppo.toInt(), 2);
+    f->Ricerche();
+    auto* r = f->FrameCodifichePrestazioniRicerche1;
+    r->EditGruppo->setText("PRO");
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->Selezione(), "GRUPPOPRESTAZIONE=PRO;");
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo.toInt());
+    r->EditNome->setText("impi");
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->Selezione(), "UPPER(NOMEPRESTAZIONE) CONTAINING IMPI;GRUPPOPRESTAZIONE=PRO;");
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+
+    // A group typed with an apostrophe is looked for as stored, with the acute accent.
+    archivio->executeImmediate("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) "
+                               "VALUES ('CO\u00B4', 'Con accento')");
+    archivio->executeImmediate(
+        "UPDATE G_PRESTAZ SET GRUPPOPRESTAZIONE = 'CO\u00B4' WHERE CODICE = 'EST'");
+    r->EditGruppo->setText("CO'");
+    r->EditNome->clear();
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->Selezione(), "GRUPPOPRESTAZIONE=CO';");
+    f->Edita();
+    e->EditGruppo->setText("CO'");
+    EXPECT_TRUE(
+        test::PilotaDialoghi::Attendi([e] { return !e->StaticGruppo->text().isEmpty(); }, 5000));
+    EXPECT_EQ(e->StaticGruppo->text(), "Con accento");
+    f->Annulla();
+    r->ButtonChiudi->click();
+
+    // Values longer than the entry fields take (a host's own groups and names).
+    const QString nome = QString(40, QLatin1Char('N'));
+    archivio->executeImmediate("UPDATE G_PRESTAZ SET GRUPPOPRESTAZIONE = 'CONS', "
+                               "NOMEPRESTAZIONE = '" +
+                               nome + "' WHERE CODICE = 'IGO'");
+    f->Aggiorna();
+    ASSERT_TRUE(f->Posiziona(IdDi("IGO")));
+    f->Edita();
+    EXPECT_EQ(e->EditGruppo->text(), "CONS");
+    EXPECT_EQ(e->EditNome->text(), nome);
+    ASSERT_TRUE(f->Memorizzazione());
+    EXPECT_EQ(Valore("SELECT GRUPPOPRESTAZIONE || '|' || NOMEPRESTAZIONE FROM G_PRESTAZ "
+                     "WHERE CODICE = 'IGO'"),
+              "CONS|" + nome);
+    // A new code's fields take again only what the catalogue stores.
+    prompts->pushInput("NUOVO");
+    f->Nuovo();
+    ASSERT_EQ(f->Modalita(), TModalitaRecord::Inserimento);
+    EXPECT_EQ(e->EditGruppo->maxLength(), 3);
+    EXPECT_EQ(e->EditNome->maxLength(), 35);
+    f->Annulla();
+}
+
+// The record window's refusal hook at window level: a catalogue that refuses to delete a code
+// the performed services use stops before the confirmation, and deletes once it is unused.
+class CatalogoConFigli : public TCodifichePrestazioniForm
+{
+public:
+    using TCodifichePrestazioniForm::TCodifichePrestazioniForm;
+
+protected:
+    bool RifiutaElimina(const QString& id) override
+    {
+        const QString codice = Motore()->Rileggi(id).value("CODICE").toString();
+        if (Motore()->Conta("G_ESEGUITO", "CODICEPRESTAZIONE", codice) == 0)
+            return false;
+        ui::prompts().warning("Attenzione: codice usato dalle prestazioni eseguite");
+        return true;
+    }
+};
+
+TEST_F(CodificheTest, ADeleteRefusedWhileTheCodeIsUsedAsksNothingAndKeepsTheRow)
+{
+    ASSERT_GT(Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPRESTAZIONE = 'OTT'").toInt(),
+              0);
+    auto a = Operatore();
+    CatalogoConFigli f(nullptr, a->CellaDataModule());
+    f.show();
+    const int codici = f.QueryGPrestaz->recordCount();
+    ASSERT_TRUE(f.Posiziona(IdDi("OTT")));
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameCodifichePrestazioniEdit1_1->ButtonElimina->click();
+    EXPECT_EQ(prompts->texts(),
+              QStringList{"Attenzione: codice usato dalle prestazioni eseguite"});
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE = 'OTT'"), "1");
+    EXPECT_EQ(f.ChiaveGriglia(), IdDi("OTT"));
+    // The refusal took no lock: another operator edits the row at once.
+    auto b = Operatore();
+    auto mb = Motore(*b);
+    QVariantMap riga;
+    EXPECT_EQ(mb->Edita(IdDi("OTT"), riga), Esito::Fatto);
+    mb->Annulla();
+
+    // Once unused it goes, after the confirmation.
+    archivio->executeImmediate("DELETE FROM G_ESEGUITO WHERE CODICEPRESTAZIONE = 'OTT'");
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameCodifichePrestazioniEdit1_1->ButtonElimina->click();
+    EXPECT_EQ(prompts->texts(), QStringList{"Confermare l'eliminazione della codifica "
+                                            "prestazione?"});
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE = 'OTT'"), "0");
+    EXPECT_EQ(f.QueryGPrestaz->recordCount(), codici - 1);
+}
+
+// F5, F6 and F8 pressed on the grid reach its search, the end of the search and the query
+// tool; pressed anywhere else in the window they do nothing. While the grid's own search runs
+// the window leaves the statement to it.
+TEST_F(CodificheTest, FKeysOnTheFocusedGridSearchUndoTheSearchAndOpenTheQueryTool)
+{
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    QApplication::setActiveWindow(f.get());
+    TQorGrid* g = f->GridGPrestaz;
+    TDataSetQuery* q = f->QueryGPrestaz;
+    const int codici = q->recordCount();
+    const int daRX = Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE >= 'RX'").toInt();
+    ASSERT_LT(daRX, codici);
+    g->setCurrentIndex(g->model()->index(0, q->fieldIndex("CODICE")));
+    const auto premi = [](QWidget* dove, int tasto) {
+        QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+        QApplication::sendEvent(dove, &k);
+    };
+    QTemporaryDir cartella;
+    const QString esitoQuery = cartella.filePath("query.txt");
+    const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
+    const test::VariabileAmbiente file("MARVITO_ESITO", esitoQuery.toUtf8());
+
+    // Focus on a button of the view: nothing opens, nothing changes.
+    QWidget* altrove = f->FrameCodifichePrestazioniEdit1_1->ButtonNuovo;
+    altrove->setFocus();
+    {
+        test::PilotaDialoghi pilota;
+        for (int tasto : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F8})
+            premi(altrove, tasto);
+        EXPECT_TRUE(pilota.finestre().isEmpty()) << pilota.finestre().join(',').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(esitoQuery));
+    EXPECT_EQ(q->recordCount(), codici);
+
+    // F5 on the grid: its search, during which the window keeps out of the statement.
+    g->setFocus();
+    ASSERT_TRUE(g->hasFocus());
+    bool ricercaInCorso = false;
+    ASSERT_TRUE(test::GuidaDialogo<TRQorGridForm>([&] { premi(g, Qt::Key_F5); },
+                                                  [&](TRQorGridForm& d) {
+                                                      ricercaInCorso = f->RicercaGriglia();
+                                                      d.EditTipoRicerca->setItemIndex(0);
+                                                      d.EditStringa->setText("RX");
+                                                      premi(d.EditStringa, Qt::Key_Return);
+                                                  }));
+    EXPECT_TRUE(ricercaInCorso);
+    EXPECT_FALSE(f->RicercaGriglia());
+    EXPECT_EQ(q->recordCount(), daRX);
+    // F6 on the grid: the whole list again.
+    premi(g, Qt::Key_F6);
+    EXPECT_EQ(q->recordCount(), codici);
+    // F8 on the grid: the query tool on the catalogue's table.
+    premi(g, Qt::Key_F8);
+    QFile letto(esitoQuery);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(letto.readAll().startsWith("G_PRESTAZ|"));
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+// A window restricted to one parent code shows only its rows, under any selection; a row
+// saved for another code leaves the restricted grid; names are checked before they reach SQL.
+TEST_F(CodificheTest, ARestrictedWindowShowsOnlyTheRowsOfItsCode)
+{
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    const int tutti = f->QueryGPrestaz->recordCount();
+    const int nelGruppo =
+        Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE GRUPPOPRESTAZIONE = 'PRO'").toInt();
+    ASSERT_GT(nelGruppo, 1);
+    EXPECT_FALSE(f->Ristretta());
+    f->Restringi("GRUPPOPRESTAZIONE", "PRO");
+    EXPECT_TRUE(f->Ristretta());
+    EXPECT_EQ(f->CodiceRestrizione().toString(), "PRO");
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo);
+
+    f->Ricerche();
+    auto* r = f->FrameCodifichePrestazioniRicerche1;
+    r->EditNome->setText("impi");
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    r->EditNome->setText("otturazione"); // another group's name: nothing
+    r->ButtonAttivaSel->click();
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 0);
+    r->ButtonChiudi->click();
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo);
+
+    // A new code: saved in the restriction's group it shows, in another it leaves the grid.
+    const struct
+    {
+        const char* codice;
+        const char* gruppo;
+        int righe;
+    } nuovi[] = {{"NP1", "PRO", nelGruppo + 1}, {"NP2", "CON", nelGruppo + 1}};
+    for (const auto& n : nuovi) {
+        prompts->pushInput(n.codice);
+        f->Nuovo();
+        ASSERT_EQ(f->Modalita(), TModalitaRecord::Inserimento) << n.codice;
+        f->FrameCodifichePrestazioniEdit2_1->EditGruppo->setText(n.gruppo);
+        ASSERT_TRUE(f->Memorizzazione()) << n.codice;
+        EXPECT_EQ(f->QueryGPrestaz->recordCount(), n.righe) << n.codice;
+    }
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ").toInt(), tutti + 2);
+    EXPECT_THROW(f->Restringi("GRUPPOPRESTAZIONE OR 1=1", "x"), db::Error);
+    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo + 1);
+}
+
+// The skeleton row of a new code that another operator holds cannot be removed: the error box
+// names the row to delete by hand, the window goes back to browsing and the row stays.
+TEST_F(CodificheTest, ASkeletonRowThatCannotBeRemovedIsNamedForTheUser)
+{
+    auto a = Operatore(), b = Operatore();
+    auto f = Finestra(*a);
+    prompts->pushInput("TIENI");
+    f->Nuovo();
+    ASSERT_EQ(f->Modalita(), TModalitaRecord::Inserimento);
+    const QString id = f->FrameCodifichePrestazioniEdit2_1->EditID->text();
+    ASSERT_TRUE(b->DataModule()->CheckLockGPrestaz(id, true));
+    prompts->clear();
+    f->FrameCodifichePrestazioniEdit2_1->ButtonAnnulla->click();
+    const QStringList errori = prompts->texts(ui::ScriptedPrompts::Shown::Error);
+    ASSERT_EQ(errori.size(), 1);
+    EXPECT_TRUE(errori[0].startsWith("Errore interno:\r")) << errori[0].toStdString();
+    EXPECT_TRUE(errori[0].endsWith("\r\rcancellare manualmente il record con ID " + id))
+        << errori[0].toStdString();
+    EXPECT_EQ(f->Modalita(), TModalitaRecord::Consultazione);
+    b->DataModule()->CheckLockGPrestaz({}, false);
+    EXPECT_EQ(Valore("SELECT CODICE FROM G_PRESTAZ WHERE ID = " + id), "TIENI");
 }
 
 } // namespace
