@@ -5,6 +5,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
 #include "core/print/qor_grid_stampa.h"
+#include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 
 #include "platform/ui/geometry.h"
@@ -338,20 +339,22 @@ void TQorGrid::EseguiRicerca()
             } else {
                 if (classe == Classe::Numero || classe == Classe::Blob) {
                     if (tipo == 0 && classe == Classe::Numero) {
-                        bool ok = false;
-                        const double n = QString(valore)
-                                             .replace(QLatin1Char(','), QLatin1Char('.'))
-                                             .toDouble(&ok);
-                        if (!ok) {
+                        // Read as every typed number is: "nan", "inf", "1e10" or "1.5" are
+                        // no numbers here, and never reach the archive.
+                        TRegoleNumero regole;
+                        regole.Decimali = 9;
+                        regole.CifreIntere = 18;
+                        const TNumeroDigitato n = LeggiNumeroDigitato(valore, regole);
+                        if (!n.Valido) {
                             // A number still being typed ("-", "3,") waits for its digits.
                             static const QRegularExpression inCorso(
-                                QStringLiteral("^[+-]?[0-9]*[.,]?[0-9]*$"));
+                                QStringLiteral("^\\s*-?([0-9]*,)?\\s*$"));
                             if (!inCorso.match(valore).hasMatch())
                                 ui::prompts().warning(
                                     QStringLiteral("Attenzione: inserire un valore numerico"));
                             return;
                         }
-                        valori.insert(kValore1, n);
+                        valori.insert(kValore1, n.Valore);
                     } else if (classe == Classe::Numero) {
                         espressione = QStringLiteral("CAST(") + espressione +
                                       QStringLiteral(" AS VARCHAR(40))");

@@ -1,11 +1,14 @@
 #include "core/print/richiesta_stampa.h"
 
 #include "core/lookup/richiesta_qor.h"
+#include "core/text/importi.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 namespace core {
 
@@ -72,8 +75,16 @@ void LeggiParametri(QXmlStreamReader& x, QHash<QString, QVariant>& parametri)
             else if (n == u"Valore")
                 valore = v;
         }
-        if (!nome.isEmpty())
-            parametri.insert(nome, ValoreParametro(tipo, valore));
+        if (nome.isEmpty())
+            continue;
+        const std::optional<QVariant> v = ValoreParametro(tipo, valore);
+        if (!v) {
+            x.raiseError(QStringLiteral("il valore \"%1\" del parametro %2 non è un valore di "
+                                        "tipo %3")
+                             .arg(valore, nome, tipo));
+            return;
+        }
+        parametri.insert(nome, *v);
     }
 }
 
@@ -102,7 +113,7 @@ QString TestoParametro(const QVariant& v, QString& tipo)
     case QMetaType::Double:
     case QMetaType::Float:
         tipo = QStringLiteral("Decimale");
-        return QString::number(v.toDouble(), 'g', 17);
+        return TestoNumeroScambio(v.toDouble());
     case QMetaType::QDate:
         tipo = QStringLiteral("Data");
         return v.toDate().toString(Qt::ISODate);
@@ -115,19 +126,31 @@ QString TestoParametro(const QVariant& v, QString& tipo)
     }
 }
 
-QVariant ValoreParametro(const QString& tipo, const QString& testo)
+std::optional<QVariant> ValoreParametro(const QString& tipo, const QString& testo)
 {
+    const auto se = [](bool valido, QVariant v) {
+        return valido ? std::optional<QVariant>(std::move(v)) : std::nullopt;
+    };
     if (tipo == u"Nullo")
-        return {};
-    if (tipo == u"Intero")
-        return testo.trimmed().toLongLong();
-    if (tipo == u"Decimale")
-        return testo.trimmed().toDouble();
-    if (tipo == u"Data")
-        return QDate::fromString(testo.trimmed(), Qt::ISODate);
-    if (tipo == u"DataOra")
-        return QDateTime::fromString(testo.trimmed(), Qt::ISODateWithMs);
-    return testo;
+        return QVariant();
+    if (tipo == u"Intero") {
+        bool ok = false;
+        const qlonglong n = testo.trimmed().toLongLong(&ok);
+        return se(ok, n);
+    }
+    if (tipo == u"Decimale") {
+        const TNumeroDigitato n = LeggiNumeroScambio(testo);
+        return se(n.Valido, n.Valore);
+    }
+    if (tipo == u"Data") {
+        const QDate d = QDate::fromString(testo.trimmed(), Qt::ISODate);
+        return se(d.isValid(), d);
+    }
+    if (tipo == u"DataOra") {
+        const QDateTime d = QDateTime::fromString(testo.trimmed(), Qt::ISODateWithMs);
+        return se(d.isValid(), d);
+    }
+    return QVariant(testo);
 }
 
 QString ElementoAzione(AzioneStampa azione)

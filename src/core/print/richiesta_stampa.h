@@ -61,9 +61,11 @@ bool LeggiRichiestaStampa(const QString& testo, TRichiestaStampa& richiesta, QSt
 TRichiestaStampa RichiestaStampaGriglia(const QString& sql, const QString& progetto,
                                         const QString& nomeTabella, AzioneStampa azione);
 
-// The text of a bound value and back: integers, decimals with a point, dates ISO.
+// The text of a bound value and back: integers, decimals with a point, dates ISO. Nothing back
+// when the text is no value of its kind ("nan", "1e10", "domani", "2024-02-31"): a request
+// holding one is refused whole.
 QString TestoParametro(const QVariant& valore, QString& tipo);
-QVariant ValoreParametro(const QString& tipo, const QString& testo);
+std::optional<QVariant> ValoreParametro(const QString& tipo, const QString& testo);
 
 // The name of an action element, empty for none.
 QString ElementoAzione(AzioneStampa azione);

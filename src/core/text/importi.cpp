@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace core {
 
@@ -166,10 +167,10 @@ TNumeroDigitato LeggiNumeroDigitato(const QString& Testo, const TRegoleNumero& R
                        "per i decimali e senza separatore delle migliaia (ad esempio 1234,50).")
             .arg(t);
 
-    // Only ASCII digits, one leading '-' and one ',' make a number.
+    // Only ASCII digits, one leading '-' and one separator make a number.
     const bool negativo = t.startsWith(QLatin1Char('-'));
     const QString corpo = negativo ? t.mid(1) : t;
-    const qsizetype virgola = corpo.indexOf(QLatin1Char(','));
+    const qsizetype virgola = corpo.indexOf(Regole.Separatore);
     const QString intera = virgola < 0 ? corpo : corpo.left(virgola);
     const QString decimale = virgola < 0 ? QString() : corpo.mid(virgola + 1);
     const auto soloCifre = [](const QString& s) {
@@ -210,10 +211,31 @@ TNumeroDigitato LeggiNumeroDigitato(const QString& Testo, const TRegoleNumero& R
                               (intera.isEmpty() ? std::string("0") : intera.toStdString()) + "." +
                               (decimale.isEmpty() ? std::string("0") : decimale.toStdString());
     double valore = 0;
-    std::from_chars(testo.data(), testo.data() + testo.size(), valore);
+    const auto letto = std::from_chars(testo.data(), testo.data() + testo.size(), valore);
+    if (letto.ec != std::errc())
+        return rifiuta(QStringLiteral("Il valore %1 è troppo grande.").arg(t));
     esito.Valido = true;
     esito.Valore = valore == 0.0 ? 0.0 : valore; // "-0" is no negative zero
     return esito;
+}
+
+QString TestoNumeroScambio(double Valore)
+{
+    if (!std::isfinite(Valore))
+        return {};
+    char buf[512]; // the longest, the smallest subnormal, takes some 330
+    const auto r = std::to_chars(buf, buf + sizeof buf, Valore == 0.0 ? 0.0 : Valore,
+                                 std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(buf, r.ptr - buf) : QString();
+}
+
+TNumeroDigitato LeggiNumeroScambio(const QString& Testo)
+{
+    TRegoleNumero regole;
+    regole.Decimali = 400;
+    regole.CifreIntere = 309;
+    regole.Separatore = QLatin1Char('.');
+    return LeggiNumeroDigitato(Testo, regole);
 }
 
 QString TestoNumeroDigitabile(long double Valore, int Decimali)

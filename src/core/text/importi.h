@@ -55,6 +55,9 @@ struct TRegoleNumero
     int CifreIntere = 13;   // most digits before it (NUMERIC(15,2) holds 13)
     bool Negativo = true;   // a leading '-' is accepted
     bool VuotoZero = false; // an empty field reads as 0 instead of being refused
+    // The decimal separator: the comma users type, the point of the files the system writes
+    // for itself.
+    QChar Separatore = QLatin1Char(',');
 };
 
 struct TNumeroDigitato
@@ -76,6 +79,15 @@ inline TNumeroDigitato LeggiImporto(const QString& Testo)
 {
     return LeggiNumeroDigitato(Testo);
 }
+// The files the system writes for itself (a copied record, a print request's bound values)
+// carry numbers with a decimal point and nothing else: no exponent, no thousands separator
+// ("-1234.5", "150000000000000000000"). The text of `Valore` so, in the fewest digits that read
+// back as the same value; the empty text for a value that is no finite number.
+QString TestoNumeroScambio(double Valore);
+// Reads that form through the one reading of numbers, with the point for the comma and as many
+// digits as a double holds: "nan", "inf", "1e10", "12,5" and the empty text are refused.
+TNumeroDigitato LeggiNumeroScambio(const QString& Testo);
+
 // The text a number field shows for `Valore` so that the user can change it and it reads back
 // the same: decimal comma, no thousands separator, `Decimali` decimals ("1234,50").
 QString TestoNumeroDigitabile(long double Valore, int Decimali = 2);

@@ -3,8 +3,10 @@
 #include "core/locks/qor_db_utility.h"
 #include "core/lookup/copia_incolla.h"
 #include "core/text/annidamento.h"
-#include "platform/os/atomic_file.h"
+#include "core/text/data_sql.h"
+#include "core/text/importi.h"
 #include "platform/db/db.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/file_read.h"
 #include "platform/os/paths.h"
 
@@ -97,6 +99,13 @@ Valore LeggiCampo(const db::Field& f)
     case db::FieldType::Boolean:
         v.testo = f.asBool() ? QStringLiteral("1") : QStringLiteral("0");
         break;
+    case db::FieldType::Double:
+        // Binary decimals in the one form the paste reads back (the engine's text may carry
+        // an exponent); scaled ones as the engine writes them ("30.50").
+        v.testo = f.type() == db::FieldType::Float || f.type() == db::FieldType::Double
+                      ? core::TestoNumeroScambio(f.asDouble())
+                      : f.asString();
+        break;
     default:
         v.testo = f.asString();
     }
@@ -108,8 +117,11 @@ QString Intestazione(const QString& nome)
     return nome.trimmed().toUpper();
 }
 
-// A value for the statement; texts given by the caller (fixed values, "Costante=") are read
-// as the user writes them: dates dd/MM/yyyy, decimals with a comma.
+// A value for the statement. Texts given by the caller (fixed values, "Costante=") are read
+// as the user writes them, through the readings of typed numbers, dates and hours; the copy's
+// own values in the form the copy wrote them. Either way a text that is no value of the
+// field's kind ("nan", "1e10", "25:99", "domani") is refused by name before anything is
+// written, never stored as some other value.
 QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallUtente)
 {
     if (!v.testo)
@@ -119,22 +131,23 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
         return core::ErroreUtente(
             QStringLiteral("Valore \"%1\" non valido per il campo %2").arg(t, campo));
     };
-    bool ok = true;
     switch (v.tipo) {
     case db::FieldType::BigInt: {
+        bool ok = false;
         const qint64 n = t.trimmed().toLongLong(&ok);
         if (!ok)
             throw rifiuta();
         return n;
     }
     case db::FieldType::Double: {
-        QString s = t.trimmed();
-        if (scrittoDallUtente)
-            s = s.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        const double d = s.toDouble(&ok);
-        if (!ok)
+        core::TRegoleNumero digitato;
+        digitato.Decimali = 9;
+        digitato.CifreIntere = 18;
+        const core::TNumeroDigitato n = scrittoDallUtente ? core::LeggiNumeroDigitato(t, digitato)
+                                                          : core::LeggiNumeroScambio(t);
+        if (!n.Valido)
             throw rifiuta();
-        return d;
+        return n.Valore;
     }
     case db::FieldType::Date: {
         const QDate d =
@@ -144,10 +157,23 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
             throw rifiuta();
         return d;
     }
-    case db::FieldType::Time:
-        return QTime::fromString(t, QStringLiteral("HH:mm:ss.zzz"));
-    case db::FieldType::Timestamp:
-        return QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case db::FieldType::Time: {
+        QTime o;
+        if (scrittoDallUtente)
+            core::LeggiOra(t, o);
+        else
+            o = QTime::fromString(t.trimmed(), QStringLiteral("HH:mm:ss.zzz"));
+        if (!o.isValid())
+            throw rifiuta();
+        return o;
+    }
+    case db::FieldType::Timestamp: {
+        const QDateTime d =
+            QDateTime::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!d.isValid())
+            throw rifiuta();
+        return d;
+    }
     case db::FieldType::Blob:
         return QByteArray::fromBase64(t.toLatin1());
     case db::FieldType::Boolean:
@@ -180,7 +206,8 @@ QString TabellaNota(db::Database& archivio, db::Transaction& tr, const QString& 
 {
     const QString t = Intestazione(nome);
     if (!db::isKnownTable(archivio, tr, t))
-        throw core::ErroreUtente(QStringLiteral("Tabella \"%1\" non presente nell'archivio").arg(nome));
+        throw core::ErroreUtente(
+            QStringLiteral("Tabella \"%1\" non presente nell'archivio").arg(nome));
     return t;
 }
 
@@ -310,7 +337,7 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
     std::vector<Riga> righeMaster = LeggiRighe(q);
     if (righeMaster.size() != 1)
         throw core::ErroreUtente(QStringLiteral("Il documento da copiare non è più presente "
-                                           "nell'archivio."));
+                                                "nell'archivio."));
     Riga& record = righeMaster.front();
     auto espliciti = c.CampiMaster();
     for (int i = 0; i < espliciti.Count(); ++i)
@@ -379,7 +406,7 @@ void Copia(int utente, const QString& documento, db::Database& archivio)
     QDir().mkpath(QFileInfo(file).absolutePath());
     if (!os::writeAtomically(file, appunti.toByteArray(1)))
         throw core::ErroreUtente(QStringLiteral("Impossibile scrivere gli appunti \"%1\"")
-                                .arg(QDir::toNativeSeparators(file)));
+                                     .arg(QDir::toNativeSeparators(file)));
 }
 
 qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
@@ -396,7 +423,7 @@ qint64 Incolla(int utente, const QString& documento, db::Database& archivio)
     QString perche;
     if (!os::readRegularFile(file, os::kMaxDocumentBytes, byte, perche))
         throw core::ErroreUtente(QStringLiteral("Impossibile leggere gli appunti \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(file), perche));
+                                     .arg(QDir::toNativeSeparators(file), perche));
     QDomDocument appunti;
     if (!core::AnnidamentoXmlAmmesso(QString::fromUtf8(byte), perche))
         throw core::ErroreUtente(kEstranei);

@@ -753,6 +753,39 @@ TEST_F(Griglia, ASearchTheArchiveRefusesIsShownAndNotKept)
     EXPECT_EQ(f.Colonna(0).size(), 5);
 }
 
+// A number typed in the search is read as every typed number is: "nan", "inf", exponents and
+// points are no numbers, get the warning and reach no statement ("nan" matched every row, a
+// large exponent gave the archive's raw "out of range").
+TEST_F(Griglia, ANumberSearchTakesOnlyNumbers)
+{
+    Finestra f(*archivio, 1);
+    f.g.AbilitaTimerRic = false;
+    for (const char* testo : {"nan", "inf", "1e10", "1e400", "1.5", "12a"}) {
+        prompts->shown.clear();
+        Cerca(f, 3, [&](TRQorGridForm& d) {
+            d.EditTipoRicerca->setItemIndex(0);
+            d.EditStringa->setText(QString::fromUtf8(testo));
+            Tasto(d.EditStringa, Qt::Key_Return);
+        });
+        const QStringList avvisi = prompts->texts(Kind::Warning);
+        EXPECT_FALSE(avvisi.isEmpty()) << testo;
+        EXPECT_EQ(avvisi.count("Attenzione: inserire un valore numerico"), avvisi.size()) << testo;
+        EXPECT_TRUE(f.g.CondizioneRicerca.isEmpty()) << testo;
+    }
+    // A number on its way ("-", "15,") waits quietly; a whole one searches.
+    prompts->shown.clear();
+    Cerca(f, 3, [&](TRQorGridForm& d) {
+        d.EditTipoRicerca->setItemIndex(0);
+        d.EditStringa->setText("15,");
+        Tasto(d.EditStringa, Qt::Key_Return);
+        d.EditStringa->setText("15,5");
+        Tasto(d.EditStringa, Qt::Key_Return);
+    });
+    EXPECT_TRUE(prompts->shown.isEmpty());
+    EXPECT_EQ(f.q.params().value("QORRIC1"), QVariant(15.5));
+    EXPECT_EQ(f.Colonna(0), QStringList{"3"});
+}
+
 TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
 {
     Finestra f(*archivio, 1);

@@ -3,7 +3,10 @@
 #include "core/print/richiesta_stampa.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace core {
 namespace {
@@ -157,6 +160,53 @@ TEST(RichiestaStampa, UnaRichiestaScrittaSenzaEscapeSiLeggeLostesso)
     EXPECT_EQ(r.Azione, AzioneStampa::EditaReport);
     EXPECT_FALSE(LeggiRichiestaStampa(QStringLiteral("<Altro/>"), r, errore));
     EXPECT_FALSE(LeggiRichiestaStampa(QStringLiteral("non XML"), r, errore));
+}
+
+// A bound value is read as the request writes it, or the request is refused whole: a text
+// that is no value of its kind never reaches the archive as some other value (a "nan" amount,
+// a word read as year -4712).
+TEST(RichiestaStampa, UnValoreCheNonEDelSuoTipoRifiutaLaRichiesta)
+{
+    const auto richiesta = [](const char* tipo, const char* valore) {
+        return QStringLiteral("<QorForm><SQLStampa>SELECT 1 FROM RDB$DATABASE</SQLStampa>"
+                              "<ParametriSQL><Parametro><Nome>P</Nome><Tipo>%1</Tipo><Valore>%2"
+                              "</Valore></Parametro></ParametriSQL></QorForm>")
+            .arg(QLatin1String(tipo), QString::fromUtf8(valore));
+    };
+    const std::pair<const char*, const char*> rifiutati[] = {
+        {"Intero", "1e10"},      {"Intero", "12,5"},     {"Intero", ""},
+        {"Decimale", "nan"},     {"Decimale", "inf"},    {"Decimale", "1e400"},
+        {"Decimale", "1.5e+20"}, {"Decimale", "12,5"},   {"Data", "domani"},
+        {"Data", "2024-02-31"},  {"Data", "31/01/2024"}, {"DataOra", "2024-03-05T25:99:00"},
+        {"DataOra", "ieri"}};
+    for (const auto& [tipo, valore] : rifiutati) {
+        TRichiestaStampa r;
+        QString errore;
+        EXPECT_FALSE(LeggiRichiestaStampa(richiesta(tipo, valore), r, errore))
+            << tipo << " " << valore;
+        EXPECT_EQ(errore, QStringLiteral("il valore \"%1\" del parametro P non è un valore di "
+                                         "tipo %2")
+                              .arg(QString::fromUtf8(valore), QLatin1String(tipo)));
+    }
+    const std::tuple<const char*, const char*, QVariant> letti[] = {
+        {"Intero", "-42", QVariant(qlonglong(-42))},
+        {"Decimale", "150000000000000000000", QVariant(1.5e20)},
+        {"Data", "2024-02-29", QVariant(QDate(2024, 2, 29))},
+        {"DataOra", "2024-03-05T09:30:00.250",
+         QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0, 250)))}};
+    for (const auto& [tipo, valore, atteso] : letti) {
+        TRichiestaStampa r;
+        QString errore;
+        ASSERT_TRUE(LeggiRichiestaStampa(richiesta(tipo, valore), r, errore))
+            << errore.toStdString();
+        EXPECT_EQ(r.ParametriSQL.value(QStringLiteral("P")), atteso) << tipo;
+    }
+    // What the request writes it reads back, whatever the value.
+    for (const QVariant& v : {QVariant(1.5e20), QVariant(1e-7), QVariant(-0.1)}) {
+        QString tipo;
+        const QString testo = TestoParametro(v, tipo);
+        EXPECT_EQ(ValoreParametro(tipo, testo), v) << testo.toStdString();
+    }
 }
 
 } // namespace

@@ -311,3 +311,37 @@ TEST(Centesimi, MoneyIsComparedInCentsNeverAsFloatingValues)
     EXPECT_THROW(Centesimi(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
     EXPECT_THROW(Centesimi(1e18), std::out_of_range);
 }
+
+// Numbers in the files the system writes for itself are written and read in one form, a
+// decimal point and no exponent, through the one reading of numbers: any double comes back as
+// itself, and what is no finite number is refused, never turned into one ("nan" in a pasted
+// document once stored TOTALEFATTURA -92233720368547758.08).
+TEST(NumeriDiScambio, EveryDoubleReadsBackAsItselfAndNothingElseIsANumber)
+{
+    const std::pair<double, const char*> scritti[] = {
+        {30.5, "30.5"},    {-2, "-2"},  {0.1, "0.1"}, {1.5e20, "150000000000000000000"},
+        {1e-5, "0.00001"}, {-0.0, "0"}, {0, "0"}};
+    for (const auto& [valore, testo] : scritti) {
+        EXPECT_EQ(TestoNumeroScambio(valore), QString::fromUtf8(testo)) << testo;
+        const TNumeroDigitato n = LeggiNumeroScambio(QString::fromUtf8(testo));
+        EXPECT_TRUE(n.Valido) << testo << " " << n.Errore.toStdString();
+        EXPECT_EQ(n.Valore, valore) << testo;
+    }
+    for (double valore : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::denorm_min(), 1.0 / 3, 123456.789e-10}) {
+        const TNumeroDigitato n = LeggiNumeroScambio(TestoNumeroScambio(valore));
+        EXPECT_TRUE(n.Valido) << valore << " " << n.Errore.toStdString();
+        EXPECT_EQ(n.Valore, valore) << valore;
+    }
+    EXPECT_EQ(TestoNumeroScambio(std::numeric_limits<double>::quiet_NaN()), QString());
+    EXPECT_EQ(TestoNumeroScambio(-std::numeric_limits<double>::infinity()), QString());
+
+    for (const char* testo : {"nan", "NaN", "inf", "-inf", "infinity", "1e10", "1.5e+20", "12,5",
+                              "1 000", "+5", "0x10", "", "-", ".", "1.2.3", "dieci"}) {
+        const TNumeroDigitato n = LeggiNumeroScambio(QString::fromUtf8(testo));
+        EXPECT_FALSE(n.Valido) << testo;
+        EXPECT_EQ(n.Valore, 0.0) << testo;
+    }
+    // Digits beyond any double are never read as 0 or as infinity.
+    EXPECT_FALSE(LeggiNumeroScambio(QString(309, QLatin1Char('9'))).Valido);
+}

@@ -271,6 +271,55 @@ TEST_F(RitaglioTest, APasteSetsFieldsOfItsOwnAndRefusesWhatTheArchiveLacks)
     EXPECT_EQ(Documenti(), prima + 1);
 }
 
+// Values that are no number or date of their field are refused by name before anything is
+// written, whether typed for the paste or found in the clipboard ("nan" once wrote
+// TOTALEFATTURA -92233720368547758.08).
+TEST_F(RitaglioTest, AValueThatIsNoNumberOrDateIsRefused)
+{
+    ASSERT_TRUE(CopiaInRitaglio(a.ctx(), PreFatt(), QString::number(id)));
+    const int prima = Documenti();
+    const QString kolfen = QStringLiteral("Errore nell'accesso alla DLL Kolfen\n");
+    const std::pair<const char*, const char*> digitati[] = {
+        {"TOTALEFATTURA", "nan"},      {"TOTALEFATTURA", "inf"},  {"TOTALEFATTURA", "1e10"},
+        {"TOTALEFATTURA", "1.234,50"}, {"DATAFATTURA", "domani"}, {"DATAFATTURA", "2026-02-01"}};
+    for (const auto& [campo, valore] : digitati) {
+        auto doc = core::NewIncolla();
+        doc.Root().SetTabellaMasterI("PREFATT");
+        doc.Root().SetGeneratoreI("IDPREFATTCOUNTER");
+        core::TXMLCampoPersIType c = doc.Root().CampiPersI().Add();
+        c.SetCampoI(QString::fromUtf8(campo));
+        c.SetRiportoI(QStringLiteral("Costante=") + QString::fromUtf8(valore));
+        doc.Root().CampiUnivoci().Add("NFATTURA");
+        qint64 chiave = 0;
+        a.prompts().clear();
+        EXPECT_FALSE(core::ChiamaIncollaE2(1, doc.Testo(), chiave)) << campo << valore;
+        EXPECT_EQ(
+            a.prompts().texts(),
+            QStringList{kolfen + QStringLiteral("Valore \"%1\" non valido per il campo %2")
+                                     .arg(QString::fromUtf8(valore), QString::fromUtf8(campo))});
+    }
+
+    // The copy's own amount, changed in the clipboard file.
+    QByteArray copiato;
+    {
+        QFile f(FileAppunti(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        copiato = f.readAll();
+    }
+    ASSERT_EQ(copiato.count(">30.50<"), 1);
+    {
+        QFile f(FileAppunti(1));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copiato.replace(">30.50<", ">nan<"));
+    }
+    QString nuovo;
+    a.prompts().clear();
+    EXPECT_FALSE(IncollaDaRitaglio(a.ctx(), PreFatt(), nuovo));
+    EXPECT_EQ(a.prompts().texts(),
+              QStringList{kolfen + "Valore \"nan\" non valido per il campo TOTALEFATTURA"});
+    EXPECT_EQ(Documenti(), prima);
+}
+
 TEST_F(RitaglioTest, WithoutTheLookupLibraryNothingHappens)
 {
     const QByteArray prima = qgetenv("VELMO_LIB_DIR");

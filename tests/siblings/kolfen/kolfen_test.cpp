@@ -356,22 +356,22 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
 
 TEST_F(KolfenTest, ACodeColumnShowsItsDescription)
 {
-    const QString risposta = Cerca(
-        RichiestaPrestazioni(
-            QStringLiteral("<Filtro><Query>´01´</Query>"
-                           "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro></Filtro>")),
-        [](QDialog& d) {
-            const QAbstractItemModel* m = Griglia(d)->model();
-            ASSERT_EQ(m->columnCount(), 4);
-            EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(),
-                      QStringLiteral("Descr. Gruppo"));
-            EXPECT_EQ(Colonna(d, 3),
-                      (QStringList{"Conservativa", "Conservativa", "Igiene", "Protesi",
-                                   "Conservativa", "Protesi", "Visite e radiografie",
-                                   "Visite e radiografie"}));
-            Griglia(d)->selectRow(4);
-            Pulsante(d, "OK")->click();
-        });
+    const QString risposta =
+        Cerca(RichiestaPrestazioni(
+                  QStringLiteral("<Filtro><Query>´01´</Query>"
+                                 "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro></Filtro>")),
+              [](QDialog& d) {
+                  const QAbstractItemModel* m = Griglia(d)->model();
+                  ASSERT_EQ(m->columnCount(), 4);
+                  EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(),
+                            QStringLiteral("Descr. Gruppo"));
+                  EXPECT_EQ(Colonna(d, 3),
+                            (QStringList{"Conservativa", "Conservativa", "Igiene", "Protesi",
+                                         "Conservativa", "Protesi", "Visite e radiografie",
+                                         "Visite e radiografie"}));
+                  Griglia(d)->selectRow(4);
+                  Pulsante(d, "OK")->click();
+              });
     EXPECT_EQ(risposta, QStringLiteral("OTT"));
 }
 
@@ -657,6 +657,93 @@ TEST_F(KolfenTest, APasteLeavesTheUniqueFieldsEmptyAndCopiesTheRest)
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(righe("SELECT COUNT(*) FROM SCHEDE"), QStringList{"2"});
     EXPECT_EQ(righe("SELECT COUNT(*) FROM SCHEDERIGHE"), QStringList{"4"});
+}
+
+// Hours, binary decimals and stamps go through the paste as what they are: the copy writes
+// them so that they read back the same (a tiny amount the engine writes with an exponent
+// included), and a value that is no value of its field, typed for the paste or changed in the
+// clipboard file, is refused by name before anything is written ("25:99" was stored as a
+// time of no hour).
+TEST_F(KolfenTest, APasteTakesHoursAndNumbersOnlyAsWhatTheyAre)
+{
+    db::runScript(*principale, "CREATE TABLE TURNI (ID BIGINT NOT NULL PRIMARY KEY, ORA TIME, "
+                               "QUOTA DOUBLE PRECISION, DALLE TIMESTAMP);"
+                               "CREATE GENERATOR GEN_TURNI;"
+                               "SET GENERATOR GEN_TURNI TO 10;"
+                               "INSERT INTO TURNI VALUES (1, '09:30:15.250', 0.00001, "
+                               "'2024-03-05 18:45:10.500');");
+    auto copia = NewCopia();
+    copia.Root().SetTabellaMaster("TURNI");
+    copia.Root().ChiavePrimaria().Add().SetNome("ID");
+    copia.Root().ChiavePrimaria().Item(0).SetValore("1");
+    ASSERT_TRUE(ChiamaCopiaE2(1, copia.Testo())) << prompts->texts().join('|').toStdString();
+    const auto incolla = [](const char* campo = nullptr, const char* valore = nullptr) {
+        auto doc = NewIncolla();
+        doc.Root().SetTabellaMasterI("TURNI");
+        doc.Root().SetGeneratoreI("GEN_TURNI");
+        if (campo) {
+            TXMLCampoPersIType c = doc.Root().CampiPersI().Add();
+            c.SetCampoI(QString::fromUtf8(campo));
+            c.SetRiportoI(QStringLiteral("Costante=") + QString::fromUtf8(valore));
+        }
+        qint64 chiave = 0;
+        return ChiamaIncollaE2(1, doc.Testo(), chiave) ? chiave : 0;
+    };
+    const auto righe = [&] {
+        QStringList r;
+        db::Transaction t(*principale);
+        db::Query q(*principale, t);
+        q.setSql(QStringLiteral("SELECT ID, ORA, QUOTA, DALLE FROM TURNI ORDER BY ID"));
+        for (q.open(); !q.eof(); q.next())
+            r << QStringLiteral("%1 %2 %3 %4")
+                     .arg(q.field(0).asString(),
+                          q.field(1).asTime().toString(QStringLiteral("HH:mm:ss.zzz")))
+                     .arg(q.field(2).asDouble(), 0, 'g', 17)
+                     .arg(q.field(3).asDateTime().toString(Qt::ISODateWithMs));
+        q.close();
+        t.commit();
+        return r;
+    };
+    const QString riga = QStringLiteral("09:30:15.250 1.0000000000000001e-05 "
+                                        "2024-03-05T18:45:10.500");
+
+    EXPECT_EQ(incolla(), 11) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(incolla("ORA", "7:05"), 12) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(righe(), QStringList({"1 " + riga, "11 " + riga,
+                                    "12 07:05:00.000 1.0000000000000001e-05 "
+                                    "2024-03-05T18:45:10.500"}));
+
+    const std::pair<const char*, const char*> digitati[] = {
+        {"ORA", "25:99"}, {"ORA", "mezzogiorno"}, {"QUOTA", "nan"}, {"QUOTA", "1e10"}};
+    for (const auto& [campo, valore] : digitati) {
+        prompts->clear();
+        EXPECT_EQ(incolla(campo, valore), 0) << campo << " " << valore;
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen\nValore "
+                                             "\"%1\" non valido per il campo %2")
+                                  .arg(QString::fromUtf8(valore), QString::fromUtf8(campo))});
+    }
+
+    // The copy's own values, changed in the clipboard file.
+    QFile file(base.path(QStringLiteral("user/AppuntiKolfen_1.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copiato = file.readAll();
+    file.close();
+    const std::pair<const char*, const char*> cambiati[] = {
+        {">09:30:15.250<", ">25:99:00.000<"},
+        {">0.00001<", ">inf<"},
+        {">2024-03-05 18:45:10.500<", ">2024-02-30 18:45:10.500<"}};
+    for (const auto& [prima, dopo] : cambiati) {
+        ASSERT_EQ(copiato.count(prima), 1) << prima << "\n" << copiato.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(copiato).replace(prima, dopo));
+        file.close();
+        prompts->clear();
+        EXPECT_EQ(incolla(), 0) << dopo;
+        EXPECT_TRUE(prompts->texts().value(0).contains(QStringLiteral("non valido per il campo")))
+            << prompts->texts().join('|').toStdString();
+    }
+    EXPECT_EQ(righe().size(), 3);
 }
 
 TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)
