@@ -4,7 +4,9 @@
 #include "core/text/errore_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/simbolo_form.h"
 #include "platform/ui/prompts.h"
 
 #include <QDate>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -473,8 +476,21 @@ void TFrameCodifichePrestazioniEdit2::ButtonGruppoClick()
 
 void TFrameCodifichePrestazioniEdit2::ButtonSimboloClick()
 {
-    // The symbol picker comes with the dental chart.
-    ui::prompts().information(kNonDisponibile);
+    TSimboloForm scelta(this);
+    scelta.exec();
+    if (scelta.SimboloScelto.isEmpty())
+        return;
+    const QString simboli = EditSimbolo->text().isEmpty()
+                                ? scelta.SimboloScelto
+                                : EditSimbolo->text() + QLatin1Char(',') + scelta.SimboloScelto;
+    // The field would cut the list inside a code.
+    if (simboli.size() > EditSimbolo->maxLength()) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: il campo Simbolo non può superare i %1 caratteri")
+                .arg(EditSimbolo->maxLength()));
+        return;
+    }
+    EditSimbolo->setText(simboli);
 }
 
 void TFrameCodifichePrestazioniEdit2::ButtonNomeClick()
@@ -677,6 +693,9 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     auto* v = FrameCodifichePrestazioniEdit1_1 = new TFrameCodifichePrestazioniEdit1(this);
     auto* e = FrameCodifichePrestazioniEdit2_1 = new TFrameCodifichePrestazioniEdit2(this);
     auto* r = FrameCodifichePrestazioniRicerche1 = new TFrameCodifichePrestazioniRicerche(this);
+    // The previews show the bare tooth until a row's symbols come.
+    DisegnaSimbolo(v->ImageSimbolo, {});
+    DisegnaSimbolo(e->ImageSimbolo, {});
     Monta(v, e, r);
 
     using F = TCodifichePrestazioniForm;
@@ -745,7 +764,10 @@ void TCodifichePrestazioniForm::MostraCorrente()
 
 void TCodifichePrestazioniForm::DisegnaSimbolo(QLabel* immagine, const QString& simbolo)
 {
-    immagine->setText(simbolo);
+    // Tooth 11 in the middle of the picture with the code's symbols on it.
+    QImage figura(immagine->size(), QImage::Format_RGB32);
+    DisegnaAnteprimaSimboli(figura, simbolo, 88, 50);
+    immagine->setPixmap(QPixmap::fromImage(figura));
 }
 
 QString TCodifichePrestazioniForm::DecodificaGruppo(const QString& gruppo)

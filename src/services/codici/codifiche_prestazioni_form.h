@@ -153,8 +153,7 @@ public:
     core::TDataSetQuery* QueryGPrestaz = nullptr;
     core::TQorGrid* GridGPrestaz = nullptr;
 
-    // Draws the symbols of `simbolo` on a frame's picture. The chart's symbol renderer hooks
-    // in here; until then the picture shows the codes.
+    // Draws tooth 11 with the symbols of `simbolo` on a frame's picture.
     void DisegnaSimbolo(QLabel* immagine, const QString& simbolo);
     // The description of the group `gruppo` (empty when no group has that code).
     QString DecodificaGruppo(const QString& gruppo);

@@ -6,7 +6,9 @@
 #include "core/datamodules/chiamata.h"
 #include "core/datamodules/errore_sql.h"
 #include "core/grid/qor_grid_forms.h"
+#include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/simbolo_form.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/ditta.h"
@@ -23,11 +25,13 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 using namespace core;
 using services::TCodifichePrestazioniForm;
+using services::TFrameCodifichePrestazioniEdit2;
 using Esito = TEsitoRecord;
 
 namespace {
@@ -741,6 +745,76 @@ TEST_F(CodificheTest, ASkeletonRowThatCannotBeRemovedIsNamedForTheUser)
     EXPECT_EQ(f->Modalita(), TModalitaRecord::Consultazione);
     b->DataModule()->CheckLockGPrestaz({}, false);
     EXPECT_EQ(Valore("SELECT CODICE FROM G_PRESTAZ WHERE ID = " + id), "TIENI");
+}
+
+// The picture a preview shows, and the one the chart draws for a symbol list.
+QImage Figura(const QLabel* immagine)
+{
+    return immagine->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Anteprima(const QString& simboli)
+{
+    QImage figura(121, 162, QImage::Format_RGB32);
+    DisegnaAnteprimaSimboli(figura, simboli, 88, 50);
+    return figura;
+}
+
+// "&Simbolo" of the entry frame, with the picker worked by `passo`.
+void Simbolo(TFrameCodifichePrestazioniEdit2& e, const std::function<void(TSimboloForm&)>& passo)
+{
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(QStringLiteral("core::TSimboloForm"),
+                       [&](QWidget& w) { passo(static_cast<TSimboloForm&>(w)); });
+    e.ButtonSimbolo->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0) << "the picker never opened";
+}
+
+TEST_F(CodificheTest, ThePreviewDrawsTheCodesSymbolsAndThePickerAppendsToThem)
+{
+    auto a = Operatore();
+    auto f = Finestra(*a);
+    auto* v = f->FrameCodifichePrestazioniEdit1_1;
+    // The view frame follows the current row: tooth 11 with its symbols, or bare.
+    ASSERT_TRUE(f->Posiziona(IdDi("IMP")));
+    EXPECT_EQ(v->EditSimbolo->text(), "IM,CF");
+    EXPECT_EQ(Figura(v->ImageSimbolo), Anteprima("IM,CF"));
+    EXPECT_NE(Anteprima("IM,CF"), Anteprima(""));
+    ASSERT_TRUE(f->Posiziona(IdDi("VIS")));
+    EXPECT_EQ(Figura(v->ImageSimbolo), Anteprima(""));
+
+    ASSERT_TRUE(f->Posiziona(IdDi("OTT")));
+    f->Edita();
+    ASSERT_EQ(f->Modalita(), TModalitaRecord::Editazione);
+    auto* e = f->FrameCodifichePrestazioniEdit2_1;
+    ASSERT_EQ(e->EditSimbolo->text(), "OC");
+    EXPECT_EQ(Figura(e->ImageSimbolo), Anteprima("OC"));
+
+    // A confirmed choice goes after a comma, and the preview shows both symbols.
+    prompts->pushAnswer(ui::Answer::Ok);
+    Simbolo(*e, [](TSimboloForm& s) { s.Pulsante("CF")->click(); });
+    EXPECT_EQ(e->EditSimbolo->text(), "OC,CF");
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::OkCancel),
+              QStringList{"Confermi scelta di Corona fissa?"});
+    EXPECT_EQ(Figura(e->ImageSimbolo), Anteprima("OC,CF"));
+
+    // Annulla changes nothing; on an empty field the code stands alone.
+    Simbolo(*e, [](TSimboloForm& s) { s.ButtonAnnulla->click(); });
+    EXPECT_EQ(e->EditSimbolo->text(), "OC,CF");
+    e->EditSimbolo->clear();
+    prompts->pushAnswer(ui::Answer::Ok);
+    Simbolo(*e, [](TSimboloForm& s) { s.Pulsante("CF")->click(); });
+    EXPECT_EQ(e->EditSimbolo->text(), "CF");
+
+    // A code that would not fit the field's 17 characters is not cut in half: the user is told.
+    e->EditSimbolo->setText("OC,CF,CA,PE,TC,C1");
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::Ok);
+    Simbolo(*e, [](TSimboloForm& s) { s.Pulsante("P1")->click(); });
+    EXPECT_EQ(e->EditSimbolo->text(), "OC,CF,CA,PE,TC,C1");
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              QStringList{"Attenzione: il campo Simbolo non può superare i 17 caratteri"});
+    f->Annulla();
 }
 
 } // namespace
