@@ -20,24 +20,30 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
     test::BaseFolder base;
     auto arch = test::createMainArchive(base.path("archivio.fdb"));
     const Lettura letture[] = {
-        {"G_ESEGUITO", "CODICEPAZIENTE"}, {"G_RATE", "CODICECLIENTE"},
-        {"G_RATE", "DATARATA"},          {"REFERTI", "CODICECLIENTE"},
-        {"RICHIAMI", "CODICECLIENTE"},   {"RICHIAMI", "DATARICHIAMO"},
-        {"TERAPIE", "CLIENTE"},          {"TERAPIE", "NUMERO"},
-        {"AGETEST", "DATA"},             {"AGERIG", "CODICECLIENTE"},
-        {"AGERIG", "DATA"},              {"RIGHTER", "IDTERAPIA"},
+        {"G_ESEGUITO", "CODICEPAZIENTE"},
+        {"G_RATE", "CODICECLIENTE"},
+        {"G_RATE", "DATARATA"},
+        {"REFERTI", "CODICECLIENTE"},
+        {"RICHIAMI", "CODICECLIENTE"},
+        {"RICHIAMI", "DATARICHIAMO"},
+        {"TERAPIE", "CLIENTE"},
+        {"TERAPIE", "NUMERO"},
+        {"AGETEST", "DATA"},
+        {"AGERIG", "CODICECLIENTE"},
+        {"AGERIG", "DATA"},
+        {"RIGHTER", "IDTERAPIA"},
     };
     for (const Lettura& l : letture) {
         SCOPED_TRACE(std::string(l.tabella) + "." + l.colonna);
-        EXPECT_EQ(test::scalar(*arch,
-                               QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES I "
-                                              "JOIN RDB$INDEX_SEGMENTS S "
-                                              "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                              "WHERE I.RDB$RELATION_NAME = '%1' "
-                                              "AND S.RDB$FIELD_NAME = '%2' "
-                                              "AND S.RDB$FIELD_POSITION = 0")
-                                   .arg(QLatin1String(l.tabella), QLatin1String(l.colonna))),
-                  "1");
+        EXPECT_EQ(
+            test::scalar(*arch, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES I "
+                                               "JOIN RDB$INDEX_SEGMENTS S "
+                                               "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                               "WHERE I.RDB$RELATION_NAME = '%1' "
+                                               "AND S.RDB$FIELD_NAME = '%2' "
+                                               "AND S.RDB$FIELD_POSITION = 0")
+                                    .arg(QLatin1String(l.tabella), QLatin1String(l.colonna))),
+            "1");
     }
 }
 

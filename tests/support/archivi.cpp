@@ -129,11 +129,10 @@ QString serverFolder()
     // The server runs as its own user: its files live in a folder everyone may write.
     const QString f = QStringLiteral("/tmp/velmo-server-tests");
     QDir().mkpath(f);
-    QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                 QFileDevice::WriteOther | QFileDevice::ExeOther |
-                                 QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                 QFileDevice::ExeGroup);
+    QFile::setPermissions(
+        f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     return f;
 }
 

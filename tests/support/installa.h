@@ -73,8 +73,8 @@ public:
     std::map<QString, QString> raggiungibili; // name tried -> archive file
 
     // A name it is not told is a missing database.
-    core::TEsitoApertura Apri(db::Database& database, const QString& nome,
-                              const QString& utente, const QString& password) override;
+    core::TEsitoApertura Apri(db::Database& database, const QString& nome, const QString& utente,
+                              const QString& password) override;
     bool Crea(db::Database& database, const QString& nome, const QString& utente,
               const QString& password) override;
 };

@@ -51,8 +51,8 @@ TEsitoApertura TConnettoreArchivi::Apri(db::Database& database, const QString& n
     }
 }
 
-bool TConnettoreArchivi::Crea(db::Database& database, const QString& nome,
-                              const QString& utente, const QString& password)
+bool TConnettoreArchivi::Crea(db::Database& database, const QString& nome, const QString& utente,
+                              const QString& password)
 {
     try {
         database.setName(NomePerMotore(nome));
@@ -153,8 +153,7 @@ void avvisaArchivioInUso(const QString& nome)
     QString testo = QStringLiteral("Attenzione: l'archivio ") + file +
                     QStringLiteral(" è in uso da parte di un altro programma");
     if (!programmi.isEmpty())
-        testo += QStringLiteral(" (") + programmi.join(QStringLiteral(", ")) +
-                 QLatin1Char(')');
+        testo += QStringLiteral(" (") + programmi.join(QStringLiteral(", ")) + QLatin1Char(')');
     testo += QStringLiteral(".") + QLatin1Char('\n') +
              QStringLiteral("Chiudere l'altro programma e riprovare. Per lavorare sullo stesso "
                             "archivio da più programmi occorre raggiungerlo attraverso un "
@@ -208,8 +207,8 @@ TEsitoApertura apriOCrea(db::Database& database, const QString& percorso, const 
 } // namespace
 
 bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
-                       const QString& letteraDisco, const QString& utente,
-                       const QString& password, QObject* owner, bool creaSeManca)
+                       const QString& letteraDisco, const QString& utente, const QString& password,
+                       QObject* owner, bool creaSeManca)
 {
     Q_UNUSED(owner);
     return apriOCrea(database, percorso, server, letteraDisco, utente, password, creaSeManca) ==
@@ -303,9 +302,9 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     // 2. A folder shared by a server.
     const QString percorsoDatabase = ini.readString(kSezione, QStringLiteral("PercorsoDatabase"));
     if (!percorsoDatabase.isEmpty()) {
-        const QString cartellaServer =
-            conBarra(QStringLiteral("\\\\") + ini.readString(kSezione, QStringLiteral("Nome Server")) +
-                     QLatin1Char('\\') + percorsoDatabase);
+        const QString cartellaServer = conBarra(
+            QStringLiteral("\\\\") + ini.readString(kSezione, QStringLiteral("Nome Server")) +
+            QLatin1Char('\\') + percorsoDatabase);
         return tenta(cartellaServer + nomeFile, {}, {}) == TEsitoApertura::Aperto;
     }
 
@@ -314,9 +313,9 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     bool condivisioneConNome = false;
     QString lavoro = cartella;
     if (cartella.contains(QStringLiteral("\\\\"))) {
-        stop = TraduciPercorsoDiRete(cartella,
-                                     ini.readString(kSezione, QStringLiteral("Percorso Nel Server")),
-                                     lavoro, condivisioneConNome);
+        stop = TraduciPercorsoDiRete(
+            cartella, ini.readString(kSezione, QStringLiteral("Percorso Nel Server")), lavoro,
+            condivisioneConNome);
     }
     bool esito = false;
     if (!stop) {

@@ -24,8 +24,8 @@ class TConnettoreArchivi
 {
 public:
     virtual ~TConnettoreArchivi() = default;
-    virtual TEsitoApertura Apri(db::Database& database, const QString& nome,
-                                const QString& utente, const QString& password);
+    virtual TEsitoApertura Apri(db::Database& database, const QString& nome, const QString& utente,
+                                const QString& password);
     // Creates the database with page size 4096 and dialect 3, leaving it connected.
     virtual bool Crea(db::Database& database, const QString& nome, const QString& utente,
                       const QString& password);
@@ -64,8 +64,8 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
                       bool creaSeManca = true);
 
 bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
-                       const QString& letteraDisco, const QString& utente,
-                       const QString& password, QObject* owner, bool creaSeManca = true);
+                       const QString& letteraDisco, const QString& utente, const QString& password,
+                       QObject* owner, bool creaSeManca = true);
 
 void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& cartella,
                         QString& copiaServer, QObject* owner);

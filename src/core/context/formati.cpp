@@ -45,7 +45,8 @@ QString DateToStr(const QDate& data)
 
 QDate StrToDate(const QString& testo)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
     const auto m = re.match(testo);
     if (!m.hasMatch())
         return {};

@@ -14,14 +14,9 @@
 namespace core {
 
 TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
-    : QObject(owner),
-      IBTransaction1(IBDatabase1),
-      IBTransaction2(IBDatabase2),
-      IBTransaction3(IBDatabase3),
-      IBTransaction4(IBDatabase4),
-      IBTransaction5(IBDatabase5),
-      TransazioneUser(IBDatabaseUser),
-      QueryMarvito(IBDatabaseUser, TransazioneUser),
+    : QObject(owner), IBTransaction1(IBDatabase1), IBTransaction2(IBDatabase2),
+      IBTransaction3(IBDatabase3), IBTransaction4(IBDatabase4), IBTransaction5(IBDatabase5),
+      TransazioneUser(IBDatabaseUser), QueryMarvito(IBDatabaseUser, TransazioneUser),
       Modalita(modalita)
 {
     // The lock transactions of the main archive are snapshots that fail at once on a conflict.
@@ -87,11 +82,9 @@ void TTabXForm::CreaTabScript()
             QStringLiteral("SCRIPTFORM VARCHAR(15) NOT NULL,"),
             QStringLiteral("CONTESTO SMALLINT NOT NULL,"),
             QStringLiteral("UTENTE VARCHAR(15) NOT NULL,"),
-            QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"),
-            QStringLiteral("SCRIPT BLOB,"),
+            QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"), QStringLiteral("SCRIPT BLOB,"),
             QStringLiteral("MODIFICATODAUTENTE SMALLINT,"),
-            QStringLiteral("DATAULTIMAMODIFICA DATE,"),
-            QStringLiteral("STATUS SMALLINT,"),
+            QStringLiteral("DATAULTIMAMODIFICA DATE,"), QStringLiteral("STATUS SMALLINT,"),
             QStringLiteral("CONSTRAINT NIMTAB_CHIAVEPRIMARIA PRIMARY KEY "
                            "(PROGETTO,SCRIPTFORM,CONTESTO,UTENTE));")});
         QueryMarvito.execute();
@@ -187,9 +180,9 @@ QString TTabXForm::DittaUtentePerNome(const QString& nome)
     } catch (const db::Error&) {
         return {};
     }
-    return LeggiDaUtenti({QStringLiteral("SELECT DITTA FROM UTENTI"),
-                          QStringLiteral("WHERE (NOMEUTENTE=:NOME)")},
-                         QStringLiteral("NOME"), nome);
+    return LeggiDaUtenti(
+        {QStringLiteral("SELECT DITTA FROM UTENTI"), QStringLiteral("WHERE (NOMEUTENTE=:NOME)")},
+        QStringLiteral("NOME"), nome);
 }
 
 QString TTabXForm::PercorsoUtentiIni() const
@@ -318,8 +311,8 @@ void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percors
         return;
     }
     // Stored paths may use either separator.
-    const int k = std::max(percorso.lastIndexOf(QLatin1Char('\\')),
-                           percorso.lastIndexOf(QLatin1Char('/')));
+    const int k =
+        std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
     const QString cartella = percorso.left(k + 1);
     const QString file = percorso.mid(k + 1);
     if (!ConnettiArchivio(database, cartella, file, {}, {}, this, creaSeManca))
@@ -363,9 +356,9 @@ bool TTabXForm::ScritturaHandleDiApertura(qint64 idFinestra, qint64 handle)
     try {
         RiavviaTransazioneUser();
         QueryMarvito.close();
-        QueryMarvito.setSql(QStringList{
-            QStringLiteral("UPDATE BRELOLOGFUNZ SET HANDLEFINESTRA=:HANDLE"),
-            QStringLiteral("WHERE IDFINESTRA=:ID")});
+        QueryMarvito.setSql(
+            QStringList{QStringLiteral("UPDATE BRELOLOGFUNZ SET HANDLEFINESTRA=:HANDLE"),
+                        QStringLiteral("WHERE IDFINESTRA=:ID")});
         QueryMarvito.setInt(QStringLiteral("HANDLE"), handle);
         QueryMarvito.setInt(QStringLiteral("ID"), idFinestra);
         return UnitaDiLavoro(IBDatabaseUser, TransazioneUser, [&] { QueryMarvito.execute(); });
@@ -397,14 +390,14 @@ QString TTabXForm::GetV(const QString& nome) const
 {
     int riga = -1;
     return primaRigaConNome(MemTabX, nome, riga) ? MemTabX.text(QStringLiteral("Testo"))
-                                                  : QString();
+                                                 : QString();
 }
 
 QString TTabXForm::GetM(const QString& nome) const
 {
     int riga = -1;
     return primaRigaConNome(MemTabX, nome, riga) ? MemTabX.text(QStringLiteral("Memo"))
-                                                  : QString();
+                                                 : QString();
 }
 
 bool TTabXForm::SetV(const QString& nome, const QString& testo)
@@ -427,8 +420,7 @@ bool TTabXForm::SetM(const QString& nome, const QString& testo)
 
 void TTabXForm::Inserisci(const QString& tipo, const QString& nome, const QString& numero,
                           const QString& testo, const QString& data, const QString& memo,
-                          const QString& livello1, const QString& livello2,
-                          const QString& utente)
+                          const QString& livello1, const QString& livello2, const QString& utente)
 {
     if (!MemTabX.isOpen())
         MemTabX.open();

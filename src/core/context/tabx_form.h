@@ -111,14 +111,12 @@ public:
     bool VerificaEsistenzaInTabX(const QString& progetto, const QString& situazione,
                                  const QString& nome);
     bool AggiungiParametroInTabX(const QString& progetto, const QString& situazione,
-                                 const QString& nome, const QString& numero,
-                                 const QString& testo, const QString& data,
-                                 const QString& memo, const QString& livello1,
+                                 const QString& nome, const QString& numero, const QString& testo,
+                                 const QString& data, const QString& memo, const QString& livello1,
                                  const QString& livello2);
     bool ScriviParametroInTabX(const QString& progetto, const QString& situazione,
-                               const QString& nome, const QString& numero,
-                               const QString& testo, const QString& data,
-                               const QString& memo);
+                               const QString& nome, const QString& numero, const QString& testo,
+                               const QString& data, const QString& memo);
     // Copies TESTO and MEMO of the user's row into the MemTabX row of that name.
     bool CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
                                const QString& nome);
@@ -139,9 +137,8 @@ public:
 
     // Stores a form script in TABSCRIPT unless one is there already (forza "1" replaces it).
     // False when the user archive could not be read or written.
-    bool IniScriptForm(const QString& progetto, const QString& scriptform,
-                       const QString& contesto, const QString& utente, const QString& script,
-                       const QString& forza);
+    bool IniScriptForm(const QString& progetto, const QString& scriptform, const QString& contesto,
+                       const QString& utente, const QString& script, const QString& forza);
 
     // -----------------------------------------------------------------------------------------
     // Edit cycle of the simple table windows, generators and calls into sibling libraries
@@ -222,8 +219,7 @@ public:
     // What a room keeps on this context's connections for the context's life, such as
     // statements it runs again and again, prepared once: one object of each type T (built
     // from the context), made on first use and freed before the connections it uses.
-    template <typename T>
-    T& Dotazione()
+    template <typename T> T& Dotazione()
     {
         std::shared_ptr<void>& d = dotazioni_[std::type_index(typeid(T))];
         if (!d)

@@ -7,8 +7,8 @@
 // holds one sheet per professional and date (a unique index), so two operators generating the
 // same day cannot both add one: the second finds the first one's sheet, or is told to wait.
 
-#include "core/datamodules/data_module_kestrumf.h"
 #include "core/context/transazione_condivisa.h"
+#include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/locks/qor_db_utility.h"

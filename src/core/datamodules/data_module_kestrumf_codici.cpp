@@ -26,8 +26,8 @@ const QString kInUso =
 QString CodiceMassimo(db::Database& database, db::Transaction& t, const QString& tabella,
                       const QString& colonna)
 {
-    const QString cifre = QStringLiteral("TRIM(LEADING '0' FROM TRIM(") + colonna +
-                          QStringLiteral("))");
+    const QString cifre =
+        QStringLiteral("TRIM(LEADING '0' FROM TRIM(") + colonna + QStringLiteral("))");
     db::Query q(database, t);
     q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 ") + colonna + QStringLiteral(" FROM ") +
                              tabella,

@@ -3,8 +3,8 @@
 // patient arrives in the target under the target's next free code, and nothing else of him
 // (plans, documents, recalls) goes along.
 
-#include "core/datamodules/data_module_kestrumf.h"
 #include "core/context/transazione_condivisa.h"
+#include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/locks/qor_db_utility.h"

@@ -41,8 +41,8 @@ void CopiaParametriDitta(TTabXForm& ctx, TParametriDitta quali)
             valore = ctx.CaricaParametro(QString::fromUtf8(p.didascalia));
         } catch (const db::Error&) {
         }
-        ctx.Inserisci(QStringLiteral("MRV"), QString::fromUtf8(p.nome), {}, valore, {}, {}, {},
-                      {}, utente);
+        ctx.Inserisci(QStringLiteral("MRV"), QString::fromUtf8(p.nome), {}, valore, {}, {}, {}, {},
+                      utente);
     }
 }
 

@@ -181,9 +181,7 @@ TDataSetQuery::TDataSetQuery(db::Database& database, db::Transaction* transazion
     : db_(&database), tr_(transazione)
 {
     if (!tr_) {
-        propria_ = std::make_unique<db::Transaction>(
-            database,
-            db::TransactionOptions::readOnly());
+        propria_ = std::make_unique<db::Transaction>(database, db::TransactionOptions::readOnly());
         tr_ = propria_.get();
     }
 }

@@ -216,7 +216,8 @@ void TDataSetTabella::post()
             for (int k = 0; k < nomi.size(); ++k)
                 sql << nomi[k] + QLatin1Char('=') + valori[k] +
                            (k + 1 < nomi.size() ? QStringLiteral(",") : QString());
-            sql << QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) + QStringLiteral("=:CHIAVE");
+            sql << QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) +
+                       QStringLiteral("=:CHIAVE");
             q.setSql(sql);
             q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
         }

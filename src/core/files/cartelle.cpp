@@ -24,7 +24,8 @@ void CambiaDirectoryCorrente(const QString& Cartella)
     // A relative folder is taken from the current one, as a change of folder would.
     const QString assoluta = QDir::cleanPath(QDir(CartellaCorrente()).absoluteFilePath(nativa));
     if (nativa.isEmpty() || !QDir().mkpath(assoluta) || !QFileInfo(assoluta).isDir())
-        throw ErroreUtente(QStringLiteral("Impossibile creare o raggiungere la cartella ") + Cartella);
+        throw ErroreUtente(QStringLiteral("Impossibile creare o raggiungere la cartella ") +
+                           Cartella);
     cartellaImpostata() = assoluta;
 }
 

@@ -30,7 +30,7 @@ void TFileCSV::ChiudiFile()
     if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
         if (!nuovo->commit())
             throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
-                           nuovo->errorString());
+                               nuovo->errorString());
         return;
     }
     f->close();
@@ -47,7 +47,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
         auto nuovo = std::make_unique<os::AtomicFile>(percorso);
         if (!nuovo->open())
             throw ErroreUtente(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
-                           nuovo->errorString());
+                               nuovo->errorString());
         Flusso = std::move(nuovo);
         NumeroRighe = 0;
         return;
@@ -56,7 +56,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
     // Unbuffered: a failed write shows at the row that failed, not later at the close.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
         throw ErroreUtente(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
-                       file->errorString());
+                           file->errorString());
     dimensioneIniziale_ = file->size();
     Flusso = std::move(file);
     NumeroRighe = 0;
@@ -95,13 +95,15 @@ void TFileCSVWrite::SvuotaRiga()
 void TFileCSVWrite::ScriviRiga()
 {
     if (!Flusso)
-        throw ErroreUtente(QStringLiteral("Il file ") + NomeFile + QStringLiteral(" non è aperto"));
+        throw ErroreUtente(QStringLiteral("Il file ") + NomeFile +
+                           QStringLiteral(" non è aperto"));
     const QByteArray riga = (Valori.join(Separatore) + QStringLiteral("\r\n")).toUtf8();
     // Each row reaches the disk at once, so a failed write shows at the row that failed.
     if (Flusso->write(riga) != riga.size() || !Flusso->flush()) {
         const QString motivo = Flusso->errorString();
         Abbandona();
-        throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' + motivo);
+        throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
+                           motivo);
     }
     ++NumeroRighe;
 }

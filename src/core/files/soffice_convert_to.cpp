@@ -1,7 +1,7 @@
 #include "core/files/soffice_convert_to.h"
 
-#include "core/text/errore_utente.h"
 #include "core/files/file_utils.h"
+#include "core/text/errore_utente.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 
@@ -88,26 +88,27 @@ void TSofficeConvertTo::EseguiConversione()
         uscita.absolutePath(), uscita.completeBaseName() + QLatin1Char('.') + Estensione(Formato));
     if (!QFileInfo(uscita.absolutePath()).isDir())
         throw ErroreUtente(QStringLiteral("Cartella di destinazione \"%1\" non trovata")
-                           .arg(QDir::toNativeSeparators(uscita.absolutePath())));
+                               .arg(QDir::toNativeSeparators(uscita.absolutePath())));
     if (TFile::InUso(destinazione))
         throw ErroreUtente(QStringLiteral("File %1 aperto in un'altra sessione")
-                           .arg(QDir::toNativeSeparators(destinazione)));
+                               .arg(QDir::toNativeSeparators(destinazione)));
 
     QString programma = os::executableIn(os::nativePath(DirectoryBin), kSoffice);
     if (programma.isEmpty())
         programma = os::executableOnPath(kSoffice);
     if (programma.isEmpty())
-        throw ErroreUtente(QStringLiteral("LibreOffice non trovato: il programma soffice non è nella "
-                                      "cartella \"%1\" né fra i programmi installati. Installare "
-                                      "LibreOffice per esportare in formato Excel.")
-                           .arg(Nativo(DirectoryBin)));
+        throw ErroreUtente(
+            QStringLiteral("LibreOffice non trovato: il programma soffice non è nella "
+                           "cartella \"%1\" né fra i programmi installati. Installare "
+                           "LibreOffice per esportare in formato Excel.")
+                .arg(Nativo(DirectoryBin)));
 
     QTemporaryDir lavoro(QDir::tempPath() + QStringLiteral("/velmo-soffice-XXXXXX"));
     const QString profilo = lavoro.filePath(QStringLiteral("profilo"));
     const QString risultati = lavoro.filePath(QStringLiteral("risultato"));
     if (!lavoro.isValid() || !QDir().mkpath(profilo) || !QDir().mkpath(risultati))
         throw ErroreUtente(QStringLiteral("Impossibile creare la cartella temporanea per la "
-                                      "conversione con LibreOffice."));
+                                          "conversione con LibreOffice."));
 
     QStringList argomenti{QStringLiteral("-env:UserInstallation=") +
                           QUrl::fromLocalFile(profilo).toString()};
@@ -118,11 +119,12 @@ void TSofficeConvertTo::EseguiConversione()
     if (!esito.started)
         throw ErroreUtente(QStringLiteral("CreateProcess Error"));
     if (esito.timedOut)
-        throw ErroreUtente(QStringLiteral("La conversione con LibreOffice non è terminata entro %1 "
-                                      "secondi ed è stata interrotta: il file \"%2\" non è stato "
-                                      "creato.")
-                           .arg(TempoMassimo)
-                           .arg(QDir::toNativeSeparators(destinazione)));
+        throw ErroreUtente(
+            QStringLiteral("La conversione con LibreOffice non è terminata entro %1 "
+                           "secondi ed è stata interrotta: il file \"%2\" non è stato "
+                           "creato.")
+                .arg(TempoMassimo)
+                .arg(QDir::toNativeSeparators(destinazione)));
 
     const QString scritto =
         os::joinPath(risultati, QFileInfo(os::nativePath(FileInput)).completeBaseName() +
@@ -134,12 +136,12 @@ void TSofficeConvertTo::EseguiConversione()
         if (!errori.isEmpty())
             throw ErroreUtente(errori);
         throw ErroreUtente(QStringLiteral("La conversione con LibreOffice non ha prodotto il file "
-                                      "\"%1\".")
-                           .arg(QDir::toNativeSeparators(destinazione)));
+                                          "\"%1\".")
+                               .arg(QDir::toNativeSeparators(destinazione)));
     }
     if (!TFile::Copia(scritto, destinazione))
         throw ErroreUtente(QStringLiteral("Impossibile scrivere il file \"%1\".")
-                           .arg(QDir::toNativeSeparators(destinazione)));
+                               .arg(QDir::toNativeSeparators(destinazione)));
     risultato_ = destinazione;
 }
 

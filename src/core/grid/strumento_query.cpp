@@ -11,8 +11,8 @@ bool ApriQueryArchivio(const TRichiestaQuery& r, QString& errore)
         return false;
     }
     os::Library lib(QString::fromLatin1(kLibreriaQuery));
-    auto entrata = lib.load() ? reinterpret_cast<ApriQueryArchivioFn>(lib.function(kEntrataQuery))
-                                : nullptr;
+    auto entrata =
+        lib.load() ? reinterpret_cast<ApriQueryArchivioFn>(lib.function(kEntrataQuery)) : nullptr;
     if (!entrata) {
         errore = QStringLiteral("Attenzione: lo strumento Query non è installato");
         return false;

@@ -4,8 +4,7 @@
 
 namespace core {
 
-TBloccoRiga::TBloccoRiga(db::Database& database, const QString& tabella,
-                         const QString& chiave)
+TBloccoRiga::TBloccoRiga(db::Database& database, const QString& tabella, const QString& chiave)
     : transazione_(database), chiave_(chiave)
 {
     ImpostaTransazioneNowait(transazione_);

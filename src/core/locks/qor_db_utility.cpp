@@ -67,8 +67,7 @@ bool EsisteTabella(const QString& nome, db::Database& database, db::Transaction&
     return db::tableExists(database, transazione, nome);
 }
 
-bool EsisteGeneratore(const QString& nome, db::Database& database,
-                      db::Transaction& transazione)
+bool EsisteGeneratore(const QString& nome, db::Database& database, db::Transaction& transazione)
 {
     return db::generatorExists(database, transazione, nome);
 }
@@ -106,8 +105,7 @@ void ImpostaTransazioneNowait(db::Transaction& transazione)
     transazione.setOptions(db::TransactionOptions::lock());
 }
 
-std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
-                                                  std::uint32_t insieme)
+std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database, std::uint32_t insieme)
 {
     auto t = std::make_unique<db::Transaction>(database);
     ImpostaParametriTPB(*t, insieme);
@@ -140,8 +138,7 @@ qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Transaction& tran
     return valore;
 }
 
-qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
-                                qint64 passo)
+qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database, qint64 passo)
 {
     db::Transaction t(database, db::TransactionOptions::main());
     const qint64 valore = ValoreGeneratoreConPasso(generatore, t, passo);

@@ -24,8 +24,7 @@ int ClassificaTipoCampo(db::MemTable::Type tipo);
 // True when a table (or view) of that name exists; names are compared as stored (upper
 // case). The transaction is started when it is not active and left active.
 bool EsisteTabella(const QString& nome, db::Database& database, db::Transaction& transazione);
-bool EsisteGeneratore(const QString& nome, db::Database& database,
-                      db::Transaction& transazione);
+bool EsisteGeneratore(const QString& nome, db::Database& database, db::Transaction& transazione);
 
 // Number of rows the given SELECT lines return, counted by the server. The lines are the
 // caller's own SQL; values go in `parametri` (name -> value) and are bound.
@@ -39,21 +38,20 @@ qint64 ContaRecordQuery(const QStringList& righe, db::Transaction& transazione,
 // Ends the transaction by rollback when active and gives it the selected items, in item order.
 void ImpostaParametriTPB(db::Transaction& transazione, std::uint32_t insieme);
 // Makes the transaction a lock transaction (db::TransactionOptions::lock(): "isc_tpb_concurrency"
-// and "isc_tpb_nowait", and nothing else), ending it by rollback when active. Every lock transaction of the system is made through here (the routines below
-// included), so that all of them fail at once on a conflict in the same way.
+// and "isc_tpb_nowait", and nothing else), ending it by rollback when active. Every lock
+// transaction of the system is made through here (the routines below included), so that all of
+// them fail at once on a conflict in the same way.
 void ImpostaTransazioneNowait(db::Transaction& transazione);
 
 // A new transaction on the database with the selected items, already started; the caller owns
 // it.
-std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database,
-                                                  std::uint32_t insieme);
+std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database, std::uint32_t insieme);
 // The same with "isc_tpb_concurrency" and "isc_tpb_nowait".
 std::unique_ptr<db::Transaction> AvviaTransazioneNowait(db::Database& database);
 
 // GEN_ID(generator, step) read in a short transaction of its own. A name that is not a plain
 // identifier or not a generator of the archive is refused with db::Error.
-qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database,
-                                qint64 passo);
+qint64 ValoreGeneratoreConPasso(const QString& generatore, db::Database& database, qint64 passo);
 // The same read in a transaction the caller already has (started when idle): generators stand
 // outside transactions, so the value is the same, without a transaction of its own to begin
 // and end.

@@ -20,8 +20,7 @@ void annulla(db::Transaction& t)
 
 } // namespace
 
-TSemaforiSituazioni::TSemaforiSituazioni(QObject* owner, qint16 operatore,
-                                         db::Database& database)
+TSemaforiSituazioni::TSemaforiSituazioni(QObject* owner, qint16 operatore, db::Database& database)
     : QObject(owner), Database(&database), TransazioneBlocco(database), Operatore(operatore)
 {
     ImpostaTransazioneNowait(TransazioneBlocco);
@@ -46,13 +45,15 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
         QString fallimento;
     };
     const Oggetto oggetti[] = {
-        {false, QStringLiteral("SEMAFORI_SITUAZIONI"),
+        {false,
+         QStringLiteral("SEMAFORI_SITUAZIONI"),
          {QStringLiteral("CREATE TABLE SEMAFORI_SITUAZIONI("),
           QStringLiteral("NOMESITUAZIONE Varchar(30) NOT NULL,"),
           QStringLiteral("CONSTRAINT SEMAFORI_SITUAZIONI_PK PRIMARY KEY (NOMESITUAZIONE)"),
           QStringLiteral(")")},
          QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI")},
-        {false, QStringLiteral("SEMAFORI_LOG"),
+        {false,
+         QStringLiteral("SEMAFORI_LOG"),
          {QStringLiteral("CREATE TABLE SEMAFORI_LOG("), QStringLiteral("ID Integer NOT NULL,"),
           QStringLiteral("DATAORA Timestamp,"), QStringLiteral("OPERATORE Smallint,"),
           QStringLiteral("SITUAZIONE Varchar(30),"),
@@ -61,7 +62,8 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
           QStringLiteral("DATAORALIBERAZIONE Timestamp,"),
           QStringLiteral("CONSTRAINT SEMAFORI_LOG_PK PRIMARY KEY (ID)"), QStringLiteral(")")},
          QStringLiteral("Fallita creazione tabella SEMAFORI_LOG")},
-        {true, QStringLiteral("ID_SEMAFORI_LOG_COUNTER"),
+        {true,
+         QStringLiteral("ID_SEMAFORI_LOG_COUNTER"),
          {QStringLiteral("CREATE GENERATOR ID_SEMAFORI_LOG_COUNTER")},
          QStringLiteral("Fallita creazione generatore ID_SEMAFORI_LOG_COUNTER")},
     };
@@ -178,8 +180,7 @@ void TSemaforiSituazioni::ScriviLogSemaforo(const QString& nome, const QString& 
         db::Query q(*Database, *t);
         q.setSql(QStringList{QStringLiteral("INSERT INTO SEMAFORI_LOG("), QStringLiteral("ID,"),
                              QStringLiteral("DATAORA,"), QStringLiteral("OPERATORE,"),
-                             QStringLiteral("SITUAZIONE,"),
-                             QStringLiteral("DETTAGLIOSITUAZIONE,"),
+                             QStringLiteral("SITUAZIONE,"), QStringLiteral("DETTAGLIOSITUAZIONE,"),
                              QStringLiteral("SITUAZIONEOCCUPATA"), QStringLiteral(")"),
                              QStringLiteral("VALUES("), QStringLiteral(":ID,"),
                              QStringLiteral("CURRENT_TIMESTAMP,"), QStringLiteral(":OPERATORE,"),

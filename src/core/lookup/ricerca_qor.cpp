@@ -41,8 +41,8 @@ QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta
     auto fn = reinterpret_cast<ShowQorRicercheFormYFn>(lib.function("ShowQorRicercheFormY"));
     if (!fn) {
         if (avvisi == TAvvisiKolfen::DataModule)
-            ui::prompts().warning(QStringLiteral(
-                "Attenzione: funzione \"ShowQorRicercheFormY\" non trovata nel file \"Kolfen.dll\""));
+            ui::prompts().warning(QStringLiteral("Attenzione: funzione \"ShowQorRicercheFormY\" "
+                                                 "non trovata nel file \"Kolfen.dll\""));
         else if (avvisi == TAvvisiKolfen::Comuni)
             ui::prompts().error(QStringLiteral("Non trovata funzione \"ShowQorRicercheFormY\" "
                                                "all'interno del fiel \"Kolfen.dll\""));

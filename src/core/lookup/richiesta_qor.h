@@ -164,8 +164,7 @@ TRichiestaQor RichiestaProfessionistiAgenda(const TCodiciRicerca& codici,
 // Standard services: code, description and group; `conPrezzi` adds the order and the four
 // prices, as the window that shows them searches them.
 TRichiestaQor RichiestaPrestazioniStandard(const TCodiciRicerca& codici,
-                                           const QString& codiceCorrente,
-                                           bool conPrezzi = false);
+                                           const QString& codiceCorrente, bool conPrezzi = false);
 // Pre-invoices of the kinds that stand on their own (not internal sub-documents): date,
 // number, client, professional and service; answers the ID.
 TRichiestaQor RichiestaPreFatture(const TCodiciRicerca& codici, const QString& idCorrente);

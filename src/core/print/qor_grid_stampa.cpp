@@ -1,9 +1,9 @@
 #include "core/print/qor_grid_stampa.h"
 
-#include "core/text/errore_utente.h"
 #include "core/print/chiamata_wumo.h"
-#include "platform/os/atomic_file.h"
+#include "core/text/errore_utente.h"
 #include "platform/db/db.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -80,12 +80,12 @@ void TQorGridStampa::ScriviProgetto()
     const QString cartella = QFileInfo(percorso).absolutePath();
     if (!QFileInfo(cartella).isDir())
         throw ErroreUtente(QStringLiteral("Impossibile preparare la stampa: manca la cartella dei "
-                                      "report \"%1\".\nCrearla o reinstallare il programma.")
-                           .arg(QDir::toNativeSeparators(cartella)));
+                                          "report \"%1\".\nCrearla o reinstallare il programma.")
+                               .arg(QDir::toNativeSeparators(cartella)));
     QString motivo;
     if (!os::writeAtomically(percorso, testo, &motivo)) {
         throw ErroreUtente(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(percorso), motivo));
+                               .arg(QDir::toNativeSeparators(percorso), motivo));
     }
 }
 

@@ -20,7 +20,6 @@
 
 namespace core {
 
-
 // Field-type codes of the data-access layer, as the job uses them.
 enum TipoDatoStampa : uint8_t {
     ftString = 1,

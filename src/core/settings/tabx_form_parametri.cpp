@@ -89,8 +89,7 @@ QString TTabXForm::ValoreMTabX(const QString& nome, bool perUtente)
     return LeggiTabX(true, nome, perUtente);
 }
 
-bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore,
-                           bool perUtente)
+bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore, bool perUtente)
 {
     const QString colonna = memo ? QStringLiteral("MEMO") : QStringLiteral("TESTO");
     const QString convertito = ConAccentoAcuto(valore);
@@ -113,8 +112,7 @@ bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore
                 QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":NOME,"),
                 QStringLiteral(":VALORE,"), QStringLiteral(":UTENTE)")});
             q.setValue(QStringLiteral("VALORE"), testoONull(convertito));
-            q.setValue(QStringLiteral("UTENTE"),
-                       perUtente ? QVariant(NumeroUtente) : QVariant());
+            q.setValue(QStringLiteral("UTENTE"), perUtente ? QVariant(NumeroUtente) : QVariant());
         } else {
             // Without the user flag every row of the name is rewritten, users' rows included;
             // an empty value is stored as empty text here.
@@ -223,10 +221,10 @@ bool TTabXForm::AggiungiParametroInTabX(const QString& progetto, const QString& 
             QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
             QStringLiteral("NUMERO,TESTO,DATA,MEMO,LIVELLO1,LIVELLO2,UTENTE) VALUES("),
             QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
-            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"),
-            QStringLiteral(":NOME,"), QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"),
-            QStringLiteral(":DATA,"), QStringLiteral(":MEMO,"), QStringLiteral(":LIVELLO1,"),
-            QStringLiteral(":LIVELLO2,"), QStringLiteral(":UTENTE)")});
+            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"), QStringLiteral(":NOME,"),
+            QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"), QStringLiteral(":DATA,"),
+            QStringLiteral(":MEMO,"), QStringLiteral(":LIVELLO1,"), QStringLiteral(":LIVELLO2,"),
+            QStringLiteral(":UTENTE)")});
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
         q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(testo)));
@@ -500,8 +498,7 @@ void TTabXForm::ScriviMarvito(int utente)
     }
 }
 
-void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave,
-                             const QString& valore)
+void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave, const QString& valore)
 {
     const QString percorso = PercorsoIniUtente();
     if (percorso.isEmpty())

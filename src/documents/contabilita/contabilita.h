@@ -22,7 +22,6 @@ namespace documents {
 
 using core::TTabXForm;
 
-
 // How long a transfer waits for another one that holds the same customer (another workstation
 // copying the same invoice, or the accounting program editing the customer).
 constexpr int kAttesaRiversamentoSecondi = 20;

@@ -114,11 +114,12 @@ int columnCharLength(Database& db, Transaction& tr, const QString& table, const 
 {
     tr.ensureStarted();
     Query q(db, tr);
-    q.setSql(QStringList{QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF"),
-                         QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
-                         QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELLA"),
-                         QStringLiteral("AND RF.RDB$FIELD_NAME = :COLONNA"),
-                         QStringLiteral("AND F.RDB$FIELD_TYPE IN (14, 37)")});
+    q.setSql(
+        QStringList{QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF"),
+                    QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+                    QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELLA"),
+                    QStringLiteral("AND RF.RDB$FIELD_NAME = :COLONNA"),
+                    QStringLiteral("AND F.RDB$FIELD_TYPE IN (14, 37)")});
     q.setValue(QStringLiteral("TABELLA"), table.toUpper());
     q.setValue(QStringLiteral("COLONNA"), column.toUpper());
     q.open();

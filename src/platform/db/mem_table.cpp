@@ -106,7 +106,8 @@ QVariant MemTable::valueAt(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(columns_.size()))
         return {};
-    return rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])][static_cast<size_t>(column)];
+    return rows_[static_cast<size_t>(view_[static_cast<size_t>(row)])]
+                [static_cast<size_t>(column)];
 }
 
 QVariant MemTable::value(const QString& column) const
@@ -178,8 +179,7 @@ void MemTable::setValue(const QString& column, const QVariant& v)
     setValue(columnIndex(column), v);
 }
 
-bool MemTable::locate(const QStringList& columns, const QVariantList& values,
-                      bool caseInsensitive)
+bool MemTable::locate(const QStringList& columns, const QVariantList& values, bool caseInsensitive)
 {
     std::vector<int> idx;
     for (const QString& c : columns)
@@ -198,8 +198,8 @@ bool MemTable::locate(const QStringList& columns, const QVariantList& values,
                 match = have.isNull() && (want.isNull() || want.toString().isEmpty());
             } else {
                 match = have.toString().compare(want.toString(), caseInsensitive
-                                                                      ? Qt::CaseInsensitive
-                                                                      : Qt::CaseSensitive) == 0;
+                                                                     ? Qt::CaseInsensitive
+                                                                     : Qt::CaseSensitive) == 0;
             }
         }
         if (match) {

@@ -14,8 +14,18 @@ namespace db {
 class MemTable
 {
 public:
-    enum class Type { AutoInc, String, SmallInt, Integer, BigInt, Double, Date, DateTime, Memo,
-                      Boolean };
+    enum class Type {
+        AutoInc,
+        String,
+        SmallInt,
+        Integer,
+        BigInt,
+        Double,
+        Date,
+        DateTime,
+        Memo,
+        Boolean
+    };
     struct Column
     {
         QString name;

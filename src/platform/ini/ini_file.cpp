@@ -1,5 +1,5 @@
-#include "platform/os/atomic_file.h"
 #include "platform/ini/ini_file.h"
+#include "platform/os/atomic_file.h"
 
 #include "platform/os/codepage.h"
 #include "platform/os/file_read.h"

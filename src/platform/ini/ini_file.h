@@ -35,7 +35,7 @@ public:
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
 
-    QStringList sections() const;              // in file order, as spelled
+    QStringList sections() const; // in file order, as spelled
     QStringList keys(const QString& section) const;
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;

@@ -31,10 +31,9 @@ std::optional<std::vector<Holder>> locksOn(const QString& path)
     if (!table.open(QIODevice::ReadOnly))
         return std::nullopt;
     // Lines read "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters are marked "->".
-    const QByteArray want = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') +
-                            ':' +
-                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') +
-                            ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
+    const QByteArray want = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(static_cast<qulonglong>(st.st_ino));
     std::vector<Holder> out;
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray& line : lines) {

@@ -47,8 +47,7 @@ int show(QMessageBox::Icon icon, const QString& title, const QString& text,
 
 void QtPrompts::error(const QString& text)
 {
-    show(QMessageBox::Critical, QStringLiteral("Errore"), text, QMessageBox::Ok,
-         QMessageBox::Ok);
+    show(QMessageBox::Critical, QStringLiteral("Errore"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtPrompts::warning(const QString& text)
@@ -65,11 +64,10 @@ void QtPrompts::information(const QString& text)
 
 bool QtPrompts::yesNo(const QString& text, bool warningIcon)
 {
-    const int answer = warningIcon
-                           ? show(QMessageBox::Warning, QStringLiteral("Attenzione"), text,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-                           : show(QMessageBox::Question, QStringLiteral("Conferma"), text,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const int answer = warningIcon ? show(QMessageBox::Warning, QStringLiteral("Attenzione"), text,
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                                   : show(QMessageBox::Question, QStringLiteral("Conferma"), text,
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
 }
 

@@ -16,7 +16,6 @@ class Database;
 
 namespace kolfen {
 
-
 // The user's clipboard file.
 QString FileAppunti(int utente);
 

@@ -18,8 +18,8 @@ struct Stampa
     bool progresso = false; // a progress window with cancel on long prints
 };
 
-// Each throws core::ErroreUtente with the message for the user when it cannot be done. A print the user
-// cancels is not an error.
+// Each throws core::ErroreUtente with the message for the user when it cannot be done. A print the
+// user cancels is not an error.
 void MostraAnteprima(const Stampa& s);
 // Straight to the default printer, or through the print dialog (printer, copies, range).
 void StampaSuStampante(const Stampa& s, bool conDialogo);

@@ -38,8 +38,9 @@ public:
     {
         // Measured first: an element's text is taken with its children by recursion.
         if (QString perche; !core::AnnidamentoXmlAmmesso(testo, perche))
-            throw core::ErroreUtente(QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
-                             .arg(QDir::toNativeSeparators(nome_), perche));
+            throw core::ErroreUtente(
+                QStringLiteral("Il file di stampa \"%1\" non è leggibile: %2.")
+                    .arg(QDir::toNativeSeparators(nome_), perche));
         Lavoro l;
         if (!x_.readNextStartElement() || x_.name() != u"StampaQor")
             Fallisci();
@@ -68,11 +69,11 @@ private:
     [[noreturn]] void Fallisci()
     {
         throw core::ErroreUtente(QStringLiteral("Il file di stampa \"%1\" non è leggibile%2.")
-                         .arg(QDir::toNativeSeparators(nome_),
-                              x_.hasError() ? QStringLiteral(" (riga %1: %2)")
-                                                  .arg(x_.lineNumber())
-                                                  .arg(x_.errorString())
-                                            : QString()));
+                                     .arg(QDir::toNativeSeparators(nome_),
+                                          x_.hasError() ? QStringLiteral(" (riga %1: %2)")
+                                                              .arg(x_.lineNumber())
+                                                              .arg(x_.errorString())
+                                                        : QString()));
     }
 
     QString Testo()
@@ -231,7 +232,7 @@ Lavoro LeggiLavoro(const QString& percorso)
     QString perche;
     if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
         throw core::ErroreUtente(QStringLiteral("Impossibile leggere il file di stampa \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(percorso), perche));
+                                     .arg(QDir::toNativeSeparators(percorso), perche));
     return LeggiLavoroDaTesto(os::decodeText(byte), percorso);
 }
 

@@ -32,8 +32,8 @@ struct Lavoro
     DatiStampa dati;
 };
 
-// Reads a job file (the Windows code page, or UTF-8). Throws core::ErroreUtente with an Italian message
-// naming the file when it cannot be read.
+// Reads a job file (the Windows code page, or UTF-8). Throws core::ErroreUtente with an Italian
+// message naming the file when it cannot be read.
 Lavoro LeggiLavoro(const QString& percorso);
 Lavoro LeggiLavoroDaTesto(const QString& testo, const QString& nome);
 

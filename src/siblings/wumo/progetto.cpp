@@ -117,8 +117,9 @@ public:
             }
         }
         if (!descrizione && p.testi.isEmpty() && !p.tabella)
-            throw core::ErroreUtente(QStringLiteral("Il file \"%1\" non è un progetto di stampa leggibile.")
-                             .arg(QFileInfo(file_).fileName()));
+            throw core::ErroreUtente(
+                QStringLiteral("Il file \"%1\" non è un progetto di stampa leggibile.")
+                    .arg(QFileInfo(file_).fileName()));
         return p;
     }
 
@@ -289,8 +290,9 @@ Progetto LeggiProgetto(const QString& percorso)
     QByteArray byte;
     QString perche;
     if (!os::readRegularFile(percorso, os::kMaxDocumentBytes, byte, perche))
-        throw core::ErroreUtente(QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(percorso), perche));
+        throw core::ErroreUtente(
+            QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": %2")
+                .arg(QDir::toNativeSeparators(percorso), perche));
     return LeggiProgettoDaTesto(os::decodeText(byte), percorso);
 }
 

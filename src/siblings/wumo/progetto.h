@@ -17,7 +17,6 @@
 
 namespace wumo {
 
-
 enum class Allineamento { Sinistra = 0, Centro = 1, Destra = 2 };
 
 struct Carattere

@@ -168,18 +168,20 @@ bool UsaGeneratori(const QString& sql)
 void ControllaSQLStampa(const QString& sql)
 {
     if (sql.toUtf8().size() > kLunghezzaMassimaSQL)
-        throw core::ErroreUtente(QStringLiteral("Attenzione: il testo SQL della stampa supera la lunghezza "
-                                    "massima di %1 byte. Il testo SQL ricevuto non è stato "
-                                    "eseguito.")
-                         .arg(kLunghezzaMassimaSQL));
+        throw core::ErroreUtente(
+            QStringLiteral("Attenzione: il testo SQL della stampa supera la lunghezza "
+                           "massima di %1 byte. Il testo SQL ricevuto non è stato "
+                           "eseguito.")
+                .arg(kLunghezzaMassimaSQL));
     if (const std::optional<QString> parole = Parole(sql)) {
         int livello = 0;
         for (const QChar c : *parole) {
             if (c == u'(' && ++livello > kParentesiMassime)
-                throw core::ErroreUtente(QStringLiteral("Attenzione: il testo SQL della stampa ha più di %1 "
-                                            "parentesi annidate. Il testo SQL ricevuto non è "
-                                            "stato eseguito.")
-                                 .arg(kParentesiMassime));
+                throw core::ErroreUtente(
+                    QStringLiteral("Attenzione: il testo SQL della stampa ha più di %1 "
+                                   "parentesi annidate. Il testo SQL ricevuto non è "
+                                   "stato eseguito.")
+                        .arg(kParentesiMassime));
             if (c == u')')
                 --livello;
         }
@@ -215,7 +217,8 @@ Tabella TabellaDaSQL(db::Database& database, const QString& sql,
         tr.rollback();
         return t;
     } catch (const db::Error& e) {
-        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
+                                 e.text());
     }
 }
 
@@ -267,7 +270,8 @@ QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testa
         }
         tr.rollback();
     } catch (const db::Error& e) {
-        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
+                                 e.text());
     }
     return documenti;
 }
@@ -281,7 +285,8 @@ Tabella TabellaDaQuery(db::Query& query)
             query.open();
         return Leggi(query);
     } catch (const db::Error& e) {
-        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") + e.text());
+        throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
+                                 e.text());
     }
 }
 

@@ -36,9 +36,9 @@ bool UsaGeneratori(const QString& sql);
 // literals), one SELECT, no generator. Errore with the message otherwise.
 void ControllaSQLStampa(const QString& sql);
 
-// Runs the SELECT in a read-only transaction of its own, after ControllaSQLStampa; core::ErroreUtente when
-// the text is refused there or the archive refuses it.
-// The values of `parametri` are bound to the text's ":NAME" markers.
+// Runs the SELECT in a read-only transaction of its own, after ControllaSQLStampa;
+// core::ErroreUtente when the text is refused there or the archive refuses it. The values of
+// `parametri` are bound to the text's ":NAME" markers.
 Tabella TabellaDaSQL(db::Database& database, const QString& sql,
                      const QHash<QString, QVariant>& parametri = {});
 // One document per row of the header table, with the rows of the row table whose column

@@ -49,7 +49,8 @@ int32_t Chiamata(const std::function<void()>& lavoro)
     try {
         const std::unique_ptr<QApplication> app = core::ApplicazionePerLaChiamata("wumo");
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            throw core::ErroreUtente(QStringLiteral("La stampa richiede un programma con finestre."));
+            throw core::ErroreUtente(
+                QStringLiteral("La stampa richiede un programma con finestre."));
         }
         lavoro();
         return 0;
@@ -83,7 +84,8 @@ void EseguiRichiesta(int32_t utente, const char* testo)
     core::TRichiestaStampa r;
     QString motivo;
     if (!core::LeggiRichiestaStampa(core::TestoRichiesta(testo), r, motivo))
-        throw core::ErroreUtente(QStringLiteral("La richiesta di stampa non è leggibile: ") + motivo);
+        throw core::ErroreUtente(QStringLiteral("La richiesta di stampa non è leggibile: ") +
+                                 motivo);
     const QString report = Percorso(r.NomeReport);
     if (r.Azione == core::AzioneStampa::EditaReport) {
         ApriProgetto(report);
@@ -107,8 +109,9 @@ void EseguiRichiesta(int32_t utente, const char* testo)
                                      : QStringLiteral("Archivio Kestrum");
         ctx.ConnettiDatabase0(ctx.CaricaParametro(archivio));
         if (!ctx.IBDatabase1.connected())
-            throw core::ErroreUtente(QStringLiteral("Impossibile collegarsi all'archivio dei dati da "
-                                        "stampare."));
+            throw core::ErroreUtente(
+                QStringLiteral("Impossibile collegarsi all'archivio dei dati da "
+                               "stampare."));
         if (r.SQLStampa)
             s.dati.documenti << Documento{
                 {}, TabellaDaSQL(ctx.IBDatabase1, *r.SQLStampa, r.ParametriSQL)};
@@ -178,7 +181,8 @@ void EseguiLavoro(const char* percorso)
         InviaMail(mail, pdf, l.usaApplicativoMail);
     } else if (l.azione == u"Export") {
         if (l.nomeFile.isEmpty())
-            throw core::ErroreUtente(QStringLiteral("Il lavoro di stampa non indica il file da esportare."));
+            throw core::ErroreUtente(
+                QStringLiteral("Il lavoro di stampa non indica il file da esportare."));
         Esporta(s, l.tipoFile, Percorso(l.nomeFile), !l.generaImplicitamente, l.mostraSubito);
     } else {
         // "Anteprima" and the library's own window: the preview, which also prints.

@@ -114,11 +114,8 @@ TEST_F(ContestoUtenti, PasswordChecks)
         const char* password;
         bool atteso;
     } casi[] = {{"MARIO", "qualsiasi", true}, // no stored password: anything goes
-                {"LUIGI", "segreta", true},
-                {"LUIGI", "Segreta", false},
-                {"LUIGI", "", false},
-                {"NESSUNO", "", false},
-                {"' OR ''='", "", false}};
+                {"LUIGI", "segreta", true},   {"LUIGI", "Segreta", false}, {"LUIGI", "", false},
+                {"NESSUNO", "", false},       {"' OR ''='", "", false}};
     for (const Caso& c : casi)
         EXPECT_EQ(ctx.VerificaPasswordUser(c.nome, c.password), c.atteso) << c.nome;
 }
@@ -182,8 +179,8 @@ TEST_F(ContestoUtenti, TheAccountingArchiveIsNeverCreated)
     ctx.ConnettiDatabase5("ContabArchivioFB");
     EXPECT_FALSE(ctx.IBDatabase5.connected());
     EXPECT_FALSE(QFile::exists(base.path("contab/contabilita.fdb")));
-    EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Error)
-                    .contains("Errore apertura archivio"));
+    EXPECT_TRUE(
+        prompts->texts(ui::ScriptedPrompts::Shown::Error).contains("Errore apertura archivio"));
 
     ctx.ConnettiDatabase1("Archivio");
     EXPECT_TRUE(ctx.IBDatabase1.connected());

@@ -237,36 +237,26 @@ TEST_P(NuovoCodice, FollowsTheHighestCodeAndWidensPastIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, NuovoCodice,
-    ::testing::Values(CasoCodice{"clienti vuoti", "CLIENTI", {}, "0000001", false},
-                      CasoCodice{
-                          "novantanove", "CLIENTI", {"0000098", "0000099"}, "0000100", false},
-                      CasoCodice{"quarantuno", "CLIENTI", {"0000041"}, "0000042", false},
-                      CasoCodice{"quattro cifre", "CLIENTI", {"0041"}, "0042", false},
-                      CasoCodice{"oltre la larghezza", "CLIENTI", {"9999999"}, "10000000", false},
-                      CasoCodice{"non numerico", "CLIENTI", {"0000001", "A12"}, "", true},
-                      CasoCodice{"persone vuote", "PERSONE", {}, "0001", false},
-                      CasoCodice{"persone", "PERSONE", {"0009"}, "0010", false},
-                      CasoCodice{"terapie vuote", "TERAPIE", {}, "00001", false},
-                      CasoCodice{"terapia 41", "TERAPIE", {"00041"}, "00042", false},
-                      CasoCodice{"terapia corta", "TERAPIE", {"7"}, "00008", false},
-                      CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false},
-                      // Past a widening the highest code is the longest, not the last in
-                      // alphabetical order.
-                      CasoCodice{"dopo l'allargamento",
-                                 "CLIENTI",
-                                 {"9999999", "10000000"},
-                                 "10000001",
-                                 false},
-                      CasoCodice{"persone dopo l'allargamento",
-                                 "PERSONE",
-                                 {"9999", "10000", "0042"},
-                                 "10001",
-                                 false},
-                      CasoCodice{"terapie dopo l'allargamento",
-                                 "TERAPIE",
-                                 {"99999", "100000"},
-                                 "100001",
-                                 false}),
+    ::testing::Values(
+        CasoCodice{"clienti vuoti", "CLIENTI", {}, "0000001", false},
+        CasoCodice{"novantanove", "CLIENTI", {"0000098", "0000099"}, "0000100", false},
+        CasoCodice{"quarantuno", "CLIENTI", {"0000041"}, "0000042", false},
+        CasoCodice{"quattro cifre", "CLIENTI", {"0041"}, "0042", false},
+        CasoCodice{"oltre la larghezza", "CLIENTI", {"9999999"}, "10000000", false},
+        CasoCodice{"non numerico", "CLIENTI", {"0000001", "A12"}, "", true},
+        CasoCodice{"persone vuote", "PERSONE", {}, "0001", false},
+        CasoCodice{"persone", "PERSONE", {"0009"}, "0010", false},
+        CasoCodice{"terapie vuote", "TERAPIE", {}, "00001", false},
+        CasoCodice{"terapia 41", "TERAPIE", {"00041"}, "00042", false},
+        CasoCodice{"terapia corta", "TERAPIE", {"7"}, "00008", false},
+        CasoCodice{"terapie oltre", "TERAPIE", {"99999"}, "100000", false},
+        // Past a widening the highest code is the longest, not the last in
+        // alphabetical order.
+        CasoCodice{"dopo l'allargamento", "CLIENTI", {"9999999", "10000000"}, "10000001", false},
+        CasoCodice{
+            "persone dopo l'allargamento", "PERSONE", {"9999", "10000", "0042"}, "10001", false},
+        CasoCodice{
+            "terapie dopo l'allargamento", "TERAPIE", {"99999", "100000"}, "100001", false}),
     test::PerTitolo());
 
 TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExplained)

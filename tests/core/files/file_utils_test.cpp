@@ -79,14 +79,14 @@ TEST_F(FileUtilsTest, CopiaKeepsTheSourcesPermissions)
         QFile::remove(destinazione);
         if (esistente) {
             scrivi("copia.fdb", "altro");
-            QFile::setPermissions(destinazione, privato | QFileDevice::ReadGroup |
-                                                    QFileDevice::ReadOther);
+            QFile::setPermissions(destinazione,
+                                  privato | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
         TFile::Copia(origine, destinazione);
         EXPECT_EQ(leggi(destinazione), QByteArray("archivio"));
         EXPECT_EQ(QFileInfo(destinazione).permissions() &
-                      (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                       QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                       QFileDevice::WriteOther),
                   QFileDevice::Permissions{});
     }
 }

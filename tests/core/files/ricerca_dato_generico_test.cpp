@@ -158,8 +158,7 @@ TEST_P(RicercaDatoGenericoTest, Searches)
         if (QString::fromLatin1(p.modo) == QLatin1String("INIZIALE")) {
             const QStringList asked = prompts->texts(ui::ScriptedPrompts::Shown::Input);
             ASSERT_EQ(asked, QStringList({QStringLiteral("Inserisci il dato generico:")}));
-            EXPECT_EQ(prompts->shown.first().caption,
-                      QStringLiteral("RICERCA PER DATO GENERICO"));
+            EXPECT_EQ(prompts->shown.first().caption, QStringLiteral("RICERCA PER DATO GENERICO"));
         }
     }
     // Data-aware controls are off for a plain search and stay on for the memo search.

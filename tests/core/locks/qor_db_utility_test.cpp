@@ -16,11 +16,11 @@ TEST(QorDBUtility, ParametriTPBFromTheBitSet)
         QStringList righe;
     };
     QStringList tutte;
-    for (const char* n :
-         {"consistency", "concurrency", "shared", "protected", "exclusive", "wait", "nowait",
-          "read", "write", "lock_read", "lock_write", "verb_time", "commit_time",
-          "ignore_limbo", "read_committed", "autocommit", "rec_version", "no_rec_version",
-          "restart_requests", "no_auto_undo"})
+    for (const char* n : {"consistency", "concurrency",    "shared",           "protected",
+                          "exclusive",   "wait",           "nowait",           "read",
+                          "write",       "lock_read",      "lock_write",       "verb_time",
+                          "commit_time", "ignore_limbo",   "read_committed",   "autocommit",
+                          "rec_version", "no_rec_version", "restart_requests", "no_auto_undo"})
         tutte << QStringLiteral("isc_tpb_") + QLatin1String(n);
     const Caso casi[] = {
         {132, {"isc_tpb_concurrency", "isc_tpb_nowait"}},
@@ -53,10 +53,9 @@ TEST(QorDBUtility, ClassificaTipoCampo)
 {
     using F = db::FieldType;
     const std::pair<F, int> casi[] = {
-        {F::String, 9},   {F::SmallInt, 3}, {F::Integer, 1}, {F::BigInt, 2},
-        {F::Float, 4},    {F::Double, 4},   {F::Numeric, 7}, {F::Date, 5},
-        {F::Time, 6},     {F::Timestamp, 8}, {F::Blob, 12},  {F::Memo, 12},
-        {F::Boolean, 0},  {F::Unknown, 0}};
+        {F::String, 9}, {F::SmallInt, 3}, {F::Integer, 1}, {F::BigInt, 2}, {F::Float, 4},
+        {F::Double, 4}, {F::Numeric, 7},  {F::Date, 5},    {F::Time, 6},   {F::Timestamp, 8},
+        {F::Blob, 12},  {F::Memo, 12},    {F::Boolean, 0}, {F::Unknown, 0}};
     for (const auto& [tipo, genere] : casi)
         EXPECT_EQ(ClassificaTipoCampo(tipo), genere) << static_cast<int>(tipo);
     EXPECT_EQ(ClassificaTipoCampo(db::MemTable::Type::AutoInc), 1);
@@ -69,7 +68,7 @@ TEST(QorDBUtility, CatalogueCountsAndGenerators)
     auto d = test::createArchive(base.path("u.fdb"), {"principale.sql"});
     db::Transaction t(*d);
     EXPECT_TRUE(EsisteTabella("TABX", *d, t));
-    EXPECT_TRUE(t.active()); // started and left active
+    EXPECT_TRUE(t.active());                    // started and left active
     EXPECT_FALSE(EsisteTabella("tabx", *d, t)); // compared as stored
     EXPECT_FALSE(EsisteTabella("TABX' OR ''='", *d, t));
     EXPECT_TRUE(EsisteGeneratore("CODICETABXCOUNTER", *d, t));
@@ -79,9 +78,8 @@ TEST(QorDBUtility, CatalogueCountsAndGenerators)
     d->executeImmediate("INSERT INTO TABX (CODICE, NOME) VALUES (2, 'b')");
     db::Transaction letti(*d);
     EXPECT_EQ(ContaRecordQuery({"SELECT * FROM TABX"}, letti), 2);
-    EXPECT_EQ(ContaRecordQuery({"SELECT * FROM TABX", "WHERE NOME = :NOME"}, letti,
-                               {{"NOME", "b"}}),
-              1);
+    EXPECT_EQ(
+        ContaRecordQuery({"SELECT * FROM TABX", "WHERE NOME = :NOME"}, letti, {{"NOME", "b"}}), 1);
 
     EXPECT_EQ(ValoreGeneratoreConPasso("CODICETABXCOUNTER", *d, 1), 1);
     EXPECT_EQ(ValoreGeneratoreConPasso("codicetabxcounter", *d, 10), 11);

@@ -24,26 +24,61 @@ TEST(RichiestaQor, RequestsMatchTheirGoldenFiles)
         {"cliente_senza_codice.xml", [&] { return RichiestaClienti(clienti, ""); }},
         {"professionista_modulo.xml", [] { return RichiestaProfessionistiModulo(522, "01"); }},
         {"prestazioni_professionista_12.xml",
-         [] { return RichiestaPrestazioni({522, 14, 15}, "12", ""); }},
+         [] {
+             return RichiestaPrestazioni({522, 14, 15}, "12", "");
+         }},
         {"prestazioni_senza_professionista.xml",
-         [] { return RichiestaPrestazioni({522, 14, 15}, "", ""); }},
+         [] {
+             return RichiestaPrestazioni({522, 14, 15}, "", "");
+         }},
         {"prestazioni_decodifica_gruppo.xml",
-         [] { return RichiestaPrestazioni({511, 30, 31}, "01", "OTT", true, true); }},
+         [] {
+             return RichiestaPrestazioni({511, 30, 31}, "01", "OTT", true, true);
+         }},
         {"professionisti_medicina_lavoro.xml",
-         [] { return RichiestaProfessionisti({511, 40, 41}, "", true); }},
-        {"comuni_roma.xml", [] { return RichiestaComuni({511, 50, 51}, "Roma", "RM"); }},
-        {"pagamenti_modulo.xml", [] { return RichiestaPagamenti({522, 18, 19}, "RD30"); }},
-        {"persone.xml", [] { return RichiestaPersone({511, 60, 61}, "0042"); }},
-        {"asl.xml", [] { return RichiestaAsl({511, 62, 63}, ""); }},
+         [] {
+             return RichiestaProfessionisti({511, 40, 41}, "", true);
+         }},
+        {"comuni_roma.xml",
+         [] {
+             return RichiestaComuni({511, 50, 51}, "Roma", "RM");
+         }},
+        {"pagamenti_modulo.xml",
+         [] {
+             return RichiestaPagamenti({522, 18, 19}, "RD30");
+         }},
+        {"persone.xml",
+         [] {
+             return RichiestaPersone({511, 60, 61}, "0042");
+         }},
+        {"asl.xml",
+         [] {
+             return RichiestaAsl({511, 62, 63}, "");
+         }},
         {"professionisti_agenda.xml",
-         [] { return RichiestaProfessionistiAgenda({511, 64, 65}, "A1"); }},
+         [] {
+             return RichiestaProfessionistiAgenda({511, 64, 65}, "A1");
+         }},
         {"prestazioni_standard.xml",
-         [] { return RichiestaPrestazioniStandard({511, 66, 67}, "VIS"); }},
+         [] {
+             return RichiestaPrestazioniStandard({511, 66, 67}, "VIS");
+         }},
         {"prestazioni_standard_prezzi.xml",
-         [] { return RichiestaPrestazioniStandard({511, 68, 69}, "", true); }},
-        {"prefatture.xml", [] { return RichiestaPreFatture({511, 70, 71}, ""); }},
-        {"banche.xml", [] { return RichiestaBanche({511, 72, 73}, "B01"); }},
-        {"nature_giuridiche.xml", [] { return RichiestaNatureGiuridiche({511, 74, 75}, ""); }},
+         [] {
+             return RichiestaPrestazioniStandard({511, 68, 69}, "", true);
+         }},
+        {"prefatture.xml",
+         [] {
+             return RichiestaPreFatture({511, 70, 71}, "");
+         }},
+        {"banche.xml",
+         [] {
+             return RichiestaBanche({511, 72, 73}, "B01");
+         }},
+        {"nature_giuridiche.xml",
+         [] {
+             return RichiestaNatureGiuridiche({511, 74, 75}, "");
+         }},
     };
     for (const CasoGolden& c : casi) {
         const TRichiestaQor scritta = c.richiesta();
@@ -150,8 +185,7 @@ TEST(RichiestaQor, TheReaderRefusesWhatIsNotARequest)
          "manca NomeTabella"},
         {"<QorForm>" + tabella + ritorno + "</QorForm>", "mancano i campi di ricerca"},
         {"<QorForm>" + tabella + campi + "</QorForm>", "mancano i campi di ritorno"},
-        {"<QorForm>" + tabella + campi + ritorno +
-             "<Filtro><Query>´1´</Query></Filtro></QorForm>",
+        {"<QorForm>" + tabella + campi + ritorno + "<Filtro><Query>´1´</Query></Filtro></QorForm>",
          "manca CampoFiltro"},
     };
     for (const auto& c : casi) {
@@ -172,13 +206,10 @@ TEST(RichiestaQor, TheFilterValuesAreTheTextsBetweenAccentPairs)
         const char* query;
         QStringList valori;
     } casi[] = {
-        {"´01´", {"01"}},
-        {"´01´,´02´", {"01", "02"}},
-        {"´´", {""}},
-        {"´A, B´ , ´C´", {"A, B", "C"}},
-        {"´A´,´B", {"A"}}, // an accent left open closes nothing
-        {"´A", {}},
-        {" 01 ", {"01"}}, // no accents: the whole text is one value
+        {"´01´", {"01"}},  {"´01´,´02´", {"01", "02"}},
+        {"´´", {""}},      {"´A, B´ , ´C´", {"A, B", "C"}},
+        {"´A´,´B", {"A"}},                   // an accent left open closes nothing
+        {"´A", {}},        {" 01 ", {"01"}}, // no accents: the whole text is one value
         {"", {""}},
     };
     for (const auto& c : casi)
@@ -187,10 +218,16 @@ TEST(RichiestaQor, TheFilterValuesAreTheTextsBetweenAccentPairs)
 
 TEST(RichiestaQor, RequestBytesAreUtf8OrElseTheWindowsCodePage)
 {
-    EXPECT_EQ(TestoRichiesta("D\xC2\xB4" "ANGELO"), QStringLiteral("D\u00B4ANGELO"));
-    EXPECT_EQ(TestoRichiesta("D\xB4" "ANGELO \xE8"), QStringLiteral("D\u00B4ANGELO \u00E8"));
+    EXPECT_EQ(TestoRichiesta("D\xC2\xB4"
+                             "ANGELO"),
+              QStringLiteral("D\u00B4ANGELO"));
+    EXPECT_EQ(TestoRichiesta("D\xB4"
+                             "ANGELO \xE8"),
+              QStringLiteral("D\u00B4ANGELO \u00E8"));
     // 0x92 is the right quote of the Windows code page, not a control character.
-    EXPECT_EQ(TestoRichiesta("D\x92" "ANGELO \x80"), QStringLiteral("D\u2019ANGELO \u20AC"));
+    EXPECT_EQ(TestoRichiesta("D\x92"
+                             "ANGELO \x80"),
+              QStringLiteral("D\u2019ANGELO \u20AC"));
     EXPECT_EQ(TestoRichiesta(nullptr), QString());
 }
 

@@ -8,17 +8,17 @@
 #include "support/nomi_casi.h"
 #include "support/pilota_dialoghi.h"
 
-#include <QImage>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QScreen>
 
 #include <functional>
 #include <memory>

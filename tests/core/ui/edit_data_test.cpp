@@ -1,5 +1,5 @@
-#include "core/ui/edit_data.h"
 #include "core/datasets/edit_tabella.h"
+#include "core/ui/edit_data.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 

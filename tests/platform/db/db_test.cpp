@@ -17,13 +17,14 @@ protected:
     void SetUp() override
     {
         arch = test::createArchive(base.path(QStringLiteral("t.fdb")));
-        runScript(*arch, QStringLiteral(
-            "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
-            "CODICE CHAR(5), IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, "
-            "GIORNO DATE, ISTANTE TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, GRANDE BIGINT);"
-            "CREATE GENERATOR T_COUNTER;"
-            "INSERT INTO T (ID, NOME) VALUES (1, 'uno');"
-            "INSERT INTO T (ID, NOME) VALUES (2, 'due');"));
+        runScript(*arch,
+                  QStringLiteral(
+                      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                      "CODICE CHAR(5), IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, "
+                      "GIORNO DATE, ISTANTE TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, GRANDE BIGINT);"
+                      "CREATE GENERATOR T_COUNTER;"
+                      "INSERT INTO T (ID, NOME) VALUES (1, 'uno');"
+                      "INSERT INTO T (ID, NOME) VALUES (2, 'due');"));
     }
     test::BaseFolder base;
     std::unique_ptr<Database> arch;
@@ -72,8 +73,7 @@ TEST_F(DbTest, ValuesRoundTripBoundByName)
     EXPECT_EQ(q.field("IMPORTO").type(), FieldType::Numeric);
     EXPECT_DOUBLE_EQ(q.field("PESO").asDouble(), 0.1);
     EXPECT_EQ(q.field("GIORNO").asDate(), QDate(2024, 12, 31));
-    EXPECT_EQ(q.field("ISTANTE").asDateTime(),
-              QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 600)));
+    EXPECT_EQ(q.field("ISTANTE").asDateTime(), QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 600)));
     EXPECT_EQ(q.field("NOTE").asString(), memo);
     EXPECT_EQ(q.field("GRANDE").asInt64(), 9000000000LL);
     q.next();
@@ -220,8 +220,8 @@ TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)
 {
     QString why;
     ASSERT_TRUE(test::serverAvailable(&why)) << why.toStdString();
-    const QString file = test::serverFolder() + QStringLiteral("/db_test_%1.fdb")
-                                                     .arg(QCoreApplication::applicationPid());
+    const QString file = test::serverFolder() +
+                         QStringLiteral("/db_test_%1.fdb").arg(QCoreApplication::applicationPid());
     Database d;
     d.setName(QStringLiteral("localhost:") + file);
     d.create(qEnvironmentVariable("VELMO_FB_USER", "SYSDBA"),
@@ -320,15 +320,16 @@ TEST_F(DbTest, TextInABinaryBlobTravelsInTheWindowsCodePage)
 // blobs, an expression, read in any order.
 TEST_F(DbTest, StoredRowsGiveTheQuerysValuesAfterTheTransactionEnds)
 {
-    runScript(*arch, QStringLiteral(
-        "CREATE TABLE V (N INTEGER, S SMALLINT, D1 NUMERIC(4,1), D3 NUMERIC(9,3), "
-        "F FLOAT, B BOOLEAN, ORA TIME, C CHAR(4), CO CHAR(4) CHARACTER SET OCTETS, "
-        "VO VARCHAR(6) CHARACTER SET OCTETS, BB BLOB, NOTE BLOB SUB_TYPE TEXT);"
-        "INSERT INTO V VALUES (1, -7, -12.5, 3.125, 1.5, TRUE, '10:11:12.3456', 'è', "
-        "'ab', 'x y', 'dati', 'memo è');"
-        "INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, '    ', NULL, '', "
-        "NULL, NULL);"
-        "INSERT INTO V (N) VALUES (3);"));
+    runScript(*arch,
+              QStringLiteral(
+                  "CREATE TABLE V (N INTEGER, S SMALLINT, D1 NUMERIC(4,1), D3 NUMERIC(9,3), "
+                  "F FLOAT, B BOOLEAN, ORA TIME, C CHAR(4), CO CHAR(4) CHARACTER SET OCTETS, "
+                  "VO VARCHAR(6) CHARACTER SET OCTETS, BB BLOB, NOTE BLOB SUB_TYPE TEXT);"
+                  "INSERT INTO V VALUES (1, -7, -12.5, 3.125, 1.5, TRUE, '10:11:12.3456', 'è', "
+                  "'ab', 'x y', 'dati', 'memo è');"
+                  "INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, '    ', NULL, '', "
+                  "NULL, NULL);"
+                  "INSERT INTO V (N) VALUES (3);"));
     Transaction tr(*arch);
     {
         Query ins(*arch, tr);

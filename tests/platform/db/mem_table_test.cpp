@@ -21,7 +21,7 @@ TEST(MemTable, AppendLocateSortFilter)
     }
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.value("Codice").toLongLong(), 3);
-    EXPECT_EQ(t.text("Nome"), "Carl"); // cut to the column size
+    EXPECT_EQ(t.text("Nome"), "Carl");       // cut to the column size
     EXPECT_TRUE(t.value("Numero").isNull()); // empty text clears a number
     EXPECT_EQ(t.value("Data").toDate(), QDate(2024, 12, 31));
 

@@ -94,7 +94,6 @@ TEST_F(FileBusyTest, NamesTheOtherProgramHoldingTheFile)
     EXPECT_TRUE(busy);
     ASSERT_EQ(holders.size(), 1);
     // The child runs this test program, under this program's name.
-    EXPECT_TRUE(QFileInfo(QCoreApplication::applicationFilePath())
-                    .fileName()
-                    .startsWith(holders.first()));
+    EXPECT_TRUE(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().startsWith(holders.first()));
 }

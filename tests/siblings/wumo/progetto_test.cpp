@@ -128,8 +128,8 @@ TEST(ProgettoWumo, UnFileIlleggibileENominatoNelMessaggio)
         ADD_FAILURE() << "letto un file che non c'è";
     } catch (const core::ErroreUtente& e) {
         EXPECT_TRUE(e.messaggio().startsWith(QStringLiteral("Impossibile leggere il progetto di "
-                                                        "stampa \"") +
-                                         QDir::toNativeSeparators(manca)))
+                                                            "stampa \"") +
+                                             QDir::toNativeSeparators(manca)))
             << e.messaggio().toStdString();
     }
     const QString altro = cartella.filePath(QStringLiteral("foto.lst"));
