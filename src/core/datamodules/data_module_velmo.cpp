@@ -272,6 +272,8 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClass
 
 int TDataModuleVelmo::LunghezzaRicercaClienti() const
 {
+    if (lunghezzaRicercaClienti_)
+        return *lunghezzaRicercaClienti_;
     TTabXForm* ctx = Contesto();
     if (!ctx || !ctx->IBDatabase1.connected())
         return 0;
@@ -279,6 +281,7 @@ int TDataModuleVelmo::LunghezzaRicercaClienti() const
     const int n = db::columnCharLength(ctx->IBDatabase1, t, QStringLiteral("CLIENTI"),
                                        QStringLiteral("RAGSOC"));
     t.commit();
+    lunghezzaRicercaClienti_ = n;
     return n;
 }
 

@@ -215,9 +215,14 @@ void TDataSetQuery::removeParam(const QString& nome)
 void TDataSetQuery::apri()
 {
     righe_.clear();
-    q_ = std::make_unique<db::Query>(*db_, *tr_);
-    q_->setSql(SQL);
+    // A statement opened again with the same text (a list read anew at each search
+    // keystroke, the typed value bound) is prepared once.
+    if (!q_ || q_->sql() != SQL) {
+        q_ = std::make_unique<db::Query>(*db_, *tr_);
+        q_->setSql(SQL);
+    }
     q_->prepare();
+    q_->clearParams();
     for (auto it = param_.cbegin(); it != param_.cend(); ++it)
         if (q_->hasParam(it.key()))
             q_->setValue(it.key(), it.value());
@@ -231,10 +236,8 @@ void TDataSetQuery::apri()
 void TDataSetQuery::chiudi()
 {
     righe_.clear();
-    if (q_) {
-        q_->close();
-        q_.reset();
-    }
+    if (q_)
+        q_->close(); // the statement stays prepared for the next opening
     if (propria_ && propria_->active())
         propria_->commit();
 }
@@ -353,30 +356,6 @@ void TDataSetMemoria::Aggiornato()
 }
 
 // ---------------------------------------------------------------------------------------------
-
-QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali)
-{
-    if (v.isNull())
-        return {};
-    switch (tipo) {
-    case db::FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case db::FieldType::Timestamp:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    case db::FieldType::Time:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case db::FieldType::Numeric:
-        if (decimali >= 0)
-            return QString::number(v.toDouble(), 'f', decimali)
-                .replace(QLatin1Char('.'), QLatin1Char(','));
-        [[fallthrough]];
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-        return v.toString().replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return v.toString();
-    }
-}
 
 QString TestoValore(const QVariant& v, const TCampo& campo)
 {

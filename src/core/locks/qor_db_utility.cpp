@@ -62,6 +62,20 @@ int ClassificaTipoCampo(db::MemTable::Type tipo)
     return 0;
 }
 
+bool ClasseNumerica(int classe)
+{
+    switch (classe) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EsisteTabella(const QString& nome, db::Database& database, db::Transaction& transazione)
 {
     return db::tableExists(database, transazione, nome);

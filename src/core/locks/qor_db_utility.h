@@ -20,6 +20,13 @@ namespace core {
 // time, 12 blob or memo, 0 anything else (Boolean included).
 int ClassificaTipoCampo(db::FieldType tipo);
 int ClassificaTipoCampo(db::MemTable::Type tipo);
+// True for the kinds that hold a number (1, 2, 3, 4 and 7): right-aligned in grids, searched
+// as numbers.
+bool ClasseNumerica(int classe);
+inline bool CampoNumerico(db::FieldType tipo)
+{
+    return ClasseNumerica(ClassificaTipoCampo(tipo));
+}
 
 // True when a table (or view) of that name exists; names are compared as stored (upper
 // case). The transaction is started when it is not active and left active.

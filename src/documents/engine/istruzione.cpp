@@ -45,12 +45,12 @@ long double R2(long double valore)
 
 bool ImportoNullo(long double valore)
 {
-    return std::fabs(static_cast<double>(R2(valore))) < 0.005;
+    return core::Centesimi(valore) == 0;
 }
 
 bool ImportoPositivo(long double valore)
 {
-    return R2(valore) >= 0.005L;
+    return core::Centesimi(valore) > 0;
 }
 
 } // namespace documents

@@ -31,7 +31,7 @@ struct Istruzione
 // document has.
 bool IdDocumento(const QString& testo, qint64& id);
 
-// Money compared as money: two decimals, never exact floating equality.
+// Money compared as money, in cents (core::Centesimi), never as floating point.
 bool ImportoNullo(long double valore);
 bool ImportoPositivo(long double valore);
 long double R2(long double valore);

@@ -3,6 +3,8 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/istruzione.h"
 
+#include "core/text/importi.h"
+
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/qor_db_utility.h"
@@ -321,7 +323,7 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
 
     long double principale = 0;
     // Percentages are kept to the cent: "more than 0.01" begins at 0.02.
-    if (R2(percentuale) > 0.015L && LeggiNumero(prezzo, principale))
+    if (core::Centesimi(percentuale) > 1 && LeggiNumero(prezzo, principale))
         unitario = R2(principale * percentuale / 100);
     unitario = R2(unitario);
     bool intero = false;

@@ -4,6 +4,7 @@
 #include "core/lookup/copia_incolla.h"
 #include "core/text/annidamento.h"
 #include "core/text/data_sql.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 #include "platform/os/atomic_file.h"
@@ -150,9 +151,9 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
         return n.Valore;
     }
     case db::FieldType::Date: {
-        const QDate d =
-            QDate::fromString(t.trimmed(), scrittoDallUtente ? QStringLiteral("dd/MM/yyyy")
-                                                             : QStringLiteral("yyyy-MM-dd"));
+        const QDate d = scrittoDallUtente
+                            ? core::LeggiData(t).data
+                            : QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
             throw rifiuta();
         return d;
