@@ -1,6 +1,5 @@
 #include "core/windows/guardia.h"
 
-#include "core/print/st_qor_stampa.h"
 #include "core/text/errore_utente.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
