@@ -91,35 +91,33 @@ bool eliminaDocumento(TTabXForm& ctx, const Serie& s, const QString& id)
     if (!documents::IdDocumento(id, chiave))
         return true;
     try {
-        documents::PuntoDiRitorno punto(ctx, QStringLiteral("FATTURA_APPUNTAMENTO"));
-        db::Transaction& t = documents::TransazionePrincipale(ctx);
-        QList<qint64> ids{chiave};
-        {
-            db::Query q(ctx.IBDatabase1, t);
-            q.setSql(
-                QStringList{QStringLiteral("SELECT B.ID FROM ") + s.testata +
-                                QStringLiteral(" A JOIN ") + s.testata + QStringLiteral(" B"),
-                            QStringLiteral("ON (B.DATAFATTURA=A.DATAFATTURA)"),
-                            QStringLiteral("AND (B.NFATTURA STARTING WITH A.NFATTURA || 'INT')"),
-                            QStringLiteral("WHERE A.ID=:ID AND A.NFATTURA IS NOT NULL"),
-                            QStringLiteral("AND B.ID<>A.ID")});
-            q.setInt(QStringLiteral("ID"), chiave);
-            for (q.open(); !q.eof(); q.next())
-                ids << q.field(0).asInt64();
-        }
-        for (qint64 k : ids) {
-            Istruzione{
-                {QStringLiteral("DELETE FROM ") + s.righe, QStringLiteral("WHERE IDFATTURA=:ID")},
-                {{QStringLiteral("ID"), k}}}
-                .esegui(ctx.IBDatabase1, t);
-            Istruzione{
-                {QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE ID=:ID")},
-                {{QStringLiteral("ID"), k}}}
-                .esegui(ctx.IBDatabase1, t);
-        }
-        punto.conferma();
-        t.commitRetaining();
-        return true;
+        return documents::UnitaDiLavoro(ctx, [&] {
+            db::Transaction& t = documents::TransazionePrincipale(ctx);
+            QList<qint64> ids{chiave};
+            {
+                db::Query q(ctx.IBDatabase1, t);
+                q.setSql(QStringList{
+                    QStringLiteral("SELECT B.ID FROM ") + s.testata + QStringLiteral(" A JOIN ") +
+                        s.testata + QStringLiteral(" B"),
+                    QStringLiteral("ON (B.DATAFATTURA=A.DATAFATTURA)"),
+                    QStringLiteral("AND (B.NFATTURA STARTING WITH A.NFATTURA || 'INT')"),
+                    QStringLiteral("WHERE A.ID=:ID AND A.NFATTURA IS NOT NULL"),
+                    QStringLiteral("AND B.ID<>A.ID")});
+                q.setInt(QStringLiteral("ID"), chiave);
+                for (q.open(); !q.eof(); q.next())
+                    ids << q.field(0).asInt64();
+            }
+            for (qint64 k : ids) {
+                Istruzione{{QStringLiteral("DELETE FROM ") + s.righe,
+                            QStringLiteral("WHERE IDFATTURA=:ID")},
+                           {{QStringLiteral("ID"), k}}}
+                    .esegui(ctx.IBDatabase1, t);
+                Istruzione{
+                    {QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE ID=:ID")},
+                    {{QStringLiteral("ID"), k}}}
+                    .esegui(ctx.IBDatabase1, t);
+            }
+        });
     } catch (const db::Error&) {
         return false;
     }
@@ -251,8 +249,8 @@ bool ScriviTestata(TDataModuleKestrumF& dm, TTabXForm& ctx, const LetturaFattura
         l.a.prestazione.isEmpty() ? QVariant() : QVariant(l.a.prestazione);
     testata.valori[QStringLiteral("ID")] = idDocumento;
     try {
-        testata.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx));
-        ctx.IBTransaction1.commitRetaining();
+        documents::UnitaDiLavoro(
+            ctx, [&] { testata.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx)); });
     } catch (const db::Error&) {
         testata.salvaErrore(ctx);
         messaggio = kErroreFatturazione;
@@ -349,8 +347,8 @@ bool MarcaAppuntamento(TTabXForm& ctx, const LetturaFatturazione& l, const QStri
                             {QStringLiteral("ORA"), oraCercata(ora)},
                             {QStringLiteral("CODICESTANZA"), codiceStanza}}};
     try {
-        marca.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx));
-        ctx.IBTransaction1.commitRetaining();
+        documents::UnitaDiLavoro(
+            ctx, [&] { marca.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx)); });
     } catch (const db::Error&) {
         marca.salvaErrore(ctx);
         messaggio = kErroreFatturazione;
