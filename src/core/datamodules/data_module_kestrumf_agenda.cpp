@@ -7,11 +7,12 @@
 // holds one sheet per professional and date (a unique index), so two operators generating the
 // same day cannot both add one: the second finds the first one's sheet, or is told to wait.
 
-#include "core/datamodules/data_module_kestrumf.h"
 #include "core/context/transazione_condivisa.h"
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/datamodules/istruzione.h"
 
 #include "core/datamodules/errore_sql.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"
 #include "platform/ui/progress.h"
@@ -88,21 +89,6 @@ bool esisteSlot(db::Database& d, db::Transaction& t, const QString& idScheda, co
     q.open();
     return !q.eof();
 }
-
-struct Istruzione
-{
-    QStringList sql;
-    QVariantMap valori;
-
-    void esegui(db::Database& d, db::Transaction& t) const
-    {
-        db::Query q(d, t);
-        q.setSql(sql);
-        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        q.execute();
-    }
-};
 
 Istruzione inserimentoSlot(const QString& idScheda, const QString& ora, const QString& stanza,
                            const QVariant& data, const QString& colore)

@@ -4,8 +4,8 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/locks/blocco_riga.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/locks/record_locker.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"
 #include "core/text/layout_testo.h"

@@ -4,7 +4,6 @@
 #include "core/datasets/data_set.h"
 #include "core/files/file_utils.h"
 #include "core/locks/blocco_riga.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"

@@ -1,7 +1,7 @@
 #include "core/datasets/modello_data_set.h"
 
-#include "core/windows/guardia.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/archivio/tipi_campo.h"
+#include "core/errori/guardia.h"
 
 #include <algorithm>
 

@@ -32,7 +32,7 @@
 // expressions the window gives in CampiPersonalizzatiDecodifica, primary-key columns read
 // from the catalogue and table names the catalogue knows.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"

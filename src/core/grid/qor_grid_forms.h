@@ -3,7 +3,7 @@
 // The grid's dialogs: the search on a column, the column personalisation with its reset
 // warning and the choice of another user's look, and the print options.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include "core/print/progetto_griglia.h"
 #include "platform/db/db.h"

@@ -1,10 +1,10 @@
 // The grid's search on a column, the search over every field, the commands of its popup menu
 // and the look operations of the personalisation dialog.
 
+#include "core/archivio/tipi_campo.h"
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/print/qor_grid_stampa.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"

@@ -1,9 +1,9 @@
 #include "core/print/qor_grid_stampa.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/print/chiamata_wumo.h"
-#include "platform/os/atomic_file.h"
 #include "platform/db/db.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 

@@ -14,7 +14,7 @@
 #include "core/context/formati.h"
 #include "core/context/tabx_form.h"
 #include "core/text/importi.h"
-#include "documents/engine/istruzione.h"
+#include "documents/engine/documenti.h"
 
 #include <QVariant>
 

@@ -9,13 +9,12 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "documents/engine/dialoghi_fatturazione.h"
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 #include "platform/ui/prompts.h"
 
 #include <optional>

@@ -2,12 +2,11 @@
 // professionals who performed them, one sub-document of one line per service line, kept in
 // the same series table beside the main document.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/text/importi.h"
 
+#include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/prompts.h"
 

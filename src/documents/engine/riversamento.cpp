@@ -1,8 +1,8 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/numerazione_interna.h"
 
+#include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "platform/ui/prompts.h"
 
 #include <optional>

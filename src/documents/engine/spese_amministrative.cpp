@@ -1,6 +1,5 @@
 // The company's administrative fee on the documents dated from its start day on.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/text/importi.h"
 

@@ -1,13 +1,12 @@
 // Text lines the engine writes into a document by itself: the service and its linked service,
 // the professional's stamp, the special communication and the 730 consent sentence.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/text/importi.h"
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/stringhe.h"
 
 #include <QRegularExpression>

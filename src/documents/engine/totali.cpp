@@ -1,5 +1,4 @@
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/context/tabx_form.h"
 #include "platform/ui/prompts.h"

@@ -1,7 +1,7 @@
 #include "services/codici/codifiche_prestazioni_form.h"
 
 #include "core/lookup/richiesta_qor.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"

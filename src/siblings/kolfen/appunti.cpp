@@ -1,6 +1,6 @@
 #include "siblings/kolfen/appunti.h"
 
-#include "core/locks/qor_db_utility.h"
+#include "core/archivio/catalogo.h"
 #include "core/lookup/copia_incolla.h"
 #include "core/text/annidamento.h"
 #include "core/text/data_sql.h"

@@ -1,8 +1,8 @@
 #include "siblings/kolfen/ricerca_tabella.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/text/stringhe.h"
 
 using namespace core;

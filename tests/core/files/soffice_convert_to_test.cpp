@@ -2,7 +2,7 @@
 // what it is given, and a real conversion read back by LibreOffice itself where it is
 // installed.
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/files/soffice_convert_to.h"
 #include "support/ambiente.h"
 #include "support/nomi_casi.h"

@@ -1,8 +1,8 @@
-#include "core/files/ost_photo_dlg.h"
+#include "core/files/visualizzatore_immagini.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/files/file_utils.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -23,7 +23,7 @@ void TOstPhotoDlg::ApriVisualizzatore()
 {
     if (!Database)
         throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n"
-                                      "Archivio principale non collegato."));
+                                          "Archivio principale non collegato."));
     if (!transazione_) {
         transazione_ = NuovaTransazioneNowait(*Database);
         inserimento_ = std::make_unique<db::Query>(*Database, *transazione_);
@@ -53,7 +53,8 @@ void TOstPhotoDlg::ApriVisualizzatore()
     } catch (const db::Error& e) {
         if (transazione_->active())
             transazione_->rollback();
-        throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n") + e.text());
+        throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n") +
+                           e.text());
     }
 
     const QString visualizzatore = PercorsoVisualizzatore();
@@ -67,7 +68,7 @@ void TOstPhotoDlg::ApriVisualizzatore()
     const os::ProcessResult esito = os::runAndWait(visualizzatore, argomenti);
     if (!esito.started)
         throw ErroreUtente(QStringLiteral("Errore indefinito durante l'esecuzione di %1")
-                           .arg(QDir::toNativeSeparators(visualizzatore)));
+                               .arg(QDir::toNativeSeparators(visualizzatore)));
 }
 
 } // namespace core
