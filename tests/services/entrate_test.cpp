@@ -435,10 +435,23 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
             [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
     };
     cerca(QStringLiteral("r")); // the first search statement of the card
+    cerca(QStringLiteral("ro")); // ROSSI alone: the card moves to him
+    // Moving to another patient reads his panels after the card's own delays, a step of its
+    // own: it is over before the keystroke is counted.
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([f] {
+        return !f->Principale_Clienti_CodiceTimer->isActive() &&
+               !f->Principale_Clienti_CodiceTimer2->isActive();
+    }));
     const db::Counters prima = db::counters();
-    cerca(QStringLiteral("ro"));
+    // The list closes at the keystroke and is read again after the search's delay; the
+    // patient's panels follow after their own, a step of its own that is not counted here.
+    f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ros"));
+    f->Principale_Clienti_CodiceTimer->stop();
+    f->Principale_Clienti_CodiceTimer2->stop();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
     const db::Counters costo = db::counters() - prima;
-    EXPECT_EQ(ds->recordCount(), 1); // ROSSI
+    EXPECT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(costo.statements, 1u);
     EXPECT_EQ(costo.prepares, 0u);
     EXPECT_EQ(costo.transactions, 1u);
