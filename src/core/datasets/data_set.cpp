@@ -1,5 +1,6 @@
 #include "core/datasets/data_set.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/text/importi.h"
 
 #include <QDate>
@@ -359,20 +360,7 @@ void TDataSetMemoria::Aggiornato()
 
 QString TestoValore(const QVariant& v, const TCampo& campo)
 {
-    const auto numero = [](db::FieldType t) {
-        switch (t) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && numero(campo.Tipo))
+    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && CampoNumerico(campo.Tipo))
         return FormattaNumero(v.toDouble(), campo.FormatoVisualizzazione);
     return TestoValore(v, campo.Tipo, campo.Decimali);
 }

@@ -161,7 +161,7 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
     case db::FieldType::Time: {
         QTime o;
         if (scrittoDallUtente)
-            core::LeggiOra(t, o);
+            o = core::LeggiOra(t).ora;
         else
             o = QTime::fromString(t.trimmed(), QStringLiteral("HH:mm:ss.zzz"));
         if (!o.isValid())
