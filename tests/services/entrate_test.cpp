@@ -434,18 +434,25 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
         EXPECT_TRUE(test::PilotaDialoghi::Attendi(
             [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
     };
-    cerca(QStringLiteral("r")); // the first search statement of the card
-    cerca(QStringLiteral("ro")); // ROSSI alone: the card moves to him
     // Moving to another patient reads his panels after the card's own delays, a step of its
     // own: it is over before the keystroke is counted.
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi([f] {
-        return !f->Principale_Clienti_CodiceTimer->isActive() &&
-               !f->Principale_Clienti_CodiceTimer2->isActive();
-    }));
+    auto pannelli = [f] {
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([f] {
+            return !f->Principale_Clienti_CodiceTimer->isActive() &&
+                   !f->Principale_Clienti_CodiceTimer2->isActive();
+        }));
+    };
+    cerca(QStringLiteral("r"));  // the first search statement of the card
+    cerca(QStringLiteral("ro")); // ROSSI alone: the card moves to him
+    pannelli();
+    // The panels' grids store their looks when their rows first close (and then only when
+    // they change): once, at the keystroke after the panels were first read.
+    cerca(QStringLiteral("ros"));
+    pannelli();
     const db::Counters prima = db::counters();
     // The list closes at the keystroke and is read again after the search's delay; the
     // patient's panels follow after their own, a step of its own that is not counted here.
-    f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ros"));
+    f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ross"));
     f->Principale_Clienti_CodiceTimer->stop();
     f->Principale_Clienti_CodiceTimer2->stop();
     EXPECT_TRUE(test::PilotaDialoghi::Attendi(

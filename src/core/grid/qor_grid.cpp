@@ -598,8 +598,9 @@ void TQorGrid::SalvaAspetto()
     if (!diverso)
         return;
 
-    // The table changes: what it held is forgotten, and read again when next needed.
-    DimenticaAspetto();
+    // The table's rows change: what they held is forgotten, and read again when next needed;
+    // the table and the widths of its texts stay as they were.
+    AspettoInMemoria().righe.reset();
     const QString tabella = TabellaAspettoGriglia.toUpper();
     db::Transaction tr(*d);
     tr.start();
