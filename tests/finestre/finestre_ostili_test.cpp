@@ -2,8 +2,8 @@
 // every write and its base folder has no report folder. Whatever the user presses, the program
 // goes on, the user reads why in Italian, and nothing is left changed.
 
-#include "core/text/errore_utente.h"
-#include "core/windows/guardia.h"
+#include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/finestre_ostili.h"
 

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.20)
 
-# Every handler of the library's windows runs inside the guard (core/windows/guardia.h):
+# Every handler of the library's windows runs inside the guard (core/errori/guardia.h):
 # signals are connected with core::Collega and windows and widgets derive from
 # core::TConGuardia. This script fails on a source under SRC that connects a signal directly,
 # defers a call through Qt (its slot would run outside the guard), or derives a class straight
@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.20)
 # The sources that may do so, each for its reason:
 set(ammessi
     # The guard itself: its one connection runs the slot inside it.
-    core/windows/guardia.h
+    core/errori/guardia.h
     # The platform room lies below the guard. A program waited for in a local event loop: the
     # handlers only note the end and leave the loop.
     platform/os/process.cpp

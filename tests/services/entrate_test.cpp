@@ -6,6 +6,7 @@
 #include "host/archivi_demo.h"
 #include "platform/os/library.h"
 #include "platform/ui/geometry.h"
+#include "services/aperture.h"
 #include "services/gest_pres_form.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
@@ -412,6 +413,57 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Only the accounting link's check as the card starts.
     EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
+}
+
+// A search keystroke reopens the patient list: the archive is asked for the rows and for nothing
+// it already answered (the stored look, whether its table exists, the lengths of its texts and
+// of the names, the statement and its order). The card runs here on this program's own code,
+// whose requests to the archive are counted.
+TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
+{
+    ImpostaArchivio();
+    services::ApriGestPresForm(1, 5);
+    const QList<TFinestraModulo*> aperte = finestreAperte();
+    ASSERT_EQ(aperte.size(), 1);
+    auto* f = DellaLibreria<TGestPresForm>(aperte.first());
+    ASSERT_NE(f, nullptr);
+    core::TDataSet* ds = f->Principale_Clienti_Grid->SorgenteDati();
+    ASSERT_NE(ds, nullptr);
+    auto cerca = [&](const QString& testo) {
+        f->Principale_Clienti_EditRicerca->setText(testo);
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+    };
+    // Moving to another patient reads his panels after the card's own delays, a step of its
+    // own: it is over before the keystroke is counted.
+    auto pannelli = [f] {
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([f] {
+            return !f->Principale_Clienti_CodiceTimer->isActive() &&
+                   !f->Principale_Clienti_CodiceTimer2->isActive();
+        }));
+    };
+    cerca(QStringLiteral("r"));  // the first search statement of the card
+    cerca(QStringLiteral("ro")); // ROSSI alone: the card moves to him
+    pannelli();
+    // The panels' grids store their looks when their rows first close (and then only when
+    // they change): once, at the keystroke after the panels were first read.
+    cerca(QStringLiteral("ros"));
+    pannelli();
+    const db::Counters prima = db::counters();
+    // The list closes at the keystroke and is read again after the search's delay; the
+    // patient's panels follow after their own, a step of its own that is not counted here.
+    f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ross"));
+    f->Principale_Clienti_CodiceTimer->stop();
+    f->Principale_Clienti_CodiceTimer2->stop();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+    const db::Counters costo = db::counters() - prima;
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(costo.statements, 1u);
+    EXPECT_EQ(costo.prepares, 0u);
+    EXPECT_EQ(costo.transactions, 1u);
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The search of the patients takes no more than the names hold; a longer text never reaches

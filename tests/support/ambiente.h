@@ -1,11 +1,13 @@
 #pragma once
 
-// An environment variable set for one scope: the value it had, or its absence, comes back when
-// the scope ends, also when a failed assertion ends the test early.
+// The process's environment set for one scope: what it had comes back when the scope ends, also
+// when a failed assertion ends the test early.
 
 #include "support/installato.h"
 
 #include <QByteArray>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -28,6 +30,17 @@ public:
                   return vecchio;
               },
               std::move(valore))
+    {
+    }
+};
+
+// The file-creation mask for one scope. With 0 a new file gets every permission its creator
+// asks for: a file meant for its user alone must then ask for no more itself.
+class MascheraFile : public Installato<mode_t>
+{
+public:
+    explicit MascheraFile(mode_t maschera)
+        : Installato([](mode_t nuova) { return ::umask(nuova); }, maschera)
     {
     }
 };

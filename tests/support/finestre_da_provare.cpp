@@ -4,7 +4,7 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
-#include "core/ui/nim_forms.h"
+#include "core/ui/dialoghi_input.h"
 #include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/ins_data_fatt_form.h"

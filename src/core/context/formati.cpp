@@ -1,5 +1,7 @@
 #include "core/context/formati.h"
 
+#include "core/text/date_utente.h"
+
 #include <QRegularExpression>
 
 namespace core {
@@ -15,7 +17,7 @@ void ImpostaFormatiLibreria()
     TFormatiLibreria& f = FormatiLibreria();
     f.SeparatoreDecimale = QLatin1Char(',');
     f.SeparatoreMigliaia = QLatin1Char('.');
-    f.FormatoDataBreve = QStringLiteral("dd/MM/yyyy");
+    f.FormatoDataBreve = FormatoData();
 }
 
 double StrToFloat(const QString& testo, bool* ok)
@@ -40,20 +42,12 @@ QString FloatToStr(double valore)
 
 QString DateToStr(const QDate& data)
 {
-    return data.toString(FormatiLibreria().FormatoDataBreve);
+    return TestoData(data);
 }
 
 QDate StrToDate(const QString& testo)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
-    const auto m = re.match(testo);
-    if (!m.hasMatch())
-        return {};
-    int anno = m.captured(3).toInt();
-    if (m.captured(3).size() == 2)
-        anno += anno >= 50 ? 1900 : 2000;
-    return QDate(anno, m.captured(2).toInt(), m.captured(1).toInt());
+    return LeggiData(testo).data;
 }
 
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/date_utente.h"
+
 #include <QDate>
 #include <QString>
 
@@ -11,7 +13,7 @@ struct TFormatiLibreria
 {
     QChar SeparatoreDecimale = QLatin1Char(',');
     QChar SeparatoreMigliaia = QLatin1Char('.');
-    QString FormatoDataBreve = QStringLiteral("dd/MM/yyyy");
+    QString FormatoDataBreve = FormatoData();
 };
 
 TFormatiLibreria& FormatiLibreria();

@@ -1,8 +1,9 @@
 #include "core/context/tabx_form.h"
 #include "core/context/transazione_condivisa.h"
 
+#include "core/archivio/catalogo.h"
 #include "core/context/connessione_archivio.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"

@@ -1,8 +1,8 @@
 #include "core/context/tabx_form.h"
 
 #include "api/export.h"
+#include "core/archivio/catalogo.h"
 #include "core/datasets/edit_tabella.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/print/chiamata_wumo.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"

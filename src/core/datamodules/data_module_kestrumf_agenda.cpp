@@ -9,10 +9,12 @@
 
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/datamodules/istruzione.h"
 
 #include "core/datamodules/errore_sql.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
+#include "core/text/date_utente.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompts.h"
 
@@ -47,25 +49,25 @@ QString messaggioOraNonValida(const QString& ora)
 // The hour as stored, or nothing after a warning.
 std::optional<QString> oraDiario(const QString& ora)
 {
-    QTime t;
-    if (!LeggiOra(ora, t)) {
+    const OraLetta t = LeggiOra(ora);
+    if (!t.ok()) {
         ui::prompts().warning(messaggioOraNonValida(ora));
         return std::nullopt;
     }
-    return TestoOraDiario(t);
+    return TestoOraDiario(t.ora);
 }
 
 // The standard day: an hour before OraInizioDefault or after OraFineDefault is refused with a
 // warning. A setting that is empty, or that is no time, sets no limit.
 bool nellOrarioStandard(TTabXForm& ctx, const QString& oraData)
 {
-    QTime ora;
-    LeggiOra(oraData, ora);
-    QTime inizio, fine;
+    const QTime ora = LeggiOra(oraData).ora;
+    const OraLetta inizio = LeggiOra(impostazione(ctx, "OraInizioDefault"));
+    const OraLetta fine = LeggiOra(impostazione(ctx, "OraFineDefault"));
     bool entro = true;
-    if (LeggiOra(impostazione(ctx, "OraInizioDefault"), inizio) && inizio > ora)
+    if (inizio.ok() && inizio.ora > ora)
         entro = false;
-    if (LeggiOra(impostazione(ctx, "OraFineDefault"), fine) && fine < ora)
+    if (fine.ok() && fine.ora < ora)
         entro = false;
     if (!entro)
         ui::prompts().warning(QStringLiteral("Attenzione: l'orario ") + oraData +
@@ -87,21 +89,6 @@ bool esisteSlot(db::Database& d, db::Transaction& t, const QString& idScheda, co
     q.open();
     return !q.eof();
 }
-
-struct Istruzione
-{
-    QStringList sql;
-    QVariantMap valori;
-
-    void esegui(db::Database& d, db::Transaction& t) const
-    {
-        db::Query q(d, t);
-        q.setSql(sql);
-        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        q.execute();
-    }
-};
 
 Istruzione inserimentoSlot(const QString& idScheda, const QString& ora, const QString& stanza,
                            const QVariant& data, const QString& colore)
@@ -137,11 +124,12 @@ bool TDataModuleKestrumF::VerificaEsistenzaRecordAgeRig(const QString& idScheda,
     TTabXForm* ctx = Contesto();
     if (!ctx)
         return false;
-    QTime t;
-    if (!LeggiOra(ora, t))
+    const OraLetta t = LeggiOra(ora);
+    if (!t.ok())
         return false;
     auto tr = AvviaTransazioneNowait(ctx->IBDatabase1);
-    const bool c = esisteSlot(ctx->IBDatabase1, *tr, idScheda, TestoOraDiario(t), codiceStanza);
+    const bool c =
+        esisteSlot(ctx->IBDatabase1, *tr, idScheda, TestoOraDiario(t.ora), codiceStanza);
     tr->commit();
     return c;
 }
@@ -311,8 +299,8 @@ private:
             return true;
         ui::prompts().warning(
             QStringLiteral("Attenzione: un altro operatore sta generando la scheda del ") +
-            data_.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" del professionista ") +
-            professionista_ + QStringLiteral(". Riprovare al termine della sua generazione."));
+            TestoData(data_) + QStringLiteral(" del professionista ") + professionista_ +
+            QStringLiteral(". Riprovare al termine della sua generazione."));
         return false;
     }
 
@@ -378,13 +366,13 @@ bool TDataModuleKestrumF::GeneraSchede(const QString& giorni, const QString& pro
                 q.setString(QStringLiteral("GIORNO"), giorno);
                 for (q.open(); !q.eof(); q.next()) {
                     const QString ora = q.field(QStringLiteral("ORA")).asString();
-                    QTime tOra;
-                    if (!LeggiOra(ora, tOra)) {
+                    const OraLetta tOra = LeggiOra(ora);
+                    if (!tOra.ok()) {
                         ui::prompts().warning(messaggioOraNonValida(ora));
                         esito = false;
                         break;
                     }
-                    orari.push_back({TestoOraDiario(tOra),
+                    orari.push_back({TestoOraDiario(tOra.ora),
                                      q.field(QStringLiteral("CODICESTANZA")).asString(),
                                      q.field(QStringLiteral("COLORE")).asString()});
                 }
@@ -494,12 +482,11 @@ bool TDataModuleKestrumF::RinumeraAppuntamenti(const QString& idScheda, QString&
             QStringLiteral("ORDER BY A.ID,B.ORA,B.CODICESTANZA")});
         vincola(q);
         for (q.open(); !q.eof(); q.next())
-            orari.push_back(
-                {q.field(QStringLiteral("ID")).asString(),
-                 q.field(QStringLiteral("ORA")).asString(),
-                 q.field(QStringLiteral("CODICESTANZA")).asString(),
-                 q.field(QStringLiteral("DATA")).asDate().toString(QStringLiteral("dd/MM/yyyy")),
-                 q.field(QStringLiteral("CODICEPROFESSIONISTA")).asString()});
+            orari.push_back({q.field(QStringLiteral("ID")).asString(),
+                             q.field(QStringLiteral("ORA")).asString(),
+                             q.field(QStringLiteral("CODICESTANZA")).asString(),
+                             TestoData(q.field(QStringLiteral("DATA")).asDate()),
+                             q.field(QStringLiteral("CODICEPROFESSIONISTA")).asString()});
     } catch (const db::Error& e) {
         if (t.active())
             t.rollback();
@@ -653,6 +640,171 @@ bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const 
     return true;
 }
 
+namespace {
+
+// A slot or a history row for the history's update: column -> value, as text for the
+// comparisons and as read for the writing. Empty when there is no row.
+struct ValoreStorico
+{
+    QString testo;
+    QVariant dato;
+};
+using RigaStorico = std::map<QString, ValoreStorico>;
+using AssegnazioniStorico = std::vector<std::pair<QString, QVariant>>;
+
+RigaStorico LeggiRigaStorico(db::Query& q)
+{
+    static const QStringList colonne{QStringLiteral("CODICEPRESTAZIONE"),
+                                     QStringLiteral("CODICECLIENTE"),
+                                     QStringLiteral("CODICECOLLEGAMENTO"),
+                                     QStringLiteral("TIPOPRESTAZIONE"),
+                                     QStringLiteral("NOTE"),
+                                     QStringLiteral("DATAULTIMAMODIFICA"),
+                                     QStringLiteral("COGNOMENOME"),
+                                     QStringLiteral("TEL"),
+                                     QStringLiteral("ORA")};
+    RigaStorico r;
+    if (q.eof())
+        return r;
+    for (const QString& c : colonne) {
+        const db::Field f = q.field(c);
+        r[c] = {f.asString(), f.isNull() ? QVariant() : f.asVariant()};
+    }
+    return r;
+}
+
+// The slot as the diary holds it now.
+RigaStorico LeggiSlotPerStorico(db::Database& d, db::Transaction& t, const QString& idScheda,
+                                const QString& oraSlot, const QString& codiceStanza)
+{
+    db::Query q(d, t);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT A.DATA,A.CODICEPROFESSIONISTA,B.ORA,B.COLORE,"),
+        QStringLiteral("B.CODICEPRESTAZIONE,B.CODICECLIENTE,B.CODICECOLLEGAMENTO,"),
+        QStringLiteral("B.TIPOPRESTAZIONE,B.NOTE,B.DATAULTIMAMODIFICA,B.COGNOMENOME,"),
+        QStringLiteral("B.TEL"), QStringLiteral("FROM AGETEST A LEFT JOIN AGERIG B ON"),
+        QStringLiteral("(A.ID=B.IDSCHEDA)"), QStringLiteral("WHERE (A.ID=:IDSCHEDA)"),
+        QStringLiteral("AND(B.ORA=:ORA)"), QStringLiteral("AND(B.CODICESTANZA=:CODICESTANZA)")});
+    q.setString(QStringLiteral("IDSCHEDA"), idScheda);
+    q.setString(QStringLiteral("ORA"), oraSlot);
+    q.setString(QStringLiteral("CODICESTANZA"), codiceStanza);
+    q.open();
+    return LeggiRigaStorico(q);
+}
+
+// The history row as it was written before the change, and its operation.
+RigaStorico LeggiRigaPrecedente(db::Database& d, db::Transaction& t, const QString& idStorico,
+                                QString& operazioneStorico)
+{
+    db::Query q(d, t);
+    q.setSql(QStringList{QStringLiteral("SELECT OPERAZIONE,DATA,CODICEPROFESSIONISTA,ORA,"),
+                         QStringLiteral("CODICEPRESTAZIONE,CODICECLIENTE,CODICECOLLEGAMENTO,"),
+                         QStringLiteral("TIPOPRESTAZIONE,NOTE,DATAULTIMAMODIFICA,COGNOMENOME,TEL"),
+                         QStringLiteral("FROM STOAGE"), QStringLiteral("WHERE (ID=:ID)")});
+    q.setString(QStringLiteral("ID"), idStorico);
+    q.open();
+    RigaStorico prima = LeggiRigaStorico(q);
+    if (!q.eof())
+        operazioneStorico = q.field(QStringLiteral("OPERAZIONE")).asString();
+    return prima;
+}
+
+// What the history row records of operation `operazione` (0 new, 1 change, 2 delete, 3 hour
+// change): the slot's values, or only those that changed since `prima`.
+AssegnazioniStorico Assegnazioni(const RigaStorico& slot, const RigaStorico& prima,
+                                 quint8 operazione, const QString& operazioneStorico)
+{
+    auto testo = [](const RigaStorico& r, const QString& c) {
+        const auto it = r.find(c);
+        return it == r.end() ? QString() : it->second.testo;
+    };
+    auto attuale = [&](const QString& c) { return testo(slot, c); };
+    auto cambiato = [&](const QString& c) { return testo(slot, c) != testo(prima, c); };
+    // The value written for a column: the slot's current one, NULL when it has none.
+    auto corrente = [&](const QString& c) {
+        const auto it = slot.find(c);
+        return it == slot.end() || it->second.testo.isEmpty() ? QVariant() : it->second.dato;
+    };
+    auto seCambiato = [&](const QString& c) { return cambiato(c) ? corrente(c) : QVariant(); };
+
+    AssegnazioniStorico assegna;
+    const QStringList codici{QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICECLIENTE"),
+                             QStringLiteral("CODICECOLLEGAMENTO"),
+                             QStringLiteral("TIPOPRESTAZIONE")};
+    const QStringList altri{QStringLiteral("DATAULTIMAMODIFICA"), QStringLiteral("COGNOMENOME"),
+                            QStringLiteral("TEL")};
+    const QString note = QStringLiteral("NOTE");
+    auto comeNuovo = [&](bool regolaNote) {
+        for (const QString& c : codici)
+            assegna.emplace_back(c, corrente(c));
+        const bool vuoto = attuale(QStringLiteral("CODICEPRESTAZIONE")).isEmpty() &&
+                           attuale(note).isEmpty() &&
+                           attuale(QStringLiteral("CODICECLIENTE")).isEmpty() &&
+                           attuale(QStringLiteral("COGNOMENOME")).isEmpty();
+        assegna.emplace_back(note,
+                             regolaNote && vuoto
+                                 ? QVariant(QStringLiteral("OPERAZIONE CON NESSUN INSERIMENTO"))
+                                 : corrente(note));
+        for (const QString& c : altri)
+            assegna.emplace_back(c, corrente(c));
+    };
+    auto comeModifica = [&](const QString& senzaCambiamenti) {
+        for (const QString& c : codici)
+            assegna.emplace_back(c, seCambiato(c));
+        const bool nessuno = !cambiato(QStringLiteral("CODICEPRESTAZIONE")) &&
+                             !cambiato(QStringLiteral("CODICECLIENTE")) &&
+                             !cambiato(QStringLiteral("COGNOMENOME"));
+        assegna.emplace_back(note, nessuno && !senzaCambiamenti.isEmpty()
+                                       ? QVariant(senzaCambiamenti)
+                                       : seCambiato(note));
+        for (const QString& c : altri)
+            assegna.emplace_back(c, seCambiato(c));
+    };
+    switch (operazione) {
+    case 0:
+        comeNuovo(true);
+        break;
+    case 1:
+        comeModifica(QStringLiteral("OPERAZIONE CON NESSUN CAMBIAMENTO"));
+        break;
+    case 2:
+        break;
+    case 3:
+        assegna.emplace_back(QStringLiteral("OPERAZIONE"), QStringLiteral("CAMBIO ORA"));
+        if (operazioneStorico == QLatin1String("NUOVO")) {
+            comeNuovo(false);
+        } else if (cambiato(QStringLiteral("ORA"))) {
+            comeModifica(QStringLiteral("OPERAZIONE CON NESSUN CAMBIAMENTO"));
+        } else {
+            comeModifica({});
+            for (auto& [c, v] : assegna) {
+                if (c == note)
+                    v = QStringLiteral("CAMBIO ORA NON EFFETTUATO");
+            }
+        }
+        break;
+    }
+    return assegna;
+}
+
+// The UPDATE of the history row with those values and the operator.
+Istruzione AggiornamentoStorico(const AssegnazioniStorico& assegna, int operatore,
+                                const QString& idStorico)
+{
+    Istruzione upd;
+    upd.sql << QStringLiteral("UPDATE STOAGE SET");
+    for (const auto& [c, v] : assegna) {
+        upd.sql << c + QStringLiteral("=:") + c + QLatin1Char(',');
+        upd.valori[c] = v;
+    }
+    upd.sql << QStringLiteral("OPERATORE=:OPERATORE") << QStringLiteral("WHERE (ID=:ID)");
+    upd.valori[QStringLiteral("OPERATORE")] = operatore;
+    upd.valori[QStringLiteral("ID")] = idStorico;
+    return upd;
+}
+
+} // namespace
+
 bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const QString& ora,
                                                   const QString& codiceStanza, quint8 operazione,
                                                   const QString& idStorico)
@@ -670,139 +822,13 @@ bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const
         return false;
     db::Database& d = ctx->IBDatabase1;
     db::Transaction& t = ctx->IBTransaction1;
-
-    // Column -> value, as text for the comparisons and as read for the writing.
-    struct Valore
-    {
-        QString testo;
-        QVariant dato;
-    };
-    using Riga = std::map<QString, Valore>;
-    const QStringList colonne{QStringLiteral("CODICEPRESTAZIONE"),
-                              QStringLiteral("CODICECLIENTE"),
-                              QStringLiteral("CODICECOLLEGAMENTO"),
-                              QStringLiteral("TIPOPRESTAZIONE"),
-                              QStringLiteral("NOTE"),
-                              QStringLiteral("DATAULTIMAMODIFICA"),
-                              QStringLiteral("COGNOMENOME"),
-                              QStringLiteral("TEL"),
-                              QStringLiteral("ORA")};
-    auto leggi = [&](db::Query& q) {
-        Riga r;
-        if (q.eof())
-            return r;
-        for (const QString& c : colonne) {
-            const db::Field f = q.field(c);
-            r[c] = {f.asString(), f.isNull() ? QVariant() : f.asVariant()};
-        }
-        return r;
-    };
     Istruzione upd;
     try {
-        Riga slot, prima;
-        {
-            db::Query q(d, t);
-            q.setSql(QStringList{
-                QStringLiteral("SELECT A.DATA,A.CODICEPROFESSIONISTA,B.ORA,B.COLORE,"),
-                QStringLiteral("B.CODICEPRESTAZIONE,B.CODICECLIENTE,B.CODICECOLLEGAMENTO,"),
-                QStringLiteral("B.TIPOPRESTAZIONE,B.NOTE,B.DATAULTIMAMODIFICA,B.COGNOMENOME,"),
-                QStringLiteral("B.TEL"), QStringLiteral("FROM AGETEST A LEFT JOIN AGERIG B ON"),
-                QStringLiteral("(A.ID=B.IDSCHEDA)"), QStringLiteral("WHERE (A.ID=:IDSCHEDA)"),
-                QStringLiteral("AND(B.ORA=:ORA)"),
-                QStringLiteral("AND(B.CODICESTANZA=:CODICESTANZA)")});
-            q.setString(QStringLiteral("IDSCHEDA"), idScheda);
-            q.setString(QStringLiteral("ORA"), *oraSlot);
-            q.setString(QStringLiteral("CODICESTANZA"), codiceStanza);
-            q.open();
-            slot = leggi(q);
-        }
+        const RigaStorico slot = LeggiSlotPerStorico(d, t, idScheda, *oraSlot, codiceStanza);
         QString operazioneStorico;
-        {
-            db::Query q(d, t);
-            q.setSql(QStringList{
-                QStringLiteral("SELECT OPERAZIONE,DATA,CODICEPROFESSIONISTA,ORA,"),
-                QStringLiteral("CODICEPRESTAZIONE,CODICECLIENTE,CODICECOLLEGAMENTO,"),
-                QStringLiteral("TIPOPRESTAZIONE,NOTE,DATAULTIMAMODIFICA,COGNOMENOME,TEL"),
-                QStringLiteral("FROM STOAGE"), QStringLiteral("WHERE (ID=:ID)")});
-            q.setString(QStringLiteral("ID"), idStorico);
-            q.open();
-            prima = leggi(q);
-            if (!q.eof())
-                operazioneStorico = q.field(QStringLiteral("OPERAZIONE")).asString();
-        }
-        auto attuale = [&](const QString& c) { return slot[c].testo; };
-        auto cambiato = [&](const QString& c) { return slot[c].testo != prima[c].testo; };
-        // The value written for a column: the slot's current one, NULL when it has none.
-        auto corrente = [&](const QString& c) {
-            return slot[c].testo.isEmpty() ? QVariant() : slot[c].dato;
-        };
-        auto seCambiato = [&](const QString& c) { return cambiato(c) ? corrente(c) : QVariant(); };
-
-        std::vector<std::pair<QString, QVariant>> assegna;
-        const QStringList codici{
-            QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICECLIENTE"),
-            QStringLiteral("CODICECOLLEGAMENTO"), QStringLiteral("TIPOPRESTAZIONE")};
-        const QStringList altri{QStringLiteral("DATAULTIMAMODIFICA"),
-                                QStringLiteral("COGNOMENOME"), QStringLiteral("TEL")};
-        const QString note = QStringLiteral("NOTE");
-        auto comeNuovo = [&](bool regolaNote) {
-            for (const QString& c : codici)
-                assegna.emplace_back(c, corrente(c));
-            const bool vuoto = attuale(QStringLiteral("CODICEPRESTAZIONE")).isEmpty() &&
-                               attuale(note).isEmpty() &&
-                               attuale(QStringLiteral("CODICECLIENTE")).isEmpty() &&
-                               attuale(QStringLiteral("COGNOMENOME")).isEmpty();
-            assegna.emplace_back(
-                note, regolaNote && vuoto
-                          ? QVariant(QStringLiteral("OPERAZIONE CON NESSUN INSERIMENTO"))
-                          : corrente(note));
-            for (const QString& c : altri)
-                assegna.emplace_back(c, corrente(c));
-        };
-        auto comeModifica = [&](const QString& senzaCambiamenti) {
-            for (const QString& c : codici)
-                assegna.emplace_back(c, seCambiato(c));
-            const bool nessuno = !cambiato(QStringLiteral("CODICEPRESTAZIONE")) &&
-                                 !cambiato(QStringLiteral("CODICECLIENTE")) &&
-                                 !cambiato(QStringLiteral("COGNOMENOME"));
-            assegna.emplace_back(note, nessuno && !senzaCambiamenti.isEmpty()
-                                           ? QVariant(senzaCambiamenti)
-                                           : seCambiato(note));
-            for (const QString& c : altri)
-                assegna.emplace_back(c, seCambiato(c));
-        };
-        switch (operazione) {
-        case 0:
-            comeNuovo(true);
-            break;
-        case 1:
-            comeModifica(QStringLiteral("OPERAZIONE CON NESSUN CAMBIAMENTO"));
-            break;
-        case 2:
-            break;
-        case 3:
-            assegna.emplace_back(QStringLiteral("OPERAZIONE"), QStringLiteral("CAMBIO ORA"));
-            if (operazioneStorico == QLatin1String("NUOVO")) {
-                comeNuovo(false);
-            } else if (cambiato(QStringLiteral("ORA"))) {
-                comeModifica(QStringLiteral("OPERAZIONE CON NESSUN CAMBIAMENTO"));
-            } else {
-                comeModifica({});
-                for (auto& [c, v] : assegna) {
-                    if (c == note)
-                        v = QStringLiteral("CAMBIO ORA NON EFFETTUATO");
-                }
-            }
-            break;
-        }
-        upd.sql << QStringLiteral("UPDATE STOAGE SET");
-        for (const auto& [c, v] : assegna) {
-            upd.sql << c + QStringLiteral("=:") + c + QLatin1Char(',');
-            upd.valori[c] = v;
-        }
-        upd.sql << QStringLiteral("OPERATORE=:OPERATORE") << QStringLiteral("WHERE (ID=:ID)");
-        upd.valori[QStringLiteral("OPERATORE")] = ctx->GetNumUser();
-        upd.valori[QStringLiteral("ID")] = idStorico;
+        const RigaStorico prima = LeggiRigaPrecedente(d, t, idStorico, operazioneStorico);
+        upd = AggiornamentoStorico(Assegnazioni(slot, prima, operazione, operazioneStorico),
+                                   ctx->GetNumUser(), idStorico);
         UnitaDiLavoro(d, t, [&] { upd.esegui(d, t); });
     } catch (const db::Error& e) {
         if (!upd.sql.isEmpty())

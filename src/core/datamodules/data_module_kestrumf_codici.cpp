@@ -4,9 +4,10 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/locks/blocco_riga.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/locks/record_locker.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
+#include "core/text/date_utente.h"
 #include "core/text/layout_testo.h"
 #include "platform/ui/prompts.h"
 
@@ -161,10 +162,10 @@ bool TDataModuleKestrumF::CheckLockAgeRig(const QString& idScheda, const QString
 {
     QString oraTesto;
     if (blocca) {
-        QTime t;
-        if (!LeggiOra(ora, t))
+        const OraLetta t = LeggiOra(ora);
+        if (!t.ok())
             throw db::Error(QStringLiteral("'") + ora + QStringLiteral("' non è un'ora valida"));
-        oraTesto = TestoOraDiario(t);
+        oraTesto = TestoOraDiario(t.ora);
     }
     if (!lockAgeRig_) {
         if (!blocca)

@@ -7,7 +7,6 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/datamodules/errore_sql.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/text/stringhe.h"
 #include "platform/ui/prompts.h"
 

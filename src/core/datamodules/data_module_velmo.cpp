@@ -4,7 +4,6 @@
 #include "core/datasets/data_set.h"
 #include "core/files/file_utils.h"
 #include "core/locks/blocco_riga.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
@@ -272,6 +271,8 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClass
 
 int TDataModuleVelmo::LunghezzaRicercaClienti() const
 {
+    if (lunghezzaRicercaClienti_)
+        return *lunghezzaRicercaClienti_;
     TTabXForm* ctx = Contesto();
     if (!ctx || !ctx->IBDatabase1.connected())
         return 0;
@@ -279,6 +280,7 @@ int TDataModuleVelmo::LunghezzaRicercaClienti() const
     const int n = db::columnCharLength(ctx->IBDatabase1, t, QStringLiteral("CLIENTI"),
                                        QStringLiteral("RAGSOC"));
     t.commit();
+    lunghezzaRicercaClienti_ = n;
     return n;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace core {
 
@@ -67,6 +68,7 @@ public:
     // card draws lost patients grey).
     void PreparaQueryClienti(const QString& ricerca, bool conClassificazione = false);
     // The characters a patient's name holds, the most the search can use (0 when unknown).
+    // Read from the catalogue once: the archive's structure does not change under the module.
     int LunghezzaRicercaClienti() const;
 
     // The three lock transactions, each a no-wait snapshot transaction of the main archive
@@ -79,6 +81,7 @@ private:
     bool CheckLock(TBloccoRiga* blocco, const QString& id, bool blocca);
 
     std::unique_ptr<TDataSetQuery> queryClienti_;
+    mutable std::optional<int> lunghezzaRicercaClienti_;
 };
 
 // The heap cell holding a data module, handed by the openers to the windows.

@@ -1,5 +1,6 @@
 #include "core/datasets/data_set.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/text/importi.h"
 
 #include <QDate>
@@ -213,9 +214,14 @@ void TDataSetQuery::removeParam(const QString& nome)
 void TDataSetQuery::apri()
 {
     righe_.clear();
-    q_ = std::make_unique<db::Query>(*db_, *tr_);
-    q_->setSql(SQL);
+    // A statement opened again with the same text (a list read anew at each search
+    // keystroke, the typed value bound) is prepared once.
+    if (!q_ || q_->sql() != SQL) {
+        q_ = std::make_unique<db::Query>(*db_, *tr_);
+        q_->setSql(SQL);
+    }
     q_->prepare();
+    q_->clearParams();
     for (auto it = param_.cbegin(); it != param_.cend(); ++it)
         if (q_->hasParam(it.key()))
             q_->setValue(it.key(), it.value());
@@ -229,10 +235,8 @@ void TDataSetQuery::apri()
 void TDataSetQuery::chiudi()
 {
     righe_.clear();
-    if (q_) {
-        q_->close();
-        q_.reset();
-    }
+    if (q_)
+        q_->close(); // the statement stays prepared for the next opening
     if (propria_ && propria_->active())
         propria_->commit();
 }
@@ -352,46 +356,9 @@ void TDataSetMemoria::Aggiornato()
 
 // ---------------------------------------------------------------------------------------------
 
-QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali)
-{
-    if (v.isNull())
-        return {};
-    switch (tipo) {
-    case db::FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case db::FieldType::Timestamp:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    case db::FieldType::Time:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case db::FieldType::Numeric:
-        if (decimali >= 0)
-            return QString::number(v.toDouble(), 'f', decimali)
-                .replace(QLatin1Char('.'), QLatin1Char(','));
-        [[fallthrough]];
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-        return v.toString().replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return v.toString();
-    }
-}
-
 QString TestoValore(const QVariant& v, const TCampo& campo)
 {
-    const auto numero = [](db::FieldType t) {
-        switch (t) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && numero(campo.Tipo))
+    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && CampoNumerico(campo.Tipo))
         return FormattaNumero(v.toDouble(), campo.FormatoVisualizzazione);
     return TestoValore(v, campo.Tipo, campo.Decimali);
 }

@@ -7,6 +7,7 @@
 // (TABLE.COLUMN as the archive describes the statement), the rows read so far and a current
 // row.
 
+#include "core/text/testo_valore.h"
 #include "platform/db/db.h"
 #include "platform/db/mem_table.h"
 
@@ -232,9 +233,8 @@ private:
     bool filtrato_ = false;
 };
 
-// The value of a field as a grid shows it: dates day/month/year, decimals with a comma.
-QString TestoValore(const QVariant& v, db::FieldType tipo, int decimali = -1);
-// A number of a field with a display format is written in it.
+// The value of a field as a grid shows it (core::TestoValore); a number of a field with a
+// display format is written in it.
 QString TestoValore(const QVariant& v, const TCampo& campo);
 
 // Upper case of the letters a to z only; accented letters stay as they are.

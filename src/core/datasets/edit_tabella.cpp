@@ -1,6 +1,5 @@
 #include "core/datasets/edit_tabella.h"
 
-#include "core/locks/qor_db_utility.h"
 #include "platform/ui/prompts.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "core/datasets/modello_data_set.h"
 
-#include "core/windows/guardia.h"
+#include "core/archivio/tipi_campo.h"
+#include "core/errori/guardia.h"
 
 #include <algorithm>
 
@@ -131,17 +132,9 @@ QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         return coloriColonna_[c].isValid() ? QVariant(coloriColonna_[c]) : QVariant();
     case Qt::TextAlignmentRole:
-        switch (ds_->campo(c).Tipo) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
+        if (CampoNumerico(ds_->campo(c).Tipo))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return {};
-        }
+        return {};
     default:
         return {};
     }

@@ -1,6 +1,6 @@
 #include "core/files/file_csv.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 

@@ -1,7 +1,7 @@
 #include "core/files/soffice_convert_to.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/files/file_utils.h"
-#include "core/text/errore_utente.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 

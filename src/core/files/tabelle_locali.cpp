@@ -1,6 +1,7 @@
 #include "core/files/tabelle_locali.h"
 
 #include "core/text/stringhe.h"
+#include "core/text/testo_valore.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -79,16 +80,15 @@ QString TestoCampoLocale(const QVariant& Valore, localtables::FieldType Tipo)
     }
     switch (Tipo) {
     case FieldType::Date:
-        return Valore.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return TestoValore(Valore, db::FieldType::Date);
     case FieldType::Time:
-        return Valore.toTime().toString(QStringLiteral("hh:mm:ss"));
+        return TestoValore(Valore, db::FieldType::Time);
     case FieldType::Timestamp:
-        return Valore.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return TestoValore(Valore, db::FieldType::Timestamp);
     case FieldType::Number:
     case FieldType::Currency:
     case FieldType::BCD:
-        return QString::number(Valore.toDouble(), 'g', 15)
-            .replace(QLatin1Char('.'), QLatin1Char(','));
+        return TestoValore(Valore, db::FieldType::Double);
     case FieldType::Logical:
         return Valore.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:

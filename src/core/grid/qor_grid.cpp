@@ -184,9 +184,16 @@ bool TQorGrid::TabellaValida(const QString& nome) const
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected())
         return false;
+    // Tables come and go with the archive's structure, never while a grid lives: each is
+    // looked up once.
+    const QString chiave =
+        QStringLiteral("%1|%2").arg(nome.toUpper()).arg(reinterpret_cast<quintptr>(d));
+    if (const auto it = tabelleNote_.constFind(chiave); it != tabelleNote_.cend())
+        return *it;
     db::Transaction tr(*d, db::TransactionOptions::readOnly());
     const bool nota = db::isKnownTable(*d, tr, nome);
     tr.rollback();
+    tabelleNote_.insert(chiave, nota);
     return nota;
 }
 
@@ -334,14 +341,14 @@ void TQorGrid::Rifiuta()
                        "indicizzato di una tabella di grandi dimensioni"));
 }
 
+TChiaveLook TQorGrid::ChiaveLook() const
+{
+    return {situazione_, Utente, CodiceProgetto};
+}
+
 QStringList TQorGrid::WhereLook(bool conOrdinamento) const
 {
-    QStringList w{QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione_),
-                  QStringLiteral("AND (CodiceUtente=%1)").arg(Utente),
-                  QStringLiteral("AND (CodiceProgetto=%1)").arg(CodiceProgetto)};
-    if (conOrdinamento)
-        w << QStringLiteral("ORDER BY Posizione");
-    return w;
+    return ChiaveLook().Where(conOrdinamento);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,22 +370,44 @@ TQorGrid::RigaAspetto TQorGrid::LeggiRigaAspetto(db::Query& q)
 
 QVector<TQorGrid::RigaAspetto> TQorGrid::RigheAspetto(db::Database& d)
 {
-    AspettoLetto* letto = AspettoInRicerca();
-    if (letto && letto->righe)
-        return *letto->righe;
+    AspettoLetto& letto = AspettoInMemoria();
+    if (letto.righe)
+        return *letto.righe;
     db::Transaction tr(d, db::TransactionOptions::readOnly());
     db::Query q(d, tr);
     q.setSql(
         QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())} +
         WhereLook());
+    ChiaveLook().Vincola(q);
     QVector<RigaAspetto> righe;
     for (q.open(); !q.eof(); q.next())
         righe << LeggiRigaAspetto(q);
     q.close();
     tr.rollback();
-    if (letto)
-        letto->righe = righe;
+    letto.righe = righe;
     return righe;
+}
+
+QHash<QString, int> TQorGrid::LunghezzeAspetto(db::Database& d)
+{
+    AspettoLetto& letto = AspettoInMemoria();
+    if (letto.lunghezze)
+        return *letto.lunghezze;
+    QHash<QString, int> lunghezze;
+    db::Transaction tr(d, db::TransactionOptions::readOnly());
+    db::Query c(d, tr);
+    c.setSql(
+        QStringList{QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH"),
+                    QStringLiteral("FROM RDB$RELATION_FIELDS RF"),
+                    QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE"),
+                    QStringLiteral("WHERE RF.RDB$RELATION_NAME=:TABELLA")});
+    c.setString(QStringLiteral("TABELLA"), TabellaAspettoGriglia.toUpper());
+    for (c.open(); !c.eof(); c.next())
+        lunghezze.insert(c.field(0).asString(), c.field(1).asInt());
+    c.close();
+    tr.rollback();
+    letto.lunghezze = lunghezze;
+    return lunghezze;
 }
 
 QString TQorGrid::ChiaveAspetto() const
@@ -391,27 +420,25 @@ QString TQorGrid::ChiaveAspetto() const
         .arg(reinterpret_cast<quintptr>(DatabaseDelleImpostazioni()));
 }
 
-TQorGrid::AspettoLetto* TQorGrid::AspettoInRicerca()
+TQorGrid::AspettoLetto& TQorGrid::AspettoInMemoria()
 {
-    if (!dialogo_)
-        return nullptr;
     const QString chiave = ChiaveAspetto();
     if (aspettoLetto_.chiave != chiave) {
         aspettoLetto_ = {};
         aspettoLetto_.chiave = chiave;
     }
-    return &aspettoLetto_;
+    return aspettoLetto_;
+}
+
+void TQorGrid::DimenticaAspetto()
+{
+    aspettoLetto_ = {};
+    tabelleNote_.clear();
 }
 
 bool TQorGrid::TabellaAspettoValida()
 {
-    AspettoLetto* letto = AspettoInRicerca();
-    if (letto && letto->tabellaNota)
-        return *letto->tabellaNota;
-    const bool nota = TabellaValida(TabellaAspettoGriglia);
-    if (letto)
-        letto->tabellaNota = nota;
-    return nota;
+    return TabellaValida(TabellaAspettoGriglia);
 }
 
 void TQorGrid::OrdinamentoDaRighe(const QVector<RigaAspetto>& righe)
@@ -454,6 +481,14 @@ void TQorGrid::OrdinamentoDaRighe(const QVector<RigaAspetto>& righe)
 }
 
 void TQorGrid::CaricaAspetto()
+{
+    // Asked from outside on an open list: the look table may have been changed meanwhile.
+    if (ds_ && ds_->isOpen())
+        DimenticaAspetto();
+    ApplicaAspetto();
+}
+
+void TQorGrid::ApplicaAspetto()
 {
     if (!ds_)
         return;
@@ -513,51 +548,22 @@ void TQorGrid::CaricaAspetto()
 
 void TQorGrid::SalvaAspetto()
 {
-    DimenticaAspetto();
     if (!ds_ || !ds_->isOpen())
         return;
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
-    const QString tabella = TabellaAspettoGriglia.toUpper();
-    db::Transaction tr(*d);
-    tr.start();
+    // What the table holds, as this grid last read or wrote it: a look that has not changed
+    // since costs the archive nothing.
+    QVector<RigaAspetto> memorizzate = RigheAspetto(*d);
+    std::stable_sort(memorizzate.begin(), memorizzate.end(),
+                     [](const auto& a, const auto& b) { return a.posizione < b.posizione; });
     // The declared widths of the three texts, from the catalogue.
-    QHash<QString, int> larghezze;
-    {
-        db::Query c(*d, tr);
-        c.setSql(QStringList{
-            QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH"),
-            QStringLiteral("FROM RDB$RELATION_FIELDS RF"),
-            QStringLiteral("JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE"),
-            QStringLiteral("WHERE RF.RDB$RELATION_NAME=:TABELLA")});
-        c.setString(QStringLiteral("TABELLA"), tabella);
-        for (c.open(); !c.eof(); c.next())
-            larghezze.insert(c.field(0).asString(), c.field(1).asInt());
-    }
+    const QHash<QString, int> lunghezze = LunghezzeAspetto(*d);
     auto taglia = [&](const QString& s, const char* colonna) {
-        const int n = larghezze.value(QLatin1String(colonna), 0);
+        const int n = lunghezze.value(QLatin1String(colonna), 0);
         return n > 0 ? s.left(n) : s;
     };
-
-    db::Query q(*d, tr);
-    q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook(true));
-    struct Riga
-    {
-        QString nome;
-        int posizione, larghezza;
-        QVariant ordinamento;
-    };
-    QVector<Riga> righe;
-    QVector<RigaAspetto> memorizzate;
-    for (q.open(); !q.eof(); q.next()) {
-        righe << Riga{q.field(QStringLiteral("NOMECAMPO")).asString().trimmed(),
-                      q.field(QStringLiteral("POSIZIONE")).asInt(),
-                      q.field(QStringLiteral("LARGHEZZA")).asInt(),
-                      q.field(QStringLiteral("ORDINAMENTO")).asVariant()};
-        memorizzate << LeggiRigaAspetto(q);
-    }
-    q.close();
 
     QHeaderView* h = horizontalHeader();
     const int colonne = h->count();
@@ -573,83 +579,63 @@ void TQorGrid::SalvaAspetto()
             return VersoOrdinamento;
         return {};
     };
-    bool diverso = righe.size() != colonne;
+    bool diverso = memorizzate.size() != colonne;
     for (int p = 0; p < colonne && !diverso; ++p) {
         const int campo = h->logicalIndex(p);
         const QString nome = MaiuscoleAZ(taglia(ds_->fieldName(campo), "NOMECAMPO"));
-        const Riga& r = righe[p];
+        const RigaAspetto& r = memorizzate[p];
         if (r.nome != nome || r.posizione != p || r.larghezza != Larghezza(campo))
             diverso = true;
     }
-    for (const Riga& r : righe) {
+    for (const RigaAspetto& r : memorizzate) {
         if (diverso)
             break;
         const QVariant atteso = ordinamentoDi(r.nome);
-        if (atteso.isNull() != r.ordinamento.isNull() ||
-            (!atteso.isNull() && atteso.toInt() != r.ordinamento.toInt()))
+        if (atteso.isNull() != !r.ordinamento.has_value() ||
+            (!atteso.isNull() && atteso.toInt() != *r.ordinamento))
             diverso = true;
     }
-    if (diverso) {
-        db::Query w(*d, tr);
-        w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
-        w.execute();
-        db::Query ins(*d, tr);
-        ins.setSql(QStringList{QStringLiteral("INSERT INTO %1(").arg(tabella),
-                               QStringLiteral("CODICEPROGETTO,"),
-                               QStringLiteral("CODICESITUAZIONE,"),
-                               QStringLiteral("CODICEUTENTE,"),
-                               QStringLiteral("NOMECAMPO,"),
-                               QStringLiteral("LARGHEZZA,"),
-                               QStringLiteral("POSIZIONE,"),
-                               QStringLiteral("NOMECOLONNA,"),
-                               QStringLiteral("ORDINAMENTO,"),
-                               QStringLiteral("VISIBILE,"),
-                               QStringLiteral("COLORECOLONNA,"),
-                               QStringLiteral("ORIGINE"),
-                               QStringLiteral(")"),
-                               QStringLiteral("VALUES("),
-                               QStringLiteral(":PROGETTO,"),
-                               QStringLiteral(":SITUAZIONE,"),
-                               QStringLiteral(":UTENTE,"),
-                               QStringLiteral(":NOMECAMPO,"),
-                               QStringLiteral(":LARGHEZZA,"),
-                               QStringLiteral(":POSIZIONE,"),
-                               QStringLiteral(":NOMECOLONNA,"),
-                               QStringLiteral(":ORDINAMENTO,"),
-                               QStringLiteral(":VISIBILE,"),
-                               QStringLiteral(":COLORECOLONNA,"),
-                               QStringLiteral(":ORIGINE"),
-                               QStringLiteral(")")});
-        for (int p = 0; p < colonne; ++p) {
-            const int campo = h->logicalIndex(p);
-            const QString nome = ds_->fieldName(campo);
-            ins.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
-            ins.setInt(QStringLiteral("SITUAZIONE"), situazione_);
-            ins.setInt(QStringLiteral("UTENTE"), Utente);
-            ins.setString(QStringLiteral("NOMECAMPO"), MaiuscoleAZ(taglia(nome, "NOMECAMPO")));
-            ins.setString(QStringLiteral("ORIGINE"),
-                          MaiuscoleAZ(taglia(OrigineDi(campo), "ORIGINE")));
-            ins.setInt(QStringLiteral("POSIZIONE"), p);
-            ins.setInt(QStringLiteral("LARGHEZZA"), Larghezza(campo));
-            ins.setString(QStringLiteral("NOMECOLONNA"),
-                          taglia(modello_->Titolo(campo), "NOMECOLONNA"));
-            ins.setInt(QStringLiteral("COLORECOLONNA"),
-                       modello_->ColoreColonna(campo).isValid()
-                           ? ui::colorToWindows(modello_->ColoreColonna(campo))
-                           : 0);
-            ins.setInt(QStringLiteral("VISIBILE"), isColumnHidden(campo) ? 0 : 1);
-            ins.setValue(QStringLiteral("ORDINAMENTO"), ordinamentoDi(nome));
-            ins.execute();
-        }
+    if (!diverso)
+        return;
+
+    // The table's rows change: what they held is forgotten, and read again when next needed;
+    // the table and the widths of its texts stay as they were.
+    AspettoInMemoria().righe.reset();
+    const QString tabella = TabellaAspettoGriglia.toUpper();
+    db::Transaction tr(*d);
+    tr.start();
+    db::Query w(*d, tr);
+    w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
+    ChiaveLook().Vincola(w);
+    w.execute();
+    QStringList valori;
+    for (const QString& c : ColonneAspetto())
+        valori << QLatin1Char(':') + c;
+    db::Query ins(*d, tr);
+    ins.setSql(InserimentoAspetto(tabella) +
+               QStringList{QStringLiteral("VALUES(") + valori.join(QStringLiteral(", ")) +
+                           QLatin1Char(')')});
+    for (int p = 0; p < colonne; ++p) {
+        const int campo = h->logicalIndex(p);
+        const QString nome = ds_->fieldName(campo);
+        ins.setInt(QStringLiteral("CODICEPROGETTO"), CodiceProgetto);
+        ins.setInt(QStringLiteral("CODICESITUAZIONE"), situazione_);
+        ins.setInt(QStringLiteral("CODICEUTENTE"), Utente);
+        ins.setString(QStringLiteral("NOMECAMPO"), MaiuscoleAZ(taglia(nome, "NOMECAMPO")));
+        ins.setString(QStringLiteral("ORIGINE"), MaiuscoleAZ(taglia(OrigineDi(campo), "ORIGINE")));
+        ins.setInt(QStringLiteral("POSIZIONE"), p);
+        ins.setInt(QStringLiteral("LARGHEZZA"), Larghezza(campo));
+        ins.setString(QStringLiteral("NOMECOLONNA"),
+                      taglia(modello_->Titolo(campo), "NOMECOLONNA"));
+        ins.setInt(QStringLiteral("COLORECOLONNA"),
+                   modello_->ColoreColonna(campo).isValid()
+                       ? ui::colorToWindows(modello_->ColoreColonna(campo))
+                       : 0);
+        ins.setInt(QStringLiteral("VISIBILE"), isColumnHidden(campo) ? 0 : 1);
+        ins.setValue(QStringLiteral("ORDINAMENTO"), ordinamentoDi(nome));
+        ins.execute();
     }
     tr.commit();
-    if (!diverso) {
-        // The rows just read are what the table holds: a search that follows applies them
-        // without reading them again.
-        aspettoLetto_.chiave = ChiaveAspetto();
-        aspettoLetto_.tabellaNota = true;
-        aspettoLetto_.righe = memorizzate;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -668,23 +654,37 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
         return;
     // The order is written only with expressions the query really has: a personalised field,
     // or the origin the archive reports for one of its result fields.
-    QVector<TCampo> campi;
-    try {
-        campi = TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL);
-    } catch (const db::Error&) {
-        return; // the opening itself will report the statement's fault
+    // What the archive says of a statement does not change while the grid lives: a text it
+    // was asked about once (a list reopened at each search keystroke keeps its text, the
+    // typed value being bound) is not prepared again.
+    const QString archivio = QString::number(reinterpret_cast<quintptr>(q->database()));
+    const QString testo = archivio + QLatin1Char('\n') + q->SQL.join(QLatin1Char('\n'));
+    if (!campiDi_.contains(testo)) {
+        try {
+            campiDi_.insert(testo,
+                            TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL));
+        } catch (const db::Error&) {
+            return; // the opening itself will report the statement's fault
+        }
     }
+    const QVector<TCampo> campi = campiDi_.value(testo);
     // The order goes in only when the statement still prepares with it: a table known by an
     // alias, a statement that orders or groups itself, would otherwise not open at all.
-    auto aggiungi = [q](const QStringList& righe) {
+    auto aggiungi = [this, q, &testo](const QStringList& righe) {
         if (righe.isEmpty())
             return;
-        try {
-            TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL + righe);
-        } catch (const db::Error&) {
-            return;
+        const QString conOrdine = testo + QLatin1Char('\n') + righe.join(QLatin1Char('\n'));
+        if (!preparabile_.contains(conOrdine)) {
+            bool prepara = true;
+            try {
+                TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL + righe);
+            } catch (const db::Error&) {
+                prepara = false;
+            }
+            preparabile_.insert(conOrdine, prepara);
         }
-        q->SQL << righe;
+        if (preparabile_.value(conOrdine))
+            q->SQL << righe;
     };
     if (!CampoOrdinamento.isEmpty() || !ChiaviOrdinamento.isEmpty()) {
         aggiungi(RigheOrdine(campi));
@@ -693,6 +693,12 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
     // Nothing sorted: the primary key of the grid's table, read from the catalogue.
     if (NomeTabella.isEmpty() || !db::isPlainIdentifier(NomeTabella))
         return;
+    if (const auto it = chiavePrimaria_.constFind(archivio + NomeTabella.toUpper());
+        it != chiavePrimaria_.cend()) {
+        if (!it->isEmpty())
+            aggiungi({QStringLiteral("ORDER BY ") + it->join(QLatin1Char(','))});
+        return;
+    }
     db::Query pk(*q->database(), q->transaction());
     pk.setSql(QStringList{QStringLiteral("SELECT B.RDB$FIELD_NAME"),
                           QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
@@ -709,6 +715,7 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
             chiave << NomeTabella.toUpper() + QLatin1Char('.') + c;
     }
     pk.close();
+    chiavePrimaria_.insert(archivio + NomeTabella.toUpper(), chiave);
     if (!chiave.isEmpty())
         aggiungi({QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))});
 }
@@ -744,7 +751,7 @@ void TQorGrid::DopoAperto(TDataSet& ds)
         afterOpenFinestra_(ds);
     larghezzeNascoste_.clear();
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
-        CaricaAspetto();
+        ApplicaAspetto();
     if (!CampoRicerca.isEmpty())
         SelezionaColonna(ds.fieldIndex(CampoRicerca));
     if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
@@ -929,7 +936,7 @@ void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
     } else {
         ds_->Ordina(campi, discendente);
         if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
-            CaricaAspetto();
+            ApplicaAspetto();
     }
     ColoraTitoli();
 }

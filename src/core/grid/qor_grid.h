@@ -32,7 +32,7 @@
 // expressions the window gives in CampiPersonalizzatiDecodifica, primary-key columns read
 // from the catalogue and table names the catalogue knows.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
@@ -121,6 +121,8 @@ public:
     bool DisabilitaMemPosGriglie = false;
 
     // --- look ---------------------------------------------------------------------------------
+    // Applies the stored look to the open list (read again from the look table), or, with the
+    // list closed, puts the current search into its statement.
     void CaricaAspetto();
     void SalvaAspetto();
 
@@ -203,6 +205,8 @@ private:
     void PrimaDiAprire(TDataSet& ds);
     void DopoAperto(TDataSet& ds);
     void ColoraTitoli();
+    // CaricaAspetto with what the grid already read of the look table.
+    void ApplicaAspetto();
     // Every double click first settles the sort mode: Ctrl asks for several keys.
     void RiconciliaModo(bool ctrl);
     // Runs one of the grid's own commands, showing a failed statement's message.
@@ -225,6 +229,9 @@ private:
     bool Permesso(const QString& nome) const;
     void Rifiuta();
     void CampiIndicizzatiDaTabella();
+    // The grid's rows of the look and place tables: the WHERE lines, whose three codes are
+    // bound by ChiaveLook().Vincola() on the statement.
+    TChiaveLook ChiaveLook() const;
     QStringList WhereLook(bool conOrdinamento = false) const;
     QString ConnettoreRicerca() const;
     bool TabellaValida(const QString& nome) const;
@@ -246,20 +253,23 @@ private:
     static RigaAspetto LeggiRigaAspetto(db::Query& q);
     // The grid's rows of the look table, in the order the table gives them.
     QVector<RigaAspetto> RigheAspetto(db::Database& d);
+    // The declared lengths of the look table's text columns, by column name.
+    QHash<QString, int> LunghezzeAspetto(db::Database& d);
     // The stored sort, as every opening takes it from the look rows.
     void OrdinamentoDaRighe(const QVector<RigaAspetto>& righe);
-    // While the search dialog is open its reopenings change neither the columns nor the stored
-    // look, so what the look table holds is read once and applied again at every reopening.
-    // Anything that writes the look forgets it and keeps what it wrote.
+    // A reopening (each search keystroke of a list) changes neither the stored look nor the
+    // look table, so what the table holds, and the lengths of its texts, are read once for the
+    // grid's life and applied again at every opening; the closing compares the grid with them
+    // and writes only a look that changed. Anything that writes the look forgets them.
     struct AspettoLetto
     {
         QString chiave; // table, codes and archive the rows belong to
-        std::optional<bool> tabellaNota;
         std::optional<QVector<RigaAspetto>> righe;
+        std::optional<QHash<QString, int>> lunghezze;
     };
     QString ChiaveAspetto() const;
-    AspettoLetto* AspettoInRicerca();
-    void DimenticaAspetto() { aspettoLetto_ = {}; }
+    AspettoLetto& AspettoInMemoria();
+    void DimenticaAspetto();
     bool TabellaAspettoValida();
 
     QPointer<TDataSet> ds_;
@@ -282,6 +292,13 @@ private:
     bool negata_ = false;
     QHash<int, int> larghezzeNascoste_;
     AspettoLetto aspettoLetto_;
+    // Whether a table of the grid's settings exists, by name and archive.
+    mutable QHash<QString, bool> tabelleNote_;
+    // What the archive said of the statements the grid prepared to check its order: their
+    // fields, and whether the order lines prepare with them (keyed by the text).
+    QHash<QString, QVector<TCampo>> campiDi_;
+    QHash<QString, bool> preparabile_;
+    QHash<QString, QStringList> chiavePrimaria_;
 };
 
 } // namespace core

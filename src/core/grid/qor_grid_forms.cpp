@@ -28,6 +28,42 @@
 
 namespace core {
 
+QStringList TChiaveLook::Where(bool conOrdinamento) const
+{
+    QStringList w{QStringLiteral("WHERE (CodiceSituazione=:SITUAZIONE)"),
+                  QStringLiteral("AND (CodiceUtente=:UTENTE)"),
+                  QStringLiteral("AND (CodiceProgetto=:PROGETTO)")};
+    if (conOrdinamento)
+        w << QStringLiteral("ORDER BY Posizione");
+    return w;
+}
+
+void TChiaveLook::Vincola(db::Query& q) const
+{
+    q.setInt(QStringLiteral("SITUAZIONE"), Situazione);
+    q.setInt(QStringLiteral("UTENTE"), Utente);
+    q.setInt(QStringLiteral("PROGETTO"), Progetto);
+}
+
+const QStringList& ColonneAspetto()
+{
+    static const QStringList colonne{
+        QStringLiteral("CODICEPROGETTO"), QStringLiteral("CODICESITUAZIONE"),
+        QStringLiteral("CODICEUTENTE"),   QStringLiteral("NOMECAMPO"),
+        QStringLiteral("LARGHEZZA"),      QStringLiteral("POSIZIONE"),
+        QStringLiteral("NOMECOLONNA"),    QStringLiteral("ORDINAMENTO"),
+        QStringLiteral("VISIBILE"),       QStringLiteral("COLORECOLONNA"),
+        QStringLiteral("ORIGINE")};
+    return colonne;
+}
+
+QStringList InserimentoAspetto(const QString& tabella)
+{
+    return QStringList{QStringLiteral("INSERT INTO \"%1\"(").arg(tabella),
+                       QStringLiteral("  ") + ColonneAspetto().join(QStringLiteral(", ")),
+                       QStringLiteral(")")};
+}
+
 TGruppoScelte::TGruppoScelte(const QString& titolo, const QStringList& voci, int colonne,
                              QWidget* parent)
     : TConGuardia<QGroupBox>(titolo, parent)
@@ -250,8 +286,8 @@ public:
 
 TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, int progetto,
                              int utente, int situazione, db::Database& database)
-    : TConGuardia<QDialog>(griglia), griglia_(griglia), tabella_(tabellaAspetto.toUpper()),
-      progetto_(progetto), utente_(utente), situazione_(situazione), db_(database)
+    : TConGuardia<QDialog>(griglia), griglia_(griglia),
+      tabella_(tabellaAspetto.toUpper()), chiave_{situazione, utente, progetto}, db_(database)
 {
     setObjectName(QStringLiteral("PQorGridForm"));
     setSizeGripEnabled(true);
@@ -298,13 +334,13 @@ void TPQorGridForm::CaricaGriglia()
                                          QStringLiteral("VISIBILE"), QStringLiteral("POSIZIONE")});
     db::Transaction tr(db_, db::TransactionOptions::readOnly());
     db::Query q(db_, tr);
-    q.setSql(QStringList{
-        QStringLiteral("SELECT NomeCampo, NomeColonna, ColoreColonna, Visibile, Posizione FROM "
-                       "\"%1\"")
-            .arg(tabella_),
-        QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione_),
-        QStringLiteral("AND (CodiceUtente=%1)").arg(utente_),
-        QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto_)});
+    q.setSql(
+        QStringList{QStringLiteral(
+                        "SELECT NomeCampo, NomeColonna, ColoreColonna, Visibile, Posizione FROM "
+                        "\"%1\"")
+                        .arg(tabella_)} +
+        chiave_.Where());
+    chiave_.Vincola(q);
     lunghezzaTitolo_ = db::columnCharLength(db_, tr, tabella_, QStringLiteral("NOMECOLONNA"));
     static_cast<DelegatoColore*>(delegato_)->LunghezzaTitolo = lunghezzaTitolo_;
     for (q.open(); !q.eof(); q.next()) {
@@ -338,11 +374,9 @@ void TPQorGridForm::Salva()
     u.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella_),
                          QStringLiteral("NomeColonna=:NOMECOLONNA,"),
                          QStringLiteral("ColoreColonna=:COLORECOLONNA,"),
-                         QStringLiteral("Visibile=:VISIBILE"),
-                         QStringLiteral("WHERE (CodiceSituazione=%1)").arg(situazione_),
-                         QStringLiteral("AND(CodiceUtente=%1)").arg(utente_),
-                         QStringLiteral("AND(Posizione=:POSIZIONE)"),
-                         QStringLiteral("AND(CodiceProgetto=%1)").arg(progetto_)});
+                         QStringLiteral("Visibile=:VISIBILE")} +
+             chiave_.Where() + QStringList{QStringLiteral("AND(Posizione=:POSIZIONE)")});
+    chiave_.Vincola(u);
     for (int r = 0; r < IBQuery1->rowCount(); ++r) {
         // A title longer than the column (pasted, or set by a window) is cut to it.
         const QString titolo = IBQuery1->item(r, kNomeColonna)->text();

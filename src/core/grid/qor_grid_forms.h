@@ -3,7 +3,7 @@
 // The grid's dialogs: the search on a column, the column personalisation with its reset
 // warning and the choice of another user's look, and the print options.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include "core/print/progetto_griglia.h"
 #include "platform/db/db.h"
@@ -28,6 +28,25 @@ namespace core {
 class TEditData;
 
 class TQorGrid;
+
+// The rows of a look table (and of the window-place table) that belong to one grid: its
+// situation, user and project. Every statement on those tables picks them with Where() and
+// binds the three codes with Vincola(): they are values, never statement text.
+struct TChiaveLook
+{
+    int Situazione = 0;
+    int Utente = 0;
+    int Progetto = 0;
+
+    QStringList Where(bool conOrdinamento = false) const;
+    void Vincola(db::Query& q) const;
+};
+
+// The columns of a look row, in the order every INSERT of look rows names them.
+const QStringList& ColonneAspetto();
+// "INSERT INTO "TABELLA"(" and those columns: a VALUES clause or a SELECT of the same columns
+// follows. The table is one the catalogue knows.
+QStringList InserimentoAspetto(const QString& tabella);
 
 // A titled group of mutually exclusive choices, read and set by index.
 class TGruppoScelte : public TConGuardia<QGroupBox>
@@ -135,7 +154,7 @@ private:
     int lunghezzaTitolo_ = 0; // the declared width of the stored titles
 
     QString tabella_;
-    int progetto_, utente_, situazione_;
+    TChiaveLook chiave_;
     db::Database& db_;
 };
 

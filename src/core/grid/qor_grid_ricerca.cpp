@@ -1,10 +1,12 @@
 // The grid's search on a column, the search over every field, the commands of its popup menu
 // and the look operations of the personalisation dialog.
 
+#include "core/archivio/tipi_campo.h"
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
 #include "core/print/qor_grid_stampa.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 
@@ -33,28 +35,23 @@ enum class Classe { Testo, Numero, Data, Blob };
 
 Classe ClasseDi(db::FieldType t)
 {
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::BigInt:
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-    case db::FieldType::Numeric:
+    if (CampoNumerico(t))
         return Classe::Numero;
-    case db::FieldType::Date:
-    case db::FieldType::Timestamp:
+    switch (ClassificaTipoCampo(t)) {
+    case 5: // date
+    case 8: // date and time
         return Classe::Data;
-    case db::FieldType::Blob:
-    case db::FieldType::Memo:
+    case 12:
         return Classe::Blob;
     default:
         return Classe::Testo;
     }
 }
 
+// A date typed in full; one still being typed ("05/03/20" on the way to 2024) is no date yet.
 QDate DataDi(const QString& testo)
 {
-    return QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return testo.trimmed().size() == 10 ? LeggiData(testo).data : QDate();
 }
 
 // An apostrophe never reaches the archive: it stores the acute accent in its place.
@@ -184,7 +181,7 @@ void TQorGrid::RicercaSuCampoCorrente()
     fine();
     if (query) {
         CampoRicerca.clear();
-        CaricaAspetto();
+        ApplicaAspetto();
     }
 }
 
@@ -431,7 +428,7 @@ void TQorGrid::EseguiRicerca()
         ds_->Ordina({CampoRicerca}, ordine == 2);
     ds_->first();
     if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
-        CaricaAspetto();
+        ApplicaAspetto();
 }
 
 bool TQorGrid::FiltraRecord(const std::vector<QVariant>& riga)
@@ -548,6 +545,7 @@ void TQorGrid::CaricaPosizioneRicerca()
             QStringList{
                 QStringLiteral("SELECT * FROM \"%1\"").arg(TabellaPosizioneFinestre.toUpper())} +
             WhereLook());
+        ChiaveLook().Vincola(q);
         q.open();
         if (!q.eof()) {
             trovata = true;
@@ -581,6 +579,7 @@ void TQorGrid::SalvaPosizioneRicerca()
     tr.start();
     db::Query q(*db, tr);
     q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook());
+    ChiaveLook().Vincola(q);
     q.open();
     const bool esiste = !q.eof();
     bool uguale = esiste;
@@ -601,11 +600,10 @@ void TQorGrid::SalvaPosizioneRicerca()
                 QStringLiteral("INSERT INTO \"%1\"").arg(tabella),
                 QStringLiteral("(CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, POSY,"),
                 QStringLiteral("INFO3, INFO1, INFO4)"),
-                QStringLiteral("VALUES (%1, %2, %3, :POSX, :POSY, :INFO3, :INFO1, :INFO4)")
-                    .arg(CodiceProgetto)
-                    .arg(situazione_)
-                    .arg(Utente)});
+                QStringLiteral("VALUES (:PROGETTO, :SITUAZIONE, :UTENTE, :POSX, :POSY, :INFO3, "
+                               ":INFO1, :INFO4)")});
         }
+        ChiaveLook().Vincola(w);
         for (int i = 0; i < 5; ++i)
             w.setInt(QLatin1String(colonne[i]), valori[i]);
         w.execute();
@@ -629,7 +627,7 @@ void TQorGrid::AnnullaRicerca()
         } else {
             ds_->Filtra({});
             if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
-                CaricaAspetto();
+                ApplicaAspetto();
         }
     }
     if (OnFineRicerca)
@@ -737,7 +735,7 @@ void TQorGrid::PersonalizzaGriglia()
     personalizza_ = nullptr;
     delete f;
     DimenticaAspetto(); // the dialog writes the look rows itself
-    CaricaAspetto();
+    ApplicaAspetto();
 }
 
 void TQorGrid::RiapriSenzaAspetto()
@@ -787,6 +785,7 @@ void TQorGrid::AspettoBase()
         q.setSql(QStringList{
                      QStringLiteral("DELETE FROM \"%1\"").arg(TabellaAspettoGriglia.toUpper())} +
                  WhereLook());
+        ChiaveLook().Vincola(q);
         q.execute();
         if (TabellaValida(TabellaPosizioneFinestre)) {
             db::Query p(*d, tr);
@@ -794,6 +793,7 @@ void TQorGrid::AspettoBase()
                 QStringList{
                     QStringLiteral("DELETE FROM \"%1\"").arg(TabellaPosizioneFinestre.toUpper())} +
                 WhereLook());
+            ChiaveLook().Vincola(p);
             p.execute();
         }
         tr.commit();
@@ -848,14 +848,8 @@ void TQorGrid::AcquisisciAspettoDa()
     });
     try {
         db::Query q(*d, tr);
-        q.setSql(
-            QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella), QStringLiteral("WHERE"),
-                        QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"), QStringLiteral("  AND"),
-                        QStringLiteral("  CODICEUTENTE=:UTENTE"), QStringLiteral("  AND"),
-                        QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
-        q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
-        q.setInt(QStringLiteral("SITUAZIONE"), situazione_);
-        q.setInt(QStringLiteral("UTENTE"), Utente);
+        q.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
+        ChiaveLook().Vincola(q);
         q.execute();
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Fallito azzeramento aspetto griglia:\n") + e.text());
@@ -863,43 +857,20 @@ void TQorGrid::AcquisisciAspettoDa()
     }
     try {
         db::Query q(*d, tr);
-        q.setSql(QStringList{QStringLiteral("INSERT INTO \"%1\"(").arg(tabella),
-                             QStringLiteral("CODICEPROGETTO,"),
-                             QStringLiteral("CODICESITUAZIONE,"),
-                             QStringLiteral("CODICEUTENTE,"),
-                             QStringLiteral("NOMECAMPO,"),
-                             QStringLiteral("LARGHEZZA,"),
-                             QStringLiteral("POSIZIONE,"),
-                             QStringLiteral("NOMECOLONNA,"),
-                             QStringLiteral("ORDINAMENTO,"),
-                             QStringLiteral("VISIBILE,"),
-                             QStringLiteral("COLORECOLONNA,"),
-                             QStringLiteral("ORIGINE"),
-                             QStringLiteral(")"),
-                             QStringLiteral("SELECT"),
-                             QStringLiteral("  CODICEPROGETTO,"),
-                             QStringLiteral("  CODICESITUAZIONE,"),
-                             QStringLiteral("  CAST(:UTENTE AS INTEGER) AS CODICEUTENTE,"),
-                             QStringLiteral("  NOMECAMPO,"),
-                             QStringLiteral("  LARGHEZZA,"),
-                             QStringLiteral("  POSIZIONE,"),
-                             QStringLiteral("  NOMECOLONNA,"),
-                             QStringLiteral("  ORDINAMENTO,"),
-                             QStringLiteral("  VISIBILE,"),
-                             QStringLiteral("  COLORECOLONNA,"),
-                             QStringLiteral("  ORIGINE"),
-                             QStringLiteral("FROM"),
-                             QStringLiteral("  \"%1\"").arg(tabella),
-                             QStringLiteral("WHERE"),
-                             QStringLiteral("  CODICESITUAZIONE=:SITUAZIONE"),
-                             QStringLiteral("  AND"),
-                             QStringLiteral("  CODICEUTENTE=:DA"),
-                             QStringLiteral("  AND"),
-                             QStringLiteral("  CODICEPROGETTO=:PROGETTO")});
-        q.setInt(QStringLiteral("PROGETTO"), CodiceProgetto);
-        q.setInt(QStringLiteral("SITUAZIONE"), situazione_);
-        q.setInt(QStringLiteral("UTENTE"), Utente);
-        q.setInt(QStringLiteral("DA"), da);
+        // The other user's rows, as this user's: the same columns with the user's own code.
+        QStringList scelte;
+        for (const QString& c : ColonneAspetto())
+            scelte << (c == QLatin1String("CODICEUTENTE")
+                           ? QStringLiteral("CAST(:MIO AS INTEGER) AS CODICEUTENTE")
+                           : c);
+        const TChiaveLook sorgente{situazione_, da, CodiceProgetto};
+        q.setSql(InserimentoAspetto(tabella) +
+                 QStringList{QStringLiteral("SELECT"),
+                             QStringLiteral("  ") + scelte.join(QStringLiteral(", ")),
+                             QStringLiteral("FROM"), QStringLiteral("  \"%1\"").arg(tabella)} +
+                 sorgente.Where());
+        sorgente.Vincola(q);
+        q.setInt(QStringLiteral("MIO"), Utente);
         q.execute();
         tr.commit();
     } catch (const db::Error& e) {

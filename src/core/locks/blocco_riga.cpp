@@ -1,6 +1,6 @@
 #include "core/locks/blocco_riga.h"
 
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 
 namespace core {
 

@@ -1,6 +1,7 @@
 #include "core/locks/semafori_situazioni.h"
 
-#include "core/locks/qor_db_utility.h"
+#include "core/archivio/catalogo.h"
+#include "core/locks/transazioni_blocco.h"
 
 namespace core {
 

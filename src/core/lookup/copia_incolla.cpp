@@ -1,6 +1,7 @@
 #include "core/lookup/copia_incolla.h"
 
 #include "api/kolfen_api.h"
+#include "core/text/date_utente.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
 
@@ -47,8 +48,8 @@ QString TestoCopiaDocumento(const QString& tabellaMaster, const QString& tabella
 {
     auto doc = NewCopia();
     TXMLCopiaType& c = doc.Root();
-    c.SetData(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    c.SetOra(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    c.SetData(TestoData(QDate::currentDate()));
+    c.SetOra(TestoOra(QTime::currentTime()));
     c.SetTabellaMaster(tabellaMaster);
     auto chiave = c.ChiavePrimaria();
     chiave.Clear();
@@ -83,7 +84,7 @@ QString TestoIncollaDocumento(const QString& tabellaMaster, const QString& gener
     TXMLCampoPersIType d = campi.Add();
     d.SetCampoI(QStringLiteral("DATAFATTURA"));
     d.SetEtichettaI(QStringLiteral("Data"));
-    d.SetRiportoI(QStringLiteral("Costante=") + data.toString(QStringLiteral("dd/MM/yyyy")));
+    d.SetRiportoI(QStringLiteral("Costante=") + TestoData(data));
     if (numero.isEmpty()) {
         i.CampiUnivoci().Add(QStringLiteral("NFATTURA"));
     } else {

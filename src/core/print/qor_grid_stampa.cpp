@@ -1,7 +1,7 @@
 #include "core/print/qor_grid_stampa.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/print/chiamata_wumo.h"
-#include "core/text/errore_utente.h"
 #include "platform/db/db.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"

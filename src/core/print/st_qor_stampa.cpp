@@ -1,4 +1,5 @@
 #include "core/print/st_qor_stampa.h"
+#include "core/text/testo_valore.h"
 
 #include "core/print/chiamata_wumo.h"
 #include "platform/os/atomic_file.h"
@@ -331,13 +332,13 @@ QString TStQorDato::TestoXML() const
         return QString::number(Intero);
     case ftFloat:
     case ftBCD:
-        return QString::number(Decimale, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+        return TestoValore(Decimale, db::FieldType::Double);
     case ftDate:
-        return Data.toString(QStringLiteral("dd/MM/yyyy"));
+        return TestoValore(Data, db::FieldType::Date);
     case ftTime:
-        return Ora.toString(QStringLiteral("hh:mm:ss"));
+        return TestoValore(Ora, db::FieldType::Time);
     case ftDateTime:
-        return DataOra.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return TestoValore(DataOra, db::FieldType::Timestamp);
     default:
         return CodificaTestoXML(Testo);
     }

@@ -4,7 +4,7 @@
 // their variables, rows with their fields), and Esegui writes it as an XML file, hands the
 // file to the print library and deletes it.
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 
 #include <QDate>
 #include <QDateTime>

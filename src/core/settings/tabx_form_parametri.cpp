@@ -5,6 +5,7 @@
 #include "core/context/tabx_form.h"
 #include "core/context/transazione_condivisa.h"
 
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 
 #include "platform/ini/ini_file.h"
@@ -37,20 +38,15 @@ QVariant dataONull(const QString& s)
 {
     if (s.isEmpty())
         return {};
-    QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy"));
-    if (!d.isValid()) {
-        d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yy"));
-        if (d.isValid() && d.year() < 1950)
-            d = d.addYears(100);
-    }
-    if (!d.isValid())
+    const DataLetta d = LeggiData(s);
+    if (!d.ok())
         throw db::Error(QStringLiteral("Data non valida: ") + s);
-    return d;
+    return d.data;
 }
 
 QString dataComeTesto(const db::Field& f)
 {
-    return f.isNull() ? QString() : f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return f.isNull() ? QString() : TestoData(f.asDate());
 }
 
 } // namespace

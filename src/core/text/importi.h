@@ -45,6 +45,15 @@ inline bool StessiCentesimi(long double A, long double B)
 {
     return ConfrontaCentesimi(A, B) == 0;
 }
+// The amount is nothing to the cent; is at least one cent.
+inline bool ImportoNullo(long double Valore)
+{
+    return Centesimi(Valore) == 0;
+}
+inline bool ImportoPositivo(long double Valore)
+{
+    return Centesimi(Valore) > 0;
+}
 
 // ---- Numbers typed by the user ------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #include "core/ui/dialoghi_motore.h"
 
 #include "core/context/connessione_archivio.h"
+#include "core/ui/dialoghi_input.h"
 #include "core/ui/info_elab_form.h"
-#include "core/ui/nim_forms.h"
 #include "platform/ui/progress.h"
 
 #include <QCoreApplication>

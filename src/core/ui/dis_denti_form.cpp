@@ -1,7 +1,7 @@
 #include "core/ui/dis_denti_form.h"
 
 #include "core/datasets/data_set.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/text/stringhe.h"
 #include "core/ui/qor_image_form.h"
 #include "platform/ui/colors.h"

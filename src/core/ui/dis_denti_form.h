@@ -6,7 +6,7 @@
 // services, and the chart symbols of those services. The services card, the catalogue's
 // previews and the documents' chart pages all draw through TDisDentiForm.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "core/ui/edit_data.h"
 
 #include "core/datasets/edit_tabella.h"
+#include "core/text/date_utente.h"
 #include "platform/ui/prompts.h"
 
 #include <QKeyEvent>
@@ -136,8 +137,6 @@ void TDBEditData::setDataSet(TDataSetTabella* dataSet)
 
 namespace {
 
-const QString kFormato = QStringLiteral("dd/MM/yyyy");
-
 QDate dataDi(const QVariant& v)
 {
     if (v.isNull())
@@ -160,7 +159,7 @@ void TDBEditData::Aggiorna()
         return;
     }
     const QDate d = dataDi(m_dataSet->value(m_campo));
-    setText(d.isValid() ? d.toString(kFormato) : QString());
+    setText(TestoData(d));
 }
 
 bool TDBEditData::Scrivi()
@@ -170,12 +169,12 @@ bool TDBEditData::Scrivi()
     const QString t = text().trimmed();
     QDate nuova;
     if (!t.isEmpty()) {
-        nuova = QDate::fromString(t, kFormato);
-        if (!nuova.isValid()) {
-            ui::prompts().warning(QStringLiteral("Attenzione: \"") + t +
-                                  QStringLiteral("\" non è una data valida"));
+        const DataLetta letta = LeggiData(t);
+        if (!letta.ok()) {
+            ui::prompts().warning(MessaggioData(t, letta.esito));
             return false;
         }
+        nuova = letta.data;
     }
     if (m_dataSet->state() == TDataSetTabella::Stato::Consultazione) {
         if (m_dataSet->eof() || dataDi(m_dataSet->value(m_campo)) == nuova)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "core/windows/finestra_record.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 

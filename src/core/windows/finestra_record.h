@@ -42,9 +42,9 @@
 // window refuses to close during insert or edit, so no half row is left behind.
 
 #include "core/datasets/data_set.h"
+#include "core/errori/guardia.h"
 #include "core/grid/qor_grid.h"
 #include "core/windows/finestra_modulo.h"
-#include "core/windows/guardia.h"
 #include "core/windows/motore_record.h"
 
 #include <QHash>

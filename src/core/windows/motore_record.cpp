@@ -1,7 +1,7 @@
 #include "core/windows/motore_record.h"
 
 #include "core/datamodules/errore_sql.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 
 namespace core {

@@ -5,7 +5,7 @@
 // The accounting archive is reached through the context's accounting connection
 // (IBDatabase5), which must be connected by whoever calls these.
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "documents/engine/serie.h"
 
 #include <QDate>

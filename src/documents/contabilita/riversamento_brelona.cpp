@@ -14,7 +14,7 @@
 #include "core/context/formati.h"
 #include "core/context/tabx_form.h"
 #include "core/text/importi.h"
-#include "documents/engine/istruzione.h"
+#include "documents/engine/documenti.h"
 
 #include <QVariant>
 
@@ -73,7 +73,7 @@ bool Piccolo(const QVariant& v)
 }
 bool SottoIlCentesimo(const QVariant& v)
 {
-    return Valore(v) < 0.01;
+    return core::Centesimi(Valore(v)) < 1;
 }
 
 // Rates are compared to the hundredth: a rate typed "22,0" and one stored as 22 are the same,
@@ -343,7 +343,7 @@ void Riversamento::LeggiRighe()
         r.importo = q.field(5).asVariant();
         const QVariant aliquota = q.field(6).asVariant();
         if (Piccolo(aliquota)) {
-            if (std::fabs(Valore(r.importo)) >= 0.01)
+            if (core::Centesimi(Valore(r.importo)) != 0)
                 r.codiceIva = esente_;
         } else {
             const QString codice = CodiceIvaPerAliquota(aliquota.toDouble());
@@ -477,7 +477,7 @@ void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idCo
         const long double somma =
             core::ArrotondaValore(2, static_cast<long double>(Valore(T("IMPOSTA1"))) +
                                          Valore(T("IMPOSTA2")) + Valore(T("IMPOSTA3")));
-        if (somma >= 0.01L)
+        if (core::Centesimi(somma) >= 1)
             totaleIva = static_cast<double>(somma);
     }
     auto oltreIlCentesimo = [&](const char* colonna) {

@@ -1,8 +1,7 @@
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/ui/prompts.h"
 
 namespace documents {

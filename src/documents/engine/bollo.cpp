@@ -1,5 +1,6 @@
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
+
+#include "core/text/importi.h"
 
 #include "core/context/formati.h"
 #include "core/context/tabx_form.h"
@@ -12,7 +13,7 @@ namespace {
 // A stamp of at most one cent counts as no stamp.
 bool ConBollo(long double valore)
 {
-    return R2(valore) > 0.015L;
+    return core::Centesimi(valore) > 1;
 }
 
 // MinBollo or ValBollo as a number in the library's format; false for anything else (an
@@ -91,7 +92,7 @@ bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QS
     if (!LeggiImporto(ctx, "MinBollo", minimo) || !LeggiImporto(ctx, "ValBollo", valore))
         return true;
 
-    const bool raggiunge = R2(importo) >= minimo - 0.0001L;
+    const bool raggiunge = core::ConfrontaCentesimi(importo, minimo) >= 0;
     long double nuovo = 0;
     if (!ConBollo(bollo)) {
         if (!raggiunge)

@@ -4,6 +4,9 @@
 // once and given the series. The shared business data module offers them to the windows
 // under their per-series names; these are the implementations behind them.
 
+#include "core/context/transazione_condivisa.h"
+#include "core/datamodules/istruzione.h"
+#include "core/text/importi.h"
 #include "documents/engine/serie.h"
 
 #include <QDate>
@@ -22,6 +25,33 @@ class Transaction;
 namespace documents {
 
 using core::TTabXForm;
+
+// ---- What every operation uses -------------------------------------------------------------
+
+// The statements, the shared transaction of the main archive, its units of work and its
+// savepoints are the core's.
+using core::Istruzione;
+using core::PuntoDiRitorno;
+using core::TransazionePrincipale;
+using core::UnitaDiLavoro;
+
+// Money to the cent and compared in cents (core::ArrotondaValore, core::Centesimi), never as
+// floating point.
+inline long double R2(long double valore)
+{
+    return core::ArrotondaValore(2, valore);
+}
+using core::ImportoNullo;
+using core::ImportoPositivo;
+
+// A document ID as the archive keys it; false when the text is no whole number, which no
+// document has.
+inline bool IdDocumento(const QString& testo, qint64& id)
+{
+    bool ok = false;
+    id = testo.trimmed().toLongLong(&ok);
+    return ok;
+}
 
 // How long a numbering waits for the one before it in the same series.
 constexpr int kAttesaNumerazioneSecondi = 20;

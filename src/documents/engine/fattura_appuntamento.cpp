@@ -9,12 +9,12 @@
 #include "core/datamodules/data_module_kestrumf.h"
 
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "documents/engine/dialoghi_fatturazione.h"
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 #include "platform/ui/prompts.h"
 
 #include <optional>
@@ -37,8 +37,8 @@ QString impostazione(TTabXForm& ctx, const char* nome)
 // The hour as the diary stores it; a text that is no time is looked for as it is.
 QString oraCercata(const QString& ora)
 {
-    QTime t;
-    return LeggiOra(ora, t) ? TestoOraDiario(t) : ora;
+    const OraLetta t = LeggiOra(ora);
+    return t.ok() ? TestoOraDiario(t.ora) : ora;
 }
 
 struct Appuntamento
@@ -90,37 +90,286 @@ bool eliminaDocumento(TTabXForm& ctx, const Serie& s, const QString& id)
     if (!documents::IdDocumento(id, chiave))
         return true;
     try {
-        documents::PuntoDiRitorno punto(ctx, QStringLiteral("FATTURA_APPUNTAMENTO"));
-        db::Transaction& t = documents::TransazionePrincipale(ctx);
-        QList<qint64> ids{chiave};
-        {
-            db::Query q(ctx.IBDatabase1, t);
-            q.setSql(
-                QStringList{QStringLiteral("SELECT B.ID FROM ") + s.testata +
-                                QStringLiteral(" A JOIN ") + s.testata + QStringLiteral(" B"),
-                            QStringLiteral("ON (B.DATAFATTURA=A.DATAFATTURA)"),
-                            QStringLiteral("AND (B.NFATTURA STARTING WITH A.NFATTURA || 'INT')"),
-                            QStringLiteral("WHERE A.ID=:ID AND A.NFATTURA IS NOT NULL"),
-                            QStringLiteral("AND B.ID<>A.ID")});
-            q.setInt(QStringLiteral("ID"), chiave);
-            for (q.open(); !q.eof(); q.next())
-                ids << q.field(0).asInt64();
-        }
-        for (qint64 k : ids) {
-            Istruzione{
-                {QStringLiteral("DELETE FROM ") + s.righe, QStringLiteral("WHERE IDFATTURA=:ID")},
-                {{QStringLiteral("ID"), k}}}
-                .esegui(ctx.IBDatabase1, t);
-            Istruzione{
-                {QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE ID=:ID")},
-                {{QStringLiteral("ID"), k}}}
-                .esegui(ctx.IBDatabase1, t);
-        }
-        punto.conferma();
-        t.commitRetaining();
-        return true;
+        return documents::UnitaDiLavoro(ctx, [&] {
+            db::Transaction& t = documents::TransazionePrincipale(ctx);
+            QList<qint64> ids{chiave};
+            {
+                db::Query q(ctx.IBDatabase1, t);
+                q.setSql(QStringList{
+                    QStringLiteral("SELECT B.ID FROM ") + s.testata + QStringLiteral(" A JOIN ") +
+                        s.testata + QStringLiteral(" B"),
+                    QStringLiteral("ON (B.DATAFATTURA=A.DATAFATTURA)"),
+                    QStringLiteral("AND (B.NFATTURA STARTING WITH A.NFATTURA || 'INT')"),
+                    QStringLiteral("WHERE A.ID=:ID AND A.NFATTURA IS NOT NULL"),
+                    QStringLiteral("AND B.ID<>A.ID")});
+                q.setInt(QStringLiteral("ID"), chiave);
+                for (q.open(); !q.eof(); q.next())
+                    ids << q.field(0).asInt64();
+            }
+            for (qint64 k : ids) {
+                Istruzione{{QStringLiteral("DELETE FROM ") + s.righe,
+                            QStringLiteral("WHERE IDFATTURA=:ID")},
+                           {{QStringLiteral("ID"), k}}}
+                    .esegui(ctx.IBDatabase1, t);
+                Istruzione{
+                    {QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE ID=:ID")},
+                    {{QStringLiteral("ID"), k}}}
+                    .esegui(ctx.IBDatabase1, t);
+            }
+        });
     } catch (const db::Error&) {
         return false;
+    }
+}
+
+// What the invoicing reads before it writes anything: the appointment, who invoices, the
+// series and its last date, and the user's choice when the client already has a document of
+// that day (its ID in `idDocumento`).
+struct LetturaFatturazione
+{
+    Appuntamento a;
+    QString prof;
+    QDate ultima;
+    const Serie* serie = &documents::Fatture();
+    bool serieProfessionista = false;
+    QString risposta = documents::kRispostaNuova;
+};
+
+// The reads, in one snapshot taken now; false after telling the user why not.
+bool LeggiPerFatturazione(TTabXForm& ctx, const QString& idScheda, const QString& ora,
+                          const QString& codiceStanza, const QString& professionista,
+                          LetturaFatturazione& l, QString& idDocumento)
+{
+    try {
+        auto lettura = AvviaTransazioneNowait(ctx.IBDatabase1);
+        l.a = leggiAppuntamento(ctx, *lettura, idScheda, ora, codiceStanza);
+        l.prof = professionista.isEmpty() ? l.a.professionista : professionista;
+        if (l.a.cliente.isEmpty()) {
+            ui::prompts().warning(QStringLiteral("Manca il codice paziente"));
+            return false;
+        }
+        {
+            db::Query q(ctx.IBDatabase1, *lettura);
+            q.setSql(QStringList{QStringLiteral("SELECT NOTE"), QStringLiteral("FROM PROFESS"),
+                                 QStringLiteral("WHERE CODICE=:CODICE")});
+            q.setString(QStringLiteral("CODICE"), l.prof);
+            q.open();
+            l.serieProfessionista =
+                !q.eof() && q.field(QStringLiteral("NOTE"))
+                                .asString()
+                                .toUpper()
+                                .contains(QStringLiteral("<FATTURA EMESSA DAL PROFESSIONISTA>"));
+        }
+        l.serie = l.serieProfessionista ? &documents::FtProf() : &documents::Fatture();
+        {
+            db::Query q(ctx.IBDatabase1, *lettura);
+            q.setSql(QStringList{QStringLiteral("SELECT MAX(DATAFATTURA) AS MAX_DATA"),
+                                 QStringLiteral("FROM ") + l.serie->testata});
+            q.open();
+            if (!q.eof() && !q.field(QStringLiteral("MAX_DATA")).isNull())
+                l.ultima = q.field(QStringLiteral("MAX_DATA")).asDate();
+        }
+        {
+            // An internal sub-document is part of its main document, never one to reuse.
+            db::Query q(ctx.IBDatabase1, *lettura);
+            QStringList sql{QStringLiteral("SELECT ID"),
+                            QStringLiteral("FROM ") + l.serie->testata,
+                            QStringLiteral("WHERE (DATAFATTURA=:DATA)"),
+                            QStringLiteral("AND(CODICECLIENTE=:CLIENTE)"),
+                            QStringLiteral("AND(TIPOFATT IS DISTINCT FROM 'INT UNO')")};
+            if (l.serieProfessionista)
+                sql << QStringLiteral("AND(CODICEPROFESSIONISTA=:PROFESSIONISTA)");
+            sql << QStringLiteral("ORDER BY ID");
+            q.setSql(sql);
+            q.setDate(QStringLiteral("DATA"), l.a.data);
+            q.setString(QStringLiteral("CLIENTE"), l.a.cliente);
+            if (l.serieProfessionista)
+                q.setString(QStringLiteral("PROFESSIONISTA"), l.prof);
+            q.open();
+            if (!q.eof()) {
+                idDocumento = q.field(QStringLiteral("ID")).asString();
+                q.close();
+                l.risposta = documents::DialoghiFatturazione::Correnti().SceltaDocumento(
+                    l.a.cliente + QStringLiteral(" in data ") + core::TestoData(l.a.data));
+            }
+        }
+        lettura->commit();
+    } catch (const db::Error& e) {
+        ui::prompts().error(kErroreFatturazione + QStringLiteral("\r") + e.text());
+        return false;
+    }
+    return true;
+}
+
+// The date of a new document: the appointment's, or the one the user gives when that would
+// come before the series' last document. The answer becomes "cancel" when the user gives none.
+QDate DataDocumento(LetturaFatturazione& l)
+{
+    QDate data = l.a.data;
+    // With no document in the series yet there is no date to keep after: no question.
+    if (l.risposta == documents::kRispostaNuova && l.ultima.isValid() && data < l.ultima) {
+        QString testo;
+        if (documents::DialoghiFatturazione::Correnti().DataDocumento(core::TestoData(l.ultima),
+                                                                      testo)) {
+            data = core::LeggiData(testo).data;
+            // The dialog answers only dates it accepted; anything else is no answer.
+            if (!data.isValid() || data < l.ultima)
+                l.risposta = documents::kRispostaAnnulla;
+        } else {
+            l.risposta = documents::kRispostaAnnulla;
+        }
+    }
+    return data;
+}
+
+// The new document's header: professional, client, 730 consent and service of the appointment.
+bool ScriviTestata(TDataModuleKestrumF& dm, TTabXForm& ctx, const LetturaFatturazione& l,
+                   const QString& idDocumento, QString& messaggio)
+{
+    int consenso = -1;
+    if (impostazione(ctx, "AbilitaConsenso730") == QLatin1String("1"))
+        consenso =
+            dm.DeterminaUltimoConsenso730(l.a.cliente, {}, static_cast<quint8>(l.serie->numero));
+    Istruzione testata;
+    testata.sql << QStringLiteral("UPDATE ") + l.serie->testata + QStringLiteral(" SET");
+    if (!l.serieProfessionista) {
+        testata.sql << QStringLiteral("CODICEPROFESSIONISTA=:PROFESSIONISTA,");
+        testata.valori[QStringLiteral("PROFESSIONISTA")] = l.prof;
+    }
+    testata.sql << QStringLiteral("CODICECLIENTE=:CLIENTE,");
+    testata.valori[QStringLiteral("CLIENTE")] = l.a.cliente;
+    if (consenso >= 0) {
+        testata.sql << QStringLiteral("CONSENSO730=:CONSENSO,");
+        testata.valori[QStringLiteral("CONSENSO")] = consenso;
+    }
+    testata.sql << QStringLiteral("CODICEPRESTAZIONE=:PRESTAZIONE")
+                << QStringLiteral("WHERE ID=:ID");
+    testata.valori[QStringLiteral("PRESTAZIONE")] =
+        l.a.prestazione.isEmpty() ? QVariant() : QVariant(l.a.prestazione);
+    testata.valori[QStringLiteral("ID")] = idDocumento;
+    try {
+        documents::UnitaDiLavoro(
+            ctx, [&] { testata.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx)); });
+    } catch (const db::Error&) {
+        testata.salvaErrore(ctx);
+        messaggio = kErroreFatturazione;
+        return false;
+    }
+    return true;
+}
+
+// The document's lines and amounts, in their order: service texts, the appointment's or the
+// cycle's extra line, the stamp text after them, totals, stamp duty, administrative fees and
+// internal sub-documents.
+bool CompletaDocumento(TDataModuleKestrumF& dm, TTabXForm& ctx, const LetturaFatturazione& l,
+                       bool ciclo, const QString& idDocumento, QString& messaggio)
+{
+    const bool prof = l.serieProfessionista;
+    const bool generaTesti = !l.a.note.toUpper().contains(QStringLiteral("<NO TESTO>"));
+    bool esito = true;
+    bool timbroDopo = false;
+    if (generaTesti) {
+        if (prof) {
+            if (dm.ValutaGenTestoFtProfPrestaz(idDocumento))
+                esito = dm.GeneraTestoFtProfPrestaz(idDocumento, true, messaggio);
+        } else {
+            timbroDopo = dm.ValutaGenTestoFattureTimbro(idDocumento);
+            if (dm.ValutaGenTestoFatturePrestaz(idDocumento))
+                esito = dm.GeneraTestoFatturePrestaz(idDocumento, true, messaggio);
+        }
+    }
+    if (esito) {
+        if (ciclo)
+            esito = prof ? dm.ValutaAggiuntaRigaPersCicloFtProf(idDocumento, true, messaggio)
+                         : dm.ValutaAggiuntaRigaPersCicloFatture(idDocumento, true, messaggio);
+        else
+            esito = prof ? dm.ValutaAggiuntaRigaPersAgeFtProf(idDocumento, true, messaggio)
+                         : dm.ValutaAggiuntaRigaPersAgeFatture(idDocumento, true, messaggio);
+    }
+    // The stamp comes after the service and extra lines.
+    if (esito && timbroDopo)
+        esito = dm.GeneraTestoFattureTimbro(idDocumento, true, messaggio);
+    if (esito)
+        esito = prof ? dm.CalcolaImportiTotaliFatturaProf(idDocumento, true, messaggio)
+                     : dm.CalcolaImportiTotaliFattura(idDocumento, true, messaggio);
+    if (esito)
+        esito = prof ? dm.VerificaEAssegnaBolloFtProf(idDocumento, messaggio)
+                     : dm.VerificaEAssegnaBolloFatture(idDocumento, messaggio);
+    if (esito)
+        esito = prof ? dm.VerificaEAssegnaSpeseAmmFtProf(idDocumento, messaggio)
+                     : dm.VerificaEAssegnaSpeseAmmFatture(idDocumento, messaggio);
+    // The document is this call's own and no window holds it: the split takes no lock on it,
+    // and leaves alone whatever document the data module's lock holds. A lock taken here would
+    // outlive the call and keep the undo from removing the document.
+    if (esito)
+        esito = documents::CheckFattureInterne(ctx, *l.serie, idDocumento, nullptr);
+    return esito;
+}
+
+// The appointment marked as invoiced: "++" at the end of its notes (once), with the document's
+// total when the settings ask for it.
+bool MarcaAppuntamento(TTabXForm& ctx, const LetturaFatturazione& l, const QString& idScheda,
+                       const QString& ora, const QString& codiceStanza, const QString& idDocumento,
+                       QString& messaggio)
+{
+    if (l.a.note.contains(QStringLiteral("++")))
+        return true;
+    QString note = l.a.note;
+    if (impostazione(ctx, "PersonalizzazioneF7") == QLatin1String("2")) {
+        for (const QString& marca : {QStringLiteral("=="), QStringLiteral("@@")}) {
+            const int k = note.indexOf(marca);
+            if (k >= 0)
+                note.remove(k, marca.size());
+        }
+    }
+    note += QStringLiteral("++");
+    if (impostazione(ctx, "RiportaImportoFattAge") == QLatin1String("1")) {
+        db::Query q(ctx.IBDatabase1, documents::TransazionePrincipale(ctx));
+        q.setSql(QStringList{QStringLiteral("SELECT TOTALEFATTURA"),
+                             QStringLiteral("FROM ") + l.serie->testata,
+                             QStringLiteral("WHERE ID=:ID")});
+        q.setString(QStringLiteral("ID"), idDocumento);
+        q.open();
+        const double totale = q.eof() ? 0.0 : q.field(QStringLiteral("TOTALEFATTURA")).asDouble();
+        q.close();
+        const int vecchio = StampaImportiZero;
+        StampaImportiZero = 1;
+        note += QLatin1Char('(') + FormattaImportoDecimali(totale) + QLatin1Char(')');
+        StampaImportiZero = vecchio;
+    }
+    const Istruzione marca{{QStringLiteral("UPDATE AGERIG SET"), QStringLiteral("NOTE=:NOTE"),
+                            QStringLiteral("WHERE (IDSCHEDA=:IDSCHEDA)"),
+                            QStringLiteral("AND(ORA=:ORA)"),
+                            QStringLiteral("AND(CODICESTANZA=:CODICESTANZA)")},
+                           {{QStringLiteral("NOTE"), note},
+                            {QStringLiteral("IDSCHEDA"), idScheda},
+                            {QStringLiteral("ORA"), oraCercata(ora)},
+                            {QStringLiteral("CODICESTANZA"), codiceStanza}}};
+    try {
+        documents::UnitaDiLavoro(
+            ctx, [&] { marca.esegui(ctx.IBDatabase1, documents::TransazionePrincipale(ctx)); });
+    } catch (const db::Error&) {
+        marca.salvaErrore(ctx);
+        messaggio = kErroreFatturazione;
+        return false;
+    }
+    return true;
+}
+
+// A failed invoicing: the document goes, and the user is told; when it cannot go, the user is
+// asked to remove it.
+void AnnullaDocumento(TTabXForm& ctx, const Serie& s, const QString& idDocumento,
+                      const QString& messaggio)
+{
+    if (eliminaDocumento(ctx, s, idDocumento)) {
+        if (!messaggio.isEmpty())
+            ui::prompts().warning(messaggio + QStringLiteral("\r\r") +
+                                  QStringLiteral("Il documento non è stato generato."));
+    } else {
+        ui::prompts().warning((messaggio.isEmpty() ? kErroreFatturazione : messaggio) +
+                              QStringLiteral("\r\r") +
+                              QStringLiteral("Eliminare manualmente la fattura con ") +
+                              QStringLiteral("ID ") + idDocumento);
     }
 }
 
@@ -136,95 +385,18 @@ bool TDataModuleKestrumF::FatturaAppuntamentoAgenda(const QString& idScheda, con
     TTabXForm* ctx = Contesto();
     if (!ctx)
         return false;
-    QString risposta = documents::kRispostaNuova;
-    QString messaggio;
-
-    // The reads of the appointment and of the series: one snapshot, taken now.
-    Appuntamento a;
-    QString prof;
-    QDate ultima;
-    const Serie* serie = &documents::Fatture();
-    try {
-        auto lettura = AvviaTransazioneNowait(ctx->IBDatabase1);
-        a = leggiAppuntamento(*ctx, *lettura, idScheda, ora, codiceStanza);
-        prof = professionista.isEmpty() ? a.professionista : professionista;
-        if (a.cliente.isEmpty()) {
-            ui::prompts().warning(QStringLiteral("Manca il codice paziente"));
-            return false;
-        }
-        {
-            db::Query q(ctx->IBDatabase1, *lettura);
-            q.setSql(QStringList{QStringLiteral("SELECT NOTE"), QStringLiteral("FROM PROFESS"),
-                                 QStringLiteral("WHERE CODICE=:CODICE")});
-            q.setString(QStringLiteral("CODICE"), prof);
-            q.open();
-            serieProfessionista =
-                !q.eof() && q.field(QStringLiteral("NOTE"))
-                                .asString()
-                                .toUpper()
-                                .contains(QStringLiteral("<FATTURA EMESSA DAL PROFESSIONISTA>"));
-        }
-        serie = serieProfessionista ? &documents::FtProf() : &documents::Fatture();
-        {
-            db::Query q(ctx->IBDatabase1, *lettura);
-            q.setSql(QStringList{QStringLiteral("SELECT MAX(DATAFATTURA) AS MAX_DATA"),
-                                 QStringLiteral("FROM ") + serie->testata});
-            q.open();
-            if (!q.eof() && !q.field(QStringLiteral("MAX_DATA")).isNull())
-                ultima = q.field(QStringLiteral("MAX_DATA")).asDate();
-        }
-        {
-            // An internal sub-document is part of its main document, never one to reuse.
-            db::Query q(ctx->IBDatabase1, *lettura);
-            QStringList sql{QStringLiteral("SELECT ID"), QStringLiteral("FROM ") + serie->testata,
-                            QStringLiteral("WHERE (DATAFATTURA=:DATA)"),
-                            QStringLiteral("AND(CODICECLIENTE=:CLIENTE)"),
-                            QStringLiteral("AND(TIPOFATT IS DISTINCT FROM 'INT UNO')")};
-            if (serieProfessionista)
-                sql << QStringLiteral("AND(CODICEPROFESSIONISTA=:PROFESSIONISTA)");
-            sql << QStringLiteral("ORDER BY ID");
-            q.setSql(sql);
-            q.setDate(QStringLiteral("DATA"), a.data);
-            q.setString(QStringLiteral("CLIENTE"), a.cliente);
-            if (serieProfessionista)
-                q.setString(QStringLiteral("PROFESSIONISTA"), prof);
-            q.open();
-            if (!q.eof()) {
-                idDocumento = q.field(QStringLiteral("ID")).asString();
-                q.close();
-                risposta = documents::DialoghiFatturazione::Correnti().SceltaDocumento(
-                    a.cliente + QStringLiteral(" in data ") +
-                    a.data.toString(QStringLiteral("dd/MM/yyyy")));
-            }
-        }
-        lettura->commit();
-    } catch (const db::Error& e) {
-        ui::prompts().error(kErroreFatturazione + QStringLiteral("\r") + e.text());
+    LetturaFatturazione l;
+    const bool letto =
+        LeggiPerFatturazione(*ctx, idScheda, ora, codiceStanza, professionista, l, idDocumento);
+    serieProfessionista = l.serieProfessionista;
+    if (!letto)
         return false;
-    }
-    const Serie& s = *serie;
-    const quint8 numeroSerie = static_cast<quint8>(s.numero);
-    const bool generaTesti = !a.note.toUpper().contains(QStringLiteral("<NO TESTO>"));
 
-    QDate data = a.data;
-    // With no document in the series yet there is no date to keep after: no question.
-    if (risposta == documents::kRispostaNuova && ultima.isValid() && data < ultima) {
-        QString testo;
-        if (documents::DialoghiFatturazione::Correnti().DataDocumento(
-                ultima.toString(QStringLiteral("dd/MM/yyyy")), testo)) {
-            data = QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
-            // The dialog answers only dates it accepted; anything else is no answer.
-            if (!data.isValid() || data < ultima)
-                risposta = documents::kRispostaAnnulla;
-        } else {
-            risposta = documents::kRispostaAnnulla;
-        }
-    }
-    if (risposta == documents::kRispostaCarica)
+    const QDate data = DataDocumento(l);
+    if (l.risposta == documents::kRispostaCarica)
         return true;
-    if (risposta != documents::kRispostaNuova)
+    if (l.risposta != documents::kRispostaNuova)
         return false;
-
     if (data != QDate::currentDate() &&
         !ui::prompts().yesNo(QStringLiteral("Attenzione: si sta per generare una fattura con "
                                             "data diversa da data corrente. Procedere lo "
@@ -232,124 +404,17 @@ bool TDataModuleKestrumF::FatturaAppuntamentoAgenda(const QString& idScheda, con
         return false;
     }
     idDocumento.clear();
-    const bool creato = serieProfessionista ? InserisciFatturaProf(idDocumento, prof, data, 0)
+    const bool creato = serieProfessionista ? InserisciFatturaProf(idDocumento, l.prof, data, 0)
                                             : InserisciFattura(idDocumento, 0, data);
     if (!creato)
         return false;
 
-    bool esito = true;
+    QString messaggio;
+    bool esito = false;
     try {
-        int consenso = -1;
-        if (impostazione(*ctx, "AbilitaConsenso730") == QLatin1String("1"))
-            consenso = DeterminaUltimoConsenso730(a.cliente, {}, numeroSerie);
-        Istruzione testata;
-        testata.sql << QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET");
-        if (!serieProfessionista) {
-            testata.sql << QStringLiteral("CODICEPROFESSIONISTA=:PROFESSIONISTA,");
-            testata.valori[QStringLiteral("PROFESSIONISTA")] = prof;
-        }
-        testata.sql << QStringLiteral("CODICECLIENTE=:CLIENTE,");
-        testata.valori[QStringLiteral("CLIENTE")] = a.cliente;
-        if (consenso >= 0) {
-            testata.sql << QStringLiteral("CONSENSO730=:CONSENSO,");
-            testata.valori[QStringLiteral("CONSENSO")] = consenso;
-        }
-        testata.sql << QStringLiteral("CODICEPRESTAZIONE=:PRESTAZIONE")
-                    << QStringLiteral("WHERE ID=:ID");
-        testata.valori[QStringLiteral("PRESTAZIONE")] =
-            a.prestazione.isEmpty() ? QVariant() : QVariant(a.prestazione);
-        testata.valori[QStringLiteral("ID")] = idDocumento;
-        try {
-            testata.esegui(ctx->IBDatabase1, documents::TransazionePrincipale(*ctx));
-            ctx->IBTransaction1.commitRetaining();
-        } catch (const db::Error&) {
-            testata.salvaErrore(*ctx);
-            messaggio = kErroreFatturazione;
-            esito = false;
-        }
-
-        bool timbroDopo = false;
-        if (esito && generaTesti) {
-            if (serieProfessionista) {
-                if (ValutaGenTestoFtProfPrestaz(idDocumento))
-                    esito = GeneraTestoFtProfPrestaz(idDocumento, true, messaggio);
-            } else {
-                timbroDopo = ValutaGenTestoFattureTimbro(idDocumento);
-                if (ValutaGenTestoFatturePrestaz(idDocumento))
-                    esito = GeneraTestoFatturePrestaz(idDocumento, true, messaggio);
-            }
-        }
-        if (esito) {
-            if (ciclo)
-                esito = serieProfessionista
-                            ? ValutaAggiuntaRigaPersCicloFtProf(idDocumento, true, messaggio)
-                            : ValutaAggiuntaRigaPersCicloFatture(idDocumento, true, messaggio);
-            else
-                esito = serieProfessionista
-                            ? ValutaAggiuntaRigaPersAgeFtProf(idDocumento, true, messaggio)
-                            : ValutaAggiuntaRigaPersAgeFatture(idDocumento, true, messaggio);
-        }
-        // The stamp comes after the service and extra lines.
-        if (esito && timbroDopo)
-            esito = GeneraTestoFattureTimbro(idDocumento, true, messaggio);
-        if (esito)
-            esito = serieProfessionista
-                        ? CalcolaImportiTotaliFatturaProf(idDocumento, true, messaggio)
-                        : CalcolaImportiTotaliFattura(idDocumento, true, messaggio);
-        if (esito)
-            esito = serieProfessionista ? VerificaEAssegnaBolloFtProf(idDocumento, messaggio)
-                                        : VerificaEAssegnaBolloFatture(idDocumento, messaggio);
-        if (esito)
-            esito = serieProfessionista ? VerificaEAssegnaSpeseAmmFtProf(idDocumento, messaggio)
-                                        : VerificaEAssegnaSpeseAmmFatture(idDocumento, messaggio);
-        // The document is this call's own and no window holds it: the split takes no lock on
-        // it, and leaves alone whatever document the data module's lock holds. A lock taken
-        // here would outlive the call and keep the undo below from removing the document.
-        if (esito)
-            esito = documents::CheckFattureInterne(*ctx, s, idDocumento, nullptr);
-
-        if (esito && !a.note.contains(QStringLiteral("++"))) {
-            QString note = a.note;
-            if (impostazione(*ctx, "PersonalizzazioneF7") == QLatin1String("2")) {
-                for (const QString& marca : {QStringLiteral("=="), QStringLiteral("@@")}) {
-                    const int k = note.indexOf(marca);
-                    if (k >= 0)
-                        note.remove(k, marca.size());
-                }
-            }
-            note += QStringLiteral("++");
-            if (impostazione(*ctx, "RiportaImportoFattAge") == QLatin1String("1")) {
-                db::Query q(ctx->IBDatabase1, documents::TransazionePrincipale(*ctx));
-                q.setSql(QStringList{QStringLiteral("SELECT TOTALEFATTURA"),
-                                     QStringLiteral("FROM ") + s.testata,
-                                     QStringLiteral("WHERE ID=:ID")});
-                q.setString(QStringLiteral("ID"), idDocumento);
-                q.open();
-                const double totale =
-                    q.eof() ? 0.0 : q.field(QStringLiteral("TOTALEFATTURA")).asDouble();
-                q.close();
-                const int vecchio = StampaImportiZero;
-                StampaImportiZero = 1;
-                note += QLatin1Char('(') + FormattaImportoDecimali(totale) + QLatin1Char(')');
-                StampaImportiZero = vecchio;
-            }
-            const Istruzione marca{
-                {QStringLiteral("UPDATE AGERIG SET"), QStringLiteral("NOTE=:NOTE"),
-                 QStringLiteral("WHERE (IDSCHEDA=:IDSCHEDA)"), QStringLiteral("AND(ORA=:ORA)"),
-                 QStringLiteral("AND(CODICESTANZA=:CODICESTANZA)")},
-                {{QStringLiteral("NOTE"), note},
-                 {QStringLiteral("IDSCHEDA"), idScheda},
-                 {QStringLiteral("ORA"), oraCercata(ora)},
-                 {QStringLiteral("CODICESTANZA"), codiceStanza}}};
-            try {
-                marca.esegui(ctx->IBDatabase1, documents::TransazionePrincipale(*ctx));
-                ctx->IBTransaction1.commitRetaining();
-            } catch (const db::Error&) {
-                marca.salvaErrore(*ctx);
-                messaggio = kErroreFatturazione;
-                esito = false;
-            }
-        }
+        esito = ScriviTestata(*this, *ctx, l, idDocumento, messaggio) &&
+                CompletaDocumento(*this, *ctx, l, ciclo, idDocumento, messaggio) &&
+                MarcaAppuntamento(*ctx, l, idScheda, ora, codiceStanza, idDocumento, messaggio);
     } catch (const db::Error& e) {
         if (messaggio.isEmpty())
             messaggio = kErroreFatturazione + QStringLiteral("\r") + e.text();
@@ -357,18 +422,8 @@ bool TDataModuleKestrumF::FatturaAppuntamentoAgenda(const QString& idScheda, con
     }
     if (esito)
         return true;
-
     // Nothing half-made stays behind.
-    if (eliminaDocumento(*ctx, s, idDocumento)) {
-        if (!messaggio.isEmpty())
-            ui::prompts().warning(messaggio + QStringLiteral("\r\r") +
-                                  QStringLiteral("Il documento non è stato generato."));
-    } else {
-        ui::prompts().warning((messaggio.isEmpty() ? kErroreFatturazione : messaggio) +
-                              QStringLiteral("\r\r") +
-                              QStringLiteral("Eliminare manualmente la fattura con ") +
-                              QStringLiteral("ID ") + idDocumento);
-    }
+    AnnullaDocumento(*ctx, *l.serie, idDocumento, messaggio);
     idDocumento.clear();
     return false;
 }

@@ -2,14 +2,16 @@
 // professionals who performed them, one sub-document of one line per service line, kept in
 // the same series table beside the main document.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
+#include "core/text/importi.h"
+
+#include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/prompts.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -408,7 +410,7 @@ void Componi(TTabXForm& ctx, const Serie& s, qint64 id, db::MemTable& t)
         t.setValue(QStringLiteral("CodiceProfessionista"), q.field(1).asString());
         t.setValue(QStringLiteral("RagSoc"), q.field(2).asString());
         t.setValue(QStringLiteral("Percentuale"),
-                   p.totaleImporti > 0.01L
+                   core::Centesimi(p.totaleImporti) > 1
                        ? static_cast<double>(R2(importo * 100 / p.totaleImporti))
                        : 0.0);
         t.setValue(QStringLiteral("Importo"), static_cast<double>(R2(importo)));
@@ -477,8 +479,9 @@ bool Coerenti(TTabXForm& ctx, const Serie& s, qint64 id, const Principale& p,
         if (ImportoNullo(totale))
             return false;
     }
-    const long double netto = iva <= 0.01L ? totale : totale - iva;
-    if (std::fabs(static_cast<double>(netto - p.totaleImporti)) > 0.01 + 1e-9)
+    // A tolerance of one cent either way.
+    const long double netto = core::Centesimi(iva) <= 1 ? totale : totale - iva;
+    if (std::llabs(core::Centesimi(netto) - core::Centesimi(p.totaleImporti)) > 1)
         return false;
     if (!p.professionista.isEmpty() && !interne.isEmpty()) {
         QVariantMap valori;
@@ -530,8 +533,8 @@ QList<long double> IvaInterne(const QList<long double>& importi,
         for (qsizetype k : righe) {
             imponibile += R2(importi[k]);
             somma += iva[k];
-            if (std::fabs(static_cast<double>(R2(importi[k]))) >
-                std::fabs(static_cast<double>(R2(importi[maggiore]))) + 0.001)
+            if (std::llabs(core::Centesimi(importi[k])) >
+                std::llabs(core::Centesimi(importi[maggiore])))
                 maggiore = k;
         }
         const long double dovuta =

@@ -1,14 +1,16 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/numerazione_interna.h"
 
+#include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/ui/prompts.h"
 
 #include <QElapsedTimer>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace documents {
 
@@ -157,21 +159,6 @@ qint64 Guardia(TTabXForm& ctx, const Serie& s)
     const qint64 v = q.field(0).asInt64();
     q.close();
     return v;
-}
-
-// Takes a header the numbering could not finish off the shared transaction; the delete is
-// committed as the rest of the caller's pending work is.
-void ToglieTestata(TTabXForm& ctx, const Serie& s, qint64 id)
-{
-    try {
-        UnitaDiLavoro(ctx, [&] {
-            Istruzione{{QStringLiteral("DELETE FROM ") + s.testata, QStringLiteral("WHERE"),
-                        QStringLiteral("  ID=:ID")},
-                       {{QStringLiteral("ID"), id}}}
-                .esegui(ctx.IBDatabase1, ctx.IBTransaction1);
-        });
-    } catch (const db::Error&) {
-    }
 }
 
 } // namespace
@@ -332,40 +319,41 @@ bool Inserisci(TTabXForm& ctx, const Serie& s, QString& id, int tipoIva, const Q
 {
     id.clear();
     Istruzione inserimento;
-    qint64 chiave = 0;
+    bool inserita = false;
+    QString messaggio;
+    // Held until the number is committed.
+    std::optional<BloccoNumerazione> blocco;
+    bool numerato = false;
     try {
-        chiave = core::ValoreGeneratoreConPasso(s.generatoreId, TransazionePrincipale(ctx), 1);
-        id = QString::number(chiave);
-        inserimento = InserimentoTestata(ctx, s, chiave, tipoIva, data, professionista);
-        InserisciTestata(ctx, inserimento);
+        // The header is numbered before anything of it is committed: header and number become
+        // visible together, and a numbering that cannot finish leaves no trace.
+        numerato = UnitaDiLavoro(ctx, [&] {
+            const qint64 chiave =
+                core::ValoreGeneratoreConPasso(s.generatoreId, TransazionePrincipale(ctx), 1);
+            id = QString::number(chiave);
+            inserimento = InserimentoTestata(ctx, s, chiave, tipoIva, data, professionista);
+            InserisciTestata(ctx, inserimento);
+            inserita = true;
+            blocco.emplace(ctx, s);
+            NumeroScritto scritto;
+            return ScriviNumero(ctx, s, chiave, data, &professionista, scritto, messaggio) &&
+                   VerificaGuardia(ctx, s, chiave, scritto, s.numeroProfessionista);
+        });
     } catch (const db::Error&) {
+        numerato = false;
+    }
+    blocco.reset(); // the other operators number on while the message is shown
+    if (numerato)
+        return true;
+    if (!inserita) {
         if (!inserimento.sql.isEmpty())
             inserimento.salvaErrore(ctx);
         ui::prompts().error(QString::fromUtf8(kMessaggioInserimento));
         return false;
     }
-
-    // The header is numbered before anything of it is committed: header and number become
-    // visible together, and a numbering that cannot finish leaves no trace.
-    QString messaggio;
-    bool numerato = false;
-    try {
-        BloccoNumerazione blocco(ctx, s);
-        NumeroScritto scritto;
-        numerato = ScriviNumero(ctx, s, chiave, data, &professionista, scritto, messaggio) &&
-                   VerificaGuardia(ctx, s, chiave, scritto, s.numeroProfessionista);
-        if (numerato)
-            ctx.IBTransaction1.commitRetaining();
-    } catch (const db::Error&) {
-        numerato = false;
-    }
-    if (!numerato) {
-        ToglieTestata(ctx, s, chiave);
-        ui::prompts().error(messaggio.isEmpty() ? QString::fromUtf8(kMessaggioNumerazione)
-                                                : messaggio);
-        return false;
-    }
-    return true;
+    ui::prompts().error(messaggio.isEmpty() ? QString::fromUtf8(kMessaggioNumerazione)
+                                            : messaggio);
+    return false;
 }
 
 bool AssegnaNumeroDocumento(TTabXForm& ctx, const QString& id, const Serie& s)
@@ -387,11 +375,14 @@ bool AssegnaNumeroDocumento(TTabXForm& ctx, const QString& id, const Serie& s)
             data = q.field(0).asDate();
         q.close();
     }
-    NumeroScritto scritto;
-    QString messaggio;
-    const bool numerato = ScriviNumero(ctx, s, chiave, data, nullptr, scritto, messaggio) &&
-                          VerificaGuardia(ctx, s, chiave, scritto, false);
-    ctx.IBTransaction1.commitRetaining();
+    // A guard found moved takes the number back, and that is committed too.
+    bool numerato = false;
+    UnitaDiLavoro(ctx, [&] {
+        NumeroScritto scritto;
+        QString messaggio;
+        numerato = ScriviNumero(ctx, s, chiave, data, nullptr, scritto, messaggio) &&
+                   VerificaGuardia(ctx, s, chiave, scritto, false);
+    });
     return numerato;
 }
 

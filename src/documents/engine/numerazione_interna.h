@@ -3,7 +3,7 @@
 // The pieces of a numbering that the pre-invoice conversion puts together with its own
 // steps. Not for the windows: they create documents through Inserisci.
 
-#include "documents/engine/istruzione.h"
+#include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 
 #include <QDate>

@@ -1,7 +1,6 @@
 #include "documents/engine/ritaglio.h"
 
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 #include "documents/engine/numerazione_interna.h"
 
 #include "core/context/tabx_form.h"

@@ -1,8 +1,8 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/numerazione_interna.h"
 
+#include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "platform/ui/prompts.h"
 
 #include <optional>
@@ -123,6 +123,43 @@ bool Passo(TTabXForm& ctx, const Istruzione& i, const char* errore, QString& mes
     }
 }
 
+// Copies the pre-invoice's header and lines into the numbered invoice `fattura`, and each of its
+// internal pre-invoices into an internal invoice numbered after it; false, with the failed
+// step's message, when one is refused.
+bool CopiaInFattura(TTabXForm& ctx, const Serie& fatture, qint64 fattura, qint64 pre,
+                    const PreFattura& p, const QString& numero, QString& messaggio)
+{
+    if (!Passo(ctx, CopiaTestata(fattura, pre),
+               "Errore interno durante il riversamento della testata della prefattura",
+               messaggio) ||
+        !Passo(ctx, CopiaRighe(fattura, pre),
+               "Errore interno durante il riversamento del testo della prefattura", messaggio))
+        return false;
+    for (qsizetype k = 0; k < p.interne.size(); ++k) {
+        const QString numeroInterna = numero + QStringLiteral("INT") +
+                                      QString::number(k + 1).rightJustified(2, QLatin1Char('0'));
+        qint64 interna = 0;
+        try {
+            interna = core::ValoreGeneratoreConPasso(fatture.generatoreId,
+                                                     TransazionePrincipale(ctx), 1);
+        } catch (const db::Error&) {
+            messaggio = QStringLiteral("Errore interno durante il riversamento delle testate "
+                                       "delle prefatture interne");
+            return false;
+        }
+        if (!Passo(ctx, CopiaTestataInterna(ctx, interna, numeroInterna, p.interne[k]),
+                   "Errore interno durante il riversamento delle testate delle "
+                   "prefatture interne",
+                   messaggio) ||
+            !Passo(ctx, CopiaRighe(interna, p.interne[k]),
+                   "Errore interno durante il riversamento del testo delle prefatture "
+                   "interne",
+                   messaggio))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& idFattura,
@@ -148,85 +185,50 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
 
     // Everything from here on is taken back together when a step fails, before the invoice's
     // number is committed: no numbered invoice is left without its values and lines.
-    std::optional<PuntoDiRitorno> punto;
     const QDate oggi = QDate::currentDate();
     Istruzione inserimento;
-    qint64 fattura = 0;
-    try {
-        punto.emplace(ctx, QStringLiteral("RIVERSAMENTO_PREFATTURA"));
-        fattura =
-            core::ValoreGeneratoreConPasso(fatture.generatoreId, TransazionePrincipale(ctx), 1);
-        idFattura = QString::number(fattura);
-        inserimento = InserimentoTestata(ctx, fatture, fattura, 0, oggi, {});
-        InserisciTestata(ctx, inserimento);
-    } catch (const db::Error&) {
-        if (!inserimento.sql.isEmpty())
-            inserimento.salvaErrore(ctx);
-        punto.reset();
-        ui::prompts().error(QString::fromUtf8(kMessaggioInserimento));
-        return false;
-    }
-
+    bool inserita = false;
+    bool numerazioneFallita = false;
+    std::optional<BloccoNumerazione> blocco; // held until the number is committed
     bool fatto = false;
     try {
-        BloccoNumerazione blocco(ctx, fatture);
-        NumeroScritto scritto;
-        QString nonUsato;
-        if (!ScriviNumero(ctx, fatture, fattura, oggi, nullptr, scritto, nonUsato)) {
-            punto.reset();
-            ui::prompts().error(QString::fromUtf8(kMessaggioNumerazione));
-            return false;
-        }
-        bool copiato =
-            Passo(ctx, CopiaTestata(fattura, pre),
-                  "Errore interno durante il riversamento della testata della prefattura",
-                  messaggio) &&
-            Passo(ctx, CopiaRighe(fattura, pre),
-                  "Errore interno durante il riversamento del testo della prefattura", messaggio);
-        for (qsizetype k = 0; copiato && k < p.interne.size(); ++k) {
-            const QString numero = scritto.numero + QStringLiteral("INT") +
-                                   QString::number(k + 1).rightJustified(2, QLatin1Char('0'));
-            qint64 interna = 0;
-            try {
-                interna = core::ValoreGeneratoreConPasso(fatture.generatoreId,
-                                                         TransazionePrincipale(ctx), 1);
-            } catch (const db::Error&) {
-                messaggio = QStringLiteral("Errore interno durante il riversamento delle testate "
-                                           "delle prefatture interne");
-                copiato = false;
-                break;
+        fatto = UnitaDiLavoro(ctx, [&] {
+            const qint64 fattura = core::ValoreGeneratoreConPasso(fatture.generatoreId,
+                                                                  TransazionePrincipale(ctx), 1);
+            idFattura = QString::number(fattura);
+            inserimento = InserimentoTestata(ctx, fatture, fattura, 0, oggi, {});
+            InserisciTestata(ctx, inserimento);
+            inserita = true;
+            blocco.emplace(ctx, fatture);
+            NumeroScritto scritto;
+            QString nonUsato;
+            if (!ScriviNumero(ctx, fatture, fattura, oggi, nullptr, scritto, nonUsato)) {
+                numerazioneFallita = true;
+                return false;
             }
-            copiato = Passo(ctx, CopiaTestataInterna(ctx, interna, numero, p.interne[k]),
-                            "Errore interno durante il riversamento delle testate delle "
-                            "prefatture interne",
-                            messaggio) &&
-                      Passo(ctx, CopiaRighe(interna, p.interne[k]),
-                            "Errore interno durante il riversamento del testo delle prefatture "
-                            "interne",
-                            messaggio);
-        }
-        if (!copiato) {
-            punto.reset();
-            return false;
-        }
-        if (!VerificaGuardia(ctx, fatture, fattura, scritto, false)) {
-            punto.reset();
-            ui::prompts().error(QString::fromUtf8(kMessaggioNumerazione));
-            return false;
-        }
-        punto->conferma();
-        ctx.IBTransaction1.commitRetaining();
-        fatto = true;
+            if (!CopiaInFattura(ctx, fatture, fattura, pre, p, scritto.numero, messaggio))
+                return false;
+            if (!VerificaGuardia(ctx, fatture, fattura, scritto, false)) {
+                numerazioneFallita = true;
+                return false;
+            }
+            return true;
+        });
     } catch (const db::Error&) {
         fatto = false;
+        numerazioneFallita = inserita && messaggio.isEmpty();
     }
-    if (!fatto) {
-        punto.reset();
-        if (messaggio.isEmpty())
-            ui::prompts().error(QString::fromUtf8(kMessaggioNumerazione));
-        return false;
+    blocco.reset(); // the other operators number on while a message is shown
+    if (fatto)
+        return true;
+    if (!inserita) {
+        if (!inserimento.sql.isEmpty())
+            inserimento.salvaErrore(ctx);
+        ui::prompts().error(QString::fromUtf8(kMessaggioInserimento));
+    } else if (numerazioneFallita) {
+        ui::prompts().error(QString::fromUtf8(kMessaggioNumerazione));
     }
-    return true;
+    return false;
 }
 
 bool EliminaPreFatt(TTabXForm& ctx, const QString& id, QString& messaggio)

@@ -1,6 +1,7 @@
 // The company's administrative fee on the documents dated from its start day on.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
+
+#include "core/text/importi.h"
 
 #include "core/context/formati.h"
 #include "core/context/tabx_form.h"
@@ -12,10 +13,10 @@ namespace documents {
 
 namespace {
 
-// A fee counts as present when it is more than a ten-thousandth, as read in single precision.
+// A fee counts as present when it is at least a cent either way (the column holds cents).
 bool SpesePresenti(const db::Field& campo)
 {
-    return !campo.isNull() && std::fabs(static_cast<float>(campo.asDouble())) > 0.0001f;
+    return !campo.isNull() && core::Centesimi(campo.asDouble()) != 0;
 }
 
 } // namespace

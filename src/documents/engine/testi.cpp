@@ -1,11 +1,12 @@
 // Text lines the engine writes into a document by itself: the service and its linked service,
 // the professional's stamp, the special communication and the 730 consent sentence.
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
+
+#include "core/text/importi.h"
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "core/text/stringhe.h"
 
 #include <QRegularExpression>
@@ -321,7 +322,7 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
 
     long double principale = 0;
     // Percentages are kept to the cent: "more than 0.01" begins at 0.02.
-    if (R2(percentuale) > 0.015L && LeggiNumero(prezzo, principale))
+    if (core::Centesimi(percentuale) > 1 && LeggiNumero(prezzo, principale))
         unitario = R2(principale * percentuale / 100);
     unitario = R2(unitario);
     bool intero = false;

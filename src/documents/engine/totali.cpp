@@ -1,10 +1,8 @@
 #include "documents/engine/documenti.h"
-#include "documents/engine/istruzione.h"
 
 #include "core/context/tabx_form.h"
 #include "platform/ui/prompts.h"
 
-#include <optional>
 #include <vector>
 
 namespace documents {
@@ -141,14 +139,10 @@ bool CalcolaImportiTotali(TTabXForm& ctx, const Serie& s, const QString& id, boo
         scrivi.sql << QStringLiteral("WHERE ID=:ID");
         // Written to be committed, the totals are taken back alone when refused: the rest of
         // the shared transaction's pending work stays for its owner.
-        std::optional<PuntoDiRitorno> punto;
         if (commit)
-            punto.emplace(ctx, QStringLiteral("TOTALI_DOCUMENTO"));
-        scrivi.esegui(d, t);
-        if (punto) {
-            punto->conferma();
-            t.commitRetaining();
-        }
+            UnitaDiLavoro(d, t, [&] { scrivi.esegui(d, t); });
+        else
+            scrivi.esegui(d, t);
         return true;
     } catch (const db::Error& e) {
         ui::prompts().error(

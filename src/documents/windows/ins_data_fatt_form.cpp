@@ -1,5 +1,6 @@
 #include "documents/windows/ins_data_fatt_form.h"
 
+#include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 QDate leggiData(const QString& testo)
 {
-    for (const char* formato : {"dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(testo.trimmed(), QLatin1String(formato));
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    return core::LeggiData(testo).data;
 }
 
 } // namespace
@@ -62,7 +58,7 @@ std::unique_ptr<TInsDataFattForm> TInsDataFattForm::CreaConUltimaData(QWidget* o
     f->LabelUltimaDataFattura->setText(ultimaData);
     const QDate oggi = QDate::currentDate();
     const QDate proposta = f->ultima_.isValid() && oggi < f->ultima_ ? f->ultima_ : oggi;
-    f->EditDataFattura->setText(proposta.toString(QStringLiteral("dd/MM/yyyy")));
+    f->EditDataFattura->setText(core::TestoData(proposta));
     return f;
 }
 
@@ -74,7 +70,7 @@ void TInsDataFattForm::OKBtnClick()
         EditDataFattura->setFocus();
         return;
     }
-    EditDataFattura->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    EditDataFattura->setText(core::TestoData(d));
     accept();
 }
 

@@ -5,6 +5,7 @@
 // header; only the .cpp files of this folder see the Firebird headers.
 
 #include "platform/db/catalogue.h"
+#include "platform/db/counters.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/field.h"

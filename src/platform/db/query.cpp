@@ -1,5 +1,6 @@
 #include "platform/db/query.h"
 
+#include "platform/db/counters.h"
 #include "platform/db/database.h"
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
@@ -133,6 +134,7 @@ void Query::prepare()
         d->paramNames = names;
         d->values.assign(names.size(), QVariant());
     }
+    detail::countPrepare();
     // Everything is read before the statement is kept: a failure leaves none half-prepared.
     guarded([&](ThrowStatusWrapper& st) {
         Handle<IStatement> stmt(db_->d->att->prepare(&st, tr.d->tra.get(), 0, text.constData(), 3,
@@ -227,6 +229,7 @@ void Query::open()
     IMessageMetadata* inMeta = nullptr;
     unsigned char* inBuf = nullptr;
     d->buildInput(db_->d->att.get(), tr.d->tra.get(), inMeta, inBuf);
+    detail::countStatement();
     d->rs.reset(guarded([&](ThrowStatusWrapper& st) {
         return d->stmt->openCursor(&st, tr.d->tra.get(), inMeta, inBuf, d->outMeta.get(), 0);
     }));
@@ -300,6 +303,7 @@ void Query::execute()
     unsigned char* inBuf = nullptr;
     d->buildInput(db_->d->att.get(), tr.d->tra.get(), inMeta, inBuf);
     const bool hasOutput = !d->fields.empty();
+    detail::countStatement();
     guarded([&](ThrowStatusWrapper& st) {
         if (d->stmtType == isc_info_sql_stmt_select ||
             d->stmtType == isc_info_sql_stmt_select_for_upd) {

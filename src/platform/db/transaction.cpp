@@ -1,5 +1,6 @@
 #include "platform/db/transaction.h"
 
+#include "platform/db/counters.h"
 #include "platform/db/detail/firebird.h"
 #include "platform/db/detail/state.h"
 #include "platform/db/error.h"
@@ -112,6 +113,7 @@ void Transaction::start()
         tpb.push_back(isc_tpb_version3);
         tpb.insert(tpb.end(), items_.begin(), items_.end());
     }
+    detail::countTransaction();
     d->tra.reset(guarded([&](ThrowStatusWrapper& st) {
         return db_->d->att->startTransaction(&st, static_cast<unsigned>(tpb.size()),
                                              tpb.empty() ? nullptr : tpb.data());

@@ -1,7 +1,8 @@
 #include "services/codici/codifiche_prestazioni_form.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/lookup/richiesta_qor.h"
-#include "core/text/errore_utente.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/dis_denti_form.h"
@@ -643,10 +644,10 @@ void TFrameCodifichePrestazioniRicerche::AggiungiSQLCriteriDiRicerca(
     }
     // A date that is not a real date adds nothing.
     const QString testoData = EditDataUltimoAgg->text().trimmed();
-    const QDate data = QDate::fromString(testoData, QStringLiteral("dd/MM/yyyy"));
-    if (data.isValid()) {
+    const DataLetta data = LeggiData(testoData);
+    if (data.ok()) {
         sql << QStringLiteral("AND(DATAULTIMOAGGIORNAMENTO = :CR_DATA)");
-        valori.insert(QStringLiteral("CR_DATA"), data);
+        valori.insert(QStringLiteral("CR_DATA"), data.data);
         sommario += QStringLiteral("DATAULTIMOAGGIORNAMENTO=") + testoData + QLatin1Char(';');
     }
 }

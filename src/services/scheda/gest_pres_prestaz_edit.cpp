@@ -4,6 +4,7 @@
 
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
@@ -43,21 +44,16 @@ QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
     return b;
 }
 
-QString TestoData(const QVariant& v)
+// A stored date as the date fields show it.
+QString TestoDataCampo(const QVariant& v)
 {
-    return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.isNull() ? QString() : TestoData(v.toDate());
 }
 
 // A stored amount as the user types it back (decimal comma).
 QString TestoNumero(const QVariant& v)
 {
     return v.isNull() ? QString() : TestoNumeroDigitabile(v.toDouble(), 2);
-}
-
-// Dates are typed day/month/year; an empty text is no date.
-QDate LeggiData(const QString& testo)
-{
-    return QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
 
 QVariant TestoONull(const QString& s)
@@ -184,7 +180,7 @@ void TFrameGestPresPrestazEdit1::AbilitaControlliSeduta(bool madre)
 
 void TFrameGestPresPrestazEdit1::Mostra(const QVariantMap& r)
 {
-    EditData->setText(TestoData(r.value(QStringLiteral("DATAPRESTAZIONE"))));
+    EditData->setText(TestoDataCampo(r.value(QStringLiteral("DATAPRESTAZIONE"))));
     EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
     EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
     EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
@@ -360,7 +356,7 @@ void TFrameGestPresPrestazEdit2::SettaPerEditazione(const QVariantMap& r)
     IDRiga = r.value(QStringLiteral("ID")).toString();
     CodicePaziente = r.value(QStringLiteral("CODICEPAZIENTE")).toString();
     IDMadre = r.value(QStringLiteral("IDMADRE")).toString();
-    EditData->setText(TestoData(r.value(QStringLiteral("DATAPRESTAZIONE"))));
+    EditData->setText(TestoDataCampo(r.value(QStringLiteral("DATAPRESTAZIONE"))));
     EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
     EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
     EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
@@ -407,7 +403,7 @@ bool TFrameGestPresPrestazEdit2::AgganciaPrestazione(const QString& dottore, con
 void TFrameGestPresPrestazEdit2::ButtonDataClick()
 {
     if (EditData->text().isEmpty())
-        EditData->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EditData->setText(TestoData(QDate::currentDate()));
     EditData->setFocus();
 }
 
@@ -493,8 +489,9 @@ bool TFrameGestPresPrestazEdit2::ValoriDaMemorizzare(QVariantMap& v)
         UscitaDottore();
 
     const QString testoData = EditData->text().trimmed();
-    const QDate data = LeggiData(testoData);
-    if (!testoData.isEmpty() && !data.isValid()) {
+    const DataLetta letta = LeggiData(testoData);
+    const QDate data = letta.data;
+    if (!testoData.isEmpty() && !letta.ok()) {
         Avviso(QStringLiteral("E' necessario impostare una data valida"));
         return false;
     }

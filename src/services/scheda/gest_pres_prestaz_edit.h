@@ -4,7 +4,7 @@
 // service with the panel's commands, and the entry frame that fills itself from a new or an
 // existing row, proposes name and price from the doctor's price list and checks the input.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include <QTimer>
 #include <QVariantMap>

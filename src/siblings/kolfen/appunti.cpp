@@ -1,9 +1,10 @@
 #include "siblings/kolfen/appunti.h"
 
-#include "core/locks/qor_db_utility.h"
+#include "core/archivio/catalogo.h"
 #include "core/lookup/copia_incolla.h"
 #include "core/text/annidamento.h"
 #include "core/text/data_sql.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 #include "platform/os/atomic_file.h"
@@ -150,9 +151,9 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
         return n.Valore;
     }
     case db::FieldType::Date: {
-        const QDate d =
-            QDate::fromString(t.trimmed(), scrittoDallUtente ? QStringLiteral("dd/MM/yyyy")
-                                                             : QStringLiteral("yyyy-MM-dd"));
+        const QDate d = scrittoDallUtente
+                            ? core::LeggiData(t).data
+                            : QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
             throw rifiuta();
         return d;
@@ -160,7 +161,7 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
     case db::FieldType::Time: {
         QTime o;
         if (scrittoDallUtente)
-            core::LeggiOra(t, o);
+            o = core::LeggiOra(t).ora;
         else
             o = QTime::fromString(t.trimmed(), QStringLiteral("HH:mm:ss.zzz"));
         if (!o.isValid())

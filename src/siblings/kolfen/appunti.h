@@ -4,7 +4,7 @@
 // that keeps the described record and its detail rows as they were when copied, so a paste
 // works also after the original has changed or gone.
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "siblings/kolfen/ricerca_tabella.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
-#include "core/locks/qor_db_utility.h"
 #include "core/text/stringhe.h"
 
 using namespace core;
@@ -221,19 +221,14 @@ int TRicercaQor::LunghezzaRicerca(int i) const
     if (i < 0 || i >= campiRic_.size())
         return 0;
     const QString c = campi_[campiRic_[i]];
+    if (CampoNumerico(tipi_.value(c)))
+        return 40;
     switch (tipi_.value(c)) {
     case db::FieldType::String:
         return lunghezze_.value(c);
     case db::FieldType::Date:
     case db::FieldType::Timestamp:
         return 10; // dd/mm/yyyy
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::BigInt:
-    case db::FieldType::Numeric:
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-        return 40;
     case db::FieldType::Memo:
         return 0;
     default:
@@ -300,7 +295,15 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
         }
         const QString colonna = QStringLiteral("T.") + campi_[campiRic_[i]];
         const QString parametro = QStringLiteral("R%1").arg(i);
-        switch (tipi_.value(campi_[campiRic_[i]])) {
+        const db::FieldType tipo = tipi_.value(campi_[campiRic_[i]]);
+        if (CampoNumerico(tipo)) {
+            testo.replace(QLatin1Char(','), QLatin1Char('.'));
+            condizioni << QStringLiteral("CAST(%1 AS VARCHAR(40)) CONTAINING :%2")
+                              .arg(colonna, parametro);
+            cercati.insert(parametro, testo);
+            continue;
+        }
+        switch (tipo) {
         case db::FieldType::Date:
         case db::FieldType::Timestamp: {
             // Searched as the list shows it, day/month/year.
@@ -314,16 +317,6 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
                               QStringLiteral(" CONTAINING :") + parametro;
             break;
         }
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Numeric:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-            testo.replace(QLatin1Char(','), QLatin1Char('.'));
-            condizioni << QStringLiteral("CAST(%1 AS VARCHAR(40)) CONTAINING :%2")
-                              .arg(colonna, parametro);
-            break;
         case db::FieldType::String:
         case db::FieldType::Memo:
             condizioni << QStringLiteral("%1 CONTAINING :%2").arg(colonna, parametro);

@@ -2,10 +2,10 @@
 
 #include "siblings/wumo/impaginazione.h"
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/files/file_csv.h"
-#include "core/text/errore_utente.h"
 #include "core/ui/info_elab_form.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/desktop.h"

@@ -3,7 +3,7 @@
 // The layout model: what this library prints, read from a text project. Lengths are in
 // millimetres; the project file holds thousandths of a millimetre.
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "siblings/wumo/espressione.h"
 
 #include <QColor>

@@ -2,8 +2,10 @@
 
 #include "siblings/wumo/progetto.h"
 
+#include "core/text/testo_valore.h"
 #include "platform/db/db.h"
 #include "platform/db/mem_table.h"
+#include "platform/db/sql_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,14 +17,10 @@ namespace wumo {
 
 namespace {
 
-QString Virgola(QString s)
+// A printed Boolean reads as a word.
+QString TestoBooleano(bool b)
 {
-    return s.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString Decimale(double d)
-{
-    return Virgola(QString::number(d, 'g', 15));
+    return b ? QStringLiteral("Sì") : QStringLiteral("No");
 }
 
 QString TestoCampo(const db::Field& f)
@@ -30,45 +28,22 @@ QString TestoCampo(const db::Field& f)
     if (f.isNull())
         return {};
     switch (f.type()) {
-    case db::FieldType::Numeric:
-        return Virgola(f.asString());
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-        return Decimale(f.asDouble());
-    case db::FieldType::Date:
-        return f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case db::FieldType::Time:
-        return f.asTime().toString(QStringLiteral("hh:mm:ss"));
-    case db::FieldType::Timestamp:
-        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     case db::FieldType::Boolean:
-        return f.asBool() ? QStringLiteral("Sì") : QStringLiteral("No");
+        return TestoBooleano(f.asBool());
     case db::FieldType::Blob:
         return {}; // pictures and other bytes do not print as text
+    case db::FieldType::Numeric:
+        return core::TestoValore(f.asVariant(), f.type(), -f.scale());
     default:
-        return f.asString();
+        return core::TestoValore(f.asVariant(), f.type());
     }
 }
 
 QString TestoValore(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Decimale(v.toDouble());
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
-    default:
-        return v.toString();
-    }
+    if (!v.isNull() && v.typeId() == QMetaType::Bool)
+        return TestoBooleano(v.toBool());
+    return core::TestoValore(v);
 }
 
 // Reads the open query's rows from where it stands.
@@ -103,37 +78,21 @@ namespace {
 std::optional<QString> Parole(const QString& sql)
 {
     QString s;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            s += u' ';
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype fine = sql.indexOf(QStringLiteral("*/"), i + 2);
-            if (fine < 0)
-                return std::nullopt;
-            i = fine + 1;
-            s += u' ';
-        } else if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (true) {
-                if (j >= n)
-                    return std::nullopt; // an open literal
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j;
+    for (const db::SqlSegment& part : db::scanSql(sql)) {
+        if (!part.closed)
+            return std::nullopt; // an open literal or comment
+        switch (part.kind) {
+        case db::SqlPart::Code:
+            s += sql.mid(part.start, part.length);
+            break;
+        case db::SqlPart::Literal:
+        case db::SqlPart::QuotedName:
             s += QStringLiteral(" x ");
-        } else {
-            s += c;
+            break;
+        case db::SqlPart::LineComment:
+        case db::SqlPart::BlockComment:
+            s += u' ';
+            break;
         }
     }
     return s;

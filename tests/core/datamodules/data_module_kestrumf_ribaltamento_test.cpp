@@ -1,5 +1,5 @@
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "support/kestrumf_di_prova.h"
 #include "support/nomi_casi.h"
 

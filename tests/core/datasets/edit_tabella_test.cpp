@@ -1,5 +1,5 @@
 #include "core/datasets/edit_tabella.h"
-#include "core/locks/qor_db_utility.h"
+#include "core/locks/transazioni_blocco.h"
 #include "support/ambiente.h"
 #include "support/contesto_di_prova.h"
 

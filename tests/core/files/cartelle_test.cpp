@@ -1,6 +1,6 @@
 #include "core/files/cartelle.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "platform/os/paths.h"
 #include "support/ambiente.h"
 

@@ -1,6 +1,6 @@
 #include "core/files/file_csv.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "support/disco_pieno.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // what it is given, and a real conversion read back by LibreOffice itself where it is
 // installed.
 
+#include "core/errori/errore_utente.h"
 #include "core/files/soffice_convert_to.h"
-#include "core/text/errore_utente.h"
 #include "support/ambiente.h"
 #include "support/nomi_casi.h"
 

@@ -11,6 +11,7 @@
 #include "support/golden.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,35 @@ TEST(StQorStampa, CartellaDelFileDaDirectoryTempOppureDalReport)
     EXPECT_TRUE(s.PercorsoFile().endsWith(QStringLiteral(".xml")));
     s.Parametri.DirectoryTemp = temp.filePath(QStringLiteral("manca"));
     EXPECT_TRUE(s.PercorsoFile().startsWith(QStringLiteral("/opt/velmo/report/")));
+}
+
+// The job file holds patients' data: readable and writable by its user alone, whatever the
+// process's file mask, also when it replaces a file that others could read.
+TEST(StQorStampa, IlFileDelLavoroEDelSoloUtente)
+{
+    const test::MascheraFile aperta(0);
+    QTemporaryDir cartella;
+    const QString esistente = cartella.filePath(QStringLiteral("esistente.xml"));
+    {
+        QFile f(esistente);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio");
+    }
+    ASSERT_TRUE(QFile::setPermissions(esistente, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup |
+                                                     QFileDevice::ReadOther));
+    for (const QString& percorso : {cartella.filePath(QStringLiteral("nuovo.xml")), esistente}) {
+        SCOPED_TRACE(percorso.toStdString());
+        TStQorStampa s;
+        s.Costanti.AggiungiTesto(QStringLiteral("Paziente"), 40, QStringLiteral("Rossi Mario"));
+        s.SalvaSuFile(percorso);
+        EXPECT_EQ(QFileInfo(percorso).permissions() &
+                      ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("Rossi Mario"));
+    }
 }
 
 } // namespace

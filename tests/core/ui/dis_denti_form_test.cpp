@@ -6,7 +6,7 @@
 #include "core/ui/dis_denti_form.h"
 
 #include "core/datasets/data_set.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/ui/qor_image_form.h"
 #include "core/ui/simbolo_form.h"
 #include "platform/ui/colors.h"

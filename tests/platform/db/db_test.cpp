@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/sql_text.h"
 #include "support/archivi.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,64 @@ TEST(DbScript, SplitsOnTerminatorsOutsideStringsAndComments)
     EXPECT_EQ(s[1], "INSERT INTO A VALUES ('a;b')");
     EXPECT_EQ(s[2], "CREATE PROCEDURE P AS BEGIN EXIT; END");
     EXPECT_EQ(s[3], "SELECT 1 FROM X");
+}
+
+// A marker inside a literal or a comment is no parameter; what the archive is asked is counted:
+// a statement prepared once and opened twice in one transaction.
+TEST_F(DbTest, OnlyCodeMarkersAreParametersAndEveryRequestIsCounted)
+{
+    Transaction tr(*arch);
+    Query q(*arch, tr);
+    q.setSql(
+        QStringList{"SELECT ID FROM T WHERE NOME <> ':NO' /* :NEMMENO */", "AND ID = :ID -- :NO"});
+    const Counters prima = counters();
+    q.setInt("ID", 2);
+    q.open();
+    EXPECT_EQ(q.paramCount(), 1);
+    EXPECT_EQ(q.field(0).asInt(), 2);
+    q.reopen();
+    EXPECT_FALSE(q.eof());
+    const Counters costo = counters() - prima;
+    EXPECT_EQ(costo.transactions, 1u);
+    EXPECT_EQ(costo.prepares, 1u);
+    EXPECT_EQ(costo.statements, 2u);
+}
+
+// Only code is code: a terminator, a parameter marker or a comment opener inside a literal,
+// a quoted name or a comment is none; a doubled apostrophe stays inside its literal.
+TEST(DbSqlText, CutsLiteralsNamesAndCommentsFromTheCode)
+{
+    using K = SqlPart;
+    const struct
+    {
+        QString sql;
+        std::vector<std::pair<K, QString>> parti;
+        bool chiuso;
+    } casi[] = {
+        {"SELECT 1", {{K::Code, "SELECT 1"}}, true},
+        {"A='it''s :X;' B", {{K::Code, "A="}, {K::Literal, "'it''s :X;'"}, {K::Code, " B"}}, true},
+        {"\"a--b\".C", {{K::QuotedName, "\"a--b\""}, {K::Code, ".C"}}, true},
+        {"X -- ';\nY", {{K::Code, "X "}, {K::LineComment, "-- ';"}, {K::Code, "\nY"}}, true},
+        {"X/* ' */Y", {{K::Code, "X"}, {K::BlockComment, "/* ' */"}, {K::Code, "Y"}}, true},
+        {"X 'open", {{K::Code, "X "}, {K::Literal, "'open"}}, false},
+        {"X /* open", {{K::Code, "X "}, {K::BlockComment, "/* open"}}, false},
+        {"", {}, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const std::vector<SqlSegment> parti = scanSql(c.sql);
+        ASSERT_EQ(parti.size(), c.parti.size());
+        bool chiuso = true;
+        for (size_t i = 0; i < parti.size(); ++i) {
+            EXPECT_EQ(parti[i].kind, c.parti[i].first);
+            EXPECT_EQ(c.sql.mid(parti[i].start, parti[i].length), c.parti[i].second);
+            chiuso = chiuso && parti[i].closed;
+        }
+        EXPECT_EQ(chiuso, c.chiuso);
+    }
+    // The script splitter walks the same parts: a doubled apostrophe keeps the ";" inside.
+    EXPECT_EQ(splitScript(QStringLiteral("INSERT INTO A VALUES ('it''s; ok');SELECT 1")),
+              (QStringList{"INSERT INTO A VALUES ('it''s; ok')", "SELECT 1"}));
 }
 
 TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)

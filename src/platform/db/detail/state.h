@@ -90,6 +90,25 @@ struct Query::Impl
     void buildInput(Firebird::IAttachment* att, Firebird::ITransaction* tra,
                     Firebird::IMessageMetadata*& meta, unsigned char*& buffer);
 
+    // How one parameter value travels in the input message.
+    struct InputCell
+    {
+        unsigned type = 0;
+        unsigned length = 0;
+        int subType = 0;
+        unsigned charset = 0;
+        int scale = 0;
+        QByteArray bytes; // texts and bytes, as they travel
+        bool isNull = false;
+    };
+    // buildInput's steps: the type and bytes of the value at position `k`; the message layout
+    // of the cells (the last one kept while their types and lengths stay the same); the value
+    // written in its place of the message.
+    InputCell describeInput(Firebird::ThrowStatusWrapper& st, unsigned k) const;
+    void layoutInput(Firebird::ThrowStatusWrapper& st, const std::vector<InputCell>& cells);
+    void writeInput(Firebird::ThrowStatusWrapper& st, Firebird::IAttachment* att,
+                    Firebird::ITransaction* tra, unsigned k, const InputCell& cell);
+
     const detail::FieldInfo& info(int i) const { return fields[static_cast<size_t>(i)]; }
     const unsigned char* data(const detail::FieldInfo& f) const
     {

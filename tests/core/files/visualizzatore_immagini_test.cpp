@@ -1,8 +1,8 @@
 // The image viewer launcher against a real archive, with a stand-in viewer in the host's
 // folder that records the arguments it was started with.
 
-#include "core/files/ost_photo_dlg.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
+#include "core/files/visualizzatore_immagini.h"
 #include "support/archivi.h"
 
 #include <QFile>

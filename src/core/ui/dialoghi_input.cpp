@@ -1,4 +1,4 @@
-#include "core/ui/nim_forms.h"
+#include "core/ui/dialoghi_input.h"
 
 #include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"

@@ -1,8 +1,8 @@
-#include "core/files/ost_photo_dlg.h"
+#include "core/files/visualizzatore_immagini.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/files/file_utils.h"
-#include "core/locks/qor_db_utility.h"
-#include "core/text/errore_utente.h"
+#include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"

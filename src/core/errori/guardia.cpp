@@ -1,7 +1,6 @@
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
-#include "core/print/st_qor_stampa.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
 
