@@ -316,20 +316,17 @@ bool TDisDentiForm::SpostaDenteSelezionato(QString& Dente, int Tasto)
         else if (n == 11 || n == 41 || n == 51 || n == 81)
             nuovo = n == 11 ? 21 : n == 41 ? 31 : n == 51 ? 61 : 71;
         break;
-    case 38: { // up
-        static const int sopra[9] = {0, 5, 6, 2, 1, 5, 6, 3, 4};
-        if (dente) {
-            const int q = sopra[Q];
-            if (P < 7 || q == 1 || q == 2)
-                nuovo = q * 10 + P;
-        }
-        break;
-    }
+    case 38:   // up
     case 40: { // down
+        // The quadrant above / below each one; molars move only into a permanent quadrant of
+        // the arch they reach (1 and 2 going up, 3 and 4 going down).
+        static const int sopra[9] = {0, 5, 6, 2, 1, 5, 6, 3, 4};
         static const int sotto[9] = {0, 4, 3, 7, 8, 1, 2, 7, 8};
+        const bool su = Tasto == 38;
         if (dente) {
-            const int q = sotto[Q];
-            if (P < 7 || q == 3 || q == 4)
+            const int q = (su ? sopra : sotto)[Q];
+            const int primo = su ? 1 : 3;
+            if (P < 7 || q == primo || q == primo + 1)
                 nuovo = q * 10 + P;
         }
         break;
