@@ -8,6 +8,8 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -321,6 +323,50 @@ TEST_F(ClientiTest, TypedCodesAreDecodedAsValues)
     EXPECT_EQ(r.avvisi(), (QStringList{"Attenzione: impostato medico curante inesistente",
                                        "Attenzione: impostato medico curante inesistente",
                                        "Attenzione: impostata asl inesistente"}));
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+}
+
+void Digita(QWidget* w, Qt::Key tasto, const QString& testo)
+{
+    QKeyEvent premuto(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
+    QCoreApplication::sendEvent(w, &premuto);
+}
+
+// Decoded names come after a pause in typing; the holder's is yellow when another client
+// pays. With "ForzaMaiuscoloCli" what is typed is kept in capitals, but accented letters of
+// the memos stay as typed.
+TEST_F(ClientiTest, DecodedNamesAndCapitals)
+{
+    r.impostazione("TipoSchedaClienti", "1");
+    r.impostazione("ForzaMaiuscoloCli", "1");
+    TClientiForm& f = r.apri();
+    auto* v = f.FrameClientiPagina1Edit1_1;
+    ASSERT_TRUE(f.Posiziona("0000002"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return v->StaticIntestatario->text() == "D´ANGELO LUCA"; }, 3000));
+    EXPECT_TRUE(v->StaticIntestatario->styleSheet().contains("yellow"));
+
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    e->EditIntestatario->setText("0000002");
+    e->EditInviatoDa->setText("M02");
+    EXPECT_TRUE(e->StaticRagSocInviatoDa->text().isEmpty());
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] {
+            return e->StaticRagSocInviatoDa->text() == "DOTT.SSA ROSA ELENA" &&
+                   e->StaticIntestatario->text() == "BIANCHI ANNA";
+        },
+        3000));
+    EXPECT_FALSE(e->StaticIntestatario->styleSheet().contains("yellow"));
+
+    e->EditEMail->clear();
+    Digita(e->EditEMail, Qt::Key_A, "a");
+    Digita(e->EditEMail, Qt::Key_B, "b");
+    e->MemoNote->clear();
+    Digita(e->MemoNote, Qt::Key_A, "a");
+    e->MemoNote->insertPlainText("è");
+    EXPECT_EQ(e->EditEMail->text(), "AB");
+    EXPECT_EQ(e->MemoNote->toPlainText(), "Aè");
     f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
 }
 

@@ -7,6 +7,7 @@
 #include "clients/codicefiscale/calcolo_cf.h"
 #include "clients/codicefiscale/codici_catastali.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
+#include "core/lookup/ricerca_qor.h"
 #include "core/text/codice_fiscale.h"
 #include "core/text/errore_utente.h"
 #include "core/ui/edit_data.h"
@@ -202,6 +203,38 @@ TEST(RichiesteClienti, TheLookupRequestsOfThePage)
     };
     for (const auto& c : casi)
         EXPECT_EQ(c.testo, test::richiestaAttesa(QString::fromLatin1(c.file))) << c.file;
+}
+
+// The lookups hand the library the page's request and take its answer: the birthplace both
+// fields, a code its field; nothing chosen changes nothing.
+TEST(Ricerche, TheAnswersOfTheLookupLibrary)
+{
+    test::RegistroClienti r;
+    QStringList richieste;
+    QStringList risposte{"MILANO;MI", "", "M02"};
+    auto prima = core::InstallaChiamataRicerca(
+        [&](int, quintptr, const QString& richiesta, core::TAvvisiKolfen) {
+            richieste << richiesta;
+            return risposte.takeFirst();
+        });
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000001"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    TProponiCFForm d(nullptr, f.DataModuleKestrumF());
+    d.EditLuogoNascita->setText("L'AQUILA");
+    d.EditProvincia->setText("AQ");
+    d.ButtonLuogoNascita->click();
+    EXPECT_EQ(richieste.value(0), test::richiestaAttesa("luogo_nascita.xml"));
+    EXPECT_EQ(d.EditLuogoNascita->text(), "MILANO");
+    EXPECT_EQ(d.EditProvincia->text(), "MI");
+    e->EditInviatoDa->setText("M01");
+    e->ButtonInviatoDa->click();
+    EXPECT_EQ(e->EditInviatoDa->text(), "M01");
+    e->ButtonInviatoDa->click();
+    EXPECT_EQ(e->EditInviatoDa->text(), "M02");
+    EXPECT_EQ(richieste.size(), 3);
+    core::InstallaChiamataRicerca(prima);
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
 }
 
 // The proposal on the edit page of the standard layout: the surname and name it does not
