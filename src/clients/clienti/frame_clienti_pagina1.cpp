@@ -283,7 +283,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* griglia, bool edit,
                 campo = c;
             }
             Collega(b, &QPushButton::clicked, campo,
-                    [campo] { campo->setFocus(Qt::OtherFocusReason); }); });
+                    [campo] { campo->setFocus(Qt::OtherFocusReason); });
         }
         campo->setObjectName(QLatin1String(edit ? d.edit : d.vista));
         l->addWidget(campo, 1);
@@ -733,7 +733,7 @@ bool TFrameClientiPagina1Edit2::FiltroEventi(QObject* o, QEvent* e)
             passa = EditCfExit();
         if (!passa) {
             auto* campo = static_cast<QWidget*>(o);
-            core::Differisci(0, campo, [campo] { campo->setFocus(Qt::OtherFocusReason); }); });
+            core::Differisci(0, campo, [campo] { campo->setFocus(Qt::OtherFocusReason); });
         }
     }
     return core::TConGuardia<QWidget>::FiltroEventi(o, e);
