@@ -3,8 +3,8 @@
 
 #include "clienti_di_prova.h"
 
+#include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
-#include "core/ui/nim_forms.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
@@ -132,6 +132,22 @@ TEST_F(ClientiTest, TheWindowWillNotCloseDuringAnEdit)
     EXPECT_FALSE(f.isVisible());
 }
 
+// A grid look the archive refuses to store is said, and the window closes all the same.
+TEST_F(ClientiTest, TheWindowClosesWhenItsGridLookCannotBeSaved)
+{
+    r.archivio->executeImmediate("CREATE EXCEPTION ASPETTO_RIFIUTATO 'aspetto rifiutato'");
+    r.archivio->executeImmediate("CREATE TRIGGER RIFIUTA_ASPETTO FOR STOASP1 BEFORE INSERT OR "
+                                 "UPDATE OR DELETE AS BEGIN EXCEPTION ASPETTO_RIFIUTATO; END");
+    TClientiForm& f = r.apri();
+    f.show();
+    r.prompts->clear();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_EQ(r.avvisi().size(), 1);
+    EXPECT_TRUE(r.avvisi().first().contains("aspetto rifiutato"))
+        << r.avvisi().first().toStdString();
+}
+
 // The new code's dialog refuses what cannot be a client's code, and keeps asking.
 TEST_F(ClientiTest, TheNewCodeDialogRefusesBadCodesThenTheNewClientIsStored)
 {
@@ -141,7 +157,7 @@ TEST_F(ClientiTest, TheNewCodeDialogRefusesBadCodesThenTheNewClientIsStored)
     pilota.accodaPasso("NimIn1Form", [&](QWidget& w) {
         auto& d = static_cast<core::TNimIn1Form&>(w);
         proposto = d.Edit1->text();
-        for (const char* codice : {"", "12A", "0000001", "0000010"}) {
+        for (const char* codice : {"", "12A", "-5", "0000001", "0000010"}) {
             d.Edit1->setText(QString::fromLatin1(codice));
             d.OKBtn->click();
         }
@@ -150,6 +166,7 @@ TEST_F(ClientiTest, TheNewCodeDialogRefusesBadCodesThenTheNewClientIsStored)
     EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_EQ(proposto, "0000004");
     EXPECT_EQ(r.avvisi(), (QStringList{"Inserire un codice", "Inserire un codice numerico valido",
+                                       "Inserire un codice numerico valido",
                                        "Il codice inserito è già in uso"}));
     ASSERT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
     EXPECT_EQ(f.FrameClientiPagina1Edit2_1->EditCodice->text(), "0000010");
@@ -284,8 +301,7 @@ TEST_F(ClientiTest, TheFiscalCodeChecks)
     e->EditCf->setText("RSSMRA85T10H501R");
     EXPECT_FALSE(e->EditCfExit());
     EXPECT_FALSE(e->EditCfExit());
-    // ROSSI MARIO's code on another client: saved after the warning.
-    r.esegui("UPDATE CLIENTI SET CF='RSSMRA85T10H501O' WHERE CODICE='0000001'");
+    // The demo client ROSSI MARIO's own code on another client: saved after the warning.
     e->EditCf->setText("RSSMRA85T10H501O");
     EXPECT_TRUE(e->EditCfExit());
     r.prompts->clear();

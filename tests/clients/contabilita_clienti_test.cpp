@@ -3,7 +3,7 @@
 
 #include "clienti_di_prova.h"
 
-#include "core/ui/nim_forms.h"
+#include "core/ui/dialoghi_input.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QLineEdit>
@@ -37,7 +37,7 @@ const Colonna kColonne[] = {
     {"CODICE", "0000001", "Codice", "0000001"},
     {"RAGSOC", "ROSSI MARIO", "RagSoc", "ROSSI MARIO"},
     {"PI", "01234567897", "Pi", "01234567897"},
-    {"CF", "RSSMRA85T10H501R", "Cf", "RSSMRA85T10H501R"},
+    {"CF", "RSSMRA85T10H501O", "Cf", "RSSMRA85T10H501O"},
     {"INDIRIZZO", "VIA DELL´ORTO 3", "Indirizzo", "VIA DELL'ORTO 3"},
     {"CAP", "00183", "Cap", "00183"},
     {"CITTA", "ROMA", "Citta", "ROMA"},

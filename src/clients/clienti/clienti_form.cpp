@@ -3,9 +3,10 @@
 #include "clients/clienti/dati_clienti.h"
 #include "clients/clienti/frame_clienti_pagina1.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
+#include "core/text/importi.h"
+#include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
-#include "core/ui/nim_forms.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -256,11 +257,14 @@ QString TClientiForm::NimIn1FormClose(const QString& codice)
 {
     if (codice.isEmpty())
         return QStringLiteral("Inserire un codice");
-    bool numero = false;
-    codice.toLongLong(&numero);
-    if (!numero)
+    // A whole number without sign: the codes are counted upwards from 1.
+    core::TRegoleNumero intero;
+    intero.Decimali = 0;
+    intero.Negativo = false;
+    intero.CifreIntere = 10;
+    if (!core::LeggiNumeroDigitato(codice, intero).Valido)
         return QStringLiteral("Inserire un codice numerico valido");
-    if (dati_->EsisteCliente(codice))
+    if (dati_->EsisteCliente(codice.trimmed()))
         return QStringLiteral("Il codice inserito è già in uso");
     return {};
 }
@@ -283,7 +287,7 @@ QString TClientiForm::ChiaveNuova()
     dialogo.exec();
     if (dialogo.Esito != 1)
         return {};
-    CodiceCorrente = dialogo.Edit1->text();
+    CodiceCorrente = dialogo.Edit1->text().trimmed();
     return CodiceCorrente;
 }
 

@@ -3,7 +3,10 @@
 #include "clients/clienti/dati_clienti.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/text/codice_fiscale.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
 
@@ -214,19 +217,11 @@ void ImpostaTesto(QWidget* w, const QString& t)
         s->setChecked(t == QStringLiteral("1"));
 }
 
-QString TestoValore(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    return v.toString();
-}
-
 bool DataValida(const QString& testo, QDate& data)
 {
-    data = QDate::fromString(testo.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return data.isValid();
+    const core::DataLetta letta = core::LeggiData(testo);
+    data = letta.data;
+    return letta.ok();
 }
 
 // Builds the fields of one frame into `griglia`: `edit` chooses the entry widgets.
@@ -491,7 +486,7 @@ void TFrameClientiPagina1Edit1::DisabilitaRefresh()
 void TFrameClientiPagina1Edit1::Mostra(const QVariantMap& riga)
 {
     for (auto it = campi_.cbegin(); it != campi_.cend(); ++it)
-        ImpostaTesto(it.value(), TestoValore(riga.value(it.key())));
+        ImpostaTesto(it.value(), core::TestoValore(riga.value(it.key())));
 }
 
 bool TFrameClientiPagina1Edit1::DecodificaInviato()
@@ -774,7 +769,7 @@ void TFrameClientiPagina1Edit2::SettaPerEditazione(const QVariantMap& riga)
     AvvisoPartitaIva = false;
     for (const Definizione& d : kCampi) {
         const QString colonna = QLatin1String(d.colonna);
-        ImpostaTesto(campi_.value(colonna), TestoValore(riga.value(colonna)));
+        ImpostaTesto(campi_.value(colonna), core::TestoValore(riga.value(colonna)));
     }
     CognomeNascosto = riga.value(QStringLiteral("COGNOME")).toString();
     NomeNascosto = riga.value(QStringLiteral("NOME")).toString();
@@ -801,10 +796,11 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
     if (esito && !testoRichiamo.isEmpty() && !DataValida(testoRichiamo, richiamo))
         avviso(EditDataRichiamo,
                QStringLiteral("Specificare una data valida per \"Data richiamo\""), true);
-    bool intero = true;
-    if (esito && !EditAsl->text().isEmpty())
-        EditAsl->text().toLongLong(&intero);
-    if (esito && !intero)
+    core::TRegoleNumero numeroAsl;
+    numeroAsl.Decimali = 0;
+    numeroAsl.Negativo = false;
+    if (esito && !EditAsl->text().isEmpty() &&
+        !core::LeggiNumeroDigitato(EditAsl->text(), numeroAsl).Valido)
         avviso(EditAsl, QStringLiteral("Specificare un numero valido per \"Asl\""), true);
     const QString cf = EditCf->text();
     QString messaggio, messaggioIva;

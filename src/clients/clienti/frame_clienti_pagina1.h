@@ -7,7 +7,7 @@
 // fields). The frames run no statement: they read and check through the register's data
 // side (TDatiClienti).
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include <QHash>
 #include <QTimer>

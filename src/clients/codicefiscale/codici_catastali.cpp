@@ -1,6 +1,6 @@
 #include "clients/codicefiscale/codici_catastali.h"
 
-#include "core/text/errore_utente.h"
+#include "core/errori/errore_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/os/codepage.h"

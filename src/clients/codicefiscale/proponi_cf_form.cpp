@@ -3,8 +3,9 @@
 #include "clients/codicefiscale/calcolo_cf.h"
 #include "clients/codicefiscale/codici_catastali.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/errori/errore_utente.h"
 #include "core/lookup/ricerca_qor.h"
-#include "core/text/errore_utente.h"
+#include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -167,7 +168,7 @@ bool TProponiCFForm::VerificaDatiAnagrafici()
     const QString data = EditDataNascita->text().trimmed();
     if (data.isEmpty())
         Manca(EditDataNascita, QStringLiteral("Attenzione: Manca la data nascita"));
-    if (!QDate::fromString(data, QStringLiteral("dd/MM/yyyy")).isValid())
+    if (!core::LeggiData(data).ok())
         Manca(EditDataNascita, QStringLiteral("Attenzione: Data di nascita non valida"));
     if (EditLuogoNascita->text().isEmpty())
         Manca(EditLuogoNascita, QStringLiteral("Attenzione: Manca il luogo di nascita"));
@@ -181,10 +182,8 @@ void TProponiCFForm::CalcolaCF(QString& codice)
     const QString catastale =
         TCodiciCatastali(*dm_->Contesto())
             .CodiceCatastale(EditLuogoNascita->text(), EditProvincia->text());
-    codice = clients::CalcolaCF(
-        EditCognome->text(), EditNome->text(), ComboSesso->currentText(),
-        QDate::fromString(EditDataNascita->text().trimmed(), QStringLiteral("dd/MM/yyyy")),
-        catastale);
+    codice = clients::CalcolaCF(EditCognome->text(), EditNome->text(), ComboSesso->currentText(),
+                                core::LeggiData(EditDataNascita->text()).data, catastale);
 }
 
 void TProponiCFForm::ProponiCF()

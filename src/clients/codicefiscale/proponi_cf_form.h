@@ -5,7 +5,7 @@
 // into the table the birthplace is looked up in. The caller fills the fields, shows it
 // modally and reads them back when the result is OK.
 
-#include "core/windows/guardia.h"
+#include "core/errori/guardia.h"
 
 #include <QDialog>
 

@@ -467,8 +467,14 @@ bool TFinestraRecord::PuoChiudere()
 
 void TFinestraRecord::AllaChiusura()
 {
-    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_)
-        griglia_->SalvaAspetto();
+    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_) {
+        try {
+            griglia_->SalvaAspetto();
+        } catch (const db::Error&) {
+            // The window closes all the same: a layout is not worth keeping it open.
+            ui::prompts().error(TestoEccezione(std::current_exception()));
+        }
+    }
 }
 
 void TFinestraRecord::TastoGriglia(QKeyEvent* e)

@@ -3,7 +3,7 @@
 #include "documents/contabilita/contabilita.h"
 
 #include "core/context/tabx_form.h"
-#include "documents/engine/istruzione.h"
+#include "core/datamodules/istruzione.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 
@@ -84,7 +84,7 @@ void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura, const QV
         colonne << it.key();
         segnaposti << QLatin1Char(':') + it.key();
     }
-    const Istruzione scrivi{
+    const core::Istruzione scrivi{
         {QStringLiteral("UPDATE OR INSERT INTO CLIENTI ("),
          QStringLiteral("  ") + colonne.join(QLatin1Char(',')) + QLatin1Char(')'),
          QStringLiteral("VALUES ("),
