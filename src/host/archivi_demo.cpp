@@ -215,7 +215,7 @@ bool CreaContabilitaLocale(const QString& cartella)
          {{QStringLiteral("0000001"),
            QStringLiteral("ROSSI MARIO"),
            QVariant(),
-           QStringLiteral("RSSMRA85T10H501R"),
+           QStringLiteral("RSSMRA85T10H501O"),
            QStringLiteral("VIA APPIA NUOVA 12"),
            QStringLiteral("00183"),
            QStringLiteral("ROMA"),

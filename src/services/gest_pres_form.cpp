@@ -3,6 +3,8 @@
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
 
+#include "clients/clienti/clienti_form.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
@@ -1158,11 +1160,16 @@ void TGestPresForm::Principale_Eseguito_SettaggioInterfaccia(int modo)
 
 bool TGestPresForm::ApriAnagraficaClienti(const QString& codice, QString& ragioneSociale)
 {
-    Q_UNUSED(codice);
-    Q_UNUSED(ragioneSociale);
-    ui::prompts().information(
-        QStringLiteral("Funzione non ancora disponibile in questa versione."));
-    return false;
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConParametri(this, CellaContesto));
+    registro->SettaPerModalitaEsterna(codice);
+    if (codice.isEmpty())
+        registro->FrameClientiPagina1Edit1_1->ButtonNuovo->click();
+    core::MostraEAttendiChiusura(registro.get());
+    if (registro->Risultato() != clients::TClientiForm::TRisultato::Ok)
+        return false;
+    ragioneSociale = registro->RigaCorrente().value(QStringLiteral("RAGSOC")).toString();
+    return true;
 }
 
 void TGestPresForm::Grafica_Carica(const QString& dente)

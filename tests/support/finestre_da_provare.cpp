@@ -1,6 +1,9 @@
 // The windows the hostile test works, one entry each: a new window adds its entry here.
 
 #include "api/velmo_api.h"
+#include "clients/clienti/clienti_form.h"
+#include "clients/codicefiscale/proponi_cf_form.h"
+#include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
@@ -200,6 +203,26 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
              EXPECT_TRUE(vista) << "the lookup window never opened";
          },
          false},
+        // The client register on the user's company, and its fiscal-code dialog.
+        {"AnagraficaClienti",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             std::unique_ptr<clients::TClientiForm> f(
+                 clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
+             f->show();
+             lavora(*f);
+         }},
+        {"CalcoloCodiceFiscale",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+             Modale(std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()), lavora);
+         },
+         false, true},
         // The documents' dialogs.
         {"SceltaDocumento",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {

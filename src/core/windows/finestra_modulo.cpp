@@ -21,7 +21,22 @@ TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModu
     setFont(QFont(QStringLiteral("Tahoma"), 10));
 }
 
+TFinestraModulo::TFinestraModulo(QWidget* owner, TCellaContesto* cellaContesto, int codiceProgetto,
+                                 int situazione)
+    : TConGuardia<QWidget>(owner, Qt::Window), CellaDataModule(nullptr),
+      CellaContesto(cellaContesto), SituazioneFinestra(situazione), codiceProgetto_(codiceProgetto)
+{
+    setFont(QFont(QStringLiteral("Tahoma"), 10));
+}
+
 TFinestraModulo::~TFinestraModulo() = default;
+
+int TFinestraModulo::CodiceProgetto() const
+{
+    if (codiceProgetto_ != 0)
+        return codiceProgetto_;
+    return DataModule() ? DataModule()->CodiceProgetto : 0;
+}
 
 void TFinestraModulo::PrendiChiamata(std::unique_ptr<TChiamata> chiamata)
 {
@@ -60,8 +75,8 @@ void TFinestraModulo::Inizializzazione()
     if (!c || !c->IBDatabase1.connected())
         return;
     try {
-        RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
-                                DataModule()->CodiceProgetto, c->IBDatabase1);
+        RipristinaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, CodiceProgetto(),
+                                c->IBDatabase1);
     } catch (const db::Error&) {
         ui::prompts().error(TestoEccezione(std::current_exception()));
     }
@@ -77,8 +92,8 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     TTabXForm* c = Contesto();
     if (c && c->IBDatabase1.connected()) {
         try {
-            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra,
-                               DataModule()->CodiceProgetto, c->IBDatabase1);
+            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, CodiceProgetto(),
+                               c->IBDatabase1);
         } catch (const db::Error&) {
             // The window closes all the same: a position is not worth keeping it open.
             ui::prompts().error(TestoEccezione(std::current_exception()));

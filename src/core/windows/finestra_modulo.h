@@ -29,6 +29,10 @@ class TFinestraModulo : public core::TConGuardia<QWidget>
 
 public:
     TFinestraModulo(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione);
+    // A window working on a business data module of its own kind (the registers): the context
+    // comes from its cell and the position is kept under `codiceProgetto`.
+    TFinestraModulo(QWidget* owner, TCellaContesto* cellaContesto, int codiceProgetto,
+                    int situazione);
     ~TFinestraModulo() override;
 
     TCellaDataModule* CellaDataModule;
@@ -43,6 +47,8 @@ public:
     const int SituazioneFinestra;
 
     TDataModuleVelmo* DataModule() const;
+    // The project the window's position and grid layouts are kept under.
+    int CodiceProgetto() const;
     TTabXForm* Contesto() const;
     // "<titolo> - Ditta: <ditta> - Utente: <nome>"
     QString Didascalia(const QString& titolo) const;
@@ -65,6 +71,7 @@ protected:
 
 private:
     std::unique_ptr<TChiamata> chiamata_;
+    int codiceProgetto_ = 0;
 };
 
 // Opens a window of class `Finestra` as the host's entries open one without waiting: the call's

@@ -29,6 +29,18 @@ QVBoxLayout* Colonna(QWidget* w)
 TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
     : TFinestraModulo(owner, cellaDataModule, situazione)
 {
+    Costruisci();
+}
+
+TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaContesto* cellaContesto, int codiceProgetto,
+                                 int situazione)
+    : TFinestraModulo(owner, cellaContesto, codiceProgetto, situazione)
+{
+    Costruisci();
+}
+
+void TFinestraRecord::Costruisci()
+{
     QVBoxLayout* finestra = Colonna(this);
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
@@ -102,8 +114,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
 {
     eventi_ = std::move(eventi);
     TTabXForm* c = Contesto();
-    TDataModuleVelmo* dm = DataModule();
-    if (!c || !dm)
+    if (!c || CodiceProgetto() == 0)
         return;
     motore_ = std::make_unique<TMotoreRecord>(*c, tabella, chiave, std::move(blocca));
     // The rows are read in a transaction of each opening: every reopening shows what the other
@@ -113,7 +124,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     griglia_ = new TQorGrid(PanelGridPrincipale);
     griglia_->setObjectName(QStringLiteral("Grid") + nomeTabellaGriglia);
     PanelGridPrincipale->layout()->addWidget(griglia_);
-    griglia_->CodiceProgetto = dm->CodiceProgetto;
+    griglia_->CodiceProgetto = CodiceProgetto();
     griglia_->setSituazione(situazioneGriglia);
     griglia_->Utente = c->GetNumUser();
     griglia_->NomeTabella = nomeTabellaGriglia;
@@ -315,7 +326,8 @@ void TFinestraRecord::Edita()
         SettaggioInterfaccia(TModalitaRecord::Editazione);
         return;
     case TEsitoRecord::Occupato:
-        ui::prompts().warning(Messaggi.Occupato);
+        if (!Messaggi.Occupato.isEmpty())
+            ui::prompts().warning(Messaggi.Occupato);
         return;
     default:
         ui::prompts().warning(Messaggi.Cancellato);
@@ -333,10 +345,13 @@ void TFinestraRecord::Elimina()
     switch (motore_->ProvaElimina(chiave)) {
     case TEsitoRecord::Fatto:
         break;
-    case TEsitoRecord::Occupato:
-        ui::prompts().warning(Messaggi.OccupatoElimina.isEmpty() ? Messaggi.Occupato
-                                                                 : Messaggi.OccupatoElimina);
+    case TEsitoRecord::Occupato: {
+        const QString& testo =
+            Messaggi.OccupatoElimina.isEmpty() ? Messaggi.Occupato : Messaggi.OccupatoElimina;
+        if (!testo.isEmpty())
+            ui::prompts().warning(testo);
         return;
+    }
     default:
         ui::prompts().warning(Messaggi.Cancellato);
         return;
@@ -452,8 +467,14 @@ bool TFinestraRecord::PuoChiudere()
 
 void TFinestraRecord::AllaChiusura()
 {
-    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_)
-        griglia_->SalvaAspetto();
+    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_) {
+        try {
+            griglia_->SalvaAspetto();
+        } catch (const db::Error&) {
+            // The window closes all the same: a layout is not worth keeping it open.
+            ui::prompts().error(TestoEccezione(std::current_exception()));
+        }
+    }
 }
 
 void TFinestraRecord::TastoGriglia(QKeyEvent* e)

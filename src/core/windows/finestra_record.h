@@ -66,6 +66,7 @@ struct TMessaggiRecord
 {
     QString GrigliaVuotaEdita = QStringLiteral("Premere Nuovo per inserire un nuovo record");
     QString GrigliaVuotaElimina = QStringLiteral("La tabella è vuota");
+    // Empty when the lock operation warns by itself (the business data module's locks).
     QString Occupato = QStringLiteral(
         "Attenzione: il record corrente è già in uso da parte di un altro operatore");
     QString OccupatoElimina; // empty: Occupato
@@ -106,6 +107,9 @@ class TFinestraRecord : public TFinestraModulo
 
 public:
     TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione);
+    // A register working on a business data module of its own kind (see TFinestraModulo).
+    TFinestraRecord(QWidget* owner, TCellaContesto* cellaContesto, int codiceProgetto,
+                    int situazione);
     ~TFinestraRecord() override;
 
     TMotoreRecord* Motore() const { return motore_.get(); }
@@ -217,6 +221,8 @@ private:
     void Errore(const QString& testo);
     // Shows the window's explanation of the engine's error, or the error box `testo`.
     void Spiega(const QString& testo);
+    // The pages, the selection panel and their places: what both constructors build.
+    void Costruisci();
     std::unique_ptr<TMotoreRecord> motore_;
     TDataSetQuery* query_ = nullptr;
     TQorGrid* griglia_ = nullptr;

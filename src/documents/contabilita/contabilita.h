@@ -10,12 +10,17 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <stdexcept>
 
 namespace core {
 class TTabXForm;
+}
+namespace db {
+class Transaction;
 }
 
 namespace documents {
@@ -33,6 +38,25 @@ constexpr int kAttesaRiversamentoSecondi = 20;
 // the archives fails. The accounting archive gets the whole copy or nothing, and one copy of
 // an invoice however many workstations copy it at once.
 bool RiversaInBrelona(TTabXForm& ctx, const Serie& s, const QString& id);
+
+// The accounting program's customer row of a client: one mapping for every copy of a client
+// into the accounting archive (the invoice transfer's holder, the client register's copy).
+// `cliente` holds the main archive's CLIENTI row by column name (ColonneClienteContabile at
+// least). Texts keep the acute accent the main archive stores in place of an apostrophe; the
+// province is cut to its two letters and the first telephone to the 20 characters the
+// accounting program keeps.
+QStringList ColonneClienteContabile();
+QVariantMap ClienteContabile(const QVariantMap& cliente);
+// Writes it into the relational archive (IBDatabase5), matched on the code, in `scrittura`.
+// db::Error on failure.
+void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura,
+                            const QVariantMap& cliente);
+// The same row in the file-based archive: CLIENTI.DB in the folder CLIENTI of the accounting
+// folder, found by its code and changed, or added. There the accounting program keeps
+// apostrophes, so the acute accent of the names, addresses, telephones and notes becomes one
+// again. Only the copied fields change; payment terms, bank and account stay as they are.
+// localtables::Error on failure (the table missing, held by another program, a refused value).
+void ScriviClienteContabileLocale(const QString& cartellaContabile, const QVariantMap& cliente);
 
 // Test seam: called inside the transfer's write transaction once the holder is written (the
 // customer row is then held until the transfer ends).

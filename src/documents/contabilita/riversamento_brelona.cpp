@@ -303,12 +303,10 @@ void Riversamento::LeggiCliente()
     const QString codice = T("CODICECLIENTE").toString();
     db::Transaction lettura(ctx_.IBDatabase1);
     db::Query q(ctx_.IBDatabase1, lettura);
-    q.setSql(QStringList{
-        QStringLiteral("SELECT"),
-        QStringLiteral("  CODICE,RAGSOC,INDIRIZZO,CAP,CITTA,PROVINCIA,PI,CF,COGNOME,NOME,"),
-        QStringLiteral("  DATANASCITA,LUOGONASCITA,SIGLANAZIONE,PEC,CODICEDESTINATARIO"),
-        QStringLiteral("FROM"), QStringLiteral("  CLIENTI"), QStringLiteral("WHERE"),
-        QStringLiteral("  CODICE=:CODICE")});
+    q.setSql(QStringList{QStringLiteral("SELECT"),
+                         QStringLiteral("  ") + ColonneClienteContabile().join(QLatin1Char(',')),
+                         QStringLiteral("FROM"), QStringLiteral("  CLIENTI"),
+                         QStringLiteral("WHERE"), QStringLiteral("  CODICE=:CODICE")});
     q.setString(QStringLiteral("CODICE"), codice);
     q.open();
     if (q.eof())
@@ -369,39 +367,7 @@ void Riversamento::LeggiRighe()
 
 void Riversamento::ScriviCliente(db::Transaction& scrittura)
 {
-    auto testo = [&](const char* colonna) {
-        const QString v = cliente_.value(QLatin1String(colonna)).toString();
-        return v.isEmpty() ? QVariant() : QVariant(v);
-    };
-    const QString ragsoc = cliente_.value(QStringLiteral("RAGSOC")).toString();
-    const QVariant nascita = cliente_.value(QStringLiteral("DATANASCITA"));
-    Istruzione cliente{
-        {QStringLiteral("UPDATE OR INSERT INTO CLIENTI ("),
-         QStringLiteral("  CODICE,RAGSOC,DESCRIZIONESINTETICA,INDIRIZZO,CAP,CITTA,PROVINCIA,PI,"),
-         QStringLiteral("  CF,PFCOGNOME,PFNOME,PFDATANASCITA,PFLUOGONASCITA,CODICEPAESE,"),
-         QStringLiteral("  PEC_PERFATTURAELETTRONICA,SDI_PERFATTURAELETTRONICA)"),
-         QStringLiteral("VALUES ("),
-         QStringLiteral("  :CODICE,:RAGSOC,:DESCRIZIONESINTETICA,:INDIRIZZO,:CAP,:CITTA,"),
-         QStringLiteral("  :PROVINCIA,:PI,:CF,:PFCOGNOME,:PFNOME,:PFDATANASCITA,:PFLUOGONASCITA,"),
-         QStringLiteral("  :CODICEPAESE,:PEC,:SDI)")},
-        {{QStringLiteral("CODICE"), cliente_.value(QStringLiteral("CODICE")).toString()},
-         {QStringLiteral("RAGSOC"), testo("RAGSOC")},
-         {QStringLiteral("DESCRIZIONESINTETICA"),
-          ragsoc.isEmpty() ? QVariant() : QVariant(ragsoc.left(20))},
-         {QStringLiteral("INDIRIZZO"), testo("INDIRIZZO")},
-         {QStringLiteral("CAP"), testo("CAP")},
-         {QStringLiteral("CITTA"), testo("CITTA")},
-         {QStringLiteral("PROVINCIA"), testo("PROVINCIA")},
-         {QStringLiteral("PI"), testo("PI")},
-         {QStringLiteral("CF"), testo("CF")},
-         {QStringLiteral("PFCOGNOME"), testo("COGNOME")},
-         {QStringLiteral("PFNOME"), testo("NOME")},
-         {QStringLiteral("PFDATANASCITA"), nascita.isNull() ? QVariant() : nascita},
-         {QStringLiteral("PFLUOGONASCITA"), testo("LUOGONASCITA")},
-         {QStringLiteral("CODICEPAESE"), testo("SIGLANAZIONE")},
-         {QStringLiteral("PEC"), testo("PEC")},
-         {QStringLiteral("SDI"), testo("CODICEDESTINATARIO")}}};
-    cliente.esegui(ctx_.IBDatabase5, scrittura);
+    ScriviClienteContabile(ctx_, scrittura, cliente_);
 }
 
 void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idContabile,

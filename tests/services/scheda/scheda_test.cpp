@@ -6,12 +6,17 @@
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
 
+#include "clients/clienti/clienti_form.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
+
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -624,6 +629,43 @@ TEST_F(SchedaTest, OpenedOnAClientTheListStartsAtHimInItsOrder)
 } // namespace
 
 namespace {
+
+// "Anagraf. Paz." opens the register on the patient of the card; "Nuovo Paz." asks the new
+// code before the register shows, and the new patient's name goes into the card's search box.
+TEST_F(SchedaTest, ThePatientButtonsOpenTheRegister)
+{
+    TGestPresForm* f = Scheda("0000002");
+    {
+        test::PilotaDialoghi pilota;
+        QString visto;
+        pilota.accodaPasso("ClientiForm", [&visto](QWidget& w) {
+            auto& registro = static_cast<clients::TClientiForm&>(w);
+            visto = registro.RigaCorrente().value("CODICE").toString();
+            registro.FrameClientiPagina1Edit1_1->ButtonRitorna->click();
+        });
+        f->Principale_Clienti_ButtonEdita->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_EQ(visto, "0000002");
+        EXPECT_EQ(f->CodiceClienteCorrente(), "0000002");
+    }
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("NimIn1Form",
+                           [](QWidget& w) { static_cast<core::TNimIn1Form&>(w).OKBtn->click(); });
+        pilota.accodaPasso("ClientiForm", [](QWidget& w) {
+            auto& registro = static_cast<clients::TClientiForm&>(w);
+            registro.FrameClientiPagina1Edit2_1->MemoRagSoc->setPlainText("VERDI LUCA");
+            registro.FrameClientiPagina1Edit2_1->ButtonMemorizza->click();
+            registro.FrameClientiPagina1Edit1_1->ButtonRitorna->click();
+        });
+        f->Principale_Clienti_ButtonNuovo->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
+    EXPECT_EQ(Valore("SELECT RAGSOC FROM CLIENTI WHERE CODICE='0000004'"), "VERDI LUCA");
+    EXPECT_EQ(f->Principale_Clienti_EditRicerca->text(), "VERDI LUCA");
+    EXPECT_EQ(f->CodiceClienteCorrente(), "0000004");
+    EXPECT_TRUE(Avvisi().isEmpty()) << Avvisi().join(" | ").toStdString();
+}
 
 // The entry frame's fields: Enter in the doctor field writes a short number with four digits
 // ("A7" stays), a changed code asks before replacing what was typed and, answered No, keeps

@@ -1,0 +1,73 @@
+#pragma once
+
+// The statements of the client register, without widgets: the lists and decoders of the
+// personal-data page, its checks on the archive, and the copy of a client into the accounting
+// archive with the client's automatic ledger account. Every value is bound; table names that
+// reach statement text come from this file only. Reads run in read-only transactions of their
+// own, so they see what other operators have committed until then.
+
+#include "core/context/tabx_form.h"
+#include "core/lookup/richiesta_qor.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace clients {
+
+class TDatiClienti
+{
+public:
+    explicit TDatiClienti(core::TTabXForm& contesto) : ctx_(contesto) {}
+
+    // A common setting of TABX (empty when absent).
+    QString Impostazione(const QString& nome);
+    // The descriptions of one of the page's lists (STATUS, MOTIVI, AZIONE, CLCLI1, CLCLI2,
+    // INFORTUNISTICA), in order.
+    QStringList Descrizioni(const QString& tabella);
+    // The name of a person (PERSONE), of a client, the description and ISTAT code of a health
+    // authority; false when the code is empty or not there. The code is a value: it is looked
+    // for as typed, with the apostrophe stored as the acute accent.
+    bool DecodificaPersona(const QString& codice, QString& ragsoc);
+    bool DecodificaCliente(const QString& codice, QString& ragsoc);
+    bool DecodificaAsl(const QString& codice, QString& descrizione, QString& istat);
+    bool EsisteCliente(const QString& codice);
+    // Other clients (not `escluso`) with the fiscal code.
+    int AltriClientiConCodiceFiscale(const QString& cf, const QString& escluso);
+    // The client's row as committed now (empty when gone).
+    QVariantMap Cliente(const QString& codice);
+
+    // The accounting archive. Relational: "StandardContabilita" "FB", on IBDatabase5.
+    bool ContabilitaRelazionale() const;
+    // "ModoContabScad" "1" in the relational archive's settings.
+    bool ModoContabScad();
+    // Whether the accounting archive's clients can be read; a warning names the failure.
+    bool ClientiContabilitaApribili();
+
+    // Copies the client's personal data into the accounting archive's customers (file-based
+    // or relational as the company says). False after the warning naming the client.
+    bool SincronizzaDatiContabili(const QString& codice);
+
+    // The ledger account a new client gets: the master part and the client code made six
+    // characters long (zeros on the left, or its last six).
+    static QString CodiceContoAutomatico(const QString& mastro, const QString& codiceCliente);
+    // Makes the account in the relational chart of accounts and records it on the client's
+    // accounting row, both or neither. An account already present is assigned after a
+    // warning; one that another client already has is never given to a second client: the
+    // user is told and nothing is written. False when nothing was assigned.
+    bool CreaContoAutomatico(const QString& codiceCliente);
+
+private:
+    core::TTabXForm& ctx_;
+};
+
+// The lookup requests of the personal-data page, under the business data module's project:
+// the persons who sent the client and the family doctors (positioned on the typed code even
+// when empty), the health authorities, and the clients for the holder and the linked person
+// (positioned only on a typed code). Typed codes travel with the apostrophe as the acute
+// accent the archive stores.
+core::TRichiestaQor RichiestaPersonaCliente(int progetto, const QString& testo);
+core::TRichiestaQor RichiestaAslCliente(int progetto, const QString& testo);
+core::TRichiestaQor RichiestaClienteCollegato(int progetto, const QString& testo);
+
+} // namespace clients

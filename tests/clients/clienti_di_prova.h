@@ -1,0 +1,137 @@
+#pragma once
+
+// The demo company with its client register open for operator 1, and what the register's
+// tests set up around it: settings, a second operator, the accounting archive in its two
+// forms (the accounting program's relational archive, or its local tables).
+
+#include "clients/clienti/clienti_form.h"
+#include "clients/clienti/dati_clienti.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
+#include "core/datamodules/chiamata.h"
+#include "host/archivi_demo.h"
+#include "platform/localtables/local_table.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/ditta.h"
+
+#include <QDir>
+
+namespace test {
+
+class RegistroClienti
+{
+public:
+    RegistroClienti()
+    {
+        ditta.creaArchivio();
+        ditta.collegaArchivio();
+        archivio = attachArchive(ditta.archivio);
+    }
+    ~RegistroClienti()
+    {
+        finestra.reset();
+        chiamata.reset();
+    }
+
+    void impostazione(const QString& nome, const QString& valore)
+    {
+        db::Transaction t(*archivio);
+        db::Query q(*archivio, t);
+        q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));
+        q.setString(QStringLiteral("N"), nome);
+        q.setString(QStringLiteral("T"), valore);
+        q.execute();
+        t.commit();
+    }
+    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    QString valore(const QString& sql) { return scalar(*archivio, sql); }
+
+    // The accounting program's relational archive beside the company, linked as "FB".
+    void contabilitaRelazionale()
+    {
+        fileContabile = ditta.base.path(QStringLiteral("contabilita.fdb"));
+        contabile =
+            createArchive(fileContabile, host::SchemiArchivio(QStringLiteral("contabilita")));
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "FB");
+        ditta.parametro(1, "DEMO", "Archivio Brelona FB", fileContabile);
+        ditta.parametro(1, "DEMO", "Directory contabilità", ditta.base.path());
+    }
+    QString contabilita(const QString& sql) { return scalar(*contabile, sql); }
+
+    // The accounting program's local tables: CLIENTI.DB under <base>/contabilita/CLIENTI.
+    void contabilitaLocale()
+    {
+        cartellaContabile = ditta.base.path(QStringLiteral("contabilita"));
+        QDir().mkpath(cartellaContabile + QStringLiteral("/CLIENTI"));
+        using localtables::FieldType;
+        localtables::Table t(cartellaContabile + QStringLiteral("/CLIENTI"),
+                             QStringLiteral("CLIENTI.DB"));
+        t.create({{"Codice", FieldType::Alpha, 20},
+                  {"RagSoc", FieldType::Alpha, 120},
+                  {"Pi", FieldType::Alpha, 20},
+                  {"Cf", FieldType::Alpha, 20},
+                  {"Indirizzo", FieldType::Alpha, 120},
+                  {"Cap", FieldType::Alpha, 10},
+                  {"Citta", FieldType::Alpha, 60},
+                  {"Provincia", FieldType::Alpha, 5},
+                  {"Telefono1", FieldType::Alpha, 30},
+                  {"Telefono2", FieldType::Alpha, 30},
+                  {"Fax", FieldType::Alpha, 30},
+                  {"Note", FieldType::Memo, 10},
+                  {"CodicePagamento", FieldType::Long},
+                  {"Conto", FieldType::Alpha, 20}},
+                 1);
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartellaContabile + QLatin1Char('/'));
+    }
+    // The local customer of `codice` (field -> value); empty when absent.
+    QVariantMap clienteLocale(const QString& codice)
+    {
+        localtables::Table t(cartellaContabile + QStringLiteral("/CLIENTI"),
+                             QStringLiteral("CLIENTI.DB"));
+        t.open();
+        QVariantMap r;
+        for (int i = 0; i < t.recordCount(); ++i)
+            if (t.record(i).value(0).toString() == codice)
+                for (int f = 0; f < t.fields().size(); ++f)
+                    r.insert(t.fields().at(f).name, t.record(i).value(f));
+        return r;
+    }
+
+    // Operator 1's call and the register on it (its own business data module).
+    clients::TClientiForm& apri()
+    {
+        chiamata = core::TChiamata::Avvia(1, &padre);
+        EXPECT_TRUE(chiamata);
+        finestra.reset(
+            clients::TClientiForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
+        return *finestra;
+    }
+    // Another operator: a call of its own and a business data module on it.
+    struct Altro
+    {
+        std::unique_ptr<core::TChiamata> chiamata;
+        std::unique_ptr<core::TUsoDataModuleKestrumF> dm;
+    };
+    Altro altroOperatore()
+    {
+        Altro a;
+        a.chiamata = core::TChiamata::Avvia(1, &padre);
+        a.dm = std::make_unique<core::TUsoDataModuleKestrumF>(a.chiamata->CellaContesto());
+        return a;
+    }
+
+    QStringList avvisi() { return prompts->texts(); }
+
+    Ditta ditta;
+    std::unique_ptr<db::Database> archivio, contabile;
+    QString fileContabile, cartellaContabile;
+    ui::ScopedPrompts prompts;
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata;
+    std::unique_ptr<clients::TClientiForm> finestra;
+};
+
+} // namespace test

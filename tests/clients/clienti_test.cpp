@@ -1,0 +1,433 @@
+// The client register on the demo company: the protocol its callers open it with, the new
+// client's code, the two layouts of the personal-data page and its checks, the way to page 2.
+
+#include "clienti_di_prova.h"
+
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using clients::TClientiForm;
+using core::TModalitaRecord;
+
+namespace {
+
+const QString kOccupato =
+    QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
+
+class ClientiTest : public ::testing::Test
+{
+protected:
+    test::RegistroClienti r;
+};
+
+// What each caller does to open the register, and what the window is afterwards.
+TEST_F(ClientiTest, TheOpeningProtocolOfEachCaller)
+{
+    struct Caso
+    {
+        const char* caller;
+        std::function<bool(TClientiForm&)> apri;
+        bool esito;
+        TModalitaRecord modalita;
+        bool ritorna;     // "Ri&torna" shown
+        bool nuovo;       // "&Nuovo" enabled
+        bool aggiorna;    // the refresh button shown
+        QString corrente; // the list's current client
+    };
+    const Caso casi[] = {
+        {"consultation", [](TClientiForm& f) { return f.SettaPerConsultazione("0000002"); }, true,
+         TModalitaRecord::Consultazione, false, false, false, "0000002"},
+        {"consultation of a missing code",
+         [](TClientiForm& f) { return f.SettaPerConsultazione("9999999"); }, false,
+         TModalitaRecord::Consultazione, false, false, false, "0000001"},
+        {"edit of a client",
+         [](TClientiForm& f) {
+             f.AbilitaRitorno(true);
+             f.DisabilitaRefresh();
+             return f.SettaPerEditazione("0000003");
+         },
+         true, TModalitaRecord::Editazione, true, false, false, "0000003"},
+        {"edit of a missing code", [](TClientiForm& f) { return f.SettaPerEditazione("9999999"); },
+         false, TModalitaRecord::Consultazione, false, true, true, "0000001"},
+        {"services card: patient register",
+         [](TClientiForm& f) {
+             f.SettaPerModalitaEsterna("0000002");
+             return true;
+         },
+         true, TModalitaRecord::Consultazione, true, true, false, "0000002"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.caller);
+        TClientiForm& f = r.apri();
+        EXPECT_EQ(c.apri(f), c.esito);
+        EXPECT_EQ(f.Modalita(), c.modalita);
+        EXPECT_TRUE(f.ApertoDaAltraFinestra() || !c.esito);
+        EXPECT_EQ(!f.FrameClientiPagina1Edit1_1->ButtonRitorna->isHidden(), c.ritorna);
+        EXPECT_EQ(f.FrameClientiPagina1Edit1_1->ButtonNuovo->isEnabled(), c.nuovo);
+        EXPECT_EQ(!f.FrameClientiPagina1Edit1_1->ButtonAggRete->isHidden(), c.aggiorna);
+        EXPECT_EQ(f.ChiaveGriglia(), c.corrente);
+        if (f.Modalita() != TModalitaRecord::Consultazione)
+            f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+    }
+    EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
+}
+
+TEST_F(ClientiTest, AnEditRefusedByAnotherOperatorsLockAnswersFalse)
+{
+    auto altro = r.altroOperatore();
+    ASSERT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000001", true));
+    TClientiForm& f = r.apri();
+    EXPECT_FALSE(f.SettaPerEditazione("0000001"));
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+    // The data module's warning, once.
+    EXPECT_EQ(r.avvisi(), QStringList{kOccupato});
+    // Freed: the edit goes through.
+    altro.dm->DataModule()->CheckLockClienti({}, false);
+    EXPECT_TRUE(f.SettaPerEditazione("0000001"));
+}
+
+TEST_F(ClientiTest, AnnullaClosesAWindowOpenedByAnotherOneAndRitornaAnswersOk)
+{
+    TClientiForm& f = r.apri();
+    f.show();
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    f.FrameClientiPagina1Edit2_1->ButtonAnnulla->click();
+    EXPECT_EQ(f.Risultato(), TClientiForm::TRisultato::Annulla);
+    EXPECT_FALSE(f.isVisible());
+    // The lock was freed with the cancel.
+    auto altro = r.altroOperatore();
+    EXPECT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+
+    TClientiForm& g = r.apri();
+    g.show();
+    g.SettaPerModalitaEsterna("0000003");
+    g.FrameClientiPagina1Edit1_1->ButtonRitorna->click();
+    EXPECT_EQ(g.Risultato(), TClientiForm::TRisultato::Ok);
+    EXPECT_EQ(g.RigaCorrente().value("CODICE").toString(), "0000003");
+}
+
+TEST_F(ClientiTest, TheWindowWillNotCloseDuringAnEdit)
+{
+    TClientiForm& f = r.apri();
+    f.show();
+    f.FrameClientiPagina1Edit1_1->ButtonEdita->click();
+    ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(r.avvisi(),
+              QStringList{"Memorizzare o annullare le modifiche in corso prima di chiudere la "
+                          "finestra"});
+    f.FrameClientiPagina1Edit2_1->ButtonAnnulla->click();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+}
+
+// A grid look the archive refuses to store is said, and the window closes all the same.
+TEST_F(ClientiTest, TheWindowClosesWhenItsGridLookCannotBeSaved)
+{
+    r.archivio->executeImmediate("CREATE EXCEPTION ASPETTO_RIFIUTATO 'aspetto rifiutato'");
+    r.archivio->executeImmediate("CREATE TRIGGER RIFIUTA_ASPETTO FOR STOASP1 BEFORE INSERT OR "
+                                 "UPDATE OR DELETE AS BEGIN EXCEPTION ASPETTO_RIFIUTATO; END");
+    TClientiForm& f = r.apri();
+    f.show();
+    r.prompts->clear();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_EQ(r.avvisi().size(), 1);
+    EXPECT_TRUE(r.avvisi().first().contains("aspetto rifiutato"))
+        << r.avvisi().first().toStdString();
+}
+
+// The new code's dialog refuses what cannot be a client's code, and keeps asking.
+TEST_F(ClientiTest, TheNewCodeDialogRefusesBadCodesThenTheNewClientIsStored)
+{
+    TClientiForm& f = r.apri();
+    test::PilotaDialoghi pilota;
+    QString proposto;
+    pilota.accodaPasso("NimIn1Form", [&](QWidget& w) {
+        auto& d = static_cast<core::TNimIn1Form&>(w);
+        proposto = d.Edit1->text();
+        for (const char* codice : {"", "12A", "-5", "0000001", "0000010"}) {
+            d.Edit1->setText(QString::fromLatin1(codice));
+            d.OKBtn->click();
+        }
+    });
+    f.FrameClientiPagina1Edit1_1->ButtonNuovo->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(proposto, "0000004");
+    EXPECT_EQ(r.avvisi(), (QStringList{"Inserire un codice", "Inserire un codice numerico valido",
+                                       "Inserire un codice numerico valido",
+                                       "Il codice inserito è già in uso"}));
+    ASSERT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
+    EXPECT_EQ(f.FrameClientiPagina1Edit2_1->EditCodice->text(), "0000010");
+    EXPECT_EQ(r.valore("SELECT CONSENSO1RICHIAMI || DATIINCOMPLETI FROM CLIENTI "
+                       "WHERE CODICE='0000010'"),
+              "00");
+
+    f.FrameClientiPagina1Edit2_1->MemoRagSoc->setPlainText("O'NEILL JOHN");
+    f.FrameClientiPagina1Edit2_1->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+    EXPECT_EQ(r.valore("SELECT RAGSOC FROM CLIENTI WHERE CODICE='0000010'"), "O´NEILL JOHN");
+    EXPECT_EQ(f.ChiaveGriglia(), "0000010");
+}
+
+TEST_F(ClientiTest, ACancelledNewCodeOrANewClientCancelledLeavesNoRow)
+{
+    TClientiForm& f = r.apri();
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("NimIn1Form", [](QWidget& w) {
+            static_cast<core::TNimIn1Form&>(w).CancelBtn->click();
+        });
+        f.FrameClientiPagina1Edit1_1->ButtonNuovo->click();
+    }
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("NimIn1Form",
+                           [](QWidget& w) { static_cast<core::TNimIn1Form&>(w).OKBtn->click(); });
+        f.FrameClientiPagina1Edit1_1->ButtonNuovo->click();
+    }
+    ASSERT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
+    EXPECT_EQ(r.valore("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000004'"), "1");
+    f.FrameClientiPagina1Edit2_1->ButtonAnnulla->click();
+    EXPECT_EQ(r.valore("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000004'"), "0");
+    EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
+}
+
+// BIANCHI ANNA's instalments are paid by her holder: a save in the standard layout, which
+// does not show the holder, keeps him, and the surname and name it does not show either.
+TEST_F(ClientiTest, TheStandardLayoutKeepsTheHolderAndTheNamesItDoesNotShow)
+{
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    EXPECT_FALSE(e->Layout1());
+    EXPECT_FALSE(e->EditIntestatario->isVisibleTo(e));
+    e->MemoRagSoc->setPlainText("BIANCHI ANNA MARIA");
+    e->EditIndirizzo->setText("VIA DEL CORSO 1");
+    ASSERT_TRUE(f.Memorizzazione());
+    EXPECT_EQ(r.valore("SELECT RAGSOC || '|' || COGNOME || '|' || NOME || '|' || INTESTATARIO || "
+                       "'|' || PERSONACOLLEGATA || '|' || INDIRIZZO FROM CLIENTI WHERE "
+                       "CODICE='0000002'"),
+              "BIANCHI ANNA MARIA|BIANCHI|ANNA|0000003|0000003|VIA DEL CORSO 1");
+}
+
+TEST_F(ClientiTest, LayoutOneMakesTheNameFromSurnameAndNameAndWantsAHolder)
+{
+    r.impostazione("TipoSchedaClienti", "1");
+    TClientiForm& f = r.apri();
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    ASSERT_TRUE(e->Layout1());
+    EXPECT_FALSE(e->MemoRagSoc->isVisibleTo(e));
+    EXPECT_TRUE(e->EditCognome->isVisibleTo(e));
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("NimIn1Form",
+                           [](QWidget& w) { static_cast<core::TNimIn1Form&>(w).OKBtn->click(); });
+        f.FrameClientiPagina1Edit1_1->ButtonNuovo->click();
+    }
+    ASSERT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
+    // A new client pays for himself, in Italy.
+    EXPECT_EQ(e->EditIntestatario->text(), "0000004");
+    EXPECT_EQ(e->EditSiglaNazione->text(), "IT");
+
+    // A date that is no date and a missing surname: both said, nothing written.
+    e->EditDataNascita->setText("31/02/1990");
+    EXPECT_FALSE(f.Memorizzazione());
+    EXPECT_EQ(r.avvisi(), (QStringList{"Specificare una data valida per \"Nato il\"",
+                                       "E' necessario inserire il cognome"}));
+    EXPECT_TRUE(e->EditDataNascita->text().isEmpty());
+
+    const struct
+    {
+        std::function<void()> prepara;
+        QString avviso;
+    } mancanze[] = {
+        {[&] { e->EditCognome->setText("VERDI"); }, "E' necessario inserire il nome"},
+        {[&] { e->EditNome->setText("LUCA"); }, "E' necessario inserire il sesso"},
+        {[&] { e->ComboSesso->setCurrentText("M"); },
+         "E' necessario inserire almeno un numero di telefono"},
+        {[&] { e->EditCellRichiami->setText("333 1"); },
+         "E' necessario inserire almeno un numero di telefono"},
+        {[&] {
+             e->EditTelAb->setText("06 1");
+             e->EditIntestatario->clear();
+         },
+         "Attenzione: manca l'intestatario"},
+        {[&] { e->EditIntestatario->setText("0000099"); },
+         "L'intestatario inserito non è stato trovato in anagrafica"},
+        {[&] {
+             e->EditIntestatario->setText("0000004");
+             e->EditPersonaCollegata->setText("X'Y");
+         },
+         "La persona collegata inserita non è stata trovata in anagrafica"},
+    };
+    for (const auto& m : mancanze) {
+        r.prompts->clear();
+        m.prepara();
+        EXPECT_FALSE(f.Memorizzazione());
+        EXPECT_EQ(r.avvisi(), QStringList{m.avviso});
+    }
+    e->EditPersonaCollegata->setText("0000001");
+    ASSERT_TRUE(f.Memorizzazione());
+    EXPECT_EQ(r.valore("SELECT RAGSOC || '|' || INTESTATARIO || '|' || PERSONACOLLEGATA || '|' "
+                       "|| SIGLANAZIONE FROM CLIENTI WHERE CODICE='0000004'"),
+              "VERDI LUCA|0000004|0000001|IT");
+}
+
+TEST_F(ClientiTest, TheFiscalCodeChecks)
+{
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    const QString iva = "Attenzione: il codice fiscale è una partita iva (tab per proseguire)";
+    // A valid VAT number: said on the first exit only, and not at the save.
+    e->EditCf->setText("12345670017");
+    EXPECT_FALSE(e->EditCfExit());
+    EXPECT_TRUE(e->EditCfExit());
+    EXPECT_EQ(r.avvisi(), QStringList{iva});
+    // Neither code nor VAT number: the check's own message, every time.
+    e->EditCf->setText("RSSMRA85T10H501R");
+    EXPECT_FALSE(e->EditCfExit());
+    EXPECT_FALSE(e->EditCfExit());
+    // The demo client ROSSI MARIO's own code on another client: saved after the warning.
+    e->EditCf->setText("RSSMRA85T10H501O");
+    EXPECT_TRUE(e->EditCfExit());
+    r.prompts->clear();
+    ASSERT_TRUE(f.Memorizzazione());
+    EXPECT_EQ(r.avvisi(), QStringList{"Attenzione: codice fiscale già presente"});
+    EXPECT_EQ(r.valore("SELECT CF FROM CLIENTI WHERE CODICE='0000002'"), "RSSMRA85T10H501O");
+
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    e->EditCf->setText("12345670017");
+    r.prompts->clear();
+    ASSERT_TRUE(f.Memorizzazione());
+    EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
+}
+
+// Codes typed into the page are values: an apostrophe neither breaks the statement nor
+// finds another row, and an unknown code is emptied when the field is left.
+TEST_F(ClientiTest, TypedCodesAreDecodedAsValues)
+{
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000001"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    e->EditInviatoDa->setText("M01");
+    EXPECT_TRUE(e->EditInviatoDaExit());
+    EXPECT_EQ(e->StaticRagSocInviatoDa->text(), "DOTT. GIALLI ROBERTO");
+    for (const char* codice : {"M01' OR '1'='1", "X"}) {
+        e->EditMedicoCurante->setText(QString::fromLatin1(codice));
+        EXPECT_FALSE(e->EditMedicoCuranteExit());
+        EXPECT_TRUE(e->EditMedicoCurante->text().isEmpty());
+    }
+    e->EditAsl->setText("030308");
+    EXPECT_TRUE(e->EditAslExit());
+    EXPECT_EQ(e->StaticDescrizioneAsl->text(), "ATS Milano");
+    e->EditAsl->setText("0303'08");
+    EXPECT_FALSE(e->EditAslExit());
+    EXPECT_EQ(r.avvisi(), (QStringList{"Attenzione: impostato medico curante inesistente",
+                                       "Attenzione: impostato medico curante inesistente",
+                                       "Attenzione: impostata asl inesistente"}));
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+}
+
+void Digita(QWidget* w, Qt::Key tasto, const QString& testo)
+{
+    QKeyEvent premuto(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
+    QCoreApplication::sendEvent(w, &premuto);
+}
+
+// Decoded names come after a pause in typing; the holder's is yellow when another client
+// pays. With "ForzaMaiuscoloCli" what is typed is kept in capitals, but accented letters of
+// the memos stay as typed.
+TEST_F(ClientiTest, DecodedNamesAndCapitals)
+{
+    r.impostazione("TipoSchedaClienti", "1");
+    r.impostazione("ForzaMaiuscoloCli", "1");
+    TClientiForm& f = r.apri();
+    auto* v = f.FrameClientiPagina1Edit1_1;
+    ASSERT_TRUE(f.Posiziona("0000002"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return v->StaticIntestatario->text() == "D´ANGELO LUCA"; }, 3000));
+    EXPECT_TRUE(v->StaticIntestatario->styleSheet().contains("yellow"));
+
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    e->EditIntestatario->setText("0000002");
+    e->EditInviatoDa->setText("M02");
+    EXPECT_TRUE(e->StaticRagSocInviatoDa->text().isEmpty());
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] {
+            return e->StaticRagSocInviatoDa->text() == "DOTT.SSA ROSA ELENA" &&
+                   e->StaticIntestatario->text() == "BIANCHI ANNA";
+        },
+        3000));
+    EXPECT_FALSE(e->StaticIntestatario->styleSheet().contains("yellow"));
+
+    e->EditEMail->clear();
+    Digita(e->EditEMail, Qt::Key_A, "a");
+    Digita(e->EditEMail, Qt::Key_B, "b");
+    e->MemoNote->clear();
+    Digita(e->MemoNote, Qt::Key_A, "a");
+    e->MemoNote->insertPlainText("è");
+    EXPECT_EQ(e->EditEMail->text(), "AB");
+    EXPECT_EQ(e->MemoNote->toPlainText(), "Aè");
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+}
+
+// Going to page 2 from the edit page saves first: when the save fails nothing more happens,
+// the same client stays in its edit page.
+TEST_F(ClientiTest, PageTwoFromTheEditPageStopsAtAFailedSave)
+{
+    r.contabilitaLocale();
+    r.impostazione("ContTuttiCliFT", "1");
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.Pagina2Utilizzabile());
+    ASSERT_TRUE(f.SettaPerEditazione("0000002"));
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    e->EditDataRichiamo->setText("99/99/9999");
+    r.prompts->pushAnswer(ui::Answer::Yes);
+    e->ButtonPagina2->click();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+    EXPECT_EQ(f.Motore()->ChiaveCorrente, "0000002");
+    EXPECT_EQ(f.PaginaEsterna(), 0);
+    EXPECT_TRUE(r.clienteLocale("0000002").isEmpty());
+    EXPECT_EQ(r.avvisi().last(), "Specificare una data valida per \"Data richiamo\"");
+
+    // Saved, edited again, copied, and page 2 shown.
+    r.prompts->pushAnswer(ui::Answer::Yes);
+    e->ButtonPagina2->click();
+    EXPECT_EQ(f.PaginaEsterna(), 1);
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+    EXPECT_EQ(r.clienteLocale("0000002").value("RagSoc").toString(), "BIANCHI ANNA");
+    f.FrameClientiPagina2Edit1_1ButtonChiudiClick();
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+}
+
+TEST_F(ClientiTest, PageTwoIsRefusedWhereTheCompanyDoesNotAllowIt)
+{
+    r.contabilitaLocale();
+    TClientiForm& f = r.apri();
+    // Not sent by "0" and not every client in accounting.
+    f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
+    EXPECT_EQ(r.avvisi(), QStringList{"Operazione non consentita"});
+    EXPECT_EQ(f.PaginaEsterna(), 0);
+    r.esegui("UPDATE CLIENTI SET INVIATODA='0' WHERE CODICE='0000001'");
+    f.FrameClientiPagina1Edit1_1ButtonAggReteClick();
+    ASSERT_EQ(f.ChiaveGriglia(), "0000001");
+    f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
+    EXPECT_EQ(f.PaginaEsterna(), 1);
+}
+
+} // namespace
