@@ -37,7 +37,7 @@ using bench::HeapInUso;
 using bench::Mediana;
 
 constexpr int kClienti = 100000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 // One demo installation: the host prepares it as on first use.
 struct Installazione
@@ -117,6 +117,15 @@ struct Installazione
     std::unique_ptr<db::Database> archivio;
 };
 
+// What the step before left behind (windows deleted later) is settled before the next
+// measure starts, the same on both sides: a lookup that read 50,000 rows must not charge their
+// release to the window measured after it.
+void Quiete()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 // Watches for the first paint of the list (the viewport of the view named `vista`) and,
 // once it is done, takes the time and the heap and runs `dopo`. A message box would stop the
 // run: it is counted, reported and closed.
@@ -126,6 +135,7 @@ public:
     PrimaSchermata(const QString& vista, std::function<void(QAbstractItemView*)> dopo)
         : vista_(vista), dopo_(std::move(dopo))
     {
+        Quiete();
         qApp->installEventFilter(this);
         heap0_ = HeapInUso();
         t_.start();
@@ -232,6 +242,7 @@ Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
     std::vector<char16_t> risposta(kKolfenCapacitaRisposta);
     if (entrata(1, 0, richiesta.constData(), risposta.data(), kKolfenCapacitaRisposta) != 0)
         std::fprintf(stderr, "lookup call failed\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return {p.secondi, p.heap, p.righe, p.messaggi};
 }
@@ -322,11 +333,12 @@ int main(int argc, char** argv)
         heapScheda.push_back(static_cast<double>(s[1].heap) / std::max(1L, s[0].heap));
         tempoRicerca.push_back(r[1].secondi / r[0].secondi);
         heapRicerca.push_back(static_cast<double>(r[1].heap) / std::max(1L, r[0].heap));
-        std::printf("round %d: card %.3f s / %.3f s, %.1f / %.1f MiB; "
+        std::printf("round %d: card %.3f s / %.3f s, %.1f / %.1f MiB; on a client %.3f s / "
+                    "%.3f s; "
                     "lookup %.3f s / %.3f s, %.1f / %.1f MiB\n",
                     giro + 1, s[1].secondi, s[0].secondi, s[1].heap / 1048576.0,
-                    s[0].heap / 1048576.0, r[1].secondi, r[0].secondi, r[1].heap / 1048576.0,
-                    r[0].heap / 1048576.0);
+                    s[0].heap / 1048576.0, sc[1].secondi, sc[0].secondi, r[1].secondi,
+                    r[0].secondi, r[1].heap / 1048576.0, r[0].heap / 1048576.0);
         tempi[0].push_back(s[0].secondi);
         tempi[1].push_back(s[1].secondi);
         tempi[2].push_back(r[0].secondi);

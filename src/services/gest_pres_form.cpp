@@ -173,8 +173,12 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
 
     Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
-        if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati())
+        // The list is empty while the user types, but the patient stays: his panels are read
+        // again only when the search ends on another one.
+        if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
+            pazienteInRicerca_ = true;
             ds->close();
+        }
         Principale_Clienti_RicercaTimer->start();
     });
     Collega(Principale_Clienti_RicercaTimer, &QTimer::timeout, this,
@@ -307,9 +311,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
         g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
         // The current patient follows the list's current row.
-        auto segui = [this] { Principale_Clienti_EditCodice->setText(CodiceClienteCorrente()); };
-        Collega(clienti, &TDataSet::correnteCambiata, this, segui);
-        Collega(clienti, &TDataSet::righeCambiate, this, segui);
+        Collega(clienti, &TDataSet::correnteCambiata, this, &TGestPresForm::SeguiClienteCorrente);
+        Collega(clienti, &TDataSet::righeCambiate, this, &TGestPresForm::SeguiClienteCorrente);
         // Lost patients grey, when the setting asks for it.
         g->setItemDelegate(
             new TDelegatoSfondo(g, [this](int riga, int) { return ColoreRigaCliente(riga); }));
@@ -643,12 +646,25 @@ void TGestPresForm::CaricaClienti()
         ds->close();
         ds->open();
     } catch (const db::Error& e) {
+        pazienteInRicerca_ = false;
+        SeguiClienteCorrente();
         // Run from the search timer: the error is shown here, in the card's words.
         ui::prompts().error(QStringLiteral("Errore nella lettura dei pazienti:") +
                             QLatin1Char('\n') + e.text());
         return;
     }
     PosizionaCliente(prima);
+    // At the end of a search the patient changes only when the list now stands on another.
+    if (pazienteInRicerca_) {
+        pazienteInRicerca_ = false;
+        SeguiClienteCorrente();
+    }
+}
+
+void TGestPresForm::SeguiClienteCorrente()
+{
+    if (!pazienteInRicerca_)
+        Principale_Clienti_EditCodice->setText(CodiceClienteCorrente());
 }
 
 bool TGestPresForm::PosizionaCliente(const QString& codice)

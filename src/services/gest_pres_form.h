@@ -222,6 +222,10 @@ private:
     void ApriPannelli();
     bool ClientiConRighe() const;
     void MostraPrestazioneCorrente();
+    // The hidden code field follows the list's current row, but for the time a search keeps
+    // the list closed.
+    void SeguiClienteCorrente();
+    bool pazienteInRicerca_ = false;
     QString testoPrestazioni_;
     bool ricercaGriglia_ = false;
     bool ricercaEseguito_ = false;

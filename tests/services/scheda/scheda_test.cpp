@@ -511,6 +511,45 @@ TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
               Valore("SELECT COALESCE(NOTE, '') FROM CLIENTI WHERE CODICE='0000001'"));
 }
 
+// A search empties the list while the user types but keeps the patient: his panels stay as
+// they are, and are read again only when the search ends on another patient.
+TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
+{
+    TGestPresForm* f = Scheda("0000001");
+    TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+    const int servizi = f->Principale_Eseguito_Query->recordCount();
+    ASSERT_GT(servizi, 0);
+    const int prima = f->RicarichePaziente;
+    auto cerca = [&](const char* testo) {
+        f->Principale_Clienti_EditRicerca->setText(QString::fromUtf8(testo));
+        EXPECT_FALSE(lista->isOpen());
+        EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), "0000001") << testo;
+        EXPECT_TRUE(f->Principale_Eseguito_Query->isOpen()) << testo;
+        EXPECT_TRUE(Attendi([&] { return lista->isOpen(); }));
+        // Past both of the patient change's delays.
+        Attendi([] { return false; }, 1200);
+    };
+    for (const char* testo : {"R", "RO", "ROSSI"}) {
+        cerca(testo);
+        EXPECT_EQ(f->CodiceClienteCorrente(), "0000001") << testo;
+        EXPECT_EQ(f->RicarichePaziente, prima) << testo;
+        EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(), servizi) << testo;
+        EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni del paziente ROSSI MARIO:");
+    }
+    // Another patient: his panels, once.
+    cerca("BIANCHI");
+    EXPECT_EQ(f->CodiceClienteCorrente(), "0000002");
+    EXPECT_EQ(f->RicarichePaziente, prima + 1);
+    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+              Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000002'").toInt());
+    // No patient at all: the panels empty.
+    f->Principale_Clienti_EditRicerca->setText("NESSUNO CON QUESTO NOME");
+    EXPECT_TRUE(Attendi([&] { return lista->isOpen(); }));
+    EXPECT_TRUE(f->Principale_Clienti_EditCodice->text().isEmpty());
+    EXPECT_FALSE(f->Principale_Eseguito_Query->isOpen());
+    EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni:");
+}
+
 // The pages: any page but the first leaves the first page's controls disabled until it comes
 // back; "Dettaglio rate" with a patient shows the instalments page.
 TEST_F(SchedaTest, TheTabSetDisablesTheFirstPageElsewhere)
