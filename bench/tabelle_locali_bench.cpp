@@ -224,6 +224,138 @@ double LetturaPxlib(const QString& cartella, int quanti)
     return s;
 }
 
+// A search as the accounting pick forms make it, on a table already open (each side opens
+// its own before the clock starts, the layer reading the records as it always does): the
+// nearest record to a key and the records of a range from it, every field of each turned
+// into a value. By code (the primary key) and by name (an order over a field without index,
+// letter case ignored).
+struct Ricerca
+{
+    int codiceVicino = 0; // the code of the nearest record
+    int righe = 0;        // records in the range
+    double somma = 0;     // of their balances: both sides must read the same records
+};
+
+constexpr int kDaCodice = 77777; // odd: between two present codes
+constexpr int kACodice = 79777;  // a thousand codes after it
+const char* const kDaNome = "CLIENTE 5";
+const char* const kANome = "CLIENTE 50999";
+
+void LeggiRecord(const Record& r, Ricerca& esito)
+{
+    QString testo;
+    for (const QVariant& v : r) {
+        if (v.typeId() == QMetaType::QString) {
+            testo = v.toString();
+        }
+    }
+    esito.somma += r[3].toDouble() + testo.size() * 0;
+    ++esito.righe;
+}
+
+double RicercaStrato(const QString& cartella, bool perNome, Ricerca& esito)
+{
+    Table t(cartella, QStringLiteral("CLIENTI"));
+    t.open(OpenMode::Shared);
+    t.defineOrder(QStringLiteral("RagSoc"), {QStringLiteral("RAGSOC")}, true);
+    QElapsedTimer e;
+    e.start();
+    t.selectOrder(perNome ? QStringLiteral("RagSoc") : QString());
+    const Record da = perNome ? Record{QString::fromLatin1(kDaNome)} : Record{kDaCodice};
+    const Record a = perNome ? Record{QString::fromLatin1(kANome)} : Record{kACodice};
+    const int vicino = t.findNearest(da);
+    esito.codiceVicino = vicino < 0 ? -1 : t.record(vicino)[0].toInt();
+    for (int r : t.range(da, a)) {
+        LeggiRecord(t.record(r), esito);
+    }
+    return Secondi(e);
+}
+
+// pxlib has the records and no order but the file's: by code it looks the key up by halves
+// over the records, by name it reads every record and keeps, in name order, those of the
+// range.
+Record RecordPxlib(pxdoc_t* doc, char* p)
+{
+    long codice = 0;
+    long data = 0;
+    double saldo = 0;
+    char* nome = nullptr;
+    char* citta = nullptr;
+    PX_get_data_long(doc, p, 4, &codice);
+    PX_get_data_alpha(doc, p + 4, 40, &nome);
+    PX_get_data_alpha(doc, p + 44, 30, &citta);
+    PX_get_data_double(doc, p + 74, 8, &saldo);
+    PX_get_data_long(doc, p + 82, 4, &data);
+    Record r{static_cast<int>(codice), QString::fromLatin1(nome), QString::fromLatin1(citta),
+             saldo, QDate::fromJulianDay(data + 1721425)};
+    doc->free(doc, nome);
+    doc->free(doc, citta);
+    return r;
+}
+
+double RicercaPxlib(const QString& cartella, bool perNome, Ricerca& esito)
+{
+    pxdoc_t* doc = PX_new();
+    const QByteArray file =
+        QFile::encodeName(QDir(cartella).filePath(QStringLiteral("CLIENTI.DB")));
+    if (PX_open_file(doc, file.constData()) != 0) {
+        std::fprintf(stderr, "ERRORE: pxlib non apre la tabella\n");
+        std::exit(1);
+    }
+    std::vector<char> buffer(static_cast<size_t>(PX_get_recordsize(doc)));
+    const int n = PX_get_num_records(doc);
+    QElapsedTimer e;
+    e.start();
+    const auto leggi = [&](int i) {
+        char* p = PX_get_record(doc, i, buffer.data());
+        if (p == nullptr) {
+            std::fprintf(stderr, "ERRORE: pxlib non legge il record %d\n", i);
+            std::exit(1);
+        }
+        return RecordPxlib(doc, p);
+    };
+    if (!perNome) {
+        int basso = 0;
+        int alto = n;
+        while (basso < alto) {
+            const int m = basso + (alto - basso) / 2;
+            if (leggi(m)[0].toInt() < kDaCodice) {
+                basso = m + 1;
+            } else {
+                alto = m;
+            }
+        }
+        esito.codiceVicino = basso < n ? leggi(basso)[0].toInt() : -1;
+        for (int i = basso; i < n; ++i) {
+            const Record r = leggi(i);
+            if (r[0].toInt() > kACodice) {
+                break;
+            }
+            LeggiRecord(r, esito);
+        }
+    } else {
+        const QString da = QString::fromLatin1(kDaNome);
+        const QString a = QString::fromLatin1(kANome);
+        std::vector<std::pair<QString, Record>> scelti;
+        for (int i = 0; i < n; ++i) {
+            Record r = leggi(i);
+            const QString nome = r[1].toString().toUpper();
+            if (nome >= da && nome <= a) {
+                scelti.emplace_back(nome, std::move(r));
+            }
+        }
+        std::stable_sort(scelti.begin(), scelti.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        esito.codiceVicino = scelti.empty() ? -1 : scelti.front().second[0].toInt();
+        for (const auto& s : scelti) {
+            LeggiRecord(s.second, esito);
+        }
+    }
+    const double s = Secondi(e);
+    PX_delete(doc);
+    return s;
+}
+
 void Riga(const char* cosa, double valore, const char* obiettivo, bool ok)
 {
     std::printf("%-62s %8.2f   obiettivo %s  %s\n", cosa, valore, obiettivo,
@@ -314,6 +446,37 @@ int main(int argc, char** argv)
                     strato, px);
     }
 
+    // Searches: the two sides alternate, each on its own opening of the table.
+    std::vector<double> perCodice, perNome;
+    for (int g = 0; g < kGiri; ++g) {
+        for (const bool nome : {false, true}) {
+            Ricerca a;
+            Ricerca b;
+            double strato = 0;
+            double px = 0;
+            if (g % 2 == 0) {
+                strato = RicercaStrato(grande, nome, a);
+                px = RicercaPxlib(grande, nome, b);
+            } else {
+                px = RicercaPxlib(grande, nome, b);
+                strato = RicercaStrato(grande, nome, a);
+            }
+            if (a.codiceVicino != b.codiceVicino || a.righe != b.righe || a.somma != b.somma ||
+                a.righe == 0) {
+                std::fprintf(stderr,
+                             "ERRORE: ricerca per %s: strato %d (%d record), pxlib %d (%d "
+                             "record)\n",
+                             nome ? "nome" : "codice", a.codiceVicino, a.righe, b.codiceVicino,
+                             b.righe);
+                std::exit(1);
+            }
+            (nome ? perNome : perCodice).push_back(strato / px);
+            std::printf("giro %d: ricerca per %s e %d record dell'intervallo, strato %.2f ms, "
+                        "pxlib %.2f ms\n",
+                        g + 1, nome ? "nome" : "codice", a.righe, strato * 1e3, px * 1e3);
+        }
+    }
+
     const double rAppend = bench::Mediana(append);
     const double rUpdate = bench::Mediana(update);
     const double rSingoli = bench::Mediana(singoliBlocco);
@@ -331,5 +494,11 @@ int main(int argc, char** argv)
     Riga("un update, 100.000 record contro 1.000", rUpdate, "<= 1.5", rUpdate <= 1.5);
     Riga("1.000 append singoli contro un blocco di 1.000", rSingoli, "<= 3", rSingoli <= 3);
     Riga("lettura di 100.000 record, strato contro pxlib", rLettura, "<= 1.3", rLettura <= 1.3);
+    const double rCodice = bench::Mediana(perCodice);
+    const double rNome = bench::Mediana(perNome);
+    Riga("ricerca e intervallo per codice su 100.000, strato contro pxlib", rCodice, "<= 1.5",
+         rCodice <= 1.5);
+    Riga("ricerca e intervallo per nome su 100.000, strato contro pxlib", rNome, "<= 1.5",
+         rNome <= 1.5);
     return 0;
 }

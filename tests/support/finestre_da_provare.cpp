@@ -3,6 +3,8 @@
 #include "api/velmo_api.h"
 #include "clients/clienti/clienti_form.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
+#include "clients/contabilita/conto_form.h"
+#include "clients/contabilita/scelte_contabili.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
@@ -11,11 +13,13 @@
 #include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/ins_data_fatt_form.h"
+#include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
 #include "support/finestre_ostili.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -156,6 +160,74 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
             }};
 }
 
+// The accounting program's file-based tables of the company (payment terms, banks, legal
+// natures, chart of accounts, the company's masters) and a context of user 1 on the main
+// archive that reaches them.
+class ContabilitaLocale
+{
+public:
+    explicit ContabilitaLocale(AmbienteOstile& a)
+    {
+        using localtables::FieldType;
+        const QString cartella = a.ditta.base.folder() + QStringLiteral("contabilita_locale/");
+        const auto tabella = [&](const char* dir, const char* nome,
+                                 const QVector<localtables::Field>& campi,
+                                 const QVector<localtables::Record>& righe) {
+            QDir().mkpath(cartella + QString::fromLatin1(dir));
+            localtables::Table t(cartella + QString::fromLatin1(dir), QString::fromLatin1(nome));
+            if (t.exists())
+                return;
+            t.create(campi, 1, 1252, true);
+            t.appendAll(righe);
+        };
+        const QVector<localtables::Field> codici{{"Codice", FieldType::Alpha, 10},
+                                                 {"Descrizione", FieldType::Alpha, 60}};
+        tabella("INITAB/PAGAMENT", "PAGAMENT.DB",
+                {{"Codice", FieldType::Long}, {"Descrizione", FieldType::Alpha, 60}},
+                {{1, QStringLiteral("Rimessa diretta")}});
+        tabella("INITAB/BANCHE", "BANCHE.DB",
+                {{"Codice", FieldType::Long},
+                 {"Descrizione", FieldType::Alpha, 60},
+                 {"CodiceBancaABI", FieldType::Alpha, 10},
+                 {"CodiceSportelloCAB", FieldType::Alpha, 10},
+                 {"Conto", FieldType::Alpha, 20}},
+                {{1, QStringLiteral("Banca"), QStringLiteral("03069"), QStringLiteral("00001"),
+                  QStringLiteral("18001000001")}});
+        tabella("INITAB/NATGIU", "NATGIU.DB", codici,
+                {{QStringLiteral("PF"), QStringLiteral("Persona")}});
+        tabella("PCONTI", "PCONTI.DB",
+                {{"Codice", FieldType::Alpha, 20},
+                 {"Descrizione", FieldType::Alpha, 60},
+                 {"Tipo", FieldType::Short}},
+                {{QStringLiteral("05"), QStringLiteral("CREDITI"), 1},
+                 {QStringLiteral("05001"), QStringLiteral("CLIENTI"), 2}});
+        tabella("INITAB/DITTE", "DITTE.DB",
+                {{"CodiceDitta", FieldType::Alpha, 10}, {"MastroClienti1", FieldType::Alpha, 5}},
+                {{QStringLiteral("1"), QStringLiteral("05001")}});
+        ctx = std::make_unique<core::TTabXForm>(nullptr, 0);
+        ctx->SetUserPerNum(1);
+        ctx->Inserisci(QStringLiteral("MRV"), QStringLiteral("ContabDir"), {}, cartella, {}, {},
+                       {}, {}, {});
+        ctx->IBDatabase1.setName(a.ditta.archivio);
+        ctx->IBDatabase1.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    }
+
+    std::unique_ptr<core::TTabXForm> ctx;
+};
+
+// A window of the client's accounting page, shown modally as the page shows it.
+template <typename Finestra>
+FinestraDaProvare Contabile(const char* nome,
+                            std::function<std::unique_ptr<Finestra>(core::TTabXForm*)> crea)
+{
+    return {nome,
+            [crea](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                ContabilitaLocale c(a);
+                Modale(crea(c.ctx.get()), lavora);
+            },
+            true, true};
+}
+
 } // namespace
 
 const std::vector<FinestraDaProvare>& FinestreDaProvare()
@@ -238,6 +310,31 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
         Nim<core::TNimIn1Form>("UnValore"),
         Nim<core::TNimIn2Form>("DueValori"),
         Nim<core::TNimDataForm>("UnaData"),
+        // The client's accounting page: its pick forms and the ledger account.
+        Contabile<clients::TRPagamenForm>("SceltaPagamento",
+                                          [](core::TTabXForm* c) {
+                                              return std::make_unique<clients::TRPagamenForm>(
+                                                  nullptr, c);
+                                          }),
+        Contabile<clients::TRBancaForm>(
+            "SceltaBanca",
+            [](core::TTabXForm* c) { return std::make_unique<clients::TRBancaForm>(nullptr, c); }),
+        Contabile<clients::TRNatGiuForm>("SceltaNaturaGiuridica",
+                                         [](core::TTabXForm* c) {
+                                             return std::make_unique<clients::TRNatGiuForm>(
+                                                 nullptr, c);
+                                         }),
+        Contabile<clients::TContoForm>("ContoCliente",
+                                       [](core::TTabXForm* c) {
+                                           return std::make_unique<clients::TContoForm>(
+                                               nullptr, c, QString(), QStringLiteral("cliente"),
+                                               QStringLiteral("0000001"));
+                                       }),
+        {"DueValori2",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
+         },
+         false, true},
         // The chart symbol picker.
         {"SceltaSimbolo",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {

@@ -150,6 +150,23 @@ void TDataSetTabellaLocale::Filtra(Filtro accetta)
     });
 }
 
+void TDataSetTabellaLocale::SeguiOrdineTabella()
+{
+    if (!isOpen())
+        return;
+    cambiaRighe([&] {
+        const QVector<int> ordine = tab_.ordered();
+        ordine_.assign(ordine.cbegin(), ordine.cend());
+        Rifai();
+    });
+}
+
+int TDataSetTabellaLocale::Riga(int record) const
+{
+    const auto at = std::find(vista_.cbegin(), vista_.cend(), record);
+    return at == vista_.cend() ? -1 : static_cast<int>(at - vista_.cbegin());
+}
+
 void TDataSetTabellaLocale::Aggiorna()
 {
     if (!isOpen())

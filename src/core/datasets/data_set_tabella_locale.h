@@ -39,6 +39,11 @@ public:
     bool Filtrato() const override { return static_cast<bool>(filtro_); }
     // Reads the records again from disk (another program may have changed the table).
     void Aggiorna();
+    // Shows the records in the order the table has selected (its primary key or a named
+    // order), as a table shows them when its index changes; the filter stays.
+    void SeguiOrdineTabella();
+    // The row that shows table record `record`, -1 when none does.
+    int Riga(int record) const;
 
 protected:
     void apri() override;

@@ -666,66 +666,103 @@ int compareValues(const QVariant& a, const QVariant& b, const Field& f, int code
     }
 }
 
-// The key fields of a record as bytes that sort the way the values do: records are sorted
-// and checked for repeated keys on these, without converting texts at every comparison.
+// A value as bytes that sort the way the values do: records are sorted and searched on these,
+// without converting texts at every comparison. A null value sorts first; a text ends with a
+// zero byte, so a shorter text sorts before a longer one that begins with it.
+void appendKeyValue(QByteArray& out, const QVariant& v, FieldType type, int codePage,
+                    bool caseInsensitive)
+{
+    const auto bigEndian = [&out](quint64 x, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) {
+            out.append(static_cast<char>((x >> (8 * i)) & 0xFF));
+        }
+    };
+    if (v.isNull()) {
+        out.append('\0');
+        return;
+    }
+    out.append('\1');
+    switch (type) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+        bigEndian(static_cast<quint32>(v.toInt()) ^ 0x80000000u, 4);
+        break;
+    case FieldType::Date:
+        bigEndian(static_cast<quint64>(v.toDate().toJulianDay()) ^ (1ull << 63), 8);
+        break;
+    case FieldType::Time:
+        bigEndian(static_cast<quint32>(v.toTime().msecsSinceStartOfDay()), 4);
+        break;
+    case FieldType::Timestamp:
+        bigEndian(static_cast<quint64>(v.toDateTime().toMSecsSinceEpoch()) ^ (1ull << 63), 8);
+        break;
+    case FieldType::Logical:
+        out.append(v.toBool() ? '\1' : '\0');
+        break;
+    case FieldType::Number:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+        const double x = v.toDouble();
+        quint64 bits = 0;
+        memcpy(&bits, &x, sizeof bits);
+        bigEndian((bits & (1ull << 63)) ? ~bits : bits | (1ull << 63), 8);
+        break;
+    }
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo: {
+        QByteArray bytes;
+        detail::encodeText(caseInsensitive ? v.toString().toUpper() : v.toString(), codePage,
+                           &bytes);
+        out.append(bytes);
+        out.append('\0');
+        break;
+    }
+    default:
+        out.append(v.toByteArray());
+        out.append('\0');
+        break;
+    }
+}
+
+// The key fields of a record as bytes that sort the way the values do.
 QByteArray keyBytes(const Record& r, const TableData& d)
 {
     QByteArray out;
-    const auto bigEndian = [&out](quint64 v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) {
-            out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-        }
-    };
     for (int i = 0; i < d.keyFields; ++i) {
-        const QVariant& v = r[i];
-        if (v.isNull()) {
-            out.append('\0');
-            continue;
-        }
-        out.append('\1');
-        switch (d.fields[i].type) {
-        case FieldType::Short:
-        case FieldType::Long:
-        case FieldType::AutoInc:
-            bigEndian(static_cast<quint32>(v.toInt()) ^ 0x80000000u, 4);
-            break;
-        case FieldType::Date:
-            bigEndian(static_cast<quint64>(v.toDate().toJulianDay()) ^ (1ull << 63), 8);
-            break;
-        case FieldType::Time:
-            bigEndian(static_cast<quint32>(v.toTime().msecsSinceStartOfDay()), 4);
-            break;
-        case FieldType::Timestamp:
-            bigEndian(static_cast<quint64>(v.toDateTime().toMSecsSinceEpoch()) ^ (1ull << 63), 8);
-            break;
-        case FieldType::Logical:
-            out.append(v.toBool() ? '\1' : '\0');
-            break;
-        case FieldType::Number:
-        case FieldType::Currency:
-        case FieldType::BCD: {
-            const double x = v.toDouble();
-            quint64 bits = 0;
-            memcpy(&bits, &x, sizeof bits);
-            bigEndian((bits & (1ull << 63)) ? ~bits : bits | (1ull << 63), 8);
-            break;
-        }
-        case FieldType::Alpha:
-        case FieldType::Memo:
-        case FieldType::FmtMemo: {
-            QByteArray bytes;
-            detail::encodeText(v.toString(), d.codePage, &bytes);
-            out.append(bytes);
-            out.append('\0');
-            break;
-        }
-        default:
-            out.append(v.toByteArray());
-            out.append('\0');
-            break;
-        }
+        appendKeyValue(out, r[i], d.fields[i].type, d.codePage, false);
     }
     return out;
+}
+
+// A key against a search key of as many fields or fewer: equal when it begins with it.
+int comparePrefix(const QByteArray& key, const QByteArray& wanted)
+{
+    const int n = static_cast<int>(qMin(key.size(), wanted.size()));
+    const int c = memcmp(key.constData(), wanted.constData(), static_cast<size_t>(n));
+    if (c != 0) {
+        return c;
+    }
+    return key.size() >= wanted.size() ? 0 : -1;
+}
+
+// The first of the sorted keys equal to or after the search key.
+int lowerKey(const std::vector<QByteArray>& keys, const QByteArray& wanted)
+{
+    const auto at = std::lower_bound(
+        keys.begin(), keys.end(), wanted,
+        [](const QByteArray& k, const QByteArray& w) { return comparePrefix(k, w) < 0; });
+    return static_cast<int>(at - keys.begin());
+}
+
+// The first of the sorted keys after the search key.
+int upperKey(const std::vector<QByteArray>& keys, const QByteArray& wanted)
+{
+    const auto at = std::upper_bound(
+        keys.begin(), keys.end(), wanted,
+        [](const QByteArray& w, const QByteArray& k) { return comparePrefix(k, w) > 0; });
+    return static_cast<int>(at - keys.begin());
 }
 
 // The value in the kind the field holds, or Refused.
@@ -803,6 +840,15 @@ QVariant coerce(const QVariant& v, const Field& f, const QString& shown)
 
 // --- the table ------------------------------------------------------------------------------
 
+// An order of the records: the key of each in that order, and which record it is.
+struct Table::OrderCache
+{
+    QVector<int> fields;
+    bool caseInsensitive = false;
+    std::vector<QByteArray> keys;
+    QVector<int> records;
+};
+
 struct Table::State
 {
     int fd = -1;
@@ -810,6 +856,9 @@ struct Table::State
     bool readOnly = false;
     FileSet files;
     TableData data;
+    // The orders computed over the records as they are now (the primary one under ""),
+    // forgotten at every change.
+    QHash<QString, std::shared_ptr<OrderCache>> orders;
     struct stat id
     {
     };
@@ -1166,6 +1215,7 @@ void Table::refresh()
     if (::stat(QFile::encodeName(file).constData(), &byPath) == 0 &&
         sameFile(byPath, m_state->id)) {
         m_state->data = load(m_folder, m_state->files, format(), QDir::toNativeSeparators(file));
+        m_state->orders.clear();
         fstat(m_state->fd, &m_state->id);
         return;
     }
@@ -1233,10 +1283,27 @@ int Table::seek(const Record& key) const
     requireOpen();
     const TableData& d = m_state->data;
     const int n = static_cast<int>(qMin(key.size(), qsizetype(qMax(d.keyFields, 1))));
+    if (d.keyFields > 0 && m_state->orders.contains(QString())) {
+        // The primary order is at hand: the nearest record is the one when its key is equal.
+        const OrderCache& o = *m_state->orders.value(QString());
+        QByteArray wanted;
+        for (int i = 0; i < n; ++i) {
+            appendKeyValue(wanted, coerce(key[i], d.fields[i], QString()), d.fields[i].type,
+                           d.codePage, false);
+        }
+        const int at = lowerKey(o.keys, wanted);
+        return at < static_cast<int>(o.keys.size()) && comparePrefix(o.keys[at], wanted) == 0
+                   ? o.records[at]
+                   : -1;
+    }
+    QVector<QVariant> wanted;
+    for (int i = 0; i < n; ++i) {
+        wanted.append(coerce(key[i], d.fields[i], QString()));
+    }
     for (int r = 0; r < d.records.size(); ++r) {
         bool match = true;
         for (int i = 0; match && i < n; ++i) {
-            const QVariant want = coerce(key[i], d.fields[i], QString());
+            const QVariant& want = wanted[i];
             const QVariant& have = d.records[r].value(i);
             match = d.fields[i].type == FieldType::Alpha
                         ? have.isNull() == want.isNull() && have.toString() == want.toString()
@@ -1247,6 +1314,138 @@ int Table::seek(const Record& key) const
         }
     }
     return -1;
+}
+
+void Table::defineOrder(const QString& name, const QStringList& fields, bool caseInsensitive)
+{
+    m_orders.insert(name.toUpper(), {fields, caseInsensitive});
+    if (m_state != nullptr) {
+        m_state->orders.remove(name.toUpper());
+    }
+}
+
+void Table::selectOrder(const QString& name)
+{
+    if (!name.isEmpty() && !m_orders.contains(name.toUpper())) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 non ha l'ordinamento %2.")
+                        .arg(QDir::toNativeSeparators(path()), name));
+    }
+    m_order = name;
+}
+
+QStringList Table::orderFields() const
+{
+    QStringList out;
+    for (int i : orderCache().fields) {
+        out.append(fields()[i].name);
+    }
+    return out;
+}
+
+const Table::OrderCache& Table::orderCache() const
+{
+    requireOpen();
+    const QString name = m_order.toUpper();
+    if (const auto found = m_state->orders.constFind(name); found != m_state->orders.cend()) {
+        return **found;
+    }
+    const TableData& d = m_state->data;
+    const QString shown = QDir::toNativeSeparators(path());
+    auto o = std::make_shared<OrderCache>();
+    if (name.isEmpty()) {
+        if (d.keyFields == 0) {
+            throw Error(Error::Kind::Refused,
+                        QStringLiteral("Attenzione: la tabella %1 non ha una chiave primaria.")
+                            .arg(shown));
+        }
+        for (int i = 0; i < d.keyFields; ++i) {
+            o->fields.append(i);
+        }
+    } else {
+        const OrderDefinition& def = m_orders.value(name);
+        o->caseInsensitive = def.caseInsensitive;
+        for (const QString& f : def.fields) {
+            const int i = fieldIndex(f);
+            if (i < 0) {
+                throw Error(
+                    Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 non ha il campo %2.").arg(shown, f));
+            }
+            o->fields.append(i);
+        }
+    }
+    const int count = static_cast<int>(d.records.size());
+    std::vector<QByteArray> keys(static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        QByteArray& k = keys[static_cast<size_t>(r)];
+        for (int i : o->fields) {
+            appendKeyValue(k, d.records[r].value(i), d.fields[i].type, d.codePage,
+                           o->caseInsensitive);
+        }
+        order[static_cast<size_t>(r)] = r;
+    }
+    // Records read in key order (as every table written here is) need no sorting.
+    const bool sorted = std::is_sorted(keys.begin(), keys.end());
+    if (!sorted) {
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+        });
+    }
+    o->keys.reserve(static_cast<size_t>(count));
+    o->records.reserve(count);
+    for (int r : order) {
+        o->keys.push_back(sorted ? std::move(keys[static_cast<size_t>(r)])
+                                 : keys[static_cast<size_t>(r)]);
+        o->records.append(r);
+    }
+    m_state->orders.insert(name, o);
+    return *o;
+}
+
+QVector<int> Table::ordered() const
+{
+    return orderCache().records;
+}
+
+namespace {
+
+// The search key: the given values in the kinds of the order's fields.
+QByteArray searchKey(const Record& key, const QVector<int>& fields, const TableData& d,
+                     bool caseInsensitive, const QString& shown)
+{
+    QByteArray out;
+    for (int i = 0; i < qMin(key.size(), fields.size()); ++i) {
+        const Field& f = d.fields[fields[i]];
+        appendKeyValue(out, coerce(key[i], f, shown), f.type, d.codePage, caseInsensitive);
+    }
+    return out;
+}
+
+} // namespace
+
+int Table::findNearest(const Record& key) const
+{
+    const OrderCache& o = orderCache();
+    const QByteArray wanted = searchKey(key, o.fields, m_state->data, o.caseInsensitive,
+                                        QDir::toNativeSeparators(path()));
+    const int at = lowerKey(o.keys, wanted);
+    return at < o.records.size() ? o.records[at] : -1;
+}
+
+QVector<int> Table::range(const Record& low, const Record& high) const
+{
+    const OrderCache& o = orderCache();
+    const QString shown = QDir::toNativeSeparators(path());
+    const TableData& d = m_state->data;
+    const int from = low.isEmpty()
+                         ? 0
+                         : lowerKey(o.keys, searchKey(low, o.fields, d, o.caseInsensitive, shown));
+    const int to = high.isEmpty()
+                       ? static_cast<int>(o.records.size())
+                       : upperKey(o.keys, searchKey(high, o.fields, d, o.caseInsensitive, shown));
+    return from < to ? o.records.mid(from, to - from) : QVector<int>();
 }
 
 void Table::create(const QVector<Field>& fields, int keyFields, int codePage, bool keepOpen)
@@ -1571,6 +1770,7 @@ void Table::appendAll(const QVector<Record>& records)
                 m_state->data.records.insert(edits[i].position,
                                              detail::decodeParadox(d, raws[i], shown));
             }
+            m_state->orders.clear();
             return;
         }
     }
@@ -1658,6 +1858,7 @@ void Table::update(int index, const Record& record)
                 all.removeAt(index);
                 all.insert(at, written);
             }
+            m_state->orders.clear();
             return;
         }
     }
@@ -1692,6 +1893,7 @@ void Table::removeRecord(int index)
         endChange(shared);
         if (done) {
             m_state->data.records.removeAt(index);
+            m_state->orders.clear();
             return;
         }
     }
@@ -1737,6 +1939,7 @@ void Table::writeRecords(QVector<Record> records)
         written.fileVersion = s.data.fileVersion;
         written.blockSizeKb = s.data.blockSizeKb;
         s.data = written;
+        s.orders.clear();
     } catch (...) {
         endChange(shared);
         throw;

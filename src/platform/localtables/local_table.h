@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -138,6 +140,31 @@ public:
     // key's length), or -1.
     int seek(const Record& key) const;
 
+    // Orders. Besides its primary key's order a table is seen in the named orders its user
+    // defines over some of its fields, as the accounting program's secondary indexes give
+    // them ("Descrizione", "AbiCab"): the table's own secondary index files are not read. An
+    // order is computed over the records in memory when a search first needs it and kept
+    // until the records change; records with equal keys keep their table order.
+    // `caseInsensitive` compares texts without regard to letter case. The definitions stay
+    // with the object across closing and opening.
+    void defineOrder(const QString& name, const QStringList& fields, bool caseInsensitive = false);
+    // Selects the order the searches below use; an empty name is the primary key's. Refused
+    // for a name not defined. Selecting changes no record.
+    void selectOrder(const QString& name);
+    const QString& selectedOrder() const { return m_order; }
+    // The fields of the selected order (for the primary order, the key fields).
+    QStringList orderFields() const;
+    // Every record index in the selected order.
+    QVector<int> ordered() const;
+    // The nearest record: the first, in the selected order, whose fields equal `key` or follow
+    // it (as many values as given, from the order's first field; a null value is the empty
+    // one, which comes first). -1 when every record comes before the key. A value the field
+    // cannot hold (a text for a number field) is refused.
+    int findNearest(const Record& key) const;
+    // The records whose fields, as many as each bound gives, lie between `low` and `high`
+    // (both included; an empty bound leaves that side open), in the selected order.
+    QVector<int> range(const Record& low, const Record& high) const;
+
     // Changes. Each one is checked and written through at once; on any failure the table on
     // disk and in memory is left as it was and Error is thrown.
     void append(const Record& record);
@@ -159,6 +186,7 @@ public:
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 
     struct State;
+    struct OrderCache;
 
 private:
     void requireOpen() const;
@@ -166,9 +194,19 @@ private:
     bool beginChange(const QString& shown);
     void endChange(bool shared);
 
+    struct OrderDefinition
+    {
+        QStringList fields;
+        bool caseInsensitive = false;
+    };
+    // The selected order's keys and records, computed when first needed.
+    const OrderCache& orderCache() const;
+
     QString m_folder;
     QString m_name;
     std::unique_ptr<State> m_state;
+    QHash<QString, OrderDefinition> m_orders; // by name in capitals
+    QString m_order;
 };
 
 // Names a field type in Italian for messages ("alfanumerico", "memo", ...).

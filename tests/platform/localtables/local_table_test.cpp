@@ -965,3 +965,140 @@ TEST(LocalTable, ReadsAndExtendsADBaseTableMadeElsewhere)
               Record({4, QStringLiteral("Nuovo ù"), QDate(2001, 12, 31), 3.1, false}));
     EXPECT_EQ(t.record(0)[1].toString(), QStringLiteral("Niccolò Bianchi"));
 }
+
+namespace {
+
+// Banks as the accounting program keeps them, with the orders its pick form searches in.
+class LocalTableOrders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        table.setFolder(dir.path());
+        table.setName(QStringLiteral("BANCHE"));
+        table.create({{QStringLiteral("Codice"), FieldType::Long, 0, 0},
+                      {QStringLiteral("Descrizione"), FieldType::Alpha, 40, 0},
+                      {QStringLiteral("CodiceBancaABI"), FieldType::Alpha, 5, 0},
+                      {QStringLiteral("CodiceSportelloCAB"), FieldType::Alpha, 5, 0}},
+                     1);
+        table.open();
+        table.appendAll(
+            {{5, QStringLiteral("banca etica"), QStringLiteral("05018"), QStringLiteral("12100")},
+             {1, QStringLiteral("Banca Demo"), QStringLiteral("03069"), QStringLiteral("00001")},
+             {2, QStringLiteral("Cassa Rurale"), QStringLiteral("03069"), QStringLiteral("01600")},
+             {7, {}, QStringLiteral("08327"), {}}});
+        table.defineOrder(QStringLiteral("Descrizione"), {QStringLiteral("Descrizione")}, true);
+        table.defineOrder(QStringLiteral("AbiCab"), {QStringLiteral("CodiceBancaABI"),
+                                                     QStringLiteral("CodiceSportelloCAB")});
+    }
+
+    int codeOf(int record) { return record < 0 ? -1 : table.record(record)[0].toInt(); }
+    QList<int> codesOf(const QVector<int>& records)
+    {
+        QList<int> out;
+        for (int r : records)
+            out << codeOf(r);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Table table;
+};
+
+} // namespace
+
+TEST_F(LocalTableOrders, NearestKeyInEachOrder)
+{
+    struct Case
+    {
+        const char* order;
+        Record key;
+        int code; // of the nearest record, -1 for none
+    };
+    const Case cases[] = {
+        {"", {3}, 5},                                    // 3 among 1, 2, 5, 7 lands on 5
+        {"", {2}, 2},                                    // an equal key is its own nearest
+        {"", {8}, -1},                                   // after the last
+        {"", {}, 1},                                     // no value: the first
+        {"Descrizione", {QStringLiteral("BANCA E")}, 5}, // letter case does not count
+        {"Descrizione", {QStringLiteral("c")}, 2},
+        {"Descrizione", {QString()}, 7}, // the empty description comes first
+        {"AbiCab", {QStringLiteral("03069"), QStringLiteral("00500")}, 2},
+        {"AbiCab", {QStringLiteral("03069")}, 1}, // part of the key: its first record
+        {"AbiCab", {QStringLiteral("05")}, 5},
+        {"AbiCab", {QStringLiteral("08327"), QString()}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + std::to_string(c.key.size()));
+        table.selectOrder(QString::fromLatin1(c.order));
+        EXPECT_EQ(codeOf(table.findNearest(c.key)), c.code);
+    }
+    table.selectOrder(QStringLiteral("Descrizione"));
+    EXPECT_EQ(codesOf(table.ordered()), (QList<int>{7, 1, 5, 2}));
+    EXPECT_EQ(table.orderFields(), QStringList{QStringLiteral("Descrizione")});
+}
+
+TEST_F(LocalTableOrders, RangesIncludeBothBoundsOnTheGivenFields)
+{
+    table.selectOrder(QString());
+    EXPECT_EQ(codesOf(table.range({2}, {5})), (QList<int>{2, 5}));
+    EXPECT_EQ(codesOf(table.range({3}, {4})), QList<int>());
+    EXPECT_EQ(codesOf(table.range({}, {2})), (QList<int>{1, 2}));
+    EXPECT_EQ(codesOf(table.range({6}, {})), (QList<int>{7}));
+    table.selectOrder(QStringLiteral("AbiCab"));
+    EXPECT_EQ(codesOf(table.range({QStringLiteral("03069")}, {QStringLiteral("03069")})),
+              (QList<int>{1, 2}));
+    EXPECT_EQ(codesOf(table.range({QStringLiteral("03069"), QStringLiteral("01000")},
+                                  {QStringLiteral("05018")})),
+              (QList<int>{2, 5}));
+}
+
+TEST_F(LocalTableOrders, OrdersFollowEveryChangeAndStayDefinedAcrossOpening)
+{
+    table.selectOrder(QStringLiteral("Descrizione"));
+    EXPECT_EQ(codeOf(table.findNearest({QStringLiteral("C")})), 2);
+    table.append({3, QStringLiteral("Banco Nuovo"), QStringLiteral("01000"), {}});
+    EXPECT_EQ(codeOf(table.findNearest({QStringLiteral("BANCO")})), 3);
+    table.update(table.seek({3}), {3, QStringLiteral("Credito Nuovo"), {}, {}});
+    EXPECT_EQ(codeOf(table.findNearest({QStringLiteral("BANCO")})), 2);
+    table.removeRecord(table.seek({2}));
+    EXPECT_EQ(codeOf(table.findNearest({QStringLiteral("C")})), 3);
+
+    // Another writer of the same file: a refresh sees its record in the order.
+    {
+        Table other(dir.path(), QStringLiteral("BANCHE"));
+        table.close();
+        other.open();
+        other.append({4, QStringLiteral("Banca Quattro"), {}, {}});
+    }
+    table.open();
+    EXPECT_EQ(table.selectedOrder(), QStringLiteral("Descrizione"));
+    EXPECT_EQ(codeOf(table.findNearest({QStringLiteral("BANCA Q")})), 4);
+    // The exact search agrees with the primary order once it is at hand, and without it.
+    EXPECT_EQ(codeOf(table.seek({4})), 4);
+    table.selectOrder(QString());
+    EXPECT_EQ(codeOf(table.findNearest({4})), 4);
+    EXPECT_EQ(codeOf(table.seek({4})), 4);
+    EXPECT_EQ(table.seek({6}), -1);
+}
+
+TEST_F(LocalTableOrders, UnknownOrdersFieldsAndValuesAreRefused)
+{
+    const auto refused = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e.kind() == Error::Kind::Refused && !e.message().isEmpty();
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { table.selectOrder(QStringLiteral("Conto")); }));
+    EXPECT_TRUE(refused([&] { table.findNearest({QStringLiteral("tre")}); }));
+    table.defineOrder(QStringLiteral("Conto"), {QStringLiteral("Conto")});
+    table.selectOrder(QStringLiteral("Conto"));
+    EXPECT_TRUE(refused([&] { table.findNearest({QStringLiteral("18")}); }));
+    Table unkeyed(dir.path(), QStringLiteral("SENZACHIAVE"));
+    unkeyed.create({{QStringLiteral("Testo"), FieldType::Alpha, 10, 0}}, 0);
+    unkeyed.open();
+    EXPECT_TRUE(refused([&] { unkeyed.findNearest({QStringLiteral("a")}); }));
+}
