@@ -2,6 +2,8 @@
 // the list page, the numbering of plans and rows, the plan's lock held while the rows are
 // written, plans linked to invoices, and two operators on one plan.
 
+#include "clients/clienti/clienti_form.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
 #include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/frame_terapie.h"
 #include "clients/terapie/frame_terapie_liste_edit.h"
@@ -12,6 +14,7 @@
 #include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -377,6 +380,9 @@ TEST_F(Terapie, APlanLinkedToAnInvoiceIsReadOnlyAndIsNeverDeleted)
     EXPECT_EQ(f.FrameTerapieListeEdit1->LabelSolaLettura->text(),
               "PIANO TERAPIA COLLEGATO A FATTURA");
     EXPECT_FALSE(f.FrameTerapieListeButton1->ButtonNuova->isEnabled());
+    prompts->clear();
+    f.Sintesifisioterapia1Click();
+    EXPECT_EQ(avvisi(), QStringList{"Testo in sola lettura"});
     f.FrameTerapieListeButton1->ButtonChiudi->click();
     // The invoiced total shows beside the plan's.
     f.FrameTerapieEdit1_1->TimerIDTimer();
@@ -511,6 +517,69 @@ TEST_F(Terapie, AUserMakesAPlanAddsRowsAndSaves)
     EXPECT_TRUE(f.DataModuleKestrumF()->CheckLockTerapie(id, true));
     f.DataModuleKestrumF()->CheckLockTerapie(QString(), false);
     EXPECT_EQ(f.ChiaveGriglia(), id);
+}
+
+// The generation of rows from the diary needs the plan's treatment cycle and the user's
+// consent.
+TEST_F(Terapie, GenerationAsksForTheCycleDatesFirst)
+{
+    piano(500, {});
+    piano(501, {});
+    piano(502, {});
+    esegui(QStringLiteral("UPDATE TERAPIE SET DATAINIZIALE = CURRENT_DATE WHERE ID > 500;"
+                          "UPDATE TERAPIE SET DATAFINALE = CURRENT_DATE WHERE ID = 502;"));
+    TTerapieForm& f = apri();
+    for (const char* id : {"500", "501", "502"}) {
+        posiziona(f, QLatin1String(id));
+        f.VaiAllaListaTerapie();
+        f.FrameTerapieListeEdit1->ButtonGeneraVisite->click();
+        f.FrameTerapieListeButton1->ButtonChiudi->click();
+    }
+    EXPECT_EQ(avvisi(),
+              (QStringList{"Per effettuare la generazione automatica delle altre visite è "
+                           "necessario specificare una data iniziale",
+                           "Per effettuare la generazione automatica delle altre visite è "
+                           "necessario specificare una data finale",
+                           "Effettuare la generazione automatica delle altre visite?"}));
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM RIGHTER WHERE IDTERAPIA >= 500"), "0");
+}
+
+// From the client register, "T&erapie": the plans of the register's client; the user makes
+// one, adds a row and saves.
+TEST_F(Terapie, TheClientRegisterOpensThePlansOfItsClient)
+{
+    auto chiamata = core::TChiamata::Avvia(1, &padre);
+    ASSERT_TRUE(chiamata);
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
+    registro->show();
+    ASSERT_TRUE(registro->Posiziona(QStringLiteral("0000003")));
+    test::PilotaDialoghi pilota;
+    bool vista = false;
+    pilota.accodaPasso(QStringLiteral("TerapieForm"), [&](QWidget& w) {
+        vista = true;
+        auto& f = static_cast<TTerapieForm&>(w);
+        f.QueryTerapie->fetchAll();
+        EXPECT_EQ(f.QueryTerapie->recordCount(), 1);
+        EXPECT_TRUE(f.Ristretta());
+        f.FrameTerapieEdit1_1->ButtonNuovo->click();
+        f.FrameTerapieEdit2_1->EditCliente->setText(QStringLiteral("0000003"));
+        f.FrameTerapieEdit2_1->ButtonListaTerapie->click();
+        ASSERT_EQ(f.Pagina(), 2);
+        f.FrameTerapieListeButton1->ButtonNuova->click();
+        f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Controllo"));
+        f.FrameTerapieListeButton1->ButtonChiudi->click();
+        f.QueryTerapie->fetchAll();
+        EXPECT_EQ(f.QueryTerapie->recordCount(), 2);
+        f.close();
+    });
+    registro->FrameClientiPagina1Edit1_1->ButtonTerapie->click();
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM TERAPIE T JOIN RIGHTER R ON R.IDTERAPIA = T.ID "
+                     "WHERE T.CLIENTE = '0000003' AND R.NOTE = 'Controllo'"),
+              "1");
+    registro.reset();
 }
 
 TEST_F(Terapie, SearchByNumberFindsItAnywhereAndIgnoresAnIdThatIsNoNumber)

@@ -25,9 +25,6 @@ using core::Collega;
 
 namespace {
 
-const QString kNonDisponibile =
-    QStringLiteral("Funzione non ancora disponibile in questa versione del programma");
-
 QString AccentoAcuto(const QString& s)
 {
     return core::ConAccentoAcuto(s);
@@ -216,10 +213,6 @@ TFrameTerapieListeEdit::TFrameTerapieListeEdit(QWidget* parent)
         if (tab_ && !tab_->eof())
             tab_->Imposta(QStringLiteral("PrestFis"), spunta ? 1 : 0);
     });
-    // Generation, synthesis and booking come with their own windows.
-    for (QPushButton* b : {ButtonGeneraTerapie, ButtonGeneraVisite, ButtonFissaAppuntamenti})
-        Collega(b, &QPushButton::clicked, this,
-                [] { ui::prompts().information(kNonDisponibile); });
 }
 
 TFrameTerapieListeEdit::~TFrameTerapieListeEdit() = default;

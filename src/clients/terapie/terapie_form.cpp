@@ -1,5 +1,6 @@
 #include "clients/terapie/terapie_form.h"
 
+#include "clients/clienti/clienti_form.h"
 #include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/frame_terapie.h"
 #include "clients/terapie/frame_terapie_liste_edit.h"
@@ -23,17 +24,8 @@ namespace {
 
 const QString kNonDisponibile =
     QStringLiteral("Funzione non ancora disponibile in questa versione del programma");
-const QString kRegistroNonDisponibile = QStringLiteral(
-    "L'anagrafica clienti non è ancora disponibile da questa finestra in questa versione del "
-    "programma");
 
 } // namespace
-
-TRegistroClienti& RegistroClienti()
-{
-    static TRegistroClienti registro;
-    return registro;
-}
 
 TTerapieForm* TTerapieForm::CreaConDataModule(QWidget* owner,
                                               const core::TUsoDataModuleKestrumF* prestatore)
@@ -113,6 +105,27 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     for (QPushButton* b : {ButtonLiberaApp, ButtonLiberaTuttiApp})
         Collega(b, &QPushButton::clicked, this,
                 [] { ui::prompts().information(kNonDisponibile); });
+    Collega(l->ButtonGeneraTerapie, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonGeneraTerapieClick);
+    Collega(l->ButtonGeneraVisite, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonGeneraVisiteClick);
+    Collega(l->ButtonFissaAppuntamenti, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonFissaAppuntamentiClick);
+    PopupLista = new QMenu(this);
+    PopupLista->setObjectName(QStringLiteral("PopupLista"));
+    QAction* sintesi = PopupLista->addAction(QStringLiteral("Sintesi fisioterapia"));
+    sintesi->setObjectName(QStringLiteral("Sintesifisioterapia1"));
+    QAction* sintesiIntervallo =
+        PopupLista->addAction(QStringLiteral("Sintesi fisioterapia dal ... al ..."));
+    sintesiIntervallo->setObjectName(QStringLiteral("Sintesifisioterapiedalal1"));
+    Collega(sintesi, &QAction::triggered, this, &TTerapieForm::Sintesifisioterapia1Click);
+    Collega(sintesiIntervallo, &QAction::triggered, this,
+            &TTerapieForm::Sintesifisioterapiedalal1Click);
+    TerapieListe->GridListe->setContextMenuPolicy(Qt::CustomContextMenu);
+    Collega(TerapieListe->GridListe, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                PopupLista->popup(TerapieListe->GridListe->viewport()->mapToGlobal(p));
+            });
 
     using F = TTerapieForm;
     Collega(v->ButtonNuovo, &QPushButton::clicked, this, &F::FrameTerapieEdit1_1ButtonNuovoClick);
@@ -340,6 +353,38 @@ void TTerapieForm::VaiAllaListaTerapie()
         SettaPagina(2);
 }
 
+void TTerapieForm::Generazione(bool terapie)
+{
+    const QString cosa =
+        terapie ? QStringLiteral("delle terapie") : QStringLiteral("delle altre visite");
+    const QVariantMap piano = Motore()->Rileggi(TerapieListe->Chiave());
+    for (const auto& [colonna, quale] :
+         {std::pair{"DATAINIZIALE", "iniziale"}, std::pair{"DATAFINALE", "finale"}})
+        if (piano.value(QLatin1String(colonna)).isNull()) {
+            ui::prompts().warning(QStringLiteral("Per effettuare la generazione automatica %1 è "
+                                                 "necessario specificare una data %2")
+                                      .arg(cosa, QLatin1String(quale)));
+            return;
+        }
+    if (!ui::prompts().yesNo(QStringLiteral("Effettuare la generazione automatica %1?").arg(cosa)))
+        return;
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TTerapieForm::Sintesi()
+{
+    if (FrameTerapieListeEdit1->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TTerapieForm::FrameTerapieListeEdit1ButtonFissaAppuntamentiClick()
+{
+    ui::prompts().information(kNonDisponibile);
+}
+
 void TTerapieForm::FrameTerapieEdit2_1ButtonListaTerapieClick()
 {
     if (Memorizzazione())
@@ -358,12 +403,12 @@ void TTerapieForm::FrameTerapieEdit1_1ButtonConsultaClienteClick()
             QStringLiteral("Nessun cliente specificato. Per inserire un cliente premere Edit"));
         return;
     }
-    if (!RegistroClienti().Consulta) {
-        ui::prompts().information(kRegistroNonDisponibile);
+    std::unique_ptr<TClientiForm> registro(TClientiForm::CreaConDataModule(this, uso_.get()));
+    if (!registro->SettaPerConsultazione(codice)) {
+        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
         return;
     }
-    if (!RegistroClienti().Consulta(this, uso_.get(), codice))
-        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
+    core::MostraEAttendiChiusura(registro.get());
 }
 
 void TTerapieForm::FrameTerapieEdit2_1ButtonCodiceClienteClick()
@@ -389,21 +434,20 @@ void TTerapieForm::FrameTerapieEdit2_1ButtonCodiceClienteClick()
 
 void TTerapieForm::FrameTerapieEdit2_1ButtonEditaClienteClick()
 {
-    if (!RegistroClienti().Edita) {
-        ui::prompts().information(kRegistroNonDisponibile);
-        return;
-    }
+    // The register with a business data module of its own: the plan's lock stays where it is.
+    std::unique_ptr<TClientiForm> registro(
+        TClientiForm::CreaConParametri(this, uso_->CellaContesto()));
+    registro->AbilitaRitorno(true);
+    registro->DisabilitaRefresh();
     QLineEdit* cliente = FrameTerapieEdit2_1->EditCliente;
-    bool esistente = true;
-    const QString scelto =
-        RegistroClienti().Edita(this, uso_->CellaContesto(), cliente->text(), esistente);
-    if (!esistente)
+    if (!cliente->text().isEmpty() && !registro->SettaPerEditazione(cliente->text()))
         ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
-    if (scelto.isEmpty())
+    core::MostraEAttendiChiusura(registro.get());
+    if (registro->Risultato() != TClientiForm::TRisultato::Ok)
         return;
     cliente->setFocus();
-    cliente->setText(scelto);
-    FrameTerapieEdit2_1->DettagliCliente->Cambia(scelto);
+    // The details follow the code.
+    cliente->setText(registro->RigaCorrente().value(QStringLiteral("CODICE")).toString());
 }
 
 void TTerapieForm::Stampa(int quale)

@@ -15,6 +15,8 @@
 #include "core/windows/finestra_record.h"
 #include "core/windows/pagina_lista.h"
 
+#include <QMenu>
+
 #include <functional>
 #include <memory>
 
@@ -25,24 +27,6 @@ class TFrameTerapieEdit1;
 class TFrameTerapieEdit2;
 class TFrameTerapieRicerche;
 class TFrameTerapieListeEdit;
-
-// How the plan window reaches the client register: filled by the register when it is built
-// into the program. While a member is empty its button tells the user the register cannot
-// be opened from here yet.
-struct TRegistroClienti
-{
-    // Shows the client `codice` for consultation, modally; false when no client has it.
-    std::function<bool(QWidget* owner, const core::TUsoDataModuleKestrumF* dm,
-                       const QString& codice)>
-        Consulta;
-    // Lets the user pick or edit a client starting from `codice` (may be empty), modally.
-    // Answers the chosen code, empty when the register closed without one; `esistente` false
-    // when `codice` is no client.
-    std::function<QString(QWidget* owner, core::TCellaContesto* cella, const QString& codice,
-                          bool& esistente)>
-        Edita;
-};
-TRegistroClienti& RegistroClienti();
 
 class TTerapieForm : public core::TFinestraRecord
 {
@@ -95,6 +79,14 @@ public:
     void FrameTerapieEdit2_1ButtonListaTerapieClick();
     void FrameTerapieEdit2_1ButtonCodiceClienteClick();
     void FrameTerapieEdit2_1ButtonEditaClienteClick();
+    // The list page's extras: the generation of rows from the diary, the physiotherapy
+    // synthesis (from the list grid's menu PopupLista) and the booking.
+    void FrameTerapieListeEdit1ButtonGeneraTerapieClick() { Generazione(true); }
+    void FrameTerapieListeEdit1ButtonGeneraVisiteClick() { Generazione(false); }
+    void FrameTerapieListeEdit1ButtonFissaAppuntamentiClick();
+    void Sintesifisioterapia1Click() { Sintesi(); }
+    void Sintesifisioterapiedalal1Click() { Sintesi(); }
+    QMenu* PopupLista = nullptr;
     // Opens the list page of the current plan.
     void VaiAllaListaTerapie();
     bool MemorizzazioneLista() { return TerapieListe->MemorizzazioneLista(); }
@@ -121,6 +113,9 @@ private:
     TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
                  std::unique_ptr<core::TUsoDataModuleKestrumF> uso);
     void MostraCorrente();
+    // The checks before a generation: the plan's start and end date, the user's consent.
+    void Generazione(bool terapie);
+    void Sintesi();
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiTerapie> dati_;
