@@ -84,7 +84,9 @@ CREATE TABLE TERAPIE (
     CONSTRAINT PK_TERAPIE PRIMARY KEY (ID)
 );
 CREATE INDEX TERAPIE_CLIENTE ON TERAPIE (CLIENTE);
-CREATE INDEX TERAPIE_NUMERO ON TERAPIE (NUMERO);
+-- A plan's number is the highest plus one: two operators taking it at once are told apart
+-- here, and the second takes the next one.
+CREATE UNIQUE INDEX TERAPIE_NUMERO ON TERAPIE (NUMERO);
 CREATE GENERATOR IDTERAPIECOUNTER;
 
 -- Rows of a therapy plan, numbered from 1 within the plan. PROFESSIONISTA is an agenda

@@ -4,7 +4,11 @@
 
 #include "api/velmo_api.h"
 
+#include "clients/terapie/terapie_form.h"
 #include "core/context/connessione_archivio.h"
+#include "core/context/formati.h"
+#include "core/datamodules/chiamata.h"
+#include "core/ui/dialoghi_motore.h"
 
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -49,6 +53,27 @@ int NuovaFinestraHost(db::Database& u)
     return id;
 }
 
+// The therapy plans, which the library opens only from its client register: the host opens
+// them itself, on every client or on one, and waits until the window closes.
+int ApriTerapie(int utente, const QString& cliente)
+{
+    core::InstallaDialoghiMotore();
+    core::ImpostaFormatiLibreria();
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
+    if (!chiamata)
+        return 1;
+    core::TUsoDataModuleKestrumF dataModule(chiamata->CellaContesto());
+    std::unique_ptr<clients::TTerapieForm> finestra(
+        clients::TTerapieForm::CreaConDataModule(nullptr, &dataModule));
+    if (!cliente.isEmpty())
+        finestra->SettaPerConsEstCli(cliente);
+    printf("Finestra aperta: terapie\n");
+    fflush(stdout);
+    core::MostraEAttendiChiusura(finestra.get());
+    return 0;
+}
+
 // Opens one of the library's windows through its exported entry; answers the exit code.
 int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
                  const QString& comando, const QString& cliente)
@@ -61,6 +86,8 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
         {QStringLiteral("impagato"), "ShowAnalisiImpagatoFormX"},
         {QStringLiteral("cliente"), "ShowGestPresCliFormX"},
         {QStringLiteral("cliente2"), "ShowGestPresCli2FormX"}};
+    if (comando == QLatin1String("terapie"))
+        return ApriTerapie(utente, cliente);
     if (!finestre.contains(comando)) {
         fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
         return 2;
@@ -149,7 +176,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(
         QStringLiteral("finestra"),
         QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
-                       "cliente2 CODICE"));
+                       "cliente2 CODICE | terapie [CODICE]"));
     parser.process(app);
     if (parser.isSet(baseOpt)) {
         const QString base = QDir(parser.value(baseOpt)).absolutePath();

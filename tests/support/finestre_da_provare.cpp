@@ -5,6 +5,8 @@
 #include "clients/codicefiscale/proponi_cf_form.h"
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/scelte_contabili.h"
+#include "clients/terapie/sel_data2_form.h"
+#include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
@@ -339,6 +341,23 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
         {"SceltaSimbolo",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
              Modale(std::make_unique<core::TSimboloForm>(), lavora);
+         },
+         false, true},
+        // The therapy plans on the user's company, and their date-range dialog.
+        {"PianiTerapia",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+             std::unique_ptr<clients::TTerapieForm> f(
+                 clients::TTerapieForm::CreaConDataModule(nullptr, &dm));
+             f->show();
+             lavora(*f);
+         }},
+        {"IntervalloDate",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<clients::TSelData2Form>(), lavora);
          },
          false, true},
     };

@@ -3,6 +3,7 @@
 #include "clients/clienti/dati_clienti.h"
 #include "clients/clienti/frame_clienti_pagina1.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
+#include "clients/terapie/terapie_form.h"
 #include "core/errori/errore_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/dialoghi_input.h"
@@ -135,10 +136,12 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonAggReteClick);
     Collega(vista->ButtonPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonPagina2Click);
-    // Deletion, search, therapy plans, print, SMS and the stored fiscal-code proposal come
-    // with the register's commands.
-    for (QPushButton* b : {vista->ButtonElimina, vista->ButtonRicerche, vista->ButtonTerapie,
-                           vista->ButtonStampa, vista->ButtonSMS, vista->ButtonProponiCF})
+    Collega(vista->ButtonTerapie, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonTerapieClick);
+    // Deletion, search, print, SMS and the stored fiscal-code proposal come with the
+    // register's commands.
+    for (QPushButton* b : {vista->ButtonElimina, vista->ButtonRicerche, vista->ButtonStampa,
+                           vista->ButtonSMS, vista->ButtonProponiCF})
         Collega(b, &QPushButton::clicked, this,
                 [] { ui::prompts().information(kNonDisponibile); });
     Collega(edit->ButtonMemorizza, &QPushButton::clicked, this,
@@ -360,6 +363,22 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonEditaClick()
 void TClientiForm::FrameClientiPagina1Edit1_1ButtonChiudiClick()
 {
     close();
+}
+
+void TClientiForm::FrameClientiPagina1Edit1_1ButtonTerapieClick()
+{
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(QStringLiteral("La tabella è vuota"));
+        return;
+    }
+    CodiceCorrente = ChiaveGriglia();
+    if (Motore()->Rileggi(CodiceCorrente).isEmpty()) {
+        ui::prompts().warning(Messaggi.Cancellato);
+        return;
+    }
+    std::unique_ptr<TTerapieForm> terapie(TTerapieForm::CreaConDataModule(this, uso_.get()));
+    terapie->SettaPerConsEstCli(CodiceCorrente);
+    core::MostraEAttendiChiusura(terapie.get());
 }
 
 void TClientiForm::FrameClientiPagina1Edit1_1ButtonRitornaClick()

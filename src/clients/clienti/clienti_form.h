@@ -82,6 +82,8 @@ public:
     void FrameClientiPagina1Edit1_1ButtonNuovoClick();
     void FrameClientiPagina1Edit1_1ButtonEditaClick();
     void FrameClientiPagina1Edit1_1ButtonChiudiClick();
+    // The therapy plans of the current client.
+    void FrameClientiPagina1Edit1_1ButtonTerapieClick();
     void FrameClientiPagina1Edit1_1ButtonRitornaClick();
     void FrameClientiPagina1Edit1_1ButtonAggReteClick();
     void FrameClientiPagina1Edit1_1ButtonPagina2Click();

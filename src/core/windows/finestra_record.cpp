@@ -108,6 +108,11 @@ void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
     static_cast<QVBoxLayout*>(Notebook->widget(1)->layout())->insertWidget(0, ricerche);
 }
 
+void TFinestraRecord::MontaLista(QWidget* lista)
+{
+    Notebook->insertWidget(2, lista);
+}
+
 void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
                             TMotoreRecord::Blocco blocca, int situazioneGriglia,
                             const QString& nomeTabellaGriglia, TEventiRecord eventi)
@@ -252,14 +257,18 @@ void TFinestraRecord::SettaPagina(int pagina)
     AbilitaVista(false);
     AbilitaEdit(false);
     AbilitaRicerche(false);
+    AbilitaLista(false);
+    // The list page has no place for the grid: it stays where it was.
     QWidget* posto = pagina == 0 ? PanelGridPrincipale : PanelGridRicerche;
-    if (griglia_ && griglia_->parentWidget() != posto)
+    if (griglia_ && pagina != 2 && griglia_->parentWidget() != posto)
         posto->layout()->addWidget(griglia_);
     if (pagina == 0)
         AbilitaVista(Modalita() == TModalitaRecord::Consultazione);
-    else
+    else if (pagina == 1)
         AbilitaRicerche(true);
     Notebook->setCurrentIndex(pagina);
+    if (pagina == 2)
+        AbilitaLista(true);
     if (pagina == 0)
         AbilitaEdit(Modalita() != TModalitaRecord::Consultazione);
 }

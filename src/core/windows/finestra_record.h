@@ -119,7 +119,7 @@ public:
     {
         return motore_ ? motore_->Modalita() : TModalitaRecord::Consultazione;
     }
-    // 0 main, 1 search.
+    // 0 main, 1 search, 2 the list page of the current row's detail rows (MontaLista).
     int Pagina() const;
     bool SelezioneAttiva() const;
     QString Selezione() const;
@@ -156,6 +156,9 @@ public slots:
 
 protected:
     void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);
+    // A window whose row owns detail rows adds their list page (core/windows/pagina_lista.h)
+    // as outer page 2; SettaPagina(2) shows it and calls AbilitaLista(true).
+    void MontaLista(QWidget* lista);
     void Avvia(const QString& tabella, const QString& chiave, TMotoreRecord::Blocco blocca,
                int situazioneGriglia, const QString& nomeTabellaGriglia,
                TEventiRecord eventi = {});
@@ -204,6 +207,8 @@ protected:
     virtual void AbilitaVista(bool abilita) = 0;
     virtual void AbilitaEdit(bool abilita) = 0;
     virtual void AbilitaRicerche(bool abilita) = 0;
+    // The list page's controls: off at every page change, on when page 2 is shown.
+    virtual void AbilitaLista(bool abilita) { Q_UNUSED(abilita); }
 
     bool PuoChiudere() override;
     void AllaChiusura() override;

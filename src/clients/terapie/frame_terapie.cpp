@@ -1,0 +1,578 @@
+#include "clients/terapie/frame_terapie.h"
+
+#include "clients/terapie/dati_terapie.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace clients {
+
+using core::Collega;
+
+namespace {
+
+const QString kNotaEseguito = QStringLiteral("La procedura si aspetta il tag *V1 \r\nsulle note "
+                                             "delle prestazioni eseguite\r\n(usare Alt+V)");
+const QStringList kStati{QStringLiteral("DA DEFINIRE"), QStringLiteral("APERTO"),
+                         QStringLiteral("CHIUSO")};
+
+QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(soloLettura);
+    return e;
+}
+
+QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    return b;
+}
+
+QString TestoCorrente(const core::TDataSet& q, const char* campo)
+{
+    const int i = q.fieldIndex(QString::fromLatin1(campo));
+    if (i < 0 || !q.isOpen() || q.recNo() < 0)
+        return {};
+    return core::TestoValore(q.valore(q.recNo(), i), q.campo(i));
+}
+
+QString Stato(const QVariant& v)
+{
+    const QString s = v.toString().trimmed();
+    if (s == QLatin1String("1"))
+        return kStati.at(1);
+    if (s == QLatin1String("2"))
+        return kStati.at(2);
+    return kStati.at(0);
+}
+
+QVariant TestoONull(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(s));
+}
+
+QString TestoData(const QVariant& v)
+{
+    return v.isNull() ? QString() : core::TestoData(v.toDate());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TDettagliCliente::TDettagliCliente(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    EditRagSoc = Edit(this, "EditRagSoc", true);
+    EditIndirizzo = Edit(this, "EditIndirizzo", true);
+    EditCap = Edit(this, "EditCap", true);
+    EditCitta = Edit(this, "EditCitta", true);
+    EditProvincia = Edit(this, "EditProvincia", true);
+    EditPI = Edit(this, "EditPI", true);
+    EditCF = Edit(this, "EditCF", true);
+    EditNumeroAsl = Edit(this, "EditNumeroAsl", true);
+    EditNumeroLibretto = Edit(this, "EditNumeroLibretto", true);
+    EditEsenzione = Edit(this, "EditEsenzione", true);
+    g->addWidget(EditRagSoc, 0, 0, 1, 4);
+    g->addWidget(EditIndirizzo, 1, 0, 1, 4);
+    g->addWidget(EditCap, 2, 0);
+    g->addWidget(EditCitta, 2, 1, 1, 2);
+    g->addWidget(EditProvincia, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("P.IVA / C.F."), this), 3, 0);
+    g->addWidget(EditPI, 3, 1);
+    g->addWidget(EditCF, 3, 2, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("ASL / Libretto / Esenz."), this), 4, 0);
+    g->addWidget(EditNumeroAsl, 4, 1);
+    g->addWidget(EditNumeroLibretto, 4, 2);
+    g->addWidget(EditEsenzione, 4, 3);
+    TimerCliente.setObjectName(QStringLiteral("TimerCliente"));
+    TimerCliente.setInterval(400);
+    TimerCliente.setSingleShot(true);
+    Collega(&TimerCliente, &QTimer::timeout, this, &TDettagliCliente::TimerClienteTimer);
+}
+
+void TDettagliCliente::Cambia(const QString& codice)
+{
+    codice_ = codice;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    TimerCliente.start();
+}
+
+void TDettagliCliente::TimerClienteTimer()
+{
+    TimerCliente.stop();
+    if (codice_.isEmpty() || !dati_)
+        return;
+    const QVariantMap r = dati_->DatiCliente(codice_);
+    if (r.isEmpty())
+        return;
+    EditRagSoc->setText(r.value(QStringLiteral("RAGSOC")).toString());
+    EditIndirizzo->setText(r.value(QStringLiteral("INDIRIZZO")).toString());
+    EditCap->setText(r.value(QStringLiteral("CAP")).toString());
+    EditCitta->setText(r.value(QStringLiteral("CITTA")).toString());
+    EditProvincia->setText(r.value(QStringLiteral("PROVINCIA")).toString());
+    EditPI->setText(r.value(QStringLiteral("PI")).toString());
+    EditCF->setText(r.value(QStringLiteral("CF")).toString());
+    EditNumeroAsl->setText(r.value(QStringLiteral("NUMEROASL")).toString());
+    EditNumeroLibretto->setText(r.value(QStringLiteral("NUMEROLIBRETTOSANITARIO")).toString());
+    EditEsenzione->setText(r.value(QStringLiteral("ESENZIONE")).toString());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameTerapieEdit1::TFrameTerapieEdit1(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameTerapieEdit1_1"));
+    auto* riga = new QHBoxLayout(this);
+    auto* g = new QGridLayout;
+    riga->addLayout(g, 1);
+    EditID = Edit(this, "EditID", true);
+    EditNumero = Edit(this, "EditNumero", true);
+    EditData = Edit(this, "EditData", true);
+    EditCliente = Edit(this, "EditCliente", true);
+    EditTitolo = Edit(this, "EditTitolo", true);
+    EditNumImpA = Edit(this, "EditNumImpA", true);
+    EditNumImpB = Edit(this, "EditNumImpB", true);
+    EditDataImp = Edit(this, "EditDataImp", true);
+    EditDataInizio = Edit(this, "EditDataInizio", true);
+    EditDataFine = Edit(this, "EditDataFine", true);
+    EditStatus = Edit(this, "EditStatus", true);
+    EditStatus->hide();
+    LabelStatus = new QLabel(kStati.at(0), this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    MemoDiagnosi = new QPlainTextEdit(this);
+    MemoDiagnosi->setObjectName(QStringLiteral("MemoDiagnosi"));
+    MemoDiagnosi->setReadOnly(true);
+    CheckSoloEseguito = new QCheckBox(QStringLiteral("Solo eseguito"), this);
+    CheckSoloEseguito->setObjectName(QStringLiteral("CheckSoloEseguito"));
+    CheckSoloEseguito->setEnabled(false);
+    DettagliCliente = new TDettagliCliente(this);
+    EditTotale = Edit(this, "EditTotale", true);
+    ButtonTotaleFatturato = Pulsante(this, "ButtonTotaleFatturato", QStringLiteral("Fatturato"));
+    EditTotaleFatturato = Edit(this, "EditTotaleFatturato", true);
+
+    int r = 0;
+    const auto voce = [&](const QString& etichetta, QWidget* w, QWidget* w2 = nullptr) {
+        g->addWidget(new QLabel(etichetta, this), r, 0);
+        g->addWidget(w, r, 1, 1, w2 ? 1 : 3);
+        if (w2)
+            g->addWidget(w2, r, 2, 1, 2);
+        ++r;
+    };
+    voce(QStringLiteral("Data / Num. / ID"), EditData, EditNumero);
+    g->addWidget(EditID, r - 1, 4);
+    voce(QStringLiteral("Cliente"), EditCliente);
+    g->addWidget(DettagliCliente, r++, 1, 1, 4);
+    voce(QStringLiteral("Titolo"), EditTitolo);
+    voce(QStringLiteral("Status piano"), LabelStatus);
+    voce(QStringLiteral("Numero Impegnativa"), EditNumImpA, EditNumImpB);
+    voce(QStringLiteral("Data impegn."), EditDataImp);
+    voce(QStringLiteral("Data inizio / fine"), EditDataInizio, EditDataFine);
+    voce(QStringLiteral("Diagnosi"), MemoDiagnosi);
+    g->addWidget(CheckSoloEseguito, r, 1);
+    g->addWidget(new QLabel(kNotaEseguito, this), r++, 2, 1, 3);
+    voce(QStringLiteral("Totale piano"), EditTotale);
+    g->addWidget(ButtonTotaleFatturato, r, 0);
+    g->addWidget(EditTotaleFatturato, r++, 1);
+
+    auto* pannello = new QWidget(this);
+    pannello->setObjectName(QStringLiteral("PanelPulsantiC"));
+    auto* colonna = new QVBoxLayout(pannello);
+    ButtonNuovo = Pulsante(pannello, "ButtonNuovo", QStringLiteral("&Nuovo"));
+    ButtonEdit = Pulsante(pannello, "ButtonEdit", QStringLiteral("Edit &X"));
+    ButtonElimina = Pulsante(pannello, "ButtonElimina", QStringLiteral("&Elimina"));
+    ButtonRicerche = Pulsante(pannello, "ButtonRicerche", QStringLiteral("&Ricerche"));
+    ButtonListaTerapie =
+        Pulsante(pannello, "ButtonListaTerapie", QStringLiteral("&Lista terapie"));
+    ButtonConsultaCliente =
+        Pulsante(pannello, "ButtonConsultaCliente", QStringLiteral("&2. Consulta cl."));
+    ButtonVisualizza = Pulsante(pannello, "ButtonVisualizza", QStringLiteral("&Visualizza"));
+    ButtonStampa = Pulsante(pannello, "ButtonStampa", QStringLiteral("&Stampa"));
+    ButtonStampa2 = Pulsante(pannello, "ButtonStampa2", QStringLiteral("S&tampa 2"));
+    ButtonStampa3 = Pulsante(pannello, "ButtonStampa3", QStringLiteral("Stampa 3"));
+    ButtonAggiorna = Pulsante(pannello, "ButtonAggiorna", QStringLiteral("\u21bb"));
+    ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    ButtonChiudi = Pulsante(pannello, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonListaTerapie,
+          ButtonConsultaCliente, ButtonVisualizza, ButtonStampa, ButtonStampa2, ButtonStampa3,
+          ButtonAggiorna, ButtonChiudi})
+        colonna->addWidget(b);
+    colonna->addStretch(1);
+    riga->addWidget(pannello);
+
+    TimerID.setObjectName(QStringLiteral("TimerID"));
+    TimerID.setInterval(400);
+    TimerID.setSingleShot(true);
+    Collega(&TimerID, &QTimer::timeout, this, &TFrameTerapieEdit1::TimerIDTimer);
+}
+
+void TFrameTerapieEdit1::Inizializza(TDatiTerapie* dati, const QString& titoloStampa2,
+                                     const QString& titoloStampa3, bool collegamentoFt)
+{
+    dati_ = dati;
+    DettagliCliente->Lega(dati);
+    if (!titoloStampa2.isEmpty())
+        ButtonStampa2->setText(titoloStampa2);
+    if (!titoloStampa3.isEmpty())
+        ButtonStampa3->setText(titoloStampa3);
+    collegamentoFt_ = collegamentoFt;
+    ButtonTotaleFatturato->setVisible(collegamentoFt);
+    EditTotaleFatturato->setVisible(collegamentoFt);
+}
+
+void TFrameTerapieEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonVisualizza, ButtonStampa,
+          ButtonStampa2, ButtonStampa3, ButtonChiudi, ButtonListaTerapie})
+        b->setEnabled(abilita);
+    ButtonConsultaCliente->setEnabled(abilita && !Ristretto);
+}
+
+void TFrameTerapieEdit1::Mostra(const core::TDataSet& q)
+{
+    const QString cliente = TestoCorrente(q, "CLIENTE");
+    const QString id = TestoCorrente(q, "ID");
+    EditID->setText(id);
+    EditNumero->setText(TestoCorrente(q, "NUMERO"));
+    EditData->setText(TestoCorrente(q, "DATA"));
+    EditTitolo->setText(TestoCorrente(q, "TITOLO"));
+    EditNumImpA->setText(TestoCorrente(q, "NUMEROIMPEGNATIVAA"));
+    EditNumImpB->setText(TestoCorrente(q, "NUMEROIMPEGNATIVAB"));
+    EditDataImp->setText(TestoCorrente(q, "DATAIMPEGNATIVA"));
+    EditDataInizio->setText(TestoCorrente(q, "DATAINIZIALE"));
+    EditDataFine->setText(TestoCorrente(q, "DATAFINALE"));
+    MemoDiagnosi->setPlainText(TestoCorrente(q, "DIAGNOSI"));
+    CheckSoloEseguito->setChecked(TestoCorrente(q, "SOLOESEGUITO") == QLatin1String("1"));
+    EditStatus->setText(TestoCorrente(q, "STATUS"));
+    LabelStatus->setText(Stato(EditStatus->text()));
+    if (cliente != EditCliente->text() || cliente.isEmpty()) {
+        EditCliente->setText(cliente);
+        DettagliCliente->Cambia(cliente);
+    }
+    if (id != id_ || id.isEmpty()) {
+        id_ = id;
+        EditTotale->clear();
+        EditTotaleFatturato->clear();
+        TimerID.start();
+    }
+}
+
+void TFrameTerapieEdit1::TimerIDTimer()
+{
+    TimerID.stop();
+    if (id_.isEmpty() || !dati_)
+        return;
+    EditTotale->setText(
+        core::FormattaNumero(dati_->TotalePiano(id_), QStringLiteral("###,##0.00")));
+    if (collegamentoFt_)
+        EditTotaleFatturato->setText(
+            core::FormattaNumero(dati_->TotaleFatturato(id_), QStringLiteral("###,##0.00")));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameTerapieEdit2::TFrameTerapieEdit2(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameTerapieEdit2_1"));
+    auto* riga = new QHBoxLayout(this);
+    auto* g = new QGridLayout;
+    riga->addLayout(g, 1);
+    EditID = Edit(this, "EditID", true);
+    EditNumero = Edit(this, "EditNumero", true);
+    EditData = Edit(this, "EditData", true);
+    EditCliente = Edit(this, "EditCliente");
+    EditTitolo = Edit(this, "EditTitolo");
+    EditNumImpA = Edit(this, "EditNumImpA");
+    EditNumImpB = Edit(this, "EditNumImpB");
+    const auto data = [this](const char* nome) {
+        auto* e = new core::TEditData(this);
+        e->setObjectName(QLatin1String(nome));
+        return e;
+    };
+    EditDataImp = data("EditDataImp");
+    EditDataInizio = data("EditDataInizio");
+    EditDataFine = data("EditDataFine");
+    ComboStatus = new QComboBox(this);
+    ComboStatus->setObjectName(QStringLiteral("ComboStatus"));
+    ComboStatus->addItems(kStati);
+    MemoDiagnosi = new QPlainTextEdit(this);
+    MemoDiagnosi->setObjectName(QStringLiteral("MemoDiagnosi"));
+    CheckSoloEseguito = new QCheckBox(QStringLiteral("Solo eseguito"), this);
+    CheckSoloEseguito->setObjectName(QStringLiteral("CheckSoloEseguito"));
+    DettagliCliente = new TDettagliCliente(this);
+    ButtonCodiceCliente = Pulsante(this, "ButtonCodiceCliente", QStringLiteral("&1. Cliente "));
+    ButtonEditaCliente = Pulsante(this, "ButtonEditaCliente", QStringLiteral("&2.Edita cl."));
+    ButtonTitolo = Pulsante(this, "ButtonTitolo", QStringLiteral("Titolo"));
+    ButtonStatus = Pulsante(this, "ButtonStatus", QStringLiteral("Status piano"));
+    ButtonNumImp = Pulsante(this, "ButtonNumImp", QStringLiteral("Numero Impegnativa"));
+    ButtonDataImp = Pulsante(this, "ButtonDataImp", QStringLiteral("Data impegn."));
+    ButtonDataInizio = Pulsante(this, "ButtonDataInizio", QStringLiteral("Data inizio"));
+    ButtonDataFine = Pulsante(this, "ButtonDataFine", QStringLiteral("Data fine"));
+    ButtonDiagnosi = Pulsante(this, "ButtonDiagnosi", QStringLiteral("Diagnosi"));
+
+    int r = 0;
+    g->addWidget(new QLabel(QStringLiteral("Data / Num. / ID"), this), r, 0);
+    g->addWidget(EditData, r, 1);
+    g->addWidget(EditNumero, r, 2);
+    g->addWidget(EditID, r++, 3);
+    g->addWidget(ButtonCodiceCliente, r, 0);
+    g->addWidget(EditCliente, r, 1);
+    g->addWidget(ButtonEditaCliente, r++, 2);
+    g->addWidget(DettagliCliente, r++, 1, 1, 3);
+    const auto voce = [&](QPushButton* b, QWidget* w, QWidget* w2 = nullptr) {
+        g->addWidget(b, r, 0);
+        g->addWidget(w, r, 1, 1, w2 ? 1 : 3);
+        if (w2)
+            g->addWidget(w2, r, 2, 1, 2);
+        ++r;
+    };
+    voce(ButtonTitolo, EditTitolo);
+    voce(ButtonStatus, ComboStatus);
+    voce(ButtonNumImp, EditNumImpA, EditNumImpB);
+    voce(ButtonDataImp, EditDataImp);
+    voce(ButtonDataInizio, EditDataInizio);
+    voce(ButtonDataFine, EditDataFine);
+    voce(ButtonDiagnosi, MemoDiagnosi);
+    g->addWidget(CheckSoloEseguito, r, 1);
+    g->addWidget(new QLabel(kNotaEseguito, this), r++, 2, 1, 2);
+
+    auto* pannello = new QWidget(this);
+    pannello->setObjectName(QStringLiteral("PanelPulsantiC"));
+    auto* colonna = new QVBoxLayout(pannello);
+    ButtonMemorizza = Pulsante(pannello, "ButtonMemorizza", QStringLiteral("&Memorizza"));
+    ButtonAnnulla = Pulsante(pannello, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonListaTerapie =
+        Pulsante(pannello, "ButtonListaTerapie", QStringLiteral("&Lista terapie"));
+    colonna->addWidget(ButtonMemorizza);
+    colonna->addWidget(ButtonAnnulla);
+    colonna->addWidget(ButtonListaTerapie);
+    colonna->addStretch(1);
+    riga->addWidget(pannello);
+
+    const auto fuoco = [this](QPushButton* b, QWidget* w) {
+        Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });
+    };
+    fuoco(ButtonTitolo, EditTitolo);
+    fuoco(ButtonStatus, ComboStatus);
+    fuoco(ButtonNumImp, EditNumImpA);
+    fuoco(ButtonDataImp, EditDataImp);
+    fuoco(ButtonDataInizio, EditDataInizio);
+    fuoco(ButtonDataFine, EditDataFine);
+    fuoco(ButtonDiagnosi, MemoDiagnosi);
+    Collega(EditCliente, &QLineEdit::textChanged, this,
+            [this](const QString& codice) { DettagliCliente->Cambia(codice); });
+}
+
+void TFrameTerapieEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonMemorizza, ButtonAnnulla, ButtonListaTerapie, ButtonCodiceCliente})
+        b->setEnabled(abilita);
+    ButtonEditaCliente->setEnabled(abilita && !Ristretto);
+}
+
+void TFrameTerapieEdit2::SettaPerInserimento(const QVariantMap& scheletro)
+{
+    for (QLineEdit* e :
+         {EditID, EditNumero, EditData, EditCliente, EditTitolo, EditNumImpA, EditNumImpB,
+          static_cast<QLineEdit*>(EditDataImp), static_cast<QLineEdit*>(EditDataInizio),
+          static_cast<QLineEdit*>(EditDataFine)})
+        e->clear();
+    MemoDiagnosi->clear();
+    CheckSoloEseguito->setChecked(false);
+    ComboStatus->setCurrentIndex(0);
+    data_ = scheletro.value(QStringLiteral("DATA")).toDate();
+    EditData->setText(TestoData(scheletro.value(QStringLiteral("DATA"))));
+    EditNumero->setText(scheletro.value(QStringLiteral("NUMERO")).toString());
+    EditID->setText(scheletro.value(QStringLiteral("ID")).toString());
+}
+
+void TFrameTerapieEdit2::SettaPerEditazione(const QVariantMap& r)
+{
+    const auto testo = [&r](const char* c) { return r.value(QLatin1String(c)).toString(); };
+    data_ = r.value(QStringLiteral("DATA")).toDate();
+    EditData->setText(TestoData(r.value(QStringLiteral("DATA"))));
+    EditNumero->setText(testo("NUMERO"));
+    EditID->setText(testo("ID"));
+    EditTitolo->setText(testo("TITOLO"));
+    EditCliente->setText(testo("CLIENTE"));
+    EditNumImpA->setText(testo("NUMEROIMPEGNATIVAA"));
+    EditNumImpB->setText(testo("NUMEROIMPEGNATIVAB"));
+    EditDataImp->setText(TestoData(r.value(QStringLiteral("DATAIMPEGNATIVA"))));
+    EditDataInizio->setText(TestoData(r.value(QStringLiteral("DATAINIZIALE"))));
+    EditDataFine->setText(TestoData(r.value(QStringLiteral("DATAFINALE"))));
+    MemoDiagnosi->setPlainText(testo("DIAGNOSI"));
+    const QString stato = testo("STATUS").trimmed();
+    ComboStatus->setCurrentIndex(stato == QLatin1String("1")   ? 1
+                                 : stato == QLatin1String("2") ? 2
+                                                               : 0);
+    CheckSoloEseguito->setChecked(testo("SOLOESEGUITO").trimmed() == QLatin1String("1"));
+}
+
+bool TFrameTerapieEdit2::Valori(QVariantMap& v,
+                                const std::function<bool(const QString&)>& esisteCliente)
+{
+    const QString cliente = EditCliente->text();
+    if (cliente.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Attenzione: è necessario specificare un cliente"));
+        EditCliente->setFocus();
+        return false;
+    }
+    if (!esisteCliente(core::ConAccentoAcuto(cliente))) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il cliente inserito è inesistente"));
+        EditCliente->setFocus();
+        return false;
+    }
+    const auto data = [](core::TEditData* e, const char* nome, QVariant& valore) {
+        const core::DataLetta d = core::LeggiData(e->text());
+        if (!d.ok() && d.esito != core::EsitoLettura::Vuota) {
+            ui::prompts().warning(
+                QStringLiteral("Impostare una data valida per \"%1\"").arg(QLatin1String(nome)));
+            e->clear();
+            e->setFocus();
+            return false;
+        }
+        valore = d.ok() ? QVariant(d.data) : QVariant();
+        return true;
+    };
+    QVariant dataImp, dataInizio, dataFine;
+    if (!data(EditDataImp, "Data impegn.", dataImp) ||
+        !data(EditDataInizio, "Data inizio", dataInizio) ||
+        !data(EditDataFine, "Data fine", dataFine))
+        return false;
+    v.insert(QStringLiteral("DATA"), data_.isValid() ? QVariant(data_) : QVariant());
+    v.insert(QStringLiteral("NUMERO"), TestoONull(EditNumero->text()));
+    v.insert(QStringLiteral("TITOLO"), TestoONull(EditTitolo->text()));
+    v.insert(QStringLiteral("CLIENTE"), core::ConAccentoAcuto(cliente));
+    v.insert(QStringLiteral("NUMEROIMPEGNATIVAA"), TestoONull(EditNumImpA->text()));
+    v.insert(QStringLiteral("NUMEROIMPEGNATIVAB"), TestoONull(EditNumImpB->text()));
+    v.insert(QStringLiteral("DATAIMPEGNATIVA"), dataImp);
+    v.insert(QStringLiteral("DATAINIZIALE"), dataInizio);
+    v.insert(QStringLiteral("DATAFINALE"), dataFine);
+    v.insert(QStringLiteral("DIAGNOSI"), TestoONull(MemoDiagnosi->toPlainText()));
+    v.insert(QStringLiteral("SOLOESEGUITO"), CheckSoloEseguito->isChecked() ? 1 : 0);
+    v.insert(QStringLiteral("STATUS"), ComboStatus->currentIndex());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameTerapieRicerche::TFrameTerapieRicerche(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameTerapieRicerche1"));
+    auto* g = new QGridLayout(this);
+    EditData = new core::TEditData(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditNumero = Edit(this, "EditNumero");
+    EditID = Edit(this, "EditID");
+    EditData2 = Edit(this, "EditData2", true);
+    EditNumero2 = Edit(this, "EditNumero2", true);
+    EditID2 = Edit(this, "EditID2", true);
+    ButtonDataNumero = Pulsante(this, "ButtonDataNumero", QStringLiteral("Data / Num."));
+    ButtonID = Pulsante(this, "ButtonID", QStringLiteral("ID"));
+    g->addWidget(ButtonDataNumero, 0, 0);
+    g->addWidget(EditData, 0, 1);
+    g->addWidget(EditNumero, 0, 2);
+    g->addWidget(EditData2, 0, 3);
+    g->addWidget(EditNumero2, 0, 4);
+    g->addWidget(ButtonID, 1, 0);
+    g->addWidget(EditID, 1, 1);
+    g->addWidget(EditID2, 1, 3);
+    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
+    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
+    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    auto* pulsanti = new QHBoxLayout;
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        pulsanti->addWidget(b);
+    g->addLayout(pulsanti, 2, 0, 1, 5);
+    Collega(ButtonDataNumero, &QPushButton::clicked, this, [this] { EditData->setFocus(); });
+    Collega(ButtonID, &QPushButton::clicked, this, [this] { EditID->setFocus(); });
+    for (QLineEdit* e : {static_cast<QLineEdit*>(EditData), EditNumero, EditID})
+        e->installEventFilter(this);
+}
+
+void TFrameTerapieRicerche::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        b->setEnabled(abilita);
+}
+
+void TFrameTerapieRicerche::AnnullaCriteriDiRicerca()
+{
+    EditData->clear();
+    EditNumero->clear();
+    EditID->clear();
+}
+
+void TFrameTerapieRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                        QHash<QString, QVariant>& valori,
+                                                        QString& sommario) const
+{
+    sommario.clear();
+    const QString testoData = EditData->text().trimmed();
+    const core::DataLetta data = core::LeggiData(testoData);
+    if (data.ok()) {
+        sql << QStringLiteral("AND(DATA=:CR_DATA)");
+        valori.insert(QStringLiteral("CR_DATA"), data.data);
+        sommario += QStringLiteral("DATA=") + testoData + QLatin1Char(';');
+    }
+    const QString numero = EditNumero->text();
+    if (!numero.isEmpty()) {
+        const QString maiuscolo = core::ConAccentoAcuto(numero).toUpper();
+        sql << QStringLiteral("AND(UPPER(NUMERO) LIKE :CR_NUMERO)");
+        valori.insert(QStringLiteral("CR_NUMERO"),
+                      QLatin1Char('%') + maiuscolo + QLatin1Char('%'));
+        sommario +=
+            QStringLiteral("UPPER(NUMERO) LIKE %") + numero.toUpper() + QStringLiteral("%;");
+    }
+    const QString id = EditID->text().trimmed();
+    bool intero = false;
+    const qint64 n = id.toLongLong(&intero);
+    if (intero) {
+        sql << QStringLiteral("AND(ID=:CR_ID)");
+        valori.insert(QStringLiteral("CR_ID"), n);
+        sommario += QStringLiteral("ID=") + id + QLatin1Char(';');
+    }
+}
+
+void TFrameTerapieRicerche::Mostra(const core::TDataSet& q)
+{
+    EditData2->setText(TestoCorrente(q, "DATA"));
+    EditNumero2->setText(TestoCorrente(q, "NUMERO"));
+    EditID2->setText(TestoCorrente(q, "ID"));
+}
+
+bool TFrameTerapieRicerche::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
+            ButtonAttivaSel->click();
+            return true;
+        }
+    }
+    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+} // namespace clients

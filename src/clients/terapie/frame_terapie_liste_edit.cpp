@@ -1,0 +1,666 @@
+#include "clients/terapie/frame_terapie_liste_edit.h"
+
+#include "clients/terapie/dati_terapie.h"
+#include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace clients {
+
+using core::Collega;
+
+namespace {
+
+QString AccentoAcuto(const QString& s)
+{
+    return core::ConAccentoAcuto(s);
+}
+
+} // namespace
+
+const QStringList TFrameTerapieListeEdit::Campi{
+    QStringLiteral("NumeroRiga"),  QStringLiteral("Data"),
+    QStringLiteral("Ora"),         QStringLiteral("Professionista"),
+    QStringLiteral("ProfPers"),    QStringLiteral("Prestazione"),
+    QStringLiteral("DescrPers"),   QStringLiteral("PrestFis"),
+    QStringLiteral("Note"),        QStringLiteral("PC"),
+    QStringLiteral("ImportoPers"), QStringLiteral("Age_IDScheda"),
+    QStringLiteral("Age_Ora"),     QStringLiteral("Age_CodiceStanza"),
+    QStringLiteral("RigaLetta"),   QStringLiteral("DiarioCambiato")};
+
+void TFrameTerapieListeEdit::DefinisciCampi(core::TTabellaLista& t)
+{
+    using T = db::MemTable::Type;
+    db::MemTable& m = t.Tabella();
+    m.addColumn(QStringLiteral("NumeroRiga"), T::SmallInt);
+    m.addColumn(QStringLiteral("Data"), T::Date);
+    // Times as the diary writes them, "hh:mm".
+    m.addColumn(QStringLiteral("Ora"), T::String, 5);
+    m.addColumn(QStringLiteral("Professionista"), T::String, 10);
+    m.addColumn(QStringLiteral("ProfPers"), T::String, 30);
+    m.addColumn(QStringLiteral("Prestazione"), T::String, 10);
+    m.addColumn(QStringLiteral("DescrPers"), T::String, 50);
+    m.addColumn(QStringLiteral("PrestFis"), T::SmallInt);
+    m.addColumn(QStringLiteral("Note"), T::String, 15);
+    m.addColumn(QStringLiteral("PC"), T::String, 2);
+    m.addColumn(QStringLiteral("ImportoPers"), T::Double);
+    m.addColumn(QStringLiteral("Age_IDScheda"), T::Integer);
+    m.addColumn(QStringLiteral("Age_Ora"), T::String, 5);
+    m.addColumn(QStringLiteral("Age_CodiceStanza"), T::String, 20);
+    m.addColumn(QStringLiteral("RigaLetta"), T::Integer);
+    m.addColumn(QStringLiteral("DiarioCambiato"), T::Boolean);
+    t.ImpostaSolaLettura({QStringLiteral("NumeroRiga"), QStringLiteral("Age_IDScheda"),
+                          QStringLiteral("Age_Ora"), QStringLiteral("Age_CodiceStanza"),
+                          QStringLiteral("RigaLetta"), QStringLiteral("DiarioCambiato")});
+}
+
+TFrameTerapieListeEdit::TFrameTerapieListeEdit(QWidget* parent)
+    : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameTerapieListeEdit1"));
+    auto* g = new QGridLayout(this);
+    const auto edit = [this](const char* nome, bool soloLettura = false) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(soloLettura);
+        return e;
+    };
+    const auto pulsante = [this](const char* nome, const QString& testo, int tag = 0) {
+        auto* b = new QPushButton(testo, this);
+        b->setObjectName(QLatin1String(nome));
+        b->setProperty("Tag", tag);
+        return b;
+    };
+    LabelSolaLettura = new QLabel(this);
+    LabelSolaLettura->setObjectName(QStringLiteral("LabelSolaLettura"));
+    LabelSolaLettura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    g->addWidget(LabelSolaLettura, 0, 0, 1, 6);
+
+    g->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
+    EditCliente = edit("EditCliente", true);
+    EditRagSoc = edit("EditRagSoc", true);
+    g->addWidget(EditCliente, 1, 1);
+    g->addWidget(EditRagSoc, 1, 2, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Data / Numero Terapia:"), this), 1, 4);
+    EditDataTerapia = edit("EditDataTerapia", true);
+    EditNumeroTerapia = edit("EditNumeroTerapia", true);
+    auto* dn = new QHBoxLayout;
+    dn->addWidget(EditDataTerapia);
+    dn->addWidget(EditNumeroTerapia);
+    g->addLayout(dn, 1, 5);
+
+    // Caption buttons that only move the focus keep Tag 1: a read-only list leaves them on.
+    ButtonNumeroRiga = pulsante("ButtonNumeroRiga", QStringLiteral("NRiga"), 1);
+    EditNumeroRiga = edit("EditNumeroRiga", true);
+    ButtonData = pulsante("ButtonData", QStringLiteral("Data"), 1);
+    EditData = new core::TEditData(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    ButtonOra = pulsante("ButtonOra", QStringLiteral("Ora"), 1);
+    EditOra = edit("EditOra");
+    ButtonNote = pulsante("ButtonNote", QStringLiteral("Note"), 1);
+    EditNote = edit("EditNote");
+    ButtonProfessionista = pulsante("ButtonProfessionista", QStringLiteral("P&rofessionista"));
+    EditProfessionista = edit("EditProfessionista");
+    ButtonProfPers = pulsante("ButtonProfPers", QStringLiteral("Descrizione Professionista"), 1);
+    EditProfPers = edit("EditProfPers");
+    EditDescrProfessionista = edit("EditDescrProfessionista", true);
+    ButtonPrestazione = pulsante("ButtonPrestazione", QStringLiteral("&Prestazione"));
+    EditCodicePrestazione = edit("EditCodicePrestazione");
+    ButtonDescrPers = pulsante("ButtonDescrPers", QStringLiteral("Descrizione Prestazione"), 1);
+    EditDescrPers = edit("EditDescrPers");
+    EditDescrizione1 = edit("EditDescrizione1", true);
+    EditDescrizione2 = edit("EditDescrizione2", true);
+    ButtonPC = pulsante("ButtonPC", QStringLiteral("PC"), 1);
+    EditPC = edit("EditPC");
+    ButtonImportoPers = pulsante("ButtonImportoPers", QStringLiteral("Importo Pers."), 1);
+    EditImportoPers = edit("EditImportoPers");
+    CheckPrestFis = new QCheckBox(QStringLiteral("Prest. Fis."), this);
+    CheckPrestFis->setObjectName(QStringLiteral("CheckPrestFis"));
+
+    int r = 2;
+    const auto riga = [&](QPushButton* b, QWidget* w, QWidget* w2 = nullptr) {
+        g->addWidget(b, r, 0);
+        g->addWidget(w, r, 1, 1, w2 ? 2 : 5);
+        if (w2)
+            g->addWidget(w2, r, 3, 1, 3);
+        ++r;
+    };
+    riga(ButtonNumeroRiga, EditNumeroRiga);
+    riga(ButtonData, EditData);
+    riga(ButtonOra, EditOra);
+    riga(ButtonNote, EditNote);
+    riga(ButtonProfessionista, EditProfessionista, EditDescrProfessionista);
+    riga(ButtonProfPers, EditProfPers);
+    riga(ButtonPrestazione, EditCodicePrestazione, EditDescrizione1);
+    riga(ButtonDescrPers, EditDescrPers, EditDescrizione2);
+    riga(ButtonPC, EditPC);
+    riga(ButtonImportoPers, EditImportoPers);
+    g->addWidget(CheckPrestFis, r++, 1);
+    ButtonGeneraTerapie = pulsante("ButtonGeneraTerapie", QStringLiteral("Gen. List. &Terapie"));
+    ButtonGeneraVisite =
+        pulsante("ButtonGeneraVisite", QStringLiteral("Gen. List. Altre &visite"));
+    ButtonFissaAppuntamenti =
+        pulsante("ButtonFissaAppuntamenti", QStringLiteral("Fissa appuntamenti"));
+    auto* generazione = new QHBoxLayout;
+    generazione->addWidget(ButtonGeneraTerapie);
+    generazione->addWidget(ButtonGeneraVisite);
+    generazione->addWidget(ButtonFissaAppuntamenti);
+    generazione->addStretch(1);
+    g->addLayout(generazione, r, 0, 1, 6);
+
+    // Tab order: date, time, note, professional (not a tab stop), its text, service, its text,
+    // PC, amount, check box.
+    EditProfessionista->setFocusPolicy(Qt::ClickFocus);
+    QWidget* ordine[] = {
+        EditData,      EditOra, EditNote,        EditProfPers, EditCodicePrestazione,
+        EditDescrPers, EditPC,  EditImportoPers, CheckPrestFis};
+    for (size_t i = 1; i < std::size(ordine); ++i)
+        QWidget::setTabOrder(ordine[i - 1], ordine[i]);
+
+    legami_ = {{EditNumeroRiga, QStringLiteral("NumeroRiga")},
+               {EditData, QStringLiteral("Data")},
+               {EditOra, QStringLiteral("Ora")},
+               {EditNote, QStringLiteral("Note")},
+               {EditProfessionista, QStringLiteral("Professionista")},
+               {EditProfPers, QStringLiteral("ProfPers")},
+               {EditCodicePrestazione, QStringLiteral("Prestazione")},
+               {EditDescrPers, QStringLiteral("DescrPers")},
+               {EditPC, QStringLiteral("PC")},
+               {EditImportoPers, QStringLiteral("ImportoPers")}};
+
+    TimerProfessionista.setInterval(400);
+    TimerProfessionista.setSingleShot(true);
+    TimerPrestazione.setInterval(400);
+    TimerPrestazione.setSingleShot(true);
+    Collega(&TimerProfessionista, &QTimer::timeout, this,
+            &TFrameTerapieListeEdit::TimerProfessionistaTimer);
+    Collega(&TimerPrestazione, &QTimer::timeout, this,
+            &TFrameTerapieListeEdit::TimerPrestazioneTimer);
+    Collega(EditProfessionista, &QLineEdit::textChanged, this,
+            &TFrameTerapieListeEdit::EditProfessionistaChange);
+    Collega(EditCodicePrestazione, &QLineEdit::textChanged, this,
+            &TFrameTerapieListeEdit::EditCodicePrestazioneChange);
+    Collega(ButtonData, &QPushButton::clicked, this, &TFrameTerapieListeEdit::ButtonDataClick);
+    Collega(ButtonOra, &QPushButton::clicked, this, &TFrameTerapieListeEdit::ButtonOraClick);
+    Collega(ButtonNote, &QPushButton::clicked, this, &TFrameTerapieListeEdit::ButtonNoteClick);
+    Collega(ButtonPC, &QPushButton::clicked, this, &TFrameTerapieListeEdit::ButtonPCClick);
+    Collega(ButtonImportoPers, &QPushButton::clicked, this,
+            &TFrameTerapieListeEdit::ButtonImportoPersClick);
+    Collega(ButtonProfessionista, &QPushButton::clicked, this,
+            &TFrameTerapieListeEdit::ButtonProfessionistaClick);
+    Collega(ButtonPrestazione, &QPushButton::clicked, this,
+            &TFrameTerapieListeEdit::ButtonPrestazioneClick);
+    for (const Legame& l : legami_)
+        Collega(l.edit, &QLineEdit::editingFinished, this, [this, l] {
+            if (!mostrando_)
+                PostaCampo(l);
+        });
+    Collega(CheckPrestFis, &QCheckBox::clicked, this, [this](bool spunta) {
+        if (tab_ && !tab_->eof())
+            tab_->Imposta(QStringLiteral("PrestFis"), spunta ? 1 : 0);
+    });
+}
+
+TFrameTerapieListeEdit::~TFrameTerapieListeEdit() = default;
+
+void TFrameTerapieListeEdit::Lega(core::TTabXForm* contesto, core::TDataModuleKestrumF* dm,
+                                  core::TTabellaLista* tabella, core::TFlagLista* flag)
+{
+    ctx_ = contesto;
+    dm_ = dm;
+    tab_ = tabella;
+    flag_ = flag;
+    tab_->Posta = [this] { Posta(); };
+    Collega(tab_, &core::TDataSet::correnteCambiata, this, [this] { MostraRiga(); });
+    Collega(tab_, &core::TDataSet::righeCambiate, this, [this] { MostraRiga(); });
+    Collega(tab_, &core::TDataSet::righeModificate, this, [this](int prima, int ultima) {
+        if (!postando_ && tab_->recNo() >= prima && tab_->recNo() <= ultima)
+            MostraRiga();
+    });
+}
+
+void TFrameTerapieListeEdit::Inizializza()
+{
+    if (ctx_)
+        dati_ = std::make_unique<TDatiTerapie>(*ctx_);
+}
+
+QString TFrameTerapieListeEdit::TestoValore(const QString& campo, const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (campo == QLatin1String("Data"))
+        return core::TestoData(v.toDate());
+    if (campo == QLatin1String("ImportoPers"))
+        return core::TestoNumeroDigitabile(v.toDouble());
+    return v.toString();
+}
+
+QString TFrameTerapieListeEdit::TestoCampo(const QString& campo) const
+{
+    return TestoValore(campo, tab_->value(campo));
+}
+
+QVariant TFrameTerapieListeEdit::LeggiValore(const QString& campo, const QString& testo,
+                                             bool& ok) const
+{
+    ok = true;
+    if (campo == QLatin1String("Data")) {
+        const core::DataLetta d = core::LeggiData(testo);
+        if (d.ok())
+            return d.data;
+        if (d.esito != core::EsitoLettura::Vuota) {
+            ui::prompts().warning(core::MessaggioData(testo, d.esito));
+            ok = false;
+        }
+        return {};
+    }
+    if (campo == QLatin1String("Ora")) {
+        const core::OraLetta o = core::LeggiOra(testo);
+        if (o.ok())
+            return o.ora.toString(QStringLiteral("hh:mm"));
+        if (o.esito != core::EsitoLettura::Vuota) {
+            ui::prompts().warning(core::MessaggioOra(testo, o.esito));
+            ok = false;
+        }
+        return {};
+    }
+    if (campo == QLatin1String("ImportoPers")) {
+        if (testo.trimmed().isEmpty())
+            return {};
+        const core::TNumeroDigitato n = core::LeggiImporto(testo);
+        if (!n.Valido) {
+            ui::prompts().warning(n.Errore);
+            ok = false;
+            return {};
+        }
+        return n.Valore;
+    }
+    return testo;
+}
+
+void TFrameTerapieListeEdit::MostraRiga()
+{
+    if (!tab_)
+        return;
+    mostrando_ = true;
+    const bool riga = !tab_->eof();
+    for (const Legame& l : legami_) {
+        const QString t = riga ? TestoCampo(l.campo) : QString();
+        if (l.edit->text() != t)
+            l.edit->setText(t);
+    }
+    CheckPrestFis->setChecked(riga && tab_->value(QStringLiteral("PrestFis")).toInt() == 1);
+    mostrando_ = false;
+}
+
+bool TFrameTerapieListeEdit::PostaCampo(const Legame& l)
+{
+    if (!tab_ || tab_->eof() || solaLettura_ || tab_->CampoSolaLettura(l.campo))
+        return true;
+    const QString testo = l.edit->text();
+    if (testo == TestoCampo(l.campo))
+        return true;
+    bool ok = true;
+    const QVariant v = LeggiValore(l.campo, testo, ok);
+    if (!ok) {
+        MostraRiga();
+        return false;
+    }
+    // The other fields keep what is typed in them until they are posted too.
+    postando_ = true;
+    tab_->Imposta(l.campo, v);
+    postando_ = false;
+    return true;
+}
+
+void TFrameTerapieListeEdit::Posta()
+{
+    if (mostrando_ || !postaAttiva_)
+        return;
+    for (const Legame& l : legami_)
+        if (!PostaCampo(l))
+            break;
+}
+
+int TFrameTerapieListeEdit::MassimoNumeroRiga() const
+{
+    const int c = tab_->fieldIndex(QStringLiteral("NumeroRiga"));
+    int massimo = 0;
+    for (int r = 0; r < tab_->recordCount(); ++r)
+        massimo = std::max(massimo, tab_->valore(r, c).toInt());
+    return massimo;
+}
+
+void TFrameTerapieListeEdit::Rinumera(int da, int passo)
+{
+    const int c = tab_->fieldIndex(QStringLiteral("NumeroRiga"));
+    tab_->ProteggiSolaLettura(false);
+    for (int r = 0; r < tab_->recordCount(); ++r) {
+        const int n = tab_->valore(r, c).toInt();
+        if (n >= da)
+            tab_->Imposta(r, QStringLiteral("NumeroRiga"), n + passo);
+    }
+    tab_->ProteggiSolaLettura(true);
+}
+
+void TFrameTerapieListeEdit::NuovaRiga()
+{
+    core::TConFlag inserimento(flag_->Inserimento);
+    tab_->PostaModifiche();
+    tab_->DisabilitaControlli();
+    const int numero = MassimoNumeroRiga() + 1;
+    tab_->AbilitaControlli();
+    if (!tab_->Aggiungi())
+        return;
+    tab_->ProteggiSolaLettura(false);
+    tab_->Imposta(QStringLiteral("NumeroRiga"), numero);
+    tab_->Imposta(QStringLiteral("PrestFis"), 0);
+    tab_->ProteggiSolaLettura(true);
+    flag_->Modificata = true;
+}
+
+void TFrameTerapieListeEdit::InserimentoRiga()
+{
+    core::TConFlag inserimento(flag_->Inserimento);
+    tab_->PostaModifiche();
+    const int numero = tab_->eof() ? 1 : tab_->value(QStringLiteral("NumeroRiga")).toInt();
+    tab_->DisabilitaControlli();
+    Rinumera(numero, 1);
+    tab_->AbilitaControlli();
+    if (!tab_->Aggiungi())
+        return;
+    tab_->ProteggiSolaLettura(false);
+    tab_->Imposta(QStringLiteral("NumeroRiga"), numero);
+    tab_->Imposta(QStringLiteral("PrestFis"), 0);
+    tab_->ProteggiSolaLettura(true);
+    tab_->OrdinaPer(QStringLiteral("NumeroRiga"));
+    flag_->Modificata = true;
+}
+
+void TFrameTerapieListeEdit::EliminaRiga()
+{
+    core::TConFlag eliminazione(flag_->Eliminazione);
+    tab_->PostaModifiche();
+    if (tab_->eof())
+        return;
+    const int numero = tab_->value(QStringLiteral("NumeroRiga")).toInt();
+    if (!tab_->Elimina())
+        return;
+    tab_->DisabilitaControlli();
+    Rinumera(numero + 1, -1);
+    tab_->AbilitaControlli();
+    flag_->Modificata = true;
+}
+
+void TFrameTerapieListeEdit::CaricaLista(const QString& id)
+{
+    postaAttiva_ = false;
+    tab_->Svuota();
+    const TTestataTerapia t = dati_->LeggiTestata(id);
+    EditCliente->setText(t.cliente);
+    EditRagSoc->setText(t.ragSoc);
+    EditDataTerapia->setText(core::TestoData(t.data));
+    EditNumeroTerapia->setText(t.numero);
+    const QList<QVariantMap> righe = dati_->LeggiRighe(id);
+    tab_->DisabilitaControlli();
+    tab_->ProteggiSolaLettura(false);
+    for (const QVariantMap& r : righe) {
+        if (!tab_->Aggiungi())
+            break;
+        for (int i = 0; i < kColonneRighe.size(); ++i)
+            tab_->Imposta(Campi.at(i), r.value(kColonneRighe.at(i)));
+        tab_->Imposta(QStringLiteral("PrestFis"),
+                      r.value(QStringLiteral("PRESTFIS")).toInt() == 1 ? 1 : 0);
+        tab_->Imposta(QStringLiteral("RigaLetta"), r.value(QStringLiteral("NUMERORIGA")));
+        tab_->Imposta(QStringLiteral("DiarioCambiato"), false);
+    }
+    tab_->ProteggiSolaLettura(true);
+    tab_->setRecNo(0);
+    tab_->AbilitaControlli();
+    postaAttiva_ = true;
+    MostraRiga();
+}
+
+bool TFrameTerapieListeEdit::Memorizza(const QString& id)
+{
+    tab_->PostaModifiche();
+    QList<TRigaTerapia> righe;
+    for (int r = 0; r < tab_->recordCount(); ++r) {
+        TRigaTerapia riga;
+        for (int i = 0; i < kColonneRighe.size(); ++i)
+            riga.valori.insert(kColonneRighe.at(i),
+                               tab_->valore(r, tab_->fieldIndex(Campi.at(i))));
+        riga.origine = tab_->valore(r, tab_->fieldIndex(QStringLiteral("RigaLetta"))).toInt();
+        riga.diarioCambiato =
+            tab_->valore(r, tab_->fieldIndex(QStringLiteral("DiarioCambiato"))).toBool();
+        righe << riga;
+    }
+    db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
+    try {
+        if (!blocco || !blocco->active())
+            throw db::Error(QStringLiteral("la lista non è bloccata"));
+        setEnabled(false);
+        dati_->ScriviRighe(*blocco, id, righe);
+        setEnabled(true);
+    } catch (const db::Error&) {
+        setEnabled(true);
+        ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio del testo"));
+        return false;
+    }
+    // The rows are stored as numbered now, with the slots written.
+    postaAttiva_ = false;
+    tab_->DisabilitaControlli();
+    tab_->ProteggiSolaLettura(false);
+    for (int r = 0; r < tab_->recordCount(); ++r) {
+        tab_->Imposta(r, QStringLiteral("RigaLetta"),
+                      tab_->valore(r, tab_->fieldIndex(QStringLiteral("NumeroRiga"))));
+        tab_->Imposta(r, QStringLiteral("DiarioCambiato"), false);
+    }
+    tab_->ProteggiSolaLettura(true);
+    tab_->AbilitaControlli();
+    postaAttiva_ = true;
+    return true;
+}
+
+void TFrameTerapieListeEdit::PersonalizzaGridTesto(QTableView* griglia)
+{
+    if (auto* m = qobject_cast<core::TModelloLista*>(griglia->model()))
+        m->ImpostaTitolo(static_cast<int>(Campi.indexOf(QStringLiteral("NumeroRiga"))),
+                         QStringLiteral("N."));
+}
+
+void TFrameTerapieListeEdit::FormattaVisualizzazioneCampi()
+{
+    // Times are kept as "hh:mm" texts: shown as they are.
+}
+
+void TFrameTerapieListeEdit::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonProfessionista, ButtonPrestazione, ButtonGeneraTerapie, ButtonGeneraVisite})
+        b->setEnabled(abilita);
+}
+
+void TFrameTerapieListeEdit::ControlliSolaLettura(bool abilita)
+{
+    for (const Legame& l : legami_)
+        l.edit->setEnabled(abilita);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->property("Tag").toInt() != 1)
+            b->setEnabled(abilita);
+}
+
+void TFrameTerapieListeEdit::SettaSolaLettura(bool solaLettura, const QString& banner)
+{
+    solaLettura_ = solaLettura;
+    LabelSolaLettura->setText(solaLettura ? banner : QString());
+    CheckPrestFis->setEnabled(!solaLettura);
+}
+
+bool TFrameTerapieListeEdit::AgganciaProfApp(const QString& codice, QString& descrizione,
+                                             QString& collegato)
+{
+    return dati_->AgganciaProfApp(codice, descrizione, collegato);
+}
+
+bool TFrameTerapieListeEdit::AgganciaPrestaz(const QString& codice, const QString& collegato,
+                                             QString& descrizione1, QString& descrizione2)
+{
+    return dati_->AgganciaPrestaz(codice, collegato, descrizione1, descrizione2);
+}
+
+void TFrameTerapieListeEdit::ButtonDataClick()
+{
+    EditData->setFocus();
+}
+
+void TFrameTerapieListeEdit::ButtonOraClick()
+{
+    EditOra->setFocus();
+}
+
+void TFrameTerapieListeEdit::ButtonNoteClick()
+{
+    EditNote->setFocus();
+}
+
+void TFrameTerapieListeEdit::ButtonPCClick()
+{
+    EditPC->setFocus();
+}
+
+void TFrameTerapieListeEdit::ButtonImportoPersClick()
+{
+    EditImportoPers->setFocus();
+}
+
+void TFrameTerapieListeEdit::Ricerca(QLineEdit* edit, const QString& richiesta, bool)
+{
+    const quintptr finestra = QApplication::activeWindow()
+                                  ? static_cast<quintptr>(QApplication::activeWindow()->winId())
+                                  : 0;
+    const QString risposta = core::ChiamaRicercaQor(ctx_ ? ctx_->GetNumUser() : 0, finestra,
+                                                    richiesta, core::TAvvisiKolfen::Silenzioso);
+    edit->setFocus();
+    if (risposta.isEmpty())
+        return;
+    // A list without rows has no row for the chosen code.
+    if (tab_->eof()) {
+        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+        return;
+    }
+    edit->setText(risposta);
+    Posta();
+}
+
+void TFrameTerapieListeEdit::ButtonProfessionistaClick()
+{
+    core::TRichiestaQor r;
+    r.NomeTabella = QStringLiteral("PROFAPP");
+    r.CodiceProgettoForm = 511;
+    r.SituazioneForm = 25;
+    r.CodiceProgetto = 511;
+    r.SituazioneQorGrid = 26;
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
+    r.FocusIniziale = QStringLiteral("CODICE");
+    r.CampiRitorno = {QStringLiteral("CODICE")};
+    r.PosizionaCampo = {{QStringLiteral("CODICE"), AccentoAcuto(EditProfessionista->text())}};
+    Ricerca(EditProfessionista, r.Testo(), true);
+}
+
+void TFrameTerapieListeEdit::ButtonPrestazioneClick()
+{
+    const QString professionista = EditProfessionista->text();
+    if (professionista.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
+        EditProfessionista->setFocus();
+        return;
+    }
+    QString descrizione, collegato;
+    if (!AgganciaProfApp(professionista, descrizione, collegato)) {
+        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
+        EditProfessionista->setFocus();
+        return;
+    }
+    core::TRichiestaQor r;
+    r.CodiceProgettoForm = 511;
+    r.CodiceProgetto = 511;
+    if (!collegato.isEmpty()) {
+        r.NomeTabella = QStringLiteral("PRESTAZ");
+        r.SituazioneForm = 33;
+        r.SituazioneQorGrid = 34;
+        r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
+            .Campo(QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1"))
+            .Campo(QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2"));
+        r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
+        r.Filtro =
+            core::TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"), {collegato});
+    } else {
+        r.NomeTabella = QStringLiteral("PRESTSTD");
+        r.SituazioneForm = 31;
+        r.SituazioneQorGrid = 32;
+        r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
+            .Campo(QStringLiteral("DESCRIZIONEPRESTAZIONE"), QStringLiteral("Descrizione"))
+            .Campo(QStringLiteral("GRUPPOPRESTAZIONE"), QStringLiteral("Gruppo prestaz."))
+            .Campo(QStringLiteral("PREZZOBASE"), QStringLiteral("Prezzo base"))
+            .Campo(QStringLiteral("PREZZO1"), QStringLiteral("Prezzo 1"))
+            .Campo(QStringLiteral("PREZZO2"), QStringLiteral("Prezzo 2"))
+            .Campo(QStringLiteral("PREZZO3"), QStringLiteral("Prezzo 3"));
+    }
+    r.CampiRitorno = {QStringLiteral("CODICEPRESTAZIONE")};
+    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"),
+                  AccentoAcuto(EditCodicePrestazione->text()));
+    Ricerca(EditCodicePrestazione, r.Testo(), false);
+}
+
+void TFrameTerapieListeEdit::EditProfessionistaChange()
+{
+    EditDescrProfessionista->clear();
+    TimerProfessionista.start();
+}
+
+void TFrameTerapieListeEdit::TimerProfessionistaTimer()
+{
+    TimerProfessionista.stop();
+    QString descrizione, collegato;
+    if (!EditProfessionista->text().isEmpty() &&
+        AgganciaProfApp(EditProfessionista->text(), descrizione, collegato))
+        EditDescrProfessionista->setText(descrizione);
+}
+
+void TFrameTerapieListeEdit::EditCodicePrestazioneChange()
+{
+    EditDescrizione1->clear();
+    EditDescrizione2->clear();
+    TimerPrestazione.start();
+}
+
+void TFrameTerapieListeEdit::TimerPrestazioneTimer()
+{
+    TimerPrestazione.stop();
+    QString descrizione, collegato, d1, d2;
+    if (!EditProfessionista->text().isEmpty())
+        AgganciaProfApp(EditProfessionista->text(), descrizione, collegato);
+    if (AgganciaPrestaz(EditCodicePrestazione->text(), collegato, d1, d2)) {
+        EditDescrizione1->setText(d1);
+        EditDescrizione2->setText(d2);
+    }
+}
+
+} // namespace clients

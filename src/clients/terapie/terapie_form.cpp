@@ -1,0 +1,499 @@
+#include "clients/terapie/terapie_form.h"
+
+#include "clients/clienti/clienti_form.h"
+#include "clients/terapie/dati_terapie.h"
+#include "clients/terapie/frame_terapie.h"
+#include "clients/terapie/frame_terapie_liste_edit.h"
+#include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
+#include "core/text/stringhe.h"
+#include "platform/ui/prompts.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+
+namespace clients {
+
+using core::Collega;
+
+namespace {
+
+const QString kNonDisponibile =
+    QStringLiteral("Funzione non ancora disponibile in questa versione del programma");
+
+} // namespace
+
+TTerapieForm* TTerapieForm::CreaConDataModule(QWidget* owner,
+                                              const core::TUsoDataModuleKestrumF* prestatore)
+{
+    auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(prestatore);
+    core::TCellaContesto* cella = uso->CellaContesto();
+    return new TTerapieForm(owner, cella, std::move(uso));
+}
+
+TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
+                           std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
+    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+{
+    setObjectName(QStringLiteral("TerapieForm"));
+    Notebook->setObjectName(QStringLiteral("NotebookTerapie"));
+    NotebookEdit->setObjectName(QStringLiteral("NotebookTerapieEdit"));
+    PanelGridPrincipale->setObjectName(QStringLiteral("PanelTerapieGridPagina1"));
+    PanelGridRicerche->setObjectName(QStringLiteral("PanelTerapieGridRicerche"));
+    // The business data module's locks warn by themselves.
+    Messaggi.Occupato.clear();
+
+    core::TTabXForm* c = Contesto();
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    setWindowTitle(QStringLiteral("Gestione terapie - Utente: ") +
+                   (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
+                   (c ? c->Ditta : QString()));
+    if (c)
+        dati_ = std::make_unique<TDatiTerapie>(*c);
+
+    auto* v = FrameTerapieEdit1_1 = new TFrameTerapieEdit1(this);
+    auto* e = FrameTerapieEdit2_1 = new TFrameTerapieEdit2(this);
+    auto* r = FrameTerapieRicerche1 = new TFrameTerapieRicerche(this);
+    Monta(v, e, r);
+
+    // The list page: the row editor above the rows and the button bar.
+    auto* l = FrameTerapieListeEdit1 = new TFrameTerapieListeEdit(this);
+    core::TLegamiLista legami;
+    legami.Blocca = [this](const QString& id, bool blocca) {
+        core::TDataModuleKestrumF* d = DataModuleKestrumF();
+        return d && d->CheckLockTerapie(id, blocca);
+    };
+    legami.Esiste = [this](const QString& id) {
+        return Motore() && !Motore()->Rileggi(id).isEmpty();
+    };
+    legami.MotivoSolaLettura = [this](const QString& id) {
+        return CheckCollegamentoFt(id) ? QStringLiteral("PIANO TERAPIA COLLEGATO A FATTURA")
+                                       : QString();
+    };
+    legami.Ritorna = [this](const QString& id) {
+        SettaPagina(0);
+        Riapri(id);
+    };
+    legami.CampiNonCopiati = {QStringLiteral("NumeroRiga"), QStringLiteral("Age_IDScheda"),
+                              QStringLiteral("Age_Ora"),    QStringLiteral("Age_CodiceStanza"),
+                              QStringLiteral("RigaLetta"),  QStringLiteral("DiarioCambiato")};
+    TerapieListe = new core::TPaginaLista(Notebook, l, std::move(legami));
+    TerapieListe->setObjectName(QStringLiteral("TerapieListe"));
+    FrameTerapieListeButton1 = TerapieListe->Bottoni;
+    FrameTerapieListeButton1->setObjectName(QStringLiteral("FrameTerapieListeButton1"));
+    TFrameTerapieListeEdit::DefinisciCampi(TerapieListe->TableLista);
+    TerapieListe->TableLista.setObjectName(QStringLiteral("TableLista"));
+    TerapieListe->SourceLista->ImpostaColonneVisibili(TFrameTerapieListeEdit::kCampiVisibili);
+    // A cell typed in the grid is read as the row editor reads it.
+    TerapieListe->SourceLista->LeggiTesto = [l](int campo, const QString& testo, bool& ok) {
+        return l->LeggiValore(TFrameTerapieListeEdit::Campi.value(campo), testo, ok);
+    };
+    TerapieListe->SourceLista->MostraValore = [](int campo, const QVariant& v) {
+        return TFrameTerapieListeEdit::TestoValore(TFrameTerapieListeEdit::Campi.value(campo), v);
+    };
+    MontaLista(TerapieListe);
+    // Freeing the diary's appointments comes with the booking.
+    ButtonLiberaApp = FrameTerapieListeButton1->AggiungiPulsante(
+        QStringLiteral("ButtonLiberaApp"), QStringLiteral("Libera appuntamento da age."));
+    ButtonLiberaTuttiApp = FrameTerapieListeButton1->AggiungiPulsante(
+        QStringLiteral("ButtonLiberaTuttiApp"),
+        QStringLiteral("Libera tutti appuntamenti da age."));
+    for (QPushButton* b : {ButtonLiberaApp, ButtonLiberaTuttiApp})
+        Collega(b, &QPushButton::clicked, this,
+                [] { ui::prompts().information(kNonDisponibile); });
+    Collega(l->ButtonGeneraTerapie, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonGeneraTerapieClick);
+    Collega(l->ButtonGeneraVisite, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonGeneraVisiteClick);
+    Collega(l->ButtonFissaAppuntamenti, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeEdit1ButtonFissaAppuntamentiClick);
+    PopupLista = new QMenu(this);
+    PopupLista->setObjectName(QStringLiteral("PopupLista"));
+    QAction* sintesi = PopupLista->addAction(QStringLiteral("Sintesi fisioterapia"));
+    sintesi->setObjectName(QStringLiteral("Sintesifisioterapia1"));
+    QAction* sintesiIntervallo =
+        PopupLista->addAction(QStringLiteral("Sintesi fisioterapia dal ... al ..."));
+    sintesiIntervallo->setObjectName(QStringLiteral("Sintesifisioterapiedalal1"));
+    Collega(sintesi, &QAction::triggered, this, &TTerapieForm::Sintesifisioterapia1Click);
+    Collega(sintesiIntervallo, &QAction::triggered, this,
+            &TTerapieForm::Sintesifisioterapiedalal1Click);
+    TerapieListe->GridListe->setContextMenuPolicy(Qt::CustomContextMenu);
+    Collega(TerapieListe->GridListe, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                PopupLista->popup(TerapieListe->GridListe->viewport()->mapToGlobal(p));
+            });
+
+    using F = TTerapieForm;
+    Collega(v->ButtonNuovo, &QPushButton::clicked, this, &F::FrameTerapieEdit1_1ButtonNuovoClick);
+    Collega(v->ButtonEdit, &QPushButton::clicked, this, &F::FrameTerapieEdit1_1ButtonEditClick);
+    Collega(v->ButtonElimina, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonEliminaClick);
+    Collega(v->ButtonRicerche, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonRicercheClick);
+    Collega(v->ButtonAggiorna, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonAggiornaClick);
+    Collega(v->ButtonChiudi, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonChiudiClick);
+    Collega(v->ButtonListaTerapie, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonListaTerapieClick);
+    Collega(v->ButtonConsultaCliente, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit1_1ButtonConsultaClienteClick);
+    Collega(v->ButtonVisualizza, &QPushButton::clicked, this, [this] { Stampa(0); });
+    Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { Stampa(1); });
+    Collega(v->ButtonStampa2, &QPushButton::clicked, this, [this] { Stampa(2); });
+    Collega(v->ButtonStampa3, &QPushButton::clicked, this, [this] { Stampa(3); });
+    Collega(e->ButtonMemorizza, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit2_1ButtonMemorizzaClick);
+    Collega(e->ButtonAnnulla, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit2_1ButtonAnnullaClick);
+    Collega(e->ButtonListaTerapie, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit2_1ButtonListaTerapieClick);
+    Collega(e->ButtonCodiceCliente, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit2_1ButtonCodiceClienteClick);
+    Collega(e->ButtonEditaCliente, &QPushButton::clicked, this,
+            &F::FrameTerapieEdit2_1ButtonEditaClienteClick);
+    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
+    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
+    Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] { Ritorna(); });
+    Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
+
+    resize(1000, 700);
+    if (!c || !dm)
+        return;
+    collegamentoFt_ = c->ValoreTabX(QStringLiteral("CollegamentoFtTerapie")) == QLatin1String("1");
+    v->Inizializza(dati_.get(), c->ValoreTabX(QStringLiteral("TitoloStampa2Terapie")),
+                   c->ValoreTabX(QStringLiteral("TitoloStampa3Terapie")), collegamentoFt_);
+    e->Inizializza(dati_.get());
+    l->Lega(c, dm, &TerapieListe->TableLista, &TerapieListe->Flag);
+    l->Inizializza();
+    FrameTerapieListeButton1->Inizializza();
+    r->Inizializza();
+    Avvia(
+        QStringLiteral("TERAPIE"), QStringLiteral("ID"),
+        [this](const QString& id, bool blocca) {
+            core::TDataModuleKestrumF* d = DataModuleKestrumF();
+            return d && d->CheckLockTerapie(id, blocca);
+        },
+        kSituazioneGriglia, QStringLiteral("TERAPIE"));
+    QueryTerapie = QueryPrincipale();
+    GridTerapie = Griglia();
+    if (QueryTerapie) {
+        QueryTerapie->setObjectName(QStringLiteral("QueryTerapie"));
+        GridTerapie->setObjectName(QStringLiteral("GridTerapie"));
+        Collega(QueryTerapie, &core::TDataSet::correnteCambiata, this, &F::MostraCorrente);
+        Collega(QueryTerapie, &core::TDataSet::righeCambiate, this, &F::MostraCorrente);
+        MostraCorrente();
+    }
+    Inizializzazione();
+}
+
+TTerapieForm::~TTerapieForm()
+{
+    // A list left open gives its plan back.
+    if (TerapieListe)
+        TerapieListe->Rilascia();
+}
+
+void TTerapieForm::MostraCorrente()
+{
+    FrameTerapieEdit1_1->Mostra(*QueryTerapie);
+    FrameTerapieRicerche1->Mostra(*QueryTerapie);
+}
+
+void TTerapieForm::SettaPerConsEstCli(const QString& codice)
+{
+    FrameTerapieEdit1_1->Ristretto = true;
+    FrameTerapieEdit2_1->Ristretto = true;
+    FrameTerapieEdit1_1->ButtonConsultaCliente->setEnabled(false);
+    if (Motore())
+        Restringi(QStringLiteral("CLIENTE"), codice);
+}
+
+bool TTerapieForm::CheckCollegamentoFt()
+{
+    return CheckCollegamentoFt(ChiaveGriglia());
+}
+
+bool TTerapieForm::CheckCollegamentoFt(const QString& id)
+{
+    if (!collegamentoFt_ || id.isEmpty() || !dati_)
+        return false;
+    return dati_->FattureCollegate(id) > 0;
+}
+
+QString TTerapieForm::ChiaveNuova()
+{
+    return Contesto()->ValoreGeneratore(QStringLiteral("IDTERAPIECOUNTER"));
+}
+
+QVariantMap TTerapieForm::ValoriScheletro()
+{
+    QString numero;
+    DataModuleKestrumF()->NumeroTerapia(numero);
+    return {{QStringLiteral("DATA"), QDate::currentDate()}, {QStringLiteral("NUMERO"), numero}};
+}
+
+void TTerapieForm::FrameTerapieEdit1_1ButtonNuovoClick()
+{
+    // The number after the highest one committed. When another operator has just taken (or
+    // is taking) that number the archive refuses it, and the next free one is tried: the
+    // highest committed again, or past the number refused when that is still the highest.
+    QString id;
+    qlonglong rifiutato = 0;
+    for (int tentativo = 0;; ++tentativo) {
+        id = ChiaveNuova();
+        if (id.isEmpty())
+            return;
+        QVariantMap valori = ValoriScheletro();
+        const qlonglong numero = valori.value(QStringLiteral("NUMERO")).toString().toLongLong();
+        if (numero <= rifiutato) {
+            const QString testo = QString::number(rifiutato + 1);
+            valori.insert(
+                QStringLiteral("NUMERO"),
+                testo.rightJustified(std::max<qsizetype>(5, testo.size()), QLatin1Char('0')));
+        }
+        const core::TEsitoRecord e = Motore()->Nuovo(id, valori);
+        if (e == core::TEsitoRecord::Fatto)
+            break;
+        if (!Motore()->ErroreChiaveOccupata() || tentativo >= 100) {
+            ui::prompts().error(Messaggi.ErroreNuovo);
+            return;
+        }
+        rifiutato = valori.value(QStringLiteral("NUMERO")).toString().toLongLong();
+        QThread::msleep(20);
+    }
+    SettaPerInserimento(id);
+    SettaggioInterfaccia(core::TModalitaRecord::Inserimento);
+}
+
+void TTerapieForm::SettaPerInserimento(const QString& chiave)
+{
+    QVariantMap scheletro = Motore()->Rileggi(chiave);
+    scheletro.insert(QStringLiteral("ID"), chiave);
+    FrameTerapieEdit2_1->SettaPerInserimento(scheletro);
+}
+
+void TTerapieForm::SettaPerEditazione(const QVariantMap& riga)
+{
+    FrameTerapieEdit2_1->SettaPerEditazione(riga);
+}
+
+bool TTerapieForm::ValoriDaMemorizzare(QVariantMap& valori)
+{
+    return FrameTerapieEdit2_1->Valori(valori, [this](const QString& codice) {
+        return DataModuleKestrumF()->VerificaEsistenzaCliente(codice);
+    });
+}
+
+bool TTerapieForm::RifiutaEdita(const QString& chiave)
+{
+    if (!CheckCollegamentoFt(chiave))
+        return false;
+    ui::prompts().warning(QStringLiteral(
+        "Il piano terapia selezionato è collegato ad una fattura: per modificarlo è necessario "
+        "effettuare prima la dissociazione (da gestione fatture)"));
+    return true;
+}
+
+bool TTerapieForm::RifiutaElimina(const QString& chiave)
+{
+    if (dati_->NumeroRighe(chiave) > 0) {
+        ui::prompts().warning(QStringLiteral("La terapia selezionata contiene una lista"));
+        return true;
+    }
+    // An invoice pointing at the plan would be left pointing at nothing.
+    if (dati_->FattureCollegate(chiave) > 0) {
+        ui::prompts().warning(QStringLiteral(
+            "Il piano terapia selezionato è collegato ad una fattura: per eliminarlo è necessario "
+            "effettuare prima la dissociazione (da gestione fatture)"));
+        return true;
+    }
+    return false;
+}
+
+void TTerapieForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                               QString& sommario)
+{
+    FrameTerapieRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
+}
+
+void TTerapieForm::AnnullaCriteriDiRicerca()
+{
+    FrameTerapieRicerche1->AnnullaCriteriDiRicerca();
+}
+
+void TTerapieForm::AbilitaVista(bool abilita)
+{
+    FrameTerapieEdit1_1->AbilitaControlli(abilita);
+}
+
+void TTerapieForm::AbilitaEdit(bool abilita)
+{
+    FrameTerapieEdit2_1->AbilitaControlli(abilita);
+}
+
+void TTerapieForm::AbilitaRicerche(bool abilita)
+{
+    FrameTerapieRicerche1->AbilitaControlli(abilita);
+}
+
+void TTerapieForm::AbilitaLista(bool abilita)
+{
+    TerapieListe->AbilitaControlli(abilita);
+    TerapieListe->TableLista.setProperty("Tag", abilita ? 1 : 0);
+}
+
+void TTerapieForm::VaiAllaListaTerapie()
+{
+    if (TerapieListe->Vai(ChiaveGriglia()))
+        SettaPagina(2);
+}
+
+void TTerapieForm::Generazione(bool terapie)
+{
+    const QString cosa =
+        terapie ? QStringLiteral("delle terapie") : QStringLiteral("delle altre visite");
+    const QVariantMap piano = Motore()->Rileggi(TerapieListe->Chiave());
+    for (const auto& [colonna, quale] :
+         {std::pair{"DATAINIZIALE", "iniziale"}, std::pair{"DATAFINALE", "finale"}})
+        if (piano.value(QLatin1String(colonna)).isNull()) {
+            ui::prompts().warning(QStringLiteral("Per effettuare la generazione automatica %1 è "
+                                                 "necessario specificare una data %2")
+                                      .arg(cosa, QLatin1String(quale)));
+            return;
+        }
+    if (!ui::prompts().yesNo(QStringLiteral("Effettuare la generazione automatica %1?").arg(cosa)))
+        return;
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TTerapieForm::Sintesi()
+{
+    if (FrameTerapieListeEdit1->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TTerapieForm::FrameTerapieListeEdit1ButtonFissaAppuntamentiClick()
+{
+    ui::prompts().information(kNonDisponibile);
+}
+
+void TTerapieForm::FrameTerapieEdit2_1ButtonListaTerapieClick()
+{
+    if (Memorizzazione())
+        VaiAllaListaTerapie();
+}
+
+void TTerapieForm::FrameTerapieEdit1_1ButtonConsultaClienteClick()
+{
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Nessun record selezionato"));
+        return;
+    }
+    const QString codice = FrameTerapieEdit1_1->EditCliente->text();
+    if (codice.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Nessun cliente specificato. Per inserire un cliente premere Edit"));
+        return;
+    }
+    std::unique_ptr<TClientiForm> registro(TClientiForm::CreaConDataModule(this, uso_.get()));
+    if (!registro->SettaPerConsultazione(codice)) {
+        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
+        return;
+    }
+    core::MostraEAttendiChiusura(registro.get());
+}
+
+void TTerapieForm::FrameTerapieEdit2_1ButtonCodiceClienteClick()
+{
+    core::TRichiestaQor r;
+    r.NomeTabella = QStringLiteral("CLIENTI");
+    r.CodiceProgettoForm = kCodiceProgetto;
+    r.SituazioneForm = 0;
+    r.CodiceProgetto = kCodiceProgetto;
+    r.SituazioneQorGrid = 0;
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
+    r.FocusIniziale = QStringLiteral("RAGSOC");
+    r.CampiRitorno = {QStringLiteral("CODICE")};
+    QLineEdit* cliente = FrameTerapieEdit2_1->EditCliente;
+    r.PosizionaSu(QStringLiteral("CODICE"), core::ConAccentoAcuto(cliente->text()));
+    const quintptr finestra = static_cast<quintptr>(winId());
+    const QString risposta = core::ChiamaRicercaQor(Contesto()->GetNumUser(), finestra, r.Testo(),
+                                                    core::TAvvisiKolfen::Silenzioso);
+    if (!risposta.isEmpty())
+        cliente->setText(risposta);
+}
+
+void TTerapieForm::FrameTerapieEdit2_1ButtonEditaClienteClick()
+{
+    // The register with a business data module of its own: the plan's lock stays where it is.
+    std::unique_ptr<TClientiForm> registro(
+        TClientiForm::CreaConParametri(this, uso_->CellaContesto()));
+    registro->AbilitaRitorno(true);
+    registro->DisabilitaRefresh();
+    QLineEdit* cliente = FrameTerapieEdit2_1->EditCliente;
+    if (!cliente->text().isEmpty() && !registro->SettaPerEditazione(cliente->text()))
+        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
+    core::MostraEAttendiChiusura(registro.get());
+    if (registro->Risultato() != TClientiForm::TRisultato::Ok)
+        return;
+    cliente->setFocus();
+    // The details follow the code.
+    cliente->setText(registro->RigaCorrente().value(QStringLiteral("CODICE")).toString());
+}
+
+void TTerapieForm::Stampa(int quale)
+{
+    const QString id = ChiaveGriglia();
+    if (id.isEmpty()) {
+        ui::prompts().information(QStringLiteral("Nessun record selezionato"));
+        return;
+    }
+    // The lock probe: a plan another operator is working on is not printed.
+    core::TDataModuleKestrumF* d = DataModuleKestrumF();
+    if (!d || !d->CheckLockTerapie(id, true))
+        return;
+    d->CheckLockTerapie(QString(), false);
+    if (quale >= 2 && Contesto()
+                          ->ValoreTabX(quale == 2 ? QStringLiteral("ReportStampa2Terapie")
+                                                  : QStringLiteral("ReportStampa3Terapie"))
+                          .isEmpty()) {
+        ui::prompts().information(
+            QStringLiteral("Nessun report indicato per la stampa %1").arg(quale));
+        return;
+    }
+    ui::prompts().information(
+        QStringLiteral("La stampa del piano terapia non è ancora disponibile in questa versione "
+                       "del programma"));
+    Aggiorna();
+}
+
+bool TTerapieForm::PuoChiudere()
+{
+    if (!TFinestraRecord::PuoChiudere())
+        return false;
+    if (Pagina() == 2) {
+        TerapieListe->TableLista.PostaModifiche();
+        if (TerapieListe->Flag.Modificata) {
+            ui::prompts().warning(Messaggi.ChiusuraRifiutata);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TTerapieForm::AllaChiusura()
+{
+    TerapieListe->Rilascia();
+    TFinestraRecord::AllaChiusura();
+}
+
+} // namespace clients

@@ -1,0 +1,413 @@
+#include "core/windows/pagina_lista.h"
+
+#include "core/text/date_utente.h"
+#include "platform/ui/prompts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace core {
+
+// ---------------------------------------------------------------------------------------------
+// Button bar
+
+TFrameListeButton::TFrameListeButton(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameListeButton"));
+    riga_ = new QHBoxLayout(this);
+    riga_->setContentsMargins(0, 0, 0, 0);
+    const auto pulsante = [this](const char* nome, const QString& didascalia) {
+        auto* b = new QPushButton(didascalia, this);
+        b->setObjectName(QLatin1String(nome));
+        riga_->addWidget(b);
+        return b;
+    };
+    ButtonMemorizza = pulsante("ButtonMemorizza", QStringLiteral("&Memorizza"));
+    ButtonNuova = pulsante("ButtonNuova", QStringLiteral("&Nuova R."));
+    ButtonInserisci = pulsante("ButtonInserisci", QStringLiteral("In&s. riga"));
+    ButtonDuplica = pulsante("ButtonDuplica", QStringLiteral("&Duplica"));
+    ButtonElimina = pulsante("ButtonElimina", QStringLiteral("&Elimina"));
+    ButtonAnnulla = pulsante("ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonAzzera = pulsante("ButtonAzzera", QStringLiteral("A&zzera tutto"));
+    riga_->addStretch(1);
+    ButtonChiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
+}
+
+QPushButton* TFrameListeButton::AggiungiPulsante(const QString& nome, const QString& didascalia)
+{
+    auto* b = new QPushButton(didascalia, this);
+    b->setObjectName(nome);
+    riga_->insertWidget(riga_->indexOf(ButtonChiudi), b);
+    return b;
+}
+
+void TFrameListeButton::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        b->setEnabled(abilita);
+}
+
+void TFrameListeButton::ControlliSolaLettura(bool abilita)
+{
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (b != ButtonChiudi)
+            b->setEnabled(abilita);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+TModelloLista::TModelloLista(TTabellaLista* tabella, QObject* parent)
+    : QAbstractTableModel(parent), tab_(tabella)
+{
+    Collega(tab_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
+    Collega(tab_, &TDataSet::righeCambiate, this, [this] { endResetModel(); });
+    Collega(tab_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
+        emit dataChanged(index(prima, 0), index(ultima, columnCount() - 1));
+    });
+}
+
+void TModelloLista::ImpostaTitolo(int campo, const QString& titolo)
+{
+    titoli_.insert(campo, titolo);
+    emit headerDataChanged(Qt::Horizontal, campo, campo);
+}
+
+int TModelloLista::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : tab_->recordCount();
+}
+
+int TModelloLista::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return visibili_ < 0 ? tab_->fieldCount() : std::min(visibili_, tab_->fieldCount());
+}
+
+QVariant TModelloLista::data(const QModelIndex& i, int role) const
+{
+    if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant v = tab_->valore(i.row(), i.column());
+    if (MostraValore)
+        return MostraValore(i.column(), v);
+    return TestoValore(v, tab_->campo(i.column()));
+}
+
+bool TModelloLista::setData(const QModelIndex& i, const QVariant& valore, int role)
+{
+    if (!i.isValid() || role != Qt::EditRole || solaLettura_)
+        return false;
+    const QString testo = valore.toString();
+    QVariant v = testo;
+    if (LeggiTesto) {
+        bool ok = true;
+        v = LeggiTesto(i.column(), testo, ok);
+        if (!ok)
+            return false;
+    }
+    return tab_->Imposta(i.row(), tab_->fieldName(i.column()), v);
+}
+
+Qt::ItemFlags TModelloLista::flags(const QModelIndex& i) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(i);
+    if (i.isValid() && !solaLettura_ && !tab_->CampoSolaLettura(tab_->fieldName(i.column())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TModelloLista::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    if (titoli_.contains(section))
+        return titoli_.value(section);
+    return section < tab_->fieldCount() ? tab_->fieldName(section) : QVariant();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page
+
+TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
+    : TConGuardia<QWidget>(parent), frame_(dynamic_cast<TFrameLista*>(frame)),
+      legami_(std::move(legami))
+{
+    Q_ASSERT(frame_);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(frame);
+    GridListe = new QTableView(this);
+    GridListe->setObjectName(QStringLiteral("GridListe"));
+    GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridListe->verticalHeader()->setDefaultSectionSize(20);
+    SourceLista = new TModelloLista(&TableLista, this);
+    SourceLista->setObjectName(QStringLiteral("SourceLista"));
+    GridListe->setModel(SourceLista);
+    GridListe->installEventFilter(this);
+    l->addWidget(GridListe, 1);
+    Bottoni = new TFrameListeButton(this);
+    l->addWidget(Bottoni);
+
+    // Rows come and go only through the list's own operations.
+    TableLista.PrimaDiInserire = [this] { return Flag.Inserimento; };
+    TableLista.PrimaDiEliminare = [this] { return Flag.Eliminazione; };
+    TableLista.DopoModifica = [this] { Flag.Modificata = true; };
+    TableLista.AfterOpen = [this](TDataSet&) { frame_->FormattaVisualizzazioneCampi(); };
+
+    // The grid and the table share one current row.
+    Collega(GridListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid() && i.row() != TableLista.recNo())
+                    TableLista.setRecNo(i.row());
+            });
+    Collega(&TableLista, &TDataSet::correnteCambiata, this, [this](int riga) {
+        if (riga >= 0 && GridListe->currentIndex().row() != riga)
+            GridListe->setCurrentIndex(
+                SourceLista->index(riga, std::max(0, GridListe->currentIndex().column())));
+    });
+    Collega(&TableLista, &TDataSet::righeCambiate, this, [this] {
+        if (TableLista.recNo() >= 0)
+            GridListe->setCurrentIndex(SourceLista->index(TableLista.recNo(), 0));
+    });
+
+    Collega(Bottoni->ButtonNuova, &QPushButton::clicked, this, &TPaginaLista::ButtonNuovaClick);
+    Collega(Bottoni->ButtonInserisci, &QPushButton::clicked, this,
+            &TPaginaLista::ButtonInserisciClick);
+    Collega(Bottoni->ButtonDuplica, &QPushButton::clicked, this,
+            &TPaginaLista::ButtonDuplicaClick);
+    Collega(Bottoni->ButtonElimina, &QPushButton::clicked, this,
+            &TPaginaLista::ButtonEliminaClick);
+    Collega(Bottoni->ButtonAzzera, &QPushButton::clicked, this, &TPaginaLista::ButtonAzzeraClick);
+    Collega(Bottoni->ButtonAnnulla, &QPushButton::clicked, this,
+            &TPaginaLista::ButtonAnnullaClick);
+    Collega(Bottoni->ButtonMemorizza, &QPushButton::clicked, this,
+            &TPaginaLista::ButtonMemorizzaClick);
+    Collega(Bottoni->ButtonChiudi, &QPushButton::clicked, this, &TPaginaLista::ButtonChiudiClick);
+}
+
+void TPaginaLista::AbilitaControlli(bool abilita)
+{
+    Flag.Modificata = false;
+    frame_->AbilitaControlli(abilita);
+    Bottoni->AbilitaControlli(abilita);
+    if (!abilita)
+        return;
+    SourceLista->ImpostaSolaLettura(solaLettura_);
+    GridListe->setEditTriggers(solaLettura_ ? QAbstractItemView::NoEditTriggers
+                                            : QAbstractItemView::DoubleClicked |
+                                                  QAbstractItemView::EditKeyPressed |
+                                                  QAbstractItemView::AnyKeyPressed);
+    frame_->PersonalizzaGridTesto(GridListe);
+    if (solaLettura_) {
+        Bottoni->ControlliSolaLettura(false);
+        frame_->ControlliSolaLettura(false);
+    }
+}
+
+void TPaginaLista::ImpostaSolaLettura(bool solaLettura, const QString& banner)
+{
+    solaLettura_ = solaLettura;
+    banner_ = solaLettura ? banner : QString();
+    frame_->SettaSolaLettura(solaLettura_, banner_);
+    SourceLista->ImpostaSolaLettura(solaLettura_);
+    if (solaLettura_) {
+        GridListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Bottoni->ControlliSolaLettura(false);
+        frame_->ControlliSolaLettura(false);
+    }
+}
+
+bool TPaginaLista::Vai(const QString& chiave)
+{
+    if (chiave.isEmpty()) {
+        ui::prompts().information(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
+        return false;
+    }
+    if (legami_.Esiste && !legami_.Esiste(chiave)) {
+        ui::prompts().warning(
+            QStringLiteral("Il record selezionato è già stato cancellato da un altro utente"));
+        return false;
+    }
+    chiave_ = chiave;
+    bloccata_ = legami_.Blocca(chiave, true);
+    QString banner = bloccata_ ? QString() : kListaOccupata;
+    const QString motivo =
+        legami_.MotivoSolaLettura ? legami_.MotivoSolaLettura(chiave) : QString();
+    if (!motivo.isEmpty())
+        banner = motivo;
+    {
+        TConFlag inserimento(Flag.Inserimento);
+        solaLettura_ = !banner.isEmpty();
+        banner_ = banner;
+        frame_->SettaSolaLettura(solaLettura_, banner_);
+        frame_->CaricaLista(chiave);
+    }
+    Flag.Modificata = false;
+    Bottoni->ControlliSolaLettura(true);
+    frame_->ControlliSolaLettura(true);
+    ImpostaSolaLettura(solaLettura_, banner_);
+    return true;
+}
+
+bool TPaginaLista::NessunaRiga()
+{
+    if (!TableLista.isEmpty())
+        return false;
+    ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+    return true;
+}
+
+void TPaginaLista::ButtonNuovaClick()
+{
+    if (solaLettura_)
+        return;
+    frame_->NuovaRiga();
+}
+
+void TPaginaLista::ButtonInserisciClick()
+{
+    if (solaLettura_)
+        return;
+    frame_->InserimentoRiga();
+}
+
+void TPaginaLista::ButtonEliminaClick()
+{
+    if (solaLettura_ || NessunaRiga())
+        return;
+    if (!ui::prompts().yesNo(QStringLiteral("Eliminare la riga selezionata?")))
+        return;
+    frame_->EliminaRiga();
+}
+
+void TPaginaLista::ButtonDuplicaClick()
+{
+    if (solaLettura_ || NessunaRiga())
+        return;
+    TableLista.PostaModifiche();
+    QString risposta = TestoData(TableLista.value(legami_.CampoData).toDate());
+    if (!ui::prompts().input(QStringLiteral("Duplicazione riga"),
+                             QStringLiteral("Inserire una data"), risposta))
+        return;
+    if (risposta.trimmed().isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Per la duplicazione è necessario specificare una data"));
+        return;
+    }
+    const DataLetta data = LeggiData(risposta);
+    if (!data.ok()) {
+        ui::prompts().warning(QStringLiteral("Data indicata non valida"));
+        return;
+    }
+    QVariantMap copia;
+    for (int c = 0; c < TableLista.fieldCount(); ++c) {
+        const QString nome = TableLista.fieldName(c);
+        bool escluso = false;
+        for (const QString& n : legami_.CampiNonCopiati)
+            escluso = escluso || n.compare(nome, Qt::CaseInsensitive) == 0;
+        if (!escluso)
+            copia.insert(nome, TableLista.value(c));
+    }
+    const int prima = TableLista.recordCount();
+    frame_->NuovaRiga();
+    if (TableLista.recordCount() == prima)
+        return;
+    for (auto it = copia.cbegin(); it != copia.cend(); ++it)
+        TableLista.Imposta(it.key(), it.value());
+    TableLista.Imposta(legami_.CampoData, data.data);
+}
+
+void TPaginaLista::ButtonAzzeraClick()
+{
+    if (solaLettura_ || NessunaRiga())
+        return;
+    if (!ui::prompts().yesNo(QStringLiteral("Eliminare tutte le righe?")))
+        return;
+    TableLista.Svuota();
+    frame_->PersonalizzaGridTesto(GridListe);
+    Flag.Modificata = true;
+}
+
+void TPaginaLista::ButtonAnnullaClick()
+{
+    if (solaLettura_)
+        return;
+    TableLista.PostaModifiche();
+    if (!Flag.Modificata) {
+        ui::prompts().warning(QStringLiteral("Nessuna modifica da annullare"));
+        return;
+    }
+    if (!ui::prompts().yesNo(QStringLiteral("Annullare le modifiche apportate?")))
+        return;
+    {
+        TConFlag inserimento(Flag.Inserimento);
+        frame_->CaricaLista(chiave_);
+    }
+    frame_->PersonalizzaGridTesto(GridListe);
+    Flag.Modificata = false;
+}
+
+bool TPaginaLista::MemorizzazioneLista()
+{
+    TableLista.PostaModifiche();
+    if (!Flag.Modificata) {
+        ui::prompts().warning(QStringLiteral("Nessuna modifica da salvare"));
+        return false;
+    }
+    if (solaLettura_ || !bloccata_)
+        return false;
+    const bool scritta = frame_->Memorizza(chiave_);
+    if (scritta)
+        Flag.Modificata = false;
+    // The save ended the lock's transaction (committed, or taken back when the archive could
+    // not keep its own savepoint): the row is taken again at once, and a list that cannot have
+    // it any more is not left editable.
+    bloccata_ = legami_.Blocca(chiave_, true);
+    if (!bloccata_)
+        ImpostaSolaLettura(true, kListaOccupata);
+    return scritta;
+}
+
+void TPaginaLista::Rilascia()
+{
+    if (bloccata_)
+        legami_.Blocca(QString(), false);
+    bloccata_ = false;
+    Flag.Modificata = false;
+}
+
+void TPaginaLista::ButtonChiudiClick()
+{
+    TableLista.PostaModifiche();
+    if (Flag.Modificata && !MemorizzazioneLista())
+        return;
+    Rilascia();
+    if (legami_.Ritorna)
+        legami_.Ritorna(chiave_);
+}
+
+bool TPaginaLista::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (o == GridListe && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool ultima = TableLista.recNo() >= TableLista.recordCount() - 1;
+        if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
+            TableLista.Aggiungi();
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+            TableLista.Elimina();
+            return true;
+        }
+    }
+    return TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+} // namespace core

@@ -1,0 +1,187 @@
+#pragma once
+
+// The list page of a record window whose row owns detail rows (a therapy plan's rows, a
+// document's lines, a price list's services): the rows are loaded into an in-memory table,
+// edited there through the window's list frame and the shared button bar, and written back as
+// a whole. While the page is open the window holds the row's lock, whenever it could be
+// taken; a list whose lock was refused (or that the window keeps read only for a reason of its
+// own) opens read only under a red banner, and only "Chiudi" works.
+//
+// How a window uses it:
+//  1. Build the list frame (a widget implementing TFrameLista over Tabella()), and a
+//     TPaginaLista with it and the window's bindings (TLegamiLista); hand the page to
+//     TFinestraRecord::MontaLista and wire its button bar's buttons to the page's handlers
+//     (or to the window's, which call them).
+//  2. The window's AbilitaLista(enabled) calls AbilitaControlli(enabled).
+//  3. Its list button calls Vai(current key).
+//
+// The row's lock stays held while the rows are written: the list frame writes them in the
+// lock's own transaction, which may write what it holds, and the lock is taken again right
+// after, so no other operator's write lands in between; a failed write takes back only its own
+// statements. When the lock cannot be taken again the page turns read only.
+
+#include "core/datasets/tabella_lista.h"
+#include "core/errori/guardia.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QHBoxLayout;
+
+namespace core {
+
+// What the list page asks of the window's list frame.
+class TFrameLista
+{
+public:
+    virtual ~TFrameLista() = default;
+    // Empties the table and loads the rows of the record `chiave` (the insertion flag is set
+    // around it).
+    virtual void CaricaLista(const QString& chiave) = 0;
+    // Writes the rows of `chiave`; false after its own error box, with nothing written.
+    virtual bool Memorizza(const QString& chiave) = 0;
+    virtual void NuovaRiga() = 0;
+    virtual void InserimentoRiga() = 0;
+    virtual void EliminaRiga() = 0;
+    virtual void PersonalizzaGridTesto(QTableView* griglia) = 0;
+    virtual void FormattaVisualizzazioneCampi() = 0;
+    virtual void AbilitaControlli(bool abilita) = 0;
+    virtual void ControlliSolaLettura(bool abilita) = 0;
+    // Read only or not, and the banner that says why (empty when editable).
+    virtual void SettaSolaLettura(bool solaLettura, const QString& banner) = 0;
+};
+
+// The window's part of the list page.
+struct TLegamiLista
+{
+    // The row's lock operation: (key, true) takes it (warning by itself when refused),
+    // (empty, false) releases it.
+    std::function<bool(const QString&, bool)> Blocca;
+    // The row as committed now still exists.
+    std::function<bool(const QString&)> Esiste;
+    // The window's own reason to keep the list read only (its banner), or empty.
+    std::function<QString(const QString&)> MotivoSolaLettura;
+    // Back to page 0 on the row `chiave`.
+    std::function<void(const QString&)> Ritorna;
+    // "Duplica": the fields a copy leaves empty, and the date field it asks for.
+    QStringList CampiNonCopiati;
+    QString CampoData = QStringLiteral("Data");
+};
+
+// The list button bar.
+class TFrameListeButton : public TConGuardia<QWidget>
+{
+    Q_OBJECT
+public:
+    explicit TFrameListeButton(QWidget* parent = nullptr);
+    void Inizializza() {}
+    // All its buttons (the window's own included).
+    void AbilitaControlli(bool abilita);
+    // All its buttons but ButtonChiudi.
+    void ControlliSolaLettura(bool abilita);
+    // Adds a button of the window's own before ButtonChiudi.
+    QPushButton* AggiungiPulsante(const QString& nome, const QString& didascalia);
+
+    QPushButton *ButtonMemorizza, *ButtonNuova, *ButtonInserisci, *ButtonDuplica, *ButtonElimina,
+        *ButtonAnnulla, *ButtonAzzera, *ButtonChiudi;
+
+private:
+    QHBoxLayout* riga_;
+};
+
+// The rows of the list table as an editable model: a cell typed in the grid is written into
+// the table (read-only fields and a read-only list refuse it); rows come and go only through
+// the table's own operations.
+class TModelloLista : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TModelloLista(TTabellaLista* tabella, QObject* parent = nullptr);
+    // The fields shown (the first `n`; the rest are the list's own bookkeeping).
+    void ImpostaColonneVisibili(int n) { visibili_ = n; }
+    void ImpostaTitolo(int campo, const QString& titolo);
+    void ImpostaSolaLettura(bool solaLettura) { solaLettura_ = solaLettura; }
+    // How a typed text becomes a value of field `campo` (null QVariant with a warning shown:
+    // refused); empty: the text as it is.
+    std::function<QVariant(int campo, const QString& testo, bool& ok)> LeggiTesto;
+    // How a value is shown; empty: core::TestoValore.
+    std::function<QString(int campo, const QVariant& valore)> MostraValore;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& valore, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    TTabellaLista* tab_;
+    int visibili_ = -1;
+    bool solaLettura_ = false;
+    QHash<int, QString> titoli_;
+};
+
+class TPaginaLista : public TConGuardia<QWidget>
+{
+    Q_OBJECT
+public:
+    // `frame` is a widget of the window implementing TFrameLista, shown above the grid.
+    TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami);
+
+    TTabellaLista TableLista;
+    TFlagLista Flag;
+    TModelloLista* SourceLista;
+    QTableView* GridListe;
+    TFrameListeButton* Bottoni;
+
+    TFrameLista* Frame() const { return frame_; }
+    QString Chiave() const { return chiave_; }
+    bool SolaLettura() const { return solaLettura_; }
+    QString Banner() const { return banner_; }
+    // Whether the page holds the row's lock now.
+    bool Bloccata() const { return bloccata_; }
+
+    // Opens the list of the record `chiave` (empty: the grid has no rows). False when it did
+    // not open (nothing to list, or the record is gone).
+    bool Vai(const QString& chiave);
+    // The page's controls when the window shows page 2 (on) and on every page change (off).
+    void AbilitaControlli(bool abilita);
+    // Saves the rows; false when there was nothing to save or the save failed.
+    bool MemorizzazioneLista();
+    // Releases the lock and forgets the list (the window closes while the page is open).
+    void Rilascia();
+
+    void ButtonNuovaClick();
+    void ButtonInserisciClick();
+    void ButtonDuplicaClick();
+    void ButtonEliminaClick();
+    void ButtonAzzeraClick();
+    void ButtonAnnullaClick();
+    void ButtonMemorizzaClick() { MemorizzazioneLista(); }
+    void ButtonChiudiClick();
+
+protected:
+    // The grid's own keys that would add or drop a row (Insert, Ctrl+Delete, Down on the last
+    // row) reach the table, which refuses them unless a list operation is running.
+    bool FiltroEventi(QObject* o, QEvent* e) override;
+
+private:
+    void ImpostaSolaLettura(bool solaLettura, const QString& banner);
+    bool NessunaRiga();
+    TFrameLista* frame_;
+    TLegamiLista legami_;
+    QString chiave_;
+    bool solaLettura_ = false;
+    bool bloccata_ = false;
+    QString banner_;
+};
+
+inline const QString kListaOccupata = QStringLiteral("LISTA OCCUPATA DA UN ALTRO UTENTE");
+
+} // namespace core

@@ -1,0 +1,615 @@
+// The therapy plan window on the demo company: the plans of a client, their rows edited on
+// the list page, the numbering of plans and rows, the plan's lock held while the rows are
+// written, plans linked to invoices, and two operators on one plan.
+
+#include "clients/clienti/clienti_form.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
+#include "clients/terapie/dati_terapie.h"
+#include "clients/terapie/frame_terapie.h"
+#include "clients/terapie/frame_terapie_liste_edit.h"
+#include "clients/terapie/sel_data2_form.h"
+#include "clients/terapie/terapie_form.h"
+#include "core/datamodules/chiamata.h"
+#include "core/ui/edit_data.h"
+#include "platform/db/script.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using clients::TTerapieForm;
+
+namespace {
+
+// The plan's lock refused: its header is held by the operator on the plan.
+const QString kInUso =
+    QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
+
+// A key pressed on `w`, as the keyboard delivers it.
+void Tasto(QWidget* w, int tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
+{
+    QKeyEvent premuto(QEvent::KeyPress, tasto, modificatori);
+    QApplication::sendEvent(w, &premuto);
+    QKeyEvent rilasciato(QEvent::KeyRelease, tasto, modificatori);
+    QApplication::sendEvent(w, &rilasciato);
+}
+
+// The demo company (D´ANGELO LUCA's plan 1: rows 1 to 3 booked into the diary, 4 and 5 not)
+// with operator 1's call; each operator opens the plan window on a business data module of
+// his own.
+class Terapie : public ::testing::Test
+{
+protected:
+    struct Operatore
+    {
+        std::unique_ptr<core::TChiamata> chiamata;
+        std::unique_ptr<core::TUsoDataModuleKestrumF> dm;
+        std::unique_ptr<TTerapieForm> finestra;
+    };
+
+    void SetUp() override
+    {
+        ditta.creaArchivio();
+        ditta.collegaArchivio();
+        archivio = test::attachArchive(ditta.archivio);
+    }
+    void TearDown() override
+    {
+        for (Operatore& o : operatori) {
+            o.finestra.reset();
+            o.dm.reset();
+            o.chiamata.reset();
+        }
+    }
+
+    TTerapieForm& apri(const QString& cliente = {})
+    {
+        Operatore o;
+        o.chiamata = core::TChiamata::Avvia(1, &padre);
+        EXPECT_TRUE(o.chiamata);
+        o.dm = std::make_unique<core::TUsoDataModuleKestrumF>(o.chiamata->CellaContesto());
+        o.finestra.reset(TTerapieForm::CreaConDataModule(nullptr, o.dm.get()));
+        if (!cliente.isEmpty())
+            o.finestra->SettaPerConsEstCli(cliente);
+        o.finestra->show();
+        operatori.push_back(std::move(o));
+        return *operatori.back().finestra;
+    }
+    // The window's grid on plan `id`.
+    void posiziona(TTerapieForm& f, const QString& id) { ASSERT_TRUE(f.Posiziona(id)); }
+
+    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    QString valore(const QString& sql) { return test::scalar(*archivio, sql); }
+    QStringList colonna(const QString& sql)
+    {
+        QStringList r;
+        db::Transaction t(*archivio);
+        db::Query q(*archivio, t);
+        q.setSql(sql);
+        for (q.open(); !q.eof(); q.next())
+            r << q.field(0).asString();
+        return r;
+    }
+    void impostazione(const QString& nome, const QString& testo)
+    {
+        esegui(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                              "(GEN_ID(CODICETABXCOUNTER, 1), '%1', '%2');")
+                   .arg(nome, testo));
+    }
+    // A plan of ROSSI MARIO with rows numbered `numeri` (their notes "R<number>").
+    QString piano(int id, const QList<int>& numeri)
+    {
+        QString s = QStringLiteral("INSERT INTO TERAPIE (ID, DATA, NUMERO, CLIENTE) VALUES "
+                                   "(%1, CURRENT_DATE, '%2', '0000001');")
+                        .arg(id)
+                        .arg(QString::number(id).rightJustified(5, QLatin1Char('0')));
+        for (int n : numeri)
+            s += QStringLiteral("INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, NOTE) "
+                                "VALUES (%1, %2, 'R%2');")
+                     .arg(id)
+                     .arg(n);
+        esegui(s);
+        return QString::number(id);
+    }
+    QStringList numeriLista(TTerapieForm& f)
+    {
+        core::TTabellaLista& t = f.TableLista();
+        QStringList r;
+        for (int i = 0; i < t.recordCount(); ++i)
+            r << t.valore(i, t.fieldIndex(QStringLiteral("NumeroRiga"))).toString() +
+                     QLatin1Char(':') +
+                     t.valore(i, t.fieldIndex(QStringLiteral("Note"))).toString();
+        return r;
+    }
+    QStringList avvisi() { return prompts->texts(); }
+
+    test::Ditta ditta;
+    std::unique_ptr<db::Database> archivio;
+    ui::ScopedPrompts prompts;
+    QObject padre;
+    std::vector<Operatore> operatori;
+};
+
+TEST_F(Terapie, TheListGridNeitherAddsNorDropsRowsByItsOwnKeys)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    ASSERT_EQ(f.Pagina(), 2);
+    ASSERT_EQ(f.TableLista().recordCount(), 5);
+    QTableView* g = f.TerapieListe->GridListe;
+    g->setFocus();
+    f.TableLista().setRecNo(4);
+    Tasto(g, Qt::Key_Insert);
+    Tasto(g, Qt::Key_Down);
+    Tasto(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(f.TableLista().Aggiungi());
+    EXPECT_FALSE(f.TableLista().Elimina());
+    EXPECT_EQ(f.TableLista().recordCount(), 5);
+    EXPECT_FALSE(f.TerapieListe->Flag.Modificata);
+    // The buttons do.
+    f.FrameTerapieListeButton1->ButtonNuova->click();
+    EXPECT_EQ(f.TableLista().recordCount(), 6);
+    EXPECT_TRUE(f.TerapieListe->Flag.Modificata);
+}
+
+// New, insert and delete row, and the numbers they leave (row number : note).
+struct CasoNumerazione
+{
+    const char* nome;
+    QList<int> righe;
+    int corrente;   // index of the current row
+    int operazione; // 0 new, 1 insert, 2 delete
+    QStringList attese;
+    int numeroCorrente; // the current row's number afterwards
+};
+
+class Numerazione : public Terapie, public ::testing::WithParamInterface<CasoNumerazione>
+{
+};
+
+TEST_P(Numerazione, RowsAreNumberedFromOneWithoutGapsOrRepeats)
+{
+    const CasoNumerazione& c = GetParam();
+    const QString id = piano(500, c.righe);
+    TTerapieForm& f = apri();
+    posiziona(f, id);
+    f.VaiAllaListaTerapie();
+    ASSERT_EQ(f.TableLista().recordCount(), c.righe.size());
+    if (!c.righe.isEmpty())
+        f.TableLista().setRecNo(c.corrente);
+    core::TFrameListeButton* b = f.FrameTerapieListeButton1;
+    if (c.operazione == 2)
+        prompts->pushAnswer(ui::Answer::Yes);
+    (c.operazione == 0   ? b->ButtonNuova
+     : c.operazione == 1 ? b->ButtonInserisci
+                         : b->ButtonElimina)
+        ->click();
+    EXPECT_EQ(numeriLista(f), c.attese);
+    EXPECT_EQ(f.TableLista().value(QStringLiteral("NumeroRiga")).toInt(), c.numeroCorrente);
+    // Saved as shown.
+    ASSERT_TRUE(f.MemorizzazioneLista()) << avvisi().join(QLatin1Char('\n')).toStdString();
+    QStringList salvate;
+    for (const QString& r : c.attese)
+        salvate << r.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(colonna(QStringLiteral("SELECT NUMERORIGA FROM RIGHTER WHERE IDTERAPIA = 500 "
+                                     "ORDER BY NUMERORIGA")),
+              salvate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terapie, Numerazione,
+    ::testing::Values(
+        CasoNumerazione{"NuovaSuListaVuota", {}, 0, 0, {"1:"}, 1},
+        CasoNumerazione{
+            "NuovaDopoIlNumeroPiuAlto", {1, 2, 5}, 0, 0, {"1:R1", "2:R2", "5:R5", "6:"}, 6},
+        CasoNumerazione{"InserisciSuListaVuota", {}, 0, 1, {"1:"}, 1},
+        CasoNumerazione{"InserisciSpostaLeSeguenti",
+                        {1, 2, 3, 4, 5},
+                        2,
+                        1,
+                        {"1:R1", "2:R2", "3:", "4:R3", "5:R4", "6:R5"},
+                        3},
+        CasoNumerazione{
+            "EliminaAbbassaLeSeguenti", {1, 2, 3, 4}, 1, 2, {"1:R1", "2:R3", "3:R4"}, 2}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Terapie, DuplicateCopiesTheRowToTheTypedDateWithoutItsNumberOrDiarySlot)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    core::TTabellaLista& t = f.TableLista();
+    t.setRecNo(0);
+    ASSERT_FALSE(t.value(QStringLiteral("Age_IDScheda")).isNull());
+    QPushButton* duplica = f.FrameTerapieListeButton1->ButtonDuplica;
+    prompts->pushInput(QStringLiteral(""));
+    duplica->click();
+    prompts->pushInput(QStringLiteral("31/02/2030"));
+    duplica->click();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              (QStringList{"Per la duplicazione è necessario specificare una data",
+                           "Data indicata non valida"}));
+    EXPECT_EQ(t.recordCount(), 5);
+    prompts->pushInput(QStringLiteral("15/03/2030"));
+    duplica->click();
+    ASSERT_EQ(t.recordCount(), 6);
+    EXPECT_EQ(t.value(QStringLiteral("NumeroRiga")).toInt(), 6);
+    EXPECT_EQ(t.value(QStringLiteral("Data")).toDate(), QDate(2030, 3, 15));
+    EXPECT_EQ(t.value(QStringLiteral("Professionista")).toString(), "A03");
+    EXPECT_EQ(t.value(QStringLiteral("Ora")).toString(), t.valore(0, 2).toString());
+    EXPECT_TRUE(t.value(QStringLiteral("Age_IDScheda")).isNull());
+    EXPECT_TRUE(t.value(QStringLiteral("Age_Ora")).isNull());
+}
+
+// The rows are written while the plan stays held, and a diary slot the list did not change is
+// written as the archive holds it at the save.
+TEST_F(Terapie, SaveKeepsThePlanHeldAndTheDiarySlotsWrittenMeanwhile)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    ASSERT_TRUE(f.TerapieListe->Bloccata());
+    // Meanwhile the plan's lock is let go (as while the diary is booked) and row 4 is booked
+    // into a slot by another workstation; then the plan is held again.
+    core::TDataModuleKestrumF* dm = f.DataModuleKestrumF();
+    ASSERT_TRUE(dm->CheckLockTerapie(QString(), false));
+    esegui(QStringLiteral("UPDATE RIGHTER SET AGE_IDSCHEDA = 77, AGE_ORA = '10:30', "
+                          "AGE_CODICESTANZA = '3' WHERE IDTERAPIA = 1 AND NUMERORIGA = 4;"));
+    ASSERT_TRUE(dm->CheckLockTerapie(QStringLiteral("1"), true));
+    // The user changes the first row's note and the third row's time, and saves.
+    core::TTabellaLista& t = f.TableLista();
+    t.setRecNo(0);
+    f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Dell'anca"));
+    t.setRecNo(2);
+    f.FrameTerapieListeEdit1->EditOra->setText(QStringLiteral("9.30"));
+    f.FrameTerapieListeButton1->ButtonMemorizza->click();
+    ASSERT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valore("SELECT NOTE FROM RIGHTER WHERE IDTERAPIA = 1 AND NUMERORIGA = 1"),
+              QStringLiteral("Dell´anca"));
+    EXPECT_EQ(valore("SELECT ORA FROM RIGHTER WHERE IDTERAPIA = 1 AND NUMERORIGA = 3"), "09:30");
+    EXPECT_EQ(valore("SELECT AGE_IDSCHEDA || ' ' || AGE_ORA || ' ' || AGE_CODICESTANZA "
+                     "FROM RIGHTER WHERE IDTERAPIA = 1 AND NUMERORIGA = 4"),
+              "77 10:30 3");
+    // Still held: another operator finds the list in use.
+    EXPECT_TRUE(f.TerapieListe->Bloccata());
+    TTerapieForm& altro = apri();
+    EXPECT_FALSE(altro.DataModuleKestrumF()->CheckLockTerapie(QStringLiteral("1"), true));
+    EXPECT_EQ(avvisi().last(), kInUso);
+}
+
+TEST_F(Terapie, AFailedSaveLeavesTheListEditableOnlyUnderItsLock)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    // Another program is adding row 6 to the plan, outside the lock that holds rows 1 to 5.
+    db::Transaction altro(*archivio);
+    altro.start();
+    db::Query q(*archivio, altro);
+    q.setSql(QStringLiteral("INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, NOTE) "
+                            "VALUES (1, 6, 'Altrove')"));
+    q.execute();
+    f.FrameTerapieListeButton1->ButtonNuova->click();
+    f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Nuova"));
+    EXPECT_FALSE(f.MemorizzazioneLista());
+    EXPECT_EQ(avvisi(), QStringList{"Errore interno durante il salvataggio del testo"});
+    // Nothing of the save stays; the list keeps its change and its lock.
+    EXPECT_EQ(colonna("SELECT NUMERORIGA || NOTE FROM RIGHTER WHERE IDTERAPIA = 1 "
+                      "AND NOTE IS NOT NULL ORDER BY NUMERORIGA"),
+              QStringList{"4Con elastici"});
+    EXPECT_TRUE(f.TerapieListe->Flag.Modificata);
+    EXPECT_TRUE(f.TerapieListe->Bloccata());
+    EXPECT_FALSE(f.TerapieListe->SolaLettura());
+    EXPECT_TRUE(f.FrameTerapieListeButton1->ButtonMemorizza->isEnabled());
+    TTerapieForm& secondo = apri();
+    EXPECT_FALSE(secondo.DataModuleKestrumF()->CheckLockTerapie(QStringLiteral("1"), true));
+    // "Chiudi" with the unsaved change tries the save again, and stays on the list when it
+    // fails.
+    f.FrameTerapieListeButton1->ButtonChiudi->click();
+    EXPECT_EQ(f.Pagina(), 2);
+    altro.rollback();
+}
+
+TEST_F(Terapie, TwoOperatorsOnOnePlansList)
+{
+    TTerapieForm& primo = apri();
+    posiziona(primo, QStringLiteral("1"));
+    primo.VaiAllaListaTerapie();
+    ASSERT_FALSE(primo.TerapieListe->SolaLettura());
+
+    TTerapieForm& secondo = apri();
+    posiziona(secondo, QStringLiteral("1"));
+    secondo.VaiAllaListaTerapie();
+    EXPECT_EQ(avvisi(), QStringList{kInUso});
+    ASSERT_EQ(secondo.Pagina(), 2);
+    EXPECT_TRUE(secondo.TerapieListe->SolaLettura());
+    EXPECT_EQ(secondo.FrameTerapieListeEdit1->LabelSolaLettura->text(),
+              "LISTA OCCUPATA DA UN ALTRO UTENTE");
+    EXPECT_EQ(secondo.TableLista().recordCount(), 5);
+    for (QPushButton* b : secondo.FrameTerapieListeButton1->findChildren<QPushButton*>())
+        EXPECT_EQ(b->isEnabled(), b == secondo.FrameTerapieListeButton1->ButtonChiudi)
+            << b->objectName().toStdString();
+    EXPECT_FALSE(secondo.FrameTerapieListeEdit1->EditNote->isEnabled());
+    EXPECT_FALSE(
+        secondo.TerapieListe->SourceLista->flags(secondo.TerapieListe->SourceLista->index(0, 8)) &
+        Qt::ItemIsEditable);
+
+    // The first closes his list: the plan is free for the second's next opening.
+    primo.FrameTerapieListeButton1->ButtonChiudi->click();
+    EXPECT_EQ(primo.Pagina(), 0);
+    secondo.FrameTerapieListeButton1->ButtonChiudi->click();
+    secondo.VaiAllaListaTerapie();
+    EXPECT_FALSE(secondo.TerapieListe->SolaLettura());
+    EXPECT_TRUE(secondo.FrameTerapieListeEdit1->LabelSolaLettura->text().isEmpty());
+    EXPECT_TRUE(secondo.FrameTerapieListeButton1->ButtonNuova->isEnabled());
+}
+
+TEST_F(Terapie, APlanLinkedToAnInvoiceIsReadOnlyAndIsNeverDeleted)
+{
+    const QString vuoto = piano(600, {});
+    esegui(QStringLiteral(
+        "INSERT INTO FATTURE (ID, PIANOTERAPIE, TOTALEFATTURA) VALUES (900, 1, 120);"
+        "INSERT INTO FATTURE (ID, PIANOTERAPIE, TOTALEFATTURA) VALUES (901, 600, 80);"));
+    {
+        // With plans not linked to invoices the plan is edited as any other.
+        TTerapieForm& f = apri();
+        posiziona(f, QStringLiteral("1"));
+        f.FrameTerapieEdit1_1ButtonEditClick();
+        EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+        f.FrameTerapieEdit2_1ButtonAnnullaClick();
+    }
+    impostazione(QStringLiteral("CollegamentoFtTerapie"), QStringLiteral("1"));
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    EXPECT_TRUE(f.CheckCollegamentoFt());
+    f.FrameTerapieEdit1_1ButtonEditClick();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    f.VaiAllaListaTerapie();
+    EXPECT_TRUE(f.TerapieListe->SolaLettura());
+    EXPECT_EQ(f.FrameTerapieListeEdit1->LabelSolaLettura->text(),
+              "PIANO TERAPIA COLLEGATO A FATTURA");
+    EXPECT_FALSE(f.FrameTerapieListeButton1->ButtonNuova->isEnabled());
+    prompts->clear();
+    f.Sintesifisioterapia1Click();
+    EXPECT_EQ(avvisi(), QStringList{"Testo in sola lettura"});
+    f.FrameTerapieListeButton1->ButtonChiudi->click();
+    // The invoiced total shows beside the plan's.
+    f.FrameTerapieEdit1_1->TimerIDTimer();
+    EXPECT_EQ(f.FrameTerapieEdit1_1->EditTotaleFatturato->text(), "120,00");
+
+    // Neither a plan with rows nor an empty plan an invoice points to is deleted.
+    prompts->clear();
+    f.FrameTerapieEdit1_1ButtonEliminaClick();
+    posiziona(f, vuoto);
+    f.FrameTerapieEdit1_1ButtonEliminaClick();
+    EXPECT_EQ(avvisi(), (QStringList{"La terapia selezionata contiene una lista",
+                                     "Il piano terapia selezionato è collegato ad una fattura: "
+                                     "per eliminarlo è necessario effettuare prima la "
+                                     "dissociazione (da gestione fatture)"}));
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM TERAPIE WHERE ID IN (1, 600)"), "2");
+    // An empty plan no invoice points to goes.
+    esegui(QStringLiteral("DELETE FROM FATTURE WHERE ID = 901;"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameTerapieEdit1_1ButtonEliminaClick();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM TERAPIE WHERE ID = 600"), "0");
+}
+
+TEST_F(Terapie, PlanTotalCountsAnUnpricedRowAsZero)
+{
+    // Row 1 its own amount, row 2 the physiotherapist's price of TEC (40), row 3 a service her
+    // price list lacks, row 4 a professional of no price list.
+    piano(700, {});
+    esegui(QStringLiteral(
+        "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, PROFESSIONISTA, PRESTAZIONE, IMPORTOPERS) "
+        "VALUES (700, 1, 'A03', 'TEC', 12.5);"
+        "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, PROFESSIONISTA, PRESTAZIONE) "
+        "VALUES (700, 2, 'A03', 'TEC');"
+        "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, PROFESSIONISTA, PRESTAZIONE) "
+        "VALUES (700, 3, 'A03', 'XXX');"
+        "INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, PROFESSIONISTA, PRESTAZIONE) "
+        "VALUES (700, 4, 'ZZZ', 'TEC');"));
+    piano(701, {});
+    TTerapieForm& f = apri();
+    for (const auto& [id, totale] : {std::pair{"700", "52,50"}, std::pair{"701", "0,00"}}) {
+        posiziona(f, QLatin1String(id));
+        f.FrameTerapieEdit1_1->TimerIDTimer();
+        EXPECT_EQ(f.FrameTerapieEdit1_1->EditTotale->text(), totale) << id;
+    }
+}
+
+TEST_F(Terapie, PlanNumbersAreNeverGivenTwiceUnderTwoOperators)
+{
+    // Another operator is writing plan number 00002 and has not committed it yet.
+    db::Transaction altro(*archivio);
+    altro.start();
+    db::Query q(*archivio, altro);
+    q.setSql(QStringLiteral("INSERT INTO TERAPIE (ID, DATA, NUMERO) VALUES (900, CURRENT_DATE, "
+                            "'00002')"));
+    q.execute();
+
+    TTerapieForm& f = apri();
+    f.FrameTerapieEdit1_1ButtonNuovoClick();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento)
+        << avvisi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.FrameTerapieEdit2_1->EditNumero->text(), "00003");
+    altro.commit();
+    f.FrameTerapieEdit2_1ButtonAnnullaClick();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM TERAPIE"), "2");
+}
+
+// A user makes a plan for a client, adds rows and saves.
+TEST_F(Terapie, AUserMakesAPlanAddsRowsAndSaves)
+{
+    TTerapieForm& f = apri(QStringLiteral("0000001"));
+    EXPECT_EQ(f.QueryTerapie->recordCount(), 0);
+    f.FrameTerapieEdit1_1->ButtonNuovo->click();
+    clients::TFrameTerapieEdit2* e = f.FrameTerapieEdit2_1;
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento);
+    EXPECT_EQ(e->EditNumero->text(), "00002");
+    EXPECT_TRUE(e->EditCliente->text().isEmpty());
+
+    // The checks, in their order.
+    e->ButtonMemorizza->click();
+    e->EditCliente->setText(QStringLiteral("9999999"));
+    e->ButtonMemorizza->click();
+    e->EditCliente->setText(QStringLiteral("0000001"));
+    e->EditDataInizio->setText(QStringLiteral("31/02/2030"));
+    e->ButtonMemorizza->click();
+    EXPECT_EQ(avvisi(), (QStringList{"Attenzione: è necessario specificare un cliente",
+                                     "Attenzione: il cliente inserito è inesistente",
+                                     "Impostare una data valida per \"Data inizio\""}));
+    EXPECT_TRUE(e->EditDataInizio->text().isEmpty());
+    prompts->clear();
+
+    e->EditTitolo->setText(QStringLiteral("Riabilitazione dell'anca"));
+    e->EditDataInizio->setText(QStringLiteral("01/03/2030"));
+    e->EditDataFine->setText(QStringLiteral("31/03/2030"));
+    e->ComboStatus->setCurrentIndex(1);
+    e->CheckSoloEseguito->setChecked(true);
+    // Saved, and the list opens on it.
+    e->ButtonListaTerapie->click();
+    ASSERT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(f.Pagina(), 2);
+    const QString id = f.TerapieListe->Chiave();
+    EXPECT_EQ(valore("SELECT NUMERO || ' ' || CLIENTE || ' ' || TITOLO || ' ' || STATUS || ' ' "
+                     "|| SOLOESEGUITO || ' ' || DATAINIZIALE FROM TERAPIE WHERE ID = " +
+                     id),
+              "00002 0000001 Riabilitazione dell´anca 1 1 2030-03-01");
+    EXPECT_EQ(f.FrameTerapieListeEdit1->EditNumeroTerapia->text(), "00002");
+    EXPECT_EQ(f.FrameTerapieListeEdit1->EditRagSoc->text(), "ROSSI MARIO");
+
+    clients::TFrameTerapieListeEdit* l = f.FrameTerapieListeEdit1;
+    for (const char* nota : {"Prima", "Seconda"}) {
+        f.FrameTerapieListeButton1->ButtonNuova->click();
+        l->EditData->setText(QStringLiteral("02/03/2030"));
+        l->EditOra->setText(QStringLiteral("9:00"));
+        l->EditProfessionista->setText(QStringLiteral("A03"));
+        l->EditCodicePrestazione->setText(QStringLiteral("TEC"));
+        l->EditNote->setText(QLatin1String(nota));
+        l->EditImportoPers->setText(QStringLiteral("12,5"));
+    }
+    l->TimerProfessionistaTimer();
+    l->TimerPrestazioneTimer();
+    EXPECT_EQ(l->EditDescrProfessionista->text(), "Dott.ssa Bruni - fisioterapia");
+    EXPECT_EQ(l->EditDescrizione1->text(), "Tecarterapia");
+    // "Chiudi" saves what changed and goes back to the plans.
+    f.FrameTerapieListeButton1->ButtonChiudi->click();
+    ASSERT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.Pagina(), 0);
+    EXPECT_EQ(colonna("SELECT NUMERORIGA || ' ' || DATA || ' ' || ORA || ' ' || PROFESSIONISTA || "
+                      "' ' || PRESTAZIONE || ' ' || NOTE || ' ' || IMPORTOPERS || ' ' || PRESTFIS "
+                      "FROM RIGHTER WHERE IDTERAPIA = " +
+                      id + " ORDER BY NUMERORIGA"),
+              (QStringList{"1 2030-03-02 09:00 A03 TEC Prima 12.50 0",
+                           "2 2030-03-02 09:00 A03 TEC Seconda 12.50 0"}));
+    // The plan's lock went with the list.
+    EXPECT_TRUE(f.DataModuleKestrumF()->CheckLockTerapie(id, true));
+    f.DataModuleKestrumF()->CheckLockTerapie(QString(), false);
+    EXPECT_EQ(f.ChiaveGriglia(), id);
+}
+
+// The generation of rows from the diary needs the plan's treatment cycle and the user's
+// consent.
+TEST_F(Terapie, GenerationAsksForTheCycleDatesFirst)
+{
+    piano(500, {});
+    piano(501, {});
+    piano(502, {});
+    esegui(QStringLiteral("UPDATE TERAPIE SET DATAINIZIALE = CURRENT_DATE WHERE ID > 500;"
+                          "UPDATE TERAPIE SET DATAFINALE = CURRENT_DATE WHERE ID = 502;"));
+    TTerapieForm& f = apri();
+    for (const char* id : {"500", "501", "502"}) {
+        posiziona(f, QLatin1String(id));
+        f.VaiAllaListaTerapie();
+        f.FrameTerapieListeEdit1->ButtonGeneraVisite->click();
+        f.FrameTerapieListeButton1->ButtonChiudi->click();
+    }
+    EXPECT_EQ(avvisi(),
+              (QStringList{"Per effettuare la generazione automatica delle altre visite è "
+                           "necessario specificare una data iniziale",
+                           "Per effettuare la generazione automatica delle altre visite è "
+                           "necessario specificare una data finale",
+                           "Effettuare la generazione automatica delle altre visite?"}));
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM RIGHTER WHERE IDTERAPIA >= 500"), "0");
+}
+
+// From the client register, "T&erapie": the plans of the register's client; the user makes
+// one, adds a row and saves.
+TEST_F(Terapie, TheClientRegisterOpensThePlansOfItsClient)
+{
+    auto chiamata = core::TChiamata::Avvia(1, &padre);
+    ASSERT_TRUE(chiamata);
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
+    registro->show();
+    ASSERT_TRUE(registro->Posiziona(QStringLiteral("0000003")));
+    test::PilotaDialoghi pilota;
+    bool vista = false;
+    pilota.accodaPasso(QStringLiteral("TerapieForm"), [&](QWidget& w) {
+        vista = true;
+        auto& f = static_cast<TTerapieForm&>(w);
+        f.QueryTerapie->fetchAll();
+        EXPECT_EQ(f.QueryTerapie->recordCount(), 1);
+        EXPECT_TRUE(f.Ristretta());
+        f.FrameTerapieEdit1_1->ButtonNuovo->click();
+        f.FrameTerapieEdit2_1->EditCliente->setText(QStringLiteral("0000003"));
+        f.FrameTerapieEdit2_1->ButtonListaTerapie->click();
+        ASSERT_EQ(f.Pagina(), 2);
+        f.FrameTerapieListeButton1->ButtonNuova->click();
+        f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Controllo"));
+        f.FrameTerapieListeButton1->ButtonChiudi->click();
+        f.QueryTerapie->fetchAll();
+        EXPECT_EQ(f.QueryTerapie->recordCount(), 2);
+        f.close();
+    });
+    registro->FrameClientiPagina1Edit1_1->ButtonTerapie->click();
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM TERAPIE T JOIN RIGHTER R ON R.IDTERAPIA = T.ID "
+                     "WHERE T.CLIENTE = '0000003' AND R.NOTE = 'Controllo'"),
+              "1");
+    registro.reset();
+}
+
+TEST_F(Terapie, SearchByNumberFindsItAnywhereAndIgnoresAnIdThatIsNoNumber)
+{
+    piano(800, {});
+    piano(801, {});
+    TTerapieForm& f = apri();
+    clients::TFrameTerapieRicerche* r = f.FrameTerapieRicerche1;
+    f.FrameTerapieEdit1_1->ButtonRicerche->click();
+    r->EditNumero->setText(QStringLiteral("80"));
+    r->EditID->setText(QStringLiteral("8x"));
+    Tasto(r->EditNumero, Qt::Key_Return);
+    f.QueryTerapie->fetchAll();
+    EXPECT_EQ(f.QueryTerapie->recordCount(), 2);
+    EXPECT_EQ(f.Selezione(), "UPPER(NUMERO) LIKE %80%;");
+    r->EditID->setText(QStringLiteral("801"));
+    r->ButtonAttivaSel->click();
+    f.QueryTerapie->fetchAll();
+    EXPECT_EQ(f.QueryTerapie->recordCount(), 1);
+    EXPECT_EQ(f.Selezione(), "UPPER(NUMERO) LIKE %80%;ID=801;");
+}
+
+TEST(SelData2Form, PlusOneMovesTheEndDateWhateverTheStart)
+{
+    clients::TSelData2Form d;
+    d.EditGiornoInizio->setDate(QDate(2030, 3, 10));
+    d.EditGiornoFine->setDate(QDate(2030, 3, 1));
+    d.ButtonPiu1->click();
+    EXPECT_EQ(d.EditGiornoFine->date(), QDate(2030, 3, 2));
+    EXPECT_EQ(d.windowTitle(), "Seleziona range date");
+}
+
+} // namespace
