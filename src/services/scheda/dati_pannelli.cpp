@@ -57,6 +57,9 @@ QStringList CondizioneCiclo(db::Query& q, std::optional<int> ciclo)
 
 void TDatiPannelli::PreparaQueryAgenda(TDataSetQuery& q, const QString& paziente)
 {
+    // The patient's rows first, by their index, then the day sheet of each: a diary of many
+    // years is not read to find one patient's appointments (a sheet without rows is never
+    // his anyway).
     q.SQL = QStringList{QStringLiteral("SELECT"),
                         QStringLiteral("  AGETEST.CODICEPROFESSIONISTA,"),
                         QStringLiteral("  AGERIG.DATA,"),
@@ -65,8 +68,8 @@ void TDatiPannelli::PreparaQueryAgenda(TDataSetQuery& q, const QString& paziente
                         QStringLiteral("  AGERIG.NOTE,"),
                         QStringLiteral("  AGETEST.TIPOTEMPO"),
                         QStringLiteral("FROM"),
-                        QStringLiteral("  AGETEST"),
-                        QStringLiteral("  LEFT JOIN AGERIG ON"),
+                        QStringLiteral("  AGERIG"),
+                        QStringLiteral("  JOIN AGETEST ON"),
                         QStringLiteral("  AGETEST.ID=AGERIG.IDSCHEDA"),
                         QStringLiteral("WHERE")};
     if (paziente.isEmpty()) {
