@@ -371,6 +371,74 @@ TEST_F(PannelliTest, TheMasterPictureAndAHostilePatientName)
     EXPECT_FALSE(QFileInfo(QFileInfo(base.path()).dir().filePath("FUORI")).exists());
 }
 
+// The QR code of the patient's code, the switch that changes only what is shown, and "No RX",
+// which hides picture and code for every patient and stays the user's choice.
+TEST_F(PannelliTest, TheQrCodeTheSwitchAndNoRx)
+{
+    TGestPresForm* f = Scheda("0000001");
+    auto mostrata = [f] { return !f->Principale_Clienti_Image->pixmap().isNull(); };
+    EXPECT_FALSE(mostrata()); // no picture folder: nothing
+    f->Principale_Clienti_RadioQR->click();
+    EXPECT_EQ(f->TipoImmagine, 1);
+    EXPECT_TRUE(mostrata());
+    EXPECT_EQ(f->Principale_Clienti_ButtonSwitchImage->text(), "Image");
+    f->Principale_Clienti_ButtonSwitchImage->click();
+    EXPECT_EQ(f->TipoImmagine, 0);
+    EXPECT_FALSE(mostrata());
+    EXPECT_TRUE(f->Principale_Clienti_RadioQR->isChecked());
+    f->Principale_Clienti_ButtonSwitchImage->click();
+    f->Principale_ButtonNoRX->click();
+    EXPECT_EQ(f->Principale_ButtonNoRX->text(), "Si RX");
+    EXPECT_FALSE(mostrata());
+    // A new card of the same user starts with the display off.
+    TGestPresForm* g = Scheda("0000002");
+    EXPECT_FALSE(g->RXAbilitato);
+    EXPECT_EQ(g->Principale_ButtonNoRX->text(), "Si RX");
+    g->Principale_ButtonNoRX->click();
+    EXPECT_TRUE(g->RXAbilitato);
+}
+
+// "Programma Est." starts the configured program with no argument at all, and refuses when it
+// is not set or not there.
+TEST_F(PannelliTest, TheExternalProgramStartsWithNoArgument)
+{
+    QTemporaryDir cartella;
+    const QString programma = cartella.path() + "/visore";
+    {
+        QFile f(programma);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    os::ScopedDesktop desktop;
+    const struct
+    {
+        QString valore;
+        const char* avviso;
+    } casi[] = {{QString(), "Manca l'impostazione del file eseguibile del programma"},
+                {programma + "-manca",
+                 "Il file eseguibile impostato per il programma non è stato trovato"},
+                {programma, nullptr}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore.toStdString());
+        archivio->executeImmediate("DELETE FROM TABX WHERE NOME='ExeRX'");
+        if (!c.valore.isEmpty())
+            archivio->executeImmediate(
+                "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                "((SELECT COALESCE(MAX(CODICE),0)+1 FROM TABX), 'ExeRX', '" +
+                c.valore + "')");
+        TGestPresForm* f = Scheda("0000001");
+        f->Principale_ButtonExeRX->click();
+        if (c.avviso) {
+            EXPECT_EQ(prompts->texts(), QStringList{QString::fromUtf8(c.avviso)});
+            EXPECT_TRUE(desktop->calls.isEmpty());
+        } else {
+            EXPECT_TRUE(prompts->texts().isEmpty());
+            ASSERT_EQ(desktop->calls.size(), 1);
+            EXPECT_EQ(desktop->calls[0], (os::ScriptedDesktop::Call{
+                                             os::ScriptedDesktop::Call::Start, programma, {}}));
+        }
+    }
+}
+
 // ---- agenda --------------------------------------------------------------------------------
 
 // The agenda's appointments are read again once the agenda closes, whatever happened in it,
