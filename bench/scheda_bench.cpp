@@ -150,6 +150,16 @@ struct Installazione
         const QStringList righeGriglia = scheda->Principale_Eseguito_Query->SQL;
         const QStringList statements[] = {
             righeGriglia,
+            scheda->Principale_Agenda_Query->SQL,
+            scheda->Principale_Richiami_Query->SQL,
+            scheda->Principale_Rate_Query->SQL,
+            {QStringLiteral("SELECT (SELECT COALESCE(SUM(PREZZOPRESTAZIONE*QUANTITA),0) FROM "
+                            "G_ESEGUITO WHERE CODICEPAZIENTE=:PAZIENTE AND DATAPRESTAZIONE IS "
+                            "NOT NULL), (SELECT SUM(COALESCE(PAGATO,0)) FROM G_RATE WHERE "
+                            "CODICECLIENTE=:PAZIENTE) FROM RDB$DATABASE")},
+            {QStringLiteral("SELECT G_ESEGUITO.DENTE, (SELECT FIRST 1 P.SIMBOLO FROM PRESTSTD P "
+                            "WHERE P.CODICEPRESTAZIONE=G_ESEGUITO.CODICEPRESTAZIONE) FROM "
+                            "G_ESEGUITO WHERE G_ESEGUITO.CODICEPAZIENTE=:PAZIENTE")},
             {QStringLiteral("SELECT FIRST 1 1 FROM G_ESEGUITO WHERE CODICEPAZIENTE=:PAZIENTE "
                             "AND DATAPRESTAZIONE IS NULL")},
             {QStringLiteral("SELECT * FROM CLIENTI WHERE CODICE=:PAZIENTE")},

@@ -420,6 +420,15 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         // parameters name for work tables and pictures.
         for (const char* cartella : {"user", "report", "Grafica", "NOMIDIT", "tmp", "immagini"})
             QDir().mkpath(cartellaBase + QLatin1String(cartella));
+        // The print projects the program ships; one already there, perhaps changed by the
+        // practice, stays as it is.
+        for (const QString& n : QDir(QStringLiteral(":/report")).entryList(QDir::Files)) {
+            const QString progetto = cartellaBase + QStringLiteral("report/") + n;
+            if (!QFileInfo::exists(progetto) &&
+                QFile::copy(QStringLiteral(":/report/") + n, progetto))
+                QFile::setPermissions(progetto, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::ReadOther);
+        }
         QDir().mkpath(cartellaBase + kDittaDemo);
         QDir().mkpath(CartellaContabile(s));
         QDir().mkpath(s.cartellaContabile2);

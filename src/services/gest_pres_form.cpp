@@ -1,22 +1,43 @@
 #include "services/gest_pres_form.h"
 
+#include "services/scheda/cicli_form.h"
 #include "services/scheda/dati_eseguito.h"
+#include "services/scheda/dati_pannelli.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
+#include "services/scheda/grafica_scheda.h"
+#include "services/scheda/immagine_paziente.h"
+#include "services/scheda/st_sche_pa_form.h"
+
+#include "api/kestrumf_api.h"
+#include "documents/windows/aperture_documenti.h"
+#include "recalls/aperture_richiami.h"
 
 #include "clients/clienti/clienti_form.h"
 #include "clients/clienti/frame_clienti_pagina1.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
+#include "core/errori/errore_utente.h"
+#include "core/files/visualizzatore_immagini.h"
 #include "core/grid/qor_grid.h"
+#include "core/text/importi.h"
+#include "core/ui/bitmap_qr_code.h"
 #include "core/ui/edit_data.h"
 #include "platform/db/db.h"
+#include "platform/os/desktop.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,8 +128,10 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
 
     TTabXForm* c = Contesto();
     const bool archivio = c && c->IBDatabase1.connected();
-    if (archivio)
+    if (archivio) {
         dati_ = std::make_unique<TDatiEseguito>(*c, DataModule());
+        pannelli_ = std::make_unique<TDatiPannelli>(*c);
+    }
 
     // The tab set along the bottom edge over the notebook of four pages.
     NotebookGestPres = new QStackedWidget(this);
@@ -353,6 +376,74 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         }
     }
 
+    // The side panels' commands, the chart and the picture.
+    Collega(Principale_ButtonAgenda, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonAgendaClick);
+    Collega(Principale_Agenda_Grid, &QAbstractItemView::doubleClicked, this,
+            &TGestPresForm::Principale_Agenda_GridDblClick);
+    Collega(Principale_ButtonPreventivi, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonPreventiviClick);
+    Collega(Principale_ButtonCicliCura, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonCicliDiCuraClick);
+    Collega(Principale_ButtonStampa, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_ButtonStampaClick);
+    Collega(Principale_Clienti_ManutenzioneRichiami, &QAction::triggered, this, [this] {
+        if (!ClientiConRighe()) {
+            ui::prompts().warning(kNessunPaziente);
+            return;
+        }
+        if (recalls::ApriRichiamiPaziente(this, *Contesto(), CodiceClienteCorrente()))
+            Principale_ButtonRefreshClick();
+    });
+    Collega(Principale_Eseguito_NuovoRichiamo, &QAction::triggered, this, [this] {
+        if (!ClientiConRighe()) {
+            ui::prompts().warning(kNessunPaziente);
+            return;
+        }
+        const QVariantMap riga = RigaPrestazioneCorrente();
+        if (riga.isEmpty()) {
+            ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
+            return;
+        }
+        if (recalls::NuovoRichiamoDaPrestazione(
+                this, *Contesto(), riga.value(QStringLiteral("CODICEDOTTORE")).toString(),
+                riga.value(QStringLiteral("CODICEPRESTAZIONE")).toString(),
+                riga.value(QStringLiteral("DATAPRESTAZIONE")).toDate(), CodiceClienteCorrente(),
+                TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC")))
+            Principale_ButtonRefreshClick();
+    });
+    Collega(Principale_Grafica_Image, &TImmagineGrafica::premuto, this, [this](int x, int y) {
+        ClickX = x;
+        ClickY = y;
+    });
+    Collega(Principale_Grafica_Image, &TImmagineGrafica::cliccato, this,
+            &TGestPresForm::Principale_Grafica_ImageClick);
+    Collega(Principale_Grafica_Image, &TImmagineGrafica::doppioClick, this,
+            &TGestPresForm::Principale_Grafica_ImageDblClick);
+    auto* immagine = static_cast<TImmagineGrafica*>(Principale_Clienti_Image);
+    Collega(immagine, &TImmagineGrafica::doppioClick, this,
+            &TGestPresForm::Principale_Clienti_ImageDblClick);
+    Collega(immagine, &TImmagineGrafica::ridimensionato, this,
+            &TGestPresForm::Principale_Clienti_CaricaImmagine);
+    Collega(Principale_Clienti_RadioImage, &QRadioButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_RadioClick);
+    Collega(Principale_Clienti_RadioQR, &QRadioButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_RadioClick);
+    Collega(Principale_Clienti_ButtonSwitchImage, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_ButtonSwitchImageClick);
+    Collega(Principale_ButtonNoRX, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_ButtonAbilitaRXClick);
+    Collega(Principale_ButtonImmagini, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_ButtonImmagineClick);
+    Collega(Principale_ButtonExeRX, &QPushButton::clicked, this,
+            &TGestPresForm::Principale_Clienti_ButtonProgrammaRXClick);
+    Collega(Principale_ButtonOstPhoto, &QPushButton::clicked, this,
+            &TGestPresForm::ButtonOstPhotoClick);
+    // Yellow; orange when the card is opened on one client.
+    ColoraPanelAgenda(0x00FFFF);
+    Update_Principale_Clienti_SwitchImage();
+    Principale_Clienti_AbilitaRX(RXAbilitato);
+
     Principale_Eseguito_SettaggioInterfaccia(0);
     SettaPagina(0);
     SoloCureDaFare = false;
@@ -512,6 +603,9 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_RadioQR->setObjectName(QStringLiteral("Principale_Clienti_RadioQR"));
     rigaNote->addWidget(Principale_Clienti_RadioImage);
     rigaNote->addWidget(Principale_Clienti_RadioQR);
+    Principale_Clienti_ButtonSwitchImage = Pulsante(
+        pagina, QStringLiteral("Principale_Clienti_ButtonSwitchImage"), QStringLiteral("QR"));
+    rigaNote->addWidget(Principale_Clienti_ButtonSwitchImage);
     rigaNote->addStretch();
     destra->addLayout(rigaNote);
 
@@ -520,12 +614,17 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_MemoNote->setObjectName(QStringLiteral("Principale_Clienti_MemoNote"));
     Principale_Clienti_MemoNote->setReadOnly(true);
     Principale_Clienti_MemoNote->setFixedWidth(168);
-    Principale_Clienti_Image = new QLabel(pagina);
-    Principale_Clienti_Image->setObjectName(QStringLiteral("Principale_Clienti_Image"));
-    Principale_Clienti_Image->setAlignment(Qt::AlignCenter);
+    auto* immagine = new TImmagineGrafica(pagina);
+    immagine->setObjectName(QStringLiteral("Principale_Clienti_Image"));
+    immagine->setAlignment(Qt::AlignCenter);
+    Principale_Clienti_Image = immagine;
     Principale_Grafica = new QWidget(pagina);
     Principale_Grafica->setObjectName(QStringLiteral("Principale_Grafica"));
     Principale_Grafica->setFixedWidth(349);
+    Principale_Grafica_Image = new TImmagineGrafica(Principale_Grafica);
+    auto* lg = new QVBoxLayout(Principale_Grafica);
+    lg->setContentsMargins(0, 0, 0, 0);
+    lg->addWidget(Principale_Grafica_Image);
     rigaImmagini->addWidget(Principale_Clienti_MemoNote);
     rigaImmagini->addWidget(Principale_Clienti_Image, 1);
     rigaImmagini->addWidget(Principale_Grafica);
@@ -552,11 +651,21 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         rigaRx->addWidget(b);
     rigaRx->addStretch();
     comandi->addLayout(rigaRx);
+    auto* totali = new QFormLayout;
+    const std::pair<const char*, const char*> campiTotali[] = {
+        {"Principale_EditTotalePrestazioni", "Totale Prestazioni:"},
+        {"Principale_EditTotaleEseguito", "Totale Eseguito:"},
+        {"Principale_EditTotaleIncassato", "Totale Incassato:"},
+        {"Principale_EditSaldoEsegIncass", "Saldo eseg. Incass.:"}};
     for (int i = 0; i < 4; ++i) {
-        Principale_Totali[i] = new QLabel(basso);
-        Principale_Totali[i]->setObjectName(QStringLiteral("Principale_Totale%1").arg(i + 1));
-        comandi->addWidget(Principale_Totali[i]);
+        Principale_Totali[i] = new QLineEdit(basso);
+        Principale_Totali[i]->setObjectName(QLatin1String(campiTotali[i].first));
+        Principale_Totali[i]->setReadOnly(true);
+        Principale_Totali[i]->setAlignment(Qt::AlignRight);
+        Principale_Totali[i]->setMaximumWidth(120);
+        totali->addRow(QString::fromUtf8(campiTotali[i].second), Principale_Totali[i]);
     }
+    comandi->addLayout(totali);
     comandi->addStretch();
     auto* rigaComandi = new QHBoxLayout;
     Principale_ButtonPreventivi = Pulsante(basso, QStringLiteral("Principale_ButtonPreventivi"),
@@ -842,8 +951,10 @@ void TGestPresForm::Principale_Clienti_CodiceTimer2Timer()
 {
     Principale_Clienti_CodiceTimer2->stop();
     const int scelta = Principale_Clienti_RadioQR->isChecked() ? 1 : 0;
-    if (scelta != TipoImmagine)
+    if (scelta != TipoImmagine) {
         TipoImmagine = scelta;
+        Update_Principale_Clienti_SwitchImage();
+    }
     Principale_Clienti_CaricaImmagine();
 }
 
@@ -1108,9 +1219,19 @@ void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick()
 
 void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonCicloCuraClick()
 {
-    // The cycle change dialog comes with the cycle summary.
-    ui::prompts().information(
-        QStringLiteral("Funzione non ancora disponibile in questa versione."));
+    const QVariantMap riga = RigaPrestazioneCorrente();
+    if (riga.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Nessuna prestazione eseguita selezionata"));
+        return;
+    }
+    const QVariant ciclo = riga.value(QStringLiteral("CICLODICURA"));
+    {
+        TModCicliForm f(this, DataModule(), CodiceClienteCorrente(),
+                        ciclo.isNull() ? std::nullopt : std::optional<int>(ciclo.toInt()));
+        f.exec();
+    }
+    RiapriPrestazioni(riga.value(QStringLiteral("ID")).toString());
+    Principale_AggiornaTotali(true);
 }
 
 bool TGestPresForm::Principale_Eseguito_Memorizzazione()
@@ -1190,19 +1311,86 @@ bool TGestPresForm::ApriAnagraficaClienti(const QString& codice, QString& ragion
 
 void TGestPresForm::Grafica_Carica(const QString& dente)
 {
-    Q_UNUSED(dente);
+    Grafica_Reset();
+    const QString paziente = Principale_Clienti_EditCodice->text();
+    if (!pannelli_ || paziente.isEmpty())
+        return;
+    QImage immagine(Principale_Grafica_Image->size(), QImage::Format_RGB32);
+    if (immagine.isNull())
+        return;
+    DisegnaGraficaScheda(immagine, pannelli_->ServiziGrafica(paziente), dente);
+    Principale_Grafica_Image->setPixmap(QPixmap::fromImage(immagine));
 }
 
-void TGestPresForm::Grafica_Reset() {}
+void TGestPresForm::Grafica_Reset()
+{
+    QImage vuota(Principale_Grafica_Image->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    vuota.fill(palette().color(QPalette::Button));
+    Principale_Grafica_Image->setPixmap(QPixmap::fromImage(vuota));
+}
+
+QString TGestPresForm::Grafica_DenteSelezionato(int x, int y) const
+{
+    return DenteInPunto(Principale_Grafica_Image->width(), Principale_Grafica_Image->height(), x,
+                        y);
+}
+
+void TGestPresForm::Principale_Grafica_ImageClick()
+{
+    DenteSelezionato = Grafica_DenteSelezionato(ClickX, ClickY);
+    Grafica_Carica(DenteSelezionato);
+}
+
+void TGestPresForm::Principale_Grafica_ImageDblClick()
+{
+    // A click between teeth leaves no tooth, and no restriction.
+    DenteFiltro = DenteSelezionato;
+    if (Principale_Eseguito_Query && ModoEseguito == 0) {
+        Principale_Eseguito_Query->close();
+        Principale_Eseguito_Query->open();
+    }
+}
 
 void TGestPresForm::Principale_AggiornaTotali(bool calcola)
 {
-    if (!calcola)
-        for (QLabel* l : Principale_Totali)
-            l->clear();
+    for (QLineEdit* l : Principale_Totali)
+        l->clear();
+    const QString paziente = Principale_Clienti_EditCodice->text();
+    if (!calcola || !pannelli_ || paziente.isEmpty())
+        return;
+    const TTotaliPaziente t = pannelli_->Totali(paziente);
+    const qint64 valori[4] = {t.Prestazioni, t.Eseguito, t.Incassato, t.Saldo()};
+    for (int i = 0; i < 4; ++i)
+        Principale_Totali[i]->setText(
+            FormattaNumero(static_cast<double>(valori[i]) / 100.0, QStringLiteral(",0.00")));
 }
 
-void TGestPresForm::Principale_Clienti_CaricaImmagine() {}
+void TGestPresForm::Principale_Clienti_CaricaImmagine()
+{
+    Principale_Clienti_Image_Reset();
+    if (!ClientiConRighe() || !RXAbilitato)
+        return;
+    const QSize area = Principale_Clienti_Image->size();
+    QImage immagine;
+    if (TipoImmagine == 1) {
+        immagine = CreaBitmapQRCode(CodiceClienteCorrente(), 10);
+    } else {
+        TTabXForm* c = Contesto();
+        const QString master =
+            c ? FileMasterPaziente(c->GetV(QStringLiteral("PercorsoImm")),
+                                   TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC"))
+              : QString();
+        if (master.isEmpty() || !QFileInfo(master).isFile())
+            return;
+        QImageReader lettore(master);
+        lettore.setAutoTransform(true);
+        immagine = lettore.read();
+    }
+    if (immagine.isNull() || area.isEmpty())
+        return;
+    Principale_Clienti_Image->setPixmap(
+        QPixmap::fromImage(immagine.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
 
 void TGestPresForm::Principale_Clienti_Image_Reset()
 {
@@ -1211,7 +1399,248 @@ void TGestPresForm::Principale_Clienti_Image_Reset()
 
 void TGestPresForm::PreparaQueryPannelli(const QString& paziente)
 {
-    Q_UNUSED(paziente);
+    if (Principale_Rate_Query)
+        TDatiPannelli::PreparaQueryRate(*Principale_Rate_Query, paziente);
+    if (Principale_Richiami_Query)
+        TDatiPannelli::PreparaQueryRichiami(*Principale_Richiami_Query, paziente);
+    if (Principale_Agenda_Query)
+        TDatiPannelli::PreparaQueryAgenda(*Principale_Agenda_Query, paziente);
+}
+
+// ---- side panels and commands -------------------------------------------------------------
+
+void TGestPresForm::Principale_ApriAgenda(const QString& data, const QString& professionista,
+                                          const QString& ora)
+{
+    TTabXForm* c = Contesto();
+    {
+        os::Library agenda(QStringLiteral("KestrumF"));
+        const QString file = QFileInfo(agenda.path()).fileName();
+        if (!agenda.load()) {
+            ui::prompts().warning(QStringLiteral("Attenzione: file \"%1\" mancante").arg(file));
+            return;
+        }
+        auto entrata =
+            reinterpret_cast<ShowModalAgendaFormXFn>(agenda.function("ShowModalAgendaFormX"));
+        if (!entrata)
+            ui::prompts().warning(QStringLiteral("Attenzione: funzione \"ShowModalAgendaFormX\" "
+                                                 "non trovata nel file \"%1\"")
+                                      .arg(file));
+        else
+            entrata(c ? c->GetNumUser() : 0, data.toUtf8().constData(),
+                    professionista.toUtf8().constData(), ora.toUtf8().constData());
+    }
+    // The appointments as they are now, whatever the agenda did.
+    TDataSetQuery* q = Principale_Agenda_Query;
+    if (!q || q->SQL.isEmpty())
+        return;
+    q->close();
+    if (Principale_Agenda_Transaction) {
+        if (Principale_Agenda_Transaction->active())
+            Principale_Agenda_Transaction->commit();
+        Principale_Agenda_Transaction->start();
+    }
+    q->open();
+}
+
+void TGestPresForm::Principale_ButtonAgendaClick()
+{
+    if (ModalitaCliente) {
+        close();
+        return;
+    }
+    Principale_ApriAgenda(QString(), QString(), QString());
+}
+
+void TGestPresForm::Principale_Agenda_GridDblClick()
+{
+    if (ModalitaCliente) {
+        ui::prompts().warning(QStringLiteral(
+            "Questa funzione è disponibile solo quando la finestra Scheda pazienti viene aperta "
+            "dal menu principale"));
+        return;
+    }
+    TDataSetQuery* q = Principale_Agenda_Query;
+    if (!q || !q->isOpen() || q->eof())
+        return;
+    auto testo = [q](const char* campo) {
+        const int i = q->fieldIndex(QLatin1String(campo));
+        return i < 0 ? QString() : TestoValore(q->value(i), q->campo(i));
+    };
+    Principale_ApriAgenda(testo("DATA"), testo("CODICEPROFESSIONISTA"), testo("ORA"));
+}
+
+void TGestPresForm::Principale_ButtonPreventiviClick()
+{
+    if (!ClientiConRighe() || !pannelli_) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    const QString codice = CodiceClienteCorrente();
+    if (!documents::ApriPreventiviCliente(this, *Contesto(), codice,
+                                          pannelli_->UltimoPreventivo(codice)))
+        return;
+    // A quote accepted there may have added services to perform.
+    Principale_ButtonRefreshClick();
+}
+
+void TGestPresForm::Principale_ButtonCicliDiCuraClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    TVisCicliForm f(this, DataModule(), CodiceClienteCorrente());
+    f.exec();
+}
+
+void TGestPresForm::Principale_ButtonStampaClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(kNessunPaziente);
+        return;
+    }
+    TStSchePaForm f(this, CodiceClienteCorrente(), DataModule());
+    f.exec();
+}
+
+// ---- picture and external programs --------------------------------------------------------
+
+void TGestPresForm::Principale_Clienti_AbilitaRX(bool abilita)
+{
+    RXAbilitato = abilita;
+    Principale_ButtonNoRX->setText(abilita ? QStringLiteral("No RX") : QStringLiteral("Si RX"));
+    Principale_Clienti_CaricaImmagine();
+}
+
+void TGestPresForm::Principale_Clienti_ButtonAbilitaRXClick()
+{
+    const bool abilita = !RXAbilitato;
+    if (TTabXForm* c = Contesto())
+        c->SettaValoreTabX(QStringLiteral("AbilitaRX"),
+                           abilita ? QStringLiteral("1") : QStringLiteral("0"), true);
+    Principale_Clienti_AbilitaRX(abilita);
+}
+
+void TGestPresForm::Principale_Clienti_RadioClick()
+{
+    TipoImmagine = Principale_Clienti_RadioQR->isChecked() ? 1 : 0;
+    Update_Principale_Clienti_SwitchImage();
+    Principale_Clienti_CaricaImmagine();
+}
+
+void TGestPresForm::Principale_Clienti_ButtonSwitchImageClick()
+{
+    // Only what is shown now: the next patient follows the radio buttons again.
+    TipoImmagine = TipoImmagine == 1 ? 0 : 1;
+    Update_Principale_Clienti_SwitchImage();
+    Principale_Clienti_CaricaImmagine();
+}
+
+void TGestPresForm::Update_Principale_Clienti_SwitchImage()
+{
+    Principale_Clienti_ButtonSwitchImage->setText(TipoImmagine == 1 ? QStringLiteral("Image")
+                                                                    : QStringLiteral("QR"));
+}
+
+void TGestPresForm::Principale_Clienti_ButtonImmagineClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(QStringLiteral("Non è stato selezionato nessun paziente"));
+        return;
+    }
+    const QString ragsoc = TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC");
+    if (ragsoc.trimmed().isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Il paziente selezionato non ha il nominativo inserito"));
+        return;
+    }
+    TTabXForm* c = Contesto();
+    const QString base = c ? c->GetV(QStringLiteral("PercorsoImm")) : QString();
+    if (base.trimmed().isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Manca l'impostazione del percorso immagini"));
+        return;
+    }
+    if (!QFileInfo(os::nativePath(base)).isDir()) {
+        ui::prompts().warning(
+            QStringLiteral("Il percorso immagini impostato non è stato trovato"));
+        return;
+    }
+    const QString cartella = CartellaImmaginiPaziente(base, ragsoc);
+    if (cartella.isEmpty()) {
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: il nominativo del paziente contiene caratteri che non possono far parte "
+            "del nome di una cartella (\"..\", \"/\", \"\\\", \":\"): la cartella delle "
+            "immagini non viene aperta."));
+        return;
+    }
+    if (!QFileInfo(cartella).isDir() && !QDir().mkdir(cartella)) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: impossibile creare la cartella \"%1\"").arg(cartella));
+        return;
+    }
+    os::desktop().openPath(cartella);
+}
+
+void TGestPresForm::Principale_Clienti_ImageDblClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(QStringLiteral("Non è stato selezionato nessun paziente"));
+        return;
+    }
+    const QString ragsoc = TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC");
+    if (ragsoc.trimmed().isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Il paziente selezionato non ha il nominativo inserito"));
+        return;
+    }
+    TTabXForm* c = Contesto();
+    const QString master =
+        c ? FileMasterPaziente(c->GetV(QStringLiteral("PercorsoImm")), ragsoc) : QString();
+    if (!master.isEmpty() && QFileInfo(master).isFile())
+        os::desktop().openPath(master);
+    else
+        Principale_Clienti_ButtonImmagineClick();
+}
+
+void TGestPresForm::Principale_Clienti_ButtonProgrammaRXClick()
+{
+    TTabXForm* c = Contesto();
+    const QString programma = c ? c->ValoreTabX(QStringLiteral("ExeRX")) : QString();
+    if (programma.trimmed().isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Manca l'impostazione del file eseguibile del programma"));
+        return;
+    }
+    const QString percorso = os::nativePath(programma);
+    if (!QFileInfo(percorso).isFile()) {
+        ui::prompts().warning(
+            QStringLiteral("Il file eseguibile impostato per il programma non è stato trovato"));
+        return;
+    }
+    // Nothing of the patient is passed.
+    os::desktop().startProgram(percorso, {});
+}
+
+void TGestPresForm::ButtonOstPhotoClick()
+{
+    if (!ClientiConRighe()) {
+        ui::prompts().warning(QStringLiteral("Non è stato selezionato nessun paziente"));
+        return;
+    }
+    TTabXForm* c = Contesto();
+    if (!c)
+        return;
+    TOstPhotoDlg dlg;
+    dlg.Database = &c->IBDatabase1;
+    dlg.Operatore = c->GetNumUser();
+    dlg.Ditta = c->Ditta;
+    dlg.CodiceItem = CodiceClienteCorrente();
+    try {
+        dlg.ApriVisualizzatore();
+    } catch (const ErroreUtente& e) {
+        ui::prompts().error(QString::fromUtf8(e.what()));
+    }
 }
 
 // ---- keys, size, close ------------------------------------------------------------------

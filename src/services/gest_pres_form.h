@@ -30,6 +30,8 @@ class Transaction;
 namespace services {
 
 class TDatiEseguito;
+class TDatiPannelli;
+class TImmagineGrafica;
 class TFrameGestPresPrestazEdit1;
 class TFrameGestPresPrestazEdit2;
 
@@ -110,8 +112,11 @@ public:
 
     // --- places of the other panels -----------------------------------------------------------
     QLabel* Principale_Clienti_Image; // the patient's picture or QR code
-    QWidget* Principale_Grafica;      // the dental chart
-    QLabel* Principale_Totali[4];     // the four totals
+    QPushButton* Principale_Clienti_ButtonSwitchImage;
+    QWidget* Principale_Grafica; // the dental chart's place
+    TImmagineGrafica* Principale_Grafica_Image;
+    // The four totals: services, performed, collected, performed less collected.
+    QLineEdit* Principale_Totali[4];
     QPushButton *Principale_ButtonImmagini, *Principale_ButtonOstPhoto, *Principale_ButtonExeRX,
         *Principale_ButtonNoRX, *Principale_ButtonPreventivi, *Principale_ButtonRate,
         *Principale_ButtonCicliCura, *Principale_ButtonStampa;
@@ -205,6 +210,31 @@ public:
     // statement is empty stays closed.
     void PreparaQueryPannelli(const QString& paziente);
 
+    // --- side panels and commands -------------------------------------------------------------
+    // The host's agenda on the day, professional and time given (empty: as it opens), then
+    // the appointments read again.
+    void Principale_ApriAgenda(const QString& data, const QString& professionista,
+                               const QString& ora);
+    void Principale_ButtonAgendaClick();
+    void Principale_Agenda_GridDblClick();
+    void Principale_ButtonPreventiviClick();
+    void Principale_ButtonCicliDiCuraClick();
+    void Principale_ButtonStampaClick();
+    // The tooth under a point of the chart (empty between teeth).
+    QString Grafica_DenteSelezionato(int x, int y) const;
+    void Principale_Grafica_ImageClick();
+    void Principale_Grafica_ImageDblClick();
+    // The picture panel's commands.
+    void Principale_Clienti_AbilitaRX(bool abilita);
+    void Principale_Clienti_ButtonAbilitaRXClick();
+    void Principale_Clienti_RadioClick();
+    void Principale_Clienti_ButtonSwitchImageClick();
+    void Update_Principale_Clienti_SwitchImage();
+    void Principale_Clienti_ButtonImmagineClick();
+    void Principale_Clienti_ImageDblClick();
+    void Principale_Clienti_ButtonProgrammaRXClick();
+    void ButtonOstPhotoClick();
+
 protected:
     bool PuoChiudere() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -233,6 +263,9 @@ private:
     QString ultimoCodice_;
     QVariantMap rigaEdit_;
     std::unique_ptr<TDatiEseguito> dati_;
+    std::unique_ptr<TDatiPannelli> pannelli_;
+    // The current patient's name, for his picture folder.
+    QString ragioneSociale_;
 };
 
 } // namespace services

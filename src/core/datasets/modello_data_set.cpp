@@ -109,6 +109,39 @@ void TModelloDataSet::AzzeraColoriTitoli()
         emit headerDataChanged(Qt::Horizontal, 0, colonne_ - 1);
 }
 
+void TModelloDataSet::ImpostaModificabile(int campo, bool modificabile)
+{
+    if (modificabile)
+        modificabili_.insert(campo);
+    else
+        modificabili_.remove(campo);
+}
+
+Qt::ItemFlags TModelloDataSet::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && modificabili_.contains(index.column()) &&
+        qobject_cast<TDataSetMemoria*>(ds_.data()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TModelloDataSet::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    auto* m = qobject_cast<TDataSetMemoria*>(ds_.data());
+    if (!m || role != Qt::EditRole || !index.isValid() || index.row() >= righe_ ||
+        !modificabili_.contains(index.column()))
+        return false;
+    db::MemTable& t = m->Tabella();
+    const int corrente = t.recNo();
+    if (!t.setRecNo(index.row()))
+        return false;
+    t.setValue(index.column(), value);
+    t.setRecNo(corrente);
+    emit dataChanged(index, index);
+    return true;
+}
+
 int TModelloDataSet::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : righe_;

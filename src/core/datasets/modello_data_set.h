@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QSet>
 
 namespace core {
 
@@ -33,12 +34,18 @@ public:
     void ImpostaColoreTitolo(int campo, const QColor& colore);
     QColor ColoreTitolo(int campo) const;
     void AzzeraColoriTitoli();
+    // A field of an in-memory table the user may change in the grid: what is typed is written
+    // into the table's row, converted to the field's kind.
+    void ImpostaModificabile(int campo, bool modificabile);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value,
+                 int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -51,6 +58,7 @@ private:
     QVector<QString> titoli_;
     QVector<QColor> coloriColonna_;
     QVector<QColor> coloriTitolo_;
+    QSet<int> modificabili_;
     QMetaObject::Connection c1_, c2_, c3_, c4_;
 };
 

@@ -1,0 +1,95 @@
+#include "siblings/kestrumf/agenda_form.h"
+
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
+#include "core/text/date_utente.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace kestrumf {
+
+TAgendaForm::TAgendaForm(db::Database& archivio, const QDate& giorno,
+                         const QString& professionista, const QString& ora, QWidget* parent)
+    : TConGuardia<QDialog>(parent)
+{
+    setObjectName(QStringLiteral("AgendaForm"));
+    setWindowTitle(QStringLiteral("Agenda"));
+    resize(720, 520);
+    LabelGiorno = new QLabel(QStringLiteral("Agenda del giorno ") + TestoData(giorno) +
+                                 (professionista.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(" - Professionista: ") + professionista),
+                             this);
+    LabelGiorno->setObjectName(QStringLiteral("LabelGiorno"));
+    GridAgenda = new TQorGrid(this);
+    GridAgenda->setObjectName(QStringLiteral("GridAgenda"));
+    GridAgenda->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ButtonChiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
+    ButtonChiudi->setObjectName(QStringLiteral("ButtonChiudi"));
+    Collega(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    auto* basso = new QHBoxLayout;
+    basso->addStretch();
+    basso->addWidget(ButtonChiudi);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(LabelGiorno);
+    l->addWidget(GridAgenda, 1);
+    l->addLayout(basso);
+
+    // Its own reading transaction: the day as committed when the window opens.
+    QueryAgenda = new TDataSetQuery(archivio);
+    QueryAgenda->setParent(this);
+    QueryAgenda->SQL = QStringList{QStringLiteral("SELECT"),
+                                   QStringLiteral("  AGERIG.ORA,"),
+                                   QStringLiteral("  AGETEST.CODICEPROFESSIONISTA,"),
+                                   QStringLiteral("  AGERIG.CODICECLIENTE,"),
+                                   QStringLiteral("  AGERIG.COGNOMENOME,"),
+                                   QStringLiteral("  AGERIG.CODICEPRESTAZIONE,"),
+                                   QStringLiteral("  AGERIG.NOTE"),
+                                   QStringLiteral("FROM"),
+                                   QStringLiteral("  AGETEST"),
+                                   QStringLiteral("  JOIN AGERIG ON AGERIG.IDSCHEDA=AGETEST.ID"),
+                                   QStringLiteral("WHERE"),
+                                   QStringLiteral("  AGETEST.DATA=:GIORNO")};
+    QueryAgenda->setParam(QStringLiteral("GIORNO"), giorno);
+    if (!professionista.isEmpty()) {
+        QueryAgenda->SQL << QStringLiteral("  AND")
+                         << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA=:PROFESSIONISTA");
+        QueryAgenda->setParam(QStringLiteral("PROFESSIONISTA"), professionista);
+    }
+    QueryAgenda->SQL << QStringLiteral("ORDER BY") << QStringLiteral("  AGERIG.ORA,")
+                     << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA");
+    const std::pair<const char*, const char*> titoli[] = {
+        {"ORA", "Ora"},
+        {"CODICEPROFESSIONISTA", "Professionista"},
+        {"CODICECLIENTE", "Paziente"},
+        {"COGNOMENOME", "Nominativo"},
+        {"CODICEPRESTAZIONE", "Prestazione"},
+        {"NOTE", "Note"}};
+    for (const auto& [campo, titolo] : titoli)
+        GridAgenda->Modello()->ImpostaTitoloPredefinito(QLatin1String(campo),
+                                                        QString::fromUtf8(titolo));
+    GridAgenda->setSorgenteDati(QueryAgenda);
+    QueryAgenda->open();
+    if (!ora.isEmpty()) {
+        QueryAgenda->fetchAll();
+        for (int r = 0; r < QueryAgenda->recordCount(); ++r)
+            if (QueryAgenda->valore(r, 0).toString().trimmed() == ora.trimmed()) {
+                QueryAgenda->setRecNo(r);
+                GridAgenda->selectRow(r);
+                break;
+            }
+    }
+}
+
+TAgendaForm::~TAgendaForm()
+{
+    GridAgenda->Scollega();
+    delete QueryAgenda;
+}
+
+} // namespace kestrumf
