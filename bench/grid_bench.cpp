@@ -161,7 +161,7 @@ struct Finestra
     void Apri()
     {
         g.show();
-        q.open();
+        q.Apri();
         Dipingi();
     }
     void Dipingi()
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         Finestra f(d);
         f.Apri();
         sqlGriglia = f.q.SQL;
-        valoriGriglia = f.q.params();
+        valoriGriglia = f.q.Parametri();
     }
     if (Grezzo(d, sqlGriglia, valoriGriglia) != kRows) // warms the cache
         Errore("il lato grezzo non legge tutte le righe");
@@ -231,9 +231,9 @@ int main(int argc, char** argv)
                 f.g.scrollToBottom();
                 f.Dipingi();
             });
-            if (f.q.recordCount() != kRows) {
+            if (f.q.NumeroRighe() != kRows) {
                 std::fprintf(stderr, "ERRORE: la griglia ha letto %d righe invece di %d\n",
-                             f.q.recordCount(), kRows);
+                             f.q.NumeroRighe(), kRows);
                 return 1;
             }
             if (f.q.SQL != sqlGriglia)
@@ -264,12 +264,12 @@ int main(int argc, char** argv)
                 f.Dipingi();
             });
             sqlRicerca = f.q.SQL;
-            valori = f.q.params();
+            valori = f.q.Parametri();
             dlg->reject();
         });
         f.g.RicercaSuCampoCorrente();
         ControllaMessaggi();
-        if (f.q.recordCount() < 1)
+        if (f.q.NumeroRighe() < 1)
             Errore("la ricerca non ha trovato la riga cercata");
         int trovate = 0;
         const double grezzoRicerca = Secondi([&] { trovate = Grezzo(d, sqlRicerca, valori); });

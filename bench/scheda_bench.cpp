@@ -136,9 +136,9 @@ struct Installazione
         t.start();
         scheda->Principale_Clienti_CodiceTimerTimer();
         core::TDataSetQuery* q = scheda->Principale_Eseguito_Query;
-        q->fetchAll();
+        q->LeggiTutte();
         const double s = t.nsecsElapsed() / 1e9;
-        righe = q->recordCount();
+        righe = q->NumeroRighe();
         return s;
     }
 

@@ -96,23 +96,23 @@ QPushButton* Pulsante(QWidget* padre, const QString& nome, const QString& testo)
 
 QString TestoChiave(const TDataSet* ds, const char* campo)
 {
-    if (!ds || !ds->isOpen() || ds->eof())
+    if (!ds || !ds->Aperto() || ds->Fine())
         return {};
-    return ds->value(QLatin1String(campo)).toString();
+    return ds->Valore(QLatin1String(campo)).toString();
 }
 
 // Moves `ds` to the row whose `campo` equals `valore`; false when none.
 bool Trova(TDataSet* ds, const char* campo, const QString& valore)
 {
-    if (!ds || !ds->isOpen() || valore.isEmpty())
+    if (!ds || !ds->Aperto() || valore.isEmpty())
         return false;
-    const int c = ds->fieldIndex(QLatin1String(campo));
+    const int c = ds->IndiceCampo(QLatin1String(campo));
     if (c < 0)
         return false;
-    ds->fetchAll();
-    for (int r = 0; r < ds->recordCount(); ++r)
-        if (ds->valore(r, c).toString() == valore)
-            return ds->setRecNo(r);
+    ds->LeggiTutte();
+    for (int r = 0; r < ds->NumeroRighe(); ++r)
+        if (ds->ValoreIn(r, c).toString() == valore)
+            return ds->VaiARiga(r);
     return false;
 }
 
@@ -200,7 +200,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         // again only when the search ends on another one.
         if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
             pazienteInRicerca_ = true;
-            ds->close();
+            ds->Chiudi();
         }
         Principale_Clienti_RicercaTimer->start();
     });
@@ -246,8 +246,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         ApriAnagraficaClienti(codice, ragsoc);
         // Changed personal data show in the list.
         if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
-            ds->close();
-            ds->open();
+            ds->Chiudi();
+            ds->Apri();
             PosizionaCliente(codice);
         }
     });
@@ -314,7 +314,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
             Principale_Clienti_Grid->CaricaAspetto();
         };
         clienti->BeforeClose = [this](TDataSet& d) {
-            if (!ricercaGriglia_ && d.isOpen() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
+            if (!ricercaGriglia_ && d.Aperto() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
                 Principale_Clienti_Grid->SalvaAspetto();
         };
         g->setSorgenteDati(clienti);
@@ -334,8 +334,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
         g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
         // The current patient follows the list's current row.
-        Collega(clienti, &TDataSet::correnteCambiata, this, &TGestPresForm::SeguiClienteCorrente);
-        Collega(clienti, &TDataSet::righeCambiate, this, &TGestPresForm::SeguiClienteCorrente);
+        Collega(clienti, &TDataSet::CorrenteCambiata, this, &TGestPresForm::SeguiClienteCorrente);
+        Collega(clienti, &TDataSet::RigheCambiate, this, &TGestPresForm::SeguiClienteCorrente);
         // Lost patients grey, when the setting asks for it.
         g->setItemDelegate(
             new TDelegatoSfondo(g, [this](int riga, int) { return ColoreRigaCliente(riga); }));
@@ -352,9 +352,9 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
                        QStringLiteral("G_RATE"), &ricercaAltre_);
         CollegaGriglia(Principale_Richiami_Grid, Principale_Richiami_Query,
                        kSituazioneGrigliaRichiami, QStringLiteral("RICHIAMI"), &ricercaAltre_);
-        Collega(Principale_Eseguito_Query, &TDataSet::correnteCambiata, this,
+        Collega(Principale_Eseguito_Query, &TDataSet::CorrenteCambiata, this,
                 &TGestPresForm::MostraPrestazioneCorrente);
-        Collega(Principale_Eseguito_Query, &TDataSet::righeCambiate, this,
+        Collega(Principale_Eseguito_Query, &TDataSet::RigheCambiate, this,
                 &TGestPresForm::MostraPrestazioneCorrente);
         // Services coloured by the score of their standard service.
         TQorGrid* g = Principale_Eseguito_Grid;
@@ -548,17 +548,17 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         nav->addWidget(b);
         Collega(b, &QPushButton::clicked, this, [this, passo = passo] {
             TDataSetQuery* q = Principale_Eseguito_Query;
-            if (!q || !q->isOpen() || q->isEmpty())
+            if (!q || !q->Aperto() || q->Vuoto())
                 return;
             if (passo == 0)
-                q->first();
-            else if (passo == 1 && q->recNo() > 0)
-                q->setRecNo(q->recNo() - 1);
+                q->Primo();
+            else if (passo == 1 && q->RigaCorrente() > 0)
+                q->VaiARiga(q->RigaCorrente() - 1);
             else if (passo == 2)
-                q->setRecNo(q->recNo() + 1);
+                q->VaiARiga(q->RigaCorrente() + 1);
             else if (passo == 3) {
-                q->fetchAll();
-                q->setRecNo(q->recordCount() - 1);
+                q->LeggiTutte();
+                q->VaiARiga(q->NumeroRighe() - 1);
             }
         });
     }
@@ -730,7 +730,7 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
         g->CaricaAspetto();
     };
     q->BeforeClose = [g, ricerca](TDataSet& d) {
-        if (!*ricerca && d.isOpen() && !g->SospendiSalvaAspetto)
+        if (!*ricerca && d.Aperto() && !g->SospendiSalvaAspetto)
             g->SalvaAspetto();
     };
     g->setSorgenteDati(q);
@@ -752,8 +752,8 @@ void TGestPresForm::CaricaClienti()
         return;
     const QString prima = CodiceClienteCorrente();
     try {
-        ds->close();
-        ds->open();
+        ds->Chiudi();
+        ds->Apri();
     } catch (const db::Error& e) {
         pazienteInRicerca_ = false;
         SeguiClienteCorrente();
@@ -779,18 +779,18 @@ void TGestPresForm::SeguiClienteCorrente()
 bool TGestPresForm::PosizionaCliente(const QString& codice)
 {
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-    if (!ds || !ds->isOpen() || codice.isEmpty())
+    if (!ds || !ds->Aperto() || codice.isEmpty())
         return false;
-    const int campo = ds->fieldIndex(QStringLiteral("CODICE"));
+    const int campo = ds->IndiceCampo(QStringLiteral("CODICE"));
     if (campo < 0)
         return false;
     // The rows are read as far as the patient, in batches.
-    for (int r = 0; r < ds->recordCount() || ds->canFetchMore(); ++r) {
-        if (r >= ds->recordCount() && ds->fetchMore(1000) == 0)
+    for (int r = 0; r < ds->NumeroRighe() || ds->AltreDaLeggere(); ++r) {
+        if (r >= ds->NumeroRighe() && ds->LeggiAltre(1000) == 0)
             break;
-        if (ds->valore(r, campo).toString() == codice) {
+        if (ds->ValoreIn(r, campo).toString() == codice) {
             Principale_Clienti_Grid->selectRow(r);
-            ds->setRecNo(r);
+            ds->VaiARiga(r);
             Principale_Clienti_Grid->scrollTo(Principale_Clienti_Grid->currentIndex(),
                                               QAbstractItemView::PositionAtCenter);
             return true;
@@ -808,8 +808,8 @@ bool TGestPresForm::ApriSulCliente(const QString& codice)
         return false;
     // Not back to the row the list stood on: that one is above him, where the list no longer
     // reads.
-    ds->close();
-    ds->open();
+    ds->Chiudi();
+    ds->Apri();
     return PosizionaCliente(codice);
 }
 
@@ -821,7 +821,7 @@ QString TGestPresForm::CodiceClienteCorrente() const
 bool TGestPresForm::ClientiConRighe() const
 {
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-    return ds && ds->isOpen() && !ds->isEmpty();
+    return ds && ds->Aperto() && !ds->Vuoto();
 }
 
 void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
@@ -881,7 +881,7 @@ void TGestPresForm::ChiudiPannelli()
     for (TDataSetQuery* q : {Principale_Eseguito_Query, Principale_Rate_Query,
                              Principale_Agenda_Query, Principale_Richiami_Query, Rate_Query})
         if (q)
-            q->close();
+            q->Chiudi();
 }
 
 void TGestPresForm::ApriPannelli()
@@ -889,20 +889,20 @@ void TGestPresForm::ApriPannelli()
     const QString codice = Principale_Clienti_EditCodice->text();
     PreparaQueryPannelli(codice);
     if (Principale_Eseguito_Query) {
-        Principale_Eseguito_Query->close();
-        Principale_Eseguito_Query->open();
+        Principale_Eseguito_Query->Chiudi();
+        Principale_Eseguito_Query->Apri();
     }
     for (TDataSetQuery* q :
          {Principale_Rate_Query, Principale_Richiami_Query, Principale_Agenda_Query, Rate_Query}) {
         if (!q || q->SQL.isEmpty())
             continue;
-        q->close();
+        q->Chiudi();
         if (q == Principale_Agenda_Query && Principale_Agenda_Transaction) {
             if (Principale_Agenda_Transaction->active())
                 Principale_Agenda_Transaction->commit();
             Principale_Agenda_Transaction->start();
         }
-        q->open();
+        q->Apri();
     }
 }
 
@@ -972,8 +972,8 @@ void TGestPresForm::Principale_ButtonRefreshClick()
         c->IBTransaction1.commit();
     c->IBTransaction1.start();
     if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
-        ds->close();
-        ds->open();
+        ds->Chiudi();
+        ds->Apri();
         if (!codice.isEmpty())
             PosizionaCliente(codice);
     }
@@ -1037,12 +1037,12 @@ void TGestPresForm::RiapriPrestazioni(const QString& id)
     TDataSetQuery* q = Principale_Eseguito_Query;
     if (!q)
         return;
-    const int riga = q->isOpen() ? q->recNo() : 0;
-    q->close();
-    q->open();
+    const int riga = q->Aperto() ? q->RigaCorrente() : 0;
+    q->Chiudi();
+    q->Apri();
     if (!Trova(q, "ID", id) && riga > 0) {
-        q->fetchAll();
-        q->setRecNo(std::min(riga, q->recordCount() - 1));
+        q->LeggiTutte();
+        q->VaiARiga(std::min(riga, q->NumeroRighe() - 1));
     }
 }
 
@@ -1050,20 +1050,20 @@ QVariantMap TGestPresForm::RigaPrestazioneCorrente() const
 {
     QVariantMap riga;
     TDataSetQuery* q = Principale_Eseguito_Query;
-    if (!q || !q->isOpen() || q->eof())
+    if (!q || !q->Aperto() || q->Fine())
         return riga;
-    for (int i = 0; i < q->fieldCount(); ++i)
-        riga.insert(q->fieldName(i).toUpper(), q->value(i));
+    for (int i = 0; i < q->NumeroCampi(); ++i)
+        riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
     return riga;
 }
 
 QColor TGestPresForm::ColoreRigaCliente(int riga) const
 {
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
-    if (!PazientiPersiAbilitato || !ds || !ds->isOpen() || ds->isEmpty())
+    if (!PazientiPersiAbilitato || !ds || !ds->Aperto() || ds->Vuoto())
         return QColor();
-    const int campo = ds->fieldIndex(QStringLiteral("CLASSIFICAZIONE2"));
-    if (campo < 0 || ds->valore(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
+    const int campo = ds->IndiceCampo(QStringLiteral("CLASSIFICAZIONE2"));
+    if (campo < 0 || ds->ValoreIn(riga, campo).toString().trimmed() != QStringLiteral("PERSO"))
         return QColor();
     return ui::colorFromWindows(0xDDDDDD);
 }
@@ -1071,13 +1071,14 @@ QColor TGestPresForm::ColoreRigaCliente(int riga) const
 QColor TGestPresForm::ColoreCellaPrestazione(int riga, int colonna) const
 {
     TDataSetQuery* q = Principale_Eseguito_Query;
-    if (!q || !q->isOpen() || q->isEmpty() || colonna < 0 || colonna >= q->fieldCount())
+    if (!q || !q->Aperto() || q->Vuoto() || colonna < 0 || colonna >= q->NumeroCampi())
         return QColor();
-    const QString nome = q->fieldName(colonna).toUpper();
+    const QString nome = q->NomeCampo(colonna).toUpper();
     if (nome != QStringLiteral("CODICEPRESTAZIONE") && nome != QStringLiteral("NOMEPRESTAZIONE"))
         return QColor();
     bool ok = false;
-    int punti = q->valore(riga, q->fieldIndex(QStringLiteral("PUNTEGGIO"))).toString().toInt(&ok);
+    int punti =
+        q->ValoreIn(riga, q->IndiceCampo(QStringLiteral("PUNTEGGIO"))).toString().toInt(&ok);
     if (!ok)
         punti = 0;
     if (punti >= 300)
@@ -1346,8 +1347,8 @@ void TGestPresForm::Principale_Grafica_ImageDblClick()
     // A click between teeth leaves no tooth, and no restriction.
     DenteFiltro = DenteSelezionato;
     if (Principale_Eseguito_Query && ModoEseguito == 0) {
-        Principale_Eseguito_Query->close();
-        Principale_Eseguito_Query->open();
+        Principale_Eseguito_Query->Chiudi();
+        Principale_Eseguito_Query->Apri();
     }
 }
 
@@ -1434,13 +1435,13 @@ void TGestPresForm::Principale_ApriAgenda(const QString& data, const QString& pr
     TDataSetQuery* q = Principale_Agenda_Query;
     if (!q || q->SQL.isEmpty())
         return;
-    q->close();
+    q->Chiudi();
     if (Principale_Agenda_Transaction) {
         if (Principale_Agenda_Transaction->active())
             Principale_Agenda_Transaction->commit();
         Principale_Agenda_Transaction->start();
     }
-    q->open();
+    q->Apri();
 }
 
 void TGestPresForm::Principale_ButtonAgendaClick()
@@ -1461,11 +1462,11 @@ void TGestPresForm::Principale_Agenda_GridDblClick()
         return;
     }
     TDataSetQuery* q = Principale_Agenda_Query;
-    if (!q || !q->isOpen() || q->eof())
+    if (!q || !q->Aperto() || q->Fine())
         return;
     auto testo = [q](const char* campo) {
-        const int i = q->fieldIndex(QLatin1String(campo));
-        return i < 0 ? QString() : TestoValore(q->value(i), q->campo(i));
+        const int i = q->IndiceCampo(QLatin1String(campo));
+        return i < 0 ? QString() : TestoValore(q->Valore(i), q->Campo(i));
     };
     Principale_ApriAgenda(testo("DATA"), testo("CODICEPROFESSIONISTA"), testo("ORA"));
 }
@@ -1685,7 +1686,7 @@ void TGestPresForm::ScollegaClienti()
         if (!*q)
             continue;
         try {
-            (*q)->close(); // keeps the grid's look
+            (*q)->Chiudi(); // keeps the grid's look
         } catch (const db::Error&) {
             ui::prompts().error(TestoEccezione(std::current_exception()));
         }
@@ -1700,9 +1701,9 @@ void TGestPresForm::ScollegaClienti()
     if (!ds)
         return;
     disconnect(ds, nullptr, this, nullptr);
-    if (ds->isOpen()) {
+    if (ds->Aperto()) {
         try {
-            ds->close(); // keeps the list's look
+            ds->Chiudi(); // keeps the list's look
         } catch (const db::Error&) {
             ui::prompts().error(TestoEccezione(std::current_exception()));
         }

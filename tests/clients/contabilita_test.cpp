@@ -521,7 +521,7 @@ protected:
     {
         QStringList c;
         for (int i = 0; i < quante; ++i)
-            c << g.SorgenteDati()->fieldName(g.horizontalHeader()->logicalIndex(i));
+            c << g.SorgenteDati()->NomeCampo(g.horizontalHeader()->logicalIndex(i));
         return c;
     }
     bool marcatore(QWidget& f, const char* nome)
@@ -574,7 +574,7 @@ TEST_F(SceltePagamenti, LeQuattroRicercheDelleBanche)
     EXPECT_EQ(primeColonne(g, 3), (QStringList{"Descrizione", "Codice", "Conto"}));
     EXPECT_TRUE(marcatore(f, "Panel3"));
     // The grid shows the records in the order searched.
-    EXPECT_EQ(f.Dati()->recNo(), 0);
+    EXPECT_EQ(f.Dati()->RigaCorrente(), 0);
 
     p.pushInput(QStringLiteral("18001000002"));
     f.ButtonContoClick();

@@ -125,10 +125,10 @@ protected:
     {
         core::TTabellaLista& t = f.TableLista();
         QStringList r;
-        for (int i = 0; i < t.recordCount(); ++i)
-            r << t.valore(i, t.fieldIndex(QStringLiteral("NumeroRiga"))).toString() +
+        for (int i = 0; i < t.NumeroRighe(); ++i)
+            r << t.ValoreIn(i, t.IndiceCampo(QStringLiteral("NumeroRiga"))).toString() +
                      QLatin1Char(':') +
-                     t.valore(i, t.fieldIndex(QStringLiteral("Note"))).toString();
+                     t.ValoreIn(i, t.IndiceCampo(QStringLiteral("Note"))).toString();
         return r;
     }
     QStringList avvisi() { return prompts->texts(); }
@@ -146,20 +146,20 @@ TEST_F(Terapie, TheListGridNeitherAddsNorDropsRowsByItsOwnKeys)
     posiziona(f, QStringLiteral("1"));
     f.VaiAllaListaTerapie();
     ASSERT_EQ(f.Pagina(), 2);
-    ASSERT_EQ(f.TableLista().recordCount(), 5);
+    ASSERT_EQ(f.TableLista().NumeroRighe(), 5);
     QTableView* g = f.TerapieListe->GridListe;
     g->setFocus();
-    f.TableLista().setRecNo(4);
+    f.TableLista().VaiARiga(4);
     Tasto(g, Qt::Key_Insert);
     Tasto(g, Qt::Key_Down);
     Tasto(g, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(f.TableLista().Aggiungi());
     EXPECT_FALSE(f.TableLista().Elimina());
-    EXPECT_EQ(f.TableLista().recordCount(), 5);
+    EXPECT_EQ(f.TableLista().NumeroRighe(), 5);
     EXPECT_FALSE(f.TerapieListe->Flag.Modificata);
     // The buttons do.
     f.FrameTerapieListeButton1->ButtonNuova->click();
-    EXPECT_EQ(f.TableLista().recordCount(), 6);
+    EXPECT_EQ(f.TableLista().NumeroRighe(), 6);
     EXPECT_TRUE(f.TerapieListe->Flag.Modificata);
 }
 
@@ -185,9 +185,9 @@ TEST_P(Numerazione, RowsAreNumberedFromOneWithoutGapsOrRepeats)
     TTerapieForm& f = apri();
     posiziona(f, id);
     f.VaiAllaListaTerapie();
-    ASSERT_EQ(f.TableLista().recordCount(), c.righe.size());
+    ASSERT_EQ(f.TableLista().NumeroRighe(), c.righe.size());
     if (!c.righe.isEmpty())
-        f.TableLista().setRecNo(c.corrente);
+        f.TableLista().VaiARiga(c.corrente);
     core::TFrameListeButton* b = f.FrameTerapieListeButton1;
     if (c.operazione == 2)
         prompts->pushAnswer(ui::Answer::Yes);
@@ -196,7 +196,7 @@ TEST_P(Numerazione, RowsAreNumberedFromOneWithoutGapsOrRepeats)
                          : b->ButtonElimina)
         ->click();
     EXPECT_EQ(numeriLista(f), c.attese);
-    EXPECT_EQ(f.TableLista().value(QStringLiteral("NumeroRiga")).toInt(), c.numeroCorrente);
+    EXPECT_EQ(f.TableLista().Valore(QStringLiteral("NumeroRiga")).toInt(), c.numeroCorrente);
     // Saved as shown.
     ASSERT_TRUE(f.MemorizzazioneLista()) << avvisi().join(QLatin1Char('\n')).toStdString();
     QStringList salvate;
@@ -230,8 +230,8 @@ TEST_F(Terapie, DuplicateCopiesTheRowToTheTypedDateWithoutItsNumberOrDiarySlot)
     posiziona(f, QStringLiteral("1"));
     f.VaiAllaListaTerapie();
     core::TTabellaLista& t = f.TableLista();
-    t.setRecNo(0);
-    ASSERT_FALSE(t.value(QStringLiteral("Age_IDScheda")).isNull());
+    t.VaiARiga(0);
+    ASSERT_FALSE(t.Valore(QStringLiteral("Age_IDScheda")).isNull());
     QPushButton* duplica = f.FrameTerapieListeButton1->ButtonDuplica;
     prompts->pushInput(QStringLiteral(""));
     duplica->click();
@@ -240,16 +240,16 @@ TEST_F(Terapie, DuplicateCopiesTheRowToTheTypedDateWithoutItsNumberOrDiarySlot)
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
               (QStringList{"Per la duplicazione è necessario specificare una data",
                            "Data indicata non valida"}));
-    EXPECT_EQ(t.recordCount(), 5);
+    EXPECT_EQ(t.NumeroRighe(), 5);
     prompts->pushInput(QStringLiteral("15/03/2030"));
     duplica->click();
-    ASSERT_EQ(t.recordCount(), 6);
-    EXPECT_EQ(t.value(QStringLiteral("NumeroRiga")).toInt(), 6);
-    EXPECT_EQ(t.value(QStringLiteral("Data")).toDate(), QDate(2030, 3, 15));
-    EXPECT_EQ(t.value(QStringLiteral("Professionista")).toString(), "A03");
-    EXPECT_EQ(t.value(QStringLiteral("Ora")).toString(), t.valore(0, 2).toString());
-    EXPECT_TRUE(t.value(QStringLiteral("Age_IDScheda")).isNull());
-    EXPECT_TRUE(t.value(QStringLiteral("Age_Ora")).isNull());
+    ASSERT_EQ(t.NumeroRighe(), 6);
+    EXPECT_EQ(t.Valore(QStringLiteral("NumeroRiga")).toInt(), 6);
+    EXPECT_EQ(t.Valore(QStringLiteral("Data")).toDate(), QDate(2030, 3, 15));
+    EXPECT_EQ(t.Valore(QStringLiteral("Professionista")).toString(), "A03");
+    EXPECT_EQ(t.Valore(QStringLiteral("Ora")).toString(), t.ValoreIn(0, 2).toString());
+    EXPECT_TRUE(t.Valore(QStringLiteral("Age_IDScheda")).isNull());
+    EXPECT_TRUE(t.Valore(QStringLiteral("Age_Ora")).isNull());
 }
 
 // The rows are written while the plan stays held, and a diary slot the list did not change is
@@ -269,9 +269,9 @@ TEST_F(Terapie, SaveKeepsThePlanHeldAndTheDiarySlotsWrittenMeanwhile)
     ASSERT_TRUE(dm->CheckLockTerapie(QStringLiteral("1"), true));
     // The user changes the first row's note and the third row's time, and saves.
     core::TTabellaLista& t = f.TableLista();
-    t.setRecNo(0);
+    t.VaiARiga(0);
     f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Dell'anca"));
-    t.setRecNo(2);
+    t.VaiARiga(2);
     f.FrameTerapieListeEdit1->EditOra->setText(QStringLiteral("9.30"));
     f.FrameTerapieListeButton1->ButtonMemorizza->click();
     ASSERT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('\n')).toStdString();
@@ -336,7 +336,7 @@ TEST_F(Terapie, TwoOperatorsOnOnePlansList)
     EXPECT_TRUE(secondo.TerapieListe->SolaLettura());
     EXPECT_EQ(secondo.FrameTerapieListeEdit1->LabelSolaLettura->text(),
               "LISTA OCCUPATA DA UN ALTRO UTENTE");
-    EXPECT_EQ(secondo.TableLista().recordCount(), 5);
+    EXPECT_EQ(secondo.TableLista().NumeroRighe(), 5);
     for (QPushButton* b : secondo.FrameTerapieListeButton1->findChildren<QPushButton*>())
         EXPECT_EQ(b->isEnabled(), b == secondo.FrameTerapieListeButton1->ButtonChiudi)
             << b->objectName().toStdString();
@@ -452,7 +452,7 @@ TEST_F(Terapie, PlanNumbersAreNeverGivenTwiceUnderTwoOperators)
 TEST_F(Terapie, AUserMakesAPlanAddsRowsAndSaves)
 {
     TTerapieForm& f = apri(QStringLiteral("0000001"));
-    EXPECT_EQ(f.QueryTerapie->recordCount(), 0);
+    EXPECT_EQ(f.QueryTerapie->NumeroRighe(), 0);
     f.FrameTerapieEdit1_1->ButtonNuovo->click();
     clients::TFrameTerapieEdit2* e = f.FrameTerapieEdit2_1;
     ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento);
@@ -559,8 +559,8 @@ TEST_F(Terapie, TheClientRegisterOpensThePlansOfItsClient)
     pilota.accodaPasso(QStringLiteral("TerapieForm"), [&](QWidget& w) {
         vista = true;
         auto& f = static_cast<TTerapieForm&>(w);
-        f.QueryTerapie->fetchAll();
-        EXPECT_EQ(f.QueryTerapie->recordCount(), 1);
+        f.QueryTerapie->LeggiTutte();
+        EXPECT_EQ(f.QueryTerapie->NumeroRighe(), 1);
         EXPECT_TRUE(f.Ristretta());
         f.FrameTerapieEdit1_1->ButtonNuovo->click();
         f.FrameTerapieEdit2_1->EditCliente->setText(QStringLiteral("0000003"));
@@ -569,8 +569,8 @@ TEST_F(Terapie, TheClientRegisterOpensThePlansOfItsClient)
         f.FrameTerapieListeButton1->ButtonNuova->click();
         f.FrameTerapieListeEdit1->EditNote->setText(QStringLiteral("Controllo"));
         f.FrameTerapieListeButton1->ButtonChiudi->click();
-        f.QueryTerapie->fetchAll();
-        EXPECT_EQ(f.QueryTerapie->recordCount(), 2);
+        f.QueryTerapie->LeggiTutte();
+        EXPECT_EQ(f.QueryTerapie->NumeroRighe(), 2);
         f.close();
     });
     registro->FrameClientiPagina1Edit1_1->ButtonTerapie->click();
@@ -592,13 +592,13 @@ TEST_F(Terapie, SearchByNumberFindsItAnywhereAndIgnoresAnIdThatIsNoNumber)
     r->EditNumero->setText(QStringLiteral("80"));
     r->EditID->setText(QStringLiteral("8x"));
     Tasto(r->EditNumero, Qt::Key_Return);
-    f.QueryTerapie->fetchAll();
-    EXPECT_EQ(f.QueryTerapie->recordCount(), 2);
+    f.QueryTerapie->LeggiTutte();
+    EXPECT_EQ(f.QueryTerapie->NumeroRighe(), 2);
     EXPECT_EQ(f.Selezione(), "UPPER(NUMERO) LIKE %80%;");
     r->EditID->setText(QStringLiteral("801"));
     r->ButtonAttivaSel->click();
-    f.QueryTerapie->fetchAll();
-    EXPECT_EQ(f.QueryTerapie->recordCount(), 1);
+    f.QueryTerapie->LeggiTutte();
+    EXPECT_EQ(f.QueryTerapie->NumeroRighe(), 1);
     EXPECT_EQ(f.Selezione(), "UPPER(NUMERO) LIKE %80%;ID=801;");
 }
 

@@ -257,28 +257,28 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
     core::TQorGrid* g = f->Principale_Clienti_Grid;
     core::TDataSet* ds = g->SorgenteDati();
     ASSERT_NE(ds, nullptr);
-    ASSERT_TRUE(ds->isOpen());
+    ASSERT_TRUE(ds->Aperto());
     auto righe = [&] {
         QStringList r;
         for (int i = 0; i < g->model()->rowCount(); ++i)
-            r << g->model()->index(i, ds->fieldIndex("CODICE")).data().toString();
+            r << g->model()->index(i, ds->IndiceCampo("CODICE")).data().toString();
         return r;
     };
     // The stored look: the name first, titled as the user left it, sorted by name descending.
-    EXPECT_EQ(g->horizontalHeader()->logicalIndex(0), ds->fieldIndex("RAGSOC"));
-    EXPECT_EQ(g->model()->headerData(ds->fieldIndex("RAGSOC"), Qt::Horizontal).toString(),
+    EXPECT_EQ(g->horizontalHeader()->logicalIndex(0), ds->IndiceCampo("RAGSOC"));
+    EXPECT_EQ(g->model()->headerData(ds->IndiceCampo("RAGSOC"), Qt::Horizontal).toString(),
               "Paziente");
-    EXPECT_EQ(g->columnWidth(ds->fieldIndex("RAGSOC")), 230);
+    EXPECT_EQ(g->columnWidth(ds->IndiceCampo("RAGSOC")), 230);
     EXPECT_EQ(righe(), (QStringList{"0000001", "0000003", "0000002"}));
 
     auto attendiApertura = [&] {
         QElapsedTimer t;
         t.start();
-        while (!ds->isOpen() && t.elapsed() < 5000)
+        while (!ds->Aperto() && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     f->Principale_Clienti_EditRicerca->setText("d'ang");
-    EXPECT_FALSE(ds->isOpen()); // empty while the user types
+    EXPECT_FALSE(ds->Aperto()); // empty while the user types
     attendiApertura();
     EXPECT_EQ(righe(), QStringList{"0000003"});
     EXPECT_EQ(f->CodiceClienteCorrente(), "0000003");
@@ -286,7 +286,7 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
     attendiApertura();
     EXPECT_EQ(righe().size(), 3);
 
-    g->setColumnWidth(ds->fieldIndex("CODICE"), 120);
+    g->setColumnWidth(ds->IndiceCampo("CODICE"), 120);
     EXPECT_TRUE(f->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(oggettiDellaChiamata(), 0);
@@ -383,7 +383,7 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
     auto codici = [g, ds] {
         QStringList l;
         for (int r = 0; r < g->model()->rowCount(); ++r)
-            l << g->model()->index(r, ds->fieldIndex("CODICE")).data().toString();
+            l << g->model()->index(r, ds->IndiceCampo("CODICE")).data().toString();
         l.sort();
         return l;
     };
@@ -406,7 +406,7 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
         // Emptied at once, read again once the typing pauses.
         EXPECT_TRUE(codici().isEmpty());
         EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
         EXPECT_EQ(codici(), c.attesi);
     }
     f->close();
@@ -432,7 +432,7 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
     auto cerca = [&](const QString& testo) {
         f->Principale_Clienti_EditRicerca->setText(testo);
         EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
     };
     // Moving to another patient reads his panels after the card's own delays, a step of its
     // own: it is over before the keystroke is counted.
@@ -456,9 +456,9 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
     f->Principale_Clienti_CodiceTimer->stop();
     f->Principale_Clienti_CodiceTimer2->stop();
     EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->isOpen(); }));
+        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
     const db::Counters costo = db::counters() - prima;
-    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->NumeroRighe(), 1);
     EXPECT_EQ(costo.statements, 1u);
     EXPECT_EQ(costo.prepares, 0u);
     EXPECT_EQ(costo.transactions, 1u);

@@ -143,7 +143,7 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
                 g->setSorgenteDati(&q);
                 finestra.resize(600, 300);
                 finestra.show();
-                q.open();
+                q.Apri();
                 if (voce < 0) {
                     lavora(finestra);
                     return;

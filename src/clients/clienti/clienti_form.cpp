@@ -161,9 +161,9 @@ void TClientiForm::Inizializzazione()
     if (Griglia())
         Griglia()->setObjectName(QStringLiteral("GridClienti"));
     if (QueryPrincipale()) {
-        Collega(QueryPrincipale(), &core::TDataSet::correnteCambiata, this,
+        Collega(QueryPrincipale(), &core::TDataSet::CorrenteCambiata, this,
                 &TClientiForm::MostraCorrente);
-        Collega(QueryPrincipale(), &core::TDataSet::righeCambiate, this,
+        Collega(QueryPrincipale(), &core::TDataSet::RigheCambiate, this,
                 &TClientiForm::MostraCorrente);
         MostraCorrente();
     }
@@ -177,9 +177,9 @@ QVariantMap TClientiForm::RigaCorrente() const
 {
     QVariantMap riga;
     core::TDataSetQuery* q = QueryPrincipale();
-    if (q && q->isOpen() && q->recNo() >= 0)
-        for (int i = 0; i < q->fieldCount(); ++i)
-            riga.insert(q->fieldName(i).toUpper(), q->value(i));
+    if (q && q->Aperto() && q->RigaCorrente() >= 0)
+        for (int i = 0; i < q->NumeroCampi(); ++i)
+            riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
     return riga;
 }
 

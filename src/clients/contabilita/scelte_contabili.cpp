@@ -173,13 +173,13 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
                   &TRSceltaContabileForm::ButtonChiudiClick);
     core::Collega(ButtonAggRete, &QPushButton::clicked, this,
                   &TRSceltaContabileForm::ButtonAggReteClick);
-    core::Collega(dati_, &core::TDataSet::correnteCambiata, this, [this] { MostraCorrente(); });
+    core::Collega(dati_, &core::TDataSet::CorrenteCambiata, this, [this] { MostraCorrente(); });
 }
 
 TRSceltaContabileForm::~TRSceltaContabileForm()
 {
     griglia_->setSorgenteDati(nullptr);
-    dati_->close();
+    dati_->Chiudi();
 }
 
 void TRSceltaContabileForm::CaricaIcona()
@@ -199,18 +199,18 @@ void TRSceltaContabileForm::Inizializzazione()
             tabella_.defineOrder(r.ordine, r.campi, r.ordine == QStringLiteral("Descrizione"));
     griglia_->setSorgenteDati(dati_);
     if (ApriTabellaContabile(*ctx_, tabella_, d_.tabella, t.avvisoAperta)) {
-        dati_->open();
+        dati_->Apri();
         dati_->SeguiOrdineTabella();
-        dati_->first();
+        dati_->Primo();
     }
     MostraCorrente();
 }
 
 QString TRSceltaContabileForm::CampoCorrente(const QString& nome) const
 {
-    if (!tabella_.isOpen() || !dati_->isOpen())
+    if (!tabella_.isOpen() || !dati_->Aperto())
         return {};
-    const int r = dati_->Record(dati_->recNo());
+    const int r = dati_->Record(dati_->RigaCorrente());
     if (r < 0)
         return {};
     return TestoCampo(tabella_, tabella_.record(r), nome);
@@ -263,14 +263,14 @@ void TRSceltaContabileForm::RicercaChiave(int indice)
     }
     dati_->SeguiOrdineTabella();
     // Past every record: the last one, as a table's cursor stops there.
-    const int riga = record < 0 ? dati_->recordCount() - 1 : dati_->Riga(record);
+    const int riga = record < 0 ? dati_->NumeroRighe() - 1 : dati_->Riga(record);
     if (riga >= 0)
-        dati_->setRecNo(riga);
+        dati_->VaiARiga(riga);
     for (int i = 0; i < pannelli_.size(); ++i)
         pannelli_[i]->setVisible(i == indice);
     QHeaderView* h = griglia_->horizontalHeader();
     for (int i = 0; i < r.colonne.size(); ++i) {
-        const int campo = dati_->fieldIndex(r.colonne[i]);
+        const int campo = dati_->IndiceCampo(r.colonne[i]);
         if (campo >= 0)
             h->moveSection(h->visualIndex(campo), i);
     }
@@ -327,14 +327,14 @@ void TRSceltaContabileForm::ButtonAggReteClick()
 
 void TRSceltaContabileForm::Naviga(int verso)
 {
-    if (!dati_->isOpen() || dati_->recordCount() == 0)
+    if (!dati_->Aperto() || dati_->NumeroRighe() == 0)
         return;
-    const int ultima = dati_->recordCount() - 1;
+    const int ultima = dati_->NumeroRighe() - 1;
     const int riga = verso == 0   ? 0
-                     : verso == 1 ? qMax(0, dati_->recNo() - 1)
-                     : verso == 2 ? qMin(ultima, dati_->recNo() + 1)
+                     : verso == 1 ? qMax(0, dati_->RigaCorrente() - 1)
+                     : verso == 2 ? qMin(ultima, dati_->RigaCorrente() + 1)
                                   : ultima;
-    dati_->setRecNo(riga);
+    dati_->VaiARiga(riga);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,10 +46,10 @@ QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
 
 QString TestoCorrente(const core::TDataSet& q, const char* campo)
 {
-    const int i = q.fieldIndex(QString::fromLatin1(campo));
-    if (i < 0 || !q.isOpen() || q.recNo() < 0)
+    const int i = q.IndiceCampo(QString::fromLatin1(campo));
+    if (i < 0 || !q.Aperto() || q.RigaCorrente() < 0)
         return {};
-    return core::TestoValore(q.valore(q.recNo(), i), q.campo(i));
+    return core::TestoValore(q.ValoreIn(q.RigaCorrente(), i), q.Campo(i));
 }
 
 QString Stato(const QVariant& v)

@@ -210,7 +210,7 @@ TFrameTerapieListeEdit::TFrameTerapieListeEdit(QWidget* parent)
                 PostaCampo(l);
         });
     Collega(CheckPrestFis, &QCheckBox::clicked, this, [this](bool spunta) {
-        if (tab_ && !tab_->eof())
+        if (tab_ && !tab_->Fine())
             tab_->Imposta(QStringLiteral("PrestFis"), spunta ? 1 : 0);
     });
 }
@@ -225,10 +225,10 @@ void TFrameTerapieListeEdit::Lega(core::TTabXForm* contesto, core::TDataModuleKe
     tab_ = tabella;
     flag_ = flag;
     tab_->Posta = [this] { Posta(); };
-    Collega(tab_, &core::TDataSet::correnteCambiata, this, [this] { MostraRiga(); });
-    Collega(tab_, &core::TDataSet::righeCambiate, this, [this] { MostraRiga(); });
-    Collega(tab_, &core::TDataSet::righeModificate, this, [this](int prima, int ultima) {
-        if (!postando_ && tab_->recNo() >= prima && tab_->recNo() <= ultima)
+    Collega(tab_, &core::TDataSet::CorrenteCambiata, this, [this] { MostraRiga(); });
+    Collega(tab_, &core::TDataSet::RigheCambiate, this, [this] { MostraRiga(); });
+    Collega(tab_, &core::TDataSet::RigheModificate, this, [this](int prima, int ultima) {
+        if (!postando_ && tab_->RigaCorrente() >= prima && tab_->RigaCorrente() <= ultima)
             MostraRiga();
     });
 }
@@ -252,7 +252,7 @@ QString TFrameTerapieListeEdit::TestoValore(const QString& campo, const QVariant
 
 QString TFrameTerapieListeEdit::TestoCampo(const QString& campo) const
 {
-    return TestoValore(campo, tab_->value(campo));
+    return TestoValore(campo, tab_->Valore(campo));
 }
 
 QVariant TFrameTerapieListeEdit::LeggiValore(const QString& campo, const QString& testo,
@@ -298,19 +298,19 @@ void TFrameTerapieListeEdit::MostraRiga()
     if (!tab_)
         return;
     mostrando_ = true;
-    const bool riga = !tab_->eof();
+    const bool riga = !tab_->Fine();
     for (const Legame& l : legami_) {
         const QString t = riga ? TestoCampo(l.campo) : QString();
         if (l.edit->text() != t)
             l.edit->setText(t);
     }
-    CheckPrestFis->setChecked(riga && tab_->value(QStringLiteral("PrestFis")).toInt() == 1);
+    CheckPrestFis->setChecked(riga && tab_->Valore(QStringLiteral("PrestFis")).toInt() == 1);
     mostrando_ = false;
 }
 
 bool TFrameTerapieListeEdit::PostaCampo(const Legame& l)
 {
-    if (!tab_ || tab_->eof() || solaLettura_ || tab_->CampoSolaLettura(l.campo))
+    if (!tab_ || tab_->Fine() || solaLettura_ || tab_->CampoSolaLettura(l.campo))
         return true;
     const QString testo = l.edit->text();
     if (testo == TestoCampo(l.campo))
@@ -339,19 +339,19 @@ void TFrameTerapieListeEdit::Posta()
 
 int TFrameTerapieListeEdit::MassimoNumeroRiga() const
 {
-    const int c = tab_->fieldIndex(QStringLiteral("NumeroRiga"));
+    const int c = tab_->IndiceCampo(QStringLiteral("NumeroRiga"));
     int massimo = 0;
-    for (int r = 0; r < tab_->recordCount(); ++r)
-        massimo = std::max(massimo, tab_->valore(r, c).toInt());
+    for (int r = 0; r < tab_->NumeroRighe(); ++r)
+        massimo = std::max(massimo, tab_->ValoreIn(r, c).toInt());
     return massimo;
 }
 
 void TFrameTerapieListeEdit::Rinumera(int da, int passo)
 {
-    const int c = tab_->fieldIndex(QStringLiteral("NumeroRiga"));
+    const int c = tab_->IndiceCampo(QStringLiteral("NumeroRiga"));
     tab_->ProteggiSolaLettura(false);
-    for (int r = 0; r < tab_->recordCount(); ++r) {
-        const int n = tab_->valore(r, c).toInt();
+    for (int r = 0; r < tab_->NumeroRighe(); ++r) {
+        const int n = tab_->ValoreIn(r, c).toInt();
         if (n >= da)
             tab_->Imposta(r, QStringLiteral("NumeroRiga"), n + passo);
     }
@@ -378,7 +378,7 @@ void TFrameTerapieListeEdit::InserimentoRiga()
 {
     core::TConFlag inserimento(flag_->Inserimento);
     tab_->PostaModifiche();
-    const int numero = tab_->eof() ? 1 : tab_->value(QStringLiteral("NumeroRiga")).toInt();
+    const int numero = tab_->Fine() ? 1 : tab_->Valore(QStringLiteral("NumeroRiga")).toInt();
     tab_->DisabilitaControlli();
     Rinumera(numero, 1);
     tab_->AbilitaControlli();
@@ -396,9 +396,9 @@ void TFrameTerapieListeEdit::EliminaRiga()
 {
     core::TConFlag eliminazione(flag_->Eliminazione);
     tab_->PostaModifiche();
-    if (tab_->eof())
+    if (tab_->Fine())
         return;
-    const int numero = tab_->value(QStringLiteral("NumeroRiga")).toInt();
+    const int numero = tab_->Valore(QStringLiteral("NumeroRiga")).toInt();
     if (!tab_->Elimina())
         return;
     tab_->DisabilitaControlli();
@@ -430,7 +430,7 @@ void TFrameTerapieListeEdit::CaricaLista(const QString& id)
         tab_->Imposta(QStringLiteral("DiarioCambiato"), false);
     }
     tab_->ProteggiSolaLettura(true);
-    tab_->setRecNo(0);
+    tab_->VaiARiga(0);
     tab_->AbilitaControlli();
     postaAttiva_ = true;
     MostraRiga();
@@ -440,14 +440,14 @@ bool TFrameTerapieListeEdit::Memorizza(const QString& id)
 {
     tab_->PostaModifiche();
     QList<TRigaTerapia> righe;
-    for (int r = 0; r < tab_->recordCount(); ++r) {
+    for (int r = 0; r < tab_->NumeroRighe(); ++r) {
         TRigaTerapia riga;
         for (int i = 0; i < kColonneRighe.size(); ++i)
             riga.valori.insert(kColonneRighe.at(i),
-                               tab_->valore(r, tab_->fieldIndex(Campi.at(i))));
-        riga.origine = tab_->valore(r, tab_->fieldIndex(QStringLiteral("RigaLetta"))).toInt();
+                               tab_->ValoreIn(r, tab_->IndiceCampo(Campi.at(i))));
+        riga.origine = tab_->ValoreIn(r, tab_->IndiceCampo(QStringLiteral("RigaLetta"))).toInt();
         riga.diarioCambiato =
-            tab_->valore(r, tab_->fieldIndex(QStringLiteral("DiarioCambiato"))).toBool();
+            tab_->ValoreIn(r, tab_->IndiceCampo(QStringLiteral("DiarioCambiato"))).toBool();
         righe << riga;
     }
     db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
@@ -466,9 +466,9 @@ bool TFrameTerapieListeEdit::Memorizza(const QString& id)
     postaAttiva_ = false;
     tab_->DisabilitaControlli();
     tab_->ProteggiSolaLettura(false);
-    for (int r = 0; r < tab_->recordCount(); ++r) {
+    for (int r = 0; r < tab_->NumeroRighe(); ++r) {
         tab_->Imposta(r, QStringLiteral("RigaLetta"),
-                      tab_->valore(r, tab_->fieldIndex(QStringLiteral("NumeroRiga"))));
+                      tab_->ValoreIn(r, tab_->IndiceCampo(QStringLiteral("NumeroRiga"))));
         tab_->Imposta(r, QStringLiteral("DiarioCambiato"), false);
     }
     tab_->ProteggiSolaLettura(true);
@@ -560,7 +560,7 @@ void TFrameTerapieListeEdit::Ricerca(QLineEdit* edit, const QString& richiesta, 
     if (risposta.isEmpty())
         return;
     // A list without rows has no row for the chosen code.
-    if (tab_->eof()) {
+    if (tab_->Fine()) {
         ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
         return;
     }

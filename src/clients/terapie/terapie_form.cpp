@@ -184,8 +184,8 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryTerapie) {
         QueryTerapie->setObjectName(QStringLiteral("QueryTerapie"));
         GridTerapie->setObjectName(QStringLiteral("GridTerapie"));
-        Collega(QueryTerapie, &core::TDataSet::correnteCambiata, this, &F::MostraCorrente);
-        Collega(QueryTerapie, &core::TDataSet::righeCambiate, this, &F::MostraCorrente);
+        Collega(QueryTerapie, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
+        Collega(QueryTerapie, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
     }
     Inizializzazione();

@@ -50,11 +50,11 @@ void riavvia(db::Transaction& t)
 
 void TTabXForm::AggiornaTabella(TDataSetTabella& ds, QVariant& segnalibro, bool vai)
 {
-    ds.close();
-    riavvia(ds.transaction());
-    ds.open();
+    ds.Chiudi();
+    riavvia(ds.Transazione());
+    ds.Apri();
     if (vai)
-        ds.gotoBookmark(segnalibro);
+        ds.VaiASegnalibro(segnalibro);
 }
 
 namespace {
@@ -66,13 +66,13 @@ bool scriviInSospeso(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, 
                      TStatoSalva& stato)
 {
     try {
-        ds.moveBy(0);
+        ds.Sposta(0);
         return true;
     } catch (const db::Error& e) {
         if (!e.isDuplicateKey())
             throw;
-        const QString chiave = ds.value(0).toString();
-        ds.cancel();
+        const QString chiave = ds.Valore(0).toString();
+        ds.Annulla();
         ui::prompts().warning(MessaggioCodiceDuplicato(chiave));
         ctx.AggiornaTabella(ds, segnalibro, valido);
         verde(ctx, stato);
@@ -85,11 +85,11 @@ bool scriviInSospeso(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, 
 void TTabXForm::ChiudiTransazione(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
                                   TStatoSalva& stato)
 {
-    db::Transaction& t = ds.transaction();
-    if (ds.isOpen()) {
+    db::Transaction& t = ds.Transazione();
+    if (ds.Aperto()) {
         if (!scriviInSospeso(*this, ds, segnalibro, valido, stato))
             return;
-        segnalibro = ds.bookmark();
+        segnalibro = ds.Segnalibro();
         if (t.active())
             t.commit();
         valido = true;
@@ -121,9 +121,10 @@ void conChiaveNuova(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro, b
     } catch (const db::Error& e) {
         if (!e.isDuplicateKey())
             throw;
-        const QString chiave =
-            ds.state() == TDataSetTabella::Stato::Inserimento ? ds.value(0).toString() : QString();
-        ds.cancel();
+        const QString chiave = ds.StatoAttuale() == TDataSetTabella::Stato::Inserimento
+                                   ? ds.Valore(0).toString()
+                                   : QString();
+        ds.Annulla();
         ui::prompts().warning(MessaggioCodiceDuplicato(chiave));
         ctx.AggiornaTabella(ds, segnalibro, valido);
     }
@@ -134,8 +135,8 @@ void nuovaRigaScritta(TTabXForm& ctx, TDataSetTabella& ds, QVariant& segnalibro,
                       TStatoSalva& stato, qint64 n)
 {
     conChiaveNuova(ctx, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n + 1);
+        ds.Aggiungi();
+        ds.ImpostaValore(0, n + 1);
         ctx.ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     });
 }
@@ -146,8 +147,8 @@ void TTabXForm::NuovoIntSuLast(TDataSetTabella& ds, QVariant& segnalibro, bool& 
                                TStatoSalva& stato)
 {
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    ds.last();
-    const qint64 n = ds.value(0).toLongLong();
+    ds.Ultimo();
+    const qint64 n = ds.Valore(0).toLongLong();
     nuovaRigaScritta(*this, ds, segnalibro, valido, stato, n);
 }
 
@@ -155,10 +156,10 @@ void TTabXForm::NuovoIntSuMax(TDataSetTabella& ds, QVariant& segnalibro, bool& v
                               TStatoSalva& stato, const QString& tabella)
 {
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-    db::Transaction& t = ds.transaction();
+    db::Transaction& t = ds.Transazione();
     db::requireKnownTable(ds.Archivio(), t, tabella);
     db::Query q(ds.Archivio(), t);
-    q.setSql(QStringLiteral("SELECT MAX(") + db::quotedIdentifier(ds.fieldName(0)) +
+    q.setSql(QStringLiteral("SELECT MAX(") + db::quotedIdentifier(ds.NomeCampo(0)) +
              QStringLiteral(") FROM ") + tabella);
     q.open();
     const qint64 n = q.field(0).isNull() ? 0 : q.field(0).asInt64();
@@ -172,9 +173,9 @@ void TTabXForm::NuovoIntSuGeneratore(TDataSetTabella& ds, QVariant& segnalibro, 
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
-        ds.append();
-        ds.setValue(0, n);
-        ds.moveBy(0);
+        ds.Aggiungi();
+        ds.ImpostaValore(0, n);
+        ds.Sposta(0);
         rosso(*this, stato);
     });
 }
@@ -186,18 +187,18 @@ void TTabXForm::NuovoIntSuGenSQL(TDataSetTabella& ds, QVariant& segnalibro, bool
     valido = false;
     ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
     const qint64 n = ValoreGeneratoreConPasso(nomeGeneratore, ds.Archivio(), 1);
-    db::Transaction& t = ds.transaction();
+    db::Transaction& t = ds.Transazione();
     db::requireKnownTable(ds.Archivio(), t, tabella);
     conChiaveNuova(*this, ds, segnalibro, valido, [&] {
         db::Query q(ds.Archivio(), t);
         q.setSql(QStringList{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral("(") +
-                                 db::quotedIdentifier(ds.fieldName(0)) + QStringLiteral(")"),
+                                 db::quotedIdentifier(ds.NomeCampo(0)) + QStringLiteral(")"),
                              QStringLiteral("VALUES (:N)")});
         q.setInt(QStringLiteral("N"), n);
         q.execute();
         valido = false;
         ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
-        ds.first();
+        ds.Primo();
     });
 }
 
@@ -214,22 +215,22 @@ void TTabXForm::Annulla(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
 bool TTabXForm::Elimina(TDataSetTabella& ds, QVariant& segnalibro, bool& valido,
                         TStatoSalva& stato)
 {
-    QVariant ricordato = ds.bookmark();
-    const QString chiave = ds.isOpen() ? ds.value(0).toString() : QString();
+    QVariant ricordato = ds.Segnalibro();
+    const QString chiave = ds.Aperto() ? ds.Valore(0).toString() : QString();
     AggiornaTabella(ds, ricordato, valido);
-    if (ds.isEmpty()) {
+    if (ds.Vuoto()) {
         ui::prompts().information(QStringLiteral("La tabella è vuota"));
         return false;
     }
     if (!ui::prompts().yesNo(QStringLiteral("Conferma la cacellazione del record?")))
         return false;
-    if (!ds.locate(ds.fieldName(0), chiave)) {
+    if (!ds.Trova(ds.NomeCampo(0), chiave)) {
         ui::prompts().warning(QStringLiteral("Questo record è già stato cancellato da un altro "
                                              "utente in un'altra sessione di lavoro"));
         return false;
     }
     try {
-        ds.remove();
+        ds.Elimina();
     } catch (const db::Error&) {
         ui::prompts().warning(QStringLiteral("Impossibile cancellare questo record, altri "
                                              "utenti stanno lavorando su questo record."));
@@ -247,7 +248,7 @@ void TTabXForm::Azzera(TDataSetTabella& ds, QVariant& segnalibro, bool& valido, 
         return;
     try {
         AggiornaTabella(ds, segnalibro, valido);
-        db::Transaction& t = ds.transaction();
+        db::Transaction& t = ds.Transazione();
         db::requireKnownTable(ds.Archivio(), t, tabella);
         db::Query q(ds.Archivio(), t);
         q.setSql(QStringLiteral("DELETE FROM ") + tabella);
@@ -264,7 +265,7 @@ void TTabXForm::Chiudi(TDataSetTabella& ds, TStatoSalva& stato)
         return;
     db::Transaction* t = ds.Archivio().defaultTransaction();
     if (t && t->active()) {
-        ds.cancel();
+        ds.Annulla();
         riavvia(*t);
     }
 }
@@ -281,7 +282,7 @@ void TTabXForm::AggiornamentoDaPulsante(TDataSetTabella& ds, QVariant& segnalibr
                 return;
             verde(*this, stato);
         } else {
-            ds.cancel();
+            ds.Annulla();
             if (db::Transaction* t = ds.Archivio().defaultTransaction())
                 riavvia(*t);
         }
@@ -297,12 +298,12 @@ bool TTabXForm::EventoBeforeEditDataSet(TDataSetTabella& ds, TStatoSalva& stato,
         if (!t)
             throw db::Error(QStringLiteral("Nessuna transazione"));
         db::requireKnownTable(ds.Archivio(), *t, tabella);
-        const QString k = db::quotedIdentifier(ds.fieldName(0));
+        const QString k = db::quotedIdentifier(ds.NomeCampo(0));
         db::Query q(ds.Archivio(), *t);
         q.setSql(QStringList{QStringLiteral("UPDATE ") + tabella,
                              QStringLiteral("SET ") + k + QLatin1Char('=') + k,
                              QStringLiteral("WHERE ") + k + QStringLiteral("=:CHIAVE")});
-        q.setValue(QStringLiteral("CHIAVE"), ds.value(0));
+        q.setValue(QStringLiteral("CHIAVE"), ds.Valore(0));
         q.execute();
     } catch (const db::Error&) {
         ui::prompts().warning(QStringLiteral(
@@ -328,7 +329,7 @@ bool TTabXForm::CreaGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& 
 {
     try {
         db::requirePlainIdentifier(nome);
-        db::Query q(ds.Archivio(), ds.transaction());
+        db::Query q(ds.Archivio(), ds.Transazione());
         q.setSql(QStringLiteral("CREATE GENERATOR ") + nome);
         q.execute();
         ChiudiTransEAggiorna(ds, segnalibro, valido, stato);
@@ -344,7 +345,7 @@ bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& v
     bool fatto = false;
     try {
         db::requirePlainIdentifier(nome);
-        db::Query q(ds.Archivio(), ds.transaction());
+        db::Query q(ds.Archivio(), ds.Transazione());
         q.setSql(QStringLiteral("SET GENERATOR %1 TO %2").arg(nome).arg(valore));
         q.execute();
         fatto = true;
@@ -360,7 +361,7 @@ bool TTabXForm::SetGeneratore(TDataSetTabella& ds, QVariant& segnalibro, bool& v
 
 bool TTabXForm::CheckGeneratore(TDataSetTabella& ds, const QString& nome)
 {
-    db::Transaction& t = ds.transaction();
+    db::Transaction& t = ds.Transazione();
     t.ensureStarted();
     return db::generatorExists(ds.Archivio(), t, nome.toUpper());
 }

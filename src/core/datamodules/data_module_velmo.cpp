@@ -188,7 +188,7 @@ void TDataModuleVelmo::PartiDaCliente(const QString& codice)
     TTabXForm* ctx = Contesto();
     if (!q || !ctx)
         return;
-    q->removeParam(QStringLiteral("INIZIO"));
+    q->TogliParametro(QStringLiteral("INIZIO"));
     if (codice.isEmpty())
         return;
     int ordine = -1;
@@ -235,7 +235,7 @@ void TDataModuleVelmo::PartiDaCliente(const QString& codice)
     q->SQL.insert(ordine, QStringLiteral("  ") + condizione);
     q->SQL.insert(ordine, QStringLiteral("  AND"));
     if (!valore.isNull())
-        q->setParam(QStringLiteral("INIZIO"), valore);
+        q->ImpostaParametro(QStringLiteral("INIZIO"), valore);
 }
 
 void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClassificazione)
@@ -254,7 +254,7 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClass
     if (conClassificazione)
         q->SQL.insert(3, QStringLiteral("  CLIENTI.CLASSIFICAZIONE2"));
     if (ricerca.isEmpty()) {
-        q->removeParam(QStringLiteral("RICERCA"));
+        q->TogliParametro(QStringLiteral("RICERCA"));
         return;
     }
     // No name can contain a text longer than the names hold: no row, rather than the
@@ -262,11 +262,11 @@ void TDataModuleVelmo::PreparaQueryClienti(const QString& ricerca, bool conClass
     // true would still be tested against every client.
     if (const int massimo = LunghezzaRicercaClienti(); massimo > 0 && ricerca.size() > massimo) {
         q->SQL[0] = QStringLiteral("SELECT FIRST 0");
-        q->removeParam(QStringLiteral("RICERCA"));
+        q->TogliParametro(QStringLiteral("RICERCA"));
         return;
     }
     q->SQL << QStringLiteral("  AND") << QStringLiteral("  CLIENTI.RAGSOC CONTAINING :RICERCA");
-    q->setParam(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
+    q->ImpostaParametro(QStringLiteral("RICERCA"), ConAccentoAcuto(ricerca));
 }
 
 int TDataModuleVelmo::LunghezzaRicercaClienti() const

@@ -10,17 +10,17 @@ namespace core {
 
 TDataSet::~TDataSet() = default;
 
-void TDataSet::open()
+void TDataSet::Apri()
 {
     if (aperto_)
         return;
     if (BeforeOpen)
         BeforeOpen(*this);
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         try {
-            apri();
+            ApriRighe();
         } catch (...) {
-            chiudi();
+            ChiudiRighe();
             cur_ = -1;
             throw;
         }
@@ -30,19 +30,19 @@ void TDataSet::open()
         AfterOpen(*this);
 }
 
-void TDataSet::close()
+void TDataSet::Chiudi()
 {
     if (!aperto_)
         return;
     if (BeforeClose)
         BeforeClose(*this);
-    cambiaRighe([&] {
-        chiudi();
+    CambiaRighe([&] {
+        ChiudiRighe();
         aperto_ = false;
     });
 }
 
-int TDataSet::fieldIndex(const QString& nome) const
+int TDataSet::IndiceCampo(const QString& nome) const
 {
     return perNome_.value(nome.trimmed().toUpper(), -1);
 }
@@ -50,72 +50,72 @@ int TDataSet::fieldIndex(const QString& nome) const
 void TDataSet::ImpostaFormati(const QString& nome, const QString& visualizzazione,
                               const QString& modifica)
 {
-    const int i = fieldIndex(nome);
+    const int i = IndiceCampo(nome);
     if (i < 0)
         return;
     campi_[i].FormatoVisualizzazione = visualizzazione;
     campi_[i].FormatoModifica = modifica;
 }
 
-void TDataSet::fetchAll()
+void TDataSet::LeggiTutte()
 {
-    while (canFetchMore())
-        if (fetchMore(4096) == 0)
+    while (AltreDaLeggere())
+        if (LeggiAltre(4096) == 0)
             break;
 }
 
-bool TDataSet::setRecNo(int riga)
+bool TDataSet::VaiARiga(int riga)
 {
     if (riga != cur_)
         PrimaDiSpostarsi();
-    while (riga >= recordCount() && canFetchMore())
-        if (fetchMore(std::max(256, riga - recordCount() + 1)) == 0)
+    while (riga >= NumeroRighe() && AltreDaLeggere())
+        if (LeggiAltre(std::max(256, riga - NumeroRighe() + 1)) == 0)
             break;
-    if (riga < 0 || riga >= recordCount())
+    if (riga < 0 || riga >= NumeroRighe())
         return false;
     if (cur_ != riga) {
         cur_ = riga;
-        segnalaCorrente();
+        SegnalaCorrente();
     }
     return true;
 }
 
-void TDataSet::first()
+void TDataSet::Primo()
 {
-    if (!setRecNo(0) && cur_ != -1) {
+    if (!VaiARiga(0) && cur_ != -1) {
         cur_ = -1;
-        segnalaCorrente();
+        SegnalaCorrente();
     }
 }
 
-void TDataSet::next()
+void TDataSet::Prossimo()
 {
     if (cur_ < 0)
         return;
-    if (!setRecNo(cur_ + 1)) {
-        cur_ = recordCount(); // past the last row
-        segnalaCorrente();
+    if (!VaiARiga(cur_ + 1)) {
+        cur_ = NumeroRighe(); // past the last row
+        SegnalaCorrente();
     }
 }
 
 void TDataSet::AbilitaControlli()
 {
     if (controlliDisabilitati_ > 0 && --controlliDisabilitati_ == 0)
-        emit correnteCambiata(cur_);
+        emit CorrenteCambiata(cur_);
 }
 
-void TDataSet::segnalaCorrente()
+void TDataSet::SegnalaCorrente()
 {
     if (controlliDisabilitati_ == 0)
-        emit correnteCambiata(cur_);
+        emit CorrenteCambiata(cur_);
 }
 
-bool TDataSet::eof() const
+bool TDataSet::Fine() const
 {
-    return cur_ < 0 || cur_ >= recordCount();
+    return cur_ < 0 || cur_ >= NumeroRighe();
 }
 
-void TDataSet::impostaCampi(QVector<TCampo> campi)
+void TDataSet::ImpostaCampi(QVector<TCampo> campi)
 {
     campi_ = std::move(campi);
     perNome_.clear();
@@ -126,31 +126,31 @@ void TDataSet::impostaCampi(QVector<TCampo> campi)
     }
 }
 
-void TDataSet::cambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente)
+void TDataSet::CambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente)
 {
-    emit righeInCambio();
+    emit RigheInCambio();
     struct Fine
     {
         TDataSet* ds;
         bool mantieni;
         ~Fine()
         {
-            const int n = ds->recordCount();
+            const int n = ds->NumeroRighe();
             if (!mantieni || ds->cur_ < 0)
                 ds->cur_ = n > 0 ? 0 : -1;
             else if (ds->cur_ >= n)
                 ds->cur_ = n - 1;
-            emit ds->righeCambiate();
-            ds->segnalaCorrente();
+            emit ds->RigheCambiate();
+            ds->SegnalaCorrente();
         }
     } fine{this, mantieniCorrente};
     cambio();
 }
 
-void TDataSet::segnalaLette(int prima, int ultima)
+void TDataSet::SegnalaLette(int prima, int ultima)
 {
     if (ultima >= prima)
-        emit righeLette(prima, ultima);
+        emit RigheLette(prima, ultima);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,27 +191,27 @@ TDataSetQuery::~TDataSetQuery()
 {
     try {
         BeforeClose = nullptr;
-        close();
+        Chiudi();
     } catch (...) {
     }
 }
 
-db::Transaction& TDataSetQuery::transaction() const
+db::Transaction& TDataSetQuery::Transazione() const
 {
     return *tr_;
 }
 
-void TDataSetQuery::setParam(const QString& nome, const QVariant& valore)
+void TDataSetQuery::ImpostaParametro(const QString& nome, const QVariant& valore)
 {
     param_.insert(nome.toUpper(), valore);
 }
 
-void TDataSetQuery::removeParam(const QString& nome)
+void TDataSetQuery::TogliParametro(const QString& nome)
 {
     param_.remove(nome.toUpper());
 }
 
-void TDataSetQuery::apri()
+void TDataSetQuery::ApriRighe()
 {
     righe_.clear();
     // A statement opened again with the same text (a list read anew at each search
@@ -225,14 +225,14 @@ void TDataSetQuery::apri()
     for (auto it = param_.cbegin(); it != param_.cend(); ++it)
         if (q_->hasParam(it.key()))
             q_->setValue(it.key(), it.value());
-    impostaCampi(CampiDellaQuery(*q_));
+    ImpostaCampi(CampiDellaQuery(*q_));
     righe_.reset(*q_);
     q_->open();
     // About one screen of rows; the rest comes when a view or a reader asks for it.
-    leggi(kPrimaLettura);
+    Leggi(kPrimaLettura);
 }
 
-void TDataSetQuery::chiudi()
+void TDataSetQuery::ChiudiRighe()
 {
     righe_.clear();
     if (q_)
@@ -241,22 +241,22 @@ void TDataSetQuery::chiudi()
         propria_->commit();
 }
 
-bool TDataSetQuery::canFetchMore() const
+bool TDataSetQuery::AltreDaLeggere() const
 {
     return q_ && q_->isOpen() && !q_->eof();
 }
 
-int TDataSetQuery::fetchMore(int quante)
+int TDataSetQuery::LeggiAltre(int quante)
 {
-    if (!canFetchMore() || quante <= 0)
+    if (!AltreDaLeggere() || quante <= 0)
         return 0;
-    const int prima = recordCount();
-    leggi(quante);
-    segnalaLette(prima, recordCount() - 1);
-    return recordCount() - prima;
+    const int prima = NumeroRighe();
+    Leggi(quante);
+    SegnalaLette(prima, NumeroRighe() - 1);
+    return NumeroRighe() - prima;
 }
 
-void TDataSetQuery::leggi(int quante)
+void TDataSetQuery::Leggi(int quante)
 {
     for (int k = 0; k < quante && !q_->eof(); ++k) {
         righe_.append(*q_);
@@ -266,7 +266,7 @@ void TDataSetQuery::leggi(int quante)
         q_->close(); // the cursor is done; the rows stay
 }
 
-QVariant TDataSetQuery::valore(int riga, int colonna) const
+QVariant TDataSetQuery::ValoreIn(int riga, int colonna) const
 {
     return righe_.value(riga, colonna);
 }
@@ -287,7 +287,7 @@ QVector<TCampo> TDataSetQuery::CampiDi(const db::Query& query)
 
 // ---------------------------------------------------------------------------------------------
 
-void TDataSetMemoria::apri()
+void TDataSetMemoria::ApriRighe()
 {
     if (!tab_.isOpen())
         tab_.open();
@@ -325,17 +325,17 @@ void TDataSetMemoria::apri()
         }
         campi << TCampo{c.name, t, QString()};
     }
-    impostaCampi(campi);
+    ImpostaCampi(campi);
 }
 
-void TDataSetMemoria::chiudi()
+void TDataSetMemoria::ChiudiRighe()
 {
     // The rows belong to the window that filled the table; closing only hides them.
 }
 
 void TDataSetMemoria::Ordina(const QStringList& campi, bool discendente)
 {
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         std::vector<bool> verso(static_cast<size_t>(campi.size()), discendente);
         tab_.sort(campi, verso, true);
     });
@@ -343,7 +343,7 @@ void TDataSetMemoria::Ordina(const QStringList& campi, bool discendente)
 
 void TDataSetMemoria::Filtra(Filtro accetta)
 {
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         filtrato_ = static_cast<bool>(accetta);
         tab_.setFilter(std::move(accetta));
     });
@@ -351,7 +351,7 @@ void TDataSetMemoria::Filtra(Filtro accetta)
 
 void TDataSetMemoria::Aggiornato()
 {
-    cambiaRighe([] {});
+    CambiaRighe([] {});
 }
 
 // ---------------------------------------------------------------------------------------------

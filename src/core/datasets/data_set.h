@@ -51,47 +51,47 @@ public:
 
     virtual TipoDataSet Tipo() const = 0;
     // The archive the rows come from; none for an in-memory table.
-    virtual db::Database* database() const { return nullptr; }
+    virtual db::Database* BaseDati() const { return nullptr; }
 
     // BeforeOpen, the opening, AfterOpen. An exception of the opening leaves the set closed.
-    void open();
+    void Apri();
     // BeforeClose, then the rows are forgotten.
-    void close();
-    bool isOpen() const { return aperto_; }
+    void Chiudi();
+    bool Aperto() const { return aperto_; }
 
-    int fieldCount() const { return static_cast<int>(campi_.size()); }
-    const TCampo& campo(int i) const { return campi_.at(i); }
-    const QVector<TCampo>& campi() const { return campi_; }
-    QString fieldName(int i) const { return campi_.at(i).Nome; }
+    int NumeroCampi() const { return static_cast<int>(campi_.size()); }
+    const TCampo& Campo(int i) const { return campi_.at(i); }
+    const QVector<TCampo>& Campi() const { return campi_; }
+    QString NomeCampo(int i) const { return campi_.at(i).Nome; }
     // Index of a field by name (case-insensitive), -1 when none.
-    int fieldIndex(const QString& nome) const;
+    int IndiceCampo(const QString& nome) const;
     // Gives the open set's field `nome` its display and edit formats, until the next opening
     // (a window's AfterOpen handler calls it); an unknown field is passed over.
     void ImpostaFormati(const QString& nome, const QString& visualizzazione,
                         const QString& modifica);
 
     // Rows read so far, in the set's order. A query reads more on demand.
-    virtual int recordCount() const = 0;
-    virtual bool canFetchMore() const { return false; }
+    virtual int NumeroRighe() const = 0;
+    virtual bool AltreDaLeggere() const { return false; }
     // Reads up to `quante` further rows; answers how many came.
-    virtual int fetchMore(int quante)
+    virtual int LeggiAltre(int quante)
     {
         Q_UNUSED(quante);
         return 0;
     }
-    void fetchAll();
+    void LeggiTutte();
     // A value of any row read so far (null past the end).
-    virtual QVariant valore(int riga, int colonna) const = 0;
+    virtual QVariant ValoreIn(int riga, int colonna) const = 0;
 
     // The current row: -1 when there is none. Moving past the rows read fetches more.
-    int recNo() const { return cur_; }
-    bool setRecNo(int riga);
-    void first();
-    void next();
-    bool eof() const;
-    bool isEmpty() const { return recordCount() == 0 && !canFetchMore(); }
-    virtual QVariant value(int colonna) const { return valore(cur_, colonna); }
-    QVariant value(const QString& nome) const { return value(fieldIndex(nome)); }
+    int RigaCorrente() const { return cur_; }
+    bool VaiARiga(int riga);
+    void Primo();
+    void Prossimo();
+    bool Fine() const;
+    bool Vuoto() const { return NumeroRighe() == 0 && !AltreDaLeggere(); }
+    virtual QVariant Valore(int colonna) const { return ValoreIn(cur_, colonna); }
+    QVariant Valore(const QString& nome) const { return Valore(IndiceCampo(nome)); }
 
     // Sets that hold their rows (a table, an in-memory table) order and filter them here; a
     // query orders and filters in its SQL, and these do nothing.
@@ -120,26 +120,26 @@ public:
 
 signals:
     // Rows [prima, ultima] now hold other values (an edit written back).
-    void righeModificate(int prima, int ultima);
+    void RigheModificate(int prima, int ultima);
     // Around every change that replaces the rows (open, close, sort, filter).
-    void righeInCambio();
-    void righeCambiate();
+    void RigheInCambio();
+    void RigheCambiate();
     // Rows [prima, ultima] have just been read and appended.
-    void righeLette(int prima, int ultima);
-    void correnteCambiata(int riga);
+    void RigheLette(int prima, int ultima);
+    void CorrenteCambiata(int riga);
 
 protected:
     TDataSet() = default;
-    virtual void apri() = 0;
-    virtual void chiudi() = 0;
-    void impostaCampi(QVector<TCampo> campi);
+    virtual void ApriRighe() = 0;
+    virtual void ChiudiRighe() = 0;
+    void ImpostaCampi(QVector<TCampo> campi);
     // Replaces the rows inside the two notifications; the current row goes to the first, or
     // stays where the change left it (within the rows) with `mantieniCorrente`.
-    void cambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente = false);
+    void CambiaRighe(const std::function<void()>& cambio, bool mantieniCorrente = false);
     // Called before the current row moves elsewhere.
     virtual void PrimaDiSpostarsi() {}
-    void segnalaLette(int prima, int ultima);
-    void segnalaCorrente();
+    void SegnalaLette(int prima, int ultima);
+    void SegnalaCorrente();
     int cur_ = -1;
 
 private:
@@ -163,20 +163,20 @@ public:
     ~TDataSetQuery() override;
 
     TipoDataSet Tipo() const override { return TipoDataSet::Query; }
-    db::Database* database() const override { return db_; }
-    db::Transaction& transaction() const;
+    db::Database* BaseDati() const override { return db_; }
+    db::Transaction& Transazione() const;
 
     QStringList SQL;
 
-    void setParam(const QString& nome, const QVariant& valore);
-    void removeParam(const QString& nome);
-    void clearParams() { param_.clear(); }
-    const QHash<QString, QVariant>& params() const { return param_; }
+    void ImpostaParametro(const QString& nome, const QVariant& valore);
+    void TogliParametro(const QString& nome);
+    void SvuotaParametri() { param_.clear(); }
+    const QHash<QString, QVariant>& Parametri() const { return param_; }
 
-    int recordCount() const override { return righe_.rowCount(); }
-    bool canFetchMore() const override;
-    int fetchMore(int quante) override;
-    QVariant valore(int riga, int colonna) const override;
+    int NumeroRighe() const override { return righe_.rowCount(); }
+    bool AltreDaLeggere() const override;
+    int LeggiAltre(int quante) override;
+    QVariant ValoreIn(int riga, int colonna) const override;
 
     // Prepares `sql` (not run) and answers the fields it would give, with their origins.
     static QVector<TCampo> CampiDi(db::Database& database, db::Transaction& transazione,
@@ -185,12 +185,12 @@ public:
     static QVector<TCampo> CampiDi(const db::Query& query);
 
 protected:
-    void apri() override;
-    void chiudi() override;
+    void ApriRighe() override;
+    void ChiudiRighe() override;
 
 private:
     static constexpr int kPrimaLettura = 50;
-    void leggi(int quante);
+    void Leggi(int quante);
     db::Database* db_;
     db::Transaction* tr_;
     std::unique_ptr<db::Transaction> propria_;
@@ -214,8 +214,8 @@ public:
     db::MemTable& Tabella() { return tab_; }
     const db::MemTable& Tabella() const { return tab_; }
 
-    int recordCount() const override { return tab_.isOpen() ? tab_.rowCount() : 0; }
-    QVariant valore(int riga, int colonna) const override { return tab_.valueAt(riga, colonna); }
+    int NumeroRighe() const override { return tab_.isOpen() ? tab_.rowCount() : 0; }
+    QVariant ValoreIn(int riga, int colonna) const override { return tab_.valueAt(riga, colonna); }
 
     // Texts are compared without case.
     void Ordina(const QStringList& campi, bool discendente) override;
@@ -225,8 +225,8 @@ public:
     void Aggiornato();
 
 protected:
-    void apri() override;
-    void chiudi() override;
+    void ApriRighe() override;
+    void ChiudiRighe() override;
 
 private:
     db::MemTable tab_;

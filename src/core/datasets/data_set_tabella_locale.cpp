@@ -59,7 +59,7 @@ TDataSetTabellaLocale::TDataSetTabellaLocale(localtables::Table& tabella) : tab_
 TDataSetTabellaLocale::~TDataSetTabellaLocale()
 {
     BeforeClose = nullptr;
-    close();
+    Chiudi();
 }
 
 localtables::FieldType TDataSetTabellaLocale::TipoLocale(int campo) const
@@ -69,18 +69,18 @@ localtables::FieldType TDataSetTabellaLocale::TipoLocale(int campo) const
 
 int TDataSetTabellaLocale::Record(int riga) const
 {
-    return riga >= 0 && riga < recordCount() ? vista_[static_cast<size_t>(riga)] : -1;
+    return riga >= 0 && riga < NumeroRighe() ? vista_[static_cast<size_t>(riga)] : -1;
 }
 
-QVariant TDataSetTabellaLocale::valore(int riga, int colonna) const
+QVariant TDataSetTabellaLocale::ValoreIn(int riga, int colonna) const
 {
     const int r = Record(riga);
-    if (r < 0 || r >= tab_.recordCount() || colonna < 0 || colonna >= fieldCount())
+    if (r < 0 || r >= tab_.recordCount() || colonna < 0 || colonna >= NumeroCampi())
         return {};
     return tab_.record(r).value(colonna);
 }
 
-void TDataSetTabellaLocale::apri()
+void TDataSetTabellaLocale::ApriRighe()
 {
     if (!tab_.isOpen()) {
         tab_.open(localtables::OpenMode::Shared);
@@ -90,13 +90,13 @@ void TDataSetTabellaLocale::apri()
     for (const localtables::Field& f : tab_.fields())
         campi << TCampo{f.name, TipoArchivio(f.type), QString(),
                         f.type == localtables::FieldType::BCD ? f.decimals : -1};
-    impostaCampi(campi);
+    ImpostaCampi(campi);
     ordine_.resize(static_cast<size_t>(tab_.recordCount()));
     std::iota(ordine_.begin(), ordine_.end(), 0);
     Rifai();
 }
 
-void TDataSetTabellaLocale::chiudi()
+void TDataSetTabellaLocale::ChiudiRighe()
 {
     ordine_.clear();
     vista_.clear();
@@ -122,13 +122,13 @@ void TDataSetTabellaLocale::Rifai()
 
 void TDataSetTabellaLocale::Ordina(const QStringList& campi, bool discendente)
 {
-    if (!isOpen())
+    if (!Aperto())
         return;
     std::vector<int> indici;
     for (const QString& c : campi)
-        if (const int i = fieldIndex(c); i >= 0)
+        if (const int i = IndiceCampo(c); i >= 0)
             indici.push_back(i);
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         std::stable_sort(ordine_.begin(), ordine_.end(), [&](int a, int b) {
             for (int i : indici) {
                 const int c = Confronta(tab_.record(a).value(i), tab_.record(b).value(i));
@@ -143,18 +143,18 @@ void TDataSetTabellaLocale::Ordina(const QStringList& campi, bool discendente)
 
 void TDataSetTabellaLocale::Filtra(Filtro accetta)
 {
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         filtro_ = std::move(accetta);
-        if (isOpen())
+        if (Aperto())
             Rifai();
     });
 }
 
 void TDataSetTabellaLocale::SeguiOrdineTabella()
 {
-    if (!isOpen())
+    if (!Aperto())
         return;
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         const QVector<int> ordine = tab_.ordered();
         ordine_.assign(ordine.cbegin(), ordine.cend());
         Rifai();
@@ -169,9 +169,9 @@ int TDataSetTabellaLocale::Riga(int record) const
 
 void TDataSetTabellaLocale::Aggiorna()
 {
-    if (!isOpen())
+    if (!Aperto())
         return;
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         tab_.refresh();
         ordine_.resize(static_cast<size_t>(tab_.recordCount()));
         std::iota(ordine_.begin(), ordine_.end(), 0);

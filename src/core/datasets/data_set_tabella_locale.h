@@ -30,8 +30,8 @@ public:
     // The table record shown at row `riga`, -1 when none.
     int Record(int riga) const;
 
-    int recordCount() const override { return static_cast<int>(vista_.size()); }
-    QVariant valore(int riga, int colonna) const override;
+    int NumeroRighe() const override { return static_cast<int>(vista_.size()); }
+    QVariant ValoreIn(int riga, int colonna) const override;
 
     // Texts are compared without case.
     void Ordina(const QStringList& campi, bool discendente) override;
@@ -46,8 +46,8 @@ public:
     int Riga(int record) const;
 
 protected:
-    void apri() override;
-    void chiudi() override;
+    void ApriRighe() override;
+    void ChiudiRighe() override;
 
 private:
     void Rifai();

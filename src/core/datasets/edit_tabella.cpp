@@ -42,13 +42,13 @@ TDataSetTabella::~TDataSetTabella()
 {
     BeforeClose = nullptr;
     try {
-        cancel();
-        close();
+        Annulla();
+        Chiudi();
     } catch (...) {
     }
 }
 
-db::Transaction& TDataSetTabella::transaction() const
+db::Transaction& TDataSetTabella::Transazione() const
 {
     db::Transaction* t = tr_ ? tr_ : db_->defaultTransaction();
     if (!t)
@@ -56,17 +56,17 @@ db::Transaction& TDataSetTabella::transaction() const
     return *t;
 }
 
-void TDataSetTabella::apri()
+void TDataSetTabella::ApriRighe()
 {
     righe_.clear();
     vista_.clear();
-    db::Transaction& tr = transaction();
+    db::Transaction& tr = Transazione();
     db::requireKnownTable(*db_, tr, tabella_);
     db::Query q(*db_, tr);
     q.setSql(
         QStringList{QStringLiteral("SELECT * FROM ") + tabella_, QStringLiteral("ORDER BY 1")});
     q.open();
-    impostaCampi(TDataSetQuery::CampiDi(q));
+    ImpostaCampi(TDataSetQuery::CampiDi(q));
     for (; !q.eof(); q.next()) {
         std::vector<QVariant> r;
         for (int i = 0; i < q.fieldCount(); ++i)
@@ -78,7 +78,7 @@ void TDataSetTabella::apri()
     stato_ = Stato::Consultazione;
 }
 
-void TDataSetTabella::chiudi()
+void TDataSetTabella::ChiudiRighe()
 {
     righe_.clear();
     vista_.clear();
@@ -95,79 +95,79 @@ void TDataSetTabella::Rifai()
             vista_.push_back(static_cast<int>(r));
 }
 
-QVariant TDataSetTabella::valore(int riga, int colonna) const
+QVariant TDataSetTabella::ValoreIn(int riga, int colonna) const
 {
-    if (riga < 0 || riga >= recordCount() || colonna < 0 || colonna >= fieldCount())
+    if (riga < 0 || riga >= NumeroRighe() || colonna < 0 || colonna >= NumeroCampi())
         return {};
     return righe_[static_cast<size_t>(vista_[static_cast<size_t>(riga)])]
                  [static_cast<size_t>(colonna)];
 }
 
-void TDataSetTabella::first()
+void TDataSetTabella::Primo()
 {
-    moveBy(0);
-    TDataSet::first();
+    Sposta(0);
+    TDataSet::Primo();
 }
 
-void TDataSetTabella::last()
+void TDataSetTabella::Ultimo()
 {
-    moveBy(0);
-    if (recordCount() > 0)
-        setRecNo(recordCount() - 1);
+    Sposta(0);
+    if (NumeroRighe() > 0)
+        VaiARiga(NumeroRighe() - 1);
 }
 
-void TDataSetTabella::next()
+void TDataSetTabella::Prossimo()
 {
-    moveBy(1);
+    Sposta(1);
 }
 
-QVariant TDataSetTabella::bookmark() const
+QVariant TDataSetTabella::Segnalibro() const
 {
-    return eof() ? QVariant() : valore(cur_, 0);
+    return Fine() ? QVariant() : ValoreIn(cur_, 0);
 }
 
-bool TDataSetTabella::gotoBookmark(const QVariant& segnalibro)
+bool TDataSetTabella::VaiASegnalibro(const QVariant& segnalibro)
 {
-    return !segnalibro.isNull() && fieldCount() > 0 && locate(fieldName(0), segnalibro);
+    return !segnalibro.isNull() && NumeroCampi() > 0 && Trova(NomeCampo(0), segnalibro);
 }
 
-bool TDataSetTabella::locate(const QString& campo, const QVariant& valore)
+bool TDataSetTabella::Trova(const QString& campo, const QVariant& valore)
 {
-    const int i = fieldIndex(campo);
+    const int i = IndiceCampo(campo);
     if (i < 0)
         return false;
-    moveBy(0);
-    for (int r = 0; r < recordCount(); ++r) {
-        if (uguali(this->valore(r, i), valore))
-            return setRecNo(r);
+    Sposta(0);
+    for (int r = 0; r < NumeroRighe(); ++r) {
+        if (uguali(this->ValoreIn(r, i), valore))
+            return VaiARiga(r);
     }
     return false;
 }
 
-QVariant TDataSetTabella::value(int i) const
+QVariant TDataSetTabella::Valore(int i) const
 {
     if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
         return buffer_.at(static_cast<size_t>(i));
-    return eof() ? QVariant() : valore(cur_, i);
+    return Fine() ? QVariant() : ValoreIn(cur_, i);
 }
 
-QVariant TDataSetTabella::value(const QString& nome) const
+QVariant TDataSetTabella::Valore(const QString& nome) const
 {
-    const int i = fieldIndex(nome);
+    const int i = IndiceCampo(nome);
     if (i < 0)
         throw db::Error(QStringLiteral("Campo inesistente: ") + nome);
-    return value(i);
+    return Valore(i);
 }
 
-void TDataSetTabella::setValue(const QString& nome, const QVariant& v)
+void TDataSetTabella::ImpostaValore(const QString& nome, const QVariant& v)
 {
-    const int i = fieldIndex(nome);
+    const int i = IndiceCampo(nome);
     if (i < 0)
         throw db::Error(QStringLiteral("Campo inesistente: ") + nome);
-    setValue(i, v);
+    ImpostaValore(i, v);
 }
 
-void TDataSetTabella::setValue(int i, const QVariant& v)
+void TDataSetTabella::ImpostaValore(int i, const QVariant& v)
 {
     if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
         throw db::Error(QStringLiteral("La tabella non è in modifica"));
@@ -175,37 +175,37 @@ void TDataSetTabella::setValue(int i, const QVariant& v)
     cambiati_.at(static_cast<size_t>(i)) = true;
 }
 
-bool TDataSetTabella::edit()
+bool TDataSetTabella::Modifica()
 {
     if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
         return true;
-    if (eof())
+    if (Fine())
         return false;
-    if (beforeEdit && !beforeEdit(*this))
+    if (PrimaDiModificare && !PrimaDiModificare(*this))
         return false;
     buffer_ = Corrente();
-    cambiati_.assign(static_cast<size_t>(fieldCount()), false);
+    cambiati_.assign(static_cast<size_t>(NumeroCampi()), false);
     stato_ = Stato::Modifica;
     return true;
 }
 
-void TDataSetTabella::append()
+void TDataSetTabella::Aggiungi()
 {
-    moveBy(0);
-    buffer_.assign(static_cast<size_t>(fieldCount()), QVariant());
-    cambiati_.assign(static_cast<size_t>(fieldCount()), false);
+    Sposta(0);
+    buffer_.assign(static_cast<size_t>(NumeroCampi()), QVariant());
+    cambiati_.assign(static_cast<size_t>(NumeroCampi()), false);
     stato_ = Stato::Inserimento;
 }
 
-void TDataSetTabella::post()
+void TDataSetTabella::Registra()
 {
     if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
         return;
-    db::Query q(*db_, transaction());
+    db::Query q(*db_, Transazione());
     QStringList nomi, valori;
-    for (int i = 0; i < fieldCount(); ++i) {
+    for (int i = 0; i < NumeroCampi(); ++i) {
         if (cambiati_[static_cast<size_t>(i)]) {
-            nomi << db::quotedIdentifier(fieldName(i));
+            nomi << db::quotedIdentifier(NomeCampo(i));
             valori << QStringLiteral(":V%1").arg(i);
         }
     }
@@ -215,7 +215,7 @@ void TDataSetTabella::post()
             for (int k = 0; k < nomi.size(); ++k)
                 sql << nomi[k] + QLatin1Char('=') + valori[k] +
                            (k + 1 < nomi.size() ? QStringLiteral(",") : QString());
-            sql << QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) +
+            sql << QStringLiteral("WHERE ") + db::quotedIdentifier(NomeCampo(0)) +
                        QStringLiteral("=:CHIAVE");
             q.setSql(sql);
             q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
@@ -229,7 +229,7 @@ void TDataSetTabella::post()
             QStringLiteral("VALUES (") + valori.join(QLatin1Char(',')) + QStringLiteral(")")});
     }
     if (!q.sql().isEmpty()) {
-        for (int i = 0; i < fieldCount(); ++i) {
+        for (int i = 0; i < NumeroCampi(); ++i) {
             if (cambiati_[static_cast<size_t>(i)])
                 q.setValue(QStringLiteral("V%1").arg(i), buffer_[static_cast<size_t>(i)]);
         }
@@ -239,20 +239,20 @@ void TDataSetTabella::post()
     stato_ = Stato::Consultazione;
     if (era == Stato::Modifica) {
         Corrente() = std::move(buffer_);
-        emit righeModificate(cur_, cur_);
+        emit RigheModificate(cur_, cur_);
     } else {
         // The new row shows at the end until the next reading puts it in its place.
         righe_.push_back(std::move(buffer_));
         vista_.push_back(static_cast<int>(righe_.size()) - 1);
-        segnalaLette(recordCount() - 1, recordCount() - 1);
-        cur_ = recordCount() - 1;
-        segnalaCorrente();
+        SegnalaLette(NumeroRighe() - 1, NumeroRighe() - 1);
+        cur_ = NumeroRighe() - 1;
+        SegnalaCorrente();
     }
     buffer_.clear();
     cambiati_.clear();
 }
 
-void TDataSetTabella::cancel()
+void TDataSetTabella::Annulla()
 {
     if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento) {
         buffer_.clear();
@@ -261,34 +261,34 @@ void TDataSetTabella::cancel()
     }
 }
 
-void TDataSetTabella::moveBy(int n)
+void TDataSetTabella::Sposta(int n)
 {
-    post();
-    if (n != 0 && recordCount() > 0) {
-        const int riga = std::clamp(cur_ + n, 0, recordCount());
-        if (riga < recordCount())
-            setRecNo(riga);
+    Registra();
+    if (n != 0 && NumeroRighe() > 0) {
+        const int riga = std::clamp(cur_ + n, 0, NumeroRighe());
+        if (riga < NumeroRighe())
+            VaiARiga(riga);
         else if (cur_ != riga) {
             cur_ = riga; // past the last row
-            segnalaCorrente();
+            SegnalaCorrente();
         }
     }
 }
 
-void TDataSetTabella::remove()
+void TDataSetTabella::Elimina()
 {
-    moveBy(0);
-    if (eof())
+    Sposta(0);
+    if (Fine())
         throw db::Error(QStringLiteral("Nessun record da cancellare"));
-    db::Query q(*db_, transaction());
+    db::Query q(*db_, Transazione());
     q.setSql(QStringList{QStringLiteral("DELETE FROM ") + tabella_,
-                         QStringLiteral("WHERE ") + db::quotedIdentifier(fieldName(0)) +
+                         QStringLiteral("WHERE ") + db::quotedIdentifier(NomeCampo(0)) +
                              QStringLiteral("=:CHIAVE")});
     q.setValue(QStringLiteral("CHIAVE"), Corrente()[0]);
     q.execute();
     if (q.rowsAffected() == 0)
         throw db::Error(QStringLiteral("Record non trovato"));
-    cambiaRighe(
+    CambiaRighe(
         [&] {
             righe_.erase(righe_.begin() + vista_[static_cast<size_t>(cur_)]);
             Rifai();
@@ -298,14 +298,14 @@ void TDataSetTabella::remove()
 
 void TDataSetTabella::Ordina(const QStringList& campi, bool discendente)
 {
-    if (!isOpen())
+    if (!Aperto())
         return;
-    moveBy(0);
+    Sposta(0);
     std::vector<int> indici;
     for (const QString& c : campi)
-        if (const int i = fieldIndex(c); i >= 0)
+        if (const int i = IndiceCampo(c); i >= 0)
             indici.push_back(i);
-    cambiaRighe([&] {
+    CambiaRighe([&] {
         std::stable_sort(righe_.begin(), righe_.end(),
                          [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
                              for (int i : indici) {
@@ -322,9 +322,9 @@ void TDataSetTabella::Ordina(const QStringList& campi, bool discendente)
 
 void TDataSetTabella::Filtra(Filtro accetta)
 {
-    if (isOpen())
-        moveBy(0);
-    cambiaRighe([&] {
+    if (Aperto())
+        Sposta(0);
+    CambiaRighe([&] {
         filtro_ = std::move(accetta);
         Rifai();
     });

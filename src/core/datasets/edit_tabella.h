@@ -30,48 +30,48 @@ public:
     ~TDataSetTabella() override;
 
     TipoDataSet Tipo() const override { return TipoDataSet::Tabella; }
-    db::Database* database() const override { return db_; }
+    db::Database* BaseDati() const override { return db_; }
     db::Database& Archivio() const { return *db_; }
-    db::Transaction& transaction() const;
-    const QString& tabella() const { return tabella_; }
+    db::Transaction& Transazione() const;
+    const QString& NomeTabella() const { return tabella_; }
 
-    Stato state() const { return isOpen() ? stato_ : Stato::Chiuso; }
+    Stato StatoAttuale() const { return Aperto() ? stato_ : Stato::Chiuso; }
 
-    int recordCount() const override { return static_cast<int>(vista_.size()); }
-    QVariant valore(int riga, int colonna) const override;
+    int NumeroRighe() const override { return static_cast<int>(vista_.size()); }
+    QVariant ValoreIn(int riga, int colonna) const override;
 
     // Moving posts a pending change first, as every move of the set does.
-    void first();
-    void last();
-    void next();
+    void Primo();
+    void Ultimo();
+    void Prossimo();
 
     // The key of the current row (null when there is none); going back to it finds the row
     // with that key after a fresh read.
-    QVariant bookmark() const;
-    bool gotoBookmark(const QVariant& segnalibro);
+    QVariant Segnalibro() const;
+    bool VaiASegnalibro(const QVariant& segnalibro);
     // The first row whose field, read as text, equals the text of the value.
-    bool locate(const QString& campo, const QVariant& valore);
+    bool Trova(const QString& campo, const QVariant& valore);
 
     // The edit or insert buffer while editing, the current row otherwise.
-    QVariant value(int i) const override;
+    QVariant Valore(int i) const override;
     // Throws db::Error for a field the table does not have.
-    QVariant value(const QString& nome) const;
+    QVariant Valore(const QString& nome) const;
     // Only in edit or insert state.
-    void setValue(const QString& nome, const QVariant& v);
-    void setValue(int i, const QVariant& v);
+    void ImpostaValore(const QString& nome, const QVariant& v);
+    void ImpostaValore(int i, const QVariant& v);
 
     // Starts editing the current row; false (still browsing) when the before-edit check
     // refuses or there is no row.
-    bool edit();
+    bool Modifica();
     // A new empty row at the end, in insert state.
-    void append();
+    void Aggiungi();
     // Writes the pending change (UPDATE or INSERT, values bound); a failure leaves it pending.
-    void post();
-    void cancel();
+    void Registra();
+    void Annulla();
     // Posts a pending change, then moves by n rows.
-    void moveBy(int n);
+    void Sposta(int n);
     // Deletes the current row from the table; throws db::Error when no row was deleted.
-    void remove();
+    void Elimina();
 
     // Texts are compared without case; a pending change is posted first.
     void Ordina(const QStringList& campi, bool discendente) override;
@@ -79,12 +79,12 @@ public:
     bool Filtrato() const override { return static_cast<bool>(filtro_); }
 
     // Called before an edit starts; false stops it.
-    std::function<bool(TDataSetTabella&)> beforeEdit;
+    std::function<bool(TDataSetTabella&)> PrimaDiModificare;
 
 protected:
-    void apri() override;
-    void chiudi() override;
-    void PrimaDiSpostarsi() override { post(); }
+    void ApriRighe() override;
+    void ChiudiRighe() override;
+    void PrimaDiSpostarsi() override { Registra(); }
 
 private:
     // The rows the filter accepts, in the rows' order.

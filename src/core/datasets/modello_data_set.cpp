@@ -16,19 +16,19 @@ void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
         disconnect(*c);
     ds_ = ds;
     if (ds_) {
-        c1_ = Collega(ds_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
-        c2_ = Collega(ds_, &TDataSet::righeCambiate, this, [this] {
+        c1_ = Collega(ds_, &TDataSet::RigheInCambio, this, [this] { beginResetModel(); });
+        c2_ = Collega(ds_, &TDataSet::RigheCambiate, this, [this] {
             Ricomincia();
             endResetModel();
         });
-        c3_ = Collega(ds_, &TDataSet::righeLette, this, [this](int, int ultima) {
+        c3_ = Collega(ds_, &TDataSet::RigheLette, this, [this](int, int ultima) {
             if (ultima < righe_)
                 return;
             beginInsertRows({}, righe_, ultima);
             righe_ = ultima + 1;
             endInsertRows();
         });
-        c4_ = Collega(ds_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
+        c4_ = Collega(ds_, &TDataSet::RigheModificate, this, [this](int prima, int ultima) {
             if (prima < righe_ && colonne_ > 0)
                 emit dataChanged(index(prima, 0),
                                  index(std::min(ultima, righe_ - 1), colonne_ - 1));
@@ -40,11 +40,11 @@ void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
 
 void TModelloDataSet::Ricomincia()
 {
-    const int campi = ds_ && ds_->isOpen() ? ds_->fieldCount() : 0;
-    righe_ = ds_ && ds_->isOpen() ? ds_->recordCount() : 0;
+    const int campi = ds_ && ds_->Aperto() ? ds_->NumeroCampi() : 0;
+    righe_ = ds_ && ds_->Aperto() ? ds_->NumeroRighe() : 0;
     titoli_ = QVector<QString>(campi);
     for (int i = 0; i < campi; ++i)
-        titoli_[i] = predefiniti_.value(ds_->fieldName(i).toUpper());
+        titoli_[i] = predefiniti_.value(ds_->NomeCampo(i).toUpper());
     coloriColonna_ = QVector<QColor>(campi);
     coloriTitolo_ = QVector<QColor>(campi);
     colonne_ = campi;
@@ -54,7 +54,7 @@ void TModelloDataSet::ImpostaTitoloPredefinito(const QString& campo, const QStri
 {
     predefiniti_.insert(campo.toUpper(), titolo);
     if (ds_) {
-        const int i = ds_->fieldIndex(campo);
+        const int i = ds_->IndiceCampo(campo);
         if (i >= 0 && i < titoli_.size() && titoli_[i].isEmpty())
             ImpostaTitolo(i, titolo);
     }
@@ -72,7 +72,7 @@ QString TModelloDataSet::Titolo(int campo) const
 {
     if (campo < 0 || campo >= colonne_)
         return {};
-    return titoli_.value(campo).isEmpty() && ds_ ? ds_->fieldName(campo) : titoli_.value(campo);
+    return titoli_.value(campo).isEmpty() && ds_ ? ds_->NomeCampo(campo) : titoli_.value(campo);
 }
 
 void TModelloDataSet::ImpostaColoreColonna(int campo, const QColor& colore)
@@ -159,13 +159,13 @@ QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return TestoValore(ds_->valore(index.row(), c), ds_->campo(c));
+        return TestoValore(ds_->ValoreIn(index.row(), c), ds_->Campo(c));
     case Qt::EditRole:
-        return ds_->valore(index.row(), c);
+        return ds_->ValoreIn(index.row(), c);
     case Qt::BackgroundRole:
         return coloriColonna_[c].isValid() ? QVariant(coloriColonna_[c]) : QVariant();
     case Qt::TextAlignmentRole:
-        if (CampoNumerico(ds_->campo(c).Tipo))
+        if (CampoNumerico(ds_->Campo(c).Tipo))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:
@@ -188,7 +188,7 @@ QVariant TModelloDataSet::headerData(int section, Qt::Orientation orientation, i
 
 bool TModelloDataSet::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && ds_ && ds_->isOpen() && ds_->canFetchMore();
+    return !parent.isValid() && ds_ && ds_->Aperto() && ds_->AltreDaLeggere();
 }
 
 void TModelloDataSet::fetchMore(const QModelIndex& parent)
@@ -199,7 +199,7 @@ void TModelloDataSet::fetchMore(const QModelIndex& parent)
     // few notifications for a long scroll, no long pause for a short one.
     // Asked for by the view while it scrolls or paints, from Qt's own handlers: a read the
     // archive refuses is shown and the rows read so far stay.
-    Guardia([&] { ds_->fetchMore(std::clamp(righe_, 100, 5000)); });
+    Guardia([&] { ds_->LeggiAltre(std::clamp(righe_, 100, 5000)); });
 }
 
 } // namespace core

@@ -16,19 +16,19 @@ bool TTabellaLista::CampoSolaLettura(const QString& campo) const
 
 void TTabellaLista::Svuota()
 {
-    if (!isOpen())
-        open();
-    cambiaRighe([this] { Tabella().clear(); });
+    if (!Aperto())
+        Apri();
+    CambiaRighe([this] { Tabella().clear(); });
 }
 
 bool TTabellaLista::Aggiungi()
 {
-    if (!isOpen())
-        open();
+    if (!Aperto())
+        Apri();
     PostaModifiche();
     if (PrimaDiInserire && !PrimaDiInserire())
         return false;
-    cambiaRighe(
+    CambiaRighe(
         [this] {
             Tabella().append();
             cur_ = Tabella().recNo();
@@ -39,11 +39,11 @@ bool TTabellaLista::Aggiungi()
 
 bool TTabellaLista::Elimina()
 {
-    if (eof())
+    if (Fine())
         return false;
     if (PrimaDiEliminare && !PrimaDiEliminare())
         return false;
-    cambiaRighe(
+    CambiaRighe(
         [this] {
             Tabella().setRecNo(cur_);
             Tabella().remove();
@@ -56,7 +56,7 @@ bool TTabellaLista::Elimina()
 bool TTabellaLista::Imposta(int riga, const QString& campo, const QVariant& valore)
 {
     const int c = Tabella().columnIndex(campo);
-    if (riga < 0 || riga >= recordCount() || c < 0)
+    if (riga < 0 || riga >= NumeroRighe() || c < 0)
         return false;
     if (protetti_ && CampoSolaLettura(campo))
         return false;
@@ -69,7 +69,7 @@ bool TTabellaLista::Imposta(int riga, const QString& campo, const QVariant& valo
     t.setRecNo(corrente);
     if (!cambiato)
         return true;
-    emit righeModificate(riga, riga);
+    emit RigheModificate(riga, riga);
     if (DopoModifica)
         DopoModifica();
     return true;
@@ -77,13 +77,13 @@ bool TTabellaLista::Imposta(int riga, const QString& campo, const QVariant& valo
 
 void TTabellaLista::OrdinaPer(const QString& campo)
 {
-    const QVariant corrente = value(campo);
+    const QVariant corrente = Valore(campo);
     const int c = Tabella().columnIndex(campo);
-    cambiaRighe(
+    CambiaRighe(
         [&] {
             Tabella().sort({campo});
-            for (int r = 0; r < recordCount(); ++r)
-                if (!corrente.isNull() && valore(r, c) == corrente)
+            for (int r = 0; r < NumeroRighe(); ++r)
+                if (!corrente.isNull() && ValoreIn(r, c) == corrente)
                     cur_ = r;
         },
         true);

@@ -69,7 +69,7 @@ public:
     bool Imposta(int riga, const QString& campo, const QVariant& valore);
     bool Imposta(const QString& campo, const QVariant& valore)
     {
-        return Imposta(recNo(), campo, valore);
+        return Imposta(RigaCorrente(), campo, valore);
     }
     // Orders the rows by `campo` (ascending), keeping the current row where it moves.
     void OrdinaPer(const QString& campo);

@@ -139,10 +139,10 @@ void TQorGrid::setSorgenteDati(TDataSet* ds)
     ds->BeforeOpen = [this](TDataSet& d) { PrimaDiAprire(d); };
     Collega(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (ds_ && i.isValid() && ds_->recNo() != i.row())
-                    ds_->setRecNo(i.row());
+                if (ds_ && i.isValid() && ds_->RigaCorrente() != i.row())
+                    ds_->VaiARiga(i.row());
             });
-    Collega(ds, &TDataSet::correnteCambiata, this, [this](int riga) {
+    Collega(ds, &TDataSet::CorrenteCambiata, this, [this](int riga) {
         if (riga < 0 || riga >= modello_->rowCount())
             return;
         const QModelIndex c = currentIndex();
@@ -176,7 +176,7 @@ db::Database* TQorGrid::DatabaseDelleImpostazioni() const
 {
     if (DatabaseImpostazioni)
         return DatabaseImpostazioni;
-    return ds_ ? ds_->database() : nullptr;
+    return ds_ ? ds_->BaseDati() : nullptr;
 }
 
 bool TQorGrid::TabellaValida(const QString& nome) const
@@ -296,12 +296,12 @@ int TQorGrid::Larghezza(int campo) const
 
 int TQorGrid::CampoDelLook(const QString& nome) const
 {
-    const int campo = ds_->fieldIndex(nome);
+    const int campo = ds_->IndiceCampo(nome);
     if (campo >= 0 || nome.isEmpty())
         return campo;
     // A name longer than the look's column was stored cut.
-    for (int c = 0; c < ds_->fieldCount(); ++c) {
-        const QString n = MaiuscoleAZ(ds_->fieldName(c));
+    for (int c = 0; c < ds_->NumeroCampi(); ++c) {
+        const QString n = MaiuscoleAZ(ds_->NomeCampo(c));
         if (n.size() > nome.size() && n.startsWith(nome))
             return c;
     }
@@ -310,7 +310,7 @@ int TQorGrid::CampoDelLook(const QString& nome) const
 
 QString TQorGrid::OrigineDi(int campo) const
 {
-    return ds_ && campo >= 0 && campo < ds_->fieldCount() ? ds_->campo(campo).Origine : QString();
+    return ds_ && campo >= 0 && campo < ds_->NumeroCampi() ? ds_->Campo(campo).Origine : QString();
 }
 
 QString TQorGrid::EspressioneDi(const QString& nome, const QString& origine) const
@@ -483,7 +483,7 @@ void TQorGrid::OrdinamentoDaRighe(const QVector<RigaAspetto>& righe)
 void TQorGrid::CaricaAspetto()
 {
     // Asked from outside on an open list: the look table may have been changed meanwhile.
-    if (ds_ && ds_->isOpen())
+    if (ds_ && ds_->Aperto())
         DimenticaAspetto();
     ApplicaAspetto();
 }
@@ -492,12 +492,12 @@ void TQorGrid::ApplicaAspetto()
 {
     if (!ds_)
         return;
-    if (!ds_->isOpen()) {
+    if (!ds_->Aperto()) {
         if (auto* q = qobject_cast<TDataSetQuery*>(ds_.data())) {
             if (!CondizioneRicerca.isEmpty())
                 q->SQL << CondizioneRicerca;
             for (auto it = ParametriRicerca.cbegin(); it != ParametriRicerca.cend(); ++it)
-                q->setParam(it.key(), it.value());
+                q->ImpostaParametro(it.key(), it.value());
         }
         return;
     }
@@ -536,7 +536,7 @@ void TQorGrid::ApplicaAspetto()
     if (!CampoOrdinamento.isEmpty()) {
         if (TipoTabella == static_cast<int>(TipoDataSet::Memoria))
             ds_->Ordina({CampoOrdinamento}, VersoOrdinamento == 2);
-        const int c = ds_->fieldIndex(CampoOrdinamento);
+        const int c = ds_->IndiceCampo(CampoOrdinamento);
         if (c >= 0 && c < modello_->columnCount())
             modello_->ImpostaColoreTitolo(c, ColoreCampoOrd);
     }
@@ -548,7 +548,7 @@ void TQorGrid::ApplicaAspetto()
 
 void TQorGrid::SalvaAspetto()
 {
-    if (!ds_ || !ds_->isOpen())
+    if (!ds_ || !ds_->Aperto())
         return;
     db::Database* d = DatabaseDelleImpostazioni();
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
@@ -582,7 +582,7 @@ void TQorGrid::SalvaAspetto()
     bool diverso = memorizzate.size() != colonne;
     for (int p = 0; p < colonne && !diverso; ++p) {
         const int campo = h->logicalIndex(p);
-        const QString nome = MaiuscoleAZ(taglia(ds_->fieldName(campo), "NOMECAMPO"));
+        const QString nome = MaiuscoleAZ(taglia(ds_->NomeCampo(campo), "NOMECAMPO"));
         const RigaAspetto& r = memorizzate[p];
         if (r.nome != nome || r.posizione != p || r.larghezza != Larghezza(campo))
             diverso = true;
@@ -617,7 +617,7 @@ void TQorGrid::SalvaAspetto()
                            QLatin1Char(')')});
     for (int p = 0; p < colonne; ++p) {
         const int campo = h->logicalIndex(p);
-        const QString nome = ds_->fieldName(campo);
+        const QString nome = ds_->NomeCampo(campo);
         ins.setInt(QStringLiteral("CODICEPROGETTO"), CodiceProgetto);
         ins.setInt(QStringLiteral("CODICESITUAZIONE"), situazione_);
         ins.setInt(QStringLiteral("CODICEUTENTE"), Utente);
@@ -657,12 +657,12 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
     // What the archive says of a statement does not change while the grid lives: a text it
     // was asked about once (a list reopened at each search keystroke keeps its text, the
     // typed value being bound) is not prepared again.
-    const QString archivio = QString::number(reinterpret_cast<quintptr>(q->database()));
+    const QString archivio = QString::number(reinterpret_cast<quintptr>(q->BaseDati()));
     const QString testo = archivio + QLatin1Char('\n') + q->SQL.join(QLatin1Char('\n'));
     if (!campiDi_.contains(testo)) {
         try {
             campiDi_.insert(testo,
-                            TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL));
+                            TDataSetQuery::CampiDi(*q->BaseDati(), q->Transazione(), q->SQL));
         } catch (const db::Error&) {
             return; // the opening itself will report the statement's fault
         }
@@ -677,7 +677,7 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
         if (!preparabile_.contains(conOrdine)) {
             bool prepara = true;
             try {
-                TDataSetQuery::CampiDi(*q->database(), q->transaction(), q->SQL + righe);
+                TDataSetQuery::CampiDi(*q->BaseDati(), q->Transazione(), q->SQL + righe);
             } catch (const db::Error&) {
                 prepara = false;
             }
@@ -699,7 +699,7 @@ void TQorGrid::PrimaDiAprire(TDataSet& ds)
             aggiungi({QStringLiteral("ORDER BY ") + it->join(QLatin1Char(','))});
         return;
     }
-    db::Query pk(*q->database(), q->transaction());
+    db::Query pk(*q->BaseDati(), q->Transazione());
     pk.setSql(QStringList{QStringLiteral("SELECT B.RDB$FIELD_NAME"),
                           QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
                           QStringLiteral("RDB$INDEX_SEGMENTS B ON"),
@@ -753,7 +753,7 @@ void TQorGrid::DopoAperto(TDataSet& ds)
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
         ApplicaAspetto();
     if (!CampoRicerca.isEmpty())
-        SelezionaColonna(ds.fieldIndex(CampoRicerca));
+        SelezionaColonna(ds.IndiceCampo(CampoRicerca));
     if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
         CampiIndicizzatiDaTabella();
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
@@ -769,10 +769,10 @@ void TQorGrid::DopoAperto(TDataSet& ds)
 
 void TQorGrid::CampiIndicizzatiDaTabella()
 {
-    db::Database* d = ds_ ? ds_->database() : nullptr;
+    db::Database* d = ds_ ? ds_->BaseDati() : nullptr;
     // The indexes are those of the table the set holds, whatever the window named.
     auto* t = qobject_cast<TDataSetTabella*>(ds_.data());
-    const QString tabella = t ? t->tabella() : NomeTabella;
+    const QString tabella = t ? t->NomeTabella() : NomeTabella;
     if (!d || !d->connected() || tabella.isEmpty())
         return;
     db::Transaction tr(*d, db::TransactionOptions::readOnly());
@@ -798,8 +798,8 @@ void TQorGrid::ColoraTitoli()
     if (!ds_)
         return;
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria)) {
-        for (int c = 0; c < ds_->fieldCount(); ++c) {
-            const QString n = SenzaSpazi(ds_->fieldName(c)).toUpper();
+        for (int c = 0; c < ds_->NumeroCampi(); ++c) {
+            const QString n = SenzaSpazi(ds_->NomeCampo(c)).toUpper();
             for (const QString& k : CampiIndicizzati.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (SenzaSpazi(k).toUpper() == n)
                     modello_->ImpostaColoreTitolo(c, ColoreCampiIndic);
@@ -807,14 +807,14 @@ void TQorGrid::ColoraTitoli()
     }
     if (ModoOrdinamento == 2) {
         for (int i = 0; i < ChiaviOrdinamento.size(); ++i) {
-            const int c = ds_->fieldIndex(ChiaviOrdinamento[i].Nome);
+            const int c = ds_->IndiceCampo(ChiaviOrdinamento[i].Nome);
             if (c < 0)
                 continue;
             modello_->ImpostaColoreTitolo(
                 c, i == 0 ? ColoreCampoOrd : (i == 1 ? kColoreChiave1 : kColoreChiaviSeguenti));
         }
     } else if (!CampoOrdinamento.isEmpty()) {
-        const int c = ds_->fieldIndex(CampoOrdinamento);
+        const int c = ds_->IndiceCampo(CampoOrdinamento);
         if (c >= 0)
             modello_->ImpostaColoreTitolo(c, ColoreCampoOrd);
     }
@@ -847,11 +847,11 @@ void TQorGrid::RiapriConRicerca()
     auto* q = qobject_cast<TDataSetQuery*>(ds_.data());
     if (!q)
         return;
-    q->close();
+    q->Chiudi();
     q->SQL = SQLIniziale;
     if (!CondizioneRicerca.isEmpty())
         q->SQL << CondizioneRicerca;
-    q->open();
+    q->Apri();
 }
 
 bool TQorGrid::CtrlPremuto(const QInputEvent* e)
@@ -888,9 +888,9 @@ void TQorGrid::Protetto(const std::function<void()>& comando)
 void TQorGrid::TitoloDoppioClic(int colonna, bool ctrl)
 {
     RiconciliaModo(ctrl);
-    if (!ds_ || colonna < 0 || colonna >= ds_->fieldCount())
+    if (!ds_ || colonna < 0 || colonna >= ds_->NumeroCampi())
         return;
-    const QString nome = MaiuscoleAZ(ds_->fieldName(colonna));
+    const QString nome = MaiuscoleAZ(ds_->NomeCampo(colonna));
     const QString espressione = EspressioneDi(nome, OrigineDi(colonna));
     const bool memoria = TipoTabella == static_cast<int>(TipoDataSet::Memoria);
     if (ModoOrdinamento != 2) {
@@ -1011,7 +1011,7 @@ void TQorGrid::contextMenuEvent(QContextMenuEvent* e)
 
 void TQorGrid::AbilitaVociMenu()
 {
-    const bool aperto = ds_ && ds_->isOpen();
+    const bool aperto = ds_ && ds_->Aperto();
     for (int i = 2; i < voci_.size(); ++i)
         voci_[i]->setEnabled(aperto && i != 2);
     if (!AbilitaRicercaCampoCorrente)

@@ -78,9 +78,9 @@ void TQorGrid::ApplicaCondizione(const QStringList& righe, const QHash<QString, 
 {
     auto* q = qobject_cast<TDataSetQuery*>(ds_.data());
     for (const QString& k : {kValore1, kValore2, kGenerica})
-        q->removeParam(k);
+        q->TogliParametro(k);
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q->setParam(it.key(), it.value());
+        q->ImpostaParametro(it.key(), it.value());
     q->SQL = SQLIniziale + righe;
 }
 
@@ -96,12 +96,12 @@ void TQorGrid::RicercaSuCampoCorrente()
             OnFineRicerca();
     };
     const int colonna = ColonnaSelezionata();
-    if (!ds_ || !ds_->isOpen() || colonna < 0) {
+    if (!ds_ || !ds_->Aperto() || colonna < 0) {
         fine();
         return;
     }
     const bool query = TipoTabella == static_cast<int>(TipoDataSet::Query);
-    const QString nome = ds_->fieldName(colonna);
+    const QString nome = ds_->NomeCampo(colonna);
     if (query && !Permesso(nome)) {
         Rifiuta();
         fine();
@@ -131,7 +131,7 @@ void TQorGrid::RicercaSuCampoCorrente()
         d->EditGenerica->setEnabled(true);
     CaricaPosizioneRicerca();
     if (query) {
-        switch (ClasseDi(ds_->campo(colonna).Tipo)) {
+        switch (ClasseDi(ds_->Campo(colonna).Tipo)) {
         case Classe::Numero: {
             const int tipo = d->EditTipoRicerca->ItemIndex();
             d->EditTipoRicerca->setVoci({QStringLiteral(">="), QStringLiteral("LIKE %%")}, 2);
@@ -221,10 +221,10 @@ bool TQorGrid::TastoRicerca(QObject* campo, QKeyEvent* k)
 bool TQorGrid::RiapriRicerca(const std::function<void()>& primaDiAprire)
 {
     try {
-        ds_->close();
+        ds_->Chiudi();
         if (primaDiAprire)
             primaDiAprire();
-        ds_->open();
+        ds_->Apri();
         return true;
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio\n") + e.text());
@@ -232,7 +232,7 @@ bool TQorGrid::RiapriRicerca(const std::function<void()>& primaDiAprire)
     // The refused line is not kept: the window's next refresh shows the full list.
     CondizioneRicerca.clear();
     ParametriRicerca.clear();
-    if (qobject_cast<TDataSetQuery*>(ds_.data()) && !ds_->isOpen())
+    if (qobject_cast<TDataSetQuery*>(ds_.data()) && !ds_->Aperto())
         ApplicaCondizione({}, {});
     return false;
 }
@@ -257,13 +257,13 @@ int TQorGrid::LunghezzaTesto(int colonna)
     // Only a column read as it is from a table has a declared width; a window's own
     // expression has none that the grid could know.
     const QString origine = OrigineDi(colonna);
-    const QString nome = ds_ ? MaiuscoleAZ(ds_->fieldName(colonna)) : QString();
+    const QString nome = ds_ ? MaiuscoleAZ(ds_->NomeCampo(colonna)) : QString();
     if (origine.isEmpty() || CampiPersonalizzati.contains(nome))
         return 0;
     const auto nota = lunghezzeTesto_.constFind(origine);
     if (nota != lunghezzeTesto_.constEnd())
         return *nota;
-    db::Database* d = ds_->database();
+    db::Database* d = ds_->BaseDati();
     if (!d || !d->connected())
         return 0;
     db::Transaction tr(*d, db::TransactionOptions::readOnly());
@@ -280,7 +280,7 @@ void TQorGrid::EseguiRicerca()
     TRQorGridForm* d = dialogo_;
     if (!d || !ds_)
         return;
-    const int colonna = ds_->fieldIndex(CampoRicerca);
+    const int colonna = ds_->IndiceCampo(CampoRicerca);
     if (colonna < 0)
         return;
     const QString testo = SenzaApostrofi(d->EditStringa->text());
@@ -291,7 +291,7 @@ void TQorGrid::EseguiRicerca()
     ultimoUpper_ = upper;
 
     if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
-        const db::FieldType tipoCampo = ds_->campo(colonna).Tipo;
+        const db::FieldType tipoCampo = ds_->Campo(colonna).Tipo;
         const Classe classe = ClasseDi(tipoCampo);
         QDate data1, data2;
         if (classe == Classe::Data && !d->EditData1->text().isEmpty()) {
@@ -400,7 +400,7 @@ void TQorGrid::EseguiRicerca()
                 auto* q = qobject_cast<TDataSetQuery*>(ds_.data());
                 try {
                     righe << RigheOrdine(
-                        TDataSetQuery::CampiDi(*q->database(), q->transaction(), SQLIniziale));
+                        TDataSetQuery::CampiDi(*q->BaseDati(), q->Transazione(), SQLIniziale));
                 } catch (const db::Error&) {
                 }
             }
@@ -426,7 +426,7 @@ void TQorGrid::EseguiRicerca()
         ds_->Ordina({CampoRicerca}, false);
     else if (ordine == 1 || ordine == 2)
         ds_->Ordina({CampoRicerca}, ordine == 2);
-    ds_->first();
+    ds_->Primo();
     if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
         ApplicaAspetto();
 }
@@ -438,10 +438,10 @@ bool TQorGrid::FiltraRecord(const std::vector<QVariant>& riga)
         ultimoTipo_ = d->EditTipoRicerca->ItemIndex();
         ultimoUpper_ = d->EditUpper->isChecked() && d->EditUpper->isEnabled();
     }
-    const int colonna = ds_ && !CampoRicerca.isEmpty() ? ds_->fieldIndex(CampoRicerca) : -1;
+    const int colonna = ds_ && !CampoRicerca.isEmpty() ? ds_->IndiceCampo(CampoRicerca) : -1;
     if (colonna < 0 || colonna >= static_cast<int>(riga.size()))
         return false;
-    QString v = TestoValore(riga[static_cast<size_t>(colonna)], ds_->campo(colonna));
+    QString v = TestoValore(riga[static_cast<size_t>(colonna)], ds_->Campo(colonna));
     QString s = ultimoTesto_;
     if (ultimoUpper_) {
         v = MaiuscoleAZ(v);
@@ -465,9 +465,9 @@ void TQorGrid::GenericaCliccata()
     const bool generica = d->EditGenerica->isChecked();
     // The search over every field runs from "Esegui" alone: a search typed before is dropped.
     timer_->stop();
-    const int c = ds_ ? ds_->fieldIndex(CampoRicerca) : -1;
+    const int c = ds_ ? ds_->IndiceCampo(CampoRicerca) : -1;
     const bool data = c >= 0 && TipoTabella == static_cast<int>(TipoDataSet::Query) &&
-                      ClasseDi(ds_->campo(c).Tipo) == Classe::Data;
+                      ClasseDi(ds_->Campo(c).Tipo) == Classe::Data;
     if (generica) {
         d->EditStringa->show();
         d->EditData1->hide();
@@ -505,7 +505,7 @@ void TQorGrid::RicercaGenerica()
     // Only the fields the archive names can be searched; with none, the full list comes back
     // rather than a broken statement.
     QStringList condizioni;
-    for (const TCampo& c : q->campi()) {
+    for (const TCampo& c : q->Campi()) {
         if (c.Origine.isEmpty())
             continue;
         const Classe k = ClasseDi(c.Tipo);
@@ -644,14 +644,14 @@ void TQorGrid::ApriQuery()
         // The tool reads rows from the archive: those in memory go through the staging table.
         if (TabellaAppoggio) {
             d = &TabellaAppoggio->Archivio();
-            r.Tabella = TabellaAppoggio->tabella();
+            r.Tabella = TabellaAppoggio->NomeTabella();
             r.Prepara = [this](QString& errore) { return PreparaAppoggio(errore); };
         }
     } else if (auto* t = qobject_cast<TDataSetTabella*>(ds_.data())) {
         d = &t->Archivio();
-        r.Tabella = t->tabella();
+        r.Tabella = t->NomeTabella();
     } else {
-        d = ds_->database();
+        d = ds_->BaseDati();
         r.Tabella = NomeTabella.isEmpty() ? TabellaDaSQL() : NomeTabella;
         r.Utente = Utente;
     }
@@ -678,36 +678,37 @@ bool TQorGrid::PreparaAppoggio(QString& errore)
     TDataSetTabella* t = TabellaAppoggio;
     const TDataSet* m = ds_.data();
     try {
-        t->close();
-        db::Transaction& tr = t->transaction();
+        t->Chiudi();
+        db::Transaction& tr = t->Transazione();
         if (!tr.active())
             tr.start();
         {
             // The name was checked against the catalogue before the call.
             db::Query q(t->Archivio(), tr);
-            q.setSql(QStringLiteral("DELETE FROM ") + t->tabella());
+            q.setSql(QStringLiteral("DELETE FROM ") + t->NomeTabella());
             q.execute();
         }
-        t->open();
+        t->Apri();
         // The rows the grid shows, field by field by position: a text column takes the text
         // the grid shows, any other the value itself.
-        const int campi = std::min(m->fieldCount(), t->fieldCount());
-        for (int r = 0; r < m->recordCount(); ++r) {
-            t->append();
+        const int campi = std::min(m->NumeroCampi(), t->NumeroCampi());
+        for (int r = 0; r < m->NumeroRighe(); ++r) {
+            t->Aggiungi();
             for (int c = 0; c < campi; ++c) {
-                const QVariant v = m->valore(r, c);
-                const db::FieldType tipo = t->campo(c).Tipo;
+                const QVariant v = m->ValoreIn(r, c);
+                const db::FieldType tipo = t->Campo(c).Tipo;
                 const bool testo = tipo == db::FieldType::String || tipo == db::FieldType::Memo;
-                t->setValue(c, v.isNull() || !testo ? v : QVariant(TestoValore(v, m->campo(c))));
+                t->ImpostaValore(c,
+                                 v.isNull() || !testo ? v : QVariant(TestoValore(v, m->Campo(c))));
             }
-            t->post();
+            t->Registra();
         }
         tr.commitRetaining();
         return true;
     } catch (const db::Error& e) {
-        t->cancel();
-        if (t->transaction().active())
-            t->transaction().rollbackRetaining();
+        t->Annulla();
+        if (t->Transazione().active())
+            t->Transazione().rollbackRetaining();
         errore = QStringLiteral("Errore nell'accesso all'archivio\n") + e.text();
         return false;
     }
@@ -749,12 +750,12 @@ void TQorGrid::RiapriSenzaAspetto()
     if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
         CondizioneRicerca.clear();
         ParametriRicerca.clear();
-        ds_->close();
+        ds_->Chiudi();
         ApplicaCondizione({}, {});
-        ds_->open();
+        ds_->Apri();
     } else if (TipoTabella == static_cast<int>(TipoDataSet::Tabella)) {
-        ds_->close();
-        ds_->open();
+        ds_->Chiudi();
+        ds_->Apri();
     } else {
         // The in-memory rows stay; only their columns go back to the default layout.
         ds_->Filtra({});
@@ -901,7 +902,7 @@ void TQorGrid::StampaGriglia()
     stampa.Utente = Utente;
     stampa.NomeTabella = NomeTabella;
     stampa.TestoSQL = q->SQL.join(QLatin1Char('\n'));
-    stampa.ParametriSQL = q->params();
+    stampa.ParametriSQL = q->Parametri();
     stampa.DirectoryBin = DirectoryBin;
     stampa.DatabaseStampa = DatabaseDelleImpostazioni();
     TStQorGridForm f(this, NomeTabella);

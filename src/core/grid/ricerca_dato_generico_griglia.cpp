@@ -24,24 +24,24 @@ int TVistaRicercaDatoGenerico::Campo(int column) const
 
 int TVistaRicercaDatoGenerico::recordCount()
 {
-    return ds_ && ds_->isOpen() ? ds_->recordCount() : 0;
+    return ds_ && ds_->Aperto() ? ds_->NumeroRighe() : 0;
 }
 
 void TVistaRicercaDatoGenerico::first()
 {
     if (ds_)
-        ds_->first();
+        ds_->Primo();
 }
 
 void TVistaRicercaDatoGenerico::next()
 {
     if (ds_)
-        ds_->next();
+        ds_->Prossimo();
 }
 
 bool TVistaRicercaDatoGenerico::eof()
 {
-    return !ds_ || !ds_->isOpen() || ds_->eof();
+    return !ds_ || !ds_->Aperto() || ds_->Fine();
 }
 
 void TVistaRicercaDatoGenerico::disableControls()
@@ -63,7 +63,7 @@ void TVistaRicercaDatoGenerico::focusGrid()
 
 int TVistaRicercaDatoGenerico::columnCount()
 {
-    return ds_ && ds_->isOpen() ? griglia_.horizontalHeader()->count() : 0;
+    return ds_ && ds_->Aperto() ? griglia_.horizontalHeader()->count() : 0;
 }
 
 bool TVistaRicercaDatoGenerico::columnVisible(int column)
@@ -80,7 +80,7 @@ QString TVistaRicercaDatoGenerico::columnText(int column)
 {
     // The text the grid shows for the current record's cell.
     return griglia_.Modello()
-        ->data(griglia_.Modello()->index(ds_->recNo(), Campo(column)), Qt::DisplayRole)
+        ->data(griglia_.Modello()->index(ds_->RigaCorrente(), Campo(column)), Qt::DisplayRole)
         .toString();
 }
 
@@ -93,12 +93,12 @@ int TVistaRicercaDatoGenerico::selectedColumn()
 void TVistaRicercaDatoGenerico::selectColumn(int column)
 {
     // The cell of the record the table stands on, whether or not the grid follows it yet.
-    griglia_.setCurrentIndex(griglia_.Modello()->index(ds_->recNo(), Campo(column)));
+    griglia_.setCurrentIndex(griglia_.Modello()->index(ds_->RigaCorrente(), Campo(column)));
 }
 
 QStringList TVistaRicercaDatoGenerico::memoLines(int column)
 {
-    const QString testo = ds_->value(Campo(column)).toString();
+    const QString testo = ds_->Valore(Campo(column)).toString();
     if (!memo_)
         return testo.split(QRegularExpression(QStringLiteral("\r?\n")));
     // The memo control shows the field with both scroll bars: its lines are the memo's own,

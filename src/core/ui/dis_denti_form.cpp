@@ -354,7 +354,7 @@ void TDisDentiForm::DisegnaDenti(const QString& Elenco, const QString& Codici,
                 QStringLiteral("Manca l'elenco delle prestazioni per la legenda della mappa "
                                "dentale da stampare."));
         for (const char* campo : {"dente", "prest", "q"})
-            if (Legenda->fieldIndex(QLatin1String(campo)) < 0)
+            if (Legenda->IndiceCampo(QLatin1String(campo)) < 0)
                 throw ErroreUtente(
                     QStringLiteral("L'elenco delle prestazioni per la legenda della mappa "
                                    "dentale non ha il campo \"%1\".")
@@ -445,9 +445,9 @@ void TDisDentiForm::DisegnaNumero(const TCoordinateDente& c, double R, const QSt
         return;
 
     // On paper: the tooth's services under (or over) its number, six at most.
-    const int dente = Dati->fieldIndex(QStringLiteral("dente"));
-    const int prest = Dati->fieldIndex(QStringLiteral("prest"));
-    const int q = Dati->fieldIndex(QStringLiteral("q"));
+    const int dente = Dati->IndiceCampo(QStringLiteral("dente"));
+    const int prest = Dati->IndiceCampo(QStringLiteral("prest"));
+    const int q = Dati->IndiceCampo(QStringLiteral("q"));
     auto riga = [&](int n, const QString& testo) {
         superficie_->TextOut(
             sinistra, sopra ? Arrotonda(c.YC + R + n * TH) : Arrotonda(c.YC - R - (n + 1) * TH),
@@ -455,17 +455,17 @@ void TDisDentiForm::DisegnaNumero(const TCoordinateDente& c, double R, const QSt
     };
     int n = 0;
     for (int i = 0;; ++i) {
-        if (i >= Dati->recordCount() && (!Dati->canFetchMore() || Dati->fetchMore(256) == 0))
+        if (i >= Dati->NumeroRighe() && (!Dati->AltreDaLeggere() || Dati->LeggiAltre(256) == 0))
             break;
-        if (Dati->valore(i, dente).toString() != Dente)
+        if (Dati->ValoreIn(i, dente).toString() != Dente)
             continue;
         ++n;
         if (n > 6) {
             riga(7, QStringLiteral("Prosegue"));
             break;
         }
-        const int quante = Dati->valore(i, q).toInt();
-        const QString servizio = Dati->valore(i, prest).toString();
+        const int quante = Dati->ValoreIn(i, q).toInt();
+        const QString servizio = Dati->ValoreIn(i, prest).toString();
         riga(n, quante >= 2 ? QString::number(quante) + QLatin1Char(' ') + servizio : servizio);
     }
 }

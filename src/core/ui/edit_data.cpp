@@ -151,20 +151,20 @@ QDate dataDi(const QVariant& v)
 void TDBEditData::Aggiorna()
 {
     const bool inScrittura =
-        m_dataSet && (m_dataSet->state() == TDataSetTabella::Stato::Modifica ||
-                      m_dataSet->state() == TDataSetTabella::Stato::Inserimento);
-    if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->fieldIndex(m_campo) < 0 ||
-        (!inScrittura && m_dataSet->eof())) {
+        m_dataSet && (m_dataSet->StatoAttuale() == TDataSetTabella::Stato::Modifica ||
+                      m_dataSet->StatoAttuale() == TDataSetTabella::Stato::Inserimento);
+    if (!m_dataSet || !m_dataSet->Aperto() || m_dataSet->IndiceCampo(m_campo) < 0 ||
+        (!inScrittura && m_dataSet->Fine())) {
         clear();
         return;
     }
-    const QDate d = dataDi(m_dataSet->value(m_campo));
+    const QDate d = dataDi(m_dataSet->Valore(m_campo));
     setText(TestoData(d));
 }
 
 bool TDBEditData::Scrivi()
 {
-    if (!m_dataSet || !m_dataSet->isOpen() || m_dataSet->fieldIndex(m_campo) < 0)
+    if (!m_dataSet || !m_dataSet->Aperto() || m_dataSet->IndiceCampo(m_campo) < 0)
         return false;
     const QString t = text().trimmed();
     QDate nuova;
@@ -176,13 +176,13 @@ bool TDBEditData::Scrivi()
         }
         nuova = letta.data;
     }
-    if (m_dataSet->state() == TDataSetTabella::Stato::Consultazione) {
-        if (m_dataSet->eof() || dataDi(m_dataSet->value(m_campo)) == nuova)
+    if (m_dataSet->StatoAttuale() == TDataSetTabella::Stato::Consultazione) {
+        if (m_dataSet->Fine() || dataDi(m_dataSet->Valore(m_campo)) == nuova)
             return true; // nothing changed: the row is not put into edit for nothing
-        if (!m_dataSet->edit())
+        if (!m_dataSet->Modifica())
             return false;
     }
-    m_dataSet->setValue(m_campo, nuova.isValid() ? QVariant(nuova) : QVariant());
+    m_dataSet->ImpostaValore(m_campo, nuova.isValid() ? QVariant(nuova) : QVariant());
     return true;
 }
 

@@ -165,7 +165,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
         else
             FineRicerca();
     };
-    query_->open();
+    query_->Apri();
     SettaPagina(0);
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
 }
@@ -176,16 +176,16 @@ void TFinestraRecord::PrimaDiAprire()
         return;
     EditSelezione->clear();
     QStringList sql = motore_->SqlBase();
-    query_->clearParams();
+    query_->SvuotaParametri();
     const QHash<QString, QVariant> base = motore_->ValoriBase();
     for (auto it = base.cbegin(); it != base.cend(); ++it)
-        query_->setParam(it.key(), it.value());
+        query_->ImpostaParametro(it.key(), it.value());
     if (selezione_) {
         QHash<QString, QVariant> valori;
         QString sommario;
         AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
         for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            query_->setParam(it.key(), it.value());
+            query_->ImpostaParametro(it.key(), it.value());
         EditSelezione->setText(sommario);
     }
     query_->SQL = sql;
@@ -195,7 +195,7 @@ void TFinestraRecord::PrimaDiAprire()
 
 void TFinestraRecord::PrimaDiChiudere()
 {
-    if (!ricercaGriglia_ && query_->isOpen() && !griglia_->SospendiSalvaAspetto)
+    if (!ricercaGriglia_ && query_->Aperto() && !griglia_->SospendiSalvaAspetto)
         griglia_->SalvaAspetto();
 }
 
@@ -222,33 +222,33 @@ QString TFinestraRecord::Selezione() const
 
 QString TFinestraRecord::ChiaveGriglia() const
 {
-    if (!query_ || !query_->isOpen() || query_->isEmpty() || query_->recNo() < 0)
+    if (!query_ || !query_->Aperto() || query_->Vuoto() || query_->RigaCorrente() < 0)
         return {};
-    return query_->value(motore_->Chiave).toString();
+    return query_->Valore(motore_->Chiave).toString();
 }
 
 bool TFinestraRecord::Posiziona(const QString& chiave)
 {
-    if (chiave.isEmpty() || !query_->isOpen())
+    if (chiave.isEmpty() || !query_->Aperto())
         return false;
-    const int k = query_->fieldIndex(motore_->Chiave);
+    const int k = query_->IndiceCampo(motore_->Chiave);
     for (int r = 0; k >= 0; ++r) {
-        if (r >= query_->recordCount() && query_->fetchMore(100) == 0)
+        if (r >= query_->NumeroRighe() && query_->LeggiAltre(100) == 0)
             break;
-        if (query_->valore(r, k).toString() == chiave)
-            return query_->setRecNo(r);
+        if (query_->ValoreIn(r, k).toString() == chiave)
+            return query_->VaiARiga(r);
     }
     return false;
 }
 
 void TFinestraRecord::Riapri(const QString& chiave)
 {
-    const int riga = query_->recNo();
-    query_->close();
-    query_->open();
-    if (!Posiziona(chiave) && riga >= 0 && !query_->isEmpty()) {
-        query_->fetchAll();
-        query_->setRecNo(std::min(riga, query_->recordCount() - 1));
+    const int riga = query_->RigaCorrente();
+    query_->Chiudi();
+    query_->Apri();
+    if (!Posiziona(chiave) && riga >= 0 && !query_->Vuoto()) {
+        query_->LeggiTutte();
+        query_->VaiARiga(std::min(riga, query_->NumeroRighe() - 1));
     }
 }
 
@@ -384,8 +384,8 @@ void TFinestraRecord::Elimina()
 void TFinestraRecord::Aggiorna()
 {
     const QString chiave = ChiaveGriglia();
-    query_->close();
-    query_->open();
+    query_->Chiudi();
+    query_->Apri();
     Posiziona(chiave);
 }
 
@@ -435,8 +435,8 @@ void TFinestraRecord::AttivaSel()
 {
     selezione_ = true;
     PanelSelezione->show();
-    query_->close();
-    query_->open();
+    query_->Chiudi();
+    query_->Apri();
 }
 
 void TFinestraRecord::AnnullaSel()
@@ -445,8 +445,8 @@ void TFinestraRecord::AnnullaSel()
     AnnullaCriteriDiRicerca();
     selezione_ = false;
     PanelSelezione->hide();
-    query_->close();
-    query_->open();
+    query_->Chiudi();
+    query_->Apri();
     Posiziona(chiave);
 }
 
@@ -476,7 +476,7 @@ bool TFinestraRecord::PuoChiudere()
 
 void TFinestraRecord::AllaChiusura()
 {
-    if (griglia_ && query_ && query_->isOpen() && !ricercaGriglia_) {
+    if (griglia_ && query_ && query_->Aperto() && !ricercaGriglia_) {
         try {
             griglia_->SalvaAspetto();
         } catch (const db::Error&) {

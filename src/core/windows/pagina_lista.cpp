@@ -65,9 +65,9 @@ void TFrameListeButton::ControlliSolaLettura(bool abilita)
 TModelloLista::TModelloLista(TTabellaLista* tabella, QObject* parent)
     : QAbstractTableModel(parent), tab_(tabella)
 {
-    Collega(tab_, &TDataSet::righeInCambio, this, [this] { beginResetModel(); });
-    Collega(tab_, &TDataSet::righeCambiate, this, [this] { endResetModel(); });
-    Collega(tab_, &TDataSet::righeModificate, this, [this](int prima, int ultima) {
+    Collega(tab_, &TDataSet::RigheInCambio, this, [this] { beginResetModel(); });
+    Collega(tab_, &TDataSet::RigheCambiate, this, [this] { endResetModel(); });
+    Collega(tab_, &TDataSet::RigheModificate, this, [this](int prima, int ultima) {
         emit dataChanged(index(prima, 0), index(ultima, columnCount() - 1));
     });
 }
@@ -80,24 +80,24 @@ void TModelloLista::ImpostaTitolo(int campo, const QString& titolo)
 
 int TModelloLista::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : tab_->recordCount();
+    return parent.isValid() ? 0 : tab_->NumeroRighe();
 }
 
 int TModelloLista::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return visibili_ < 0 ? tab_->fieldCount() : std::min(visibili_, tab_->fieldCount());
+    return visibili_ < 0 ? tab_->NumeroCampi() : std::min(visibili_, tab_->NumeroCampi());
 }
 
 QVariant TModelloLista::data(const QModelIndex& i, int role) const
 {
     if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const QVariant v = tab_->valore(i.row(), i.column());
+    const QVariant v = tab_->ValoreIn(i.row(), i.column());
     if (MostraValore)
         return MostraValore(i.column(), v);
-    return TestoValore(v, tab_->campo(i.column()));
+    return TestoValore(v, tab_->Campo(i.column()));
 }
 
 bool TModelloLista::setData(const QModelIndex& i, const QVariant& valore, int role)
@@ -112,13 +112,13 @@ bool TModelloLista::setData(const QModelIndex& i, const QVariant& valore, int ro
         if (!ok)
             return false;
     }
-    return tab_->Imposta(i.row(), tab_->fieldName(i.column()), v);
+    return tab_->Imposta(i.row(), tab_->NomeCampo(i.column()), v);
 }
 
 Qt::ItemFlags TModelloLista::flags(const QModelIndex& i) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(i);
-    if (i.isValid() && !solaLettura_ && !tab_->CampoSolaLettura(tab_->fieldName(i.column())))
+    if (i.isValid() && !solaLettura_ && !tab_->CampoSolaLettura(tab_->NomeCampo(i.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -129,7 +129,7 @@ QVariant TModelloLista::headerData(int section, Qt::Orientation o, int role) con
         return QAbstractTableModel::headerData(section, o, role);
     if (titoli_.contains(section))
         return titoli_.value(section);
-    return section < tab_->fieldCount() ? tab_->fieldName(section) : QVariant();
+    return section < tab_->NumeroCampi() ? tab_->NomeCampo(section) : QVariant();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,17 +164,17 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
     // The grid and the table share one current row.
     Collega(GridListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
-                if (i.isValid() && i.row() != TableLista.recNo())
-                    TableLista.setRecNo(i.row());
+                if (i.isValid() && i.row() != TableLista.RigaCorrente())
+                    TableLista.VaiARiga(i.row());
             });
-    Collega(&TableLista, &TDataSet::correnteCambiata, this, [this](int riga) {
+    Collega(&TableLista, &TDataSet::CorrenteCambiata, this, [this](int riga) {
         if (riga >= 0 && GridListe->currentIndex().row() != riga)
             GridListe->setCurrentIndex(
                 SourceLista->index(riga, std::max(0, GridListe->currentIndex().column())));
     });
-    Collega(&TableLista, &TDataSet::righeCambiate, this, [this] {
-        if (TableLista.recNo() >= 0)
-            GridListe->setCurrentIndex(SourceLista->index(TableLista.recNo(), 0));
+    Collega(&TableLista, &TDataSet::RigheCambiate, this, [this] {
+        if (TableLista.RigaCorrente() >= 0)
+            GridListe->setCurrentIndex(SourceLista->index(TableLista.RigaCorrente(), 0));
     });
 
     Collega(Bottoni->ButtonNuova, &QPushButton::clicked, this, &TPaginaLista::ButtonNuovaClick);
@@ -258,7 +258,7 @@ bool TPaginaLista::Vai(const QString& chiave)
 
 bool TPaginaLista::NessunaRiga()
 {
-    if (!TableLista.isEmpty())
+    if (!TableLista.Vuoto())
         return false;
     ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
     return true;
@@ -292,7 +292,7 @@ void TPaginaLista::ButtonDuplicaClick()
     if (solaLettura_ || NessunaRiga())
         return;
     TableLista.PostaModifiche();
-    QString risposta = TestoData(TableLista.value(legami_.CampoData).toDate());
+    QString risposta = TestoData(TableLista.Valore(legami_.CampoData).toDate());
     if (!ui::prompts().input(QStringLiteral("Duplicazione riga"),
                              QStringLiteral("Inserire una data"), risposta))
         return;
@@ -307,17 +307,17 @@ void TPaginaLista::ButtonDuplicaClick()
         return;
     }
     QVariantMap copia;
-    for (int c = 0; c < TableLista.fieldCount(); ++c) {
-        const QString nome = TableLista.fieldName(c);
+    for (int c = 0; c < TableLista.NumeroCampi(); ++c) {
+        const QString nome = TableLista.NomeCampo(c);
         bool escluso = false;
         for (const QString& n : legami_.CampiNonCopiati)
             escluso = escluso || n.compare(nome, Qt::CaseInsensitive) == 0;
         if (!escluso)
-            copia.insert(nome, TableLista.value(c));
+            copia.insert(nome, TableLista.Valore(c));
     }
-    const int prima = TableLista.recordCount();
+    const int prima = TableLista.NumeroRighe();
     frame_->NuovaRiga();
-    if (TableLista.recordCount() == prima)
+    if (TableLista.NumeroRighe() == prima)
         return;
     for (auto it = copia.cbegin(); it != copia.cend(); ++it)
         TableLista.Imposta(it.key(), it.value());
@@ -397,7 +397,7 @@ bool TPaginaLista::FiltroEventi(QObject* o, QEvent* e)
 {
     if (o == GridListe && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool ultima = TableLista.recNo() >= TableLista.recordCount() - 1;
+        const bool ultima = TableLista.RigaCorrente() >= TableLista.NumeroRighe() - 1;
         if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima)) {
             TableLista.Aggiungi();
             return true;

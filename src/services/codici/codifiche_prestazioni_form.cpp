@@ -162,10 +162,10 @@ template <typename Frame> void DecodificaGruppo(Frame* f, TCodifichePrestazioniF
 // The value of `campo` of the current row, in its field's display format.
 QString TestoCorrente(const TDataSet& q, const char* campo)
 {
-    const int i = q.fieldIndex(QString::fromLatin1(campo));
-    if (i < 0 || !q.isOpen() || q.recNo() < 0)
+    const int i = q.IndiceCampo(QString::fromLatin1(campo));
+    if (i < 0 || !q.Aperto() || q.RigaCorrente() < 0)
         return {};
-    return TestoValore(q.valore(q.recNo(), i), q.campo(i));
+    return TestoValore(q.ValoreIn(q.RigaCorrente(), i), q.Campo(i));
 }
 
 // A stored number as the entry frame shows it for typing (the edit format).
@@ -750,8 +750,8 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     if (QueryGPrestaz) {
         QueryGPrestaz->setObjectName(QStringLiteral("QueryGPrestaz"));
         GridGPrestaz->setObjectName(QStringLiteral("GridGPrestaz"));
-        Collega(QueryGPrestaz, &TDataSet::correnteCambiata, this, &F::MostraCorrente);
-        Collega(QueryGPrestaz, &TDataSet::righeCambiate, this, &F::MostraCorrente);
+        Collega(QueryGPrestaz, &TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
+        Collega(QueryGPrestaz, &TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
     }
     Inizializzazione();

@@ -86,7 +86,7 @@ TVisCicliForm::TVisCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
     for (const auto& [campo, titolo] : titoli)
         m->ImpostaTitoloPredefinito(QLatin1String(campo), QString::fromUtf8(titolo));
     GridCicli->setSorgenteDati(QueryCicli);
-    QueryCicli->open();
+    QueryCicli->Apri();
 }
 
 TVisCicliForm::~TVisCicliForm()
@@ -153,7 +153,7 @@ TModCicliForm::TModCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
                                QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     GridCicli->setSorgenteDati(TabCicli);
-    TabCicli->open();
+    TabCicli->Apri();
     TabCicli->ImpostaFormati(QStringLiteral("QUANTITA"), QStringLiteral("0.00"),
                              QStringLiteral("0.00"));
     GridCicli->Modello()->ImpostaModificabile(6, true);

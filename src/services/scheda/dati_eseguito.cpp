@@ -86,16 +86,16 @@ void TDatiEseguito::PreparaQueryPrestazioni(TDataSetQuery& q, const QString& paz
                     QStringLiteral("WHERE")};
     if (paziente.isEmpty()) {
         q.SQL << QStringLiteral("  G_ESEGUITO.CODICEPAZIENTE IS NULL");
-        q.removeParam(QStringLiteral("PAZIENTE"));
+        q.TogliParametro(QStringLiteral("PAZIENTE"));
     } else {
         q.SQL << QStringLiteral("  G_ESEGUITO.CODICEPAZIENTE=:PAZIENTE");
-        q.setParam(QStringLiteral("PAZIENTE"), paziente);
+        q.ImpostaParametro(QStringLiteral("PAZIENTE"), paziente);
     }
     if (!dente.isEmpty()) {
         q.SQL << QStringLiteral("  AND") << QStringLiteral("  G_ESEGUITO.DENTE=:DENTE");
-        q.setParam(QStringLiteral("DENTE"), dente);
+        q.ImpostaParametro(QStringLiteral("DENTE"), dente);
     } else {
-        q.removeParam(QStringLiteral("DENTE"));
+        q.TogliParametro(QStringLiteral("DENTE"));
     }
     if (soloCure)
         q.SQL << QStringLiteral("  AND") << QStringLiteral("  (")

@@ -37,10 +37,10 @@ void CondizionePaziente(TDataSetQuery& q, const QString& colonna, const QString&
 {
     if (paziente.isEmpty()) {
         q.SQL << QStringLiteral("  ") + colonna + QStringLiteral(" IS NULL");
-        q.removeParam(QStringLiteral("PAZIENTE"));
+        q.TogliParametro(QStringLiteral("PAZIENTE"));
     } else {
         q.SQL << QStringLiteral("  ") + colonna + QStringLiteral("=:PAZIENTE");
-        q.setParam(QStringLiteral("PAZIENTE"), paziente);
+        q.ImpostaParametro(QStringLiteral("PAZIENTE"), paziente);
     }
 }
 
@@ -74,7 +74,7 @@ void TDatiPannelli::PreparaQueryAgenda(TDataSetQuery& q, const QString& paziente
                         QStringLiteral("WHERE")};
     if (paziente.isEmpty()) {
         q.SQL << QStringLiteral("  AGETEST.ID IS NULL");
-        q.removeParam(QStringLiteral("PAZIENTE"));
+        q.TogliParametro(QStringLiteral("PAZIENTE"));
     } else {
         CondizionePaziente(q, QStringLiteral("AGERIG.CODICECLIENTE"), paziente);
     }
@@ -138,7 +138,7 @@ void TDatiPannelli::PreparaQueryCicli(TDataSetQuery& q, const QString& paziente)
             "  LEFT JOIN INCASSATO D ON A.CICLODICURA IS NOT DISTINCT FROM D.CICLODICURA"),
         QStringLiteral("ORDER BY"),
         QStringLiteral("  A.CICLODICURA DESC")};
-    q.setParam(QStringLiteral("PAZIENTE"), paziente);
+    q.ImpostaParametro(QStringLiteral("PAZIENTE"), paziente);
 }
 
 TTotaliPaziente TDatiPannelli::Totali(const QString& paziente)

@@ -55,7 +55,7 @@ void DisegnaGraficaScheda(QImage& immagine, const QVector<TServizioGrafica>& ser
     t.addColumn(QStringLiteral("Prest"), db::MemTable::Type::String, 5);
     t.addColumn(QStringLiteral("q"), db::MemTable::Type::Integer);
     t.open();
-    legenda.open();
+    legenda.Apri();
 
     TDisDentiForm r(nullptr, &immagine, 0);
     const int l1 = Arrotonda(0.18 * h), d1 = Arrotonda(0.055 * w);

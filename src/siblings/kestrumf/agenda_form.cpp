@@ -55,11 +55,11 @@ TAgendaForm::TAgendaForm(db::Database& archivio, const QDate& giorno,
                                    QStringLiteral("  JOIN AGERIG ON AGERIG.IDSCHEDA=AGETEST.ID"),
                                    QStringLiteral("WHERE"),
                                    QStringLiteral("  AGETEST.DATA=:GIORNO")};
-    QueryAgenda->setParam(QStringLiteral("GIORNO"), giorno);
+    QueryAgenda->ImpostaParametro(QStringLiteral("GIORNO"), giorno);
     if (!professionista.isEmpty()) {
         QueryAgenda->SQL << QStringLiteral("  AND")
                          << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA=:PROFESSIONISTA");
-        QueryAgenda->setParam(QStringLiteral("PROFESSIONISTA"), professionista);
+        QueryAgenda->ImpostaParametro(QStringLiteral("PROFESSIONISTA"), professionista);
     }
     QueryAgenda->SQL << QStringLiteral("ORDER BY") << QStringLiteral("  AGERIG.ORA,")
                      << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA");
@@ -74,12 +74,12 @@ TAgendaForm::TAgendaForm(db::Database& archivio, const QDate& giorno,
         GridAgenda->Modello()->ImpostaTitoloPredefinito(QLatin1String(campo),
                                                         QString::fromUtf8(titolo));
     GridAgenda->setSorgenteDati(QueryAgenda);
-    QueryAgenda->open();
+    QueryAgenda->Apri();
     if (!ora.isEmpty()) {
-        QueryAgenda->fetchAll();
-        for (int r = 0; r < QueryAgenda->recordCount(); ++r)
-            if (QueryAgenda->valore(r, 0).toString().trimmed() == ora.trimmed()) {
-                QueryAgenda->setRecNo(r);
+        QueryAgenda->LeggiTutte();
+        for (int r = 0; r < QueryAgenda->NumeroRighe(); ++r)
+            if (QueryAgenda->ValoreIn(r, 0).toString().trimmed() == ora.trimmed()) {
+                QueryAgenda->VaiARiga(r);
                 GridAgenda->selectRow(r);
                 break;
             }

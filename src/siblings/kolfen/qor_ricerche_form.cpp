@@ -31,7 +31,7 @@ public:
 
     int columnCount(const QModelIndex& p = {}) const override
     {
-        return p.isValid() || !DataSet() || !DataSet()->isOpen()
+        return p.isValid() || !DataSet() || !DataSet()->Aperto()
                    ? 0
                    : static_cast<int>(ricerca_.Colonne().size());
     }

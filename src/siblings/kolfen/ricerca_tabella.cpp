@@ -350,16 +350,16 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
     if (!righe_)
         righe_ = std::make_unique<TDataSetQuery>(db_);
     TDataSetQuery& q = *righe_;
-    q.close();
-    q.clearParams();
+    q.Chiudi();
+    q.SvuotaParametri();
     q.SQL = sql;
     for (int i = 0; i < valoriFiltro.size(); ++i)
-        q.setParam(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
+        q.ImpostaParametro(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
     if (conContenuto && !troppoLungo(*filtro->ValoreContenuto))
-        q.setParam(QStringLiteral("FC"), *filtro->ValoreContenuto);
+        q.ImpostaParametro(QStringLiteral("FC"), *filtro->ValoreContenuto);
     for (auto it = cercati.cbegin(); it != cercati.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
+        q.ImpostaParametro(it.key(), it.value());
+    q.Apri();
     return q;
 }
 
@@ -368,7 +368,7 @@ QString TRicercaQor::Testo(int riga, int colonna)
     if (!righe_ || colonna < 0 || colonna >= colonne_.size())
         return {};
     const TColonnaQor& c = colonne_[colonna];
-    auto campo = [&](int i) { return TestoValore(righe_->valore(riga, i), righe_->campo(i)); };
+    auto campo = [&](int i) { return TestoValore(righe_->ValoreIn(riga, i), righe_->Campo(i)); };
     if (c.Campo >= 0)
         return campo(c.Campo);
     Decodifica& d = *decodifiche_[c.Decodifica];
@@ -380,13 +380,13 @@ int TRicercaQor::Posizione()
     if (r_.PosizionaCampo.isEmpty() || !righe_)
         return -1;
     TDataSetQuery& q = *righe_;
-    for (int riga = 0; riga < q.recordCount() || q.canFetchMore(); ++riga) {
-        if (riga >= q.recordCount() && q.fetchMore(1000) == 0)
+    for (int riga = 0; riga < q.NumeroRighe() || q.AltreDaLeggere(); ++riga) {
+        if (riga >= q.NumeroRighe() && q.LeggiAltre(1000) == 0)
             break;
         bool uguale = true;
         for (const TCampoPosizione& p : r_.PosizionaCampo) {
             const int i = campi_.indexOf(p.NomeCampo.toUpper());
-            const QString v = TestoValore(q.valore(riga, i), q.campo(i));
+            const QString v = TestoValore(q.ValoreIn(riga, i), q.Campo(i));
             if (TogliSpaziInCoda(v) != TogliSpaziInCoda(p.ValoreCampo)) {
                 uguale = false;
                 break;
@@ -402,7 +402,7 @@ QString TRicercaQor::Risposta(int riga) const
 {
     QStringList valori;
     for (int i : campiRitorno_)
-        valori << TestoValore(righe_->valore(riga, i), righe_->campo(i));
+        valori << TestoValore(righe_->ValoreIn(riga, i), righe_->Campo(i));
     return valori.join(QLatin1Char(';'));
 }
 

@@ -162,13 +162,13 @@ TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
     EXPECT_EQ(q, c->dm->QueryClienti()); // one list per data module
     auto codici = [&](const QString& ricerca) {
         c->dm->PreparaQueryClienti(ricerca);
-        q->close();
-        q->open();
-        q->fetchAll();
+        q->Chiudi();
+        q->Apri();
+        q->LeggiTutte();
         QStringList r;
-        for (int i = 0; i < q->recordCount(); ++i)
-            r << q->valore(i, 0).toString() + QLatin1Char(' ') + q->valore(i, 1).toString();
-        q->close();
+        for (int i = 0; i < q->NumeroRighe(); ++i)
+            r << q->ValoreIn(i, 0).toString() + QLatin1Char(' ') + q->ValoreIn(i, 1).toString();
+        q->Chiudi();
         r.sort();
         return r;
     };
@@ -181,12 +181,12 @@ TEST_F(DataModuleVelmoTest, PatientListReadsCommittedRowsInATransactionOfItsOwn)
     EXPECT_EQ(c->dm->LunghezzaRicercaClienti(), 120);
     EXPECT_TRUE(codici("ROSSI" + QString(200, QLatin1Char('x'))).isEmpty());
     EXPECT_FALSE(c->ctx->IBTransaction1.active());
-    EXPECT_FALSE(q->transaction().active());
+    EXPECT_FALSE(q->Transazione().active());
     // The grid finds the origins it orders and searches by.
     c->dm->PreparaQueryClienti({});
-    q->open();
-    EXPECT_EQ(q->campo(1).Origine, "CLIENTI.RAGSOC");
-    q->close();
+    q->Apri();
+    EXPECT_EQ(q->Campo(1).Origine, "CLIENTI.RAGSOC");
+    q->Chiudi();
 
     auto altro = test::attachArchive(archivio);
     altro->executeImmediate(

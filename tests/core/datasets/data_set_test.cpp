@@ -34,10 +34,10 @@ TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
 {
     TDataSetQuery q(*archivio);
     q.SQL = {QStringLiteral("SELECT ID, NOME FROM R"), QStringLiteral("ORDER BY ID")};
-    q.open();
-    EXPECT_LT(q.recordCount(), 100);
-    EXPECT_TRUE(q.canFetchMore());
-    EXPECT_EQ(q.recNo(), 0);
+    q.Apri();
+    EXPECT_LT(q.NumeroRighe(), 100);
+    EXPECT_TRUE(q.AltreDaLeggere());
+    EXPECT_EQ(q.RigaCorrente(), 0);
 
     // A view asks for rows only as far as it shows them.
     core::TModelloDataSet modello;
@@ -51,10 +51,10 @@ TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
 
     // A reader walking the set reaches every row.
     int n = 0;
-    for (q.first(); !q.eof(); q.next())
+    for (q.Primo(); !q.Fine(); q.Prossimo())
         ++n;
     EXPECT_EQ(n, 1000);
-    EXPECT_FALSE(q.canFetchMore());
+    EXPECT_FALSE(q.AltreDaLeggere());
     EXPECT_EQ(modello.rowCount(), 1000);
     EXPECT_EQ(modello.data(modello.index(999, 1)).toString(), "riga 1000");
 }
@@ -64,30 +64,31 @@ TEST_F(DataSet, FieldsKnowTheirOriginAndExpressionsHaveNone)
     TDataSetQuery q(*archivio);
     q.SQL = {QStringLiteral("SELECT R.ID, X.NOME AS N, UPPER(R.NOME) AS U, 1 AS UNO"),
              QStringLiteral("FROM R JOIN R X ON X.ID = R.ID")};
-    q.open();
-    ASSERT_EQ(q.fieldCount(), 4);
-    EXPECT_EQ(q.campo(0).Origine, "R.ID");
-    EXPECT_EQ(q.campo(1).Origine, "R.NOME");
-    EXPECT_EQ(q.campo(1).Nome, "N");
-    EXPECT_EQ(q.campo(2).Origine, "");
-    EXPECT_EQ(q.campo(3).Origine, "");
-    EXPECT_EQ(q.fieldIndex("u"), 2);
+    q.Apri();
+    ASSERT_EQ(q.NumeroCampi(), 4);
+    EXPECT_EQ(q.Campo(0).Origine, "R.ID");
+    EXPECT_EQ(q.Campo(1).Origine, "R.NOME");
+    EXPECT_EQ(q.Campo(1).Nome, "N");
+    EXPECT_EQ(q.Campo(2).Origine, "");
+    EXPECT_EQ(q.Campo(3).Origine, "");
+    EXPECT_EQ(q.IndiceCampo("u"), 2);
 }
 
 TEST_F(DataSet, ValuesStayBoundWhileTheStatementTextChanges)
 {
     TDataSetQuery q(*archivio);
-    q.setParam(QStringLiteral("DA"), 990);
-    q.setParam(QStringLiteral("NONUSATO"), 1); // a value the statement does not name is left out
+    q.ImpostaParametro(QStringLiteral("DA"), 990);
+    q.ImpostaParametro(QStringLiteral("NONUSATO"),
+                       1); // a value the statement does not name is left out
     q.SQL = {QStringLiteral("SELECT ID FROM R WHERE ID > :DA")};
-    q.open();
-    q.fetchAll();
-    EXPECT_EQ(q.recordCount(), 10);
-    q.close();
+    q.Apri();
+    q.LeggiTutte();
+    EXPECT_EQ(q.NumeroRighe(), 10);
+    q.Chiudi();
     q.SQL << QStringLiteral("AND ID < :DA + 5");
-    q.open();
-    q.fetchAll();
-    EXPECT_EQ(q.recordCount(), 4);
+    q.Apri();
+    q.LeggiTutte();
+    EXPECT_EQ(q.NumeroRighe(), 4);
 }
 
 TEST_F(DataSet, HooksRunAroundOpeningAndClosing)
@@ -95,13 +96,13 @@ TEST_F(DataSet, HooksRunAroundOpeningAndClosing)
     TDataSetQuery q(*archivio);
     QStringList visto;
     q.BeforeOpen = [&](TDataSet& d) {
-        visto << "prima:" + QString::number(d.isOpen());
+        visto << "prima:" + QString::number(d.Aperto());
         static_cast<TDataSetQuery&>(d).SQL = {QStringLiteral("SELECT ID FROM R WHERE ID=7")};
     };
-    q.AfterOpen = [&](TDataSet& d) { visto << "dopo:" + d.value(0).toString(); };
-    q.BeforeClose = [&](TDataSet& d) { visto << "chiusura:" + QString::number(d.isOpen()); };
-    q.open();
-    q.close();
+    q.AfterOpen = [&](TDataSet& d) { visto << "dopo:" + d.Valore(0).toString(); };
+    q.BeforeClose = [&](TDataSet& d) { visto << "chiusura:" + QString::number(d.Aperto()); };
+    q.Apri();
+    q.Chiudi();
     EXPECT_EQ(visto, QStringList({"prima:0", "dopo:7", "chiusura:1"}));
 }
 
@@ -109,23 +110,23 @@ TEST_F(DataSet, ItsOwnTransactionSeesWhatOthersCommittedAtEachOpening)
 {
     TDataSetQuery q(*archivio);
     q.SQL = {QStringLiteral("SELECT COUNT(*) FROM R")};
-    q.open();
-    EXPECT_EQ(q.value(0).toInt(), 1000);
-    q.close();
-    EXPECT_FALSE(q.transaction().active());
+    q.Apri();
+    EXPECT_EQ(q.Valore(0).toInt(), 1000);
+    q.Chiudi();
+    EXPECT_FALSE(q.Transazione().active());
     auto altro = test::attachArchive(base.folder() + QStringLiteral("a.fdb"));
     altro->executeImmediate(QStringLiteral("INSERT INTO R VALUES (5000, 'nuova')"));
-    q.open();
-    EXPECT_EQ(q.value(0).toInt(), 1001);
+    q.Apri();
+    EXPECT_EQ(q.Valore(0).toInt(), 1001);
 }
 
 TEST_F(DataSet, AFaultyStatementLeavesTheSetClosed)
 {
     TDataSetQuery q(*archivio);
     q.SQL = {QStringLiteral("SELECT NONCE FROM R")};
-    EXPECT_THROW(q.open(), db::Error);
-    EXPECT_FALSE(q.isOpen());
-    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_THROW(q.Apri(), db::Error);
+    EXPECT_FALSE(q.Aperto());
+    EXPECT_EQ(q.NumeroRighe(), 0);
 }
 
 TEST(DataSetMemoria, SortsWithoutCaseAndFiltersTheRowsTheViewsSee)
@@ -139,10 +140,10 @@ TEST(DataSetMemoria, SortsWithoutCaseAndFiltersTheRowsTheViewsSee)
         m.Tabella().setValue("NOME", nome);
         m.Tabella().setValue("N", n);
     }
-    m.open();
+    m.Apri();
     core::TModelloDataSet modello;
     modello.ImpostaDataSet(&m);
-    EXPECT_EQ(m.campo(1).Tipo, db::FieldType::Integer);
+    EXPECT_EQ(m.Campo(1).Tipo, db::FieldType::Integer);
     m.Ordina({"NOME"}, false);
     EXPECT_EQ(modello.data(modello.index(0, 0)).toString(), "alfa");
     EXPECT_EQ(modello.data(modello.index(2, 0)).toString(), "Rossi");

@@ -30,7 +30,7 @@ protected:
         db::runScript(*c.principale, "CREATE TABLE VOCI (ID INTEGER NOT NULL PRIMARY KEY, "
                                      "NOME VARCHAR(30));"
                                      "CREATE GENERATOR IDVOCICOUNTER;");
-        ds.beforeEdit = [this](TDataSetTabella& d) {
+        ds.PrimaDiModificare = [this](TDataSetTabella& d) {
             return ctx().EventoBeforeEditDataSet(d, stato, "VOCI");
         };
     }
@@ -67,17 +67,17 @@ TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
     apri();
     ctx().NuovoIntSuMax(ds, segnalibro, valido, stato, "VOCI");
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "1"); // committed at once
-    EXPECT_EQ(ds.value(0).toInt(), 1);
+    EXPECT_EQ(ds.Valore(0).toInt(), 1);
     EXPECT_EQ(stato.Tag(), 0);
     ctx().NuovoIntSuLast(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "2");
-    EXPECT_EQ(ds.value(0).toInt(), 2);
+    EXPECT_EQ(ds.Valore(0).toInt(), 2);
 
     // From a generator: pending (red) until saved.
     ctx().SetGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER", 9);
     ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER");
     EXPECT_EQ(stato.Tag(), 1);
-    EXPECT_EQ(ds.value(0).toInt(), 10);
+    EXPECT_EQ(ds.Valore(0).toInt(), 10);
     EXPECT_EQ(conta(), "2");
     ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
     EXPECT_EQ(conta(), "3");
@@ -85,7 +85,7 @@ TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
 
     ctx().NuovoIntSuGenSQL(ds, segnalibro, valido, stato, "VOCI", "IDVOCICOUNTER");
     EXPECT_EQ(c.main("SELECT MAX(ID) FROM VOCI"), "11");
-    EXPECT_EQ(ds.value(0).toInt(), 1); // back on the first row
+    EXPECT_EQ(ds.Valore(0).toInt(), 1); // back on the first row
 
     EXPECT_THROW(ctx().NuovoIntSuMax(ds, segnalibro, valido, stato, "VOCI; DROP TABLE VOCI"),
                  db::Error);
@@ -99,8 +99,8 @@ TEST_F(EditTabella, AGeneratorBehindTheStoredKeysIsExplainedNotRaised)
     ctx().NuovoIntSuGeneratore(ds, segnalibro, valido, stato, "IDVOCICOUNTER");
     EXPECT_EQ(c.prompts->texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(c.prompts->texts(Kind::Warning).value(0).contains("il codice 1 "));
-    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
-    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.StatoAttuale(), TDataSetTabella::Stato::Consultazione);
+    EXPECT_EQ(ds.NumeroRighe(), 1);
     EXPECT_EQ(stato.Tag(), 0);
 }
 
@@ -112,9 +112,9 @@ TEST_F(EditTabella, ASecondOperatorsDuplicateKeyIsExplainedOnEverySave)
         SCOPED_TRACE(daPulsante ? "refresh button" : "save");
         db::runScript(*c.principale, "DELETE FROM VOCI;");
         apri();
-        ds.append();
-        ds.setValue(0, 7);
-        ds.setValue(1, "mia");
+        ds.Aggiungi();
+        ds.ImpostaValore(0, 7);
+        ds.ImpostaValore(1, "mia");
         stato.Imposta(1, {});
         altro("INSERT INTO VOCI (ID, NOME) VALUES (7, 'sua')");
         tAltro->commit();
@@ -130,7 +130,7 @@ TEST_F(EditTabella, ASecondOperatorsDuplicateKeyIsExplainedOnEverySave)
         ASSERT_EQ(avvisi.size(), 1);
         EXPECT_TRUE(avvisi.first().startsWith("Attenzione: il codice 7 è già stato registrato"))
             << avvisi.first().toStdString();
-        EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
+        EXPECT_EQ(ds.StatoAttuale(), TDataSetTabella::Stato::Consultazione);
         EXPECT_EQ(stato.Tag(), 0);
         EXPECT_EQ(c.main("SELECT NOME FROM VOCI WHERE ID=7"), "sua");
     }
@@ -146,7 +146,7 @@ TEST_F(EditTabella, EliminaCases)
     c.prompts->clear();
 
     apri("INSERT INTO VOCI (ID) VALUES (1); INSERT INTO VOCI (ID) VALUES (2);");
-    ds.first();
+    ds.Primo();
     // Another operator deletes row 1 meanwhile.
     altro("DELETE FROM VOCI WHERE ID=1");
     tAltro->commit();
@@ -159,7 +159,7 @@ TEST_F(EditTabella, EliminaCases)
     EXPECT_EQ(conta(), "1");
 
     // No keeps the row; Yes deletes and commits it.
-    ds.first();
+    ds.Primo();
     c.prompts->clear();
     c.prompts->pushAnswer(ui::Answer::No);
     EXPECT_FALSE(ctx().Elimina(ds, segnalibro, valido, stato));
@@ -187,16 +187,16 @@ TEST_F(EditTabella, EditLocksTheRowAndAConflictKeepsTheButtonGreen)
 {
     apri("INSERT INTO VOCI VALUES (1, 'uno'); INSERT INTO VOCI VALUES (2, 'due');");
     altro("UPDATE VOCI SET ID=ID WHERE ID=1");
-    EXPECT_FALSE(ds.edit());
+    EXPECT_FALSE(ds.Modifica());
     EXPECT_EQ(c.prompts->texts(Kind::Warning), QStringList{kOccupato});
     EXPECT_EQ(stato.Tag(), 0);
-    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Consultazione);
+    EXPECT_EQ(ds.StatoAttuale(), TDataSetTabella::Stato::Consultazione);
 
     // Our edit of row 2 holds it against the other operator until it is saved.
-    ds.next();
-    ASSERT_TRUE(ds.edit());
+    ds.Prossimo();
+    ASSERT_TRUE(ds.Modifica());
     EXPECT_EQ(stato.Tag(), 1);
-    ds.setValue("NOME", "DUE");
+    ds.ImpostaValore("NOME", "DUE");
     EXPECT_THROW(altro("UPDATE VOCI SET NOME='x' WHERE ID=2"), db::Error);
     ctx().ChiudiTransazione(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.main("SELECT NOME FROM VOCI WHERE ID=2"), "DUE");
@@ -212,15 +212,15 @@ TEST_F(EditTabella, AnnullaAsksOnlyWhenRedAndDiscardsOnYes)
     EXPECT_EQ(c.prompts->pendingAnswers(), 1);
     c.prompts->clear();
 
-    ASSERT_TRUE(ds.edit());
-    ds.setValue("NOME", "cambiato");
-    ds.moveBy(0);
+    ASSERT_TRUE(ds.Modifica());
+    ds.ImpostaValore("NOME", "cambiato");
+    ds.Sposta(0);
     c.prompts->pushAnswer(ui::Answer::Yes);
     ctx().Annulla(ds, segnalibro, valido, stato);
     EXPECT_EQ(c.prompts->texts(Kind::YesNo),
               QStringList{"Conferma l'annullamento delle modifiche apportate?"});
     EXPECT_EQ(stato.Tag(), 0);
-    EXPECT_EQ(ds.value("NOME").toString(), "uno");
+    EXPECT_EQ(ds.Valore("NOME").toString(), "uno");
     altro("UPDATE VOCI SET NOME='libero' WHERE ID=1"); // the lock went with the rollback
 }
 
@@ -248,9 +248,9 @@ TEST_F(EditTabella, RefreshButtonAndCloseSaveOrDiscard)
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.valore);
         c.prompts->clear();
-        ASSERT_TRUE(ds.edit());
-        ds.setValue("NOME", caso.valore);
-        ds.moveBy(0);
+        ASSERT_TRUE(ds.Modifica());
+        ds.ImpostaValore("NOME", caso.valore);
+        ds.Sposta(0);
         c.prompts->pushAnswer(caso.risposta);
         if (caso.chiudi)
             ctx().Chiudi(ds, stato);
@@ -275,7 +275,7 @@ TEST_F(EditTabella, AzzeraEmptiesTheTableOnYes)
     c.prompts->pushAnswer(ui::Answer::Yes);
     ctx().Azzera(ds, segnalibro, valido, stato, "VOCI");
     EXPECT_EQ(conta(), "0");
-    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.Vuoto());
     c.prompts->pushAnswer(ui::Answer::Yes);
     ctx().Azzera(ds, segnalibro, valido, stato, "MANCA");
     EXPECT_EQ(c.prompts->texts(Kind::Information),

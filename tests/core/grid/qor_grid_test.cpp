@@ -59,16 +59,16 @@ struct Finestra
         g.OnFineRicerca = [this] { ricerca = false; };
         g.resize(600, 300);
         g.show();
-        q.open();
+        q.Apri();
     }
     // The statement as it was last opened, without the lines the window wrote itself.
     QStringList Aggiunte() const { return q.SQL.mid(base.size()); }
     QStringList Colonna(int c)
     {
-        q.fetchAll();
+        q.LeggiTutte();
         QStringList v;
-        for (int r = 0; r < q.recordCount(); ++r)
-            v << q.valore(r, c).toString();
+        for (int r = 0; r < q.NumeroRighe(); ++r)
+            v << q.ValoreIn(r, c).toString();
         return v;
     }
 
@@ -110,7 +110,7 @@ protected:
         g.setSituazione(8);
         g.Utente = 1;
         g.setSorgenteDati(&m);
-        m.open();
+        m.Apri();
     }
 
     // Opens the search on field column `colonna` with F5 and lets `azione` work the dialog.
@@ -183,8 +183,8 @@ TEST_F(Griglia, BindingCallsTheWindowsHandlersFirstAndGivesThemBackWhenRebound)
     m.Tabella().addColumn("X", db::MemTable::Type::String, 5);
     f.g.setSorgenteDati(&m);
     EXPECT_EQ(f.g.TipoTabella, 2);
-    f.q.close();
-    f.q.open();
+    f.q.Chiudi();
+    f.q.Apri();
     EXPECT_EQ(f.aperture, 2);
     EXPECT_EQ(f.Aggiunte(), QStringList{}); // the grid is no longer in front of the window
 }
@@ -226,7 +226,7 @@ TEST_F(Griglia, ALookSavedByOneUserComesBackAndAnUnchangedOneIsNotRewritten)
         f.g.Modello()->ImpostaTitolo(2, "Data");
         f.g.Modello()->ImpostaColoreColonna(2, QColor(0, 0, 255));
         f.g.TitoloDoppioClic(1, false); // sorts by N, saving the look first
-        f.q.close();
+        f.q.Chiudi();
     }
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND CODICESITUAZIONE=7"),
               "5");
@@ -265,7 +265,7 @@ TEST_F(Griglia, ALookRowOfAFieldTheQueryNoLongerHasIsSkipped)
     archivio->executeImmediate(
         "INSERT INTO STOASP1 VALUES (522, 7, 1, 'I', 90, 1, 'Importo', NULL, 1, 0, 'T.I')");
     Finestra f(*archivio, 1);
-    EXPECT_TRUE(f.q.isOpen());
+    EXPECT_TRUE(f.q.Aperto());
     EXPECT_EQ(f.g.horizontalHeader()->logicalIndex(1), 3);
     EXPECT_EQ(f.g.columnWidth(3), 90);
     // Nothing of the vanished field reaches the column now first.
@@ -289,7 +289,7 @@ TEST_F(Griglia, ALookStoredOutOfOrderGivesItsColumnOrder)
     Finestra f(*archivio, 1);
     QStringList ordine;
     for (int v = 0; v < 5; ++v)
-        ordine << f.q.fieldName(f.g.CampoInPosizione(v));
+        ordine << f.q.NomeCampo(f.g.CampoInPosizione(v));
     EXPECT_EQ(ordine, QStringList({"CALC", "I", "D", "N", "ID"}));
 }
 
@@ -354,7 +354,7 @@ TEST_P(Ordine, DoubleClicksOnTitlesGiveTheOrderOfEveryOpening)
         Finestra f(*archivio, 1, c.sql.isEmpty() ? kSql : c.sql, QString::fromUtf8(c.tabella));
         for (auto [colonna, ctrl] : c.clic)
             f.g.TitoloDoppioClic(colonna, ctrl);
-        f.q.close();
+        f.q.Chiudi();
     }
     Finestra f(*archivio, 1, c.sql.isEmpty() ? kSql : c.sql, QString::fromUtf8(c.tabella));
     EXPECT_EQ(f.Aggiunte(), c.atteso);
@@ -362,8 +362,8 @@ TEST_P(Ordine, DoubleClicksOnTitlesGiveTheOrderOfEveryOpening)
                       "(SELECT * FROM STOASP1 WHERE ORDINAMENTO IS NOT NULL "
                       "ORDER BY ABS(ORDINAMENTO))"),
               QString::fromUtf8(c.memorizzato));
-    f.q.fetchAll();
-    EXPECT_TRUE(f.q.recordCount() > 0);
+    f.q.LeggiTutte();
+    EXPECT_TRUE(f.q.NumeroRighe() > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -449,12 +449,12 @@ TEST_F(Griglia, TitleColoursShowIndexedColumnsAndTheSortKeys)
         DoppioClicTitolo(f.g, 3, true);
         EXPECT_EQ(f.Aggiunte(), QStringList({"ORDER BY T.N", ",T.D", ",T.I"}));
         EXPECT_EQ(colori(f), QVector<QColor>({Qt::yellow, Qt::red, seconda, seguenti, {}}));
-        f.q.close();
+        f.q.Chiudi();
     }
     Finestra f(*archivio, 1);
     f.g.CampiIndicizzati = QStringLiteral("ID");
-    f.q.close();
-    f.q.open();
+    f.q.Chiudi();
+    f.q.Apri();
     EXPECT_EQ(colori(f), QVector<QColor>({Qt::yellow, Qt::red, seconda, seguenti, {}}));
     DoppioClicTitolo(f.g, 2); // back to a single sort
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.D"});
@@ -496,7 +496,7 @@ TEST_F(Griglia, AFailedCommandShowsTheArchivesMessageAndTheGridGoesOn)
     DoppioClicTitolo(f.g, 1); // the look cannot be saved before sorting
     ASSERT_EQ(prompts->texts(Kind::Error).size(), 1);
     EXPECT_TRUE(prompts->texts(Kind::Error)[0].contains("CK_PROVA"));
-    EXPECT_TRUE(f.q.isOpen());
+    EXPECT_TRUE(f.q.Aperto());
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
     EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F6)); // raises the search start, then fails
     EXPECT_EQ(prompts->texts(Kind::Error).size(), 2);
@@ -598,8 +598,8 @@ TEST_P(Ricerca, TheSearchBindsTheTypedValueAndReopensTheQuery)
     EXPECT_EQ(f.Aggiunte(), c.righe);
     QVariantList valori;
     for (const char* k : {"QORRIC1", "QORRIC2"})
-        if (f.q.params().contains(k))
-            valori << f.q.params().value(k);
+        if (f.q.Parametri().contains(k))
+            valori << f.q.Parametri().value(k);
     EXPECT_EQ(valori, c.valori);
     EXPECT_EQ(f.Colonna(0), c.identificativi);
     EXPECT_TRUE(prompts->shown.isEmpty());
@@ -704,8 +704,9 @@ TEST_F(Griglia, ATimestampRangeTakesTheWholeLastDay)
     });
     EXPECT_EQ(f.Aggiunte(),
               (QStringList{"WHERE(T.TS >= :QORRIC1)AND(T.TS < :QORRIC2)", "ORDER BY T.TS"}));
-    EXPECT_EQ(f.q.params().value("QORRIC1"), QVariant(QDate(2024, 2, 1)));
-    EXPECT_EQ(f.q.params().value("QORRIC2"), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    EXPECT_EQ(f.q.Parametri().value("QORRIC1"), QVariant(QDate(2024, 2, 1)));
+    EXPECT_EQ(f.q.Parametri().value("QORRIC2"),
+              QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     EXPECT_EQ(f.Colonna(0), QStringList{"1"});
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
@@ -720,8 +721,8 @@ TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
         Tasto(d.EditStringa, Qt::Key_Return);
     });
     EXPECT_EQ(f.Colonna(0), QStringList({"4", "1"}));
-    f.q.close(); // the window refreshes
-    f.q.open();
+    f.q.Chiudi(); // the window refreshes
+    f.q.Apri();
     EXPECT_EQ(f.Aggiunte(), QStringList({"AND(UPPER(T.N) LIKE :QORRIC1)", "ORDER BY T.ID"}));
     f.g.TastoFunzione(Qt::Key_F6);
     EXPECT_EQ(f.Colonna(0), QStringList({"1", "2", "3", "4"}));
@@ -747,9 +748,9 @@ TEST_F(Griglia, ASearchTheArchiveRefusesIsShownAndNotKept)
     Cerca(f, 1, [&](TRQorGridForm& d) { Digita(d.EditStringa, "R"); });
     EXPECT_TRUE(
         prompts->texts(Kind::Error).value(0).startsWith("Errore nell'accesso all'archivio\n"));
-    EXPECT_FALSE(f.q.isOpen());
+    EXPECT_FALSE(f.q.Aperto());
     EXPECT_TRUE(f.g.CondizioneRicerca.isEmpty());
-    f.q.open(); // the window's refresh
+    f.q.Apri(); // the window's refresh
     EXPECT_EQ(f.Colonna(0).size(), 5);
 }
 
@@ -782,7 +783,7 @@ TEST_F(Griglia, ANumberSearchTakesOnlyNumbers)
         Tasto(d.EditStringa, Qt::Key_Return);
     });
     EXPECT_TRUE(prompts->shown.isEmpty());
-    EXPECT_EQ(f.q.params().value("QORRIC1"), QVariant(15.5));
+    EXPECT_EQ(f.q.Parametri().value("QORRIC1"), QVariant(15.5));
     EXPECT_EQ(f.Colonna(0), QStringList{"3"});
 }
 
@@ -800,7 +801,7 @@ TEST_F(Griglia, WithTheTimerOnlyThePauseAfterTypingReopensTheQuery)
         f.g.TimerRicerca()->stop();
         f.g.EseguiRicerca(); // what the timer runs when it fires
         EXPECT_EQ(f.aperture, prima + 1);
-        EXPECT_EQ(f.q.params().value("QORRIC1"), "RO");
+        EXPECT_EQ(f.q.Parametri().value("QORRIC1"), "RO");
         d.ButtonAggRete->click(); // "&+" asks for the search again, after the same pause
         EXPECT_TRUE(f.g.TimerRicerca()->isActive());
         EXPECT_EQ(f.aperture, prima + 1);
@@ -905,8 +906,8 @@ TEST_F(Griglia, TheGenericSearchOverExpressionsOnlyKeepsTheFullList)
         d.EditStringa->setText("ross");
         d.ButtonEsegui->click();
     });
-    f.q.close();
-    f.q.open();
+    f.q.Chiudi();
+    f.q.Apri();
     EXPECT_EQ(f.Colonna(0).size(), 5);
     // Only T.ID has an origin: the condition names it alone.
     Cerca(f, 0, [&](TRQorGridForm& d) {
@@ -1103,7 +1104,7 @@ TEST_F(Griglia, AnotherUsersLookIsCopiedWholeOrNotAtAll)
         Finestra altro(*archivio, 2);
         altro.g.setColumnWidth(1, 177);
         altro.g.TitoloDoppioClic(3, false);
-        altro.q.close();
+        altro.q.Chiudi();
     }
     archivio->executeImmediate(
         "INSERT INTO STOASP1 VALUES (522, 7, 9, 'ID', 10, 0, 'x', NULL, 1, 0, 'T.ID')");
@@ -1195,7 +1196,7 @@ TEST_F(Griglia, WithTheUsersMemoryOffTheLookIsKeptUnderTheNegativeCode)
         EXPECT_EQ(f.g.Situazione(), 7);
         EXPECT_EQ(f.g.SituazioneMemorizzata(), -7);
         f.g.setColumnWidth(1, 199);
-        f.q.close();
+        f.q.Chiudi();
     }
     EXPECT_EQ(scalare("SELECT LARGHEZZA FROM STOASP1 WHERE CODICESITUAZIONE=-7 AND "
                       "NOMECAMPO='N'"),
@@ -1269,10 +1270,10 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
     g.setSorgenteDati(&t); // no NomeTabella: the indexes are those of the bound table
     g.TabellaPiccola = true;
     g.show();
-    t.open();
+    t.Apri();
     EXPECT_EQ(g.TipoTabella, 1);
     EXPECT_EQ(g.CampiIndicizzati, "ID");
-    EXPECT_EQ(t.campo(1).Origine, "T.N");
+    EXPECT_EQ(t.Campo(1).Origine, "T.N");
     auto nomi = [&] {
         QStringList v;
         for (int r = 0; r < g.Modello()->rowCount(); ++r)
@@ -1308,12 +1309,12 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
 
     // Choosing a row in the grid moves the set; an edit written back shows in its row.
     g.setCurrentIndex(g.Modello()->index(2, 1));
-    EXPECT_EQ(t.recNo(), 2);
-    ASSERT_TRUE(t.edit());
-    t.setValue("N", "ZETA");
-    t.post();
+    EXPECT_EQ(t.RigaCorrente(), 2);
+    ASSERT_TRUE(t.Modifica());
+    t.ImpostaValore("N", "ZETA");
+    t.Registra();
     EXPECT_EQ(g.Modello()->index(2, 1).data().toString(), "ZETA");
     tr.commit();
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM T WHERE N='ZETA'"), "1");
-    t.close();
+    t.Chiudi();
 }

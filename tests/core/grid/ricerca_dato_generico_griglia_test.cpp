@@ -70,10 +70,10 @@ protected:
         griglia.TabellaPiccola = true;
         griglia.setSorgenteDati(&dati);
         griglia.show();
-        dati.open();
-        griglia.setColumnHidden(dati.fieldIndex("CITTA"), true);
+        dati.Apri();
+        griglia.setColumnHidden(dati.IndiceCampo("CITTA"), true);
         griglia.horizontalHeader()->moveSection(
-            griglia.horizontalHeader()->visualIndex(dati.fieldIndex("SIGLA")), 1);
+            griglia.horizontalHeader()->visualIndex(dati.IndiceCampo("SIGLA")), 1);
     }
 
     QTemporaryDir dir;
@@ -92,7 +92,7 @@ TEST_P(RicercaInGriglia, Cerca)
     const Caso& caso = GetParam();
     ui::ScopedPrompts prompts;
     if (caso.ordinata)
-        griglia.TitoloDoppioClic(dati.fieldIndex("NOME"), false);
+        griglia.TitoloDoppioClic(dati.IndiceCampo("NOME"), false);
     QString testo;
     int numeroRecord = 0;
     int colonna = 0;
@@ -116,9 +116,9 @@ TEST_P(RicercaInGriglia, Cerca)
         ASSERT_TRUE(trovato);
         EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Information).isEmpty());
         // The table stands on the record and the grid shows it, on the matching cell.
-        EXPECT_EQ(dati.recNo(), p.riga);
+        EXPECT_EQ(dati.RigaCorrente(), p.riga);
         EXPECT_EQ(griglia.currentIndex().row(), p.riga);
-        EXPECT_EQ(griglia.currentIndex().column(), dati.fieldIndex(p.campo));
+        EXPECT_EQ(griglia.currentIndex().column(), dati.IndiceCampo(p.campo));
         EXPECT_EQ(record.text(), QString::number(numeroRecord + 1));
     }
 }

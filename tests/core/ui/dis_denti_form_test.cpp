@@ -492,7 +492,7 @@ std::unique_ptr<TDataSetMemoria> Legenda(const QList<std::tuple<QString, QString
         m->Tabella().setValue("Prest", prest);
         m->Tabella().setValue("q", q);
     }
-    m->open();
+    m->Apri();
     return m;
 }
 

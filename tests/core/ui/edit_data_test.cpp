@@ -129,13 +129,13 @@ TEST(TDBEditData, ShowsCompletesAndWritesTheColumnsDate)
     ui::ScopedPrompts prompts;
     db::Transaction t(*arch);
     TDataSetTabella ds(*arch, "VISITE", &t);
-    ds.open();
+    ds.Apri();
     TDBEditData edit;
     edit.setCampo("DATA");
     edit.setDataSet(&ds);
     edit.show();
     EXPECT_EQ(edit.text(), "07/03/2024");
-    ds.next();
+    ds.Prossimo();
     edit.Aggiorna();
     EXPECT_EQ(edit.text(), "");
 
@@ -143,26 +143,26 @@ TEST(TDBEditData, ShowsCompletesAndWritesTheColumnsDate)
     digita(&edit, QStringLiteral("3/5/24"));
     EXPECT_EQ(edit.text(), "03/05/2024");
     emit edit.editingFinished();
-    EXPECT_EQ(ds.state(), TDataSetTabella::Stato::Modifica);
-    EXPECT_EQ(ds.value("DATA").toDate(), QDate(2024, 5, 3));
-    ds.post();
+    EXPECT_EQ(ds.StatoAttuale(), TDataSetTabella::Stato::Modifica);
+    EXPECT_EQ(ds.Valore("DATA").toDate(), QDate(2024, 5, 3));
+    ds.Registra();
     t.commit();
     EXPECT_EQ(test::scalar(*arch, "SELECT DATA FROM VISITE WHERE ID = 2"), "2024-05-03");
 
     // Not a date: refused, the row keeps its value; emptied: null.
     t.start();
-    ds.close();
-    ds.open();
-    ds.first();
+    ds.Chiudi();
+    ds.Apri();
+    ds.Primo();
     edit.Aggiorna();
     edit.setText("31/02/2024");
     EXPECT_FALSE(edit.Scrivi());
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning).size(), 1);
-    EXPECT_EQ(ds.value("DATA").toDate(), QDate(2024, 3, 7));
+    EXPECT_EQ(ds.Valore("DATA").toDate(), QDate(2024, 3, 7));
     edit.clear();
     EXPECT_TRUE(edit.Scrivi());
-    EXPECT_TRUE(ds.value("DATA").isNull());
-    ds.post();
+    EXPECT_TRUE(ds.Valore("DATA").isNull());
+    ds.Registra();
     t.commit();
     EXPECT_EQ(test::scalar(*arch, "SELECT COUNT(*) FROM VISITE WHERE DATA IS NULL"), "1");
 }

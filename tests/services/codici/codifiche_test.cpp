@@ -173,8 +173,8 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
     auto f = Finestra(*a);
     EXPECT_EQ(f->objectName(), "CodifichePrestazioniForm");
     EXPECT_TRUE(f->windowTitle().startsWith("Codifica Prestazioni - Ditta: "));
-    ASSERT_TRUE(f->QueryPrincipale()->isOpen());
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici);
+    ASSERT_TRUE(f->QueryPrincipale()->Aperto());
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), codici);
     EXPECT_FALSE(f->FrameCodifichePrestazioniEdit1_1->EditCodice->text().isEmpty());
 
     // Nuovo asks a code until it is usable: 6 characters, empty, taken, then 5.
@@ -211,7 +211,7 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
                      "COALESCE(NUMEROOPERAZIONI, 'null') FROM G_PRESTAZ WHERE CODICE='ABCDE'"),
               "12.50|CO\u00B4|TRUE|null");
     EXPECT_EQ(f->ChiaveGriglia(), IdDi("ABCDE"));
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici + 1);
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), codici + 1);
 
     // Edit: counts and times not editable here go back as they were stored, whatever is shown.
     archivio->executeImmediate("UPDATE G_PRESTAZ SET NUMEROOPERAZIONI='7', "
@@ -236,10 +236,10 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
     r->ButtonAttivaSel->click();
     EXPECT_TRUE(f->SelezioneAttiva());
     EXPECT_EQ(f->Selezione(), "CODICE=ABCDE;");
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 1);
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), 1);
     r->EditNome->setText("nessuno");
     r->ButtonAttivaSel->click();
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), 0);
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), 0);
     prompts->clear();
     r->ButtonRitorna->click();
     EXPECT_EQ(prompts->texts(), QStringList{"Nessun record trovato"});
@@ -247,14 +247,14 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
     r->ButtonChiudi->click();
     EXPECT_FALSE(f->SelezioneAttiva());
     EXPECT_EQ(f->Pagina(), 0);
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici + 1);
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), codici + 1);
 
     // Delete, after the confirmation.
     ASSERT_TRUE(f->Posiziona(IdDi("ABCDE")));
     prompts->pushAnswer(ui::Answer::Yes);
     f->Elimina();
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE='ABCDE'"), "0");
-    EXPECT_EQ(f->QueryPrincipale()->recordCount(), codici);
+    EXPECT_EQ(f->QueryPrincipale()->NumeroRighe(), codici);
     EXPECT_TRUE(f->close());
 }
 
@@ -417,7 +417,7 @@ TEST_F(CodificheTest, TheDocumentedComponentsAreFoundByTheirNames)
     QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(r->EditCodice, &invio);
     EXPECT_TRUE(f->SelezioneAttiva());
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), 1);
 }
 
 // Prices and times: the grid and the view show them as ",0.00" (thousands dots, two decimals),
@@ -432,7 +432,7 @@ TEST_F(CodificheTest, AmountsAreShownWithThousandsAndTwoDecimalsAndEditedPlain)
     TDataSetQuery* q = f->QueryGPrestaz;
     const auto cella = [&](const char* campo) {
         return f->GridGPrestaz->model()
-            ->index(q->recNo(), q->fieldIndex(QString::fromLatin1(campo)))
+            ->index(q->RigaCorrente(), q->IndiceCampo(QString::fromLatin1(campo)))
             .data()
             .toString();
     };
@@ -519,11 +519,11 @@ TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
     r->EditGruppo->setText("PRO");
     r->ButtonAttivaSel->click();
     EXPECT_EQ(f->Selezione(), "GRUPPOPRESTAZIONE=PRO;");
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo.toInt());
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), nelGruppo.toInt());
     r->EditNome->setText("impi");
     r->ButtonAttivaSel->click();
     EXPECT_EQ(f->Selezione(), "UPPER(NOMEPRESTAZIONE) CONTAINING IMPI;GRUPPOPRESTAZIONE=PRO;");
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), 1);
 
     // A group typed with an apostrophe is looked for as stored, with the acute accent.
     archivio->executeImmediate("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) "
@@ -533,7 +533,7 @@ TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
     r->EditGruppo->setText("CO'");
     r->EditNome->clear();
     r->ButtonAttivaSel->click();
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), 1);
     EXPECT_EQ(f->Selezione(), "GRUPPOPRESTAZIONE=CO';");
     f->Edita();
     e->EditGruppo->setText("CO'");
@@ -591,7 +591,7 @@ TEST_F(CodificheTest, ADeleteRefusedWhileTheCodeIsUsedAsksNothingAndKeepsTheRow)
     auto a = Operatore();
     CatalogoConFigli f(nullptr, a->CellaDataModule());
     f.show();
-    const int codici = f.QueryGPrestaz->recordCount();
+    const int codici = f.QueryGPrestaz->NumeroRighe();
     ASSERT_TRUE(f.Posiziona(IdDi("OTT")));
     prompts->pushAnswer(ui::Answer::Yes);
     f.FrameCodifichePrestazioniEdit1_1->ButtonElimina->click();
@@ -614,7 +614,7 @@ TEST_F(CodificheTest, ADeleteRefusedWhileTheCodeIsUsedAsksNothingAndKeepsTheRow)
     EXPECT_EQ(prompts->texts(), QStringList{"Confermare l'eliminazione della codifica "
                                             "prestazione?"});
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE = 'OTT'"), "0");
-    EXPECT_EQ(f.QueryGPrestaz->recordCount(), codici - 1);
+    EXPECT_EQ(f.QueryGPrestaz->NumeroRighe(), codici - 1);
 }
 
 // F5, F6 and F8 pressed on the grid reach its search, the end of the search and the query
@@ -627,10 +627,10 @@ TEST_F(CodificheTest, FKeysOnTheFocusedGridSearchUndoTheSearchAndOpenTheQueryToo
     QApplication::setActiveWindow(f.get());
     TQorGrid* g = f->GridGPrestaz;
     TDataSetQuery* q = f->QueryGPrestaz;
-    const int codici = q->recordCount();
+    const int codici = q->NumeroRighe();
     const int daRX = Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE >= 'RX'").toInt();
     ASSERT_LT(daRX, codici);
-    g->setCurrentIndex(g->model()->index(0, q->fieldIndex("CODICE")));
+    g->setCurrentIndex(g->model()->index(0, q->IndiceCampo("CODICE")));
     const auto premi = [](QWidget* dove, int tasto) {
         QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
         QApplication::sendEvent(dove, &k);
@@ -650,7 +650,7 @@ TEST_F(CodificheTest, FKeysOnTheFocusedGridSearchUndoTheSearchAndOpenTheQueryToo
         EXPECT_TRUE(pilota.finestre().isEmpty()) << pilota.finestre().join(',').toStdString();
     }
     EXPECT_FALSE(QFile::exists(esitoQuery));
-    EXPECT_EQ(q->recordCount(), codici);
+    EXPECT_EQ(q->NumeroRighe(), codici);
 
     // F5 on the grid: its search, during which the window keeps out of the statement.
     g->setFocus();
@@ -665,10 +665,10 @@ TEST_F(CodificheTest, FKeysOnTheFocusedGridSearchUndoTheSearchAndOpenTheQueryToo
                                                   }));
     EXPECT_TRUE(ricercaInCorso);
     EXPECT_FALSE(f->RicercaGriglia());
-    EXPECT_EQ(q->recordCount(), daRX);
+    EXPECT_EQ(q->NumeroRighe(), daRX);
     // F6 on the grid: the whole list again.
     premi(g, Qt::Key_F6);
-    EXPECT_EQ(q->recordCount(), codici);
+    EXPECT_EQ(q->NumeroRighe(), codici);
     // F8 on the grid: the query tool on the catalogue's table.
     premi(g, Qt::Key_F8);
     QFile letto(esitoQuery);
@@ -683,7 +683,7 @@ TEST_F(CodificheTest, ARestrictedWindowShowsOnlyTheRowsOfItsCode)
 {
     auto a = Operatore();
     auto f = Finestra(*a);
-    const int tutti = f->QueryGPrestaz->recordCount();
+    const int tutti = f->QueryGPrestaz->NumeroRighe();
     const int nelGruppo =
         Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE GRUPPOPRESTAZIONE = 'PRO'").toInt();
     ASSERT_GT(nelGruppo, 1);
@@ -691,18 +691,18 @@ TEST_F(CodificheTest, ARestrictedWindowShowsOnlyTheRowsOfItsCode)
     f->Restringi("GRUPPOPRESTAZIONE", "PRO");
     EXPECT_TRUE(f->Ristretta());
     EXPECT_EQ(f->CodiceRestrizione().toString(), "PRO");
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), nelGruppo);
 
     f->Ricerche();
     auto* r = f->FrameCodifichePrestazioniRicerche1;
     r->EditNome->setText("impi");
     r->ButtonAttivaSel->click();
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 1);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), 1);
     r->EditNome->setText("otturazione"); // another group's name: nothing
     r->ButtonAttivaSel->click();
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), 0);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), 0);
     r->ButtonChiudi->click();
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), nelGruppo);
 
     // A new code: saved in the restriction's group it shows, in another it leaves the grid.
     const struct
@@ -717,11 +717,11 @@ TEST_F(CodificheTest, ARestrictedWindowShowsOnlyTheRowsOfItsCode)
         ASSERT_EQ(f->Modalita(), TModalitaRecord::Inserimento) << n.codice;
         f->FrameCodifichePrestazioniEdit2_1->EditGruppo->setText(n.gruppo);
         ASSERT_TRUE(f->Memorizzazione()) << n.codice;
-        EXPECT_EQ(f->QueryGPrestaz->recordCount(), n.righe) << n.codice;
+        EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), n.righe) << n.codice;
     }
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ").toInt(), tutti + 2);
     EXPECT_THROW(f->Restringi("GRUPPOPRESTAZIONE OR 1=1", "x"), db::Error);
-    EXPECT_EQ(f->QueryGPrestaz->recordCount(), nelGruppo + 1);
+    EXPECT_EQ(f->QueryGPrestaz->NumeroRighe(), nelGruppo + 1);
 }
 
 // The skeleton row of a new code that another operator holds cannot be removed: the error box

@@ -103,14 +103,14 @@ TEST_F(PannelliTest, TheCycleSummaryListsInstalmentOnlyAndEmptyCycles)
     auto& c = Operatore();
     services::TVisCicliForm f(nullptr, c->DataModule(), QStringLiteral("0000001"));
     TDataSetQuery* q = f.QueryCicli;
-    ASSERT_TRUE(q && q->isOpen());
-    q->fetchAll();
+    ASSERT_TRUE(q && q->Aperto());
+    q->LeggiTutte();
     QStringList cicli;
-    for (int r = 0; r < q->recordCount(); ++r)
-        cicli << q->valore(r, 0).toString();
+    for (int r = 0; r < q->NumeroRighe(); ++r)
+        cicli << q->ValoreIn(r, 0).toString();
     EXPECT_EQ(cicli, (QStringList{"7", "2", "1", ""}));
     auto importo = [q](int riga, const char* campo) {
-        return Centesimi(q->valore(riga, q->fieldIndex(QLatin1String(campo))).toDouble());
+        return Centesimi(q->ValoreIn(riga, q->IndiceCampo(QLatin1String(campo))).toDouble());
     };
     EXPECT_EQ(importo(0, "TOT_PRESTAZIONI"), 0);
     EXPECT_EQ(importo(0, "TOT_INCASSATO"), 4010);
@@ -137,7 +137,7 @@ TEST_F(PannelliTest, TheCycleChangeIsAllOrNothing)
     auto& c = Operatore();
     services::TModCicliForm f(nullptr, c->DataModule(), QStringLiteral("0000001"), 2);
     TDataSetMemoria* t = f.TabCicli;
-    ASSERT_EQ(t->recordCount(), quanti.toInt());
+    ASSERT_EQ(t->NumeroRighe(), quanti.toInt());
     QAbstractItemModel* m = f.GridCicli->model();
     EXPECT_TRUE(m->flags(m->index(0, 6)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
@@ -147,9 +147,9 @@ TEST_F(PannelliTest, TheCycleChangeIsAllOrNothing)
     };
 
     for (const QVariant& vuoto : {QVariant(0), QVariant(QString())}) {
-        for (int r = 0; r < t->recordCount(); ++r)
+        for (int r = 0; r < t->NumeroRighe(); ++r)
             EXPECT_TRUE(m->setData(m->index(r, 6), 5));
-        EXPECT_TRUE(m->setData(m->index(t->recordCount() - 1, 6), vuoto));
+        EXPECT_TRUE(m->setData(m->index(t->NumeroRighe() - 1, 6), vuoto));
         f.ButtonOkClick();
         EXPECT_EQ(prompts->texts().size(), 1);
         EXPECT_EQ(cicliScritti(), "0");
@@ -157,9 +157,9 @@ TEST_F(PannelliTest, TheCycleChangeIsAllOrNothing)
     }
 
     // The last row is held by another operator: nothing is written.
-    EXPECT_TRUE(m->setData(m->index(t->recordCount() - 1, 6), 5));
+    EXPECT_TRUE(m->setData(m->index(t->NumeroRighe() - 1, 6), 5));
     auto& altro = Operatore();
-    const QString tenuta = t->valore(t->recordCount() - 1, 7).toString();
+    const QString tenuta = t->ValoreIn(t->NumeroRighe() - 1, 7).toString();
     ASSERT_TRUE(altro->DataModule()->CheckLockEseguito(tenuta, true));
     f.ButtonOkClick();
     ASSERT_EQ(prompts->texts().size(), 1);
@@ -285,8 +285,8 @@ TEST_F(PannelliTest, ClicksOnTheChartSelectAndFilter)
         EXPECT_EQ(f->DenteSelezionato, c.selezionato);
         emit g->doppioClick();
         EXPECT_EQ(f->DenteFiltro, c.selezionato);
-        f->Principale_Eseguito_Query->fetchAll();
-        EXPECT_EQ(QString::number(f->Principale_Eseguito_Query->recordCount()), c.righe);
+        f->Principale_Eseguito_Query->LeggiTutte();
+        EXPECT_EQ(QString::number(f->Principale_Eseguito_Query->NumeroRighe()), c.righe);
     }
 }
 
@@ -447,9 +447,9 @@ TEST_F(PannelliTest, TheAgendaIsReadAgainAfterTheAgendaCall)
 {
     TGestPresForm* f = Scheda("0000002");
     TDataSetQuery* q = f->Principale_Agenda_Query;
-    ASSERT_TRUE(q->isOpen());
-    q->fetchAll();
-    const int prima = q->recordCount();
+    ASSERT_TRUE(q->Aperto());
+    q->LeggiTutte();
+    const int prima = q->NumeroRighe();
     auto aggiungi = [this](int id) {
         archivio->executeImmediate(
             QStringLiteral("INSERT INTO AGETEST (ID, DATA, CODICEPROFESSIONISTA, TIPOTEMPO) "
@@ -470,8 +470,8 @@ TEST_F(PannelliTest, TheAgendaIsReadAgainAfterTheAgendaCall)
         f->Principale_ButtonAgenda->click();
         EXPECT_EQ(pilota.passiRimasti(), 0);
     }
-    q->fetchAll();
-    EXPECT_EQ(q->recordCount(), prima + 1);
+    q->LeggiTutte();
+    EXPECT_EQ(q->NumeroRighe(), prima + 1);
 
     test::CartelleSenzaLibreria cartelle("libkestrumf.so", "libkolfen.so");
     ASSERT_TRUE(cartelle.pronte());
@@ -485,8 +485,8 @@ TEST_F(PannelliTest, TheAgendaIsReadAgainAfterTheAgendaCall)
             << prompts->texts()[0].toStdString();
         EXPECT_TRUE(prompts->texts()[0].contains("libkestrumf.so"));
     }
-    q->fetchAll();
-    EXPECT_EQ(q->recordCount(), prima + 3);
+    q->LeggiTutte();
+    EXPECT_EQ(q->NumeroRighe(), prima + 3);
     // On one client the button closes the card.
     f->ModalitaCliente = true;
     f->Principale_ButtonAgenda->click();

@@ -137,10 +137,10 @@ protected:
     void SuRiga(TGestPresForm* f, const QString& id)
     {
         TDataSetQuery* q = f->Principale_Eseguito_Query;
-        q->fetchAll();
-        for (int r = 0; r < q->recordCount(); ++r)
-            if (q->valore(r, q->fieldIndex("ID")).toString() == id) {
-                q->setRecNo(r);
+        q->LeggiTutte();
+        for (int r = 0; r < q->NumeroRighe(); ++r)
+            if (q->ValoreIn(r, q->IndiceCampo("ID")).toString() == id) {
+                q->VaiARiga(r);
                 return;
             }
         ADD_FAILURE() << "no row " << id.toStdString();
@@ -195,7 +195,7 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
     TGestPresForm* f = Scheda("0000002");
     auto* f1 = f->Principale_Eseguito_FrameEdit1;
     auto* f2 = f->Principale_Eseguito_FrameEdit2;
-    const int prima = f->Principale_Eseguito_Query->recordCount();
+    const int prima = f->Principale_Eseguito_Query->NumeroRighe();
 
     f1->ButtonNuovo->click();
     ASSERT_EQ(f->ModoEseguito, 1) << Avvisi().join('|').toStdString();
@@ -233,7 +233,7 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
                      "(DATAPRESTAZIONE-CURRENT_DATE) FROM G_ESEGUITO WHERE ID=" +
                      id),
               "EST/Estrazione/38/120.00/2.00/l'ultimo molare/0");
-    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(), prima + 1);
+    EXPECT_EQ(f->Principale_Eseguito_Query->NumeroRighe(), prima + 1);
     EXPECT_EQ(f->Principale_Eseguito_FrameEdit1->EditID->text(), id); // standing on it
 
     // Edit, a change, Annulla: the row keeps its value and its lock is free.
@@ -477,15 +477,15 @@ TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
     TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
     const int prima = f->RicarichePaziente;
     for (int r : {0, 1, 2, 1, 0, 2, 1})
-        lista->setRecNo(r);
+        lista->VaiARiga(r);
     const QString ultimo = f->CodiceClienteCorrente();
-    EXPECT_FALSE(f->Principale_Eseguito_Query->isOpen()); // emptied at once
+    EXPECT_FALSE(f->Principale_Eseguito_Query->Aperto()); // emptied at once
     ASSERT_TRUE(Attendi([&] { return f->RicarichePaziente > prima; }));
     Attendi([] { return false; }, 400);
     EXPECT_EQ(f->RicarichePaziente, prima + 1);
     EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), ultimo);
     EXPECT_EQ(
-        f->Principale_Eseguito_Query->recordCount(),
+        f->Principale_Eseguito_Query->NumeroRighe(),
         Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='" + ultimo + "'").toInt());
 
     // ROSSI MARIO: services to do, one flagged; a performed row flagged stays in the filter.
@@ -499,13 +499,13 @@ TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
     EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni del paziente ROSSI MARIO:");
     f->Principale_ButtonCure->click();
     EXPECT_EQ(f->Principale_ButtonCure->text(), "Tutte le cure");
-    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+    EXPECT_EQ(f->Principale_Eseguito_Query->NumeroRighe(),
               Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001' AND "
                      "(DATAPRESTAZIONE IS NULL OR SEGNALAZ=1)")
                   .toInt());
     f->Principale_Eseguito_ButtonMostraTutto->click();
     EXPECT_FALSE(f->SoloCureDaFare);
-    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+    EXPECT_EQ(f->Principale_Eseguito_Query->NumeroRighe(),
               Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001'").toInt());
     EXPECT_EQ(f->Principale_Clienti_MemoNote->toPlainText(),
               Valore("SELECT COALESCE(NOTE, '') FROM CLIENTI WHERE CODICE='0000001'"));
@@ -517,15 +517,15 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
 {
     TGestPresForm* f = Scheda("0000001");
     TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
-    const int servizi = f->Principale_Eseguito_Query->recordCount();
+    const int servizi = f->Principale_Eseguito_Query->NumeroRighe();
     ASSERT_GT(servizi, 0);
     const int prima = f->RicarichePaziente;
     auto cerca = [&](const char* testo) {
         f->Principale_Clienti_EditRicerca->setText(QString::fromUtf8(testo));
-        EXPECT_FALSE(lista->isOpen());
+        EXPECT_FALSE(lista->Aperto());
         EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), "0000001") << testo;
-        EXPECT_TRUE(f->Principale_Eseguito_Query->isOpen()) << testo;
-        EXPECT_TRUE(Attendi([&] { return lista->isOpen(); }));
+        EXPECT_TRUE(f->Principale_Eseguito_Query->Aperto()) << testo;
+        EXPECT_TRUE(Attendi([&] { return lista->Aperto(); }));
         // Past both of the patient change's delays.
         Attendi([] { return false; }, 1200);
     };
@@ -533,20 +533,20 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
         cerca(testo);
         EXPECT_EQ(f->CodiceClienteCorrente(), "0000001") << testo;
         EXPECT_EQ(f->RicarichePaziente, prima) << testo;
-        EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(), servizi) << testo;
+        EXPECT_EQ(f->Principale_Eseguito_Query->NumeroRighe(), servizi) << testo;
         EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni del paziente ROSSI MARIO:");
     }
     // Another patient: his panels, once.
     cerca("BIANCHI");
     EXPECT_EQ(f->CodiceClienteCorrente(), "0000002");
     EXPECT_EQ(f->RicarichePaziente, prima + 1);
-    EXPECT_EQ(f->Principale_Eseguito_Query->recordCount(),
+    EXPECT_EQ(f->Principale_Eseguito_Query->NumeroRighe(),
               Valore("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000002'").toInt());
     // No patient at all: the panels empty.
     f->Principale_Clienti_EditRicerca->setText("NESSUNO CON QUESTO NOME");
-    EXPECT_TRUE(Attendi([&] { return lista->isOpen(); }));
+    EXPECT_TRUE(Attendi([&] { return lista->Aperto(); }));
     EXPECT_TRUE(f->Principale_Clienti_EditCodice->text().isEmpty());
-    EXPECT_FALSE(f->Principale_Eseguito_Query->isOpen());
+    EXPECT_FALSE(f->Principale_Eseguito_Query->Aperto());
     EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni:");
 }
 
@@ -598,9 +598,9 @@ TEST_F(SchedaTest, ScoresColourTheServicesAndLostPatientsAreGreyOnlyWhenAsked)
                 .arg(abilitato ? 1 : 0));
         TGestPresForm* f = Scheda("0000001");
         TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
-        for (int r = 0; r < lista->recordCount(); ++r) {
+        for (int r = 0; r < lista->NumeroRighe(); ++r) {
             const bool grigio =
-                abilitato && lista->valore(r, lista->fieldIndex("CODICE")) == perso;
+                abilitato && lista->ValoreIn(r, lista->IndiceCampo("CODICE")) == perso;
             EXPECT_EQ(f->ColoreRigaCliente(r), grigio ? QColor(0xDD, 0xDD, 0xDD) : QColor())
                 << abilitato << " " << r;
         }
@@ -608,7 +608,7 @@ TEST_F(SchedaTest, ScoresColourTheServicesAndLostPatientsAreGreyOnlyWhenAsked)
         for (const auto& [codice, colore] : punteggi) {
             SuRiga(f, Id("0000001", codice));
             for (const char* campo : {"CODICEPRESTAZIONE", "NOMEPRESTAZIONE", "DENTE"})
-                EXPECT_EQ(f->ColoreCellaPrestazione(q->recNo(), q->fieldIndex(campo)),
+                EXPECT_EQ(f->ColoreCellaPrestazione(q->RigaCorrente(), q->IndiceCampo(campo)),
                           QLatin1String(campo) == "DENTE" ? QColor() : colore)
                     << codice << " " << campo;
         }
@@ -650,17 +650,17 @@ TEST_F(SchedaTest, OpenedOnAClientTheListStartsAtHimInItsOrder)
         TGestPresForm* f = finestre.back().get();
         ASSERT_TRUE(f->ApriSulCliente("0000003"));
         TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
-        lista->fetchAll();
+        lista->LeggiTutte();
         QStringList righe;
-        for (int r = 0; r < lista->recordCount(); ++r)
-            righe << lista->valore(r, lista->fieldIndex("CODICE")).toString();
+        for (int r = 0; r < lista->NumeroRighe(); ++r)
+            righe << lista->ValoreIn(r, lista->IndiceCampo("CODICE")).toString();
         EXPECT_EQ(righe, c.righe);
         EXPECT_EQ(f->CodiceClienteCorrente(), "0000003");
         // A search shows the whole list again.
         f->Principale_Clienti_EditRicerca->setText("A");
         f->CaricaClienti();
-        lista->fetchAll();
-        EXPECT_EQ(lista->recordCount(), 3);
+        lista->LeggiTutte();
+        EXPECT_EQ(lista->NumeroRighe(), 3);
         f->close();
     }
 }

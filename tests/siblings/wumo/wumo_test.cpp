@@ -199,7 +199,7 @@ TEST_F(WumoTest, LaGrigliaStampaLeColonneDelSuoAspettoSulleRigheDellaSuaRicerca)
     g.OnInizioRicerca = [&] { ricerca = true; };
     g.OnFineRicerca = [&] { ricerca = false; };
     g.AbilitaTimerRic = false;
-    q.open();
+    q.Apri();
     g.setColumnWidth(0, 100);
     g.setColumnWidth(1, 300);
     g.Modello()->ImpostaTitolo(1, QStringLiteral("Paziente"));
@@ -216,7 +216,7 @@ TEST_F(WumoTest, LaGrigliaStampaLeColonneDelSuoAspettoSulleRigheDellaSuaRicerca)
         d->accept();
     });
     g.RicercaSuCampoCorrente();
-    ASSERT_EQ(q.recordCount(), 1);
+    ASSERT_EQ(q.NumeroRighe(), 1);
 
     const QString pdf = base.path(QStringLiteral("griglia.pdf"));
     bool mostrata = false;
