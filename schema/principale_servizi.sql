@@ -71,6 +71,14 @@ CREATE INDEX G_RATE_DATA ON G_RATE (DATARATA);
 CREATE INDEX G_RATE_INTESTATARIO ON G_RATE (INTESTATARIO);
 CREATE INDEX G_RATE_PARCELLA ON G_RATE (NUMEROPARCELLA);
 CREATE GENERATOR ID_G_RATE_COUNTER;
+-- One row, taken by an update onto itself in a waiting transaction while a new instalment's
+-- number (the patient's highest plus one) is read and its row committed, and while a
+-- patient's instalments are renumbered: two operators never read the same highest number.
+CREATE TABLE NUMERAZIONERATE (
+    CHIAVE SMALLINT NOT NULL,
+    CONSTRAINT PK_NUMERAZIONERATE PRIMARY KEY (CHIAVE)
+);
+INSERT INTO NUMERAZIONERATE (CHIAVE) VALUES (1);
 
 -- The module's service codes, one row per code.
 CREATE TABLE G_PRESTAZ (

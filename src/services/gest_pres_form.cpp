@@ -1,5 +1,6 @@
 #include "services/gest_pres_form.h"
 
+#include "services/rate/dati_rate.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/dati_pannelli.h"
@@ -168,14 +169,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     Rate_Query = query(archivio ? &c->IBTransaction1 : nullptr);
 
     CostruisciPagina0(NotebookGestPres->widget(0));
-    {
-        // The instalments page: its grid now, its frames and commands with their own part.
-        auto* pagina = NotebookGestPres->widget(2);
-        auto* lr = new QVBoxLayout(pagina);
-        Rate_Grid = new TQorGrid(pagina);
-        Rate_Grid->setObjectName(QStringLiteral("Rate_Grid"));
-        lr->addWidget(Rate_Grid);
-    }
+    CostruisciPaginaRate(NotebookGestPres->widget(2));
 
     // The patient list: search after a pause, the current patient in the hidden code field.
     Principale_Clienti_RicercaTimer = new QTimer(this);
@@ -366,6 +360,9 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     // card opens all the same.
     if (TDataModuleVelmo* dm = DataModule())
         dm->CheckCollegamentoContabilita();
+    // The instalments page reads the accounting archive's stock phrases when it is linked.
+    if (archivio)
+        CollegaPaginaRate();
 
     // What is typed in the search is cut to what the names can hold.
     if (TDataModuleVelmo* dm = DataModule()) {
@@ -866,12 +863,6 @@ void TGestPresForm::Principale_Eseguito_Abilita(bool abilita)
     Principale_Eseguito_Grid->setEnabled(abilita);
     Principale_Eseguito_Grid->viewport()->update();
     Principale_Eseguito_FrameEdit1->AbilitaControlli(abilita);
-}
-
-void TGestPresForm::Rate_Abilita(bool abilita)
-{
-    // The instalments page's buttons come with the page.
-    Rate_Grid->setEnabled(abilita);
 }
 
 // ---- patient change and refresh ---------------------------------------------------------
@@ -1695,6 +1686,7 @@ void TGestPresForm::ScollegaClienti()
     }
     Principale_Eseguito_FrameEdit1->Dati = nullptr;
     Principale_Eseguito_FrameEdit2->Dati = nullptr;
+    ScollegaPaginaRate();
     dati_.reset();
     Principale_Agenda_Transaction.reset();
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();

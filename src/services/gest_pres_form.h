@@ -32,8 +32,11 @@ namespace services {
 class TDatiEseguito;
 class TDatiPannelli;
 class TImmagineGrafica;
+class TDatiRate;
 class TFrameGestPresPrestazEdit1;
 class TFrameGestPresPrestazEdit2;
+class TFrameGestPresRateEdit1;
+class TFrameGestPresRateEdit2;
 
 // The services card: on its first page the patient list with its search and, for the current
 // patient, the services performed and to perform grouped in treatment cycles, with their view
@@ -193,6 +196,29 @@ public:
     QColor ColoreRigaCliente(int riga) const;
     QColor ColoreCellaPrestazione(int riga, int colonna) const;
 
+    // --- instalments page (its own file) -----------------------------------------------------
+    QWidget* Rate_Panel_1;
+    QLineEdit *Rate_EditCodice, *Rate_EditCognome, *Rate_EditNome;
+    QStackedWidget* Rate_Notebook; // 0 "Consultazione", 1 "Inserimento"
+    TFrameGestPresRateEdit1* Rate_FrameEdit1;
+    TFrameGestPresRateEdit2* Rate_FrameEdit2;
+    // The G_RATE row being inserted, edited, deleted or renumbered.
+    QString IDRataCorrente;
+    TDatiRate* DatiRate() const { return datiRate_.get(); }
+    void FrameGestPresRateEdit1_1ButtonNuovoClick();
+    void FrameGestPresRateEdit1_1ButtonEditClick();
+    void FrameGestPresRateEdit1_1ButtonEliminaClick();
+    void FrameGestPresRateEdit2_1ButtonMemorizzaClick();
+    void FrameGestPresRateEdit2_1ButtonAnnullaClick();
+    bool Rate_Memorizzazione();
+    void Rate_SettaggioInterfaccia(int modo);
+    void Rate_FrameEdit1ButtonNRataClick();
+    void Rate_FrameEdit1ButtonEditaParcellaClick();
+    void Rate_FrameEdit1ButtonConsultaParcelleClick();
+    void Rate_FrameEdit1ButtonTornaASchedaClick();
+    // The instalments list's current row (column -> value); empty when none.
+    QVariantMap RigaRataCorrente() const;
+
     // --- hooks of the panels that come with their own parts ---------------------------------
     // The client register, on `codice` or on a new client when it is empty; answers whether
     // the user confirmed, with the client's name in `ragioneSociale`. The two buttons "Nuovo
@@ -266,6 +292,17 @@ private:
     std::unique_ptr<TDatiPannelli> pannelli_;
     // The current patient's name, for his picture folder.
     QString ragioneSociale_;
+
+    // The instalments page: built, bound to its list and frames, let go.
+    void CostruisciPaginaRate(QWidget* pagina);
+    void CollegaPaginaRate();
+    void ScollegaPaginaRate();
+    void Rate_AggiornaTestata();
+    // Stands the instalments list on the row `id` (or, when gone, at `riga`), reopened first
+    // when `riapri`.
+    void RiapriRate(const QString& id, int riga = -1, bool riapri = true);
+    std::unique_ptr<TDatiRate> datiRate_;
+    QVariantMap rigaEditRata_;
 };
 
 } // namespace services

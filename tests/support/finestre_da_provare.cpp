@@ -17,6 +17,7 @@
 #include "documents/windows/ins_data_fatt_form.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
+#include "services/rate/manutenzione_n_riga_form.h"
 #include "support/finestre_ostili.h"
 
 #include <QApplication>
@@ -337,6 +338,18 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
              Modale(std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
          },
          false, true},
+        // The renumbering of a patient's instalments, on the first demo instalment.
+        {"NumeroRata",
+         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+             QObject proprietario;
+             std::unique_ptr<core::TChiamata> c = core::TChiamata::Avvia(1, &proprietario);
+             ASSERT_TRUE(c);
+             const QString id =
+                 scalar(*a.principale, QStringLiteral("SELECT MIN(ID) FROM G_RATE"));
+             Modale(services::TManutenzioneNRigaForm::CreaConRata(nullptr, id, c->DataModule()),
+                    lavora);
+         },
+         true, true},
         // The chart symbol picker.
         {"SceltaSimbolo",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {

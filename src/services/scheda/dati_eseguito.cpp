@@ -1,5 +1,7 @@
 #include "services/scheda/dati_eseguito.h"
 
+#include "services/lettura.h"
+
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/text/importi.h"
@@ -16,30 +18,9 @@ namespace {
 
 const QString kTabella = QStringLiteral("G_ESEGUITO");
 
-// A reading transaction of its own, ended when it goes out of scope.
-class Lettura
-{
-public:
-    Lettura(db::Database& d, const db::TransactionOptions& o) : tr(d, o) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
-
 QVariant TestoONull(const QString& s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
-qint64 CentesimiDi(const db::Field& f)
-{
-    return f.isNull() ? 0 : Centesimi(static_cast<long double>(f.asDouble()));
 }
 
 } // namespace

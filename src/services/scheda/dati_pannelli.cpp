@@ -1,5 +1,7 @@
 #include "services/scheda/dati_pannelli.h"
 
+#include "services/lettura.h"
+
 #include "core/context/transazione_condivisa.h"
 #include "core/datasets/data_set.h"
 #include "core/text/importi.h"
@@ -10,27 +12,6 @@ using namespace core;
 namespace services {
 
 namespace {
-
-// A reading transaction of its own, ended when it goes out of scope.
-class Lettura
-{
-public:
-    explicit Lettura(db::Database& d) : tr(d, db::TransactionOptions::readOnly()) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
-
-qint64 CentesimiDi(const db::Field& f)
-{
-    return f.isNull() ? 0 : Centesimi(static_cast<long double>(f.asDouble()));
-}
 
 // "<colonna>=:PAZIENTE", or "<colonna> IS NULL" without a patient (no row).
 void CondizionePaziente(TDataSetQuery& q, const QString& colonna, const QString& paziente)

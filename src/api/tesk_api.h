@@ -1,0 +1,22 @@
+#ifndef VELMO_API_TESK_API_H
+#define VELMO_API_TESK_API_H
+
+/* The C entries of the documents library (libtesk.so), as its callers use them. */
+
+#include <stdint.h>
+
+#include "api/export.h"
+
+/* Shows the fee notes of one client in the accounting archive, standing on the fee note
+ * `idFattura` (an ID of the accounting archive's FATTURE). `linea` (at most 8 characters),
+ * `tipoDocumento` (at most 32) and `codiceCliente` (at most 10) are zero-terminated UTF-8
+ * texts: the accounting line and document type of the fee notes and the holder's code.
+ * Returns when its window closes; the caller does not use the answer. */
+VELMO_EXPORT int32_t VELMO_CALL VelmoConsultaClienteE(int32_t utente, int32_t idFattura,
+                                                      const char* linea, const char* tipoDocumento,
+                                                      const char* codiceCliente);
+typedef int32_t(VELMO_CALL* VelmoConsultaClienteEFn)(int32_t utente, int32_t idFattura,
+                                                     const char* linea, const char* tipoDocumento,
+                                                     const char* codiceCliente);
+
+#endif

@@ -1,0 +1,752 @@
+#include "services/rate/gest_pres_rate_edit.h"
+
+#include "services/rate/dati_rate.h"
+
+#include "core/datamodules/data_module_velmo.h"
+#include "core/errori/errore_utente.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace core;
+
+namespace services {
+
+namespace {
+
+const QColor kGiallo(255, 255, 0);
+
+QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
+{
+    auto* e = new QLineEdit(f);
+    e->setObjectName(nome);
+    if (lunghezza > 0)
+        e->setMaxLength(lunghezza);
+    e->setReadOnly(solaLettura);
+    return e;
+}
+
+QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, f);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QTimer* Timer(QObject* padre, const QString& nome)
+{
+    auto* t = new QTimer(padre);
+    t->setObjectName(nome);
+    t->setSingleShot(true);
+    t->setInterval(200);
+    return t;
+}
+
+QString TestoDataCampo(const QVariant& v)
+{
+    return v.isNull() ? QString() : TestoData(v.toDate());
+}
+
+// An amount as the user types it back: a whole amount without decimals ("200"), any other with
+// its two ("199,50").
+QString TestoImporto(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    const qint64 cent = Centesimi(static_cast<long double>(v.toDouble()));
+    return cent % 100 == 0 ? QString::number(cent / 100) : TestoNumeroDigitabile(v.toDouble(), 2);
+}
+
+QString Testo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant TestoONull(const QString& s)
+{
+    return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
+}
+
+void Avviso(const QString& testo)
+{
+    ui::prompts().warning(testo);
+}
+
+// A whole number typed by the user (digits, an optional '-'), at most `cifre` digits.
+bool Intero(const QString& testo, qint64& valore, int cifre = 9)
+{
+    TRegoleNumero regole;
+    regole.Decimali = 0;
+    regole.CifreIntere = cifre;
+    const TNumeroDigitato n = LeggiNumeroDigitato(testo, regole);
+    if (!n.Valido)
+        return false;
+    valore = static_cast<qint64>(n.Valore);
+    return true;
+}
+
+// The name box of a holder: the read-only colour, yellow when the holder is not the patient.
+void ColoraIntestatario(QLineEdit* box, bool diverso)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, diverso ? kGiallo : QLineEdit().palette().color(QPalette::Base));
+    box->setPalette(p);
+}
+
+} // namespace
+
+// ---- consent group ---------------------------------------------------------------------------
+
+TGruppoConsenso::TGruppoConsenso(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("RadioConsenso"));
+    Gruppo = new QGroupBox(QStringLiteral("Consenso tessera"), this);
+    RadioDaDecidere = new QRadioButton(QStringLiteral("Da decidere"), Gruppo);
+    RadioDaDecidere->setObjectName(QStringLiteral("RadioDaDecidere"));
+    RadioAcconsento = new QRadioButton(QStringLiteral("Acconsento"), Gruppo);
+    RadioAcconsento->setObjectName(QStringLiteral("RadioAcconsento"));
+    RadioNonAcconsento = new QRadioButton(QStringLiteral("Non acconsento"), Gruppo);
+    RadioNonAcconsento->setObjectName(QStringLiteral("RadioNonAcconsento"));
+    auto* l = new QHBoxLayout(Gruppo);
+    l->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(RadioDaDecidere);
+    l->addWidget(RadioAcconsento);
+    l->addWidget(RadioNonAcconsento);
+    auto* fuori = new QVBoxLayout(this);
+    fuori->setContentsMargins(0, 0, 0, 0);
+    fuori->addWidget(Gruppo);
+    RadioDaDecidere->setChecked(true);
+}
+
+void TGruppoConsenso::Imposta(const QString& valore)
+{
+    if (valore == kAcconsento)
+        RadioAcconsento->setChecked(true);
+    else if (valore == kNonAcconsento)
+        RadioNonAcconsento->setChecked(true);
+    else
+        RadioDaDecidere->setChecked(true);
+}
+
+QString TGruppoConsenso::Valore() const
+{
+    if (RadioAcconsento->isChecked())
+        return kAcconsento;
+    if (RadioNonAcconsento->isChecked())
+        return kNonAcconsento;
+    return kDaDecidere;
+}
+
+// ---- view frame ----------------------------------------------------------------------------
+
+TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("Rate_FrameEdit1"));
+    auto* g = new QGridLayout;
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setVerticalSpacing(2);
+    auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c, int span = 1) {
+        g->addWidget(new QLabel(testo, this), r, c);
+        g->addWidget(w, r, c + 1, 1, span);
+    };
+    EditDataRata = Campo(this, QStringLiteral("EditDataRata"), 0, true);
+    EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
+    EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, true);
+    EditPagato = Campo(this, QStringLiteral("EditPagato"), 0, true);
+    EditMotivoRata = Campo(this, QStringLiteral("EditMotivoRata"), 0, true);
+    EditNote = Campo(this, QStringLiteral("EditNote"), 0, true);
+    EditCicloDiCura = Campo(this, QStringLiteral("EditCicloDiCura"), 0, true);
+    EditStatoCdc = Campo(this, QStringLiteral("EditStatoCdc"), 0, true);
+    EditTipoPiano = Campo(this, QStringLiteral("EditTipoPiano"), 0, true);
+    EditCodiceParcella = Campo(this, QStringLiteral("EditCodiceParcella"), 0, true);
+    EditNumeroParcella = Campo(this, QStringLiteral("EditNumeroParcella"), 0, true);
+    EditPagamento = Campo(this, QStringLiteral("EditPagamento"), 0, true);
+    EditDescrizionePagamento = Campo(this, QStringLiteral("EditDescrizionePagamento"), 0, true);
+    EditIntestatario = Campo(this, QStringLiteral("EditIntestatario"), 0, true);
+    EditRagSocIntestatario = Campo(this, QStringLiteral("EditRagSocIntestatario"), 0, true);
+    EditCodiceCliente = Campo(this, QStringLiteral("EditCodiceCliente"), 0, true);
+    EditCodiceCliente->setVisible(false);
+    RadioConsenso = new TGruppoConsenso(this);
+    RadioConsenso->setEnabled(false);
+
+    ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
+    etichetta(QStringLiteral("Data rata"), EditDataRata, 0, 0);
+    g->addWidget(ButtonNRata, 0, 2);
+    g->addWidget(EditNRata, 0, 3);
+    etichetta(QStringLiteral("Piano pagamento"), EditPianoPagamento, 1, 0);
+    etichetta(QStringLiteral("Pagato"), EditPagato, 1, 2);
+    etichetta(QStringLiteral("Motivo rata"), EditMotivoRata, 2, 0);
+    etichetta(QStringLiteral("Note"), EditNote, 2, 2);
+    g->addWidget(RadioConsenso, 3, 0, 1, 4);
+    etichetta(QStringLiteral("Ciclo di cura"), EditCicloDiCura, 4, 0);
+    etichetta(QStringLiteral("Stato c.d.c."), EditStatoCdc, 4, 2);
+    etichetta(QStringLiteral("Tipo piano"), EditTipoPiano, 5, 0);
+    etichetta(QStringLiteral("ID parcella"), EditCodiceParcella, 6, 0);
+    etichetta(QStringLiteral("N° parcella"), EditNumeroParcella, 6, 2);
+    etichetta(QStringLiteral("Pagamento"), EditPagamento, 7, 0);
+    g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
+    etichetta(QStringLiteral("Intestatario"), EditIntestatario, 8, 0);
+    g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
+
+    PanelIntestatari = new QWidget(this);
+    PanelIntestatari->setObjectName(QStringLiteral("PanelIntestatari"));
+    auto* pi = new QHBoxLayout(PanelIntestatari);
+    pi->setContentsMargins(0, 0, 0, 0);
+    auto* figura = new QLabel(PanelIntestatari);
+    figura->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    auto* avviso = new QLabel(QStringLiteral("Rate con intestatari differenti"), PanelIntestatari);
+    avviso->setObjectName(QStringLiteral("LabelIntestatari"));
+    avviso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    pi->addWidget(figura);
+    pi->addWidget(avviso);
+    pi->addStretch();
+    PanelIntestatari->setVisible(false);
+    g->addWidget(PanelIntestatari, 9, 0, 1, 4);
+    CheckEscludiRiporto =
+        new QCheckBox(QStringLiteral("Escludi riporto in ft delle prestaz. senza importo"), this);
+    CheckEscludiRiporto->setObjectName(QStringLiteral("CheckEscludiRiporto"));
+    CheckEscludiRiporto->setChecked(true);
+    g->addWidget(CheckEscludiRiporto, 10, 0, 1, 4);
+
+    auto* pulsanti = new QVBoxLayout;
+    ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
+    ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit"));
+    ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
+    ButtonEditaParcella =
+        Pulsante(this, QStringLiteral("ButtonEditaParcella"), QStringLiteral("Edita parcella"));
+    ButtonConsultaParcelle = Pulsante(this, QStringLiteral("ButtonConsultaParcelle"),
+                                      QStringLiteral("Consulta parcelle"));
+    ButtonTornaAScheda =
+        Pulsante(this, QStringLiteral("ButtonTornaAScheda"), QStringLiteral("Torna a scheda"));
+    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonEditaParcella,
+                           ButtonConsultaParcelle, ButtonTornaAScheda})
+        pulsanti->addWidget(b);
+    pulsanti->addStretch();
+
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addLayout(g, 1);
+    l->addLayout(pulsanti);
+
+    TimerIntestatario = Timer(this, QStringLiteral("TimerIntestatario"));
+    TimerPagamento = Timer(this, QStringLiteral("TimerPagamento"));
+    TimerCodiceCliente = Timer(this, QStringLiteral("TimerCodiceCliente"));
+    Collega(EditIntestatario, &QLineEdit::textChanged, this,
+            &TFrameGestPresRateEdit1::EditIntestatarioChange);
+    Collega(TimerIntestatario, &QTimer::timeout, this,
+            &TFrameGestPresRateEdit1::TimerIntestatarioTimer);
+    Collega(EditPagamento, &QLineEdit::textChanged, this,
+            &TFrameGestPresRateEdit1::EditPagamentoChange);
+    Collega(TimerPagamento, &QTimer::timeout, this, &TFrameGestPresRateEdit1::TimerPagamentoTimer);
+    Collega(EditCodiceCliente, &QLineEdit::textChanged, this,
+            &TFrameGestPresRateEdit1::EditCodiceClienteChange);
+    Collega(TimerCodiceCliente, &QTimer::timeout, this,
+            &TFrameGestPresRateEdit1::TimerCodiceClienteTimer);
+}
+
+void TFrameGestPresRateEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonEditaParcella,
+                           ButtonConsultaParcelle, ButtonTornaAScheda, ButtonNRata})
+        b->setEnabled(abilita);
+}
+
+void TFrameGestPresRateEdit1::Mostra(const QVariantMap& r)
+{
+    EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
+    EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
+    EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
+    EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
+    EditMotivoRata->setText(Testo(r.value(QStringLiteral("MOTIVORATA"))));
+    EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
+    RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
+    EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
+    EditStatoCdc->setText(Testo(r.value(QStringLiteral("STATOCICLODICURA"))));
+    EditTipoPiano->setText(Testo(r.value(QStringLiteral("TIPOPIANO"))));
+    EditCodiceParcella->setText(Testo(r.value(QStringLiteral("CODICEINTERNOPARCELLA"))));
+    EditNumeroParcella->setText(Testo(r.value(QStringLiteral("NUMEROPARCELLA"))));
+    EditPagamento->setText(Testo(r.value(QStringLiteral("PAGAMENTO"))));
+    // The patient first: the holder's colour compares with him.
+    EditCodiceCliente->setText(Testo(r.value(QStringLiteral("CODICECLIENTE"))));
+    EditIntestatario->setText(Testo(r.value(QStringLiteral("INTESTATARIO"))));
+}
+
+void TFrameGestPresRateEdit1::EditIntestatarioChange()
+{
+    EditRagSocIntestatario->clear();
+    TimerIntestatario->start();
+}
+
+void TFrameGestPresRateEdit1::TimerIntestatarioTimer()
+{
+    TimerIntestatario->stop();
+    ColoraIntestatario(EditRagSocIntestatario, false);
+    const QString intestatario = EditIntestatario->text();
+    if (intestatario.isEmpty())
+        return;
+    ColoraIntestatario(EditRagSocIntestatario, intestatario != EditCodiceCliente->text());
+    if (Dati)
+        EditRagSocIntestatario->setText(Dati->RagioneSociale(intestatario));
+}
+
+void TFrameGestPresRateEdit1::EditPagamentoChange()
+{
+    EditDescrizionePagamento->clear();
+    TimerPagamento->start();
+}
+
+void TFrameGestPresRateEdit1::TimerPagamentoTimer()
+{
+    TimerPagamento->stop();
+    qint64 codice = 0;
+    if (Dati && Intero(EditPagamento->text(), codice))
+        EditDescrizionePagamento->setText(Dati->DescrizionePagamento(static_cast<int>(codice)));
+}
+
+void TFrameGestPresRateEdit1::EditCodiceClienteChange()
+{
+    PanelIntestatari->setVisible(false);
+    TimerCodiceCliente->start();
+}
+
+void TFrameGestPresRateEdit1::TimerCodiceClienteTimer()
+{
+    TimerCodiceCliente->stop();
+    const QString paziente = EditCodiceCliente->text();
+    if (Dati && !paziente.isEmpty())
+        PanelIntestatari->setVisible(Dati->IntestatariDiversi(paziente) > 1);
+}
+
+// ---- entry frame ---------------------------------------------------------------------------
+
+TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("Rate_FrameEdit2"));
+    auto* g = new QGridLayout;
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setVerticalSpacing(2);
+    EditDataRata = new TEditData(this);
+    EditDataRata->setObjectName(QStringLiteral("EditDataRata"));
+    EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
+    EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, false);
+    EditPagato = Campo(this, QStringLiteral("EditPagato"), 0, false);
+    ComboMotivoRata = new QComboBox(this);
+    ComboMotivoRata->setObjectName(QStringLiteral("ComboMotivoRata"));
+    ComboMotivoRata->setEditable(false);
+    EditNote = Campo(this, QStringLiteral("EditNote"), 15, false);
+    RadioConsenso = new TGruppoConsenso(this);
+    EditCicloDiCura = Campo(this, QStringLiteral("EditCicloDiCura"), 0, false);
+    EditStatoCdc = Campo(this, QStringLiteral("EditStatoCdc"), 2, false);
+    EditTipoPiano = Campo(this, QStringLiteral("EditTipoPiano"), 2, false);
+    EditCodiceParcella = Campo(this, QStringLiteral("EditCodiceParcella"), 0, false);
+    EditNumeroParcella = Campo(this, QStringLiteral("EditNumeroParcella"), 20, false);
+    EditPagamento = Campo(this, QStringLiteral("EditPagamento"), 0, false);
+    EditDescrizionePagamento = Campo(this, QStringLiteral("EditDescrizionePagamento"), 0, true);
+    EditIntestatario = Campo(this, QStringLiteral("EditIntestatario"), 0, true);
+    EditRagSocIntestatario = Campo(this, QStringLiteral("EditRagSocIntestatario"), 0, true);
+
+    ButtonDataRata = Pulsante(this, QStringLiteral("ButtonDataRata"), QStringLiteral("Data rata"));
+    ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
+    ButtonPianoPagamento =
+        Pulsante(this, QStringLiteral("ButtonPianoPagamento"), QStringLiteral("Piano pagamento"));
+    ButtonPagato = Pulsante(this, QStringLiteral("ButtonPagato"), QStringLiteral("Pagato"));
+    ButtonMovitoRata =
+        Pulsante(this, QStringLiteral("ButtonMovitoRata"), QStringLiteral("Motivo rata"));
+    ButtonNote = Pulsante(this, QStringLiteral("ButtonNote"), QStringLiteral("Note"));
+    ButtonCicloDiCura =
+        Pulsante(this, QStringLiteral("ButtonCicloDiCura"), QStringLiteral("Ciclo di cura"));
+    ButtonStatoCdc =
+        Pulsante(this, QStringLiteral("ButtonStatoCdc"), QStringLiteral("Stato c.d.c."));
+    ButtonTipoPiano =
+        Pulsante(this, QStringLiteral("ButtonTipoPiano"), QStringLiteral("Tipo piano"));
+    ButtonCodiceParcella = Pulsante(this, QStringLiteral("ButtonCodiceParcella"),
+                                    QStringLiteral("Codice interno parcella"));
+    ButtonNumeroParcella =
+        Pulsante(this, QStringLiteral("ButtonNumeroParcella"), QStringLiteral("Numero parcella"));
+    ButtonPagamento =
+        Pulsante(this, QStringLiteral("ButtonPagamento"), QStringLiteral("Pagamento"));
+    ButtonIntestatario =
+        Pulsante(this, QStringLiteral("ButtonIntestatario"), QStringLiteral("Intestatario"));
+    ButtonMemorizza =
+        Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
+    ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
+
+    auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
+        g->addWidget(b, r, c);
+        g->addWidget(w, r, c + 1, 1, span);
+    };
+    coppia(ButtonDataRata, EditDataRata, 0, 0);
+    coppia(ButtonNRata, EditNRata, 0, 2);
+    coppia(ButtonPianoPagamento, EditPianoPagamento, 1, 0);
+    coppia(ButtonPagato, EditPagato, 1, 2);
+    coppia(ButtonMovitoRata, ComboMotivoRata, 2, 0);
+    coppia(ButtonNote, EditNote, 2, 2);
+    g->addWidget(RadioConsenso, 3, 0, 1, 4);
+    coppia(ButtonCicloDiCura, EditCicloDiCura, 4, 0);
+    coppia(ButtonStatoCdc, EditStatoCdc, 4, 2);
+    coppia(ButtonTipoPiano, EditTipoPiano, 5, 0);
+    coppia(ButtonCodiceParcella, EditCodiceParcella, 6, 0);
+    coppia(ButtonNumeroParcella, EditNumeroParcella, 6, 2);
+    coppia(ButtonPagamento, EditPagamento, 7, 0);
+    g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
+    coppia(ButtonIntestatario, EditIntestatario, 8, 0);
+    g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
+
+    auto* pulsanti = new QVBoxLayout;
+    pulsanti->addWidget(ButtonMemorizza);
+    pulsanti->addWidget(ButtonAnnulla);
+    pulsanti->addStretch();
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addLayout(g, 1);
+    l->addLayout(pulsanti);
+
+    // The caption buttons move the focus to their field; five of them propose its value. The
+    // holder is set when the instalment is made and is not changed here.
+    const std::pair<QPushButton*, QWidget*> fuoco[] = {{ButtonNRata, EditNRata},
+                                                       {ButtonNote, EditNote},
+                                                       {ButtonCicloDiCura, EditCicloDiCura},
+                                                       {ButtonStatoCdc, EditStatoCdc},
+                                                       {ButtonTipoPiano, EditTipoPiano},
+                                                       {ButtonCodiceParcella, EditCodiceParcella},
+                                                       {ButtonNumeroParcella, EditNumeroParcella}};
+    for (const auto& [b, w] : fuoco)
+        Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });
+    Collega(ButtonDataRata, &QPushButton::clicked, this,
+            &TFrameGestPresRateEdit2::ButtonDataRataClick);
+    Collega(ButtonPianoPagamento, &QPushButton::clicked, this,
+            &TFrameGestPresRateEdit2::ButtonPianoPagamentoClick);
+    Collega(ButtonPagato, &QPushButton::clicked, this,
+            &TFrameGestPresRateEdit2::ButtonPagatoClick);
+    Collega(ButtonMovitoRata, &QPushButton::clicked, this,
+            &TFrameGestPresRateEdit2::ButtonMovitoRataClick);
+    Collega(ButtonPagamento, &QPushButton::clicked, this,
+            &TFrameGestPresRateEdit2::ButtonPagamentoClick);
+    // A point typed into an amount is its decimal comma.
+    for (QLineEdit* e : {EditPianoPagamento, EditPagato})
+        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
+            if (t.contains(QLatin1Char('.'))) {
+                const int p = e->cursorPosition();
+                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
+                e->setCursorPosition(p);
+            }
+        });
+    for (QWidget* w : std::initializer_list<QWidget*>{EditDataRata, EditPianoPagamento, EditPagato,
+                                                      ComboMotivoRata})
+        w->installEventFilter(this);
+
+    // The holder's name and the payment's description after a pause.
+    TimerIntestatario = Timer(this, QStringLiteral("TimerIntestatario"));
+    TimerPagamento = Timer(this, QStringLiteral("TimerPagamento"));
+    Collega(EditIntestatario, &QLineEdit::textChanged, this, [this] {
+        EditRagSocIntestatario->clear();
+        TimerIntestatario->start();
+    });
+    Collega(TimerIntestatario, &QTimer::timeout, this, [this] {
+        ColoraIntestatario(EditRagSocIntestatario, false);
+        const QString intestatario = EditIntestatario->text();
+        if (intestatario.isEmpty())
+            return;
+        ColoraIntestatario(EditRagSocIntestatario, intestatario != CodicePaziente);
+        if (Dati)
+            EditRagSocIntestatario->setText(Dati->RagioneSociale(intestatario));
+    });
+    Collega(EditPagamento, &QLineEdit::textChanged, this, [this] {
+        EditDescrizionePagamento->clear();
+        TimerPagamento->start();
+    });
+    Collega(TimerPagamento, &QTimer::timeout, this, [this] {
+        qint64 codice = 0;
+        if (Dati && Intero(EditPagamento->text(), codice))
+            EditDescrizionePagamento->setText(
+                Dati->DescrizionePagamento(static_cast<int>(codice)));
+    });
+}
+
+void TFrameGestPresRateEdit2::Inizializza()
+{
+    ComboMotivoRata->clear();
+    ComboMotivoRata->addItem(QString());
+    if (Dati && Dati->MotiviEstesi()) {
+        ComboMotivoRata->addItem(QStringLiteral("FT LIBERA"));
+        ComboMotivoRata->addItems(Dati->TitoliFrasi());
+    } else {
+        ComboMotivoRata->addItems(
+            {QStringLiteral("ACCONTO"), QStringLiteral("SALDO"), QStringLiteral("FT LIBERA")});
+    }
+}
+
+void TFrameGestPresRateEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonMemorizza, ButtonAnnulla})
+        b->setEnabled(abilita);
+}
+
+void TFrameGestPresRateEdit2::Svuota()
+{
+    for (QLineEdit* e : {static_cast<QLineEdit*>(EditDataRata), EditNRata, EditPianoPagamento,
+                         EditPagato, EditNote, EditCicloDiCura, EditStatoCdc, EditTipoPiano,
+                         EditCodiceParcella, EditNumeroParcella, EditPagamento, EditIntestatario})
+        e->clear();
+    ComboMotivoRata->setCurrentIndex(0);
+    RadioConsenso->Imposta(kDaDecidere);
+}
+
+void TFrameGestPresRateEdit2::SelezionaMotivo(const QString& motivo)
+{
+    // A reason the list does not hold (an "ACCONTO" seen in the extended mode) shows none.
+    const int i = motivo.isEmpty() ? -1 : ComboMotivoRata->findText(motivo, Qt::MatchExactly);
+    ComboMotivoRata->setCurrentIndex(i);
+}
+
+void TFrameGestPresRateEdit2::SettaPerInserimento(const QString& id, const QString& paziente)
+{
+    IDRata = id;
+    CodicePaziente = paziente;
+    Svuota();
+    EditDataRata->setText(TestoData(QDate::currentDate()));
+    const QVariantMap r = Dati ? Dati->Motore().Rileggi(id) : QVariantMap();
+    EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
+    EditIntestatario->setText(Testo(r.value(QStringLiteral("INTESTATARIO"))));
+    EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
+    RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
+}
+
+void TFrameGestPresRateEdit2::SettaPerEditazione(const QVariantMap& r)
+{
+    Svuota();
+    IDRata = Testo(r.value(QStringLiteral("ID")));
+    CodicePaziente = Testo(r.value(QStringLiteral("CODICECLIENTE")));
+    EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
+    EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
+    EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
+    EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
+    EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
+    EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
+    EditStatoCdc->setText(Testo(r.value(QStringLiteral("STATOCICLODICURA"))));
+    EditTipoPiano->setText(Testo(r.value(QStringLiteral("TIPOPIANO"))));
+    EditCodiceParcella->setText(Testo(r.value(QStringLiteral("CODICEINTERNOPARCELLA"))));
+    EditNumeroParcella->setText(Testo(r.value(QStringLiteral("NUMEROPARCELLA"))));
+    EditPagamento->setText(Testo(r.value(QStringLiteral("PAGAMENTO"))));
+    EditIntestatario->setText(Testo(r.value(QStringLiteral("INTESTATARIO"))));
+    SelezionaMotivo(Testo(r.value(QStringLiteral("MOTIVORATA"))));
+    RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
+}
+
+void TFrameGestPresRateEdit2::ButtonDataRataClick()
+{
+    if (EditDataRata->text().isEmpty())
+        EditDataRata->setText(TestoData(QDate::currentDate()));
+    EditDataRata->setFocus();
+}
+
+bool TFrameGestPresRateEdit2::CicloDigitato(int& ciclo)
+{
+    const QString testo = EditCicloDiCura->text().trimmed();
+    if (testo.isEmpty()) {
+        Avviso(QStringLiteral("Ciclo di cura non specificato"));
+        return false;
+    }
+    qint64 n = 0;
+    if (!Intero(testo, n)) {
+        Avviso(QStringLiteral("Il ciclo di cura specificato non è valido"));
+        return false;
+    }
+    ciclo = static_cast<int>(n);
+    return true;
+}
+
+void TFrameGestPresRateEdit2::ButtonPianoPagamentoClick()
+{
+    int ciclo = 0;
+    if (!Dati || !CicloDigitato(ciclo))
+        return;
+    const TTotaliCiclo t = Dati->TotaliCiclo(CodicePaziente, ciclo, IDRata);
+    EditPianoPagamento->setText(QString::number(PianoProposto(t)));
+    EditPianoPagamento->setFocus();
+}
+
+void TFrameGestPresRateEdit2::ButtonPagatoClick()
+{
+    EditPagato->setText(EditPianoPagamento->text());
+    EditPagato->setFocus();
+}
+
+void TFrameGestPresRateEdit2::ButtonMovitoRataClick()
+{
+    int ciclo = 0;
+    if (!Dati || !CicloDigitato(ciclo))
+        return;
+    const TNumeroDigitato piano = LeggiImporto(EditPianoPagamento->text());
+    const qint64 cent = piano.Valido ? Centesimi(static_cast<long double>(piano.Valore)) : 0;
+    const TTotaliCiclo t = Dati->TotaliCiclo(CodicePaziente, ciclo, IDRata);
+    // "SALDO" or "ACCONTO" by name: the second and third entries of the basic list, stock
+    // phrases of those titles in the extended one. An extended list without them proposes
+    // nothing rather than whichever phrase stands in that place.
+    const int i = ComboMotivoRata->findText(SaldaCiclo(t, cent) ? QStringLiteral("SALDO")
+                                                                : QStringLiteral("ACCONTO"),
+                                            Qt::MatchExactly);
+    if (i >= 0)
+        ComboMotivoRata->setCurrentIndex(i);
+    ComboMotivoRata->setFocus();
+}
+
+void TFrameGestPresRateEdit2::ButtonPagamentoClick()
+{
+    if (!DataModule)
+        return;
+    const QString codice = DataModule->RicercaPagamento(EditPagamento->text());
+    if (!codice.isEmpty())
+        EditPagamento->setText(codice);
+}
+
+bool TFrameGestPresRateEdit2::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3) {
+        if (o == EditDataRata)
+            ButtonDataRataClick();
+        else if (o == EditPianoPagamento)
+            ButtonPianoPagamentoClick();
+        else if (o == EditPagato)
+            ButtonPagatoClick();
+        else if (o == ComboMotivoRata)
+            ButtonMovitoRataClick();
+        return true;
+    }
+    return TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+bool TFrameGestPresRateEdit2::Memorizza(int modo)
+{
+    Q_UNUSED(modo);
+    if (!Dati)
+        return false;
+    // 1. date
+    const QString testoData = EditDataRata->text().trimmed();
+    if (testoData.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario impostare una data"));
+        return false;
+    }
+    const DataLetta data = LeggiData(testoData);
+    if (!data.ok()) {
+        Avviso(QStringLiteral("E' necessario impostare una data valida"));
+        return false;
+    }
+    // 2. number
+    const QString testoNumero = EditNRata->text().trimmed();
+    if (testoNumero.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario impostare un numero"));
+        return false;
+    }
+    qint64 numero = 0;
+    if (!Intero(testoNumero, numero)) {
+        Avviso(QStringLiteral("Il numero inserito non è valido"));
+        return false;
+    }
+    // 3. plan: whole amounts only
+    QVariant piano;
+    if (const QString t = EditPianoPagamento->text().trimmed(); !t.isEmpty()) {
+        qint64 n = 0;
+        if (!Intero(t, n, 13)) {
+            Avviso(QStringLiteral("Il piano pagamento inserito non è valido"));
+            return false;
+        }
+        piano = static_cast<double>(n);
+    }
+    // 4. paid amount
+    QVariant pagato;
+    if (const QString t = EditPagato->text().trimmed(); !t.isEmpty()) {
+        const TNumeroDigitato n = LeggiImporto(t);
+        if (!n.Valido) {
+            Avviso(QStringLiteral("L'importo pagato inserito non è valido"));
+            return false;
+        }
+        pagato = n.Valore;
+    }
+    // 5. cycle
+    const QString testoCiclo = EditCicloDiCura->text().trimmed();
+    if (testoCiclo.isEmpty()) {
+        Avviso(QStringLiteral("E' necessario indicare il ciclo di cura"));
+        return false;
+    }
+    qint64 ciclo = 0;
+    if (!Intero(testoCiclo, ciclo)) {
+        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"));
+        return false;
+    }
+    // 6. payment terms: a number, known to the accounting archive when it is connected
+    QVariant pagamento;
+    if (const QString t = EditPagamento->text().trimmed(); !t.isEmpty()) {
+        qint64 n = 0;
+        if (!Intero(t, n)) {
+            Avviso(QStringLiteral("Il codice del pagamento inserito non è valido"));
+            return false;
+        }
+        if (Dati->ContabilitaCollegata() && !Dati->PagamentoCodificato(static_cast<int>(n))) {
+            Avviso(QStringLiteral("Il pagamento inserito non è codificato"));
+            return false;
+        }
+        pagamento = n;
+    }
+    // 7. the fee note: a number, a fee note of the accounting archive when it is connected
+    QVariant parcella;
+    if (const QString t = EditCodiceParcella->text().trimmed(); !t.isEmpty()) {
+        qint64 n = 0;
+        if (!Intero(t, n)) {
+            Avviso(QStringLiteral("Il codice interno parcella inserito non è valido"));
+            return false;
+        }
+        if (Dati->ContabilitaCollegata() && !Dati->ParcellaEsistente(n)) {
+            Avviso(QStringLiteral("La parcella indicata non è presente nell'archivio della "
+                                  "contabilità"));
+            return false;
+        }
+        parcella = n;
+    }
+
+    const QString consenso = RadioConsenso->Valore();
+    const QVariantMap valori{
+        {QStringLiteral("DATARATA"), data.data},
+        {QStringLiteral("NUMERORATA"), numero},
+        {QStringLiteral("PIANOPAGAMENTO"), piano},
+        {QStringLiteral("PAGATO"), pagato},
+        {QStringLiteral("MOTIVORATA"), TestoONull(ComboMotivoRata->currentText())},
+        {QStringLiteral("NOTE"), TestoONull(EditNote->text())},
+        {QStringLiteral("CONSENSOTESSERA"), consenso},
+        {QStringLiteral("CICLODICURA"), ciclo},
+        {QStringLiteral("STATOCICLODICURA"), TestoONull(EditStatoCdc->text())},
+        {QStringLiteral("TIPOPIANO"), TestoONull(EditTipoPiano->text())},
+        {QStringLiteral("CODICEINTERNOPARCELLA"), parcella},
+        {QStringLiteral("NUMEROPARCELLA"), TestoONull(EditNumeroParcella->text())},
+        {QStringLiteral("PAGAMENTO"), pagamento}};
+    // A decided consent goes to the patient's other instalments not invoiced yet.
+    const QString daCopiare = consenso == kDaDecidere ? QString() : consenso;
+    if (Dati->Memorizza(valori, CodicePaziente, daCopiare) != TEsitoRecord::Fatto) {
+        const QString titolo =
+            Dati->ErroreConsenso()
+                ? QStringLiteral("Errore interno durante l'aggiornamento del consenso tessera "
+                                 "sulle rate del paziente:")
+                : QStringLiteral("Errore interno durante il salvataggio dei dati:");
+        throw ErroreUtente(titolo + QLatin1Char('\n') + Dati->Motore().Errore());
+    }
+    return true;
+}
+
+} // namespace services
