@@ -57,6 +57,14 @@ public:
         ditta.parametro(1, "DEMO", "Archivio Brelona FB", fileContabile);
         ditta.parametro(1, "DEMO", "Directory contabilità", ditta.base.path());
     }
+    // The same in its relational mode ("ModoContabScad" "1"): the chart of accounts, the
+    // journal and the lookups are the relational archive's too.
+    void contabilitaModoRelazionale()
+    {
+        contabilitaRelazionale();
+        contabile->executeImmediate(
+            "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1, 'ModoContabScad', '1')");
+    }
     QString contabilita(const QString& sql) { return scalar(*contabile, sql); }
 
     // The accounting program's local tables: CLIENTI.DB under <base>/contabilita/CLIENTI.

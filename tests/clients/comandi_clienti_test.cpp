@@ -51,7 +51,6 @@ protected:
     void ContabilitaLocaleCon(const QString& conto, int movimenti)
     {
         r.contabilitaLocale();
-        using localtables::FieldType;
         const QString radice = r.cartellaContabile + QLatin1Char('/');
         {
             localtables::Table c(radice + QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI.DB"));
@@ -64,6 +63,14 @@ protected:
             riga[c.fieldIndex("Conto")] = conto;
             c.append(riga);
         }
+        PianoLocaleCon(conto, movimenti);
+    }
+    // The local chart of accounts under the accounting folder, with 05001000001 and `conto`,
+    // and a journal with `movimenti` lines on `conto`.
+    void PianoLocaleCon(const QString& conto, int movimenti)
+    {
+        using localtables::FieldType;
+        const QString radice = r.cartellaContabile + QLatin1Char('/');
         QDir().mkpath(radice + QStringLiteral("PCONTI"));
         localtables::Table p(radice + QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
         p.create({{"Codice", FieldType::Alpha, 20}, {"Descrizione", FieldType::Alpha, 60}}, 1,
@@ -173,7 +180,7 @@ TEST_F(ComandiClientiTest, AClientAnotherOperatorHoldsIsNotDeleted)
 // and its accounting row, all of them or, when the client cannot be deleted, none.
 TEST_F(ComandiClientiTest, TheAccountIsDeletedAfterTheClient)
 {
-    r.contabilitaRelazionale();
+    r.contabilitaModoRelazionale();
     r.esegui(kNuovoCliente);
     r.contabile->executeImmediate(
         "INSERT INTO CLIENTI (CODICE, RAGSOC, CONTO) VALUES ('0000009', 'BRUNO CARLA', "
@@ -210,7 +217,7 @@ TEST_F(ComandiClientiTest, TheAccountIsDeletedAfterTheClient)
 
 TEST_F(ComandiClientiTest, RelationalAccountingDeletesOnlyFromTheMainMenuAndNeverAnAccountInUse)
 {
-    r.contabilitaRelazionale();
+    r.contabilitaModoRelazionale();
     r.esegui(kNuovoCliente);
     r.contabile->executeImmediate(
         "INSERT INTO CLIENTI (CODICE, CONTO) VALUES ('0000009', '05001000009')");
@@ -226,6 +233,46 @@ TEST_F(ComandiClientiTest, RelationalAccountingDeletesOnlyFromTheMainMenuAndNeve
     EXPECT_EQ(r.avvisi(), QStringList{"Attenzione: il cliente non si può eliminare perché "
                                       "associato ad un conto con movimenti"});
     EXPECT_TRUE(Esiste("0000009"));
+}
+
+// The client's row relational, the chart of accounts and the journal local (the relational
+// archive outside its relational mode): the account is looked for, checked and deleted in the
+// local chart; the relational chart's account of the same code is not touched.
+TEST_F(ComandiClientiTest, TheMixedArchiveChecksAndDeletesTheAccountInTheLocalChart)
+{
+    r.contabilitaRelazionale();
+    r.cartellaContabile = r.ditta.base.path();
+    r.tabelleContabiliLocali(r.cartellaContabile);
+    PianoLocaleCon("05001000009", 1);
+    r.esegui(kNuovoCliente);
+    r.contabile->executeImmediate(
+        "INSERT INTO CLIENTI (CODICE, CONTO) VALUES ('0000009', '05001000009')");
+    r.contabile->executeImmediate("INSERT INTO PCONTI (CODICE) VALUES ('05001000009')");
+    {
+        TClientiForm& f = Registro("0000009");
+        EXPECT_TRUE(f.AttivaCollegamentiContabilita());
+        f.FrameClientiPagina1Edit1_1->ButtonElimina->click();
+        EXPECT_EQ(r.avvisi(), QStringList{"Attenzione: il cliente non si può eliminare perché "
+                                          "associato ad un conto con movimenti"});
+        EXPECT_TRUE(Esiste("0000009"));
+    }
+    localtables::Table m(r.cartellaContabile + QStringLiteral("/PNOTA/PNOTAMOV"),
+                         QStringLiteral("PNOTAMOV.DB"));
+    m.open();
+    m.empty();
+    m.close();
+    TClientiForm& f = Registro("0000009");
+    EXPECT_TRUE(f.AttivaCollegamentiContabilita());
+    r.prompts->pushAnswer(Answer::Yes);
+    r.prompts->pushAnswer(Answer::Yes);
+    f.FrameClientiPagina1Edit1_1->ButtonElimina->click();
+    EXPECT_EQ(r.avvisi(), (QStringList{"Attenzione: il cliente è associato ad un conto senza "
+                                       "movimenti. Elimino tale conto?",
+                                       "Eliminare il record selezionato?"}));
+    EXPECT_FALSE(Esiste("0000009"));
+    EXPECT_EQ(r.contabilita("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000009'"), "0");
+    EXPECT_EQ(Codici("PCONTI", "PCONTI.DB"), QStringList{"05001000001"});
+    EXPECT_EQ(r.contabilita("SELECT COUNT(*) FROM PCONTI WHERE CODICE='05001000009'"), "1");
 }
 
 // The local tables: the customer's record is found by its code (it is not the first one), the

@@ -690,7 +690,7 @@ bool TClientiForm::RifiutaElimina(const QString& chiave)
         return true;
     }
     if (inContabilita_ && !conto.isEmpty()) {
-        const qint64 movimenti = dati_->MovimentiConto(conto);
+        const qint64 movimenti = dati_->MovimentiConto(conto, modoRelazionale_);
         if (movimenti > 0) {
             ui::prompts().warning(QStringLiteral("Attenzione: il cliente non si può eliminare "
                                                  "perché associato ad un conto con movimenti"));
@@ -711,7 +711,7 @@ void TClientiForm::DopoElimina(const QString& chiave)
     if (!pagina2Utilizzabile_ || !inContabilita_)
         return;
     QString errore;
-    switch (dati_->EliminaClienteContabile(chiave, contoDaEliminare_, errore)) {
+    switch (dati_->EliminaClienteContabile(chiave, contoDaEliminare_, modoRelazionale_, errore)) {
     case TDatiClienti::TEsitoEliminazione::Fatto:
         break;
     case TDatiClienti::TEsitoEliminazione::Cliente:

@@ -406,9 +406,9 @@ TDatiClienti::TClienteContabile TDatiClienti::ClienteContabile(const QString& co
     return c;
 }
 
-qint64 TDatiClienti::MovimentiConto(const QString& conto)
+qint64 TDatiClienti::MovimentiConto(const QString& conto, bool pianoRelazionale)
 {
-    if (!ContabilitaRelazionale()) {
+    if (!pianoRelazionale) {
         localtables::Table pconti =
             TabellaLocale(ctx_, QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
         pconti.open();
@@ -465,10 +465,46 @@ QString TDatiClienti::RiferimentoCliente(const QString& codice)
     return {};
 }
 
-TDatiClienti::TEsitoEliminazione
-TDatiClienti::EliminaClienteContabile(const QString& codice, const QString& conto, QString& errore)
+TDatiClienti::TEsitoEliminazione TDatiClienti::EliminaClienteContabile(const QString& codice,
+                                                                       const QString& conto,
+                                                                       bool pianoRelazionale,
+                                                                       QString& errore)
 {
-    if (!ContabilitaRelazionale()) {
+    const QString nonPiu =
+        QStringLiteral("il cliente ") + codice + QStringLiteral(" non è più in contabilità");
+    if (ContabilitaRelazionale()) {
+        TEsitoEliminazione esito = TEsitoEliminazione::Cliente;
+        try {
+            if (!ctx_.IBDatabase5.connected())
+                throw db::Error(QStringLiteral("archivio contabile non collegato"));
+            // The client's row and an account of the same archive: both go, or neither.
+            db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::waitAtMost(
+                                                    documents::kAttesaRiversamentoSecondi));
+            {
+                db::Query q(ctx_.IBDatabase5, t);
+                q.setSql({QStringLiteral("DELETE FROM CLIENTI"), QStringLiteral("WHERE"),
+                          QStringLiteral("   CODICE=:CODICE")});
+                q.setString(QStringLiteral("CODICE"), codice);
+                q.execute();
+                if (q.rowsAffected() != 1)
+                    throw db::Error(nonPiu);
+            }
+            if (!conto.isEmpty() && pianoRelazionale) {
+                esito = TEsitoEliminazione::Conto;
+                db::Query q(ctx_.IBDatabase5, t);
+                q.setSql({QStringLiteral("DELETE FROM PCONTI"), QStringLiteral("WHERE"),
+                          QStringLiteral("  CODICE=:CONTO")});
+                q.setString(QStringLiteral("CONTO"), conto);
+                q.execute();
+            }
+            t.commit();
+        } catch (const db::Error& e) {
+            errore = e.text();
+            return esito;
+        }
+        if (conto.isEmpty() || pianoRelazionale)
+            return TEsitoEliminazione::Fatto;
+    } else {
         try {
             localtables::Table t =
                 TabellaLocale(ctx_, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI.DB"));
@@ -476,9 +512,7 @@ TDatiClienti::EliminaClienteContabile(const QString& codice, const QString& cont
             // By its code: whatever record another program has put first meanwhile.
             const int i = Trova(t, Campo(t, "Codice"), codice);
             if (i < 0)
-                throw localtables::Error(localtables::Error::Kind::Missing,
-                                         QStringLiteral("il cliente ") + codice +
-                                             QStringLiteral(" non è più in contabilità"));
+                throw localtables::Error(localtables::Error::Kind::Missing, nonPiu);
             t.removeRecord(i);
         } catch (const localtables::Error& e) {
             errore = e.message();
@@ -486,48 +520,18 @@ TDatiClienti::EliminaClienteContabile(const QString& codice, const QString& cont
         }
         if (conto.isEmpty())
             return TEsitoEliminazione::Fatto;
-        try {
-            localtables::Table pconti =
-                TabellaLocale(ctx_, QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
-            pconti.open();
-            const int i = Trova(pconti, Campo(pconti, "Codice"), conto);
-            if (i >= 0)
-                pconti.removeRecord(i);
-        } catch (const localtables::Error& e) {
-            errore = e.message();
-            return TEsitoEliminazione::Conto;
-        }
-        return TEsitoEliminazione::Fatto;
     }
-    TEsitoEliminazione esito = TEsitoEliminazione::Cliente;
+    // The account of the local chart, once the client's row is gone.
     try {
-        if (!ctx_.IBDatabase5.connected())
-            throw db::Error(QStringLiteral("archivio contabile non collegato"));
-        // The client's row and its account share the archive: both go, or neither.
-        db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::waitAtMost(
-                                                documents::kAttesaRiversamentoSecondi));
-        {
-            db::Query q(ctx_.IBDatabase5, t);
-            q.setSql({QStringLiteral("DELETE FROM CLIENTI"), QStringLiteral("WHERE"),
-                      QStringLiteral("   CODICE=:CODICE")});
-            q.setString(QStringLiteral("CODICE"), codice);
-            q.execute();
-            if (q.rowsAffected() != 1)
-                throw db::Error(QStringLiteral("il cliente ") + codice +
-                                QStringLiteral(" non è più in contabilità"));
-        }
-        if (!conto.isEmpty()) {
-            esito = TEsitoEliminazione::Conto;
-            db::Query q(ctx_.IBDatabase5, t);
-            q.setSql({QStringLiteral("DELETE FROM PCONTI"), QStringLiteral("WHERE"),
-                      QStringLiteral("  CODICE=:CONTO")});
-            q.setString(QStringLiteral("CONTO"), conto);
-            q.execute();
-        }
-        t.commit();
-    } catch (const db::Error& e) {
-        errore = e.text();
-        return esito;
+        localtables::Table pconti =
+            TabellaLocale(ctx_, QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
+        pconti.open();
+        const int i = Trova(pconti, Campo(pconti, "Codice"), conto);
+        if (i >= 0)
+            pconti.removeRecord(i);
+    } catch (const localtables::Error& e) {
+        errore = e.message();
+        return TEsitoEliminazione::Conto;
     }
     return TEsitoEliminazione::Fatto;
 }

@@ -67,19 +67,23 @@ public:
         QString Conto;
     };
     TClienteContabile ClienteContabile(const QString& codice);
-    // The movements of a ledger account; -1 when the chart of accounts does not have it.
-    qint64 MovimentiConto(const QString& conto);
+    // The movements of a ledger account; -1 when the chart of accounts does not have it. The
+    // chart and the journal are the relational archive's in its relational mode
+    // (`pianoRelazionale`), the accounting program's local tables otherwise, whichever form
+    // holds the client's row.
+    qint64 MovimentiConto(const QString& conto, bool pianoRelazionale);
     // What in the main archive still refers to the client (services, instalments as patient
     // or as holder, quotes, diary, therapy plans, recalls, documents, medical reports, other
     // clients naming it as holder or linked person): the warning naming the first, empty
     // when nothing does.
     QString RiferimentoCliente(const QString& codice);
-    // Deletes the client's accounting row and then, when `conto` is not empty, that account:
-    // in the relational archive both in one transaction, in the local tables the client's
-    // record first (found by its code). What failed and why.
+    // Deletes the client's accounting row and then, when `conto` is not empty, that account
+    // from the chart MovimentiConto reads: in the relational archive both in one transaction,
+    // otherwise the client's record first (in the local tables found by its code). What failed
+    // and why.
     enum class TEsitoEliminazione { Fatto, Cliente, Conto };
     TEsitoEliminazione EliminaClienteContabile(const QString& codice, const QString& conto,
-                                               QString& errore);
+                                               bool pianoRelazionale, QString& errore);
 
     // The personal data the fiscal-code proposal gives, written over the client's (NULL for
     // an empty value; the names with the apostrophe as the acute accent). db::Error when the
