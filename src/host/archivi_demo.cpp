@@ -443,8 +443,11 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
                             MarcaVersione(), kFirmaContabile, s.rifatti);
         s.ditta2Creata = PreparaArchivio(
             s.archivioDitta2, principale,
+            // Its clients belong to the accounting too, so that the register shows their
+            // accounting page.
             MarcaVersione() + QStringLiteral("\nUPDATE TABX SET TESTO='DEMO2' WHERE "
-                                             "NOME='TitoloCliCorr';"),
+                                             "NOME='TitoloCliCorr';\n"
+                                             "UPDATE CLIENTI SET INVIATODA='0';"),
             kFirmaPrincipale, s.rifatti);
         s.contabilita2Creata = CreaContabilitaLocale(s.cartellaContabile2);
         // The user archive is made when missing; the host then opens it once, and keeps that

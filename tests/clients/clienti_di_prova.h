@@ -57,6 +57,14 @@ public:
         ditta.parametro(1, "DEMO", "Archivio Brelona FB", fileContabile);
         ditta.parametro(1, "DEMO", "Directory contabilità", ditta.base.path());
     }
+    // The same in its relational mode ("ModoContabScad" "1"): the chart of accounts, the
+    // journal and the lookups are the relational archive's too.
+    void contabilitaModoRelazionale()
+    {
+        contabilitaRelazionale();
+        contabile->executeImmediate(
+            "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (1, 'ModoContabScad', '1')");
+    }
     QString contabilita(const QString& sql) { return scalar(*contabile, sql); }
 
     // The accounting program's local tables: CLIENTI.DB under <base>/contabilita/CLIENTI.
@@ -82,10 +90,56 @@ public:
                   {"CodicePagamento", FieldType::Long},
                   {"Conto", FieldType::Alpha, 20}},
                  1);
+        tabelleContabiliLocali(cartellaContabile);
         ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
         ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
         ditta.parametro(1, "DEMO", "Directory contabilità", cartellaContabile + QLatin1Char('/'));
     }
+    // The lookup tables of the accounting page among the local tables under `cartella`: the
+    // payment terms 1, 5 and 7, a bank, the collection expenses, the legal natures and the
+    // chart of accounts.
+    void tabelleContabiliLocali(const QString& cartella)
+    {
+        using localtables::FieldType;
+        const auto tabella = [&](const QString& dir, const QString& nome,
+                                 const QVector<localtables::Field>& campi,
+                                 const QVector<localtables::Record>& righe) {
+            QDir().mkpath(cartella + QLatin1Char('/') + dir);
+            localtables::Table t(cartella + QLatin1Char('/') + dir, nome);
+            t.create(campi, 1, 1252, true);
+            t.appendAll(righe);
+        };
+        const QVector<localtables::Field> codici{{"Codice", FieldType::Alpha, 10},
+                                                 {"Descrizione", FieldType::Alpha, 60}};
+        tabella("INITAB/PAGAMENT", "PAGAMENT.DB",
+                {{"Codice", FieldType::Long}, {"Descrizione", FieldType::Alpha, 60}},
+                {{1, QStringLiteral("Rimessa diretta")},
+                 {5, QStringLiteral("Carta")},
+                 {7, QStringLiteral("Bonifico locale")}});
+        tabella(
+            "INITAB/BANCHE", "BANCHE.DB",
+            {{"Codice", FieldType::Long},
+             {"Descrizione", FieldType::Alpha, 60},
+             {"Agenzia", FieldType::Alpha, 60},
+             {"CodiceBancaABI", FieldType::Alpha, 10},
+             {"CodiceSportelloCAB", FieldType::Alpha, 10},
+             {"NSNumContoCorrente", FieldType::Alpha, 30},
+             {"Conto", FieldType::Alpha, 20}},
+            {{1, QStringLiteral("Banca Demo"), QStringLiteral("Sede"), QStringLiteral("03069"),
+              QStringLiteral("00001"), QStringLiteral("1234"), QStringLiteral("18001000001")}});
+        tabella("INITAB/SPESEIN", "SPESEIN.DB", codici,
+                {{QStringLiteral("RB"), QStringLiteral("Ricevuta bancaria")}});
+        tabella("INITAB/NATGIU", "NATGIU.DB", codici,
+                {{QStringLiteral("PF"), QStringLiteral("Persona fisica")}});
+        tabella("PCONTI", "PCONTI.DB",
+                {{"Codice", FieldType::Alpha, 20},
+                 {"Descrizione", FieldType::Alpha, 60},
+                 {"Tipo", FieldType::Short}},
+                {{QStringLiteral("05"), QStringLiteral("CREDITI"), 1},
+                 {QStringLiteral("05001"), QStringLiteral("CLIENTI"), 2},
+                 {QStringLiteral("05001000001"), QStringLiteral("ROSSI MARIO"), 3}});
+    }
+
     // The local customer of `codice` (field -> value); empty when absent.
     QVariantMap clienteLocale(const QString& codice)
     {

@@ -2,6 +2,7 @@
 
 #include "api/velmo_api.h"
 #include "clients/clienti/clienti_form.h"
+#include "clients/clienti/rclienti_alt_form.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/scelte_contabili.h"
@@ -172,7 +173,7 @@ public:
     explicit ContabilitaLocale(AmbienteOstile& a)
     {
         using localtables::FieldType;
-        const QString cartella = a.ditta.base.folder() + QStringLiteral("contabilita_locale/");
+        cartella = a.ditta.base.folder() + QStringLiteral("contabilita_locale/");
         const auto tabella = [&](const char* dir, const char* nome,
                                  const QVector<localtables::Field>& campi,
                                  const QVector<localtables::Record>& righe) {
@@ -198,6 +199,17 @@ public:
                   QStringLiteral("18001000001")}});
         tabella("INITAB/NATGIU", "NATGIU.DB", codici,
                 {{QStringLiteral("PF"), QStringLiteral("Persona")}});
+        tabella("INITAB/SPESEIN", "SPESEIN.DB", codici,
+                {{QStringLiteral("RB"), QStringLiteral("Ricevuta bancaria")}});
+        tabella("CLIENTI", "CLIENTI.DB",
+                {{"Codice", FieldType::Alpha, 20},
+                 {"RagSoc", FieldType::Alpha, 120},
+                 {"CodicePagamento", FieldType::Long},
+                 {"CodiceBanca", FieldType::Long},
+                 {"DescrizioneBanca", FieldType::Alpha, 60},
+                 {"NaturaGiuridica", FieldType::Alpha, 10},
+                 {"Conto", FieldType::Alpha, 20}},
+                {});
         tabella("PCONTI", "PCONTI.DB",
                 {{"Codice", FieldType::Alpha, 20},
                  {"Descrizione", FieldType::Alpha, 60},
@@ -215,6 +227,7 @@ public:
         ctx->IBDatabase1.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     }
 
+    QString cartella;
     std::unique_ptr<core::TTabXForm> ctx;
 };
 
@@ -289,6 +302,26 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
              f->show();
              lavora(*f);
          }},
+        // The register's accounting page on the company's local accounting tables.
+        {"AnagraficaClientiPagina2",
+         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+             ContabilitaLocale contabilita(a);
+             a.ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+             a.ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
+             a.ditta.parametro(1, "DEMO", "Directory contabilità", contabilita.cartella);
+             a.principale->executeImmediate(
+                 QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                "(GEN_ID(CODICETABXCOUNTER, 1), 'ContTuttiCliFT', '1')"));
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             std::unique_ptr<clients::TClientiForm> f(
+                 clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
+             f->show();
+             f->FrameClientiPagina1Edit1_1ButtonPagina2Click();
+             EXPECT_EQ(f->PaginaEsterna(), 1);
+             lavora(*f);
+         }},
         {"CalcoloCodiceFiscale",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
              QObject padre;
@@ -296,6 +329,19 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
              ASSERT_TRUE(c);
              core::TUsoDataModuleKestrumF dm(c->CellaContesto());
              Modale(std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()), lavora);
+         },
+         false, true},
+        {"RicercaClientiAlternativi",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+             // The company's own archive stands in for the other company's.
+             core::TTabXForm* ctx = dm.DataModule()->Contesto();
+             ctx->IBDatabase2.setName(ctx->IBDatabase1.name());
+             ctx->IBDatabase2.attach("SYSDBA", "masterkey");
+             Modale(std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()), lavora);
          },
          false, true},
         // The documents' dialogs.

@@ -2,10 +2,16 @@
 
 #include "clients/clienti/dati_clienti.h"
 #include "clients/clienti/frame_clienti_pagina1.h"
+#include "clients/clienti/rclienti_alt_form.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
+#include "clients/contabilita/frame_clienti_pagina2.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/errori/errore_utente.h"
+#include "core/grid/strumento_query.h"
+#include "core/lookup/ricerca_qor.h"
+#include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/text/testo_valore.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
 #include "platform/db/db.h"
@@ -19,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -113,16 +120,37 @@ void TClientiForm::Inizializzazione()
     // The register has no search page of its own: its search is the lookup window.
     Monta(vista, edit, new QWidget(this));
 
-    // Page 2: what the accounting archive keeps about the client.
+    // Page 2: what the accounting archive keeps about the client. Outside the relational
+    // mode its descriptions, checks and pick forms use the accounting program's local tables,
+    // which are tried now when the client's row is local too.
     Pagina2 = new QWidget(Notebook);
-    Pagina2->setObjectName(QStringLiteral("NotebookPagina2"));
     auto* l2 = new QVBoxLayout(Pagina2);
-    l2->addWidget(new QLabel(QStringLiteral("Dati contabili del cliente"), Pagina2));
-    l2->addStretch();
-    ButtonChiudiPagina2 = new QPushButton(QStringLiteral("Ch&iudi"), Pagina2);
-    ButtonChiudiPagina2->setObjectName(QStringLiteral("ButtonChiudi"));
-    l2->addWidget(ButtonChiudiPagina2);
+    l2->setContentsMargins(0, 0, 0, 0);
+    NotebookPagina2 = new QStackedWidget(Pagina2);
+    NotebookPagina2->setObjectName(QStringLiteral("NotebookPagina2"));
+    l2->addWidget(NotebookPagina2);
+    auto* vista2 = FrameClientiPagina2Edit1_1 = new TFrameClientiPagina2Edit1(NotebookPagina2);
+    vista2->setObjectName(QStringLiteral("FrameClientiPagina2Edit1_1"));
+    auto* edit2 = FrameClientiPagina2Edit2_1 = new TFrameClientiPagina2Edit2(NotebookPagina2);
+    edit2->setObjectName(QStringLiteral("FrameClientiPagina2Edit2_1"));
+    NotebookPagina2->addWidget(vista2);
+    NotebookPagina2->addWidget(edit2);
+    ButtonChiudiPagina2 = vista2->ButtonChiudi;
     Notebook->addWidget(Pagina2);
+    if (!modoRelazionale_) {
+        tabelle_ = std::make_unique<TTabelleContabili>(*ctx);
+        if (pagina2Utilizzabile_ && !relazionale)
+            tabelle_->Verifica();
+    }
+    const TAmbientePagina2 ambiente{ctx, dm, modoRelazionale_, tabelle_.get()};
+    vista2->Imposta(ambiente);
+    edit2->Imposta(ambiente);
+    if (pagina2Utilizzabile_ && (modoRelazionale_ || !relazionale)) {
+        vista2->Inizializza();
+        edit2->Inizializza();
+    }
+    vista2->AbilitaControlli(false);
+    edit2->AbilitaControlli(false);
 
     Collega(vista->ButtonNuovo, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonNuovoClick);
@@ -136,14 +164,18 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonAggReteClick);
     Collega(vista->ButtonPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonPagina2Click);
+    Collega(vista->ButtonElimina, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonEliminaClick);
+    Collega(vista->ButtonRicerche, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonRicercheClick);
     Collega(vista->ButtonTerapie, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonTerapieClick);
-    // Deletion, search, print, SMS and the stored fiscal-code proposal come with the
-    // register's commands.
-    for (QPushButton* b : {vista->ButtonElimina, vista->ButtonRicerche, vista->ButtonStampa,
-                           vista->ButtonSMS, vista->ButtonProponiCF})
-        Collega(b, &QPushButton::clicked, this,
-                [] { ui::prompts().information(kNonDisponibile); });
+    Collega(vista->ButtonStampa, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonStampaClick);
+    Collega(vista->ButtonSMS, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonSMSClick);
+    Collega(vista->ButtonProponiCF, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick);
     Collega(edit->ButtonMemorizza, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit2_1ButtonMemorizzaClick);
     Collega(edit->ButtonAnnulla, &QPushButton::clicked, this,
@@ -152,6 +184,15 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina1Edit2_1ButtonPagina2Click);
     Collega(ButtonChiudiPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina2Edit1_1ButtonChiudiClick);
+    Collega(vista2->ButtonEdita, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina2Edit1_1ButtonEditaClick);
+    // The deletion of the accounting record comes with the register's deletion.
+    Collega(vista2->ButtonElimina, &QPushButton::clicked, this,
+            [] { ui::prompts().information(kNonDisponibile); });
+    Collega(edit2->ButtonMemorizza, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina2Edit2_1ButtonMemorizzaClick);
+    Collega(edit2->ButtonAnnulla, &QPushButton::clicked, this,
+            &TClientiForm::FrameClientiPagina2Edit2_1ButtonAnnullaClick);
 
     resize(1000, 720);
     Avvia(
@@ -243,7 +284,12 @@ bool TClientiForm::SincronizzaDatiContabili()
 bool TClientiForm::AttivaCollegamentiContabilita()
 {
     apertoDaMenuPrincipale_ = true;
-    return true;
+    bool risultato = true;
+    if (tabelle_)
+        risultato = tabelle_->Verifica();
+    FrameClientiPagina2Edit1_1->Inizializza();
+    FrameClientiPagina2Edit2_1->Inizializza();
+    return risultato;
 }
 
 bool TClientiForm::CheckPagina2()
@@ -493,9 +539,58 @@ bool TClientiForm::VaiADatiContabili()
     if (!dati_->SincronizzaDatiContabili(CodiceCorrente))
         return false;
     Notebook->setCurrentWidget(Pagina2);
-    if (Griglia())
-        Griglia()->setEnabled(false);
+    SettaggioInterfacciaPagina2(0);
     return true;
+}
+
+void TClientiForm::SettaggioInterfacciaPagina2(int modo)
+{
+    modoPagina2_ = modo;
+    TFrameClientiPagina2Edit1* vista = FrameClientiPagina2Edit1_1;
+    TFrameClientiPagina2Edit2* edit = FrameClientiPagina2Edit2_1;
+    if (modo == 0) {
+        vista->CaricaConsultazione(CodiceCorrente);
+        NotebookPagina2->setCurrentIndex(0);
+        vista->AbilitaControlli(true);
+        edit->AbilitaControlli(false);
+    } else if (modo == 1 || modo == 2) {
+        if (modo == 1)
+            edit->SettaPerInserimento(CodiceCorrente);
+        else
+            edit->SettaPerEditazione(CodiceCorrente);
+        NotebookPagina2->setCurrentIndex(1);
+        vista->AbilitaControlli(false);
+        edit->AbilitaControlli(true);
+    }
+    if (Griglia()) {
+        Griglia()->setEnabled(false);
+        Griglia()->viewport()->update();
+    }
+}
+
+void TClientiForm::FrameClientiPagina2Edit1_1ButtonEditaClick()
+{
+    SettaggioInterfacciaPagina2(2);
+}
+
+void TClientiForm::FrameClientiPagina2Edit2_1ButtonMemorizzaClick()
+{
+    if (FrameClientiPagina2Edit2_1->Memorizza(CodiceCorrente))
+        SettaggioInterfacciaPagina2(0);
+}
+
+void TClientiForm::FrameClientiPagina2Edit2_1ButtonAnnullaClick()
+{
+    SettaggioInterfacciaPagina2(0);
+}
+
+bool TClientiForm::PuoChiudere()
+{
+    if (modoPagina2_ != 0) {
+        ui::prompts().warning(Messaggi.ChiusuraRifiutata);
+        return false;
+    }
+    return TFinestraRecord::PuoChiudere();
 }
 
 void TClientiForm::FrameClientiPagina2Edit1_1ButtonChiudiClick()
@@ -561,6 +656,265 @@ void TClientiForm::ProponiCFPagina1()
     e->EditLuogoNascita->setText(dialogo.EditLuogoNascita->text());
     e->EditProvinciaNascita->setText(dialogo.EditProvincia->text());
     e->EditCf->setText(dialogo.EditCF->text());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion
+
+bool TClientiForm::RifiutaElimina(const QString& chiave)
+{
+    CodiceCorrente = chiave;
+    inContabilita_ = false;
+    contoDaEliminare_.clear();
+    if (dati_->ContabilitaRelazionale() && !apertoDaMenuPrincipale_) {
+        ui::prompts().warning(QStringLiteral("L'eliminazione è consentita solo se si accede "
+                                             "all'anagrafica clienti dal menu principale"));
+        return true;
+    }
+    QString conto;
+    if (pagina2Utilizzabile_) {
+        const TDatiClienti::TClienteContabile c = dati_->ClienteContabile(chiave);
+        inContabilita_ = c.Presente;
+        conto = c.Conto;
+    }
+    if (inContabilita_ &&
+        dati_->Impostazione(QStringLiteral("ModalitaOpBasic")) == QStringLiteral("1")) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il cliente non si può eliminare "
+                                             "perché è codificato nella contabilità"));
+        return true;
+    }
+    // Whatever the setting: a client something refers to is never deleted.
+    const QString riferimento = dati_->RiferimentoCliente(chiave);
+    if (!riferimento.isEmpty()) {
+        ui::prompts().warning(riferimento);
+        return true;
+    }
+    if (inContabilita_ && !conto.isEmpty()) {
+        const qint64 movimenti = dati_->MovimentiConto(conto, modoRelazionale_);
+        if (movimenti > 0) {
+            ui::prompts().warning(QStringLiteral("Attenzione: il cliente non si può eliminare "
+                                                 "perché associato ad un conto con movimenti"));
+            return true;
+        }
+        // Deleted after the client, so that a client is never left without its account.
+        if (movimenti == 0 &&
+            ui::prompts().yesNo(QStringLiteral("Attenzione: il cliente è associato ad un conto "
+                                               "senza movimenti. Elimino tale conto?"),
+                                true))
+            contoDaEliminare_ = conto;
+    }
+    return false;
+}
+
+void TClientiForm::DopoElimina(const QString& chiave)
+{
+    if (!pagina2Utilizzabile_ || !inContabilita_)
+        return;
+    QString errore;
+    switch (dati_->EliminaClienteContabile(chiave, contoDaEliminare_, modoRelazionale_, errore)) {
+    case TDatiClienti::TEsitoEliminazione::Fatto:
+        break;
+    case TDatiClienti::TEsitoEliminazione::Cliente:
+        ui::prompts().warning(
+            QStringLiteral("Impossibile eliminare il cliente dall'anagrafica della contabilità") +
+            (dati_->ContabilitaRelazionale() ? QStringLiteral("\n") + errore : QString()));
+        break;
+    case TDatiClienti::TEsitoEliminazione::Conto:
+        ui::prompts().error(QStringLiteral("Errore durante l'eliminazione del conto:\n") + errore);
+        break;
+    }
+    inContabilita_ = false;
+    contoDaEliminare_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view page's commands
+
+void TClientiForm::FrameClientiPagina1Edit1_1ButtonRicercheClick()
+{
+    // A search the grid applied is cancelled first, so that the chosen client is found in the
+    // whole list; the list stays on the client it showed.
+    const QString corrente = ChiaveGriglia();
+    if (Griglia()) {
+        Griglia()->AnnullaRicerca();
+        Posiziona(corrente);
+    }
+    if (dati_->Impostazione(QStringLiteral("AbilitaArchiviAlt")) == QStringLiteral("1")) {
+        RicercaDueArchivi();
+        return;
+    }
+    const core::TRichiestaQor richiesta =
+        core::RichiestaClienti(core::TCodiciRicerca{kCodiceProgetto, 0, 0}, ChiaveGriglia(), true);
+    const QString scelto = core::ChiamaRicercaQor(Contesto()->GetNumUser(), 0, richiesta.Testo(),
+                                                  core::TAvvisiKolfen::Silenzioso);
+    if (!scelto.isEmpty())
+        Posiziona(scelto);
+}
+
+void TClientiForm::RicercaDueArchivi()
+{
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    if (!Contesto()->IBDatabase2.connected()) {
+        ui::prompts().warning(QStringLiteral("L'archivio della ditta alternativa non è "
+                                             "collegato: controllare il percorso impostato in "
+                                             "\"ArchivioAlt\"."));
+        return;
+    }
+    TRClientiAltForm ricerca(this, dm);
+    if (ricerca.exec() != QDialog::Accepted)
+        return;
+    if (ricerca.ModalitaRicerca() == QStringLiteral("S") || ricerca.AttivoCorrenti()) {
+        CodiceCorrente = ricerca.CodiceCorrente();
+        Posiziona(CodiceCorrente);
+        return;
+    }
+    if (!ricerca.AttivoAlternativi())
+        return;
+    QString codice;
+    dm->NuovoCodiceCliente(codice);
+    if (codice.isEmpty())
+        return;
+    // The copy may take another code when this one was taken meanwhile.
+    if (!dm->RibaltamentoPazienteDaDittaAlt(ricerca.CodiceAlternativo(), codice))
+        return;
+    CodiceCorrente = codice;
+    Aggiorna();
+    Posiziona(codice);
+}
+
+void TClientiForm::FrameClientiPagina1Edit1_1ButtonStampaClick()
+{
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(Messaggi.GrigliaVuotaElimina);
+        return;
+    }
+    core::TTabXForm* ctx = Contesto();
+    core::TRichiestaQuery r;
+    r.Tabella = QStringLiteral("CLIENTI");
+    r.Archivio = ctx->IBDatabase1.name();
+    r.DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
+    r.DirectoryLavoro = ctx->GetV(QStringLiteral("Archivio"));
+    r.Sezione = ctx->Ditta;
+    r.Utente = ctx->GetNumUser();
+    QString errore;
+    if (!core::ApriQueryArchivio(r, errore))
+        ui::prompts().warning(errore);
+}
+
+QString TClientiForm::NumeroSMS()
+{
+    const QVariantMap riga = RigaCorrente();
+    const auto testo = [&riga](const char* colonna) {
+        return riga.value(QLatin1String(colonna)).toString();
+    };
+    bool numero = false;
+    const int scelta = dati_->Impostazione(QStringLiteral("IdTelSMS")).trimmed().toInt(&numero);
+    if (!numero || scelta == 0)
+        return !testo("CELLRICHIAMIEAVVISI").isEmpty() ? testo("CELLRICHIAMIEAVVISI")
+                                                       : testo("TELCEL");
+    if (scelta != 1)
+        return {};
+    QString scelto;
+    core::TDataModuleKestrumF::CheckNumInvioSMS(testo("CELLRICHIAMIEAVVISI"), testo("TELCEL"),
+                                                testo("TELAB"), testo("TELUFF"), scelto);
+    return scelto;
+}
+
+void TClientiForm::FrameClientiPagina1Edit1_1ButtonSMSClick()
+{
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Nessun cliente selezionato"));
+        return;
+    }
+    const QString numero = NumeroSMS();
+    ui::prompts().information(
+        QStringLiteral("L'invio di un SMS non è ancora disponibile in questa versione.") +
+        (numero.isEmpty() ? QString() : QStringLiteral("\nNumero del cliente: ") + numero));
+}
+
+void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
+{
+    const QString codice = ChiaveGriglia();
+    if (codice.isEmpty()) {
+        ui::prompts().information(kPremereNuovo);
+        return;
+    }
+    CodiceCorrente = codice;
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    if (!dm->CheckLockClienti(codice, true))
+        return;
+    QVariantMap valori;
+    {
+        // The lock is held while the dialog is open, and released whatever happens.
+        const auto rilascia = qScopeGuard([dm, &codice] { dm->CheckLockClienti(codice, false); });
+        TProponiCFForm dialogo(this, dm);
+        try {
+            dialogo.VerificaCodiciCatastali();
+        } catch (const core::ErroreUtente& errore) {
+            ui::prompts().warning(errore.messaggio());
+            try {
+                if (!dialogo.AggiornaCodiciCatastali())
+                    return;
+            } catch (const core::ErroreUtente& errore) {
+                ui::prompts().warning(errore.messaggio());
+                return;
+            }
+        }
+        const QVariantMap riga = RigaCorrente();
+        const auto testo = [&riga](const char* colonna) {
+            return core::TestoValore(riga.value(QLatin1String(colonna)));
+        };
+        dialogo.MemoRagSoc->setPlainText(testo("RAGSOC"));
+        dialogo.EditCognome->setText(testo("COGNOME"));
+        dialogo.EditNome->setText(testo("NOME"));
+        if (dialogo.EditCognome->text().isEmpty() && dialogo.EditNome->text().isEmpty() &&
+            !dialogo.MemoRagSoc->toPlainText().isEmpty())
+            dialogo.SuddividiNominativo();
+        dialogo.ComboSesso->setCurrentIndex(dialogo.ComboSesso->findText(testo("SESSO")));
+        dialogo.EditDataNascita->setText(testo("DATANASCITA"));
+        dialogo.EditLuogoNascita->setText(testo("LUOGONASCITA"));
+        dialogo.EditProvincia->setText(testo("PROVINCIADINASCITA"));
+        dialogo.EditCF->setText(testo("CF"));
+        try {
+            dialogo.ProponiCF();
+        } catch (const core::ErroreUtente&) {
+            // Shown all the same: the user completes what is missing.
+        }
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+        // The checks of the personal-data page: a code it would refuse is not stored here
+        // either, nor a birth date that is no date.
+        QString messaggio;
+        const QString cf = dialogo.EditCF->text().trimmed();
+        if (!CodiceFiscaleAccettabile(cf, messaggio)) {
+            ui::prompts().warning(messaggio);
+            return;
+        }
+        const QString testoNascita = dialogo.EditDataNascita->text().trimmed();
+        const core::DataLetta nascita = core::LeggiData(testoNascita);
+        if (!testoNascita.isEmpty() && !nascita.ok()) {
+            ui::prompts().warning(core::MessaggioData(testoNascita, nascita.esito));
+            return;
+        }
+        valori = {
+            {QStringLiteral("RAGSOC"), dialogo.MemoRagSoc->toPlainText()},
+            {QStringLiteral("COGNOME"), dialogo.EditCognome->text()},
+            {QStringLiteral("NOME"), dialogo.EditNome->text()},
+            {QStringLiteral("SESSO"), dialogo.ComboSesso->currentText()},
+            {QStringLiteral("DATANASCITA"), nascita.ok() ? QVariant(nascita.data) : QVariant()},
+            {QStringLiteral("LUOGONASCITA"), dialogo.EditLuogoNascita->text()},
+            {QStringLiteral("PROVINCIADINASCITA"), dialogo.EditProvincia->text()},
+            {QStringLiteral("CF"), cf}};
+    }
+    try {
+        dati_->AggiornaDatiAnagrafici(codice, valori);
+    } catch (const db::Error& e) {
+        ui::prompts().error(
+            QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") + e.text());
+        return;
+    }
+    Aggiorna();
+    Posiziona(codice);
 }
 
 } // namespace clients

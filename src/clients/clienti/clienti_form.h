@@ -17,6 +17,7 @@
 #include <memory>
 
 class QPushButton;
+class QStackedWidget;
 class QLabel;
 
 namespace clients {
@@ -24,6 +25,9 @@ namespace clients {
 class TDatiClienti;
 class TFrameClientiPagina1Edit1;
 class TFrameClientiPagina1Edit2;
+class TFrameClientiPagina2Edit1;
+class TFrameClientiPagina2Edit2;
+class TTabelleContabili;
 
 class TClientiForm : public core::TFinestraRecord
 {
@@ -73,7 +77,14 @@ public:
     TFrameClientiPagina1Edit1* FrameClientiPagina1Edit1_1 = nullptr;
     TFrameClientiPagina1Edit2* FrameClientiPagina1Edit2_1 = nullptr;
     QWidget* Pagina2 = nullptr;
+    // Page 2's notebook: 0 the view frame, 1 the edit frame.
+    QStackedWidget* NotebookPagina2 = nullptr;
+    TFrameClientiPagina2Edit1* FrameClientiPagina2Edit1_1 = nullptr;
+    TFrameClientiPagina2Edit2* FrameClientiPagina2Edit2_1 = nullptr;
     QPushButton* ButtonChiudiPagina2 = nullptr;
+    // 0 browse, 1 insert, 2 edit.
+    int ModalitaPagina2() const { return modoPagina2_; }
+    void SettaggioInterfacciaPagina2(int modo);
 
     core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
     TDatiClienti& Dati() const { return *dati_; }
@@ -91,11 +102,27 @@ public:
     void FrameClientiPagina1Edit2_1ButtonAnnullaClick();
     void FrameClientiPagina1Edit2_1ButtonPagina2Click();
     void FrameClientiPagina2Edit1_1ButtonChiudiClick();
+    void FrameClientiPagina2Edit1_1ButtonEditaClick();
+    void FrameClientiPagina2Edit2_1ButtonMemorizzaClick();
+    void FrameClientiPagina2Edit2_1ButtonAnnullaClick();
     // The save of page 1, then the copy into the accounting archive and the new client's
     // automatic ledger account where the company asks for them.
     bool Memorizzazione();
     // The fiscal-code proposal on the edit page's fields.
     void ProponiCFPagina1();
+
+    // The view page's commands.
+    void FrameClientiPagina1Edit1_1ButtonEliminaClick() { Elimina(); }
+    void FrameClientiPagina1Edit1_1ButtonRicercheClick();
+    void FrameClientiPagina1Edit1_1ButtonStampaClick();
+    void FrameClientiPagina1Edit1_1ButtonSMSClick();
+    void FrameClientiPagina1Edit1_1ButtonProponiCFClick();
+    // The search across the current and the alternative company's archive: the chosen
+    // client of the current archive, or a copy of the other archive's under a new code.
+    void RicercaDueArchivi();
+    // The mobile number an SMS to the current client goes to, as "IdTelSMS" chooses it;
+    // empty when none.
+    QString NumeroSMS();
 
 protected:
     QString ChiaveNuova() override;
@@ -109,6 +136,10 @@ protected:
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool) override {}
     QString SpiegaErrore(const QString& errore) override;
+    // The deletion's own checks, and the client's accounting row that goes with it.
+    bool RifiutaElimina(const QString& chiave) override;
+    void DopoElimina(const QString& chiave) override;
+    bool PuoChiudere() override;
 
 private:
     TClientiForm(QWidget* owner, core::TCellaContesto* cella,
@@ -121,12 +152,18 @@ private:
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiClienti> dati_;
+    std::unique_ptr<TTabelleContabili> tabelle_;
+    int modoPagina2_ = 0;
     TRisultato risultato_ = TRisultato::Nessuno;
     bool apertoDaAltraFinestra_ = false;
     bool apertoDaMenuPrincipale_ = false;
     bool pagina2Utilizzabile_ = false;
     bool tuttiClientiInContabilita_ = false;
     bool modoRelazionale_ = false;
+    // Of the deletion in progress: the client's accounting row, and the account to delete
+    // after the client (empty: none).
+    bool inContabilita_ = false;
+    QString contoDaEliminare_;
 };
 
 } // namespace clients

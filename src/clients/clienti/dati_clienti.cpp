@@ -1,5 +1,6 @@
 #include "clients/clienti/dati_clienti.h"
 
+#include "core/text/codice_fiscale.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "documents/contabilita/contabilita.h"
@@ -312,6 +313,279 @@ bool TDatiClienti::CreaContoAutomatico(const QString& codiceCliente)
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion of a client
+
+namespace {
+
+// The accounting program's local tables, under its folder ("ContabDir").
+localtables::Table TabellaLocale(core::TTabXForm& ctx, const QString& cartella,
+                                 const QString& nome)
+{
+    return {os::joinPath(os::nativePath(ctx.GetV(QStringLiteral("ContabDir"))), cartella), nome};
+}
+
+int Campo(const localtables::Table& t, const char* nome)
+{
+    const int i = t.fieldIndex(QLatin1String(nome));
+    if (i < 0)
+        throw localtables::Error(
+            localtables::Error::Kind::Damaged,
+            QStringLiteral("La tabella %1 non ha il campo %2").arg(t.name(), QLatin1String(nome)));
+    return i;
+}
+
+// The record whose field holds exactly `valore`, or -1.
+int Trova(const localtables::Table& t, int campo, const QString& valore)
+{
+    for (int i = 0; i < t.recordCount(); ++i)
+        if (t.record(i).value(campo).toString() == valore)
+            return i;
+    return -1;
+}
+
+struct Riferimento
+{
+    const char* tabella;
+    const char* colonna;
+    const char* cosa;
+};
+
+// What may refer to a client, in the order the user is told. Names from here only.
+const Riferimento kRiferimenti[] = {
+    {"G_ESEGUITO", "CODICEPAZIENTE", "a delle prestazioni Velmo"},
+    {"G_RATE", "CODICECLIENTE", "a delle rate Velmo"},
+    {"G_RATE", "INTESTATARIO", "a delle rate Velmo"},
+    {"PREFATT", "CODICECLIENTE", "a dei preventivi"},
+    {"AGERIG", "CODICECLIENTE", "a degli appuntamenti"},
+    {"TERAPIE", "CLIENTE", "a dei piani di terapia"},
+    {"RICHIAMI", "CODICECLIENTE", "a dei richiami"},
+    {"FATTURE", "CODICECLIENTE", "a dei documenti"},
+    {"FATTUR2", "CODICECLIENTE", "a dei documenti"},
+    {"FATTUR3", "CODICECLIENTE", "a dei documenti"},
+    {"FTPROF", "CODICECLIENTE", "a dei documenti"},
+    {"REFERTI", "CODICECLIENTE", "a dei referti"},
+    {"CLIENTI", "INTESTATARIO", "ad altri clienti come intestatario"},
+    {"CLIENTI", "PERSONACOLLEGATA", "ad altri clienti come persona collegata"},
+};
+
+} // namespace
+
+TDatiClienti::TClienteContabile TDatiClienti::ClienteContabile(const QString& codice)
+{
+    TClienteContabile c;
+    if (!ContabilitaRelazionale()) {
+        localtables::Table t =
+            TabellaLocale(ctx_, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI.DB"));
+        t.open();
+        const int i = Trova(t, Campo(t, "Codice"), codice);
+        if (i >= 0) {
+            c.Presente = true;
+            const int conto = t.fieldIndex(QStringLiteral("Conto"));
+            c.Conto = conto < 0 ? QString() : t.record(i).value(conto).toString().trimmed();
+        }
+        return c;
+    }
+    if (!ctx_.IBDatabase5.connected())
+        throw db::Error(QStringLiteral("archivio contabile non collegato"));
+    db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::readOnly());
+    db::Query q(ctx_.IBDatabase5, t);
+    q.setSql({QStringLiteral("SELECT"), QStringLiteral("   CONTO"), QStringLiteral("FROM"),
+              QStringLiteral("   CLIENTI"), QStringLiteral("WHERE"),
+              QStringLiteral("   CODICE=:CODICE")});
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.open();
+    if (!q.eof()) {
+        c.Presente = true;
+        c.Conto = q.field(0).asString().trimmed();
+    }
+    q.close();
+    t.commit();
+    return c;
+}
+
+qint64 TDatiClienti::MovimentiConto(const QString& conto, bool pianoRelazionale)
+{
+    if (!pianoRelazionale) {
+        localtables::Table pconti =
+            TabellaLocale(ctx_, QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
+        pconti.open();
+        if (Trova(pconti, Campo(pconti, "Codice"), conto) < 0)
+            return -1;
+        localtables::Table movimenti =
+            TabellaLocale(ctx_, QStringLiteral("PNOTA/PNOTAMOV"), QStringLiteral("PNOTAMOV.DB"));
+        movimenti.open();
+        const int campo = Campo(movimenti, "Conto");
+        qint64 n = 0;
+        for (int i = 0; i < movimenti.recordCount(); ++i)
+            n += movimenti.record(i).value(campo).toString() == conto ? 1 : 0;
+        return n;
+    }
+    const auto conta = [this, &conto](const char* tabella, const char* colonna) {
+        return Leggi(ctx_.IBDatabase5,
+                     {QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"),
+                      QStringLiteral("FROM"), QStringLiteral("  ") + QLatin1String(tabella),
+                      QStringLiteral("WHERE"),
+                      QStringLiteral("  ") + QLatin1String(colonna) + QStringLiteral("=:CONTO")},
+                     {{QStringLiteral("CONTO"), conto}})
+            .value(0)
+            .toLongLong();
+    };
+    if (conta("PCONTI", "CODICE") == 0)
+        return -1;
+    return conta("PNOTAMOV", "CONTO");
+}
+
+QString TDatiClienti::RiferimentoCliente(const QString& codice)
+{
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    for (const Riferimento& r : kRiferimenti) {
+        const QString tabella = QLatin1String(r.tabella);
+        db::Query q(ctx_.IBDatabase1, t);
+        q.setSql(
+            {QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
+             QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
+             QStringLiteral("  ") + QLatin1String(r.colonna) + QStringLiteral("=:CODICE") +
+                 (tabella == QStringLiteral("CLIENTI") ? QStringLiteral(" AND CODICE<>:CODICE")
+                                                       : QString())});
+        q.setString(QStringLiteral("CODICE"), codice);
+        q.open();
+        const qint64 n = q.field(0).asInt64();
+        q.close();
+        if (n > 0) {
+            t.commit();
+            return QStringLiteral("Attenzione: il cliente non si può eliminare perché è "
+                                  "associato ") +
+                   QString::fromUtf8(r.cosa);
+        }
+    }
+    t.commit();
+    return {};
+}
+
+TDatiClienti::TEsitoEliminazione TDatiClienti::EliminaClienteContabile(const QString& codice,
+                                                                       const QString& conto,
+                                                                       bool pianoRelazionale,
+                                                                       QString& errore)
+{
+    const QString nonPiu =
+        QStringLiteral("il cliente ") + codice + QStringLiteral(" non è più in contabilità");
+    if (ContabilitaRelazionale()) {
+        TEsitoEliminazione esito = TEsitoEliminazione::Cliente;
+        try {
+            if (!ctx_.IBDatabase5.connected())
+                throw db::Error(QStringLiteral("archivio contabile non collegato"));
+            // The client's row and an account of the same archive: both go, or neither.
+            db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::waitAtMost(
+                                                    documents::kAttesaRiversamentoSecondi));
+            {
+                db::Query q(ctx_.IBDatabase5, t);
+                q.setSql({QStringLiteral("DELETE FROM CLIENTI"), QStringLiteral("WHERE"),
+                          QStringLiteral("   CODICE=:CODICE")});
+                q.setString(QStringLiteral("CODICE"), codice);
+                q.execute();
+                if (q.rowsAffected() != 1)
+                    throw db::Error(nonPiu);
+            }
+            if (!conto.isEmpty() && pianoRelazionale) {
+                esito = TEsitoEliminazione::Conto;
+                db::Query q(ctx_.IBDatabase5, t);
+                q.setSql({QStringLiteral("DELETE FROM PCONTI"), QStringLiteral("WHERE"),
+                          QStringLiteral("  CODICE=:CONTO")});
+                q.setString(QStringLiteral("CONTO"), conto);
+                q.execute();
+            }
+            t.commit();
+        } catch (const db::Error& e) {
+            errore = e.text();
+            return esito;
+        }
+        if (conto.isEmpty() || pianoRelazionale)
+            return TEsitoEliminazione::Fatto;
+    } else {
+        try {
+            localtables::Table t =
+                TabellaLocale(ctx_, QStringLiteral("CLIENTI"), QStringLiteral("CLIENTI.DB"));
+            t.open();
+            // By its code: whatever record another program has put first meanwhile.
+            const int i = Trova(t, Campo(t, "Codice"), codice);
+            if (i < 0)
+                throw localtables::Error(localtables::Error::Kind::Missing, nonPiu);
+            t.removeRecord(i);
+        } catch (const localtables::Error& e) {
+            errore = e.message();
+            return TEsitoEliminazione::Cliente;
+        }
+        if (conto.isEmpty())
+            return TEsitoEliminazione::Fatto;
+    }
+    // The account of the local chart, once the client's row is gone.
+    try {
+        localtables::Table pconti =
+            TabellaLocale(ctx_, QStringLiteral("PCONTI"), QStringLiteral("PCONTI.DB"));
+        pconti.open();
+        const int i = Trova(pconti, Campo(pconti, "Codice"), conto);
+        if (i >= 0)
+            pconti.removeRecord(i);
+    } catch (const localtables::Error& e) {
+        errore = e.message();
+        return TEsitoEliminazione::Conto;
+    }
+    return TEsitoEliminazione::Fatto;
+}
+
+void TDatiClienti::AggiornaDatiAnagrafici(const QString& codice, const QVariantMap& valori)
+{
+    static const char* const kColonne[] = {
+        "RAGSOC", "COGNOME", "NOME", "SESSO", "DATANASCITA", "LUOGONASCITA", "PROVINCIADINASCITA",
+        "CF"};
+    static const QSet<QString> kNomi{QStringLiteral("RAGSOC"), QStringLiteral("COGNOME"),
+                                     QStringLiteral("NOME"), QStringLiteral("LUOGONASCITA"),
+                                     QStringLiteral("PROVINCIADINASCITA")};
+    QStringList assegnazioni;
+    for (const char* c : kColonne)
+        assegnazioni << QLatin1String(c) + QStringLiteral("=:") + QLatin1String(c);
+    db::Transaction t(ctx_.IBDatabase1);
+    db::Query q(ctx_.IBDatabase1, t);
+    q.setSql({QStringLiteral("UPDATE CLIENTI SET"), assegnazioni.join(QLatin1Char(',')),
+              QStringLiteral("WHERE CODICE=:CODICE")});
+    for (const char* c : kColonne) {
+        const QString colonna = QLatin1String(c);
+        QVariant v = valori.value(colonna);
+        if (v.typeId() == QMetaType::QString) {
+            const QString testo = v.toString();
+            v = testo.isEmpty()           ? QVariant()
+                : kNomi.contains(colonna) ? QVariant(core::ConAccentoAcuto(testo))
+                                          : QVariant(testo);
+        }
+        q.setValue(colonna, v);
+    }
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.execute();
+    if (q.rowsAffected() != 1)
+        throw db::Error(QStringLiteral("il cliente ") + codice +
+                        QStringLiteral(" non è più nell'anagrafica"));
+    t.commit();
+}
+
+QStringList SqlClientiPer(const QString& colonna, bool testo)
+{
+    const QString c =
+        colonna == QStringLiteral("CODICE") ? QStringLiteral("CODICE") : QStringLiteral("RAGSOC");
+    QStringList sql{QStringLiteral("SELECT * FROM CLIENTI")};
+    if (testo)
+        sql << QStringLiteral("WHERE ") + c + QStringLiteral(" CONTAINING :TESTO");
+    sql << QStringLiteral("ORDER BY ") + c;
+    return sql;
+}
+
+bool CodiceFiscaleAccettabile(const QString& cf, QString& messaggio)
+{
+    QString messaggioIva;
+    return cf.isEmpty() || core::ControllaCodiceFiscale(cf, true, messaggio) ||
+           core::ControllaPartitaIva(cf, messaggioIva);
 }
 
 namespace {

@@ -57,9 +57,51 @@ public:
     // user is told and nothing is written. False when nothing was assigned.
     bool CreaContoAutomatico(const QString& codiceCliente);
 
+    // ---- Deletion of a client
+
+    // The client's row in the accounting archive (file-based or relational): whether there is
+    // one, and its ledger account (empty when none).
+    struct TClienteContabile
+    {
+        bool Presente = false;
+        QString Conto;
+    };
+    TClienteContabile ClienteContabile(const QString& codice);
+    // The movements of a ledger account; -1 when the chart of accounts does not have it. The
+    // chart and the journal are the relational archive's in its relational mode
+    // (`pianoRelazionale`), the accounting program's local tables otherwise, whichever form
+    // holds the client's row.
+    qint64 MovimentiConto(const QString& conto, bool pianoRelazionale);
+    // What in the main archive still refers to the client (services, instalments as patient
+    // or as holder, quotes, diary, therapy plans, recalls, documents, medical reports, other
+    // clients naming it as holder or linked person): the warning naming the first, empty
+    // when nothing does.
+    QString RiferimentoCliente(const QString& codice);
+    // Deletes the client's accounting row and then, when `conto` is not empty, that account
+    // from the chart MovimentiConto reads: in the relational archive both in one transaction,
+    // otherwise the client's record first (in the local tables found by its code). What failed
+    // and why.
+    enum class TEsitoEliminazione { Fatto, Cliente, Conto };
+    TEsitoEliminazione EliminaClienteContabile(const QString& codice, const QString& conto,
+                                               bool pianoRelazionale, QString& errore);
+
+    // The personal data the fiscal-code proposal gives, written over the client's (NULL for
+    // an empty value; the names with the apostrophe as the acute accent). db::Error when the
+    // client is gone.
+    void AggiornaDatiAnagrafici(const QString& codice, const QVariantMap& valori);
+
 private:
     core::TTabXForm& ctx_;
 };
+
+// The statement of a client list searched on one column ("CODICE" or "RAGSOC"): every client
+// ordered by it, or with `testo` those whose column contains the text bound as :TESTO, in any
+// letter case.
+QStringList SqlClientiPer(const QString& colonna, bool testo);
+
+// Whether a fiscal code may be stored: empty, a valid fiscal code, or a valid VAT number.
+// False with the check's message.
+bool CodiceFiscaleAccettabile(const QString& cf, QString& messaggio);
 
 // The lookup requests of the personal-data page, under the business data module's project:
 // the persons who sent the client and the family doctors (positioned on the typed code even

@@ -803,9 +803,8 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
         !core::LeggiNumeroDigitato(EditAsl->text(), numeroAsl).Valido)
         avviso(EditAsl, QStringLiteral("Specificare un numero valido per \"Asl\""), true);
     const QString cf = EditCf->text();
-    QString messaggio, messaggioIva;
-    if (esito && !cf.isEmpty() && !core::ControllaCodiceFiscale(cf, true, messaggio) &&
-        !core::ControllaPartitaIva(cf, messaggioIva))
+    QString messaggio;
+    if (esito && !CodiceFiscaleAccettabile(cf, messaggio))
         avviso(EditCf, messaggio, false);
     if (esito && !cf.isEmpty() && dati_->AltriClientiConCodiceFiscale(cf, codice) > 0)
         ui::prompts().warning(QStringLiteral("Attenzione: codice fiscale già presente"));

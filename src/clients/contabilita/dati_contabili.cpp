@@ -182,17 +182,20 @@ bool CampoNumerico(const localtables::Table& t, int campo)
 
 } // namespace
 
+int CercaCodice(localtables::Table& tabella, const QString& codice)
+{
+    QVariant chiave;
+    if (!tabella.isOpen() || codice.isEmpty() || tabella.keyFieldCount() == 0 ||
+        !ValoreCodice(codice, CampoNumerico(tabella, 0), chiave))
+        return -1;
+    return tabella.seek({chiave});
+}
+
 bool DecodificaTabBDE(QString& campo, localtables::Table& tabella, const QString& codice)
 {
     const QString nome = campo;
     campo.clear();
-    if (!tabella.isOpen() || codice.isEmpty())
-        return false;
-    QVariant chiave;
-    if (!ValoreCodice(codice, CampoNumerico(tabella, 0), chiave))
-        return false;
-    tabella.selectOrder(QString());
-    const int r = tabella.seek({chiave});
+    const int r = CercaCodice(tabella, codice);
     if (r < 0)
         return false;
     campo = TestoCampo(tabella, tabella.record(r), nome);

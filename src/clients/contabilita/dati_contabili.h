@@ -53,6 +53,9 @@ bool ApriTabellaContabile(const core::TTabXForm& ctx, localtables::Table& tabell
 // takes only a whole number. False when the text cannot be such a value.
 bool ValoreCodice(const QString& testo, bool numerico, QVariant& valore);
 
+// The record of a file-based table whose primary key (Codice) is the typed code, -1 when none
+// is, or when the key field cannot hold the code (a text where it keeps numbers).
+int CercaCodice(localtables::Table& tabella, const QString& codice);
 // Looks a code up in a file-based table by its primary key (Codice): on success `campo` (in:
 // a field name) becomes that field's value as text and the table stands on the row found;
 // otherwise it becomes empty. A code the key field cannot hold is not found.

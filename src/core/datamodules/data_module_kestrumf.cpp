@@ -264,6 +264,28 @@ void TDataModuleKestrumF::RicercaQorForm(const QString& richiesta, QString& risp
         ChiamaRicercaQor(ctx ? ctx->GetNumUser() : 0, 0, richiesta, TAvvisiKolfen::DataModule);
 }
 
+bool TDataModuleKestrumF::NumeroCellValido(const QString& numero)
+{
+    if (numero.isEmpty() || numero.front() != QLatin1Char('3'))
+        return false;
+    for (const QChar c : numero)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+void TDataModuleKestrumF::CheckNumInvioSMS(const QString& numero1, const QString& numero2,
+                                           const QString& numero3, const QString& numero4,
+                                           QString& numero)
+{
+    numero.clear();
+    for (const QString* n : {&numero1, &numero2, &numero3, &numero4})
+        if (NumeroCellValido(*n)) {
+            numero = *n;
+            return;
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text routines
 

@@ -78,6 +78,12 @@ public:
     static void SuddividiInRigheTesto(const QString& testo, QStringList& righe);
     void DecodificaTelefonoNote(const QString& codiceCliente, QString& testo);
     bool DecodificaPercorsoBase(const QString& idPercorso, QString& cartella);
+    // A mobile number an SMS can go to: not empty, beginning with "3", digits only.
+    static bool NumeroCellValido(const QString& numero);
+    // The first of the four numbers, in their order, that NumeroCellValido accepts; empty
+    // when none does.
+    static void CheckNumInvioSMS(const QString& numero1, const QString& numero2,
+                                 const QString& numero3, const QString& numero4, QString& numero);
 
     // Row locks of the master tables: with `blocca` true the row is held until the next call
     // of the same operation (which first releases it) or the end of the data module; a

@@ -370,6 +370,7 @@ void TFinestraRecord::Elimina()
     switch (motore_->Elimina(chiave)) {
     case TEsitoRecord::Fatto:
         Riapri(QString());
+        DopoElimina(chiave);
         return;
     case TEsitoRecord::Cancellato:
         ui::prompts().warning(Messaggi.Cancellato);

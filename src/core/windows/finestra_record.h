@@ -24,6 +24,7 @@
 //         through Motore() itself (answering false after a warning, throwing ErroreUtente
 //         with the text of the error box);
 //       - RifiutaEdita / RifiutaElimina: the window's own refusals and child checks;
+//         DopoElimina: what goes with a deleted row elsewhere;
 //       - AggiungiSQLCriteriDiRicerca(lines, values, summary) / AnnullaCriteriDiRicerca: the
 //         search frame's criteria, each value bound by name (":CR_...");
 //       - AbilitaVista / AbilitaEdit / AbilitaRicerche(enabled): the frames' buttons.
@@ -194,6 +195,9 @@ protected:
         Q_UNUSED(chiave);
         return false;
     }
+    // After the row is gone from the table and the list is reopened: what else the window
+    // removes with it.
+    virtual void DopoElimina(const QString& chiave) { Q_UNUSED(chiave); }
     virtual void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
                                              QString& sommario) = 0;
     virtual void AnnullaCriteriDiRicerca() = 0;
