@@ -290,6 +290,70 @@ TEST_F(RateTest, NewInstalmentIsEnteredSavedEditedAndCancelled)
     altro->DataModule()->CheckLockRate(QString(), false);
 }
 
+// Writes the archive refuses: a new instalment's failed save takes its skeleton away and the
+// page stays in insert mode, the next save stores it again; a consent copy refused by another
+// row of the patient leaves the instalment as it was, and Annulla ends the edit.
+TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
+{
+    const QString bloccata = Valore("SELECT GEN_ID(ID_G_RATE_COUNTER, 1) FROM RDB$DATABASE");
+    Esegui("INSERT INTO G_RATE (ID, CODICECLIENTE, DATARATA, NUMERORATA, CICLODICURA, NOTE, "
+           "INTESTATARIO, CONSENSOTESSERA) VALUES (" +
+           bloccata + ", '0000002', CURRENT_DATE, 9, 5, 'BLOCCA', '0000003', 'DaDecidere')");
+    Esegui("CREATE EXCEPTION RATA_RIFIUTATA 'rata rifiutata'");
+    Esegui("CREATE TRIGGER RIFIUTA_RATA FOR G_RATE BEFORE UPDATE AS BEGIN "
+           "IF (NEW.NOTE = 'GUASTO' OR (OLD.NOTE = 'BLOCCA' AND "
+           "NEW.CONSENSOTESSERA = 'NonAcconsento')) THEN EXCEPTION RATA_RIFIUTATA; END");
+    TGestPresForm* f = Scheda("0000002");
+    auto* f2 = f->Rate_FrameEdit2;
+    auto errori = [this] { return prompts->texts(ui::ScriptedPrompts::Shown::Error); };
+
+    f->Rate_FrameEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f->ModoRate, 1) << Avvisi().join('|').toStdString();
+    const QString id = f->IDRataCorrente;
+    const QString scheletro = Valore("SELECT CICLODICURA||'/'||NUMERORATA||'/'||INTESTATARIO||"
+                                     "'/'||CONSENSOTESSERA FROM G_RATE WHERE ID=" +
+                                     id);
+    f2->EditNote->setText("GUASTO");
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(errori().size(), 1);
+    EXPECT_TRUE(errori()[0].startsWith("Errore interno durante il salvataggio dei dati:\n"))
+        << errori()[0].toStdString();
+    EXPECT_TRUE(errori()[0].contains("rata rifiutata")) << errori()[0].toStdString();
+    EXPECT_EQ(f->ModoRate, 1);
+    EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_RATE WHERE ID=" + id), "0");
+
+    prompts->clear();
+    f2->EditNote->setText("prima");
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(f->ModoRate, 0) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT CICLODICURA||'/'||NUMERORATA||'/'||INTESTATARIO||'/'||"
+                     "CONSENSOTESSERA||'/'||NOTE FROM G_RATE WHERE ID=" +
+                     id),
+              scheletro + "/prima");
+
+    SuRata(f, id);
+    f->Rate_FrameEdit1->ButtonEdit->click();
+    ASSERT_EQ(f->ModoRate, 2);
+    f2->EditNote->setText("dopo");
+    f2->RadioConsenso->RadioNonAcconsento->setChecked(true);
+    prompts->clear();
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(errori().size(), 1);
+    EXPECT_TRUE(errori()[0].startsWith("Errore interno durante l'aggiornamento del consenso "
+                                       "tessera sulle rate del paziente:\n"))
+        << errori()[0].toStdString();
+    EXPECT_EQ(f->ModoRate, 2);
+    EXPECT_EQ(Valore("SELECT NOTE||'/'||CONSENSOTESSERA FROM G_RATE WHERE ID=" + id),
+              "prima/" + scheletro.section('/', 3));
+    EXPECT_EQ(Valore("SELECT CONSENSOTESSERA FROM G_RATE WHERE ID=" + bloccata), "DaDecidere");
+
+    prompts->clear();
+    f2->ButtonAnnulla->click();
+    EXPECT_EQ(f->ModoRate, 0);
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT NOTE FROM G_RATE WHERE ID=" + id), "prima");
+}
+
 // Another operator is adding an instalment to the same patient and commits a moment later:
 // this one waits and takes the number after his.
 TEST_F(RateTest, TwoOperatorsAddingInstalmentsNeverShareANumber)
