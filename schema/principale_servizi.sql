@@ -70,6 +70,8 @@ CREATE INDEX G_RATE_CLIENTE ON G_RATE (CODICECLIENTE, CICLODICURA);
 CREATE INDEX G_RATE_DATA ON G_RATE (DATARATA);
 CREATE INDEX G_RATE_INTESTATARIO ON G_RATE (INTESTATARIO);
 CREATE INDEX G_RATE_PARCELLA ON G_RATE (NUMEROPARCELLA);
+-- The sector-study statistics find a fee note's instalment by the fee note's identifier.
+CREATE INDEX G_RATE_IDPARCELLA ON G_RATE (CODICEINTERNOPARCELLA);
 CREATE GENERATOR ID_G_RATE_COUNTER;
 -- One row, taken by an update onto itself in a waiting transaction while a new instalment's
 -- number (the patient's highest plus one) is read and its row committed, and while a

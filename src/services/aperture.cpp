@@ -1,10 +1,11 @@
 #include "services/aperture.h"
 
 #include "services/codici/codifiche_prestazioni_form.h"
-#include "services/finestre_servizi.h"
 #include "services/gest_pres_form.h"
+#include "services/impagato/analisi_impagato_form.h"
 #include "services/impo_form.h"
 #include "services/scheda/dati_eseguito.h"
+#include "services/studi/studi_set_form.h"
 
 #include "core/windows/finestra_modulo.h"
 #include "platform/ui/prompts.h"

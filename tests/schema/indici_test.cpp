@@ -23,6 +23,8 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
         {"G_ESEGUITO", "CODICEPAZIENTE"},
         {"G_RATE", "CODICECLIENTE"},
         {"G_RATE", "DATARATA"},
+        {"G_RATE", "CODICEINTERNOPARCELLA"},
+        {"G_STUDIT", "IDDOCUMENTO"},
         {"REFERTI", "CODICECLIENTE"},
         {"RICHIAMI", "CODICECLIENTE"},
         {"RICHIAMI", "DATARICHIAMO"},

@@ -368,7 +368,9 @@ TEST_F(Entrate, StudiesAndUnpaidAnalysisOpenTheirOwnWindows)
         EXPECT_TRUE(finestreAperte().isEmpty());
         EXPECT_EQ(oggettiDellaChiamata(), 0);
     }
-    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    // The company has no accounting link: the studies window says so, the analysis needs none.
+    EXPECT_EQ(prompts.testi(), (QStringList{"Collegamento con la contabilità non abilitato",
+                                            "Collegamento con la contabilità non attivo"}));
 }
 
 TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
