@@ -6,6 +6,7 @@
 
 #include "clients/clienti/rclienti_alt_form.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
+#include "clients/contabilita/frame_clienti_pagina2.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/ui/edit_data.h"
 #include "support/archivi.h"
@@ -322,6 +323,126 @@ TEST_F(ComandiClientiTest, TheFileBasedAccountWithMovementsKeepsTheClientWithout
     EXPECT_FALSE(Esiste("0000009"));
     EXPECT_EQ(Codici("CLIENTI", "CLIENTI.DB"), QStringList{"0000001"});
     EXPECT_EQ(Codici("PCONTI", "PCONTI.DB"), QStringList{"05001000001"});
+}
+
+// Page 2 deletes only the client's own accounting row, found by its code, and its account only
+// with the row; the client stays in the register.
+TEST_F(ComandiClientiTest, PageTwoDeletesTheClientsOwnLocalAccountingRow)
+{
+    r.esegui(kNuovoCliente);
+    r.impostazione("ContTuttiCliFT", "1");
+    ContabilitaLocaleCon("05001000009", 1);
+    TClientiForm& f = Registro("0000009");
+    f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
+    ASSERT_EQ(f.PaginaEsterna(), 1);
+    QPushButton* elimina = f.FrameClientiPagina2Edit1_1->ButtonElimina;
+    r.prompts->clear();
+    elimina->click();
+    EXPECT_EQ(r.avvisi(), QStringList{"Attenzione: il cliente non si può eliminare perché "
+                                      "associato ad un conto con movimenti"});
+    {
+        localtables::Table m(r.cartellaContabile + QStringLiteral("/PNOTA/PNOTAMOV"),
+                             QStringLiteral("PNOTAMOV.DB"));
+        m.open();
+        m.empty();
+    }
+    // Yes to the account, No to the row: neither goes.
+    r.prompts->clear();
+    r.prompts->pushAnswer(Answer::Yes);
+    r.prompts->pushAnswer(Answer::No);
+    elimina->click();
+    const QString domandaConto = QStringLiteral("Attenzione: il cliente è associato ad un conto "
+                                                "senza movimenti. Elimino tale conto?");
+    EXPECT_EQ(r.avvisi(), (QStringList{domandaConto, "Eliminare il cliente dalla contabilità?"}));
+    EXPECT_EQ(Codici("CLIENTI", "CLIENTI.DB"), (QStringList{"0000001", "0000009"}));
+    EXPECT_EQ(Codici("PCONTI", "PCONTI.DB"), (QStringList{"05001000001", "05001000009"}));
+    EXPECT_EQ(f.PaginaEsterna(), 1);
+
+    r.prompts->pushAnswer(Answer::Yes);
+    r.prompts->pushAnswer(Answer::Yes);
+    elimina->click();
+    EXPECT_EQ(Codici("CLIENTI", "CLIENTI.DB"), QStringList{"0000001"});
+    EXPECT_EQ(Codici("PCONTI", "PCONTI.DB"), QStringList{"05001000001"});
+    EXPECT_EQ(f.PaginaEsterna(), 0);
+    EXPECT_TRUE(Esiste("0000009"));
+
+    // Back on page 2 the row is there again; another program removes it meanwhile: the user
+    // is told, and no other client's row is deleted in its place.
+    f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
+    ASSERT_EQ(f.PaginaEsterna(), 1);
+    EXPECT_EQ(Codici("CLIENTI", "CLIENTI.DB"), (QStringList{"0000001", "0000009"}));
+    {
+        localtables::Table c(r.cartellaContabile + QStringLiteral("/CLIENTI"),
+                             QStringLiteral("CLIENTI.DB"));
+        c.open();
+        c.removeRecord(c.seek({QStringLiteral("0000009")}));
+    }
+    r.prompts->clear();
+    r.prompts->pushAnswer(Answer::Yes);
+    elimina->click();
+    EXPECT_EQ(r.avvisi(), QStringList{"Impossibile eliminare il cliente dall'anagrafica della "
+                                      "contabilità\nIl cliente 0000009 non è più in "
+                                      "contabilità."});
+    EXPECT_EQ(Codici("CLIENTI", "CLIENTI.DB"), QStringList{"0000001"});
+}
+
+// The relational archive: a client another operator holds keeps its row; a row the archive
+// refuses to delete keeps its account (one transaction) and the page; then both go.
+TEST_F(ComandiClientiTest, PageTwoDeletesTheRelationalRowWithItsAccount)
+{
+    r.contabilitaModoRelazionale();
+    r.esegui(kNuovoCliente);
+    r.impostazione("ContTuttiCliFT", "1");
+    r.contabile->executeImmediate(
+        "INSERT INTO CLIENTI (CODICE, CONTO) VALUES ('0000009', '05001000009')");
+    r.contabile->executeImmediate(
+        "INSERT INTO CLIENTI (CODICE, CONTO) VALUES ('0000001', '05001000001')");
+    r.contabile->executeImmediate("INSERT INTO PCONTI (CODICE) VALUES ('05001000009')");
+    const auto righe = [this] {
+        return r.contabilita("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000009'") + "/" +
+               r.contabilita("SELECT COUNT(*) FROM PCONTI WHERE CODICE='05001000009'") + "/" +
+               r.contabilita("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000001'");
+    };
+    TClientiForm& f = Registro("0000009");
+    EXPECT_TRUE(f.AttivaCollegamentiContabilita());
+    f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
+    ASSERT_EQ(f.PaginaEsterna(), 1);
+    QPushButton* elimina = f.FrameClientiPagina2Edit1_1->ButtonElimina;
+    {
+        auto altro = r.altroOperatore();
+        ASSERT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000009", true));
+        r.prompts->clear();
+        r.prompts->pushAnswer(Answer::Yes);
+        r.prompts->pushAnswer(Answer::Yes);
+        elimina->click();
+        EXPECT_FALSE(r.avvisi().contains("Eliminare il cliente dalla contabilità?"));
+        EXPECT_EQ(righe(), "1/1/1");
+        altro.dm->DataModule()->CheckLockClienti(QString(), false);
+    }
+    r.contabile->executeImmediate("CREATE EXCEPTION RIGA_TENUTA 'riga tenuta'");
+    r.contabile->executeImmediate("CREATE TRIGGER TIENI_RIGA FOR CLIENTI BEFORE DELETE AS "
+                                  "BEGIN EXCEPTION RIGA_TENUTA; END");
+    r.prompts->clear();
+    r.prompts->pushAnswer(Answer::Yes);
+    r.prompts->pushAnswer(Answer::Yes);
+    elimina->click();
+    ASSERT_EQ(r.avvisi().size(), 3);
+    EXPECT_TRUE(r.avvisi().last().startsWith("Impossibile eliminare il cliente dall'anagrafica "
+                                             "della contabilità\n"));
+    EXPECT_EQ(righe(), "1/1/1");
+    EXPECT_EQ(f.PaginaEsterna(), 1);
+
+    r.contabile->executeImmediate("DROP TRIGGER TIENI_RIGA");
+    r.prompts->clear();
+    r.prompts->pushAnswer(Answer::Yes);
+    r.prompts->pushAnswer(Answer::Yes);
+    elimina->click();
+    EXPECT_EQ(r.avvisi(), (QStringList{"Attenzione: il cliente è associato ad un conto senza "
+                                       "movimenti. Elimino tale conto?",
+                                       "Eliminare il cliente dalla contabilità?"}));
+    EXPECT_EQ(righe(), "0/0/1");
+    EXPECT_EQ(f.PaginaEsterna(), 0);
+    EXPECT_TRUE(Esiste("0000009"));
 }
 
 TEST(NumeriSMS, AMobileNumberBeginsWithThreeAndHasOnlyDigits)

@@ -40,8 +40,26 @@ const QString kNonConsentita = QStringLiteral("Operazione non consentita");
 const QString kSoloMenu = QStringLiteral("Questa sezione è utilizzabile solo se si accede "
                                          "all'anagrafica clienti dal menu principale");
 const QString kPremereNuovo = QStringLiteral("Premere Nuovo per inserire un nuovo record");
-const QString kNonDisponibile =
-    QStringLiteral("Funzione non ancora disponibile in questa versione.");
+const QString kImpossibileContabile =
+    QStringLiteral("Impossibile eliminare il cliente dall'anagrafica della contabilità");
+
+// What the user is told when the client's accounting row or its account could not be deleted;
+// the relational archive gives its reason.
+void AvvisaEliminazioneContabile(TDatiClienti::TEsitoEliminazione esito, bool relazionale,
+                                 const QString& errore)
+{
+    switch (esito) {
+    case TDatiClienti::TEsitoEliminazione::Fatto:
+        break;
+    case TDatiClienti::TEsitoEliminazione::Cliente:
+        ui::prompts().warning(kImpossibileContabile +
+                              (relazionale ? QStringLiteral("\n") + errore : QString()));
+        break;
+    case TDatiClienti::TEsitoEliminazione::Conto:
+        ui::prompts().error(QStringLiteral("Errore durante l'eliminazione del conto:\n") + errore);
+        break;
+    }
+}
 
 } // namespace
 
@@ -186,9 +204,8 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina2Edit1_1ButtonChiudiClick);
     Collega(vista2->ButtonEdita, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina2Edit1_1ButtonEditaClick);
-    // The deletion of the accounting record comes with the register's deletion.
     Collega(vista2->ButtonElimina, &QPushButton::clicked, this,
-            [] { ui::prompts().information(kNonDisponibile); });
+            &TClientiForm::FrameClientiPagina2Edit1_1ButtonEliminaClick);
     Collega(edit2->ButtonMemorizza, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina2Edit2_1ButtonMemorizzaClick);
     Collega(edit2->ButtonAnnulla, &QPushButton::clicked, this,
@@ -661,6 +678,26 @@ void TClientiForm::ProponiCFPagina1()
 // ---------------------------------------------------------------------------------------------
 // Deletion
 
+bool TClientiForm::ControllaContoDaEliminare(const QString& conto, QString& daEliminare)
+{
+    daEliminare.clear();
+    if (conto.isEmpty())
+        return true;
+    const qint64 movimenti = dati_->MovimentiConto(conto, modoRelazionale_);
+    if (movimenti > 0) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il cliente non si può eliminare "
+                                             "perché associato ad un conto con movimenti"));
+        return false;
+    }
+    // Deleted with the row, after it, so that a row is never left without its account.
+    if (movimenti == 0 &&
+        ui::prompts().yesNo(QStringLiteral("Attenzione: il cliente è associato ad un conto "
+                                           "senza movimenti. Elimino tale conto?"),
+                            true))
+        daEliminare = conto;
+    return true;
+}
+
 bool TClientiForm::RifiutaElimina(const QString& chiave)
 {
     CodiceCorrente = chiave;
@@ -689,21 +726,7 @@ bool TClientiForm::RifiutaElimina(const QString& chiave)
         ui::prompts().warning(riferimento);
         return true;
     }
-    if (inContabilita_ && !conto.isEmpty()) {
-        const qint64 movimenti = dati_->MovimentiConto(conto, modoRelazionale_);
-        if (movimenti > 0) {
-            ui::prompts().warning(QStringLiteral("Attenzione: il cliente non si può eliminare "
-                                                 "perché associato ad un conto con movimenti"));
-            return true;
-        }
-        // Deleted after the client, so that a client is never left without its account.
-        if (movimenti == 0 &&
-            ui::prompts().yesNo(QStringLiteral("Attenzione: il cliente è associato ad un conto "
-                                               "senza movimenti. Elimino tale conto?"),
-                                true))
-            contoDaEliminare_ = conto;
-    }
-    return false;
+    return inContabilita_ && !ControllaContoDaEliminare(conto, contoDaEliminare_);
 }
 
 void TClientiForm::DopoElimina(const QString& chiave)
@@ -711,20 +734,41 @@ void TClientiForm::DopoElimina(const QString& chiave)
     if (!pagina2Utilizzabile_ || !inContabilita_)
         return;
     QString errore;
-    switch (dati_->EliminaClienteContabile(chiave, contoDaEliminare_, modoRelazionale_, errore)) {
-    case TDatiClienti::TEsitoEliminazione::Fatto:
-        break;
-    case TDatiClienti::TEsitoEliminazione::Cliente:
-        ui::prompts().warning(
-            QStringLiteral("Impossibile eliminare il cliente dall'anagrafica della contabilità") +
-            (dati_->ContabilitaRelazionale() ? QStringLiteral("\n") + errore : QString()));
-        break;
-    case TDatiClienti::TEsitoEliminazione::Conto:
-        ui::prompts().error(QStringLiteral("Errore durante l'eliminazione del conto:\n") + errore);
-        break;
-    }
+    const TDatiClienti::TEsitoEliminazione esito =
+        dati_->EliminaClienteContabile(chiave, contoDaEliminare_, modoRelazionale_, errore);
+    AvvisaEliminazioneContabile(esito, dati_->ContabilitaRelazionale(), errore);
     inContabilita_ = false;
     contoDaEliminare_.clear();
+}
+
+void TClientiForm::FrameClientiPagina2Edit1_1ButtonEliminaClick()
+{
+    const QString codice = CodiceCorrente;
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    // Nobody may be editing the client at this moment (the data module says who does).
+    if (!dm->CheckLockClienti(codice, true))
+        return;
+    dm->CheckLockClienti(QString(), false);
+    // The row as stored now, not as the page showed it: its account is the one examined.
+    const TDatiClienti::TClienteContabile riga = dati_->ClienteContabile(codice);
+    if (!riga.Presente) {
+        ui::prompts().warning(kImpossibileContabile + QStringLiteral("\nIl cliente ") + codice +
+                              QStringLiteral(" non è più in contabilità."));
+        return;
+    }
+    QString conto;
+    if (!ControllaContoDaEliminare(riga.Conto, conto))
+        return;
+    if (!ui::prompts().yesNo(QStringLiteral("Eliminare il cliente dalla contabilità?")))
+        return;
+    QString errore;
+    const TDatiClienti::TEsitoEliminazione esito =
+        dati_->EliminaClienteContabile(codice, conto, modoRelazionale_, errore);
+    AvvisaEliminazioneContabile(esito, dati_->ContabilitaRelazionale(), errore);
+    // The page stays only on a row that is still there.
+    if (esito == TDatiClienti::TEsitoEliminazione::Fatto ||
+        !dati_->ClienteContabile(codice).Presente)
+        ButtonChiudiPagina2->click();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,6 +103,9 @@ public:
     void FrameClientiPagina1Edit2_1ButtonPagina2Click();
     void FrameClientiPagina2Edit1_1ButtonChiudiClick();
     void FrameClientiPagina2Edit1_1ButtonEditaClick();
+    // Deletes the client's accounting row (and on request its account without movements);
+    // the client stays in the register.
+    void FrameClientiPagina2Edit1_1ButtonEliminaClick();
     void FrameClientiPagina2Edit2_1ButtonMemorizzaClick();
     void FrameClientiPagina2Edit2_1ButtonAnnullaClick();
     // The save of page 1, then the copy into the accounting archive and the new client's
@@ -149,6 +152,10 @@ private:
     bool ControlliPagina2(const QVariantMap& riga);
     // The dialog's check on the new code: the warning that keeps it open, or empty.
     QString NimIn1FormClose(const QString& codice);
+    // The account of the client's accounting row examined before a deletion: false after the
+    // warning when it has movements; `daEliminare` becomes the account when the user wants
+    // it deleted with the row.
+    bool ControllaContoDaEliminare(const QString& conto, QString& daEliminare);
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiClienti> dati_;
