@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
+#include "services/componenti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,23 +27,6 @@ namespace {
 
 const QString kLinea = QStringLiteral("LineaFTBrelonaFB");
 const QString kTipo = QStringLiteral("TipoDocumentoFtBrelonaFB");
-
-template <typename T> T* Componente(QWidget* padre, const char* nome)
-{
-    auto* w = new T(padre);
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
-QToolButton* PulsanteRapido(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = Componente<QToolButton>(padre, nome);
-    b->setText(testo);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(110);
-    return b;
-}
 
 QCheckBox* Casella(QWidget* padre, const char* nome, const QString& testo)
 {

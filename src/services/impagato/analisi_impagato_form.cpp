@@ -8,6 +8,7 @@
 #include "core/grid/strumento_query.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "services/componenti.h"
 #include "services/impagato/dati_analisi_impagato.h"
 
 #include <QHBoxLayout>
@@ -18,21 +19,6 @@
 using namespace core;
 
 namespace services {
-
-namespace {
-
-QToolButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QToolButton(padre);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(testo);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumWidth(90);
-    return b;
-}
-
-} // namespace
 
 TAnalisiImpagatoForm::TAnalisiImpagatoForm(QWidget* owner, TCellaDataModule* c)
     : TFinestraModulo(owner, c, 22)
@@ -53,15 +39,14 @@ void TAnalisiImpagatoForm::Costruisci()
 {
     GridInt = new TQorGrid(this);
     GridInt->setObjectName(QStringLiteral("GridInt"));
-    ButtonElabora = Pulsante(this, "ButtonElabora", QStringLiteral("&Elabora"));
-    ButtonRiversa = new QToolButton(this);
-    ButtonRiversa->setObjectName(QStringLiteral("ButtonRiversa"));
+    ButtonElabora = PulsanteRapido(this, "ButtonElabora", QStringLiteral("&Elabora"), 90);
+    ButtonRiversa = Componente<QToolButton>(this, "ButtonRiversa");
     ButtonRiversa->setAutoRaise(true);
     ButtonRiversa->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ButtonRiversa->setToolTip(
         QStringLiteral("Riversa l'analisi nella tabella G_ANALISIIMPAGATO e apri lo strumento "
                        "Query"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("&Chiudi"));
+    ButtonChiudi = PulsanteRapido(this, "ButtonChiudi", QStringLiteral("&Chiudi"), 90);
 
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addWidget(ButtonElabora);

@@ -5,6 +5,7 @@
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
+#include "services/lettura.h"
 
 #include <QRegularExpression>
 
@@ -15,11 +16,6 @@ namespace services {
 namespace {
 
 const QChar kACapo = QLatin1Char('\n');
-
-qint64 Cent(const db::Field& f)
-{
-    return f.isNull() ? 0 : Centesimi(static_cast<long double>(f.asDouble()));
-}
 
 // Cents bound as an amount: the parameter's NUMERIC(15,2) receives the value to the cent.
 QVariant Importo(qint64 centesimi)
@@ -59,7 +55,7 @@ QVector<TGruppoCiclo> LeggiGruppi(db::Query& q, const QString& paziente, int cic
     q.setInt(QStringLiteral("CICLO"), ciclo);
     QVector<TGruppoCiclo> out;
     for (q.open(); !q.eof(); q.next())
-        out.append({q.field(0).asInt(), q.field(1).asInt(), Cent(q.field(2))});
+        out.append({q.field(0).asInt(), q.field(1).asInt(), CentesimiDi(q.field(2))});
     q.close();
     return out;
 }
@@ -302,8 +298,8 @@ bool TDatiStudiSettore::Elabora(const TPeriodoStudi& periodo)
         q.setDate(QStringLiteral("FINE"), periodo.Fine);
         for (q.open(); !q.eof(); q.next())
             fatture.append({q.field(0).asInt(), periodo.Linea, q.field(1).asDate(),
-                            q.field(2).asString(), Cent(q.field(3)), Cent(q.field(4)),
-                            q.field(5).asString()});
+                            q.field(2).asString(), CentesimiDi(q.field(3)),
+                            CentesimiDi(q.field(4)), q.field(5).asString()});
     }
 
     Istruzioni s(principale, tr, contabile, trContabile);
@@ -388,7 +384,7 @@ bool TDatiStudiSettore::ElaboraFattura(Istruzioni& s, const TFatturaStudi& f, bo
     s.ValoreCiclo.setString(QStringLiteral("CODICEPAZIENTE"), paziente);
     s.ValoreCiclo.setInt(QStringLiteral("CICLO"), ciclo);
     s.ValoreCiclo.open();
-    const qint64 valoreCiclo = Cent(s.ValoreCiclo.field(0));
+    const qint64 valoreCiclo = CentesimiDi(s.ValoreCiclo.field(0));
     s.ValoreCiclo.close();
 
     // The cycle's fee notes before this one, each by its own identifier.
@@ -408,7 +404,7 @@ bool TDatiStudiSettore::ElaboraFattura(Istruzioni& s, const TFatturaStudi& f, bo
                                       s.FatturaId.field(1).asString(),
                                       s.FatturaId.field(2).asDate(),
                                       s.FatturaId.field(3).asString(),
-                                      Cent(s.FatturaId.field(4)),
+                                      CentesimiDi(s.FatturaId.field(4)),
                                       0,
                                       {}};
             if (FatturaPrecedente(altra, f))
@@ -570,8 +566,8 @@ QVector<TRigaDettaglioSettore>
 TDatiStudiSettore::DettagliSettore(const QDate& inizio, const QDate& fine, const QString& linea)
 {
     db::Database& d = ctx_.IBDatabase1;
-    db::Transaction tr(d, db::TransactionOptions::readOnly());
-    db::Query q(d, tr);
+    Lettura lettura(d);
+    db::Query q(d, lettura.tr);
     q.setSql(QStringList{"SELECT",
                          "  A.DATADOCUMENTO,",
                          "  A.NUMERODOCUMENTO,",
@@ -605,7 +601,7 @@ TDatiStudiSettore::DettagliSettore(const QDate& inizio, const QDate& fine, const
     QVector<TRigaDettaglioSettore> righe;
     for (q.open(); !q.eof(); q.next())
         righe.append({q.field(0).asDate(), q.field(1).asString(), q.field(2).asInt(),
-                      q.field(3).asString(), Cent(q.field(4))});
+                      q.field(3).asString(), CentesimiDi(q.field(4))});
     return righe;
 }
 

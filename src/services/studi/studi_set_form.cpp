@@ -9,6 +9,7 @@
 #include "platform/db/error.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "services/componenti.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,22 +32,6 @@ using namespace core;
 namespace services {
 
 namespace {
-
-template <typename T> T* Componente(QWidget* padre, const char* nome)
-{
-    auto* w = new T(padre);
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
-QToolButton* PulsanteRapido(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = Componente<QToolButton>(padre, nome);
-    b->setText(testo);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 int Percentuale(int k, int n)
 {
@@ -114,7 +99,7 @@ void TStudiSetForm::Costruisci()
     ComboLinea->setMinimumWidth(120);
     ButtonTolleranza = PulsanteRapido(this, "ButtonTolleranza", QStringLiteral("Val. tolleranza"));
     EditTolleranza = Componente<QLineEdit>(this, "EditTolleranza");
-    ButtonHelpTolleranza = PulsanteRapido(this, "ButtonHelpTolleranza", QStringLiteral("?"));
+    ButtonHelpTolleranza = PulsanteRapido(this, "ButtonHelpTolleranza", QStringLiteral("?"), 0);
     for (QLineEdit* e : {static_cast<QLineEdit*>(EditDataIniziale),
                          static_cast<QLineEdit*>(EditDataFinale), EditTolleranza})
         e->setMaximumWidth(110);
@@ -155,8 +140,6 @@ void TStudiSetForm::Costruisci()
     campi->addWidget(EditTolleranza, 3, 1);
     campi->addWidget(ButtonHelpTolleranza, 3, 2);
     campi->setColumnStretch(3, 1);
-    for (QToolButton* b : {ButtonDataIniziale, ButtonDataFinale, ButtonLinea, ButtonTolleranza})
-        b->setMinimumWidth(110);
 
     auto* stampa = new QHBoxLayout;
     stampa->addWidget(ButtonElencaFatt);
