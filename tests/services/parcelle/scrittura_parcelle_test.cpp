@@ -200,10 +200,11 @@ TEST_F(ScritturaParcelle, AnAdvanceCarriesTheConsentRowsOnlyWithoutConsent)
     ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
     EXPECT_EQ(dati.NumeroParcella, QStringLiteral("0002/P"));
     EXPECT_EQ(Testata("INFO1"), QStringLiteral("2"));
-    EXPECT_EQ(Righe(),
-              (QStringList{QStringLiteral("Il paziente acconsente all'invio dei dati al|"),
-                           QStringLiteral("Sistema Tessera Sanitaria.|"), QStringLiteral("|"),
-                           QStringLiteral("Acconto sulle prestazioni del piano di cura.|100.00")}));
+    EXPECT_EQ(
+        Righe(),
+        (QStringList{QStringLiteral("Il paziente acconsente all'invio dei dati al|"),
+                     QStringLiteral("Sistema Tessera Sanitaria.|"), QStringLiteral("|"),
+                     QStringLiteral("Acconto sulle prestazioni del piano di cura.|100.00")}));
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
@@ -280,15 +281,16 @@ TEST_F(ScritturaParcelle, ABalanceListsTheCycleItsAdvancesAndWhatTheyCollected)
     dati.PrezziPrestazioni = false;
     dati.TotaleAcconti = 30000;
     ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
-    EXPECT_EQ(Righe(),
-              (QStringList{
-                  QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
-                  QStringLiteral("|"), QStringLiteral("16 CORONA CERAMICA|"),
-                  QStringLiteral("36 + PILASTRO|"), QStringLiteral("APPUNTAMENTO URGENTE|"),
-                  QStringLiteral("|"), QStringLiteral("TOTALE IMPORTO CICLO DI CURA|520.00"),
-                  QStringLiteral("|"), QStringLiteral("RIEPILOGO FATTURE ACCONTO:|"),
-                  QStringLiteral("FT N. 00001 del ") + data + QStringLiteral(" E.200,00|"),
-                  QStringLiteral("|"), QStringLiteral("TOTALE ACCONTI GIA\u00B4 PAGATI|-300.00")}));
+    EXPECT_EQ(
+        Righe(),
+        (QStringList{QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
+                     QStringLiteral("|"), QStringLiteral("16 CORONA CERAMICA|"),
+                     QStringLiteral("36 + PILASTRO|"), QStringLiteral("APPUNTAMENTO URGENTE|"),
+                     QStringLiteral("|"), QStringLiteral("TOTALE IMPORTO CICLO DI CURA|520.00"),
+                     QStringLiteral("|"), QStringLiteral("RIEPILOGO FATTURE ACCONTO:|"),
+                     QStringLiteral("FT N. 00001 del ") + data + QStringLiteral(" E.200,00|"),
+                     QStringLiteral("|"),
+                     QStringLiteral("TOTALE ACCONTI GIA\u00B4 PAGATI|-300.00")}));
     EXPECT_EQ(Testata("TOTALEDOCUMENTO"), QStringLiteral("200.00"));
 
     // With the prices shown each service carries its amount and no total row is written.
@@ -296,11 +298,12 @@ TEST_F(ScritturaParcelle, ABalanceListsTheCycleItsAdvancesAndWhatTheyCollected)
     dati.RiepilogoFT = false;
     rata.EscludiPrestazioniSenzaImporto = true;
     ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
-    EXPECT_EQ(Righe(), (QStringList{QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
-                                    QStringLiteral("|"), QStringLiteral("16 CORONA CERAMICA|300.00"),
-                                    QStringLiteral("36 + PILASTRO|200.00"),
-                                    QStringLiteral("APPUNTAMENTO URGENTE|20.00"), QStringLiteral("|"),
-                                    QStringLiteral("TOTALE ACCONTI GIA\u00B4 PAGATI|-300.00")}));
+    EXPECT_EQ(Righe(),
+              (QStringList{QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
+                           QStringLiteral("|"), QStringLiteral("16 CORONA CERAMICA|300.00"),
+                           QStringLiteral("36 + PILASTRO|200.00"),
+                           QStringLiteral("APPUNTAMENTO URGENTE|20.00"), QStringLiteral("|"),
+                           QStringLiteral("TOTALE ACCONTI GIA\u00B4 PAGATI|-300.00")}));
 }
 
 TEST_F(ScritturaParcelle, TextsAreStoredAsTheyAreAndAFreeNoteHasNoBody)
