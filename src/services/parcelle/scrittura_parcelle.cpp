@@ -40,11 +40,7 @@ struct Riga
 // An amount of cents as the exact decimal text the archive's NUMERIC columns take.
 QString Decimale(qint64 centesimi)
 {
-    const qint64 a = centesimi < 0 ? -centesimi : centesimi;
-    return QStringLiteral("%1%2.%3")
-        .arg(centesimi < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
+    return core::TestoNumeroScambio(static_cast<double>(centesimi) / 100.0);
 }
 
 qint64 CentesimiDi(const db::Field& f)

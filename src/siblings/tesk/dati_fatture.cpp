@@ -24,12 +24,7 @@ QVariant Decimale(std::optional<qint64> centesimi)
 {
     if (!centesimi)
         return {};
-    const qint64 c = *centesimi;
-    const qint64 a = c < 0 ? -c : c;
-    return QStringLiteral("%1%2.%3")
-        .arg(c < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
+    return core::TestoNumeroScambio(static_cast<double>(*centesimi) / 100.0);
 }
 
 QString Testo(const db::Field& f)
