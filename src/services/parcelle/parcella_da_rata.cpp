@@ -150,6 +150,37 @@ bool LeggiIntestatario(db::Database& d, const QString& intestatario, DatiParcell
     return true;
 }
 
+// Writes the fee note's number and identifier into the instalment (NULL for none), with the
+// further assignments `assegna` (",COLUMN=:NAME" each) of `valori`, in a transaction of its own
+// that waits for whoever still holds the row. The error is shown; false then.
+bool ScriviRiferimenti(db::Database& d, const QString& idRata, const QString& numero,
+                       qint64 idParcella, const QStringList& assegna = {},
+                       const QVariantMap& valori = {})
+{
+    try {
+        db::Transaction t(d, db::TransactionOptions::waitAtMost(kAttesaSecondi));
+        db::Query q(d, t);
+        q.setSql(QStringList{QStringLiteral("UPDATE G_RATE SET"),
+                             QStringLiteral("NUMEROPARCELLA=:NUMERO,"),
+                             QStringLiteral("CODICEINTERNOPARCELLA=:ID_PARCELLA")} +
+                 assegna + QStringList{QStringLiteral("WHERE"), QStringLiteral("  ID=:ID")});
+        const bool collegata = idParcella > 0 && !numero.isEmpty();
+        q.setValue(QStringLiteral("NUMERO"), collegata ? QVariant(numero) : QVariant());
+        q.setValue(QStringLiteral("ID_PARCELLA"), collegata ? QVariant(idParcella) : QVariant());
+        for (auto i = valori.cbegin(); i != valori.cend(); ++i)
+            q.setValue(i.key(), i.value());
+        q.setInt(QStringLiteral("ID"), idRata.trimmed().toLongLong());
+        q.execute();
+        if (q.rowsAffected() == 0)
+            throw db::Error(QStringLiteral("la rata non è più presente in archivio"));
+        t.commit();
+        return true;
+    } catch (const db::Error& e) {
+        ui::prompts().error(kErroreRiferimenti + e.text());
+        return false;
+    }
+}
+
 } // namespace
 
 TParcellaDaRata::TParcellaDaRata(core::TTabXForm& ctx, core::TDataModuleVelmo& dm,
@@ -385,25 +416,9 @@ bool TParcellaDaRata::Esegui(const TRichiestaParcella& richiesta)
         // The instalment learns its fee note at once: whatever happens to the editor, the next
         // attempt reopens this fee note instead of numbering another.
         tenuta.Lascia();
-        try {
-            db::Transaction t(ctx_.IBDatabase1,
-                              db::TransactionOptions::waitAtMost(kAttesaSecondi));
-            db::Query q(ctx_.IBDatabase1, t);
-            q.setSql(QStringList{QStringLiteral("UPDATE G_RATE SET"),
-                                 QStringLiteral("NUMEROPARCELLA=:NUMERO,"),
-                                 QStringLiteral("CODICEINTERNOPARCELLA=:ID_PARCELLA"),
-                                 QStringLiteral("WHERE"), QStringLiteral("  ID=:ID")});
-            q.setString(QStringLiteral("NUMERO"), dati.NumeroParcella);
-            q.setInt(QStringLiteral("ID_PARCELLA"), idParcella);
-            q.setInt(QStringLiteral("ID"), richiesta.IdRata.trimmed().toLongLong());
-            q.execute();
-            if (q.rowsAffected() == 0)
-                throw db::Error(QStringLiteral("la rata non è più presente in archivio"));
-            t.commit();
-        } catch (const db::Error& e) {
-            p.error(kErroreRiferimenti + e.text());
+        if (!ScriviRiferimenti(ctx_.IBDatabase1, richiesta.IdRata, dati.NumeroParcella,
+                               idParcella))
             return false;
-        }
         tenuta.Prendi();
     }
 
@@ -505,27 +520,9 @@ bool TParcellaDaRata::Esegui(const TRichiestaParcella& richiesta)
     }
 
     tenuta.Lascia();
-    try {
-        db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::waitAtMost(kAttesaSecondi));
-        db::Query q(ctx_.IBDatabase1, t);
-        q.setSql(QStringList{QStringLiteral("UPDATE G_RATE SET"),
-                             QStringLiteral("NUMEROPARCELLA=:NUMERO,"),
-                             QStringLiteral("CODICEINTERNOPARCELLA=:ID_PARCELLA")} +
-                 assegna + QStringList{QStringLiteral("WHERE"), QStringLiteral("  ID=:ID")});
-        const bool collegata = idParcella > 0 && !numero.isEmpty();
-        q.setValue(QStringLiteral("NUMERO"), collegata ? QVariant(numero) : QVariant());
-        q.setValue(QStringLiteral("ID_PARCELLA"), collegata ? QVariant(idParcella) : QVariant());
-        for (auto i = valori.cbegin(); i != valori.cend(); ++i)
-            q.setValue(i.key(), i.value());
-        q.setInt(QStringLiteral("ID"), richiesta.IdRata.trimmed().toLongLong());
-        q.execute();
-        if (q.rowsAffected() == 0)
-            throw db::Error(QStringLiteral("la rata non è più presente in archivio"));
-        t.commit();
-    } catch (const db::Error& e) {
-        p.error(kErroreRiferimenti + e.text());
+    if (!ScriviRiferimenti(ctx_.IBDatabase1, richiesta.IdRata, numero, idParcella, assegna,
+                           valori))
         return !riusata;
-    }
     return true;
 }
 
