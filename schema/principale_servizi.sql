@@ -158,3 +158,12 @@ CREATE TABLE G_ANALISIIMPAGATO (
     RAGSOC VARCHAR(120),
     CONSTRAINT PK_G_ANALISIIMPAGATO PRIMARY KEY (CODICE)
 );
+
+-- One row per accounting line and year, taken by an update onto itself in a waiting
+-- transaction while a fee note of that line is numbered and committed into the accounting
+-- archive: two operators never give the same fee-note number. Rows are added when first used.
+CREATE TABLE NUMERAZIONEPARCELLE (
+    LINEA VARCHAR(10) NOT NULL,
+    ANNO INTEGER NOT NULL,
+    CONSTRAINT PK_NUMERAZIONEPARCELLE PRIMARY KEY (LINEA, ANNO)
+);

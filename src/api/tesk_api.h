@@ -19,4 +19,14 @@ typedef int32_t(VELMO_CALL* VelmoConsultaClienteEFn)(int32_t utente, int32_t idF
                                                      const char* linea, const char* tipoDocumento,
                                                      const char* codiceCliente);
 
+/* Shows the fee note `idFattura` (an ID of the accounting archive's FATTURE) in the editor, for
+ * the accounting line `linea` and document type `tipoDocumento` (zero-terminated UTF-8 texts
+ * of at most 8 and 32 characters). Returns when the editor closes: the fee note is then in the
+ * archive under the same ID as the user left it, or gone when the user deleted it. The caller
+ * does not use the answer. */
+VELMO_EXPORT int32_t VELMO_CALL VelmoEditaFatturaE(int32_t utente, int32_t idFattura,
+                                                   const char* linea, const char* tipoDocumento);
+typedef int32_t(VELMO_CALL* VelmoEditaFatturaEFn)(int32_t utente, int32_t idFattura,
+                                                  const char* linea, const char* tipoDocumento);
+
 #endif

@@ -1,5 +1,6 @@
 // The windows the hostile test works, one entry each: a new window adds its entry here.
 
+#include "api/tesk_api.h"
 #include "api/velmo_api.h"
 #include "clients/clienti/clienti_form.h"
 #include "clients/clienti/rclienti_alt_form.h"
@@ -413,6 +414,42 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                  clients::TTerapieForm::CreaConDataModule(nullptr, &dm));
              f->show();
              lavora(*f);
+         }},
+        // The documents library's windows on the demo accounting archive: the fee-note editor
+        // and the holder's list, which opens the editor.
+        {"EditorParcella",
+         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+             a.CreaContabilita();
+             os::Library tesk(QStringLiteral("Tesk"));
+             ASSERT_TRUE(tesk.load());
+             auto edita =
+                 reinterpret_cast<VelmoEditaFatturaEFn>(tesk.function("VelmoEditaFatturaE"));
+             ASSERT_NE(edita, nullptr);
+             bool vista = false;
+             a.pilota->accodaPasso(QStringLiteral("FatturaForm"), [&](QWidget& w) {
+                 vista = true;
+                 lavora(w);
+                 static_cast<QDialog&>(w).reject();
+             });
+             edita(1, 3, "FT", "FT");
+             EXPECT_TRUE(vista) << "the fee-note editor never opened";
+         }},
+        {"ParcelleIntestatario",
+         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+             a.CreaContabilita();
+             os::Library tesk(QStringLiteral("Tesk"));
+             ASSERT_TRUE(tesk.load());
+             auto consulta =
+                 reinterpret_cast<VelmoConsultaClienteEFn>(tesk.function("VelmoConsultaClienteE"));
+             ASSERT_NE(consulta, nullptr);
+             bool vista = false;
+             a.pilota->accodaPasso(QStringLiteral("ConsultaClienteForm"), [&](QWidget& w) {
+                 vista = true;
+                 lavora(w);
+                 static_cast<QDialog&>(w).reject();
+             });
+             consulta(1, 3, "FT", "FT", "0000001");
+             EXPECT_TRUE(vista) << "the holder's list never opened";
          }},
         {"IntervalloDate",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {

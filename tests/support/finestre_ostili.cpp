@@ -1,5 +1,7 @@
 #include "support/finestre_ostili.h"
 
+#include "host/archivi_demo.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -127,15 +129,28 @@ int profondita = 0;
 
 } // namespace
 
+void AmbienteOstile::CreaContabilita()
+{
+    const QString cartella = ditta.base.path(QStringLiteral("DEMO/contabilita"));
+    QDir().mkpath(cartella);
+    const QString file = cartella + QStringLiteral("/contabilita.fdb");
+    contabilita = createArchive(file, host::SchemiArchivio(QStringLiteral("contabilita")) +
+                                          host::SchemiArchivio(QStringLiteral("democontabilita")));
+    ditta.parametro(1, QStringLiteral("DEMO"), QStringLiteral("Archivio Brelona FB"), file);
+}
+
 void AmbienteOstile::RifiutaScritture()
 {
     Rifiuta(*ditta.utenti);
     Rifiuta(*principale);
+    if (contabilita)
+        Rifiuta(*contabilita);
 }
 
 QString AmbienteOstile::Impronta()
 {
     return Righe(*ditta.utenti) + QStringLiteral("\n--\n") + Righe(*principale) +
+           QStringLiteral("\n--\n") + (contabilita ? Righe(*contabilita) : QString()) +
            QStringLiteral("\n--\n") + File(ditta.base.path());
 }
 

@@ -28,14 +28,20 @@ class AmbienteOstile
 public:
     AmbienteOstile();
 
-    // From now on every table of both archives refuses inserts, updates and deletes.
+    // The demo accounting archive at DEMO/contabilita/contabilita.fdb, named in user 1's
+    // parameters, for the windows that work on it; from then on it is one of the archives
+    // below.
+    void CreaContabilita();
+
+    // From now on every table of the archives refuses inserts, updates and deletes.
     void RifiutaScritture();
     // The rows of every table of both archives, as text: equal before and after means
     // nothing was written.
     QString Impronta();
 
     Ditta ditta;
-    std::unique_ptr<db::Database> principale; // the test's own attachment
+    std::unique_ptr<db::Database> principale;  // the test's own attachment
+    std::unique_ptr<db::Database> contabilita; // made by CreaContabilita
     // The driver of the modal windows the test shows or the commands open.
     PilotaDialoghi* pilota = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "services/gest_pres_form.h"
 
+#include "services/parcelle/parcella_da_rata.h"
 #include "services/rate/dati_rate.h"
 #include "services/rate/gest_pres_rate_edit.h"
 #include "services/rate/manutenzione_n_riga_form.h"
@@ -20,6 +21,7 @@
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,9 +380,21 @@ void TGestPresForm::Rate_FrameEdit1ButtonNRataClick()
 
 void TGestPresForm::Rate_FrameEdit1ButtonEditaParcellaClick()
 {
-    // The fee note made from the instalment comes with the fee notes.
-    ui::prompts().information(
-        QStringLiteral("Funzione non ancora disponibile in questa versione."));
+    const QString id = Testo(RigaRataCorrente().value(QStringLiteral("ID")));
+    TTabXForm* ctx = Contesto();
+    TDataModuleVelmo* dm = DataModule();
+    if (id.isEmpty() || !ctx || !dm) {
+        ui::prompts().warning(kNessunaRata);
+        return;
+    }
+    IDRataCorrente = id;
+    TParcellaDaRata parcella(*ctx, *dm, this);
+    if (!parcella.Esegui(TRichiestaParcella{id, Principale_Clienti_EditCodice->text().trimmed(),
+                                            Rate_FrameEdit1->CheckEscludiRiporto->isChecked()}))
+        return;
+    // The card's refresh takes a new snapshot: the instalment shows its fee note.
+    Principale_ButtonRefreshClick();
+    RiapriRate(id, -1, false);
 }
 
 void TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick()

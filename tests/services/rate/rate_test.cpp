@@ -14,17 +14,21 @@
 #include "core/ui/edit_data.h"
 #include "host/archivi_demo.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -637,13 +641,46 @@ TEST_F(RateTest, DeletingAnInvoicedInstalmentNamesItsFeeNote)
     altro->DataModule()->CheckLockRate(QString(), false);
 }
 
+// "Edita parcella" from the page: BIANCHI ANNA's advance becomes a fee note that opens in the
+// documents library's editor, and the page shows its number at once; "Consulta parcelle" then
+// lists the holder's fee notes in the library, standing on it.
+TEST_F(RateTest, TheFeeNoteOfAnInstalmentOpensInTheEditorAndTheListShowsIt)
+{
+    CollegaContabilita();
+    TGestPresForm* f = Scheda("0000002");
+    const QString id = Valore("SELECT ID FROM G_RATE WHERE CODICECLIENTE='0000002'");
+    SuRata(f, id);
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("FatturaForm", [](QWidget& w) { static_cast<QDialog&>(w).reject(); });
+        f->Rate_FrameEdit1->ButtonEditaParcella->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
+    const QString numero = Valore("SELECT NUMEROPARCELLA FROM G_RATE WHERE ID=" + id);
+    EXPECT_FALSE(numero.isEmpty());
+    EXPECT_EQ(f->RigaRataCorrente().value("NUMEROPARCELLA").toString(), numero);
+
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("ConsultaClienteForm", [&](QWidget& w) {
+        auto* g = w.findChild<QTableView*>("GridParcelle");
+        EXPECT_EQ(g->currentIndex().siblingAtColumn(1).data().toString(), numero);
+        static_cast<QDialog&>(w).reject();
+    });
+    f->Rate_FrameEdit1->ButtonConsultaParcelle->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+}
+
 // The holder's fee notes: none of the line and type set up, or the documents library missing,
 // are each told in their words.
 TEST_F(RateTest, TheHoldersFeeNotesAreLookedUpBeforeTheDocumentsLibraryIsCalled)
 {
     CollegaContabilita();
     TGestPresForm* f = Scheda("0000001");
-    f->Rate_FrameEdit1->ButtonConsultaParcelle->click();
+    {
+        const QTemporaryDir senzaLibreria;
+        const test::VariabileAmbiente lib("VELMO_LIB_DIR", senzaLibreria.path().toUtf8());
+        f->Rate_FrameEdit1->ButtonConsultaParcelle->click();
+    }
     EXPECT_EQ(Avvisi(), QStringList{"Attenzione: file \"Tesk.dll\" mancante"});
 
     Esegui("UPDATE TABX SET TESTO='NC' WHERE NOME='TipoDocumentoFtBrelonaFB'");

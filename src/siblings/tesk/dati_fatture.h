@@ -1,0 +1,88 @@
+#pragma once
+
+// The fee notes of the accounting archive as the documents library reads and writes them: a
+// header of FATTURE with its rows of RIGHE. A fee note is edited under its own lock: the
+// editor holds the header's row in a no-wait transaction of its own from the moment it opens,
+// and its save or deletion is written in that same transaction, so two editors never write
+// one fee note over the other. Every value is bound.
+
+#include "platform/db/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace core {
+class TDataSetQuery;
+}
+
+namespace tesk {
+
+// One row: a text and, for an amount row, its quantity and unit price (amounts in cents,
+// quantities in hundredths).
+struct TRigaFattura
+{
+    QString Descrizione;
+    std::optional<qint64> Quantita;
+    std::optional<qint64> Prezzo;
+
+    // Quantity (1 when none is given) times the price; none without a price.
+    std::optional<qint64> Importo() const;
+};
+
+struct TFattura
+{
+    qint64 Id = 0;
+    QString Linea;
+    QString TipoDocumento;
+    QString Numero;
+    QDate Data;
+    QString Cliente;
+    QString RagioneSociale; // the holder's name in the accounting archive
+    std::optional<int> Pagamento;
+    QString Banca;
+    std::optional<int> CodiceIva; // the exemption code of the amounts
+    QString Esenzione;
+    qint64 Bollo = 0; // stamp duty, cents
+    bool Registrata = false;
+    QVector<TRigaFattura> Righe;
+
+    // The amounts' sum and the document's total (that sum and the stamp), in cents.
+    qint64 Imponibile() const;
+    qint64 TotaleDocumento() const { return Imponibile() + Bollo; }
+};
+
+class TDatiFatture
+{
+public:
+    explicit TDatiFatture(db::Database& contabilita);
+    ~TDatiFatture();
+
+    // The fee note as committed now; nullopt when it is not there.
+    std::optional<TFattura> Leggi(qint64 id);
+    // The list of the holder's fee notes of the line and document type, latest first: ID,
+    // number, date and total, into `elenco`.
+    static void PreparaElenco(core::TDataSetQuery& elenco, const QString& cliente,
+                              const QString& linea, const QString& tipo);
+
+    // Takes the fee note for editing; false when another editor holds it (or it is gone).
+    bool Blocca(qint64 id);
+    // Writes the header's editable fields, its totals and its rows, in place of the rows it
+    // had, and commits; the lock ends. db::Error on failure, with everything taken back and
+    // the lock ended: the editor must take it again.
+    void Memorizza(const TFattura& fattura);
+    // Deletes the fee note with its rows and commits; false when it was no longer there.
+    bool Elimina(qint64 id);
+    void Rilascia();
+
+    db::Database& Archivio() { return db_; }
+
+private:
+    db::Database& db_;
+    db::Transaction blocco_;
+};
+
+} // namespace tesk

@@ -1,0 +1,279 @@
+// "Edita parcella" on the demo company: the instalment's checks, the holder copied into the
+// accounting archive, the fee note written and opened in the documents library (driven
+// through its editor), the references written back, and what happens when the library is
+// missing or the fee note is deleted.
+
+#include "core/datamodules/chiamata.h"
+#include "host/archivi_demo.h"
+#include "platform/ui/scripted_prompts.h"
+#include "services/parcelle/parcella_da_rata.h"
+#include "support/ambiente.h"
+#include "support/archivi.h"
+#include "support/cartelle_librerie.h"
+#include "support/ditta.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace services;
+using Shown = ui::ScriptedPrompts::Shown;
+
+namespace {
+
+class ParcellaDaRata : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ditta.creaArchivio(true);
+        ditta.collegaArchivio();
+        const QString cartella = ditta.base.path(QStringLiteral("DEMO/contabilita"));
+        QDir().mkpath(cartella);
+        const QString file = cartella + QStringLiteral("/contabilita.fdb");
+        contabilita =
+            test::createArchive(file, host::SchemiArchivio(QStringLiteral("contabilita")) +
+                                          host::SchemiArchivio(QStringLiteral("democontabilita")));
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartella + QLatin1Char('/'));
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "FB");
+        ditta.parametro(1, "DEMO", "Archivio Brelona FB", file);
+        principale = test::attachArchive(ditta.archivio);
+        chiamata = core::TChiamata::Avvia(1, &padre);
+        ASSERT_TRUE(chiamata);
+        ASSERT_TRUE(chiamata->DataModule()->CheckCollegamentoContabilita());
+    }
+
+    QString Main(const QString& sql) { return test::scalar(*principale, sql); }
+    QString Contabilita(const QString& sql) { return test::scalar(*contabilita, sql); }
+    QString Rata(int id, const char* colonna)
+    {
+        return Main(QStringLiteral("SELECT %1 FROM G_RATE WHERE ID=%2")
+                        .arg(QLatin1String(colonna))
+                        .arg(id));
+    }
+    void Imposta(const QString& nome, const QString& valore)
+    {
+        principale->executeImmediate(
+            QStringLiteral("UPDATE TABX SET TESTO='%1' WHERE NOME='%2'").arg(valore, nome));
+        if (Main(QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME='%1'").arg(nome)) ==
+            QStringLiteral("0"))
+            principale->executeImmediate(
+                QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                               "(GEN_ID(CODICETABXCOUNTER, 1), '%1', '%2')")
+                    .arg(nome, valore));
+    }
+    QString Fatture() { return Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE")); }
+
+    // "Edita parcella" on instalment `id`, with `editor` working the documents library's
+    // editor when it opens.
+    bool Edita(int id, const std::function<void(QWidget&)>& editor = {})
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QStringLiteral("FatturaForm"), [&](QWidget& w) {
+            if (editor)
+                editor(w);
+            else
+                w.findChild<QPushButton*>(QStringLiteral("ButtonChiudi"))->click();
+        });
+        TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule(), nullptr);
+        const bool esito = operazione.Esegui(TRichiestaParcella{
+            QString::number(id),
+            Main(QStringLiteral("SELECT CODICECLIENTE FROM G_RATE WHERE ID=%1").arg(id)), true});
+        editorAperto = pilota.passiRimasti() == 0;
+        testiLibreria = pilota.testi();
+        return esito;
+    }
+
+    test::Ditta ditta;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<db::Database> principale, contabilita;
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata;
+    bool editorAperto = false;
+    QStringList testiLibreria;
+};
+
+TEST_F(ParcellaDaRata, AMissingHolderIsCopiedAndTheFeeNoteIsWrittenAndLinked)
+{
+    // BIANCHI ANNA's advance, held by D´ANGELO LUCA, who is not in the accounting archive.
+    const QString prima = Fatture();
+    EXPECT_TRUE(Edita(5));
+    EXPECT_TRUE(editorAperto);
+    EXPECT_EQ(prompts->texts(Shown::Information),
+              QStringList{QStringLiteral("L'intestatario del paziente corrente non è codificato "
+                                         "nell'anagrafica della contabilità: verrà creato ora")});
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE='0000003'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Fatture().toInt(), prima.toInt() + 1);
+    const QString id = Rata(5, "CODICEINTERNOPARCELLA");
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT NDOCUMENTO FROM FATTURE WHERE ID=%1").arg(id)),
+              Rata(5, "NUMEROPARCELLA"));
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT CODICECLIENTE || '|' || INFO1 || '|' || "
+                                         "TOTALEDOCUMENTO FROM FATTURE WHERE ID=%1")
+                              .arg(id)),
+              QStringLiteral("0000003|2|102.00"));
+    // The fee note is dated today, the instalment was not: the date is asked about.
+    EXPECT_TRUE(prompts->texts(Shown::YesNo)
+                    .contains(QStringLiteral("Attenzione: data fattura non coincidente con quella "
+                                             "della rata.\r\nAggiornare la data rata?")));
+}
+
+TEST_F(ParcellaDaRata, TheReferenceIsKeptWhenTheLibraryIsMissing)
+{
+    test::CartelleSenzaLibreria cartelle(QStringLiteral("libtesk.so"),
+                                         QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
+    const QString prima = Fatture();
+    bool scritta = true; // the first attempt writes the fee note, the second reopens it
+    for (const QString& cartella : {cartelle.senzaLibreria(), cartelle.senzaFunzioni()}) {
+        const test::VariabileAmbiente lib("VELMO_LIB_DIR", cartella.toUtf8());
+        prompts->clear();
+        EXPECT_EQ(Edita(5), scritta);
+        scritta = false;
+        EXPECT_FALSE(editorAperto);
+        EXPECT_FALSE(Rata(5, "CODICEINTERNOPARCELLA").isEmpty());
+    }
+    // One fee note, reopened by the second attempt.
+    EXPECT_EQ(Fatture().toInt(), prima.toInt() + 1);
+    EXPECT_EQ(prompts->texts(Shown::Warning),
+              QStringList{QStringLiteral("Attenzione: funzione \"VelmoEditaFatturaE\" non trovata "
+                                         "nel file \"Tesk.dll\"")});
+}
+
+TEST_F(ParcellaDaRata, AFeeNoteDeletedInTheEditorClearsTheReferences)
+{
+    test::PilotaDialoghi pilota;
+    pilota.accodaRisposta(QMessageBox::Yes); // the library's own confirmation
+    pilota.accodaPasso(QStringLiteral("FatturaForm"), [](QWidget& w) {
+        w.findChild<QPushButton*>(QStringLiteral("ButtonElimina"))->click();
+    });
+    const QString prima = Fatture();
+    TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule(), nullptr);
+    EXPECT_TRUE(operazione.Esegui(TRichiestaParcella{QStringLiteral("5"), {}, true}));
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(Fatture(), prima);
+    EXPECT_EQ(Rata(5, "CODICEINTERNOPARCELLA"), QString());
+    EXPECT_EQ(Rata(5, "NUMEROPARCELLA"), QString());
+}
+
+TEST_F(ParcellaDaRata, AFeeNoteNoLongerInTheArchiveIsAskedAbout)
+{
+    // ROSSI MARIO's first advance refers to fee note 1, which the accounting program deleted.
+    contabilita->executeImmediate(QStringLiteral("DELETE FROM RIGHE WHERE CODICEFATTURA=1"));
+    contabilita->executeImmediate(QStringLiteral("DELETE FROM FATTURE WHERE ID=1"));
+    const QString prima = Fatture();
+    EXPECT_FALSE(Edita(1));
+    EXPECT_EQ(prompts->texts(Shown::YesNo),
+              QStringList{QStringLiteral("Attenzione: la rata è collegata ad una parcella che non "
+                                         "è stata trovata.\rCreare una nuova parcella e "
+                                         "sovrascrivere i riferimenti?")});
+    EXPECT_EQ(Fatture(), prima);
+    EXPECT_EQ(Rata(1, "CODICEINTERNOPARCELLA"), QStringLiteral("1"));
+    EXPECT_FALSE(editorAperto);
+}
+
+TEST_F(ParcellaDaRata, AFreeFeeNoteTakesTheAmountsTypedInTheEditor)
+{
+    principale->executeImmediate(QStringLiteral(
+        "UPDATE G_RATE SET MOTIVORATA='FT LIBERA', PIANOPAGAMENTO=0, PAGATO=NULL, "
+        "PAGAMENTO=NULL, CONSENSOTESSERA='Acconsento', DATARATA=CURRENT_DATE WHERE ID=4"));
+    const auto scrivi = [](const char* pagamento) {
+        return [pagamento](QWidget& w) {
+            w.findChild<QLineEdit*>(QStringLiteral("EditPagamento"))
+                ->setText(QLatin1String(pagamento));
+            auto* g = w.findChild<QTableWidget*>(QStringLiteral("GridRighe"));
+            w.findChild<QPushButton*>(QStringLiteral("ButtonNuovaRiga"))->click();
+            g->item(g->rowCount() - 1, 0)->setText(QStringLiteral("Consulenza"));
+            g->item(g->rowCount() - 1, 2)->setText(QStringLiteral("150"));
+            w.findChild<QPushButton*>(QStringLiteral("ButtonMemorizza"))->click();
+        };
+    };
+    EXPECT_TRUE(Edita(4, scrivi("2")));
+    EXPECT_TRUE(testiLibreria.isEmpty()) << testiLibreria.join('|').toStdString();
+    // Nothing to ask: the instalment had no amounts and no payment.
+    EXPECT_TRUE(prompts->texts(Shown::YesNo).isEmpty());
+    EXPECT_EQ(Rata(4, "PIANOPAGAMENTO"), QStringLiteral("150.00"));
+    EXPECT_EQ(Rata(4, "PAGATO"), QStringLiteral("150.00"));
+    EXPECT_EQ(Rata(4, "PAGAMENTO"), QStringLiteral("2"));
+
+    // Reopened: another payment and another total are differences to ask about.
+    prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_TRUE(Edita(4, scrivi("3")));
+    EXPECT_EQ(prompts->texts(Shown::YesNo),
+              QStringList{QStringLiteral("Attenzione.\rNella rata sono state rilevate le seguenti "
+                                         "differenze:\r- Pagamento\r- Piano Pagamento\r- "
+                                         "Pagato\rProcedere con l'aggiornamento di questi "
+                                         "valori?")});
+    EXPECT_EQ(Rata(4, "PAGAMENTO"), QStringLiteral("3"));
+    EXPECT_EQ(Rata(4, "PAGATO"), QStringLiteral("300.00"));
+}
+
+TEST_F(ParcellaDaRata, RefusalsWriteNothing)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString prima; // statements on the main archive
+        int rata;
+        QString messaggio;
+    };
+    const Caso casi[] = {
+        {"undecided consent, even for a free fee note",
+         "UPDATE G_RATE SET MOTIVORATA='FT LIBERA' WHERE ID=4", 4,
+         "Manca la scelta sul consenso tessera"},
+        {"no reason", "UPDATE G_RATE SET CONSENSOTESSERA='Acconsento', MOTIVORATA=NULL WHERE ID=4",
+         4, "Manca il motivo rata"},
+        {"nothing paid", "UPDATE G_RATE SET MOTIVORATA='ACCONTO', PAGATO=0 WHERE ID=4", 4,
+         "Manca l'importo pagato"},
+        {"a balance the cycle's services do not match",
+         "UPDATE G_RATE SET PIANOPAGAMENTO=PIANOPAGAMENTO-50 WHERE ID=2", 2,
+         "Attenzione: il totale prestazioni del ciclo è differente dal totale rate del ciclo"},
+        {"a service row past 50 characters, without a tooth",
+         "INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, NOMEPRESTAZIONE, "
+         "PREZZOPRESTAZIONE, QUANTITA) VALUES (9001, '0000002', 1, "
+         "'UNA PRESTAZIONE DAL NOME COSI LUNGO CHE PASSA I 50 CARATTERI', 10, 1)",
+         5, "Attenzione: tra le prestazioni c'è almeno una riga che supera i 50 caratteri"},
+    };
+    const QString prima = Fatture();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        principale->executeImmediate(c.prima);
+        prompts->clear();
+        EXPECT_FALSE(Edita(c.rata));
+        EXPECT_EQ(prompts->texts(Shown::Warning), QStringList{c.messaggio});
+    }
+    EXPECT_EQ(Fatture(), prima);
+
+    // The balance check off: the balance goes on to its fee note, which it reopens.
+    Imposta(QStringLiteral("DisabilitaControlloTotPrestRate"), QStringLiteral("1"));
+    chiamata = core::TChiamata::Avvia(1, &padre);
+    ASSERT_TRUE(chiamata->DataModule()->CheckCollegamentoContabilita());
+    prompts->clear();
+    EXPECT_TRUE(Edita(2)) << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(editorAperto);
+    EXPECT_EQ(Fatture(), prima);
+}
+
+TEST_F(ParcellaDaRata, AnInstalmentAnotherOperatorHoldsIsLeftAlone)
+{
+    QObject altroPadre;
+    auto altro = core::TChiamata::Avvia(1, &altroPadre);
+    ASSERT_TRUE(altro);
+    ASSERT_TRUE(altro->DataModule()->CheckLockRate(QStringLiteral("5"), true));
+    const QString prima = Fatture();
+    EXPECT_FALSE(Edita(5));
+    EXPECT_EQ(prompts->texts(Shown::Warning),
+              QStringList{QStringLiteral("Attenzione: la rata selezionata è in uso da parte di "
+                                         "un altro utente o è già stata eliminata")});
+    EXPECT_EQ(Fatture(), prima);
+}
+
+} // namespace

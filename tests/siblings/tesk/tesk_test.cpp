@@ -1,0 +1,215 @@
+// The documents library driven as its callers drive it: loaded by name, each entry called with
+// a fee note of the demo accounting archive, its windows worked offscreen.
+
+#include "api/tesk_api.h"
+#include "core/context/tabx_form.h"
+#include "host/archivi_demo.h"
+#include "platform/os/library.h"
+#include "support/archivi.h"
+#include "support/base_librerie.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <functional>
+
+namespace {
+
+class TeskTest : public test::BaseLibrerie
+{
+protected:
+    void SetUp() override
+    {
+        BaseLibrerie::SetUp();
+        const QString file = base.path(QStringLiteral("contabilita.fdb"));
+        contabilita =
+            test::createArchive(file, host::SchemiArchivio(QStringLiteral("contabilita")) +
+                                          host::SchemiArchivio(QStringLiteral("democontabilita")));
+        core::TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Brelona FB"),
+                                   file);
+    }
+
+    QString Contabilita(const QString& sql) { return test::scalar(*contabilita, sql); }
+    qint64 Parcella(const char* numero)
+    {
+        return Contabilita(QStringLiteral("SELECT ID FROM FATTURE WHERE NDOCUMENTO='%1'")
+                               .arg(QLatin1String(numero)))
+            .toLongLong();
+    }
+
+    // Calls VelmoEditaFatturaE with `passo` working the editor.
+    int32_t Edita(qint64 id, const std::function<void(QDialog&)>& passo,
+                  test::PilotaDialoghi& pilota)
+    {
+        os::Library tesk(QStringLiteral("Tesk"));
+        EXPECT_TRUE(tesk.load());
+        auto edita = reinterpret_cast<VelmoEditaFatturaEFn>(tesk.function("VelmoEditaFatturaE"));
+        EXPECT_NE(edita, nullptr);
+        if (passo)
+            pilota.accodaPasso(QStringLiteral("FatturaForm"),
+                               [passo](QWidget& w) { passo(static_cast<QDialog&>(w)); });
+        return edita(1, static_cast<int32_t>(id), "FT", "FT");
+    }
+
+    std::unique_ptr<db::Database> contabilita;
+};
+
+template <class T> T* Figlio(QWidget& w, const char* nome)
+{
+    T* c = w.findChild<T*>(QLatin1String(nome));
+    EXPECT_NE(c, nullptr) << nome;
+    return c;
+}
+
+void Cella(QTableWidget* g, int r, int c, const QString& testo)
+{
+    if (!g->item(r, c))
+        g->setItem(r, c, new QTableWidgetItem);
+    g->item(r, c)->setText(testo);
+}
+
+TEST_F(TeskTest, TheEditorRecomputesTheTotalsAndSavesTheRows)
+{
+    const qint64 id = Parcella("00003");
+    test::PilotaDialoghi pilota;
+    const int32_t esito = Edita(
+        id,
+        [](QDialog& d) {
+            EXPECT_TRUE(Figlio<QLabel>(d, "LabelNumero")->text().startsWith("00003"));
+            auto* g = Figlio<QTableWidget>(d, "GridRighe");
+            ASSERT_EQ(g->rowCount(), 1);
+            EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("800,00"));
+            Cella(g, 0, 2, QStringLiteral("700"));
+            Figlio<QPushButton>(d, "ButtonNuovaRiga")->click();
+            Cella(g, 1, 0, QStringLiteral("Visita di controllo"));
+            Cella(g, 1, 1, QStringLiteral("2"));
+            Cella(g, 1, 2, QStringLiteral("50"));
+            EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("100,00"));
+            EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
+                      QStringLiteral("Totale documento: 802,00"));
+            Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+        },
+        pilota);
+    EXPECT_EQ(esito, 0);
+    EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('|').toStdString();
+    const QString f = QStringLiteral("FROM FATTURE WHERE ID=%1").arg(id);
+    EXPECT_EQ(Contabilita("SELECT TOTALEIMPONIBILE " + f), QStringLiteral("800.00"));
+    EXPECT_EQ(Contabilita("SELECT TOTALEDOCUMENTO " + f), QStringLiteral("802.00"));
+    const QString r = QStringLiteral("FROM RIGHE WHERE CODICEFATTURA=%1 AND NRIGA=2").arg(id);
+    EXPECT_EQ(Contabilita("SELECT DESCRIZIONE || '|' || QUANTITA || '|' || IMPORTO || '|' || "
+                          "CODIVA " +
+                          r),
+              QStringLiteral("Visita di controllo|2.00|100.00|15"));
+}
+
+TEST_F(TeskTest, AWrongAmountKeepsTheEditorOpenAndWritesNothing)
+{
+    const qint64 id = Parcella("00003");
+    test::PilotaDialoghi pilota;
+    Edita(
+        id,
+        [](QDialog& d) {
+            auto* g = Figlio<QTableWidget>(d, "GridRighe");
+            Cella(g, 0, 2, QStringLiteral("1.234,50"));
+            Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+            EXPECT_TRUE(d.isVisible());
+            Figlio<QPushButton>(d, "ButtonChiudi")->click();
+        },
+        pilota);
+    ASSERT_EQ(pilota.testi().size(), 1);
+    EXPECT_TRUE(
+        pilota.testi()[0].startsWith(QStringLiteral("Attenzione: riga 1, prezzo non valido")));
+    EXPECT_EQ(
+        Contabilita(
+            QStringLiteral("SELECT PREZZOUNITARIO FROM RIGHE WHERE CODICEFATTURA=%1").arg(id)),
+        QStringLiteral("800.00"));
+}
+
+TEST_F(TeskTest, DeletingTheFeeNoteTakesItsRowsWithIt)
+{
+    const qint64 id = Parcella("00002");
+    test::PilotaDialoghi pilota;
+    pilota.accodaRisposta(QMessageBox::Yes);
+    EXPECT_EQ(
+        Edita(
+            id, [](QDialog& d) { Figlio<QPushButton>(d, "ButtonElimina")->click(); }, pilota),
+        0);
+    EXPECT_EQ(pilota.testi(),
+              QStringList{QStringLiteral("Confermare l'eliminazione della parcella n° 00002?")});
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE WHERE ID=%1").arg(id)),
+              QStringLiteral("0"));
+    EXPECT_EQ(
+        Contabilita(QStringLiteral("SELECT COUNT(*) FROM RIGHE WHERE CODICEFATTURA=%1").arg(id)),
+        QStringLiteral("0"));
+
+    // Gone: the editor says so and does not open.
+    test::PilotaDialoghi secondo;
+    EXPECT_NE(Edita(id, {}, secondo), 0);
+    EXPECT_EQ(secondo.testi(),
+              QStringList{QStringLiteral("Attenzione: la parcella con ID %1 non è presente in "
+                                         "archivio")
+                              .arg(id)});
+}
+
+TEST_F(TeskTest, AFeeNoteAnotherEditorHoldsOpensReadOnly)
+{
+    const qint64 id = Parcella("00003");
+    db::Transaction altro(*contabilita, db::TransactionOptions::lock());
+    altro.start();
+    db::Query q(*contabilita, altro);
+    q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=%1").arg(id));
+    q.execute();
+    test::PilotaDialoghi pilota;
+    Edita(
+        id,
+        [](QDialog& d) {
+            EXPECT_FALSE(Figlio<QLabel>(d, "LabelStato")->isHidden());
+            EXPECT_FALSE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
+            EXPECT_FALSE(Figlio<QPushButton>(d, "ButtonElimina")->isEnabled());
+            d.reject();
+        },
+        pilota);
+    altro.rollback();
+}
+
+TEST_F(TeskTest, TheHoldersListStandsOnTheGivenFeeNoteAndOpensItInTheEditor)
+{
+    const qint64 id = Parcella("00002");
+    os::Library tesk(QStringLiteral("Tesk"));
+    ASSERT_TRUE(tesk.load());
+    auto consulta =
+        reinterpret_cast<VelmoConsultaClienteEFn>(tesk.function("VelmoConsultaClienteE"));
+    ASSERT_NE(consulta, nullptr);
+
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(QStringLiteral("ConsultaClienteForm"), [&](QWidget& w) {
+        auto* g = Figlio<QTableView>(w, "GridParcelle");
+        ASSERT_EQ(g->model()->rowCount(), 3);
+        EXPECT_EQ(g->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("00002"));
+        Figlio<QPushButton>(w, "ButtonApri")->click();
+        static_cast<QDialog&>(w).accept();
+    });
+    pilota.accodaPasso(QStringLiteral("FatturaForm"), [](QWidget& w) {
+        EXPECT_TRUE(Figlio<QLabel>(w, "LabelNumero")->text().startsWith("00002"));
+        Figlio<QPushButton>(w, "ButtonChiudi")->click();
+    });
+    EXPECT_EQ(consulta(1, static_cast<int32_t>(id), "FT", "FT", "0000001"), 0);
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+
+    // Another line of the holder has no fee notes.
+    test::PilotaDialoghi vuota;
+    vuota.accodaPasso(QStringLiteral("ConsultaClienteForm"), [](QWidget& w) {
+        EXPECT_EQ(Figlio<QTableView>(w, "GridParcelle")->model()->rowCount(), 0);
+        static_cast<QDialog&>(w).accept();
+    });
+    EXPECT_EQ(consulta(1, 0, "F2", "FT", "0000001"), 0);
+}
+
+} // namespace
