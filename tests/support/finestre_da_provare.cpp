@@ -7,6 +7,7 @@
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/scelte_contabili.h"
 #include "clients/terapie/sel_data2_form.h"
+#include "clients/terapie/terapie_app_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
@@ -417,6 +418,24 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
         {"IntervalloDate",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
              Modale(std::make_unique<clients::TSelData2Form>(), lavora);
+         },
+         false, true},
+        // The booking of plan 1's rows into the diary, and the choice of what to free.
+        {"FissaAppuntamenti",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+             Modale(std::unique_ptr<clients::TTerapieFissaAppForm>(
+                        clients::TTerapieFissaAppForm::CreaPerTerapia(nullptr, QStringLiteral("1"),
+                                                                      dm.DataModule())),
+                    lavora);
+         },
+         false, true},
+        {"LiberaAppuntamenti",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             Modale(std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
          },
          false, true},
     };
