@@ -4,6 +4,7 @@
 #include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/frame_terapie.h"
 #include "clients/terapie/frame_terapie_liste_edit.h"
+#include "clients/terapie/st_terapie_form.h"
 #include "clients/terapie/terapie_app_form.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
@@ -696,9 +697,21 @@ void TTerapieForm::Stampa(int quale)
             QStringLiteral("Nessun report indicato per la stampa %1").arg(quale));
         return;
     }
-    ui::prompts().information(
-        QStringLiteral("La stampa del piano terapia non è ancora disponibile in questa versione "
-                       "del programma"));
+    if (quale == 1 && !ui::prompts().yesNo(QStringLiteral("Avviare la stampa?"))) {
+        Aggiorna();
+        return;
+    }
+    std::unique_ptr<TStTerapieForm> stampa(TStTerapieForm::CreaPerTerapia(this, id, d));
+    if (quale == 1) {
+        // Printed at once with the saved spacing, without showing the window.
+        stampa->ButtonStampa->click();
+        stampa->EliminaTabelle();
+    } else {
+        if (quale >= 2)
+            stampa->SettaModalitaStampa(quale - 1);
+        stampa->exec();
+    }
+    stampa.reset();
     Aggiorna();
 }
 
