@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -22,6 +24,7 @@
 namespace {
 
 using clients::TStTerapieForm;
+using clients::TTerapieForm;
 
 class StampaTerapie : public test::Terapie
 {
@@ -47,8 +50,23 @@ protected:
         for (const QString& c : colonne.split(QLatin1Char(',')))
             espressione += (espressione.isEmpty() ? QString() : QStringLiteral("||'|'||")) +
                            QStringLiteral("COALESCE(CAST(%1 AS VARCHAR(200)),'')").arg(c);
-        return colonna(
+        return leggi(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(espressione, tabella, ordine));
+    }
+    // A read through an attachment of its own, gone right after: an attachment that has used a
+    // table keeps it in use, and the window could not drop it.
+    QStringList leggi(const QString& sql)
+    {
+        auto a = test::attachArchive(ditta.archivio);
+        QStringList r;
+        {
+            db::Transaction t(*a);
+            db::Query q(*a, t);
+            q.setSql(sql);
+            for (q.open(); !q.eof(); q.next())
+                r << q.field(0).asString();
+        }
+        return r;
     }
     // Prints with `azione`, reading the work tables while the print has them.
     void stampa(TStTerapieForm& f, const std::function<void()>& leggi)
@@ -150,22 +168,23 @@ TEST_F(StampaTerapie, FillAListsTheRowsThenSpacingSummaryAndTotal)
         for (int i : {4, 5, 6})
             EXPECT_EQ(r[i], QStringLiteral("%1|%1|||||").arg(i + 1));
         EXPECT_EQ(r[7], "8|8|Totali|n° 1|KIN|= € 30|x € 30");
-        QStringList tec = r.mid(8, 2);
+        // The two groups of TEC in the archive's order.
+        QStringList tec{r[8].section('|', 2), r[9].section('|', 2)};
         tec.sort();
-        EXPECT_EQ(tec, (QStringList{"10|10||n° 1|TEC|= € 22,5|x € 22,5",
-                                    "9|9||n° 2|TEC|= € 80|x € 40"}));
+        EXPECT_EQ(tec, (QStringList{"|n° 1|TEC|= € 22,5|x € 22,5", "|n° 2|TEC|= € 80|x € 40"}));
         EXPECT_EQ(r[10], "11|11||||= € 132,5|Totale");
     });
     // Emptied after the print.
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM " + f->TabellaRighe()), "0");
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM " + f->TabellaTestate()), "0");
+    EXPECT_EQ(leggi("SELECT COUNT(*) FROM " + f->TabellaRighe()), QStringList{"0"});
+    EXPECT_EQ(leggi("SELECT COUNT(*) FROM " + f->TabellaTestate()), QStringList{"0"});
 }
 
 // Mode 1 without a type "B": the rows by date, the physiotherapy ones numbered apart.
 TEST_F(StampaTerapie, FillAByDateNumbersThePhysiotherapyApart)
 {
     piano400({"A03 TEC 1 10 2030-03-05", "A01 VIS 0 20 2030-03-02", "A03 KIN 1 NULL 2030-03-01"});
-    impostazione(QStringLiteral("ReportStampa2Terapie"), QStringLiteral("Altro.rpt"));
+    esegui(QStringLiteral(
+        "UPDATE TABX SET TESTO = 'Altro.rpt' WHERE NOME = 'ReportStampa2Terapie';"));
     auto f = finestra("400", 1);
     EXPECT_TRUE(f->Report().endsWith("report/Altro.LST")) << f->Report().toStdString();
     EXPECT_FALSE(f->GroupOpzioni->isVisibleTo(f.get()));
@@ -249,14 +268,12 @@ TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
     const QStringList con = stampaPdf(*f);
     ASSERT_EQ(senza.size(), 1);
     ASSERT_EQ(con.size(), 1);
-    for (const QString& p :
-         {"Piano terapia n. 00400", "D´ANGELO LUCA", "Spalla destra", "02/03/2030", "n° 2",
-          "x € 40", "= € 80", "= € 110", "Totale", "Totale piano: 22,50"})
+    for (const char* p : {"Piano terapia n. 00400", "D´ANGELO LUCA", "Spalla destra", "02/03/2030",
+                          "n° 2", "x € 40", "= € 80", "= € 110", "Totale", "Totale piano: 22,50"})
         EXPECT_TRUE(con[0].contains(QString::fromUtf8(p))) << p;
     EXPECT_GE(righeTra(con[0]) - righeTra(senza[0]), 8);
 
     auto f2 = finestra("400", 2);
-    impostazione(QStringLiteral("ReportStampa3Terapie"), QStringLiteral("Terapie3.LST"));
     f2->SettaModalitaStampa(2);
     const QStringList riepilogo = stampaPdf(*f2);
     ASSERT_EQ(riepilogo.size(), 1);
@@ -270,9 +287,13 @@ TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
 // still open.
 TEST_F(StampaTerapie, WorkTablesLiveAsLongAsTheirWindow)
 {
-    esegui(QStringLiteral("CREATE TABLE TMP_ST_USER1_7_T (NPAGINA SMALLINT);"
-                          "CREATE TABLE TMP_ST_USER1_7_R (NPAGINA SMALLINT);"
-                          "CREATE TABLE TMP_ST_USER2_7_T (NPAGINA SMALLINT);"));
+    {
+        // Left by a program that ended while its print window was open.
+        auto a = test::attachArchive(ditta.archivio);
+        db::runScript(*a, QStringLiteral("CREATE TABLE TMP_ST_USER1_7_T (NPAGINA SMALLINT);"
+                                         "CREATE TABLE TMP_ST_USER1_7_R (NPAGINA SMALLINT);"
+                                         "CREATE TABLE TMP_ST_USER2_7_T (NPAGINA SMALLINT);"));
+    }
     auto aperta = finestra("1");
     EXPECT_EQ(tabelleUtente(), (QStringList{aperta->TabellaRighe(), aperta->TabellaTestate()}));
     // Another window of the same user (another workstation) leaves the open one's tables.
@@ -314,7 +335,8 @@ TEST_F(StampaTerapie, ThePlanWindowPrintsInItsThreeModes)
                 progetti << QFileInfo(s.Report()).fileName();
                 s.InviaRichiesta = [&](const QString& testo) {
                     EXPECT_TRUE(testo.contains("<AnteprimaDiretta>1</AnteprimaDiretta>"));
-                    EXPECT_EQ(valore("SELECT COUNT(*) FROM " + s.TabellaTestate()), "1");
+                    EXPECT_EQ(leggi("SELECT COUNT(*) FROM " + s.TabellaTestate()),
+                              QStringList{"1"});
                 };
                 s.ButtonAnteprima->click();
                 s.ButtonChiudi->click();

@@ -7,6 +7,7 @@
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/scelte_contabili.h"
 #include "clients/terapie/sel_data2_form.h"
+#include "clients/terapie/st_terapie_form.h"
 #include "clients/terapie/terapie_app_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
@@ -433,6 +434,19 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                     lavora);
          },
          false, true},
+        // The plan print: its work tables cannot be made in these archives.
+        {"StampaTerapie",
+         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+             QObject padre;
+             auto c = core::TChiamata::Avvia(1, &padre);
+             ASSERT_TRUE(c);
+             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+             Modale(
+                 std::unique_ptr<clients::TStTerapieForm>(clients::TStTerapieForm::CreaPerTerapia(
+                     nullptr, QStringLiteral("1"), dm.DataModule())),
+                 lavora);
+         },
+         true, true},
         {"LiberaAppuntamenti",
          [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
              Modale(std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
