@@ -8,6 +8,8 @@
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/scelte_contabili.h"
 #include "clients/terapie/sel_data2_form.h"
+#include "clients/terapie/st_terapie_form.h"
+#include "clients/terapie/terapie_app_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
@@ -249,214 +251,254 @@ FinestraDaProvare Contabile(const char* nome,
 
 const std::vector<FinestraDaProvare>& FinestreDaProvare()
 {
-    static const std::vector<FinestraDaProvare> finestre{
-        SenzaAttesa("SchedaServizi", "ShowGestPresFormX"),
-        SenzaAttesa("CodificheServizi", "ShowCodPrestazFormX"),
-        SenzaAttesa("Impostazioni", "ShowImpoFormX"),
-        SenzaAttesa("StudiDiSettore", "ShowStudiSetFormX"),
-        SenzaAttesa("AnalisiImpagato", "ShowAnalisiImpagatoFormX"),
-        SuCliente("SchedaServiziCliente", "ShowGestPresCliFormX"),
-        SuCliente("SchedaServiziCliente2", "ShowGestPresCli2FormX"),
-        // The shared grid over a query of the archive, and its dialogs opened from its menu
-        // (the search, the personalisation, the print).
-        ConGriglia("Griglia", -1, {}),
-        ConGriglia("RicercaGriglia", 0, QStringLiteral("core::TRQorGridForm")),
-        ConGriglia("PersonalizzaGriglia", 5, QStringLiteral("core::TPQorGridForm")),
-        ConGriglia("StampaGriglia", 6, QStringLiteral("core::TStQorGridForm")),
-        // The lookup window of the lookup library, on the clients.
-        {"RicercaQor",
-         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-             bool vista = false;
-             a.pilota->accodaPasso(QStringLiteral("QorRicercheForm"), [&](QWidget& w) {
-                 vista = true;
-                 lavora(w);
-                 static_cast<QDialog&>(w).reject();
-             });
-             core::ChiamaRicercaQor(
-                 1, 0,
-                 QStringLiteral("<QorForm><NomeTabella>CLIENTI</NomeTabella>"
-                                "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
-                                "<CodiceProgettoForm>522</CodiceProgettoForm>"
-                                "<SituazioneForm>8</SituazioneForm>"
-                                "<CodiceProgetto>522</CodiceProgetto>"
-                                "<SituazioneQorGrid>9</SituazioneQorGrid>"
-                                "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice"
-                                "</Etichetta></CampoRic><CampoRic><Nome>RAGSOC</Nome>"
-                                "<Etichetta>Rag. Soc.</Etichetta></CampoRic></CampiRic>"
-                                "<FocusIniziale>RAGSOC</FocusIniziale><CampiRitorno>"
-                                "<CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
-                                "<Filtro><ValoreContenuto>%1</ValoreContenuto>"
-                                "<CampoFiltro>RAGSOC</CampoFiltro></Filtro></QorForm>")
-                     .arg(kTestoOstile),
-                 core::TAvvisiKolfen::DataModule);
-             EXPECT_TRUE(vista) << "the lookup window never opened";
-         },
-         false},
-        // The client register on the user's company, and its fiscal-code dialog.
-        {"AnagraficaClienti",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             QObject padre;
-             auto c = core::TChiamata::Avvia(1, &padre);
-             ASSERT_TRUE(c);
-             std::unique_ptr<clients::TClientiForm> f(
-                 clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
-             f->show();
-             lavora(*f);
-         }},
-        // The register's accounting page on the company's local accounting tables.
-        {"AnagraficaClientiPagina2",
-         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-             ContabilitaLocale contabilita(a);
-             a.ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
-             a.ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
-             a.ditta.parametro(1, "DEMO", "Directory contabilità", contabilita.cartella);
-             a.principale->executeImmediate(
-                 QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
-                                "(GEN_ID(CODICETABXCOUNTER, 1), 'ContTuttiCliFT', '1')"));
-             QObject padre;
-             auto c = core::TChiamata::Avvia(1, &padre);
-             ASSERT_TRUE(c);
-             std::unique_ptr<clients::TClientiForm> f(
-                 clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
-             f->show();
-             f->FrameClientiPagina1Edit1_1ButtonPagina2Click();
-             EXPECT_EQ(f->PaginaEsterna(), 1);
-             lavora(*f);
-         }},
-        {"CalcoloCodiceFiscale",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             QObject padre;
-             auto c = core::TChiamata::Avvia(1, &padre);
-             ASSERT_TRUE(c);
-             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-             Modale(std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()), lavora);
-         },
-         false, true},
-        {"RicercaClientiAlternativi",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             QObject padre;
-             auto c = core::TChiamata::Avvia(1, &padre);
-             ASSERT_TRUE(c);
-             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-             // The company's own archive stands in for the other company's.
-             core::TTabXForm* ctx = dm.DataModule()->Contesto();
-             ctx->IBDatabase2.setName(ctx->IBDatabase1.name());
-             ctx->IBDatabase2.attach("SYSDBA", "masterkey");
-             Modale(std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()), lavora);
-         },
-         false, true},
-        // The documents' dialogs.
-        {"SceltaDocumento",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             Modale(std::make_unique<documents::TDlgFattForm>(), lavora);
-         },
-         false, true},
-        {"DataDocumento",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             Modale(documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"), lavora);
-         },
-         true, true},
-        // The small input dialogs.
-        Nim<core::TNimIn1Form>("UnValore"),
-        Nim<core::TNimIn2Form>("DueValori"),
-        Nim<core::TNimDataForm>("UnaData"),
-        // The client's accounting page: its pick forms and the ledger account.
-        Contabile<clients::TRPagamenForm>("SceltaPagamento",
-                                          [](core::TTabXForm* c) {
-                                              return std::make_unique<clients::TRPagamenForm>(
-                                                  nullptr, c);
-                                          }),
-        Contabile<clients::TRBancaForm>(
-            "SceltaBanca",
-            [](core::TTabXForm* c) { return std::make_unique<clients::TRBancaForm>(nullptr, c); }),
-        Contabile<clients::TRNatGiuForm>("SceltaNaturaGiuridica",
-                                         [](core::TTabXForm* c) {
-                                             return std::make_unique<clients::TRNatGiuForm>(
-                                                 nullptr, c);
-                                         }),
-        Contabile<clients::TContoForm>("ContoCliente",
-                                       [](core::TTabXForm* c) {
-                                           return std::make_unique<clients::TContoForm>(
-                                               nullptr, c, QString(), QStringLiteral("cliente"),
-                                               QStringLiteral("0000001"));
-                                       }),
-        {"DueValori2",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             Modale(std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
-         },
-         false, true},
-        // The renumbering of a patient's instalments, on the first demo instalment.
-        {"NumeroRata",
-         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-             QObject proprietario;
-             std::unique_ptr<core::TChiamata> c = core::TChiamata::Avvia(1, &proprietario);
-             ASSERT_TRUE(c);
-             const QString id =
-                 scalar(*a.principale, QStringLiteral("SELECT MIN(ID) FROM G_RATE"));
-             Modale(services::TManutenzioneNRigaForm::CreaConRata(nullptr, id, c->DataModule()),
-                    lavora);
-         },
-         true, true},
-        // The chart symbol picker.
-        {"SceltaSimbolo",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             Modale(std::make_unique<core::TSimboloForm>(), lavora);
-         },
-         false, true},
-        // The therapy plans on the user's company, and their date-range dialog.
-        {"PianiTerapia",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             QObject padre;
-             auto c = core::TChiamata::Avvia(1, &padre);
-             ASSERT_TRUE(c);
-             core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-             std::unique_ptr<clients::TTerapieForm> f(
-                 clients::TTerapieForm::CreaConDataModule(nullptr, &dm));
-             f->show();
-             lavora(*f);
-         }},
-        // The documents library's windows on the demo accounting archive: the fee-note editor
-        // and the holder's list, which opens the editor.
-        {"EditorParcella",
-         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-             a.CreaContabilita();
-             os::Library tesk(QStringLiteral("Tesk"));
-             ASSERT_TRUE(tesk.load());
-             auto edita =
-                 reinterpret_cast<VelmoEditaFatturaEFn>(tesk.function("VelmoEditaFatturaE"));
-             ASSERT_NE(edita, nullptr);
-             bool vista = false;
-             a.pilota->accodaPasso(QStringLiteral("FatturaForm"), [&](QWidget& w) {
-                 vista = true;
-                 lavora(w);
-                 static_cast<QDialog&>(w).reject();
-             });
-             edita(1, 3, "FT", "FT");
-             EXPECT_TRUE(vista) << "the fee-note editor never opened";
-         }},
-        {"ParcelleIntestatario",
-         [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-             a.CreaContabilita();
-             os::Library tesk(QStringLiteral("Tesk"));
-             ASSERT_TRUE(tesk.load());
-             auto consulta =
-                 reinterpret_cast<VelmoConsultaClienteEFn>(tesk.function("VelmoConsultaClienteE"));
-             ASSERT_NE(consulta, nullptr);
-             bool vista = false;
-             a.pilota->accodaPasso(QStringLiteral("ConsultaClienteForm"), [&](QWidget& w) {
-                 vista = true;
-                 lavora(w);
-                 static_cast<QDialog&>(w).reject();
-             });
-             consulta(1, 3, "FT", "FT", "0000001");
-             EXPECT_TRUE(vista) << "the holder's list never opened";
-         }},
-        {"IntervalloDate",
-         [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-             Modale(std::make_unique<clients::TSelData2Form>(), lavora);
-         },
-         false, true},
-    };
+    static const std::
+        vector<FinestraDaProvare>
+            finestre{
+                SenzaAttesa("SchedaServizi", "ShowGestPresFormX"),
+                SenzaAttesa("CodificheServizi", "ShowCodPrestazFormX"),
+                SenzaAttesa("Impostazioni", "ShowImpoFormX"),
+                SenzaAttesa("StudiDiSettore", "ShowStudiSetFormX"),
+                SenzaAttesa("AnalisiImpagato", "ShowAnalisiImpagatoFormX"),
+                SuCliente("SchedaServiziCliente", "ShowGestPresCliFormX"),
+                SuCliente("SchedaServiziCliente2", "ShowGestPresCli2FormX"),
+                // The shared grid over a query of the archive, and its dialogs opened from its
+                // menu (the search, the personalisation, the print).
+                ConGriglia("Griglia", -1, {}),
+                ConGriglia("RicercaGriglia", 0, QStringLiteral("core::TRQorGridForm")),
+                ConGriglia("PersonalizzaGriglia", 5, QStringLiteral("core::TPQorGridForm")),
+                ConGriglia("StampaGriglia", 6, QStringLiteral("core::TStQorGridForm")),
+                // The lookup window of the lookup library, on the clients.
+                {"RicercaQor",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     bool vista = false;
+                     a.pilota->accodaPasso(QStringLiteral("QorRicercheForm"), [&](QWidget& w) {
+                         vista = true;
+                         lavora(w);
+                         static_cast<QDialog&>(w).reject();
+                     });
+                     core::ChiamaRicercaQor(
+                         1, 0,
+                         QStringLiteral("<QorForm><NomeTabella>CLIENTI</NomeTabella>"
+                                        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+                                        "<CodiceProgettoForm>522</CodiceProgettoForm>"
+                                        "<SituazioneForm>8</SituazioneForm>"
+                                        "<CodiceProgetto>522</CodiceProgetto>"
+                                        "<SituazioneQorGrid>9</SituazioneQorGrid>"
+                                        "<CampiRic><CampoRic><Nome>CODICE</Nome><Etichetta>Codice"
+                                        "</Etichetta></CampoRic><CampoRic><Nome>RAGSOC</Nome>"
+                                        "<Etichetta>Rag. Soc.</Etichetta></CampoRic></CampiRic>"
+                                        "<FocusIniziale>RAGSOC</FocusIniziale><CampiRitorno>"
+                                        "<CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
+                                        "<Filtro><ValoreContenuto>%1</ValoreContenuto>"
+                                        "<CampoFiltro>RAGSOC</CampoFiltro></Filtro></QorForm>")
+                             .arg(kTestoOstile),
+                         core::TAvvisiKolfen::DataModule);
+                     EXPECT_TRUE(vista) << "the lookup window never opened";
+                 },
+                 false},
+                // The client register on the user's company, and its fiscal-code dialog.
+                {"AnagraficaClienti",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     std::unique_ptr<clients::TClientiForm> f(
+                         clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
+                     f->show();
+                     lavora(*f);
+                 }},
+                // The register's accounting page on the company's local accounting tables.
+                {"AnagraficaClientiPagina2",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     ContabilitaLocale contabilita(a);
+                     a.ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+                     a.ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
+                     a.ditta.parametro(1, "DEMO", "Directory contabilità", contabilita.cartella);
+                     a.principale->executeImmediate(
+                         QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                        "(GEN_ID(CODICETABXCOUNTER, 1), 'ContTuttiCliFT', '1')"));
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     std::unique_ptr<clients::TClientiForm> f(
+                         clients::TClientiForm::CreaConParametri(nullptr, c->CellaContesto()));
+                     f->show();
+                     f->FrameClientiPagina1Edit1_1ButtonPagina2Click();
+                     EXPECT_EQ(f->PaginaEsterna(), 1);
+                     lavora(*f);
+                 }},
+                {"CalcoloCodiceFiscale",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     Modale(std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()),
+                            lavora);
+                 },
+                 false, true},
+                {"RicercaClientiAlternativi",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     // The company's own archive stands in for the other company's.
+                     core::TTabXForm* ctx = dm.DataModule()->Contesto();
+                     ctx->IBDatabase2.setName(ctx->IBDatabase1.name());
+                     ctx->IBDatabase2.attach("SYSDBA", "masterkey");
+                     Modale(std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()),
+                            lavora);
+                 },
+                 false, true},
+                // The documents' dialogs.
+                {"SceltaDocumento",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<documents::TDlgFattForm>(), lavora);
+                 },
+                 false, true},
+                {"DataDocumento",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"),
+                            lavora);
+                 },
+                 true, true},
+                // The small input dialogs.
+                Nim<core::TNimIn1Form>("UnValore"),
+                Nim<core::TNimIn2Form>("DueValori"),
+                Nim<core::TNimDataForm>("UnaData"),
+                // The client's accounting page: its pick forms and the ledger account.
+                Contabile<clients::TRPagamenForm>(
+                    "SceltaPagamento",
+                    [](core::TTabXForm* c) {
+                        return std::make_unique<clients::TRPagamenForm>(nullptr, c);
+                    }),
+                Contabile<clients::TRBancaForm>("SceltaBanca",
+                                                [](core::TTabXForm* c) {
+                                                    return std::make_unique<clients::TRBancaForm>(
+                                                        nullptr, c);
+                                                }),
+                Contabile<clients::TRNatGiuForm>(
+                    "SceltaNaturaGiuridica",
+                    [](core::TTabXForm* c) {
+                        return std::make_unique<clients::TRNatGiuForm>(nullptr, c);
+                    }),
+                Contabile<clients::TContoForm>("ContoCliente",
+                                               [](core::TTabXForm* c) {
+                                                   return std::make_unique<clients::TContoForm>(
+                                                       nullptr, c, QString(),
+                                                       QStringLiteral("cliente"),
+                                                       QStringLiteral("0000001"));
+                                               }),
+                {"DueValori2",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
+                 },
+                 false, true},
+                // The renumbering of a patient's instalments, on the first demo instalment.
+                {"NumeroRata",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     QObject proprietario;
+                     std::unique_ptr<core::TChiamata> c = core::TChiamata::Avvia(1, &proprietario);
+                     ASSERT_TRUE(c);
+                     const QString id =
+                         scalar(*a.principale, QStringLiteral("SELECT MIN(ID) FROM G_RATE"));
+                     Modale(services::TManutenzioneNRigaForm::CreaConRata(nullptr, id,
+                                                                          c->DataModule()),
+                            lavora);
+                 },
+                 true, true},
+                // The chart symbol picker.
+                {"SceltaSimbolo",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<core::TSimboloForm>(), lavora);
+                 },
+                 false, true},
+                // The therapy plans on the user's company, and their date-range dialog.
+                {"PianiTerapia",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     std::unique_ptr<clients::TTerapieForm> f(
+                         clients::TTerapieForm::CreaConDataModule(nullptr, &dm));
+                     f->show();
+                     lavora(*f);
+                 }},
+                // The documents library's windows on the demo accounting archive: the fee-note
+                // editor and the holder's list, which opens the editor.
+                {"EditorParcella",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     a.CreaContabilita();
+                     os::Library tesk(QStringLiteral("Tesk"));
+                     ASSERT_TRUE(tesk.load());
+                     auto edita = reinterpret_cast<VelmoEditaFatturaEFn>(
+                         tesk.function("VelmoEditaFatturaE"));
+                     ASSERT_NE(edita, nullptr);
+                     bool vista = false;
+                     a.pilota->accodaPasso(QStringLiteral("FatturaForm"), [&](QWidget& w) {
+                         vista = true;
+                         lavora(w);
+                         static_cast<QDialog&>(w).reject();
+                     });
+                     edita(1, 3, "FT", "FT");
+                     EXPECT_TRUE(vista) << "the fee-note editor never opened";
+                 }},
+                {"ParcelleIntestatario",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     a.CreaContabilita();
+                     os::Library tesk(QStringLiteral("Tesk"));
+                     ASSERT_TRUE(tesk.load());
+                     auto consulta = reinterpret_cast<VelmoConsultaClienteEFn>(
+                         tesk.function("VelmoConsultaClienteE"));
+                     ASSERT_NE(consulta, nullptr);
+                     bool vista = false;
+                     a.pilota->accodaPasso(QStringLiteral("ConsultaClienteForm"), [&](QWidget& w) {
+                         vista = true;
+                         lavora(w);
+                         static_cast<QDialog&>(w).reject();
+                     });
+                     consulta(1, 3, "FT", "FT", "0000001");
+                     EXPECT_TRUE(vista) << "the holder's list never opened";
+                 }},
+                {"IntervalloDate",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<clients::TSelData2Form>(), lavora);
+                 },
+                 false, true},
+                // The booking of plan 1's rows into the diary, and the choice of what to free.
+                {"FissaAppuntamenti",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     Modale(std::unique_ptr<clients::TTerapieFissaAppForm>(
+                                clients::TTerapieFissaAppForm::CreaPerTerapia(
+                                    nullptr, QStringLiteral("1"), dm.DataModule())),
+                            lavora);
+                 },
+                 false, true},
+                // The plan print: its work tables cannot be made in these archives.
+                {"StampaTerapie",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     Modale(std::unique_ptr<clients::TStTerapieForm>(
+                                clients::TStTerapieForm::CreaPerTerapia(
+                                    nullptr, QStringLiteral("1"), dm.DataModule())),
+                            lavora);
+                 },
+                 true, true},
+                {"LiberaAppuntamenti",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
+                 },
+                 false, true},
+            };
     return finestre;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace clients {
 
 namespace {
@@ -49,7 +51,8 @@ TTestataTerapia TDatiTerapie::LeggiTestata(const QString& id)
     TTestataTerapia t;
     Lettura l(ctx_.IBDatabase1);
     db::Query q(ctx_.IBDatabase1, l.tr);
-    q.setSql(QStringList{QStringLiteral("SELECT A.DATA,A.NUMERO,A.CLIENTE,B.RAGSOC"),
+    q.setSql(QStringList{QStringLiteral("SELECT A.DATA,A.NUMERO,A.CLIENTE,B.RAGSOC,"),
+                         QStringLiteral("A.DATAINIZIALE,A.DATAFINALE,A.SOLOESEGUITO"),
                          QStringLiteral("FROM TERAPIE A LEFT JOIN CLIENTI B ON"),
                          QStringLiteral("(A.CLIENTE=B.CODICE)"),
                          QStringLiteral("WHERE (A.ID=:ID)")});
@@ -60,6 +63,9 @@ TTestataTerapia TDatiTerapie::LeggiTestata(const QString& id)
         t.numero = q.field(1).asString();
         t.cliente = q.field(2).asString();
         t.ragSoc = q.field(3).asString();
+        t.dataIniziale = q.field(4).asDate();
+        t.dataFinale = q.field(5).asDate();
+        t.soloEseguito = q.field(6).asString();
     }
     return t;
 }
@@ -249,6 +255,210 @@ bool TDatiTerapie::AgganciaPrestaz(const QString& codice, const QString& collega
     if (!collegato.isEmpty())
         descrizione2 = q.field(1).asString();
     return true;
+}
+
+QList<TAppuntamentoDiario> TDatiTerapie::AppuntamentiCliente(const QString& cliente,
+                                                             bool fisioterapia, bool soloEseguito,
+                                                             const QDate& inizio,
+                                                             const QDate& fine)
+{
+    QList<TAppuntamentoDiario> r;
+    Lettura l(ctx_.IBDatabase1);
+    db::Query q(ctx_.IBDatabase1, l.tr);
+    QStringList sql{QStringLiteral("SELECT A.DATA,B.ORA,B.CODICEPRESTAZIONE,B.TIPOPRESTAZIONE,"),
+                    QStringLiteral("A.CODICEPROFESSIONISTA,"),
+                    QStringLiteral("COALESCE(D.DESCRIZIONEBREVE,D.DESCRIZIONE1) AS DESCRPREST,"),
+                    QStringLiteral("D.PREZZOUNITARIO,C.DESCRIZIONE AS DESCRPROF"),
+                    QStringLiteral(",B.IDSCHEDA,B.CODICESTANZA"),
+                    QStringLiteral("FROM AGETEST A LEFT JOIN AGERIG B ON"),
+                    QStringLiteral("(A.ID=B.IDSCHEDA) LEFT JOIN PROFAPP C ON"),
+                    QStringLiteral("(A.CODICEPROFESSIONISTA=C.CODICE)"),
+                    QStringLiteral("LEFT JOIN PRESTAZ D ON"),
+                    QStringLiteral("(C.CODICECOLLEGAMENTO=D.CODICEPROFESSIONISTA)"),
+                    QStringLiteral("AND(B.CODICEPRESTAZIONE=D.CODICEPRESTAZIONE)"),
+                    QStringLiteral("WHERE (A.DATA>=:INIZIO)"),
+                    QStringLiteral("AND(A.DATA<=:FINE)"),
+                    QStringLiteral("AND(B.CODICECLIENTE=:CLIENTE)"),
+                    fisioterapia ? QStringLiteral("AND(C.FISIOTERAPIA='1')")
+                                 : QStringLiteral("AND(COALESCE(C.FISIOTERAPIA,'0')='0')")};
+    if (soloEseguito)
+        sql << QStringLiteral("AND(B.NOTE LIKE '%*V1%')");
+    sql << QStringLiteral("ORDER BY A.DATA,B.ORA,B.CODICEPRESTAZIONE");
+    q.setSql(sql);
+    q.setDate(QStringLiteral("INIZIO"), inizio);
+    q.setDate(QStringLiteral("FINE"), fine);
+    q.setString(QStringLiteral("CLIENTE"), core::ConAccentoAcuto(cliente));
+    for (q.open(); !q.eof(); q.next()) {
+        TAppuntamentoDiario a;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            a.insert(q.fieldName(i), q.field(i).asVariant());
+        r << a;
+    }
+    return r;
+}
+
+namespace {
+
+// The physiotherapy rows of one professional on one date.
+const QStringList kFisioterapieDelGiorno{
+    QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+    QStringLiteral("AND(DATA=:DATA)"), QStringLiteral("AND(PRESTFIS=1)"),
+    QStringLiteral("AND(PROFESSIONISTA=:PROFESSIONISTA)")};
+
+// Runs the writes of a merge as one unit of the lock transaction; a failed statement is saved
+// for the user.
+template <typename Lavoro> void Sintesi(core::TTabXForm& ctx, db::Transaction& tr, Lavoro&& scrivi)
+{
+    core::Istruzione corrente;
+    try {
+        core::UnitaDiLavoro(ctx.IBDatabase1, tr, [&] { scrivi(corrente); });
+    } catch (const db::Error&) {
+        if (!corrente.sql.isEmpty())
+            corrente.salvaErrore(ctx);
+        throw;
+    }
+}
+
+} // namespace
+
+int TDatiTerapie::ContaFisioterapie(db::Transaction& transazione, const QString& id,
+                                    const QDate& data, const QString& professionista)
+{
+    db::Query q(ctx_.IBDatabase1, transazione);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) AS TOT")} + kFisioterapieDelGiorno);
+    q.setValue(QStringLiteral("ID"), Id(id));
+    q.setDate(QStringLiteral("DATA"), data);
+    q.setString(QStringLiteral("PROFESSIONISTA"), core::ConAccentoAcuto(professionista));
+    q.open();
+    return q.field(0).asInt();
+}
+
+void TDatiTerapie::SintetizzaGiorno(db::Transaction& transazione, const QString& id,
+                                    const QDate& data, const QString& professionista, int tenuta,
+                                    const QString& gruppo)
+{
+    db::Database& d = ctx_.IBDatabase1;
+    Sintesi(ctx_, transazione, [&](core::Istruzione& corrente) {
+        QVariant importo;
+        QList<int> altre;
+        {
+            db::Query q(d, transazione);
+            q.setSql(QStringList{QStringLiteral("SELECT NUMERORIGA,IMPORTOPERS")} +
+                     kFisioterapieDelGiorno);
+            q.setValue(QStringLiteral("ID"), Id(id));
+            q.setDate(QStringLiteral("DATA"), data);
+            q.setString(QStringLiteral("PROFESSIONISTA"), core::ConAccentoAcuto(professionista));
+            // Summed in cents: an amount is never the sum of rounded halves.
+            qint64 centesimi = 0;
+            bool alcuno = false;
+            for (q.open(); !q.eof(); q.next()) {
+                if (!q.field(1).isNull()) {
+                    centesimi += std::llround(q.field(1).asDouble() * 100.0);
+                    alcuno = true;
+                }
+                if (q.field(0).asInt() != tenuta)
+                    altre << q.field(0).asInt();
+            }
+            if (alcuno)
+                importo = static_cast<double>(centesimi) / 100.0;
+        }
+        corrente = {{QStringLiteral("UPDATE RIGHTER SET"), QStringLiteral("PRESTAZIONE=NULL,"),
+                     QStringLiteral("DESCRPERS=:DESCRPERS,"),
+                     QStringLiteral("IMPORTOPERS=:IMPORTO"), QStringLiteral(",AGE_IDSCHEDA=NULL,"),
+                     QStringLiteral("AGE_ORA=NULL,"), QStringLiteral("AGE_CODICESTANZA=NULL"),
+                     QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+                     QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
+                    {{QStringLiteral("DESCRPERS"), Testo(gruppo)},
+                     {QStringLiteral("IMPORTO"), importo},
+                     {QStringLiteral("ID"), Id(id)},
+                     {QStringLiteral("NUMERORIGA"), tenuta}}};
+        if (corrente.esegui(d, transazione) != 1)
+            throw db::Error(QStringLiteral("la riga da sintetizzare non è più presente"));
+        for (int n : std::as_const(altre)) {
+            corrente = {{QStringLiteral("DELETE FROM RIGHTER"),
+                         QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+                         QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
+                        {{QStringLiteral("ID"), Id(id)}, {QStringLiteral("NUMERORIGA"), n}}};
+            corrente.esegui(d, transazione);
+        }
+    });
+}
+
+int TDatiTerapie::GiorniDaSintetizzare(db::Transaction& transazione, const QString& id,
+                                       const QString& professionista, const QDate& inizio,
+                                       const QDate& fine)
+{
+    db::Query q(ctx_.IBDatabase1, transazione);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT COUNT(*) AS TOT FROM("), QStringLiteral("SELECT DATA"),
+        QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+        QStringLiteral("AND(DATA>=:INIZIO)"), QStringLiteral("AND(DATA<=:FINE)"),
+        QStringLiteral("AND(PRESTFIS=1)"), QStringLiteral("AND(PROFESSIONISTA=:PROFESSIONISTA)"),
+        QStringLiteral("GROUP BY DATA"), QStringLiteral("HAVING COUNT(*)>1"),
+        QStringLiteral(")")});
+    q.setValue(QStringLiteral("ID"), Id(id));
+    q.setDate(QStringLiteral("INIZIO"), inizio);
+    q.setDate(QStringLiteral("FINE"), fine);
+    q.setString(QStringLiteral("PROFESSIONISTA"), core::ConAccentoAcuto(professionista));
+    q.open();
+    return q.field(0).asInt();
+}
+
+void TDatiTerapie::SintetizzaIntervallo(db::Transaction& transazione, const QString& id,
+                                        const QString& professionista, const QDate& inizio,
+                                        const QDate& fine, const QVariant& profPers,
+                                        const QVariant& descrPers, const QVariant& importo)
+{
+    db::Database& d = ctx_.IBDatabase1;
+    Sintesi(ctx_, transazione, [&](core::Istruzione& corrente) {
+        QList<int> tenute, eliminate;
+        {
+            db::Query q(d, transazione);
+            q.setSql(QStringList{
+                QStringLiteral("SELECT A.DATA,A.NUMERORIGA"), QStringLiteral("FROM RIGHTER A"),
+                QStringLiteral("WHERE (A.IDTERAPIA=:ID)"),
+                QStringLiteral("AND(A.PROFESSIONISTA=:PROFESSIONISTA)"),
+                QStringLiteral("AND(A.PRESTFIS=1)"), QStringLiteral("AND(A.DATA>=:INIZIO)"),
+                QStringLiteral("AND(A.DATA<=:FINE)"),
+                QStringLiteral(
+                    "AND((SELECT COUNT(*) FROM RIGHTER B WHERE (B.IDTERAPIA=A.IDTERAPIA)"),
+                QStringLiteral("AND(B.PROFESSIONISTA=A.PROFESSIONISTA)AND(B.PRESTFIS=1)"),
+                QStringLiteral("AND(B.DATA=A.DATA))>1)"),
+                QStringLiteral("ORDER BY A.DATA,A.NUMERORIGA")});
+            q.setValue(QStringLiteral("ID"), Id(id));
+            q.setString(QStringLiteral("PROFESSIONISTA"), core::ConAccentoAcuto(professionista));
+            q.setDate(QStringLiteral("INIZIO"), inizio);
+            q.setDate(QStringLiteral("FINE"), fine);
+            QDate ultima;
+            for (q.open(); !q.eof(); q.next()) {
+                const QDate data = q.field(0).asDate();
+                (data == ultima ? eliminate : tenute) << q.field(1).asInt();
+                ultima = data;
+            }
+        }
+        for (int n : std::as_const(tenute)) {
+            corrente = {
+                {QStringLiteral("UPDATE RIGHTER SET"), QStringLiteral("PRESTAZIONE=NULL,"),
+                 QStringLiteral("PROFPERS=:PROFPERS,"), QStringLiteral("DESCRPERS=:DESCRPERS,"),
+                 QStringLiteral("IMPORTOPERS=:IMPORTO"), QStringLiteral(",AGE_IDSCHEDA=NULL,"),
+                 QStringLiteral("AGE_ORA=NULL,"), QStringLiteral("AGE_CODICESTANZA=NULL"),
+                 QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+                 QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
+                {{QStringLiteral("PROFPERS"), Testo(profPers)},
+                 {QStringLiteral("DESCRPERS"), Testo(descrPers)},
+                 {QStringLiteral("IMPORTO"), importo},
+                 {QStringLiteral("ID"), Id(id)},
+                 {QStringLiteral("NUMERORIGA"), n}}};
+            corrente.esegui(d, transazione);
+        }
+        for (int n : std::as_const(eliminate)) {
+            corrente = {{QStringLiteral("DELETE FROM RIGHTER"),
+                         QStringLiteral("WHERE (IDTERAPIA=:ID)"),
+                         QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
+                        {{QStringLiteral("ID"), Id(id)}, {QStringLiteral("NUMERORIGA"), n}}};
+            corrente.esegui(d, transazione);
+        }
+    });
 }
 
 } // namespace clients

@@ -44,6 +44,21 @@ struct TTestataTerapia
     QString numero;
     QString cliente;
     QString ragSoc;
+    QDate dataIniziale;
+    QDate dataFinale;
+    QString soloEseguito;
+};
+
+// An appointment of the client in the diary, as the generation of rows reads it: DATA, ORA,
+// CODICEPRESTAZIONE, TIPOPRESTAZIONE, CODICEPROFESSIONISTA, DESCRPREST (the short description
+// of the service in the professional's price list, else its first description), PREZZOUNITARIO,
+// DESCRPROF, IDSCHEDA, CODICESTANZA.
+using TAppuntamentoDiario = QVariantMap;
+
+// What a merge of physiotherapy rows leaves: the number the kept row had in the archive.
+struct TSintesi
+{
+    int tenuta = 0;
 };
 
 class TDatiTerapie
@@ -78,6 +93,36 @@ public:
     // standard services when there is no linked code. False when none.
     bool AgganciaPrestaz(const QString& codice, const QString& collegato, QString& descrizione1,
                          QString& descrizione2);
+
+    // The client's appointments of the diary from `inizio` to `fine`, with the physiotherapy
+    // professionals (PROFAPP.FISIOTERAPIA '1') or with all the others (a professional missing
+    // from PROFAPP among them); with `soloEseguito` only the slots whose note carries "*V1".
+    // Ordered by date, time and service.
+    QList<TAppuntamentoDiario> AppuntamentiCliente(const QString& cliente, bool fisioterapia,
+                                                   bool soloEseguito, const QDate& inizio,
+                                                   const QDate& fine);
+
+    // Physiotherapy rows (PRESTFIS 1) of the professional on `data`, in `transazione`.
+    int ContaFisioterapie(db::Transaction& transazione, const QString& id, const QDate& data,
+                          const QString& professionista);
+    // Merges them into the row `tenuta`: no service, no diary slot, the group name and the sum
+    // of their amounts (none when none has one); the others are deleted. Written in
+    // `transazione` (the plan's lock transaction) and committed keeping it; taken back alone
+    // and db::Error on failure (its statement saved to Errore.sql).
+    void SintetizzaGiorno(db::Transaction& transazione, const QString& id, const QDate& data,
+                          const QString& professionista, int tenuta, const QString& gruppo);
+    // Dates from `inizio` to `fine` on which the professional has more than one physiotherapy
+    // row.
+    int GiorniDaSintetizzare(db::Transaction& transazione, const QString& id,
+                             const QString& professionista, const QDate& inizio,
+                             const QDate& fine);
+    // On each of those dates the row with the lowest number is kept, given the template's
+    // texts and amount, without service or slot; the other rows of that date are deleted.
+    // Written and committed as SintetizzaGiorno.
+    void SintetizzaIntervallo(db::Transaction& transazione, const QString& id,
+                              const QString& professionista, const QDate& inizio,
+                              const QDate& fine, const QVariant& profPers,
+                              const QVariant& descrPers, const QVariant& importo);
 
 private:
     core::TTabXForm& ctx_;

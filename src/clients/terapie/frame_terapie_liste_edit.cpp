@@ -1,6 +1,7 @@
 #include "clients/terapie/frame_terapie_liste_edit.h"
 
 #include "clients/terapie/dati_terapie.h"
+#include "clients/terapie/sel_data2_form.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/date_utente.h"
@@ -11,12 +12,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 namespace clients {
@@ -475,6 +478,253 @@ bool TFrameTerapieListeEdit::Memorizza(const QString& id)
     tab_->AbilitaControlli();
     postaAttiva_ = true;
     return true;
+}
+
+bool TFrameTerapieListeEdit::GeneraTerapie(const QString& cliente, const QString& soloEseguito,
+                                           const QDate& inizio, const QDate& fine)
+{
+    return Genera(true, cliente, soloEseguito, inizio, fine);
+}
+
+bool TFrameTerapieListeEdit::GeneraVisite(const QString& cliente, const QString& soloEseguito,
+                                          const QDate& inizio, const QDate& fine)
+{
+    return Genera(false, cliente, soloEseguito, inizio, fine);
+}
+
+bool TFrameTerapieListeEdit::Genera(bool fisioterapia, const QString& cliente,
+                                    const QString& soloEseguito, const QDate& inizio,
+                                    const QDate& fine)
+{
+    const QList<TAppuntamentoDiario> appuntamenti = dati_->AppuntamentiCliente(
+        cliente, fisioterapia, soloEseguito == QLatin1String("1"), inizio, fine);
+    tab_->PostaModifiche();
+    // The slots the list names already: a second generation over the same days adds nothing
+    // twice.
+    const auto chiaveSlot = [](const QVariant& scheda, const QVariant& ora,
+                               const QVariant& stanza) {
+        return scheda.toString() + QLatin1Char('|') + ora.toString() + QLatin1Char('|') +
+               stanza.toString();
+    };
+    QSet<QString> presenti;
+    const int cScheda = tab_->IndiceCampo(QStringLiteral("Age_IDScheda"));
+    const int cOra = tab_->IndiceCampo(QStringLiteral("Age_Ora"));
+    const int cStanza = tab_->IndiceCampo(QStringLiteral("Age_CodiceStanza"));
+    for (int r = 0; r < tab_->NumeroRighe(); ++r)
+        if (!tab_->ValoreIn(r, cScheda).isNull())
+            presenti.insert(chiaveSlot(tab_->ValoreIn(r, cScheda), tab_->ValoreIn(r, cOra),
+                                       tab_->ValoreIn(r, cStanza)));
+    postaAttiva_ = false;
+    for (const TAppuntamentoDiario& a : appuntamenti) {
+        const QString chiave =
+            chiaveSlot(a.value(QStringLiteral("IDSCHEDA")), a.value(QStringLiteral("ORA")),
+                       a.value(QStringLiteral("CODICESTANZA")));
+        if (presenti.contains(chiave))
+            continue;
+        presenti.insert(chiave);
+        NuovaRiga();
+        tab_->ProteggiSolaLettura(false);
+        const auto testo = [&a](const char* colonna) {
+            const QVariant v = a.value(QLatin1String(colonna));
+            return v.isNull() ? QVariant() : QVariant(v.toString());
+        };
+        tab_->Imposta(QStringLiteral("Data"), a.value(QStringLiteral("DATA")));
+        tab_->Imposta(QStringLiteral("Ora"), testo("ORA"));
+        tab_->Imposta(QStringLiteral("Prestazione"), testo("CODICEPRESTAZIONE"));
+        tab_->Imposta(QStringLiteral("DescrPers"), testo("DESCRPREST"));
+        tab_->Imposta(QStringLiteral("Professionista"), testo("CODICEPROFESSIONISTA"));
+        tab_->Imposta(QStringLiteral("ProfPers"), testo("DESCRPROF"));
+        tab_->Imposta(QStringLiteral("PC"), testo("TIPOPRESTAZIONE"));
+        const QVariant prezzo = a.value(QStringLiteral("PREZZOUNITARIO"));
+        tab_->Imposta(QStringLiteral("ImportoPers"),
+                      prezzo.isNull() ? QVariant() : QVariant(prezzo.toDouble()));
+        tab_->Imposta(QStringLiteral("PrestFis"), fisioterapia ? 1 : 0);
+        tab_->Imposta(QStringLiteral("Age_IDScheda"), a.value(QStringLiteral("IDSCHEDA")));
+        tab_->Imposta(QStringLiteral("Age_Ora"), testo("ORA"));
+        tab_->Imposta(QStringLiteral("Age_CodiceStanza"), testo("CODICESTANZA"));
+        tab_->Imposta(QStringLiteral("DiarioCambiato"), true);
+        tab_->ProteggiSolaLettura(true);
+    }
+    postaAttiva_ = true;
+    MostraRiga();
+    return true;
+}
+
+void TFrameTerapieListeEdit::RicaricaRinumerando(const QString& id, int tenuta)
+{
+    postaAttiva_ = false;
+    int cursore = 0;
+    {
+        core::TConFlag inserimento(flag_->Inserimento);
+        tab_->Svuota();
+        const QList<QVariantMap> righe = dati_->LeggiRighe(id);
+        tab_->DisabilitaControlli();
+        tab_->ProteggiSolaLettura(false);
+        int numero = 0;
+        for (const QVariantMap& r : righe) {
+            if (!tab_->Aggiungi())
+                break;
+            ++numero;
+            for (int i = 0; i < kColonneRighe.size(); ++i)
+                tab_->Imposta(Campi.at(i), r.value(kColonneRighe.at(i)));
+            tab_->Imposta(QStringLiteral("NumeroRiga"), numero);
+            tab_->Imposta(QStringLiteral("PrestFis"),
+                          r.value(QStringLiteral("PRESTFIS")).toInt() == 1 ? 1 : 0);
+            const int letta = r.value(QStringLiteral("NUMERORIGA")).toInt();
+            tab_->Imposta(QStringLiteral("RigaLetta"), letta);
+            tab_->Imposta(QStringLiteral("DiarioCambiato"), false);
+            if (letta == tenuta)
+                cursore = numero - 1;
+        }
+        tab_->ProteggiSolaLettura(true);
+        tab_->VaiARiga(cursore);
+        tab_->AbilitaControlli();
+    }
+    postaAttiva_ = true;
+    MostraRiga();
+}
+
+namespace {
+
+// The checks on the model row of a synthesis, in the given order; each refusal warns.
+bool ControllaModello(const core::TTabellaLista& tab, bool dataPrima)
+{
+    if (tab.Fine()) {
+        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+        return false;
+    }
+    if (tab.Valore(QStringLiteral("PrestFis")).toInt() != 1) {
+        ui::prompts().warning(QStringLiteral("Selezionare una prestazione di fisioterapia"));
+        return false;
+    }
+    const auto data = [&tab] {
+        if (!tab.Valore(QStringLiteral("Data")).isNull())
+            return true;
+        ui::prompts().warning(
+            QStringLiteral("Selezionare una prestazione di fisioterapia con data"));
+        return false;
+    };
+    const auto professionista = [&tab] {
+        if (!tab.Valore(QStringLiteral("Professionista")).toString().isEmpty())
+            return true;
+        ui::prompts().warning(
+            QStringLiteral("Selezionare una prestazione di fisioterapia con professionista"));
+        return false;
+    };
+    return dataPrima ? data() && professionista() : professionista() && data();
+}
+
+} // namespace
+
+bool TFrameTerapieListeEdit::SintesiFisioTerapia(const QString& id)
+{
+    tab_->PostaModifiche();
+    // Whatever happens, the list counts as changed afterwards.
+    struct Fine
+    {
+        core::TFlagLista* f;
+        ~Fine()
+        {
+            f->Modificata = true;
+            f->Inserimento = false;
+        }
+    } fine{flag_};
+    if (!ControllaModello(*tab_, true))
+        return false;
+    const QDate data = tab_->Valore(QStringLiteral("Data")).toDate();
+    const QString professionista = tab_->Valore(QStringLiteral("Professionista")).toString();
+    const int tenuta = tab_->Valore(QStringLiteral("RigaLetta")).toInt();
+    db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
+    if (!blocco || !blocco->active())
+        return false;
+    if (tenuta <= 0 || dati_->ContaFisioterapie(*blocco, id, data, professionista) < 2) {
+        ui::prompts().warning(
+            QStringLiteral("Nella data indicata non ci sono prestazioni di "
+                           "fisioterapia da sintetizzare per il professionista ") +
+            professionista);
+        return false;
+    }
+    QString gruppo = tab_->Valore(QStringLiteral("DescrPers")).toString();
+    if (!ui::prompts().input(QStringLiteral("Sintesi fisioterapie"),
+                             QStringLiteral("indicare il nome del raggruppamento:"), gruppo))
+        return false;
+    try {
+        dati_->SintetizzaGiorno(*blocco, id, data, professionista, tenuta, gruppo);
+    } catch (const db::Error&) {
+        ui::prompts().error(QStringLiteral("Errore interno durante la sintesi"));
+        return false;
+    }
+    RicaricaRinumerando(id, tenuta);
+    return true;
+}
+
+bool TFrameTerapieListeEdit::SintesiFisioTerapieRange(const QString& id)
+{
+    tab_->PostaModifiche();
+    struct Fine
+    {
+        core::TFlagLista* f;
+        ~Fine()
+        {
+            f->Modificata = true;
+            f->Inserimento = false;
+        }
+    } fine{flag_};
+    if (!ControllaModello(*tab_, false))
+        return false;
+    const QDate data = tab_->Valore(QStringLiteral("Data")).toDate();
+    const QString professionista = tab_->Valore(QStringLiteral("Professionista")).toString();
+    const int modello = tab_->Valore(QStringLiteral("RigaLetta")).toInt();
+    db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
+    if (!blocco || !blocco->active())
+        return false;
+    if (dati_->ContaFisioterapie(*blocco, id, data, professionista) > 1) {
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: per avviare la procedura di sintesi da data a data è necessario "
+            "posizionarsi su una riga di fisioterapia che sia l'unica presente in quella data "
+            "(riga eventualmente prodotta da una sintesi precedente)"));
+        return false;
+    }
+    TSelData2Form intervallo(this);
+    intervallo.EditGiornoInizio->setDate(data);
+    intervallo.EditGiornoFine->setDate(data);
+    if (intervallo.exec() != QDialog::Accepted)
+        return false;
+    const QDate inizio = intervallo.EditGiornoInizio->date();
+    const QDate fine2 = intervallo.EditGiornoFine->date();
+    const QVariant descrPers = tab_->Valore(QStringLiteral("DescrPers"));
+    const QVariant profPers = tab_->Valore(QStringLiteral("ProfPers"));
+    const QVariant importo = tab_->Valore(QStringLiteral("ImportoPers"));
+    if (dati_->GiorniDaSintetizzare(*blocco, id, professionista, inizio, fine2) == 0) {
+        ui::prompts().warning(
+            QStringLiteral("nel range selezionato non ci sono prestazioni di "
+                           "fisioterapia da sintetizzare per il professionista ") +
+            professionista);
+        return false;
+    }
+    try {
+        dati_->SintetizzaIntervallo(*blocco, id, professionista, inizio, fine2, profPers,
+                                    descrPers, importo);
+    } catch (const db::Error&) {
+        ui::prompts().error(QStringLiteral("Errore interno durante la sintesi"));
+        return false;
+    }
+    RicaricaRinumerando(id, modello);
+    return true;
+}
+
+void TFrameTerapieListeEdit::ScollegaDiarioRigaCorrente()
+{
+    if (tab_->Fine())
+        return;
+    // The archive already holds the row so: nothing is left to save for it.
+    const bool modificata = flag_->Modificata;
+    tab_->ProteggiSolaLettura(false);
+    for (const char* c : {"Age_IDScheda", "Age_Ora", "Age_CodiceStanza"})
+        tab_->Imposta(QLatin1String(c), QVariant());
+    tab_->ProteggiSolaLettura(true);
+    flag_->Modificata = modificata;
+    MostraRiga();
 }
 
 void TFrameTerapieListeEdit::PersonalizzaGridTesto(QTableView* griglia)

@@ -68,6 +68,27 @@ public:
     bool AgganciaPrestaz(const QString& codice, const QString& collegato, QString& descrizione1,
                          QString& descrizione2);
 
+    // Rows from the client's appointments of the diary from `inizio` to `fine`, with the
+    // physiotherapy professionals (GeneraTerapie) or with the others (GeneraVisite), appended
+    // after the list's rows with their slots; with `soloEseguito` "1" only the slots marked
+    // "*V1". An appointment whose slot a row of the list already names is not added again.
+    // Answers true.
+    bool GeneraTerapie(const QString& cliente, const QString& soloEseguito, const QDate& inizio,
+                       const QDate& fine);
+    bool GeneraVisite(const QString& cliente, const QString& soloEseguito, const QDate& inizio,
+                      const QDate& fine);
+    // The physiotherapy rows of the current row's professional on its date merged into the
+    // current row under a group name the user gives, with their summed amount; then the list
+    // is read again and renumbered from 1. Written under the plan's lock, which the window
+    // holds. True when merged.
+    bool SintesiFisioTerapia(const QString& id);
+    // The current row (the only physiotherapy row of its professional on its date) copied
+    // over every date of a range the user chooses on which that professional has more than
+    // one physiotherapy row: one row kept per date with the current row's texts and amount.
+    bool SintesiFisioTerapieRange(const QString& id);
+    // The current row no longer names a diary slot (the slot was freed in the archive).
+    void ScollegaDiarioRigaCorrente();
+
     void ButtonDataClick();
     void ButtonOraClick();
     void ButtonNoteClick();
@@ -110,6 +131,11 @@ private:
     // The value a lookup answered, into the current row's field.
     void Ricerca(QLineEdit* edit, const QString& richiesta, bool conPosizione);
     int MassimoNumeroRiga() const;
+    bool Genera(bool fisioterapia, const QString& cliente, const QString& soloEseguito,
+                const QDate& inizio, const QDate& fine);
+    // The rows of the plan read again and numbered 1, 2, 3 ... in their order; the cursor on
+    // the row that was number `tenuta` in the archive.
+    void RicaricaRinumerando(const QString& id, int tenuta);
     void Rinumera(int da, int passo);
 
     core::TTabXForm* ctx_ = nullptr;

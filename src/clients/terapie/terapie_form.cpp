@@ -4,9 +4,13 @@
 #include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/frame_terapie.h"
 #include "clients/terapie/frame_terapie_liste_edit.h"
+#include "clients/terapie/st_terapie_form.h"
+#include "clients/terapie/terapie_app_form.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -16,16 +20,11 @@
 #include <QStackedWidget>
 #include <QThread>
 
+#include <cmath>
+
 namespace clients {
 
 using core::Collega;
-
-namespace {
-
-const QString kNonDisponibile =
-    QStringLiteral("Funzione non ancora disponibile in questa versione del programma");
-
-} // namespace
 
 TTerapieForm* TTerapieForm::CreaConDataModule(QWidget* owner,
                                               const core::TUsoDataModuleKestrumF* prestatore)
@@ -102,9 +101,10 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     ButtonLiberaTuttiApp = FrameTerapieListeButton1->AggiungiPulsante(
         QStringLiteral("ButtonLiberaTuttiApp"),
         QStringLiteral("Libera tutti appuntamenti da age."));
-    for (QPushButton* b : {ButtonLiberaApp, ButtonLiberaTuttiApp})
-        Collega(b, &QPushButton::clicked, this,
-                [] { ui::prompts().information(kNonDisponibile); });
+    Collega(ButtonLiberaApp, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeButton1ButtonLiberaAppClick);
+    Collega(ButtonLiberaTuttiApp, &QPushButton::clicked, this,
+            &TTerapieForm::FrameTerapieListeButton1ButtonLiberaTuttiAppClick);
     Collega(l->ButtonGeneraTerapie, &QPushButton::clicked, this,
             &TTerapieForm::FrameTerapieListeEdit1ButtonGeneraTerapieClick);
     Collega(l->ButtonGeneraVisite, &QPushButton::clicked, this,
@@ -357,7 +357,8 @@ void TTerapieForm::Generazione(bool terapie)
 {
     const QString cosa =
         terapie ? QStringLiteral("delle terapie") : QStringLiteral("delle altre visite");
-    const QVariantMap piano = Motore()->Rileggi(TerapieListe->Chiave());
+    const QString id = TerapieListe->Chiave();
+    const QVariantMap piano = Motore()->Rileggi(id);
     for (const auto& [colonna, quale] :
          {std::pair{"DATAINIZIALE", "iniziale"}, std::pair{"DATAFINALE", "finale"}})
         if (piano.value(QLatin1String(colonna)).isNull()) {
@@ -368,21 +369,247 @@ void TTerapieForm::Generazione(bool terapie)
         }
     if (!ui::prompts().yesNo(QStringLiteral("Effettuare la generazione automatica %1?").arg(cosa)))
         return;
-    ui::prompts().information(kNonDisponibile);
-}
-
-void TTerapieForm::Sintesi()
-{
-    if (FrameTerapieListeEdit1->SolaLettura()) {
+    if (TerapieListe->SolaLettura()) {
         ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
         return;
     }
-    ui::prompts().information(kNonDisponibile);
+    const QString cliente = piano.value(QStringLiteral("CLIENTE")).toString();
+    const QString soloEseguito = piano.value(QStringLiteral("SOLOESEGUITO")).toString();
+    const QDate inizio = piano.value(QStringLiteral("DATAINIZIALE")).toDate();
+    const QDate fine = piano.value(QStringLiteral("DATAFINALE")).toDate();
+    TFrameTerapieListeEdit* l = FrameTerapieListeEdit1;
+    const bool fatta = terapie ? l->GeneraTerapie(cliente, soloEseguito, inizio, fine)
+                               : l->GeneraVisite(cliente, soloEseguito, inizio, fine);
+    if (!fatta)
+        return;
+    TerapieListe->TableLista.PostaModifiche();
+    if (!TerapieListe->Flag.Modificata) {
+        ui::prompts().information(
+            QStringLiteral("Nessun nuovo appuntamento da riportare nella lista"));
+        return;
+    }
+    MemorizzazioneLista();
+}
+
+void TTerapieForm::Sintesi(bool intervallo)
+{
+    if (FrameTerapieListeEdit1->SolaLettura() || TerapieListe->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    TerapieListe->TableLista.PostaModifiche();
+    // A list that could not be saved is merged as the archive holds it.
+    if (TerapieListe->Flag.Modificata)
+        MemorizzazioneLista();
+    const QString id = TerapieListe->Chiave();
+    TFrameTerapieListeEdit* l = FrameTerapieListeEdit1;
+    const bool fatta = intervallo ? l->SintesiFisioTerapieRange(id) : l->SintesiFisioTerapia(id);
+    if (fatta)
+        ui::prompts().information(QStringLiteral("Sintesi effettuata"));
+    TerapieListe->Riblocca();
 }
 
 void TTerapieForm::FrameTerapieListeEdit1ButtonFissaAppuntamentiClick()
 {
-    ui::prompts().information(kNonDisponibile);
+    if (TerapieListe->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    TerapieListe->TableLista.PostaModifiche();
+    if (TerapieListe->Flag.Modificata && !MemorizzazioneLista())
+        return;
+    const QString id = TerapieListe->Chiave();
+    const TTestataTerapia testata = dati_->LeggiTestata(id);
+    if (!testata.dataIniziale.isValid() || !testata.dataFinale.isValid()) {
+        ui::prompts().warning(
+            QStringLiteral("E' necessario specificare prima un range date per il ciclo di cura"));
+        return;
+    }
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    QList<TPrenotazione> prenotazioni;
+    {
+        std::unique_ptr<TTerapieFissaAppForm> f(
+            TTerapieFissaAppForm::CreaPerTerapia(this, id, dm));
+        if (f->exec() != QDialog::Accepted)
+            return;
+        prenotazioni = f->Prenotazioni();
+    }
+    std::unique_ptr<ui::Progress> info = ui::showProgress();
+    info->setTitle(QStringLiteral("Comunicazione applicazione"));
+    info->setText(QStringLiteral("Assegnazione appuntamenti"));
+    info->setPosition(0);
+    QString tel;
+    dm->DecodificaTelefonoNote(testata.cliente, tel);
+    TDatiAppuntamenti dati(*Contesto());
+    const TClienteAgenda cliente = dati.ClientePiano(id, tel);
+    // The plan's lock holds its rows too: let go while the rows are booked, taken again when
+    // the list is read again.
+    dm->CheckLockTerapie(QString(), false);
+    QStringList mancate;
+    for (qsizetype i = 0; i < prenotazioni.size(); ++i) {
+        const TPrenotazione& p = prenotazioni.at(i);
+        info->setPosition(static_cast<int>(std::lround((i + 1) * 100.0 / prenotazioni.size())));
+        const QString riga =
+            QStringLiteral("Riga %1 : appuntamento alle ore %2 del %3 (stanza %4)")
+                .arg(p.numeroRiga)
+                .arg(p.ora, core::TestoData(p.data), p.stanza);
+        switch (dati.Prenota(id, p, cliente, Contesto()->GetNumUser())) {
+        case EsitoPrenotazione::Fatta:
+            break;
+        case EsitoPrenotazione::NonDisponibile:
+            mancate << riga + QStringLiteral(" non trovato o non più disponibile");
+            break;
+        case EsitoPrenotazione::ErroreSlot:
+            mancate << riga + QStringLiteral(
+                                  " errore interno durante l'assegnazione (riga appuntamento)");
+            break;
+        case EsitoPrenotazione::ErroreRiga:
+            mancate << riga + QStringLiteral(
+                                  " errore interno durante l'assegnazione (riga ciclo di cura)");
+            break;
+        }
+    }
+    info.reset();
+    VaiAllaListaTerapie();
+    if (!mancate.isEmpty())
+        ui::prompts().warning(
+            QStringLiteral("Attenzione.\r\rper le seguenti righe non è stato possibile "
+                           "fissare l'appuntamento\r\r") +
+            mancate.join(QLatin1Char('\r')));
+}
+
+EsitoLiberazione TTerapieForm::LiberaAppuntamento(int numeroRiga, const QString& idScheda,
+                                                  const QString& ora, const QString& stanza)
+{
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    if (!dm->CheckLockAgeRig(idScheda, ora, stanza, true))
+        return EsitoLiberazione::Errore;
+    dm->CheckLockAgeRig({}, {}, {}, false);
+    const QString id = TerapieListe->Chiave();
+    QString errore;
+    TDatiAppuntamenti dati(*Contesto());
+    const EsitoLiberazione e = dati.Libera(id, numeroRiga, idScheda, ora, stanza,
+                                           dati_->LeggiTestata(id).cliente, errore);
+    if (e == EsitoLiberazione::Errore)
+        ui::prompts().error(
+            QStringLiteral("Errore interno durante la liberazione dell'appuntamento:\r") + errore);
+    return e;
+}
+
+namespace {
+
+const QString kNonPiuInAgenda =
+    QStringLiteral("Attenzione: l'appuntamento non era più presente in agenda per il cliente "
+                   "del ciclo di cura (già liberato o occupato da un altro cliente): nessun "
+                   "appuntamento è stato liberato e la riga non è più collegata all'agenda");
+
+} // namespace
+
+void TTerapieForm::FrameTerapieListeButton1ButtonLiberaAppClick()
+{
+    core::TTabellaLista& tab = TableLista();
+    tab.PostaModifiche();
+    if (tab.Fine()) {
+        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+        return;
+    }
+    if (TerapieListe->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    if (TerapieListe->Flag.Modificata && !MemorizzazioneLista())
+        return;
+    const QString scheda = tab.Valore(QStringLiteral("Age_IDScheda")).toString();
+    const QString ora = tab.Valore(QStringLiteral("Age_Ora")).toString();
+    const QString stanza = tab.Valore(QStringLiteral("Age_CodiceStanza")).toString();
+    if (scheda.isEmpty() || ora.isEmpty() || stanza.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("La riga selezionata non è collegata ad appuntamenti"));
+        return;
+    }
+    if (!ui::prompts().yesNo(QStringLiteral("Liberare l'appuntamento corrente?")))
+        return;
+    const int numero = tab.Valore(QStringLiteral("RigaLetta")).toInt();
+    // The plan's lock holds its rows too: let go while the row is written.
+    DataModuleKestrumF()->CheckLockTerapie(QString(), false);
+    const EsitoLiberazione e = LiberaAppuntamento(numero, scheda, ora, stanza);
+    TerapieListe->Riblocca();
+    if (e == EsitoLiberazione::Errore)
+        return;
+    FrameTerapieListeEdit1->ScollegaDiarioRigaCorrente();
+    if (e == EsitoLiberazione::Liberata)
+        ui::prompts().information(QStringLiteral("Appuntamento liberato"));
+    else
+        ui::prompts().warning(kNonPiuInAgenda);
+}
+
+void TTerapieForm::FrameTerapieListeButton1ButtonLiberaTuttiAppClick()
+{
+    core::TTabellaLista& tab = TableLista();
+    tab.PostaModifiche();
+    if (tab.Fine()) {
+        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+        return;
+    }
+    if (TerapieListe->SolaLettura()) {
+        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
+        return;
+    }
+    if (TerapieListe->Flag.Modificata && !MemorizzazioneLista())
+        return;
+    const QString id = TerapieListe->Chiave();
+    TDatiAppuntamenti dati(*Contesto());
+    if (dati.RighePrenotate(id, 2).isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Nessun appuntamento collegato alle righe del ciclo di cura"));
+        VaiAllaListaTerapie();
+        return;
+    }
+    int opzione = 2;
+    {
+        TTerapieLiberaAppForm scelta(this);
+        if (scelta.exec() != QDialog::Accepted) {
+            VaiAllaListaTerapie();
+            return;
+        }
+        opzione = scelta.Opzione();
+    }
+    const QList<QVariantMap> righe = dati.RighePrenotate(id, opzione);
+    if (righe.isEmpty()) {
+        ui::prompts().warning(
+            opzione == 0
+                ? QStringLiteral("Nessun appuntamento di tipo fisioterapia collegato alle righe "
+                                 "del ciclo di cura")
+            : opzione == 1
+                ? QStringLiteral(
+                      "Nessun appuntamento di tipo visita collegato alle righe del ciclo di cura")
+                : QStringLiteral("Nessun appuntamento collegato alle righe del ciclo di cura"));
+        VaiAllaListaTerapie();
+        return;
+    }
+    DataModuleKestrumF()->CheckLockTerapie(QString(), false);
+    QStringList nonTrovate;
+    for (const QVariantMap& r : righe) {
+        const int numero = r.value(QStringLiteral("NUMERORIGA")).toInt();
+        const EsitoLiberazione e =
+            LiberaAppuntamento(numero, r.value(QStringLiteral("AGE_IDSCHEDA")).toString(),
+                               r.value(QStringLiteral("AGE_ORA")).toString(),
+                               r.value(QStringLiteral("AGE_CODICESTANZA")).toString());
+        if (e == EsitoLiberazione::Errore) {
+            VaiAllaListaTerapie();
+            return;
+        }
+        if (e == EsitoLiberazione::NonTrovata)
+            nonTrovate << QStringLiteral("Riga %1").arg(numero);
+    }
+    VaiAllaListaTerapie();
+    ui::prompts().information(QStringLiteral("Appuntamenti liberati"));
+    if (!nonTrovate.isEmpty())
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: per le seguenti righe l'appuntamento non era più presente "
+                           "in agenda per il cliente del ciclo di cura; le righe non sono più "
+                           "collegate all'agenda:\r") +
+            nonTrovate.join(QLatin1Char('\r')));
 }
 
 void TTerapieForm::FrameTerapieEdit2_1ButtonListaTerapieClick()
@@ -470,9 +697,21 @@ void TTerapieForm::Stampa(int quale)
             QStringLiteral("Nessun report indicato per la stampa %1").arg(quale));
         return;
     }
-    ui::prompts().information(
-        QStringLiteral("La stampa del piano terapia non è ancora disponibile in questa versione "
-                       "del programma"));
+    if (quale == 1 && !ui::prompts().yesNo(QStringLiteral("Avviare la stampa?"))) {
+        Aggiorna();
+        return;
+    }
+    std::unique_ptr<TStTerapieForm> stampa(TStTerapieForm::CreaPerTerapia(this, id, d));
+    if (quale == 1) {
+        // Printed at once with the saved spacing, without showing the window.
+        stampa->ButtonStampa->click();
+        stampa->EliminaTabelle();
+    } else {
+        if (quale >= 2)
+            stampa->SettaModalitaStampa(quale - 1);
+        stampa->exec();
+    }
+    stampa.reset();
     Aggiorna();
 }
 

@@ -11,6 +11,7 @@
 // an invoice (setting "CollegamentoFtTerapie" = "1") cannot be edited and its rows open read
 // only; a plan that has rows, or that an invoice points to, cannot be deleted.
 
+#include "clients/terapie/dati_appuntamenti.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/windows/finestra_record.h"
 #include "core/windows/pagina_lista.h"
@@ -84,8 +85,15 @@ public:
     void FrameTerapieListeEdit1ButtonGeneraTerapieClick() { Generazione(true); }
     void FrameTerapieListeEdit1ButtonGeneraVisiteClick() { Generazione(false); }
     void FrameTerapieListeEdit1ButtonFissaAppuntamentiClick();
-    void Sintesifisioterapia1Click() { Sintesi(); }
-    void Sintesifisioterapiedalal1Click() { Sintesi(); }
+    void Sintesifisioterapia1Click() { Sintesi(false); }
+    void Sintesifisioterapiedalal1Click() { Sintesi(true); }
+    void FrameTerapieListeButton1ButtonLiberaAppClick();
+    void FrameTerapieListeButton1ButtonLiberaTuttiAppClick();
+    // Frees the diary slot (sheet, hour, room) of row `numeroRiga` of the list's plan and
+    // unlinks the row, together, after probing the slot's lock (refused: the data module has
+    // warned). A failure is shown here.
+    EsitoLiberazione LiberaAppuntamento(int numeroRiga, const QString& idScheda,
+                                        const QString& ora, const QString& stanza);
     QMenu* PopupLista = nullptr;
     // Opens the list page of the current plan.
     void VaiAllaListaTerapie();
@@ -115,7 +123,7 @@ private:
     void MostraCorrente();
     // The checks before a generation: the plan's start and end date, the user's consent.
     void Generazione(bool terapie);
-    void Sintesi();
+    void Sintesi(bool intervallo);
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiTerapie> dati_;

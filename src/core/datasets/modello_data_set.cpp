@@ -163,7 +163,14 @@ QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return ds_->ValoreIn(index.row(), c);
     case Qt::BackgroundRole:
+        if (ColoreRiga)
+            if (const QColor riga = ColoreRiga(index.row()); riga.isValid())
+                return riga;
         return coloriColonna_[c].isValid() ? QVariant(coloriColonna_[c]) : QVariant();
+    case Qt::ForegroundRole:
+        if (ColoreRiga && ColoreRiga(index.row()).isValid())
+            return QColor(Qt::black);
+        return {};
     case Qt::TextAlignmentRole:
         if (CampoNumerico(ds_->Campo(c).Tipo))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

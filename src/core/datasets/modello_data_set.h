@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+
 namespace core {
 
 class TModelloDataSet : public QAbstractTableModel
@@ -37,6 +39,9 @@ public:
     // A field of an in-memory table the user may change in the grid: what is typed is written
     // into the table's row, converted to the field's kind.
     void ImpostaModificabile(int campo, bool modificabile);
+    // The background of a whole row (its text then black), over the column colours; an
+    // invalid colour leaves the row as it is.
+    std::function<QColor(int riga)> ColoreRiga;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

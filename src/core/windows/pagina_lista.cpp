@@ -369,10 +369,16 @@ bool TPaginaLista::MemorizzazioneLista()
     // The save ended the lock's transaction (committed, or taken back when the archive could
     // not keep its own savepoint): the row is taken again at once, and a list that cannot have
     // it any more is not left editable.
+    Riblocca();
+    return scritta;
+}
+
+bool TPaginaLista::Riblocca()
+{
     bloccata_ = legami_.Blocca(chiave_, true);
     if (!bloccata_)
         ImpostaSolaLettura(true, kListaOccupata);
-    return scritta;
+    return bloccata_;
 }
 
 void TPaginaLista::Rilascia()

@@ -154,6 +154,9 @@ public:
     void AbilitaControlli(bool abilita);
     // Saves the rows; false when there was nothing to save or the save failed.
     bool MemorizzazioneLista();
+    // Takes the row's lock again after the window wrote in the lock's transaction (which ended
+    // it); a list that cannot have it any more turns read only. Answers whether it is held.
+    bool Riblocca();
     // Releases the lock and forgets the list (the window closes while the page is open).
     void Rilascia();
 

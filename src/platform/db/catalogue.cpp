@@ -126,4 +126,21 @@ int columnCharLength(Database& db, Transaction& tr, const QString& table, const 
     return q.eof() ? 0 : q.field(0).asInt();
 }
 
+QStringList primaryKeyColumns(Database& db, Transaction& tr, const QString& table)
+{
+    tr.ensureStarted();
+    Query q(db, tr);
+    q.setSql(QStringList{
+        QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C"),
+        QStringLiteral("JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"),
+        QStringLiteral("WHERE C.RDB$RELATION_NAME = :TABELLA"),
+        QStringLiteral("AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        QStringLiteral("ORDER BY S.RDB$FIELD_POSITION")});
+    q.setValue(QStringLiteral("TABELLA"), table.toUpper());
+    QStringList colonne;
+    for (q.open(); !q.eof(); q.next())
+        colonne << q.field(0).asString();
+    return colonne;
+}
+
 } // namespace db

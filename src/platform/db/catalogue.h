@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -28,5 +29,7 @@ bool isKnownColumn(Database& db, Transaction& tr, const QString& table, const QS
 // The length in characters of a text column (CHAR or VARCHAR) of a table of the archive; 0 for
 // a column that is not text or not there.
 int columnCharLength(Database& db, Transaction& tr, const QString& table, const QString& column);
+// The columns of a table's primary key, in their order; empty when it has none.
+QStringList primaryKeyColumns(Database& db, Transaction& tr, const QString& table);
 
 } // namespace db

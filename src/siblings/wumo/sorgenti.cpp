@@ -208,8 +208,15 @@ QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testa
         if (documenti.isEmpty())
             documenti << Documento{};
         if (!righe.isEmpty()) {
+            // The rows in the order of their key (page, then row): the order they print in.
+            QStringList ordine;
+            for (const QString& c : db::primaryKeyColumns(database, tr, righe))
+                ordine << db::quotedIdentifier(c);
+            if (ordine.isEmpty())
+                ordine << QStringLiteral("1");
             db::Query q(database, tr);
-            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(righe.toUpper()));
+            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                         .arg(righe.toUpper(), ordine.join(QLatin1Char(','))));
             q.open();
             const Tabella tutte = Leggi(q);
             const int legame = t.colonne.isEmpty() ? -1 : tutte.Colonna(t.colonne[0]);

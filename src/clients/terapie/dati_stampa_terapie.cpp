@@ -1,0 +1,586 @@
+#include "clients/terapie/dati_stampa_terapie.h"
+
+#include "core/datamodules/istruzione.h"
+#include "core/locks/semafori_situazioni.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
+#include "platform/db/catalogue.h"
+#include "platform/db/db.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace clients {
+
+namespace {
+
+// A column of a work table: its type as written, or a text as wide as the widest of the
+// columns it copies ("TABLE.COLUMN") and at least as wide as `larghezza`.
+struct Colonna
+{
+    const char* nome;
+    const char* tipo; // used when no copied column is text
+    int larghezza = 0;
+    QStringList fonti = {};
+};
+
+const QList<Colonna>& ColonneTestate()
+{
+    static const QList<Colonna> c{
+        {"NPAGINA", "SMALLINT NOT NULL"},
+        {"NUMEROPAGINA", "SMALLINT"},
+        {"DATAT", "DATE"},
+        {"NUMERO", "", 12, {"TERAPIE.NUMERO"}},
+        {"CLIENTE", "", 10, {"TERAPIE.CLIENTE"}},
+        {"NUMEROIMPEGNATIVAA", "", 7, {"TERAPIE.NUMEROIMPEGNATIVAA"}},
+        {"NUMEROIMPEGNATIVAB", "", 9, {"TERAPIE.NUMEROIMPEGNATIVAB"}},
+        {"DATAIMPEGNATIVA", "DATE"},
+        {"DIAGNOSI", "BLOB SUB_TYPE 1"},
+        {"DATAINIZIALE", "DATE"},
+        {"DATAFINALE", "DATE"},
+        {"SOLOESEGUITO", "SMALLINT"},
+        {"RAGSOC", "", 64, {"CLIENTI.RAGSOC"}},
+        {"PI", "", 11, {"CLIENTI.PI"}},
+        {"CF", "", 16, {"CLIENTI.CF"}},
+        {"INDIRIZZO", "", 32, {"CLIENTI.INDIRIZZO"}},
+        {"CAP", "", 6, {"CLIENTI.CAP"}},
+        {"CITTA", "", 32, {"CLIENTI.CITTA"}},
+        {"PROVINCIA", "", 4, {"CLIENTI.PROVINCIA"}},
+        {"TELEFONO", "", 40, {"CLIENTI.TELEFONO"}},
+        {"TELAB", "", 15, {"CLIENTI.TELAB"}},
+        {"TELUFF", "", 15, {"CLIENTI.TELUFF"}},
+        {"TELCEL", "", 15, {"CLIENTI.TELCEL"}},
+        {"TELFAX", "", 15, {"CLIENTI.TELFAX"}},
+        {"CELLRICHIAMIEAVVISI", "", 15, {"CLIENTI.CELLRICHIAMIEAVVISI"}},
+        {"MEDICOCURANTE", "", 10, {"CLIENTI.MEDICOCURANTE"}},
+        {"MEDICOCURANTERAGSOC", "", 64, {"PERSONE.RAGSOC"}},
+        {"DATANASCITA", "DATE"},
+        {"LUOGONASCITA", "", 32, {"CLIENTI.LUOGONASCITA"}},
+        {"NUMEROLIBRETTOSANITARIO", "", 15, {"CLIENTI.NUMEROLIBRETTOSANITARIO"}},
+        {"NUMEROASL", "INTEGER", 0, {"CLIENTI.NUMEROASL"}},
+        {"NOMEDITTA", "", 64, {"TABX.TESTO"}},
+        {"TOTALEFISIO", "DECIMAL(15,2)"},
+        {"TOTALENONFISIO", "DECIMAL(15,2)"},
+        {"TOTALE", "DECIMAL(15,2)"}};
+    return c;
+}
+
+const QList<Colonna>& ColonneRighe()
+{
+    static const QList<Colonna> c{
+        {"NPAGINA", "INTEGER NOT NULL"},
+        {"NRIGA", "SMALLINT NOT NULL"},
+        {"NUMERORIGA", "SMALLINT"},
+        {"DATA", "", 10},
+        {"ORA", "", 10},
+        {"FIRMA", "", 30},
+        {"PROFESSIONISTA", "", 10, {"RIGHTER.PROFESSIONISTA"}},
+        {"PROFESSIONISTADESCRIZIONE", "", 30, {"PROFAPP.DESCRIZIONE", "RIGHTER.PROFPERS"}},
+        {"PRESTAZIONE", "", 10, {"RIGHTER.PRESTAZIONE"}},
+        {"NOTE", "", 15, {"RIGHTER.NOTE"}},
+        {"PC", "", 2, {"RIGHTER.PC"}},
+        {"PRESTFIS", "SMALLINT"},
+        {"PROFPERS", "", 30, {"RIGHTER.PROFPERS"}},
+        // A row's own description, or the price list's two joined by a blank.
+        {"DESCRPERS", "", 50, {"RIGHTER.DESCRPERS", "PRESTAZ.DESCRIZIONE1+PRESTAZ.DESCRIZIONE2"}},
+        {"IMPORTOPERS", "DECIMAL(15,2)"},
+        {"NUMEROSEDUTE", "INTEGER"}};
+    return c;
+}
+
+QVariant Id(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+// An empty text is written as NULL.
+QVariant Valore(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return {};
+    return v;
+}
+
+// The decimal text of a summary amount: "45,5", "60".
+QString TestoImporto(qint64 centesimi)
+{
+    return core::FormattaNumero(static_cast<double>(centesimi) / 100.0, QStringLiteral("0.##"));
+}
+
+qint64 Centesimi(const QVariant& v)
+{
+    return v.isNull() ? 0 : core::Centesimi(v.toDouble());
+}
+
+// Writes a fill's statements in one transaction, committed when all went well; the failed
+// statement is saved for the user and its error goes on.
+class Riempimento
+{
+public:
+    explicit Riempimento(core::TTabXForm& ctx)
+        : ctx_(ctx), tr_(ctx.IBDatabase1, db::TransactionOptions::lock())
+    {
+        tr_.start();
+    }
+    ~Riempimento()
+    {
+        try {
+            if (tr_.active())
+                tr_.rollback();
+        } catch (const db::Error&) {
+        }
+    }
+    db::Transaction& tr() { return tr_; }
+    void esegui(const core::Istruzione& i)
+    {
+        try {
+            i.esegui(ctx_.IBDatabase1, tr_);
+        } catch (const db::Error&) {
+            i.salvaErrore(ctx_);
+            throw;
+        }
+    }
+    // The rows of a read, column -> value.
+    QList<QVariantMap> leggi(const QStringList& sql, const QVariantMap& valori)
+    {
+        db::Query q(ctx_.IBDatabase1, tr_);
+        q.setSql(sql);
+        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+            q.setValue(it.key(), it.value());
+        QList<QVariantMap> r;
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantMap m;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                m.insert(q.fieldName(i), q.field(i).asVariant());
+            r << m;
+        }
+        return r;
+    }
+    void conferma() { tr_.commit(); }
+
+private:
+    core::TTabXForm& ctx_;
+    db::Transaction tr_;
+};
+
+// An INSERT of the named columns with bound values.
+core::Istruzione Inserimento(const QString& tabella, const QVariantMap& valori)
+{
+    QStringList colonne, segnaposti;
+    for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
+        colonne << it.key();
+        segnaposti << QLatin1Char(':') + it.key();
+    }
+    return {{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") +
+                 colonne.join(QLatin1Char(',')) + QLatin1Char(')'),
+             QStringLiteral("VALUES(") + segnaposti.join(QLatin1Char(',')) + QLatin1Char(')')},
+            valori};
+}
+
+const QStringList kTestataFonte{
+    QStringLiteral("SELECT A.DATA,A.NUMERO,A.CLIENTE,A.NUMEROIMPEGNATIVAA,"),
+    QStringLiteral("A.NUMEROIMPEGNATIVAB,A.DATAIMPEGNATIVA,A.DIAGNOSI,"),
+    QStringLiteral("A.DATAINIZIALE,A.DATAFINALE,A.SOLOESEGUITO,B.RAGSOC,B.PI,B.CF,"),
+    QStringLiteral("B.INDIRIZZO,B.CAP,B.CITTA,B.PROVINCIA,B.TELEFONO,B.TELAB,"),
+    QStringLiteral("B.TELUFF,B.TELCEL,B.TELFAX,B.CELLRICHIAMIEAVVISI,"),
+    QStringLiteral("B.MEDICOCURANTE,C.RAGSOC AS MEDICOCURANTERAGSOC,B.DATANASCITA,"),
+    QStringLiteral("B.LUOGONASCITA,B.NUMEROLIBRETTOSANITARIO,B.NUMEROASL"),
+    QStringLiteral("FROM TERAPIE A LEFT JOIN CLIENTI B ON"),
+    QStringLiteral("(A.CLIENTE=B.CODICE) LEFT JOIN PERSONE C ON"),
+    QStringLiteral("(B.MEDICOCURANTE=C.CODICE)"),
+    QStringLiteral("WHERE A.ID=:ID")};
+
+// The header row of page `pagina` from the plan's source row.
+QVariantMap Testata(const QVariantMap& fonte, int pagina, const QString& nomeDitta)
+{
+    QVariantMap v;
+    v.insert(QStringLiteral("NPAGINA"), pagina);
+    v.insert(QStringLiteral("DATAT"), Valore(fonte.value(QStringLiteral("DATA"))));
+    for (auto it = fonte.cbegin(); it != fonte.cend(); ++it)
+        if (it.key() != QLatin1String("DATA"))
+            v.insert(it.key(), Valore(it.value()));
+    v.insert(QStringLiteral("NOMEDITTA"), Valore(nomeDitta));
+    return v;
+}
+
+const QStringList kRigheFonte{QStringLiteral("SELECT A.NUMERORIGA,A.DATA,A.ORA,A.PROFESSIONISTA,"),
+                              QStringLiteral("B.DESCRIZIONE AS PROFESSIONISTADESCRIZIONE,"),
+                              QStringLiteral("A.PRESTAZIONE,A.NOTE,A.PC,"),
+                              QStringLiteral("A.PRESTFIS,A.PROFPERS,A.DESCRPERS,A.IMPORTOPERS"),
+                              QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON"),
+                              QStringLiteral("(A.PROFESSIONISTA=B.CODICE)"),
+                              QStringLiteral("WHERE (A.IDTERAPIA=:ID)")};
+
+// A plan row as the rows table holds it.
+QVariantMap Riga(const QVariantMap& r, int pagina, int nriga, int numero)
+{
+    QVariantMap v;
+    v.insert(QStringLiteral("NPAGINA"), pagina);
+    v.insert(QStringLiteral("NRIGA"), nriga);
+    v.insert(QStringLiteral("NUMERORIGA"), numero);
+    const QDate data = r.value(QStringLiteral("DATA")).toDate();
+    v.insert(QStringLiteral("DATA"),
+             data.isValid() ? QVariant(core::TestoData(data)) : QVariant());
+    for (const char* c : {"ORA", "PROFESSIONISTA", "PROFESSIONISTADESCRIZIONE", "PRESTAZIONE",
+                          "NOTE", "PC", "PROFPERS", "DESCRPERS", "IMPORTOPERS"})
+        v.insert(QLatin1String(c), Valore(r.value(QLatin1String(c))));
+    const QVariant fis = r.value(QStringLiteral("PRESTFIS"));
+    v.insert(QStringLiteral("PRESTFIS"), fis.isNull() ? 0 : fis.toInt());
+    return v;
+}
+
+} // namespace
+
+TDatiStampaTerapie::TDatiStampaTerapie(core::TTabXForm& contesto) : ctx_(contesto)
+{
+    const QString contatore = ctx_.ValoreGeneratore(QStringLiteral("WUMOCOUNTER"));
+    base_ = QStringLiteral("TMP_ST_USER%1_%2").arg(ctx_.GetNumUser()).arg(contatore);
+    db::requirePlainIdentifier(base_);
+    custode_ = std::make_unique<core::TSemaforiSituazioni>(
+        nullptr, static_cast<qint16>(ctx_.GetNumUser()), ctx_.IBDatabase1);
+    QString messaggio;
+    if (custode_->CreaTabelleSemafori(messaggio))
+        custode_->OccupaSituazione(base_, QStringLiteral("Stampa terapie"));
+}
+
+TDatiStampaTerapie::~TDatiStampaTerapie()
+{
+    if (custode_)
+        custode_->LiberaSituazione();
+}
+
+int TDatiStampaTerapie::SpazzaAbbandonate()
+{
+    db::Database& d = ctx_.IBDatabase1;
+    QSet<QString> basi;
+    {
+        db::Transaction t(d, db::TransactionOptions::readOnly());
+        t.start();
+        db::Query q(d, t);
+        q.setSql(QStringList{QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"),
+                             QStringLiteral("WHERE RDB$RELATION_NAME STARTING WITH :PREFISSO")});
+        const QString prefisso = QStringLiteral("TMP_ST_USER%1_").arg(ctx_.GetNumUser());
+        q.setString(QStringLiteral("PREFISSO"), prefisso);
+        const QRegularExpression nome(QStringLiteral("^(") + prefisso +
+                                      QStringLiteral("\\d+)_[TR]$"));
+        for (q.open(); !q.eof(); q.next()) {
+            const QRegularExpressionMatch m = nome.match(q.field(0).asString());
+            if (m.hasMatch() && m.captured(1) != base_)
+                basi.insert(m.captured(1));
+        }
+        q.close();
+        t.commit();
+    }
+    int eliminate = 0;
+    for (const QString& base : std::as_const(basi)) {
+        // A window that still lives holds its names.
+        core::TSemaforiSituazioni prova(nullptr, static_cast<qint16>(ctx_.GetNumUser()), d);
+        if (!prova.OccupaSituazione(base, QStringLiteral("Pulizia stampa")))
+            continue;
+        for (const QString& t : {base + QStringLiteral("_T"), base + QStringLiteral("_R")}) {
+            try {
+                if (Esiste(t)) {
+                    Elimina(t);
+                    ++eliminate;
+                }
+            } catch (const db::Error&) {
+                // In use after all: left for a later sweep.
+            }
+        }
+        prova.LiberaSituazione();
+    }
+    return eliminate;
+}
+
+bool TDatiStampaTerapie::Esiste(const QString& tabella)
+{
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    t.start();
+    const bool esiste = db::tableExists(ctx_.IBDatabase1, t, tabella);
+    t.commit();
+    return esiste;
+}
+
+void TDatiStampaTerapie::Elimina(const QString& tabella)
+{
+    db::requirePlainIdentifier(tabella);
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::lock());
+    t.start();
+    try {
+        db::Query q(ctx_.IBDatabase1, t);
+        q.setSql(QStringLiteral("DROP TABLE ") + tabella);
+        q.execute();
+        t.commit();
+    } catch (const db::Error&) {
+        t.rollback();
+        throw;
+    }
+}
+
+namespace {
+
+// The CREATE TABLE of a work table, its text columns as wide as what they copy.
+QStringList Creazione(db::Database& d, db::Transaction& t, const QString& tabella,
+                      const QList<Colonna>& colonne, const QString& chiave)
+{
+    QStringList sql{QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral(" (")};
+    for (const Colonna& c : colonne) {
+        // The widest of the texts copied; a text joined from several columns ("A+B") as wide
+        // as they are with a blank between them.
+        int larghezza = 0;
+        bool testo = false;
+        for (const QString& f : c.fonti) {
+            int n = 0;
+            const QStringList parti = f.split(QLatin1Char('+'));
+            for (const QString& p : parti)
+                n += db::columnCharLength(d, t, p.section(QLatin1Char('.'), 0, 0),
+                                          p.section(QLatin1Char('.'), 1));
+            if (n > 0) {
+                testo = true;
+                larghezza = std::max<int>(larghezza, n + static_cast<int>(parti.size()) - 1);
+            }
+        }
+        QString tipo = QLatin1String(c.tipo);
+        if (testo || tipo.isEmpty())
+            tipo = QStringLiteral("VARCHAR(%1)").arg(std::max(larghezza, c.larghezza));
+        sql << QLatin1String(c.nome) + QLatin1Char(' ') + tipo + QLatin1Char(',');
+    }
+    sql << QStringLiteral("CONSTRAINT ") + tabella + QStringLiteral("_CHIAVE PRIMARY KEY (") +
+               chiave + QStringLiteral("))");
+    return sql;
+}
+
+} // namespace
+
+void TDatiStampaTerapie::CreaTestate()
+{
+    db::Database& d = ctx_.IBDatabase1;
+    db::Transaction t(d, db::TransactionOptions::lock());
+    t.start();
+    core::Istruzione i{Creazione(d, t, Testate(), ColonneTestate(), QStringLiteral("NPAGINA")),
+                       {}};
+    try {
+        i.esegui(d, t);
+        t.commit();
+    } catch (const db::Error&) {
+        t.rollback();
+        i.salvaErrore(ctx_);
+        throw;
+    }
+}
+
+void TDatiStampaTerapie::CreaRighe()
+{
+    db::Database& d = ctx_.IBDatabase1;
+    db::Transaction t(d, db::TransactionOptions::lock());
+    t.start();
+    core::Istruzione i{Creazione(d, t, Righe(), ColonneRighe(), QStringLiteral("NPAGINA,NRIGA")),
+                       {}};
+    try {
+        i.esegui(d, t);
+        t.commit();
+    } catch (const db::Error&) {
+        t.rollback();
+        i.salvaErrore(ctx_);
+        throw;
+    }
+}
+
+void TDatiStampaTerapie::Svuota(const QString& tabella)
+{
+    db::requirePlainIdentifier(tabella);
+    Riempimento r(ctx_);
+    r.esegui({{QStringLiteral("DELETE FROM ") + tabella}, {}});
+    r.conferma();
+}
+
+void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
+{
+    Riempimento r(ctx_);
+    const QVariantMap idv{{QStringLiteral("ID"), Id(id)}};
+    const QList<QVariantMap> fonte = r.leggi(kTestataFonte, idv);
+    const auto somma = [&](const QString& condizione) {
+        const QList<QVariantMap> s = r.leggi(
+            {QStringLiteral("SELECT COALESCE(SUM(IMPORTOPERS),0) AS SOMMA"),
+             QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)") + condizione},
+            idv);
+        return s.value(0).value(QStringLiteral("SOMMA"));
+    };
+    QVariantMap testata =
+        Testata(fonte.value(0), 1, ctx_.ValoreTabX(QStringLiteral("RagSocDitta")));
+    testata.insert(QStringLiteral("TOTALEFISIO"),
+                   somma(QStringLiteral(" AND(COALESCE(PRESTFIS,0)=1)")));
+    testata.insert(QStringLiteral("TOTALENONFISIO"),
+                   somma(QStringLiteral(" AND(COALESCE(PRESTFIS,0)=0)")));
+    testata.insert(QStringLiteral("TOTALE"), somma(QString()));
+    r.esegui(Inserimento(Testate(), testata));
+
+    const QList<QVariantMap> righe = r.leggi(
+        kRigheFonte + QStringList{modo == 1 ? QStringLiteral("ORDER BY A.DATA,A.NUMERORIGA")
+                                            : QStringLiteral("ORDER BY A.NUMERORIGA")},
+        idv);
+    int n = 0;
+    int fisioterapie = 0;
+    for (const QVariantMap& riga : righe) {
+        ++n;
+        int numero = n;
+        if (modo == 1 && riga.value(QStringLiteral("PRESTFIS")).toInt() == 1)
+            numero = ++fisioterapie;
+        r.esegui(Inserimento(Righe(), Riga(riga, 1, n, numero)));
+    }
+    if (modo != 0) {
+        r.conferma();
+        return;
+    }
+    for (int i = 0; i < interspazio; ++i) {
+        ++n;
+        r.esegui(Inserimento(Righe(), {{QStringLiteral("NPAGINA"), 1},
+                                       {QStringLiteral("NRIGA"), n},
+                                       {QStringLiteral("NUMERORIGA"), n}}));
+    }
+    // The summary at list price, and the grand total, in cents.
+    const QList<QVariantMap> gruppi = r.leggi(
+        {QStringLiteral("SELECT A.PRESTAZIONE,"),
+         QStringLiteral("COALESCE(C.PREZZOUNITARIO,0) AS PREZZO,COUNT(* ) AS TOT"),
+         QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON"),
+         QStringLiteral("(A.PROFESSIONISTA=B.CODICE)"), QStringLiteral("LEFT JOIN PRESTAZ C ON"),
+         QStringLiteral("(B.CODICECOLLEGAMENTO=C.CODICEPROFESSIONISTA)"),
+         QStringLiteral("AND(A.PRESTAZIONE=C.CODICEPRESTAZIONE)"),
+         QStringLiteral("WHERE (A.IDTERAPIA=:ID)"),
+         QStringLiteral("AND(A.PRESTAZIONE IS NOT NULL)"),
+         QStringLiteral("GROUP BY A.PRESTAZIONE,C.PREZZOUNITARIO"),
+         QStringLiteral("ORDER BY A.PRESTAZIONE")},
+        idv);
+    qint64 totale = 0;
+    bool primo = true;
+    for (const QVariantMap& g : gruppi) {
+        ++n;
+        const qint64 prezzo = Centesimi(g.value(QStringLiteral("PREZZO")));
+        const qint64 quante = g.value(QStringLiteral("TOT")).toLongLong();
+        totale += prezzo * quante;
+        r.esegui(Inserimento(
+            Righe(),
+            {{QStringLiteral("NPAGINA"), 1},
+             {QStringLiteral("NRIGA"), n},
+             {QStringLiteral("NUMERORIGA"), n},
+             {QStringLiteral("DATA"), primo ? QVariant(QStringLiteral("Totali")) : QVariant()},
+             {QStringLiteral("ORA"), QStringLiteral("n° %1").arg(quante)},
+             {QStringLiteral("PROFESSIONISTADESCRIZIONE"),
+              QStringLiteral("= € ") + TestoImporto(prezzo * quante)},
+             {QStringLiteral("FIRMA"), QStringLiteral("x € ") + TestoImporto(prezzo)},
+             {QStringLiteral("PRESTAZIONE"), g.value(QStringLiteral("PRESTAZIONE"))}}));
+        primo = false;
+    }
+    ++n;
+    r.esegui(Inserimento(Righe(), {{QStringLiteral("NPAGINA"), 1},
+                                   {QStringLiteral("NRIGA"), n},
+                                   {QStringLiteral("NUMERORIGA"), n},
+                                   {QStringLiteral("FIRMA"), QStringLiteral("Totale")},
+                                   {QStringLiteral("PROFESSIONISTADESCRIZIONE"),
+                                    QStringLiteral("= € ") + TestoImporto(totale)}}));
+    r.conferma();
+}
+
+void TDatiStampaTerapie::PopolaB(const QString& id)
+{
+    Riempimento r(ctx_);
+    const QVariantMap idv{{QStringLiteral("ID"), Id(id)}};
+    const auto somma = [&](const QString& condizione) {
+        const QList<QVariantMap> s = r.leggi(
+            {QStringLiteral("SELECT COALESCE(SUM(IMPORTOPERS),0) AS SOMMA"),
+             QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)"), condizione},
+            idv);
+        return Centesimi(s.value(0).value(QStringLiteral("SOMMA")));
+    };
+    const qint64 fisio = somma(QStringLiteral("AND(COALESCE(PRESTFIS,0)=1)"));
+    const qint64 altre = somma(QStringLiteral("AND(COALESCE(PRESTFIS,0)=0)"));
+    const QVariantMap fonte = r.leggi(kTestataFonte, idv).value(0);
+    const QString ditta = ctx_.ValoreTabX(QStringLiteral("RagSocDitta"));
+    for (int pagina : {1, 2}) {
+        QVariantMap t = Testata(fonte, pagina, ditta);
+        t.insert(QStringLiteral("NUMEROPAGINA"), pagina);
+        t.insert(QStringLiteral("TOTALEFISIO"), pagina == 2 ? fisio / 100.0 : 0.0);
+        t.insert(QStringLiteral("TOTALENONFISIO"), pagina == 1 ? altre / 100.0 : 0.0);
+        t.insert(QStringLiteral("TOTALE"), pagina == 2 ? (fisio + altre) / 100.0 : 0.0);
+        r.esegui(Inserimento(Testate(), t));
+    }
+    for (int pagina : {1, 2}) {
+        const QList<QVariantMap> righe =
+            r.leggi(kRigheFonte +
+                        QStringList{pagina == 1 ? QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=0)")
+                                                : QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=1)"),
+                                    QStringLiteral("ORDER BY A.DATA,A.NUMERORIGA")},
+                    idv);
+        int n = 0;
+        for (const QVariantMap& riga : righe) {
+            ++n;
+            r.esegui(Inserimento(Righe(), Riga(riga, pagina, n, n)));
+        }
+    }
+    r.conferma();
+}
+
+void TDatiStampaTerapie::PopolaC(const QString& id, QString& parte)
+{
+    Riempimento r(ctx_);
+    const QVariantMap idv{{QStringLiteral("ID"), Id(id)}};
+    parte = QStringLiteral("testata");
+    r.esegui(
+        {{QStringLiteral("INSERT INTO ") + Testate() +
+              QStringLiteral(" (NPAGINA,CLIENTE,DATAINIZIALE,DATAFINALE,RAGSOC,PI,CF,"),
+          QStringLiteral("INDIRIZZO,CAP,CITTA,PROVINCIA,TOTALE)"),
+          QStringLiteral("SELECT 1,A.CLIENTE,A.DATAINIZIALE,A.DATAFINALE,B.RAGSOC,B.PI,B.CF,"),
+          QStringLiteral("B.INDIRIZZO,B.CAP,B.CITTA,B.PROVINCIA,"),
+          QStringLiteral("(SELECT SUM(COALESCE(A1.IMPORTOPERS,C1.PREZZOUNITARIO))"),
+          QStringLiteral("FROM RIGHTER A1 LEFT JOIN PROFAPP B1 ON (A1.PROFESSIONISTA=B1.CODICE)"),
+          QStringLiteral(
+              "LEFT JOIN PRESTAZ C1 ON (B1.CODICECOLLEGAMENTO=C1.CODICEPROFESSIONISTA)"),
+          QStringLiteral("AND(A1.PRESTAZIONE=C1.CODICEPRESTAZIONE) WHERE A1.IDTERAPIA=A.ID)"),
+          QStringLiteral("FROM TERAPIE A LEFT JOIN CLIENTI B ON (A.CLIENTE=B.CODICE)"),
+          QStringLiteral("WHERE A.ID=:ID")},
+         idv});
+    parte = QStringLiteral("righe");
+    const QList<QVariantMap> gruppi = r.leggi(
+        {QStringLiteral("SELECT A.PROFESSIONISTA, COALESCE(A.PROFPERS,B.DESCRIZIONE) AS "
+                        "PROFESSIONISTADESCRIZIONE,"),
+         QStringLiteral("A.PRESTAZIONE, A.DESCRPERS, C.DESCRIZIONE1, C.DESCRIZIONE2,"),
+         QStringLiteral("SUM(COALESCE(A.IMPORTOPERS,C.PREZZOUNITARIO)) AS IMPORTOPERS,"),
+         QStringLiteral("COUNT(*) AS NUMEROSEDUTE"),
+         QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON (A.PROFESSIONISTA=B.CODICE)"),
+         QStringLiteral("LEFT JOIN PRESTAZ C ON (B.CODICECOLLEGAMENTO=C.CODICEPROFESSIONISTA)"),
+         QStringLiteral("AND(A.PRESTAZIONE=C.CODICEPRESTAZIONE)"),
+         QStringLiteral("WHERE A.IDTERAPIA=:ID"),
+         QStringLiteral("GROUP BY A.PROFESSIONISTA, A.PRESTAZIONE, A.PROFPERS, B.DESCRIZIONE,"),
+         QStringLiteral("A.DESCRPERS, C.DESCRIZIONE1, C.DESCRIZIONE2"),
+         QStringLiteral("ORDER BY A.PROFESSIONISTA, A.PRESTAZIONE, A.PROFPERS, A.DESCRPERS")},
+        idv);
+    // Numbered here: any number of groups prints, each its own row number.
+    int n = 0;
+    for (const QVariantMap& g : gruppi) {
+        QString descrizione = g.value(QStringLiteral("DESCRPERS")).toString();
+        if (g.value(QStringLiteral("DESCRPERS")).isNull())
+            descrizione = (g.value(QStringLiteral("DESCRIZIONE1")).toString().trimmed() +
+                           QLatin1Char(' ') + g.value(QStringLiteral("DESCRIZIONE2")).toString())
+                              .trimmed();
+        r.esegui(Inserimento(
+            Righe(), {{QStringLiteral("NPAGINA"), 1},
+                      {QStringLiteral("NRIGA"), ++n},
+                      {QStringLiteral("PROFESSIONISTA"), Valore(g.value("PROFESSIONISTA"))},
+                      {QStringLiteral("PROFESSIONISTADESCRIZIONE"),
+                       Valore(g.value("PROFESSIONISTADESCRIZIONE"))},
+                      {QStringLiteral("PRESTAZIONE"), Valore(g.value("PRESTAZIONE"))},
+                      {QStringLiteral("DESCRPERS"), Valore(descrizione)},
+                      {QStringLiteral("IMPORTOPERS"), g.value(QStringLiteral("IMPORTOPERS"))},
+                      {QStringLiteral("NUMEROSEDUTE"), g.value(QStringLiteral("NUMEROSEDUTE"))}}));
+    }
+    r.conferma();
+}
+
+} // namespace clients
