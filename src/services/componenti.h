@@ -3,8 +3,14 @@
 // How the services windows make their documented components: each carries its documented
 // name as its object name.
 
+#include "core/text/date_utente.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QToolButton>
+#include <QVariant>
 #include <QWidget>
 
 namespace services {
@@ -26,6 +32,38 @@ inline QToolButton* PulsanteRapido(QWidget* padre, const char* nome, const QStri
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setMinimumWidth(larghezzaMinima);
     return b;
+}
+
+// A text box of an entry frame: its name, its longest text (0: no limit), read only or not.
+inline QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
+{
+    auto* e = new QLineEdit(f);
+    e->setObjectName(nome);
+    if (lunghezza > 0)
+        e->setMaxLength(lunghezza);
+    e->setReadOnly(solaLettura);
+    return e;
+}
+
+// A button of an entry frame, which never takes the focus from the fields.
+inline QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, f);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A stored date as the date fields show it.
+inline QString TestoDataCampo(const QVariant& v)
+{
+    return v.isNull() ? QString() : core::TestoData(v.toDate());
+}
+
+// A typed text as it is stored: blanks only are no value.
+inline QVariant TestoONull(const QString& s)
+{
+    return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
 }
 
 } // namespace services

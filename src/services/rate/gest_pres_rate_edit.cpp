@@ -8,6 +8,7 @@
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
+#include "services/componenti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,24 +33,6 @@ namespace {
 
 const QColor kGiallo(255, 255, 0);
 
-QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
-{
-    auto* e = new QLineEdit(f);
-    e->setObjectName(nome);
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
-    e->setReadOnly(solaLettura);
-    return e;
-}
-
-QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, f);
-    b->setObjectName(nome);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QTimer* Timer(QObject* padre, const QString& nome)
 {
     auto* t = new QTimer(padre);
@@ -57,11 +40,6 @@ QTimer* Timer(QObject* padre, const QString& nome)
     t->setSingleShot(true);
     t->setInterval(200);
     return t;
-}
-
-QString TestoDataCampo(const QVariant& v)
-{
-    return v.isNull() ? QString() : TestoData(v.toDate());
 }
 
 // An amount as the user types it back: a whole amount without decimals ("200"), any other with
@@ -77,11 +55,6 @@ QString TestoImporto(const QVariant& v)
 QString Testo(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
-}
-
-QVariant TestoONull(const QString& s)
-{
-    return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
 }
 
 void Avviso(const QString& testo)

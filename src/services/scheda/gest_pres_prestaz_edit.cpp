@@ -8,6 +8,7 @@
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
+#include "services/componenti.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -26,39 +27,10 @@ namespace services {
 
 namespace {
 
-QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
-{
-    auto* e = new QLineEdit(f);
-    e->setObjectName(nome);
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
-    e->setReadOnly(solaLettura);
-    return e;
-}
-
-QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, f);
-    b->setObjectName(nome);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// A stored date as the date fields show it.
-QString TestoDataCampo(const QVariant& v)
-{
-    return v.isNull() ? QString() : TestoData(v.toDate());
-}
-
 // A stored amount as the user types it back (decimal comma).
 QString TestoNumero(const QVariant& v)
 {
     return v.isNull() ? QString() : TestoNumeroDigitabile(v.toDouble(), 2);
-}
-
-QVariant TestoONull(const QString& s)
-{
-    return s.trimmed().isEmpty() ? QVariant() : QVariant(s);
 }
 
 void Avviso(const QString& testo)
