@@ -183,9 +183,11 @@ CREATE TABLE NATGIU (
 
 -- Chart of accounts: a master (2 characters), a master and account (5) or a sub-account (11,
 -- the three parts in MASTRO, CONTO, SOTTOCONTO); TIPO 1, 2 or 3 by that level; NATURA "PA" for
--- a client's account, "PP" for a supplier's.
+-- a client's account, "PP" for a supplier's, "EC" for costs, "ER" for revenues. A
+-- professional's accounts are a five-character setting followed by his code, which is not
+-- always padded to six: the code holds both.
 CREATE TABLE PCONTI (
-    CODICE VARCHAR(20) NOT NULL,
+    CODICE VARCHAR(25) NOT NULL,
     MASTRO VARCHAR(2),
     CONTO VARCHAR(3),
     SOTTOCONTO VARCHAR(15),
@@ -202,11 +204,31 @@ CREATE TABLE PCONTI (
     CONSTRAINT PK_PCONTI PRIMARY KEY (CODICE)
 );
 
+-- Suppliers: the professionals who invoice the practice, with their supplier account. Texts
+-- as wide as the register's columns they receive.
+CREATE TABLE FORNITO (
+    CODICE VARCHAR(20) NOT NULL,
+    CONTO VARCHAR(25),
+    RAGSOC VARCHAR(120),
+    DESCRIZIONESINTETICA VARCHAR(20),
+    INDIRIZZO VARCHAR(120),
+    CAP VARCHAR(10),
+    CITTA VARCHAR(60),
+    PROVINCIA VARCHAR(5),
+    TELEFONO1 VARCHAR(40),
+    TELEFONO2 VARCHAR(30),
+    PI VARCHAR(20),
+    CF VARCHAR(20),
+    FAX VARCHAR(30),
+    NOTE BLOB SUB_TYPE TEXT,
+    CONSTRAINT PK_FORNITO PRIMARY KEY (CODICE)
+);
+
 -- Journal lines; an account with lines cannot go.
 CREATE TABLE PNOTAMOV (
     ID INTEGER NOT NULL,
     DATAREGISTRAZIONE DATE,
-    CONTO VARCHAR(20),
+    CONTO VARCHAR(25),
     DESCRIZIONE VARCHAR(60),
     DARE NUMERIC(15,2),
     AVERE NUMERIC(15,2),
