@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -170,10 +171,76 @@ const QString kFirmaPrincipale = QStringLiteral(
 const QString kFirmaContabile =
     QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME='FTE_CFCedente' AND TESTO='01234567890'");
 
+// A demo table made by an earlier build, which lacks fields of the current form or holds them
+// narrower: made again in the current form with every record it had (the fields it lacked
+// taken from the demo record of the same key), and the demo records whose key it lacks.
+// Answers whether it changed the table; a table in the current form is left as it is, and so
+// is one that another program holds at that moment (it is completed on a later start).
+bool CompletaTabellaLocale(localtables::Table& tabella, const QVector<localtables::Field>& campi,
+                           const QVector<localtables::Record>& righe)
+{
+    const auto completa = [&] {
+        for (const localtables::Field& c : campi) {
+            const int k = tabella.fieldIndex(c.name);
+            if (k < 0 ||
+                (c.type == localtables::FieldType::Alpha && tabella.fields().at(k).size < c.size))
+                return false;
+        }
+        return true;
+    };
+    try {
+        tabella.open(localtables::OpenMode::Shared);
+        const bool giaCompleta = completa();
+        tabella.close();
+        if (giaCompleta)
+            return false;
+        tabella.open(localtables::OpenMode::Exclusive);
+    } catch (const localtables::Error& e) {
+        if (e.kind() == localtables::Error::Kind::Busy)
+            return false;
+        throw;
+    }
+    QVector<int> origine; // the old field of each field of the current form, or -1
+    for (const localtables::Field& c : campi)
+        origine << tabella.fieldIndex(c.name);
+    QHash<QString, int> demo; // demo record by key
+    for (int r = 0; r < righe.size(); ++r)
+        demo.insert(righe.at(r).value(0).toString(), r);
+    QVector<localtables::Record> nuove;
+    QSet<QString> chiavi;
+    for (int r = 0; r < tabella.recordCount(); ++r) {
+        const localtables::Record& vecchia = tabella.record(r);
+        localtables::Record nuova(campi.size());
+        for (int c = 0; c < campi.size(); ++c) {
+            if (origine.at(c) >= 0)
+                nuova[c] = vecchia.value(origine.at(c));
+        }
+        const QString chiave = nuova.value(0).toString();
+        chiavi.insert(chiave);
+        if (demo.contains(chiave)) {
+            for (int c = 0; c < campi.size(); ++c) {
+                if (origine.at(c) < 0)
+                    nuova[c] = righe.at(demo.value(chiave)).value(c);
+            }
+        }
+        nuove << nuova;
+    }
+    for (const localtables::Record& r : righe) {
+        if (!chiavi.contains(r.value(0).toString()))
+            nuove << r;
+    }
+    tabella.close();
+    tabella.create(campi, 1, 1252, true);
+    tabella.appendAll(nuove);
+    tabella.close();
+    return true;
+}
+
 // The accounting tables of the second demo company, in the accounting program's file-based
 // form: one Paradox table per folder under the company's accounting folder, the fields named as
 // that program names them. Texts as wide as the main archive's columns they receive. Each table
-// is made only when missing. Answers whether it made any.
+// is made when missing, and completed when an earlier build made it in an older form. Answers
+// whether it made or completed any.
 bool CreaContabilitaLocale(const QString& cartella)
 {
     using localtables::Field;
@@ -265,9 +332,12 @@ bool CreaContabilitaLocale(const QString& cartella)
          {{"Codice", FieldType::Alpha, 10}, {"Descrizione", FieldType::Alpha, 60}},
          {{QStringLiteral("PF"), QStringLiteral("Persona fisica")},
           {QStringLiteral("SRL"), QStringLiteral("Società a responsabilità limitata")}}},
+        // The chart of accounts: the clients' masters and ROSSI MARIO's account; the masters the
+        // professionals' accounting profile creates under (suppliers, purchases from them,
+        // revenues of their services) and the first professional's three accounts.
         {"PCONTI",
          "PCONTI.DB",
-         {{"Codice", FieldType::Alpha, 20},
+         {{"Codice", FieldType::Alpha, 25},
           {"Mastro", FieldType::Alpha, 2},
           {"Conto", FieldType::Alpha, 3},
           {"SottoConto", FieldType::Alpha, 15},
@@ -289,7 +359,63 @@ bool CreaContabilitaLocale(const QString& cartella)
            QStringLiteral("000001"), QStringLiteral("ROSSI MARIO"), QStringLiteral("PA"), 3, oggi,
            200.0, 200.0, 0.0, 0.0, 0.0, 0.0},
           {QStringLiteral("05002"), QStringLiteral("05"), QStringLiteral("002"), QVariant(),
-           QStringLiteral("CLIENTI DIVERSI"), QVariant(), 2, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}}},
+           QStringLiteral("CLIENTI DIVERSI"), QVariant(), 2, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("40"), QStringLiteral("40"), QVariant(), QVariant(),
+           QStringLiteral("DEBITI"), QStringLiteral("PP"), 1, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("40001"), QStringLiteral("40"), QStringLiteral("001"), QVariant(),
+           QStringLiteral("FORNITORI MEDICI MS"), QStringLiteral("PP"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("40002"), QStringLiteral("40"), QStringLiteral("002"), QVariant(),
+           QStringLiteral("FORNITORI MEDICI ML"), QStringLiteral("PP"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("60"), QStringLiteral("60"), QVariant(), QVariant(),
+           QStringLiteral("COSTI"), QStringLiteral("EC"), 1, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("60001"), QStringLiteral("60"), QStringLiteral("001"), QVariant(),
+           QStringLiteral("ACQUISTI DA MEDICI MS"), QStringLiteral("EC"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("60002"), QStringLiteral("60"), QStringLiteral("002"), QVariant(),
+           QStringLiteral("ACQUISTI DA MEDICI ML"), QStringLiteral("EC"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("70"), QStringLiteral("70"), QVariant(), QVariant(),
+           QStringLiteral("RICAVI"), QStringLiteral("ER"), 1, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("70001"), QStringLiteral("70"), QStringLiteral("001"), QVariant(),
+           QStringLiteral("PRESTAZIONI MEDICHE MS"), QStringLiteral("ER"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("70002"), QStringLiteral("70"), QStringLiteral("002"), QVariant(),
+           QStringLiteral("PRESTAZIONI MEDICHE ML"), QStringLiteral("ER"), 2, oggi, 0.0, 0.0, 0.0,
+           0.0, 0.0, 0.0},
+          {QStringLiteral("40001000001"), QStringLiteral("40"), QStringLiteral("001"),
+           QStringLiteral("000001"), QStringLiteral("VERDI GIULIA"), QStringLiteral("PP"), 3, oggi,
+           0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("60001000001"), QStringLiteral("60"), QStringLiteral("001"),
+           QStringLiteral("000001"), QStringLiteral("Acquisti da VERDI GIULIA"),
+           QStringLiteral("EC"), 3, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+          {QStringLiteral("70001000001"), QStringLiteral("70"), QStringLiteral("001"),
+           QStringLiteral("000001"), QStringLiteral("Prestazioni di VERDI GIULIA"),
+           QStringLiteral("ER"), 3, oggi, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}}},
+        // Suppliers: the first professional, whose accounting profile is complete.
+        {"FORNITO",
+         "FORNITO.DB",
+         {{"Codice", FieldType::Alpha, 20},
+          {"Conto", FieldType::Alpha, 25},
+          {"RagSoc", FieldType::Alpha, 120},
+          {"DescrizioneSintetica", FieldType::Alpha, 20},
+          {"Indirizzo", FieldType::Alpha, 120},
+          {"Cap", FieldType::Alpha, 10},
+          {"Citta", FieldType::Alpha, 60},
+          {"Provincia", FieldType::Alpha, 5},
+          {"Telefono1", FieldType::Alpha, 40},
+          {"Telefono2", FieldType::Alpha, 30},
+          {"Pi", FieldType::Alpha, 20},
+          {"Cf", FieldType::Alpha, 20},
+          {"Fax", FieldType::Alpha, 30},
+          {"Note", FieldType::Memo, 10}},
+         {{QStringLiteral("000001"), QStringLiteral("40001000001"), QStringLiteral("VERDI GIULIA"),
+           QStringLiteral("VERDI GIULIA"), QStringLiteral("VIA NAZIONALE 20"),
+           QStringLiteral("00184"), QStringLiteral("ROMA"), QStringLiteral("RM"),
+           QStringLiteral("06 4567890"), QVariant(), QStringLiteral("01234567897"),
+           QStringLiteral("VRDGLI75A41H501V"), QStringLiteral("06 4567891"),
+           QStringLiteral("Riceve il martedì e il giovedì. <NCOPIEFT 2>")}}},
         {"PNOTA/PNOTAMOV",
          "PNOTAMOV.DB",
          {{"Numero", FieldType::Long},
@@ -300,6 +426,8 @@ bool CreaContabilitaLocale(const QString& cartella)
           {"Avere", FieldType::Currency}},
          {{1, oggi.addDays(-30), QStringLiteral("05001000001"), QStringLiteral("Fattura 00001"),
            200.0, 0.0}}},
+        // The company: its clients' and suppliers' masters and the length of a client's code;
+        // a supplier's code has a length of its own (FormattDiffCliFor 1, NumCarFor).
         {"INITAB/DITTE",
          "DITTE.DB",
          {{"CodiceDitta", FieldType::Alpha, 10},
@@ -313,19 +441,29 @@ bool CreaContabilitaLocale(const QString& cartella)
           {"MastroFornitori2", FieldType::Alpha, 5},
           {"MastroFornitori3", FieldType::Alpha, 5},
           {"MastroFornitori4", FieldType::Alpha, 5},
-          {"MastroFornitori5", FieldType::Alpha, 5}},
+          {"MastroFornitori5", FieldType::Alpha, 5},
+          {"NumCaratteri", FieldType::Short}},
          {{QStringLiteral("1"), QStringLiteral("Studio Medico Dentistico Demo 2"),
            QStringLiteral("05001"), QStringLiteral("05002"), QVariant(), QVariant(), QVariant(),
-           QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}}},
+           QStringLiteral("40001"), QStringLiteral("40002"), QVariant(), QVariant(), QVariant(),
+           7}}},
+        {"INITAB/DITTE/DITCUST",
+         "DITCUST.DB",
+         {{"CodiceDitta", FieldType::Alpha, 10},
+          {"FormattDiffCliFor", FieldType::Short},
+          {"NumCarFor", FieldType::Short}},
+         {{QStringLiteral("1"), 1, 6}}},
     };
     bool creata = false;
     for (const Tabella& t : tabelle) {
         const QString dir = cartella + QString::fromLatin1(t.cartella);
         localtables::Table tabella(dir, QString::fromLatin1(t.nome));
-        if (tabella.exists())
-            continue;
-        QDir().mkpath(dir);
         try {
+            if (tabella.exists()) {
+                creata = CompletaTabellaLocale(tabella, t.campi, t.righe) || creata;
+                continue;
+            }
+            QDir().mkpath(dir);
             tabella.create(t.campi, 1, 1252, true);
             tabella.appendAll(t.righe);
             tabella.close();
