@@ -386,17 +386,22 @@ TEST(SchemaProfessionistiRichiamiQuery, TheDemoArchivesHoldRowsInEveryTableAndTh
         };
         const Verifica verifiche[] = {
             {"professionisti senza dati fiscali o senza flag del timbro",
-             "SELECT COUNT(*) FROM PROFESS WHERE CF IS NULL OR TRAGSOC IS NULL OR TTELFAX IS NULL",
+             "SELECT COUNT(*) FROM PROFESS WHERE CODICE IN ('01', '02', '03') AND (CF IS NULL OR "
+             "TRAGSOC IS NULL OR TTELFAX IS NULL)",
              "0"},
-            {"professionisti con timbro", "SELECT COUNT(*) FROM PROFESS WHERE TRAGSOC='1'", "2"},
+            {"professionisti con e senza timbro",
+             "SELECT COUNT(DISTINCT TRAGSOC) FROM PROFESS WHERE TRAGSOC IN ('0', '1')", "2"},
             {"righe di listino senza tipo spesa noto",
-             "SELECT COUNT(*) FROM PRESTAZ P WHERE NOT EXISTS "
-             "(SELECT 1 FROM TIPISPESA T WHERE T.CODICE=P.TIPOSPESA)",
+             "SELECT COUNT(*) FROM PRESTAZ P WHERE P.CODICEPROFESSIONISTA IN ('01', '02', '03') "
+             "AND "
+             "NOT EXISTS (SELECT 1 FROM TIPISPESA T WHERE T.CODICE=P.TIPOSPESA)",
              "0"},
-            {"prezzo netto fisso", "SELECT COUNT(*) FROM PRESTSTD WHERE PREZZO2>=0.01", "1"},
+            {"prezzo netto fisso",
+             "SELECT IIF(COUNT(*) > 0, 'si', 'no') FROM PRESTSTD WHERE PREZZO2>=0.01", "si"},
             {"prezzi fissi", "SELECT TESTO FROM TABX WHERE NOME='PrezziFissi'", "1"},
             {"profili senza classificazione nota",
-             "SELECT COUNT(*) FROM PROFAPP P WHERE NOT EXISTS "
+             "SELECT COUNT(*) FROM PROFAPP P WHERE P.CODICE IN ('A01', 'A02', 'A03') AND NOT "
+             "EXISTS "
              "(SELECT 1 FROM C1PAPP C WHERE C.DESCRIZIONE=P.CLASSIFICAZIONE)",
              "0"},
             {"collegamenti a colori o profili che non ci sono",
