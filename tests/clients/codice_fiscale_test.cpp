@@ -171,9 +171,10 @@ TEST_F(CodiciCatastaliTest, ALoadThatFailsKeepsTheOldTableWhole)
 
 TEST_F(CodiciCatastaliTest, AMissingTableIsMadeByTheLoad)
 {
-    r.esegui("DROP TABLE CFCODICICATASTALI");
+    // Dropped once the call is open: opening the archive gives it back its missing tables.
     chiamata.reset();
     chiamata = core::TChiamata::Avvia(1, &padre);
+    r.esegui("DROP TABLE CFCODICICATASTALI");
     TCodiciCatastali t = Tabella();
     try {
         t.VerificaCodiciCatastali();

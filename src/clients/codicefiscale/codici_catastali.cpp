@@ -1,5 +1,6 @@
 #include "clients/codicefiscale/codici_catastali.h"
 
+#include "core/archivio/completa_archivio.h"
 #include "core/errori/errore_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
@@ -113,20 +114,18 @@ int TCodiciCatastali::AggiornaCodiciCatastali(const QVector<TRigaComune>& righe)
         {
             // A table made now is empty: it is committed on its own, so that the rows can
             // go into it.
-            db::Transaction crea(archivio, db::TransactionOptions::main());
-            if (!TabellaPresente(archivio, crea)) {
-                db::Query q(archivio, crea);
-                q.setSql(QStringList{
-                    QStringLiteral("CREATE TABLE CFCODICICATASTALI("),
-                    QStringLiteral("   COMUNE VARCHAR(100),"),
-                    QStringLiteral("   PROVINCIA VARCHAR(5),"),
-                    QStringLiteral("   CODICECATASTALE VARCHAR(4),"),
-                    QStringLiteral("   CONSTRAINT CFCODICICATASTALI_PK PRIMARY KEY(COMUNE,"
-                                   "PROVINCIA,CODICECATASTALE)"),
-                    QStringLiteral(")")});
-                q.execute();
-            }
-            crea.commit();
+            const core::TEsitoCompletamento esito = core::CompletaArchivio(
+                archivio,
+                QStringList{QStringLiteral("CREATE TABLE CFCODICICATASTALI("),
+                            QStringLiteral("   COMUNE VARCHAR(100),"),
+                            QStringLiteral("   PROVINCIA VARCHAR(5),"),
+                            QStringLiteral("   CODICECATASTALE VARCHAR(4),"),
+                            QStringLiteral("   CONSTRAINT CFCODICICATASTALI_PK PRIMARY KEY("
+                                           "COMUNE,PROVINCIA,CODICECATASTALE)"),
+                            QStringLiteral(")")}
+                    .join(QLatin1Char('\n')));
+            if (!esito.completo())
+                throw db::Error(esito.falliti.first().errore);
         }
         // The old rows go and the new ones come in one transaction: a load that fails
         // half-way leaves the table as it was.

@@ -1,7 +1,7 @@
 #include "core/context/tabx_form.h"
 #include "core/context/transazione_condivisa.h"
 
-#include "core/archivio/catalogo.h"
+#include "core/archivio/completa_archivio.h"
 #include "core/context/connessione_archivio.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/ini/ini_file.h"
@@ -69,32 +69,29 @@ TTabXForm::~TTabXForm()
 
 void TTabXForm::CreaTabScript()
 {
+    QString errore;
     try {
         QueryMarvito.close();
-        if (EsisteTabella(QStringLiteral("TABSCRIPT"), IBDatabaseUser, TransazioneUser))
+        const TEsitoCompletamento esito = CompletaArchivio(
+            IBDatabaseUser,
+            QStringList{
+                QStringLiteral("CREATE TABLE TABSCRIPT("),
+                QStringLiteral("PROGETTO VARCHAR(15) NOT NULL,"),
+                QStringLiteral("SCRIPTFORM VARCHAR(15) NOT NULL,"),
+                QStringLiteral("CONTESTO SMALLINT NOT NULL,"),
+                QStringLiteral("UTENTE VARCHAR(15) NOT NULL,"),
+                QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"), QStringLiteral("SCRIPT BLOB,"),
+                QStringLiteral("MODIFICATODAUTENTE SMALLINT,"),
+                QStringLiteral("DATAULTIMAMODIFICA DATE,"), QStringLiteral("STATUS SMALLINT,"),
+                QStringLiteral("CONSTRAINT NIMTAB_CHIAVEPRIMARIA PRIMARY KEY "
+                               "(PROGETTO,SCRIPTFORM,CONTESTO,UTENTE))")}
+                .join(QLatin1Char('\n')));
+        if (esito.completo())
             return;
     } catch (const db::Error&) {
-        // Falls through to the creation, which reports the failure.
     }
-    try {
-        QueryMarvito.setSql(QStringList{
-            QStringLiteral("CREATE TABLE TABSCRIPT("),
-            QStringLiteral("PROGETTO VARCHAR(15) NOT NULL,"),
-            QStringLiteral("SCRIPTFORM VARCHAR(15) NOT NULL,"),
-            QStringLiteral("CONTESTO SMALLINT NOT NULL,"),
-            QStringLiteral("UTENTE VARCHAR(15) NOT NULL,"),
-            QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"), QStringLiteral("SCRIPT BLOB,"),
-            QStringLiteral("MODIFICATODAUTENTE SMALLINT,"),
-            QStringLiteral("DATAULTIMAMODIFICA DATE,"), QStringLiteral("STATUS SMALLINT,"),
-            QStringLiteral("CONSTRAINT NIMTAB_CHIAVEPRIMARIA PRIMARY KEY "
-                           "(PROGETTO,SCRIPTFORM,CONTESTO,UTENTE));")});
-        QueryMarvito.execute();
-        TransazioneUser.commit();
-    } catch (const db::Error&) {
-        AnnullaTransazioneUser();
-        ui::prompts().error(
-            QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
-    }
+    ui::prompts().error(
+        QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,6 +325,15 @@ void TTabXForm::ConnettiDatabase0(const QString& percorso, bool creaSeManca)
 void TTabXForm::ConnettiDatabase1(const QString& parametro)
 {
     ConnettiDatabaseN(IBDatabase1, GetV(parametro));
+}
+
+void TTabXForm::ConnettiArchivioDitta()
+{
+    if (IBDatabase1.connected())
+        return;
+    ConnettiDatabase1(QStringLiteral("Archivio"));
+    if (IBDatabase1.connected())
+        CompletaArchivioPrincipale(IBDatabase1, NumeroUtente);
 }
 
 void TTabXForm::ConnettiDatabase2(const QString& parametro)

@@ -77,6 +77,12 @@ public:
     void ConnettiDatabase3(const QString& parametro);
     void ConnettiDatabase4(const QString& parametro);
     void ConnettiDatabase5(const QString& parametro);
+    // The company's main archive (parameter "Archivio") as the data modules open it: connected
+    // through ConnettiDatabase1 when it is not yet, and then given the tables, columns,
+    // generators and indices of the program's schema that it lacks (an archive of an earlier
+    // build). A completion that fails goes to the user's Errore.sql and the log; the opening
+    // goes on, and the next one tries again.
+    void ConnettiArchivioDitta();
 
     // Writes a window handle into the host's window table.
     bool ScritturaHandleDiApertura(qint64 idFinestra, qint64 handle);

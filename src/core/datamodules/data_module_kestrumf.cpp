@@ -58,8 +58,7 @@ TDataModuleKestrumF::TDataModuleKestrumF(QObject* owner, TCellaContesto* cella)
         ui::prompts().warning(AvvisoArchivioMancante());
         return;
     }
-    if (!ctx->IBDatabase1.connected())
-        ctx->ConnettiDatabase1(QStringLiteral("Archivio"));
+    ctx->ConnettiArchivioDitta();
 
     QString alt;
     try {

@@ -20,8 +20,7 @@ TDataModuleVelmo::TDataModuleVelmo(QObject* owner, TCellaContesto* cella)
 
     CopiaParametriDitta(*ctx, TParametriDitta::Modulo);
     if (TFile::Esiste(ctx->GetV(QStringLiteral("Archivio")))) {
-        if (!ctx->IBDatabase1.connected())
-            ctx->ConnettiDatabase1(QStringLiteral("Archivio"));
+        ctx->ConnettiArchivioDitta();
     } else {
         ui::prompts().warning(AvvisoArchivioMancante());
     }

@@ -1,6 +1,7 @@
 #include "core/locks/semafori_situazioni.h"
 
 #include "core/archivio/catalogo.h"
+#include "core/archivio/completa_archivio.h"
 #include "core/locks/transazioni_blocco.h"
 
 namespace core {
@@ -38,61 +39,41 @@ TSemaforiSituazioni::~TSemaforiSituazioni()
 bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
 {
     messaggio.clear();
-    struct Oggetto
-    {
-        bool generatore;
-        QString nome;
-        QStringList ddl;
-        QString fallimento;
-    };
-    const Oggetto oggetti[] = {
-        {false,
-         QStringLiteral("SEMAFORI_SITUAZIONI"),
-         {QStringLiteral("CREATE TABLE SEMAFORI_SITUAZIONI("),
-          QStringLiteral("NOMESITUAZIONE Varchar(30) NOT NULL,"),
-          QStringLiteral("CONSTRAINT SEMAFORI_SITUAZIONI_PK PRIMARY KEY (NOMESITUAZIONE)"),
-          QStringLiteral(")")},
-         QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI")},
-        {false,
-         QStringLiteral("SEMAFORI_LOG"),
-         {QStringLiteral("CREATE TABLE SEMAFORI_LOG("), QStringLiteral("ID Integer NOT NULL,"),
-          QStringLiteral("DATAORA Timestamp,"), QStringLiteral("OPERATORE Smallint,"),
-          QStringLiteral("SITUAZIONE Varchar(30),"),
-          QStringLiteral("DETTAGLIOSITUAZIONE Varchar(30),"),
-          QStringLiteral("SITUAZIONEOCCUPATA Smallint,"),
-          QStringLiteral("DATAORALIBERAZIONE Timestamp,"),
-          QStringLiteral("CONSTRAINT SEMAFORI_LOG_PK PRIMARY KEY (ID)"), QStringLiteral(")")},
-         QStringLiteral("Fallita creazione tabella SEMAFORI_LOG")},
-        {true,
-         QStringLiteral("ID_SEMAFORI_LOG_COUNTER"),
-         {QStringLiteral("CREATE GENERATOR ID_SEMAFORI_LOG_COUNTER")},
-         QStringLiteral("Fallita creazione generatore ID_SEMAFORI_LOG_COUNTER")},
-    };
-
-    std::unique_ptr<db::Transaction> t;
+    static const QString ddl =
+        QStringList{
+            QStringLiteral("CREATE TABLE SEMAFORI_SITUAZIONI("),
+            QStringLiteral("NOMESITUAZIONE Varchar(30) NOT NULL,"),
+            QStringLiteral("CONSTRAINT SEMAFORI_SITUAZIONI_PK PRIMARY KEY (NOMESITUAZIONE)"),
+            QStringLiteral(");"),
+            QStringLiteral("CREATE TABLE SEMAFORI_LOG("),
+            QStringLiteral("ID Integer NOT NULL,"),
+            QStringLiteral("DATAORA Timestamp,"),
+            QStringLiteral("OPERATORE Smallint,"),
+            QStringLiteral("SITUAZIONE Varchar(30),"),
+            QStringLiteral("DETTAGLIOSITUAZIONE Varchar(30),"),
+            QStringLiteral("SITUAZIONEOCCUPATA Smallint,"),
+            QStringLiteral("DATAORALIBERAZIONE Timestamp,"),
+            QStringLiteral("CONSTRAINT SEMAFORI_LOG_PK PRIMARY KEY (ID)"),
+            QStringLiteral(");"),
+            QStringLiteral("CREATE GENERATOR ID_SEMAFORI_LOG_COUNTER;")}
+            .join(QLatin1Char('\n'));
+    TEsitoCompletamento esito;
     try {
-        t = AvviaTransazioneNowait(*Database);
+        esito = CompletaArchivio(*Database, ddl);
     } catch (const db::Error& e) {
-        messaggio = oggetti[0].fallimento + QLatin1Char('\r') + e.text();
+        messaggio = QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI\r") + e.text();
         return false;
     }
-    for (const Oggetto& o : oggetti) {
-        try {
-            const bool esiste = o.generatore ? EsisteGeneratore(o.nome, *Database, *t)
-                                             : EsisteTabella(o.nome, *Database, *t);
-            if (esiste)
-                continue;
-            db::Query q(*Database, *t);
-            q.setParamCheck(false);
-            q.setSql(o.ddl);
-            q.execute();
-            t->commitRetaining();
-        } catch (const db::Error& e) {
-            messaggio = o.fallimento + QLatin1Char('\r') + e.text();
-            return false;
-        }
-    }
-    return true;
+    if (esito.completo())
+        return true;
+    // "TABELLA X" or "GENERATORE X" (a column added to an older table counts as its table).
+    const TEsitoCompletamento::Fallito& f = esito.falliti.first();
+    const bool generatore = f.oggetto.startsWith(QStringLiteral("GENERATORE "));
+    const QString nome = f.oggetto.section(QLatin1Char(' '), 1).section(QLatin1Char('.'), 0, 0);
+    messaggio = (generatore ? QStringLiteral("Fallita creazione generatore ")
+                            : QStringLiteral("Fallita creazione tabella ")) +
+                nome + QLatin1Char('\r') + f.errore;
+    return false;
 }
 
 bool TSemaforiSituazioni::OccupaSituazione(const QString& nome, const QString& dettaglio)

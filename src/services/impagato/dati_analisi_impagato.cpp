@@ -1,5 +1,6 @@
 #include "services/impagato/dati_analisi_impagato.h"
 
+#include "core/archivio/completa_archivio.h"
 #include "core/context/tabx_form.h"
 #include "platform/db/db.h"
 
@@ -57,7 +58,9 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
 {
     db::Database& d = ctx_.IBDatabase1;
     db::Transaction catalogo(d, db::TransactionOptions::readOnly());
-    if (!db::tableExists(d, catalogo, kTabella)) {
+    {
+        // The table is made (or given the columns it lacks) with its codes and names as wide
+        // as the register's.
         const auto larghezza = [&](const char* colonna, int altrimenti) {
             const int n = db::columnCharLength(d, catalogo, QStringLiteral("CLIENTI"),
                                                QLatin1String(colonna));
@@ -73,12 +76,13 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
                                  .arg(larghezza("CODICE", 20))
                                  .arg(larghezza("RAGSOC", 120));
         try {
-            // A table is usable once its creation is committed.
-            db::Transaction tr(d, db::TransactionOptions::main());
-            db::Query q(d, tr);
-            q.setSql(crea);
-            q.execute();
-            tr.commit();
+            const core::TEsitoCompletamento esito = core::CompletaArchivio(d, crea);
+            if (!esito.completo()) {
+                errore = QStringLiteral("Errore interno durante la creazione della tabella "
+                                        "G_ANALISIIMPAGATO:\n") +
+                         esito.falliti.first().errore;
+                return false;
+            }
         } catch (const db::Error& e) {
             errore = QStringLiteral("Errore interno durante la creazione della tabella "
                                     "G_ANALISIIMPAGATO:\n") +

@@ -1,5 +1,7 @@
 #include "services/parcelle/numerazione_parcelle.h"
 
+#include "core/archivio/completa_archivio.h"
+
 #include <QElapsedTimer>
 
 namespace services {
@@ -36,30 +38,15 @@ Inizio CifreIniziali(const QString& numero)
 void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
 {
     if (tabella) {
-        db::Transaction t(d);
-        t.start();
-        const bool nota = db::isKnownTable(d, t, kTabella);
-        t.commit();
-        if (!nota) {
-            try {
-                db::Transaction ddl(d);
-                ddl.start();
-                db::Query q(d, ddl);
-                q.setSql(QStringList{
-                    QStringLiteral("CREATE TABLE NUMERAZIONEPARCELLE ("),
-                    QStringLiteral("  LINEA VARCHAR(10) NOT NULL,"),
-                    QStringLiteral("  ANNO INTEGER NOT NULL,"),
-                    QStringLiteral(
-                        "  CONSTRAINT PK_NUMERAZIONEPARCELLE PRIMARY KEY (LINEA, ANNO))")});
-                q.execute();
-                ddl.commit();
-            } catch (const db::Error&) {
-                db::Transaction t2(d);
-                t2.start();
-                if (!db::isKnownTable(d, t2, kTabella))
-                    throw;
-            }
-        }
+        const core::TEsitoCompletamento esito = core::CompletaArchivio(
+            d, QStringList{QStringLiteral("CREATE TABLE NUMERAZIONEPARCELLE ("),
+                           QStringLiteral("  LINEA VARCHAR(10) NOT NULL,"),
+                           QStringLiteral("  ANNO INTEGER NOT NULL,"),
+                           QStringLiteral("  CONSTRAINT PK_NUMERAZIONEPARCELLE PRIMARY KEY "
+                                          "(LINEA, ANNO))")}
+                   .join(QLatin1Char('\n')));
+        if (!esito.completo())
+            throw db::Error(esito.falliti.first().errore);
     }
     try {
         db::Transaction t(d);

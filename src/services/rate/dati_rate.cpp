@@ -2,6 +2,7 @@
 
 #include "services/lettura.h"
 
+#include "core/archivio/completa_archivio.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/text/importi.h"
@@ -71,26 +72,13 @@ private:
     static bool Aggiungi(db::Database& d, bool tabella)
     {
         if (tabella) {
-            db::Transaction t(d);
-            t.start();
-            const bool nota = db::isKnownTable(d, t, QStringLiteral("NUMERAZIONERATE"));
-            t.commit();
-            if (nota)
+            const TEsitoCompletamento esito = CompletaArchivio(
+                d, QStringLiteral("CREATE TABLE NUMERAZIONERATE (CHIAVE SMALLINT NOT NULL "
+                                  "PRIMARY KEY)"));
+            if (!esito.completo())
+                throw db::Error(esito.falliti.first().errore);
+            if (!esito.mancava())
                 return false;
-            try {
-                db::Transaction ddl(d);
-                ddl.start();
-                db::Query q(d, ddl);
-                q.setSql(QStringLiteral("CREATE TABLE NUMERAZIONERATE (CHIAVE SMALLINT NOT NULL "
-                                        "PRIMARY KEY)"));
-                q.execute();
-                ddl.commit();
-            } catch (const db::Error&) {
-                db::Transaction t2(d);
-                t2.start();
-                if (!db::isKnownTable(d, t2, QStringLiteral("NUMERAZIONERATE")))
-                    throw;
-            }
         }
         try {
             db::Transaction t(d);
