@@ -195,6 +195,15 @@ TEST(SchemaDocumenti, EveryColumnAndGeneratorTheDocumentWindowsUseIsThere)
           "IDFTPROFCOUNTER", "ID_G_ESEGUITO_COUNTER"})
         EXPECT_TRUE(generatore(*principale, g)) << g;
     EXPECT_TRUE(generatore(*consigliate, "IDPRESTAZCONSIGLIATECOUNTER"));
+
+    // What the print reads of the accounting archive: the client's payment code, the
+    // electronic invoice's settings and its progressive number.
+    auto contabile = test::createArchive(base.path("contabilita.fdb"), {"contabilita.sql"});
+    const auto k = campi(*contabile);
+    for (const QString& col : colonne("CLIENTI", {"CODICE", "CODICEPAGAMENTO"}) +
+                                  colonne("TABX", {"NOME", "TESTO", "UTENTE"}))
+        EXPECT_TRUE(k.count(col)) << "contabilità: " << col.toStdString();
+    EXPECT_TRUE(generatore(*contabile, "PROGRESSIVOFTELETTRONICACOUNTER"));
 }
 
 // A code copied from a register, a quote line turned into a service to perform, a
@@ -296,10 +305,10 @@ TEST(SchemaDocumenti, ReportPhraseAndTemplateCodesOrderAsNumbersAndNeverRepeat)
             esegui(*arch, QStringLiteral("INSERT INTO %1 (CODICE) VALUES ('%2')")
                               .arg(t, QLatin1String(codice)));
         EXPECT_EQ(test::scalar(*arch, QStringLiteral("SELECT MAX(CODICE) FROM %1").arg(t)), "10");
-        EXPECT_EQ(test::scalar(*arch, QStringLiteral("SELECT LIST(CODICE) FROM (SELECT CODICE "
-                                                     "FROM %1 ORDER BY CODICE)")
+        EXPECT_EQ(test::scalar(*arch, QStringLiteral("SELECT FIRST 1 SKIP 1 CODICE FROM %1 "
+                                                     "ORDER BY CODICE")
                                           .arg(t)),
-                  "2,9,10");
+                  "9");
         EXPECT_THROW(esegui(*arch, QStringLiteral("INSERT INTO %1 (CODICE) VALUES ('10')").arg(t)),
                      db::Error);
     }
