@@ -2,28 +2,98 @@
 -- decodes: reports, stock phrases, stamp templates, recalls, rooms, machines, therapy plans,
 -- the diary, client classifications and the configured folders.
 
+-- Medical reports. CODICE is a whole number that orders and grows as one: a new report takes
+-- the highest plus one, and the key refuses a second row with the same code, so two operators
+-- numbering at once never share one. IDFATTURA holds the ID of a document (FATTURE.ID);
+-- CODICEPAZIENTE a client, CODICEPROFESSIONISTA a professional; the service description and
+-- the report are texts of any length.
 CREATE TABLE REFERTI (
-    CODICE VARCHAR(20) NOT NULL,
-    CODICECLIENTE VARCHAR(20),
+    CODICE INTEGER NOT NULL,
     DATA DATE,
-    DESCRIZIONE VARCHAR(120),
+    IDFATTURA INTEGER,
+    CODICEPAZIENTE VARCHAR(20),
+    CODICEPROFESSIONISTA VARCHAR(20),
+    PRESTAZIONE BLOB SUB_TYPE TEXT,
     TESTO BLOB SUB_TYPE TEXT,
     CONSTRAINT PK_REFERTI PRIMARY KEY (CODICE)
 );
-CREATE INDEX REFERTI_CLIENTE ON REFERTI (CODICECLIENTE);
+CREATE INDEX REFERTI_PAZIENTE ON REFERTI (CODICEPAZIENTE);
+CREATE INDEX REFERTI_FATTURA ON REFERTI (IDFATTURA);
 
+-- Stock phrases that the document bodies copy: a whole-number code numbered as the reports',
+-- a short title as typed in the phrase window and the phrase over several lines.
 CREATE TABLE FRASI (
-    CODICE VARCHAR(20) NOT NULL,
-    DESCRIZIONE VARCHAR(120),
-    TESTO BLOB SUB_TYPE TEXT,
+    CODICE INTEGER NOT NULL,
+    TITOLO VARCHAR(10),
+    MEMOFRASI BLOB SUB_TYPE TEXT,
     CONSTRAINT PK_FRASI PRIMARY KEY (CODICE)
 );
 
+-- Multiple-stamp templates: up to three professionals (MEDICOk, a PROFESS code, with the stamp
+-- flag TIMBROk 1 or 0) and up to seven services (PRESTAZIONEn, a PRESTSTD code) each with its
+-- quantity, the percent of it that goes to each professional (PERCPnMk), its unit price and its
+-- VAT rate. CODICE comes from CODICETIMBMULCOUNTER; template 0 is the scratch one.
 CREATE TABLE TIMBMUL (
-    CODICE VARCHAR(20) NOT NULL,
-    DESCRIZIONE VARCHAR(120),
+    CODICE INTEGER NOT NULL,
+    TITOLO VARCHAR(120),
+    MEDICO1 VARCHAR(20),
+    TIMBRO1 SMALLINT,
+    MEDICO2 VARCHAR(20),
+    TIMBRO2 SMALLINT,
+    MEDICO3 VARCHAR(20),
+    TIMBRO3 SMALLINT,
+    PRESTAZIONE1 VARCHAR(20),
+    QTP1 NUMERIC(15,2),
+    PERCP1M1 NUMERIC(15,2),
+    PERCP1M2 NUMERIC(15,2),
+    PERCP1M3 NUMERIC(15,2),
+    PREZZOP1 NUMERIC(15,2),
+    PERCIVAP1 NUMERIC(15,2),
+    PRESTAZIONE2 VARCHAR(20),
+    QTP2 NUMERIC(15,2),
+    PERCP2M1 NUMERIC(15,2),
+    PERCP2M2 NUMERIC(15,2),
+    PERCP2M3 NUMERIC(15,2),
+    PREZZOP2 NUMERIC(15,2),
+    PERCIVAP2 NUMERIC(15,2),
+    PRESTAZIONE3 VARCHAR(20),
+    QTP3 NUMERIC(15,2),
+    PERCP3M1 NUMERIC(15,2),
+    PERCP3M2 NUMERIC(15,2),
+    PERCP3M3 NUMERIC(15,2),
+    PREZZOP3 NUMERIC(15,2),
+    PERCIVAP3 NUMERIC(15,2),
+    PRESTAZIONE4 VARCHAR(20),
+    QTP4 NUMERIC(15,2),
+    PERCP4M1 NUMERIC(15,2),
+    PERCP4M2 NUMERIC(15,2),
+    PERCP4M3 NUMERIC(15,2),
+    PREZZOP4 NUMERIC(15,2),
+    PERCIVAP4 NUMERIC(15,2),
+    PRESTAZIONE5 VARCHAR(20),
+    QTP5 NUMERIC(15,2),
+    PERCP5M1 NUMERIC(15,2),
+    PERCP5M2 NUMERIC(15,2),
+    PERCP5M3 NUMERIC(15,2),
+    PREZZOP5 NUMERIC(15,2),
+    PERCIVAP5 NUMERIC(15,2),
+    PRESTAZIONE6 VARCHAR(20),
+    QTP6 NUMERIC(15,2),
+    PERCP6M1 NUMERIC(15,2),
+    PERCP6M2 NUMERIC(15,2),
+    PERCP6M3 NUMERIC(15,2),
+    PREZZOP6 NUMERIC(15,2),
+    PERCIVAP6 NUMERIC(15,2),
+    PRESTAZIONE7 VARCHAR(20),
+    QTP7 NUMERIC(15,2),
+    PERCP7M1 NUMERIC(15,2),
+    PERCP7M2 NUMERIC(15,2),
+    PERCP7M3 NUMERIC(15,2),
+    PREZZOP7 NUMERIC(15,2),
+    PERCIVAP7 NUMERIC(15,2),
     CONSTRAINT PK_TIMBMUL PRIMARY KEY (CODICE)
 );
+CREATE GENERATOR CODICETIMBMULCOUNTER;
 
 -- Recalls of patients: due on DATARICHIAMO, sent on DATAINVIO through TIPOINVIO ("SMS",
 -- "MAIL", "TELEFONATA", "LETTERA"), in the state STATUS ("DA SEGNALARE", "SEGNALATO", ...).

@@ -131,6 +131,8 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
          "a dei richiami"},
         {"documenti", "INSERT INTO FATTUR2 (ID, CODICECLIENTE) VALUES (9001, '0000009')",
          "a dei documenti"},
+        {"referti", "INSERT INTO REFERTI (CODICE, CODICEPAZIENTE) VALUES (9001, '0000009')",
+         "a dei referti"},
         {"intestatario di un altro cliente",
          "UPDATE CLIENTI SET INTESTATARIO='0000009' WHERE CODICE='0000003'",
          "ad altri clienti come intestatario"},
@@ -153,7 +155,7 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
             r.esegui("DELETE FROM G_ESEGUITO WHERE ID=9001; DELETE FROM G_RATE WHERE ID>9000;"
                      "DELETE FROM PREFATT WHERE ID=9001; DELETE FROM AGERIG WHERE IDSCHEDA=9001;"
                      "DELETE FROM TERAPIE WHERE ID=9001; DELETE FROM RICHIAMI WHERE ID=9001;"
-                     "DELETE FROM FATTUR2 WHERE ID=9001;"
+                     "DELETE FROM FATTUR2 WHERE ID=9001; DELETE FROM REFERTI WHERE CODICE=9001;"
                      "UPDATE CLIENTI SET INTESTATARIO=NULL WHERE CODICE='0000003'");
         }
     }

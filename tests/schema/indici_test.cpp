@@ -25,7 +25,7 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
         {"G_RATE", "DATARATA"},
         {"G_RATE", "CODICEINTERNOPARCELLA"},
         {"G_STUDIT", "IDDOCUMENTO"},
-        {"REFERTI", "CODICECLIENTE"},
+        {"REFERTI", "CODICEPAZIENTE"},
         {"RICHIAMI", "CODICECLIENTE"},
         {"RICHIAMI", "DATARICHIAMO"},
         {"TERAPIE", "CLIENTE"},

@@ -28,7 +28,7 @@ public:
         ditta.creaArchivio(false);
         principale = attachArchive(ditta.archivio);
         consigliate = createArchive(base.path(QStringLiteral("consigliate.fdb")),
-                                    {QStringLiteral("prestazconsigliate.sql")});
+                                    {QStringLiteral("principale_prestazconsigliate.sql")});
         ditta.collegaArchivio();
         ditta.parametro(2, "ALTRA", "Archivio Kestrum", ditta.archivio);
     }

@@ -366,7 +366,7 @@ const Riferimento kRiferimenti[] = {
     {"FATTUR2", "CODICECLIENTE", "a dei documenti"},
     {"FATTUR3", "CODICECLIENTE", "a dei documenti"},
     {"FTPROF", "CODICECLIENTE", "a dei documenti"},
-    {"REFERTI", "CODICECLIENTE", "a dei referti"},
+    {"REFERTI", "CODICEPAZIENTE", "a dei referti"},
     {"CLIENTI", "INTESTATARIO", "ad altri clienti come intestatario"},
     {"CLIENTI", "PERSONACOLLEGATA", "ad altri clienti come persona collegata"},
 };

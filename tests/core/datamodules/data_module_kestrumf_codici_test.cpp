@@ -47,11 +47,11 @@ std::vector<CasoBlocco> casiBlocco()
         {"Prestaz", m(&D::CheckLockPrestaz), "01", "02", kInUso},
         {"Stanze", m(&D::CheckLockStanze), "S1", "S2", kInUso},
         {"Macchin", m(&D::CheckLockMacchin), "M1", "M2", kInUso},
-        {"Frasi", m(&D::CheckLockFrasi), "F1", "F2", kInUso},
+        {"Frasi", m(&D::CheckLockFrasi), "1", "2", kInUso},
         {"Colori", m(&D::CheckLockColori), "C1", "C2", kInUso},
         {"Persone", m(&D::CheckLockPersone), "0001", "0002", kInUso},
         {"PrestCons", m(&D::CheckLockPrestCons), "1", "2", kInUso},
-        {"Referti", m(&D::CheckLockReferti), "R1", "R2", kInUso},
+        {"Referti", m(&D::CheckLockReferti), "1", "2", kInUso},
         {"Richiami", m(&D::CheckLockRichiami), "1", "2", kInUso},
         {"PrestStd", m(&D::CheckLockPrestStd), "OTT", "IGO", kInUso},
         {"TimbMul",
@@ -78,14 +78,14 @@ const char* kDati =
     "INSERT INTO STANZE (CODICE) VALUES ('S2');"
     "INSERT INTO MACCHIN (CODICE) VALUES ('M1');"
     "INSERT INTO MACCHIN (CODICE) VALUES ('M2');"
-    "INSERT INTO FRASI (CODICE) VALUES ('F1');"
-    "INSERT INTO FRASI (CODICE) VALUES ('F2');"
+    "INSERT INTO FRASI (CODICE) VALUES (1);"
+    "INSERT INTO FRASI (CODICE) VALUES (2);"
     "INSERT INTO COLORI (CODICE, COLORE) VALUES ('C1', 255);"
     "INSERT INTO COLORI (CODICE) VALUES ('C2');"
     "INSERT INTO PERSONE (CODICE) VALUES ('0001');"
     "INSERT INTO PERSONE (CODICE) VALUES ('0002');"
-    "INSERT INTO REFERTI (CODICE) VALUES ('R1');"
-    "INSERT INTO REFERTI (CODICE) VALUES ('R2');"
+    "INSERT INTO REFERTI (CODICE) VALUES (1);"
+    "INSERT INTO REFERTI (CODICE) VALUES (2);"
     "INSERT INTO RICHIAMI (ID) VALUES (1);"
     "INSERT INTO RICHIAMI (ID) VALUES (2);"
     "INSERT INTO PRESTSTD (CODICEPRESTAZIONE) VALUES ('OTT');"

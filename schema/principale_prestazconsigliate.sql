@@ -1,0 +1,29 @@
+-- Services recommended to a patient by one practice for another (DITTADESTINAZIONE, the name of
+-- the company meant to perform them). They live in an archive of their own or, when none is
+-- configured, in the company's main archive; the same table serves both. A recommendation is
+-- open until the document that performed it fills the execution columns (its date, number and
+-- kind, the service and the agenda profile that performed it, quantity, values, percentage).
+CREATE TABLE PRESTAZCONSIGLIATE (
+    ID INTEGER NOT NULL,
+    CODICEPAZIENTE VARCHAR(20),
+    DITTADESTINAZIONE VARCHAR(60),
+    CODICEPRESTAZCONSIGLIATA VARCHAR(20),
+    CODICEMEDICOCONSIGLIATO VARCHAR(20),
+    NOMEMEDICOCONSIGLIATO VARCHAR(120),
+    NOMEMEDICOINSERIMENTO VARCHAR(120),
+    DESCRIZIONE VARCHAR(200),
+    DATAINSERIMENTO DATE,
+    NOTE BLOB SUB_TYPE TEXT,
+    DATARIFESECUZIONE DATE,
+    NUMERORIFESECUZIONE VARCHAR(20),
+    TIPORIFESECUZIONE VARCHAR(20),
+    CODICEPRESTAZESECUZIONE VARCHAR(20),
+    CODICEMEDICOESECUZIONE VARCHAR(20),
+    QUANTITA INTEGER,
+    VALOREUNITARIO NUMERIC(15,2),
+    VALORETOTALE NUMERIC(15,2),
+    PERCENTUALE NUMERIC(9,4),
+    CONSTRAINT PK_PRESTAZCONSIGLIATE PRIMARY KEY (ID)
+);
+CREATE INDEX PRESTAZCONSIGLIATE_PAZIENTE ON PRESTAZCONSIGLIATE (CODICEPAZIENTE);
+CREATE GENERATOR IDPRESTAZCONSIGLIATECOUNTER;
