@@ -96,6 +96,25 @@ QVariant Valore(const QVariant& v)
     return v;
 }
 
+// A semaphore row is made for each pair of names: once the pair is gone its row goes too, or
+// the table would gain a row for every print ever made. A row someone holds (a sweep) stays;
+// whoever takes the name again makes it anew.
+void TogliSemaforo(db::Database& d, const QString& nome)
+{
+    db::Transaction t(d, db::TransactionOptions::lock());
+    try {
+        t.start();
+        db::Query q(d, t);
+        q.setSql(QStringList{QStringLiteral("DELETE FROM SEMAFORI_SITUAZIONI"),
+                             QStringLiteral("WHERE NOMESITUAZIONE = :NOME")});
+        q.setString(QStringLiteral("NOME"), nome);
+        q.execute();
+        t.commit();
+    } catch (const db::Error&) {
+        Annulla(t);
+    }
+}
+
 } // namespace
 
 TTabelleStampa::TTabelleStampa(TTabXForm& contesto, const QString& dettaglio) : ctx_(contesto)
@@ -117,12 +136,16 @@ TTabelleStampa::TTabelleStampa(TTabXForm& contesto, const QString& dettaglio) : 
 
 TTabelleStampa::~TTabelleStampa()
 {
+    bool eliminate = false;
     try {
-        EliminaTutte();
+        eliminate = EliminaTutte();
     } catch (const db::Error&) {
     }
-    if (custode_)
+    if (custode_ && custode_->Occupata) {
         custode_->LiberaSituazione();
+        if (eliminate)
+            TogliSemaforo(ctx_.IBDatabase1, base_);
+    }
 }
 
 QString TTabelleStampa::Nome(ParteStampa parte) const
@@ -181,6 +204,7 @@ int TTabelleStampa::SpazzaAbbandonate()
         TSemaforiSituazioni prova(nullptr, static_cast<qint16>(ctx_.GetNumUser()), d);
         if (!prova.OccupaSituazione(it.key(), QStringLiteral("Pulizia stampa")))
             continue;
+        bool eliminate = true;
         for (const auto& [nome, gen] : it.value()) {
             db::Transaction t(d, db::TransactionOptions::lock());
             try {
@@ -196,9 +220,12 @@ int TTabelleStampa::SpazzaAbbandonate()
             } catch (const db::Error&) {
                 // In use after all: left for a later sweep.
                 Annulla(t);
+                eliminate = false;
             }
         }
         prova.LiberaSituazione();
+        if (eliminate)
+            TogliSemaforo(d, it.key());
     }
     return eliminati;
 }

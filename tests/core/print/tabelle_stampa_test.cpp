@@ -209,16 +209,18 @@ TEST_F(TabelleStampa, WhatIsLeftIsDroppedWhenTheWindowGoes)
         TTabelleStampa t(*c.ctx, "Prova");
         ParteStampa fallita;
         t.CreaTabelle(kTestate, kRighe, fallita, true);
-        EXPECT_EQ(oggetti(archivio()), (QStringList{t.Generatore(), t.Righe(), t.Testate()}));
+        EXPECT_EQ(oggetti(archivio()), (QStringList{t.Righe(), t.Testate(), t.Generatore()}));
         EXPECT_TRUE(t.Elimina(ParteStampa::Righe));
         EXPECT_FALSE(t.Elimina(ParteStampa::Righe)); // gone already: no failure
-        EXPECT_EQ(oggetti(archivio()), (QStringList{t.Generatore(), t.Testate()}));
+        EXPECT_EQ(oggetti(archivio()), (QStringList{t.Testate(), t.Generatore()}));
     }
     EXPECT_TRUE(oggetti(archivio()).isEmpty());
-    // The names were freed: the semaphore log has the release.
+    // The names were freed (the semaphore log has the release), and their semaphore row went
+    // with the tables.
     EXPECT_EQ(c.main("SELECT COUNT(*) FROM SEMAFORI_LOG WHERE DETTAGLIOSITUAZIONE = 'Prova' "
                      "AND DATAORALIBERAZIONE IS NULL"),
               "0");
+    EXPECT_EQ(c.main("SELECT COUNT(*) FROM SEMAFORI_SITUAZIONI"), "0");
 }
 
 // A window opening sweeps the user's tables of programs that ended with a print window open;
