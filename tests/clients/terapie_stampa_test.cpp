@@ -80,11 +80,14 @@ protected:
         EXPECT_TRUE(chiamata) << avvisi().join('\n').toStdString();
         f.InviaRichiesta = nullptr;
     }
-    // Prints into `pdf` through the print library with the project the program ships.
-    QStringList stampaPdf(TStTerapieForm& f)
+    // Prints into `pdf` through the print library with the project the program ships;
+    // `durante` runs while the work tables are full.
+    QStringList stampaPdf(TStTerapieForm& f, const std::function<void()>& durante = {})
     {
         const QString pdf = cartella.filePath(QStringLiteral("stampa%1.pdf").arg(++stampe));
         f.InviaRichiesta = [&](const QString& testo) {
+            if (durante)
+                durante();
             core::TRichiestaStampa r;
             QString errore;
             ASSERT_TRUE(core::LeggiRichiestaStampa(testo, r, errore)) << errore.toStdString();
@@ -252,7 +255,8 @@ TEST_F(StampaTerapie, FillCGroupsByProfessionalAndServiceAndNumbersEveryGroup)
 }
 
 // The projects the program ships, read back from the PDF: the rows, the spacing between the
-// list and the summary, the totals.
+// list and the summary, the totals; the client's stored acute accent prints as the apostrophe
+// the user typed, while the work table keeps what is stored.
 TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
 {
     piano400(
@@ -265,10 +269,14 @@ TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
     f->EditInterspazio->setValue(0);
     const QStringList senza = stampaPdf(*f);
     f->EditInterspazio->setValue(10);
-    const QStringList con = stampaPdf(*f);
+    QStringList tabella;
+    const QStringList con =
+        stampaPdf(*f, [&] { tabella = righe(f->TabellaTestate(), "RAGSOC", "1"); });
+    EXPECT_EQ(tabella, QStringList{"D´ANGELO LUCA"});
     ASSERT_EQ(senza.size(), 1);
     ASSERT_EQ(con.size(), 1);
-    for (const char* p : {"Piano terapia n. 00400", "D´ANGELO LUCA", "Spalla destra", "02/03/2030",
+    EXPECT_FALSE(con[0].contains(QString::fromUtf8("´")));
+    for (const char* p : {"Piano terapia n. 00400", "D'ANGELO LUCA", "Spalla destra", "02/03/2030",
                           "n° 2", "x € 40", "= € 80", "= € 110", "Totale", "Totale piano: 22,50"})
         EXPECT_TRUE(con[0].contains(QString::fromUtf8(p))) << p;
     EXPECT_GE(righeTra(con[0]) - righeTra(senza[0]), 8);

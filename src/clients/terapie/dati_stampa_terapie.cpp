@@ -1,31 +1,17 @@
 #include "clients/terapie/dati_stampa_terapie.h"
 
 #include "core/datamodules/istruzione.h"
-#include "core/locks/semafori_situazioni.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
-#include "platform/db/catalogue.h"
 #include "platform/db/db.h"
 
-#include <QRegularExpression>
-#include <QSet>
-
-#include <algorithm>
 #include <cmath>
 
 namespace clients {
 
 namespace {
 
-// A column of a work table: its type as written, or a text as wide as the widest of the
-// columns it copies ("TABLE.COLUMN") and at least as wide as `larghezza`.
-struct Colonna
-{
-    const char* nome;
-    const char* tipo; // used when no copied column is text
-    int larghezza = 0;
-    QStringList fonti = {};
-};
+using Colonna = core::ColonnaStampa;
 
 const QList<Colonna>& ColonneTestate()
 {
@@ -119,70 +105,7 @@ qint64 Centesimi(const QVariant& v)
     return v.isNull() ? 0 : core::Centesimi(v.toDouble());
 }
 
-// Writes a fill's statements in one transaction, committed when all went well; the failed
-// statement is saved for the user and its error goes on.
-class Riempimento
-{
-public:
-    explicit Riempimento(core::TTabXForm& ctx)
-        : ctx_(ctx), tr_(ctx.IBDatabase1, db::TransactionOptions::lock())
-    {
-        tr_.start();
-    }
-    ~Riempimento()
-    {
-        try {
-            if (tr_.active())
-                tr_.rollback();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction& tr() { return tr_; }
-    void esegui(const core::Istruzione& i)
-    {
-        try {
-            i.esegui(ctx_.IBDatabase1, tr_);
-        } catch (const db::Error&) {
-            i.salvaErrore(ctx_);
-            throw;
-        }
-    }
-    // The rows of a read, column -> value.
-    QList<QVariantMap> leggi(const QStringList& sql, const QVariantMap& valori)
-    {
-        db::Query q(ctx_.IBDatabase1, tr_);
-        q.setSql(sql);
-        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        QList<QVariantMap> r;
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantMap m;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                m.insert(q.fieldName(i), q.field(i).asVariant());
-            r << m;
-        }
-        return r;
-    }
-    void conferma() { tr_.commit(); }
-
-private:
-    core::TTabXForm& ctx_;
-    db::Transaction tr_;
-};
-
-// An INSERT of the named columns with bound values.
-core::Istruzione Inserimento(const QString& tabella, const QVariantMap& valori)
-{
-    QStringList colonne, segnaposti;
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
-        colonne << it.key();
-        segnaposti << QLatin1Char(':') + it.key();
-    }
-    return {{QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") +
-                 colonne.join(QLatin1Char(',')) + QLatin1Char(')'),
-             QStringLiteral("VALUES(") + segnaposti.join(QLatin1Char(',')) + QLatin1Char(')')},
-            valori};
-}
+using Riempimento = core::TRiempimentoStampa;
 
 const QStringList kTestataFonte{
     QStringLiteral("SELECT A.DATA,A.NUMERO,A.CLIENTE,A.NUMEROIMPEGNATIVAA,"),
@@ -238,167 +161,15 @@ QVariantMap Riga(const QVariantMap& r, int pagina, int nriga, int numero)
 
 } // namespace
 
-TDatiStampaTerapie::TDatiStampaTerapie(core::TTabXForm& contesto) : ctx_(contesto)
+TDatiStampaTerapie::TDatiStampaTerapie(core::TTabXForm& contesto)
+    : ctx_(contesto), tabelle_(contesto, QStringLiteral("Stampa terapie"))
 {
-    const QString contatore = ctx_.ValoreGeneratore(QStringLiteral("WUMOCOUNTER"));
-    base_ = QStringLiteral("TMP_ST_USER%1_%2").arg(ctx_.GetNumUser()).arg(contatore);
-    db::requirePlainIdentifier(base_);
-    custode_ = std::make_unique<core::TSemaforiSituazioni>(
-        nullptr, static_cast<qint16>(ctx_.GetNumUser()), ctx_.IBDatabase1);
-    QString messaggio;
-    if (custode_->CreaTabelleSemafori(messaggio))
-        custode_->OccupaSituazione(base_, QStringLiteral("Stampa terapie"));
 }
 
-TDatiStampaTerapie::~TDatiStampaTerapie()
+void TDatiStampaTerapie::CreaTabelle(core::ParteStampa& fallita)
 {
-    if (custode_)
-        custode_->LiberaSituazione();
-}
-
-int TDatiStampaTerapie::SpazzaAbbandonate()
-{
-    db::Database& d = ctx_.IBDatabase1;
-    QSet<QString> basi;
-    {
-        db::Transaction t(d, db::TransactionOptions::readOnly());
-        t.start();
-        db::Query q(d, t);
-        q.setSql(QStringList{QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"),
-                             QStringLiteral("WHERE RDB$RELATION_NAME STARTING WITH :PREFISSO")});
-        const QString prefisso = QStringLiteral("TMP_ST_USER%1_").arg(ctx_.GetNumUser());
-        q.setString(QStringLiteral("PREFISSO"), prefisso);
-        const QRegularExpression nome(QStringLiteral("^(") + prefisso +
-                                      QStringLiteral("\\d+)_[TR]$"));
-        for (q.open(); !q.eof(); q.next()) {
-            const QRegularExpressionMatch m = nome.match(q.field(0).asString());
-            if (m.hasMatch() && m.captured(1) != base_)
-                basi.insert(m.captured(1));
-        }
-        q.close();
-        t.commit();
-    }
-    int eliminate = 0;
-    for (const QString& base : std::as_const(basi)) {
-        // A window that still lives holds its names.
-        core::TSemaforiSituazioni prova(nullptr, static_cast<qint16>(ctx_.GetNumUser()), d);
-        if (!prova.OccupaSituazione(base, QStringLiteral("Pulizia stampa")))
-            continue;
-        for (const QString& t : {base + QStringLiteral("_T"), base + QStringLiteral("_R")}) {
-            try {
-                if (Esiste(t)) {
-                    Elimina(t);
-                    ++eliminate;
-                }
-            } catch (const db::Error&) {
-                // In use after all: left for a later sweep.
-            }
-        }
-        prova.LiberaSituazione();
-    }
-    return eliminate;
-}
-
-bool TDatiStampaTerapie::Esiste(const QString& tabella)
-{
-    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
-    t.start();
-    const bool esiste = db::tableExists(ctx_.IBDatabase1, t, tabella);
-    t.commit();
-    return esiste;
-}
-
-void TDatiStampaTerapie::Elimina(const QString& tabella)
-{
-    db::requirePlainIdentifier(tabella);
-    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::lock());
-    t.start();
-    try {
-        db::Query q(ctx_.IBDatabase1, t);
-        q.setSql(QStringLiteral("DROP TABLE ") + tabella);
-        q.execute();
-        t.commit();
-    } catch (const db::Error&) {
-        t.rollback();
-        throw;
-    }
-}
-
-namespace {
-
-// The CREATE TABLE of a work table, its text columns as wide as what they copy.
-QStringList Creazione(db::Database& d, db::Transaction& t, const QString& tabella,
-                      const QList<Colonna>& colonne, const QString& chiave)
-{
-    QStringList sql{QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral(" (")};
-    for (const Colonna& c : colonne) {
-        // The widest of the texts copied; a text joined from several columns ("A+B") as wide
-        // as they are with a blank between them.
-        int larghezza = 0;
-        bool testo = false;
-        for (const QString& f : c.fonti) {
-            int n = 0;
-            const QStringList parti = f.split(QLatin1Char('+'));
-            for (const QString& p : parti)
-                n += db::columnCharLength(d, t, p.section(QLatin1Char('.'), 0, 0),
-                                          p.section(QLatin1Char('.'), 1));
-            if (n > 0) {
-                testo = true;
-                larghezza = std::max<int>(larghezza, n + static_cast<int>(parti.size()) - 1);
-            }
-        }
-        QString tipo = QLatin1String(c.tipo);
-        if (testo || tipo.isEmpty())
-            tipo = QStringLiteral("VARCHAR(%1)").arg(std::max(larghezza, c.larghezza));
-        sql << QLatin1String(c.nome) + QLatin1Char(' ') + tipo + QLatin1Char(',');
-    }
-    sql << QStringLiteral("CONSTRAINT ") + tabella + QStringLiteral("_CHIAVE PRIMARY KEY (") +
-               chiave + QStringLiteral("))");
-    return sql;
-}
-
-} // namespace
-
-void TDatiStampaTerapie::CreaTestate()
-{
-    db::Database& d = ctx_.IBDatabase1;
-    db::Transaction t(d, db::TransactionOptions::lock());
-    t.start();
-    core::Istruzione i{Creazione(d, t, Testate(), ColonneTestate(), QStringLiteral("NPAGINA")),
-                       {}};
-    try {
-        i.esegui(d, t);
-        t.commit();
-    } catch (const db::Error&) {
-        t.rollback();
-        i.salvaErrore(ctx_);
-        throw;
-    }
-}
-
-void TDatiStampaTerapie::CreaRighe()
-{
-    db::Database& d = ctx_.IBDatabase1;
-    db::Transaction t(d, db::TransactionOptions::lock());
-    t.start();
-    core::Istruzione i{Creazione(d, t, Righe(), ColonneRighe(), QStringLiteral("NPAGINA,NRIGA")),
-                       {}};
-    try {
-        i.esegui(d, t);
-        t.commit();
-    } catch (const db::Error&) {
-        t.rollback();
-        i.salvaErrore(ctx_);
-        throw;
-    }
-}
-
-void TDatiStampaTerapie::Svuota(const QString& tabella)
-{
-    db::requirePlainIdentifier(tabella);
-    Riempimento r(ctx_);
-    r.esegui({{QStringLiteral("DELETE FROM ") + tabella}, {}});
-    r.conferma();
+    tabelle_.CreaTabelle({ColonneTestate(), QStringLiteral("NPAGINA")},
+                         {ColonneRighe(), QStringLiteral("NPAGINA,NRIGA")}, fallita);
 }
 
 void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
@@ -420,7 +191,7 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
     testata.insert(QStringLiteral("TOTALENONFISIO"),
                    somma(QStringLiteral(" AND(COALESCE(PRESTFIS,0)=0)")));
     testata.insert(QStringLiteral("TOTALE"), somma(QString()));
-    r.esegui(Inserimento(Testate(), testata));
+    r.esegui(tabelle_.Inserimento(core::ParteStampa::Testate, testata));
 
     const QList<QVariantMap> righe = r.leggi(
         kRigheFonte + QStringList{modo == 1 ? QStringLiteral("ORDER BY A.DATA,A.NUMERORIGA")
@@ -433,7 +204,7 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
         int numero = n;
         if (modo == 1 && riga.value(QStringLiteral("PRESTFIS")).toInt() == 1)
             numero = ++fisioterapie;
-        r.esegui(Inserimento(Righe(), Riga(riga, 1, n, numero)));
+        r.esegui(tabelle_.Inserimento(core::ParteStampa::Righe, Riga(riga, 1, n, numero)));
     }
     if (modo != 0) {
         r.conferma();
@@ -441,9 +212,10 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
     }
     for (int i = 0; i < interspazio; ++i) {
         ++n;
-        r.esegui(Inserimento(Righe(), {{QStringLiteral("NPAGINA"), 1},
-                                       {QStringLiteral("NRIGA"), n},
-                                       {QStringLiteral("NUMERORIGA"), n}}));
+        r.esegui(
+            tabelle_.Inserimento(core::ParteStampa::Righe, {{QStringLiteral("NPAGINA"), 1},
+                                                            {QStringLiteral("NRIGA"), n},
+                                                            {QStringLiteral("NUMERORIGA"), n}}));
     }
     // The summary at list price, and the grand total, in cents.
     const QList<QVariantMap> gruppi = r.leggi(
@@ -465,8 +237,8 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
         const qint64 prezzo = Centesimi(g.value(QStringLiteral("PREZZO")));
         const qint64 quante = g.value(QStringLiteral("TOT")).toLongLong();
         totale += prezzo * quante;
-        r.esegui(Inserimento(
-            Righe(),
+        r.esegui(tabelle_.Inserimento(
+            core::ParteStampa::Righe,
             {{QStringLiteral("NPAGINA"), 1},
              {QStringLiteral("NRIGA"), n},
              {QStringLiteral("NUMERORIGA"), n},
@@ -479,7 +251,8 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
         primo = false;
     }
     ++n;
-    r.esegui(Inserimento(Righe(), {{QStringLiteral("NPAGINA"), 1},
+    r.esegui(tabelle_.Inserimento(core::ParteStampa::Righe,
+                                  {{QStringLiteral("NPAGINA"), 1},
                                    {QStringLiteral("NRIGA"), n},
                                    {QStringLiteral("NUMERORIGA"), n},
                                    {QStringLiteral("FIRMA"), QStringLiteral("Totale")},
@@ -509,7 +282,7 @@ void TDatiStampaTerapie::PopolaB(const QString& id)
         t.insert(QStringLiteral("TOTALEFISIO"), pagina == 2 ? fisio / 100.0 : 0.0);
         t.insert(QStringLiteral("TOTALENONFISIO"), pagina == 1 ? altre / 100.0 : 0.0);
         t.insert(QStringLiteral("TOTALE"), pagina == 2 ? (fisio + altre) / 100.0 : 0.0);
-        r.esegui(Inserimento(Testate(), t));
+        r.esegui(tabelle_.Inserimento(core::ParteStampa::Testate, t));
     }
     for (int pagina : {1, 2}) {
         const QList<QVariantMap> righe =
@@ -521,7 +294,7 @@ void TDatiStampaTerapie::PopolaB(const QString& id)
         int n = 0;
         for (const QVariantMap& riga : righe) {
             ++n;
-            r.esegui(Inserimento(Righe(), Riga(riga, pagina, n, n)));
+            r.esegui(tabelle_.Inserimento(core::ParteStampa::Righe, Riga(riga, pagina, n, n)));
         }
     }
     r.conferma();
@@ -569,16 +342,17 @@ void TDatiStampaTerapie::PopolaC(const QString& id, QString& parte)
             descrizione = (g.value(QStringLiteral("DESCRIZIONE1")).toString().trimmed() +
                            QLatin1Char(' ') + g.value(QStringLiteral("DESCRIZIONE2")).toString())
                               .trimmed();
-        r.esegui(Inserimento(
-            Righe(), {{QStringLiteral("NPAGINA"), 1},
-                      {QStringLiteral("NRIGA"), ++n},
-                      {QStringLiteral("PROFESSIONISTA"), Valore(g.value("PROFESSIONISTA"))},
-                      {QStringLiteral("PROFESSIONISTADESCRIZIONE"),
-                       Valore(g.value("PROFESSIONISTADESCRIZIONE"))},
-                      {QStringLiteral("PRESTAZIONE"), Valore(g.value("PRESTAZIONE"))},
-                      {QStringLiteral("DESCRPERS"), Valore(descrizione)},
-                      {QStringLiteral("IMPORTOPERS"), g.value(QStringLiteral("IMPORTOPERS"))},
-                      {QStringLiteral("NUMEROSEDUTE"), g.value(QStringLiteral("NUMEROSEDUTE"))}}));
+        r.esegui(tabelle_.Inserimento(
+            core::ParteStampa::Righe,
+            {{QStringLiteral("NPAGINA"), 1},
+             {QStringLiteral("NRIGA"), ++n},
+             {QStringLiteral("PROFESSIONISTA"), Valore(g.value("PROFESSIONISTA"))},
+             {QStringLiteral("PROFESSIONISTADESCRIZIONE"),
+              Valore(g.value("PROFESSIONISTADESCRIZIONE"))},
+             {QStringLiteral("PRESTAZIONE"), Valore(g.value("PRESTAZIONE"))},
+             {QStringLiteral("DESCRPERS"), Valore(descrizione)},
+             {QStringLiteral("IMPORTOPERS"), g.value(QStringLiteral("IMPORTOPERS"))},
+             {QStringLiteral("NUMEROSEDUTE"), g.value(QStringLiteral("NUMEROSEDUTE"))}}));
     }
     r.conferma();
 }

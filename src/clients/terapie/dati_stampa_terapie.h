@@ -1,46 +1,32 @@
 #pragma once
 
-// The statements of the therapy plan print: the two per-user work tables the print library
-// reads ("TMP_ST_USER<user>_<counter>_T" with one header row per page group, "..._R" with the
-// rows), their creation, emptying and removal, the removal of the tables a print window left
-// behind when its program ended without closing it, and the three fills of the tables from
-// one plan. Every value is bound; the tables' text columns are as wide as the columns they
-// copy. Without widgets: failures come back as db::Error, the failed statement saved to the
-// user's Errore.sql.
+// The statements of the therapy plan print: the layout of its two print work tables
+// ("..._T" with one header row per page group, "..._R" with the rows; their names, life and
+// sweep are the print room's, core::TTabelleStampa) and the three fills of the tables from one
+// plan. Every value is bound; the tables' text columns are as wide as the columns they copy.
+// Without widgets: failures come back as db::Error, the failed statement saved to the user's
+// Errore.sql.
 
 #include "core/context/tabx_form.h"
+#include "core/print/tabelle_stampa.h"
 
 #include <QString>
-
-#include <memory>
-
-namespace core {
-class TSemaforiSituazioni;
-}
 
 namespace clients {
 
 class TDatiStampaTerapie
 {
 public:
-    // Takes the next counter of WUMOCOUNTER for the two names, and holds them for this object's
-    // life (a named semaphore between operators): nobody else's sweep removes them meanwhile.
+    // Reserves the pair of names for this object's life (and sweeps the user's tables no live
+    // window holds). db::Error when no counter can be drawn.
     explicit TDatiStampaTerapie(core::TTabXForm& contesto);
-    ~TDatiStampaTerapie();
 
-    QString Testate() const { return base_ + QStringLiteral("_T"); }
-    QString Righe() const { return base_ + QStringLiteral("_R"); }
+    core::TTabelleStampa& Tabelle() { return tabelle_; }
+    QString Testate() const { return tabelle_.Testate(); }
+    QString Righe() const { return tabelle_.Righe(); }
 
-    // Drops the user's work tables that no live print window holds: those of a program that
-    // ended without closing its window. Answers how many tables went; one that cannot be
-    // dropped now is left for a later sweep.
-    int SpazzaAbbandonate();
-
-    bool Esiste(const QString& tabella);
-    void Elimina(const QString& tabella);
-    void CreaTestate();
-    void CreaRighe();
-    void Svuota(const QString& tabella);
+    // Both tables in their layout; after a failure neither exists and `fallita` says which.
+    void CreaTabelle(core::ParteStampa& fallita);
 
     // Fill A: the plan's rows one by one, page 1: in mode 0 by row number, then `interspazio`
     // spacing rows, the summary of the services at list price and the grand total; in mode 1 by
@@ -55,8 +41,7 @@ public:
 
 private:
     core::TTabXForm& ctx_;
-    QString base_;
-    std::unique_ptr<core::TSemaforiSituazioni> custode_;
+    core::TTabelleStampa tabelle_;
 };
 
 } // namespace clients

@@ -128,11 +128,9 @@ void TStTerapieForm::Inizializzazione()
     EditInterspazio->setValue(ok ? interspazio : kInterspazioPredefinito);
     try {
         dati_ = std::make_unique<TDatiStampaTerapie>(*c);
-        dati_->SpazzaAbbandonate();
     } catch (const db::Error&) {
         // Without a counter there are no tables: each print then says so.
-        if (!dati_)
-            return;
+        return;
     }
     if (EliminaTabelle())
         CreaTabelle();
@@ -173,11 +171,11 @@ bool TStTerapieForm::EliminaTabelle()
     if (!dati_)
         return false;
     bool esito = true;
-    for (const auto& [tabella, errore] : {std::pair{dati_->Testate(), kErroreEliminazioneTestate},
-                                          std::pair{dati_->Righe(), kErroreEliminazioneRighe}}) {
+    for (const auto& [parte, errore] :
+         {std::pair{core::ParteStampa::Testate, kErroreEliminazioneTestate},
+          std::pair{core::ParteStampa::Righe, kErroreEliminazioneRighe}}) {
         try {
-            if (dati_->Esiste(tabella))
-                dati_->Elimina(tabella);
+            dati_->Tabelle().Elimina(parte);
         } catch (const db::Error&) {
             ui::prompts().error(errore);
             esito = false;
@@ -190,21 +188,19 @@ bool TStTerapieForm::CreaTabelle()
 {
     if (!dati_)
         return false;
+    core::ParteStampa fallita = core::ParteStampa::Testate;
     try {
-        dati_->CreaTestate();
+        dati_->CreaTabelle(fallita);
+        return true;
     } catch (const db::Error&) {
-        ui::prompts().error(QStringLiteral("Errore interno durante la creazione della tabella di "
-                                           "appoggio testate per la stampa"));
+        ui::prompts().error(
+            fallita == core::ParteStampa::Testate
+                ? QStringLiteral("Errore interno durante la creazione della tabella di appoggio "
+                                 "testate per la stampa")
+                : QStringLiteral("Errore interno durante la creazione della tabella di appoggio "
+                                 "righe per la stampa"));
         return false;
     }
-    try {
-        dati_->CreaRighe();
-    } catch (const db::Error&) {
-        ui::prompts().error(QStringLiteral(
-            "Errore interno durante la creazione della tabella di appoggio righe per la stampa"));
-        return false;
-    }
-    return true;
 }
 
 bool TStTerapieForm::SvuotaTabelle()
@@ -212,13 +208,13 @@ bool TStTerapieForm::SvuotaTabelle()
     if (!dati_)
         return false;
     try {
-        dati_->Svuota(dati_->Testate());
+        dati_->Tabelle().Svuota(core::ParteStampa::Testate);
     } catch (const db::Error&) {
         ui::prompts().error(kErroreEliminazioneTestate);
         return false;
     }
     try {
-        dati_->Svuota(dati_->Righe());
+        dati_->Tabelle().Svuota(core::ParteStampa::Righe);
     } catch (const db::Error&) {
         ui::prompts().error(kErroreEliminazioneRighe);
         return false;

@@ -114,7 +114,10 @@ Impaginatore::~Impaginatore() = default;
 QString Impaginatore::Valore(const Testo& t, const Documento& d, int indice,
                              const Pagina& pagina) const
 {
-    return t.espressione.Valuta(
+    // Every text reaches the page through here, measured and drawn alike. The archive stores
+    // the acute accent (U+00B4) where the user typed an apostrophe: the page shows the
+    // apostrophe. The data, and the work tables, keep what is stored.
+    QString s = t.espressione.Valuta(
         [&](const QString& nome) -> std::optional<QString> {
             if (indice >= 0) {
                 const int c = d.righe.Colonna(nome);
@@ -126,6 +129,8 @@ QString Impaginatore::Valore(const Testo& t, const Documento& d, int indice,
             return dati_.Variabile(d, nome);
         },
         pagina.numero, pagina.totale);
+    s.replace(QChar(0x00B4), QLatin1Char('\''));
+    return s;
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one renderer: lays the data out on the pages of a project and paints them on any
-// QPainter device (the preview's printer, a printer, a PDF writer).
+// QPainter device (the preview's printer, a printer, a PDF writer). The acute accent the
+// archive stores for a typed apostrophe is painted as the apostrophe.
 
 #include "siblings/wumo/dati.h"
 #include "siblings/wumo/progetto.h"

@@ -14,10 +14,11 @@
 namespace wumo {
 namespace {
 
-Progetto ProgettoGriglia(bool forza, const QString& orientamento = QStringLiteral("VERTICALE"))
+Progetto ProgettoGriglia(bool forza, const QString& orientamento = QStringLiteral("VERTICALE"),
+                         const QString& intestazione = QStringLiteral("Elenco clienti"))
 {
     core::TOpzioniProgettoGriglia o;
-    o.Intestazione1 = QStringLiteral("Elenco clienti");
+    o.Intestazione1 = intestazione;
     o.Intestazione2 = QStringLiteral("Studio Bianchi");
     o.Orientamento = orientamento;
     o.ForzaUltimaColonna = forza;
@@ -104,6 +105,23 @@ TEST(ImpaginazioneWumo, UnDocumentoSenzaRigheHaUnaPaginaConITitoli)
     ASSERT_EQ(pagine.size(), 1);
     EXPECT_TRUE(pagine[0].contains(QStringLiteral("Annotazioni")));
     EXPECT_TRUE(pagine[0].contains(QStringLiteral("Pag. 1 di 1")));
+}
+
+// The archive stores the acute accent where the user typed an apostrophe: the page shows the
+// apostrophe, in the rows and in the project's own texts.
+TEST(ImpaginazioneWumo, LAccentoAcutoArchiviatoSiStampaComeApostrofo)
+{
+    Stampa s;
+    s.progetto =
+        ProgettoGriglia(true, QStringLiteral("VERTICALE"), QStringLiteral("Studio D´Amico"));
+    Documento d = Righe(1, QStringLiteral("all´ordine"));
+    d.righe.righe[0][1] = QStringLiteral("D´ANGELO LUCA");
+    s.dati.documenti << d;
+    const QString pagina = Pdf(s).join(QLatin1Char('\n'));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("D'ANGELO LUCA"))) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("all'ordine")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Studio D'Amico")));
+    EXPECT_FALSE(pagina.contains(QChar(0x00B4)));
 }
 
 } // namespace
