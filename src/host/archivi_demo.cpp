@@ -16,31 +16,6 @@ using namespace core;
 
 namespace host {
 
-QString TestoSchema(const QString& nome)
-{
-    QFile f(QStringLiteral(":/schema/") + nome);
-    if (!f.open(QIODevice::ReadOnly))
-        throw db::Error(QStringLiteral("Schema mancante: ") + nome);
-    return QString::fromUtf8(f.readAll());
-}
-
-QStringList SchemiArchivio(const QString& prefisso)
-{
-    QStringList nomi = QDir(QStringLiteral(":/schema")).entryList(QDir::Files, QDir::Name);
-    QStringList out;
-    for (const QString& n : nomi) {
-        if (n == prefisso + QStringLiteral(".sql") ||
-            (n.startsWith(prefisso + QLatin1Char('_')) && n.endsWith(QStringLiteral(".sql"))))
-            out << n;
-    }
-    std::sort(out.begin(), out.end(), [&](const QString& a, const QString& b) {
-        const bool aBase = a == prefisso + QStringLiteral(".sql");
-        const bool bBase = b == prefisso + QStringLiteral(".sql");
-        return aBase != bBase ? aBase : a < b;
-    });
-    return out;
-}
-
 namespace {
 
 void creaArchivio(const QString& file, const QStringList& schemi, const QString& dopo = {})

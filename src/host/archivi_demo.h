@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/archivio/completa_archivio.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,11 +53,9 @@ inline constexpr int kVersioneArchiviDemo = 9;
 // sees (os::baseFolder()); answers what it found and did. Never throws.
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase);
 
-// Text of a schema file compiled into the program ("utenti.sql", "principale.sql", ...).
-QString TestoSchema(const QString& nome);
-// The schema files of one archive in the order they run: "principale" gives principale.sql
-// and then every principale_<modulo>.sql in name order.
-QStringList SchemiArchivio(const QString& prefisso);
+// The schema compiled into the program, as the core reads it for every archive.
+using core::SchemiArchivio;
+using core::TestoSchema;
 
 // Puts the user in a company (its name, or 1 and 2 for the two demo companies), as the host
 // does when the user chooses one; the library's windows then open on that company. False, with

@@ -316,23 +316,38 @@ TEsitoCompletamento CompletaArchivio(db::Database& database, const QString& ddl,
     return c.esito;
 }
 
-QString TestoSchemaArchivio(const QString& prefisso)
+QStringList SchemiArchivio(const QString& prefisso)
 {
     RegistraSchema();
     const QString base = prefisso + QStringLiteral(".sql");
     QStringList nomi;
+    bool conBase = false;
     for (const QString& n : QDir(QStringLiteral(":/schema")).entryList(QDir::Files, QDir::Name)) {
-        if (n.startsWith(prefisso + QLatin1Char('_')) && n.endsWith(QStringLiteral(".sql")))
+        if (n == base)
+            conBase = true;
+        else if (n.startsWith(prefisso + QLatin1Char('_')) && n.endsWith(QStringLiteral(".sql")))
             nomi << n;
     }
     std::sort(nomi.begin(), nomi.end());
-    nomi.prepend(base);
+    if (conBase)
+        nomi.prepend(base);
+    return nomi;
+}
+
+QString TestoSchema(const QString& nome)
+{
+    RegistraSchema();
+    QFile f(QStringLiteral(":/schema/") + nome);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("Schema mancante: ") + nome);
+    return QString::fromUtf8(f.readAll());
+}
+
+QString TestoSchemaArchivio(const QString& prefisso)
+{
     QString testo;
-    for (const QString& n : nomi) {
-        QFile f(QStringLiteral(":/schema/") + n);
-        if (f.open(QIODevice::ReadOnly))
-            testo += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
-    }
+    for (const QString& n : SchemiArchivio(prefisso))
+        testo += TestoSchema(n) + QLatin1Char('\n');
     return testo;
 }
 

@@ -54,6 +54,14 @@ TEsitoCompletamento CompletaArchivio(db::Database& database, const QString& ddl,
 // <prefisso>_<modulo>.sql in name order, one text. Empty when the program holds none.
 QString TestoSchemaArchivio(const QString& prefisso);
 
+// The schema files of one archive in the order they run: "principale" gives principale.sql and
+// then every principale_<modulo>.sql in name order. Only the files the program holds.
+QStringList SchemiArchivio(const QString& prefisso);
+
+// Text of one schema file compiled into the program ("utenti.sql", "principale.sql", ...).
+// Throws db::Error when the program does not hold it.
+QString TestoSchema(const QString& nome);
+
 // A company's main archive completed from the program's schema (prefix "principale"), as the
 // library opens it. Only an archive with the settings table (TABX) and without the accounting
 // program's journal (PNOTAMOV) is taken for one: a parameter naming the accounting program's
