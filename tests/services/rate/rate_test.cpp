@@ -355,12 +355,18 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
     EXPECT_EQ(Valore("SELECT NOTE||'/'||CONSENSOTESSERA FROM G_RATE WHERE ID=" + id),
               "prima/" + scheletro.section('/', 3));
     EXPECT_EQ(Valore("SELECT CONSENSOTESSERA FROM G_RATE WHERE ID=" + bloccata), "DaDecidere");
+    // The refused save kept the instalment this operator's: another one cannot take it.
+    auto& altro = Operatore();
+    EXPECT_FALSE(altro->DataModule()->CheckLockRate(id, true));
 
     prompts->clear();
     f2->ButtonAnnulla->click();
     EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione);
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT NOTE FROM G_RATE WHERE ID=" + id), "prima");
+    // Left: now the other operator edits it.
+    EXPECT_TRUE(altro->DataModule()->CheckLockRate(id, true));
+    altro->DataModule()->CheckLockRate(QString(), false);
 }
 
 // Another operator is adding an instalment to the same patient and commits a moment later:
