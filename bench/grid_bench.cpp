@@ -144,13 +144,13 @@ struct Finestra
         g.setSituazione(1);
         g.Utente = 1;
         g.NomeTabella = QStringLiteral("B");
-        q.BeforeOpen = [this](core::TDataSet&) {
+        q.BeforeOpen.Aggiungi([this](core::TDataSet&) {
             if (ricerca)
                 return;
             q.SQL = kSelect;
             g.SQLIniziale = q.SQL;
             g.CaricaAspetto();
-        };
+        });
         g.setSorgenteDati(&q);
         g.TabellaPiccola = true;
         g.OnInizioRicerca = [this] { ricerca = true; };

@@ -1,12 +1,14 @@
 #include "services/gest_pres_form.h"
 
 #include "services/rate/dati_rate.h"
+#include "services/rate/pagina_rate.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/dati_pannelli.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
 #include "services/scheda/grafica_scheda.h"
 #include "services/scheda/immagine_paziente.h"
+#include "services/scheda/pannello_prestazioni.h"
 #include "services/scheda/st_sche_pa_form.h"
 
 #include "api/kestrumf_api.h"
@@ -59,8 +61,6 @@ namespace services {
 
 namespace {
 
-const QString kInUso = QStringLiteral("Attenzione: la prestazione eseguita selezionata è in uso "
-                                      "da parte di un altro utente o è già stato eliminato");
 const QString kNessunPaziente = QStringLiteral("Nessun paziente selezionato");
 
 // Paints the background a window chooses for a cell (an invalid colour keeps the grid's).
@@ -169,7 +169,15 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     Rate_Query = query(archivio ? &c->IBTransaction1 : nullptr);
 
     CostruisciPagina0(NotebookGestPres->widget(0));
-    CostruisciPaginaRate(NotebookGestPres->widget(2));
+    PaginaRate = new TPaginaRate(*this, NotebookGestPres->widget(2));
+    Rate_Panel_1 = PaginaRate->Panel_1;
+    Rate_EditCodice = PaginaRate->EditCodice;
+    Rate_EditCognome = PaginaRate->EditCognome;
+    Rate_EditNome = PaginaRate->EditNome;
+    Rate_Notebook = PaginaRate->Notebook;
+    Rate_FrameEdit1 = PaginaRate->FrameEdit1;
+    Rate_FrameEdit2 = PaginaRate->FrameEdit2;
+    Rate_Grid = PaginaRate->Grid;
 
     // The patient list: search after a pause, the current patient in the hidden code field.
     Principale_Clienti_RicercaTimer = new QTimer(this);
@@ -247,26 +255,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     });
 
     // The services panel's frames and commands.
-    TFrameGestPresPrestazEdit1* f1 = Principale_Eseguito_FrameEdit1;
-    TFrameGestPresPrestazEdit2* f2 = Principale_Eseguito_FrameEdit2;
-    f1->Dati = f2->Dati = dati_.get();
-    f2->DataModule = DataModule();
-    f1->Inizializza();
-    f2->Inizializza();
-    Collega(f1->ButtonNuovo, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovoClick);
-    Collega(f1->ButtonNuovaSeduta, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick);
-    Collega(f1->ButtonEdit, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEditClick);
-    Collega(f1->ButtonElimina, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick);
-    Collega(f1->ButtonCicloCura, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit1ButtonCicloCuraClick);
-    Collega(f2->ButtonMemorizza, &QPushButton::clicked, this,
-            [this] { Principale_Eseguito_Memorizzazione(); });
-    Collega(f2->ButtonAnnulla, &QPushButton::clicked, this,
-            &TGestPresForm::Principale_Eseguito_FrameEdit2ButtonAnnullaClick);
+    PannelloPrestazioni->Collega();
 
     // Settings read once.
     int scelta = 0;
@@ -299,28 +288,31 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         g->setSituazione(kSituazioneGrigliaClienti);
         g->Utente = c->GetNumUser();
         g->NomeTabella = QStringLiteral("CLIENTI");
-        clienti->BeforeOpen = [this](TDataSet&) {
-            if (ricercaGriglia_)
-                return;
-            DataModule()->PreparaQueryClienti(Principale_Clienti_EditRicerca->text(),
-                                              PazientiPersiAbilitato);
-            Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
-            Principale_Clienti_Grid->CaricaAspetto();
-        };
-        clienti->BeforeClose = [this](TDataSet& d) {
-            if (!ricercaGriglia_ && d.Aperto() && !Principale_Clienti_Grid->SospendiSalvaAspetto)
-                Principale_Clienti_Grid->SalvaAspetto();
-        };
+        lavoriClienti_ = {
+            clienti->BeforeOpen.Aggiungi([this](TDataSet&) {
+                if (ricercaGriglia_)
+                    return;
+                DataModule()->PreparaQueryClienti(Principale_Clienti_EditRicerca->text(),
+                                                  PazientiPersiAbilitato);
+                Principale_Clienti_Grid->SQLIniziale = DataModule()->QueryClienti()->SQL;
+                Principale_Clienti_Grid->CaricaAspetto();
+            }),
+            clienti->BeforeClose.Aggiungi([this](TDataSet& d) {
+                if (!ricercaGriglia_ && d.Aperto() &&
+                    !Principale_Clienti_Grid->SospendiSalvaAspetto)
+                    Principale_Clienti_Grid->SalvaAspetto();
+            }),
+            // Opened on a client, the list starts at him: once the grid has written its order
+            // into the statement, the start is written in front of it.
+            clienti->BeforeOpen.Aggiungi(
+                [this](TDataSet&) {
+                    if (!ricercaGriglia_)
+                        DataModule()->PartiDaCliente(
+                            Principale_Clienti_EditRicerca->text().isEmpty() ? ClienteIniziale
+                                                                             : QString());
+                },
+                TEventoDataSet::Posto::DopoGriglia)};
         g->setSorgenteDati(clienti);
-        // Opened on a client, the list starts at him: once the grid has written its order
-        // into the statement, the start is written in front of it.
-        clienti->BeforeOpen = [this, griglia = clienti->BeforeOpen](TDataSet& d) {
-            griglia(d);
-            if (!ricercaGriglia_)
-                DataModule()->PartiDaCliente(Principale_Clienti_EditRicerca->text().isEmpty()
-                                                 ? ClienteIniziale
-                                                 : QString());
-        };
         g->TabellaPiccola = true;
         g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
         g->Ditta = c->Ditta;
@@ -346,10 +338,10 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
                        QStringLiteral("G_RATE"), &ricercaAltre_);
         CollegaGriglia(Principale_Richiami_Grid, Principale_Richiami_Query,
                        kSituazioneGrigliaRichiami, QStringLiteral("RICHIAMI"), &ricercaAltre_);
-        Collega(Principale_Eseguito_Query, &TDataSet::CorrenteCambiata, this,
-                &TGestPresForm::MostraPrestazioneCorrente);
-        Collega(Principale_Eseguito_Query, &TDataSet::RigheCambiate, this,
-                &TGestPresForm::MostraPrestazioneCorrente);
+        Collega(Principale_Eseguito_Query, &TDataSet::CorrenteCambiata, PannelloPrestazioni,
+                &TPannelloPrestazioni::MostraCorrente);
+        Collega(Principale_Eseguito_Query, &TDataSet::RigheCambiate, PannelloPrestazioni,
+                &TPannelloPrestazioni::MostraCorrente);
         // Services coloured by the score of their standard service.
         TQorGrid* g = Principale_Eseguito_Grid;
         g->setItemDelegate(new TDelegatoSfondo(
@@ -362,7 +354,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         dm->CheckCollegamentoContabilita();
     // The instalments page reads the accounting archive's stock phrases when it is linked.
     if (archivio)
-        CollegaPaginaRate();
+        PaginaRate->Collega();
 
     // What is typed in the search is cut to what the names can hold.
     if (TDataModuleVelmo* dm = DataModule()) {
@@ -397,7 +389,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
             ui::prompts().warning(kNessunPaziente);
             return;
         }
-        const QVariantMap riga = RigaPrestazioneCorrente();
+        const QVariantMap riga = PannelloPrestazioni->RigaCorrente();
         if (riga.isEmpty()) {
             ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
             return;
@@ -441,7 +433,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     Update_Principale_Clienti_SwitchImage();
     Principale_Clienti_AbilitaRX(RXAbilitato);
 
-    Principale_Eseguito_SettaggioInterfaccia(0);
+    PannelloPrestazioni->SettaggioInterfaccia(TModalitaRecord::Consultazione);
     SettaPagina(0);
     SoloCureDaFare = false;
     CaricaClienti();
@@ -580,16 +572,10 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Eseguito_Grid->setMinimumHeight(208);
     destra->addWidget(Principale_Eseguito_Grid, 2);
 
-    Principale_Prestazioni_Notebook = new QStackedWidget(pagina);
-    Principale_Prestazioni_Notebook->setObjectName(
-        QStringLiteral("Principale_Prestazioni_Notebook"));
-    Principale_Eseguito_FrameEdit1 =
-        new TFrameGestPresPrestazEdit1(Principale_Prestazioni_Notebook);
-    Principale_Eseguito_FrameEdit2 =
-        new TFrameGestPresPrestazEdit2(Principale_Prestazioni_Notebook);
-    Principale_Prestazioni_Notebook->addWidget(Principale_Eseguito_FrameEdit1);
-    Principale_Prestazioni_Notebook->addWidget(Principale_Eseguito_FrameEdit2);
-    Principale_Prestazioni_Notebook->setMinimumHeight(112);
+    PannelloPrestazioni = new TPannelloPrestazioni(*this, pagina);
+    Principale_Prestazioni_Notebook = PannelloPrestazioni->Notebook;
+    Principale_Eseguito_FrameEdit1 = PannelloPrestazioni->FrameEdit1;
+    Principale_Eseguito_FrameEdit2 = PannelloPrestazioni->FrameEdit2;
     destra->addWidget(Principale_Prestazioni_Notebook, 1);
 
     auto* rigaNote = new QHBoxLayout;
@@ -717,19 +703,24 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
     g->setSituazione(situazione);
     g->Utente = c->GetNumUser();
     g->NomeTabella = tabella;
-    q->BeforeOpen = [this, g, q, ricerca](TDataSet&) {
+    q->BeforeOpen.Aggiungi([this, g, q, ricerca](TDataSet&) {
         if (*ricerca)
             return;
+        // The services' and the instalments' statements are the current patient's, written
+        // before the grid adds its order; while the grid runs its own search its statement
+        // stands.
         if (q == Principale_Eseguito_Query && dati_)
             dati_->PreparaQueryPrestazioni(*q, Principale_Clienti_EditCodice->text(), DenteFiltro,
                                            SoloCureDaFare);
+        if (q == Rate_Query)
+            PaginaRate->PreparaQuery();
         g->SQLIniziale = q->SQL;
         g->CaricaAspetto();
-    };
-    q->BeforeClose = [g, ricerca](TDataSet& d) {
+    });
+    q->BeforeClose.Aggiungi([g, ricerca](TDataSet& d) {
         if (!*ricerca && d.Aperto() && !g->SospendiSalvaAspetto)
             g->SalvaAspetto();
-    };
+    });
     g->setSorgenteDati(q);
     g->TabellaPiccola = true;
     g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
@@ -840,12 +831,12 @@ void TGestPresForm::SettaPagina(int pagina)
     NotebookGestPres->setCurrentIndex(pagina);
     Principale_Clienti_Abilita(false);
     Principale_Eseguito_Abilita(false);
-    Rate_Abilita(false);
+    PaginaRate->Abilita(false);
     if (pagina == 0) {
         Principale_Clienti_Abilita(true);
         Principale_Eseguito_Abilita(true);
     } else if (pagina == 2) {
-        Rate_Abilita(true);
+        PaginaRate->Abilita(true);
     }
 }
 
@@ -1010,7 +1001,7 @@ void TGestPresForm::Principale_ButtonCureClick()
                                                   : QStringLiteral("Cure da fare"));
     Principale_ButtonCure->setStyleSheet(SoloCureDaFare ? QStringLiteral("color: green;")
                                                         : QStringLiteral("color: red;"));
-    RiapriPrestazioni(TestoChiave(Principale_Eseguito_Query, "ID"));
+    PannelloPrestazioni->Riapri(TestoChiave(Principale_Eseguito_Query, "ID"));
 }
 
 void TGestPresForm::Principale_Eseguito_ButtonMostraTuttoClick()
@@ -1020,32 +1011,7 @@ void TGestPresForm::Principale_Eseguito_ButtonMostraTuttoClick()
         SoloCureDaFare = false;
         MostraPulsanteCure();
     }
-    RiapriPrestazioni(TestoChiave(Principale_Eseguito_Query, "ID"));
-}
-
-void TGestPresForm::RiapriPrestazioni(const QString& id)
-{
-    TDataSetQuery* q = Principale_Eseguito_Query;
-    if (!q)
-        return;
-    const int riga = q->Aperto() ? q->RigaCorrente() : 0;
-    q->Chiudi();
-    q->Apri();
-    if (!Trova(q, "ID", id) && riga > 0) {
-        q->LeggiTutte();
-        q->VaiARiga(std::min(riga, q->NumeroRighe() - 1));
-    }
-}
-
-QVariantMap TGestPresForm::RigaPrestazioneCorrente() const
-{
-    QVariantMap riga;
-    TDataSetQuery* q = Principale_Eseguito_Query;
-    if (!q || !q->Aperto() || q->Fine())
-        return riga;
-    for (int i = 0; i < q->NumeroCampi(); ++i)
-        riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
-    return riga;
+    PannelloPrestazioni->Riapri(TestoChiave(Principale_Eseguito_Query, "ID"));
 }
 
 QColor TGestPresForm::ColoreRigaCliente(int riga) const
@@ -1079,210 +1045,6 @@ QColor TGestPresForm::ColoreCellaPrestazione(int riga, int colonna) const
     if (punti >= 100)
         return ui::colorFromWindows(0x00FFFF);
     return QColor();
-}
-
-void TGestPresForm::MostraPrestazioneCorrente()
-{
-    Principale_Eseguito_FrameEdit1->Mostra(RigaPrestazioneCorrente());
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovoClick()
-{
-    if (!ClientiConRighe()) {
-        ui::prompts().warning(kNessunPaziente);
-        return;
-    }
-    Principale_ButtonRefreshClick();
-    const QString paziente = CodiceClienteCorrente();
-    if (paziente.isEmpty() || !dati_) {
-        ui::prompts().warning(kNessunPaziente);
-        return;
-    }
-    QString id;
-    if (dati_->NuovaPrestazione(paziente, id) != TEsitoRecord::Fatto) {
-        ui::prompts().error(
-            QStringLiteral(
-                "Errore interno durante l'inserimento di un nuova prestazione eseguita:") +
-            QLatin1Char('\n') + dati_->Motore().Errore());
-        return;
-    }
-    IDEseguitoCorrente = id;
-    Principale_Eseguito_SettaggioInterfaccia(1);
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick()
-{
-    if (!ClientiConRighe()) {
-        ui::prompts().warning(kNessunPaziente);
-        return;
-    }
-    const QVariantMap riga = RigaPrestazioneCorrente();
-    if (riga.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
-        return;
-    }
-    const QString madre = riga.value(QStringLiteral("IDMADRE")).toString();
-    if (madre.isEmpty()) {
-        ui::prompts().warning(
-            QStringLiteral("La prestazione selezionata non ha il campo IDMADRE valorizzato"));
-        return;
-    }
-    Principale_ButtonRefreshClick();
-    QString id;
-    switch (dati_->NuovaSeduta(madre, id)) {
-    case TEsitoRecord::Fatto:
-        IDEseguitoCorrente = id;
-        Principale_Eseguito_SettaggioInterfaccia(1);
-        return;
-    case TEsitoRecord::Cancellato:
-        // No row to copy: nothing was inserted, and the user is told so.
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: la prestazione a cui aggiungere la seduta non è più presente in "
-            "archivio. Nessuna seduta è stata inserita."));
-        return;
-    default:
-        ui::prompts().error(
-            QStringLiteral("Errore interno durante l'inserimento di un nuova seduta:") +
-            QLatin1Char('\n') + dati_->Motore().Errore());
-        return;
-    }
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEditClick()
-{
-    const QString id = TestoChiave(Principale_Eseguito_Query, "ID");
-    if (id.isEmpty() || !dati_) {
-        ui::prompts().warning(QStringLiteral("Nessun record selezionato"));
-        return;
-    }
-    IDEseguitoCorrente = id;
-    QVariantMap riga;
-    if (dati_->Motore().Edita(id, riga) != TEsitoRecord::Fatto) {
-        ui::prompts().warning(kInUso);
-        return;
-    }
-    rigaEdit_ = riga;
-    Principale_ButtonRefreshClick();
-    Principale_Eseguito_SettaggioInterfaccia(2);
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick()
-{
-    const QVariantMap riga = RigaPrestazioneCorrente();
-    const QString id = riga.value(QStringLiteral("ID")).toString();
-    if (id.isEmpty() || !dati_) {
-        ui::prompts().warning(QStringLiteral("Nessuna prestazione eseguita selezionata"));
-        return;
-    }
-    IDEseguitoCorrente = id;
-    if (dati_->Motore().ProvaElimina(id) != TEsitoRecord::Fatto) {
-        ui::prompts().warning(kInUso);
-        return;
-    }
-    Principale_ButtonRefreshClick();
-    // A service's visits point at its mother row: the mother goes only after its visits.
-    if (riga.value(QStringLiteral("IDMADRE")).toString() == id && dati_->ContaSedute(id) > 0) {
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: la prestazione selezionata ha delle sedute successive. Eliminare prima "
-            "le sedute, poi la prestazione."));
-        return;
-    }
-    const bool eseguita = !riga.value(QStringLiteral("DATAPRESTAZIONE")).isNull();
-    if (!ui::prompts().yesNo(eseguita ? QStringLiteral("Confermare l'eliminazione della "
-                                                       "prestazione eseguita?")
-                                      : QStringLiteral("Confermare l'eliminazione della "
-                                                       "prestazione da eseguire?")))
-        return;
-    switch (dati_->Motore().Elimina(id)) {
-    case TEsitoRecord::Fatto:
-        break;
-    case TEsitoRecord::Cancellato:
-        ui::prompts().warning(
-            QStringLiteral("Il record selezionato è già stato cancellato da un altro utente"));
-        break;
-    default:
-        ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
-                            QLatin1Char('\n') + dati_->Motore().Errore());
-        return;
-    }
-    RiapriPrestazioni(QString());
-    Principale_AggiornaTotali(true);
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonCicloCuraClick()
-{
-    const QVariantMap riga = RigaPrestazioneCorrente();
-    if (riga.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Nessuna prestazione eseguita selezionata"));
-        return;
-    }
-    const QVariant ciclo = riga.value(QStringLiteral("CICLODICURA"));
-    {
-        TModCicliForm f(this, DataModule(), CodiceClienteCorrente(),
-                        ciclo.isNull() ? std::nullopt : std::optional<int>(ciclo.toInt()));
-        f.exec();
-    }
-    RiapriPrestazioni(riga.value(QStringLiteral("ID")).toString());
-    Principale_AggiornaTotali(true);
-}
-
-bool TGestPresForm::Principale_Eseguito_Memorizzazione()
-{
-    if (!dati_)
-        return false;
-    TFrameGestPresPrestazEdit2* f = Principale_Eseguito_FrameEdit2;
-    QVariantMap valori;
-    if (!f->ValoriDaMemorizzare(valori))
-        return false;
-    if (dati_->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
-        ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + dati_->Motore().Errore());
-        return false;
-    }
-    Principale_Eseguito_SettaggioInterfaccia(0);
-    Principale_ButtonRefreshClick();
-    RiapriPrestazioni(IDEseguitoCorrente);
-    Principale_AggiornaTotali(true);
-    return true;
-}
-
-void TGestPresForm::Principale_Eseguito_FrameEdit2ButtonAnnullaClick()
-{
-    if (dati_ && dati_->Motore().Annulla() != TEsitoRecord::Fatto)
-        ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            dati_->Motore().Errore() + QStringLiteral("\n\n") +
-                            QStringLiteral("cancellare manualmente il record con ID ") +
-                            IDEseguitoCorrente);
-    Principale_Eseguito_SettaggioInterfaccia(0);
-    Principale_ButtonRefreshClick();
-}
-
-void TGestPresForm::Principale_Eseguito_SettaggioInterfaccia(int modo)
-{
-    ModoEseguito = modo;
-    TFrameGestPresPrestazEdit1* f1 = Principale_Eseguito_FrameEdit1;
-    TFrameGestPresPrestazEdit2* f2 = Principale_Eseguito_FrameEdit2;
-    f1->AbilitaControlli(false);
-    f2->AbilitaControlli(false);
-    const bool consultazione = modo == 0;
-    Principale_Clienti_Abilita(consultazione);
-    Principale_Eseguito_Grid->setEnabled(consultazione);
-    TabSetGestPres->setEnabled(consultazione);
-    if (consultazione) {
-        f1->AbilitaControlli(true);
-        Principale_Prestazioni_Notebook->setCurrentIndex(0);
-        rigaEdit_.clear();
-    } else {
-        if (modo == 1)
-            f2->SettaPerInserimento(dati_->Motore().Rileggi(IDEseguitoCorrente));
-        else
-            f2->SettaPerEditazione(rigaEdit_);
-        f2->AbilitaControlli(true);
-        Principale_Prestazioni_Notebook->setCurrentIndex(1);
-        if (modo == 1)
-            f2->EditData->setFocus();
-    }
-    Principale_Eseguito_Grid->viewport()->update();
 }
 
 // ---- places of the panels that come with their own parts ------------------------------
@@ -1337,7 +1099,7 @@ void TGestPresForm::Principale_Grafica_ImageDblClick()
 {
     // A click between teeth leaves no tooth, and no restriction.
     DenteFiltro = DenteSelezionato;
-    if (Principale_Eseguito_Query && ModoEseguito == 0) {
+    if (Principale_Eseguito_Query && !PannelloPrestazioni->InModifica()) {
         Principale_Eseguito_Query->Chiudi();
         Principale_Eseguito_Query->Apri();
     }
@@ -1657,7 +1419,7 @@ void TGestPresForm::resizeEvent(QResizeEvent* e)
 
 bool TGestPresForm::PuoChiudere()
 {
-    if (ModoEseguito == 1 || ModoEseguito == 2 || ModoRate == 1 || ModoRate == 2) {
+    if (PannelloPrestazioni->InModifica() || PaginaRate->InModifica()) {
         ui::prompts().warning(
             QStringLiteral("Memorizzare o annullare le modifiche in corso prima di chiudere la "
                            "finestra"));
@@ -1684,9 +1446,8 @@ void TGestPresForm::ScollegaClienti()
         delete *q;
         *q = nullptr;
     }
-    Principale_Eseguito_FrameEdit1->Dati = nullptr;
-    Principale_Eseguito_FrameEdit2->Dati = nullptr;
-    ScollegaPaginaRate();
+    PannelloPrestazioni->Scollega();
+    PaginaRate->Scollega();
     dati_.reset();
     Principale_Agenda_Transaction.reset();
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
@@ -1703,8 +1464,10 @@ void TGestPresForm::ScollegaClienti()
     // The query belongs to the data module, which may outlive this window (a lent module, or
     // the call's objects freed after the window): it keeps none of the window's handlers.
     Principale_Clienti_Grid->Scollega();
-    ds->BeforeOpen = nullptr;
-    ds->BeforeClose = nullptr;
+    ds->BeforeOpen.Togli(lavoriClienti_[0]);
+    ds->BeforeClose.Togli(lavoriClienti_[1]);
+    ds->BeforeOpen.Togli(lavoriClienti_[2]);
+    lavoriClienti_ = {};
 }
 
 void TGestPresForm::AllaChiusura()

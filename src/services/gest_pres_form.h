@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -32,7 +33,8 @@ namespace services {
 class TDatiEseguito;
 class TDatiPannelli;
 class TImmagineGrafica;
-class TDatiRate;
+class TPaginaRate;
+class TPannelloPrestazioni;
 class TFrameGestPresPrestazEdit1;
 class TFrameGestPresPrestazEdit2;
 class TFrameGestPresRateEdit1;
@@ -58,11 +60,6 @@ public:
     ~TGestPresForm() override;
 
     bool ModalitaCliente = false;
-    // Modes of the services panel and of the instalments page: 0 browse, 1 insert, 2 edit.
-    int ModoEseguito = 0;
-    int ModoRate = 0;
-    // The G_ESEGUITO row being inserted, edited or deleted.
-    QString IDEseguitoCorrente;
     // Tooth that restricts the services grid (empty: none), tooth last clicked on the chart.
     QString DenteFiltro;
     QString DenteSelezionato;
@@ -109,6 +106,9 @@ public:
     QPushButton* Principale_ButtonChiudi;
     core::TQorGrid* Principale_Eseguito_Grid;
     core::TDataSetQuery* Principale_Eseguito_Query;
+    // The panel's record page (pannello_prestazioni.h): its notebook and frames, its mode, its
+    // commands.
+    TPannelloPrestazioni* PannelloPrestazioni;
     QStackedWidget* Principale_Prestazioni_Notebook; // 0 "Consultazione", 1 "Inserimento"
     TFrameGestPresPrestazEdit1* Principale_Eseguito_FrameEdit1;
     TFrameGestPresPrestazEdit2* Principale_Eseguito_FrameEdit2;
@@ -143,6 +143,8 @@ public:
     static constexpr int kSituazioneGrigliaRichiami = 23;
 
     TDatiEseguito* Dati() const { return dati_.get(); }
+    // Whether the patient list shows a patient.
+    bool ClientiConRighe() const;
 
     // Reopens the patient list (search text applied) and stands on the same patient.
     void CaricaClienti();
@@ -162,7 +164,6 @@ public:
     void SettaPagina(int pagina);
     void Principale_Clienti_Abilita(bool abilita);
     void Principale_Eseguito_Abilita(bool abilita);
-    void Rate_Abilita(bool abilita);
 
     // --- patient change and refresh -----------------------------------------------------------
     void Principale_Clienti_EditCodiceChange();
@@ -177,47 +178,20 @@ public:
     void NascondiPulsanteCure();
     void Principale_ButtonCureClick();
     void Principale_Eseguito_ButtonMostraTuttoClick();
-    void Principale_Eseguito_FrameEdit1ButtonNuovoClick();
-    void Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick();
-    void Principale_Eseguito_FrameEdit1ButtonEditClick();
-    void Principale_Eseguito_FrameEdit1ButtonEliminaClick();
-    void Principale_Eseguito_FrameEdit1ButtonCicloCuraClick();
-    bool Principale_Eseguito_Memorizzazione();
-    void Principale_Eseguito_FrameEdit2ButtonAnnullaClick();
-    void Principale_Eseguito_SettaggioInterfaccia(int modo);
-    // Reopens the services grid and stands on the row `id` (or, when gone, on the row at the
-    // same place).
-    void RiapriPrestazioni(const QString& id);
-    // The services grid's current row (column -> value); empty when none.
-    QVariantMap RigaPrestazioneCorrente() const;
     // The background of a patient-list row (grey for a lost patient when the setting is on)
     // and of a services-grid cell (code and name coloured by the standard service's score);
     // an invalid colour leaves the grid's own.
     QColor ColoreRigaCliente(int riga) const;
     QColor ColoreCellaPrestazione(int riga, int colonna) const;
 
-    // --- instalments page (its own file) -----------------------------------------------------
+    // --- instalments page ------------------------------------------------------------------
+    // The page (rate/pagina_rate.h): its widgets, its record page, its mode and commands.
+    TPaginaRate* PaginaRate;
     QWidget* Rate_Panel_1;
     QLineEdit *Rate_EditCodice, *Rate_EditCognome, *Rate_EditNome;
     QStackedWidget* Rate_Notebook; // 0 "Consultazione", 1 "Inserimento"
     TFrameGestPresRateEdit1* Rate_FrameEdit1;
     TFrameGestPresRateEdit2* Rate_FrameEdit2;
-    // The G_RATE row being inserted, edited, deleted or renumbered.
-    QString IDRataCorrente;
-    TDatiRate* DatiRate() const { return datiRate_.get(); }
-    void FrameGestPresRateEdit1_1ButtonNuovoClick();
-    void FrameGestPresRateEdit1_1ButtonEditClick();
-    void FrameGestPresRateEdit1_1ButtonEliminaClick();
-    void FrameGestPresRateEdit2_1ButtonMemorizzaClick();
-    void FrameGestPresRateEdit2_1ButtonAnnullaClick();
-    bool Rate_Memorizzazione();
-    void Rate_SettaggioInterfaccia(int modo);
-    void Rate_FrameEdit1ButtonNRataClick();
-    void Rate_FrameEdit1ButtonEditaParcellaClick();
-    void Rate_FrameEdit1ButtonConsultaParcelleClick();
-    void Rate_FrameEdit1ButtonTornaASchedaClick();
-    // The instalments list's current row (column -> value); empty when none.
-    QVariantMap RigaRataCorrente() const;
 
     // --- hooks of the panels that come with their own parts ---------------------------------
     // The client register, on `codice` or on a new client when it is empty; answers whether
@@ -276,33 +250,21 @@ private:
                         const QString& tabella, bool* ricerca);
     void ChiudiPannelli();
     void ApriPannelli();
-    bool ClientiConRighe() const;
-    void MostraPrestazioneCorrente();
     // The hidden code field follows the list's current row, but for the time a search keeps
     // the list closed.
     void SeguiClienteCorrente();
+    // The window's work on the data module's patient query (handles), taken away as it goes.
+    std::array<int, 3> lavoriClienti_{};
     bool pazienteInRicerca_ = false;
     QString testoPrestazioni_;
     bool ricercaGriglia_ = false;
     bool ricercaEseguito_ = false;
     bool ricercaAltre_ = false;
     QString ultimoCodice_;
-    QVariantMap rigaEdit_;
     std::unique_ptr<TDatiEseguito> dati_;
     std::unique_ptr<TDatiPannelli> pannelli_;
     // The current patient's name, for his picture folder.
     QString ragioneSociale_;
-
-    // The instalments page: built, bound to its list and frames, let go.
-    void CostruisciPaginaRate(QWidget* pagina);
-    void CollegaPaginaRate();
-    void ScollegaPaginaRate();
-    void Rate_AggiornaTestata();
-    // Stands the instalments list on the row `id` (or, when gone, at `riga`), reopened first
-    // when `riapri`.
-    void RiapriRate(const QString& id, int riga = -1, bool riapri = true);
-    std::unique_ptr<TDatiRate> datiRate_;
-    QVariantMap rigaEditRata_;
 };
 
 } // namespace services

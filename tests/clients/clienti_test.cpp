@@ -3,8 +3,10 @@
 
 #include "clienti_di_prova.h"
 
+#include "core/locks/blocco_riga.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/pagina_record.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,103 @@ TEST_F(ClientiTest, AnEditRefusedByAnotherOperatorsLockAnswersFalse)
     // Freed: the edit goes through.
     altro.dm->DataModule()->CheckLockClienti({}, false);
     EXPECT_TRUE(f.SettaPerEditazione("0000001"));
+}
+
+// The archive refuses a client whose note is "RIFIUTA".
+void RifiutaNota(test::RegistroClienti& r)
+{
+    r.archivio->executeImmediate("CREATE EXCEPTION CLIENTE_RIFIUTATO 'cliente rifiutato'");
+    r.archivio->executeImmediate("CREATE TRIGGER RIFIUTA_CLIENTE FOR CLIENTI BEFORE UPDATE AS "
+                                 "BEGIN IF (NEW.NOTE = 'RIFIUTA') THEN EXCEPTION "
+                                 "CLIENTE_RIFIUTATO; END");
+}
+
+// The record page driven through the register's buttons: the modes and their frames, a save
+// the archive refuses, and a second operator kept out of the row until the first one leaves
+// it, by a save or a cancel.
+TEST_F(ClientiTest, ARefusedSaveKeepsTheRowLockedUntilTheOperatorLeavesIt)
+{
+    RifiutaNota(r);
+    struct Caso
+    {
+        const char* uscita;
+        bool salva; // leaves by a save (else by a cancel)
+        const char* nota;
+    };
+    const Caso casi[] = {{"cancel", false, "Ospite abituale"}, {"save", true, "primo"}};
+    r.esegui("UPDATE CLIENTI SET NOTE='Ospite abituale' WHERE CODICE='0000002'");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.uscita);
+        TClientiForm& f = r.apri();
+        f.show();
+        core::TPaginaRecord* p = f.PaginaRecord();
+        ASSERT_TRUE(p->ButtonEdita && p->ButtonMemorizza && p->ButtonAnnulla);
+        ASSERT_TRUE(f.Posiziona("0000002"));
+        p->ButtonEdita->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+        EXPECT_EQ(p->Notebook()->currentWidget()->objectName(), "Inserimento");
+        EXPECT_FALSE(f.Griglia()->isEnabled());
+
+        r.prompts->clear();
+        f.FrameClientiPagina1Edit2_1->MemoNote->setPlainText("RIFIUTA");
+        p->ButtonMemorizza->click();
+        EXPECT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+        ASSERT_EQ(r.prompts->texts(ui::ScriptedPrompts::Shown::Error).size(), 1);
+        // The row is still this operator's: another one cannot take it.
+        auto altro = r.altroOperatore();
+        EXPECT_FALSE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+
+        if (c.salva) {
+            f.FrameClientiPagina1Edit2_1->MemoNote->setPlainText("primo");
+            p->ButtonMemorizza->click();
+        } else {
+            p->ButtonAnnulla->click();
+        }
+        EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+        EXPECT_EQ(p->Notebook()->currentWidget()->objectName(), "Consultazione");
+        EXPECT_TRUE(f.Griglia()->isEnabled());
+        EXPECT_EQ(r.valore("SELECT NOTE FROM CLIENTI WHERE CODICE='0000002'"), c.nota);
+        // Left: the other operator's edit goes through.
+        EXPECT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+        altro.dm->DataModule()->CheckLockClienti({}, false);
+    }
+}
+
+// A refused save whose lock another operator takes before it can be had again (the moment
+// between the lock's release and the write): the edit ends, the page returns to browse and
+// says why, and the other operator keeps the row.
+TEST_F(ClientiTest, AnEditWhoseLockIsLostAtARefusedSaveEndsAndSaysWhy)
+{
+    RifiutaNota(r);
+    r.apri();
+    core::TTabXForm* ctx = r.chiamata->Contesto();
+    auto altro = r.altroOperatore();
+    core::TBloccoRiga proprio(ctx->IBDatabase1, "CLIENTI", "CODICE");
+    bool cedi = false;
+    core::TMotoreRecord motore(*ctx, "CLIENTI", "CODICE", [&](const QString& codice, bool blocca) {
+        const bool fatto = proprio.Blocca(codice, blocca);
+        if (!blocca && cedi)
+            EXPECT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+        return fatto;
+    });
+    QWidget finestra;
+    core::TPaginaRecord pagina(&finestra, "NotebookProva");
+    pagina.Monta(new QWidget(&finestra), new QWidget(&finestra));
+    pagina.ImpostaMotore(&motore);
+    QVariantMap riga;
+    ASSERT_EQ(motore.Edita("0000002", riga), core::TEsitoRecord::Fatto);
+    pagina.SettaggioInterfaccia(TModalitaRecord::Editazione);
+
+    cedi = true;
+    EXPECT_EQ(motore.Memorizza({{"NOTE", "RIFIUTA"}}), core::TEsitoRecord::Errore);
+    EXPECT_TRUE(motore.BloccoPerso());
+    EXPECT_EQ(motore.Modalita(), TModalitaRecord::Consultazione);
+    EXPECT_TRUE(pagina.ChiusaDopoRifiuto());
+    EXPECT_EQ(pagina.ModalitaMostrata(), TModalitaRecord::Consultazione);
+    EXPECT_EQ(pagina.Notebook()->currentIndex(), 0);
+    EXPECT_EQ(r.avvisi(), QStringList{core::TPaginaRecord::MessaggioBloccoPerso()});
+    // The other operator holds the row still; this one's lock is not taken behind his back.
+    EXPECT_FALSE(proprio.Blocca("0000002", true));
 }
 
 TEST_F(ClientiTest, AnnullaClosesAWindowOpenedByAnotherOneAndRitornaAnswersOk)

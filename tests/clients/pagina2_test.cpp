@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using clients::TClientiForm;
+using core::TModalitaRecord;
 
 namespace {
 
@@ -56,22 +57,22 @@ TEST_F(Pagina2Test, LocaleLeggeDecodificaEScrive)
     ASSERT_FALSE(codice.isEmpty());
 
     vista->ButtonEdita->click();
-    EXPECT_EQ(f.ModalitaPagina2(), 2);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Editazione);
     EXPECT_EQ(f.NotebookPagina2->currentIndex(), 1);
     // A code that is no number where the table keeps numbers: refused, the page stays.
     edit->EditCodicePagamento->setText(QStringLiteral("5x"));
     edit->ButtonMemorizza->click();
     EXPECT_TRUE(r.avvisi().last().contains("deve essere un numero intero"));
-    EXPECT_EQ(f.ModalitaPagina2(), 2);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Editazione);
     // Nor does the window close meanwhile.
     f.close();
-    EXPECT_TRUE(f.isVisible() || f.ModalitaPagina2() == 2);
+    EXPECT_TRUE(f.isVisible() || f.ModalitaPagina2() == TModalitaRecord::Editazione);
 
     edit->EditCodicePagamento->setText(QStringLiteral("5"));
     EXPECT_TRUE(Mostra(edit->StaticPagamento, QStringLiteral("Carta")));
     edit->EditConto->setText(QStringLiteral("05001000001"));
     edit->ButtonMemorizza->click();
-    EXPECT_EQ(f.ModalitaPagina2(), 0);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Consultazione);
     EXPECT_EQ(r.clienteLocale(codice).value("CodicePagamento").toInt(), 5);
     EXPECT_EQ(r.clienteLocale(codice).value("Conto").toString(), "05001000001");
     // The view shows the saved row decoded at once.
@@ -84,7 +85,7 @@ TEST_F(Pagina2Test, LocaleLeggeDecodificaEScrive)
     EXPECT_EQ(r.avvisi().last(), "Attenzione: impostato codice pagamento inesistente");
     EXPECT_TRUE(edit->EditCodicePagamento->text().isEmpty());
     edit->ButtonAnnulla->click();
-    EXPECT_EQ(f.ModalitaPagina2(), 0);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Consultazione);
     f.FrameClientiPagina2Edit1_1ButtonChiudiClick();
     EXPECT_EQ(f.PaginaEsterna(), 0);
 }
@@ -128,7 +129,7 @@ TEST_F(Pagina2Test, RelazionaleConICodiciLegatiAlTipoDellaColonna)
     edit->EditDescrizioneBanca->setText(QStringLiteral("Banca dell'Orto"));
     edit->ComboSpeseIncasso->setCurrentIndex(1);
     edit->ButtonMemorizza->click();
-    EXPECT_EQ(f.ModalitaPagina2(), 0);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Consultazione);
     EXPECT_EQ(r.contabilita("SELECT CODICEPAGAMENTO || '|' || CODICEBANCA || '|' || "
                             "DESCRIZIONEBANCA || '|' || SPESEINCASSO || '|' || "
                             "COALESCE(NATURAGIURIDICA, 'NULL') FROM CLIENTI WHERE CODICE='" +
@@ -149,7 +150,7 @@ TEST_F(Pagina2Test, RelazionaleConLeTabelleLocali)
     edit->EditCodicePagamento->setText(QStringLiteral("7"));
     EXPECT_TRUE(Mostra(edit->StaticPagamento, QStringLiteral("Bonifico locale")));
     edit->ButtonMemorizza->click();
-    EXPECT_EQ(f.ModalitaPagina2(), 0);
+    EXPECT_EQ(f.ModalitaPagina2(), TModalitaRecord::Consultazione);
     EXPECT_EQ(r.contabilita("SELECT CODICEPAGAMENTO FROM CLIENTI WHERE CODICE='" + codice + "'"),
               QStringLiteral("7"));
     EXPECT_EQ(f.FrameClientiPagina2Edit1_1->StaticPagamento->text(),
@@ -193,7 +194,8 @@ TEST(Pagina2Demo, LaSecondaDittaDimostrativa)
     edit->ButtonConto->click();
     EXPECT_EQ(edit->EditConto->text(), QStringLiteral("05001000002"));
     edit->ButtonMemorizza->click();
-    EXPECT_EQ(f->ModalitaPagina2(), 0) << prompts->texts().join('\n').toStdString();
+    EXPECT_EQ(f->ModalitaPagina2(), TModalitaRecord::Consultazione)
+        << prompts->texts().join('\n').toStdString();
     EXPECT_EQ(vista->StaticPagamento->text(), QStringLiteral("Bonifico bancario 30 gg"));
     EXPECT_EQ(vista->StaticSpeseIncasso->text(), QStringLiteral("Spese ricevuta bancaria"));
     EXPECT_FALSE(vista->StaticConto->text().isEmpty());

@@ -8,6 +8,8 @@
 #include "platform/ui/geometry.h"
 #include "services/aperture.h"
 #include "services/gest_pres_form.h"
+#include "services/scheda/gest_pres_prestaz_edit.h"
+#include "services/scheda/pannello_prestazioni.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
 #include "support/pilota_dialoghi.h"
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -309,12 +312,13 @@ TEST_F(Entrate, TheCardRefusesToCloseWhileEditingAndKeepsThePictureChoice)
     EXPECT_EQ(f->windowTitle(), "Gestione prestazioni - Ditta: DEMO - Utente: MARIO");
     // The card checks the accounting link as it starts, and opens all the same.
     EXPECT_EQ(prompts.testi(), QStringList{"Collegamento con la contabilità non abilitato"});
-    f->ModoEseguito = 2;
+    f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
     EXPECT_FALSE(f->close());
     EXPECT_EQ(prompts.testi(), (QStringList{"Collegamento con la contabilità non abilitato",
                                             "Memorizzare o annullare le modifiche in corso "
                                             "prima di chiudere la finestra"}));
-    f->ModoEseguito = 0;
+    f->Principale_Eseguito_FrameEdit2->ButtonAnnulla->click();
     f->Principale_Clienti_RadioQR->setChecked(true);
     EXPECT_TRUE(f->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -140,11 +140,11 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
                     c = QColor(0, 128, 0);
                     return true;
                 };
-                q.BeforeOpen = [&](core::TDataSet&) {
+                q.BeforeOpen.Aggiungi([&](core::TDataSet&) {
                     q.SQL = sql;
                     g->SQLIniziale = q.SQL;
                     g->CaricaAspetto();
-                };
+                });
                 g->setSorgenteDati(&q);
                 finestra.resize(600, 300);
                 finestra.show();

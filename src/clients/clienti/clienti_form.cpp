@@ -14,6 +14,7 @@
 #include "core/text/testo_valore.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -144,15 +145,16 @@ void TClientiForm::Inizializzazione()
     Pagina2 = new QWidget(Notebook);
     auto* l2 = new QVBoxLayout(Pagina2);
     l2->setContentsMargins(0, 0, 0, 0);
-    NotebookPagina2 = new QStackedWidget(Pagina2);
-    NotebookPagina2->setObjectName(QStringLiteral("NotebookPagina2"));
+    PaginaContabile = new core::TPaginaRecord(Pagina2, QStringLiteral("NotebookPagina2"));
+    NotebookPagina2 = PaginaContabile->Notebook();
     l2->addWidget(NotebookPagina2);
     auto* vista2 = FrameClientiPagina2Edit1_1 = new TFrameClientiPagina2Edit1(NotebookPagina2);
     vista2->setObjectName(QStringLiteral("FrameClientiPagina2Edit1_1"));
     auto* edit2 = FrameClientiPagina2Edit2_1 = new TFrameClientiPagina2Edit2(NotebookPagina2);
     edit2->setObjectName(QStringLiteral("FrameClientiPagina2Edit2_1"));
-    NotebookPagina2->addWidget(vista2);
-    NotebookPagina2->addWidget(edit2);
+    PaginaContabile->Monta(vista2, edit2);
+    PaginaContabile->AbilitaVista = [vista2](bool abilita) { vista2->AbilitaControlli(abilita); };
+    PaginaContabile->AbilitaEdit = [edit2](bool abilita) { edit2->AbilitaControlli(abilita); };
     ButtonChiudiPagina2 = vista2->ButtonChiudi;
     Notebook->addWidget(Pagina2);
     if (!modoRelazionale_) {
@@ -170,10 +172,11 @@ void TClientiForm::Inizializzazione()
     vista2->AbilitaControlli(false);
     edit2->AbilitaControlli(false);
 
-    Collega(vista->ButtonNuovo, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina1Edit1_1ButtonNuovoClick);
-    Collega(vista->ButtonEdita, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina1Edit1_1ButtonEditaClick);
+    PaginaRecord()->Collega({[this] { FrameClientiPagina1Edit1_1ButtonNuovoClick(); },
+                             [this] { FrameClientiPagina1Edit1_1ButtonEditaClick(); },
+                             [this] { FrameClientiPagina1Edit1_1ButtonEliminaClick(); },
+                             [this] { FrameClientiPagina1Edit2_1ButtonMemorizzaClick(); },
+                             [this] { FrameClientiPagina1Edit2_1ButtonAnnullaClick(); }});
     Collega(vista->ButtonChiudi, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonChiudiClick);
     Collega(vista->ButtonRitorna, &QPushButton::clicked, this,
@@ -182,8 +185,6 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonAggReteClick);
     Collega(vista->ButtonPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonPagina2Click);
-    Collega(vista->ButtonElimina, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina1Edit1_1ButtonEliminaClick);
     Collega(vista->ButtonRicerche, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonRicercheClick);
     Collega(vista->ButtonTerapie, &QPushButton::clicked, this,
@@ -194,22 +195,15 @@ void TClientiForm::Inizializzazione()
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonSMSClick);
     Collega(vista->ButtonProponiCF, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick);
-    Collega(edit->ButtonMemorizza, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina1Edit2_1ButtonMemorizzaClick);
-    Collega(edit->ButtonAnnulla, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina1Edit2_1ButtonAnnullaClick);
     Collega(edit->ButtonPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina1Edit2_1ButtonPagina2Click);
     Collega(ButtonChiudiPagina2, &QPushButton::clicked, this,
             &TClientiForm::FrameClientiPagina2Edit1_1ButtonChiudiClick);
-    Collega(vista2->ButtonEdita, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina2Edit1_1ButtonEditaClick);
-    Collega(vista2->ButtonElimina, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina2Edit1_1ButtonEliminaClick);
-    Collega(edit2->ButtonMemorizza, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina2Edit2_1ButtonMemorizzaClick);
-    Collega(edit2->ButtonAnnulla, &QPushButton::clicked, this,
-            &TClientiForm::FrameClientiPagina2Edit2_1ButtonAnnullaClick);
+    PaginaContabile->Collega({{},
+                              [this] { FrameClientiPagina2Edit1_1ButtonEditaClick(); },
+                              [this] { FrameClientiPagina2Edit1_1ButtonEliminaClick(); },
+                              [this] { FrameClientiPagina2Edit2_1ButtonMemorizzaClick(); },
+                              [this] { FrameClientiPagina2Edit2_1ButtonAnnullaClick(); }});
 
     resize(1000, 720);
     Avvia(
@@ -556,29 +550,24 @@ bool TClientiForm::VaiADatiContabili()
     if (!dati_->SincronizzaDatiContabili(CodiceCorrente))
         return false;
     Notebook->setCurrentWidget(Pagina2);
-    SettaggioInterfacciaPagina2(0);
+    SettaggioInterfacciaPagina2(TModalitaRecord::Consultazione);
     return true;
 }
 
-void TClientiForm::SettaggioInterfacciaPagina2(int modo)
+TModalitaRecord TClientiForm::ModalitaPagina2() const
 {
-    modoPagina2_ = modo;
-    TFrameClientiPagina2Edit1* vista = FrameClientiPagina2Edit1_1;
-    TFrameClientiPagina2Edit2* edit = FrameClientiPagina2Edit2_1;
-    if (modo == 0) {
-        vista->CaricaConsultazione(CodiceCorrente);
-        NotebookPagina2->setCurrentIndex(0);
-        vista->AbilitaControlli(true);
-        edit->AbilitaControlli(false);
-    } else if (modo == 1 || modo == 2) {
-        if (modo == 1)
-            edit->SettaPerInserimento(CodiceCorrente);
-        else
-            edit->SettaPerEditazione(CodiceCorrente);
-        NotebookPagina2->setCurrentIndex(1);
-        vista->AbilitaControlli(false);
-        edit->AbilitaControlli(true);
-    }
+    return PaginaContabile ? PaginaContabile->Modalita() : TModalitaRecord::Consultazione;
+}
+
+void TClientiForm::SettaggioInterfacciaPagina2(TModalitaRecord modalita)
+{
+    if (modalita == TModalitaRecord::Consultazione)
+        FrameClientiPagina2Edit1_1->CaricaConsultazione(CodiceCorrente);
+    else if (modalita == TModalitaRecord::Inserimento)
+        FrameClientiPagina2Edit2_1->SettaPerInserimento(CodiceCorrente);
+    else
+        FrameClientiPagina2Edit2_1->SettaPerEditazione(CodiceCorrente);
+    PaginaContabile->SettaggioInterfaccia(modalita);
     if (Griglia()) {
         Griglia()->setEnabled(false);
         Griglia()->viewport()->update();
@@ -587,23 +576,23 @@ void TClientiForm::SettaggioInterfacciaPagina2(int modo)
 
 void TClientiForm::FrameClientiPagina2Edit1_1ButtonEditaClick()
 {
-    SettaggioInterfacciaPagina2(2);
+    SettaggioInterfacciaPagina2(TModalitaRecord::Editazione);
 }
 
 void TClientiForm::FrameClientiPagina2Edit2_1ButtonMemorizzaClick()
 {
     if (FrameClientiPagina2Edit2_1->Memorizza(CodiceCorrente))
-        SettaggioInterfacciaPagina2(0);
+        SettaggioInterfacciaPagina2(TModalitaRecord::Consultazione);
 }
 
 void TClientiForm::FrameClientiPagina2Edit2_1ButtonAnnullaClick()
 {
-    SettaggioInterfacciaPagina2(0);
+    SettaggioInterfacciaPagina2(TModalitaRecord::Consultazione);
 }
 
 bool TClientiForm::PuoChiudere()
 {
-    if (modoPagina2_ != 0) {
+    if (ModalitaPagina2() != TModalitaRecord::Consultazione) {
         ui::prompts().warning(Messaggi.ChiusuraRifiutata);
         return false;
     }
@@ -887,9 +876,9 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
     core::TDataModuleKestrumF* dm = DataModuleKestrumF();
     if (!dm->CheckLockClienti(codice, true))
         return;
-    QVariantMap valori;
     {
-        // The lock is held while the dialog is open, and released whatever happens.
+        // The lock is held while the dialog is open and until the write, and released
+        // whatever happens.
         const auto rilascia = qScopeGuard([dm, &codice] { dm->CheckLockClienti(codice, false); });
         TProponiCFForm dialogo(this, dm);
         try {
@@ -940,7 +929,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
             ui::prompts().warning(core::MessaggioData(testoNascita, nascita.esito));
             return;
         }
-        valori = {
+        const QVariantMap valori = {
             {QStringLiteral("RAGSOC"), dialogo.MemoRagSoc->toPlainText()},
             {QStringLiteral("COGNOME"), dialogo.EditCognome->text()},
             {QStringLiteral("NOME"), dialogo.EditNome->text()},
@@ -949,13 +938,20 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
             {QStringLiteral("LUOGONASCITA"), dialogo.EditLuogoNascita->text()},
             {QStringLiteral("PROVINCIADINASCITA"), dialogo.EditProvincia->text()},
             {QStringLiteral("CF"), cf}};
-    }
-    try {
-        dati_->AggiornaDatiAnagrafici(codice, valori);
-    } catch (const db::Error& e) {
-        ui::prompts().error(
-            QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") + e.text());
-        return;
+        // Written under the lock, in its transaction: nobody can change the row between the
+        // dialog and the write.
+        try {
+            db::Transaction* blocco = dm->TransactionLockClienti();
+            if (!blocco)
+                throw db::Error(QStringLiteral("il cliente ") + codice +
+                                QStringLiteral(" non è bloccato per la modifica"));
+            dati_->AggiornaDatiAnagrafici(*blocco, codice, valori);
+        } catch (const db::Error& e) {
+            ui::prompts().error(
+                QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") +
+                e.text());
+            return;
+        }
     }
     Aggiorna();
     Posiziona(codice);

@@ -77,14 +77,15 @@ public:
     TFrameClientiPagina1Edit1* FrameClientiPagina1Edit1_1 = nullptr;
     TFrameClientiPagina1Edit2* FrameClientiPagina1Edit2_1 = nullptr;
     QWidget* Pagina2 = nullptr;
-    // Page 2's notebook: 0 the view frame, 1 the edit frame.
+    // Page 2's record page (the accounting data, no engine: its frames write through the
+    // accounting data class) and its notebook: 0 the view frame, 1 the edit frame.
+    core::TPaginaRecord* PaginaContabile = nullptr;
     QStackedWidget* NotebookPagina2 = nullptr;
     TFrameClientiPagina2Edit1* FrameClientiPagina2Edit1_1 = nullptr;
     TFrameClientiPagina2Edit2* FrameClientiPagina2Edit2_1 = nullptr;
     QPushButton* ButtonChiudiPagina2 = nullptr;
-    // 0 browse, 1 insert, 2 edit.
-    int ModalitaPagina2() const { return modoPagina2_; }
-    void SettaggioInterfacciaPagina2(int modo);
+    core::TModalitaRecord ModalitaPagina2() const;
+    void SettaggioInterfacciaPagina2(core::TModalitaRecord modalita);
 
     core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
     TDatiClienti& Dati() const { return *dati_; }
@@ -160,7 +161,6 @@ private:
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiClienti> dati_;
     std::unique_ptr<TTabelleContabili> tabelle_;
-    int modoPagina2_ = 0;
     TRisultato risultato_ = TRisultato::Nessuno;
     bool apertoDaAltraFinestra_ = false;
     bool apertoDaMenuPrincipale_ = false;

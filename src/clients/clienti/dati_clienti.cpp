@@ -536,7 +536,8 @@ TDatiClienti::TEsitoEliminazione TDatiClienti::EliminaClienteContabile(const QSt
     return TEsitoEliminazione::Fatto;
 }
 
-void TDatiClienti::AggiornaDatiAnagrafici(const QString& codice, const QVariantMap& valori)
+void TDatiClienti::AggiornaDatiAnagrafici(db::Transaction& t, const QString& codice,
+                                          const QVariantMap& valori)
 {
     static const char* const kColonne[] = {
         "RAGSOC", "COGNOME", "NOME", "SESSO", "DATANASCITA", "LUOGONASCITA", "PROVINCIADINASCITA",
@@ -547,7 +548,9 @@ void TDatiClienti::AggiornaDatiAnagrafici(const QString& codice, const QVariantM
     QStringList assegnazioni;
     for (const char* c : kColonne)
         assegnazioni << QLatin1String(c) + QStringLiteral("=:") + QLatin1String(c);
-    db::Transaction t(ctx_.IBDatabase1);
+    if (!t.active())
+        throw db::Error(QStringLiteral("il cliente ") + codice +
+                        QStringLiteral(" non è bloccato per la modifica"));
     db::Query q(ctx_.IBDatabase1, t);
     q.setSql({QStringLiteral("UPDATE CLIENTI SET"), assegnazioni.join(QLatin1Char(',')),
               QStringLiteral("WHERE CODICE=:CODICE")});

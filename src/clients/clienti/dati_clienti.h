@@ -86,9 +86,12 @@ public:
                                                bool pianoRelazionale, QString& errore);
 
     // The personal data the fiscal-code proposal gives, written over the client's (NULL for
-    // an empty value; the names with the apostrophe as the acute accent). db::Error when the
-    // client is gone.
-    void AggiornaDatiAnagrafici(const QString& codice, const QVariantMap& valori);
+    // an empty value; the names with the apostrophe as the acute accent) in `blocco`, the
+    // transaction that holds the client's lock, and committed with it: the row is written
+    // under its lock, which ends with the write. db::Error when the client is gone or the
+    // archive refuses the values (the lock is then still held).
+    void AggiornaDatiAnagrafici(db::Transaction& blocco, const QString& codice,
+                                const QVariantMap& valori);
 
 private:
     core::TTabXForm& ctx_;

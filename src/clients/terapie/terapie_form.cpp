@@ -10,6 +10,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
+#include "core/windows/pagina_record.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompts.h"
 
@@ -128,10 +129,11 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
             });
 
     using F = TTerapieForm;
-    Collega(v->ButtonNuovo, &QPushButton::clicked, this, &F::FrameTerapieEdit1_1ButtonNuovoClick);
-    Collega(v->ButtonEdit, &QPushButton::clicked, this, &F::FrameTerapieEdit1_1ButtonEditClick);
-    Collega(v->ButtonElimina, &QPushButton::clicked, this,
-            &F::FrameTerapieEdit1_1ButtonEliminaClick);
+    PaginaRecord()->Collega({[this] { FrameTerapieEdit1_1ButtonNuovoClick(); },
+                             [this] { FrameTerapieEdit1_1ButtonEditClick(); },
+                             [this] { FrameTerapieEdit1_1ButtonEliminaClick(); },
+                             [this] { FrameTerapieEdit2_1ButtonMemorizzaClick(); },
+                             [this] { FrameTerapieEdit2_1ButtonAnnullaClick(); }});
     Collega(v->ButtonRicerche, &QPushButton::clicked, this,
             &F::FrameTerapieEdit1_1ButtonRicercheClick);
     Collega(v->ButtonAggiorna, &QPushButton::clicked, this,
@@ -146,10 +148,6 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { Stampa(1); });
     Collega(v->ButtonStampa2, &QPushButton::clicked, this, [this] { Stampa(2); });
     Collega(v->ButtonStampa3, &QPushButton::clicked, this, [this] { Stampa(3); });
-    Collega(e->ButtonMemorizza, &QPushButton::clicked, this,
-            &F::FrameTerapieEdit2_1ButtonMemorizzaClick);
-    Collega(e->ButtonAnnulla, &QPushButton::clicked, this,
-            &F::FrameTerapieEdit2_1ButtonAnnullaClick);
     Collega(e->ButtonListaTerapie, &QPushButton::clicked, this,
             &F::FrameTerapieEdit2_1ButtonListaTerapieClick);
     Collega(e->ButtonCodiceCliente, &QPushButton::clicked, this,

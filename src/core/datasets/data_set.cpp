@@ -6,7 +6,32 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace core {
+
+int TEventoDataSet::Aggiungi(Lavoro lavoro, Posto posto)
+{
+    const int handle = ++prossimo_;
+    // Kept in running order: after every piece of the same or an earlier place.
+    auto dove = std::find_if(voci_.begin(), voci_.end(),
+                             [posto](const Voce& v) { return v.posto > posto; });
+    voci_.insert(dove, Voce{handle, posto, std::move(lavoro)});
+    return handle;
+}
+
+void TEventoDataSet::Togli(int handle)
+{
+    std::erase_if(voci_, [handle](const Voce& v) { return v.handle == handle; });
+}
+
+void TEventoDataSet::Esegui(TDataSet& ds) const
+{
+    const std::vector<Voce> voci = voci_;
+    for (const Voce& v : voci)
+        if (v.lavoro)
+            v.lavoro(ds);
+}
 
 TDataSet::~TDataSet() = default;
 
@@ -14,8 +39,7 @@ void TDataSet::Apri()
 {
     if (aperto_)
         return;
-    if (BeforeOpen)
-        BeforeOpen(*this);
+    BeforeOpen.Esegui(*this);
     CambiaRighe([&] {
         try {
             ApriRighe();
@@ -26,16 +50,14 @@ void TDataSet::Apri()
         }
         aperto_ = true;
     });
-    if (AfterOpen)
-        AfterOpen(*this);
+    AfterOpen.Esegui(*this);
 }
 
 void TDataSet::Chiudi()
 {
     if (!aperto_)
         return;
-    if (BeforeClose)
-        BeforeClose(*this);
+    BeforeClose.Esegui(*this);
     CambiaRighe([&] {
         ChiudiRighe();
         aperto_ = false;
@@ -190,7 +212,7 @@ TDataSetQuery::TDataSetQuery(db::Database& database, db::Transaction* transazion
 TDataSetQuery::~TDataSetQuery()
 {
     try {
-        BeforeClose = nullptr;
+        BeforeClose.Svuota();
         Chiudi();
     } catch (...) {
     }

@@ -3,7 +3,7 @@
 // The data sets the windows show and the print library reads: a query over the archive that
 // reads its rows on demand, a whole table held for editing, and an in-memory table. They share
 // one face: SQL as a list of lines (for the query), BeforeOpen / AfterOpen / BeforeClose hooks
-// that a grid may chain in front of the window's own, the fields with their origin
+// to which the windows and the grid add their work, the fields with their origin
 // (TABLE.COLUMN as the archive describes the statement), the rows read so far and a current
 // row.
 
@@ -40,13 +40,49 @@ struct TCampo
     QString FormatoModifica;
 };
 
+class TDataSet;
+
+// One hook of a data set (before the opening, after it, before the closing): the work the
+// window, the grid and the pages bound to the set add to it. The work runs by its place (the
+// window's own, then the grid's, then the window's work that needs the grid's done) and, within
+// a place, in the order it was added; so nobody wraps anybody else's work, and whoever added a
+// piece takes away that piece and nothing else.
+class TEventoDataSet
+{
+public:
+    using Lavoro = std::function<void(TDataSet&)>;
+    enum class Posto : quint8 {
+        Finestra = 0,    // the statement, its values, the fields' formats
+        Griglia = 1,     // the grid's order and look
+        DopoGriglia = 2, // what is written after the grid's order
+    };
+
+    // Adds `lavoro`; answers the handle Togli takes.
+    int Aggiungi(Lavoro lavoro, Posto posto = Posto::Finestra);
+    void Togli(int handle);
+    // Everything taken away at once: only the set itself does it, as it goes.
+    void Svuota() { voci_.clear(); }
+    bool Vuoto() const { return voci_.empty(); }
+    // Runs the work, by place and then in the order added. A piece added or taken away while
+    // the work runs counts from the next run.
+    void Esegui(TDataSet& ds) const;
+
+private:
+    struct Voce
+    {
+        int handle;
+        Posto posto;
+        Lavoro lavoro;
+    };
+    std::vector<Voce> voci_;
+    int prossimo_ = 0;
+};
+
 class TDataSet : public QObject
 {
     Q_OBJECT
 
 public:
-    using Evento = std::function<void(TDataSet&)>;
-
     ~TDataSet() override;
 
     virtual TipoDataSet Tipo() const = 0;
@@ -113,10 +149,10 @@ public:
     void AbilitaControlli();
     bool ControlliDisabilitati() const { return controlliDisabilitati_ > 0; }
 
-    // The window's handlers; a grid bound to the set keeps them and calls them first.
-    Evento BeforeOpen;
-    Evento AfterOpen;
-    Evento BeforeClose;
+    // The hooks; a grid bound to the set adds its own work at its place.
+    TEventoDataSet BeforeOpen;
+    TEventoDataSet AfterOpen;
+    TEventoDataSet BeforeClose;
 
 signals:
     // Rows [prima, ultima] now hold other values (an edit written back).

@@ -58,7 +58,7 @@ TDataSetTabellaLocale::TDataSetTabellaLocale(localtables::Table& tabella) : tab_
 
 TDataSetTabellaLocale::~TDataSetTabellaLocale()
 {
-    BeforeClose = nullptr;
+    BeforeClose.Svuota();
     Chiudi();
 }
 

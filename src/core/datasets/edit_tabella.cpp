@@ -40,7 +40,7 @@ TDataSetTabella::TDataSetTabella(db::Database& database, const QString& tabella,
 
 TDataSetTabella::~TDataSetTabella()
 {
-    BeforeClose = nullptr;
+    BeforeClose.Svuota();
     try {
         Annulla();
         Chiudi();

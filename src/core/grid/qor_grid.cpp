@@ -107,10 +107,16 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
 
 TQorGrid::~TQorGrid()
 {
+    TogliLavori();
+}
+
+void TQorGrid::TogliLavori()
+{
     if (ds_) {
-        ds_->AfterOpen = afterOpenFinestra_;
-        ds_->BeforeOpen = beforeOpenFinestra_;
+        ds_->AfterOpen.Togli(dopoAperto_);
+        ds_->BeforeOpen.Togli(primaDiAprire_);
     }
+    dopoAperto_ = primaDiAprire_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,23 +126,20 @@ void TQorGrid::setSorgenteDati(TDataSet* ds)
 {
     if (!ds)
         ds = ds_;
-    if (ds_) {
-        ds_->AfterOpen = afterOpenFinestra_;
-        ds_->BeforeOpen = beforeOpenFinestra_;
+    TogliLavori();
+    if (ds_)
         disconnect(ds_, nullptr, this, nullptr);
-    }
     disconnect(selectionModel(), nullptr, this, nullptr);
-    afterOpenFinestra_ = nullptr;
-    beforeOpenFinestra_ = nullptr;
     ds_ = ds;
     modello_->ImpostaDataSet(ds);
     if (!ds)
         return;
     TipoTabella = static_cast<int>(ds->Tipo());
-    afterOpenFinestra_ = ds->AfterOpen;
-    beforeOpenFinestra_ = ds->BeforeOpen;
-    ds->AfterOpen = [this](TDataSet& d) { DopoAperto(d); };
-    ds->BeforeOpen = [this](TDataSet& d) { PrimaDiAprire(d); };
+    // The window's own work on the hooks runs first, the grid's after it.
+    dopoAperto_ = ds->AfterOpen.Aggiungi([this](TDataSet& d) { DopoAperto(d); },
+                                         TEventoDataSet::Posto::Griglia);
+    primaDiAprire_ = ds->BeforeOpen.Aggiungi([this](TDataSet& d) { PrimaDiAprire(d); },
+                                             TEventoDataSet::Posto::Griglia);
     Collega(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (ds_ && i.isValid() && ds_->RigaCorrente() != i.row())
@@ -161,13 +164,9 @@ void TQorGrid::setSorgenteDati(TDataSet* ds)
 
 void TQorGrid::Scollega()
 {
-    if (ds_) {
-        ds_->AfterOpen = afterOpenFinestra_;
-        ds_->BeforeOpen = beforeOpenFinestra_;
+    TogliLavori();
+    if (ds_)
         disconnect(ds_, nullptr, this, nullptr);
-    }
-    afterOpenFinestra_ = nullptr;
-    beforeOpenFinestra_ = nullptr;
     ds_ = nullptr;
     modello_->ImpostaDataSet(nullptr);
 }
@@ -643,8 +642,6 @@ void TQorGrid::SalvaAspetto()
 
 void TQorGrid::PrimaDiAprire(TDataSet& ds)
 {
-    if (beforeOpenFinestra_)
-        beforeOpenFinestra_(ds);
     db::Database* d = DatabaseDelleImpostazioni();
     if (d && d->connected() && TabellaAspettoValida())
         OrdinamentoDaRighe(RigheAspetto(*d));
@@ -747,8 +744,6 @@ QStringList TQorGrid::RigheOrdine(const QVector<TCampo>& campi) const
 
 void TQorGrid::DopoAperto(TDataSet& ds)
 {
-    if (afterOpenFinestra_)
-        afterOpenFinestra_(ds);
     larghezzeNascoste_.clear();
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
         ApplicaAspetto();

@@ -13,7 +13,7 @@
 //     setting, Ditta = the context's company, AbilitaRicercaCampoCorrente = true; then it
 //     opens the query.
 //  2. OnInizioRicerca and OnFineRicerca set and clear a search-running mark of the window.
-//  3. The window's own BeforeOpen handler (the grid calls it first, then adds the order)
+//  3. The window's own BeforeOpen work (it runs before the grid's, which adds the order)
 //     returns at once while the mark is set; otherwise it rebuilds the query's SQL lines from
 //     its own criteria, copies them into SQLIniziale and calls CaricaAspetto(), which, with
 //     the query closed, appends the current search line.
@@ -276,8 +276,10 @@ private:
     TModelloDataSet* modello_;
     int situazione_ = 0;
     QColor coloreRecordSelezionato_;
-    TDataSet::Evento afterOpenFinestra_;
-    TDataSet::Evento beforeOpenFinestra_;
+    // The grid's work on the set's hooks (handles), taken away when the set is let go.
+    int dopoAperto_ = 0;
+    int primaDiAprire_ = 0;
+    void TogliLavori();
     QMenu* menu_ = nullptr;
     QMenu* proprioMenu_ = nullptr;
     QList<QAction*> voci_;

@@ -1,5 +1,7 @@
 #include "core/windows/finestra_record.h"
 
+#include "core/windows/pagina_record.h"
+
 #include "core/errori/errore_utente.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
@@ -49,8 +51,8 @@ void TFinestraRecord::Costruisci()
     auto* principale = new QWidget(Notebook);
     principale->setObjectName(QStringLiteral("Principale"));
     QVBoxLayout* lp = Colonna(principale);
-    NotebookEdit = new QStackedWidget(principale);
-    NotebookEdit->setObjectName(QStringLiteral("NotebookEdit"));
+    pagina_ = new TPaginaRecord(principale, QStringLiteral("NotebookEdit"));
+    NotebookEdit = pagina_->Notebook();
     lp->addWidget(NotebookEdit);
     PanelGridPrincipale = new QWidget(principale);
     PanelGridPrincipale->setObjectName(QStringLiteral("PanelGridPrincipale"));
@@ -97,14 +99,9 @@ TFinestraRecord::~TFinestraRecord()
 void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
 {
     // The inner pages: the view frame ("Consultazione") and the edit frame ("Inserimento").
-    const auto pagina = [this](QWidget* frame, const QString& nome) {
-        auto* p = new QWidget(NotebookEdit);
-        p->setObjectName(nome);
-        Colonna(p)->addWidget(frame);
-        NotebookEdit->addWidget(p);
-    };
-    pagina(vista, QStringLiteral("Consultazione"));
-    pagina(edit, QStringLiteral("Inserimento"));
+    pagina_->Monta(vista, edit, true);
+    pagina_->AbilitaVista = [this](bool abilita) { AbilitaVista(abilita); };
+    pagina_->AbilitaEdit = [this](bool abilita) { AbilitaEdit(abilita); };
     static_cast<QVBoxLayout*>(Notebook->widget(1)->layout())->insertWidget(0, ricerche);
 }
 
@@ -122,6 +119,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     if (!c || CodiceProgetto() == 0)
         return;
     motore_ = std::make_unique<TMotoreRecord>(*c, tabella, chiave, std::move(blocca));
+    pagina_->ImpostaMotore(motore_.get());
     // The rows are read in a transaction of each opening: every reopening shows what the other
     // operators have committed.
     query_ = new TDataSetQuery(c->IBDatabase1);
@@ -133,21 +131,21 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     griglia_->setSituazione(situazioneGriglia);
     griglia_->Utente = c->GetNumUser();
     griglia_->NomeTabella = nomeTabellaGriglia;
-    // The window's handlers go in before the grid chains its own in front of them.
-    query_->BeforeOpen = [this](TDataSet& d) {
+    pagina_->Bloccati << griglia_;
+    query_->BeforeOpen.Aggiungi([this](TDataSet& d) {
         if (eventi_.PrimaDiAprire)
             eventi_.PrimaDiAprire(d);
         else
             PrimaDiAprire();
-    };
-    query_->BeforeClose = [this](TDataSet& d) {
+    });
+    query_->BeforeClose.Aggiungi([this](TDataSet& d) {
         if (eventi_.PrimaDiChiudere)
             eventi_.PrimaDiChiudere(d);
         else
             PrimaDiChiudere();
-    };
+    });
     if (eventi_.DopoAperta)
-        query_->AfterOpen = eventi_.DopoAperta;
+        query_->AfterOpen.Aggiungi(eventi_.DopoAperta);
     griglia_->setSorgenteDati(query_);
     griglia_->TabellaPiccola = true;
     griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
@@ -275,18 +273,12 @@ void TFinestraRecord::SettaPagina(int pagina)
 
 void TFinestraRecord::SettaggioInterfaccia(TModalitaRecord modalita)
 {
-    AbilitaVista(false);
-    AbilitaEdit(false);
-    const bool consulta = modalita == TModalitaRecord::Consultazione;
-    if (griglia_)
-        griglia_->setEnabled(consulta);
-    NotebookEdit->setCurrentIndex(consulta ? 0 : 1);
-    if (consulta)
-        AbilitaVista(true);
-    else
-        AbilitaEdit(true);
-    if (griglia_)
-        griglia_->viewport()->update();
+    pagina_->SettaggioInterfaccia(modalita);
+}
+
+TModalitaRecord TFinestraRecord::Modalita() const
+{
+    return pagina_ ? pagina_->Modalita() : TModalitaRecord::Consultazione;
 }
 
 void TFinestraRecord::Errore(const QString& testo)
@@ -407,13 +399,20 @@ bool TFinestraRecord::MemorizzaEdit(const QString& chiave, TModalitaRecord modal
 
 bool TFinestraRecord::Memorizzazione()
 {
+    // A refused save keeps the edit only under the row's lock: when the engine could not take
+    // it again, the window returns to browse and shows the row as it now is.
+    const auto rifiutata = [this] {
+        if (pagina_->ChiusaDopoRifiuto())
+            Riapri(motore_->ChiaveCorrente);
+        return false;
+    };
     try {
-        if (!MemorizzaEdit(motore_->ChiaveCorrente, motore_->Modalita()))
-            return false;
+        if (!MemorizzaEdit(motore_->ChiaveCorrente, Modalita()))
+            return rifiutata();
     } catch (const ErroreUtente& e) {
         // The edit frame's own error text; the window stays in its mode.
         ui::prompts().error(e.messaggio());
-        return false;
+        return rifiutata();
     }
     Riapri(motore_->ChiaveCorrente);
     SettaggioInterfaccia(TModalitaRecord::Consultazione);

@@ -3,8 +3,11 @@
 // TFinestraRecord: the record window, the one life cycle of the data-entry windows that keep
 // one table. A grid of the table's rows, a read-only view of the current row with the action
 // buttons, an edit page with save and cancel, a search page whose criteria narrow the grid.
-// The statements and the mode live in TMotoreRecord (motore_record.h); this class is their
-// window: pages, grid, selection panel, keys, messages, close.
+// The view and edit frames, the mode and the standard buttons are its record page
+// (TPaginaRecord, pagina_record.h), the statements its engine (TMotoreRecord,
+// motore_record.h); this class is the window that holds the one page: grid, search page,
+// selection panel, keys, messages, close. A window with several record pages holds further
+// TPaginaRecord objects beside this one.
 //
 // How a window uses it (every record window follows it):
 //
@@ -62,6 +65,8 @@ class QVBoxLayout;
 
 namespace core {
 
+class TPaginaRecord;
+
 // The window's own texts (the defaults are the shared ones).
 struct TMessaggiRecord
 {
@@ -116,10 +121,9 @@ public:
     TMotoreRecord* Motore() const { return motore_.get(); }
     TDataSetQuery* QueryPrincipale() const { return query_; }
     TQorGrid* Griglia() const { return griglia_; }
-    TModalitaRecord Modalita() const
-    {
-        return motore_ ? motore_->Modalita() : TModalitaRecord::Consultazione;
-    }
+    TModalitaRecord Modalita() const;
+    // The window's record page: the frames, the mode, the standard buttons.
+    TPaginaRecord* PaginaRecord() const { return pagina_; }
     // 0 main, 1 search, 2 the list page of the current row's detail rows (MontaLista).
     int Pagina() const;
     bool SelezioneAttiva() const;
@@ -233,6 +237,7 @@ private:
     // The pages, the selection panel and their places: what both constructors build.
     void Costruisci();
     std::unique_ptr<TMotoreRecord> motore_;
+    TPaginaRecord* pagina_ = nullptr;
     TDataSetQuery* query_ = nullptr;
     TQorGrid* griglia_ = nullptr;
     bool ricercaGriglia_ = false;

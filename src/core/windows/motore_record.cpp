@@ -232,6 +232,17 @@ TEsitoRecord TMotoreRecord::Elimina(const QString& chiave)
     return TEsitoRecord::Fatto;
 }
 
+void TMotoreRecord::RiprendiBlocco()
+{
+    // The row stays editable only under its lock: another operator who took it meanwhile
+    // keeps it, and this edit ends.
+    if (blocca_(ChiaveCorrente, true) && !Rileggi(ChiaveCorrente).isEmpty())
+        return;
+    blocca_(QString(), false);
+    modalita_ = TModalitaRecord::Consultazione;
+    bloccoPerso_ = true;
+}
+
 TEsitoRecord TMotoreRecord::Annulla()
 {
     errore_.clear();
@@ -249,7 +260,9 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori)
 TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& seguito)
 {
     errore_.clear();
-    // The lock transaction holds the row: it goes before the main transaction writes it.
+    bloccoPerso_ = false;
+    // The lock transaction holds the row: it goes before the write's transaction writes it,
+    // and is taken again when the write is refused.
     blocca_(QString(), false);
     QStringList sql{QStringLiteral("UPDATE ") + Tabella + QStringLiteral(" SET")};
     QStringList assegnazioni;
@@ -289,6 +302,8 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
         SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
         if (modalita_ == TModalitaRecord::Inserimento)
             RimuoviScheletro();
+        else
+            RiprendiBlocco();
         return TEsitoRecord::Errore;
     }
     scheletroPresente_ = false;

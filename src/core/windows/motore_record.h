@@ -60,6 +60,8 @@ public:
     // The last failed step met a key another operator has just taken (a unique value written
     // or being written by another transaction): trying again with a fresh value may succeed.
     bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
+    // The last save was refused and its edit ended: the row's lock could not be taken again.
+    bool BloccoPerso() const { return bloccoPerso_; }
 
     // The base lines of the main query: every row of the table, or, while the window is
     // restricted, the rows whose restriction column holds the restriction code (bound as
@@ -88,8 +90,11 @@ public:
     // Leaves the edit page: the lock released, the skeleton row of insert mode removed.
     TEsitoRecord Annulla();
     // Writes `valori` (column -> value, null for NULL) into the current row and returns to
-    // browse mode. On failure the mode stays; in insert mode the skeleton row is removed and
-    // made again by the next save. The failed statement goes to the user's "Errore.sql".
+    // browse mode. On failure in insert mode the skeleton row is removed and made again by the
+    // next save; in edit mode the row's lock is taken again, so the edit stays open only while
+    // no other operator can change the row: when the lock cannot be had (another operator took
+    // it, or the row is gone) the engine returns to browse mode and BloccoPerso() tells. The
+    // failed statement goes to the user's "Errore.sql".
     TEsitoRecord Memorizza(const QVariantMap& valori);
     // A window's further statements that belong to the same save (rows that copy the saved
     // row's values): run in the save's transaction after the row's UPDATE, before the commit,
@@ -112,6 +117,7 @@ private:
     QVariant ValoreChiave(const QString& chiave) const;
     bool InserisciScheletro(const QString& chiave);
     bool RimuoviScheletro();
+    void RiprendiBlocco();
     TTabXForm& ctx_;
     Blocco blocca_;
     // Starts a write's own transaction; Annullata rolls it back.
@@ -125,6 +131,7 @@ private:
     bool chiaveNumerica_ = true;
     QString errore_;
     bool chiaveOccupata_ = false;
+    bool bloccoPerso_ = false;
     QString colonnaRestrizione_;
     QVariant codiceRestrizione_;
 };

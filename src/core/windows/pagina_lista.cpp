@@ -159,7 +159,7 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
     TableLista.PrimaDiInserire = [this] { return Flag.Inserimento; };
     TableLista.PrimaDiEliminare = [this] { return Flag.Eliminazione; };
     TableLista.DopoModifica = [this] { Flag.Modificata = true; };
-    TableLista.AfterOpen = [this](TDataSet&) { frame_->FormattaVisualizzazioneCampi(); };
+    TableLista.AfterOpen.Aggiungi([this](TDataSet&) { frame_->FormattaVisualizzazioneCampi(); });
 
     // The grid and the table share one current row.
     Collega(GridListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

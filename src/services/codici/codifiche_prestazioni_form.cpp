@@ -8,6 +8,7 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/simbolo_form.h"
+#include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
 
 #include <QDate>
@@ -700,12 +701,11 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     Monta(v, e, r);
 
     using F = TCodifichePrestazioniForm;
-    Collega(v->ButtonNuovo, &QPushButton::clicked, this,
-            &F::FrameCodifichePrestazioniEdit1_1ButtonNuovoClick);
-    Collega(v->ButtonEdit, &QPushButton::clicked, this,
-            &F::FrameCodifichePrestazioniEdit1_1ButtonEditClick);
-    Collega(v->ButtonElimina, &QPushButton::clicked, this,
-            &F::FrameCodifichePrestazioniEdit1_1ButtonEliminaClick);
+    PaginaRecord()->Collega({[this] { FrameCodifichePrestazioniEdit1_1ButtonNuovoClick(); },
+                             [this] { FrameCodifichePrestazioniEdit1_1ButtonEditClick(); },
+                             [this] { FrameCodifichePrestazioniEdit1_1ButtonEliminaClick(); },
+                             [this] { FrameCodifichePrestazioniEdit2_1ButtonMemorizzaClick(); },
+                             [this] { FrameCodifichePrestazioniEdit2_1ButtonAnnullaClick(); }});
     Collega(v->ButtonRicerche, &QPushButton::clicked, this,
             &F::FrameCodifichePrestazioniEdit1_1ButtonRicercheClick);
     Collega(v->ButtonVisualizza, &QPushButton::clicked, this,
@@ -714,10 +714,6 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
             &F::FrameCodifichePrestazioniEdit1_1ButtonStampaClick);
     Collega(v->ButtonChiudi, &QPushButton::clicked, this,
             &F::FrameCodifichePrestazioniEdit1_1ButtonChiudiClick);
-    Collega(e->ButtonMemorizza, &QPushButton::clicked, this,
-            &F::FrameCodifichePrestazioniEdit2_1ButtonMemorizzaClick);
-    Collega(e->ButtonAnnulla, &QPushButton::clicked, this,
-            &F::FrameCodifichePrestazioniEdit2_1ButtonAnnullaClick);
     Collega(r->ButtonAttivaSel, &QPushButton::clicked, this,
             &F::FrameCodifichePrestazioniRicerche1ButtonAttivaSelClick);
     Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this,

@@ -62,7 +62,7 @@ void TAnalisiImpagatoForm::Costruisci()
         // Each analysis reads in a transaction of its own, begun as it opens: it sees what
         // every operator has committed until then.
         QueryInt = std::make_unique<TDataSetQuery>(ctx->IBDatabase1);
-        QueryInt->AfterOpen = [this](TDataSet&) { QueryIntAfterOpen(); };
+        QueryInt->AfterOpen.Aggiungi([this](TDataSet&) { QueryIntAfterOpen(); });
         GridInt->Utente = ctx->GetNumUser();
         GridInt->setSorgenteDati(QueryInt.get());
         GridInt->DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));

@@ -606,9 +606,8 @@ bool TFrameGestPresRateEdit2::FiltroEventi(QObject* o, QEvent* e)
     return TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
-bool TFrameGestPresRateEdit2::Memorizza(int modo)
+bool TFrameGestPresRateEdit2::Memorizza()
 {
-    Q_UNUSED(modo);
     if (!Dati)
         return false;
     // 1. date

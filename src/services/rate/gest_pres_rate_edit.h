@@ -107,7 +107,7 @@ public:
     // consent copied to the patient's other instalments not invoiced yet when it is decided.
     // A failed write throws core::ErroreUtente with its message; in insert mode the skeleton
     // row is gone then.
-    bool Memorizza(int modo);
+    bool Memorizza();
 
     void ButtonDataRataClick();
     void ButtonPianoPagamentoClick();

@@ -1,7 +1,4 @@
-// The services card's third page, "Dettaglio rate": the current patient's instalments in
-// their grid, the view and entry frames, and the page's commands. The page follows the record
-// window's life (TMotoreRecord through TDatiRate); the card reaches it through the members
-// declared with the card.
+#include "services/rate/pagina_rate.h"
 
 #include "services/gest_pres_form.h"
 
@@ -15,8 +12,10 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
@@ -48,16 +47,16 @@ QString Testo(const QVariant& v)
 
 } // namespace
 
-void TGestPresForm::CostruisciPaginaRate(QWidget* pagina)
+TPaginaRate::TPaginaRate(TGestPresForm& scheda, QWidget* pagina) : QObject(&scheda), s_(scheda)
 {
     // Header: the patient's code, surname and name.
-    Rate_Panel_1 = new QWidget(pagina);
-    Rate_Panel_1->setObjectName(QStringLiteral("Rate_Panel_1"));
-    auto* testata = new QHBoxLayout(Rate_Panel_1);
+    Panel_1 = new QWidget(pagina);
+    Panel_1->setObjectName(QStringLiteral("Rate_Panel_1"));
+    auto* testata = new QHBoxLayout(Panel_1);
     testata->setContentsMargins(0, 0, 0, 0);
     auto campo = [this, testata](const QString& etichetta, const QString& nome, int larghezza) {
-        testata->addWidget(new QLabel(etichetta, Rate_Panel_1));
-        auto* e = new QLineEdit(Rate_Panel_1);
+        testata->addWidget(new QLabel(etichetta, Panel_1));
+        auto* e = new QLineEdit(Panel_1);
         e->setObjectName(nome);
         e->setReadOnly(true);
         if (larghezza > 0)
@@ -65,108 +64,110 @@ void TGestPresForm::CostruisciPaginaRate(QWidget* pagina)
         testata->addWidget(e, larghezza > 0 ? 0 : 1);
         return e;
     };
-    Rate_EditCodice = campo(QStringLiteral("Codice"), QStringLiteral("Rate_EditCodice"), 100);
-    Rate_EditCognome = campo(QStringLiteral("Cognome"), QStringLiteral("Rate_EditCognome"), 0);
-    Rate_EditNome = campo(QStringLiteral("Nome"), QStringLiteral("Rate_EditNome"), 0);
+    EditCodice = campo(QStringLiteral("Codice"), QStringLiteral("Rate_EditCodice"), 100);
+    EditCognome = campo(QStringLiteral("Cognome"), QStringLiteral("Rate_EditCognome"), 0);
+    EditNome = campo(QStringLiteral("Nome"), QStringLiteral("Rate_EditNome"), 0);
 
-    Rate_Notebook = new QStackedWidget(pagina);
-    Rate_Notebook->setObjectName(QStringLiteral("Rate_Notebook"));
-    Rate_FrameEdit1 = new TFrameGestPresRateEdit1(Rate_Notebook);
-    Rate_FrameEdit2 = new TFrameGestPresRateEdit2(Rate_Notebook);
-    Rate_Notebook->addWidget(Rate_FrameEdit1);
-    Rate_Notebook->addWidget(Rate_FrameEdit2);
+    Pagina = new TPaginaRecord(pagina, QStringLiteral("Rate_Notebook"));
+    Notebook = Pagina->Notebook();
+    FrameEdit1 = new TFrameGestPresRateEdit1(Notebook);
+    FrameEdit2 = new TFrameGestPresRateEdit2(Notebook);
+    Pagina->Monta(FrameEdit1, FrameEdit2);
 
-    Rate_Grid = new TQorGrid(pagina);
-    Rate_Grid->setObjectName(QStringLiteral("Rate_Grid"));
-    Rate_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid = new TQorGrid(pagina);
+    Grid->setObjectName(QStringLiteral("Rate_Grid"));
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto* l = new QVBoxLayout(pagina);
-    l->addWidget(Rate_Panel_1);
-    l->addWidget(Rate_Notebook);
-    l->addWidget(Rate_Grid, 1);
+    l->addWidget(Panel_1);
+    l->addWidget(Notebook);
+    l->addWidget(Grid, 1);
 
-    auto* f1 = Rate_FrameEdit1;
-    auto* f2 = Rate_FrameEdit2;
-    Collega(f1->ButtonNuovo, &QPushButton::clicked, this,
-            &TGestPresForm::FrameGestPresRateEdit1_1ButtonNuovoClick);
-    Collega(f1->ButtonEdit, &QPushButton::clicked, this,
-            &TGestPresForm::FrameGestPresRateEdit1_1ButtonEditClick);
-    Collega(f1->ButtonElimina, &QPushButton::clicked, this,
-            &TGestPresForm::FrameGestPresRateEdit1_1ButtonEliminaClick);
-    Collega(f1->ButtonNRata, &QPushButton::clicked, this,
-            &TGestPresForm::Rate_FrameEdit1ButtonNRataClick);
-    Collega(f1->ButtonEditaParcella, &QPushButton::clicked, this,
-            &TGestPresForm::Rate_FrameEdit1ButtonEditaParcellaClick);
-    Collega(f1->ButtonConsultaParcelle, &QPushButton::clicked, this,
-            &TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick);
-    Collega(f1->ButtonTornaAScheda, &QPushButton::clicked, this,
-            &TGestPresForm::Rate_FrameEdit1ButtonTornaASchedaClick);
-    Collega(f2->ButtonMemorizza, &QPushButton::clicked, this,
-            &TGestPresForm::FrameGestPresRateEdit2_1ButtonMemorizzaClick);
-    Collega(f2->ButtonAnnulla, &QPushButton::clicked, this,
-            &TGestPresForm::FrameGestPresRateEdit2_1ButtonAnnullaClick);
-    Rate_Notebook->setCurrentIndex(0);
-    f1->AbilitaControlli(false);
-    f2->AbilitaControlli(false);
+    Pagina->AbilitaVista = [this](bool abilita) { FrameEdit1->AbilitaControlli(abilita); };
+    Pagina->AbilitaEdit = [this](bool abilita) { FrameEdit2->AbilitaControlli(abilita); };
+    Pagina->Bloccati << Grid << s_.TabSetGestPres;
+    Pagina->Collega({[this] { ButtonNuovoClick(); }, [this] { ButtonEditClick(); },
+                     [this] { ButtonEliminaClick(); }, [this] { Memorizzazione(); },
+                     [this] { ButtonAnnullaClick(); }});
+    auto* f1 = FrameEdit1;
+    core::Collega(f1->ButtonNRata, &QPushButton::clicked, this, &TPaginaRate::ButtonNRataClick);
+    core::Collega(f1->ButtonEditaParcella, &QPushButton::clicked, this,
+                  &TPaginaRate::ButtonEditaParcellaClick);
+    core::Collega(f1->ButtonConsultaParcelle, &QPushButton::clicked, this,
+                  &TPaginaRate::ButtonConsultaParcelleClick);
+    core::Collega(f1->ButtonTornaAScheda, &QPushButton::clicked, this,
+                  &TPaginaRate::ButtonTornaASchedaClick);
+    Notebook->setCurrentIndex(0);
+    FrameEdit1->AbilitaControlli(false);
+    FrameEdit2->AbilitaControlli(false);
 }
 
-void TGestPresForm::CollegaPaginaRate()
+TPaginaRate::~TPaginaRate() = default;
+
+TModalitaRecord TPaginaRate::Modalita() const
 {
-    TTabXForm* c = Contesto();
-    if (!c || !Rate_Query)
+    return Pagina->Modalita();
+}
+
+void TPaginaRate::Collega()
+{
+    TTabXForm* c = s_.Contesto();
+    if (!c || !s_.Rate_Query)
         return;
-    datiRate_ = std::make_unique<TDatiRate>(*c, DataModule());
-    Rate_FrameEdit1->Dati = Rate_FrameEdit2->Dati = datiRate_.get();
-    Rate_FrameEdit2->DataModule = DataModule();
-    Rate_FrameEdit1->Inizializza();
-    Rate_FrameEdit2->Inizializza();
-    // The list's statement is the current patient's, written before the grid adds its order;
-    // while the grid runs its own search the grid's statement stands.
-    datiRate_->PreparaQueryRate(*Rate_Query, QString());
-    Rate_Query->BeforeOpen = [this, griglia = Rate_Query->BeforeOpen](TDataSet& d) {
-        if (!ricercaAltre_ && datiRate_) {
-            datiRate_->PreparaQueryRate(*Rate_Query, Principale_Clienti_EditCodice->text());
-            Rate_AggiornaTestata();
-        }
-        if (griglia)
-            griglia(d);
-    };
-    auto mostra = [this] { Rate_FrameEdit1->Mostra(RigaRataCorrente()); };
-    Collega(Rate_Query, &TDataSet::CorrenteCambiata, this, mostra);
-    Collega(Rate_Query, &TDataSet::RigheCambiate, this, mostra);
+    dati_ = std::make_unique<TDatiRate>(*c, s_.DataModule());
+    Pagina->ImpostaMotore(&dati_->Motore());
+    FrameEdit1->Dati = FrameEdit2->Dati = dati_.get();
+    FrameEdit2->DataModule = s_.DataModule();
+    FrameEdit1->Inizializza();
+    FrameEdit2->Inizializza();
+    dati_->PreparaQueryRate(*s_.Rate_Query, QString());
+    auto mostra = [this] { FrameEdit1->Mostra(RigaCorrente()); };
+    core::Collega(s_.Rate_Query, &TDataSet::CorrenteCambiata, this, mostra);
+    core::Collega(s_.Rate_Query, &TDataSet::RigheCambiate, this, mostra);
 }
 
-void TGestPresForm::ScollegaPaginaRate()
+void TPaginaRate::Scollega()
 {
-    for (QTimer* t : {Rate_FrameEdit1->TimerIntestatario, Rate_FrameEdit1->TimerPagamento,
-                      Rate_FrameEdit1->TimerCodiceCliente, Rate_FrameEdit2->TimerIntestatario,
-                      Rate_FrameEdit2->TimerPagamento})
+    for (QTimer* t : {FrameEdit1->TimerIntestatario, FrameEdit1->TimerPagamento,
+                      FrameEdit1->TimerCodiceCliente, FrameEdit2->TimerIntestatario,
+                      FrameEdit2->TimerPagamento})
         t->stop();
-    Rate_FrameEdit1->Dati = nullptr;
-    Rate_FrameEdit2->Dati = nullptr;
-    Rate_FrameEdit2->DataModule = nullptr;
-    datiRate_.reset();
+    FrameEdit1->Dati = nullptr;
+    FrameEdit2->Dati = nullptr;
+    FrameEdit2->DataModule = nullptr;
+    Pagina->ImpostaMotore(nullptr);
+    dati_.reset();
 }
 
-void TGestPresForm::Rate_AggiornaTestata()
+void TPaginaRate::PreparaQuery()
 {
-    const QString codice = Principale_Clienti_EditCodice->text();
-    const QVariantMap p = dati_ && !codice.isEmpty() ? dati_->Paziente(codice) : QVariantMap();
-    Rate_EditCodice->setText(codice);
-    Rate_EditCognome->setText(Testo(p.value(QStringLiteral("COGNOME"))));
-    Rate_EditNome->setText(Testo(p.value(QStringLiteral("NOME"))));
+    if (!dati_ || !s_.Rate_Query)
+        return;
+    dati_->PreparaQueryRate(*s_.Rate_Query, s_.Principale_Clienti_EditCodice->text());
+    AggiornaTestata();
 }
 
-void TGestPresForm::Rate_Abilita(bool abilita)
+void TPaginaRate::AggiornaTestata()
 {
-    Rate_Grid->setEnabled(abilita);
-    Rate_FrameEdit1->AbilitaControlli(abilita);
+    const QString codice = s_.Principale_Clienti_EditCodice->text();
+    TDatiEseguito* eseguito = s_.Dati();
+    const QVariantMap p =
+        eseguito && !codice.isEmpty() ? eseguito->Paziente(codice) : QVariantMap();
+    EditCodice->setText(codice);
+    EditCognome->setText(Testo(p.value(QStringLiteral("COGNOME"))));
+    EditNome->setText(Testo(p.value(QStringLiteral("NOME"))));
 }
 
-QVariantMap TGestPresForm::RigaRataCorrente() const
+void TPaginaRate::Abilita(bool abilita)
+{
+    Grid->setEnabled(abilita);
+    FrameEdit1->AbilitaControlli(abilita);
+}
+
+QVariantMap TPaginaRate::RigaCorrente() const
 {
     QVariantMap riga;
-    TDataSetQuery* q = Rate_Query;
+    TDataSetQuery* q = s_.Rate_Query;
     if (!q || !q->Aperto() || q->Fine())
         return riga;
     for (int i = 0; i < q->NumeroCampi(); ++i)
@@ -174,9 +175,9 @@ QVariantMap TGestPresForm::RigaRataCorrente() const
     return riga;
 }
 
-void TGestPresForm::RiapriRate(const QString& id, int riga, bool riapri)
+void TPaginaRate::Riapri(const QString& id, int riga, bool riapri)
 {
-    TDataSetQuery* q = Rate_Query;
+    TDataSetQuery* q = s_.Rate_Query;
     if (!q)
         return;
     if (riga < 0)
@@ -199,15 +200,15 @@ void TGestPresForm::RiapriRate(const QString& id, int riga, bool riapri)
 
 // ---- commands -------------------------------------------------------------------------------
 
-void TGestPresForm::FrameGestPresRateEdit1_1ButtonNuovoClick()
+void TPaginaRate::ButtonNuovoClick()
 {
-    if (!ClientiConRighe() || !dati_ || !datiRate_) {
+    if (!s_.ClientiConRighe() || !s_.Dati() || !dati_) {
         ui::prompts().warning(QStringLiteral("Nessun paziente selezionato"));
         return;
     }
-    const QString paziente = CodiceClienteCorrente();
+    const QString paziente = s_.CodiceClienteCorrente();
     const QString intestatario =
-        Testo(dati_->Paziente(paziente).value(QStringLiteral("INTESTATARIO"))).trimmed();
+        Testo(s_.Dati()->Paziente(paziente).value(QStringLiteral("INTESTATARIO"))).trimmed();
     if (intestatario.isEmpty()) {
         ui::prompts().warning(QStringLiteral("Il paziente selezionato non ha l'intestatario"));
         return;
@@ -217,45 +218,45 @@ void TGestPresForm::FrameGestPresRateEdit1_1ButtonNuovoClick()
     QString id;
     TEsitoRecord esito = TEsitoRecord::Errore;
     try {
-        esito = datiRate_->NuovaRata(paziente, intestatario, id);
+        esito = dati_->NuovaRata(paziente, intestatario, id);
     } catch (const db::Error& e) {
         ui::prompts().error(titolo + QLatin1Char('\n') + e.text());
         return;
     }
     if (esito != TEsitoRecord::Fatto) {
-        ui::prompts().error(titolo + QLatin1Char('\n') + datiRate_->Motore().Errore());
+        ui::prompts().error(titolo + QLatin1Char('\n') + dati_->Motore().Errore());
         return;
     }
     IDRataCorrente = id;
-    Rate_SettaggioInterfaccia(1);
+    SettaggioInterfaccia(TModalitaRecord::Inserimento);
 }
 
-void TGestPresForm::FrameGestPresRateEdit1_1ButtonEditClick()
+void TPaginaRate::ButtonEditClick()
 {
-    const QString id = Testo(RigaRataCorrente().value(QStringLiteral("ID")));
-    if (id.isEmpty() || !datiRate_) {
+    const QString id = Testo(RigaCorrente().value(QStringLiteral("ID")));
+    if (id.isEmpty() || !dati_) {
         ui::prompts().warning(QStringLiteral("Nessun record selezionato"));
         return;
     }
     IDRataCorrente = id;
     QVariantMap riga;
-    if (datiRate_->Motore().Edita(id, riga) != TEsitoRecord::Fatto) {
+    if (dati_->Motore().Edita(id, riga) != TEsitoRecord::Fatto) {
         ui::prompts().warning(kRataInUso);
         return;
     }
-    rigaEditRata_ = riga;
-    Rate_SettaggioInterfaccia(2);
+    rigaEdit_ = riga;
+    SettaggioInterfaccia(TModalitaRecord::Editazione);
 }
 
-void TGestPresForm::FrameGestPresRateEdit1_1ButtonEliminaClick()
+void TPaginaRate::ButtonEliminaClick()
 {
-    const QString id = Testo(RigaRataCorrente().value(QStringLiteral("ID")));
-    if (id.isEmpty() || !datiRate_) {
+    const QString id = Testo(RigaCorrente().value(QStringLiteral("ID")));
+    if (id.isEmpty() || !dati_) {
         ui::prompts().warning(kNessunaRata);
         return;
     }
     IDRataCorrente = id;
-    TMotoreRecord& motore = datiRate_->Motore();
+    TMotoreRecord& motore = dati_->Motore();
     // The lock only proves that nobody is editing the row: released at once.
     if (motore.ProvaElimina(id) != TEsitoRecord::Fatto) {
         ui::prompts().warning(kRataInUso);
@@ -275,7 +276,8 @@ void TGestPresForm::FrameGestPresRateEdit1_1ButtonEliminaClick()
                   domanda;
     if (!ui::prompts().yesNo(domanda))
         return;
-    const int posizione = Rate_Query && Rate_Query->Aperto() ? Rate_Query->RigaCorrente() : 0;
+    const int posizione =
+        s_.Rate_Query && s_.Rate_Query->Aperto() ? s_.Rate_Query->RigaCorrente() : 0;
     switch (motore.Elimina(id)) {
     case TEsitoRecord::Fatto:
         break;
@@ -289,118 +291,109 @@ void TGestPresForm::FrameGestPresRateEdit1_1ButtonEliminaClick()
         return;
     }
     // The card's refresh takes a new snapshot, which sees the row gone.
-    Principale_ButtonRefreshClick();
-    RiapriRate(QString(), posizione, false);
-    Principale_AggiornaTotali(true);
+    s_.Principale_ButtonRefreshClick();
+    Riapri(QString(), posizione, false);
+    s_.Principale_AggiornaTotali(true);
 }
 
-void TGestPresForm::FrameGestPresRateEdit2_1ButtonMemorizzaClick()
+bool TPaginaRate::Memorizzazione()
 {
-    Rate_Memorizzazione();
-}
-
-bool TGestPresForm::Rate_Memorizzazione()
-{
+    // Without the row's lock a refused save ends the edit: the page shows the row as it now is.
+    const auto rifiutata = [this] {
+        if (Pagina->ChiusaDopoRifiuto()) {
+            rigaEdit_.clear();
+            s_.Principale_ButtonRefreshClick();
+            Riapri(IDRataCorrente, -1, false);
+        }
+        return false;
+    };
     bool salvata = false;
     try {
-        salvata = Rate_FrameEdit2->Memorizza(ModoRate);
+        salvata = FrameEdit2->Memorizza();
     } catch (const ErroreUtente& e) {
         ui::prompts().error(e.messaggio());
-        return false;
+        return rifiutata();
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
                             QLatin1Char('\n') + e.text());
-        return false;
+        return rifiutata();
     }
     if (!salvata)
         return false;
-    Rate_SettaggioInterfaccia(0);
+    SettaggioInterfaccia(TModalitaRecord::Consultazione);
     // The card's refresh takes a new snapshot and reloads the patient's lists.
-    Principale_ButtonRefreshClick();
-    RiapriRate(IDRataCorrente, -1, false);
-    Principale_AggiornaTotali(true);
+    s_.Principale_ButtonRefreshClick();
+    Riapri(IDRataCorrente, -1, false);
+    s_.Principale_AggiornaTotali(true);
     return true;
 }
 
-void TGestPresForm::FrameGestPresRateEdit2_1ButtonAnnullaClick()
+void TPaginaRate::ButtonAnnullaClick()
 {
-    if (datiRate_ && datiRate_->Motore().Annulla() != TEsitoRecord::Fatto)
+    if (dati_ && dati_->Motore().Annulla() != TEsitoRecord::Fatto)
         ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            datiRate_->Motore().Errore() + QStringLiteral("\n\n") +
+                            dati_->Motore().Errore() + QStringLiteral("\n\n") +
                             QStringLiteral("cancellare manualmente il record con ID ") +
                             IDRataCorrente);
-    Rate_SettaggioInterfaccia(0);
+    SettaggioInterfaccia(TModalitaRecord::Consultazione);
 }
 
-void TGestPresForm::Rate_SettaggioInterfaccia(int modo)
+void TPaginaRate::SettaggioInterfaccia(TModalitaRecord modalita)
 {
-    ModoRate = modo;
-    TFrameGestPresRateEdit1* f1 = Rate_FrameEdit1;
-    TFrameGestPresRateEdit2* f2 = Rate_FrameEdit2;
-    f1->AbilitaControlli(false);
-    f2->AbilitaControlli(false);
-    const bool consultazione = modo == 0;
-    Rate_Grid->setEnabled(consultazione);
-    TabSetGestPres->setEnabled(consultazione);
-    if (consultazione) {
-        f1->AbilitaControlli(true);
-        Rate_Notebook->setCurrentIndex(0);
-        rigaEditRata_.clear();
-    } else {
-        if (modo == 1)
-            f2->SettaPerInserimento(IDRataCorrente, CodiceClienteCorrente());
-        else
-            f2->SettaPerEditazione(rigaEditRata_);
-        f2->AbilitaControlli(true);
-        Rate_Notebook->setCurrentIndex(1);
-        f2->EditDataRata->setFocus();
-    }
-    Rate_Grid->viewport()->update();
+    if (modalita == TModalitaRecord::Consultazione)
+        rigaEdit_.clear();
+    else if (modalita == TModalitaRecord::Inserimento)
+        FrameEdit2->SettaPerInserimento(IDRataCorrente, s_.CodiceClienteCorrente());
+    else
+        FrameEdit2->SettaPerEditazione(rigaEdit_);
+    Pagina->SettaggioInterfaccia(modalita);
+    if (modalita != TModalitaRecord::Consultazione)
+        FrameEdit2->EditDataRata->setFocus();
 }
 
-void TGestPresForm::Rate_FrameEdit1ButtonNRataClick()
+void TPaginaRate::ButtonNRataClick()
 {
-    const QString id = Testo(RigaRataCorrente().value(QStringLiteral("ID")));
-    if (id.isEmpty() || !datiRate_) {
+    const QString id = Testo(RigaCorrente().value(QStringLiteral("ID")));
+    if (id.isEmpty() || !dati_) {
         ui::prompts().warning(kNessunaRata);
         return;
     }
     IDRataCorrente = id;
-    if (datiRate_->Motore().ProvaElimina(id) != TEsitoRecord::Fatto) {
+    if (dati_->Motore().ProvaElimina(id) != TEsitoRecord::Fatto) {
         ui::prompts().warning(kRataInUso);
         return;
     }
     {
         std::unique_ptr<TManutenzioneNRigaForm> f =
-            TManutenzioneNRigaForm::CreaConRata(this, id, DataModule());
+            TManutenzioneNRigaForm::CreaConRata(&s_, id, s_.DataModule());
         f->exec();
     }
-    Principale_ButtonRefreshClick();
+    s_.Principale_ButtonRefreshClick();
 }
 
-void TGestPresForm::Rate_FrameEdit1ButtonEditaParcellaClick()
+void TPaginaRate::ButtonEditaParcellaClick()
 {
-    const QString id = Testo(RigaRataCorrente().value(QStringLiteral("ID")));
-    TTabXForm* ctx = Contesto();
-    TDataModuleVelmo* dm = DataModule();
+    const QString id = Testo(RigaCorrente().value(QStringLiteral("ID")));
+    TTabXForm* ctx = s_.Contesto();
+    TDataModuleVelmo* dm = s_.DataModule();
     if (id.isEmpty() || !ctx || !dm) {
         ui::prompts().warning(kNessunaRata);
         return;
     }
     IDRataCorrente = id;
-    TParcellaDaRata parcella(*ctx, *dm, this);
-    if (!parcella.Esegui(TRichiestaParcella{id, Principale_Clienti_EditCodice->text().trimmed(),
-                                            Rate_FrameEdit1->CheckEscludiRiporto->isChecked()}))
+    TParcellaDaRata parcella(*ctx, *dm, &s_);
+    if (!parcella.Esegui(TRichiestaParcella{id, s_.Principale_Clienti_EditCodice->text().trimmed(),
+                                            FrameEdit1->CheckEscludiRiporto->isChecked()}))
         return;
     // The card's refresh takes a new snapshot: the instalment shows its fee note.
-    Principale_ButtonRefreshClick();
-    RiapriRate(id, -1, false);
+    s_.Principale_ButtonRefreshClick();
+    Riapri(id, -1, false);
 }
 
-void TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick()
+void TPaginaRate::ButtonConsultaParcelleClick()
 {
-    const QVariantMap riga = RigaRataCorrente();
-    if (riga.isEmpty() || !datiRate_) {
+    const QVariantMap riga = RigaCorrente();
+    if (riga.isEmpty() || !dati_) {
         ui::prompts().warning(kNessunaRata);
         return;
     }
@@ -409,22 +402,22 @@ void TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick()
         ui::prompts().warning(QStringLiteral("La rata selezionata non ha l'intestatario"));
         return;
     }
-    TDataModuleVelmo* dm = DataModule();
+    TDataModuleVelmo* dm = s_.DataModule();
     if (!dm || !dm->CheckCollegamentoContabilita())
         return;
-    const QString linea = datiRate_->Impostazione(QStringLiteral("LineaFTBrelonaFB"));
+    const QString linea = dati_->Impostazione(QStringLiteral("LineaFTBrelonaFB"));
     if (linea.isEmpty()) {
         ui::prompts().warning(
             QStringLiteral("Manca l'impostazione della linea fatture contabilità"));
         return;
     }
-    const QString tipo = datiRate_->Impostazione(QStringLiteral("TipoDocumentoFtBrelonaFB"));
+    const QString tipo = dati_->Impostazione(QStringLiteral("TipoDocumentoFtBrelonaFB"));
     if (tipo.isEmpty()) {
         ui::prompts().warning(
             QStringLiteral("Manca l'impostazione del tipo documento fatture contabilità"));
         return;
     }
-    const qint64 parcella = datiRate_->UltimaParcella(intestatario, linea, tipo);
+    const qint64 parcella = dati_->UltimaParcella(intestatario, linea, tipo);
     if (parcella == 0) {
         ui::prompts().warning(QStringLiteral("Non sono state trovate parcelle collegate "
                                              "all'intestatario del paziente corrente"));
@@ -446,13 +439,13 @@ void TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick()
     const QByteArray l = linea.left(8).toUtf8();
     const QByteArray t = tipo.left(32).toUtf8();
     const QByteArray i = intestatario.left(10).toUtf8();
-    consulta(datiRate_->NumeroUtente(), static_cast<int32_t>(parcella), l.constData(),
-             t.constData(), i.constData());
+    consulta(dati_->NumeroUtente(), static_cast<int32_t>(parcella), l.constData(), t.constData(),
+             i.constData());
 }
 
-void TGestPresForm::Rate_FrameEdit1ButtonTornaASchedaClick()
+void TPaginaRate::ButtonTornaASchedaClick()
 {
-    TabSetGestPres->setCurrentIndex(0);
+    s_.TabSetGestPres->setCurrentIndex(0);
 }
 
 } // namespace services

@@ -70,12 +70,12 @@ TVisCicliForm::TVisCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
     QueryCicli = new TDataSetQuery(c->IBDatabase1);
     QueryCicli->setParent(this);
     TDatiPannelli::PreparaQueryCicli(*QueryCicli, paziente);
-    QueryCicli->AfterOpen = [](TDataSet& ds) {
+    QueryCicli->AfterOpen.Aggiungi([](TDataSet& ds) {
         for (const char* campo :
              {"TOT_PRESTAZIONI", "TOT_ESEGUITO", "TOT_INCASSATO", "SALDO_ESEGUITO_INCASSATO"})
             ds.ImpostaFormati(QLatin1String(campo), QStringLiteral(",0.00"),
                               QStringLiteral("0.##"));
-    };
+    });
     TModelloDataSet* m = GridCicli->Modello();
     const std::pair<const char*, const char*> titoli[] = {
         {"CICLODICURA", "Nr. Ciclo"},

@@ -95,12 +95,13 @@ TEST_F(DataSet, HooksRunAroundOpeningAndClosing)
 {
     TDataSetQuery q(*archivio);
     QStringList visto;
-    q.BeforeOpen = [&](TDataSet& d) {
+    q.BeforeOpen.Aggiungi([&](TDataSet& d) {
         visto << "prima:" + QString::number(d.Aperto());
         static_cast<TDataSetQuery&>(d).SQL = {QStringLiteral("SELECT ID FROM R WHERE ID=7")};
-    };
-    q.AfterOpen = [&](TDataSet& d) { visto << "dopo:" + d.Valore(0).toString(); };
-    q.BeforeClose = [&](TDataSet& d) { visto << "chiusura:" + QString::number(d.Aperto()); };
+    });
+    q.AfterOpen.Aggiungi([&](TDataSet& d) { visto << "dopo:" + d.Valore(0).toString(); });
+    q.BeforeClose.Aggiungi(
+        [&](TDataSet& d) { visto << "chiusura:" + QString::number(d.Aperto()); });
     q.Apri();
     q.Chiudi();
     EXPECT_EQ(visto, QStringList({"prima:0", "dopo:7", "chiusura:1"}));
@@ -151,4 +152,30 @@ TEST(DataSetMemoria, SortsWithoutCaseAndFiltersTheRowsTheViewsSee)
     EXPECT_EQ(modello.rowCount(), 2);
     m.Filtra({});
     EXPECT_EQ(modello.rowCount(), 3);
+}
+
+// The work on a hook runs by its place (the window's, the grid's, what follows the grid's),
+// whatever the order it was added in; whoever added a piece takes away that piece only.
+TEST_F(DataSet, AHooksWorkRunsByItsPlaceAndGoesOnlyWithWhoAddedIt)
+{
+    using Posto = core::TEventoDataSet::Posto;
+    TDataSetQuery q(*archivio);
+    QStringList visto;
+    q.BeforeOpen.Aggiungi([&](TDataSet&) { visto << "dopo la griglia"; }, Posto::DopoGriglia);
+    const int griglia =
+        q.BeforeOpen.Aggiungi([&](TDataSet&) { visto << "griglia"; }, Posto::Griglia);
+    q.BeforeOpen.Aggiungi([&](TDataSet& d) {
+        visto << "finestra 1";
+        static_cast<TDataSetQuery&>(d).SQL = {QStringLiteral("SELECT ID FROM R WHERE ID=7")};
+    });
+    q.BeforeOpen.Aggiungi([&](TDataSet&) { visto << "finestra 2"; });
+    q.Apri();
+    q.Chiudi();
+    EXPECT_EQ(visto, QStringList({"finestra 1", "finestra 2", "griglia", "dopo la griglia"}));
+
+    visto.clear();
+    q.BeforeOpen.Togli(griglia);
+    q.BeforeOpen.Togli(griglia); // a second time: nothing else goes
+    q.Apri();
+    EXPECT_EQ(visto, QStringList({"finestra 1", "finestra 2", "dopo la griglia"}));
 }

@@ -41,18 +41,18 @@ struct Finestra
         g.setSituazione(7);
         g.Utente = utente;
         g.NomeTabella = tabella;
-        q.BeforeOpen = [this](TDataSet&) {
+        q.BeforeOpen.Aggiungi([this](TDataSet&) {
             ++aperture;
             if (ricerca)
                 return;
             q.SQL = base;
             g.SQLIniziale = q.SQL;
             g.CaricaAspetto();
-        };
-        q.BeforeClose = [this](TDataSet&) {
+        });
+        q.BeforeClose.Aggiungi([this](TDataSet&) {
             if (!ricerca && !g.SospendiSalvaAspetto)
                 g.SalvaAspetto();
-        };
+        });
         g.setSorgenteDati(&q);
         g.TabellaPiccola = true;
         g.OnInizioRicerca = [this] { ricerca = true; };

@@ -7,6 +7,7 @@
 #include "services/rate/dati_rate.h"
 #include "services/rate/gest_pres_rate_edit.h"
 #include "services/rate/manutenzione_n_riga_form.h"
+#include "services/rate/pagina_rate.h"
 
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
@@ -241,8 +242,9 @@ TEST_F(RateTest, NewInstalmentIsEnteredSavedEditedAndCancelled)
     const QString prima = Valore("SELECT COUNT(*) FROM G_RATE");
 
     f1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoRate, 1) << Avvisi().join('|').toStdString();
-    const QString id = f->IDRataCorrente;
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento)
+        << Avvisi().join('|').toStdString();
+    const QString id = f->PaginaRate->IDRataCorrente;
     // BIANCHI's cycle 1 has no balance yet; her holder and consent follow.
     EXPECT_EQ(Valore("SELECT CICLODICURA||'/'||NUMERORATA||'/'||INTESTATARIO||'/'||"
                      "CONSENSOTESSERA||'/'||(DATARATA-CURRENT_DATE) FROM G_RATE WHERE ID=" +
@@ -257,35 +259,36 @@ TEST_F(RateTest, NewInstalmentIsEnteredSavedEditedAndCancelled)
     prompts->clear();
 
     f2->ButtonAnnulla->click();
-    EXPECT_EQ(f->ModoRate, 0);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione);
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_RATE"), prima);
     EXPECT_TRUE(f->TabSetGestPres->isEnabled());
 
     f1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoRate, 1);
-    const QString nuova = f->IDRataCorrente;
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento);
+    const QString nuova = f->PaginaRate->IDRataCorrente;
     f2->EditPianoPagamento->setText("140");
     f2->EditPagato->setText("140,25");
     f2->ComboMotivoRata->setCurrentIndex(2);
     f2->EditNote->setText("dell'acconto");
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoRate, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT PIANOPAGAMENTO||'/'||PAGATO||'/'||MOTIVORATA||'/'||NOTE FROM "
                      "G_RATE WHERE ID=" +
                      nuova),
               "140.00/140.25/SALDO/dell'acconto");
-    EXPECT_EQ(f->RigaRataCorrente().value("ID").toString(), nuova);
+    EXPECT_EQ(f->PaginaRate->RigaCorrente().value("ID").toString(), nuova);
     EXPECT_EQ(f1->EditPagato->text(), "140,25");
 
     const QString salvata =
         Valore("SELECT DATARATA||NUMERORATA||PAGATO||NOTE FROM G_RATE WHERE ID=" + nuova);
     f1->ButtonEdit->click();
-    ASSERT_EQ(f->ModoRate, 2);
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
     EXPECT_EQ(f2->EditPianoPagamento->text(), "140");
     EXPECT_EQ(f2->ComboMotivoRata->currentText(), "SALDO");
     f2->EditPagato->setText("1");
     f2->ButtonAnnulla->click();
-    EXPECT_EQ(f->ModoRate, 0);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione);
     EXPECT_EQ(Valore("SELECT DATARATA||NUMERORATA||PAGATO||NOTE FROM G_RATE WHERE ID=" + nuova),
               salvata);
     // The lock is gone with Annulla: another operator edits it at once.
@@ -312,8 +315,9 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
     auto errori = [this] { return prompts->texts(ui::ScriptedPrompts::Shown::Error); };
 
     f->Rate_FrameEdit1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoRate, 1) << Avvisi().join('|').toStdString();
-    const QString id = f->IDRataCorrente;
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento)
+        << Avvisi().join('|').toStdString();
+    const QString id = f->PaginaRate->IDRataCorrente;
     const QString scheletro = Valore("SELECT CICLODICURA||'/'||NUMERORATA||'/'||INTESTATARIO||"
                                      "'/'||CONSENSOTESSERA FROM G_RATE WHERE ID=" +
                                      id);
@@ -323,13 +327,14 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
     EXPECT_TRUE(errori()[0].startsWith("Errore interno durante il salvataggio dei dati:\n"))
         << errori()[0].toStdString();
     EXPECT_TRUE(errori()[0].contains("rata rifiutata")) << errori()[0].toStdString();
-    EXPECT_EQ(f->ModoRate, 1);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento);
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_RATE WHERE ID=" + id), "0");
 
     prompts->clear();
     f2->EditNote->setText("prima");
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoRate, 0) << prompts->texts().join('|').toStdString();
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+        << prompts->texts().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT CICLODICURA||'/'||NUMERORATA||'/'||INTESTATARIO||'/'||"
                      "CONSENSOTESSERA||'/'||NOTE FROM G_RATE WHERE ID=" +
                      id),
@@ -337,7 +342,7 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
 
     SuRata(f, id);
     f->Rate_FrameEdit1->ButtonEdit->click();
-    ASSERT_EQ(f->ModoRate, 2);
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
     f2->EditNote->setText("dopo");
     f2->RadioConsenso->RadioNonAcconsento->setChecked(true);
     prompts->clear();
@@ -346,16 +351,22 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
     EXPECT_TRUE(errori()[0].startsWith("Errore interno durante l'aggiornamento del consenso "
                                        "tessera sulle rate del paziente:\n"))
         << errori()[0].toStdString();
-    EXPECT_EQ(f->ModoRate, 2);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
     EXPECT_EQ(Valore("SELECT NOTE||'/'||CONSENSOTESSERA FROM G_RATE WHERE ID=" + id),
               "prima/" + scheletro.section('/', 3));
     EXPECT_EQ(Valore("SELECT CONSENSOTESSERA FROM G_RATE WHERE ID=" + bloccata), "DaDecidere");
+    // The refused save kept the instalment this operator's: another one cannot take it.
+    auto& altro = Operatore();
+    EXPECT_FALSE(altro->DataModule()->CheckLockRate(id, true));
 
     prompts->clear();
     f2->ButtonAnnulla->click();
-    EXPECT_EQ(f->ModoRate, 0);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione);
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT NOTE FROM G_RATE WHERE ID=" + id), "prima");
+    // Left: now the other operator edits it.
+    EXPECT_TRUE(altro->DataModule()->CheckLockRate(id, true));
+    altro->DataModule()->CheckLockRate(QString(), false);
 }
 
 // Another operator is adding an instalment to the same patient and commits a moment later:
@@ -456,12 +467,12 @@ TEST_F(RateTest, TheEntryFramesChecksRefuseWithTheirWarnings)
         SCOPED_TRACE(c.nome);
         SuRata(f, id);
         f->Rate_FrameEdit1->ButtonEdit->click();
-        ASSERT_EQ(f->ModoRate, 2);
+        ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
         f2->findChild<QLineEdit*>(QLatin1String(c.campo))->setText(QString::fromUtf8(c.testo));
         prompts->clear();
         f2->ButtonMemorizza->click();
         EXPECT_EQ(Avvisi(), QStringList{QString::fromUtf8(c.avviso)});
-        EXPECT_EQ(f->ModoRate, 2);
+        EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
         f2->ButtonAnnulla->click();
     }
     EXPECT_EQ(Valore("SELECT DATARATA||NUMERORATA||PIANOPAGAMENTO||COALESCE(PAGATO,'-')||"
@@ -476,7 +487,8 @@ TEST_F(RateTest, TheEntryFramesChecksRefuseWithTheirWarnings)
     f2->EditPagamento->setText("2");
     prompts->clear();
     f2->ButtonMemorizza->click();
-    EXPECT_EQ(f->ModoRate, 0) << Avvisi().join('|').toStdString();
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT CODICEINTERNOPARCELLA||'/'||PAGAMENTO FROM G_RATE WHERE ID=" + id),
               "3/2");
 }
@@ -504,14 +516,16 @@ TEST_F(RateTest, ADecidedConsentIsCopiedToThePatientsInstalmentsNotInvoiced)
     f->Rate_FrameEdit1->ButtonEdit->click();
     f2->RadioConsenso->RadioDaDecidere->setChecked(true);
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoRate, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(consensi(), prima);
 
     SuRata(f, quarta);
     f->Rate_FrameEdit1->ButtonEdit->click();
     f2->RadioConsenso->RadioNonAcconsento->setChecked(true);
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoRate, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(consensi(),
               "1:Acconsento 2:Acconsento 3:DaDecidere 4:NonAcconsento 9:NonAcconsento");
 }
@@ -537,7 +551,8 @@ TEST_F(RateTest, TheSuggestionsReckonTheCycleInCents)
     TGestPresForm* f = Scheda("0000003");
     auto* f2 = f->Rate_FrameEdit2;
     f->Rate_FrameEdit1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoRate, 1) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento)
+        << Avvisi().join('|').toStdString();
     f2->ButtonPianoPagamento->click();
     EXPECT_EQ(f2->EditPianoPagamento->text(), "199");
     f2->ButtonPagato->click();
@@ -586,10 +601,11 @@ TEST_F(RateTest, TheReasonListFollowsTheSetting)
         EXPECT_EQ(voci(f2->ComboMotivoRata), (QStringList{"", "ACCONTO", "SALDO", "FT LIBERA"}));
         SuRata(f, quarta);
         f->Rate_FrameEdit1->ButtonEdit->click();
-        ASSERT_EQ(f->ModoRate, 2);
+        ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
         EXPECT_EQ(f2->ComboMotivoRata->currentIndex(), -1);
         f2->ButtonMemorizza->click();
-        ASSERT_EQ(f->ModoRate, 0) << Avvisi().join('|').toStdString();
+        ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+            << Avvisi().join('|').toStdString();
         EXPECT_EQ(Valore("SELECT COALESCE(MOTIVORATA,'<null>') FROM G_RATE WHERE ID=" + quarta),
                   "<null>");
     }
@@ -626,7 +642,7 @@ TEST_F(RateTest, DeletingAnInvoicedInstalmentNamesItsFeeNote)
     SuRata(f, prima);
     f->Rate_FrameEdit1->ButtonElimina->click();
     EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_RATE WHERE ID=" + prima), "0");
-    EXPECT_FALSE(f->RigaRataCorrente().isEmpty());
+    EXPECT_FALSE(f->PaginaRate->RigaCorrente().isEmpty());
 
     const QString quarta =
         Valore("SELECT ID FROM G_RATE WHERE CODICECLIENTE='0000001' AND NUMERORATA=4");
@@ -637,7 +653,7 @@ TEST_F(RateTest, DeletingAnInvoicedInstalmentNamesItsFeeNote)
     f->Rate_FrameEdit1->ButtonElimina->click();
     EXPECT_EQ(Avvisi(), QStringList{kInUso});
     f->Rate_FrameEdit1->ButtonEdit->click();
-    EXPECT_EQ(f->ModoRate, 0);
+    EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione);
     altro->DataModule()->CheckLockRate(QString(), false);
 }
 
@@ -658,7 +674,7 @@ TEST_F(RateTest, TheFeeNoteOfAnInstalmentOpensInTheEditorAndTheListShowsIt)
     }
     const QString numero = Valore("SELECT NUMEROPARCELLA FROM G_RATE WHERE ID=" + id);
     EXPECT_FALSE(numero.isEmpty());
-    EXPECT_EQ(f->RigaRataCorrente().value("NUMEROPARCELLA").toString(), numero);
+    EXPECT_EQ(f->PaginaRate->RigaCorrente().value("NUMEROPARCELLA").toString(), numero);
 
     test::PilotaDialoghi pilota;
     pilota.accodaPasso("ConsultaClienteForm", [&](QWidget& w) {
@@ -786,7 +802,7 @@ TEST_F(RateTest, TheNumberButtonOpensTheDialogAndTheCardShowsTheNewNumbers)
             d.ButtonAssegna->click();
             d.ButtonChiudi->click();
         }));
-    EXPECT_EQ(f->RigaRataCorrente().value("ID").toString(), quarta);
+    EXPECT_EQ(f->PaginaRate->RigaCorrente().value("ID").toString(), quarta);
     EXPECT_EQ(f->Rate_FrameEdit1->EditNRata->text(), "40");
 }
 

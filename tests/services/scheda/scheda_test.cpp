@@ -5,6 +5,7 @@
 #include "services/gest_pres_form.h"
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
+#include "services/scheda/pannello_prestazioni.h"
 
 #include "clients/clienti/clienti_form.h"
 #include "clients/clienti/frame_clienti_pagina1.h"
@@ -198,8 +199,9 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
     const int prima = f->Principale_Eseguito_Query->NumeroRighe();
 
     f1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoEseguito, 1) << Avvisi().join('|').toStdString();
-    const QString id = f->IDEseguitoCorrente;
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento)
+        << Avvisi().join('|').toStdString();
+    const QString id = f->PannelloPrestazioni->IDEseguitoCorrente;
     // The skeleton is committed: its own mother, visit 1, the default doctor, cycle 1.
     EXPECT_EQ(Valore("SELECT IDMADRE||'/'||NRSEDUTA||'/'||CODICEDOTTORE||'/'||CICLODICURA||'/'||"
                      "OPERATORECREAZIONE FROM G_ESEGUITO WHERE ID=" +
@@ -227,7 +229,8 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
     f2->EditData->setText(QDate::currentDate().toString("dd/MM/yyyy"));
     f2->MemoNote->setPlainText("l'ultimo molare");
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT CODICEPRESTAZIONE||'/'||NOMEPRESTAZIONE||'/'||DENTE||'/'||"
                      "PREZZOPRESTAZIONE||'/'||QUANTITA||'/'||NOTEPRESTAZIONE||'/'||"
                      "(DATAPRESTAZIONE-CURRENT_DATE) FROM G_ESEGUITO WHERE ID=" +
@@ -238,11 +241,11 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
 
     // Edit, a change, Annulla: the row keeps its value and its lock is free.
     f1->ButtonEdit->click();
-    ASSERT_EQ(f->ModoEseguito, 2);
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Editazione);
     EXPECT_EQ(f2->EditQta->text(), "2,00");
     f2->EditQta->setText("3");
     f2->ButtonAnnulla->click();
-    EXPECT_EQ(f->ModoEseguito, 0);
+    EXPECT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione);
     EXPECT_EQ(Valore("SELECT QUANTITA FROM G_ESEGUITO WHERE ID=" + id), "2.00");
     auto& altro = Operatore(); // the row is free for another operator at once
     EXPECT_TRUE(altro->DataModule()->CheckLockEseguito(id, true));
@@ -251,7 +254,7 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
     // Nuovo then Annulla leaves nothing behind.
     const QString massimo = Valore("SELECT MAX(ID) FROM G_ESEGUITO");
     f1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoEseguito, 1);
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
     f2->ButtonAnnulla->click();
     EXPECT_EQ(Valore("SELECT MAX(ID) FROM G_ESEGUITO"), massimo);
     EXPECT_TRUE(f->close());
@@ -302,7 +305,7 @@ TEST_F(SchedaTest, TheEntryFramesChecksRefuseWithTheirWarnings)
     for (const CasoRifiuto& c : casi) {
         SCOPED_TRACE(c.nome);
         f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
-        ASSERT_EQ(f->ModoEseguito, 1);
+        ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
         auto* f2 = f->Principale_Eseguito_FrameEdit2;
         f2->EditData->setText(QString::fromUtf8(c.data));
         f2->EditDottore->setText(QString::fromUtf8(c.dottore));
@@ -315,12 +318,12 @@ TEST_F(SchedaTest, TheEntryFramesChecksRefuseWithTheirWarnings)
         f2->ButtonMemorizza->click();
         if (*c.avviso) {
             EXPECT_EQ(Avvisi(), QStringList{QString::fromUtf8(c.avviso)});
-            EXPECT_EQ(f->ModoEseguito, 1);
+            EXPECT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
             EXPECT_EQ(f2->EditNomePrestazione->text(), "A mano");
             f2->ButtonAnnulla->click();
         } else {
             EXPECT_EQ(Avvisi(), QStringList{});
-            EXPECT_EQ(f->ModoEseguito, 0);
+            EXPECT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione);
         }
     }
 }
@@ -336,8 +339,9 @@ TEST_F(SchedaTest, NewVisitCopiesTheMotherAndTheMotherCarriesItsIdentityToItsVis
     TGestPresForm* f = Scheda("0000001");
     SuRiga(f, terza);
     f->Principale_Eseguito_FrameEdit1->ButtonNuovaSeduta->click();
-    ASSERT_EQ(f->ModoEseguito, 1) << Avvisi().join('|').toStdString();
-    const QString id = f->IDEseguitoCorrente;
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento)
+        << Avvisi().join('|').toStdString();
+    const QString id = f->PannelloPrestazioni->IDEseguitoCorrente;
     EXPECT_EQ(Valore("SELECT IDMADRE||'/'||NRSEDUTA||'/'||PREZZOPRESTAZIONE||'/'||DENTE||'/'||"
                      "CODICEPRESTAZIONE||'/'||COALESCE(DATAPRESTAZIONE,'-')||'/'||CICLODICURA "
                      "FROM G_ESEGUITO WHERE ID=" +
@@ -349,17 +353,19 @@ TEST_F(SchedaTest, NewVisitCopiesTheMotherAndTheMotherCarriesItsIdentityToItsVis
     EXPECT_TRUE(f2->EditData->isEnabled());
     f2->EditData->setText(QDate::currentDate().toString("dd/MM/yyyy"));
     f2->ButtonMemorizza->click(); // same code, tooth and day as the mother's visits: accepted
-    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
 
     SuRiga(f, madre);
     f->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
-    ASSERT_EQ(f->ModoEseguito, 2);
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Editazione);
     f2->EditCodice->setText("IMP");
     f2->UltimoCodice = "IMP";
     f2->EditNomePrestazione->setText("Impianto");
     f2->EditPrezzo->setText("1600");
     f2->ButtonMemorizza->click();
-    ASSERT_EQ(f->ModoEseguito, 0) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(Valore("SELECT LIST(DISTINCT CODICEPRESTAZIONE||'/'||NOMEPRESTAZIONE) FROM "
                      "G_ESEGUITO WHERE IDMADRE=" +
                      madre),
@@ -451,19 +457,20 @@ TEST_F(SchedaTest, TwoOperatorsEditingOneService)
     SuRiga(a, id);
     SuRiga(b, id);
     a->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
-    ASSERT_EQ(a->ModoEseguito, 2);
+    ASSERT_EQ(a->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Editazione);
     b->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
     b->Principale_Eseguito_FrameEdit1->ButtonElimina->click();
     EXPECT_EQ(Avvisi(), (QStringList{kInUso, kInUso}));
-    EXPECT_EQ(b->ModoEseguito, 0);
+    EXPECT_EQ(b->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione);
 
     a->Principale_Eseguito_FrameEdit2->EditAss1->setText("ASS9");
     a->Principale_Eseguito_FrameEdit2->ButtonMemorizza->click();
-    ASSERT_EQ(a->ModoEseguito, 0);
+    ASSERT_EQ(a->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione);
     prompts->clear();
     SuRiga(b, id);
     b->Principale_Eseguito_FrameEdit1->ButtonEdit->click();
-    ASSERT_EQ(b->ModoEseguito, 2) << Avvisi().join('|').toStdString();
+    ASSERT_EQ(b->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Editazione)
+        << Avvisi().join('|').toStdString();
     EXPECT_EQ(b->Principale_Eseguito_FrameEdit2->EditAss1->text(), "ASS9");
     b->Principale_Eseguito_FrameEdit2->ButtonAnnulla->click();
 }
@@ -713,7 +720,7 @@ TEST_F(SchedaTest, TheEntryFramesFieldsPadTheDoctorAndAskBeforeReplacingWhatWasT
 {
     TGestPresForm* f = Scheda("0000002");
     f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
-    ASSERT_EQ(f->ModoEseguito, 1);
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
     auto* f2 = f->Principale_Eseguito_FrameEdit2;
     auto invio = [](QWidget* w) {
         QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -185,14 +185,14 @@ TEST_F(WumoTest, LaGrigliaStampaLeColonneDelSuoAspettoSulleRigheDellaSuaRicerca)
     g.setSituazione(40);
     g.Utente = 1;
     g.NomeTabella = QStringLiteral("CLIENTI");
-    q.BeforeOpen = [&](TDataSet&) {
+    q.BeforeOpen.Aggiungi([&](TDataSet&) {
         if (ricerca)
             return;
         q.SQL = QStringList{QStringLiteral("SELECT CLIENTI.CODICE, CLIENTI.RAGSOC, CLIENTI.CITTA"),
                             QStringLiteral("FROM CLIENTI")};
         g.SQLIniziale = q.SQL;
         g.CaricaAspetto();
-    };
+    });
     g.setSorgenteDati(&q);
     g.TabellaPiccola = true;
     g.DirectoryBin = base.path();

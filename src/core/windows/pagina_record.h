@@ -1,0 +1,101 @@
+#pragma once
+
+// TPaginaRecord: one record page, wherever it stands (alone in a record window, or as one of
+// the pages or panels of a larger window): the view frame and the edit frame in a notebook of
+// two pages, the mode, the statement engine of the page's table (TMotoreRecord, when the page
+// has one) and the standard buttons of the two frames, found by their names and wired once:
+//
+//   view frame: "ButtonNuovo", "ButtonEdita" (or "ButtonEdit"), "ButtonElimina";
+//   edit frame: "ButtonMemorizza", "ButtonAnnulla".
+//
+// How an owner uses it:
+//  1. Make it with the notebook's parent and name, hand it the frames (Monta), then the
+//     engine (ImpostaMotore) when the page keeps one table's rows.
+//  2. Give the steps of the buttons (Collega): each click runs the owner's step inside the
+//     guard; a step left empty leaves its button as the owner wires it.
+//  3. Give the frames' enabling (AbilitaVista, AbilitaEdit: each empty, the frame's own
+//     setEnabled) and the widgets that only work in browse mode (Bloccati: the page's grid,
+//     the owner's tab set).
+//  4. Change mode with SettaggioInterfaccia, and after a refused save call
+//     ChiusaDopoRifiuto(): when the engine could not keep the row's lock, the edit is over.
+//
+// With an engine the mode is the engine's (the cycle's steps change it) and the page shows
+// it; without one, the page keeps it.
+
+#include "core/windows/motore_record.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+namespace core {
+
+class TPaginaRecord : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The notebook is made in `padre`, named `nomeNotebook`; the owner places it.
+    TPaginaRecord(QWidget* padre, const QString& nomeNotebook);
+
+    // The frames: the view frame is inner page 0, the edit frame page 1. With `nomiPagine`
+    // each frame sits in a page of its own named "Consultazione" and "Inserimento".
+    void Monta(QWidget* vista, QWidget* edit, bool nomiPagine = false);
+    QStackedWidget* Notebook() const { return notebook_; }
+    QWidget* Vista() const { return vista_; }
+    QWidget* Edit() const { return edit_; }
+
+    // The standard buttons the frames hold (null where a frame has none).
+    QPushButton* ButtonNuovo = nullptr;
+    QPushButton* ButtonEdita = nullptr;
+    QPushButton* ButtonElimina = nullptr;
+    QPushButton* ButtonMemorizza = nullptr;
+    QPushButton* ButtonAnnulla = nullptr;
+
+    struct TAzioni
+    {
+        std::function<void()> Nuovo, Edita, Elimina, Memorizza, Annulla;
+    };
+    // Wires the standard buttons to the owner's steps, once.
+    void Collega(TAzioni azioni);
+
+    // Not owned: the engine lives with the data class of the page's table.
+    void ImpostaMotore(TMotoreRecord* motore) { motore_ = motore; }
+    TMotoreRecord* Motore() const { return motore_; }
+    // The mode of the cycle: the engine's, when the page has one; else the one shown.
+    TModalitaRecord Modalita() const { return motore_ ? motore_->Modalita() : modalita_; }
+    // The mode whose frame is shown.
+    TModalitaRecord ModalitaMostrata() const { return modalita_; }
+
+    std::function<void(bool)> AbilitaVista;
+    std::function<void(bool)> AbilitaEdit;
+    // Enabled only in browse mode.
+    QList<QPointer<QWidget>> Bloccati;
+
+    // Shows the frame of `modalita` and enables its controls; the widgets in Bloccati follow.
+    void SettaggioInterfaccia(TModalitaRecord modalita);
+    // After a refused save: when the engine has ended the edit (the row's lock could not be
+    // taken again: another operator holds it, or the row is gone), the page returns to browse
+    // and says why; true then.
+    bool ChiusaDopoRifiuto();
+
+    static const QString& MessaggioBloccoPerso();
+
+signals:
+    void ModalitaCambiata(core::TModalitaRecord modalita);
+
+private:
+    QStackedWidget* notebook_;
+    QWidget* vista_ = nullptr;
+    QWidget* edit_ = nullptr;
+    TMotoreRecord* motore_ = nullptr;
+    TModalitaRecord modalita_ = TModalitaRecord::Consultazione;
+    bool collegata_ = false;
+};
+
+} // namespace core
