@@ -76,6 +76,20 @@ TEST(CalcoloCF, TheWholeCode)
               "FOXGFR01A31");
 }
 
+// Each month has its letter, in the order of the months; the code stays one the check accepts.
+TEST(CalcoloCF, TheMonthLetterOfEveryMonth)
+{
+    const char lettere[] = {'A', 'B', 'C', 'D', 'E', 'H', 'L', 'M', 'P', 'R', 'S', 'T'};
+    for (int mese = 1; mese <= 12; ++mese) {
+        const QString codice = CalcolaCF("ROSSI", "MARIO", "M", QDate(1985, mese, 10), "H501");
+        EXPECT_EQ(codice.mid(6, 5), "85" + QString(QChar::fromLatin1(lettere[mese - 1])) + "10")
+            << "mese " << mese;
+        QString messaggio;
+        EXPECT_TRUE(core::ControllaCodiceFiscale(codice, true, messaggio))
+            << codice.toStdString() << ": " << messaggio.toStdString();
+    }
+}
+
 TEST(CodiciCatastali, TheMunicipalityFileInItsForms)
 {
     // Windows code page and every kind of line end give the same rows; the header is skipped,

@@ -129,13 +129,22 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
          "a dei piani di terapia"},
         {"richiami", "INSERT INTO RICHIAMI (ID, CODICECLIENTE) VALUES (9001, '0000009')",
          "a dei richiami"},
+        {"fatture", "INSERT INTO FATTURE (ID, CODICECLIENTE) VALUES (9001, '0000009')",
+         "a dei documenti"},
         {"documenti", "INSERT INTO FATTUR2 (ID, CODICECLIENTE) VALUES (9001, '0000009')",
          "a dei documenti"},
+        {"terza serie", "INSERT INTO FATTUR3 (ID, CODICECLIENTE) VALUES (9001, '0000009')",
+         "a dei documenti"},
+        {"fatture del professionista",
+         "INSERT INTO FTPROF (ID, CODICECLIENTE) VALUES (9001, '0000009')", "a dei documenti"},
         {"referti", "INSERT INTO REFERTI (CODICE, CODICEPAZIENTE) VALUES (9001, '0000009')",
          "a dei referti"},
         {"intestatario di un altro cliente",
          "UPDATE CLIENTI SET INTESTATARIO='0000009' WHERE CODICE='0000003'",
          "ad altri clienti come intestatario"},
+        {"persona collegata di un altro cliente",
+         "UPDATE CLIENTI SET PERSONACOLLEGATA='0000009' WHERE CODICE='0000001'",
+         "ad altri clienti come persona collegata"},
     };
     r.esegui(kNuovoCliente);
     r.impostazione("ModalitaOpBasic", "0");
@@ -144,6 +153,9 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
                      .arg(QLatin1String(basic)));
         for (const CasoRiferimento& c : casi) {
             SCOPED_TRACE(std::string(c.nome) + ", ModalitaOpBasic " + basic);
+            // A client a missed reference let go comes back, so each row fails on its own.
+            r.esegui("UPDATE OR INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('0000009', "
+                     "'BRUNO CARLA') MATCHING (CODICE)");
             r.esegui(QString::fromUtf8(c.riga));
             TClientiForm& f = Registro("0000009");
             r.prompts->pushAnswer(Answer::Yes);
@@ -155,8 +167,11 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
             r.esegui("DELETE FROM G_ESEGUITO WHERE ID=9001; DELETE FROM G_RATE WHERE ID>9000;"
                      "DELETE FROM PREFATT WHERE ID=9001; DELETE FROM AGERIG WHERE IDSCHEDA=9001;"
                      "DELETE FROM TERAPIE WHERE ID=9001; DELETE FROM RICHIAMI WHERE ID=9001;"
-                     "DELETE FROM FATTUR2 WHERE ID=9001; DELETE FROM REFERTI WHERE CODICE=9001;"
-                     "UPDATE CLIENTI SET INTESTATARIO=NULL WHERE CODICE='0000003'");
+                     "DELETE FROM FATTURE WHERE ID=9001; DELETE FROM FATTUR2 WHERE ID=9001;"
+                     "DELETE FROM FATTUR3 WHERE ID=9001; DELETE FROM FTPROF WHERE ID=9001;"
+                     "DELETE FROM REFERTI WHERE CODICE=9001;"
+                     "UPDATE CLIENTI SET INTESTATARIO=NULL WHERE CODICE='0000003';"
+                     "UPDATE CLIENTI SET PERSONACOLLEGATA=NULL WHERE CODICE='0000001'");
         }
     }
     // With nothing left that refers to it, the client goes after the confirmation.

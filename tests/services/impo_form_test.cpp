@@ -5,6 +5,7 @@
 
 #include "core/datamodules/chiamata.h"
 #include "host/archivi_demo.h"
+#include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
@@ -185,6 +186,76 @@ TEST_F(ImpoForm, OpensOnTheAccountingLinesAndTheStoredSettingsAndOkWritesThemAll
                                            {"ExeRX", "/opt/rx/visore"},
                                            {"SetMotivoRate", "BASE"}}));
     EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+// Stored settings that cannot be read: the error is shown, Ok is disabled and nothing is
+// written, so the defaults the window fell back to never replace what is stored. Here the
+// archive fails to read one setting ("RiepilogoFT") while every other one reads and writes.
+TEST_F(ImpoForm, SettingsThatCannotBeReadDisableOkAndAreNeverWritten)
+{
+    const QString colonne = "CODICE, CODPROGETTO, CODSITUAZIONE, TIPO, NOME, NUMERO, TESTO, "
+                            "DATA, MEMO, LIVELLO1, LIVELLO2, UTENTE";
+    QString nuovi = colonne;
+    nuovi.replace(QLatin1String(", "), QLatin1String(", NEW.")).prepend("NEW.");
+    QString assegna;
+    for (const QString& c : colonne.split(", "))
+        assegna += (assegna.isEmpty() ? "" : ", ") + c + " = NEW." + c;
+    db::runScript(
+        *archivio,
+        "CREATE TABLE TABX_DATI (CODICE INTEGER NOT NULL PRIMARY KEY, CODPROGETTO VARCHAR(15), "
+        "CODSITUAZIONE VARCHAR(15), TIPO VARCHAR(10), NOME VARCHAR(64), NUMERO DOUBLE "
+        "PRECISION, TESTO VARCHAR(255), DATA DATE, MEMO BLOB SUB_TYPE TEXT, LIVELLO1 SMALLINT, "
+        "LIVELLO2 SMALLINT, UTENTE SMALLINT);\n"
+        "INSERT INTO TABX_DATI SELECT * FROM TABX;\n"
+        "DROP TABLE TABX;\n"
+        "CREATE INDEX TABX_DATI_NOME ON TABX_DATI (NOME);\n"
+        "CREATE VIEW TABX (" +
+            colonne +
+            ") AS SELECT CODICE, CODPROGETTO, CODSITUAZIONE, TIPO, NOME, NUMERO, "
+            "IIF(NOME = 'RiepilogoFT', CAST(1 / (CODICE - CODICE) AS VARCHAR(255)), TESTO), "
+            "DATA, MEMO, LIVELLO1, LIVELLO2, UTENTE FROM TABX_DATI;\n"
+            "SET TERM ^ ;\n"
+            "CREATE TRIGGER TABX_INSERISCI FOR TABX BEFORE INSERT AS BEGIN "
+            "INSERT INTO TABX_DATI (" +
+            colonne + ") VALUES (" + nuovi +
+            "); END^\n"
+            "CREATE TRIGGER TABX_AGGIORNA FOR TABX BEFORE UPDATE AS BEGIN "
+            "UPDATE TABX_DATI SET " +
+            assegna +
+            " WHERE CODICE = OLD.CODICE; END^\n"
+            "SET TERM ; ^\n");
+    Memorizza({{"LineaFTBrelonaFB", "FT"},
+               {"TipoDocumentoFtBrelonaFB", "ML"},
+               {"RiepilogoAccontiFT", "1"},
+               {"RiepilogoFT", "1"},
+               {"PrezziPrestazFT", "1"},
+               {"DisabilitaControlloTotPrestRate", "1"},
+               {"AbilitaExeRX", "1"},
+               {"TitoloExeRX", "Rx studio"},
+               {"ExeRX", "/opt/rx/visore"},
+               {"SetMotivoRate", "BASE"}});
+    const auto memorizzate = [this] {
+        Impostazioni out;
+        for (const QString& k : kChiavi)
+            out[k] = test::scalar(*archivio, "SELECT LIST(TESTO, '|') FROM TABX_DATI WHERE "
+                                             "NOME='" +
+                                                 k + "'");
+        return out;
+    };
+    const Impostazioni prima = memorizzate();
+    ASSERT_EQ(prima.at("ExeRX"), "/opt/rx/visore");
+
+    TImpoForm& f = Apri();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error).size(), 1)
+        << prompts->texts().join('|').toStdString();
+    EXPECT_FALSE(f.ButtonOk->isEnabled());
+    f.ButtonOk->click();
+    EXPECT_TRUE(f.isVisible());
+    f.ButtonCancel->click();
+    EXPECT_FALSE(f.isVisible());
+    form.reset();
+    chiamata.reset();
+    EXPECT_EQ(memorizzate(), prima);
 }
 
 // A line or type the lists cannot show (no longer in the accounting archive, or the link

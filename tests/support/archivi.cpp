@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QTcpSocket>
 
 using namespace host;
@@ -136,16 +137,42 @@ QString serverFolder()
     return f;
 }
 
-bool serverAvailable(QString* why)
+namespace {
+
+bool answers(quint16 port)
 {
     QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
-    if (s.waitForConnected(3000))
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return s.waitForConnected(3000);
+}
+
+} // namespace
+
+bool serverAvailableOn(quint16 port, const QString& startScript, QString* why)
+{
+    if (answers(port))
+        return true;
+    // Started as `make test` starts it; the script waits until the server accepts
+    // connections, and asks for no password (its input is no terminal).
+    QProcess start;
+    start.setStandardInputFile(QProcess::nullDevice());
+    start.start(startScript, {});
+    const bool ended = start.waitForFinished(120000);
+    if (!ended)
+        start.kill(); // the script, which this test started; never the server
+    const QString said = QString::fromUtf8(start.readAllStandardError()).trimmed();
+    if (answers(port))
         return true;
     if (why)
-        *why = QStringLiteral("Nessun server Firebird su 127.0.0.1:3050: avviarlo con "
-                              "scripts/firebird-server (make test lo fa da sé)");
+        *why = QStringLiteral("Nessun server Firebird su 127.0.0.1:%1, e %2 non l'ha avviato%3")
+                   .arg(port)
+                   .arg(startScript, said.isEmpty() ? QString() : QStringLiteral(": ") + said);
     return false;
+}
+
+bool serverAvailable(QString* why)
+{
+    return serverAvailableOn(3050, QStringLiteral(VELMO_AVVIA_SERVER), why);
 }
 
 QString scalar(db::Database& d, const QString& sql)

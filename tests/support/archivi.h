@@ -37,10 +37,14 @@ std::unique_ptr<db::Database> attachArchive(const QString& file);
 // Text of a schema resource.
 QString schemaText(const QString& name);
 
-// Server road: "localhost:" + a file in a folder the server may write. Fails the test with a
-// clear message when no server answers.
+// Server road: "localhost:" + a file in a folder the server may write. The local server is
+// started when nothing answers on 127.0.0.1:3050, as `make test` starts it
+// (scripts/firebird-server); `why` says what is missing when it still does not answer. No test
+// stops or restarts the server: other programs may be using it.
 QString serverFolder();
 bool serverAvailable(QString* why);
+// The same on `port`, started by `startScript`: the start is tried only when nothing answers.
+bool serverAvailableOn(quint16 port, const QString& startScript, QString* why);
 
 // Runs one SELECT and answers the first field of the first row as text (empty when no row).
 QString scalar(db::Database& db, const QString& sql);

@@ -10,6 +10,7 @@
 #include "core/ui/qor_image_form.h"
 #include "core/ui/simbolo_form.h"
 #include "platform/ui/colors.h"
+#include "support/figure.h"
 #include "support/golden.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -24,6 +26,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace core {
 namespace {
@@ -84,9 +89,48 @@ QImage Foglio(const QList<QImage>& figure, int colonne)
     return foglio;
 }
 
-// The picture against its golden PNG under tests/data/mappa, with no pixel of difference. A
-// picture that differs is left in the temporary folder to be looked at.
-void ComeIlGolden(const QImage& attuale, const QString& nome)
+// The tooth of a 900 x 400 chart drawn as Arcate draws it that a pixel lies on: the nearest
+// crown's centre within a crown and a half.
+QString DenteInArcate(const QPoint& p)
+{
+    static const QList<QPair<QString, QPointF>> centri = [] {
+        QList<QPair<QString, QPointF>> c;
+        for (int q = 1; q <= 8; ++q)
+            for (int n = 1; n <= (q <= 4 ? 8 : 5); ++n) {
+                const QString dente = QString::number(q * 10 + n);
+                const bool deciduo = q >= 5;
+                const int L = deciduo ? qRound(0.15 * 400) : qRound(0.18 * 400);
+                const int D = deciduo ? qRound(0.047 * 900) : qRound(0.055 * 900);
+                const TCoordinateDente cd =
+                    TDisDentiForm::CalcolaCoordinateDente(400, 900, L, D, 2, dente, false);
+                c.append({dente, QPointF(cd.XC, cd.YC)});
+            }
+        return c;
+    }();
+    QString vicino;
+    double minimo = 75;
+    for (const auto& [dente, centro] : centri) {
+        const double d = std::hypot(centro.x() - p.x(), centro.y() - p.y());
+        if (d < minimo) {
+            minimo = d;
+            vicino = QStringLiteral("dente ") + dente;
+        }
+    }
+    return vicino;
+}
+
+// The cell of a sheet of pictures (Foglio) a pixel lies in, named by what the cell shows.
+test::NomeZona CellaDelFoglio(const QStringList& nomi, const QSize& cella, int colonne)
+{
+    return [=](const QPoint& p) {
+        const int i = (p.y() / cella.height()) * colonne + p.x() / cella.width();
+        return i < nomi.size() ? QStringLiteral("cella ") + nomi.at(i) : QString();
+    };
+}
+
+// The picture against its golden PNG under tests/data/mappa, with no pixel of difference; a
+// failure names the pixels, and the zones they are on, and saves both pictures.
+void ComeIlGolden(const QImage& attuale, const QString& nome, const test::NomeZona& zona = {})
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -95,22 +139,7 @@ void ComeIlGolden(const QImage& attuale, const QString& nome)
     QImage atteso;
     ASSERT_TRUE(atteso.loadFromData(test::golden(QStringLiteral("mappa/") + nome, png), "PNG"))
         << "golden picture missing: " << nome.toStdString();
-    atteso = atteso.convertToFormat(QImage::Format_RGB32);
-    const QImage a = attuale.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(a.size(), atteso.size()) << nome.toStdString();
-    int diversi = 0;
-    QPoint primo;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & RGB_MASK) != (atteso.pixel(x, y) & RGB_MASK) && diversi++ == 0)
-                primo = QPoint(x, y);
-    if (diversi > 0) {
-        const QString copia = QDir::temp().filePath(QStringLiteral("attuale_") + nome);
-        a.save(copia);
-        ADD_FAILURE() << nome.toStdString() << ": " << diversi << " pixels differ, the first at "
-                      << primo.x() << "," << primo.y() << "; the picture drawn is "
-                      << copia.toStdString();
-    }
+    EXPECT_TRUE(test::StessaFigura(atteso, attuale, QFileInfo(nome).baseName(), zona));
 }
 
 TEST(CalcolaCoordinateDente, PlacesEachToothOnItsArchAndSide)
@@ -278,21 +307,24 @@ TEST(DisegnaDenti, ItemsAndCodesAreReadAsTheListsSay)
             r.DisegnaDenti(elenco, codici, kRosso, 72, 50, 2, false, true);
         return img;
     };
+    const auto uguali = [](const QImage& ottenuta, const QImage& attesa, const char* nome) {
+        return test::StessaFigura(attesa, ottenuta, QLatin1String(nome), DenteInArcate);
+    };
     const QImage vuota = Tela(900, 400);
     // Two items, the second with a second tooth that only the bridges use; quadrants draw
     // nothing; an empty item ends the list.
-    EXPECT_EQ(disegna({"11,21+24,III"}), disegna({"11", "21"}));
-    EXPECT_NE(disegna({"11"}), vuota);
-    EXPECT_EQ(disegna({"I,II,III,IV"}), vuota);
-    EXPECT_EQ(disegna({""}), vuota);
-    EXPECT_EQ(disegna({"11,,12"}), disegna({"11"}));
+    EXPECT_TRUE(uguali(disegna({"11,21+24,III"}), disegna({"11", "21"}), "voci"));
+    EXPECT_TRUE(test::FigureDiverse(disegna({"11"}), vuota, "undici"));
+    EXPECT_TRUE(uguali(disegna({"I,II,III,IV"}), vuota, "quadranti"));
+    EXPECT_TRUE(uguali(disegna({""}), vuota, "voce_vuota"));
+    EXPECT_TRUE(uguali(disegna({"11,,12"}), disegna({"11"}), "fine_elenco"));
     // Codes in any case and with blanks anywhere.
     const QImage selezionato = disegna({"11"}, "SE");
-    EXPECT_NE(selezionato, disegna({"11"}));
-    EXPECT_EQ(disegna({"11"}, "se"), selezionato);
-    EXPECT_EQ(disegna({"11"}, " S E "), selezionato);
+    EXPECT_TRUE(test::FigureDiverse(selezionato, disegna({"11"}), "selezionato"));
+    EXPECT_TRUE(uguali(disegna({"11"}, "se"), selezionato, "minuscole"));
+    EXPECT_TRUE(uguali(disegna({"11"}, " S E "), selezionato, "spazi"));
     // The generic service and codes outside the table draw nothing.
-    EXPECT_EQ(disegna({"11"}, "PG,ZZ,X"), disegna({"11"}));
+    EXPECT_TRUE(uguali(disegna({"11"}, "PG,ZZ,X"), disegna({"11"}), "senza_simbolo"));
 }
 
 TEST(DisegnaDenti, SymbolsTouchTheCrownWhereTheyShould)
@@ -373,9 +405,9 @@ TEST(DisegnaDenti, WrongCallsAreRefusedAndSaySo)
     TDisDentiForm r(nullptr, &img, 0);
     // A tooth that is no number: what came before it stays drawn.
     EXPECT_THROW(r.DisegnaDenti("AB", {}, kRosso, 72, 50, 2, false, true), ErroreUtente);
-    EXPECT_EQ(img, vuota);
+    EXPECT_TRUE(test::StessaFigura(vuota, img, "dente_non_numero", DenteInArcate));
     EXPECT_THROW(r.DisegnaDenti("11,1X", {}, kRosso, 72, 50, 2, false, true), ErroreUtente);
-    EXPECT_NE(img, vuota);
+    EXPECT_TRUE(test::FigureDiverse(img, vuota, "prima_del_dente_sbagliato"));
 
     // The lists' index is one byte: 255 items are drawn, more are refused before drawing.
     img = vuota;
@@ -391,7 +423,7 @@ TEST(DisegnaDenti, WrongCallsAreRefusedAndSaySo)
     const QStringList codici(256, QStringLiteral("OC"));
     EXPECT_THROW(r.DisegnaDenti("11", codici.join(','), kRosso, 72, 50, 2, false, true),
                  ErroreUtente);
-    EXPECT_EQ(img, vuota);
+    EXPECT_TRUE(test::StessaFigura(vuota, img, "troppi_simboli", DenteInArcate));
     // A bridge to a second tooth that is no number.
     EXPECT_THROW(r.DisegnaDenti("11+XY", "PF", kRosso, 72, 50, 2, false, true), ErroreUtente);
 }
@@ -423,7 +455,7 @@ TEST(DisegnaAnteprimaSimboli, AFailureIsWrittenDownAndLeavesThePictureBlank)
     QImage img(121, 162, QImage::Format_RGB32);
     img.fill(Qt::white);
     EXPECT_FALSE(DisegnaAnteprimaSimboli(img, QStringList(300, "OC").join(','), 88, 50));
-    EXPECT_EQ(img, Tela(121, 162));
+    EXPECT_TRUE(test::StessaFigura(Tela(121, 162), img, "anteprima_bianca"));
     ASSERT_EQ(Registro::righe().size(), 1);
     EXPECT_TRUE(Registro::righe().first().startsWith("velmo.mappa: Anteprima dei simboli"));
     EXPECT_TRUE(Registro::righe().first().contains("al più 255 simboli"));
@@ -432,21 +464,29 @@ TEST(DisegnaAnteprimaSimboli, AFailureIsWrittenDownAndLeavesThePictureBlank)
 TEST(SimboliGolden, EachSymbolOnTheCataloguesPreview)
 {
     QList<QImage> figure;
-    for (const TSimboloMappa& s : SimboliMappa())
+    QStringList codici;
+    for (const TSimboloMappa& s : SimboliMappa()) {
         figure << Anteprima(s.Codice);
-    ComeIlGolden(Foglio(figure, 8), QStringLiteral("simboli.png"));
+        codici << s.Codice;
+    }
+    ComeIlGolden(Foglio(figure, 8), QStringLiteral("simboli.png"),
+                 CellaDelFoglio(codici, figure.first().size(), 8));
 }
 
 TEST(SimboliGolden, ModifiersAndSymbolsTogether)
 {
     QList<QImage> figure;
+    QStringList nomi;
     // Selected, hidden outline, green symbols; a symbol after the implant draws over its post;
     // the crown's eight sectors and the centre filled one by one.
     for (const char* codici :
          {"SE", "MA", "MA,OC", "OC,OL", "OL,P1,C3", "SE,OC,CE", "CF,OC", "IM,CA", "IM,PE",
-          "ES,CE,PD", "C1,C2,C3,C4,P1,P2,P3,P4,OC", "TC,AP,CH,RX", "PF,PM"})
+          "ES,CE,PD", "C1,C2,C3,C4,P1,P2,P3,P4,OC", "TC,AP,CH,RX", "PF,PM"}) {
         figure << Anteprima(QString::fromLatin1(codici));
-    ComeIlGolden(Foglio(figure, 6), QStringLiteral("modificatori.png"));
+        nomi << QString::fromLatin1(codici);
+    }
+    ComeIlGolden(Foglio(figure, 6), QStringLiteral("modificatori.png"),
+                 CellaDelFoglio(nomi, figure.first().size(), 6));
 }
 
 TEST(SimboliGolden, AWholeChartWithNumbersAndSymbolsOnEveryKindOfTooth)
@@ -475,7 +515,7 @@ TEST(SimboliGolden, AWholeChartWithNumbersAndSymbolsOnEveryKindOfTooth)
     chiamate << qMakePair(QStringLiteral("17"), QStringLiteral("P3,C1"));
     chiamate << qMakePair(QStringLiteral("53"), QStringLiteral("OC,OL"));
     chiamate << qMakePair(QStringLiteral("84"), QStringLiteral("CF,C4"));
-    ComeIlGolden(Arcate(chiamate), QStringLiteral("arcate.png"));
+    ComeIlGolden(Arcate(chiamate), QStringLiteral("arcate.png"), DenteInArcate);
 }
 
 // The legend of the chart pages: "Dente", "Prest", "q" as their in-memory table names them.
@@ -506,13 +546,23 @@ QImage ImmagineDelPdf(const QString& pdf, const QString& cartella)
 }
 
 // The PDF keeps the picture compressed with losses: the same size, and the same colours
-// wherever the printed picture is flat (a pixel like its eight neighbours), edges aside.
-bool StessaFigura(const QImage& letta, const QImage& stampata)
+// wherever the printed picture is flat (a pixel like its eight neighbours), edges aside. A
+// failure names the worst pixel and saves both pictures.
+::testing::AssertionResult ComeStampata(const QImage& letta, const QImage& stampata)
 {
     const QImage a = letta.convertToFormat(QImage::Format_RGB32);
+    const auto salvate = [&] {
+        const QString cartella = test::CartellaUscita();
+        a.save(cartella + "/letta_dal_pdf.png");
+        stampata.save(cartella + "/stampata.png");
+        return "le figure sono in " + cartella.toStdString();
+    };
     if (a.size() != stampata.size())
-        return false;
+        return ::testing::AssertionFailure()
+               << "letta " << a.width() << 'x' << a.height() << ", stampata " << stampata.width()
+               << 'x' << stampata.height() << "; " << salvate();
     int scarto = 0;
+    QPoint peggiore;
     for (int y = 1; y + 1 < a.height(); ++y)
         for (int x = 1; x + 1 < a.width(); ++x) {
             const QRgb c = stampata.pixel(x, y);
@@ -523,10 +573,18 @@ bool StessaFigura(const QImage& letta, const QImage& stampata)
             if (!piatto)
                 continue;
             const QRgb l = a.pixel(x, y);
-            scarto = std::max({scarto, std::abs(qRed(l) - qRed(c)),
-                               std::abs(qGreen(l) - qGreen(c)), std::abs(qBlue(l) - qBlue(c))});
+            const int qui = std::max({std::abs(qRed(l) - qRed(c)), std::abs(qGreen(l) - qGreen(c)),
+                                      std::abs(qBlue(l) - qBlue(c))});
+            if (qui > scarto) {
+                scarto = qui;
+                peggiore = QPoint(x, y);
+            }
         }
-    return scarto <= 40;
+    if (scarto <= 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "scarto " << scarto << " (al più 40) in (" << peggiore.x() << ", " << peggiore.y()
+           << "); " << salvate();
 }
 
 TEST(DisegnaDenti, OnPaperTheChartIsANinthOfThePageWithTheLegendAndIsPrintedWhenFreed)
@@ -567,7 +625,7 @@ TEST(DisegnaDenti, OnPaperTheChartIsANinthOfThePageWithTheLegendAndIsPrintedWhen
     ASSERT_EQ(test::paginePdf(pdf).size(), 1);
     const QImage letta = ImmagineDelPdf(pdf, dir.path());
     ASSERT_FALSE(letta.isNull());
-    EXPECT_TRUE(StessaFigura(letta, stampata));
+    EXPECT_TRUE(ComeStampata(letta, stampata));
 }
 
 // The picker, shown modally as the catalogue shows it, worked by a dialog driver that answers
@@ -603,8 +661,8 @@ TEST(TSimboloForm, TwentyFourButtonsWithPicturesCodesAndNames)
         EXPECT_EQ(b->icon().isNull(), simboli.at(i).Codice == "PG");
     }
     // The pictures are the chart's own: two symbols give two pictures.
-    EXPECT_NE(f.Pulsante("OC")->icon().pixmap(60, 72).toImage(),
-              f.Pulsante("CF")->icon().pixmap(60, 72).toImage());
+    EXPECT_TRUE(test::FigureDiverse(f.Pulsante("OC")->icon().pixmap(60, 72).toImage(),
+                                    f.Pulsante("CF")->icon().pixmap(60, 72).toImage(), "OC_e_CF"));
     EXPECT_EQ(f.ButtonAnnulla->geometry(), QRect(512, 296, 71, 28));
     EXPECT_EQ(f.ButtonAnnulla->text(), "&Annulla");
 }

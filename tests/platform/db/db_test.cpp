@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -273,6 +275,46 @@ TEST(DbSqlText, CutsLiteralsNamesAndCommentsFromTheCode)
     // The script splitter walks the same parts: a doubled apostrophe keeps the ";" inside.
     EXPECT_EQ(splitScript(QStringLiteral("INSERT INTO A VALUES ('it''s; ok');SELECT 1")),
               (QStringList{"INSERT INTO A VALUES ('it''s; ok')", "SELECT 1"}));
+}
+
+// The server tests start the local server when nothing answers, as `make test` does, and
+// leave a server that answers alone. Tried on ports of its own, never on the shared server.
+TEST(DbServer, TheTestsStartTheServerOnlyWhenNothingAnswers)
+{
+    QTemporaryDir cartella;
+    const QString avviato = cartella.filePath("avviato");
+    const QString script = cartella.filePath("avvia-server");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho avvio >> '" + avviato.toUtf8() + "'\necho 'niente server' >&2\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // A port nothing listens on: taken from the system, then given back.
+    quint16 libera = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        libera = s.serverPort();
+    }
+    QString why;
+    EXPECT_FALSE(test::serverAvailableOn(libera, script, &why));
+    QFile segno(avviato);
+    ASSERT_TRUE(segno.open(QIODevice::ReadOnly)) << "the start was never tried";
+    EXPECT_EQ(segno.readAll(), "avvio\n");
+    segno.close();
+    EXPECT_EQ(why, QStringLiteral("Nessun server Firebird su 127.0.0.1:%1, e %2 non l'ha avviato: "
+                                  "niente server")
+                       .arg(libera)
+                       .arg(script));
+
+    // Something answers: nothing is started.
+    QFile::remove(avviato);
+    QTcpServer inAscolto;
+    ASSERT_TRUE(inAscolto.listen(QHostAddress::LocalHost, 0));
+    EXPECT_TRUE(test::serverAvailableOn(inAscolto.serverPort(), script, &why));
+    EXPECT_FALSE(QFile::exists(avviato));
 }
 
 TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -74,6 +77,9 @@ TEST_F(FileBusyTest, NamesTheOtherProgramHoldingTheFile)
     int pronto[2];
     ASSERT_EQ(::pipe(pronto), 0);
     const pid_t child = ::fork();
+    // No child (the machine out of processes): nothing to wait for, and no -1 ever reaches
+    // kill, which would signal every process this user may signal, the shared server included.
+    ASSERT_NE(child, -1) << "fork: " << std::strerror(errno);
     if (child == 0) {
         const int fd = ::open(name.constData(), O_RDONLY);
         ::flock(fd, LOCK_EX);

@@ -12,6 +12,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/ditta.h"
+#include "support/figure.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QApplication>
@@ -778,17 +779,17 @@ TEST_F(CodificheTest, ThePreviewDrawsTheCodesSymbolsAndThePickerAppendsToThem)
     // The view frame follows the current row: tooth 11 with its symbols, or bare.
     ASSERT_TRUE(f->Posiziona(IdDi("IMP")));
     EXPECT_EQ(v->EditSimbolo->text(), "IM,CF");
-    EXPECT_EQ(Figura(v->ImageSimbolo), Anteprima("IM,CF"));
-    EXPECT_NE(Anteprima("IM,CF"), Anteprima(""));
+    EXPECT_TRUE(test::StessaFigura(Anteprima("IM,CF"), Figura(v->ImageSimbolo), "vista_IMP"));
+    EXPECT_TRUE(test::FigureDiverse(Anteprima("IM,CF"), Anteprima(""), "IM_CF_e_nessuno"));
     ASSERT_TRUE(f->Posiziona(IdDi("VIS")));
-    EXPECT_EQ(Figura(v->ImageSimbolo), Anteprima(""));
+    EXPECT_TRUE(test::StessaFigura(Anteprima(""), Figura(v->ImageSimbolo), "vista_VIS"));
 
     ASSERT_TRUE(f->Posiziona(IdDi("OTT")));
     f->Edita();
     ASSERT_EQ(f->Modalita(), TModalitaRecord::Editazione);
     auto* e = f->FrameCodifichePrestazioniEdit2_1;
     ASSERT_EQ(e->EditSimbolo->text(), "OC");
-    EXPECT_EQ(Figura(e->ImageSimbolo), Anteprima("OC"));
+    EXPECT_TRUE(test::StessaFigura(Anteprima("OC"), Figura(e->ImageSimbolo), "modifica_OC"));
 
     // A confirmed choice goes after a comma, and the preview shows both symbols.
     prompts->pushAnswer(ui::Answer::Ok);
@@ -796,7 +797,7 @@ TEST_F(CodificheTest, ThePreviewDrawsTheCodesSymbolsAndThePickerAppendsToThem)
     EXPECT_EQ(e->EditSimbolo->text(), "OC,CF");
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::OkCancel),
               QStringList{"Confermi scelta di Corona fissa?"});
-    EXPECT_EQ(Figura(e->ImageSimbolo), Anteprima("OC,CF"));
+    EXPECT_TRUE(test::StessaFigura(Anteprima("OC,CF"), Figura(e->ImageSimbolo), "modifica_OC_CF"));
 
     // Annulla changes nothing; on an empty field the code stands alone.
     Simbolo(*e, [](TSimboloForm& s) { s.ButtonAnnulla->click(); });

@@ -82,8 +82,15 @@ TEST(RegoleRata, PlanAndBalanceAreReckonedInCents)
     EXPECT_EQ(services::PianoProposto(TTotaliCiclo{30030, 10030}), 200);
     EXPECT_EQ(services::PianoProposto(TTotaliCiclo{10000, 10050}), 0);
     EXPECT_EQ(services::PianoProposto(TTotaliCiclo{10000, 12000}), -20);
-    EXPECT_TRUE(services::SaldaCiclo(TTotaliCiclo{30030, 10010}, 20020));
-    EXPECT_FALSE(services::SaldaCiclo(TTotaliCiclo{30030, 10010}, 20000));
+    // "SALDO" only when plan and paid make the performed total exactly: short or over, it is
+    // an advance.
+    const struct
+    {
+        qint64 piano;
+        bool salda;
+    } saldi[] = {{20020, true}, {20000, false}, {20019, false}, {20021, false}, {30030, false}};
+    for (const auto& c : saldi)
+        EXPECT_EQ(services::SaldaCiclo(TTotaliCiclo{30030, 10010}, c.piano), c.salda) << c.piano;
 }
 
 // ---- the page on the demo archive ----------------------------------------------------------
@@ -568,6 +575,10 @@ TEST_F(RateTest, TheSuggestionsReckonTheCycleInCents)
     f2->ButtonMovitoRata->click();
     EXPECT_EQ(f2->ComboMotivoRata->currentText(), "SALDO");
     f2->EditPianoPagamento->setText("200");
+    f2->ButtonMovitoRata->click();
+    EXPECT_EQ(f2->ComboMotivoRata->currentText(), "ACCONTO");
+    // A plan that would collect more than was performed settles nothing either.
+    f2->EditPianoPagamento->setText("200,21");
     f2->ButtonMovitoRata->click();
     EXPECT_EQ(f2->ComboMotivoRata->currentText(), "ACCONTO");
     f2->ButtonPianoPagamento->click();

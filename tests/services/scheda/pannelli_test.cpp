@@ -20,6 +20,7 @@
 #include "support/ambiente.h"
 #include "support/cartelle_librerie.h"
 #include "support/ditta.h"
+#include "support/figure.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
@@ -100,6 +101,10 @@ TEST_F(PannelliTest, TheCycleSummaryListsInstalmentOnlyAndEmptyCycles)
         "INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, DATAPRESTAZIONE, "
         "CODICEPRESTAZIONE, PREZZOPRESTAZIONE, QUANTITA, IDMADRE, NRSEDUTA, VALUTA, SEGNALAZ) "
         "VALUES (9002, '0000001', NULL, CURRENT_DATE, 'VIS', 12.34, 2, 9002, 1, 1, 0)");
+    // An instalment without a cycle: what it collected belongs to the same row.
+    archivio->executeImmediate(
+        "INSERT INTO G_RATE (ID, CODICECLIENTE, CICLODICURA, NUMERORATA, PIANOPAGAMENTO, PAGATO) "
+        "VALUES (9003, '0000001', NULL, 9, 30, 25.50)");
     auto& c = Operatore();
     services::TVisCicliForm f(nullptr, c->DataModule(), QStringLiteral("0000001"));
     TDataSetQuery* q = f.QueryCicli;
@@ -116,6 +121,8 @@ TEST_F(PannelliTest, TheCycleSummaryListsInstalmentOnlyAndEmptyCycles)
     EXPECT_EQ(importo(0, "TOT_INCASSATO"), 4010);
     EXPECT_EQ(importo(0, "SALDO_ESEGUITO_INCASSATO"), -4010);
     EXPECT_EQ(importo(3, "TOT_ESEGUITO"), 2468);
+    EXPECT_EQ(importo(3, "TOT_INCASSATO"), 2550);
+    EXPECT_EQ(importo(3, "SALDO_ESEGUITO_INCASSATO"), -82);
     for (int r : {1, 2})
         EXPECT_EQ(importo(r, "TOT_PRESTAZIONI"),
                   Centesimi(Valore(QStringLiteral("SELECT SUM(PREZZOPRESTAZIONE*QUANTITA) FROM "
@@ -222,19 +229,28 @@ services::TServizioGrafica Servizio(const char* dente, const char* simbolo, cons
 // symbol; a quadrant draws nothing; the legend sums the quantities of a code on a tooth.
 TEST(GraficaScheda, BridgesQuadrantsAndTheLegend)
 {
+    // A difference is named by the teeth of the card's chart it lies on.
+    const auto dente = [](const QPoint& p) {
+        const QString d = services::DenteInPunto(349, 260, p.x(), p.y());
+        return d.isEmpty() ? d : QStringLiteral("dente ") + d;
+    };
+    const auto uguali = [&](const QImage& ottenuta, const QImage& attesa, const char* nome) {
+        return test::StessaFigura(attesa, ottenuta, QLatin1String(nome), dente);
+    };
     const QImage nulla = Grafica({});
     const QImage solo13 = Grafica({Servizio("13", "PF", "Ponte")});
-    EXPECT_NE(solo13, nulla);
-    EXPECT_EQ(Grafica({Servizio("13", "PF", "+35 ponte")}), solo13);
-    EXPECT_NE(Grafica({Servizio("13", "PF", "+15 ponte")}), solo13);
-    EXPECT_EQ(Grafica({Servizio("II", "CA", "Quadrante")}), nulla);
+    EXPECT_TRUE(test::FigureDiverse(solo13, nulla, "ponte_su_13"));
+    EXPECT_TRUE(uguali(Grafica({Servizio("13", "PF", "+35 ponte")}), solo13, "altra_arcata"));
+    EXPECT_TRUE(
+        test::FigureDiverse(Grafica({Servizio("13", "PF", "+15 ponte")}), solo13, "fino_a_15"));
+    EXPECT_TRUE(uguali(Grafica({Servizio("II", "CA", "Quadrante")}), nulla, "quadrante"));
     // No standard service: nothing drawn.
     services::TServizioGrafica senza = Servizio("21", "", "Senza");
     senza.Simbolo.reset();
-    EXPECT_EQ(Grafica({senza}), nulla);
+    EXPECT_TRUE(uguali(Grafica({senza}), nulla, "senza_standard"));
     // Selected: the tooth's outline changes.
-    EXPECT_NE(Grafica({}, "36"), nulla);
-    EXPECT_EQ(Grafica({}, "57"), nulla);
+    EXPECT_TRUE(test::FigureDiverse(Grafica({}, "36"), nulla, "selezionato_36"));
+    EXPECT_TRUE(uguali(Grafica({}, "57"), nulla, "selezionato_57"));
 
     const QVector<services::TVoceLegenda> legenda =
         services::LegendaGrafica({Servizio("16", "CA", "a", 1), Servizio("16", "CA", "b", 2),
@@ -328,6 +344,68 @@ TEST_F(PannelliTest, TheTotalsCoverEveryCycleInCents)
     EXPECT_EQ(finestre.back()->Principale_Totali[0]->text(),
               Importo("SELECT 20 + COALESCE(SUM(PREZZOPRESTAZIONE*QUANTITA),0) FROM G_ESEGUITO "
                       "WHERE CODICEPAZIENTE='0000003' AND ID<>9003"));
+}
+
+// Amounts that binary floating point cannot hold (1,15 is 1,1499..., 0,29 is 0,2899...; 0,1 +
+// 0,2 is not 0,3): each total is exact to the cent, on the data side and on the card.
+TEST_F(PannelliTest, TheTotalsAreExactToTheCentForAmountsBinaryCannotHold)
+{
+    const struct
+    {
+        const char* nome;
+        QStringList servizi; // price, quantity, performed (1) or not (0)
+        QStringList pagati;
+        services::TTotaliPaziente atteso;
+        QStringList testi; // services, performed, collected, balance
+    } casi[] = {
+        {"1,15 e 0,29",
+         {"1.15, 1, 1"},
+         {"0.29"},
+         {115, 115, 29},
+         {"1,15", "1,15", "0,29", "0,86"}},
+        {"0,1 + 0,2",
+         {"0.10, 1, 1", "0.20, 1, 1", "1.13, 1, 0"},
+         {"0.10", "0.20"},
+         {143, 30, 30},
+         {"1,43", "0,30", "0,30", "0,00"}},
+        {"0,29 per tre",
+         {"0.29, 3, 1", "0.57, 1, 1"},
+         {"1.15"},
+         {144, 144, 115},
+         {"1,44", "1,44", "1,15", "0,29"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        archivio->executeImmediate("DELETE FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000003'");
+        archivio->executeImmediate("DELETE FROM G_RATE WHERE CODICECLIENTE='0000003'");
+        int id = 9100;
+        for (const QString& servizio : c.servizi) {
+            const QStringList v = servizio.split(", ");
+            archivio->executeImmediate(
+                QStringLiteral("INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, "
+                               "DATAPRESTAZIONE, CODICEPRESTAZIONE, PREZZOPRESTAZIONE, QUANTITA, "
+                               "IDMADRE, NRSEDUTA, VALUTA, SEGNALAZ) VALUES (%1, '0000003', 1, "
+                               "%2, 'VIS', %3, %4, %1, 1, 1, 0)")
+                    .arg(++id)
+                    .arg(v[2] == "1" ? "CURRENT_DATE" : "NULL", v[0], v[1]));
+        }
+        for (const QString& pagato : c.pagati)
+            archivio->executeImmediate(
+                QStringLiteral("INSERT INTO G_RATE (ID, CODICECLIENTE, CICLODICURA, NUMERORATA, "
+                               "PIANOPAGAMENTO, PAGATO) VALUES (%1, '0000003', 1, %1, %2, %2)")
+                    .arg(++id)
+                    .arg(pagato));
+        TGestPresForm* f = Scheda("0000003");
+        services::TDatiPannelli dati(*chiamate.back()->Contesto());
+        const services::TTotaliPaziente t = dati.Totali("0000003");
+        EXPECT_EQ(t.Prestazioni, c.atteso.Prestazioni);
+        EXPECT_EQ(t.Eseguito, c.atteso.Eseguito);
+        EXPECT_EQ(t.Incassato, c.atteso.Incassato);
+        QStringList testi;
+        for (QLineEdit* totale : f->Principale_Totali)
+            testi << totale->text();
+        EXPECT_EQ(testi, c.testi);
+    }
 }
 
 // ---- picture -------------------------------------------------------------------------------
