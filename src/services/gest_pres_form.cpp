@@ -18,6 +18,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/files/visualizzatore_immagini.h"
 #include "core/grid/qor_grid.h"
 #include "core/text/importi.h"
@@ -756,7 +757,7 @@ void TGestPresForm::CaricaClienti()
         SeguiClienteCorrente();
         // Run from the search timer: the error is shown here, in the card's words.
         ui::prompts().error(QStringLiteral("Errore nella lettura dei pazienti:") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return;
     }
     PosizionaCliente(prima);
@@ -1103,7 +1104,7 @@ void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovoClick()
         ui::prompts().error(
             QStringLiteral(
                 "Errore interno durante l'inserimento di un nuova prestazione eseguita:") +
-            QLatin1Char('\n') + dati_->Motore().Errore());
+            QLatin1Char('\n') + dati_->Motore().ErrorePerUtente());
         return;
     }
     IDEseguitoCorrente = id;
@@ -1143,7 +1144,7 @@ void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonNuovaSedutaClick()
     default:
         ui::prompts().error(
             QStringLiteral("Errore interno durante l'inserimento di un nuova seduta:") +
-            QLatin1Char('\n') + dati_->Motore().Errore());
+            QLatin1Char('\n') + dati_->Motore().ErrorePerUtente());
         return;
     }
 }
@@ -1202,7 +1203,7 @@ void TGestPresForm::Principale_Eseguito_FrameEdit1ButtonEliminaClick()
         break;
     default:
         ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
-                            QLatin1Char('\n') + dati_->Motore().Errore());
+                            QLatin1Char('\n') + dati_->Motore().ErrorePerUtente());
         return;
     }
     RiapriPrestazioni(QString());
@@ -1236,7 +1237,7 @@ bool TGestPresForm::Principale_Eseguito_Memorizzazione()
         return false;
     if (dati_->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + dati_->Motore().Errore());
+                            QLatin1Char('\n') + dati_->Motore().ErrorePerUtente());
         return false;
     }
     Principale_Eseguito_SettaggioInterfaccia(0);
@@ -1250,7 +1251,7 @@ void TGestPresForm::Principale_Eseguito_FrameEdit2ButtonAnnullaClick()
 {
     if (dati_ && dati_->Motore().Annulla() != TEsitoRecord::Fatto)
         ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            dati_->Motore().Errore() + QStringLiteral("\n\n") +
+                            dati_->Motore().ErrorePerUtente() + QStringLiteral("\n\n") +
                             QStringLiteral("cancellare manualmente il record con ID ") +
                             IDEseguitoCorrente);
     Principale_Eseguito_SettaggioInterfaccia(0);

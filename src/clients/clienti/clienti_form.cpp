@@ -7,6 +7,7 @@
 #include "clients/contabilita/frame_clienti_pagina2.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/grid/strumento_query.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/text/date_utente.h"
@@ -954,7 +955,8 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
         dati_->AggiornaDatiAnagrafici(codice, valori);
     } catch (const db::Error& e) {
         ui::prompts().error(
-            QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") + e.text());
+            QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") +
+            core::TestoErroreArchivio(e));
         return;
     }
     Aggiorna();

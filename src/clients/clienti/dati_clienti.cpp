@@ -1,5 +1,6 @@
 #include "clients/clienti/dati_clienti.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/codice_fiscale.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
@@ -217,7 +218,7 @@ bool TDatiClienti::SincronizzaDatiContabili(const QString& codice)
         t.commit();
         return true;
     } catch (const db::Error& e) {
-        ui::prompts().warning(MessaggioCopia(codice, e.text()));
+        ui::prompts().warning(MessaggioCopia(codice, core::TestoErroreArchivio(e)));
         return false;
     }
 }
@@ -309,7 +310,7 @@ bool TDatiClienti::CreaContoAutomatico(const QString& codiceCliente)
                                   "in contabilità:\r")
                  : QStringLiteral("Errore interno durante l'assegnazione del conto paziente al "
                                   "corrispondente cliente in contabilità:\r")) +
-            e.text());
+            core::TestoErroreArchivio(e));
         return false;
     }
     return true;
@@ -499,7 +500,7 @@ TDatiClienti::TEsitoEliminazione TDatiClienti::EliminaClienteContabile(const QSt
             }
             t.commit();
         } catch (const db::Error& e) {
-            errore = e.text();
+            errore = core::TestoErroreArchivio(e);
             return esito;
         }
         if (conto.isEmpty() || pianoRelazionale)

@@ -1,6 +1,7 @@
 #include "clients/codicefiscale/codici_catastali.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/os/codepage.h"
@@ -161,7 +162,7 @@ int TCodiciCatastali::AggiornaCodiciCatastali(const QVector<TRigaComune>& righe)
         throw core::ErroreUtente(
             QStringLiteral("Errore interno durante l'aggiornamento della tabella dei codici "
                            "catastali\r") +
-            e.text());
+            core::TestoErroreArchivio(e));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/locks/semafori_situazioni.h"
 
 #include "core/archivio/catalogo.h"
+#include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 
 namespace core {
@@ -73,7 +74,7 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
     try {
         t = AvviaTransazioneNowait(*Database);
     } catch (const db::Error& e) {
-        messaggio = oggetti[0].fallimento + QLatin1Char('\r') + e.text();
+        messaggio = oggetti[0].fallimento + QLatin1Char('\r') + core::TestoErroreArchivio(e);
         return false;
     }
     for (const Oggetto& o : oggetti) {
@@ -88,7 +89,7 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
             q.execute();
             t->commitRetaining();
         } catch (const db::Error& e) {
-            messaggio = o.fallimento + QLatin1Char('\r') + e.text();
+            messaggio = o.fallimento + QLatin1Char('\r') + core::TestoErroreArchivio(e);
             return false;
         }
     }

@@ -293,7 +293,7 @@ void TFinestraRecord::Errore(const QString& testo)
 {
     QString t = testo;
     if (Messaggi.ConMessaggioArchivio && motore_ && !motore_->Errore().isEmpty())
-        t += QLatin1Char('\r') + motore_->Errore();
+        t += QLatin1Char('\r') + motore_->ErrorePerUtente();
     ui::prompts().error(t);
 }
 

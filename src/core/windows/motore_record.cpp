@@ -1,6 +1,7 @@
 #include "core/windows/motore_record.h"
 
 #include "core/datamodules/errore_sql.h"
+#include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 
@@ -46,6 +47,12 @@ QVariant TMotoreRecord::ValoreChiave(const QString& chiave) const
     bool ok = false;
     const qint64 n = chiave.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant();
+}
+
+void TMotoreRecord::Fallito(const db::Error& e)
+{
+    errore_ = QString::fromUtf8(e.what());
+    errorePerUtente_ = TestoErroreArchivio(e);
 }
 
 void TMotoreRecord::Inizia()
@@ -117,7 +124,7 @@ bool TMotoreRecord::InserisciScheletro(const QString& chiave)
         q.execute();
         scrittura_.commit();
     } catch (const db::Error& e) {
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         chiaveOccupata_ = e.isDuplicateKey() || e.isLockConflict();
         Annullata();
         return false;
@@ -142,7 +149,7 @@ bool TMotoreRecord::RimuoviScheletro()
         // Another operator may have removed it first (the main transaction's snapshot still
         // saw it): then there is nothing left to remove.
         if (!Rileggi(ChiaveCorrente).isEmpty()) {
-            errore_ = QString::fromUtf8(e.what());
+            Fallito(e);
             return false;
         }
     }
@@ -284,7 +291,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
             seguito(ctx_.IBDatabase1, scrittura_);
         scrittura_.commit();
     } catch (const db::Error& e) {
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         Annullata();
         SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
         if (modalita_ == TModalitaRecord::Inserimento)

@@ -57,6 +57,9 @@ public:
     QString ChiaveCorrente;
     // The archive's message of the last failed step.
     QString Errore() const { return errore_; }
+    // The same in the user's words (TestoErroreArchivio); only meaningful while Errore() is
+    // not empty.
+    QString ErrorePerUtente() const { return errorePerUtente_; }
     // The last failed step met a key another operator has just taken (a unique value written
     // or being written by another transaction): trying again with a fresh value may succeed.
     bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
@@ -123,7 +126,9 @@ private:
     QVariantMap scheletro_;
     bool scheletroPresente_ = false;
     bool chiaveNumerica_ = true;
+    void Fallito(const db::Error& e);
     QString errore_;
+    QString errorePerUtente_;
     bool chiaveOccupata_ = false;
     QString colonnaRestrizione_;
     QVariant codiceRestrizione_;

@@ -1,6 +1,7 @@
 #include "services/impagato/dati_analisi_impagato.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "platform/db/db.h"
 
 using namespace core;
@@ -82,7 +83,7 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
         } catch (const db::Error& e) {
             errore = QStringLiteral("Errore interno durante la creazione della tabella "
                                     "G_ANALISIIMPAGATO:\n") +
-                     e.text();
+                     core::TestoErroreArchivio(e);
             return false;
         }
     }
@@ -125,7 +126,7 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
                                             "tabella G_ANALISIIMPAGATO:\n")
                            : QStringLiteral("Errore interno durante l'azzeramento della tabella "
                                             "G_ANALISIIMPAGATO:\n")) +
-                 e.text();
+                 core::TestoErroreArchivio(e);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // window's life (TMotoreRecord through TDatiRate); the card reaches it through the members
 // declared with the card.
 
+#include "core/errori/guardia.h"
 #include "services/gest_pres_form.h"
 
 #include "services/parcelle/parcella_da_rata.h"
@@ -219,11 +220,11 @@ void TGestPresForm::FrameGestPresRateEdit1_1ButtonNuovoClick()
     try {
         esito = datiRate_->NuovaRata(paziente, intestatario, id);
     } catch (const db::Error& e) {
-        ui::prompts().error(titolo + QLatin1Char('\n') + e.text());
+        ui::prompts().error(titolo + QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return;
     }
     if (esito != TEsitoRecord::Fatto) {
-        ui::prompts().error(titolo + QLatin1Char('\n') + datiRate_->Motore().Errore());
+        ui::prompts().error(titolo + QLatin1Char('\n') + datiRate_->Motore().ErrorePerUtente());
         return;
     }
     IDRataCorrente = id;
@@ -285,7 +286,7 @@ void TGestPresForm::FrameGestPresRateEdit1_1ButtonEliminaClick()
         break;
     default:
         ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
-                            QLatin1Char('\n') + motore.Errore());
+                            QLatin1Char('\n') + motore.ErrorePerUtente());
         return;
     }
     // The card's refresh takes a new snapshot, which sees the row gone.
@@ -309,7 +310,7 @@ bool TGestPresForm::Rate_Memorizzazione()
         return false;
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return false;
     }
     if (!salvata)
@@ -326,7 +327,7 @@ void TGestPresForm::FrameGestPresRateEdit2_1ButtonAnnullaClick()
 {
     if (datiRate_ && datiRate_->Motore().Annulla() != TEsitoRecord::Fatto)
         ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            datiRate_->Motore().Errore() + QStringLiteral("\n\n") +
+                            datiRate_->Motore().ErrorePerUtente() + QStringLiteral("\n\n") +
                             QStringLiteral("cancellare manualmente il record con ID ") +
                             IDRataCorrente);
     Rate_SettaggioInterfaccia(0);
