@@ -35,34 +35,13 @@ Inizio CifreIniziali(const QString& numero)
 // row of the line and year. Another operator doing the same at once is no failure.
 void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
 {
-    if (tabella) {
-        db::Transaction t(d);
-        t.start();
-        const bool nota = db::isKnownTable(d, t, kTabella);
-        t.commit();
-        if (!nota) {
-            try {
-                db::Transaction ddl(d);
-                ddl.start();
-                db::Query q(d, ddl);
-                q.setSql(QStringList{
-                    QStringLiteral("CREATE TABLE NUMERAZIONEPARCELLE ("),
-                    QStringLiteral("  LINEA VARCHAR(10) NOT NULL,"),
-                    QStringLiteral("  ANNO INTEGER NOT NULL,"),
-                    QStringLiteral(
-                        "  CONSTRAINT PK_NUMERAZIONEPARCELLE PRIMARY KEY (LINEA, ANNO))")});
-                q.execute();
-                ddl.commit();
-            } catch (const db::Error&) {
-                db::Transaction t2(d);
-                t2.start();
-                if (!db::isKnownTable(d, t2, kTabella))
-                    throw;
-            }
-        }
-    }
+    if (tabella)
+        db::ensureTable(d, kTabella,
+                        QStringLiteral("CREATE TABLE NUMERAZIONEPARCELLE (LINEA VARCHAR(10) NOT "
+                                       "NULL, ANNO INTEGER NOT NULL, CONSTRAINT "
+                                       "PK_NUMERAZIONEPARCELLE PRIMARY KEY (LINEA, ANNO))"));
     try {
-        db::Transaction t(d);
+        db::Transaction t(d, db::TransactionOptions::main());
         t.start();
         db::Query q(d, t);
         q.setSql(QStringLiteral(

@@ -288,9 +288,11 @@ bool Scrivi(core::TTabXForm& ctx, DatiParcella& dati, const TRataParcella& rata,
                 t.rollback();
                 continue;
             }
+            if (dati.PrimaDiConfermare)
+                dati.PrimaDiConfermare(dati.IdParcella, numero);
             t.commit();
         } catch (const db::Error& e) {
-            ui::prompts().error(kTestata + e.text());
+            ui::prompts().error(kTestata + core::TestoErroreArchivio(e));
             return false;
         }
         dati.NumeroParcella = numero;

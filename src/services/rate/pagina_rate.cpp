@@ -389,7 +389,7 @@ void TGestPresForm::Rate_FrameEdit1ButtonEditaParcellaClick()
         return;
     }
     IDRataCorrente = id;
-    TParcellaDaRata parcella(*ctx, *dm, this);
+    TParcellaDaRata parcella(*ctx, *dm);
     if (!parcella.Esegui(TRichiestaParcella{id, Principale_Clienti_EditCodice->text().trimmed(),
                                             Rate_FrameEdit1->CheckEscludiRiporto->isChecked()}))
         return;
