@@ -730,6 +730,13 @@ bool TClientiForm::RifiutaElimina(const QString& chiave)
     return inContabilita_ && !ControllaContoDaEliminare(conto, contoDaEliminare_);
 }
 
+QString TClientiForm::RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
+                                                 db::Transaction& transazione)
+{
+    // A reference made while the confirmation was open keeps the client.
+    return dati_->RiferimentoCliente(chiave, database, transazione);
+}
+
 void TClientiForm::DopoElimina(const QString& chiave)
 {
     if (!pagina2Utilizzabile_ || !inContabilita_)

@@ -442,9 +442,17 @@ qint64 TDatiClienti::MovimentiConto(const QString& conto, bool pianoRelazionale)
 QString TDatiClienti::RiferimentoCliente(const QString& codice)
 {
     db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    const QString riferimento = RiferimentoCliente(codice, ctx_.IBDatabase1, t);
+    t.commit();
+    return riferimento;
+}
+
+QString TDatiClienti::RiferimentoCliente(const QString& codice, db::Database& d,
+                                         db::Transaction& t)
+{
     for (const Riferimento& r : kRiferimenti) {
         const QString tabella = QLatin1String(r.tabella);
-        db::Query q(ctx_.IBDatabase1, t);
+        db::Query q(d, t);
         q.setSql(
             {QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
              QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
@@ -455,14 +463,11 @@ QString TDatiClienti::RiferimentoCliente(const QString& codice)
         q.open();
         const qint64 n = q.field(0).asInt64();
         q.close();
-        if (n > 0) {
-            t.commit();
+        if (n > 0)
             return QStringLiteral("Attenzione: il cliente non si può eliminare perché è "
                                   "associato ") +
                    QString::fromUtf8(r.cosa);
-        }
     }
-    t.commit();
     return {};
 }
 

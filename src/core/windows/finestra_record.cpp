@@ -367,10 +367,16 @@ void TFinestraRecord::Elimina()
     }
     if (RifiutaElimina(chiave) || !ui::prompts().yesNo(Messaggi.ConfermaElimina))
         return;
-    switch (motore_->Elimina(chiave)) {
+    const auto controllo = [this, &chiave](db::Database& d, db::Transaction& t) {
+        return RiferimentiAllEliminazione(chiave, d, t);
+    };
+    switch (motore_->Elimina(chiave, controllo)) {
     case TEsitoRecord::Fatto:
         Riapri(QString());
         DopoElimina(chiave);
+        return;
+    case TEsitoRecord::Rifiutato:
+        ui::prompts().warning(motore_->Errore());
         return;
     case TEsitoRecord::Cancellato:
         ui::prompts().warning(Messaggi.Cancellato);

@@ -216,6 +216,11 @@ TEsitoRecord TMotoreRecord::ProvaElimina(const QString& chiave)
 
 TEsitoRecord TMotoreRecord::Elimina(const QString& chiave)
 {
+    return Elimina(chiave, {});
+}
+
+TEsitoRecord TMotoreRecord::Elimina(const QString& chiave, const Controllo& controllo)
+{
     errore_.clear();
     try {
         Inizia();
@@ -227,13 +232,22 @@ TEsitoRecord TMotoreRecord::Elimina(const QString& chiave)
             Annullata();
             return TEsitoRecord::Cancellato;
         }
+        if (controllo) {
+            const QString rifiuto = controllo(ctx_.IBDatabase1, scrittura_);
+            if (!rifiuto.isEmpty()) {
+                Annullata();
+                errore_ = rifiuto;
+                errorePerUtente_ = rifiuto;
+                return TEsitoRecord::Rifiutato;
+            }
+        }
         scrittura_.commit();
     } catch (const db::Error& e) {
         Annullata();
         // Deleted by another operator since the main transaction's snapshot was taken.
         if (Rileggi(chiave).isEmpty())
             return TEsitoRecord::Cancellato;
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         return TEsitoRecord::Errore;
     }
     return TEsitoRecord::Fatto;
