@@ -90,8 +90,10 @@ QString File(const QString& cartella)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString percorso = it.next();
+        // The failed statement and the engine's words kept for support are written on purpose.
         if (percorso.endsWith(QLatin1String(".fdb")) ||
-            percorso.endsWith(QLatin1String("/Errore.sql")))
+            percorso.endsWith(QLatin1String("/Errore.sql")) ||
+            percorso.endsWith(QLatin1String("/Errori.log")))
             continue;
         QFile f(percorso);
         QByteArray hash;
