@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <mutex>
 #include <new>
@@ -53,6 +54,11 @@ QString TestoErroreArchivio(const db::Error& e)
     // The archive's own rules speak the owner's language.
     if (const QString regola = e.ruleMessage(); !regola.isEmpty())
         return QStringLiteral("L'archivio ha rifiutato l'operazione: ") + regola;
+    // A value the archive's own check refuses: the check is named, for whoever wrote it.
+    static const QRegularExpression kVincolo(QStringLiteral("CHECK constraint \"?(\\w+)\"? on"));
+    if (const QRegularExpressionMatch m = kVincolo.match(e.text()); m.hasMatch())
+        return QStringLiteral("Un valore non rispetta la regola %1 dell'archivio.")
+            .arg(m.captured(1));
     if (e.isLockConflict())
         return QStringLiteral("I dati sono in uso da parte di un altro operatore: riprovare più "
                               "tardi.");
