@@ -167,3 +167,14 @@ CREATE TABLE NUMERAZIONEPARCELLE (
     ANNO INTEGER NOT NULL,
     CONSTRAINT PK_NUMERAZIONEPARCELLE PRIMARY KEY (LINEA, ANNO)
 );
+
+-- The fee note being made from an instalment, one row per instalment, written and committed
+-- before the fee note is committed into the accounting archive and removed once the instalment
+-- refers to it: after a stop between the two archives' writes the next "Edita parcella" of the
+-- instalment finds here the fee note it had numbered (or learns that it was never committed).
+CREATE TABLE PARCELLEINCORSO (
+    IDRATA INTEGER NOT NULL,
+    IDPARCELLA INTEGER NOT NULL,
+    NUMEROPARCELLA VARCHAR(20),
+    CONSTRAINT PK_PARCELLEINCORSO PRIMARY KEY (IDRATA)
+);

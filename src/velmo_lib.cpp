@@ -6,6 +6,7 @@
 #include "api/velmo_api.h"
 
 #include "core/context/formati.h"
+#include "core/errori/guardia.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/dialoghi_documenti.h"
@@ -42,9 +43,9 @@ template <typename F> int32_t Entrata(F&& apri)
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const db::Error& e) {
-        // The database's own text follows the library's words, as every failed statement's.
+        // The cause in Italian; the database's own words go to the log.
         ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
     } catch (const std::exception& e) {
         ui::prompts().error(QStringLiteral("Errore interno") + QLatin1Char('\n') +
                             QString::fromUtf8(e.what()));

@@ -20,6 +20,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/files/visualizzatore_immagini.h"
 #include "core/grid/qor_grid.h"
 #include "core/text/importi.h"
@@ -747,7 +748,7 @@ void TGestPresForm::CaricaClienti()
         SeguiClienteCorrente();
         // Run from the search timer: the error is shown here, in the card's words.
         ui::prompts().error(QStringLiteral("Errore nella lettura dei pazienti:") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return;
     }
     PosizionaCliente(prima);

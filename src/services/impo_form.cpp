@@ -2,6 +2,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_velmo.h"
+#include "core/errori/guardia.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
@@ -200,7 +201,7 @@ void TImpoForm::CaricaImpostazioni()
     } catch (const db::Error& e) {
         // Settings that could not be read are not written back over the stored ones.
         ButtonOk->setEnabled(false);
-        ui::prompts().error(e.text());
+        ui::prompts().error(core::TestoErroreArchivio(e));
     }
 }
 
@@ -211,7 +212,7 @@ void TImpoForm::RiempiLinee()
         try {
             ComboLineaFtBrelonaFB->addItems(DataModule()->LineeFattureContabilita());
         } catch (const db::Error& e) {
-            ui::prompts().error(e.text());
+            ui::prompts().error(core::TestoErroreArchivio(e));
             ComboLineaFtBrelonaFB->clear();
             collegata = false;
         }
@@ -243,7 +244,7 @@ void TImpoForm::ComboLineaFtBrelonaFBSelect()
         try {
             ComboTipoDocumentoFtBrelonaFB->addItems(DataModule()->TipiDocumentoContabilita(linea));
         } catch (const db::Error& e) {
-            ui::prompts().error(e.text());
+            ui::prompts().error(core::TestoErroreArchivio(e));
         }
     }
     ComboTipoDocumentoFtBrelonaFB->setCurrentIndex(-1);

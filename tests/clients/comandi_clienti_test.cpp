@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using clients::TClientiForm;
 using core::TDataModuleKestrumF;
 using ui::Answer;
@@ -180,6 +182,56 @@ TEST_F(ComandiClientiTest, AReferencedClientIsNeverDeleted)
     f.FrameClientiPagina1Edit1_1->ButtonElimina->click();
     EXPECT_EQ(r.avvisi(), QStringList{"Eliminare il record selezionato?"});
     EXPECT_FALSE(Esiste("0000009"));
+}
+
+// Prompts whose delete confirmation lets another operator work while it is open.
+class ConfermaAperta : public ui::ScriptedPrompts
+{
+public:
+    std::function<void()> intanto;
+    bool yesNo(const QString& testo, bool icona) override
+    {
+        if (testo == QStringLiteral("Eliminare il record selezionato?") && intanto)
+            intanto();
+        return ScriptedPrompts::yesNo(testo, icona);
+    }
+};
+
+// A reference another operator commits while "Eliminare il record selezionato?" is open keeps
+// the client: the references are counted again in the delete's transaction.
+TEST_F(ComandiClientiTest, AReferenceMadeWhileTheConfirmationIsOpenKeepsTheClient)
+{
+    const CasoRiferimento casi[] = {
+        {"rata", "INSERT INTO G_RATE (ID, CODICECLIENTE) VALUES (9001, '0000009')",
+         "a delle rate Velmo"},
+        {"prestazione", "INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE) VALUES (9001, '0000009')",
+         "a delle prestazioni Velmo"},
+        {"piano di terapia", "INSERT INTO TERAPIE (ID, CLIENTE) VALUES (9001, '0000009')",
+         "a dei piani di terapia"},
+        {"intestatario", "UPDATE CLIENTI SET INTESTATARIO='0000009' WHERE CODICE='0000003'",
+         "ad altri clienti come intestatario"},
+    };
+    r.esegui(kNuovoCliente);
+    for (const CasoRiferimento& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TClientiForm& f = Registro("0000009");
+        ConfermaAperta conferma;
+        conferma.intanto = [&] { r.esegui(QString::fromUtf8(c.riga)); };
+        conferma.pushAnswer(Answer::Yes);
+        ui::Prompts* prima = ui::Prompts::install(&conferma);
+        f.FrameClientiPagina1Edit1_1->ButtonElimina->click();
+        ui::Prompts::install(prima);
+        EXPECT_EQ(conferma.texts(),
+                  (QStringList{QStringLiteral("Eliminare il record selezionato?"),
+                               QStringLiteral("Attenzione: il cliente non si "
+                                              "può eliminare perché è "
+                                              "associato ") +
+                                   QString::fromUtf8(c.cosa)}));
+        EXPECT_TRUE(Esiste("0000009"));
+        r.esegui("DELETE FROM G_ESEGUITO WHERE ID=9001; DELETE FROM G_RATE WHERE ID>9000;"
+                 "DELETE FROM TERAPIE WHERE ID=9001;"
+                 "UPDATE CLIENTI SET INTESTATARIO=NULL WHERE CODICE='0000003'");
+    }
 }
 
 TEST_F(ComandiClientiTest, AClientAnotherOperatorHoldsIsNotDeleted)

@@ -90,8 +90,10 @@ QString File(const QString& cartella)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString percorso = it.next();
+        // The failed statement and the engine's words kept for support are written on purpose.
         if (percorso.endsWith(QLatin1String(".fdb")) ||
-            percorso.endsWith(QLatin1String("/Errore.sql")))
+            percorso.endsWith(QLatin1String("/Errore.sql")) ||
+            percorso.endsWith(QLatin1String("/Errori.log")))
             continue;
         QFile f(percorso);
         QByteArray hash;
@@ -212,9 +214,20 @@ QStringList TestiNonItaliani(const QStringList& testi)
                        "Arithmetic|Lock|Deadlock|Attempt|Violation|Cannot|Unable|Error |"
                        "Exception|Invalid|Update|Conversion|Unknown|Table |Column |"
                        "Expression|Token|String)"));
+    // Appended after an Italian heading, they are looked for in the whole text: the engine's,
+    // the XML reader's and the system's own phrases.
+    static const QRegularExpression kEstraneoOvunque(
+        QStringLiteral(
+            "Dynamic SQL|SQL error|SQLSTATE|Unexpected end|Token unknown|Malformed|"
+            "cannot be repeated|attempted update|read-only transaction|"
+            "Premature end|tag expected|Unknown error|lock conflict|deadlock|"
+            "violation of|Statement failed|Unsuccessful|arithmetic exception|"
+            "right truncation|conversion error|No space left|File too large|"
+            "Permission denied|No such file|Error while|I/O error|At trigger|At procedure"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList estranei;
     for (const QString& t : testi)
-        if (kEstraneo.match(t).hasMatch())
+        if (kEstraneo.match(t).hasMatch() || kEstraneoOvunque.match(t).hasMatch())
             estranei << t;
     return estranei;
 }

@@ -73,7 +73,7 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare();
 void PremiComandi(QWidget& w, PilotaDialoghi& pilota, bool chiudendo);
 
 // The texts the user was shown that read as an engine's or a library's own words rather than
-// the system's Italian ones.
+// the system's Italian ones: at their start, or anywhere after an Italian heading.
 QStringList TestiNonItaliani(const QStringList& testi);
 
 // The text typed into every field.

@@ -7,6 +7,7 @@
 #include "clients/contabilita/frame_clienti_pagina2.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/grid/strumento_query.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/text/date_utente.h"
@@ -718,6 +719,13 @@ bool TClientiForm::RifiutaElimina(const QString& chiave)
     return inContabilita_ && !ControllaContoDaEliminare(conto, contoDaEliminare_);
 }
 
+QString TClientiForm::RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
+                                                 db::Transaction& transazione)
+{
+    // A reference made while the confirmation was open keeps the client.
+    return dati_->RiferimentoCliente(chiave, database, transazione);
+}
+
 void TClientiForm::DopoElimina(const QString& chiave)
 {
     if (!pagina2Utilizzabile_ || !inContabilita_)
@@ -949,7 +957,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
         } catch (const db::Error& e) {
             ui::prompts().error(
                 QStringLiteral("Errore interno durante il salvataggio delle modifiche\n") +
-                e.text());
+                core::TestoErroreArchivio(e));
             return;
         }
     }

@@ -142,6 +142,8 @@ protected:
     QString SpiegaErrore(const QString& errore) override;
     // The deletion's own checks, and the client's accounting row that goes with it.
     bool RifiutaElimina(const QString& chiave) override;
+    QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
+                                       db::Transaction& transazione) override;
     void DopoElimina(const QString& chiave) override;
     bool PuoChiudere() override;
 

@@ -1,5 +1,6 @@
 #include "clients/clienti/dati_clienti.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/codice_fiscale.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
@@ -217,7 +218,7 @@ bool TDatiClienti::SincronizzaDatiContabili(const QString& codice)
         t.commit();
         return true;
     } catch (const db::Error& e) {
-        ui::prompts().warning(MessaggioCopia(codice, e.text()));
+        ui::prompts().warning(MessaggioCopia(codice, core::TestoErroreArchivio(e)));
         return false;
     }
 }
@@ -309,7 +310,7 @@ bool TDatiClienti::CreaContoAutomatico(const QString& codiceCliente)
                                   "in contabilità:\r")
                  : QStringLiteral("Errore interno durante l'assegnazione del conto paziente al "
                                   "corrispondente cliente in contabilità:\r")) +
-            e.text());
+            core::TestoErroreArchivio(e));
         return false;
     }
     return true;
@@ -441,9 +442,17 @@ qint64 TDatiClienti::MovimentiConto(const QString& conto, bool pianoRelazionale)
 QString TDatiClienti::RiferimentoCliente(const QString& codice)
 {
     db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    const QString riferimento = RiferimentoCliente(codice, ctx_.IBDatabase1, t);
+    t.commit();
+    return riferimento;
+}
+
+QString TDatiClienti::RiferimentoCliente(const QString& codice, db::Database& d,
+                                         db::Transaction& t)
+{
     for (const Riferimento& r : kRiferimenti) {
         const QString tabella = QLatin1String(r.tabella);
-        db::Query q(ctx_.IBDatabase1, t);
+        db::Query q(d, t);
         q.setSql(
             {QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
              QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
@@ -454,14 +463,11 @@ QString TDatiClienti::RiferimentoCliente(const QString& codice)
         q.open();
         const qint64 n = q.field(0).asInt64();
         q.close();
-        if (n > 0) {
-            t.commit();
+        if (n > 0)
             return QStringLiteral("Attenzione: il cliente non si può eliminare perché è "
                                   "associato ") +
                    QString::fromUtf8(r.cosa);
-        }
     }
-    t.commit();
     return {};
 }
 
@@ -499,7 +505,7 @@ TDatiClienti::TEsitoEliminazione TDatiClienti::EliminaClienteContabile(const QSt
             }
             t.commit();
         } catch (const db::Error& e) {
-            errore = e.text();
+            errore = core::TestoErroreArchivio(e);
             return esito;
         }
         if (conto.isEmpty() || pianoRelazionale)

@@ -77,6 +77,8 @@ public:
     // clients naming it as holder or linked person): the warning naming the first, empty
     // when nothing does.
     QString RiferimentoCliente(const QString& codice);
+    // The same, read in `t` (the client's delete, holding his row).
+    QString RiferimentoCliente(const QString& codice, db::Database& d, db::Transaction& t);
     // Deletes the client's accounting row and then, when `conto` is not empty, that account
     // from the chart MovimentiConto reads: in the relational archive both in one transaction,
     // otherwise the client's record first (in the local tables found by its code). What failed

@@ -2,6 +2,7 @@
 
 #include "core/archivio/completa_archivio.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/os/codepage.h"
@@ -160,7 +161,7 @@ int TCodiciCatastali::AggiornaCodiciCatastali(const QVector<TRigaComune>& righe)
         throw core::ErroreUtente(
             QStringLiteral("Errore interno durante l'aggiornamento della tabella dei codici "
                            "catastali\r") +
-            e.text());
+            core::TestoErroreArchivio(e));
     }
 }
 

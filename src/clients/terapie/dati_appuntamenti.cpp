@@ -1,6 +1,7 @@
 #include "clients/terapie/dati_appuntamenti.h"
 
 #include "core/datamodules/istruzione.h"
+#include "core/errori/guardia.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
@@ -303,7 +304,7 @@ EsitoLiberazione TDatiAppuntamenti::Libera(const QString& id, int numeroRiga,
         Annulla(tr);
         if (!corrente.sql.isEmpty())
             corrente.salvaErrore(ctx_);
-        errore = e.text();
+        errore = core::TestoErroreArchivio(e);
         return EsitoLiberazione::Errore;
     }
 }

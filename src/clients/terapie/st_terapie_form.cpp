@@ -2,6 +2,7 @@
 
 #include "clients/terapie/dati_stampa_terapie.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "platform/os/paths.h"
@@ -262,7 +263,8 @@ bool TStTerapieForm::PopolaTabelleC()
         return true;
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno durante la preparazione dei dati (") +
-                            parte + QStringLiteral(") per la stampa:\r") + e.text());
+                            parte + QStringLiteral(") per la stampa:\r") +
+                            core::TestoErroreArchivio(e));
         return false;
     }
 }

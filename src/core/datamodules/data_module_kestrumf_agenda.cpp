@@ -10,6 +10,7 @@
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datamodules/istruzione.h"
+#include "core/errori/guardia.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/locks/transazioni_blocco.h"
@@ -159,7 +160,8 @@ bool TDataModuleKestrumF::InserisciRecordAgeRig(const QString& idScheda, const Q
         }
         data = q.field(QStringLiteral("DATA")).asVariant();
     } catch (const db::Error& e) {
-        ui::prompts().error(kErroreInserimentoSlot + QStringLiteral("\r\n") + e.text());
+        ui::prompts().error(kErroreInserimentoSlot + QStringLiteral("\r\n") +
+                            core::TestoErroreArchivio(e));
         return false;
     }
     if (!nellOrarioStandard(*ctx, ora))
@@ -212,7 +214,7 @@ public:
             return true;
         } catch (const db::Error& e) {
             ui::prompts().error(QStringLiteral("Errore interno: aggiornamento interrotto\r\n") +
-                                e.text());
+                                core::TestoErroreArchivio(e));
             return annulla();
         }
     }
@@ -409,7 +411,7 @@ bool TDataModuleKestrumF::GeneraSchede(const QString& giorni, const QString& pro
         }
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno: aggiornamento interrotto\r\n") +
-                            e.text());
+                            core::TestoErroreArchivio(e));
         esito = false;
     }
     info.reset();
@@ -492,7 +494,7 @@ bool TDataModuleKestrumF::RinumeraAppuntamenti(const QString& idScheda, QString&
             t.rollback();
         messaggio =
             QStringLiteral("Errore interno durante la numerazione degli appuntamenti\r\n") +
-            e.text();
+            core::TestoErroreArchivio(e);
         return false;
     }
 
@@ -535,7 +537,7 @@ bool TDataModuleKestrumF::RinumeraAppuntamenti(const QString& idScheda, QString&
     } catch (const db::Error& e) {
         messaggio =
             QStringLiteral("Errore interno durante la numerazione degli appuntamenti\r\n") +
-            e.text();
+            core::TestoErroreArchivio(e);
         return false;
     }
     if (!messaggio.isEmpty()) {
@@ -634,7 +636,7 @@ bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const 
     } catch (const db::Error& e) {
         if (!ins.sql.isEmpty())
             SalvaErroreSql(ctx->GetNumUser(), ins.sql, ins.valori);
-        ui::prompts().error(kErroreStorico + e.text());
+        ui::prompts().error(kErroreStorico + core::TestoErroreArchivio(e));
         return false;
     }
     return true;
@@ -833,7 +835,7 @@ bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const
     } catch (const db::Error& e) {
         if (!upd.sql.isEmpty())
             SalvaErroreSql(ctx->GetNumUser(), upd.sql, upd.valori);
-        ui::prompts().error(kErroreStorico + e.text());
+        ui::prompts().error(kErroreStorico + core::TestoErroreArchivio(e));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/errori/guardia.h"
 
 #include "core/datamodules/errore_sql.h"
 #include "core/text/stringhe.h"
@@ -174,7 +175,7 @@ bool verifica(const Verso& v, const QString& codice)
     } catch (const db::Error& e) {
         ui::prompts().error(
             QStringLiteral("Errore durante la lettura del paziente negli archivi ") +
-            v.titoloOrigine + QStringLiteral("\r\n") + e.text());
+            v.titoloOrigine + QStringLiteral("\r\n") + core::TestoErroreArchivio(e));
         return false;
     }
     if (!ragSoc.isEmpty() && (nascita.isValid() || !citta.isEmpty())) {
@@ -267,7 +268,8 @@ bool ribalta(TTabXForm& ctx, const Verso& v, const QString& codice, QString& nuo
                           QStringLiteral("VALUES(:CODICE,") + segnaposto.join(QLatin1Char(',')) +
                               QLatin1Char(')')};
     } catch (const db::Error& e) {
-        ui::prompts().error(messaggioErrore(v) + QStringLiteral("\r\n") + e.text());
+        ui::prompts().error(messaggioErrore(v) + QStringLiteral("\r\n") +
+                            core::TestoErroreArchivio(e));
         nuovoCodice.clear();
         return false;
     }
@@ -286,7 +288,8 @@ bool ribalta(TTabXForm& ctx, const Verso& v, const QString& codice, QString& nuo
         } catch (const db::Error& e) {
             if (!TDataModuleKestrumF::ChiaveDuplicata(e) && !e.isLockConflict()) {
                 SalvaErroreSql(ctx.GetNumUser(), sql, valori);
-                ui::prompts().error(messaggioErrore(v) + QStringLiteral("\r\n") + e.text());
+                ui::prompts().error(messaggioErrore(v) + QStringLiteral("\r\n") +
+                                    core::TestoErroreArchivio(e));
                 return false;
             }
         }
@@ -307,7 +310,8 @@ template <typename F> bool codiceProposto(F proponi, QString& codice)
     try {
         proponi();
     } catch (const db::Error& e) {
-        ui::prompts().error(QStringLiteral("Problemi nell'autoincremento codice\r\n") + e.text());
+        ui::prompts().error(QStringLiteral("Problemi nell'autoincremento codice\r\n") +
+                            core::TestoErroreArchivio(e));
         codice.clear();
     }
     return !codice.isEmpty();

@@ -2,11 +2,81 @@
 
 #include "core/errori/errore_utente.h"
 #include "platform/db/error.h"
+#include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <mutex>
 #include <new>
 
 namespace core {
+
+void RegistraDettaglioTecnico(const QString& testo)
+{
+    static std::mutex m;
+    const std::lock_guard<std::mutex> tenuto(m);
+    const QString cartella = os::baseFolder() + QStringLiteral("user");
+    if (!QDir().mkpath(cartella))
+        return;
+    QFile f(cartella + QStringLiteral("/Errori.log"));
+    // A log grown past a megabyte starts again: support needs the latest failures.
+    const QIODevice::OpenMode modo =
+        f.exists() && f.size() > 1024 * 1024 ? QIODevice::WriteOnly : QIODevice::Append;
+    if (!f.open(modo | QIODevice::Text))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write((QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + testo +
+             QLatin1Char('\n'))
+                .toUtf8());
+}
+
+QString MotivoErroreFile(const QString& nome, const QFileDevice& f, bool scrittura)
+{
+    RegistraDettaglioTecnico(nome + QStringLiteral(": ") + f.errorString());
+    if (f.error() == QFileDevice::PermissionsError)
+        return QStringLiteral("Non si hanno i permessi per scrivere il file o la sua cartella.");
+    if (scrittura || f.error() == QFileDevice::ResourceError)
+        return QStringLiteral("Il disco è pieno o non è più raggiungibile: il file non è stato "
+                              "scritto.");
+    return QStringLiteral("La cartella del file non esiste o non è accessibile.");
+}
+
+QString TestoErroreArchivio(const db::Error& e)
+{
+    // A failure the system itself raised as a database error carries its own Italian text.
+    if (e.status().empty())
+        return e.text();
+    RegistraDettaglioTecnico(e.text());
+    // The archive's own rules speak the owner's language.
+    if (const QString regola = e.ruleMessage(); !regola.isEmpty())
+        return QStringLiteral("L'archivio ha rifiutato l'operazione: ") + regola;
+    // A value the archive's own check refuses: the check is named, for whoever wrote it.
+    static const QRegularExpression kVincolo(QStringLiteral("CHECK constraint \"?(\\w+)\"? on"));
+    if (const QRegularExpressionMatch m = kVincolo.match(e.text()); m.hasMatch())
+        return QStringLiteral("Un valore non rispetta la regola %1 dell'archivio.")
+            .arg(m.captured(1));
+    if (e.isLockConflict())
+        return QStringLiteral("I dati sono in uso da parte di un altro operatore: riprovare più "
+                              "tardi.");
+    if (e.isDiskFull())
+        return QStringLiteral("Il disco dell'archivio è pieno: liberare spazio e riprovare.");
+    if (e.isStringTruncation())
+        return QStringLiteral("Un testo è più lungo di quanto l'archivio possa contenere.");
+    if (e.isDuplicateKey())
+        return QStringLiteral("Un valore che deve essere unico è già presente in archivio.");
+    if (e.isMalformedValue())
+        return QStringLiteral("Un valore non è nella forma che l'archivio accetta.");
+    if (e.isRefusedStatement())
+        return QStringLiteral("L'archivio ha rifiutato l'istruzione richiesta.");
+    if (e.isNotAnArchive() || e.isMissingFile() || e.isInUse())
+        return QStringLiteral("L'archivio non è leggibile o non è raggiungibile.");
+    return QStringLiteral("L'archivio ha segnalato un errore; i dettagli sono registrati per "
+                          "l'assistenza.");
+}
 
 QString TestoEccezione(const std::exception_ptr& eccezione)
 {
@@ -19,8 +89,8 @@ QString TestoEccezione(const std::exception_ptr& eccezione)
         if (e.isStringTruncation())
             return QStringLiteral("Attenzione: un testo è più lungo di quanto l'archivio possa "
                                   "contenere.\nNulla è stato salvato.");
-        // The database's own words follow the library's, as for every failed statement.
-        return QStringLiteral("Errore nell'accesso all'archivio") + QLatin1Char('\n') + e.text();
+        return QStringLiteral("Errore nell'accesso all'archivio") + QLatin1Char('\n') +
+               TestoErroreArchivio(e);
     } catch (const ErroreUtente& e) {
         return e.messaggio();
     } catch (const std::bad_alloc&) {

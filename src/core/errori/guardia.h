@@ -12,6 +12,7 @@
 // filters for its children inside the guard.
 
 #include <QEvent>
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -23,11 +24,31 @@
 #include <type_traits>
 #include <utility>
 
+namespace db {
+class Error;
+}
+
 namespace core {
 
 // The Italian text the user is shown for an exception: the message of the system's own
-// errors, an Italian heading before the archive's own words for a database error.
+// errors, TestoErroreArchivio for a database error.
 QString TestoEccezione(const std::exception_ptr& eccezione);
+
+// The Italian sentence for a failure of the archive: its known causes (another operator holding
+// the data, a text too long, a value already present, a value of the wrong form, a statement
+// the archive refuses, a file that is no archive, a full disk) in the user's words, any other
+// as a failure of the archive. The engine's own words never reach the sentence: they are kept
+// for support by RegistraDettaglioTecnico.
+QString TestoErroreArchivio(const db::Error& errore);
+
+// Why the file `nome` could not be opened (`scrittura` false) or written, in the user's words:
+// permissions, a full or unreachable disk, a folder that is not there. The system's own text
+// ("Unknown error", "File too large") goes to RegistraDettaglioTecnico.
+QString MotivoErroreFile(const QString& nome, const QFileDevice& file, bool scrittura);
+
+// Keeps an engine's or a library's own words for support, never shown: appended, with the
+// time, to "Errori.log" in the user folder of the base folder (readable by its owner only).
+void RegistraDettaglioTecnico(const QString& testo);
 
 // Runs `comando`; whatever it throws stops here and is shown as an error through the prompts.
 // `primaDelMessaggio`, when given, runs after a failure and before the message (a window puts

@@ -1,6 +1,7 @@
 #include "core/files/file_csv.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"
 
@@ -30,7 +31,7 @@ void TFileCSV::ChiudiFile()
     if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
         if (!nuovo->commit())
             throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
-                               nuovo->errorString());
+                               MotivoErroreFile(NomeFile, *nuovo, true));
         return;
     }
     f->close();
@@ -47,7 +48,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
         auto nuovo = std::make_unique<os::AtomicFile>(percorso);
         if (!nuovo->open())
             throw ErroreUtente(QStringLiteral("Impossibile creare il file ") + NomeFile + '\n' +
-                               nuovo->errorString());
+                               MotivoErroreFile(NomeFile, *nuovo, false));
         Flusso = std::move(nuovo);
         NumeroRighe = 0;
         return;
@@ -56,7 +57,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
     // Unbuffered: a failed write shows at the row that failed, not later at the close.
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
         throw ErroreUtente(QStringLiteral("Impossibile aprire il file ") + NomeFile + '\n' +
-                           file->errorString());
+                           MotivoErroreFile(NomeFile, *file, false));
     dimensioneIniziale_ = file->size();
     Flusso = std::move(file);
     NumeroRighe = 0;
@@ -100,7 +101,7 @@ void TFileCSVWrite::ScriviRiga()
     const QByteArray riga = (Valori.join(Separatore) + QStringLiteral("\r\n")).toUtf8();
     // Each row reaches the disk at once, so a failed write shows at the row that failed.
     if (Flusso->write(riga) != riga.size() || !Flusso->flush()) {
-        const QString motivo = Flusso->errorString();
+        const QString motivo = MotivoErroreFile(NomeFile, *Flusso, true);
         Abbandona();
         throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
                            motivo);

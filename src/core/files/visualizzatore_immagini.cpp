@@ -1,6 +1,7 @@
 #include "core/files/visualizzatore_immagini.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/files/file_utils.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
@@ -54,7 +55,7 @@ void TOstPhotoDlg::ApriVisualizzatore()
         if (transazione_->active())
             transazione_->rollback();
         throw ErroreUtente(QStringLiteral("Fallito inserimento record OSTVIEWERCALL\n") +
-                           e.text());
+                           core::TestoErroreArchivio(e));
     }
 
     const QString visualizzatore = PercorsoVisualizzatore();

@@ -227,7 +227,8 @@ bool TQorGrid::RiapriRicerca(const std::function<void()>& primaDiAprire)
         ds_->Apri();
         return true;
     } catch (const db::Error& e) {
-        ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio\n") + e.text());
+        ui::prompts().error(QStringLiteral("Errore nell'accesso all'archivio\n") +
+                            TestoErroreArchivio(e));
     }
     // The refused line is not kept: the window's next refresh shows the full list.
     CondizioneRicerca.clear();
@@ -623,7 +624,9 @@ void TQorGrid::AnnullaRicerca()
         if (TipoTabella == static_cast<int>(TipoDataSet::Query)) {
             CondizioneRicerca.clear();
             ParametriRicerca.clear();
-            RiapriRicerca([this] { ApplicaCondizione({}, {}); });
+            // A list that never ran has no statement to go back to: nothing is opened.
+            if (!SQLIniziale.join(QString()).trimmed().isEmpty())
+                RiapriRicerca([this] { ApplicaCondizione({}, {}); });
         } else {
             ds_->Filtra({});
             if (TipoTabella == static_cast<int>(TipoDataSet::Tabella))
@@ -709,7 +712,7 @@ bool TQorGrid::PreparaAppoggio(QString& errore)
         t->Annulla();
         if (t->Transazione().active())
             t->Transazione().rollbackRetaining();
-        errore = QStringLiteral("Errore nell'accesso all'archivio\n") + e.text();
+        errore = QStringLiteral("Errore nell'accesso all'archivio\n") + TestoErroreArchivio(e);
         return false;
     }
 }
@@ -853,7 +856,8 @@ void TQorGrid::AcquisisciAspettoDa()
         ChiaveLook().Vincola(q);
         q.execute();
     } catch (const db::Error& e) {
-        ui::prompts().error(QStringLiteral("Fallito azzeramento aspetto griglia:\n") + e.text());
+        ui::prompts().error(QStringLiteral("Fallito azzeramento aspetto griglia:\n") +
+                            TestoErroreArchivio(e));
         return;
     }
     try {
@@ -876,7 +880,8 @@ void TQorGrid::AcquisisciAspettoDa()
         tr.commit();
     } catch (const db::Error& e) {
         // The user's own rows stay as they were: the delete goes back with the transaction.
-        ui::prompts().error(QStringLiteral("Fallito copia aspetto griglia:\n") + e.text());
+        ui::prompts().error(QStringLiteral("Fallito copia aspetto griglia:\n") +
+                            TestoErroreArchivio(e));
         return;
     }
     RiapriSenzaAspetto();

@@ -2,6 +2,7 @@
 
 #include "core/archivio/catalogo.h"
 #include "core/archivio/completa_archivio.h"
+#include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 
 namespace core {
@@ -61,7 +62,8 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
     try {
         esito = CompletaArchivio(*Database, ddl);
     } catch (const db::Error& e) {
-        messaggio = QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI\r") + e.text();
+        messaggio = QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI\r") +
+                    core::TestoErroreArchivio(e);
         return false;
     }
     if (esito.completo())
@@ -72,7 +74,7 @@ bool TSemaforiSituazioni::CreaTabelleSemafori(QString& messaggio)
     const QString nome = f.oggetto.section(QLatin1Char(' '), 1).section(QLatin1Char('.'), 0, 0);
     messaggio = (generatore ? QStringLiteral("Fallita creazione generatore ")
                             : QStringLiteral("Fallita creazione tabella ")) +
-                nome + QLatin1Char('\r') + f.errore;
+                nome + QLatin1Char('\r') + core::TestoErroreArchivio(db::Error(f.errore));
     return false;
 }
 

@@ -285,7 +285,7 @@ void TFinestraRecord::Errore(const QString& testo)
 {
     QString t = testo;
     if (Messaggi.ConMessaggioArchivio && motore_ && !motore_->Errore().isEmpty())
-        t += QLatin1Char('\r') + motore_->Errore();
+        t += QLatin1Char('\r') + motore_->ErrorePerUtente();
     ui::prompts().error(t);
 }
 
@@ -359,10 +359,16 @@ void TFinestraRecord::Elimina()
     }
     if (RifiutaElimina(chiave) || !ui::prompts().yesNo(Messaggi.ConfermaElimina))
         return;
-    switch (motore_->Elimina(chiave)) {
+    const auto controllo = [this, &chiave](db::Database& d, db::Transaction& t) {
+        return RiferimentiAllEliminazione(chiave, d, t);
+    };
+    switch (motore_->Elimina(chiave, controllo)) {
     case TEsitoRecord::Fatto:
         Riapri(QString());
         DopoElimina(chiave);
+        return;
+    case TEsitoRecord::Rifiutato:
+        ui::prompts().warning(motore_->Errore());
         return;
     case TEsitoRecord::Cancellato:
         ui::prompts().warning(Messaggi.Cancellato);

@@ -199,6 +199,16 @@ protected:
         Q_UNUSED(chiave);
         return false;
     }
+    // What still refers to the row, checked again in the delete's own transaction with the
+    // row deleted and held there: the warning that keeps the row, empty when nothing does.
+    virtual QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
+                                               db::Transaction& transazione)
+    {
+        Q_UNUSED(chiave);
+        Q_UNUSED(database);
+        Q_UNUSED(transazione);
+        return {};
+    }
     // After the row is gone from the table and the list is reopened: what else the window
     // removes with it.
     virtual void DopoElimina(const QString& chiave) { Q_UNUSED(chiave); }

@@ -1,6 +1,7 @@
 #include "core/windows/motore_record.h"
 
 #include "core/datamodules/errore_sql.h"
+#include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 
@@ -46,6 +47,12 @@ QVariant TMotoreRecord::ValoreChiave(const QString& chiave) const
     bool ok = false;
     const qint64 n = chiave.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant();
+}
+
+void TMotoreRecord::Fallito(const db::Error& e)
+{
+    errore_ = QString::fromUtf8(e.what());
+    errorePerUtente_ = TestoErroreArchivio(e);
 }
 
 void TMotoreRecord::Inizia()
@@ -117,7 +124,7 @@ bool TMotoreRecord::InserisciScheletro(const QString& chiave)
         q.execute();
         scrittura_.commit();
     } catch (const db::Error& e) {
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         chiaveOccupata_ = e.isDuplicateKey() || e.isLockConflict();
         Annullata();
         return false;
@@ -142,7 +149,7 @@ bool TMotoreRecord::RimuoviScheletro()
         // Another operator may have removed it first (the main transaction's snapshot still
         // saw it): then there is nothing left to remove.
         if (!Rileggi(ChiaveCorrente).isEmpty()) {
-            errore_ = QString::fromUtf8(e.what());
+            Fallito(e);
             return false;
         }
     }
@@ -209,6 +216,11 @@ TEsitoRecord TMotoreRecord::ProvaElimina(const QString& chiave)
 
 TEsitoRecord TMotoreRecord::Elimina(const QString& chiave)
 {
+    return Elimina(chiave, {});
+}
+
+TEsitoRecord TMotoreRecord::Elimina(const QString& chiave, const Controllo& controllo)
+{
     errore_.clear();
     try {
         Inizia();
@@ -220,13 +232,22 @@ TEsitoRecord TMotoreRecord::Elimina(const QString& chiave)
             Annullata();
             return TEsitoRecord::Cancellato;
         }
+        if (controllo) {
+            const QString rifiuto = controllo(ctx_.IBDatabase1, scrittura_);
+            if (!rifiuto.isEmpty()) {
+                Annullata();
+                errore_ = rifiuto;
+                errorePerUtente_ = rifiuto;
+                return TEsitoRecord::Rifiutato;
+            }
+        }
         scrittura_.commit();
     } catch (const db::Error& e) {
         Annullata();
         // Deleted by another operator since the main transaction's snapshot was taken.
         if (Rileggi(chiave).isEmpty())
             return TEsitoRecord::Cancellato;
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         return TEsitoRecord::Errore;
     }
     return TEsitoRecord::Fatto;
@@ -297,7 +318,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
             seguito(ctx_.IBDatabase1, scrittura_);
         scrittura_.commit();
     } catch (const db::Error& e) {
-        errore_ = QString::fromUtf8(e.what());
+        Fallito(e);
         Annullata();
         SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
         if (modalita_ == TModalitaRecord::Inserimento)

@@ -36,6 +36,7 @@ enum class TEsitoRecord {
     Occupato,   // another operator holds the row's lock
     Cancellato, // the row is no longer in the archive
     Errore,     // the archive refused the statement (Errore() says why)
+    Rifiutato,  // the window's own check refused it (Errore() is its message)
 };
 
 class TMotoreRecord
@@ -57,6 +58,9 @@ public:
     QString ChiaveCorrente;
     // The archive's message of the last failed step.
     QString Errore() const { return errore_; }
+    // The same in the user's words (TestoErroreArchivio); only meaningful while Errore() is
+    // not empty.
+    QString ErrorePerUtente() const { return errorePerUtente_; }
     // The last failed step met a key another operator has just taken (a unique value written
     // or being written by another transaction): trying again with a fresh value may succeed.
     bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
@@ -87,6 +91,12 @@ public:
     TEsitoRecord ProvaElimina(const QString& chiave);
     // Deletes the row: exactly one row must go.
     TEsitoRecord Elimina(const QString& chiave);
+    // The same, with the window's check of what still refers to the row run in the delete's
+    // own transaction once the row is deleted and held there: nothing committed before the
+    // delete can slip past it. A non-empty answer (the warning) rolls the delete back and
+    // answers Rifiutato.
+    using Controllo = std::function<QString(db::Database& database, db::Transaction& transazione)>;
+    TEsitoRecord Elimina(const QString& chiave, const Controllo& controllo);
     // Leaves the edit page: the lock released, the skeleton row of insert mode removed.
     TEsitoRecord Annulla();
     // Writes `valori` (column -> value, null for NULL) into the current row and returns to
@@ -129,7 +139,9 @@ private:
     QVariantMap scheletro_;
     bool scheletroPresente_ = false;
     bool chiaveNumerica_ = true;
+    void Fallito(const db::Error& e);
     QString errore_;
+    QString errorePerUtente_;
     bool chiaveOccupata_ = false;
     bool bloccoPerso_ = false;
     QString colonnaRestrizione_;

@@ -9,6 +9,7 @@
 // copy ends, and only then looks for an earlier copy of the invoice, so the second one finds
 // the first one's and rewrites it instead of adding another.
 
+#include "core/errori/guardia.h"
 #include "documents/contabilita/contabilita.h"
 
 #include "core/context/formati.h"
@@ -362,7 +363,8 @@ void Riversamento::LeggiRighe()
 {
     throw core::ErroreUtente(
         QStringLiteral("Errore interno durante il riversamento in Brelona della fattura ID ") +
-        kVirgolette + idTesto_ + kVirgolette + QStringLiteral(":\r") + e.text());
+        kVirgolette + idTesto_ + kVirgolette + QStringLiteral(":\r") +
+        core::TestoErroreArchivio(e));
 }
 
 void Riversamento::ScriviCliente(db::Transaction& scrittura)
@@ -612,7 +614,8 @@ void Riversamento::ScriviCopia(const QString& codiceCliente)
         throw core::ErroreUtente(
             QStringLiteral("Errore interno durante il riversamento in Brelona del "
                            "cliente ") +
-            kVirgolette + codiceCliente + kVirgolette + QStringLiteral(":\r") + e.text());
+            kVirgolette + codiceCliente + kVirgolette + QStringLiteral(":\r") +
+            core::TestoErroreArchivio(e));
     }
     if (osservatore())
         osservatore()();

@@ -1,6 +1,7 @@
 #include "documents/engine/documenti.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/ui/prompts.h"
 
@@ -29,7 +30,8 @@ const char* const kErroreBlocco = "Errore interno durante il blocco del document
 // Any other refusal of the archive: said in Italian, the archive's own words after.
 void Errore(const db::Error& e)
 {
-    ui::prompts().error(QString::fromUtf8(kErroreBlocco) + QLatin1Char('\n') + e.text());
+    ui::prompts().error(QString::fromUtf8(kErroreBlocco) + QLatin1Char('\n') +
+                        core::TestoErroreArchivio(e));
 }
 
 // Another operator's lock or pending change of the row; anything else is an error.

@@ -7,6 +7,7 @@
 // appointment's note is marked only once the document is complete.
 
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/errori/guardia.h"
 
 #include "core/context/tabx_form.h"
 #include "core/locks/transazioni_blocco.h"
@@ -195,7 +196,8 @@ bool LeggiPerFatturazione(TTabXForm& ctx, const QString& idScheda, const QString
         }
         lettura->commit();
     } catch (const db::Error& e) {
-        ui::prompts().error(kErroreFatturazione + QStringLiteral("\r") + e.text());
+        ui::prompts().error(kErroreFatturazione + QStringLiteral("\r") +
+                            core::TestoErroreArchivio(e));
         return false;
     }
     return true;
@@ -417,7 +419,7 @@ bool TDataModuleKestrumF::FatturaAppuntamentoAgenda(const QString& idScheda, con
                 MarcaAppuntamento(*ctx, l, idScheda, ora, codiceStanza, idDocumento, messaggio);
     } catch (const db::Error& e) {
         if (messaggio.isEmpty())
-            messaggio = kErroreFatturazione + QStringLiteral("\r") + e.text();
+            messaggio = kErroreFatturazione + QStringLiteral("\r") + core::TestoErroreArchivio(e);
         esito = false;
     }
     if (esito)
@@ -472,7 +474,7 @@ bool aggiungiRigaPers(TTabXForm& ctx, const Serie& s, const QString& id, bool co
     } catch (const db::Error& e) {
         messaggio = QStringLiteral("Errore interno durante l'aggiunta della riga supplementare "
                                    "per il ciclo\r") +
-                    e.text();
+                    core::TestoErroreArchivio(e);
         return false;
     }
 

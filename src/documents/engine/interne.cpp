@@ -1,6 +1,7 @@
 // Internal sub-documents: a document whose body lists several services is split among the
 // professionals who performed them, one sub-document of one line per service line, kept in
 // the same series table beside the main document.
+#include "core/errori/guardia.h"
 #include "documents/engine/documenti.h"
 
 #include "core/text/importi.h"
@@ -342,7 +343,8 @@ bool Unita(TTabXForm& ctx, const Serie& s, qint64 principale, db::Transaction* b
         if (r.messaggio) // none: the caller explains
             ui::prompts().error(QString::fromUtf8(r.messaggio));
     } catch (const db::Error& e) {
-        ui::prompts().error(QString::fromUtf8(kErroreInserimento) + QLatin1Char('\n') + e.text());
+        ui::prompts().error(QString::fromUtf8(kErroreInserimento) + QLatin1Char('\n') +
+                            core::TestoErroreArchivio(e));
     }
     if (blocco) {
         const bool ripreso = CheckLock(s, *blocco, QString::number(principale), true);

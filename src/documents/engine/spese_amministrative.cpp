@@ -1,6 +1,7 @@
 // The company's administrative fee on the documents dated from its start day on.
 #include "documents/engine/documenti.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/importi.h"
 
 #include "core/context/formati.h"
@@ -120,7 +121,7 @@ bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
                 scrivi.esegui(d, t);
             } catch (const db::Error& e) {
                 scrivi.salvaErrore(ctx);
-                messaggio = e.text();
+                messaggio = core::TestoErroreArchivio(e);
                 return false;
             }
             QString totali;
@@ -133,7 +134,7 @@ bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
             return true;
         });
     } catch (const db::Error& e) {
-        messaggio = e.text();
+        messaggio = core::TestoErroreArchivio(e);
         return false;
     }
 }

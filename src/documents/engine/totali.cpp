@@ -1,6 +1,7 @@
 #include "documents/engine/documenti.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "platform/ui/prompts.h"
 
 #include <vector>
@@ -148,7 +149,7 @@ bool CalcolaImportiTotali(TTabXForm& ctx, const Serie& s, const QString& id, boo
         ui::prompts().error(
             QStringLiteral(
                 "Errore interno durante il calcolo degli imponibili e delle imposte\n") +
-            e.text());
+            core::TestoErroreArchivio(e));
         return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "platform/db/detail/firebird.h"
 
+#include <QStringList>
+
 #include <cerrno>
 
 namespace db {
@@ -64,6 +66,45 @@ bool Error::isStringTruncation() const
 bool Error::isDuplicateKey() const
 {
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
+bool Error::isDiskFull() const
+{
+    return osError() == ENOSPC || text_.contains(QLatin1String("No space left on device"));
+}
+
+bool Error::isMalformedValue() const
+{
+    return hasCode(isc_malformed_string) || hasCode(isc_transliteration_failed) ||
+           hasCode(isc_convert_error) || hasCode(isc_arith_except);
+}
+
+bool Error::isRefusedStatement() const
+{
+    return hasCode(isc_dsql_error) || hasCode(isc_read_only_trans) ||
+           hasCode(isc_dsql_token_unk_err) || hasCode(isc_command_end_err) ||
+           hasCode(isc_dsql_no_dup_name) || hasCode(isc_no_meta_update);
+}
+
+QString Error::ruleMessage() const
+{
+    if (!hasCode(isc_except) && !hasCode(isc_except2))
+        return {};
+    // "exception N", "-NAME", "-message", "-At trigger ..." as the client formats it.
+    const QStringList righe = text_.split(QLatin1Char('\n'));
+    if (righe.size() < 3)
+        return {};
+    QString messaggio = righe.at(2).trimmed();
+    if (messaggio.startsWith(QLatin1Char('-')))
+        messaggio.remove(0, 1);
+    if (messaggio.startsWith(QLatin1String("At ")))
+        return {};
+    return messaggio.trimmed();
+}
+
+bool Error::isNotAnArchive() const
+{
+    return hasCode(isc_bad_db_format);
 }
 
 } // namespace db

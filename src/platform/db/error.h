@@ -29,6 +29,19 @@ public:
     bool isStringTruncation() const;
     // A primary or unique key already holds the value.
     bool isDuplicateKey() const;
+    // The disk holding the archive (or its temporary files) has no room left.
+    bool isDiskFull() const;
+    // A value the engine cannot read as what it must be (a text in another character set, a
+    // malformed number or date).
+    bool isMalformedValue() const;
+    // The engine refused the statement itself (its text, a column named twice, a write in a
+    // read-only transaction), whatever the values.
+    bool isRefusedStatement() const;
+    // The file is no archive the engine can read.
+    bool isNotAnArchive() const;
+    // The message of an exception the archive's own rules raised (a trigger's or a
+    // procedure's EXCEPTION), as the archive's owner wrote it; empty for any other error.
+    QString ruleMessage() const;
     // The operating system's error code that came with the engine's error, 0 when none.
     intptr_t osError() const;
 

@@ -2,6 +2,7 @@
 
 #include "core/archivio/completa_archivio.h"
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "platform/db/db.h"
 
 using namespace core;
@@ -86,7 +87,7 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
         } catch (const db::Error& e) {
             errore = QStringLiteral("Errore interno durante la creazione della tabella "
                                     "G_ANALISIIMPAGATO:\n") +
-                     e.text();
+                     core::TestoErroreArchivio(e);
             return false;
         }
     }
@@ -129,7 +130,7 @@ bool TDatiAnalisiImpagato::Riversa(QString& errore)
                                             "tabella G_ANALISIIMPAGATO:\n")
                            : QStringLiteral("Errore interno durante l'azzeramento della tabella "
                                             "G_ANALISIIMPAGATO:\n")) +
-                 e.text();
+                 core::TestoErroreArchivio(e);
         return false;
     }
     return true;

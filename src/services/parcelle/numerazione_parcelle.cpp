@@ -49,7 +49,7 @@ void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
             throw db::Error(esito.falliti.first().errore);
     }
     try {
-        db::Transaction t(d);
+        db::Transaction t(d, db::TransactionOptions::main());
         t.start();
         db::Query q(d, t);
         q.setSql(QStringLiteral(

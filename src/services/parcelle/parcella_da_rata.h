@@ -7,14 +7,16 @@
 // already refers to a fee note reopens it.
 //
 // The instalment is held (its row lock) from the first check to the last write, and read again
-// as committed once held: two operators never make two fee notes of one instalment. The
-// reference to a new fee note is written into the instalment as soon as the writer has
-// committed it, before the editor opens: when the library is missing or fails, the next
-// attempt reopens that fee note instead of writing a second one with a second number.
+// as committed once held: two operators never make two fee notes of one instalment, and the
+// instalment's references are written through the lock's own transaction, whose commit lets
+// the instalment go. A new fee note is noted in the main archive before the accounting archive
+// commits it (dati_parcella_da_rata.h): when the program stops before the instalment refers to
+// it, or the documents library is missing or fails, the next attempt links that fee note
+// instead of numbering a second one.
 
 #include <QString>
 
-class QWidget;
+#include <functional>
 
 namespace core {
 class TDataModuleVelmo;
@@ -32,12 +34,17 @@ struct TRichiestaParcella
     bool EscludiPrestazioniSenzaImporto = true;
 };
 
+// The points between the operation's writes: the new fee note noted in the main archive (not
+// yet committed in the accounting archive), the fee note committed, the instalment referring
+// to it (the note not yet removed).
+enum class TPassoParcella { ParcellaAnnotata, ParcellaConfermata, RataCollegata };
+// Called at each of those points (none when empty): the tests stop the program there.
+void OsservaPassiParcella(std::function<void(TPassoParcella)> osservatore);
+
 class TParcellaDaRata
 {
 public:
-    // `finestra` owns the client window made to copy a missing holder into the accounting
-    // archive.
-    TParcellaDaRata(core::TTabXForm& ctx, core::TDataModuleVelmo& dm, QWidget* finestra);
+    TParcellaDaRata(core::TTabXForm& ctx, core::TDataModuleVelmo& dm);
 
     // The whole operation; every refusal and failure is shown here. Answers whether the
     // instalment was written (the page's list is then read again).
@@ -46,7 +53,6 @@ public:
 private:
     core::TTabXForm& ctx_;
     core::TDataModuleVelmo& dm_;
-    QWidget* finestra_;
 };
 
 } // namespace services

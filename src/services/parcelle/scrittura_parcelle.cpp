@@ -1,6 +1,7 @@
 #include "services/parcelle/scrittura_parcelle.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
@@ -243,7 +244,7 @@ bool Scrivi(core::TTabXForm& ctx, DatiParcella& dati, const TRataParcella& rata,
     try {
         blocco.emplace(ctx.IBDatabase1, dati.Linea, oggi.year());
     } catch (const db::Error& e) {
-        ui::prompts().error(kTestata + e.text());
+        ui::prompts().error(kTestata + core::TestoErroreArchivio(e));
         return false;
     }
     for (int tentativo = 0; tentativo < kTentativi; ++tentativo) {
@@ -273,13 +274,13 @@ bool Scrivi(core::TTabXForm& ctx, DatiParcella& dati, const TRataParcella& rata,
             valore = ValoreNumeroParcella(numero).value_or(0);
             InserisciTestata(ctx, t, dati, rata, dati.IdParcella, numero, oggi, conImporti);
         } catch (const db::Error& e) {
-            ui::prompts().error(kTestata + e.text());
+            ui::prompts().error(kTestata + core::TestoErroreArchivio(e));
             return false;
         }
         try {
             InserisciRighe(ctx, t, dati.IdParcella, righe);
         } catch (const db::Error& e) {
-            ui::prompts().error(kTesto + e.text());
+            ui::prompts().error(kTesto + core::TestoErroreArchivio(e));
             return false;
         }
         try {
@@ -287,9 +288,11 @@ bool Scrivi(core::TTabXForm& ctx, DatiParcella& dati, const TRataParcella& rata,
                 t.rollback();
                 continue;
             }
+            if (dati.PrimaDiConfermare)
+                dati.PrimaDiConfermare(dati.IdParcella, numero);
             t.commit();
         } catch (const db::Error& e) {
-            ui::prompts().error(kTestata + e.text());
+            ui::prompts().error(kTestata + core::TestoErroreArchivio(e));
             return false;
         }
         dati.NumeroParcella = numero;
@@ -442,7 +445,7 @@ bool GeneraParcellaAccontoSaldo(core::TTabXForm& ctx, DatiParcella& dati,
             frasi[i] = SpezzaTestoInRighe(*f);
         }
     } catch (const db::Error& e) {
-        ui::prompts().error(kTesto + e.text());
+        ui::prompts().error(kTesto + core::TestoErroreArchivio(e));
         return false;
     }
     ChiudiConRigaVuota(frasi[0]);
@@ -459,7 +462,7 @@ bool GeneraParcellaAccontoSaldo(core::TTabXForm& ctx, DatiParcella& dati,
         try {
             righe += RigheSaldo(ctx, dati, rata);
         } catch (const db::Error& e) {
-            ui::prompts().error(kTesto + e.text());
+            ui::prompts().error(kTesto + core::TestoErroreArchivio(e));
             return false;
         }
     }
@@ -473,7 +476,7 @@ bool GeneraParcellaDaFraseMotivo(core::TTabXForm& ctx, DatiParcella& dati,
     try {
         f = Frase(ctx, rata.Motivo);
     } catch (const db::Error& e) {
-        ui::prompts().error(kTesto + e.text());
+        ui::prompts().error(kTesto + core::TestoErroreArchivio(e));
         return false;
     }
     if (!f)

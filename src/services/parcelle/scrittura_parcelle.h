@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -51,6 +52,11 @@ struct DatiParcella
     bool RiepilogoFT = false;        // the balance lists the cycle's advance fee notes
     bool PrezziPrestazioni = true;   // the balance shows each service's price
     qint64 TotaleAcconti = 0;        // cents: what the cycle's advances collected
+
+    // Called by the writer with the fee note's identifier and number once it is numbered and
+    // written, just before it is committed; what it throws (db::Error) stops the writer, and
+    // the fee note is not committed.
+    std::function<void(qint64 idParcella, const QString& numero)> PrimaDiConfermare;
 
     // Set by the writer that stored the fee note.
     qint64 IdParcella = 0;

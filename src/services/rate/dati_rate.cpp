@@ -5,6 +5,7 @@
 #include "core/archivio/completa_archivio.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
+#include "core/errori/guardia.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 
@@ -489,7 +490,7 @@ bool TDatiRate::RegolarizzaNumeri(const QString& paziente, QString& errore)
         blocco.tr.commit();
         return true;
     } catch (const db::Error& e) {
-        errore = e.text();
+        errore = core::TestoErroreArchivio(e);
         return false;
     }
 }

@@ -716,7 +716,7 @@ bool TFrameGestPresRateEdit2::Memorizza()
                 ? QStringLiteral("Errore interno durante l'aggiornamento del consenso tessera "
                                  "sulle rate del paziente:")
                 : QStringLiteral("Errore interno durante il salvataggio dei dati:");
-        throw ErroreUtente(titolo + QLatin1Char('\n') + Dati->Motore().Errore());
+        throw ErroreUtente(titolo + QLatin1Char('\n') + Dati->Motore().ErrorePerUtente());
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "services/rate/dati_rate.h"
 
 #include "core/datamodules/data_module_velmo.h"
+#include "core/errori/guardia.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -119,7 +120,7 @@ void TManutenzioneNRigaForm::ButtonAssegnaClick()
         esito = dati_->AssegnaNumero(IDRata, numero);
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return;
     }
     if (esito == TEsitoRecord::Cancellato) {

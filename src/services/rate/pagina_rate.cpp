@@ -1,5 +1,6 @@
 #include "services/rate/pagina_rate.h"
 
+#include "core/errori/guardia.h"
 #include "services/gest_pres_form.h"
 
 #include "services/parcelle/parcella_da_rata.h"
@@ -12,7 +13,6 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
-#include "core/errori/guardia.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
@@ -220,11 +220,11 @@ void TPaginaRate::ButtonNuovoClick()
     try {
         esito = dati_->NuovaRata(paziente, intestatario, id);
     } catch (const db::Error& e) {
-        ui::prompts().error(titolo + QLatin1Char('\n') + e.text());
+        ui::prompts().error(titolo + QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return;
     }
     if (esito != TEsitoRecord::Fatto) {
-        ui::prompts().error(titolo + QLatin1Char('\n') + dati_->Motore().Errore());
+        ui::prompts().error(titolo + QLatin1Char('\n') + dati_->Motore().ErrorePerUtente());
         return;
     }
     IDRataCorrente = id;
@@ -287,7 +287,7 @@ void TPaginaRate::ButtonEliminaClick()
         break;
     default:
         ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
-                            QLatin1Char('\n') + motore.Errore());
+                            QLatin1Char('\n') + motore.ErrorePerUtente());
         return;
     }
     // The card's refresh takes a new snapshot, which sees the row gone.
@@ -315,7 +315,7 @@ bool TPaginaRate::Memorizzazione()
         return rifiutata();
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + e.text());
+                            QLatin1Char('\n') + core::TestoErroreArchivio(e));
         return rifiutata();
     }
     if (!salvata)
@@ -332,7 +332,7 @@ void TPaginaRate::ButtonAnnullaClick()
 {
     if (dati_ && dati_->Motore().Annulla() != TEsitoRecord::Fatto)
         ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            dati_->Motore().Errore() + QStringLiteral("\n\n") +
+                            dati_->Motore().ErrorePerUtente() + QStringLiteral("\n\n") +
                             QStringLiteral("cancellare manualmente il record con ID ") +
                             IDRataCorrente);
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
@@ -381,7 +381,7 @@ void TPaginaRate::ButtonEditaParcellaClick()
         return;
     }
     IDRataCorrente = id;
-    TParcellaDaRata parcella(*ctx, *dm, &s_);
+    TParcellaDaRata parcella(*ctx, *dm);
     if (!parcella.Esegui(TRichiestaParcella{id, s_.Principale_Clienti_EditCodice->text().trimmed(),
                                             FrameEdit1->CheckEscludiRiporto->isChecked()}))
         return;

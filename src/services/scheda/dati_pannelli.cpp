@@ -4,6 +4,7 @@
 
 #include "core/context/transazione_condivisa.h"
 #include "core/datasets/data_set.h"
+#include "core/errori/guardia.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
 
@@ -207,7 +208,7 @@ bool TDatiPannelli::ScriviCicli(const QVector<TRigaCiclo>& righe, QString& error
             return true;
         });
     } catch (const db::Error& e) {
-        errore = e.text();
+        errore = core::TestoErroreArchivio(e);
         return false;
     }
 }

@@ -130,7 +130,7 @@ void TPannelloPrestazioni::ButtonNuovoClick()
         ui::prompts().error(
             QStringLiteral(
                 "Errore interno durante l'inserimento di un nuova prestazione eseguita:") +
-            QLatin1Char('\n') + dati->Motore().Errore());
+            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
         return;
     }
     IDEseguitoCorrente = id;
@@ -171,7 +171,7 @@ void TPannelloPrestazioni::ButtonNuovaSedutaClick()
     default:
         ui::prompts().error(
             QStringLiteral("Errore interno durante l'inserimento di un nuova seduta:") +
-            QLatin1Char('\n') + dati->Motore().Errore());
+            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
         return;
     }
 }
@@ -232,7 +232,7 @@ void TPannelloPrestazioni::ButtonEliminaClick()
         break;
     default:
         ui::prompts().error(QStringLiteral("Errore interno durante l'eliminazione:") +
-                            QLatin1Char('\n') + dati->Motore().Errore());
+                            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
         return;
     }
     Riapri(QString());
@@ -267,7 +267,7 @@ bool TPannelloPrestazioni::Memorizzazione()
         return false;
     if (dati->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
         ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + dati->Motore().Errore());
+                            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
         // Without the row's lock the edit is over: the panel shows the row as it now is.
         if (Pagina->ChiusaDopoRifiuto()) {
             rigaEdit_.clear();
@@ -289,7 +289,7 @@ void TPannelloPrestazioni::ButtonAnnullaClick()
     TDatiEseguito* dati = s_.Dati();
     if (dati && dati->Motore().Annulla() != TEsitoRecord::Fatto)
         ui::prompts().error(QStringLiteral("Errore interno:") + QLatin1Char('\n') +
-                            dati->Motore().Errore() + QStringLiteral("\n\n") +
+                            dati->Motore().ErrorePerUtente() + QStringLiteral("\n\n") +
                             QStringLiteral("cancellare manualmente il record con ID ") +
                             IDEseguitoCorrente);
     SettaggioInterfaccia(TModalitaRecord::Consultazione);

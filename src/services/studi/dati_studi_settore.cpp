@@ -1,6 +1,7 @@
 #include "services/studi/dati_studi_settore.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
@@ -427,7 +428,8 @@ bool TDatiStudiSettore::ElaboraFattura(Istruzioni& s, const TFatturaStudi& f, bo
         s.Testata.execute();
         idTestata = s.Testata.field(0).asInt();
     } catch (const db::Error& e) {
-        p.error(QStringLiteral("Errore interno durante l'elaborazione:") + kACapo + e.text());
+        p.error(QStringLiteral("Errore interno durante l'elaborazione:") + kACapo +
+                core::TestoErroreArchivio(e));
         return false;
     }
 
@@ -453,7 +455,7 @@ bool TDatiStudiSettore::ElaboraFattura(Istruzioni& s, const TFatturaStudi& f, bo
                 s.TogliGruppi.execute();
             } catch (const db::Error& e) {
                 p.error(QStringLiteral("Errore interno durante l'eliminazione:") + kACapo +
-                        e.text());
+                        core::TestoErroreArchivio(e));
             }
         }
         try {
@@ -499,7 +501,8 @@ bool TDatiStudiSettore::ElaboraFattura(Istruzioni& s, const TFatturaStudi& f, bo
             s.Quota.execute();
         }
     } catch (const db::Error& e) {
-        p.error(QStringLiteral("Errore interno durante l'elaborazione:") + kACapo + e.text());
+        p.error(QStringLiteral("Errore interno durante l'elaborazione:") + kACapo +
+                core::TestoErroreArchivio(e));
         return false;
     }
     return true;
@@ -530,7 +533,7 @@ bool TDatiStudiSettore::ConfrontaGruppiSettoreCiclo(const QString& paziente, int
         } catch (const db::Error& e) {
             messaggio = QStringLiteral("Errore interno durante il popolamento di StudiGr per la "
                                        "fattura ") +
-                        rif + QLatin1Char('.') + kACapo + e.text() + kACapo +
+                        rif + QLatin1Char('.') + kACapo + core::TestoErroreArchivio(e) + kACapo +
                         SuggerimentoPaziente(paziente);
             return false;
         }
@@ -618,7 +621,7 @@ bool TDatiStudiSettore::Azzera(QString& errore)
         tr.commit();
         return true;
     } catch (const db::Error& e) {
-        errore = e.text();
+        errore = core::TestoErroreArchivio(e);
         return false;
     }
 }

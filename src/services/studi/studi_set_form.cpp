@@ -2,6 +2,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_velmo.h"
+#include "core/errori/guardia.h"
 #include "core/print/st_qor_stampa.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
@@ -194,7 +195,7 @@ void TStudiSetForm::RiempiLinee()
         ComboLinea->setCurrentIndex(ComboLinea->findText(
             ctx->ValoreTabX(QStringLiteral("LineaFTBrelonaFB")), Qt::MatchExactly));
     } catch (const db::Error& e) {
-        ui::prompts().error(e.text());
+        ui::prompts().error(core::TestoErroreArchivio(e));
     }
 }
 

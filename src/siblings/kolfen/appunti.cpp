@@ -169,8 +169,20 @@ QVariant PerIlParametro(const Valore& v, const QString& campo, bool scrittoDallU
         return o;
     }
     case db::FieldType::Timestamp: {
-        const QDateTime d =
+        QDateTime d =
             QDateTime::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        // Typed as the user writes a day, with its hour after a blank or without one
+        // (midnight): "05/03/2024", "05/03/2024 18:45".
+        if (!d.isValid() && scrittoDallUtente) {
+            const QString testo = t.trimmed();
+            const qsizetype spazio = testo.indexOf(QLatin1Char(' '));
+            const core::DataLetta giorno = core::LeggiData(testo.left(spazio));
+            const core::OraLetta ora = spazio < 0
+                                           ? core::OraLetta{QTime(0, 0), core::EsitoLettura::Letta}
+                                           : core::LeggiOra(testo.mid(spazio + 1));
+            if (giorno.ok() && ora.ok())
+                d = QDateTime(giorno.data, ora.ora);
+        }
         if (!d.isValid())
             throw rifiuta();
         return d;

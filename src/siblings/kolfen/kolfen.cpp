@@ -8,6 +8,7 @@
 
 #include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
@@ -160,7 +161,7 @@ int32_t Appunti(int32_t utente, const char* parametro,
         UltimoErrore() = e.messaggio();
         return NomiRifiutati;
     } catch (const db::Error& e) {
-        UltimoErrore() = e.text();
+        UltimoErrore() = core::TestoErroreArchivio(e);
         return ErroreInterno;
     }
     return Eseguita;

@@ -168,7 +168,7 @@ void TQorRicercheForm::Aggiorna()
             modello_->ImpostaDataSet(&righe);
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore nella ricerca:") + QLatin1Char('\n') +
-                            e.text());
+                            core::TestoErroreArchivio(e));
     } catch (const std::exception& e) {
         ui::prompts().error(QStringLiteral("Errore nella ricerca:") + QLatin1Char('\n') +
                             QString::fromUtf8(e.what()));

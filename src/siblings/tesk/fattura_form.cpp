@@ -1,5 +1,6 @@
 #include "siblings/tesk/fattura_form.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
@@ -295,7 +296,7 @@ void TFatturaForm::ButtonMemorizzaClick()
         dati_.Memorizza(*f);
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore durante il salvataggio della parcella:\r") +
-                            e.text());
+                            core::TestoErroreArchivio(e));
         // The save took everything back and ended the lock: taken again to go on editing.
         if (!dati_.Blocca(f->Id))
             ImpostaSolaLettura(QStringLiteral("Parcella non più disponibile: sola consultazione"));

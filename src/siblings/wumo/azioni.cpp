@@ -140,8 +140,9 @@ int ScriviPdf(const Stampa& s, const QString& file)
         throw core::ErroreUtente(QStringLiteral("Non è stato indicato il file PDF da creare."));
     os::AtomicFile uscita(file);
     if (!uscita.open())
-        throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
-                                     .arg(Nativo(file), uscita.errorString()));
+        throw core::ErroreUtente(
+            QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+                .arg(Nativo(file), core::MotivoErroreFile(file, uscita, false)));
     bool fatto = false;
     int pagine = 0;
     {
@@ -160,8 +161,9 @@ int ScriviPdf(const Stampa& s, const QString& file)
         return 0; // cancelled: no half-made file is left
     }
     if (!uscita.commit())
-        throw core::ErroreUtente(QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
-                                     .arg(Nativo(file), uscita.errorString()));
+        throw core::ErroreUtente(
+            QStringLiteral("Impossibile creare il file PDF \"%1\": %2")
+                .arg(Nativo(file), core::MotivoErroreFile(file, uscita, true)));
     return pagine;
 }
 

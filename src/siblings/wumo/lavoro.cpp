@@ -2,6 +2,7 @@
 
 #include "siblings/wumo/progetto.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/annidamento.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file_read.h"
@@ -68,12 +69,16 @@ public:
 private:
     [[noreturn]] void Fallisci()
     {
+        // The reader's own words ("Premature end of document.") are kept for support only.
+        if (x_.hasError())
+            core::RegistraDettaglioTecnico(nome_ + QStringLiteral(": ") + x_.errorString());
         throw core::ErroreUtente(QStringLiteral("Il file di stampa \"%1\" non è leggibile%2.")
                                      .arg(QDir::toNativeSeparators(nome_),
-                                          x_.hasError() ? QStringLiteral(" (riga %1: %2)")
-                                                              .arg(x_.lineNumber())
-                                                              .arg(x_.errorString())
-                                                        : QString()));
+                                          x_.hasError()
+                                              ? QStringLiteral(" (riga %1: il file è incompleto "
+                                                               "o non è nel formato atteso)")
+                                                    .arg(x_.lineNumber())
+                                              : QString()));
     }
 
     QString Testo()

@@ -2,6 +2,7 @@
 
 #include "siblings/wumo/progetto.h"
 
+#include "core/errori/guardia.h"
 #include "core/text/testo_valore.h"
 #include "platform/db/db.h"
 #include "platform/db/mem_table.h"
@@ -177,7 +178,7 @@ Tabella TabellaDaSQL(db::Database& database, const QString& sql,
         return t;
     } catch (const db::Error& e) {
         throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
-                                 e.text());
+                                 core::TestoErroreArchivio(e));
     }
 }
 
@@ -237,7 +238,7 @@ QList<Documento> DocumentiDaTabelle(db::Database& database, const QString& testa
         tr.rollback();
     } catch (const db::Error& e) {
         throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
-                                 e.text());
+                                 core::TestoErroreArchivio(e));
     }
     return documenti;
 }
@@ -252,7 +253,7 @@ Tabella TabellaDaQuery(db::Query& query)
         return Leggi(query);
     } catch (const db::Error& e) {
         throw core::ErroreUtente(QStringLiteral("Errore nella lettura dei dati da stampare:\n") +
-                                 e.text());
+                                 core::TestoErroreArchivio(e));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "siblings/wumo/sorgenti.h"
 
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/applicazione.h"
@@ -57,7 +58,7 @@ int32_t Chiamata(const std::function<void()>& lavoro)
     } catch (const core::ErroreUtente& e) {
         UltimoErrore() = e.messaggio();
     } catch (const db::Error& e) {
-        UltimoErrore() = e.text();
+        UltimoErrore() = core::TestoErroreArchivio(e);
     } catch (const std::exception& e) {
         UltimoErrore() = QStringLiteral("Errore interno della libreria di stampa: ") +
                          QString::fromLocal8Bit(e.what());

@@ -160,8 +160,11 @@ TEST_F(FileCSVTest, AFailedWriteLeavesTheFileAsItWas)
                 messaggio = e.messaggio();
             }
         }
-        EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore di scrittura nel file ")))
-            << sovrascrivi << messaggio.toStdString();
+        // The system's own words ("File too large", "Unknown error") are not shown.
+        EXPECT_EQ(messaggio, QStringLiteral("Errore di scrittura nel file ") + csv.NomeFile +
+                                 QStringLiteral("\nIl disco è pieno o non è più raggiungibile: il "
+                                                "file non è stato scritto."))
+            << sovrascrivi;
         EXPECT_GT(csv.NumeroRighe, 0) << "the disk was full before any row";
         csv.ChiudiFile(); // nothing left to close
         EXPECT_EQ(contenuto(), vecchio) << sovrascrivi;
@@ -176,8 +179,9 @@ TEST_F(FileCSVTest, FailuresRaiseTheTextToShow)
         csv.ApriFile(true);
         FAIL() << "no error";
     } catch (const ErroreUtente& e) {
-        EXPECT_TRUE(e.messaggio().startsWith(QStringLiteral("Impossibile creare il file ")))
-            << e.what();
+        EXPECT_EQ(e.messaggio(), QStringLiteral("Impossibile creare il file ") + csv.NomeFile +
+                                     QStringLiteral("\nLa cartella del file non esiste o non è "
+                                                    "accessibile."));
     }
     // Writing without an open file is an error, not a crash.
     EXPECT_THROW(csv.ScriviRiga(), ErroreUtente);

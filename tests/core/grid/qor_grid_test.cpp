@@ -737,6 +737,22 @@ TEST_F(Griglia, TheSearchLineStaysThroughTheWindowsRefreshUntilEscOrF6)
     EXPECT_FALSE(f.ricerca);
 }
 
+// "Annulla ricerca" on a grid whose list never ran opens no statement (an empty one gave the
+// archive's "Unexpected end of command"): nothing is shown, nothing is opened.
+TEST_F(Griglia, CancellingTheSearchOfAListThatNeverRanOpensNothing)
+{
+    TDataSetQuery q(*archivio);
+    TQorGrid g;
+    g.CodiceProgetto = 522;
+    g.setSituazione(7);
+    g.Utente = 1;
+    g.NomeTabella = QStringLiteral("T");
+    g.setSorgenteDati(&q);
+    g.TastoFunzione(Qt::Key_F6);
+    EXPECT_EQ(prompts->texts(), QStringList{});
+    EXPECT_FALSE(q.Aperto());
+}
+
 // A search the archive refuses (here a window's own expression that cannot read every row)
 // is shown, not thrown through the dialog; its line is not kept.
 TEST_F(Griglia, ASearchTheArchiveRefusesIsShownAndNotKept)

@@ -1,7 +1,8 @@
 // "Edita parcella" on the demo company: the instalment's checks, the holder copied into the
 // accounting archive, the fee note written and opened in the documents library (driven
 // through its editor), the references written back, and what happens when the library is
-// missing or the fee note is deleted.
+// missing or the fee note is deleted, when two operators press at once, and when the program
+// is killed between the two archives' writes.
 
 #include "core/datamodules/chiamata.h"
 #include "host/archivi_demo.h"
@@ -16,12 +17,16 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace services;
 using Shown = ui::ScriptedPrompts::Shown;
@@ -71,6 +76,33 @@ protected:
                     .arg(nome, valore));
     }
     QString Fatture() { return Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE")); }
+    // ROSSI MARIO's second advance (instalment 3), whose holder the accounting archive has,
+    // ready for a new fee note.
+    void RataSenzaParcella()
+    {
+        principale->executeImmediate(
+            QStringLiteral("UPDATE G_RATE SET CODICEINTERNOPARCELLA=NULL, NUMEROPARCELLA=NULL, "
+                           "CONSENSOTESSERA='Acconsento' WHERE ID=3"));
+    }
+    // Every attachment of the test let go, so that another program may open the archives
+    // (embedded, one program at a time), and taken again.
+    void LasciaArchivi()
+    {
+        chiamata.reset();
+        principale->detach();
+        contabilita->detach();
+        ditta.utenti->detach();
+    }
+    void RiprendiArchivi()
+    {
+        ditta.utenti->attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        principale = test::attachArchive(ditta.archivio);
+        contabilita = test::attachArchive(
+            ditta.base.path(QStringLiteral("DEMO/contabilita/contabilita.fdb")));
+        chiamata = core::TChiamata::Avvia(1, &padre);
+        ASSERT_TRUE(chiamata);
+        ASSERT_TRUE(chiamata->DataModule()->CheckCollegamentoContabilita());
+    }
 
     // "Edita parcella" on instalment `id`, with `editor` working the documents library's
     // editor when it opens.
@@ -83,7 +115,7 @@ protected:
             else
                 w.findChild<QPushButton*>(QStringLiteral("ButtonChiudi"))->click();
         });
-        TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule(), nullptr);
+        TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule());
         const bool esito = operazione.Esegui(TRichiestaParcella{
             QString::number(id),
             Main(QStringLiteral("SELECT CODICECLIENTE FROM G_RATE WHERE ID=%1").arg(id)), true});
@@ -156,7 +188,7 @@ TEST_F(ParcellaDaRata, AFeeNoteDeletedInTheEditorClearsTheReferences)
         w.findChild<QPushButton*>(QStringLiteral("ButtonElimina"))->click();
     });
     const QString prima = Fatture();
-    TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule(), nullptr);
+    TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule());
     EXPECT_TRUE(operazione.Esegui(TRichiestaParcella{QStringLiteral("5"), {}, true}));
     EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_EQ(Fatture(), prima);
@@ -274,6 +306,147 @@ TEST_F(ParcellaDaRata, AnInstalmentAnotherOperatorHoldsIsLeftAlone)
               QStringList{QStringLiteral("Attenzione: la rata selezionata è in uso da parte di "
                                          "un altro utente o è già stata eliminata")});
     EXPECT_EQ(Fatture(), prima);
+}
+
+} // namespace
+
+namespace {
+
+// Prompts two operators' threads may share: every text recorded, every question answered No.
+class PromptsCondivisi : public ui::Prompts
+{
+public:
+    void error(const QString& t) override { Annota(t); }
+    void warning(const QString& t) override { Annota(t); }
+    void information(const QString& t) override { Annota(t); }
+    bool yesNo(const QString& t, bool) override
+    {
+        Annota(t);
+        return false;
+    }
+    ui::Answer yesNoCancel(const QString& t) override
+    {
+        Annota(t);
+        return ui::Answer::Cancel;
+    }
+    bool input(const QString&, const QString& t, QString&) override
+    {
+        Annota(t);
+        return false;
+    }
+    QStringList Testi()
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        return testi_;
+    }
+
+private:
+    void Annota(const QString& t)
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        testi_ << t;
+    }
+    std::mutex m_;
+    QStringList testi_;
+};
+
+// Two operators, each on his own attachments and thread, press "Edita parcella" on one
+// instalment at the same moment, round after round: one fee note per instalment, and the
+// instalment refers to it. The documents library is missing, so that each press goes from the
+// fee note straight to the instalment's references.
+TEST_F(ParcellaDaRata, TwoOperatorsPressingAtOnceMakeOneFeeNote)
+{
+    test::CartelleSenzaLibreria cartelle(QStringLiteral("libtesk.so"),
+                                         QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
+    const test::VariabileAmbiente lib("VELMO_LIB_DIR", cartelle.senzaLibreria().toUtf8());
+    QObject altroPadre;
+    auto altro = core::TChiamata::Avvia(1, &altroPadre);
+    ASSERT_TRUE(altro);
+    ASSERT_TRUE(altro->DataModule()->CheckCollegamentoContabilita());
+    PromptsCondivisi condivisi;
+    ui::Prompts* prima = ui::Prompts::install(&condivisi);
+    core::TChiamata* operatori[] = {chiamata.get(), altro.get()};
+    for (int giro = 0; giro < 30; ++giro) {
+        SCOPED_TRACE(giro);
+        RataSenzaParcella();
+        const int fatture = Fatture().toInt();
+        std::mutex m;
+        std::condition_variable via;
+        int pronti = 0;
+        std::vector<std::thread> fili;
+        for (core::TChiamata* c : operatori)
+            fili.emplace_back([&, c] {
+                TParcellaDaRata operazione(*c->Contesto(), *c->DataModule());
+                {
+                    std::unique_lock<std::mutex> l(m);
+                    ++pronti;
+                    via.notify_all();
+                    via.wait(l, [&] { return pronti == 2; });
+                }
+                operazione.Esegui(TRichiestaParcella{QStringLiteral("3"), {}, true});
+            });
+        for (std::thread& f : fili)
+            f.join();
+        EXPECT_EQ(Fatture().toInt(), fatture + 1) << condivisi.Testi().join('|').toStdString();
+        EXPECT_EQ(Rata(3, "CODICEINTERNOPARCELLA"),
+                  Contabilita(QStringLiteral("SELECT MAX(ID) FROM FATTURE")));
+    }
+    ui::Prompts::install(prima);
+    // Whoever came second was refused or reopened the fee note; nothing else was said.
+    for (const QString& t : condivisi.Testi())
+        EXPECT_TRUE(t == QStringLiteral("Attenzione: la rata selezionata è in uso da parte di un "
+                                        "altro utente o è già stata eliminata") ||
+                    t == QStringLiteral("Attenzione: file \"Tesk.dll\" mancante"))
+            << t.toStdString();
+}
+
+// The program killed at each point between the writes of the two archives (by a program of
+// its own that presses "Edita parcella" and dies there): either nothing numbered exists, or
+// the fee note exists and the next press links it; never a second number, never a fee note
+// nothing refers to.
+TEST_F(ParcellaDaRata, AKillBetweenTheTwoArchivesWritesNeverNumbersASecondFeeNote)
+{
+    test::CartelleSenzaLibreria cartelle(QStringLiteral("libtesk.so"),
+                                         QStringLiteral("libkolfen.so"));
+    ASSERT_TRUE(cartelle.pronte());
+    const test::VariabileAmbiente lib("VELMO_LIB_DIR", cartelle.senzaLibreria().toUtf8());
+    struct Caso
+    {
+        const char* nome;
+        TPassoParcella passo;
+        bool numerata; // the killed press left a committed fee note
+        bool nuovaPoi; // the next press writes the instalment (links or numbers)
+    };
+    const Caso casi[] = {
+        {"noted, not committed", TPassoParcella::ParcellaAnnotata, false, true},
+        {"committed, not yet linked", TPassoParcella::ParcellaConfermata, true, true},
+        {"linked, the note still there", TPassoParcella::RataCollegata, true, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        RataSenzaParcella();
+        const int fatture = Fatture().toInt();
+        LasciaArchivi();
+        QProcess p;
+        p.start(QStringLiteral(VELMO_PARCELLA_INTERROTTA),
+                {QStringLiteral("3"), QString::number(static_cast<int>(c.passo))});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit)
+            << p.exitCode() << " " << p.readAllStandardError().toStdString();
+        RiprendiArchivi();
+        EXPECT_EQ(Fatture().toInt(), fatture + (c.numerata ? 1 : 0));
+
+        prompts->clear();
+        EXPECT_EQ(Edita(3), c.nuovaPoi) << prompts->texts().join('|').toStdString();
+        EXPECT_EQ(Fatture().toInt(), fatture + 1);
+        const QString id = Rata(3, "CODICEINTERNOPARCELLA");
+        EXPECT_EQ(
+            Contabilita(QStringLiteral("SELECT NDOCUMENTO FROM FATTURE WHERE ID=%1").arg(id)),
+            Rata(3, "NUMEROPARCELLA"));
+        EXPECT_EQ(Main(QStringLiteral("SELECT COUNT(*) FROM PARCELLEINCORSO")),
+                  QStringLiteral("0"));
+    }
 }
 
 } // namespace

@@ -339,7 +339,8 @@ TEST_F(ScritturaParcelle, AMissingPhraseWritesNothing)
     EXPECT_EQ(Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE")), prima);
 }
 
-// A row the archive refuses takes the header back with it.
+// A row the archive refuses takes the header back with it; the user reads why in Italian, the
+// archive's own words go to the log.
 TEST_F(ScritturaParcelle, ARefusedRowLeavesNoHeader)
 {
     contabilita->executeImmediate(
@@ -353,8 +354,9 @@ TEST_F(ScritturaParcelle, ARefusedRowLeavesNoHeader)
     const QString prima = Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE"));
     EXPECT_FALSE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
     ASSERT_EQ(prompts->shown.size(), 1);
-    EXPECT_TRUE(prompts->shown[0].text.startsWith(
-        QStringLiteral("Errore interno: impossibile comporre il testo della fattura:\r")));
+    EXPECT_EQ(prompts->shown[0].text,
+              QStringLiteral("Errore interno: impossibile comporre il testo della fattura:\rUn "
+                             "testo è più lungo di quanto l'archivio possa contenere."));
     EXPECT_EQ(Contabilita(QStringLiteral("SELECT COUNT(*) FROM FATTURE")), prima);
 }
 

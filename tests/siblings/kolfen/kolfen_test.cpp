@@ -744,6 +744,35 @@ TEST_F(KolfenTest, APasteTakesHoursAndNumbersOnlyAsWhatTheyAre)
             << prompts->texts().join('|').toStdString();
     }
     EXPECT_EQ(righe().size(), 3);
+
+    // A stamp typed as the user writes a day, with or without its hour (the documents' paste
+    // gives today's date so), is taken: it was refused, the message naming that date. What is
+    // no day is refused naming the value typed.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(copiato);
+    file.close();
+    const std::pair<const char*, const char*> giorni[] = {
+        {"14/12/2026", "2026-12-14 00:00"}, {"05/03/2024 18:45", "2024-03-05 18:45"}};
+    for (const auto& [digitato, memorizzato] : giorni) {
+        prompts->clear();
+        const qint64 chiave = incolla("DALLE", digitato);
+        ASSERT_GT(chiave, 0) << digitato << " " << prompts->texts().join('|').toStdString();
+        EXPECT_EQ(test::scalar(*principale,
+                               QStringLiteral("SELECT CAST(DALLE AS VARCHAR(24)) FROM TURNI WHERE "
+                                              "ID=%1")
+                                   .arg(chiave))
+                      .left(16),
+                  QString::fromUtf8(memorizzato))
+            << digitato;
+    }
+    for (const char* valore : {"domani", "31/02/2024", "05/03/2024 25:00"}) {
+        prompts->clear();
+        EXPECT_EQ(incolla("DALLE", valore), 0) << valore;
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen\nValore "
+                                             "\"%1\" non valido per il campo DALLE")
+                                  .arg(QString::fromUtf8(valore))});
+    }
 }
 
 TEST(KolfenLoader, AMissingLibraryOrEntryIsReported)

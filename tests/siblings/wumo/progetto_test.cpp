@@ -282,7 +282,18 @@ TEST(ProgettoWumo, UnFileCheNonSiPuoLeggereERifiutato)
     const QString profondi = QStringLiteral(VELMO_TEST_DATA "/profondi/");
     const QString annidato = QStringLiteral("il documento ha più di 64 livelli annidati e non "
                                             "viene letto");
+    const QString tronco = dir.filePath(QStringLiteral("tronco.xml"));
+    {
+        QFile f(tronco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<StampaQor>");
+    }
     const std::pair<std::function<void()>, QString> casi[] = {
+        // Cut short: the reader's own "Premature end of document." is not shown.
+        {[&] { LeggiLavoro(tronco); },
+         QStringLiteral("Il file di stampa \"%1\" non è leggibile (riga 1: il file è incompleto "
+                        "o non è nel formato atteso).")
+             .arg(QDir::toNativeSeparators(tronco))},
         {[&] { LeggiProgetto(tubo); },
          QStringLiteral("Impossibile leggere il progetto di stampa \"%1\": non è un file "
                         "ordinario")
@@ -336,7 +347,11 @@ TEST(AzioniWumo, UnaEsportazioneCsvFallitaLasciaIlFileDiPrima)
             messaggio = e.messaggio();
         }
     }
+    // In Italian to its end: the system's own words ("Unknown error") are not shown.
     EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore di scrittura nel file ")))
+        << messaggio.toStdString();
+    EXPECT_TRUE(messaggio.endsWith(QStringLiteral("\nIl disco è pieno o non è più raggiungibile: "
+                                                  "il file non è stato scritto.")))
         << messaggio.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
