@@ -36,13 +36,13 @@ Inizio CifreIniziali(const QString& numero)
 void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
 {
     if (tabella) {
-        db::Transaction t(d);
+        db::Transaction t(d, db::TransactionOptions::readOnly());
         t.start();
         const bool nota = db::isKnownTable(d, t, kTabella);
         t.commit();
         if (!nota) {
             try {
-                db::Transaction ddl(d);
+                db::Transaction ddl(d, db::TransactionOptions::main());
                 ddl.start();
                 db::Query q(d, ddl);
                 q.setSql(QStringList{
@@ -54,7 +54,7 @@ void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
                 q.execute();
                 ddl.commit();
             } catch (const db::Error&) {
-                db::Transaction t2(d);
+                db::Transaction t2(d, db::TransactionOptions::readOnly());
                 t2.start();
                 if (!db::isKnownTable(d, t2, kTabella))
                     throw;
@@ -62,7 +62,7 @@ void Aggiungi(db::Database& d, const QString& linea, int anno, bool tabella)
         }
     }
     try {
-        db::Transaction t(d);
+        db::Transaction t(d, db::TransactionOptions::main());
         t.start();
         db::Query q(d, t);
         q.setSql(QStringLiteral(

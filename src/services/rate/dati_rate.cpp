@@ -71,14 +71,14 @@ private:
     static bool Aggiungi(db::Database& d, bool tabella)
     {
         if (tabella) {
-            db::Transaction t(d);
+            db::Transaction t(d, db::TransactionOptions::readOnly());
             t.start();
             const bool nota = db::isKnownTable(d, t, QStringLiteral("NUMERAZIONERATE"));
             t.commit();
             if (nota)
                 return false;
             try {
-                db::Transaction ddl(d);
+                db::Transaction ddl(d, db::TransactionOptions::main());
                 ddl.start();
                 db::Query q(d, ddl);
                 q.setSql(QStringLiteral("CREATE TABLE NUMERAZIONERATE (CHIAVE SMALLINT NOT NULL "
@@ -86,14 +86,14 @@ private:
                 q.execute();
                 ddl.commit();
             } catch (const db::Error&) {
-                db::Transaction t2(d);
+                db::Transaction t2(d, db::TransactionOptions::readOnly());
                 t2.start();
                 if (!db::isKnownTable(d, t2, QStringLiteral("NUMERAZIONERATE")))
                     throw;
             }
         }
         try {
-            db::Transaction t(d);
+            db::Transaction t(d, db::TransactionOptions::main());
             t.start();
             db::Query q(d, t);
             q.setSql(QStringLiteral("INSERT INTO NUMERAZIONERATE (CHIAVE) VALUES (1)"));

@@ -43,7 +43,7 @@ TEST_F(DbTest, CreatedWithPageSizeAndDialect)
 
 TEST_F(DbTest, ValuesRoundTripBoundByName)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql(QStringList{"INSERT INTO T (ID, NOME, CODICE, IMPORTO, PESO, GIORNO, ISTANTE,",
                            "NOTE, GRANDE)",
@@ -83,7 +83,7 @@ TEST_F(DbTest, ValuesRoundTripBoundByName)
 
 TEST_F(DbTest, NullsAndMissingRows)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query up(*arch, tr);
     up.setSql("UPDATE T SET NOME = :NOME, IMPORTO = :NOME2 WHERE ID = :ID");
     up.setNull("NOME");
@@ -107,7 +107,7 @@ TEST_F(DbTest, NullsAndMissingRows)
 
 TEST_F(DbTest, ReturningAndGenerator)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql(QStringList{"INSERT INTO T (ID, NOME) VALUES (GEN_ID(T_COUNTER, 100), :N)",
                            "RETURNING ID, NOME"});
@@ -119,7 +119,7 @@ TEST_F(DbTest, ReturningAndGenerator)
 
 TEST_F(DbTest, EndingTheTransactionClosesItsCursors)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("SELECT ID FROM T ORDER BY ID");
     q.open();
@@ -187,7 +187,7 @@ TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
 
 TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("SELECT * FROM NON_ESISTE");
     try {
@@ -221,7 +221,7 @@ TEST(DbScript, SplitsOnTerminatorsOutsideStringsAndComments)
 // a statement prepared once and opened twice in one transaction.
 TEST_F(DbTest, OnlyCodeMarkersAreParametersAndEveryRequestIsCounted)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql(
         QStringList{"SELECT ID FROM T WHERE NOME <> ':NO' /* :NEMMENO */", "AND ID = :ID -- :NO"});
@@ -297,7 +297,7 @@ TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)
 TEST_F(DbTest, TextInABinaryBlobComesBackAsWritten)
 {
     arch->executeImmediate("CREATE TABLE S (B BLOB)");
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("INSERT INTO S VALUES (:B)");
     q.setString("B", QStringLiteral("perché"));
@@ -335,7 +335,7 @@ TEST(DbWrites, SetAtCreationSwitchedOnAttachAndKeptByTheFile)
 TEST_F(DbTest, TextInABinaryBlobTravelsInTheWindowsCodePage)
 {
     arch->executeImmediate("CREATE TABLE S (N INTEGER, B BLOB)");
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql("INSERT INTO S VALUES (:N, :B)");
     struct Case
@@ -389,7 +389,7 @@ TEST_F(DbTest, StoredRowsGiveTheQuerysValuesAfterTheTransactionEnds)
                   "INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, '    ', NULL, '', "
                   "NULL, NULL);"
                   "INSERT INTO V (N) VALUES (3);"));
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     {
         Query ins(*arch, tr);
         ins.setSql("UPDATE T SET CODICE = 'Z', IMPORTO = -0.05, PESO = 0.1, "
@@ -470,7 +470,7 @@ TEST_F(DbTest, ErrorsTellWhatWentWrong)
     EXPECT_FALSE(e2.isMissingFile()) << e2.text().toStdString();
     EXPECT_FALSE(e2.isInUse());
 
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("INSERT INTO T (ID, CODICE) VALUES (:ID, :C)");
     q.setInt("ID", 1);
