@@ -443,9 +443,9 @@ void TGestPresForm::Rate_FrameEdit1ButtonConsultaParcelleClick()
                                              "trovata nel file \"Tesk.dll\""));
         return;
     }
-    const QByteArray l = linea.left(8).toUtf8();
-    const QByteArray t = tipo.left(32).toUtf8();
-    const QByteArray i = intestatario.left(10).toUtf8();
+    const QByteArray l = linea.toUtf8();
+    const QByteArray t = tipo.toUtf8();
+    const QByteArray i = intestatario.toUtf8();
     consulta(datiRate_->NumeroUtente(), static_cast<int32_t>(parcella), l.constData(),
              t.constData(), i.constData());
 }
