@@ -341,6 +341,8 @@ TEST_F(ImpoForm, ALineOrTypeTheFeeNotesCannotHoldIsRefused)
             test::attachArchive(ditta.base.path("DEMO/contabilita/contabilita.fdb"));
         db::runScript(
             *contabilita,
+            "ALTER TABLE LINEE DROP CONSTRAINT PK_LINEE;"
+            "ALTER TABLE TIPIDOC DROP CONSTRAINT PK_TIPIDOC;"
             "ALTER TABLE LINEE ALTER NOME TYPE VARCHAR(12);"
             "ALTER TABLE TIPIDOC ALTER LINEA TYPE VARCHAR(12);"
             "ALTER TABLE TIPIDOC ALTER TIPODOCUMENTO TYPE VARCHAR(12);"
