@@ -4,6 +4,7 @@
 #include "clients/codicefiscale/codici_catastali.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/errore_utente.h"
+#include "core/lookup/ricerca_qor.h"
 #include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
 #include "platform/os/paths.h"
