@@ -101,7 +101,7 @@ TEST_F(ClientiTest, AnEditRefusedByAnotherOperatorsLockAnswersFalse)
 // or already longer in the archive; the save stores what the memo shows.
 TEST_F(ClientiTest, TheNameMemoTakesAtMost64Characters)
 {
-    const QString lungo = QString(60, QLatin1Char('A')) + QString(70, QLatin1Char('B'));
+    const QString lungo = QString(60, QLatin1Char('A')) + QString(40, QLatin1Char('B'));
     r.esegui(QStringLiteral("UPDATE CLIENTI SET RAGSOC='%1' WHERE CODICE='0000001'").arg(lungo));
     TClientiForm& f = r.apri();
     ASSERT_TRUE(f.SettaPerEditazione("0000001"));
