@@ -55,7 +55,7 @@ struct Installazione
         if (clienti > 0)
             Riempi(clienti);
         // The host's window-table row the card writes its handle into.
-        db::Transaction t(*stato.archivioUtentiAperto);
+        db::Transaction t(*stato.archivioUtentiAperto, db::TransactionOptions::main());
         db::Query q(*stato.archivioUtentiAperto, t);
         q.setSql(QStringLiteral(
             "INSERT INTO BRELOLOGFUNZ (IDFINESTRA, HANDLEFINESTRA) VALUES (99, 0)"));
@@ -85,7 +85,7 @@ struct Installazione
 
     int Clienti() const
     {
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
         q.open();
@@ -94,7 +94,7 @@ struct Installazione
     // The client halfway down the name order, where a lookup opened on him stands.
     QString ClienteAMeta() const
     {
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
         q.open();

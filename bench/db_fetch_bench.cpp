@@ -212,7 +212,7 @@ int main()
     db::Database d;
     d.setName(archive().file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    db::Transaction tr(d);
+    db::Transaction tr(d, db::TransactionOptions::main());
     Grezzo grezzo(archive().file);
     Strato(d, tr); // both sides read the table once before the rounds
     grezzo.Leggi();

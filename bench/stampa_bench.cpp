@@ -82,7 +82,7 @@ double LetturaGrezza(db::Database& d)
 {
     QElapsedTimer t;
     t.start();
-    db::Transaction tr(d);
+    db::Transaction tr(d, db::TransactionOptions::main());
     db::Query q(d, tr);
     q.setSql(kSelect);
     qint64 n = 0;

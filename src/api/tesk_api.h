@@ -8,9 +8,9 @@
 #include "api/export.h"
 
 /* Shows the fee notes of one client in the accounting archive, standing on the fee note
- * `idFattura` (an ID of the accounting archive's FATTURE). `linea` (at most 8 characters),
- * `tipoDocumento` (at most 32) and `codiceCliente` (at most 10) are zero-terminated UTF-8
- * texts: the accounting line and document type of the fee notes and the holder's code.
+ * `idFattura` (an ID of the accounting archive's FATTURE). `linea`, `tipoDocumento` and
+ * `codiceCliente` are zero-terminated UTF-8 texts, whole, as FATTURE keeps them: the
+ * accounting line and document type of the fee notes and the holder's code.
  * Returns when its window closes; the caller does not use the answer. */
 VELMO_EXPORT int32_t VELMO_CALL VelmoConsultaClienteE(int32_t utente, int32_t idFattura,
                                                       const char* linea, const char* tipoDocumento,
@@ -20,8 +20,8 @@ typedef int32_t(VELMO_CALL* VelmoConsultaClienteEFn)(int32_t utente, int32_t idF
                                                      const char* codiceCliente);
 
 /* Shows the fee note `idFattura` (an ID of the accounting archive's FATTURE) in the editor, for
- * the accounting line `linea` and document type `tipoDocumento` (zero-terminated UTF-8 texts
- * of at most 8 and 32 characters). Returns when the editor closes: the fee note is then in the
+ * the accounting line `linea` and document type `tipoDocumento` (zero-terminated UTF-8 texts,
+ * whole, as FATTURE keeps them). Returns when the editor closes: the fee note is then in the
  * archive under the same ID as the user left it, or gone when the user deleted it. The caller
  * does not use the answer. */
 VELMO_EXPORT int32_t VELMO_CALL VelmoEditaFatturaE(int32_t utente, int32_t idFattura,

@@ -79,7 +79,7 @@ Forma FormaArchivioDemo(const QString& file, const QString& firma)
     db::Database d;
     d.setName(file);
     d.attach(UtenteAmministratore(), PasswordAmministratore());
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::readOnly());
     Forma forma = Forma::Estranea;
     if (db::tableExists(d, t, QStringLiteral("TABX"))) {
         db::Query q(d, t);
@@ -493,7 +493,7 @@ void ScriviParametriDitta2(db::Database& utenti, const StatoArchivi& s)
 // The user has parameters for the company.
 bool HaParametriDitta(db::Database& utenti, int utente, const QString& ditta)
 {
-    db::Transaction t(utenti);
+    db::Transaction t(utenti, db::TransactionOptions::readOnly());
     db::Query q(utenti, t);
     q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM TABMARVITO"),
                          QStringLiteral("WHERE (UTENTE=:UTENTE) AND (INTESTAZIONE=:DITTA)")});
@@ -572,7 +572,7 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         u->setName(s.archivioUtenti);
         u->attach(UtenteAmministratore(), PasswordAmministratore());
         if (nuovo) {
-            db::Transaction t(*u);
+            db::Transaction t(*u, db::TransactionOptions::main());
             db::Query q(*u, t);
             q.setSql(QStringList{
                 QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA,"),
@@ -601,7 +601,7 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
 QStringList ElencoUtenti(db::Database& archivioUtenti)
 {
     QStringList utenti;
-    db::Transaction t(archivioUtenti);
+    db::Transaction t(archivioUtenti, db::TransactionOptions::readOnly());
     db::Query q(archivioUtenti, t);
     q.setSql(QStringLiteral("SELECT CODICE, NOMEUTENTE, DITTA FROM UTENTI ORDER BY CODICE"));
     for (q.open(); !q.eof(); q.next()) {
@@ -629,7 +629,7 @@ bool ScegliDitta(db::Database& archivioUtenti, int utente, const QString& ditta,
                               .arg(utente);
             return false;
         }
-        db::Transaction t(archivioUtenti);
+        db::Transaction t(archivioUtenti, db::TransactionOptions::main());
         db::Query q(archivioUtenti, t);
         q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET DITTA=:DITTA"),
                              QStringLiteral("WHERE CODICE=:CODICE")});

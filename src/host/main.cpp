@@ -40,7 +40,7 @@ namespace {
 // window's handle into it.
 int NuovaFinestraHost(db::Database& u)
 {
-    db::Transaction t(u);
+    db::Transaction t(u, db::TransactionOptions::main());
     db::Query q(u, t);
     q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ"));
     q.open();

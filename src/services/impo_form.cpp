@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -284,7 +283,7 @@ void TImpoForm::ButtonExeRXClick()
 {
     const QString attuale = EditExeRX->text();
     const QString inizio = !attuale.isEmpty() && QFileInfo(attuale).isFile() ? attuale : QString();
-    const QString scelto = QFileDialog::getOpenFileName(this, QString(), inizio);
+    const QString scelto = ui::prompts().openFile(QString(), inizio);
     if (!scelto.isEmpty())
         EditExeRX->setText(scelto);
 }
@@ -302,10 +301,19 @@ bool TImpoForm::Salva()
     // link off, or a stored line no longer among the accounting's, the stored ones stay.
     if (ComboLineaFtBrelonaFB->isEnabled() && ComboLineaFtBrelonaFB->currentIndex() >= 0) {
         const QString linea = ComboLineaFtBrelonaFB->currentText();
+        const QString tipo = ComboTipoDocumentoFtBrelonaFB->currentIndex() >= 0
+                                 ? ComboTipoDocumentoFtBrelonaFB->currentText()
+                                 : QString();
+        // A line or type the fee notes cannot hold whole is refused, and nothing is saved.
+        if (const QString avviso = DataModule()->AvvisoLineaTipoParcelle(linea, tipo);
+            !avviso.isEmpty()) {
+            ui::prompts().warning(avviso);
+            FuocoSeAttivo(ComboLineaFtBrelonaFB);
+            return false;
+        }
         valori.append({kLinea, linea, QStringLiteral("Linea")});
         if (ComboTipoDocumentoFtBrelonaFB->currentIndex() >= 0)
-            valori.append({kTipo, ComboTipoDocumentoFtBrelonaFB->currentText(),
-                           QStringLiteral("Tipo documento")});
+            valori.append({kTipo, tipo, QStringLiteral("Tipo documento")});
         else if (linea != lineaMemorizzata_)
             valori.append({kTipo, QString(), QStringLiteral("Tipo documento")});
     }

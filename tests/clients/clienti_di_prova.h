@@ -34,7 +34,7 @@ public:
 
     void impostazione(const QString& nome, const QString& valore)
     {
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
                                 "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,35 @@ TEST_F(ClientiTest, AnEditWhoseLockIsLostAtARefusedSaveEndsAndSaysWhy)
     EXPECT_EQ(r.avvisi(), QStringList{core::TPaginaRecord::MessaggioBloccoPerso()});
     // The other operator holds the row still; this one's lock is not taken behind his back.
     EXPECT_FALSE(proprio.Blocca("0000002", true));
+}
+
+// The name takes at most 64 characters however it comes: pasted whole, typed into a full memo,
+// or already longer in the archive; the save stores what the memo shows.
+TEST_F(ClientiTest, TheNameMemoTakesAtMost64Characters)
+{
+    const QString lungo = QString(60, QLatin1Char('A')) + QString(40, QLatin1Char('B'));
+    r.esegui(QStringLiteral("UPDATE CLIENTI SET RAGSOC='%1' WHERE CODICE='0000001'").arg(lungo));
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000001"));
+    QPlainTextEdit* memo = f.FrameClientiPagina1Edit2_1->MemoRagSoc;
+    EXPECT_EQ(memo->toPlainText(), lungo.left(64));
+
+    memo->setPlainText(QStringLiteral("ROSSI MARIO"));
+    QTextCursor c = memo->textCursor();
+    c.setPosition(5);
+    memo->setTextCursor(c);
+    memo->insertPlainText(QString(" ") + QString(80, QLatin1Char('X')));
+    EXPECT_EQ(memo->toPlainText(), "ROSSI " + QString(52, QLatin1Char('X')) + " MARIO");
+    EXPECT_EQ(memo->textCursor().position(), 58);
+    // Full, a typed letter is dropped where it was typed.
+    memo->insertPlainText(QStringLiteral("Z"));
+    EXPECT_EQ(memo->toPlainText(), "ROSSI " + QString(52, QLatin1Char('X')) + " MARIO");
+
+    f.FrameClientiPagina1Edit2_1->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+        << r.avvisi().join(" | ").toStdString();
+    EXPECT_EQ(r.valore("SELECT RAGSOC FROM CLIENTI WHERE CODICE='0000001'"),
+              "ROSSI " + QString(52, QLatin1Char('X')) + " MARIO");
 }
 
 TEST_F(ClientiTest, AnnullaClosesAWindowOpenedByAnotherOneAndRitornaAnswersOk)

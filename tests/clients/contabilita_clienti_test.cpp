@@ -96,6 +96,33 @@ TEST_F(ContabilitaClientiTest, TheRelationalCopyColumnByColumn)
     EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
 }
 
+// The register copies the personal data only: the short description and the e-invoicing
+// addresses stay as the accounting program holds them, whatever the clinic has (the address
+// filled here, the recipient code empty).
+TEST_F(ContabilitaClientiTest, TheRelationalCopyLeavesTheAccountingProgramsOwnColumns)
+{
+    r.contabilitaRelazionale();
+    r.esegui(kCliente);
+    r.contabile->executeImmediate(
+        "INSERT INTO CLIENTI (CODICE, RAGSOC, DESCRIZIONESINTETICA, PEC_PERFATTURAELETTRONICA, "
+        "SDI_PERFATTURAELETTRONICA) VALUES ('0000001', 'ROSSI', 'ROSSI M. (contab.)', "
+        "'rossi@pec.contabile.it', 'KRRH6B9')");
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerConsultazione("0000001"));
+    ASSERT_TRUE(f.SincronizzaDatiContabili()) << r.avvisi().join(" | ").toStdString();
+    EXPECT_EQ(r.contabilita("SELECT RAGSOC || '|' || DESCRIZIONESINTETICA || '|' || "
+                            "PEC_PERFATTURAELETTRONICA || '|' || SDI_PERFATTURAELETTRONICA "
+                            "FROM CLIENTI WHERE CODICE='0000001'"),
+              "ROSSI MARIO|ROSSI M. (contab.)|rossi@pec.contabile.it|KRRH6B9");
+    // A new customer gets none of them from the copy.
+    r.contabile->executeImmediate("DELETE FROM CLIENTI");
+    ASSERT_TRUE(f.SincronizzaDatiContabili());
+    EXPECT_EQ(r.contabilita("SELECT COALESCE(DESCRIZIONESINTETICA, '-') || "
+                            "COALESCE(PEC_PERFATTURAELETTRONICA, '-') || "
+                            "COALESCE(SDI_PERFATTURAELETTRONICA, '-') FROM CLIENTI"),
+              "---");
+}
+
 TEST_F(ContabilitaClientiTest, TheFileBasedCopyColumnByColumn)
 {
     r.contabilitaLocale();

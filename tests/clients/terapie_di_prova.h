@@ -80,7 +80,7 @@ protected:
     QStringList colonna(const QString& sql)
     {
         QStringList r;
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql(sql);
         for (q.open(); !q.eof(); q.next())

@@ -153,7 +153,7 @@ TEST_F(Diario, ASlotTakenMeanwhileIsNeverOverwritten)
         esegui(QStringLiteral("UPDATE AGERIG SET CODICECLIENTE = '0000001', COGNOMENOME = "
                               "'ROSSI MARIO' WHERE IDSCHEDA = %1 AND ORA = '09:30';")
                    .arg(idScheda(giorni[0])));
-        diario = std::make_unique<db::Transaction>(*archivio);
+        diario = std::make_unique<db::Transaction>(*archivio, db::TransactionOptions::main());
         diario->start();
         db::Query q(*archivio, *diario);
         q.setSql(QStringLiteral("UPDATE AGERIG SET NOTE1 = NOTE1 WHERE IDSCHEDA = %1 AND "

@@ -60,7 +60,7 @@ protected:
         auto a = test::attachArchive(ditta.archivio);
         QStringList r;
         {
-            db::Transaction t(*a);
+            db::Transaction t(*a, db::TransactionOptions::main());
             db::Query q(*a, t);
             q.setSql(sql);
             for (q.open(); !q.eof(); q.next())

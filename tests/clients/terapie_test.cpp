@@ -190,7 +190,7 @@ TEST_F(Terapie, AFailedSaveLeavesTheListEditableOnlyUnderItsLock)
     posiziona(f, QStringLiteral("1"));
     f.VaiAllaListaTerapie();
     // Another program is adding row 6 to the plan, outside the lock that holds rows 1 to 5.
-    db::Transaction altro(*archivio);
+    db::Transaction altro(*archivio, db::TransactionOptions::main());
     altro.start();
     db::Query q(*archivio, altro);
     q.setSql(QStringLiteral("INSERT INTO RIGHTER (IDTERAPIA, NUMERORIGA, NOTE) "
@@ -327,7 +327,7 @@ TEST_F(Terapie, PlanTotalCountsAnUnpricedRowAsZero)
 TEST_F(Terapie, PlanNumbersAreNeverGivenTwiceUnderTwoOperators)
 {
     // Another operator is writing plan number 00002 and has not committed it yet.
-    db::Transaction altro(*archivio);
+    db::Transaction altro(*archivio, db::TransactionOptions::main());
     altro.start();
     db::Query q(*archivio, altro);
     q.setSql(QStringLiteral("INSERT INTO TERAPIE (ID, DATA, NUMERO) VALUES (900, CURRENT_DATE, "

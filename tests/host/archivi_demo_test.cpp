@@ -299,7 +299,7 @@ TEST(ArchiviDemo, TheDemoDataFillTheWindowsAndHoldTogether)
               "1");
 
     // Every invoiced instalment names a fee note of its holder, with its number.
-    db::Transaction t(*p);
+    db::Transaction t(*p, db::TransactionOptions::main());
     db::Query q(*p, t);
     q.setSql("SELECT CODICEINTERNOPARCELLA, NUMEROPARCELLA, INTESTATARIO FROM G_RATE "
              "WHERE CODICEINTERNOPARCELLA IS NOT NULL");

@@ -354,7 +354,7 @@ struct Campo
 std::map<QString, Campo> campi(db::Database& d)
 {
     std::map<QString, Campo> out;
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(QStringLiteral(
         "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
@@ -507,7 +507,7 @@ TEST(SchemaColonne, ServiceCodesAreUniqueAndPlanRowsKeyedByPlanAndNumber)
     test::BaseFolder base;
     auto arch = test::createMainArchive(base.path("archivio.fdb"));
     const auto scrivi = [&](const QString& sql) {
-        db::Transaction t(*arch);
+        db::Transaction t(*arch, db::TransactionOptions::main());
         db::Query q(*arch, t);
         q.setSql(sql);
         q.execute();

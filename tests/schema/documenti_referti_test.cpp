@@ -27,7 +27,7 @@ const int kInteger = 8;
 std::map<QString, Campo> campi(db::Database& d)
 {
     std::map<QString, Campo> out;
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(QStringLiteral(
         "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
@@ -160,7 +160,7 @@ bool generatore(db::Database& d, const char* nome)
 
 void esegui(db::Database& d, const QString& sql)
 {
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(sql);
     q.execute();

@@ -57,7 +57,7 @@ TEST(SchemaPrincipale, ClientListsReadInTheirOrderWithoutSortingEveryClient)
     test::BaseFolder base;
     auto arch = test::createMainArchive(base.path("archivio.fdb"));
     const char* ordini[] = {"T.RAGSOC", "T.RAGSOC,T.CODICE", "T.CODICE"};
-    db::Transaction tr(*arch);
+    db::Transaction tr(*arch, db::TransactionOptions::main());
     for (const char* ordine : ordini) {
         db::Query q(*arch, tr);
         q.setSql(QStringLiteral("SELECT T.CODICE,T.RAGSOC FROM CLIENTI T WHERE T.CODICE IS NOT "

@@ -137,7 +137,7 @@ struct Campo
 std::map<QString, Campo> campi(db::Database& d)
 {
     std::map<QString, Campo> out;
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(QStringLiteral(
         "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
@@ -165,7 +165,7 @@ QString nome(const Colonna& c)
 
 void esegui(db::Database& d, const QString& sql)
 {
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(sql);
     q.execute();

@@ -9,13 +9,11 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
-#include "support/pilota_dialoghi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,7 +76,7 @@ protected:
     void Memorizza(const Impostazioni& valori)
     {
         for (const auto& [nome, valore] : valori) {
-            db::Transaction t(*archivio);
+            db::Transaction t(*archivio, db::TransactionOptions::main());
             db::Query q(*archivio, t);
             q.setSql("INSERT INTO TABX (CODICE, NOME, TESTO) "
                      "VALUES (GEN_ID(CODICETABXCOUNTER, 1), :NOME, :TESTO)");
@@ -391,19 +389,76 @@ TEST_F(ImpoForm, TheProgramIsPickedFromAFileDialogStartingOnTheCurrentOne)
     }
     Memorizza({{"AbilitaExeRX", "1"}, {"ExeRX", attuale}});
     TImpoForm& f = Apri();
-    test::PilotaDialoghi pilota;
-    pilota.accodaPasso("QFileDialog", [&](QWidget& w) {
-        auto& d = static_cast<QFileDialog&>(w);
-        EXPECT_EQ(QDir(d.directory()).absolutePath(), ditta.base.path("rx"));
-        d.selectFile(nuovo);
-        static_cast<QDialog&>(d).accept();
-    });
+    prompts->pushFile(nuovo);
     f.ButtonExeRX->click();
-    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::OpenFile), QStringList{attuale});
     EXPECT_EQ(f.EditExeRX->text(), nuovo);
 
-    // Cancelled, the field keeps what it had.
-    pilota.accodaPasso("QFileDialog", [](QWidget& w) { static_cast<QFileDialog&>(w).reject(); });
+    // Cancelled, the field keeps what it had; a current file that is gone starts nowhere.
+    QFile::remove(nuovo);
+    prompts->clear();
     f.ButtonExeRX->click();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::OpenFile), QStringList{QString()});
     EXPECT_EQ(f.EditExeRX->text(), nuovo);
+}
+
+// The fee notes' line and type are kept whole where the fee notes go: one longer than the
+// accounting archive's fee notes hold is refused, and nothing is saved; one that fits is saved.
+TEST_F(ImpoForm, ALineOrTypeTheFeeNotesCannotHoldIsRefused)
+{
+    {
+        // The accounting program's lists may be wider than its fee notes.
+        auto contabilita =
+            test::attachArchive(ditta.base.path("DEMO/contabilita/contabilita.fdb"));
+        db::runScript(
+            *contabilita,
+            "ALTER TABLE LINEE DROP CONSTRAINT PK_LINEE;"
+            "ALTER TABLE TIPIDOC DROP CONSTRAINT PK_TIPIDOC;"
+            "ALTER TABLE LINEE ALTER NOME TYPE VARCHAR(12);"
+            "ALTER TABLE TIPIDOC ALTER LINEA TYPE VARCHAR(12);"
+            "ALTER TABLE TIPIDOC ALTER TIPODOCUMENTO TYPE VARCHAR(12);"
+            "INSERT INTO LINEE (NOME, TIPO, NCIFRENUMDOC) VALUES ('AMBULATORI', 'FT', 6);"
+            "INSERT INTO LINEE (NOME, TIPO, NCIFRENUMDOC) VALUES ('AMBULATORIO1', 'FT', 6);"
+            "INSERT INTO TIPIDOC (TIPODOCUMENTO, LINEA) VALUES ('PA', 'AMBULATORI');"
+            "INSERT INTO TIPIDOC (TIPODOCUMENTO, LINEA) VALUES ('PA', 'AMBULATORIO1');"
+            "INSERT INTO TIPIDOC (TIPODOCUMENTO, LINEA) VALUES ('PRESTAZIONI', "
+            "'AMBULATORI');");
+    }
+    Memorizza({{"LineaFTBrelonaFB", "FT"}, {"TipoDocumentoFtBrelonaFB", "FT"}});
+    struct Caso
+    {
+        const char* linea;
+        const char* tipo;
+        const char* avviso; // nullptr: saved
+    };
+    for (const Caso& c :
+         {Caso{"AMBULATORIO1", "PA",
+               "La linea fatture contabilità \"AMBULATORIO1\" è più lunga dei 10 caratteri che "
+               "la contabilità può registrare"},
+          Caso{"AMBULATORI", "PRESTAZIONI",
+               "Il tipo documento fatture contabilità \"PRESTAZIONI\" è più lungo dei 10 "
+               "caratteri che la contabilità può registrare"},
+          Caso{"AMBULATORI", "PA", nullptr}}) {
+        SCOPED_TRACE(c.linea);
+        prompts->clear();
+        TImpoForm& f = Apri();
+        Scegli(f.ComboLineaFtBrelonaFB, c.linea);
+        Scegli(f.ComboTipoDocumentoFtBrelonaFB, c.tipo);
+        f.ButtonOk->click();
+        const Impostazioni dopo = Memorizzate();
+        if (c.avviso) {
+            EXPECT_EQ(prompts->texts(), QStringList{QString::fromUtf8(c.avviso)});
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(dopo.at("LineaFTBrelonaFB"), "FT");
+            EXPECT_EQ(dopo.at("TipoDocumentoFtBrelonaFB"), "FT");
+            EXPECT_EQ(dopo.at("SetMotivoRate"), "<assente>");
+        } else {
+            EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(dopo.at("LineaFTBrelonaFB"), c.linea);
+            EXPECT_EQ(dopo.at("TipoDocumentoFtBrelonaFB"), c.tipo);
+        }
+        form.reset();
+        chiamata.reset();
+    }
 }

@@ -177,7 +177,7 @@ bool serverAvailable(QString* why)
 
 QString scalar(db::Database& d, const QString& sql)
 {
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(sql);
     q.open();

@@ -14,7 +14,7 @@ void Ditta::creaArchivio(bool demo)
 
 void Ditta::parametro(int utente, const QString& ditta, const QString& nome, const QString& valore)
 {
-    db::Transaction t(*utenti);
+    db::Transaction t(*utenti, db::TransactionOptions::main());
     db::Query q(*utenti, t);
     q.setSql(QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO, VALORE)"
                             " VALUES (:U, :I, :P, :V)"));

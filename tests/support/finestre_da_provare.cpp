@@ -105,7 +105,7 @@ template <typename Dialogo> FinestraDaProvare Nim(const char* nome)
                 auto d = std::make_unique<Dialogo>();
                 QLineEdit* codice = d->template findChild<QLineEdit*>();
                 d->ControlloChiusura = [&a, codice] {
-                    db::Transaction t(*a.principale);
+                    db::Transaction t(*a.principale, db::TransactionOptions::main());
                     db::Query q(*a.principale, t);
                     q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = :C"));
                     q.setString(QStringLiteral("C"), codice->text());

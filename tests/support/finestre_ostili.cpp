@@ -36,7 +36,7 @@ namespace {
 QStringList Tabelle(db::Database& d)
 {
     QStringList nomi;
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     db::Query q(d, t);
     q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
                             "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
@@ -64,7 +64,7 @@ void Rifiuta(db::Database& d)
 QString Righe(db::Database& d)
 {
     QStringList righe;
-    db::Transaction t(d);
+    db::Transaction t(d, db::TransactionOptions::main());
     for (const QString& tabella : Tabelle(d)) {
         db::Query q(d, t);
         q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(tabella));

@@ -104,6 +104,16 @@ bool TDatiClienti::DecodificaAsl(const QString& codice, QString& descrizione, QS
     return true;
 }
 
+int TDatiClienti::LunghezzaCampo(const QString& colonna, int massimo)
+{
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    const int colonnaArchivio =
+        db::columnCharLength(ctx_.IBDatabase1, t, QStringLiteral("CLIENTI"), colonna);
+    t.commit();
+    return colonnaArchivio > 0 && (massimo <= 0 || colonnaArchivio < massimo) ? colonnaArchivio
+                                                                              : massimo;
+}
+
 bool TDatiClienti::EsisteCliente(const QString& codice)
 {
     return !codice.isEmpty() &&
@@ -214,7 +224,7 @@ bool TDatiClienti::SincronizzaDatiContabili(const QString& codice)
         // since an older snapshot is written over, not refused as a conflict.
         db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::waitAtMost(
                                                 documents::kAttesaRiversamentoSecondi));
-        documents::ScriviClienteContabile(ctx_, t, cliente);
+        documents::ScriviClienteContabile(ctx_, t, cliente, documents::TCopiaCliente::Anagrafica);
         t.commit();
         return true;
     } catch (const db::Error& e) {

@@ -36,6 +36,9 @@ public:
     int AltriClientiConCodiceFiscale(const QString& cf, const QString& escluso);
     // The client's row as committed now (empty when gone).
     QVariantMap Cliente(const QString& codice);
+    // The most characters a field of CLIENTI takes: `massimo`, or fewer when the archive's
+    // column holds fewer.
+    int LunghezzaCampo(const QString& colonna, int massimo);
 
     // The accounting archive. Relational: "StandardContabilita" "FB", on IBDatabase5.
     bool ContabilitaRelazionale() const;

@@ -8,6 +8,7 @@
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/memo_limitato.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -688,6 +688,12 @@ void TFrameClientiPagina1Edit2::Inizializza(TDatiClienti* dati,
     if (imp_.Infortunistica) {
         ComboInfortunistica->addItem(QString());
         ComboInfortunistica->addItems(dati_->Descrizioni(QStringLiteral("INFORTUNISTICA")));
+    }
+    // A memo with a length (the name) takes at most that, and never more than its column.
+    for (const Definizione& d : kCampi) {
+        if (d.tipo == Tipo::Memo && d.lunghezza > 0)
+            core::LimitaMemo(*static_cast<QPlainTextEdit*>(campi_.value(QLatin1String(d.colonna))),
+                             dati_->LunghezzaCampo(QLatin1String(d.colonna), d.lunghezza));
     }
     Etichette(etichette_, imp_);
     ApplicaLayout(righe_, imp_);

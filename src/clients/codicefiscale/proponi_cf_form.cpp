@@ -11,8 +11,6 @@
 #include "platform/ui/prompts.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,11 +124,6 @@ TProponiCFForm::TProponiCFForm(QWidget* owner, core::TDataModuleKestrumF* dataMo
     Collega(ButtonSalvaParziale, &QPushButton::clicked, this,
             &TProponiCFForm::ButtonSalvaParzialeClick);
     Collega(ButtonCancel, &QPushButton::clicked, this, &TProponiCFForm::ButtonCancelClick);
-
-    ScegliFile = [this] {
-        return QFileDialog::getOpenFileName(this,
-                                            QStringLiteral("Acquisizione file codici catastali"));
-    };
 }
 
 bool TProponiCFForm::VerificaCodiciCatastali()
@@ -224,7 +217,8 @@ bool TProponiCFForm::AggiornaCodiciCatastali()
     if (!ui::prompts().yesNo(
             QStringLiteral("Effettuare l'aggiornamento della tabella dei codici catastali?")))
         return false;
-    const QString file = ScegliFile ? ScegliFile() : QString();
+    const QString file =
+        ui::prompts().openFile(QStringLiteral("Acquisizione file codici catastali"), QString());
     if (file.isEmpty())
         return false;
     TCodiciCatastali(*dm_->Contesto()).AggiornaCodiciCatastaliDaFile(file);

@@ -9,8 +9,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -45,9 +43,6 @@ public:
     void ButtonOkClick();
     void ButtonSalvaParzialeClick();
     void ButtonCancelClick();
-
-    // Where the municipality file comes from: an open-file dialog unless replaced.
-    std::function<QString()> ScegliFile;
 
     QPlainTextEdit* MemoRagSoc;
     QLineEdit *EditCognome, *EditNome;

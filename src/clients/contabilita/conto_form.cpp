@@ -2,6 +2,7 @@
 
 #include "clients/contabilita/dati_contabili.h"
 #include "core/errori/errore_utente.h"
+#include "core/text/date_utente.h"
 #include "core/text/layout_testo.h"
 #include "core/text/testo_valore.h"
 #include "platform/os/paths.h"
@@ -24,7 +25,7 @@ namespace {
 
 QString Oggi()
 {
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return core::TestoData(QDate::currentDate());
 }
 
 const char* const kProgressivi[] = {"TotaleAPDare", "TotaleAPAvere",     "ProgrDare",

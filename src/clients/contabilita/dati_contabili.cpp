@@ -2,6 +2,7 @@
 
 #include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
+#include "core/text/date_utente.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "platform/db/catalogue.h"
@@ -50,7 +51,7 @@ QString Testo(const QVariant& v)
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return core::TestoData(v.toDate());
     return v.toString();
 }
 

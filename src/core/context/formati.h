@@ -20,9 +20,6 @@ TFormatiLibreria& FormatiLibreria();
 // What the entry functions do first: decimal ",", thousands ".", short date "dd/MM/yyyy".
 void ImpostaFormatiLibreria();
 
-// Text to number with the library's decimal separator (thousands separators are not
-// accepted, as in the original conversions). `ok` false on a text that is not a number.
-double StrToFloat(const QString& testo, bool* ok = nullptr);
 QString FloatToStr(double valore);
 QString DateToStr(const QDate& data);
 // A date in the short date format; day and month may have one digit, a two-digit year is

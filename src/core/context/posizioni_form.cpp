@@ -36,7 +36,7 @@ void ApriPosizione(db::Query& q, int utente, int situazione, int progetto)
 void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
                         db::Database& database)
 {
-    db::Transaction tr(database);
+    db::Transaction tr(database, db::TransactionOptions::main());
     tr.start();
     db::Query q(database, tr);
     ApriPosizione(q, utente, situazione, progetto);
@@ -82,7 +82,7 @@ void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
 void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,
                              db::Database& database)
 {
-    db::Transaction tr(database);
+    db::Transaction tr(database, db::TransactionOptions::readOnly());
     tr.start();
     db::Query q(database, tr);
     ApriPosizione(q, utente, situazione, progetto);

@@ -15,10 +15,13 @@
 namespace core {
 
 TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
-    : QObject(owner), IBTransaction1(IBDatabase1), IBTransaction2(IBDatabase2),
-      IBTransaction3(IBDatabase3), IBTransaction4(IBDatabase4), IBTransaction5(IBDatabase5),
-      TransazioneUser(IBDatabaseUser), QueryMarvito(IBDatabaseUser, TransazioneUser),
-      Modalita(modalita)
+    : QObject(owner), IBTransaction1(IBDatabase1, db::TransactionOptions::main()),
+      IBTransaction2(IBDatabase2, db::TransactionOptions::main()),
+      IBTransaction3(IBDatabase3, db::TransactionOptions::main()),
+      IBTransaction4(IBDatabase4, db::TransactionOptions::main()),
+      IBTransaction5(IBDatabase5, db::TransactionOptions::main()),
+      TransazioneUser(IBDatabaseUser, db::TransactionOptions::main()),
+      QueryMarvito(IBDatabaseUser, TransazioneUser), Modalita(modalita)
 {
     // The lock transactions of the main archive are snapshots that fail at once on a conflict.
     ImpostaTransazioneNowait(IBTransaction1);

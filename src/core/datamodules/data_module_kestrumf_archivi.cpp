@@ -106,7 +106,7 @@ bool risponde(db::Database& d)
     if (!d.connected())
         return false;
     try {
-        db::Transaction t(d);
+        db::Transaction t(d, db::TransactionOptions::readOnly());
         db::Query q(d, t);
         q.setSql(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
         q.open();

@@ -370,7 +370,7 @@ void TDataModuleKestrumF::DecodificaDescr1ClCli(quint8 tabella, const QString& d
     TTabXForm* ctx = Contesto();
     if (!ctx)
         return;
-    db::Transaction t(ctx->IBDatabase1);
+    db::Transaction t(ctx->IBDatabase1, db::TransactionOptions::readOnly());
     t.start();
     db::Query q(ctx->IBDatabase1, t);
     // The table number is a number: the only thing written into the statement.

@@ -7,6 +7,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
+#include "platform/db/catalogue.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
@@ -171,6 +172,47 @@ QStringList TDataModuleVelmo::TipiDocumentoContabilita(const QString& linea)
                          QStringLiteral("WHERE"), QStringLiteral("  LINEA=:LINEA"),
                          QStringLiteral("ORDER BY"), QStringLiteral("  TIPODOCUMENTO")},
                         linea);
+}
+
+QString TDataModuleVelmo::AvvisoLineaTipoParcelle(const QString& linea, const QString& tipo)
+{
+    TTabXForm* ctx = Contesto();
+    if (!ctx)
+        return {};
+    struct Colonna
+    {
+        db::Database* archivio;
+        const char* tabella;
+        const char* colonna;
+    };
+    const auto larghezza = [](std::initializer_list<Colonna> colonne) {
+        int minima = 0;
+        for (const Colonna& c : colonne) {
+            if (!c.archivio->connected())
+                continue;
+            db::Transaction t(*c.archivio, db::TransactionOptions::readOnly());
+            const int n = db::columnCharLength(*c.archivio, t, QLatin1String(c.tabella),
+                                               QLatin1String(c.colonna));
+            t.commit();
+            if (n > 0 && (minima == 0 || n < minima))
+                minima = n;
+        }
+        return minima;
+    };
+    const int perLinea = larghezza({{&ctx->IBDatabase5, "FATTURE", "LINEA"},
+                                    {&ctx->IBDatabase1, "NUMERAZIONEPARCELLE", "LINEA"}});
+    if (perLinea > 0 && linea.size() > perLinea)
+        return QStringLiteral("La linea fatture contabilità \"%1\" è più lunga dei %2 caratteri "
+                              "che la contabilità può registrare")
+            .arg(linea)
+            .arg(perLinea);
+    const int perTipo = larghezza({{&ctx->IBDatabase5, "FATTURE", "TIPODOCUMENTO"}});
+    if (perTipo > 0 && tipo.size() > perTipo)
+        return QStringLiteral("Il tipo documento fatture contabilità \"%1\" è più lungo dei %2 "
+                              "caratteri che la contabilità può registrare")
+            .arg(tipo)
+            .arg(perTipo);
+    return {};
 }
 
 TDataSetQuery* TDataModuleVelmo::QueryClienti()

@@ -49,6 +49,11 @@ public:
     // errors come through (db::Error).
     QStringList LineeFattureContabilita();
     QStringList TipiDocumentoContabilita(const QString& linea);
+    // Whether a fee-note line and document type can be stored where fee notes keep them (the
+    // accounting archive's FATTURE, and the main archive's numbering of fee notes by line):
+    // the warning naming the first that is longer than its column, or the empty text. A
+    // column the archives cannot tell about (no link, no such table) takes any length.
+    QString AvvisoLineaTipoParcelle(const QString& linea, const QString& tipo);
 
     // The services card's patient list, read on demand as the card's grid scrolls; null
     // without a main archive. It reads in a read-only read-committed transaction of its own,

@@ -601,7 +601,7 @@ void TQorGrid::SalvaAspetto()
     // the table and the widths of its texts stay as they were.
     AspettoInMemoria().righe.reset();
     const QString tabella = TabellaAspettoGriglia.toUpper();
-    db::Transaction tr(*d);
+    db::Transaction tr(*d, db::TransactionOptions::main());
     tr.start();
     db::Query w(*d, tr);
     w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());

@@ -368,7 +368,7 @@ void TPQorGridForm::CaricaGriglia()
 
 void TPQorGridForm::Salva()
 {
-    db::Transaction tr(db_);
+    db::Transaction tr(db_, db::TransactionOptions::main());
     tr.start();
     db::Query u(db_, tr);
     u.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella_),

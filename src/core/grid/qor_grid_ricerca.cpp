@@ -576,7 +576,7 @@ void TQorGrid::SalvaPosizioneRicerca()
                            std::max(0, d->EditOrdinamento->ItemIndex()),
                            d->EditUpper->isChecked() ? 1 : 0};
     const char* const colonne[5] = {"POSX", "POSY", "INFO3", "INFO1", "INFO4"};
-    db::Transaction tr(*db);
+    db::Transaction tr(*db, db::TransactionOptions::main());
     tr.start();
     db::Query q(*db, tr);
     q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook());
@@ -783,7 +783,7 @@ void TQorGrid::AspettoBase()
     // A failed statement must not leave the look unsaved for the rest of the grid's life.
     auto fine = qScopeGuard([this] { SospendiSalvaAspetto = false; });
     {
-        db::Transaction tr(*d);
+        db::Transaction tr(*d, db::TransactionOptions::main());
         tr.start();
         db::Query q(*d, tr);
         q.setSql(QStringList{

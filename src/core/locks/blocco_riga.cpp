@@ -5,7 +5,7 @@
 namespace core {
 
 TBloccoRiga::TBloccoRiga(db::Database& database, const QString& tabella, const QString& chiave)
-    : transazione_(database), chiave_(chiave)
+    : transazione_(database, db::TransactionOptions::lock()), chiave_(chiave)
 {
     ImpostaTransazioneNowait(transazione_);
     locker_.ImpostaTransazione(transazione_);

@@ -24,7 +24,8 @@ void annulla(db::Transaction& t)
 } // namespace
 
 TSemaforiSituazioni::TSemaforiSituazioni(QObject* owner, qint16 operatore, db::Database& database)
-    : QObject(owner), Database(&database), TransazioneBlocco(database), Operatore(operatore)
+    : QObject(owner), Database(&database),
+      TransazioneBlocco(database, db::TransactionOptions::lock()), Operatore(operatore)
 {
     ImpostaTransazioneNowait(TransazioneBlocco);
     Locker.ImpostaTransazione(TransazioneBlocco);

@@ -23,7 +23,7 @@ void ImpostaTransazioneNowait(db::Transaction& transazione)
 
 std::unique_ptr<db::Transaction> AvviaTransazione(db::Database& database, std::uint32_t insieme)
 {
-    auto t = std::make_unique<db::Transaction>(database);
+    auto t = std::make_unique<db::Transaction>(database, db::TransactionOptions::main());
     ImpostaParametriTPB(*t, insieme);
     t->start();
     return t;

@@ -47,7 +47,7 @@ QList<TColonnaStampaGriglia> TQorGridStampa::ColonneVisibili() const
     QList<TColonnaStampaGriglia> colonne;
     if (!DatabaseStampa)
         return colonne;
-    db::Transaction tr(*DatabaseStampa);
+    db::Transaction tr(*DatabaseStampa, db::TransactionOptions::readOnly());
     db::Query q(*DatabaseStampa, tr);
     q.setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("  NOMECAMPO,"),
                          QStringLiteral("  NOMECOLONNA,"), QStringLiteral("  LARGHEZZA"),

@@ -446,7 +446,7 @@ QString TestoMarvito(db::Database& database, db::Transaction& transazione, int u
 void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QString& ditta,
                             const QList<std::pair<QString, QString>>& parametri)
 {
-    db::Transaction t(archivioUtenti);
+    db::Transaction t(archivioUtenti, db::TransactionOptions::main());
     t.start();
     db::Query q(archivioUtenti, t);
     q.setSql(QStringList{QStringLiteral("SELECT MAX(PROGRESSIVO) FROM TABMARVITO"),

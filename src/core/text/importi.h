@@ -88,6 +88,14 @@ inline TNumeroDigitato LeggiImporto(const QString& Testo)
 {
     return LeggiNumeroDigitato(Testo);
 }
+// A number kept in a setting as a user typed it ("77,47", "22", "-1,5"): the same reading with
+// as many decimals as a rounding takes (9). Empty or anything else is no number.
+inline TNumeroDigitato LeggiNumeroImpostazione(const QString& Testo)
+{
+    TRegoleNumero regole;
+    regole.Decimali = 9;
+    return LeggiNumeroDigitato(Testo, regole);
+}
 // The files the system writes for itself (a copied record, a print request's bound values)
 // carry numbers with a decimal point and nothing else: no exponent, no thousands separator
 // ("-1234.5", "150000000000000000000"). The text of `Valore` so, in the fewest digits that read

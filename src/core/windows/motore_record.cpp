@@ -10,8 +10,9 @@ namespace core {
 TMotoreRecord::TMotoreRecord(TTabXForm& contesto, const QString& tabella, const QString& chiave,
                              Blocco blocca)
     : Tabella(tabella.toUpper()), Chiave(chiave.toUpper()), ctx_(contesto),
-      blocca_(std::move(blocca)), transazione2_(contesto.IBDatabase1),
-      scrittura_(contesto.IBDatabase1)
+      blocca_(std::move(blocca)),
+      transazione2_(contesto.IBDatabase1, db::TransactionOptions::lock()),
+      scrittura_(contesto.IBDatabase1, db::TransactionOptions::lock())
 {
     ImpostaTransazioneNowait(transazione2_);
     ImpostaTransazioneNowait(scrittura_);

@@ -75,14 +75,62 @@ QVariantMap ClienteContabile(const QVariantMap& c)
             {QStringLiteral("SDI_PERFATTURAELETTRONICA"), Testo(c, "CODICEDESTINATARIO")}};
 }
 
-void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura, const QVariantMap& cliente)
+QStringList ColonneCopiaCliente(TCopiaCliente copia)
 {
-    const QVariantMap valori = ClienteContabile(cliente);
+    if (copia == TCopiaCliente::Anagrafica)
+        return {QStringLiteral("CODICE"),
+                QStringLiteral("RAGSOC"),
+                QStringLiteral("PI"),
+                QStringLiteral("CF"),
+                QStringLiteral("INDIRIZZO"),
+                QStringLiteral("CAP"),
+                QStringLiteral("CITTA"),
+                QStringLiteral("PROVINCIA"),
+                QStringLiteral("TELEFONO1"),
+                QStringLiteral("TELEFONO2"),
+                QStringLiteral("FAX"),
+                QStringLiteral("NOTE"),
+                QStringLiteral("PFCOGNOME"),
+                QStringLiteral("PFNOME"),
+                QStringLiteral("PFDATANASCITA"),
+                QStringLiteral("PFLUOGONASCITA"),
+                QStringLiteral("CODICEPAESE")};
+    return {QStringLiteral("CODICE"),
+            QStringLiteral("RAGSOC"),
+            QStringLiteral("DESCRIZIONESINTETICA"),
+            QStringLiteral("INDIRIZZO"),
+            QStringLiteral("CAP"),
+            QStringLiteral("CITTA"),
+            QStringLiteral("PROVINCIA"),
+            QStringLiteral("PI"),
+            QStringLiteral("CF"),
+            QStringLiteral("PFCOGNOME"),
+            QStringLiteral("PFNOME"),
+            QStringLiteral("PFDATANASCITA"),
+            QStringLiteral("PFLUOGONASCITA"),
+            QStringLiteral("CODICEPAESE"),
+            QStringLiteral("PEC_PERFATTURAELETTRONICA"),
+            QStringLiteral("SDI_PERFATTURAELETTRONICA")};
+}
+
+void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura, const QVariantMap& cliente,
+                            TCopiaCliente copia)
+{
+    static const QStringList kAncheDellaContabilita{QStringLiteral("DESCRIZIONESINTETICA"),
+                                                    QStringLiteral("PEC_PERFATTURAELETTRONICA"),
+                                                    QStringLiteral("SDI_PERFATTURAELETTRONICA")};
+    const QVariantMap tutti = ClienteContabile(cliente);
+    QVariantMap valori;
     QStringList colonne;
     QStringList segnaposti;
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it) {
-        colonne << it.key();
-        segnaposti << QLatin1Char(':') + it.key();
+    for (const QString& colonna : ColonneCopiaCliente(copia)) {
+        const QVariant v = tutti.value(colonna);
+        // Left out of the statement, the column keeps its value (NULL on a new row).
+        if (kAncheDellaContabilita.contains(colonna) && v.isNull())
+            continue;
+        valori.insert(colonna, v);
+        colonne << colonna;
+        segnaposti << QLatin1Char(':') + colonna;
     }
     const core::Istruzione scrivi{
         {QStringLiteral("UPDATE OR INSERT INTO CLIENTI ("),

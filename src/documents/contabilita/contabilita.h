@@ -47,10 +47,22 @@ bool RiversaInBrelona(TTabXForm& ctx, const Serie& s, const QString& id);
 // accounting program keeps.
 QStringList ColonneClienteContabile();
 QVariantMap ClienteContabile(const QVariantMap& cliente);
-// Writes it into the relational archive (IBDatabase5), matched on the code, in `scrittura`.
-// db::Error on failure.
-void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura,
-                            const QVariantMap& cliente);
+// The two copies of a client into the relational archive, each writing its own columns: the
+// client register's copy of the personal data, and the invoice transfer's copy of the holder.
+enum class TCopiaCliente { Anagrafica, Riversamento };
+// The accounting columns a copy writes, the code first. Anagrafica: CODICE, RAGSOC, PI, CF,
+// INDIRIZZO, CAP, CITTA, PROVINCIA, TELEFONO1, TELEFONO2, FAX, NOTE, PFCOGNOME, PFNOME,
+// PFDATANASCITA, PFLUOGONASCITA, CODICEPAESE. Riversamento: CODICE, RAGSOC,
+// DESCRIZIONESINTETICA, INDIRIZZO, CAP, CITTA, PROVINCIA, PI, CF, PFCOGNOME, PFNOME,
+// PFDATANASCITA, PFLUOGONASCITA, CODICEPAESE, PEC_PERFATTURAELETTRONICA,
+// SDI_PERFATTURAELETTRONICA.
+QStringList ColonneCopiaCliente(TCopiaCliente copia);
+// Writes the copy's columns into the relational archive (IBDatabase5), matched on the code, in
+// `scrittura`; every other column of the accounting row stays as the accounting program holds
+// it. The short description and the e-invoicing addresses are the accounting program's as much
+// as ours: an empty one of ours never overwrites what it holds. db::Error on failure.
+void ScriviClienteContabile(TTabXForm& ctx, db::Transaction& scrittura, const QVariantMap& cliente,
+                            TCopiaCliente copia);
 // The same row in the file-based archive: CLIENTI.DB in the folder CLIENTI of the accounting
 // folder, found by its code and changed, or added. There the accounting program keeps
 // apostrophes, so the acute accent of the names, addresses, telephones and notes becomes one

@@ -19,8 +19,6 @@
 
 #include <QVariant>
 
-#include <cmath>
-
 #include <optional>
 #include <vector>
 
@@ -68,9 +66,10 @@ double Valore(const QVariant& v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
 }
+// Nothing to the cent, either way: a negative amount is an amount like any other.
 bool Piccolo(const QVariant& v)
 {
-    return Valore(v) <= 0.009;
+    return core::ImportoNullo(Valore(v));
 }
 bool SottoIlCentesimo(const QVariant& v)
 {
@@ -156,11 +155,9 @@ void Riversamento::CaricaTranscodifica()
     for (int n = 1; n <= 3; ++n) {
         double aliquota = 0;
         try {
-            bool ok = false;
-            aliquota =
-                core::StrToFloat(Impostazione(QStringLiteral("FTE_AliquotaIVA%1").arg(n)), &ok);
-            if (!ok)
-                aliquota = 0;
+            aliquota = core::LeggiNumeroImpostazione(
+                           Impostazione(QStringLiteral("FTE_AliquotaIVA%1").arg(n)))
+                           .Valore;
         } catch (const db::Error&) {
             aliquota = 0;
         }
@@ -205,7 +202,7 @@ void Riversamento::LeggiTestata()
     // A text that is no number names no header: it reads as a header of NULLs, as a missing
     // one does, and stops at the holder.
     idValido_ = IdDocumento(idTesto_, id_);
-    db::Transaction lettura(ctx_.IBDatabase1);
+    db::Transaction lettura(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
     if (idValido_) {
         db::Query q(ctx_.IBDatabase1, lettura);
         q.setSql(QStringList{
@@ -244,7 +241,7 @@ void Riversamento::ControllaAliquote()
                                      kVirgolette + QStringLiteral(" non transcodificata"));
     }
     if (Valore(T("PERCIVA")) > 0.009 && idValido_) {
-        db::Transaction lettura(ctx_.IBDatabase1);
+        db::Transaction lettura(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
         db::Query q(ctx_.IBDatabase1, lettura);
         q.setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"),
                              QStringLiteral("FROM"), QStringLiteral("  ") + serie_.righe,
@@ -302,7 +299,7 @@ std::optional<qint64> Riversamento::Livello(const Ricerca& r)
 void Riversamento::LeggiCliente()
 {
     const QString codice = T("CODICECLIENTE").toString();
-    db::Transaction lettura(ctx_.IBDatabase1);
+    db::Transaction lettura(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
     db::Query q(ctx_.IBDatabase1, lettura);
     q.setSql(QStringList{QStringLiteral("SELECT"),
                          QStringLiteral("  ") + ColonneClienteContabile().join(QLatin1Char(',')),
@@ -323,7 +320,7 @@ void Riversamento::LeggiRighe()
 {
     if (!idValido_)
         return;
-    db::Transaction lettura(ctx_.IBDatabase1);
+    db::Transaction lettura(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
     db::Query q(ctx_.IBDatabase1, lettura);
     q.setSql(QStringList{
         QStringLiteral("SELECT"),
@@ -369,7 +366,7 @@ void Riversamento::LeggiRighe()
 
 void Riversamento::ScriviCliente(db::Transaction& scrittura)
 {
-    ScriviClienteContabile(ctx_, scrittura, cliente_);
+    ScriviClienteContabile(ctx_, scrittura, cliente_, TCopiaCliente::Riversamento);
 }
 
 void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idContabile,

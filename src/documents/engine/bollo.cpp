@@ -20,10 +20,10 @@ bool ConBollo(long double valore)
 // empty setting included).
 bool LeggiImporto(TTabXForm& ctx, const char* nome, long double& valore)
 {
-    bool ok = false;
-    const QString testo = ctx.ValoreTabX(QString::fromLatin1(nome)).trimmed();
-    valore = R2(core::StrToFloat(testo, &ok));
-    return ok && !testo.isEmpty();
+    const core::TNumeroDigitato n =
+        core::LeggiNumeroImpostazione(ctx.ValoreTabX(QString::fromLatin1(nome)));
+    valore = R2(n.Valore);
+    return n.Valido;
 }
 
 } // namespace

@@ -194,7 +194,7 @@ BloccoNumerazione::BloccoNumerazione(TTabXForm& ctx, const Serie& s)
         // whichever operator gets there first, and then taken like any other.
         aggiunta = true;
         try {
-            db::Transaction t(ctx.IBDatabase1);
+            db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::main());
             t.start();
             Istruzione{{QStringLiteral("INSERT INTO NUMERAZIONESERIE (SERIE) VALUES (:SERIE)")},
                        serie}

@@ -8,8 +8,6 @@
 #include "core/context/tabx_form.h"
 #include "platform/ui/prompts.h"
 
-#include <cmath>
-
 namespace documents {
 
 namespace {
@@ -26,11 +24,11 @@ bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
                               QString& messaggio)
 {
     messaggio.clear();
-    bool numero = false;
-    const QString testoValore = ctx.ValoreTabX(QStringLiteral("ValSpeseAmm")).trimmed();
-    const double valore = core::StrToFloat(testoValore, &numero);
-    if (!numero || testoValore.isEmpty())
+    const core::TNumeroDigitato letto =
+        core::LeggiNumeroImpostazione(ctx.ValoreTabX(QStringLiteral("ValSpeseAmm")));
+    if (!letto.Valido)
         return true;
+    const double valore = letto.Valore;
     const QDate inizio = core::StrToDate(ctx.ValoreTabX(QStringLiteral("DataInizioSpeseAmm")));
     if (!inizio.isValid())
         return true;

@@ -161,12 +161,15 @@ QString SuUnaRiga(QString testo)
     return testo;
 }
 
-// A number typed in either decimal notation ("40.5", "40,5"); false when it is none.
-bool LeggiNumero(const QString& testo, long double& valore)
+// The principal's price as its writer hands it on ("40.5"), or as a user types it ("40,5");
+// false when it is neither.
+bool LeggiPrezzo(const QString& testo, long double& valore)
 {
-    bool ok = false;
-    valore = QString(testo).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && !testo.trimmed().isEmpty();
+    core::TNumeroDigitato n = core::LeggiNumeroScambio(testo.trimmed());
+    if (!n.Valido)
+        n = core::LeggiNumeroImpostazione(testo);
+    valore = n.Valore;
+    return n.Valido;
 }
 
 } // namespace
@@ -231,7 +234,7 @@ bool GeneraTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id, bool 
         prezzo = q.field(2).asDouble();
         percentuale = q.field(3).asDouble();
         if (!q.field(2).isNull())
-            prezzoTesto = QString::number(prezzo, 'f', 2);
+            prezzoTesto = core::TestoNumeroScambio(prezzo);
     }
     q.close();
 
@@ -322,7 +325,7 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
 
     long double principale = 0;
     // Percentages are kept to the cent: "more than 0.01" begins at 0.02.
-    if (core::Centesimi(percentuale) > 1 && LeggiNumero(prezzo, principale))
+    if (core::Centesimi(percentuale) > 1 && LeggiPrezzo(prezzo, principale))
         unitario = R2(principale * percentuale / 100);
     unitario = R2(unitario);
     bool intero = false;

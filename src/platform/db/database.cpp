@@ -174,7 +174,7 @@ Writes Database::writes()
 
 void Database::executeImmediate(const QString& sql)
 {
-    Transaction t(*this);
+    Transaction t(*this, TransactionOptions::main());
     t.start();
     Query q(*this, t);
     q.setParamCheck(false);

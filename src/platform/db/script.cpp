@@ -50,7 +50,7 @@ QStringList splitScript(const QString& script)
 
 void runScript(Database& db, const QString& script)
 {
-    Transaction tr(db);
+    Transaction tr(db, TransactionOptions::main());
     bool lastWasDdl = false;
     for (const QString& stmt : splitScript(script)) {
         const QString head = stmt.section(QLatin1Char(' '), 0, 0).toUpper();

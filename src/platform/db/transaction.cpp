@@ -42,8 +42,6 @@ std::vector<unsigned char> TransactionOptions::items() const
     return out;
 }
 
-Transaction::Transaction(Database& db) : Transaction(db, TransactionOptions::main()) {}
-
 Transaction::Transaction(Database& db, const TransactionOptions& options)
     : db_(&db), items_(options.items()), d(std::make_unique<Impl>())
 {

@@ -85,8 +85,8 @@ struct TransactionOptions
 class Transaction
 {
 public:
-    // With TransactionOptions::main().
-    explicit Transaction(Database& db);
+    // Every transaction names its options: there is no default, so that a read never runs
+    // read-write by omission.
     Transaction(Database& db, const TransactionOptions& options);
     ~Transaction();
     Transaction(const Transaction&) = delete;

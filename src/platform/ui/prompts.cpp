@@ -16,6 +16,16 @@ Prompts& qtPrompts()
 
 } // namespace
 
+QString Prompts::openFile(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
+QString Prompts::saveFile(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
 Prompts& Prompts::current()
 {
     return installed ? *installed : qtPrompts();

@@ -33,6 +33,14 @@ public:
     }
     // Input box: shows caption, prompt and the current value; true and the new value on OK.
     virtual bool input(const QString& caption, const QString& prompt, QString& value) = 0;
+    // File choice: the path of an existing file to open, or of a file to save to; the empty
+    // text when the user cancels. `start` is the file (or folder) the choice begins on,
+    // `filter` the kinds offered as Qt writes them ("PDF (*.pdf)"). Prompts without a window
+    // of their own for it answer as a cancelled choice.
+    virtual QString openFile(const QString& caption, const QString& start,
+                             const QString& filter = {});
+    virtual QString saveFile(const QString& caption, const QString& start,
+                             const QString& filter = {});
 
     // The installed prompts (QtPrompts until something else is installed).
     static Prompts& current();

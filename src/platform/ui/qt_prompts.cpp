@@ -1,6 +1,7 @@
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,6 +106,16 @@ bool QtPrompts::input(const QString& caption, const QString& prompt, QString& va
         return false;
     value = dialog.textValue();
     return true;
+}
+
+QString QtPrompts::openFile(const QString& caption, const QString& start, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start, filter);
+}
+
+QString QtPrompts::saveFile(const QString& caption, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
 }
 
 } // namespace ui

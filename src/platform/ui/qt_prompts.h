@@ -16,6 +16,10 @@ public:
     Answer yesNoCancel(const QString& text) override;
     bool okCancel(const QString& text, bool warningIcon = false) override;
     bool input(const QString& caption, const QString& prompt, QString& value) override;
+    QString openFile(const QString& caption, const QString& start,
+                     const QString& filter = {}) override;
+    QString saveFile(const QString& caption, const QString& start,
+                     const QString& filter = {}) override;
 };
 
 } // namespace ui

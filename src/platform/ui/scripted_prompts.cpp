@@ -25,6 +25,7 @@ void ScriptedPrompts::clear()
     shown.clear();
     answers.clear();
     inputs.clear();
+    files.clear();
 }
 
 void ScriptedPrompts::error(const QString& text)
@@ -73,6 +74,18 @@ bool ScriptedPrompts::input(const QString& caption, const QString& prompt, QStri
         return false;
     value = *answer;
     return true;
+}
+
+QString ScriptedPrompts::openFile(const QString& caption, const QString& start, const QString&)
+{
+    shown.append({Shown::OpenFile, start, caption});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedPrompts::saveFile(const QString& caption, const QString& start, const QString&)
+{
+    shown.append({Shown::SaveFile, start, caption});
+    return files.isEmpty() ? QString() : files.dequeue();
 }
 
 } // namespace ui

@@ -9,18 +9,29 @@
 
 namespace ui {
 
-// Prompts for tests: records every box shown and answers questions and input boxes from
-// queues. With its queue empty a question answers No (or Cancel) and an input box Cancel,
-// the answers that change nothing. An OK / Cancel question takes Ok or Yes as OK.
+// Prompts for tests: records every box shown and answers questions, input boxes and file
+// choices from queues. With its queue empty a question answers No (or Cancel), an input box
+// and a file choice Cancel, the answers that change nothing. An OK / Cancel question takes Ok
+// or Yes as OK.
 class ScriptedPrompts : public Prompts
 {
 public:
     struct Shown
     {
-        enum Kind { Error, Warning, Information, YesNo, YesNoCancel, OkCancel, Input };
+        enum Kind {
+            Error,
+            Warning,
+            Information,
+            YesNo,
+            YesNoCancel,
+            OkCancel,
+            Input,
+            OpenFile,
+            SaveFile
+        };
         Kind kind;
-        QString text;    // the message, or the prompt of an input box
-        QString caption; // input boxes only
+        QString text;    // the message, the prompt of an input box, the start of a file choice
+        QString caption; // input boxes and file choices only
     };
 
     QVector<Shown> shown;
@@ -28,6 +39,8 @@ public:
     void pushAnswer(Answer answer) { answers.enqueue(answer); }
     // nullopt answers Cancel.
     void pushInput(std::optional<QString> value) { inputs.enqueue(std::move(value)); }
+    // The path a file choice answers; the empty text answers Cancel.
+    void pushFile(const QString& path) { files.enqueue(path); }
 
     QStringList texts() const;
     QStringList texts(Shown::Kind kind) const;
@@ -35,6 +48,7 @@ public:
     // Answers queued and never asked for.
     qsizetype pendingAnswers() const { return answers.size(); }
     qsizetype pendingInputs() const { return inputs.size(); }
+    qsizetype pendingFiles() const { return files.size(); }
 
     void error(const QString& text) override;
     void warning(const QString& text) override;
@@ -43,10 +57,15 @@ public:
     Answer yesNoCancel(const QString& text) override;
     bool okCancel(const QString& text, bool warningIcon = false) override;
     bool input(const QString& caption, const QString& prompt, QString& value) override;
+    QString openFile(const QString& caption, const QString& start,
+                     const QString& filter = {}) override;
+    QString saveFile(const QString& caption, const QString& start,
+                     const QString& filter = {}) override;
 
 private:
     QQueue<Answer> answers;
     QQueue<std::optional<QString>> inputs;
+    QQueue<QString> files;
 };
 
 // Installs a ScriptedPrompts for the scope and puts the previous prompts back at its end.

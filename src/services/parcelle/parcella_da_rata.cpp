@@ -134,18 +134,25 @@ bool TParcellaDaRata::Esegui(const TRichiestaParcella& richiesta)
         dati.TotaleAcconti = totali.Acconti;
     }
 
-    dati.Linea = comune("LineaFTBrelonaFB").left(8);
+    dati.Linea = comune("LineaFTBrelonaFB");
     if (dati.Linea.isEmpty()) {
         p.warning(QStringLiteral("Manca l'impostazione della linea fatture contabilità"));
         return false;
     }
-    dati.TipoDocumento = comune("TipoDocumentoFtBrelonaFB").left(32);
+    dati.TipoDocumento = comune("TipoDocumentoFtBrelonaFB");
     if (dati.TipoDocumento.isEmpty()) {
         p.warning(QStringLiteral("Manca l'impostazione del tipo documento fatture contabilità"));
         return false;
     }
     if (!ctx_.IBDatabase5.connected()) {
         p.warning(QStringLiteral("Collegamento con la contabilità non attivo"));
+        return false;
+    }
+    // Stored whole or not at all: a line cut to fit would number and file the fee note under
+    // another line.
+    if (const QString avviso = dm_.AvvisoLineaTipoParcelle(dati.Linea, dati.TipoDocumento);
+        !avviso.isEmpty()) {
+        p.warning(avviso);
         return false;
     }
 

@@ -36,8 +36,8 @@ QStringList SpezzaTestoInRighe(const QString& testo);
 // holder's bank, read before the writer is chosen, and the writer's two answers.
 struct DatiParcella
 {
-    QString Linea;         // LINEE.NOME, at most 8 characters
-    QString TipoDocumento; // at most 32 characters
+    QString Linea;         // LINEE.NOME, as long as FATTURE.LINEA holds
+    QString TipoDocumento; // as long as FATTURE.TIPODOCUMENTO holds
     std::optional<int> CodiceBanca;
     QString Banca; // the holder's DESCRIZIONEBANCA
     QString CodiceBancaAbi;

@@ -82,7 +82,7 @@ private:
                 return false;
         }
         try {
-            db::Transaction t(d);
+            db::Transaction t(d, db::TransactionOptions::main());
             t.start();
             db::Query q(d, t);
             q.setSql(QStringLiteral("INSERT INTO NUMERAZIONERATE (CHIAVE) VALUES (1)"));

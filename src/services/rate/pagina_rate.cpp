@@ -436,9 +436,9 @@ void TPaginaRate::ButtonConsultaParcelleClick()
                                              "trovata nel file \"Tesk.dll\""));
         return;
     }
-    const QByteArray l = linea.left(8).toUtf8();
-    const QByteArray t = tipo.left(32).toUtf8();
-    const QByteArray i = intestatario.left(10).toUtf8();
+    const QByteArray l = linea.toUtf8();
+    const QByteArray t = tipo.toUtf8();
+    const QByteArray i = intestatario.toUtf8();
     consulta(dati_->NumeroUtente(), static_cast<int32_t>(parcella), l.constData(), t.constData(),
              i.constData());
 }

@@ -49,7 +49,7 @@ void ScriviRisposta(const QString& testo, char16_t* risposta, int32_t capacita)
 
 bool HaTabella(db::Database& database, const QString& tabella)
 {
-    db::Transaction tr(database);
+    db::Transaction tr(database, db::TransactionOptions::readOnly());
     const bool presente = db::tableExists(database, tr, tabella);
     tr.rollback();
     return presente;

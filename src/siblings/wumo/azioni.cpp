@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPageLayout>
@@ -25,7 +24,6 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -291,9 +289,9 @@ void Esporta(const Stampa& s, const QString& tipo, const QString& file, bool chi
             QStringLiteral("L'esportazione nel formato %1 non è disponibile.").arg(tipo));
     QString nome = file;
     if (chiediNome) {
-        nome = QFileDialog::getSaveFileName(
-            QApplication::activeWindow(), QStringLiteral("Esporta"), file,
-            tipo == u"PDF" ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"));
+        nome = ui::prompts().saveFile(QStringLiteral("Esporta"), file,
+                                      tipo == u"PDF" ? QStringLiteral("PDF (*.pdf)")
+                                                     : QStringLiteral("CSV (*.csv)"));
         if (nome.isEmpty())
             return;
     }

@@ -25,7 +25,7 @@ TEST(QorDBUtility, CatalogueCountsAndGenerators)
 {
     test::BaseFolder base;
     auto d = test::createArchive(base.path("u.fdb"), {"principale.sql"});
-    db::Transaction t(*d);
+    db::Transaction t(*d, db::TransactionOptions::main());
     EXPECT_TRUE(EsisteTabella("TABX", *d, t));
     EXPECT_TRUE(t.active());                    // started and left active
     EXPECT_FALSE(EsisteTabella("tabx", *d, t)); // compared as stored
@@ -35,7 +35,7 @@ TEST(QorDBUtility, CatalogueCountsAndGenerators)
 
     d->executeImmediate("INSERT INTO TABX (CODICE, NOME) VALUES (1, 'a')");
     d->executeImmediate("INSERT INTO TABX (CODICE, NOME) VALUES (2, 'b')");
-    db::Transaction letti(*d);
+    db::Transaction letti(*d, db::TransactionOptions::main());
     EXPECT_EQ(ContaRecordQuery({"SELECT * FROM TABX"}, letti), 2);
     EXPECT_EQ(
         ContaRecordQuery({"SELECT * FROM TABX", "WHERE NOME = :NOME"}, letti, {{"NOME", "b"}}), 1);

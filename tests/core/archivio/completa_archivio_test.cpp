@@ -137,7 +137,7 @@ TEST(CompletaArchivio, AnotherOperatorMakingTheSameTableDoesNotBreakTheOpening)
                         "CREATE GENERATOR DOPO_COUNTER;\n";
 
     // The other operator's creation is not committed yet when this opening reaches it.
-    db::Transaction altro(*b);
+    db::Transaction altro(*b, db::TransactionOptions::main());
     altro.start();
     db::Query q(*b, altro);
     q.setSql("CREATE TABLE CONTESA (ID INTEGER NOT NULL PRIMARY KEY)");

@@ -11,6 +11,6 @@ TEST(FormatiLibreria, ImpostaFormatiLibreriaSetsCommaAndDayMonthYear)
     FormatiLibreria().SeparatoreDecimale = QLatin1Char('.');
     FormatiLibreria().FormatoDataBreve = QStringLiteral("yyyy-MM-dd");
     ImpostaFormatiLibreria();
-    EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
     EXPECT_EQ(DateToStr(QDate(2024, 3, 7)), "07/03/2024");
 }

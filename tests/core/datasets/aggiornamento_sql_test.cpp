@@ -11,7 +11,7 @@ TEST(GeneraSQLAggiornamento, StatementsFromTheQueryFields)
 {
     test::BaseFolder base;
     auto arch = test::createArchive(base.path("archivio.fdb"), {"principale.sql"});
-    db::Transaction tr(*arch);
+    db::Transaction tr(*arch, db::TransactionOptions::main());
     db::Query q(*arch, tr);
     q.setSql("SELECT CODICESITUAZIONE, POSX FROM STOPOS1");
     TAggiornamentoSQL agg;

@@ -839,7 +839,7 @@ TEST_F(Griglia, ValuesAsLongAsTheColumnAndLongMemosAreSearchedWithoutTheArchives
     const QString lungo = QString(39, QLatin1Char('L'));
     const QString nota = QString(9000, QLatin1Char('n')) + QStringLiteral(" trovami");
     {
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         archivio->executeImmediate("CREATE TABLE M (ID INTEGER NOT NULL PRIMARY KEY, "
                                    "NOTE BLOB SUB_TYPE TEXT)");
@@ -1248,7 +1248,7 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
     // "Query" copies the rows the grid shows into the staging table the tool then reads.
     archivio->executeImmediate("CREATE TABLE APPOGGIO (RIGA VARCHAR(30))");
     archivio->executeImmediate("INSERT INTO APPOGGIO VALUES ('vecchia')");
-    db::Transaction tr(*archivio);
+    db::Transaction tr(*archivio, db::TransactionOptions::main());
     TDataSetTabella appoggio(*archivio, "APPOGGIO", &tr);
     g.TabellaAppoggio = &appoggio;
     g.NomeTabella = "NOMI";
@@ -1277,7 +1277,7 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
 // place; edits written back show at once, and its indexes come from the catalogue.
 TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
 {
-    db::Transaction tr(*archivio);
+    db::Transaction tr(*archivio, db::TransactionOptions::main());
     TDataSetTabella t(*archivio, "T", &tr);
     TQorGrid g;
     g.CodiceProgetto = 522;

@@ -33,7 +33,7 @@ TEST(QorDBUtility, ParametriTPBFromTheBitSet)
     test::BaseFolder base;
     auto d = test::createArchive(base.path("u.fdb"));
     for (const Caso& c : casi) {
-        db::Transaction t(*d);
+        db::Transaction t(*d, db::TransactionOptions::main());
         t.start();
         ImpostaParametriTPB(t, c.insieme);
         EXPECT_FALSE(t.active()); // ended before its parameters change

@@ -48,7 +48,7 @@ protected:
     {
         auto a = test::attachArchive(archivio);
         QStringList r;
-        db::Transaction t(*a);
+        db::Transaction t(*a, db::TransactionOptions::main());
         db::Query q(*a, t);
         q.setSql(sql);
         for (q.open(); !q.eof(); q.next())
@@ -116,7 +116,7 @@ TEST_F(TabelleStampa, TablesAreMadeFromTheirColumnsAndTextsAsWideAsWhatTheyCopy)
     EXPECT_FALSE(t.Esiste(ParteStampa::Generatore));
     {
         auto a = test::attachArchive(archivio());
-        db::Transaction tr(*a);
+        db::Transaction tr(*a, db::TransactionOptions::main());
         const auto largo = [&](const QString& tabella, const QString& colonna) {
             return db::columnCharLength(*a, tr, tabella, colonna);
         };

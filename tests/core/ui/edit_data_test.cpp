@@ -127,7 +127,7 @@ TEST(TDBEditData, ShowsCompletesAndWritesTheColumnsDate)
                          "INSERT INTO VISITE VALUES (1, '2024-03-07');"
                          "INSERT INTO VISITE VALUES (2, NULL);");
     ui::ScopedPrompts prompts;
-    db::Transaction t(*arch);
+    db::Transaction t(*arch, db::TransactionOptions::main());
     TDataSetTabella ds(*arch, "VISITE", &t);
     ds.Apri();
     TDBEditData edit;

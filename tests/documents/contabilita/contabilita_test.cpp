@@ -95,7 +95,7 @@ public:
     // Every column of the first row, as text ("" for NULL), joined by "|".
     QString Riga(const QString& sql)
     {
-        db::Transaction t(*contab);
+        db::Transaction t(*contab, db::TransactionOptions::main());
         db::Query q(*contab, t);
         q.setSql(sql);
         q.open();
@@ -109,7 +109,7 @@ public:
     // Every row of a one-column query, joined by "|".
     QString Righe(const QString& sql)
     {
-        db::Transaction t(*contab);
+        db::Transaction t(*contab, db::TransactionOptions::main());
         db::Query q(*contab, t);
         q.setSql(sql);
         QStringList righe;
@@ -248,12 +248,13 @@ TEST(Riversamento, SlotIvaDellaTestataPerTipoIva)
          {{"PERCIVA", QVariant()}, {"TOTALEIMPORTI", 0}, {"IMPORTOIVA", 0}, {"TOTALEFATTURA", 0}},
          {"0.00", "", "", "15", "", "", "", "", "", "", "", "", "", "", "", "0.00", "0.00",
           "0.00"}},
+        // A negative amount is no small one: the tax of its slot is written as 0.
         {"aliquota unica negativa",
          {{"PERCIVA", QVariant()},
           {"TOTALEIMPORTI", -50},
           {"IMPORTOIVA", 0},
           {"TOTALEFATTURA", -50}},
-         {"-50.00", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "0.00", "0.00",
+         {"-50.00", "", "", "", "", "", "", "", "", "0.00", "", "", "", "", "", "0.00", "0.00",
           "0.00"}},
         {"tre aliquote con la seconda esente",
          {{"TIPOIVA", 2},
@@ -433,6 +434,91 @@ TEST(Riversamento, DiNuovoSullaStessaCopia)
     ASSERT_TRUE(c.dm().CheckFattureInBrelona(ID));
     EXPECT_EQ(c.Valore("SELECT LIVELLOINVIOESTERNO FROM FATTURE"), "2003");
     EXPECT_EQ(c.Valore("SELECT COUNT(*) FROM FATTURE"), "1");
+}
+
+// The holder's copy writes its own columns only, and an empty one of ours never blanks the
+// accounting program's e-invoicing addresses or short description; a filled one replaces them.
+TEST(Riversamento, IlTitolareNonCancellaCioCheLaContabilitaTiene)
+{
+    ArchivioContabile c;
+    c.Configura();
+    c.Cliente();
+    c.Esegui("INSERT INTO CLIENTI (CODICE, RAGSOC, DESCRIZIONESINTETICA, TELEFONO1, NOTE, "
+             "PEC_PERFATTURAELETTRONICA, SDI_PERFATTURAELETTRONICA) VALUES ('0000007', "
+             "'Vecchio nome', 'D AMICO M.', '06 999', 'nota della contabilità', "
+             "'amico@pec.contabile.it', 'KRRH6B9');");
+    const QString colonne = "SELECT RAGSOC, DESCRIZIONESINTETICA, TELEFONO1, NOTE, "
+                            "PEC_PERFATTURAELETTRONICA, SDI_PERFATTURAELETTRONICA FROM CLIENTI";
+    struct Caso
+    {
+        const char* nome;
+        const char* clinica; // the main archive's holder before the copy
+        const char* atteso;
+    } casi[] = {
+        {"vuoti da noi",
+         "UPDATE CLIENTI SET RAGSOC='Rossi', PEC=NULL, CODICEDESTINATARIO='', TELEFONO=NULL, "
+         "NOTE=NULL",
+         "Rossi|Rossi|06 999|nota della contabilità|amico@pec.contabile.it|KRRH6B9"},
+        {"pieni da noi",
+         "UPDATE CLIENTI SET RAGSOC='Rossi Maria', PEC='maria@pec.it', "
+         "CODICEDESTINATARIO='0000000', TELEFONO='333', NOTE='nota nostra'",
+         "Rossi Maria|Rossi Maria|06 999|nota della contabilità|maria@pec.it|0000000"},
+        {"nome vuoto da noi", "UPDATE CLIENTI SET RAGSOC=NULL, PEC=NULL, CODICEDESTINATARIO=NULL",
+         "|Rossi Maria|06 999|nota della contabilità|maria@pec.it|0000000"},
+    };
+    int n = 0;
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        c.a.scrivi(QString::fromUtf8(k.clinica));
+        const qint64 id = c.Fattura(Fatture(), QString("%1").arg(++n, 5, 10, QChar('0')));
+        c.a.riga(Fatture(), id, 1, 100, 22);
+        ASSERT_TRUE(c.dm().CheckFattureInBrelona(QString::number(id)));
+        EXPECT_EQ(c.Riga(colonne), QString::fromUtf8(k.atteso));
+    }
+}
+
+// A negative amount is an amount: a credit of 100 at 22 % reaches the accounting program with
+// its tax and totals, not as an empty slot.
+TEST(Riversamento, ImportiNegativiNonSonoNulli)
+{
+    ArchivioContabile c;
+    c.Configura();
+    c.Cliente();
+    struct Caso
+    {
+        const char* nome;
+        QVariantMap testata;
+        // IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2
+        const char* atteso;
+    } casi[] = {
+        {"aliquota unica",
+         {{"TOTALEIMPORTI", -100}, {"IMPORTOIVA", -22}, {"TOTALEFATTURA", -122}},
+         "-100.00|22|22.00|-22.00|"},
+        {"tre aliquote",
+         {{"TIPOIVA", 2},
+          {"PERCIVA", QVariant()},
+          {"TOTALEIMPORTI", -150},
+          {"IMPONIBILE1", -100},
+          {"ALIQUOTA1", 22},
+          {"IMPOSTA1", -22},
+          {"IMPONIBILE2", -50},
+          {"ALIQUOTA2", 10},
+          {"IMPOSTA2", -5},
+          {"TOTALEFATTURA", -177}},
+         "-100.00|22|22.00|-22.00|-5.00"},
+    };
+    int n = 0;
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        const qint64 id =
+            c.Fattura(Fatture(), QString("%1").arg(++n, 5, 10, QChar('0')), k.testata);
+        c.a.riga(Fatture(), id, 1, -100, 22);
+        ASSERT_TRUE(c.dm().CheckFattureInBrelona(QString::number(id)));
+        EXPECT_EQ(c.Riga(QString("SELECT IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2 "
+                                 "FROM FATTURE WHERE NDOCUMENTO='%1'")
+                             .arg(n, 5, 10, QChar('0'))),
+                  k.atteso);
+    }
 }
 
 // A write refused half way (here the third line) leaves the accounting archive as it was: an

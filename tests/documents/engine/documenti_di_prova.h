@@ -104,7 +104,7 @@ public:
     // Every row of a committed query, its fields joined by "|" (NULL as "-").
     QStringList righe(const QString& sql)
     {
-        db::Transaction t(*archivi.principale);
+        db::Transaction t(*archivi.principale, db::TransactionOptions::main());
         db::Query q(*archivi.principale, t);
         q.setSql(sql);
         QStringList out;
@@ -129,7 +129,7 @@ public:
 
     void scrivi(const QString& sql, const QVariantMap& valori = {})
     {
-        db::Transaction t(*archivi.principale);
+        db::Transaction t(*archivi.principale, db::TransactionOptions::main());
         db::Query q(*archivi.principale, t);
         q.setSql(sql);
         for (auto it = valori.cbegin(); it != valori.cend(); ++it)

@@ -45,7 +45,7 @@ TEST_F(DbTest, CreatedWithPageSizeAndDialect)
 
 TEST_F(DbTest, ValuesRoundTripBoundByName)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql(QStringList{"INSERT INTO T (ID, NOME, CODICE, IMPORTO, PESO, GIORNO, ISTANTE,",
                            "NOTE, GRANDE)",
@@ -85,7 +85,7 @@ TEST_F(DbTest, ValuesRoundTripBoundByName)
 
 TEST_F(DbTest, NullsAndMissingRows)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query up(*arch, tr);
     up.setSql("UPDATE T SET NOME = :NOME, IMPORTO = :NOME2 WHERE ID = :ID");
     up.setNull("NOME");
@@ -109,7 +109,7 @@ TEST_F(DbTest, NullsAndMissingRows)
 
 TEST_F(DbTest, ReturningAndGenerator)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql(QStringList{"INSERT INTO T (ID, NOME) VALUES (GEN_ID(T_COUNTER, 100), :N)",
                            "RETURNING ID, NOME"});
@@ -121,7 +121,7 @@ TEST_F(DbTest, ReturningAndGenerator)
 
 TEST_F(DbTest, EndingTheTransactionClosesItsCursors)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("SELECT ID FROM T ORDER BY ID");
     q.open();
@@ -189,7 +189,7 @@ TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
 
 TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("SELECT * FROM NON_ESISTE");
     try {
@@ -223,7 +223,7 @@ TEST(DbScript, SplitsOnTerminatorsOutsideStringsAndComments)
 // a statement prepared once and opened twice in one transaction.
 TEST_F(DbTest, OnlyCodeMarkersAreParametersAndEveryRequestIsCounted)
 {
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql(
         QStringList{"SELECT ID FROM T WHERE NOME <> ':NO' /* :NEMMENO */", "AND ID = :ID -- :NO"});
@@ -339,7 +339,7 @@ TEST(DbServer, CreatesAndOpensAnArchiveThroughTheServer)
 TEST_F(DbTest, TextInABinaryBlobComesBackAsWritten)
 {
     arch->executeImmediate("CREATE TABLE S (B BLOB)");
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("INSERT INTO S VALUES (:B)");
     q.setString("B", QStringLiteral("perché"));
@@ -377,7 +377,7 @@ TEST(DbWrites, SetAtCreationSwitchedOnAttachAndKeptByTheFile)
 TEST_F(DbTest, TextInABinaryBlobTravelsInTheWindowsCodePage)
 {
     arch->executeImmediate("CREATE TABLE S (N INTEGER, B BLOB)");
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query ins(*arch, tr);
     ins.setSql("INSERT INTO S VALUES (:N, :B)");
     struct Case
@@ -431,7 +431,7 @@ TEST_F(DbTest, StoredRowsGiveTheQuerysValuesAfterTheTransactionEnds)
                   "INSERT INTO V VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, '    ', NULL, '', "
                   "NULL, NULL);"
                   "INSERT INTO V (N) VALUES (3);"));
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     {
         Query ins(*arch, tr);
         ins.setSql("UPDATE T SET CODICE = 'Z', IMPORTO = -0.05, PESO = 0.1, "
@@ -512,7 +512,7 @@ TEST_F(DbTest, ErrorsTellWhatWentWrong)
     EXPECT_FALSE(e2.isMissingFile()) << e2.text().toStdString();
     EXPECT_FALSE(e2.isInUse());
 
-    Transaction tr(*arch);
+    Transaction tr(*arch, TransactionOptions::main());
     Query q(*arch, tr);
     q.setSql("INSERT INTO T (ID, CODICE) VALUES (:ID, :C)");
     q.setInt("ID", 1);

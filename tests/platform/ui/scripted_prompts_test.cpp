@@ -61,6 +61,38 @@ TEST(ScriptedPrompts, OkCancelTakesOkOrYesAsOkAndAnythingElseAsCancel)
               QStringList({"Vuoto?", "Uno", "Due", "Tre", "Quattro"}));
 }
 
+// A file choice records where it starts and answers from its own queue; an empty queue, or an
+// empty answer, is a cancelled choice. Prompts without a window for it answer Cancel too.
+TEST(ScriptedPrompts, FileChoicesAnswerFromTheirQueue)
+{
+    ui::ScopedPrompts scripted;
+    scripted->pushFile(QStringLiteral("/tmp/scelto.csv"));
+    scripted->pushFile(QString());
+    scripted->pushAnswer(ui::Answer::Yes);
+    EXPECT_EQ(ui::prompts().saveFile(QStringLiteral("Esporta"), QStringLiteral("/tmp/a.csv"),
+                                     QStringLiteral("CSV (*.csv)")),
+              QStringLiteral("/tmp/scelto.csv"));
+    EXPECT_EQ(ui::prompts().openFile(QStringLiteral("Apri"), QStringLiteral("/tmp")), QString());
+    EXPECT_EQ(ui::prompts().openFile(QString(), QString()), QString());
+    EXPECT_EQ(scripted->pendingAnswers(), 1); // the questions' queue is not the files'
+    EXPECT_EQ(scripted->texts(ui::ScriptedPrompts::Shown::SaveFile), QStringList{"/tmp/a.csv"});
+    EXPECT_EQ(scripted->texts(ui::ScriptedPrompts::Shown::OpenFile),
+              QStringList({"/tmp", QString()}));
+    EXPECT_EQ(scripted->shown.at(0).caption, QStringLiteral("Esporta"));
+
+    struct Muti : ui::Prompts
+    {
+        void error(const QString&) override {}
+        void warning(const QString&) override {}
+        void information(const QString&) override {}
+        bool yesNo(const QString&, bool) override { return true; }
+        ui::Answer yesNoCancel(const QString&) override { return ui::Answer::Yes; }
+        bool input(const QString&, const QString&, QString&) override { return true; }
+    } muti;
+    EXPECT_TRUE(muti.openFile(QStringLiteral("Apri"), QStringLiteral("/tmp")).isEmpty());
+    EXPECT_TRUE(muti.saveFile(QStringLiteral("Salva"), QStringLiteral("/tmp/a")).isEmpty());
+}
+
 // The box the user sees: OK and "Annulla", OK the default; Escape is Cancel.
 TEST(QtPrompts, OkCancelShowsOkAndAnnullaAndAnswersOnlyOk)
 {

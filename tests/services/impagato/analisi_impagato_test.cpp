@@ -55,7 +55,7 @@ protected:
 
     void Cliente(const QString& codice, const QString& nome)
     {
-        db::Transaction t(*archivio);
+        db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES (:C, :R)");
         q.setString("C", codice);

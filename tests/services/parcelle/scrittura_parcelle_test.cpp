@@ -166,7 +166,7 @@ protected:
     // The rows as "text|amount" (the amount empty for a row without one).
     QStringList Righe()
     {
-        db::Transaction t(*contabilita);
+        db::Transaction t(*contabilita, db::TransactionOptions::main());
         db::Query q(*contabilita, t);
         q.setSql(QStringLiteral("SELECT DESCRIZIONE, IMPORTO, QUANTITA FROM RIGHE WHERE "
                                 "CODICEFATTURA=:ID ORDER BY NRIGA"));

@@ -391,7 +391,7 @@ TEST_F(RateTest, TwoOperatorsAddingInstalmentsNeverShareANumber)
     db::Query blocco(*altro, t);
     blocco.setSql("UPDATE NUMERAZIONERATE SET CHIAVE=CHIAVE");
     blocco.execute();
-    db::Transaction scrittura(*altro);
+    db::Transaction scrittura(*altro, db::TransactionOptions::main());
     scrittura.start();
     db::Query q(*altro, scrittura);
     q.setSql("INSERT INTO G_RATE (ID, CODICECLIENTE, NUMERORATA) VALUES "
@@ -695,6 +695,55 @@ TEST_F(RateTest, TheFeeNoteOfAnInstalmentOpensInTheEditorAndTheListShowsIt)
     });
     f->Rate_FrameEdit1->ButtonConsultaParcelle->click();
     EXPECT_EQ(pilota.passiRimasti(), 0);
+}
+
+// A line of ten characters and a holder code of twelve, as wide as the accounting archive's
+// columns allow, are used whole: the fee note is stored under its own line, numbered with that
+// line's six digits (a line cut to eight would be another one, with nine), and the holder's
+// list finds it.
+TEST_F(RateTest, AWholeLineAndALongHolderCodeFileAndFindTheFeeNote)
+{
+    CollegaContabilita();
+    {
+        auto contabilita =
+            test::attachArchive(ditta.base.path("DEMO/contabilita/contabilita.fdb"));
+        db::runScript(
+            *contabilita,
+            "INSERT INTO LINEE (NOME, TIPO, NCIFRENUMDOC) VALUES ('AMBULATORI', 'FT', 6);"
+            "INSERT INTO LINEE (NOME, TIPO, NCIFRENUMDOC) VALUES ('AMBULATO', 'FT', 9);"
+            "INSERT INTO TIPIDOC (TIPODOCUMENTO, LINEA) VALUES ('FT', 'AMBULATORI');"
+            "INSERT INTO TIPIDOC (TIPODOCUMENTO, LINEA) VALUES ('FT', 'AMBULATO');");
+    }
+    Esegui("UPDATE TABX SET TESTO='AMBULATORI' WHERE NOME='LineaFTBrelonaFB'");
+    Esegui("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('CLI000000012', 'VERDI LUCIA')");
+    Esegui("UPDATE G_RATE SET INTESTATARIO='CLI000000012' WHERE CODICECLIENTE='0000002'");
+    TGestPresForm* f = Scheda("0000002");
+    const QString id = Valore("SELECT ID FROM G_RATE WHERE CODICECLIENTE='0000002'");
+    SuRata(f, id);
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("FatturaForm", [](QWidget& w) { static_cast<QDialog&>(w).reject(); });
+        f->Rate_FrameEdit1->ButtonEditaParcella->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0) << Avvisi().join(" | ").toStdString();
+    }
+    const QString numero = Valore("SELECT NUMEROPARCELLA FROM G_RATE WHERE ID=" + id);
+    EXPECT_EQ(numero, "000001");
+    auto contabilita = test::attachArchive(ditta.base.path("DEMO/contabilita/contabilita.fdb"));
+    EXPECT_EQ(test::scalar(*contabilita,
+                           "SELECT LINEA || '|' || CODICECLIENTE || '|' || NDOCUMENTO FROM "
+                           "FATTURE WHERE ID=" +
+                               Valore("SELECT CODICEINTERNOPARCELLA FROM G_RATE WHERE ID=" + id)),
+              "AMBULATORI|CLI000000012|000001");
+
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("ConsultaClienteForm", [&](QWidget& w) {
+        auto* g = w.findChild<QTableView*>("GridParcelle");
+        EXPECT_EQ(g->model()->rowCount(), 1);
+        EXPECT_EQ(g->currentIndex().siblingAtColumn(1).data().toString(), numero);
+        static_cast<QDialog&>(w).reject();
+    });
+    f->Rate_FrameEdit1->ButtonConsultaParcelle->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0) << Avvisi().join(" | ").toStdString();
 }
 
 // The holder's fee notes: none of the line and type set up, or the documents library missing,

@@ -386,7 +386,7 @@ TEST_F(SchedaTest, VisitNumbersStayUniqueUnderTwoOperators)
 
     // The other operator's visit 4 is being written and commits a moment later.
     auto altro = test::attachArchive(ditta.archivio);
-    db::Transaction t(*altro);
+    db::Transaction t(*altro, db::TransactionOptions::main());
     t.start();
     db::Query q(*altro, t);
     q.setSql("INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, IDMADRE, NRSEDUTA) VALUES "

@@ -630,7 +630,7 @@ TEST_F(KolfenTest, APasteLeavesTheUniqueFieldsEmptyAndCopiesTheRest)
     };
     auto righe = [&](const char* sql) {
         QStringList r;
-        db::Transaction t(*principale);
+        db::Transaction t(*principale, db::TransactionOptions::main());
         db::Query q(*principale, t);
         q.setSql(QString::fromUtf8(sql));
         for (q.open(); !q.eof(); q.next()) {
@@ -691,7 +691,7 @@ TEST_F(KolfenTest, APasteTakesHoursAndNumbersOnlyAsWhatTheyAre)
     };
     const auto righe = [&] {
         QStringList r;
-        db::Transaction t(*principale);
+        db::Transaction t(*principale, db::TransactionOptions::main());
         db::Query q(*principale, t);
         q.setSql(QStringLiteral("SELECT ID, ORA, QUOTA, DALLE FROM TURNI ORDER BY ID"));
         for (q.open(); !q.eof(); q.next())

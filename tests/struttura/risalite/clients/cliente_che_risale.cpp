@@ -1,0 +1,2 @@
+#include "clients/accettabile.h"
+#include "host/archivi_demo.h"

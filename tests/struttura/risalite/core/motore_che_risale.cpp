@@ -1,0 +1,2 @@
+#include "platform/db/db.h"
+#include "services/scheda/scheda.h"

@@ -1,0 +1,2 @@
+#include "clients/clienti/dati_clienti.h"
+#include "core/text/importi.h"

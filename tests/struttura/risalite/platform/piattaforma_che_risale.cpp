@@ -1,0 +1,2 @@
+#include <QString>
+#include <core/text/importi.h>

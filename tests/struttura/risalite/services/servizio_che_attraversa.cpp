@@ -1,0 +1,5 @@
+#include "clients/clienti/dati_clienti.h"
+#include "documents/engine/documenti.h"
+#include "recalls/aperture_richiami.h"
+#include "siblings/kolfen/kolfen.h"
+#include "stdio.h"

@@ -1,0 +1,3 @@
+#include "api/kolfen_api.h"
+#include "core/text/importi.h"
+#include "services/aperture.h"

@@ -1,0 +1,56 @@
+cmake_minimum_required(VERSION 3.20)
+
+# The rooms of the sources under SRC include only themselves and the rooms below them, as they
+# link them: platform below core, core below the subsystem rooms, these below the host. The
+# sibling libraries stand apart: they build on the core and nothing but the host loads them,
+# by name. This script fails on every #include under SRC that runs back up (or across to a
+# room apart), naming each line. A new room is added to the table before its first source.
+#
+# The rooms each room may include besides itself:
+set(sotto_api "")
+set(sotto_platform api)
+set(sotto_core api platform)
+set(sotto_documents api platform core)
+set(sotto_clients api platform core documents)
+set(sotto_recalls api platform core)
+set(sotto_services api platform core documents clients recalls)
+set(sotto_host api platform core documents clients recalls services)
+set(sotto_siblings api platform core)
+# The library's entries, at the top of SRC: every subsystem room, but neither the host that
+# loads the library nor the libraries beside it.
+set(sotto_ api platform core documents clients recalls services)
+set(stanze api platform core documents clients recalls services host siblings)
+
+file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.c")
+list(SORT sorgenti)
+set(violazioni "")
+foreach(f IN LISTS sorgenti)
+    set(stanza "")
+    if(f MATCHES "^([^/]+)/")
+        set(stanza "${CMAKE_MATCH_1}")
+        if(NOT stanza IN_LIST stanze)
+            string(APPEND violazioni "  ${f}: the room ${stanza} is not in the table\n")
+            continue()
+        endif()
+    endif()
+    file(STRINGS "${SRC}/${f}" righe)
+    set(n 0)
+    foreach(riga IN LISTS righe)
+        math(EXPR n "${n} + 1")
+        if(riga MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([A-Za-z_0-9]+)/")
+            set(inclusa "${CMAKE_MATCH_1}")
+            if(inclusa IN_LIST stanze AND NOT inclusa STREQUAL stanza
+               AND NOT inclusa IN_LIST sotto_${stanza})
+                # Indented, so that the message keeps each line whole.
+                string(APPEND violazioni "  ${f}:${n}: ${riga}\n")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+if(violazioni)
+    message(FATAL_ERROR
+        "Includes that run up from a room to one above it, or to a room apart: the code "
+        "belongs in the lower room, or reaches the upper one through a seam the lower one "
+        "declares.\n${violazioni}")
+endif()
+message(STATUS "Every include stays in its room or runs down (${SRC}).")
