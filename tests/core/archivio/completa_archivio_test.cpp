@@ -175,7 +175,8 @@ TEST(CompletaArchivio, TheMainSchemaIsReachableFromTheCore)
     // principale.sql first, then the modules' files.
     EXPECT_TRUE(schema.startsWith(test::schemaText("principale.sql")));
     EXPECT_TRUE(schema.contains(test::schemaText("principale_servizi.sql")));
-    EXPECT_FALSE(schema.contains("CREATE TABLE PRESTAZCONSIGLIATE"));
+    // The recommended services live in the main archive unless a separate one is set.
+    EXPECT_TRUE(schema.contains("CREATE TABLE PRESTAZCONSIGLIATE"));
     EXPECT_TRUE(TestoSchemaArchivio("inesistente").trimmed().isEmpty());
 }
 
