@@ -2,6 +2,7 @@
 
 #include "api/tesk_api.h"
 #include "clients/clienti/dati_clienti.h"
+#include "core/datamodules/data_module_velmo.h"
 #include "core/errori/guardia.h"
 #include "core/text/importi.h"
 #include "platform/db/db.h"
