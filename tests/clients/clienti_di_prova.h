@@ -35,6 +35,11 @@ public:
     void impostazione(const QString& nome, const QString& valore)
     {
         db::Transaction t(*archivio, db::TransactionOptions::main());
+        // One row per setting: a value the demo already holds is replaced.
+        db::Query d(*archivio, t);
+        d.setSql(QStringLiteral("DELETE FROM TABX WHERE NOME = :N"));
+        d.setString(QStringLiteral("N"), nome);
+        d.execute();
         db::Query q(*archivio, t);
         q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
                                 "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));

@@ -35,6 +35,8 @@ const char* const kNuovoCliente =
 class ComandiClientiTest : public ::testing::Test
 {
 protected:
+    // The demo clinic works in the basic mode; these cases are of the full one unless they say.
+    void SetUp() override { r.impostazione("ModalitaOpBasic", "0"); }
     // The register standing on `codice`, the boxes so far forgotten.
     TClientiForm& Registro(const QString& codice)
     {
