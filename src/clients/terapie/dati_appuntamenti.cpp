@@ -105,6 +105,18 @@ TClienteAgenda TDatiAppuntamenti::ClientePiano(const QString& id, const QString&
     return c;
 }
 
+std::pair<QDate, QDate> TDatiAppuntamenti::PeriodoPiano(const QString& id)
+{
+    Lettura l(ctx_.IBDatabase1);
+    db::Query q(ctx_.IBDatabase1, l.tr);
+    q.setSql(QStringLiteral("SELECT DATAINIZIALE, DATAFINALE FROM TERAPIE WHERE ID=:ID"));
+    q.setValue(QStringLiteral("ID"), Id(id));
+    q.open();
+    if (q.eof())
+        return {};
+    return {q.field(0).asDate(), q.field(1).asDate()};
+}
+
 QStringList TDatiAppuntamenti::ProfessionistiDaPrenotare(const QString& id)
 {
     QStringList r;

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace clients {
 
 // The client of a plan as the booking writes him into a slot.
@@ -60,6 +62,8 @@ public:
     // ("OpzioneInfortunistica", "RiportaClass1InAge", "RiportaClass2InAge"); `tel` is the
     // caller's decoding of his telephones.
     TClienteAgenda ClientePiano(const QString& id, const QString& tel);
+    // The plan's first and last day; both invalid when the plan is not there (or has none).
+    std::pair<QDate, QDate> PeriodoPiano(const QString& id);
     // The professionals of the rows that can be booked (professional and service set, no
     // slot), in code order.
     QStringList ProfessionistiDaPrenotare(const QString& id);

@@ -225,21 +225,7 @@ void TTerapieFissaAppForm::Carica()
         TDatiAppuntamenti dati(*c);
         const QStringList professionisti = dati.ProfessionistiDaPrenotare(id_);
         ComboProfessionista->addItems(professionisti);
-        QDate inizio, fine;
-        {
-            db::Transaction tr(c->IBDatabase1, db::TransactionOptions::readOnly());
-            tr.start();
-            db::Query q(c->IBDatabase1, tr);
-            q.setSql(QStringLiteral("SELECT DATAINIZIALE, DATAFINALE FROM TERAPIE WHERE ID=:ID"));
-            q.setValue(QStringLiteral("ID"), id_.toLongLong());
-            q.open();
-            if (!q.eof()) {
-                inizio = q.field(0).asDate();
-                fine = q.field(1).asDate();
-            }
-            q.close();
-            tr.commit();
-        }
+        const auto [inizio, fine] = dati.PeriodoPiano(id_);
         for (const QString& p : professionisti) {
             for (const QVariantMap& r : dati.RigheDaPrenotare(id_, p)) {
                 righe.append();

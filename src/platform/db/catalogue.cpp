@@ -143,27 +143,4 @@ QStringList primaryKeyColumns(Database& db, Transaction& tr, const QString& tabl
     return colonne;
 }
 
-bool ensureTable(Database& db, const QString& name, const QString& ddl)
-{
-    {
-        Transaction t(db, TransactionOptions::readOnly());
-        if (isKnownTable(db, t, name))
-            return false;
-    }
-    try {
-        Transaction t(db, TransactionOptions::main());
-        t.start();
-        Query q(db, t);
-        q.setSql(ddl);
-        q.execute();
-        t.commit();
-        return true;
-    } catch (const Error&) {
-        Transaction t(db, TransactionOptions::readOnly());
-        if (!isKnownTable(db, t, name))
-            throw;
-        return false;
-    }
-}
-
 } // namespace db

@@ -32,9 +32,4 @@ int columnCharLength(Database& db, Transaction& tr, const QString& table, const 
 // The columns of a table's primary key, in their order; empty when it has none.
 QStringList primaryKeyColumns(Database& db, Transaction& tr, const QString& table);
 
-// Gives an archive made before a table was added to the schema that table: runs `ddl` (a
-// CREATE TABLE of `name`) in a transaction of its own unless the archive has the table. Another
-// attachment making it at the same moment is no failure. True when this call made it.
-bool ensureTable(Database& db, const QString& name, const QString& ddl);
-
 } // namespace db

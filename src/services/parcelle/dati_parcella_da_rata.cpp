@@ -41,15 +41,6 @@ bool ColonnaScrivibile(const QString& colonna)
     return kColonne.contains(colonna);
 }
 
-// An archive made before fee notes were noted while in progress is given the table.
-void AssicuraTabellaInCorso(db::Database& d)
-{
-    db::ensureTable(d, kInCorso,
-                    QStringLiteral("CREATE TABLE PARCELLEINCORSO (IDRATA INTEGER NOT NULL, "
-                                   "IDPARCELLA INTEGER NOT NULL, NUMEROPARCELLA VARCHAR(20), "
-                                   "CONSTRAINT PK_PARCELLEINCORSO PRIMARY KEY (IDRATA))"));
-}
-
 } // namespace
 
 TDatiParcellaDaRata::TDatiParcellaDaRata(core::TTabXForm& ctx, core::TDataModuleVelmo& dm)
@@ -239,7 +230,6 @@ void TDatiParcellaDaRata::AnnotaParcellaInCorso(const QString& idRata, qint64 id
                                                 const QString& numero)
 {
     db::Database& d = ctx_.IBDatabase1;
-    AssicuraTabellaInCorso(d);
     db::Transaction t(d, db::TransactionOptions::waitAtMost(20));
     db::Query q(d, t);
     q.setSql(
