@@ -58,6 +58,9 @@ void PrintTo(TEsitoRecord v, std::ostream* os)
     case TEsitoRecord::Errore:
         n = "Errore";
         break;
+    case TEsitoRecord::Rifiutato:
+        n = "Rifiutato";
+        break;
     }
     Scrivi(os, "TEsitoRecord", v, n);
 }

@@ -71,7 +71,9 @@ bool Piccolo(const QVariant& v)
 {
     return core::ImportoNullo(Valore(v));
 }
-bool SottoIlCentesimo(const QVariant& v)
+// A slot of the VAT summary with nothing (or a negative amount) keeps its code, rate and
+// wording empty, as the accounting program reads its slots.
+bool SlotVuoto(const QVariant& v)
 {
     return core::Centesimi(Valore(v)) < 1;
 }
@@ -392,7 +394,7 @@ void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idCo
             const QVariant tassa = T(("IMPOSTA" + n).constData());
             imponibile[k] = imp;
             if (Piccolo(aliq)) {
-                const bool vuoto = SottoIlCentesimo(imp);
+                const bool vuoto = SlotVuoto(imp);
                 codiva[k] = vuoto ? nullo : esente;
                 perciva[k] = vuoto ? nullo : zero;
                 esenzione[k] = vuoto ? nullo : descrizione;
@@ -418,8 +420,8 @@ void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idCo
             const QVariant totale = T("TOTALEIMPORTI");
             if (Piccolo(perc)) {
                 codiva[0] = Valore(totale) >= 0 ? esente : nullo;
-                perciva[0] = SottoIlCentesimo(totale) ? nullo : zero;
-                esenzione[0] = SottoIlCentesimo(totale) ? nullo : descrizione;
+                perciva[0] = SlotVuoto(totale) ? nullo : zero;
+                esenzione[0] = SlotVuoto(totale) ? nullo : descrizione;
             } else {
                 codiva[0] = codice(perc);
                 perciva[0] = perc;
@@ -435,18 +437,18 @@ void Riversamento::ScriviTestata(db::Transaction& scrittura, const QString& idCo
 
     QVariant totaleIva = zero;
     if (tipoIva == 1) {
-        if (!SottoIlCentesimo(T("IMPORTOIVA")))
+        if (!Piccolo(T("IMPORTOIVA")))
             totaleIva = T("IMPORTOIVA");
     } else if (tipoIva == 2) {
         // Summed as money, not as floating point: three taxes of 0,10 make 0,30.
         const long double somma =
             core::ArrotondaValore(2, static_cast<long double>(Valore(T("IMPOSTA1"))) +
                                          Valore(T("IMPOSTA2")) + Valore(T("IMPOSTA3")));
-        if (core::Centesimi(somma) >= 1)
+        if (!core::ImportoNullo(somma))
             totaleIva = static_cast<double>(somma);
     }
     auto oltreIlCentesimo = [&](const char* colonna) {
-        return SottoIlCentesimo(T(colonna)) ? zero : T(colonna);
+        return Piccolo(T(colonna)) ? zero : T(colonna);
     };
 
     QVariantMap valori{{QStringLiteral("ID"), idContabile},

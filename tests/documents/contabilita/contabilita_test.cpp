@@ -248,14 +248,15 @@ TEST(Riversamento, SlotIvaDellaTestataPerTipoIva)
          {{"PERCIVA", QVariant()}, {"TOTALEIMPORTI", 0}, {"IMPORTOIVA", 0}, {"TOTALEFATTURA", 0}},
          {"0.00", "", "", "15", "", "", "", "", "", "", "", "", "", "", "", "0.00", "0.00",
           "0.00"}},
-        // A negative amount is no small one: the tax of its slot is written as 0.
+        // A negative amount is no small one: the tax of its slot is written as 0 and the
+        // document's total is its own.
         {"aliquota unica negativa",
          {{"PERCIVA", QVariant()},
           {"TOTALEIMPORTI", -50},
           {"IMPORTOIVA", 0},
           {"TOTALEFATTURA", -50}},
          {"-50.00", "", "", "", "", "", "", "", "", "0.00", "", "", "", "", "", "0.00", "0.00",
-          "0.00"}},
+          "-50.00"}},
         {"tre aliquote con la seconda esente",
          {{"TIPOIVA", 2},
           {"PERCIVA", QVariant()},
@@ -488,12 +489,13 @@ TEST(Riversamento, ImportiNegativiNonSonoNulli)
     {
         const char* nome;
         QVariantMap testata;
-        // IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2
+        // IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2, TOTALEIVA, TOTALEDOCUMENTO,
+        // TOTNETTODAPAGARE
         const char* atteso;
     } casi[] = {
         {"aliquota unica",
          {{"TOTALEIMPORTI", -100}, {"IMPORTOIVA", -22}, {"TOTALEFATTURA", -122}},
-         "-100.00|22|22.00|-22.00|"},
+         "-100.00|22|22.00|-22.00||-22.00|-122.00|-122.00"},
         {"tre aliquote",
          {{"TIPOIVA", 2},
           {"PERCIVA", QVariant()},
@@ -505,7 +507,7 @@ TEST(Riversamento, ImportiNegativiNonSonoNulli)
           {"ALIQUOTA2", 10},
           {"IMPOSTA2", -5},
           {"TOTALEFATTURA", -177}},
-         "-100.00|22|22.00|-22.00|-5.00"},
+         "-100.00|22|22.00|-22.00|-5.00|-27.00|-177.00|-177.00"},
     };
     int n = 0;
     for (const Caso& k : casi) {
@@ -514,7 +516,8 @@ TEST(Riversamento, ImportiNegativiNonSonoNulli)
             c.Fattura(Fatture(), QString("%1").arg(++n, 5, 10, QChar('0')), k.testata);
         c.a.riga(Fatture(), id, 1, -100, 22);
         ASSERT_TRUE(c.dm().CheckFattureInBrelona(QString::number(id)));
-        EXPECT_EQ(c.Riga(QString("SELECT IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2 "
+        EXPECT_EQ(c.Riga(QString("SELECT IMPONIBILE1, CODIVA1, PERCIVA1, IMPOSTA1, IMPOSTA2, "
+                                 "TOTALEIVA, TOTALEDOCUMENTO, TOTNETTODAPAGARE "
                                  "FROM FATTURE WHERE NDOCUMENTO='%1'")
                              .arg(n, 5, 10, QChar('0'))),
                   k.atteso);

@@ -191,8 +191,9 @@ TEST_P(StessoGiorno, ASameDayDocumentIsOfferedForReuse)
     EXPECT_EQ(e.risultato, c.esito);
     EXPECT_EQ(dialoghi.etichette,
               c.chiesto ? QStringList{"0000001 in data " + giorno(0)} : QStringList{});
-    if (c.chiesto && std::string_view(c.scelta) != "NUOVA")
+    if (c.chiesto && std::string_view(c.scelta) != "NUOVA") {
         EXPECT_EQ(e.id, QString::number(esistente));
+    }
     EXPECT_EQ(a.conta("SELECT COUNT(*) FROM " + s.testata), c.documenti);
     // Only a new document marks the note.
     EXPECT_EQ(nota(a), e.risultato && c.documenti == 2 ? "++" : "-");
