@@ -2,16 +2,16 @@
 -- diary. Her day sheets of the coming Monday, Wednesday and Friday are made from her base week,
 -- and the plan's first three rows are booked into their 09:00 slots; two more rows wait to be
 -- booked. ROSSI MARIO has an appointment of the coming Tuesday with the first professional.
-INSERT INTO PROFESS (CODICE, RAGSOC, TITOLO, SPECIALITA) VALUES ('03', 'BRUNI SARA', 'Dott.ssa', 'FISIOTERAPIA');
+INSERT INTO PROFESS (CODICE, RAGSOC, TITOLO, SPECIALITA) VALUES ('0003', 'BRUNI SARA', 'Dott.ssa', 'FISIOTERAPIA');
 INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, DESCRIZIONE2, DESCRIZIONEBREVE, PREZZOUNITARIO)
-VALUES ('03', 'TEC', 'Tecarterapia', 'Seduta di 30 minuti', 'Tecar', 40);
+VALUES ('0003', 'TEC', 'Tecarterapia', 'Seduta di 30 minuti', 'Tecar', 40);
 INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, DESCRIZIONE2, DESCRIZIONEBREVE, PREZZOUNITARIO)
-VALUES ('03', 'MAS', 'Massoterapia', 'Seduta di 30 minuti', 'Massaggio', 35);
+VALUES ('0003', 'MAS', 'Massoterapia', 'Seduta di 30 minuti', 'Massaggio', 35);
 INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, DESCRIZIONE2, DESCRIZIONEBREVE, PREZZOUNITARIO)
-VALUES ('03', 'KIN', 'Kinesiterapia', 'Esercizi assistiti', 'Kinesi', 30);
+VALUES ('0003', 'KIN', 'Kinesiterapia', 'Esercizi assistiti', 'Kinesi', 30);
 INSERT INTO STANZE (CODICE, DESCRIZIONE) VALUES ('3', 'Palestra');
 UPDATE PROFAPP SET FISIOTERAPIA = '0';
-INSERT INTO PROFAPP (CODICE, DESCRIZIONE, TEMPO, CODICECOLLEGAMENTO, FISIOTERAPIA) VALUES ('A03', 'Dott.ssa Bruni - fisioterapia', 30, '03', '1');
+INSERT INTO PROFAPP (CODICE, DESCRIZIONE, TEMPO, CODICECOLLEGAMENTO, FISIOTERAPIA) VALUES ('A03', 'Dott.ssa Bruni - fisioterapia', 30, '0003', '1');
 
 INSERT INTO SETTB (CODICEPROFESSIONISTA, GIORNO, ORA, CODICESTANZA, COLORE)
 SELECT 'A03', G.GIORNO, O.ORA, '3', NULL

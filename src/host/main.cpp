@@ -122,6 +122,20 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
     return app.exec();
 }
 
+// Whether Qt can reach a graphical display: an X11 or Wayland session, or a platform named
+// by the caller (QT_QPA_PLATFORM, -platform). Without one Qt would end the program with a
+// message of its own, in English, that names no cause a user could act on.
+bool DisplayRaggiungibile(int argc, char** argv)
+{
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "-platform" || QByteArray(argv[i]).startsWith("-platform="))
+            return true;
+    return false;
+}
+
 } // namespace
 
 } // namespace host
@@ -129,13 +143,24 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
 int main(int argc, char** argv)
 {
     using namespace host;
-    // A command that opens no window needs no display.
+    // A command that opens no window (the state, the help) needs no display.
     bool soloStato = false;
-    for (int i = 1; i < argc; ++i)
-        soloStato = soloStato || QByteArray(argv[i]) == "--solo-stato";
+    bool aiuto = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        soloStato = soloStato || a == "--solo-stato";
+        aiuto = aiuto || a == "--help" || a == "-h" || a == "--help-all";
+    }
+    if (!soloStato && !aiuto && !DisplayRaggiungibile(argc, argv)) {
+        fprintf(stderr, "velmo: per aprire le finestre serve un display grafico, e non ce n'è "
+                        "nessuno (DISPLAY e WAYLAND_DISPLAY non sono impostate).\n"
+                        "velmo: avviare velmo da una sessione grafica; per preparare gli "
+                        "archivi senza finestre: velmo --solo-stato\n");
+        return 3;
+    }
     std::unique_ptr<QCoreApplication> applicazione =
-        soloStato ? std::make_unique<QCoreApplication>(argc, argv)
-                  : std::make_unique<QApplication>(argc, argv);
+        soloStato || aiuto ? std::make_unique<QCoreApplication>(argc, argv)
+                           : std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *applicazione;
     QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
     // The program may end from inside Qt (its X11 platform calls exit when the display goes

@@ -147,7 +147,7 @@ TEST_F(StampaTerapie, FillAListsTheRowsThenSpacingSummaryAndTotal)
 {
     esegui(QStringLiteral(
         "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, "
-        "PREZZOUNITARIO) VALUES ('01', 'TEC', 'Tecar', 22.5);"
+        "PREZZOUNITARIO) VALUES ('0001', 'TEC', 'Tecar', 22.5);"
         "UPDATE CLIENTI SET RAGSOC = 'D´ANGELO LUCA DETTO IL FISIOTERAPIZZATO DELLA SPALLA "
         "DESTRA E DI QUELLA SINISTRA' WHERE CODICE = '0000003';"));
     piano400({"A03 TEC 1 10 2030-03-02", "A03 TEC 1 NULL 2030-03-03", "A03 KIN 1 NULL 2030-03-04",
@@ -218,7 +218,7 @@ TEST_F(StampaTerapie, FillBSplitsThePlanInTwoPageGroups)
 TEST_F(StampaTerapie, FillCGroupsByProfessionalAndServiceAndNumbersEveryGroup)
 {
     esegui(QStringLiteral("UPDATE PRESTAZ SET PREZZOUNITARIO = 25 WHERE CODICEPROFESSIONISTA = "
-                          "'03' AND CODICEPRESTAZIONE = 'TEC';"));
+                          "'0003' AND CODICEPRESTAZIONE = 'TEC';"));
     struct Caso
     {
         QStringList righe;

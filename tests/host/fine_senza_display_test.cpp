@@ -304,3 +304,34 @@ TEST(FineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
         digita.waitForFinished(10000);
     }
 }
+
+// With no display at all (no X11 or Wayland session, no platform named) a window cannot open:
+// the host says so in Italian and ends with an error code of its own, before it makes any
+// archive, instead of the toolkit's abort. The archives' state needs no display.
+TEST(FineSenzaDisplay, SenzaNessunDisplayLoDiceInItalianoEdEsceConUnErrore)
+{
+    test::BaseFolder base;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("VELMO_BASE"), base.path());
+    for (const char* finestra : {"servizi", "terapie"}) {
+        SCOPED_TRACE(finestra);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {QLatin1String(finestra)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 3);
+        const QString errore = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(errore.startsWith("velmo: per aprire le finestre serve un display grafico"))
+            << errore.toStdString();
+        EXPECT_FALSE(errore.contains("Reinstalling")) << errore.toStdString();
+        EXPECT_FALSE(QFile::exists(base.path("user/user.fdb")));
+    }
+    QProcess stato;
+    stato.setProcessEnvironment(env);
+    stato.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--solo-stato"});
+    ASSERT_TRUE(stato.waitForFinished(120000));
+    EXPECT_EQ(stato.exitCode(), 0) << stato.readAllStandardError().toStdString();
+}

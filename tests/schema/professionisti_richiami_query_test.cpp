@@ -386,13 +386,15 @@ TEST(SchemaProfessionistiRichiamiQuery, TheDemoArchivesHoldRowsInEveryTableAndTh
         };
         const Verifica verifiche[] = {
             {"professionisti senza dati fiscali o senza flag del timbro",
-             "SELECT COUNT(*) FROM PROFESS WHERE CODICE IN ('01', '02', '03') AND (CF IS NULL OR "
+             "SELECT COUNT(*) FROM PROFESS WHERE CODICE IN ('0001', '0002', '0003') AND (CF IS "
+             "NULL OR "
              "TRAGSOC IS NULL OR TTELFAX IS NULL)",
              "0"},
             {"professionisti con e senza timbro",
              "SELECT COUNT(DISTINCT TRAGSOC) FROM PROFESS WHERE TRAGSOC IN ('0', '1')", "2"},
             {"righe di listino senza tipo spesa noto",
-             "SELECT COUNT(*) FROM PRESTAZ P WHERE P.CODICEPROFESSIONISTA IN ('01', '02', '03') "
+             "SELECT COUNT(*) FROM PRESTAZ P WHERE P.CODICEPROFESSIONISTA IN ('0001', '0002', "
+             "'0003') "
              "AND "
              "NOT EXISTS (SELECT 1 FROM TIPISPESA T WHERE T.CODICE=P.TIPOSPESA)",
              "0"},

@@ -5,7 +5,9 @@
 // its host.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A room may give the offscreen platform its options (a screen of a given size).
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Sibling libraries are found where the build puts them, beside libvelmo.so.
     if (!qEnvironmentVariableIsSet("VELMO_LIB_DIR"))
         qputenv("VELMO_LIB_DIR", VELMO_BIN_DIR);

@@ -189,10 +189,11 @@ TEST_F(SchedaTest, TheCycleRuleOnTheArchiveComparesCents)
 // refuses to close meanwhile.
 TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
 {
-    archivio->executeImmediate("UPDATE TABX SET TESTO='01' WHERE NOME='DottoreDefaultBasic'");
+    archivio->executeImmediate("UPDATE TABX SET TESTO='0001' WHERE NOME='DottoreDefaultBasic'");
     if (Valore("SELECT COUNT(*) FROM TABX WHERE NOME='DottoreDefaultBasic'") == "0")
-        archivio->executeImmediate("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
-                                   "(GEN_ID(CODICETABXCOUNTER, 1), 'DottoreDefaultBasic', '01')");
+        archivio->executeImmediate(
+            "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+            "(GEN_ID(CODICETABXCOUNTER, 1), 'DottoreDefaultBasic', '0001')");
     TGestPresForm* f = Scheda("0000002");
     auto* f1 = f->Principale_Eseguito_FrameEdit1;
     auto* f2 = f->Principale_Eseguito_FrameEdit2;
@@ -206,12 +207,12 @@ TEST_F(SchedaTest, NewServiceIsEnteredSavedEditedAndCancelled)
     EXPECT_EQ(Valore("SELECT IDMADRE||'/'||NRSEDUTA||'/'||CODICEDOTTORE||'/'||CICLODICURA||'/'||"
                      "OPERATORECREAZIONE FROM G_ESEGUITO WHERE ID=" +
                      id),
-              id + "/1/01/1/1");
+              id + "/1/0001/1/1");
     EXPECT_EQ(f->Principale_Prestazioni_Notebook->currentIndex(), 1);
     EXPECT_FALSE(f->Principale_Eseguito_Grid->isEnabled());
     EXPECT_FALSE(f->Principale_Clienti_Grid->isEnabled());
     EXPECT_FALSE(f->TabSetGestPres->isEnabled());
-    EXPECT_EQ(f2->EditDottore->text(), "01");
+    EXPECT_EQ(f2->EditDottore->text(), "0001");
     EXPECT_EQ(f2->EditCicloCura->text(), "1");
 
     EXPECT_FALSE(f->close());
@@ -283,23 +284,23 @@ TEST_F(SchedaTest, TheEntryFramesChecksRefuseWithTheirWarnings)
     const QDate d = QDate::fromString(dataOtt, "d/M/yyyy");
     const QByteArray giorno = d.toString("dd/MM/yyyy").toUtf8();
     const CasoRifiuto casi[] = {
-        {"data non valida", "31/02/2025", "VIS", "", "", "01",
+        {"data non valida", "31/02/2025", "VIS", "", "", "0001",
          "E' necessario impostare una data valida"},
-        {"codice vuoto", "", "", "", "", "01", "E' necessario impostare un codice"},
-        {"prezzo con il punto delle migliaia", "", "VIS", "", "1.234,50", "01",
+        {"codice vuoto", "", "", "", "", "0001", "E' necessario impostare un codice"},
+        {"prezzo con il punto delle migliaia", "", "VIS", "", "1.234,50", "0001",
          "Il prezzo inserito non è valido"},
         {"dottore vuoto", "", "VIS", "", "", "", "E' necessario inserire un dottore"},
-        {"codice fuori dal listino, nome e prezzo a mano", "", "XYZ", "", "10", "01",
-         "\"XYZ\" non è stata trovata tra le prestazioni del dottore \"01\""},
+        {"codice fuori dal listino, nome e prezzo a mano", "", "XYZ", "", "10", "0001",
+         "\"XYZ\" non è stata trovata tra le prestazioni del dottore \"0001\""},
         {"stessa data, codice e dente di un'altra prestazione", giorno.constData(), "OTT", "25",
-         "90", "01",
+         "90", "0001",
          "Attenzione: per questo paziente esiste già una prestazione con stessi valori per "
          "data, codice e dente."},
-        {"stesso codice su un altro dente", giorno.constData(), "OTT", "26", "90", "01", ""},
+        {"stesso codice su un altro dente", giorno.constData(), "OTT", "26", "90", "0001", ""},
     };
-    // The price list of doctor 01 holds OTT only through the demo's first list.
+    // The price list of doctor 0001 holds OTT only through the demo's first list.
     const bool ottInListino =
-        Valore("SELECT COUNT(*) FROM PRESTAZ WHERE CODICEPROFESSIONISTA='01' AND "
+        Valore("SELECT COUNT(*) FROM PRESTAZ WHERE CODICEPROFESSIONISTA='0001' AND "
                "CODICEPRESTAZIONE='OTT'") != "0";
     ASSERT_TRUE(ottInListino);
     for (const CasoRifiuto& c : casi) {
@@ -732,7 +733,7 @@ TEST_F(SchedaTest, TheEntryFramesFieldsPadTheDoctorAndAskBeforeReplacingWhatWasT
         invio(f2->EditDottore);
         EXPECT_EQ(f2->EditDottore->text(), atteso);
     }
-    f2->EditDottore->setText("01");
+    f2->EditDottore->setText("0001");
     f2->EditNomePrestazione->setText("Scritto a mano");
     f2->EditPrezzo->setText("77");
     f2->EditCodice->setText("EST");
