@@ -118,10 +118,16 @@ void TProfessForm::CostruisciPrestazioni()
         {"Codice", 70},        {"T.Sp.", 40},      {"Descrizione", 240},  {"Descrizione 2", 140},
         {"Descr. breve", 110}, {"Prezzo un.", 80}, {"% Strutt.", 60},     {"Punteggio", 65},
         {"Gruppo", 50},        {"Ord", 40},        {"Escl. sp. amm.", 85}};
-    for (int c = 0; c < colonne.size(); ++c) {
-        GridPrestaz->Modello()->ImpostaTitolo(c, QLatin1String(colonne.at(c).first));
-        GridPrestaz->setColumnWidth(c, colonne.at(c).second);
-    }
+    for (int c = 0; c < colonne.size(); ++c)
+        GridPrestaz->Modello()->ImpostaTitoloPredefinito(ColonnePrezzi().at(c),
+                                                         QLatin1String(colonne.at(c).first));
+    // The widths again whenever the rows are replaced (a load, a filter, a clear).
+    const auto larghezze = [this, colonne] {
+        for (int c = 0; c < colonne.size(); ++c)
+            GridPrestaz->setColumnWidth(c, colonne.at(c).second);
+    };
+    Collega(TablePrestaz, &core::TDataSet::RigheCambiate, this, larghezze);
+    larghezze();
     MontaLista(PaginaPrestaz_);
 
     TFrameProfessPrestazEdit* f = FrameProfessPrestazEdit;

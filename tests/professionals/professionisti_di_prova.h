@@ -95,7 +95,15 @@ INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, PREZ
         return a;
     }
 
-    QStringList avvisi() { return prompts->texts(); }
+    // What the user was told or asked, input boxes left out.
+    QStringList avvisi()
+    {
+        QStringList r;
+        for (const auto& s : prompts->shown)
+            if (s.kind != ui::ScriptedPrompts::Shown::Input)
+                r << s.text;
+        return r;
+    }
 
     Ditta ditta;
     std::unique_ptr<db::Database> archivio;

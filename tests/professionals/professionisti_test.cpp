@@ -107,7 +107,7 @@ TEST_F(Professionisti, NuovoProfessionistaMemorizzatoComeScritto)
         << avvisi().join('\n').toStdString();
     EXPECT_EQ(valore("SELECT TRAGSOC || TTELFAX FROM PROFESS WHERE CODICE = 'P2'"), "00");
     scrivi(f, "RAGSOC", "D'ANGELO ANNA");
-    scrivi(f, "PI", "01234567897");
+    scrivi(f, "PI", "12345670017");
     f.FrameProfessEdit2->Timbri.value("RAGSOC")->setChecked(true);
     f.FrameProfessEdit2->EditPercRitenuta->setText("20,5");
     f.FrameProfessEdit2->EditDataNascita->setText("10/04/1985");
@@ -117,7 +117,7 @@ TEST_F(Professionisti, NuovoProfessionistaMemorizzatoComeScritto)
     EXPECT_EQ(righe("SELECT RAGSOC, TRAGSOC, TTITOLO, PI, TITOLO, CF, PERCRITENUTA, "
                     "PERCCONTRIBUTOPREV, CAST(DATANASCITA AS VARCHAR(10)) FROM PROFESS "
                     "WHERE CODICE = 'P2'"),
-              QStringList{QString::fromUtf8("D\u00b4ANGELO ANNA|1|0|01234567897|||20.50||"
+              QStringList{QString::fromUtf8("D\u00b4ANGELO ANNA|1|0|12345670017|||20.50||"
                                             "1985-04-10")});
     EXPECT_EQ(f.ChiaveGriglia(), "P2");
 }
@@ -248,10 +248,10 @@ TEST_P(ControlliSalvataggio, ControlliDellaPartitaIvaCodiceFiscaleDataEPercentua
 INSTANTIATE_TEST_SUITE_P(
     Casi, ControlliSalvataggio,
     testing::Values(
-        CasoControllo{"PartitaIvaValida", "PI", "01234567897", ""},
+        CasoControllo{"PartitaIvaValida", "PI", "12345670017", ""},
         CasoControllo{"PartitaIvaErrata", "PI", "01234567890", "partita"},
         CasoControllo{"CodiceFiscaleValido", "CF", "VRDGLI75A41H501V", ""},
-        CasoControllo{"CodiceFiscaleCheEPartitaIva", "CF", "01234567897", ""},
+        CasoControllo{"CodiceFiscaleCheEPartitaIva", "CF", "12345670017", ""},
         CasoControllo{"CodiceFiscaleErrato", "CF", "VRDGLI75A41H501X", "odice"},
         CasoControllo{"DataImpossibile", "DATANASCITA", "31/02/1980",
                       "Attenzione: specificare una data nascita valida"},
@@ -265,7 +265,7 @@ TEST_F(Professionisti, CodiceFiscaleCheEPartitaIvaAvvisaUnaVolta)
 {
     TProfessForm& f = apri();
     f.FrameProfessEdit1->ButtonEdit->click();
-    scrivi(f, "CF", "01234567897");
+    scrivi(f, "CF", "12345670017");
     EXPECT_FALSE(f.FrameProfessEdit2->EditCfExit(true));
     EXPECT_TRUE(f.FrameProfessEdit2->EditCfExit(true));
     EXPECT_EQ(avvisi(), QStringList{QStringLiteral(

@@ -66,6 +66,15 @@ TEST(StradaProfessionisti, RegistroListinoEStampaSulleDemo)
     core::TDataSetQuery* q = f->QueryPrincipale();
     q->LeggiTutte();
     ASSERT_GE(q->NumeroRighe(), 3);
+    // The user picks a professional with a price list and no VAT number of his own.
+    for (int r = 0; r < q->NumeroRighe(); ++r) {
+        q->VaiARiga(r);
+        const QString c = f->ChiaveGriglia();
+        if (q->Valore("PI").toString().isEmpty() &&
+            test::scalar(*archivio, "SELECT COUNT(*) FROM PRESTAZ WHERE CODICEPROFESSIONISTA = '" +
+                                        c + "'") != "0")
+            break;
+    }
     const QString codice = f->ChiaveGriglia();
     ASSERT_FALSE(codice.isEmpty());
     EXPECT_FALSE(f->FrameProfessEdit1->Campi.value("RAGSOC")->text().isEmpty());
