@@ -9,6 +9,7 @@
 #include "core/context/formati.h"
 #include "core/datamodules/chiamata.h"
 #include "core/ui/dialoghi_motore.h"
+#include "professionals/profess_form.h"
 
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -74,6 +75,24 @@ int ApriTerapie(int utente, const QString& cliente)
     return 0;
 }
 
+// The professionals' register, which the library opens only from its documents: the host opens
+// it itself, browsing, and waits until the window closes.
+int ApriProfessionisti(int utente)
+{
+    core::InstallaDialoghiMotore();
+    core::ImpostaFormatiLibreria();
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
+    if (!chiamata)
+        return 1;
+    std::unique_ptr<professionals::TProfessForm> finestra(
+        professionals::TProfessForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
+    printf("Finestra aperta: professionisti\n");
+    fflush(stdout);
+    core::MostraEAttendiChiusura(finestra.get());
+    return 0;
+}
+
 // Opens one of the library's windows through its exported entry; answers the exit code.
 int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
                  const QString& comando, const QString& cliente)
@@ -88,6 +107,8 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
         {QStringLiteral("cliente2"), "ShowGestPresCli2FormX"}};
     if (comando == QLatin1String("terapie"))
         return ApriTerapie(utente, cliente);
+    if (comando == QLatin1String("professionisti"))
+        return ApriProfessionisti(utente);
     if (!finestre.contains(comando)) {
         fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
         return 2;
@@ -201,7 +222,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(
         QStringLiteral("finestra"),
         QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
-                       "cliente2 CODICE | terapie [CODICE]"));
+                       "cliente2 CODICE | terapie [CODICE] | professionisti"));
     parser.process(app);
     if (parser.isSet(baseOpt)) {
         const QString base = QDir(parser.value(baseOpt)).absolutePath();

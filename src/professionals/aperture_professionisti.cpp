@@ -1,0 +1,47 @@
+#include "professionals/aperture_professionisti.h"
+
+#include "platform/ui/prompts.h"
+#include "professionals/profess_form.h"
+
+#include <memory>
+
+namespace professionals {
+
+namespace {
+
+const QString kInesistente = QStringLiteral("Attenzione: codice professionista inesistente");
+
+QString Attendi(TProfessForm* f)
+{
+    QString codice;
+    QObject::connect(f, &core::TFinestraModulo::chiusa, f,
+                     [f, &codice] { codice = f->ChiaveGriglia(); });
+    core::MostraEAttendiChiusura(f);
+    return codice;
+}
+
+} // namespace
+
+QString ApriProfessionistaInModifica(QWidget* owner, core::TCellaContesto* cellaContesto,
+                                     const QString& codice)
+{
+    std::unique_ptr<TProfessForm> f(TProfessForm::CreaConParametri(owner, cellaContesto));
+    f->DisabilitaRefresh();
+    if (!codice.isEmpty() && !f->SettaPerEditazione(codice))
+        ui::prompts().warning(kInesistente);
+    return Attendi(f.get());
+}
+
+QString ApriProfessionistaInConsultazione(QWidget* owner,
+                                          const core::TUsoDataModuleKestrumF* prestatore,
+                                          const QString& codice)
+{
+    std::unique_ptr<TProfessForm> f(TProfessForm::CreaConDataModule(owner, prestatore));
+    if (!f->SettaPerConsultazione(codice)) {
+        ui::prompts().warning(kInesistente);
+        return {};
+    }
+    return Attendi(f.get());
+}
+
+} // namespace professionals

@@ -1,0 +1,560 @@
+#include "professionals/frame_profess.h"
+
+#include "core/errori/guardia.h"
+#include "core/text/codice_fiscale.h"
+#include "core/text/date_utente.h"
+#include "core/text/importi.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using core::Collega;
+
+namespace professionals {
+
+const QList<TCampoProfess>& CampiProfess()
+{
+    static const QList<TCampoProfess> campi{{"TITOLO", "Titolo", 5, true},
+                                            {"RAGSOC", "Rag.Soc.", 64, true},
+                                            {"SPECIALITA", "Specialità", 70, true},
+                                            {"ISCROM", "Iscr.O.M.", 10, true},
+                                            {"PI", "P.Iva", 11, true},
+                                            {"CF", "CF", 16, true},
+                                            {"INDIRIZZO", "Indirizzo", 32, true},
+                                            {"CAP", "Cap", 6, true},
+                                            {"CITTA", "Città", 32, true},
+                                            {"PROVINCIA", "Provincia", 4, true},
+                                            {"TELEFONO", "Telefono", 40, true},
+                                            {"TELAB", "Tel.Ab.", 15, true},
+                                            {"TELUFF", "Tel.Uff.", 15, true},
+                                            {"TELCEL", "Tel.Cell.", 15, true},
+                                            {"TELFAX", "Tel.Fax", 15, true},
+                                            {"LUOGONASCITA", "Luogo Nasc.", 32, false}};
+    return campi;
+}
+
+namespace {
+
+QString NomeOggetto(const QString& colonna)
+{
+    static const QHash<QString, QString> nomi{
+        {QStringLiteral("TITOLO"), QStringLiteral("Titolo")},
+        {QStringLiteral("RAGSOC"), QStringLiteral("RagSoc")},
+        {QStringLiteral("SPECIALITA"), QStringLiteral("Specialita")},
+        {QStringLiteral("ISCROM"), QStringLiteral("IscrOM")},
+        {QStringLiteral("PI"), QStringLiteral("Pi")},
+        {QStringLiteral("CF"), QStringLiteral("Cf")},
+        {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")},
+        {QStringLiteral("CAP"), QStringLiteral("Cap")},
+        {QStringLiteral("CITTA"), QStringLiteral("Citta")},
+        {QStringLiteral("PROVINCIA"), QStringLiteral("Provincia")},
+        {QStringLiteral("TELEFONO"), QStringLiteral("Telefono")},
+        {QStringLiteral("TELAB"), QStringLiteral("TelAb")},
+        {QStringLiteral("TELUFF"), QStringLiteral("TelUff")},
+        {QStringLiteral("TELCEL"), QStringLiteral("TelCel")},
+        {QStringLiteral("TELFAX"), QStringLiteral("TelFax")},
+        {QStringLiteral("LUOGONASCITA"), QStringLiteral("LuogoNascita")}};
+    return nomi.value(colonna, colonna);
+}
+
+QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    return b;
+}
+
+QString TestoPercentuale(const QVariant& v)
+{
+    return v.isNull() ? QString() : core::FormattaNumero(v.toDouble(), QStringLiteral("0.##"));
+}
+
+// The data fields of both frames, two columns of them: caption, field, stamp flag.
+void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
+                     QHash<QString, QLineEdit*>& campi, QHash<QString, QCheckBox*>& timbri,
+                     QList<QPushButton*>& didascalie)
+{
+    int i = 0;
+    for (const TCampoProfess& c : CampiProfess()) {
+        const QString colonna = QLatin1String(c.Colonna);
+        const int riga = 1 + i / 2;
+        const int base = (i % 2) * 3;
+        ++i;
+        auto* b = new QPushButton(QLatin1String(c.Didascalia), frame);
+        b->setObjectName(QStringLiteral("Button") + NomeOggetto(colonna));
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        didascalie << b;
+        auto* e = new QLineEdit(frame);
+        e->setObjectName(QStringLiteral("Edit") + NomeOggetto(colonna));
+        e->setMaxLength(c.Larghezza);
+        e->setReadOnly(soloLettura);
+        campi.insert(colonna, e);
+        g->addWidget(b, riga, base);
+        auto* riga2 = new QHBoxLayout;
+        riga2->addWidget(e, 1);
+        if (c.Timbro) {
+            auto* t = new QCheckBox(QStringLiteral("T"), frame);
+            t->setObjectName(QStringLiteral("CheckBoxT") + colonna);
+            t->setToolTip(QStringLiteral("Stampato nel timbro del professionista"));
+            if (soloLettura) {
+                t->setAttribute(Qt::WA_TransparentForMouseEvents);
+                t->setFocusPolicy(Qt::NoFocus);
+            }
+            timbri.insert(colonna, t);
+            riga2->addWidget(t);
+        }
+        g->addLayout(riga2, riga, base + 1);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameProfessEdit1"));
+    auto* l = new QVBoxLayout(this);
+    auto* comandi = new QHBoxLayout;
+    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
+    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
+    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
+    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
+    ButtonStampa = Pulsante(this, QStringLiteral("&Stampa"), "ButtonStampa");
+    CheckBoxEditRep = new QCheckBox(QStringLiteral("Edit rep."), this);
+    CheckBoxEditRep->setObjectName(QStringLiteral("CheckBoxEditRep"));
+    ButtonProfiloContab =
+        Pulsante(this, QStringLiteral("Pr&ofilo contab."), "ButtonProfiloContab");
+    ButtonProfiloAgenda = Pulsante(this, QStringLiteral("Pro&filo agenda"), "ButtonProfiloAgenda");
+    ButtonPrestazioni = Pulsante(this, QStringLiteral("&Prestazioni"), "ButtonPrestazioni");
+    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonRefresh = Pulsante(this, QString(), "ButtonRefresh");
+    ButtonRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ButtonRefresh->setToolTip(QStringLiteral("Aggiorna"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonStampa, CheckBoxEditRep,
+             ButtonProfiloContab, ButtonProfiloAgenda, ButtonPrestazioni, ButtonRefresh,
+             ButtonChiudi})
+        comandi->addWidget(w);
+    comandi->addStretch(1);
+    l->addLayout(comandi);
+
+    auto* g = new QGridLayout;
+    ButtonCodice = Pulsante(this, QStringLiteral("&Codice"), "ButtonCodice");
+    g->addWidget(ButtonCodice, 0, 0);
+    auto* codice = new QLineEdit(this);
+    codice->setObjectName(QStringLiteral("EditCodice"));
+    codice->setReadOnly(true);
+    Campi.insert(QStringLiteral("CODICE"), codice);
+    g->addWidget(codice, 0, 1);
+    QList<QPushButton*> didascalie;
+    CostruisciCampi(this, g, true, Campi, Timbri, didascalie);
+    const int ultima = g->rowCount();
+    const auto aggiungi = [&](const char* didascalia, const char* colonna, const char* nome,
+                              int riga, int base) {
+        g->addWidget(new QLabel(QLatin1String(didascalia), this), riga, base);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(true);
+        Campi.insert(QLatin1String(colonna), e);
+        g->addWidget(e, riga, base + 1);
+    };
+    aggiungi("Nato il", "DATANASCITA", "EditDataNascita", ultima - 1, 3);
+    aggiungi("% Ritenuta", "PERCRITENUTA", "EditPercRitenuta", ultima, 0);
+    aggiungi("% Contr. Prev.", "PERCCONTRIBUTOPREV", "EditPercContributoPrev", ultima, 3);
+    g->addWidget(new QLabel(QStringLiteral("Note"), this), ultima + 1, 0);
+    MemoNote = new QPlainTextEdit(this);
+    MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    MemoNote->setReadOnly(true);
+    MemoNote->setMaximumHeight(48);
+    g->addWidget(MemoNote, ultima + 1, 1, 1, 4);
+    l->addLayout(g);
+    // The captions of the view frame do nothing: only "&Codice" searches.
+    for (QPushButton* b : didascalie)
+        b->setEnabled(false);
+}
+
+void TFrameProfessEdit1::Inizializza(bool contabilitaAttiva)
+{
+    contabilitaAttiva_ = contabilitaAttiva;
+    ButtonProfiloContab->setEnabled(contabilitaAttiva);
+}
+
+void TFrameProfessEdit1::AbilitaControlli(bool abilita)
+{
+    const bool modifica = abilita && !consultazione_;
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonStampa, ButtonPrestazioni})
+        b->setEnabled(modifica);
+    // The accounting and agenda profiles are kept by windows of their own, not part of this
+    // register yet.
+    ButtonProfiloContab->setEnabled(false);
+    ButtonProfiloAgenda->setEnabled(false);
+    ButtonChiudi->setEnabled(abilita);
+    ButtonCodice->setEnabled(abilita);
+    ButtonRefresh->setEnabled(abilita);
+}
+
+void TFrameProfessEdit1::SettaPerConsultazione()
+{
+    consultazione_ = true;
+    AbilitaControlli(ButtonChiudi->isEnabled());
+    ButtonRefresh->hide();
+    CheckBoxEditRep->hide();
+}
+
+void TFrameProfessEdit1::DisabilitaRefresh()
+{
+    ButtonRefresh->hide();
+}
+
+void TFrameProfessEdit1::Mostra(const QVariantMap& riga)
+{
+    for (auto it = Campi.cbegin(); it != Campi.cend(); ++it) {
+        const QVariant v = riga.value(it.key());
+        QString t;
+        if (it.key() == QStringLiteral("DATANASCITA"))
+            t = v.isNull() ? QString() : core::TestoData(v.toDate());
+        else if (it.key().startsWith(QStringLiteral("PERC")))
+            t = TestoPercentuale(v);
+        else
+            t = v.toString();
+        it.value()->setText(t);
+        it.value()->setCursorPosition(0);
+    }
+    for (auto it = Timbri.cbegin(); it != Timbri.cend(); ++it)
+        it.value()->setChecked(riga.value(QStringLiteral("T") + it.key()).toString() ==
+                               QStringLiteral("1"));
+    MemoNote->setPlainText(riga.value(QStringLiteral("NOTE")).toString());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameProfessEdit2"));
+    auto* l = new QVBoxLayout(this);
+    auto* comandi = new QHBoxLayout;
+    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
+    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
+    comandi->addWidget(ButtonMemorizza);
+    comandi->addWidget(ButtonAnnulla);
+    comandi->addStretch(1);
+    l->addLayout(comandi);
+
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
+    EditCodice = new QLineEdit(this);
+    EditCodice->setObjectName(QStringLiteral("EditCodice"));
+    EditCodice->setReadOnly(true);
+    EditCodice->setFocusPolicy(Qt::NoFocus);
+    g->addWidget(EditCodice, 0, 1);
+    QList<QPushButton*> didascalie;
+    CostruisciCampi(this, g, false, Campi, Timbri, didascalie);
+    const int ultima = g->rowCount();
+    auto* bData = Pulsante(this, QStringLiteral("Nato il"), "ButtonDataNascita");
+    EditDataNascita = new core::TEditData(this);
+    EditDataNascita->setObjectName(QStringLiteral("EditDataNascita"));
+    g->addWidget(bData, ultima - 1, 3);
+    g->addWidget(EditDataNascita, ultima - 1, 4);
+    auto* bRit = Pulsante(this, QStringLiteral("% Ritenuta"), "ButtonPercRitenuta");
+    EditPercRitenuta = new QLineEdit(this);
+    EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
+    auto* bPrev = Pulsante(this, QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev");
+    EditPercContributoPrev = new QLineEdit(this);
+    EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
+    g->addWidget(bRit, ultima, 0);
+    g->addWidget(EditPercRitenuta, ultima, 1);
+    g->addWidget(bPrev, ultima, 3);
+    g->addWidget(EditPercContributoPrev, ultima, 4);
+    auto* bNote = Pulsante(this, QStringLiteral("Note"), "ButtonNote");
+    MemoNote = new QPlainTextEdit(this);
+    MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    MemoNote->setTabChangesFocus(true);
+    MemoNote->setMaximumHeight(48);
+    ButtonNoteHelp = Pulsante(this, QStringLiteral("?"), "ButtonNoteHelp");
+    g->addWidget(bNote, ultima + 1, 0);
+    g->addWidget(MemoNote, ultima + 1, 1, 1, 4);
+    g->addWidget(ButtonNoteHelp, ultima + 1, 5);
+    l->addLayout(g);
+    didascalie << bData << bRit << bPrev << bNote;
+    for (QPushButton* b : {bData, bRit, bPrev, bNote}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    // Each caption puts the focus into its field.
+    for (const TCampoProfess& c : CampiProfess()) {
+        QLineEdit* e = Campi.value(QLatin1String(c.Colonna));
+        auto* b = findChild<QPushButton*>(QStringLiteral("Button") +
+                                          e->objectName().mid(QStringLiteral("Edit").size()));
+        if (b)
+            Collega(b, &QPushButton::clicked, this, [e] { e->setFocus(); });
+    }
+    Collega(bData, &QPushButton::clicked, this, [this] { EditDataNascita->setFocus(); });
+    Collega(bRit, &QPushButton::clicked, this, [this] { EditPercRitenuta->setFocus(); });
+    Collega(bPrev, &QPushButton::clicked, this, [this] { EditPercContributoPrev->setFocus(); });
+    Collega(bNote, &QPushButton::clicked, this, [this] { MemoNote->setFocus(); });
+    Collega(ButtonNoteHelp, &QPushButton::clicked, this, &TFrameProfessEdit2::ButtonNoteHelpClick);
+    Collega(Campi.value(QStringLiteral("PI")), &QLineEdit::editingFinished, this,
+            [this] { EditPiExit(); });
+    Collega(Campi.value(QStringLiteral("CF")), &QLineEdit::editingFinished, this,
+            [this] { EditCfExit(ButtonMemorizza->isEnabled()); });
+}
+
+void TFrameProfessEdit2::AbilitaControlli(bool abilita)
+{
+    ButtonMemorizza->setEnabled(abilita);
+    ButtonAnnulla->setEnabled(abilita);
+}
+
+void TFrameProfessEdit2::SettaPerInserimento(const QString& codice)
+{
+    avvisoCfPendente_ = false;
+    EditCodice->setText(codice);
+    for (QLineEdit* e : std::as_const(Campi))
+        e->clear();
+    for (QCheckBox* c : std::as_const(Timbri))
+        c->setChecked(false);
+    EditDataNascita->clear();
+    EditPercRitenuta->clear();
+    EditPercContributoPrev->clear();
+    MemoNote->clear();
+}
+
+void TFrameProfessEdit2::SettaPerEditazione(const QVariantMap& riga)
+{
+    avvisoCfPendente_ = false;
+    EditCodice->setText(riga.value(QStringLiteral("CODICE")).toString());
+    for (auto it = Campi.cbegin(); it != Campi.cend(); ++it) {
+        it.value()->setText(riga.value(it.key()).toString());
+        it.value()->setCursorPosition(0);
+    }
+    for (auto it = Timbri.cbegin(); it != Timbri.cend(); ++it)
+        it.value()->setChecked(riga.value(QStringLiteral("T") + it.key()).toString() ==
+                               QStringLiteral("1"));
+    const QVariant data = riga.value(QStringLiteral("DATANASCITA"));
+    EditDataNascita->setText(data.isNull() ? QString() : core::TestoData(data.toDate()));
+    EditPercRitenuta->setText(TestoPercentuale(riga.value(QStringLiteral("PERCRITENUTA"))));
+    EditPercContributoPrev->setText(
+        TestoPercentuale(riga.value(QStringLiteral("PERCCONTRIBUTOPREV"))));
+    MemoNote->setPlainText(riga.value(QStringLiteral("NOTE")).toString());
+}
+
+namespace {
+
+// A fiscal code, or failing that a VAT number (a company's fiscal code).
+bool CfValido(const QString& cf, QString& messaggio)
+{
+    if (core::ControllaCodiceFiscale(cf, true, messaggio))
+        return true;
+    QString comeIva;
+    return core::ControllaPartitaIva(cf, comeIva);
+}
+
+bool LeggiPercentuale(const QString& testo, QVariant& valore)
+{
+    if (testo.trimmed().isEmpty()) {
+        valore = QVariant();
+        return true;
+    }
+    core::TRegoleNumero regole;
+    regole.CifreIntere = 13;
+    const core::TNumeroDigitato n = core::LeggiNumeroDigitato(testo, regole);
+    if (!n.Valido)
+        return false;
+    valore = n.Valore;
+    return true;
+}
+
+} // namespace
+
+bool TFrameProfessEdit2::Memorizza(QVariantMap& valori)
+{
+    const QString data = EditDataNascita->text();
+    QDate nascita;
+    if (!data.trimmed().isEmpty()) {
+        const core::DataLetta letta = core::LeggiData(data);
+        if (!letta.ok()) {
+            ui::prompts().warning(
+                QStringLiteral("Attenzione: specificare una data nascita valida"));
+            EditDataNascita->setFocus();
+            return false;
+        }
+        nascita = letta.data;
+    }
+    QString messaggio;
+    QLineEdit* pi = Campi.value(QStringLiteral("PI"));
+    if (!pi->text().isEmpty() && !core::ControllaPartitaIva(pi->text(), messaggio)) {
+        ui::prompts().warning(messaggio);
+        pi->setFocus();
+        return false;
+    }
+    QLineEdit* cf = Campi.value(QStringLiteral("CF"));
+    if (!cf->text().isEmpty() && !CfValido(cf->text(), messaggio)) {
+        ui::prompts().warning(messaggio);
+        if (isVisible())
+            cf->setFocus();
+        return false;
+    }
+    QVariant ritenuta, previdenza;
+    if (!LeggiPercentuale(EditPercRitenuta->text(), ritenuta)) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: specificare una percentuale ritenuta valida"));
+        EditPercRitenuta->setFocus();
+        return false;
+    }
+    if (!LeggiPercentuale(EditPercContributoPrev->text(), previdenza)) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: specificare una percentuale contributo previdenziale "
+                           "valida"));
+        EditPercContributoPrev->setFocus();
+        return false;
+    }
+    const auto testo = [](const QString& t) {
+        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
+    };
+    for (auto it = Campi.cbegin(); it != Campi.cend(); ++it)
+        valori.insert(it.key(), testo(it.value()->text()));
+    for (auto it = Timbri.cbegin(); it != Timbri.cend(); ++it)
+        valori.insert(QStringLiteral("T") + it.key(),
+                      it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    valori.insert(QStringLiteral("DATANASCITA"),
+                  nascita.isValid() ? QVariant(nascita) : QVariant());
+    valori.insert(QStringLiteral("NOTE"), testo(MemoNote->toPlainText()));
+    valori.insert(QStringLiteral("PERCRITENUTA"), ritenuta);
+    valori.insert(QStringLiteral("PERCCONTRIBUTOPREV"), previdenza);
+    return true;
+}
+
+bool TFrameProfessEdit2::EditPiExit()
+{
+    QLineEdit* pi = Campi.value(QStringLiteral("PI"));
+    QString messaggio;
+    if (pi->text().isEmpty() || core::ControllaPartitaIva(pi->text(), messaggio))
+        return true;
+    ui::prompts().warning(messaggio);
+    pi->setFocus();
+    return false;
+}
+
+bool TFrameProfessEdit2::EditCfExit(bool inModifica)
+{
+    QLineEdit* cf = Campi.value(QStringLiteral("CF"));
+    if (cf->text().isEmpty() || !inModifica)
+        return true;
+    QString messaggio;
+    if (core::ControllaCodiceFiscale(cf->text(), true, messaggio))
+        return true;
+    QString comeIva;
+    if (core::ControllaPartitaIva(cf->text(), comeIva)) {
+        // Warned once: the next exit goes on.
+        if (avvisoCfPendente_)
+            return true;
+        avvisoCfPendente_ = true;
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: il codice fiscale è una partita iva (tab per proseguire)"));
+        cf->setFocus();
+        return false;
+    }
+    ui::prompts().warning(messaggio);
+    cf->setFocus();
+    return false;
+}
+
+void TFrameProfessEdit2::ButtonNoteHelpClick()
+{
+    ui::prompts().information(QStringLiteral(
+        "Legenda tag riconosciuti \r\r- <FATTURA EMESSA DAL PROFESSIONISTA>: In fase di "
+        "fatturazione dall'agenda con questo tag è possibile generare una fattura "
+        "professionista anziché una fattura normale (come previsto di default dal "
+        "programma)\r\r- <NCOPIEFT n>: Nelle fatture del professionista, premendo Stampa verrà "
+        "proposta la stampa di n copie"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameProfessRicerche"));
+    auto* g = new QGridLayout(this);
+    const auto campo = [this](const char* nome, int lunghezza, bool soloLettura) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setMaxLength(lunghezza);
+        e->setReadOnly(soloLettura);
+        if (soloLettura)
+            e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    EditCodice = campo("EditCodice", 10, false);
+    EditRagSoc = campo("EditRagSoc", 64, false);
+    EditCodiceCorr = campo("EditCodiceCorr", 10, true);
+    EditRagSocCorr = campo("EditRagSocCorr", 64, true);
+    g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
+    g->addWidget(EditCodice, 0, 1);
+    g->addWidget(EditCodiceCorr, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Rag. Soc."), this), 1, 0);
+    g->addWidget(EditRagSoc, 1, 1);
+    g->addWidget(EditRagSocCorr, 1, 2);
+    auto* comandi = new QHBoxLayout;
+    ButtonAttivaSelez = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez");
+    ButtonAnnullaSelez = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez");
+    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
+    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    for (QPushButton* b : {ButtonAttivaSelez, ButtonAnnullaSelez, ButtonRitorna, ButtonChiudi})
+        comandi->addWidget(b);
+    comandi->addStretch(1);
+    g->addLayout(comandi, 2, 0, 1, 3);
+    // Enter in either criterion applies the selection.
+    for (QLineEdit* e : {EditCodice, EditRagSoc})
+        Collega(e, &QLineEdit::returnPressed, this, [this] { ButtonAttivaSelez->click(); });
+}
+
+void TFrameProfessRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                        QHash<QString, QVariant>& valori,
+                                                        QString& sommario) const
+{
+    sommario.clear();
+    const auto criterio = [&](const QLineEdit* e, const QString& colonna) {
+        if (e->text().isEmpty())
+            return;
+        const QString testo = e->text().toUpper();
+        sql << QStringLiteral("AND(UPPER(%1) LIKE :CR_%1)").arg(colonna);
+        valori.insert(QStringLiteral("CR_") + colonna,
+                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
+        sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(colonna, testo);
+    };
+    criterio(EditCodice, QStringLiteral("CODICE"));
+    criterio(EditRagSoc, QStringLiteral("RAGSOC"));
+}
+
+void TFrameProfessRicerche::AnnullaCriteriDiRicerca()
+{
+    EditCodice->clear();
+    EditRagSoc->clear();
+}
+
+void TFrameProfessRicerche::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonAttivaSelez, ButtonAnnullaSelez, ButtonRitorna, ButtonChiudi})
+        b->setEnabled(abilita);
+}
+
+void TFrameProfessRicerche::MostraCorrente(const QString& codice, const QString& ragSoc)
+{
+    EditCodiceCorr->setText(codice);
+    EditRagSocCorr->setText(ragSoc);
+}
+
+} // namespace professionals

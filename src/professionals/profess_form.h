@@ -1,0 +1,165 @@
+#pragma once
+
+// The professionals' register (PROFESS): a record window whose third page is the current
+// professional's price list (PRESTAZ), edited in memory and stored whole, with the professional
+// print. No entry function opens it: other windows open it on one professional through the
+// opening protocol (aperture_professionisti.h).
+//
+// The price list page holds the professional's row lock from its opening to its closing, so
+// that no other operator opens the same list (empty or not) while it is being edited; the
+// price-list rows' own lock is held beside it, and let go only for the moment of the store,
+// which replaces the rows in one transaction.
+
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/windows/finestra_record.h"
+
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+
+namespace core {
+class TDataSetMemoria;
+class TQorGrid;
+} // namespace core
+
+namespace professionals {
+
+class TDatiProfessionisti;
+class TFrameProfessEdit1;
+class TFrameProfessEdit2;
+class TFrameProfessRicerche;
+class TFrameProfessPrestazEdit;
+class TFrameProfessPrestazButton;
+struct TPrestazioneStd;
+
+class TProfessForm : public core::TFinestraRecord
+{
+    Q_OBJECT
+public:
+    static constexpr int kCodiceProgetto = 511;
+    static constexpr int kSituazioneFinestra = 56;
+    static constexpr int kSituazioneGriglia = 57;
+
+    // With a business data module of its own on the caller's context, freed with the window.
+    static TProfessForm* CreaConParametri(QWidget* owner, core::TCellaContesto* cellaContesto);
+    // With the caller's business data module (the caller's hold must outlive the window).
+    static TProfessForm* CreaConDataModule(QWidget* owner,
+                                           const core::TUsoDataModuleKestrumF* prestatore);
+    ~TProfessForm() override;
+
+    // The opening protocol.
+    void DisabilitaRefresh();
+    // Positions on the professional and starts changing him; false when he is not in the
+    // register. True also when the lock was refused (the window then stays in browse mode and
+    // the lock has said why).
+    bool SettaPerEditazione(const QString& codice);
+    // Nothing that changes data is enabled; false when the professional is not there.
+    bool SettaPerConsultazione(const QString& codice);
+
+    QString CodiceCorrente;
+    bool ChiudiAlTermine = false;
+    bool ContabilitaAttiva = false;
+    QString PercorsoReport;
+    // The current row of the list (column -> value).
+    QVariantMap RigaCorrente() const;
+
+    // The professional print of the current row: the work tables made, filled and handed to the
+    // print library, and dropped on every path.
+    void Stampa();
+    // Sends a print request; empty: the print library. Answers false with the message when the
+    // print could not be made.
+    std::function<bool(const QString& richiesta, QString& messaggio)> InviaRichiesta;
+
+    // The price list page.
+    bool VaiAPrestazioni();
+    bool MemorizzazionePrestazioni();
+    // "Ch&iudi" of the page: stores a modified list first; false when the page stays open.
+    bool ChiudiPrestazioni();
+    void NuovaRiga();
+    void CambioCodice();
+    void NuovaRigaStd();
+    void RiportoGruppoPrestStd();
+    void EliminaRiga();
+    void AzzeraTutto();
+    void AnnullaPrestazioni();
+    void Percentuale();
+    void CostoNetto();
+    void CopiaTipoSpesa();
+    void SetFiltro(bool attivo);
+    bool IsFiltroAttivo() const;
+    void ClearFiltro();
+    bool PaginaPrestazioniAperta() const;
+    bool PrestazioniModificate() const { return modificato_; }
+    bool PrestazioniSolaLettura() const { return solaLettura_; }
+    // The standard service chosen through the lookup library; tests give their own choice.
+    std::function<QString()> ScegliPrestazioneStd;
+    // The group picker's answer (the codes chosen, empty when cancelled); empty: the picker.
+    std::function<QSet<QString>(const QList<TPrestazioneStd>&)> ScegliGruppo;
+
+    TFrameProfessEdit1* FrameProfessEdit1 = nullptr;
+    TFrameProfessEdit2* FrameProfessEdit2 = nullptr;
+    TFrameProfessRicerche* FrameProfessRicerche = nullptr;
+    TFrameProfessPrestazEdit* FrameProfessPrestazEdit = nullptr;
+    TFrameProfessPrestazButton* FrameProfessPrestazButton = nullptr;
+    core::TDataSetMemoria* TablePrestaz = nullptr;
+    core::TQorGrid* GridPrestaz = nullptr;
+    core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
+    TDatiProfessionisti& Dati() const { return *dati_; }
+
+protected:
+    QString ChiaveNuova() override;
+    QVariantMap ValoriScheletro() override;
+    void SettaPerInserimento(const QString& chiave) override;
+    void SettaPerEditazione(const QVariantMap& riga) override;
+    bool ValoriDaMemorizzare(QVariantMap& valori) override;
+    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                     QString& sommario) override;
+    void AnnullaCriteriDiRicerca() override;
+    QString SpiegaErrore(const QString& errore) override;
+    void AbilitaVista(bool abilita) override;
+    void AbilitaEdit(bool abilita) override;
+    void AbilitaRicerche(bool abilita) override;
+    void AbilitaLista(bool abilita) override;
+    bool PuoChiudere() override;
+    void AllaChiusura() override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
+
+private:
+    TProfessForm(QWidget* owner, core::TCellaContesto* cella,
+                 std::unique_ptr<core::TUsoDataModuleKestrumF> uso);
+    void Inizializzazione();
+    void CostruisciPrestazioni();
+    void MostraCorrente();
+    void Memorizza();
+    void AnnullaEdit();
+    // Price list page.
+    void CaricaPrestazioni(const QString& codice);
+    void MostraRiga();
+    void ScriviCampo(const QString& colonna, const QVariant& valore);
+    // Ends the change of the pending row: the fixed-price rule on a changed price.
+    void Posta();
+    double ValoreRiga(const QString& colonna) const;
+    bool CodiceInLista(const QString& codice) const;
+    bool ChiediTogliFiltro(const QString& domanda);
+    void AggiungiRiga(const QVariantMap& valori);
+    void EditPrezzoUnitarioExit();
+    void TimerPercentualeTimer();
+    void ApplicaFiltro();
+    QList<QVariantMap> RighePrestazioni() const;
+    void RilasciaBlocchiPrestazioni();
+
+    std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
+    std::unique_ptr<TDatiProfessionisti> dati_;
+    QWidget* PaginaPrestaz_ = nullptr;
+    bool prezziFissi_ = false;
+    bool modificato_ = false;
+    bool solaLettura_ = false;
+    bool caricamento_ = false;
+    bool bloccoProfess_ = false;
+    int rigaPendente_ = -1;
+    double prezzoRicordato_ = 0;
+    int larghezzaCodice_ = 10;
+};
+
+} // namespace professionals

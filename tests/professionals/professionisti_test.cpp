@@ -1,0 +1,564 @@
+// The professionals' register against a real archive: the code proposal, the record cycle
+// beside a second operator, the checks of a save, the price list stored whole and guarded for
+// as long as its page is open, and the professional print read back from its PDF.
+
+#include "core/print/chiamata_wumo.h"
+#include "core/print/richiesta_stampa.h"
+#include "core/ui/edit_data.h"
+#include "professionals/dati_professionisti.h"
+#include "professionals/frame_profess.h"
+#include "professionals/frame_profess_prestaz.h"
+#include "professionisti_di_prova.h"
+#include "support/pdf.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using professionals::TProfessForm;
+
+class Professionisti : public test::RegistroProfessionisti, public testing::Test
+{
+protected:
+    // Types into an edit field of the edit frame as the user leaves it.
+    void scrivi(TProfessForm& f, const QString& colonna, const QString& testo)
+    {
+        QLineEdit* e = f.FrameProfessEdit2->Campi.value(colonna);
+        ASSERT_TRUE(e) << colonna.toStdString();
+        e->setText(testo);
+    }
+    QStringList listino(const QString& codice = QStringLiteral("P1"))
+    {
+        return righe(QStringLiteral("SELECT CODICEPRESTAZIONE, DESCRIZIONE1, PREZZOUNITARIO, "
+                                    "PERCENTUALE FROM PRESTAZ WHERE CODICEPROFESSIONISTA = '") +
+                     codice + QStringLiteral("' ORDER BY CODICEPRESTAZIONE"));
+    }
+    // A price list field typed and left.
+    void campoPrezzi(QLineEdit* e, const QString& testo)
+    {
+        e->setText(testo);
+        emit e->editingFinished();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The code proposal
+
+struct CasoCodice
+{
+    const char* nome;
+    QStringList codici;
+    const char* proposta;
+    bool problema;
+};
+
+class ProposteCodice : public test::RegistroProfessionisti,
+                       public testing::TestWithParam<CasoCodice>
+{
+};
+
+TEST_P(ProposteCodice, IlPiuAltoComeNumeroNellaSuaLarghezza)
+{
+    const CasoCodice& c = GetParam();
+    db::runScript(*archivio, QStringLiteral("DELETE FROM PROFESS;"));
+    for (const QString& codice : c.codici)
+        db::runScript(*archivio,
+                      QStringLiteral("INSERT INTO PROFESS (CODICE) VALUES ('%1');").arg(codice));
+    auto chiamata = core::TChiamata::Avvia(1, &padre);
+    ASSERT_TRUE(chiamata);
+    professionals::TDatiProfessionisti dati(*chiamata->Contesto());
+    bool problema = false;
+    EXPECT_EQ(dati.ProponiCodice(problema), QLatin1String(c.proposta));
+    EXPECT_EQ(problema, c.problema);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ProposteCodice,
+    testing::Values(CasoCodice{"RegistroVuoto", {}, "0001", false},
+                    CasoCodice{"Da0009", {"0009"}, "0010", false},
+                    CasoCodice{"Da0099", {"0099"}, "0100", false},
+                    CasoCodice{"Da9999", {"9999"}, "10000", false},
+                    CasoCodice{"SoloLettere", {"ABC"}, "0001", true},
+                    CasoCodice{"LettereAccantoAiNumeri", {"ABC", "0007"}, "0008", false},
+                    CasoCodice{"NoveAccantoADieci", {"9", "10"}, "11", false},
+                    CasoCodice{"ZeriDavantiPiuLarghi", {"05", "0003"}, "0006", false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---------------------------------------------------------------------------------------------
+// The record cycle
+
+TEST_F(Professionisti, NuovoProfessionistaMemorizzatoComeScritto)
+{
+    TProfessForm& f = apri();
+    prompts->pushInput(QStringLiteral("P2"));
+    f.FrameProfessEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento)
+        << avvisi().join('\n').toStdString();
+    EXPECT_EQ(valore("SELECT TRAGSOC || TTELFAX FROM PROFESS WHERE CODICE = 'P2'"), "00");
+    scrivi(f, "RAGSOC", "D'ANGELO ANNA");
+    scrivi(f, "PI", "12345670017");
+    f.FrameProfessEdit2->Timbri.value("RAGSOC")->setChecked(true);
+    f.FrameProfessEdit2->EditPercRitenuta->setText("20,5");
+    f.FrameProfessEdit2->EditDataNascita->setText("10/04/1985");
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione)
+        << avvisi().join('\n').toStdString();
+    EXPECT_EQ(righe("SELECT RAGSOC, TRAGSOC, TTITOLO, PI, TITOLO, CF, PERCRITENUTA, "
+                    "PERCCONTRIBUTOPREV, CAST(DATANASCITA AS VARCHAR(10)) FROM PROFESS "
+                    "WHERE CODICE = 'P2'"),
+              QStringList{QString::fromUtf8("D\u00b4ANGELO ANNA|1|0|12345670017|||20.50||"
+                                            "1985-04-10")});
+    EXPECT_EQ(f.ChiaveGriglia(), "P2");
+}
+
+TEST_F(Professionisti, NuovoAnnullatoNonLasciaRighe)
+{
+    TProfessForm& f = apri();
+    prompts->pushInput(QStringLiteral("P3"));
+    f.FrameProfessEdit1->ButtonNuovo->click();
+    ASSERT_EQ(valore("SELECT COUNT(*) FROM PROFESS WHERE CODICE = 'P3'"), "1");
+    f.FrameProfessEdit2->ButtonAnnulla->click();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM PROFESS WHERE CODICE = 'P3'"), "0");
+}
+
+TEST_F(Professionisti, CodiciNuoviRifiutati)
+{
+    TProfessForm& f = apri();
+    const QList<QPair<QString, QString>> casi{
+        {"", "Specificare un codice"},
+        {"12345678901",
+         "Attenzione: il codice professionista non deve superare i 10 caratteri di lunghezza"},
+        {"P1", "Attenzione: il codice inserito è già in uso per un altro professionista"}};
+    for (const auto& [codice, messaggio] : casi) {
+        prompts->clear();
+        prompts->pushInput(codice);
+        f.Nuovo();
+        EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+        EXPECT_EQ(avvisi().value(0), messaggio) << codice.toStdString();
+    }
+    prompts->clear();
+    prompts->pushInput(QStringLiteral("1234567890"));
+    f.Nuovo();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento);
+    f.Annulla();
+}
+
+TEST_F(Professionisti, DueOperatoriSulloStessoCodiceNuovo)
+{
+    TProfessForm& f = apri();
+    // The other operator is storing P7, not yet committed: the check cannot see it, the
+    // insert meets it.
+    auto altro = test::attachArchive(ditta.archivio);
+    db::Transaction t(*altro, db::TransactionOptions::main());
+    db::Query q(*altro, t);
+    q.setSql(QStringLiteral("INSERT INTO PROFESS (CODICE) VALUES ('P7')"));
+    q.execute();
+    prompts->pushInput(QStringLiteral("P7"));
+    f.Nuovo();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral(
+                            "Attenzione: il codice inserito è già in uso per un altro "
+                            "professionista")});
+    t.rollback();
+}
+
+TEST_F(Professionisti, ModificaSottoBloccoFinoAlSalvataggio)
+{
+    TProfessForm& f = apri();
+    Altro altro = altroOperatore();
+    f.FrameProfessEdit1->ButtonEdit->click();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+    EXPECT_FALSE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    prompts->clear();
+    // A save refused by a check keeps the edit and the lock.
+    scrivi(f, "PI", "123");
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+    EXPECT_EQ(avvisi().size(), 1);
+    EXPECT_FALSE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    scrivi(f, "PI", "");
+    scrivi(f, "TELCEL", "333 1234567");
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(valore("SELECT TELCEL FROM PROFESS WHERE CODICE = 'P1'"), "333 1234567");
+    EXPECT_TRUE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    // Now the other operator holds it: the edit is refused.
+    prompts->clear();
+    f.FrameProfessEdit1->ButtonEdit->click();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral(
+                            "Attenzione: il record corrente è già in uso da parte di un altro "
+                            "operatore")});
+    altro.dm->DataModule()->CheckLockProfess(QString(), false);
+}
+
+struct CasoControllo
+{
+    const char* nome;
+    const char* colonna;
+    const char* testo;
+    const char* messaggio; // empty: the save goes through
+};
+
+class ControlliSalvataggio : public test::RegistroProfessionisti,
+                             public testing::TestWithParam<CasoControllo>
+{
+};
+
+TEST_P(ControlliSalvataggio, ControlliDellaPartitaIvaCodiceFiscaleDataEPercentuali)
+{
+    const CasoControllo& c = GetParam();
+    TProfessForm& f = apri();
+    f.FrameProfessEdit1->ButtonEdit->click();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+    const QString colonna = QLatin1String(c.colonna);
+    if (colonna == "DATANASCITA")
+        f.FrameProfessEdit2->EditDataNascita->setText(c.testo);
+    else if (colonna == "PERCRITENUTA")
+        f.FrameProfessEdit2->EditPercRitenuta->setText(c.testo);
+    else if (colonna == "PERCCONTRIBUTOPREV")
+        f.FrameProfessEdit2->EditPercContributoPrev->setText(c.testo);
+    else
+        f.FrameProfessEdit2->Campi.value(colonna)->setText(c.testo);
+    prompts->clear();
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    if (QLatin1String(c.messaggio).isEmpty()) {
+        EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione)
+            << avvisi().join('\n').toStdString();
+    } else {
+        EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+        ASSERT_FALSE(avvisi().isEmpty());
+        EXPECT_TRUE(avvisi().first().contains(QString::fromUtf8(c.messaggio)))
+            << avvisi().first().toStdString();
+        f.Annulla();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ControlliSalvataggio,
+    testing::Values(
+        CasoControllo{"PartitaIvaValida", "PI", "12345670017", ""},
+        CasoControllo{"PartitaIvaErrata", "PI", "01234567890", "partita"},
+        CasoControllo{"CodiceFiscaleValido", "CF", "VRDGLI75A41H501V", ""},
+        CasoControllo{"CodiceFiscaleCheEPartitaIva", "CF", "12345670017", ""},
+        CasoControllo{"CodiceFiscaleErrato", "CF", "VRDGLI75A41H501X", "odice"},
+        CasoControllo{"DataImpossibile", "DATANASCITA", "31/02/1980",
+                      "Attenzione: specificare una data nascita valida"},
+        CasoControllo{"RitenutaNonNumero", "PERCRITENUTA", "venti",
+                      "Attenzione: specificare una percentuale ritenuta valida"},
+        CasoControllo{"PrevidenzaNonNumero", "PERCCONTRIBUTOPREV", "4,5,1",
+                      "Attenzione: specificare una percentuale contributo previdenziale valida"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Professionisti, CodiceFiscaleCheEPartitaIvaAvvisaUnaVolta)
+{
+    TProfessForm& f = apri();
+    f.FrameProfessEdit1->ButtonEdit->click();
+    scrivi(f, "CF", "12345670017");
+    EXPECT_FALSE(f.FrameProfessEdit2->EditCfExit(true));
+    EXPECT_TRUE(f.FrameProfessEdit2->EditCfExit(true));
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral(
+                            "Attenzione: il codice fiscale è una partita iva (tab per "
+                            "proseguire)")});
+    f.Annulla();
+}
+
+TEST_F(Professionisti, ProtocolloDiApertura)
+{
+    TProfessForm& f = apri(QString());
+    EXPECT_FALSE(f.SettaPerEditazione("NESSUNO"));
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    Altro altro = altroOperatore();
+    ASSERT_TRUE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    EXPECT_TRUE(f.SettaPerEditazione("P1"));
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    altro.dm->DataModule()->CheckLockProfess(QString(), false);
+    finestra.reset();
+
+    TProfessForm& c = apri(QString());
+    EXPECT_TRUE(c.SettaPerConsultazione("P1"));
+    for (QPushButton* b : {c.FrameProfessEdit1->ButtonNuovo, c.FrameProfessEdit1->ButtonEdit,
+                           c.FrameProfessEdit1->ButtonElimina, c.FrameProfessEdit1->ButtonStampa,
+                           c.FrameProfessEdit1->ButtonPrestazioni})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(c.FrameProfessEdit1->ButtonChiudi->isEnabled());
+}
+
+TEST_F(Professionisti, RicercaPerCodiceENome)
+{
+    TProfessForm& f = apri();
+    f.FrameProfessEdit1->ButtonRicerche->click();
+    f.FrameProfessRicerche->EditRagSoc->setText("bianchi l'");
+    f.FrameProfessRicerche->ButtonAttivaSelez->click();
+    EXPECT_TRUE(f.QueryPrincipale()->Vuoto());
+    f.FrameProfessRicerche->EditRagSoc->setText("bianchi");
+    f.FrameProfessRicerche->ButtonAttivaSelez->click();
+    ASSERT_EQ(f.QueryPrincipale()->NumeroRighe(), 1);
+    EXPECT_EQ(f.ChiaveGriglia(), "P1");
+    EXPECT_EQ(f.Selezione(), "UPPER(RAGSOC) LIKE %BIANCHI%;");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The price list
+
+TEST_F(Professionisti, ListinoMemorizzatoERiletto)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    ASSERT_FALSE(f.PrestazioniSolaLettura());
+    // Loaded by group, order key and code.
+    QStringList ordine;
+    for (int r = 0; r < f.TablePrestaz->NumeroRighe(); ++r)
+        ordine << f.TablePrestaz->ValoreIn(r, 0).toString();
+    EXPECT_EQ(ordine, (QStringList{"Z9", "M5", "A1"}));
+    prompts->pushInput(QStringLiteral("B2"));
+    f.NuovaRiga();
+    ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "B2");
+    campoPrezzi(f.FrameProfessPrestazEdit->EditDescrizione1, "Visita dell'esperto");
+    campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "12.5");
+    EXPECT_TRUE(f.PrestazioniModificate());
+    ASSERT_TRUE(f.MemorizzazionePrestazioni()) << avvisi().join('\n').toStdString();
+    EXPECT_EQ(listino(),
+              (QStringList{"A1|Prima per codice|20.00|10.0000",
+                           QString::fromUtf8("B2|Visita dell\u00b4esperto|12.50|"),
+                           "M5|Di mezzo|30.00|20.0000", "Z9|Ultima per codice|10.00|0.0000"}));
+    EXPECT_EQ(valore("SELECT COALESCE(DESCRIZIONE2, 'NULL') FROM PRESTAZ WHERE "
+                     "CODICEPROFESSIONISTA = 'P1' AND CODICEPRESTAZIONE = 'B2'"),
+              "NULL");
+    // Cleared and stored: nothing is left.
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.AzzeraTutto();
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_TRUE(listino().isEmpty());
+    EXPECT_TRUE(f.ChiudiPrestazioni());
+}
+
+TEST_F(Professionisti, DueOperatoriSulloStessoListino)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    Altro altro = altroOperatore();
+    std::unique_ptr<TProfessForm> secondo(
+        TProfessForm::CreaConDataModule(nullptr, altro.dm.get()));
+    ASSERT_TRUE(secondo->Posiziona("P1"));
+    prompts->clear();
+    ASSERT_TRUE(secondo->VaiAPrestazioni());
+    EXPECT_TRUE(secondo->PrestazioniSolaLettura());
+    EXPECT_FALSE(secondo->FrameProfessPrestazButton->ButtonMemorizza->isEnabled());
+    EXPECT_EQ(avvisi().size(), 1);
+    // Stored while the other operator's page is open read-only; and the list stays guarded
+    // after the store.
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.EliminaRiga();
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_EQ(listino().size(), 2);
+    EXPECT_FALSE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    EXPECT_TRUE(secondo->ChiudiPrestazioni());
+    EXPECT_TRUE(f.ChiudiPrestazioni());
+    // Once closed, the list is free again and opens editable.
+    prompts->clear();
+    ASSERT_TRUE(secondo->VaiAPrestazioni());
+    EXPECT_FALSE(secondo->PrestazioniSolaLettura());
+    EXPECT_TRUE(secondo->FrameProfessPrestazButton->ButtonMemorizza->isEnabled());
+    EXPECT_TRUE(secondo->ChiudiPrestazioni());
+}
+
+TEST_F(Professionisti, ListinoVuotoProtettoAnchEsso)
+{
+    db::runScript(*archivio,
+                  QStringLiteral("DELETE FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1';"));
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    Altro altro = altroOperatore();
+    std::unique_ptr<TProfessForm> secondo(
+        TProfessForm::CreaConDataModule(nullptr, altro.dm.get()));
+    ASSERT_TRUE(secondo->Posiziona("P1"));
+    ASSERT_TRUE(secondo->VaiAPrestazioni());
+    EXPECT_TRUE(secondo->PrestazioniSolaLettura());
+}
+
+TEST_F(Professionisti, PrezziFissiDallaPrestazioneStandard)
+{
+    impostazione("PrezziFissi", "1");
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    f.ScegliPrestazioneStd = [] { return QStringLiteral("FX1"); };
+    f.NuovaRigaStd();
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "40");
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPercentuale->text(), "25");
+    // A price from 40 to 60 keeps the net of 30 while typing: 50; storing keeps PREZZO3.
+    campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "60");
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPercentuale->text(), "50");
+    campoPrezzi(f.FrameProfessPrestazEdit->EditPercentuale, "40");
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_EQ(valore("SELECT PERCENTUALE FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' AND "
+                     "CODICEPRESTAZIONE = 'FX1'"),
+              "50.0000");
+    // Already listed: said, nothing added.
+    prompts->clear();
+    f.NuovaRigaStd();
+    EXPECT_EQ(avvisi(), QStringList{"Attenzione: la prestazione \"FX1\" è già presente"});
+    // A group: only what is not listed yet, in code order.
+    f.ScegliGruppo = [](const auto&) { return QSet<QString>{"FX1", "LB1"}; };
+    f.RiportoGruppoPrestStd();
+    EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 5);
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "LB1");
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "70");
+    EXPECT_TRUE(f.PrestazioniModificate());
+}
+
+TEST_F(Professionisti, FiltroPoiMemorizzazione)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    f.FrameProfessPrestazEdit->EditFiltro->setText("mezzo");
+    emit f.FrameProfessPrestazEdit->EditFiltro->returnPressed();
+    ASSERT_TRUE(f.IsFiltroAttivo());
+    ASSERT_EQ(f.TablePrestaz->NumeroRighe(), 1);
+    // Deleting works within the filter and keeps it.
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.EliminaRiga();
+    EXPECT_TRUE(f.IsFiltroAttivo());
+    EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 0);
+    // The store asks before clearing the filter; No stores nothing.
+    prompts->clear();
+    EXPECT_FALSE(f.MemorizzazionePrestazioni());
+    EXPECT_EQ(avvisi(), QStringList{"Per memorizzare verrà annullato il filtro: proseguire?"});
+    EXPECT_EQ(listino().size(), 3);
+    prompts->pushAnswer(ui::Answer::Yes);
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_FALSE(f.IsFiltroAttivo());
+    EXPECT_EQ(listino(), (QStringList{"A1|Prima per codice|20.00|10.0000",
+                                      "Z9|Ultima per codice|10.00|0.0000"}));
+}
+
+TEST_F(Professionisti, ChiusuraConListinoModificatoChiede)
+{
+    TProfessForm& f = apri();
+    f.show();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    campoPrezzi(f.FrameProfessPrestazEdit->EditDescrizione1, "Cambiata");
+    prompts->pushAnswer(ui::Answer::Cancel);
+    EXPECT_FALSE(f.close());
+    prompts->pushAnswer(ui::Answer::Yes);
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(valore("SELECT DESCRIZIONE1 FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' AND "
+                     "CODICEPRESTAZIONE = 'Z9'"),
+              "Cambiata");
+    Altro altro = altroOperatore();
+    EXPECT_TRUE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+}
+
+TEST_F(Professionisti, ComandiSulListino)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    // Codes differing only in case are different; the current code is refused.
+    prompts->pushInput(QStringLiteral("z9"));
+    f.NuovaRiga();
+    EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 4);
+    prompts->clear();
+    prompts->pushInput(QStringLiteral("z9"));
+    f.CambioCodice();
+    EXPECT_EQ(avvisi(), QStringList{"Attenzione: il codice inserito è già in uso"});
+    prompts->clear();
+    prompts->pushInput(QStringLiteral("CODICETROPPOLUNGO"));
+    f.NuovaRiga();
+    EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 4);
+    EXPECT_EQ(avvisi().size(), 1);
+    // The net cost gives the percentage.
+    f.TablePrestaz->VaiARiga(1);
+    prompts->clear();
+    prompts->pushInput(QStringLiteral("24"));
+    f.CostoNetto();
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPercentuale->text(), "20");
+    // Cancel reloads.
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.AnnullaPrestazioni();
+    EXPECT_FALSE(f.PrestazioniModificate());
+    EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The print
+
+TEST_F(Professionisti, StampaLettaDalPdfConLeRigheNumerateInOrdineDiCodice)
+{
+    TProfessForm& f = apri();
+    QTemporaryDir cartella;
+    const QString pdf = cartella.filePath("professionista.pdf");
+    QStringList tabelle;
+    QString inviata;
+    f.InviaRichiesta = [&](const QString& testo, QString&) {
+        inviata = testo;
+        core::TRichiestaStampa r;
+        QString errore;
+        EXPECT_TRUE(core::LeggiRichiestaStampa(testo, r, errore)) << errore.toStdString();
+        tabelle << *r.TabellaTestate << *r.TabellaRighe;
+        const QString progetto = cartella.filePath(QFileInfo(r.NomeReport).fileName());
+        EXPECT_TRUE(QFile::copy(":/report/PROFESS1.LST", progetto));
+        r.NomeReport = progetto;
+        r.GeneraPDFStorico = true;
+        r.FilePDFStorico = pdf;
+        test::PilotaDialoghi anteprima;
+        anteprima.accodaPasso(QStringLiteral("AnteprimaWumo"),
+                              [](QWidget& w) { static_cast<QDialog&>(w).reject(); });
+        const core::RispostaWumo risposta = core::ChiamaWumoRichiesta(1, r.Testo());
+        EXPECT_EQ(risposta.esito, core::EsitoWumo::Eseguita) << risposta.messaggio.toStdString();
+        return true;
+    };
+    f.Stampa();
+    ASSERT_EQ(tabelle.size(), 2) << avvisi().join('\n').toStdString();
+    EXPECT_TRUE(inviata.contains("<TitoloStampa>Stampa professionista</TitoloStampa>"));
+    EXPECT_TRUE(inviata.contains("<AnteprimaDiretta>1</AnteprimaDiretta>"));
+    const QString testo = test::paginePdf(pdf).join('\n');
+    EXPECT_TRUE(testo.contains("BIANCHI LUCA")) << testo.toStdString();
+    const qsizetype a1 = testo.indexOf(QRegularExpression("1\\s+A1"));
+    const qsizetype m5 = testo.indexOf(QRegularExpression("2\\s+M5"));
+    const qsizetype z9 = testo.indexOf(QRegularExpression("3\\s+Z9"));
+    EXPECT_TRUE(a1 >= 0 && m5 > a1 && z9 > m5) << testo.toStdString();
+    // Gone after the run, whatever its outcome.
+    for (const QString& t : tabelle)
+        EXPECT_EQ(
+            valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + t + "'"),
+            "0");
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '" +
+                     tabelle.first() + "_C'"),
+              "0");
+}
+
+TEST_F(Professionisti, StampaNonRiuscitaDettaETabelleEliminate)
+{
+    TProfessForm& f = apri();
+    QString testate;
+    f.InviaRichiesta = [&](const QString& testo, QString& messaggio) {
+        core::TRichiestaStampa r;
+        QString errore;
+        core::LeggiRichiestaStampa(testo, r, errore);
+        testate = *r.TabellaTestate;
+        messaggio = QStringLiteral("Attenzione: libreria di stampa Wumo non trovata: stampa non "
+                                   "eseguita");
+        return false;
+    };
+    f.FrameProfessEdit1->CheckBoxEditRep->setChecked(true);
+    f.Stampa();
+    EXPECT_EQ(avvisi(),
+              QStringList{"Attenzione: libreria di stampa Wumo non trovata: stampa non eseguita"});
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH "
+                     "'TMP_ST_USER1_'"),
+              "0");
+    EXPECT_FALSE(testate.isEmpty());
+}
+
+} // namespace
