@@ -9,6 +9,8 @@
 #include "core/context/formati.h"
 #include "core/datamodules/chiamata.h"
 #include "core/ui/dialoghi_motore.h"
+#include "recalls/richiami/richiami_form.h"
+#include "services/aperture.h"
 
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -74,6 +76,28 @@ int ApriTerapie(int utente, const QString& cliente)
     return 0;
 }
 
+// The recalls of every patient, which the library opens only from its services card: the host
+// opens them itself, as its main menu would, and waits until the window closes. Their "Scheda
+// paziente" opens the services card on the recall's patient in this process.
+int ApriRichiami(int utente)
+{
+    core::InstallaDialoghiMotore();
+    core::ImpostaFormatiLibreria();
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
+    if (!chiamata)
+        return 1;
+    recalls::ImpostaAperturaScheda(
+        [](int u, const QString& paziente) { services::ApriGestPresCli2Form(u, paziente); });
+    core::TUsoDataModuleKestrumF dataModule(chiamata->CellaContesto());
+    std::unique_ptr<recalls::TRichiamiForm> finestra(
+        recalls::TRichiamiForm::CreaConDataModule(nullptr, &dataModule));
+    printf("Finestra aperta: richiami\n");
+    fflush(stdout);
+    core::MostraEAttendiChiusura(finestra.get());
+    return 0;
+}
+
 // Opens one of the library's windows through its exported entry; answers the exit code.
 int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
                  const QString& comando, const QString& cliente)
@@ -88,6 +112,8 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
         {QStringLiteral("cliente2"), "ShowGestPresCli2FormX"}};
     if (comando == QLatin1String("terapie"))
         return ApriTerapie(utente, cliente);
+    if (comando == QLatin1String("richiami"))
+        return ApriRichiami(utente);
     if (!finestre.contains(comando)) {
         fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
         return 2;
@@ -176,7 +202,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(
         QStringLiteral("finestra"),
         QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
-                       "cliente2 CODICE | terapie [CODICE]"));
+                       "cliente2 CODICE | terapie [CODICE] | richiami"));
     parser.process(app);
     if (parser.isSet(baseOpt)) {
         const QString base = QDir(parser.value(baseOpt)).absolutePath();
