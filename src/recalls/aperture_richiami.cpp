@@ -12,8 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 
 #include <memory>
 

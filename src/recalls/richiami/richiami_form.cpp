@@ -110,6 +110,28 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryRichiami) {
         QueryRichiami->setObjectName(QStringLiteral("QueryRichiami"));
         GridRichiami->setObjectName(QStringLiteral("GridRichiami"));
+        static const char* const titoli[][2] = {{"ID", "ID"},
+                                                {"DATACREAZIONE", "Creazione"},
+                                                {"DATARICHIAMO", "Data richiamo"},
+                                                {"DATAINVIO", "Data invio"},
+                                                {"TIPOINVIO", "Tipo invio"},
+                                                {"CODICECLIENTE", "Cod. paziente"},
+                                                {"NOMECLIENTE", "Paziente"},
+                                                {"CODICEPROFESSIONISTA", "Cod. prof."},
+                                                {"NOMEPROFESSIONISTA", "Professionista"},
+                                                {"CODICEPRESTAZIONE", "Cod. prest."},
+                                                {"NOMEPRESTAZIONE", "Prestazione"},
+                                                {"STATUS", "Stato"},
+                                                {"TESTOSUGGERITO", "Testo suggerito"},
+                                                {"TESTOINVIATO", "Testo inviato"},
+                                                {"NUMCELL", "Cellulare"},
+                                                {"NUMTEL", "Telefono"},
+                                                {"EMAIL", "E-Mail"},
+                                                {"IDLANCIO", "ID lancio"},
+                                                {"TITOLOLANCIO", "Titolo lancio"}};
+        for (const auto& t : titoli)
+            GridRichiami->Modello()->ImpostaTitoloPredefinito(QLatin1String(t[0]),
+                                                              QString::fromUtf8(t[1]));
         Collega(QueryRichiami, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryRichiami, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
