@@ -10,6 +10,8 @@
 #include "core/datamodules/chiamata.h"
 #include "core/ui/dialoghi_motore.h"
 #include "professionals/profess_form.h"
+#include "recalls/richiami/richiami_form.h"
+#include "services/aperture.h"
 
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -93,6 +95,28 @@ int ApriProfessionisti(int utente)
     return 0;
 }
 
+// The recalls of every patient, which the library opens only from its services card: the host
+// opens them itself, as its main menu would, and waits until the window closes. Their "Scheda
+// paziente" opens the services card on the recall's patient in this process.
+int ApriRichiami(int utente)
+{
+    core::InstallaDialoghiMotore();
+    core::ImpostaFormatiLibreria();
+    QObject padre;
+    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
+    if (!chiamata)
+        return 1;
+    recalls::ImpostaAperturaScheda(
+        [](int u, const QString& paziente) { services::ApriGestPresCli2Form(u, paziente); });
+    core::TUsoDataModuleKestrumF dataModule(chiamata->CellaContesto());
+    std::unique_ptr<recalls::TRichiamiForm> finestra(
+        recalls::TRichiamiForm::CreaConDataModule(nullptr, &dataModule));
+    printf("Finestra aperta: richiami\n");
+    fflush(stdout);
+    core::MostraEAttendiChiusura(finestra.get());
+    return 0;
+}
+
 // Opens one of the library's windows through its exported entry; answers the exit code.
 int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
                  const QString& comando, const QString& cliente)
@@ -109,6 +133,8 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
         return ApriTerapie(utente, cliente);
     if (comando == QLatin1String("professionisti"))
         return ApriProfessionisti(utente);
+    if (comando == QLatin1String("richiami"))
+        return ApriRichiami(utente);
     if (!finestre.contains(comando)) {
         fprintf(stderr, "velmo: comando sconosciuto: %s\n", qPrintable(comando));
         return 2;
@@ -222,7 +248,8 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(
         QStringLiteral("finestra"),
         QStringLiteral("servizi | codici | impostazioni | studi | impagato | cliente CODICE | "
-                       "cliente2 CODICE | terapie [CODICE] | professionisti"));
+                       "cliente2 CODICE | terapie [CODICE] | professionisti | "
+                       "richiami"));
     parser.process(app);
     if (parser.isSet(baseOpt)) {
         const QString base = QDir(parser.value(baseOpt)).absolutePath();

@@ -126,6 +126,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
 {
     setObjectName(QStringLiteral("GestPresForm"));
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));
+    // The client register reached from the card sends its single SMS through the recalls.
+    clients::ImpostaAperturaSMS(&recalls::ApriSMSSingolo);
     resize(1622, 860);
 
     TTabXForm* c = Contesto();

@@ -13,6 +13,8 @@ set(ammessi
     # The platform room lies below the guard. A program waited for in a local event loop: the
     # handlers only note the end and leave the loop.
     platform/os/process.cpp
+    # The same for an HTTP request waited for in a local event loop.
+    platform/os/http_post.cpp
     # The termination signal turned into a call on the event loop: the host's call closes the
     # windows, each closing inside its own guard, and ends the loop.
     platform/os/termination.cpp

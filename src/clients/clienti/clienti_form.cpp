@@ -861,6 +861,19 @@ QString TClientiForm::NumeroSMS()
     return scelto;
 }
 
+namespace {
+TAperturaSMS& AperturaSMS()
+{
+    static TAperturaSMS apertura;
+    return apertura;
+}
+} // namespace
+
+void ImpostaAperturaSMS(TAperturaSMS apertura)
+{
+    AperturaSMS() = std::move(apertura);
+}
+
 void TClientiForm::FrameClientiPagina1Edit1_1ButtonSMSClick()
 {
     if (ChiaveGriglia().isEmpty()) {
@@ -868,6 +881,10 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonSMSClick()
         return;
     }
     const QString numero = NumeroSMS();
+    if (AperturaSMS()) {
+        AperturaSMS()(this, uso_.get(), numero);
+        return;
+    }
     ui::prompts().information(
         QStringLiteral("L'invio di un SMS non è ancora disponibile in questa versione.") +
         (numero.isEmpty() ? QString() : QStringLiteral("\nNumero del cliente: ") + numero));

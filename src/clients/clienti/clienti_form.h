@@ -14,6 +14,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/windows/finestra_record.h"
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -28,6 +29,13 @@ class TFrameClientiPagina1Edit2;
 class TFrameClientiPagina2Edit1;
 class TFrameClientiPagina2Edit2;
 class TTabelleContabili;
+
+// The single-SMS window the register's SMS command opens (owner, the register's data module,
+// the number chosen), installed by the room that holds that window; until then the command
+// says the function is not available.
+using TAperturaSMS = std::function<void(QWidget* owner, const core::TUsoDataModuleKestrumF* dm,
+                                        const QString& numero)>;
+void ImpostaAperturaSMS(TAperturaSMS apertura);
 
 class TClientiForm : public core::TFinestraRecord
 {

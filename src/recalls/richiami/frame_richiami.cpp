@@ -1,0 +1,621 @@
+#include "recalls/richiami/frame_richiami.h"
+
+#include "core/datasets/data_set.h"
+#include "core/text/date_utente.h"
+#include "core/text/stringhe.h"
+#include "core/text/testo_valore.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+#include "recalls/richiami/dati_richiami.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace recalls {
+
+namespace {
+
+QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false, int larghezza = 0)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(soloLettura);
+    if (larghezza > 0)
+        e->setMaximumWidth(larghezza);
+    return e;
+}
+
+QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    return b;
+}
+
+QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
+{
+    auto* m = new QPlainTextEdit(padre);
+    m->setObjectName(QLatin1String(nome));
+    m->setReadOnly(soloLettura);
+    m->setTabChangesFocus(true);
+    m->setMinimumHeight(48);
+    return m;
+}
+
+core::TEditData* EditData(QWidget* padre, const char* nome)
+{
+    auto* e = new core::TEditData(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setMaximumWidth(100);
+    return e;
+}
+
+// A caption button only moves the focus to its field.
+void Focus(QPushButton* b, QWidget* campo)
+{
+    core::Collega(b, &QPushButton::clicked, b, [campo] { campo->setFocus(); });
+}
+
+const QStringList kDidascalieTipi{QStringLiteral("Sms"), QStringLiteral("Mail"),
+                                  QStringLiteral("Tel."), QStringLiteral("Lett.")};
+const QStringList kDidascalieStati{QStringLiteral("Da segnalare"), QStringLiteral("Segnalato"),
+                                   QStringLiteral("Visita prenotata"),
+                                   QStringLiteral("Visita effettuata")};
+
+QString Testo(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate ? core::TestoData(v.toDate()) : core::TestoValore(v);
+}
+
+void Avvisa(QWidget* campo, const QString& testo)
+{
+    ui::prompts().warning(testo);
+    if (campo)
+        campo->setFocus();
+}
+
+} // namespace
+
+TGruppoScelte::TGruppoScelte(QWidget* parent, const char* nome, const QString& titolo,
+                             const QStringList& didascalie, const QStringList& valori)
+    : core::TConGuardia<QGroupBox>(titolo, parent), gruppo_(new QButtonGroup(this)),
+      valori_(valori)
+{
+    setObjectName(QLatin1String(nome));
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(4, 2, 4, 2);
+    for (int i = 0; i < didascalie.size(); ++i) {
+        auto* r = new QRadioButton(didascalie[i], this);
+        r->setObjectName(QLatin1String(nome) + QString::number(i));
+        gruppo_->addButton(r, i);
+        l->addWidget(r);
+    }
+    Scegli(0);
+}
+
+void TGruppoScelte::Imposta(const QString& valore)
+{
+    Scegli(std::max<int>(0, static_cast<int>(valori_.indexOf(valore))));
+}
+
+QString TGruppoScelte::Valore() const
+{
+    return valori_.value(Indice());
+}
+
+int TGruppoScelte::Indice() const
+{
+    return std::max(0, gruppo_->checkedId());
+}
+
+void TGruppoScelte::Scegli(int indice)
+{
+    if (QAbstractButton* b = gruppo_->button(indice))
+        b->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The fields of a recall in a grid, as the view and the entry frame both show them.
+struct Campi
+{
+    QGridLayout* g;
+    QWidget* padre;
+    void riga(int r, int c, QWidget* etichetta, QWidget* campo, int span = 1)
+    {
+        g->addWidget(etichetta, r, c);
+        g->addWidget(campo, r, c + 1, 1, span);
+    }
+    QLabel* l(const QString& t) { return new QLabel(t, padre); }
+};
+
+} // namespace
+
+TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRichiamiEdit1"));
+    auto* principale = new QHBoxLayout(this);
+    auto* g = new QGridLayout;
+    principale->addLayout(g, 1);
+    Campi c{g, this};
+    EditID = Edit(this, "EditID", true, 90);
+    EditDataCreazione = Edit(this, "EditDataCreazione", true, 100);
+    EditDataRichiamo = Edit(this, "EditDataRichiamo", true, 100);
+    EditDataInvio = Edit(this, "EditDataInvio", true, 100);
+    c.riga(0, 0, c.l(QStringLiteral("ID")), EditID);
+    c.riga(0, 2, c.l(QStringLiteral("Creazione")), EditDataCreazione);
+    c.riga(1, 0, c.l(QStringLiteral("Richiamo")), EditDataRichiamo);
+    c.riga(1, 2, c.l(QStringLiteral("Invio")), EditDataInvio);
+    RadioTipoInvio = new TGruppoScelte(this, "RadioTipoInvio", QStringLiteral("Tipo invio"),
+                                       kDidascalieTipi, kTipiInvio);
+    RadioStatus =
+        new TGruppoScelte(this, "RadioStatus", QStringLiteral("Status"), kDidascalieStati, kStati);
+    RadioTipoInvio->setEnabled(false);
+    RadioStatus->setEnabled(false);
+    g->addWidget(RadioTipoInvio, 2, 0, 1, 4);
+    g->addWidget(RadioStatus, 3, 0, 1, 4);
+    EditCodiceProfessionista = Edit(this, "EditCodiceProfessionista", true, 90);
+    EditNomeProfessionista = Edit(this, "EditNomeProfessionista", true);
+    EditCodicePrestazione = Edit(this, "EditCodicePrestazione", true, 90);
+    EditNomePrestazione = Edit(this, "EditNomePrestazione", true);
+    EditCodiceCliente = Edit(this, "EditCodiceCliente", true, 90);
+    EditNomeCliente = Edit(this, "EditNomeCliente", true);
+    c.riga(4, 0, c.l(QStringLiteral("Professionista")), EditCodiceProfessionista);
+    g->addWidget(EditNomeProfessionista, 4, 2, 1, 2);
+    c.riga(5, 0, c.l(QStringLiteral("Prestazione")), EditCodicePrestazione);
+    g->addWidget(EditNomePrestazione, 5, 2, 1, 2);
+    c.riga(6, 0, c.l(QStringLiteral("Paziente")), EditCodiceCliente);
+    g->addWidget(EditNomeCliente, 6, 2, 1, 2);
+    EditCellulare = Edit(this, "EditCellulare", true);
+    EditTelefono = Edit(this, "EditTelefono", true);
+    EditEmail = Edit(this, "EditEmail", true);
+    c.riga(7, 0, c.l(QStringLiteral("Cellulare")), EditCellulare);
+    c.riga(7, 2, c.l(QStringLiteral("Telefono")), EditTelefono);
+    c.riga(8, 0, c.l(QStringLiteral("E-Mail")), EditEmail, 3);
+    auto* testi = new QVBoxLayout;
+    principale->addLayout(testi, 1);
+    MemoTestoSuggerito = Memo(this, "MemoTestoSuggerito", true);
+    MemoTestoInviato = Memo(this, "MemoTestoInviato", true);
+    testi->addWidget(new QLabel(QStringLiteral("Testo suggerito"), this));
+    testi->addWidget(MemoTestoSuggerito);
+    testi->addWidget(new QLabel(QStringLiteral("Testo inviato"), this));
+    testi->addWidget(MemoTestoInviato);
+
+    auto* bottoni = new QVBoxLayout;
+    principale->addLayout(bottoni);
+    ButtonNuovo = Pulsante(this, "ButtonNuovo", QStringLiteral("&Nuovo"));
+    ButtonElimina = Pulsante(this, "ButtonElimina", QStringLiteral("&Elimina"));
+    ButtonEdit = Pulsante(this, "ButtonEdit", QStringLiteral("Edit &X"));
+    ButtonRicerche = Pulsante(this, "ButtonRicerche", QStringLiteral("&Ricerche"));
+    ButtonAggiorna = Pulsante(this, "ButtonAggiorna", QStringLiteral("\u21bb"));
+    ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    ButtonRichiamiVelmo = Pulsante(this, "ButtonRichiamiVelmo", QStringLiteral("Richiami &Velmo"));
+    ButtonInviaRichiami = Pulsante(this, "ButtonInviaRichiami", QStringLiteral("In&via richiami"));
+    ButtonSchedaPaziente =
+        Pulsante(this, "ButtonSchedaPaziente", QStringLiteral("Scheda paziente"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonAggiorna,
+          ButtonRichiamiVelmo, ButtonInviaRichiami, ButtonSchedaPaziente, ButtonChiudi})
+        bottoni->addWidget(b);
+    bottoni->addStretch();
+}
+
+void TFrameRichiamiEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonAggiorna,
+          ButtonRichiamiVelmo, ButtonInviaRichiami, ButtonSchedaPaziente, ButtonChiudi})
+        b->setEnabled(abilita);
+}
+
+void TFrameRichiamiEdit1::Mostra(const core::TDataSet& q)
+{
+    const bool riga = q.Aperto() && q.RigaCorrente() >= 0 && q.NumeroRighe() > 0;
+    const auto v = [&](const char* campo) {
+        return riga ? Testo(q.Valore(QString::fromLatin1(campo))) : QString();
+    };
+    EditID->setText(v("ID"));
+    EditDataCreazione->setText(v("DATACREAZIONE"));
+    EditDataRichiamo->setText(v("DATARICHIAMO"));
+    EditDataInvio->setText(v("DATAINVIO"));
+    EditCodiceProfessionista->setText(v("CODICEPROFESSIONISTA"));
+    EditNomeProfessionista->setText(v("NOMEPROFESSIONISTA"));
+    EditCodicePrestazione->setText(v("CODICEPRESTAZIONE"));
+    EditNomePrestazione->setText(v("NOMEPRESTAZIONE"));
+    EditCodiceCliente->setText(v("CODICECLIENTE"));
+    EditNomeCliente->setText(v("NOMECLIENTE"));
+    EditCellulare->setText(v("NUMCELL"));
+    EditTelefono->setText(v("NUMTEL"));
+    EditEmail->setText(v("EMAIL"));
+    MemoTestoSuggerito->setPlainText(v("TESTOSUGGERITO"));
+    MemoTestoInviato->setPlainText(v("TESTOINVIATO"));
+    RadioTipoInvio->Imposta(v("TIPOINVIO"));
+    RadioStatus->Imposta(v("STATUS"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameRichiamiEdit2::TFrameRichiamiEdit2(QWidget* parent) : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRichiamiEdit2"));
+    auto* principale = new QHBoxLayout(this);
+    auto* g = new QGridLayout;
+    principale->addLayout(g, 1);
+    Campi c{g, this};
+    EditID = Edit(this, "EditID", true, 90);
+    EditDataCreazione = Edit(this, "EditDataCreazione", true, 100);
+    EditDataRichiamo = EditData(this, "EditDataRichiamo");
+    EditDataInvio = Edit(this, "EditDataInvio", true, 100);
+    ButtonRichiamo = Pulsante(this, "ButtonRichiamo", QStringLiteral("Richiamo"));
+    c.riga(0, 0, c.l(QStringLiteral("ID")), EditID);
+    c.riga(0, 2, c.l(QStringLiteral("Creazione")), EditDataCreazione);
+    c.riga(1, 0, ButtonRichiamo, EditDataRichiamo);
+    c.riga(1, 2, c.l(QStringLiteral("Invio")), EditDataInvio);
+    RadioTipoInvio = new TGruppoScelte(this, "RadioTipoInvio", QStringLiteral("Tipo invio"),
+                                       kDidascalieTipi, kTipiInvio);
+    RadioStatus =
+        new TGruppoScelte(this, "RadioStatus", QStringLiteral("Status"), kDidascalieStati, kStati);
+    g->addWidget(RadioTipoInvio, 2, 0, 1, 4);
+    g->addWidget(RadioStatus, 3, 0, 1, 4);
+    ButtonProfessionista =
+        Pulsante(this, "ButtonProfessionista", QStringLiteral("&1. Professionista"));
+    ButtonPrestazione = Pulsante(this, "ButtonPrestazione", QStringLiteral("&2. Prestazione"));
+    ButtonPaziente = Pulsante(this, "ButtonPaziente", QStringLiteral("&3. Paziente"));
+    EditCodiceProfessionista = Edit(this, "EditCodiceProfessionista", false, 90);
+    EditNomeProfessionista = Edit(this, "EditNomeProfessionista");
+    EditCodicePrestazione = Edit(this, "EditCodicePrestazione", false, 90);
+    EditNomePrestazione = Edit(this, "EditNomePrestazione");
+    EditCodiceCliente = Edit(this, "EditCodiceCliente", false, 90);
+    EditNomeCliente = Edit(this, "EditNomeCliente");
+    c.riga(4, 0, ButtonProfessionista, EditCodiceProfessionista);
+    g->addWidget(EditNomeProfessionista, 4, 2, 1, 2);
+    c.riga(5, 0, ButtonPrestazione, EditCodicePrestazione);
+    g->addWidget(EditNomePrestazione, 5, 2, 1, 2);
+    c.riga(6, 0, ButtonPaziente, EditCodiceCliente);
+    g->addWidget(EditNomeCliente, 6, 2, 1, 2);
+    ButtonCellulare = Pulsante(this, "ButtonCellulare", QStringLiteral("Cellulare"));
+    ButtonTelefono = Pulsante(this, "ButtonTelefono", QStringLiteral("Telefono"));
+    ButtonEmail = Pulsante(this, "ButtonEmail", QStringLiteral("E-Mail"));
+    EditCellulare = Edit(this, "EditCellulare");
+    EditTelefono = Edit(this, "EditTelefono");
+    EditEmail = Edit(this, "EditEmail");
+    c.riga(7, 0, ButtonCellulare, EditCellulare);
+    c.riga(7, 2, ButtonTelefono, EditTelefono);
+    c.riga(8, 0, ButtonEmail, EditEmail, 3);
+    auto* testi = new QVBoxLayout;
+    principale->addLayout(testi, 1);
+    ButtonTestoSuggerito =
+        Pulsante(this, "ButtonTestoSuggerito", QStringLiteral("Testo suggerito"));
+    ButtonCompAuto = Pulsante(this, "ButtonCompAuto", QStringLiteral("Comp. auto."));
+    ButtonTestoInviato = Pulsante(this, "ButtonTestoInviato", QStringLiteral("Testo inviato"));
+    MemoTestoSuggerito = Memo(this, "MemoTestoSuggerito");
+    MemoTestoInviato = Memo(this, "MemoTestoInviato", true);
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(ButtonTestoSuggerito);
+    riga->addWidget(ButtonCompAuto);
+    riga->addStretch();
+    testi->addLayout(riga);
+    testi->addWidget(MemoTestoSuggerito);
+    testi->addWidget(ButtonTestoInviato, 0, Qt::AlignLeft);
+    testi->addWidget(MemoTestoInviato);
+    auto* bottoni = new QVBoxLayout;
+    principale->addLayout(bottoni);
+    ButtonMemorizza = Pulsante(this, "ButtonMemorizza", QStringLiteral("&Memorizza"));
+    ButtonAnnulla = Pulsante(this, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    bottoni->addWidget(ButtonMemorizza);
+    bottoni->addWidget(ButtonAnnulla);
+    bottoni->addStretch();
+
+    Focus(ButtonRichiamo, EditDataRichiamo);
+    Focus(ButtonCellulare, EditCellulare);
+    Focus(ButtonTelefono, EditTelefono);
+    Focus(ButtonEmail, EditEmail);
+    Focus(ButtonTestoSuggerito, MemoTestoSuggerito);
+    Focus(ButtonTestoInviato, MemoTestoInviato);
+    setTabOrder(EditDataRichiamo, EditCodiceProfessionista);
+    setTabOrder(EditCodiceProfessionista, EditCodicePrestazione);
+    setTabOrder(EditCodicePrestazione, EditCodiceCliente);
+    setTabOrder(EditCodiceCliente, EditNomeCliente);
+    setTabOrder(EditNomeCliente, EditCellulare);
+    setTabOrder(EditCellulare, EditTelefono);
+    setTabOrder(EditTelefono, EditEmail);
+    setTabOrder(EditEmail, MemoTestoSuggerito);
+    setTabOrder(MemoTestoSuggerito, ButtonMemorizza);
+}
+
+void TFrameRichiamiEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonProfessionista, ButtonPrestazione, ButtonPaziente, ButtonCompAuto,
+                           ButtonMemorizza, ButtonAnnulla})
+        b->setEnabled(abilita);
+}
+
+void TFrameRichiamiEdit2::SettaPerInserimento(const QString& id)
+{
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    MemoTestoSuggerito->clear();
+    MemoTestoInviato->clear();
+    RadioTipoInvio->Scegli(0);
+    RadioStatus->Scegli(0);
+    EditID->setText(id);
+    EditDataCreazione->setText(core::TestoData(QDate::currentDate()));
+    EditDataRichiamo->setFocus();
+}
+
+void TFrameRichiamiEdit2::SettaPerEditazione(const QVariantMap& r)
+{
+    const auto v = [&](const char* c) { return Testo(r.value(QString::fromLatin1(c))); };
+    EditID->setText(v("ID"));
+    EditDataCreazione->setText(v("DATACREAZIONE"));
+    EditDataRichiamo->setText(v("DATARICHIAMO"));
+    EditDataInvio->setText(v("DATAINVIO"));
+    EditCodiceProfessionista->setText(v("CODICEPROFESSIONISTA"));
+    EditNomeProfessionista->setText(v("NOMEPROFESSIONISTA"));
+    EditCodicePrestazione->setText(v("CODICEPRESTAZIONE"));
+    EditNomePrestazione->setText(v("NOMEPRESTAZIONE"));
+    EditCodiceCliente->setText(v("CODICECLIENTE"));
+    EditNomeCliente->setText(v("NOMECLIENTE"));
+    EditEmail->setText(v("EMAIL"));
+    EditCellulare->setText(v("NUMCELL"));
+    EditTelefono->setText(v("NUMTEL"));
+    MemoTestoSuggerito->setPlainText(v("TESTOSUGGERITO"));
+    MemoTestoInviato->setPlainText(v("TESTOINVIATO"));
+    RadioTipoInvio->Imposta(v("TIPOINVIO"));
+    RadioStatus->Imposta(v("STATUS"));
+    EditDataRichiamo->setFocus();
+}
+
+bool TFrameRichiamiEdit2::AgganciaProfApp(const QString& codice, QString& nome,
+                                          QString& collegamento)
+{
+    nome.clear();
+    collegamento.clear();
+    const TProfAppRichiamo p = dati_->LeggiProfApp(core::ConAccentoAcuto(codice));
+    nome = p.Descrizione;
+    collegamento = p.Collegamento;
+    return p.Trovato;
+}
+
+bool TFrameRichiamiEdit2::AgganciaPrestaz(const QString& servizio, const QString& collegamento,
+                                          QString& nome)
+{
+    return dati_->LeggiPrestazione(core::ConAccentoAcuto(servizio), collegamento, nome);
+}
+
+bool TFrameRichiamiEdit2::Valori(QVariantMap& valori)
+{
+    const QString testoData = EditDataRichiamo->text().trimmed();
+    const core::DataLetta data = core::LeggiData(testoData);
+    if (data.esito == core::EsitoLettura::Vuota) {
+        Avvisa(EditDataRichiamo, QStringLiteral("Specificare la data richiamo"));
+        return false;
+    }
+    if (!data.ok()) {
+        EditDataRichiamo->clear();
+        Avvisa(EditDataRichiamo, QStringLiteral("Specificare una data valida per \"Richiamo\""));
+        return false;
+    }
+    const QString cliente = EditCodiceCliente->text().trimmed();
+    if (cliente.isEmpty()) {
+        Avvisa(EditCodiceCliente, QStringLiteral("Specificare il paziente"));
+        return false;
+    }
+    const TClienteRichiamo c = dati_->LeggiCliente(core::ConAccentoAcuto(cliente));
+    if (!c.Trovato) {
+        Avvisa(EditCodiceCliente, QStringLiteral("Attenzione: paziente non trovato."));
+        return false;
+    }
+    const auto riempi = [](QLineEdit* e, const QString& valore) {
+        if (e->text().isEmpty())
+            e->setText(valore);
+    };
+    riempi(EditNomeCliente, c.RagSoc);
+    riempi(EditCellulare, c.Cellulare);
+    riempi(EditTelefono, c.Telefono);
+    riempi(EditEmail, c.Email);
+    const QString profApp = EditCodiceProfessionista->text().trimmed();
+    if (profApp.isEmpty()) {
+        Avvisa(EditCodiceProfessionista, QStringLiteral("Specificare il medico"));
+        return false;
+    }
+    QString nome, collegamento;
+    if (!AgganciaProfApp(profApp, nome, collegamento)) {
+        Avvisa(EditCodiceProfessionista, QStringLiteral("Attenzione: medico non trovato."));
+        return false;
+    }
+    riempi(EditNomeProfessionista, nome);
+    const QString servizio = EditCodicePrestazione->text().trimmed();
+    if (servizio.isEmpty()) {
+        Avvisa(EditCodicePrestazione, QStringLiteral("Specificare la prestazione"));
+        return false;
+    }
+    QString nomeServizio;
+    if (!AgganciaPrestaz(servizio, collegamento, nomeServizio)) {
+        Avvisa(EditCodicePrestazione, QStringLiteral("Attenzione: prestazione non trovata."));
+        return false;
+    }
+    riempi(EditNomePrestazione, nomeServizio);
+    switch (RadioTipoInvio->Indice()) {
+    case 0:
+        if (EditCellulare->text().isEmpty()) {
+            Avvisa(EditCellulare, QStringLiteral("Specificare un numero di cellulare."));
+            return false;
+        }
+        break;
+    case 1:
+        if (EditEmail->text().isEmpty()) {
+            Avvisa(EditEmail, QStringLiteral("Specificare un indirizzo mail."));
+            return false;
+        }
+        break;
+    case 2:
+        if (EditTelefono->text().isEmpty()) {
+            Avvisa(EditTelefono, QStringLiteral("Specificare un numero di telefono."));
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    // Typed texts with the acute accent; numbers and address as typed; empty fields NULL.
+    const auto testo = [](const QString& s, bool accento) {
+        return s.isEmpty() ? QVariant() : QVariant(accento ? core::ConAccentoAcuto(s) : s);
+    };
+    valori = {
+        {QStringLiteral("DATARICHIAMO"), data.data},
+        {QStringLiteral("TIPOINVIO"), RadioTipoInvio->Valore()},
+        {QStringLiteral("CODICECLIENTE"), testo(cliente, true)},
+        {QStringLiteral("NOMECLIENTE"), testo(EditNomeCliente->text(), true)},
+        {QStringLiteral("CODICEPROFESSIONISTA"), testo(profApp, true)},
+        {QStringLiteral("NOMEPROFESSIONISTA"), testo(EditNomeProfessionista->text(), true)},
+        {QStringLiteral("CODICEPRESTAZIONE"), testo(servizio, true)},
+        {QStringLiteral("NOMEPRESTAZIONE"), testo(EditNomePrestazione->text(), true)},
+        {QStringLiteral("STATUS"), RadioStatus->Valore()},
+        {QStringLiteral("TESTOSUGGERITO"), testo(MemoTestoSuggerito->toPlainText(), true)},
+        {QStringLiteral("NUMCELL"), testo(EditCellulare->text(), false)},
+        {QStringLiteral("NUMTEL"), testo(EditTelefono->text(), false)},
+        {QStringLiteral("EMAIL"), testo(EditEmail->text(), false)},
+    };
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFrameRichiamiRicerche::TFrameRichiamiRicerche(QWidget* parent)
+    : core::TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRichiamiRicerche"));
+    auto* principale = new QHBoxLayout(this);
+    auto* g = new QGridLayout;
+    principale->addLayout(g, 1);
+    EditDataCreazione = EditData(this, "EditDataCreazione");
+    EditDataRichiamo = EditData(this, "EditDataRichiamo");
+    EditDataInvio = EditData(this, "EditDataInvio");
+    EditPaziente = Edit(this, "EditPaziente");
+    EditCodicePaziente = Edit(this, "EditCodicePaziente", false, 120);
+    EditProfessionista = Edit(this, "EditProfessionista");
+    EditPrestazione = Edit(this, "EditPrestazione");
+    EditIDLancio = Edit(this, "EditIDLancio", false, 120);
+    EditTitoloLancio = Edit(this, "EditTitoloLancio");
+    ButtonDataCreazione = Pulsante(this, "ButtonDataCreazione", QStringLiteral("Data creaz."));
+    ButtonDataRichiamo = Pulsante(this, "ButtonDataRichiamo", QStringLiteral("Data richiamo"));
+    ButtonDataInvio = Pulsante(this, "ButtonDataInvio", QStringLiteral("Data invio"));
+    ButtonPaziente = Pulsante(this, "ButtonPaziente", QStringLiteral("Paziente"));
+    ButtonCodicePaziente =
+        Pulsante(this, "ButtonCodicePaziente", QStringLiteral("&Cod. Paziente"));
+    ButtonProfessionista = Pulsante(this, "ButtonProfessionista", QStringLiteral("Professionsta"));
+    ButtonPrestazione = Pulsante(this, "ButtonPrestazione", QStringLiteral("Prestazione"));
+    ButtonIDLancio = Pulsante(this, "ButtonIDLancio", QStringLiteral("ID Lancio"));
+    ButtonTitoloLancio = Pulsante(this, "ButtonTitoloLancio", QStringLiteral("Titolo Lancio"));
+    const QList<QPair<QPushButton*, QWidget*>> righe{
+        {ButtonDataCreazione, EditDataCreazione},   {ButtonDataRichiamo, EditDataRichiamo},
+        {ButtonDataInvio, EditDataInvio},           {ButtonPaziente, EditPaziente},
+        {ButtonCodicePaziente, EditCodicePaziente}, {ButtonProfessionista, EditProfessionista},
+        {ButtonPrestazione, EditPrestazione},       {ButtonIDLancio, EditIDLancio},
+        {ButtonTitoloLancio, EditTitoloLancio}};
+    for (int i = 0; i < righe.size(); ++i) {
+        g->addWidget(righe[i].first, i % 5, (i / 5) * 2);
+        g->addWidget(righe[i].second, i % 5, (i / 5) * 2 + 1);
+        righe[i].second->installEventFilter(this);
+        if (righe[i].first != ButtonCodicePaziente)
+            Focus(righe[i].first, righe[i].second);
+    }
+    auto* bottoni = new QVBoxLayout;
+    principale->addLayout(bottoni);
+    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
+    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
+    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        bottoni->addWidget(b);
+    bottoni->addStretch();
+}
+
+void TFrameRichiamiRicerche::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi, ButtonCodicePaziente})
+        b->setEnabled(abilita);
+}
+
+void TFrameRichiamiRicerche::AnnullaCriteriDiRicerca()
+{
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(EditDataCreazione), static_cast<QLineEdit*>(EditDataRichiamo),
+          static_cast<QLineEdit*>(EditDataInvio), EditPaziente, EditProfessionista,
+          EditPrestazione, EditIDLancio, EditTitoloLancio})
+        e->clear();
+}
+
+void TFrameRichiamiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                         QHash<QString, QVariant>& valori,
+                                                         QString& sommario) const
+{
+    sommario.clear();
+    int n = 0;
+    const auto data = [&](QLineEdit* e, const char* colonna) {
+        const QString testo = e->text().trimmed();
+        const core::DataLetta d = core::LeggiData(testo);
+        if (!d.ok())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, d.data);
+        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
+    };
+    const auto contiene = [&](QLineEdit* e, const char* colonna) {
+        const QString testo = e->text();
+        if (testo.isEmpty())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(UPPER(%1) LIKE :%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, QLatin1Char('%') + core::ConAccentoAcuto(testo.toUpper()) +
+                             QLatin1Char('%'));
+        sommario += QStringLiteral("UPPER(%1) LIKE %").arg(QLatin1String(colonna)) +
+                    testo.toUpper() + QStringLiteral("%;");
+    };
+    const auto uguale = [&](QLineEdit* e, const char* colonna) {
+        const QString testo = e->text();
+        if (testo.isEmpty())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, testo);
+        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
+    };
+    data(EditDataCreazione, "DATACREAZIONE");
+    data(EditDataRichiamo, "DATARICHIAMO");
+    data(EditDataInvio, "DATAINVIO");
+    contiene(EditPaziente, "NOMECLIENTE");
+    uguale(EditCodicePaziente, "CODICECLIENTE");
+    contiene(EditProfessionista, "NOMEPROFESSIONISTA");
+    contiene(EditPrestazione, "NOMEPRESTAZIONE");
+    uguale(EditIDLancio, "IDLANCIO");
+    contiene(EditTitoloLancio, "TITOLOLANCIO");
+}
+
+bool TFrameRichiamiRicerche::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
+            ButtonAttivaSel->click();
+            return true;
+        }
+    }
+    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+} // namespace recalls

@@ -1,0 +1,348 @@
+#include "recalls/richiami/richiami_form.h"
+
+#include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "core/windows/pagina_record.h"
+#include "platform/ui/prompts.h"
+#include "recalls/richiami/dati_richiami.h"
+#include "recalls/richiami/frame_richiami.h"
+#include "recalls/sms/sms.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace recalls {
+
+using core::Collega;
+
+namespace {
+
+TAperturaScheda& Apertura()
+{
+    static TAperturaScheda apertura;
+    return apertura;
+}
+
+} // namespace
+
+void ImpostaAperturaScheda(TAperturaScheda apertura)
+{
+    Apertura() = std::move(apertura);
+}
+
+TRichiamiForm* TRichiamiForm::CreaConSessione(QWidget* owner, core::TCellaContesto* cella)
+{
+    auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(cella);
+    return new TRichiamiForm(owner, cella, std::move(uso));
+}
+
+TRichiamiForm* TRichiamiForm::CreaConDataModule(QWidget* owner,
+                                                const core::TUsoDataModuleKestrumF* prestatore)
+{
+    auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(prestatore);
+    core::TCellaContesto* cella = uso->CellaContesto();
+    return new TRichiamiForm(owner, cella, std::move(uso));
+}
+
+TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
+                             std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
+    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+{
+    setObjectName(QStringLiteral("RichiamiForm"));
+    Notebook->setObjectName(QStringLiteral("NotebookRichiami"));
+    NotebookEdit->setObjectName(QStringLiteral("NotebookRichiamiEdit"));
+    PanelGridPrincipale->setObjectName(QStringLiteral("PanelRichiamiGridPagina1"));
+    PanelGridRicerche->setObjectName(QStringLiteral("PanelRichiamiGridRicerche"));
+    // The business data module's lock warns by itself.
+    Messaggi.Occupato.clear();
+    Messaggi.ErroreNuovo = QStringLiteral("Errore interno di inserimento nuovo record.");
+
+    core::TTabXForm* c = Contesto();
+    setWindowTitle(QStringLiteral("Gestione richiami - Utente: ") +
+                   (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
+                   (c ? c->Ditta : QString()));
+    if (c)
+        dati_ = std::make_unique<TDatiRichiami>(*c);
+
+    auto* v = FrameRichiamiEdit1 = new TFrameRichiamiEdit1(this);
+    auto* e = FrameRichiamiEdit2 = new TFrameRichiamiEdit2(this);
+    auto* r = FrameRichiamiRicerche = new TFrameRichiamiRicerche(this);
+    e->Lega(dati_.get());
+    Monta(v, e, r);
+
+    using F = TRichiamiForm;
+    PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
+                             [this] { Memorizzazione(); }, [this] { Annulla(); }});
+    Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { Ricerche(); });
+    Collega(v->ButtonAggiorna, &QPushButton::clicked, this, [this] { Aggiorna(); });
+    Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { close(); });
+    // Kept for the practices that name it; it does nothing.
+    Collega(v->ButtonRichiamiVelmo, &QPushButton::clicked, this, [] {});
+    Collega(v->ButtonInviaRichiami, &QPushButton::clicked, this, &F::ButtonInviaRichiamiClick);
+    Collega(v->ButtonSchedaPaziente, &QPushButton::clicked, this, &F::ButtonSchedaPazienteClick);
+    Collega(e->ButtonCompAuto, &QPushButton::clicked, this, &F::ButtonCompAutoClick);
+    Collega(e->ButtonProfessionista, &QPushButton::clicked, this, &F::ButtonProfessionistaClick);
+    Collega(e->ButtonPrestazione, &QPushButton::clicked, this, &F::ButtonPrestazioneClick);
+    Collega(e->ButtonPaziente, &QPushButton::clicked, this, &F::ButtonPazienteClick);
+    Collega(r->ButtonCodicePaziente, &QPushButton::clicked, this, &F::ButtonCodicePazienteClick);
+    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
+    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
+    Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] { Ritorna(); });
+    Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
+
+    resize(1200, 700);
+    if (!c || !DataModuleKestrumF())
+        return;
+    Avvia(
+        QStringLiteral("RICHIAMI"), QStringLiteral("ID"),
+        [this](const QString& id, bool blocca) {
+            core::TDataModuleKestrumF* d = DataModuleKestrumF();
+            return d && d->CheckLockRichiami(id, blocca);
+        },
+        kSituazioneGriglia, QStringLiteral("RICHIAMI"));
+    QueryRichiami = QueryPrincipale();
+    GridRichiami = Griglia();
+    if (QueryRichiami) {
+        QueryRichiami->setObjectName(QStringLiteral("QueryRichiami"));
+        GridRichiami->setObjectName(QStringLiteral("GridRichiami"));
+        static const char* const titoli[][2] = {{"ID", "ID"},
+                                                {"DATACREAZIONE", "Creazione"},
+                                                {"DATARICHIAMO", "Data richiamo"},
+                                                {"DATAINVIO", "Data invio"},
+                                                {"TIPOINVIO", "Tipo invio"},
+                                                {"CODICECLIENTE", "Cod. paziente"},
+                                                {"NOMECLIENTE", "Paziente"},
+                                                {"CODICEPROFESSIONISTA", "Cod. prof."},
+                                                {"NOMEPROFESSIONISTA", "Professionista"},
+                                                {"CODICEPRESTAZIONE", "Cod. prest."},
+                                                {"NOMEPRESTAZIONE", "Prestazione"},
+                                                {"STATUS", "Stato"},
+                                                {"TESTOSUGGERITO", "Testo suggerito"},
+                                                {"TESTOINVIATO", "Testo inviato"},
+                                                {"NUMCELL", "Cellulare"},
+                                                {"NUMTEL", "Telefono"},
+                                                {"EMAIL", "E-Mail"},
+                                                {"IDLANCIO", "ID lancio"},
+                                                {"TITOLOLANCIO", "Titolo lancio"}};
+        for (const auto& t : titoli)
+            GridRichiami->Modello()->ImpostaTitoloPredefinito(QLatin1String(t[0]),
+                                                              QString::fromUtf8(t[1]));
+        Collega(QueryRichiami, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
+        Collega(QueryRichiami, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
+        MostraCorrente();
+    }
+    Inizializzazione();
+}
+
+TRichiamiForm::~TRichiamiForm() = default;
+
+void TRichiamiForm::MostraCorrente()
+{
+    if (QueryRichiami)
+        FrameRichiamiEdit1->Mostra(*QueryRichiami);
+}
+
+void TRichiamiForm::SelezionaPaziente(const QString& codice)
+{
+    FrameRichiamiRicerche->EditCodicePaziente->setText(codice);
+    AttivaSel();
+}
+
+QString TRichiamiForm::ChiaveNuova()
+{
+    return Contesto()->ValoreGeneratore(QStringLiteral("IDRICHIAMICOUNTER"));
+}
+
+QVariantMap TRichiamiForm::ValoriScheletro()
+{
+    return {{QStringLiteral("DATACREAZIONE"), QDate::currentDate()},
+            {QStringLiteral("TIPOINVIO"), kTipiInvio.at(0)},
+            {QStringLiteral("STATUS"), kStati.at(0)}};
+}
+
+void TRichiamiForm::SettaPerInserimento(const QString& chiave)
+{
+    FrameRichiamiEdit2->SettaPerInserimento(chiave);
+}
+
+void TRichiamiForm::SettaPerEditazione(const QVariantMap& riga)
+{
+    FrameRichiamiEdit2->SettaPerEditazione(riga);
+}
+
+bool TRichiamiForm::ValoriDaMemorizzare(QVariantMap& valori)
+{
+    return FrameRichiamiEdit2->Valori(valori);
+}
+
+void TRichiamiForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                                QString& sommario)
+{
+    FrameRichiamiRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
+}
+
+void TRichiamiForm::AnnullaCriteriDiRicerca()
+{
+    FrameRichiamiRicerche->AnnullaCriteriDiRicerca();
+}
+
+void TRichiamiForm::AbilitaVista(bool abilita)
+{
+    FrameRichiamiEdit1->AbilitaControlli(abilita);
+}
+
+void TRichiamiForm::AbilitaEdit(bool abilita)
+{
+    FrameRichiamiEdit2->AbilitaControlli(abilita);
+}
+
+void TRichiamiForm::AbilitaRicerche(bool abilita)
+{
+    FrameRichiamiRicerche->AbilitaControlli(abilita);
+}
+
+void TRichiamiForm::ButtonCompAutoClick()
+{
+    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
+    e->MemoTestoSuggerito->setPlainText(
+        ComponiTestoRichiami(*Contesto(), e->EditNomePrestazione->text(),
+                             e->EditCodiceProfessionista->text(), e->EditNomeCliente->text()));
+}
+
+QString TRichiamiForm::Cerca(const QString& tabella, const QList<QPair<QString, QString>>& campi,
+                             const QString& focus, const QString& ritorno, const QString& corrente,
+                             int situazioneForm, int situazioneGriglia, const QString& filtro)
+{
+    core::TRichiestaQor r;
+    r.NomeTabella = tabella;
+    r.CodiceProgettoForm = kCodiceProgetto;
+    r.SituazioneForm = situazioneForm;
+    r.CodiceProgetto = kCodiceProgetto;
+    r.SituazioneQorGrid = situazioneGriglia;
+    for (const auto& c : campi)
+        r.Campo(c.first, c.second);
+    r.FocusIniziale = focus;
+    r.CampiRitorno = {ritorno};
+    if (!filtro.isEmpty())
+        r.Filtro = core::TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"),
+                                                {core::ConAccentoAcuto(filtro)});
+    r.PosizionaSu(ritorno, core::ConAccentoAcuto(corrente));
+    return core::ChiamaRicercaQor(Contesto()->GetNumUser(), static_cast<quintptr>(winId()),
+                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+}
+
+void TRichiamiForm::ButtonProfessionistaClick()
+{
+    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
+    const QString codice = Cerca(QStringLiteral("PROFAPP"),
+                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                  {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
+                                 QStringLiteral("CODICE"), QStringLiteral("CODICE"),
+                                 e->EditCodiceProfessionista->text(), 25, 26);
+    if (codice.isEmpty())
+        return;
+    e->EditCodiceProfessionista->setText(codice);
+    QString nome, collegamento;
+    if (e->AgganciaProfApp(codice, nome, collegamento))
+        e->EditNomeProfessionista->setText(nome);
+}
+
+void TRichiamiForm::ButtonPrestazioneClick()
+{
+    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
+    const QString profApp = e->EditCodiceProfessionista->text().trimmed();
+    if (profApp.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
+        e->EditCodiceProfessionista->setFocus();
+        return;
+    }
+    QString nome, collegamento;
+    if (!e->AgganciaProfApp(profApp, nome, collegamento)) {
+        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
+        e->EditCodiceProfessionista->setFocus();
+        return;
+    }
+    const QString codice =
+        Cerca(QStringLiteral("PRESTAZ"),
+              {{QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice")},
+               {QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1")},
+               {QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2")}},
+              QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICEPRESTAZIONE"),
+              e->EditCodicePrestazione->text(), 33, 34, collegamento);
+    if (codice.isEmpty())
+        return;
+    e->EditCodicePrestazione->setText(codice);
+    QString servizio;
+    if (e->AgganciaPrestaz(codice, collegamento, servizio))
+        e->EditNomePrestazione->setText(servizio);
+}
+
+void TRichiamiForm::ButtonPazienteClick()
+{
+    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
+    const QString codice = Cerca(QStringLiteral("CLIENTI"),
+                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                  {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
+                                 QStringLiteral("RAGSOC"), QStringLiteral("CODICE"),
+                                 e->EditCodiceCliente->text(), 0, 0);
+    if (codice.isEmpty())
+        return;
+    e->EditCodiceCliente->setText(codice);
+    const TClienteRichiamo c = dati_->LeggiCliente(codice);
+    if (!c.Trovato)
+        return;
+    e->EditNomeCliente->setText(c.RagSoc);
+    e->EditCellulare->setText(c.Cellulare);
+    e->EditTelefono->setText(c.Telefono);
+    e->EditEmail->setText(c.Email);
+}
+
+void TRichiamiForm::ButtonCodicePazienteClick()
+{
+    QLineEdit* campo = FrameRichiamiRicerche->EditCodicePaziente;
+    const QString codice =
+        Cerca(QStringLiteral("CLIENTI"),
+              {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+               {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")},
+               {QStringLiteral("CF"), QStringLiteral("Cod. Fiscale")}},
+              QStringLiteral("RAGSOC"), QStringLiteral("CODICE"), campo->text(), 0, 0);
+    if (!codice.isEmpty())
+        campo->setText(codice);
+}
+
+void TRichiamiForm::ButtonInviaRichiamiClick()
+{
+    ui::prompts().information(QStringLiteral(
+        "Funzione non ancora disponibile in questa versione: l'invio dei richiami."));
+}
+
+void TRichiamiForm::ButtonSchedaPazienteClick()
+{
+    if (DaSchedaServizi) {
+        ui::prompts().warning(
+            QStringLiteral("Questa funzione è disponibile solo quando la finestra Richiami viene "
+                           "aperta dal menu principale"));
+        return;
+    }
+    if (!QueryRichiami || QueryRichiami->Vuoto()) {
+        ui::prompts().warning(QStringLiteral("Selezionare un richiamo"));
+        return;
+    }
+    const QString paziente =
+        QueryRichiami->Valore(QStringLiteral("CODICECLIENTE")).toString().trimmed();
+    if (paziente.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Il richiamo corrente non ha un paziente specificato"));
+        return;
+    }
+    if (Apertura())
+        Apertura()(Contesto()->GetNumUser(), paziente);
+    Aggiorna();
+}
+
+} // namespace recalls

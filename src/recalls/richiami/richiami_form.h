@@ -1,0 +1,93 @@
+#pragma once
+
+// TRichiamiForm "Gestione richiami": the recalls of the patients (RICHIAMI), a record window
+// over the whole table or, opened from the services card, over one patient's recalls.
+//
+//   auto* f = TRichiamiForm::CreaConSessione(owner, the context cell);   // own data module
+//   auto* f = TRichiamiForm::CreaConDataModule(owner, the caller's hold); // borrowed
+//   f->DaSchedaServizi = true; f->Posiziona(id) or f->SelezionaPaziente(code);
+//   core::MostraEAttendiChiusura(f); delete f;
+//
+// "Scheda paziente" opens the services card on the recall's patient through the opener the
+// services room installs (ImpostaAperturaScheda); a window opened from the card only says so.
+
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/windows/finestra_record.h"
+
+#include <functional>
+#include <memory>
+
+namespace recalls {
+
+class TDatiRichiami;
+class TFrameRichiamiEdit1;
+class TFrameRichiamiEdit2;
+class TFrameRichiamiRicerche;
+
+// Opens the services card on one patient, modal (user number, patient code).
+using TAperturaScheda = std::function<void(int utente, const QString& paziente)>;
+void ImpostaAperturaScheda(TAperturaScheda apertura);
+
+class TRichiamiForm : public core::TFinestraRecord
+{
+    Q_OBJECT
+public:
+    static constexpr int kCodiceProgetto = 511;
+    static constexpr int kSituazioneFinestra = 81;
+    static constexpr int kSituazioneGriglia = 82;
+
+    static TRichiamiForm* CreaConSessione(QWidget* owner, core::TCellaContesto* cella);
+    static TRichiamiForm* CreaConDataModule(QWidget* owner,
+                                            const core::TUsoDataModuleKestrumF* prestatore);
+    ~TRichiamiForm() override;
+
+    // Opened from the services card (both of its commands set it).
+    bool DaSchedaServizi = false;
+    // The search on one patient's code, applied at once.
+    void SelezionaPaziente(const QString& codice);
+
+    core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
+    const core::TUsoDataModuleKestrumF* Uso() const { return uso_.get(); }
+    TDatiRichiami& Dati() const { return *dati_; }
+
+    TFrameRichiamiEdit1* FrameRichiamiEdit1 = nullptr;
+    TFrameRichiamiEdit2* FrameRichiamiEdit2 = nullptr;
+    TFrameRichiamiRicerche* FrameRichiamiRicerche = nullptr;
+    core::TQorGrid* GridRichiami = nullptr;
+    core::TDataSetQuery* QueryRichiami = nullptr;
+
+    void ButtonCompAutoClick();
+    void ButtonProfessionistaClick();
+    void ButtonPrestazioneClick();
+    void ButtonPazienteClick();
+    void ButtonCodicePazienteClick();
+    void ButtonInviaRichiamiClick();
+    void ButtonSchedaPazienteClick();
+
+protected:
+    QString ChiaveNuova() override;
+    QVariantMap ValoriScheletro() override;
+    void SettaPerInserimento(const QString& chiave) override;
+    void SettaPerEditazione(const QVariantMap& riga) override;
+    bool ValoriDaMemorizzare(QVariantMap& valori) override;
+    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                     QString& sommario) override;
+    void AnnullaCriteriDiRicerca() override;
+    void AbilitaVista(bool abilita) override;
+    void AbilitaEdit(bool abilita) override;
+    void AbilitaRicerche(bool abilita) override;
+
+private:
+    TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
+                  std::unique_ptr<core::TUsoDataModuleKestrumF> uso);
+    void MostraCorrente();
+    // A code chosen in the lookup library's search of `tabella`; empty when none.
+    QString Cerca(const QString& tabella, const QList<QPair<QString, QString>>& campi,
+                  const QString& focus, const QString& ritorno, const QString& corrente,
+                  int situazioneForm, int situazioneGriglia, const QString& filtro = {});
+
+    std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
+    std::unique_ptr<TDatiRichiami> dati_;
+};
+
+} // namespace recalls

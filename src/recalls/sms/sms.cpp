@@ -1,0 +1,265 @@
+#include "recalls/sms/sms.h"
+
+#include "core/context/tabx_form.h"
+#include "core/errori/errore_utente.h"
+#include "core/text/date_utente.h"
+#include "core/text/stringhe.h"
+#include "platform/db/db.h"
+#include "platform/os/http_post.h"
+#include "platform/ui/prompts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace recalls {
+
+namespace {
+
+const QChar kAccento(0x00B4);
+
+QString SoloCifre(const QString& testo)
+{
+    QString r;
+    for (const QChar c : testo)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r += c;
+    return r;
+}
+
+// Appends the line of one request to "log_sms.txt"; warns when the file cannot be written.
+void ScriviRigaLog(const TParametriSMS& p, const QString& riga)
+{
+    const QString nome = p.PercorsoCurl + QStringLiteral("log_sms.txt");
+    QFile f(nome);
+    const QString testo =
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")) +
+        QStringLiteral("\t\t") + riga + QStringLiteral("\r\n");
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QByteArray dati = testo.toUtf8();
+        if (f.write(dati) == dati.size() && f.flush())
+            return;
+    }
+    ui::prompts().warning(QStringLiteral("Errore durante l'aggiornamento di \"") +
+                          QDir::toNativeSeparators(nome) + QStringLiteral("\"\r") +
+                          f.errorString() + QStringLiteral("\r\rL'invio non verrà interrotto"));
+}
+
+QByteArray Campo(const char* nome, const QString& valore)
+{
+    return QByteArray(nome) + '=' + QUrl::toPercentEncoding(valore);
+}
+
+} // namespace
+
+QString SenzaAccentoAcuto(QString testo)
+{
+    return testo.replace(kAccento, QLatin1Char('\''));
+}
+
+QString ComponiTestoRichiami(core::TTabXForm& contesto, const QString& servizio,
+                             const QString& professionista, const QString& paziente)
+{
+    QString t = contesto.ValoreMTabX(QStringLiteral("TestoRichiamiSMS"));
+    if (t.isEmpty())
+        return t;
+    t.replace(QStringLiteral("NOMEVISITA"), servizio);
+    t.replace(QStringLiteral("NOMEPROFESSIONISTA"), professionista);
+    t.replace(QStringLiteral("RAGSOC"), paziente);
+    return t;
+}
+
+QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QString& ora,
+                        const QString& paziente)
+{
+    QString t = contesto.ValoreMTabX(QStringLiteral("TestoSMS"));
+    if (t.isEmpty())
+        return t;
+    const core::OraLetta o = core::LeggiOra(ora);
+    if (!o.ok())
+        throw core::ErroreUtente(QStringLiteral("'") + ora +
+                                 QStringLiteral("' non è un orario valido"));
+    t.replace(QStringLiteral("RAGSOC"), paziente);
+    t.replace(QStringLiteral("DATAAPPUNTAMENTO"), data);
+    t.replace(QStringLiteral("ORAAPPUNTAMENTO"), o.ora.toString(QStringLiteral("hh:mm")));
+    return SenzaAccentoAcuto(t);
+}
+
+QString PuliziaNumeroCell(const QString& numero)
+{
+    QString n = numero.trimmed();
+    if (n.startsWith(QLatin1Char('+')))
+        n.remove(0, 1);
+    else if (n.startsWith(QLatin1String("00")))
+        n.remove(0, 2);
+    else if (n.startsWith(QLatin1Char('0')))
+        n.remove(0, 1);
+    return SoloCifre(n);
+}
+
+QString PuliziaPrefissoCell(const QString& prefisso)
+{
+    return SoloCifre(prefisso);
+}
+
+QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito)
+{
+    // An Italian mobile number has nine or ten digits and begins with 3.
+    if (!prefisso.isEmpty() && numeroPulito.startsWith(prefisso)) {
+        const QString resto = numeroPulito.mid(prefisso.size());
+        if (resto.size() >= 9 && resto.startsWith(QLatin1Char('3')))
+            return numeroPulito;
+    }
+    return prefisso + numeroPulito;
+}
+
+bool LeggiParametriSMS(core::TTabXForm& c, TParametriSMS& p, QString& errore)
+{
+    p = TParametriSMS{};
+    p.PercorsoCurl = c.ValoreTabX(QStringLiteral("PercorsoCurlSMS"));
+    if (!p.PercorsoCurl.isEmpty() && !p.PercorsoCurl.endsWith(QLatin1Char('\\')) &&
+        !p.PercorsoCurl.endsWith(QLatin1Char('/')))
+        p.PercorsoCurl += QLatin1Char('/');
+    p.AbilitaLog = c.ValoreTabX(QStringLiteral("AbilitaLogTxtSMS")) == QLatin1String("1");
+    // The request goes out from here: the folder only holds the command log.
+    if (p.AbilitaLog && (p.PercorsoCurl.isEmpty() || !QFileInfo(p.PercorsoCurl).isDir())) {
+        errore = QStringLiteral("Non trovato il percorso di \"curl.exe\"");
+        return false;
+    }
+    p.AuthKey = c.ValoreTabX(QStringLiteral("AuthKeySMS"));
+    if (p.AuthKey.isEmpty()) {
+        errore = QStringLiteral("Manca la configurazione di Auth Key");
+        return false;
+    }
+    p.AuthSecret = c.ValoreTabX(QStringLiteral("AuthSecretSMS"));
+    if (p.AuthSecret.isEmpty()) {
+        errore = QStringLiteral("Manca la configurazione di Auth Secret");
+        return false;
+    }
+    p.Mittente = SenzaAccentoAcuto(c.ValoreTabX(QStringLiteral("NomeMittenteSMS")));
+    if (p.Mittente.isEmpty()) {
+        errore = QStringLiteral("Manca la configurazione di Mittente");
+        return false;
+    }
+    p.Prefisso = PuliziaPrefissoCell(c.ValoreTabX(QStringLiteral("PrefissoSMS")));
+    if (p.Prefisso.isEmpty()) {
+        errore = QStringLiteral("Manca la configurazione di Prefisso");
+        return false;
+    }
+    p.Indirizzo = c.ValoreTabX(QStringLiteral("IndirizzoGatewaySMS")).trimmed();
+    if (p.Indirizzo.isEmpty())
+        p.Indirizzo = kIndirizzoGatewayPredefinito;
+    while (p.Indirizzo.endsWith(QLatin1Char('/')))
+        p.Indirizzo.chop(1);
+    bool ok = false;
+    const int attesa = c.ValoreTabX(QStringLiteral("AttesaGatewaySMS")).trimmed().toInt(&ok);
+    p.Attesa = ok && attesa > 0 ? attesa : kAttesaPredefinita;
+    return true;
+}
+
+TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
+{
+    messaggio.clear();
+    QJsonParseError errore{};
+    const QJsonDocument d = QJsonDocument::fromJson(r.Corpo, &errore);
+    const bool oggetto = errore.error == QJsonParseError::NoError && d.isObject();
+    const bool statoBuono = r.Stato >= 200 && r.Stato < 300;
+    if (oggetto && d.object().contains(QStringLiteral("errorMsg"))) {
+        const QJsonValue v = d.object().value(QStringLiteral("errorMsg"));
+        // A value that is not a text is shown as the JSON writes it.
+        messaggio =
+            v.isString()
+                ? v.toString()
+                : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+                      .mid(1)
+                      .chopped(1);
+        return TEsitoSMS::Fallito;
+    }
+    // A refusal of the server (authentication, internal error) is never a send.
+    if (r.Stato >= 300) {
+        messaggio = QStringLiteral("HTTP %1").arg(r.Stato);
+        return TEsitoSMS::Fallito;
+    }
+    if (oggetto && statoBuono)
+        return TEsitoSMS::Inviato;
+    return TEsitoSMS::NonRiconosciuto;
+}
+
+QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola)
+{
+    switch (esito) {
+    case TEsitoSMS::Inviato:
+        return QStringLiteral("invio effettuato");
+    case TEsitoSMS::Fallito:
+        return (maiuscola ? QStringLiteral("Invio fallito (\"")
+                          : QStringLiteral("invio fallito (\"")) +
+               messaggio + QStringLiteral("\")");
+    case TEsitoSMS::NonRiconosciuto:
+        break;
+    }
+    return QStringLiteral("Esito invio non riconosciuto");
+}
+
+bool InvioInCorso()
+{
+    return os::httpBusy();
+}
+
+TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
+                          const QString& testo)
+{
+    TRispostaSMS r;
+    if (os::httpBusy()) {
+        r.ErroreRete = QStringLiteral("Un altro invio è in corso");
+        return r;
+    }
+    const QString indirizzo = p.Indirizzo + QStringLiteral("/rest/api/sms/send");
+    const QString destinatario = DestinatarioSMS(p.Prefisso, numeroPulito);
+    if (p.AbilitaLog)
+        ScriviRigaLog(p, QStringLiteral("POST ") + indirizzo + QStringLiteral(" --user ") +
+                             p.AuthKey + QStringLiteral(":******** -d \"from=") + p.Mittente +
+                             QStringLiteral("\" -d \"to=") + destinatario +
+                             QStringLiteral("\" -d \"text=") + testo + QStringLiteral("\" "));
+    const QByteArray corpo =
+        Campo("from", p.Mittente) + '&' + Campo("to", destinatario) + '&' + Campo("text", testo);
+    const os::HttpReply h = os::postForm(indirizzo, p.AuthKey, p.AuthSecret, corpo, p.Attesa);
+    r.Stato = h.status;
+    r.Corpo = h.body;
+    r.ErroreRete = h.error;
+    return r;
+}
+
+void ScriviLogSMS(core::TTabXForm& c, const QString& procedura, const QString& mittente,
+                  const QString& destinatario, const QString& testo, const QString& esito)
+{
+    db::Transaction& t = c.IBTransaction1;
+    t.ensureStarted();
+    db::Query q(c.IBDatabase1, t);
+    q.setSql(QStringList{
+        QStringLiteral("INSERT INTO LOGSMSINVIATI("), QStringLiteral("ID,"),
+        QStringLiteral("DATAORA,"), QStringLiteral("PROCEDURA,"), QStringLiteral("MITTENTE,"),
+        QStringLiteral("DESTINATARIO,"), QStringLiteral("TESTO,"), QStringLiteral("ESITO"),
+        QStringLiteral(")"), QStringLiteral("VALUES("),
+        QStringLiteral("GEN_ID(IDLOGSMSINVIATICOUNTER,1),"), QStringLiteral("CURRENT_TIMESTAMP,"),
+        QStringLiteral(":PROCEDURA,:MITTENTE,:DESTINATARIO,:TESTO,:ESITO)")});
+    q.setValue(QStringLiteral("PROCEDURA"), procedura);
+    q.setValue(QStringLiteral("MITTENTE"), core::ConAccentoAcuto(mittente));
+    q.setValue(QStringLiteral("DESTINATARIO"), destinatario);
+    q.setValue(QStringLiteral("TESTO"), core::ConAccentoAcuto(testo));
+    q.setValue(QStringLiteral("ESITO"), core::ConAccentoAcuto(esito));
+    try {
+        q.execute();
+        t.commitRetaining();
+    } catch (const db::Error&) {
+        if (t.active())
+            t.rollbackRetaining();
+        throw;
+    }
+}
+
+} // namespace recalls

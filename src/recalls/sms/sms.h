@@ -1,0 +1,107 @@
+#pragma once
+
+// The SMS operations shared by the recalls and the client register: the suggested texts from
+// the templates in TABX, the cleaning of mobile numbers, the gateway's parameters read from the
+// settings, the send through the gateway over HTTP, the judgement of its reply and the row of
+// LOGSMSINVIATI every send leaves behind.
+//
+// All settings are company-wide TABX rows, read afresh at every send:
+//   TipoInvioSMS        "HTTP" selects the gateway
+//   PercorsoCurlSMS     folder of the command log "log_sms.txt"
+//   AuthKeySMS          gateway key (user of the basic authentication)
+//   AuthSecretSMS       gateway secret (never written to the log or shown)
+//   NomeMittenteSMS     sender name
+//   PrefissoSMS         international prefix put before the numbers ("+39", "39")
+//   AbilitaLogTxtSMS    "1" writes every request into "log_sms.txt"
+//   IndirizzoGatewaySMS base address of the gateway (kIndirizzoGatewayPredefinito when empty)
+//   AttesaGatewaySMS    seconds a request may take (kAttesaPredefinita when empty)
+//   TestoRichiamiSMS, TestoSMS, SingoloSMS (MEMO) the templates
+
+#include <QByteArray>
+#include <QString>
+
+namespace core {
+class TTabXForm;
+}
+
+namespace recalls {
+
+inline const QString kIndirizzoGatewayPredefinito = QStringLiteral("https://sms.velmo.it");
+constexpr int kAttesaPredefinita = 60;
+
+// The gateway parameters of one send operation, filled just before sending.
+struct TParametriSMS
+{
+    QString PercorsoCurl; // ends in the separator
+    QString AuthKey;
+    QString AuthSecret;
+    QString Mittente; // acute accents turned back into apostrophes
+    QString Prefisso; // digits only
+    bool AbilitaLog = false;
+    QString Indirizzo;               // base address of the gateway, without the trailing "/"
+    int Attesa = kAttesaPredefinita; // seconds
+};
+
+// The recall text from "TestoRichiamiSMS": NOMEVISITA, NOMEPROFESSIONISTA and RAGSOC replaced
+// (case-sensitive, in this order). Acute accents stay: the text is stored, not sent.
+QString ComponiTestoRichiami(core::TTabXForm& contesto, const QString& servizio,
+                             const QString& professionista, const QString& paziente);
+// The appointment text from "TestoSMS": RAGSOC, DATAAPPUNTAMENTO and ORAAPPUNTAMENTO ("hh:mm")
+// replaced and acute accents turned back into apostrophes. An hour that cannot be read throws
+// core::ErroreUtente.
+QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QString& ora,
+                        const QString& paziente);
+
+// The mobile number cleaned for the gateway: the international call prefix ("+" or "00") and
+// otherwise one leading "0" dropped, then only the digits kept.
+QString PuliziaNumeroCell(const QString& numero);
+// The digits of the prefix.
+QString PuliziaPrefissoCell(const QString& prefisso);
+// The number the gateway is given: the prefix followed by the cleaned number, unless the number
+// already begins with the prefix followed by a whole mobile number (a number stored as
+// "+39 333 ...", "0039 333 ..." or "39 333 ...").
+QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito);
+
+// Replaces every apostrophe by the acute accent and back.
+QString SenzaAccentoAcuto(QString testo);
+
+// Fills the parameters from the settings and checks them; false with the message of the first
+// check that failed (nothing may be sent then).
+bool LeggiParametriSMS(core::TTabXForm& contesto, TParametriSMS& parametri, QString& errore);
+
+// What came back from the gateway.
+struct TRispostaSMS
+{
+    int Stato = 0; // HTTP status; 0 when no answer came
+    QByteArray Corpo;
+    QString ErroreRete; // why no answer came (also a refused second send while one runs)
+};
+
+enum class TEsitoSMS { Inviato, Fallito, NonRiconosciuto };
+
+// The judgement of a reply: a JSON object without "errorMsg" and a 2xx status is a send; a JSON
+// object with "errorMsg" is a failure with that message; any other answer with an error status
+// is a failure named by its status; everything else is undetermined.
+TEsitoSMS LeggiRisposta(const TRispostaSMS& risposta, QString& messaggio);
+// "invio effettuato", "invio fallito (\"...\")" ("Invio fallito" with `maiuscola`), "Esito
+// invio non riconosciuto".
+QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola);
+
+// Sends one SMS: POST <Indirizzo>/rest/api/sms/send with basic authentication and the form
+// fields from, to (DestinatarioSMS) and text, every value form-encoded. Returns when the
+// gateway has answered or the wait is over; meanwhile the user interface keeps working, and a
+// second send asked meanwhile is refused (empty reply). With AbilitaLog the request is written
+// into "log_sms.txt" with the secret masked; a failure of that file is warned about and the
+// send goes on.
+TRispostaSMS InvioSMSHttp(const TParametriSMS& parametri, const QString& numeroPulito,
+                          const QString& testo);
+// True while a send is waiting for the gateway.
+bool InvioInCorso();
+
+// Writes the LOGSMSINVIATI row of one send (PROCEDURA "SMSMULTI" or "SMSSINGOLO") on the
+// context's default transaction, committed retaining; sender, text and outcome are stored with
+// the acute accent. Throws db::Error.
+void ScriviLogSMS(core::TTabXForm& contesto, const QString& procedura, const QString& mittente,
+                  const QString& destinatario, const QString& testo, const QString& esito);
+
+} // namespace recalls

@@ -1,0 +1,229 @@
+// The dialogs of one recall: the due date counted from the service, the checks of "Inserimento
+// richiamo", the new recall made from a performed service (with the patient's mobile written
+// back under the patient's lock), and the editing dialog against a send made meanwhile.
+
+#include "core/ui/edit_data.h"
+#include "recalls/aperture_richiami.h"
+#include "recalls/richiami/dati_richiami.h"
+#include "recalls/richiami/dialoghi_richiami.h"
+#include "recalls/richiami/frame_richiami.h"
+#include "richiami_di_prova.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using recalls::TInsRichiamoForm;
+using recalls::TModRichiamoForm;
+using test::Richiami;
+
+TEST(DataRichiamo, MonthsAreAddedAndTheDayCutToTheMonth)
+{
+    struct Caso
+    {
+        const char* data;
+        int mesi;
+        const char* attesa;
+    };
+    const Caso casi[] = {{"31/01/2024", 1, "29/02/2024"},  {"31/01/2023", 1, "28/02/2023"},
+                         {"15/08/2024", 6, "15/02/2025"},  {"10/05/2024", 30, "10/11/2026"},
+                         {"10/05/2024", 24, "10/05/2026"}, {"10/05/2024", 0, "10/05/2024"},
+                         {"31/10/2024", 12, "31/10/2025"}};
+    for (const Caso& c : casi)
+        EXPECT_EQ(recalls::DataRichiamo(QDate::fromString(c.data, "dd/MM/yyyy"), c.mesi),
+                  QDate::fromString(c.attesa, "dd/MM/yyyy"))
+            << c.data << " + " << c.mesi;
+    EXPECT_FALSE(recalls::DataRichiamo(QDate(), 1).isValid());
+}
+
+TEST_F(Richiami, TheNewRecallDialogChecksMonthsDateAndMobile)
+{
+    struct Caso
+    {
+        const char* nome;
+        int scelta; // radio index
+        QString mesi, data, cellulare;
+        const char* avviso; // empty: accepted
+    };
+    const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString ieri = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    const Caso casi[] = {
+        {"sei mesi", 2, {}, {}, "333", ""},
+        {"mesi vuoti", 5, {}, {}, "333", "Specificare un numero di mesi"},
+        {"mesi non numero", 5, "tre", {}, "333", "Specificare un numero di mesi valido"},
+        {"mesi negativi", 5, "-2", {}, "333", "Specificare un numero di mesi valido"},
+        {"mesi 24", 5, "24", {}, "333", ""},
+        {"data vuota", 6, {}, {}, "333", "Specificare una data"},
+        {"data impossibile", 6, {}, "31/02/2030", "333", "Specificare una data valida"},
+        {"ieri",
+         6,
+         {},
+         ieri,
+         "333",
+         "La data richiamo non può essere precedente alla data odierna (ad eccezione di "
+         "01/01/1999)"},
+        {"oggi", 6, {}, oggi, "333", ""},
+        {"1999", 6, {}, "01/01/1999", "333", ""},
+        {"senza cellulare", 0, {}, {}, {}, "Specificare un numero di cellulare"},
+    };
+    Operatore& o = operatore();
+    for (const Caso& c : casi) {
+        std::unique_ptr<TInsRichiamoForm> d(
+            TInsRichiamoForm::CreaConDataModule(nullptr, o.dm.get()));
+        d->show();
+        EXPECT_FALSE(d->EditMesi->isVisible());
+        EXPECT_FALSE(d->EditData->isVisible());
+        d->RadioMesi[c.scelta]->click();
+        EXPECT_EQ(d->EditMesi->isVisible(), c.scelta == 5) << c.nome;
+        EXPECT_EQ(d->EditData->isVisible(), c.scelta == 6) << c.nome;
+        if (c.scelta == 6)
+            EXPECT_EQ(d->EditData->text(), QStringLiteral("01/01/1999"));
+        d->EditMesi->setText(c.mesi);
+        if (c.scelta == 6)
+            d->EditData->setText(c.data);
+        d->EditCellulare->setText(c.cellulare);
+        prompts->clear();
+        d->ButtonOk->click();
+        const QString avviso = QString::fromUtf8(c.avviso);
+        EXPECT_EQ(avvisi(), avviso.isEmpty() ? QStringList() : QStringList{avviso}) << c.nome;
+        EXPECT_EQ(d->result() == QDialog::Accepted, avviso.isEmpty()) << c.nome;
+    }
+}
+
+// "Nuovo richiamo" on a service of ZZ performed on 31/01/2024 for `paziente`: the dialog is
+// driven by `passo`, the recalls window that follows is closed at once.
+class NuovoRichiamo : public Richiami
+{
+protected:
+    bool nuovo(const QString& paziente, const QString& nome,
+               std::function<void(TInsRichiamoForm&)> passo, QDate data = QDate(2024, 1, 31))
+    {
+        Operatore& o = operatore();
+        pilota.accodaPasso(QStringLiteral("InsRichiamoForm"),
+                           [passo](QWidget& w) { passo(static_cast<TInsRichiamoForm&>(w)); });
+        pilota.perOgniAltra([this](QWidget& w) {
+            if (auto* f = qobject_cast<recalls::TRichiamiForm*>(&w))
+                idMostrato = f->ChiaveGriglia();
+            w.close();
+        });
+        return recalls::NuovoRichiamoDaPrestazione(nullptr, *o.chiamata->Contesto(),
+                                                   QStringLiteral("ZZ"), QStringLiteral("RIC"),
+                                                   data, paziente, nome);
+    }
+    QString ultimo(const QString& colonne)
+    {
+        return valore("SELECT " + colonne +
+                      " FROM RICHIAMI WHERE ID=(SELECT MAX(ID) FROM RICHIAMI)");
+    }
+    test::PilotaDialoghi pilota;
+    QString idMostrato;
+};
+
+TEST_F(NuovoRichiamo, AMobileTypedForAPatientWithoutOneIsStoredInBoth)
+{
+    esegui(QStringLiteral("UPDATE TABX SET MEMO='RAGSOC: NOMEVISITA con NOMEPROFESSIONISTA' "
+                          "WHERE NOME='TestoRichiamiSMS';"));
+    bool modificabile = false;
+    ASSERT_TRUE(
+        nuovo(QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO"), [&](TInsRichiamoForm& d) {
+            modificabile = !d.EditCellulare->isReadOnly();
+            EXPECT_EQ(d.LabelMedico->text(), QStringLiteral("ZR1"));
+            EXPECT_EQ(d.MemoTesto->toPlainText(),
+                      QStringLiteral("ZETA BRUNO: Richiamo igiene con ZR1"));
+            d.EditCellulare->setText(QStringLiteral("333 9998887"));
+            d.ButtonOk->click();
+        }));
+    EXPECT_TRUE(modificabile);
+    EXPECT_EQ(
+        ultimo("DATARICHIAMO || '|' || CODICEPROFESSIONISTA || '|' || NOMEPROFESSIONISTA "
+               "|| '|' || NOMEPRESTAZIONE || '|' || NUMCELL || '|' || STATUS"),
+        QStringLiteral("2024-02-29|ZR1|Dott. Zeta|Richiamo igiene|333 9998887|DA SEGNALARE"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT CELLRICHIAMIEAVVISI FROM CLIENTI WHERE CODICE='ZC2'")),
+              QStringLiteral("333 9998887"));
+    EXPECT_EQ(idMostrato, ultimo(QStringLiteral("ID")));
+}
+
+TEST_F(NuovoRichiamo, APatientWithAMobileKeepsHisRowAndACustomDateIsTheDueDate)
+{
+    const QString prima = valore(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE "
+                                                "CELLRICHIAMIEAVVISI IS NULL AND CODICE='ZC1'"));
+    ASSERT_TRUE(nuovo(QStringLiteral("ZC1"), QStringLiteral("ZETA ANNA"), [](TInsRichiamoForm& d) {
+        EXPECT_TRUE(d.EditCellulare->isReadOnly());
+        EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("347 1112223"));
+        d.RadioMesi[6]->click();
+        d.ButtonOk->click();
+    }));
+    EXPECT_EQ(ultimo("DATARICHIAMO || '|' || NUMCELL"), QStringLiteral("1999-01-01|347 1112223"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE "
+                                    "CELLRICHIAMIEAVVISI IS NULL AND CODICE='ZC1'")),
+              prima);
+}
+
+TEST_F(NuovoRichiamo, ALockedPatientStillGetsTheRecallAndAServiceWithoutDateGetsNone)
+{
+    // Another operator holds the patient.
+    Operatore& altro = operatore();
+    ASSERT_TRUE(altro.dm->DataModule()->CheckLockClienti(QStringLiteral("ZC2"), true));
+    ASSERT_TRUE(
+        nuovo(QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO"), [](TInsRichiamoForm& d) {
+            d.EditCellulare->setText(QStringLiteral("333 1"));
+            d.ButtonOk->click();
+        }));
+    EXPECT_EQ(ultimo(QStringLiteral("NUMCELL")), QStringLiteral("333 1"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT COALESCE(CELLRICHIAMIEAVVISI, '-') FROM CLIENTI "
+                                    "WHERE CODICE='ZC2'")),
+              QStringLiteral("-"));
+    EXPECT_TRUE(avvisi().contains(QStringLiteral(
+        "Attenzione: il record corrente è già in uso da parte di un altro operatore")));
+    const QString quanti = valore(QStringLiteral("SELECT COUNT(*) FROM RICHIAMI"));
+    prompts->clear();
+    EXPECT_FALSE(recalls::NuovoRichiamoDaPrestazione(
+        nullptr, *altro.chiamata->Contesto(), QStringLiteral("ZZ"), QStringLiteral("RIC"), QDate(),
+        QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO")));
+    EXPECT_EQ(avvisi().size(), 1);
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM RICHIAMI")), quanti);
+}
+
+TEST_F(Richiami, TheEditingDialogNeverPutsBackARecallSentMeanwhile)
+{
+    Operatore& o = operatore();
+    const QString id =
+        valore(QStringLiteral("SELECT MIN(ID) FROM RICHIAMI WHERE STATUS='DA SEGNALARE'"));
+    std::unique_ptr<TModRichiamoForm> d(
+        TModRichiamoForm::CreaPerRichiamo(nullptr, o.dm.get(), id.toLongLong()));
+    d->show();
+    EXPECT_EQ(d->RadioStatus->Valore(), QStringLiteral("DA SEGNALARE"));
+    d->MemoTesto->clear();
+    d->ButtonOk->click();
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral("Testo obbligatorio")});
+    // Sent by another operator while the dialog is open.
+    esegui("UPDATE RICHIAMI SET STATUS='SEGNALATO', DATAINVIO=CURRENT_DATE WHERE ID=" + id + ";");
+    d->MemoTesto->setPlainText(QStringLiteral("Testo nuovo, con l'apostrofo"));
+    d->EditDataRichiamo->setText(QStringLiteral("02/03/2031"));
+    prompts->clear();
+    d->ButtonOk->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted) << avvisi().join('|').toStdString();
+    EXPECT_EQ(valore("SELECT STATUS || '|' || TESTOSUGGERITO || '|' || DATARICHIAMO || '|' || "
+                     "COALESCE(DATAINVIO, '-') FROM RICHIAMI WHERE ID=" +
+                     id)
+                  .section('|', 0, 2),
+              QStringLiteral("SEGNALATO|Testo nuovo, con l'apostrofo|2031-03-02"));
+    // A state changed by the user as well is refused, never written over the send.
+    std::unique_ptr<TModRichiamoForm> d2(
+        TModRichiamoForm::CreaPerRichiamo(nullptr, o.dm.get(), id.toLongLong()));
+    esegui("UPDATE RICHIAMI SET STATUS='VISITA EFFETTUATA' WHERE ID=" + id + ";");
+    d2->RadioStatus->Scegli(0);
+    prompts->clear();
+    d2->ButtonOk->click();
+    EXPECT_NE(d2->result(), QDialog::Accepted);
+    EXPECT_EQ(avvisi().size(), 1);
+    EXPECT_EQ(valore("SELECT STATUS FROM RICHIAMI WHERE ID=" + id),
+              QStringLiteral("VISITA EFFETTUATA"));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The single-SMS window: the number cleaned at opening, the 160-character counter and typing
+// limit, the checks of "&Invia" in their order, the send to a loopback gateway with its log row,
+// and a second press while the gateway has not answered.
+
+#include "recalls/sms/sms_singolo_form.h"
+#include "richiami_di_prova.h"
+#include "support/gateway_di_prova.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using recalls::TSMSSingoloForm;
+
+class SMSSingolo : public test::Richiami
+{
+protected:
+    TSMSSingoloForm& apri(const QString& numero, const QString& testo = {})
+    {
+        Operatore& o = operatore();
+        finestra.reset(TSMSSingoloForm::CreaConTesto(nullptr, o.dm.get(), numero, testo));
+        finestra->show();
+        return *finestra;
+    }
+    void impostazione(const char* nome, const QString& valore)
+    {
+        esegui(QStringLiteral("DELETE FROM TABX WHERE NOME='%1';"
+                              "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                              "(GEN_ID(CODICETABXCOUNTER, 1), '%1', '%2');")
+                   .arg(QString::fromUtf8(nome), valore));
+    }
+    void gatewayPronto()
+    {
+        impostazione("AuthKeySMS", QStringLiteral("chiave"));
+        impostazione("AuthSecretSMS", QStringLiteral("segreto"));
+        impostazione("IndirizzoGatewaySMS", gateway.Indirizzo());
+        impostazione("AttesaGatewaySMS", QStringLiteral("1"));
+    }
+    static void Digita(QWidget* w, int tasto, const QString& testo)
+    {
+        QKeyEvent e(QEvent::KeyPress, tasto, Qt::NoModifier, testo);
+        QApplication::sendEvent(w, &e);
+    }
+    void TearDown() override
+    {
+        finestra.reset();
+        Richiami::TearDown();
+    }
+    std::unique_ptr<TSMSSingoloForm> finestra;
+    test::GatewayDiProva gateway;
+};
+
+TEST_F(SMSSingolo, TheCounterAndTheTypingLimit)
+{
+    TSMSSingoloForm& f = apri(QStringLiteral("0333 1234567"));
+    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("3331234567"));
+    EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(160 car.)"));
+    f.MemoTesto->setFocus();
+    f.MemoTesto->setPlainText(QString(159, QLatin1Char('a')));
+    f.MemoTesto->moveCursor(QTextCursor::End);
+    Digita(f.MemoTesto, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(f.MemoTesto->toPlainText().size(), 160);
+    Digita(f.MemoTesto, Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(f.MemoTesto->toPlainText().size(), 160);
+    EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(0 car.)"));
+    Digita(f.MemoTesto, Qt::Key_Backspace, QString(QChar(8)));
+    EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(1 car.)"));
+    // A line break counts two.
+    f.MemoTesto->setPlainText(QStringLiteral("a\nb"));
+    EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(156 car.)"));
+    // A pasted text beyond the limit: the counter goes negative, typing is not blocked, and
+    // the send refuses it.
+    f.MemoTesto->setPlainText(QString(170, QLatin1Char('x')));
+    EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(-10 car.)"));
+    f.MemoTesto->moveCursor(QTextCursor::End);
+    Digita(f.MemoTesto, Qt::Key_Y, QStringLiteral("y"));
+    EXPECT_EQ(f.MemoTesto->toPlainText().size(), 171);
+    f.ButtonInvia->click();
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral("Il testo da inviare supera i 160 caratteri")});
+}
+
+TEST_F(SMSSingolo, TheChecksComeInTheirOrderBeforeAnythingIsSent)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString numero, testo, tipo;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {"senza numero",
+         {},
+         QStringLiteral("Ciao"),
+         QStringLiteral("HTTP"),
+         "Inserire il numero del destinatario"},
+        {"senza testo",
+         QStringLiteral("333"),
+         {},
+         QStringLiteral("HTTP"),
+         "Inserire il testo da inviare"},
+        // The send type is checked before the gateway's settings (the key is still missing).
+        {"tipo ftp", QStringLiteral("333"), QStringLiteral("Ciao"), QStringLiteral("FTP"),
+         "Attenzione: l'unico tipo invio consentito è \"tramite http diretto\" (vedi sezione "
+         "di configurazione)"},
+        {"senza chiave", QStringLiteral("333"), QStringLiteral("Ciao"), QStringLiteral("HTTP"),
+         "Manca la configurazione di Auth Key"},
+    };
+    for (const Caso& c : casi) {
+        impostazione("TipoInvioSMS", c.tipo);
+        TSMSSingoloForm& f = apri(c.numero, c.testo);
+        prompts->clear();
+        f.ButtonInvia->click();
+        EXPECT_EQ(avvisi(), QStringList{QString::fromUtf8(c.avviso)}) << c.nome;
+    }
+    EXPECT_TRUE(gateway.Richieste.isEmpty());
+}
+
+TEST_F(SMSSingolo, ARefusedSendIsShownAndLoggedWithTheGatewaysMessage)
+{
+    gatewayPronto();
+    gateway.Risposta = R"({"errorMsg":"Credito esaurito"})";
+    TSMSSingoloForm& f = apri(QStringLiteral("+39 333 1234567"), QStringLiteral("Un'altra volta"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.ButtonInvia->click();
+    ASSERT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_TRUE(gateway.Richieste[0].corpo.contains("to=393331234567&"));
+    const QString frase = QStringLiteral("Invio fallito (\"Credito esaurito\")");
+    EXPECT_EQ(avvisi(), (QStringList{QStringLiteral("Inviare SMS?"), frase}));
+    EXPECT_EQ(valore(QStringLiteral("SELECT PROCEDURA || '|' || DESTINATARIO || '|' || TESTO || "
+                                    "'|' || ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
+                                    "FROM LOGSMSINVIATI)")),
+              QStringLiteral("SMSSINGOLO|393331234567|Un\u00B4altra volta|") + frase);
+    // The window stays open with its fields as they were.
+    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("393331234567"));
+}
+
+TEST_F(SMSSingolo, APressWhileTheGatewayIsSilentSendsNothingMore)
+{
+    gatewayPronto();
+    gateway.Muto = true;
+    TSMSSingoloForm& f = apri(QStringLiteral("3331234567"), QStringLiteral("Ciao"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    prompts->pushAnswer(ui::Answer::Yes);
+    bool disabilitato = false;
+    QTimer::singleShot(300, &f, [&] {
+        disabilitato = !f.ButtonInvia->isEnabled();
+        f.ButtonInvia->click();
+    });
+    f.ButtonInvia->click();
+    EXPECT_TRUE(disabilitato);
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_TRUE(f.ButtonInvia->isEnabled());
+    EXPECT_EQ(avvisi().value(1), QStringLiteral("Esito invio non riconosciuto"));
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE "
+                                    "ESITO='Esito invio non riconosciuto'")),
+              QStringLiteral("1"));
+}
+
+} // namespace

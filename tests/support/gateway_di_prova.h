@@ -1,0 +1,84 @@
+#pragma once
+
+// A loopback SMS gateway for the tests: a tiny HTTP server on 127.0.0.1 that records every
+// request and answers with the status and body it is given (or never answers, to try a wait
+// that runs out). It runs in the test's own thread: the sender's wait keeps the events going.
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace test {
+
+class GatewayDiProva : public QObject
+{
+public:
+    struct Richiesta
+    {
+        QByteArray metodo, percorso, autorizzazione, corpo;
+    };
+
+    GatewayDiProva()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { Leggi(s); });
+            }
+        });
+    }
+
+    QString Indirizzo() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+    }
+
+    int Stato = 200;
+    QByteArray Risposta = R"({"id":"1"})";
+    bool Muto = false;
+    QList<Richiesta> Richieste;
+
+private:
+    void Leggi(QTcpSocket* s)
+    {
+        QByteArray& b = buffer_[s];
+        b += s->readAll();
+        const int fineTesta = b.indexOf("\r\n\r\n");
+        if (fineTesta < 0)
+            return;
+        Richiesta r;
+        const QList<QByteArray> righe = b.left(fineTesta).split('\n');
+        const QList<QByteArray> prima = righe.value(0).trimmed().split(' ');
+        r.metodo = prima.value(0);
+        r.percorso = prima.value(1);
+        int lunghezza = 0;
+        for (const QByteArray& riga : righe) {
+            const int dp = riga.indexOf(':');
+            const QByteArray nome = riga.left(dp).trimmed().toLower();
+            if (nome == "content-length")
+                lunghezza = riga.mid(dp + 1).trimmed().toInt();
+            else if (nome == "authorization")
+                r.autorizzazione = riga.mid(dp + 1).trimmed();
+        }
+        if (b.size() < fineTesta + 4 + lunghezza)
+            return;
+        r.corpo = b.mid(fineTesta + 4, lunghezza);
+        Richieste << r;
+        buffer_.remove(s);
+        if (Muto)
+            return;
+        s->write("HTTP/1.1 " + QByteArray::number(Stato) +
+                 " X\r\nContent-Type: application/json\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(Risposta.size()) + "\r\nConnection: close\r\n\r\n" + Risposta);
+        s->flush();
+        s->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffer_;
+};
+
+} // namespace test
