@@ -41,6 +41,8 @@ TEST(StradaQuery, F8OnThePatientListOpensTheToolWhichRunsATypedCondition)
     ASSERT_TRUE(libreria.load());
     auto apri = reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function("ShowGestPresFormX"));
     ASSERT_NE(apri, nullptr);
+    // The card's own warnings (the accounting link of the demo) are answered as a user would.
+    test::PilotaDialoghi pilota;
     apri(1, 5);
     QWidget* scheda = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -52,7 +54,6 @@ TEST(StradaQuery, F8OnThePatientListOpensTheToolWhichRunsATypedCondition)
     QApplication::setActiveWindow(scheda);
     pazienti->setFocus();
 
-    test::PilotaDialoghi pilota;
     QStringList visto;
     pilota.accodaPasso("query::TIBLQueryForm", [&](QWidget& q) {
         q.resize(1366, 768);

@@ -4,6 +4,8 @@
 
 #include "query/finestre/query_form.h"
 
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/motore/motore_query.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,7 +186,7 @@ TEST_F(QueryForm, CountTotalAndCopiedStatement)
                                                  [](TIBFQuerForm& c) { c.ButtonOk->click(); }));
     const QString copiato = QApplication::clipboard()->text();
     EXPECT_TRUE(copiato.contains("((XX.CITTA<>''TORINO''))")) << copiato.toStdString();
-    EXPECT_TRUE(copiato.startsWith("SELECT\nXX.PROVINCIA,\n(COUNT(CODICE)) AS TOT\n"))
+    EXPECT_TRUE(copiato.startsWith("SELECT\n(COUNT(CODICE)) AS TOT,\nXX.PROVINCIA\n"))
         << copiato.toStdString();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Script SQL copiato!");
 }
@@ -206,7 +209,7 @@ TEST_F(QueryForm, FieldDialogsWriteTheCurrentRow)
     Vai("CITTA");
     test::PilotaDialoghi pilota;
     pilota.accodaPasso("core::TNimIn1Form", [](QWidget& w) {
-        w.findChild<QLineEdit*>("Edit1")->setText("L'Aquila");
+        static_cast<core::TNimIn1Form&>(w).Edit1->setText("L'Aquila");
         static_cast<QDialog&>(w).accept();
     });
     Tasto(form->DBGrid1, Qt::Key_F10);
