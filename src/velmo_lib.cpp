@@ -13,6 +13,7 @@
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/apertura_query.h"
 #include "services/aperture.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ template <typename F> int32_t Entrata(F&& apri)
         db::shutDownEngineAtExit();
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
+        query::InstallaStrumentoQuery();
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const db::Error& e) {

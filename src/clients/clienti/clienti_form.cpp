@@ -832,7 +832,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonStampaClick()
     core::TTabXForm* ctx = Contesto();
     core::TRichiestaQuery r;
     r.Tabella = QStringLiteral("CLIENTI");
-    r.Archivio = ctx->IBDatabase1.name();
+    r.BaseDati = &ctx->IBDatabase1;
     r.DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
     r.DirectoryLavoro = ctx->GetV(QStringLiteral("Archivio"));
     r.Sezione = ctx->Ditta;

@@ -666,7 +666,7 @@ void TQorGrid::ApriQuery()
         if (tr.active())
             tr.rollback();
     }
-    r.Archivio = d ? d->name() : QString();
+    r.BaseDati = d;
     r.DirectoryBin = DirectoryBin;
     r.DirectoryLavoro = DirectoryLavoro;
     r.Sezione = Ditta;

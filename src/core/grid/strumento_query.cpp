@@ -1,29 +1,38 @@
 #include "core/grid/strumento_query.h"
 
-#include "platform/os/library.h"
-
 namespace core {
+
+namespace {
+
+TStrumentoQuery& Strumento()
+{
+    static TStrumentoQuery s;
+    return s;
+}
+
+} // namespace
+
+TStrumentoQuery InstallaStrumentoQuery(TStrumentoQuery strumento)
+{
+    TStrumentoQuery prima = std::move(Strumento());
+    Strumento() = std::move(strumento);
+    return prima;
+}
 
 bool ApriQueryArchivio(const TRichiestaQuery& r, QString& errore)
 {
-    if (r.Tabella.trimmed().isEmpty()) {
+    if (r.Tabella.trimmed().isEmpty() || !r.BaseDati) {
         errore = QStringLiteral("Attenzione: nessuna tabella su cui aprire lo strumento Query");
         return false;
     }
-    os::Library lib(QString::fromLatin1(kLibreriaQuery));
-    auto entrata =
-        lib.load() ? reinterpret_cast<ApriQueryArchivioFn>(lib.function(kEntrataQuery)) : nullptr;
-    if (!entrata) {
+    const TStrumentoQuery strumento = Strumento();
+    if (!strumento) {
         errore = QStringLiteral("Attenzione: lo strumento Query non è installato");
         return false;
     }
     if (r.Prepara && !r.Prepara(errore))
         return false;
-    const QByteArray tabella = r.Tabella.toUtf8(), archivio = r.Archivio.toUtf8(),
-                     bin = r.DirectoryBin.toUtf8(), lavoro = r.DirectoryLavoro.toUtf8(),
-                     sezione = r.Sezione.toUtf8(), impostazioni = r.FileImpostazioni.toUtf8();
-    entrata(tabella.constData(), archivio.constData(), bin.constData(), lavoro.constData(),
-            sezione.constData(), r.EseguiSubito ? 1 : 0, impostazioni.constData(), r.Utente);
+    strumento(r);
     return true;
 }
 

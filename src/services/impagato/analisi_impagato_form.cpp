@@ -109,7 +109,7 @@ void TAnalisiImpagatoForm::ButtonRiversaClick()
     }
     TRichiestaQuery r;
     r.Tabella = QStringLiteral("G_ANALISIIMPAGATO");
-    r.Archivio = ctx->IBDatabase1.name();
+    r.BaseDati = &ctx->IBDatabase1;
     r.DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
     r.DirectoryLavoro = ctx->GetV(QStringLiteral("Archivio"));
     r.Sezione = ctx->Ditta;

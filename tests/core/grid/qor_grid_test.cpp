@@ -6,6 +6,7 @@
 #include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strumento_query_di_prova.h"
 
 #include <QAction>
 #include <QApplication>
@@ -990,8 +991,7 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     f.g.DirectoryBin = "/bin/velmo";
     f.g.Ditta = "DITTA1";
     {
-        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
-        const test::VariabileAmbiente file("MARVITO_ESITO", esito.toUtf8());
+        const test::StrumentoQueryDiProva strumento(esito);
         f.g.TastoFunzione(Qt::Key_F8);
     }
     QFile letto(esito);
@@ -1254,8 +1254,7 @@ TEST_F(Griglia, AMemorySourceIsSearchedAndSortedInMemory)
     g.NomeTabella = "NOMI";
     const QString esito = base.folder() + QStringLiteral("query.txt");
     {
-        const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
-        const test::VariabileAmbiente file("MARVITO_ESITO", esito.toUtf8());
+        const test::StrumentoQueryDiProva strumento(esito);
         g.TastoFunzione(Qt::Key_F8);
     }
     tr.commit();

@@ -14,6 +14,7 @@
 #include "support/ditta.h"
 #include "support/figure.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strumento_query_di_prova.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -638,8 +639,7 @@ TEST_F(CodificheTest, FKeysOnTheFocusedGridSearchUndoTheSearchAndOpenTheQueryToo
     };
     QTemporaryDir cartella;
     const QString esitoQuery = cartella.filePath("query.txt");
-    const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
-    const test::VariabileAmbiente file("MARVITO_ESITO", esitoQuery.toUtf8());
+    const test::StrumentoQueryDiProva strumento(esitoQuery);
 
     // Focus on a button of the view: nothing opens, nothing changes.
     QWidget* altrove = f->FrameCodifichePrestazioniEdit1_1->ButtonNuovo;

@@ -11,6 +11,7 @@
 #include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
+#include "support/strumento_query_di_prova.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,8 +139,7 @@ TEST_F(AnalisiImpagato, TheCopyFillsTheTableForTheQueryTool)
 {
     QTemporaryDir cartella;
     const QString esito = cartella.path() + "/esito.txt";
-    const test::VariabileAmbiente librerie("VELMO_LIB_DIR", VELMO_LIBRERIE_DI_PROVA);
-    const test::VariabileAmbiente file("MARVITO_ESITO", esito.toUtf8());
+    const test::StrumentoQueryDiProva strumento(esito);
 
     archivio->executeImmediate("DROP TABLE G_ANALISIIMPAGATO");
     archivio->executeImmediate("CREATE TABLE G_ANALISIIMPAGATO(CODICE VARCHAR(10) NOT NULL "

@@ -1,0 +1,940 @@
+#include "query/finestre/query_form.h"
+
+#include "core/text/layout_testo.h"
+#include "core/text/stringhe.h"
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_campi.h"
+#include "query/motore/motore_query.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
+{
+    auto* b = new QPushButton(testo, parent);
+    b->setObjectName(nome);
+    return b;
+}
+
+QLabel* Etichetta(const QString& testo, QWidget* parent, const char* stile = nullptr)
+{
+    auto* l = new QLabel(testo, parent);
+    if (stile)
+        l->setStyleSheet(QString::fromLatin1(stile));
+    return l;
+}
+
+const QString kNonDisponibile = QStringLiteral(
+    "Attenzione: funzione non ancora disponibile in questa versione dello strumento Query");
+
+// A memo's text in pieces of at most `larghezza` characters, broken at blanks.
+QStringList Pezzi(const QString& testo, int larghezza)
+{
+    QStringList pezzi;
+    int inizio = 0;
+    while (inizio < testo.size()) {
+        QString riga;
+        const int presi = core::SpezzaRigaTesto(testo, riga, inizio, larghezza);
+        if (presi <= 0)
+            break;
+        pezzi << riga;
+        inizio += presi;
+    }
+    return pezzi;
+}
+
+} // namespace
+
+// --- the definition model -------------------------------------------------------------------
+
+TModelloDefinizione::TModelloDefinizione(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TModelloDefinizione::Imposta(TDefinizione d)
+{
+    beginResetModel();
+    def_ = std::move(d);
+    endResetModel();
+}
+
+void TModelloDefinizione::Aggiornato()
+{
+    if (!def_.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool TModelloDefinizione::ImpostaCondizione(int riga, const QString& testo)
+{
+    if (riga < 0 || riga >= def_.size())
+        return false;
+    QString errore;
+    if (!query::ImpostaCondizione(def_[riga], testo, errore)) {
+        ui::prompts().warning(errore);
+        return false;
+    }
+    emit dataChanged(index(riga, ColCondizione), index(riga, ColCondizione));
+    return true;
+}
+
+int TModelloDefinizione::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(def_.size());
+}
+
+int TModelloDefinizione::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant TModelloDefinizione::data(const QModelIndex& i, int role) const
+{
+    if (!i.isValid() || i.row() >= def_.size())
+        return {};
+    const TRigaDefinizione& r = def_[i.row()];
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (i.column()) {
+        case ColNome:
+            return r.Nome;
+        case ColMostra:
+            return r.Mostra;
+        default:
+            return r.Condizione;
+        }
+    }
+    if (role == Qt::BackgroundRole) {
+        switch (r.Mostra) {
+        case RigaCampoMostrato:
+            return QColor(0xcf, 0xe8, 0xcf);
+        case RigaTabellaCollegata:
+        case RigaTabellaRightJoin:
+            return QColor(Qt::red);
+        case RigaCollegamento:
+            return QColor(Qt::yellow);
+        case RigaBlocco:
+        case RigaQueryCollegata:
+            return QColor(Qt::magenta);
+        case RigaCampoComune:
+            return QColor(Qt::cyan);
+        case RigaCampoMostratoVariante:
+            return QColor(Qt::gray);
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::ForegroundRole && r.Mostra != RigaSoloCondizione)
+        return QColor(Qt::black);
+    return {};
+}
+
+QVariant TModelloDefinizione::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    switch (section) {
+    case ColNome:
+        return QStringLiteral("Nome");
+    case ColMostra:
+        return QStringLiteral("M");
+    default:
+        return QStringLiteral("Condizione");
+    }
+}
+
+Qt::ItemFlags TModelloDefinizione::flags(const QModelIndex& i) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(i);
+    // Only a field row's condition is typed; table, join, lock and chain rows are the
+    // dialogs' to write.
+    if (i.isValid() && i.column() == ColCondizione && i.row() < def_.size() &&
+        RigaCampo(def_[i.row()].Mostra))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TModelloDefinizione::setData(const QModelIndex& i, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable))
+        return false;
+    return ImpostaCondizione(i.row(), value.toString());
+}
+
+// --- the copy-SQL window --------------------------------------------------------------------
+
+TIBFQuerForm::TIBFQuerForm(const QStringList& righe, QWidget* parent)
+    : core::TConGuardia<QDialog>(parent)
+{
+    setObjectName(QStringLiteral("TIBFQuerForm"));
+    setWindowTitle(QStringLiteral("Form di appoggio per funzioni query"));
+    resize(600, 400);
+    MemoPerClipboard = new QPlainTextEdit(this);
+    MemoPerClipboard->setObjectName(QStringLiteral("MemoPerClipboard"));
+    MemoPerClipboard->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoPerClipboard->setPlainText(righe.join(QLatin1Char('\n')));
+    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(MemoPerClipboard, 1);
+    l->addWidget(ButtonOk, 0, Qt::AlignRight);
+    core::Collega(ButtonOk, &QPushButton::clicked, this, &TIBFQuerForm::ButtonOkClick);
+}
+
+void TIBFQuerForm::ButtonOkClick()
+{
+    MemoPerClipboard->selectAll();
+    QApplication::clipboard()->setText(MemoPerClipboard->toPlainText());
+    accept();
+}
+
+// --- the window ---------------------------------------------------------------------------
+
+TIBLQueryForm::TIBLQueryForm(db::Database& archivio, const QString& tabella,
+                             const QString& directoryBin, const QString& directoryLavoro,
+                             const QString& ditta, int utente, QWidget* parent)
+    : core::TConGuardia<QDialog>(parent),
+      motore_(std::make_unique<TMotoreQuery>(archivio, tabella, utente, directoryLavoro)),
+      definizione_(new TModelloDefinizione(this)),
+      modelloRisposta_(new core::TModelloDataSet(this)), ditta_(ditta), bin_(directoryBin),
+      lavoro_(directoryLavoro), utente_(utente)
+{
+    setObjectName(QStringLiteral("TIBLQueryForm"));
+    setWindowTitle(QStringLiteral("Query - Ditta: ") + ditta);
+    Costruisci();
+    definizione_->Imposta(motore_->DefinizioneIniziale());
+    recTmp_.Tabella().addColumn(QStringLiteral("NomeCampo"), db::MemTable::Type::String, 40);
+    recTmp_.Tabella().addColumn(QStringLiteral("Dato"), db::MemTable::Type::String, 100);
+    SettaggioControlli();
+}
+
+TIBLQueryForm::~TIBLQueryForm()
+{
+    modelloRisposta_->ImpostaDataSet(nullptr);
+}
+
+core::TDataSet* TIBLQueryForm::Risposta() const
+{
+    return motore_->Risposta();
+}
+
+void TIBLQueryForm::Costruisci()
+{
+    resize(640, 650);
+    setFont(QFont(QStringLiteral("Tahoma"), -1));
+
+    // The definition grid and the answer grid share the centre; one shows at a time.
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(definizione_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid1->verticalHeader()->hide();
+    const int carattere = DBGrid1->fontMetrics().averageCharWidth();
+    DBGrid1->setColumnWidth(TModelloDefinizione::ColNome, 21 * carattere + 8);
+    DBGrid1->setColumnWidth(TModelloDefinizione::ColMostra, 3 * carattere + 8);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupDefinizione = new QMenu(this);
+    Precedente1 = PopupDefinizione->addAction(QStringLiteral("Precedente"));
+    Precedente1->setShortcut(Qt::Key_F11);
+    Successiva1 = PopupDefinizione->addAction(QStringLiteral("Successiva"));
+    Successiva1->setShortcut(Qt::Key_F12);
+    CopiaSqlnelclipboard1 = PopupDefinizione->addAction(QStringLiteral("Copia Sql nel clipboard"));
+    Inseriscisommaconraggruppamentocorrente1 =
+        PopupDefinizione->addAction(QStringLiteral("Inserisci somma con raggruppamento corrente"));
+    Precedente1->setEnabled(false);
+    Successiva1->setEnabled(false);
+    core::Collega(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupDefinizione->popup(DBGrid1->viewport()->mapToGlobal(p));
+    });
+    core::Collega(CopiaSqlnelclipboard1, &QAction::triggered, this,
+                  &TIBLQueryForm::CopiaSqlnelclipboard1Click);
+    core::Collega(Inseriscisommaconraggruppamentocorrente1, &QAction::triggered, this,
+                  &TIBLQueryForm::Inseriscisommaconraggruppamentocorrente1Click);
+
+    DBGrid2 = new QTableView(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setModel(modelloRisposta_);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid2->installEventFilter(this);
+    DBGrid2->hide();
+
+    // Right column: the definition's commands and the keys' reminders.
+    PanelDestro = new QWidget(this);
+    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
+    PanelDestro->setFixedWidth(145);
+    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
+                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
+    ButtonSelezionaTutto =
+        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
+    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
+                                      QStringLiteral("ButtonDeselezionaTutto"), this);
+    ButtonAggiungiT =
+        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
+    ButtonEliminaT =
+        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
+    ButtonElabAvanzate =
+        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
+    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
+    ButtonCount = Pulsante(QStringLiteral("COUNT"), QStringLiteral("ButtonCount"), this);
+    ButtonSum = Pulsante(QStringLiteral("SUM"), QStringLiteral("ButtonSum"), this);
+    auto* destra = new QVBoxLayout(PanelDestro);
+    destra->setContentsMargins(4, 0, 0, 0);
+    for (QPushButton* b :
+         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
+          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
+        destra->addWidget(b);
+    for (const char* t :
+         {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
+          "F7 ins. formule", "F8 Estr.Anni/Mesi", "F9 Editor condiz.", "F10 Ins. valore"})
+        destra->addWidget(Etichetta(QString::fromUtf8(t), PanelDestro));
+    destra->addWidget(Etichetta(QStringLiteral("OPERATORI:"), PanelDestro, "font-weight: bold"));
+    for (const char* t : {"like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/"})
+        destra->addWidget(Etichetta(QString::fromUtf8(t), PanelDestro));
+    destra->addWidget(
+        Etichetta(QStringLiteral("FORMATO DATE:"), PanelDestro, "font-weight: bold"));
+    destra->addWidget(Etichetta(QStringLiteral("'gg/mm/aaaa'"), PanelDestro));
+    auto* conteggi = new QHBoxLayout;
+    conteggi->addWidget(ButtonCount);
+    conteggi->addWidget(ButtonSum);
+    destra->addStretch();
+    destra->addLayout(conteggi);
+
+    // Top bar of the answer.
+    PanelAlto = new QWidget(this);
+    PanelAlto->setObjectName(QStringLiteral("PanelAlto"));
+    ButtonNumeroRecord =
+        Pulsante(QStringLiteral("N.Rec."), QStringLiteral("ButtonNumeroRecord"), this);
+    ButtonFont = Pulsante(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"), this);
+    ButtonCappotta = Pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"), this);
+    ButtonSomma = Pulsante(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"), this);
+    ButtonOrdina = Pulsante(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"), this);
+    ButtonGrafico = Pulsante(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"), this);
+    ButtonStampa = Pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"), this);
+    ButtonEsporta = Pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"), this);
+    ButtonRitornaQuery =
+        Pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"), this);
+    ButtonChiudi2 = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"), this);
+    ButtonChiudi2->hide();
+    auto* alto = new QHBoxLayout(PanelAlto);
+    alto->setContentsMargins(0, 0, 0, 0);
+    alto->addWidget(ButtonNumeroRecord);
+    alto->addStretch();
+    for (QPushButton* b : {ButtonFont, ButtonCappotta, ButtonSomma, ButtonOrdina, ButtonGrafico,
+                           ButtonStampa, ButtonEsporta, ButtonRitornaQuery, ButtonChiudi2})
+        alto->addWidget(b);
+    PanelAlto->hide();
+
+    PanelBasso = new QWidget(this);
+    PanelBasso->setObjectName(QStringLiteral("PanelBasso"));
+    auto* basso = new QHBoxLayout(PanelBasso);
+    basso->setContentsMargins(0, 0, 0, 0);
+    for (const char* t :
+         {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre", "F7: un record"})
+        basso->addWidget(Etichetta(QString::fromUtf8(t), PanelBasso));
+    basso->addStretch();
+    PanelBasso->hide();
+
+    auto* centro = new QHBoxLayout;
+    centro->addWidget(DBGrid1, 1);
+    centro->addWidget(DBGrid2, 1);
+    centro->addWidget(PanelDestro);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addWidget(PanelAlto);
+    l->addLayout(centro, 1);
+    l->addWidget(PanelBasso);
+
+    core::Collega(ButtonEseguiInterrogazione, &QPushButton::clicked, this,
+                  [this] { ButtonEseguiInterrogazioneClick(); });
+    core::Collega(ButtonSelezionaTutto, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonSelezionaTuttoClick);
+    core::Collega(ButtonDeselezionaTutto, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonDeselezionaTuttoClick);
+    for (QPushButton* b : {ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonGrafico,
+                           ButtonStampa, ButtonEsporta})
+        core::Collega(b, &QPushButton::clicked, this,
+                      [] { ui::prompts().information(kNonDisponibile); });
+    for (QPushButton* b : {ButtonChiudi, ButtonChiudi2})
+        core::Collega(b, &QPushButton::clicked, this, &TIBLQueryForm::ButtonChiudiClick);
+    core::Collega(ButtonCount, &QPushButton::clicked, this, &TIBLQueryForm::ButtonCountClick);
+    core::Collega(ButtonSum, &QPushButton::clicked, this, &TIBLQueryForm::ButtonSumClick);
+    core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonRitornaQueryClick);
+    core::Collega(ButtonNumeroRecord, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonNumeroRecordClick);
+    core::Collega(ButtonSomma, &QPushButton::clicked, this, &TIBLQueryForm::ButtonSommaClick);
+    core::Collega(ButtonOrdina, &QPushButton::clicked, this, &TIBLQueryForm::ButtonOrdinaClick);
+    core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TIBLQueryForm::MostraUnRecord);
+    core::Collega(ButtonFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
+        if (ok)
+            DBGrid2->setFont(f);
+    });
+}
+
+void TIBLQueryForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (attivato_)
+        return;
+    attivato_ = true;
+    ui::centerOnScreen(this);
+    DBGrid1->setFocus();
+    if (!definizione_->Definizione().isEmpty())
+        DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
+    if (EseguiSubito)
+        core::Differisci(0, this, [this] { ButtonEseguiInterrogazioneClick(); });
+}
+
+bool TIBLQueryForm::VistaRisposta() const
+{
+    return !PanelAlto->isHidden();
+}
+
+int TIBLQueryForm::RigaCorrente() const
+{
+    return DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
+}
+
+void TIBLQueryForm::SettaggioControlli()
+{
+    const bool risposta = !PanelAlto->isHidden();
+    for (QPushButton* b : {ButtonSomma, ButtonOrdina, ButtonGrafico, ButtonStampa, ButtonEsporta,
+                           ButtonCappotta, ButtonChiudi2, ButtonRitornaQuery, ButtonNumeroRecord})
+        b->setEnabled(risposta);
+    const bool definizione = !PanelDestro->isHidden();
+    for (QPushButton* b :
+         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
+          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
+        b->setEnabled(definizione);
+}
+
+void TIBLQueryForm::FormatiRisposta(core::TDataSet& ds)
+{
+    // Money as money: two decimals with thousands separators.
+    for (int c = 0; c < ds.NumeroCampi(); ++c) {
+        const core::TCampo& f = ds.Campo(c);
+        if (f.Tipo == db::FieldType::Numeric && f.Decimali == 2)
+            ds.ImpostaFormati(f.Nome, QStringLiteral(",0.00"), QStringLiteral("0.00"));
+    }
+}
+
+void TIBLQueryForm::LegaRisposta(core::TDataSet* ds)
+{
+    modelloRisposta_->ImpostaDataSet(ds);
+    if (!ds)
+        return;
+    for (int c = 0; c < ds->NumeroCampi(); ++c) {
+        DBGrid2->setColumnHidden(c, false);
+        const int lettere = std::clamp(static_cast<int>(ds->NomeCampo(c).size()) + 2, 8, 30);
+        DBGrid2->setColumnWidth(c, lettere * DBGrid2->fontMetrics().averageCharWidth() + 12);
+    }
+}
+
+bool TIBLQueryForm::ButtonEseguiInterrogazioneClick()
+{
+    if (QWidget* editor = DBGrid1->indexWidget(DBGrid1->currentIndex()))
+        Q_UNUSED(editor);
+    DBGrid1->setFocus(); // the cell being typed is written
+    motore_->SoloTestoSQL = false;
+    modelloRisposta_->ImpostaDataSet(nullptr);
+    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), false))
+        return false;
+    FormatiRisposta(*Risposta());
+    SettaFormRisposta();
+    return true;
+}
+
+void TIBLQueryForm::SettaFormRisposta()
+{
+    PanelDestro->hide();
+    PanelAlto->show();
+    PanelBasso->show();
+    DBGrid1->hide();
+    DBGrid2->show();
+    unRecord_ = false;
+    ButtonChiudi2->hide();
+    LegaRisposta(Risposta());
+    SettaggioControlli();
+    DBGrid2->setFocus();
+    if (modelloRisposta_->rowCount() > 0)
+        DBGrid2->setCurrentIndex(modelloRisposta_->index(0, 0));
+}
+
+void TIBLQueryForm::ButtonRitornaQueryClick()
+{
+    if (unRecord_)
+        MostraUnRecord();
+    PanelAlto->hide();
+    PanelBasso->hide();
+    PanelDestro->show();
+    DBGrid2->hide();
+    DBGrid1->show();
+    SettaggioControlli();
+    DBGrid1->setFocus();
+}
+
+void TIBLQueryForm::ButtonChiudiClick()
+{
+    reject();
+}
+
+void TIBLQueryForm::Seleziona(int da, int a)
+{
+    for (TRigaDefinizione& r : definizione_->Definizione())
+        if (r.Mostra == da)
+            r.Mostra = a;
+    definizione_->Aggiornato();
+}
+
+void TIBLQueryForm::ButtonSelezionaTuttoClick()
+{
+    Seleziona(RigaSoloCondizione, RigaCampoMostrato);
+}
+
+void TIBLQueryForm::ButtonDeselezionaTuttoClick()
+{
+    Seleziona(RigaCampoMostrato, RigaSoloCondizione);
+    if (!definizione_->Definizione().isEmpty())
+        DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
+}
+
+void TIBLQueryForm::ButtonCountClick()
+{
+    const int riga = RigaCorrente();
+    if (riga < 0)
+        return;
+    TQRaggruppamentiForm d(this);
+    d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
+    d.EditNomeConteggi->setText(QStringLiteral("TOT"));
+    if (d.exec() != 1)
+        return;
+    if (definizione_->ImpostaCondizione(
+            riga, TestoConteggio(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
+        d.CheckBoxDeseleziona->isChecked())
+        ButtonDeselezionaTuttoClick();
+}
+
+void TIBLQueryForm::ButtonSumClick()
+{
+    const int riga = RigaCorrente();
+    if (riga < 0)
+        return;
+    TQRaggruppamentiForm d(this);
+    d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
+    d.EditNomeConteggi->setText(QStringLiteral("VALORE"));
+    if (d.exec() != 1)
+        return;
+    if (definizione_->ImpostaCondizione(
+            riga, TestoSomma(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
+        d.CheckBoxDeseleziona->isChecked())
+        ButtonDeselezionaTuttoClick();
+}
+
+int TIBLQueryForm::TipoCampo(const QString& nome)
+{
+    return motore_->DeterminaTipoCampo(nome, definizione_->Definizione()).Tipo;
+}
+
+void TIBLQueryForm::TastoDefinizione(int tasto)
+{
+    const int riga = RigaCorrente();
+    if (riga < 0)
+        return;
+    const int mostra = definizione_->Definizione()[riga].Mostra;
+    if (tasto == Qt::Key_F9) {
+        EditorCondizione();
+        return;
+    }
+    if (!RigaCampo(mostra))
+        return;
+    switch (tasto) {
+    case Qt::Key_F3:
+        SelezionaRigaInt();
+        break;
+    case Qt::Key_F4:
+        MettiParentesi();
+        break;
+    case Qt::Key_F5:
+        InserisciNomeCampo();
+        break;
+    case Qt::Key_F6:
+        InserisciRange();
+        break;
+    case Qt::Key_F7:
+        InserisciFormule();
+        break;
+    case Qt::Key_F8:
+        RaggruppaMesi();
+        break;
+    case Qt::Key_F10:
+        InserisciValore();
+        break;
+    default:
+        break;
+    }
+}
+
+void TIBLQueryForm::SelezionaRigaInt()
+{
+    TRigaDefinizione& r = definizione_->Definizione()[RigaCorrente()];
+    if (r.Mostra == RigaCampoMostrato)
+        r.Mostra = RigaSoloCondizione;
+    else if (r.Mostra == RigaSoloCondizione)
+        r.Mostra = RigaCampoMostrato;
+    definizione_->Aggiornato();
+}
+
+void TIBLQueryForm::MettiParentesi()
+{
+    const int riga = RigaCorrente();
+    const QString c = definizione_->Definizione()[riga].Condizione;
+    const QModelIndex cella = definizione_->index(riga, TModelloDefinizione::ColCondizione);
+    if (c.startsWith(QLatin1Char('('))) {
+        definizione_->ImpostaCondizione(riga, c + QLatin1Char(')'));
+        return;
+    }
+    if (definizione_->ImpostaCondizione(riga, QLatin1Char('(') + c)) {
+        DBGrid1->setCurrentIndex(cella);
+        DBGrid1->edit(cella);
+    }
+}
+
+void TIBLQueryForm::InserisciNomeCampo()
+{
+    const int riga = RigaCorrente();
+    const TRigaDefinizione& r = definizione_->Definizione()[riga];
+    definizione_->ImpostaCondizione(riga, r.Condizione + r.Nome);
+}
+
+void TIBLQueryForm::InserisciRange()
+{
+    const int riga = RigaCorrente();
+    const QString nome = definizione_->Definizione()[riga].Nome;
+    TRangeForm d(nome, TipoCampo(nome), this);
+    d.exec();
+    if (d.Esito == 1 && !d.Condizione.isEmpty())
+        definizione_->ImpostaCondizione(riga, d.Condizione);
+}
+
+void TIBLQueryForm::InserisciFormule()
+{
+    const int riga = RigaCorrente();
+    TFormuleForm d(definizione_->Definizione(), definizione_->Definizione()[riga].Nome, this);
+    d.exec();
+    if (d.Esito == 1)
+        definizione_->ImpostaCondizione(
+            riga, TestoFormula(d.EditFormula->text(), d.EditNomeRisposta->text().trimmed()));
+}
+
+void TIBLQueryForm::RaggruppaMesi()
+{
+    const int riga = RigaCorrente();
+    QStringList date;
+    for (const TRigaDefinizione& r : definizione_->Definizione())
+        if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
+            TipoDataOData(TipoCampo(r.Nome)))
+            date << r.Nome;
+    TRaggMesiForm d(date, this);
+    d.exec();
+    if (d.Esito == 1)
+        definizione_->ImpostaCondizione(riga, d.Espressione);
+}
+
+void TIBLQueryForm::EditorCondizione()
+{
+    const int riga = RigaCorrente();
+    TEditCondForm d(this);
+    d.Memo->setPlainText(definizione_->Definizione()[riga].Condizione);
+    d.exec();
+    // Table, join, lock and chain rows are not the editor's to change.
+    if (d.Esito == 1 && RigaCampo(definizione_->Definizione()[riga].Mostra))
+        definizione_->ImpostaCondizione(riga, CondizioneDaEditor(d.Memo->toPlainText()));
+}
+
+void TIBLQueryForm::InserisciValore()
+{
+    const int riga = RigaCorrente();
+    const QString nome = definizione_->Definizione()[riga].Nome;
+    const int tipo = TipoCampo(nome);
+    QString valore;
+    if (TipoDataOData(tipo)) {
+        core::TNimDataForm d(this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.EditData1->text();
+    } else {
+        core::TNimIn1Form d(this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.Edit1->text();
+    }
+    QString condizione, errore;
+    if (!CondizioneValore(nome, tipo, valore, condizione, errore)) {
+        ui::prompts().warning(errore);
+        return;
+    }
+    definizione_->ImpostaCondizione(riga, condizione);
+}
+
+void TIBLQueryForm::CopiaSqlnelclipboard1Click()
+{
+    DBGrid1->setFocus();
+    motore_->SoloTestoSQL = true;
+    modelloRisposta_->ImpostaDataSet(nullptr);
+    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), false))
+        return;
+    TIBFQuerForm d(motore_->MemoPerClipboard, this);
+    if (d.exec() == QDialog::Accepted)
+        ui::prompts().information(QStringLiteral("Script SQL copiato!"));
+}
+
+void TIBLQueryForm::Inseriscisommaconraggruppamentocorrente1Click()
+{
+    TCalcSommaForm d(*motore_, this);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    const QString campo = d.ListCampi->currentText();
+    TDefinizione& def = definizione_->Definizione();
+    for (int i = 0; i < def.size(); ++i)
+        if (def[i].Nome == campo) {
+            if (definizione_->ImpostaCondizione(
+                    i, TestoSommaRaggruppamento(campo, d.EditTitolo->text().trimmed())))
+                DBGrid1->setCurrentIndex(
+                    definizione_->index(i, TModelloDefinizione::ColCondizione));
+            return;
+        }
+}
+
+void TIBLQueryForm::ButtonNumeroRecordClick()
+{
+    core::TDataSet* r = Risposta();
+    if (!r || !r->Aperto())
+        return;
+    r->LeggiTutte();
+    ui::prompts().information(QStringLiteral("Numero record presenti: ") +
+                              QLocale(QLocale::Italian).toString(r->NumeroRighe()));
+}
+
+void TIBLQueryForm::ButtonSommaClick()
+{
+    if (core::TDataSet* r = Risposta(); r && r->Aperto()) {
+        TSommaForm d(*r, this);
+        d.setFont(font());
+        d.exec();
+    }
+}
+
+QStringList TIBLQueryForm::Nascoste() const
+{
+    QStringList nomi;
+    const core::TDataSet* r = Risposta();
+    for (int c = 0; r && c < r->NumeroCampi(); ++c)
+        if (DBGrid2->isColumnHidden(c))
+            nomi << r->NomeCampo(c);
+    return nomi;
+}
+
+void TIBLQueryForm::Nascondi(const QStringList& nomi)
+{
+    const core::TDataSet* r = Risposta();
+    for (int c = 0; r && c < r->NumeroCampi(); ++c)
+        DBGrid2->setColumnHidden(c, nomi.contains(r->NomeCampo(c)));
+}
+
+void TIBLQueryForm::ButtonOrdinaClick()
+{
+    core::TDataSet* r = Risposta();
+    if (!r || !r->Aperto())
+        return;
+    const QStringList nascoste = Nascoste();
+    TOrdETotForm d(*r, motore_->CodiciRaggruppa, ditta_, this);
+    d.setFont(font());
+    d.exec();
+    if (d.Esito == 1) {
+        // Slot k of the key holds the answer column (from 1) and its direction.
+        QVector<std::pair<int, bool>> slot(32, {0, false});
+        const int campi = std::min(r->NumeroCampi(), TCodiciRaggruppa::kCampi);
+        for (int p = 0; p < campi; ++p) {
+            const int k = motore_->CodiciRaggruppa.PosizioneOrdinamento(p);
+            if (k >= 1 && k <= 31)
+                slot[k] = {p + 1, motore_->CodiciRaggruppa.Discendente(p)};
+        }
+        QStringList righe, colonne;
+        std::vector<bool> discendenti;
+        for (const auto& [colonna, discendente] : slot) {
+            if (colonna == 0)
+                continue;
+            righe << QString::number(colonna) +
+                         (discendente ? QStringLiteral(" DESCENDING") : QString());
+            colonne << r->NomeCampo(colonna - 1);
+            discendenti.push_back(discendente);
+        }
+        for (int i = 0; i + 1 < righe.size(); ++i)
+            righe[i] += QStringLiteral(", ");
+        if (r->Tipo() == core::TipoDataSet::Memoria) {
+            auto* m = static_cast<core::TDataSetMemoria*>(r);
+            if (!colonne.isEmpty())
+                m->Tabella().sort(colonne, discendenti);
+            m->Aggiornato();
+        } else if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
+            modelloRisposta_->ImpostaDataSet(nullptr);
+            motore_->Riordina(righe);
+            FormatiRisposta(*Risposta());
+            LegaRisposta(Risposta());
+        }
+    }
+    Nascondi(nascoste);
+}
+
+void TIBLQueryForm::TastoRisposta(int tasto)
+{
+    core::TDataSet* r = Risposta();
+    if (!r || !r->Aperto())
+        return;
+    const int colonna = DBGrid2->currentIndex().column();
+    switch (tasto) {
+    case Qt::Key_F3: {
+        int visibili = 0;
+        for (int c = 0; c < r->NumeroCampi(); ++c)
+            visibili += DBGrid2->isColumnHidden(c) ? 0 : 1;
+        if (colonna >= 0 && visibili > 1 && !unRecord_)
+            DBGrid2->setColumnHidden(colonna, true);
+        break;
+    }
+    case Qt::Key_F4:
+        if (!unRecord_)
+            LegaRisposta(r);
+        break;
+    case Qt::Key_F5: {
+        if (colonna < 0 || unRecord_ || colonna >= TCodiciRaggruppa::kCampi)
+            break;
+        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
+        const int tipo = (codici.TipoRaggruppamento(colonna) + 1) % 3;
+        codici.AggTipoRaggruppamento(colonna, QString::number(tipo));
+        const core::TCampo& f = r->Campo(colonna);
+        if (f.Tipo == db::FieldType::Float || f.Tipo == db::FieldType::Double ||
+            f.Tipo == db::FieldType::Numeric)
+            r->ImpostaFormati(f.Nome,
+                              tipo == 1   ? QStringLiteral(",0.00")
+                              : tipo == 2 ? QStringLiteral(",0")
+                                          : QString(),
+                              QString());
+        DBGrid2->viewport()->update();
+        break;
+    }
+    case Qt::Key_F7:
+        MostraUnRecord();
+        break;
+    default:
+        break;
+    }
+}
+
+void TIBLQueryForm::MostraUnRecord()
+{
+    core::TDataSet* r = Risposta();
+    if (unRecord_) {
+        unRecord_ = false;
+        for (QPushButton* b :
+             {ButtonSomma, ButtonOrdina, ButtonEsporta, ButtonGrafico, ButtonRitornaQuery})
+            b->show();
+        ButtonChiudi2->hide();
+        const QStringList nascoste = nascosteUnRecord_;
+        LegaRisposta(r);
+        Nascondi(nascoste);
+        SettaggioControlli();
+        return;
+    }
+    if (!r || !r->Aperto())
+        return;
+    nascosteUnRecord_ = Nascoste();
+    const int riga = std::max(0, DBGrid2->currentIndex().row());
+    db::MemTable& t = recTmp_.Tabella();
+    recTmp_.Chiudi();
+    recTmp_.Apri();
+    for (int c = 0; c < r->NumeroCampi(); ++c) {
+        if (DBGrid2->isColumnHidden(c))
+            continue;
+        const core::TCampo& f = r->Campo(c);
+        const QVariant v = r->ValoreIn(riga, c);
+        QStringList valori;
+        if (f.Tipo == db::FieldType::Memo)
+            valori = Pezzi(v.toString(), 100);
+        else
+            valori << core::SostituisciACapoConSpazio(core::TestoValore(v, f)).left(100);
+        if (valori.isEmpty())
+            valori << QString();
+        for (const QString& pezzo : valori) {
+            t.append();
+            t.setValue(0, f.Nome);
+            t.setValue(1, pezzo);
+        }
+    }
+    recTmp_.Aggiornato();
+    modelloRisposta_->ImpostaDataSet(&recTmp_);
+    DBGrid2->setColumnHidden(0, false);
+    DBGrid2->setColumnHidden(1, false);
+    DBGrid2->setColumnWidth(0, 24 * DBGrid2->fontMetrics().averageCharWidth());
+    DBGrid2->setColumnWidth(1, 100 * DBGrid2->fontMetrics().averageCharWidth());
+    for (QPushButton* b :
+         {ButtonSomma, ButtonOrdina, ButtonEsporta, ButtonGrafico, ButtonRitornaQuery})
+        b->hide();
+    ButtonChiudi2->show();
+    unRecord_ = true;
+    SettaggioControlli();
+}
+
+bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == DBGrid1 && k->key() >= Qt::Key_F3 && k->key() <= Qt::Key_F10) {
+            TastoDefinizione(k->key());
+            return true;
+        }
+        if (o == DBGrid2 && (k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 ||
+                             k->key() == Qt::Key_F5 || k->key() == Qt::Key_F7)) {
+            TastoRisposta(k->key());
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && o == DBGrid1->viewport()) {
+        const QModelIndex i = DBGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (i.isValid() && i.column() != TModelloDefinizione::ColCondizione) {
+            DBGrid1->setCurrentIndex(i);
+            if (RigaCampo(definizione_->Definizione()[i.row()].Mostra))
+                SelezionaRigaInt();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace query

@@ -1,0 +1,186 @@
+#pragma once
+
+// The query tool's window over the archive: the user edits the definition of a query on one
+// starting table (fields to show, conditions, formulas), runs it and works on the answer
+// (order and totals, one-record view, sums, record count). The statement is the engine's;
+// the window only edits rows and shows answers.
+
+#include "core/datasets/data_set.h"
+#include "core/datasets/modello_data_set.h"
+#include "core/errori/guardia.h"
+#include "query/modello/definizione.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QTableView>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace query {
+
+class TMotoreQuery;
+
+// The definition as the window's grid shows it: Nome, "M" (the kind) and Condizione; only
+// Condizione is typed, and only on field rows.
+class TModelloDefinizione : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TModelloDefinizione(QObject* parent = nullptr);
+
+    TDefinizione& Definizione() { return def_; }
+    const TDefinizione& Definizione() const { return def_; }
+    void Imposta(TDefinizione d);
+    // Tells the views that the rows changed in place.
+    void Aggiornato();
+    // Writes the condition of row `riga` (refused, with the message, beyond what is stored).
+    bool ImpostaCondizione(int riga, const QString& testo);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value,
+                 int role = Qt::EditRole) override;
+
+    enum Colonna { ColNome = 0, ColMostra = 1, ColCondizione = 2 };
+
+private:
+    TDefinizione def_;
+};
+
+// The engine's window of the copy-SQL command: the statement, apostrophes doubled, and "Ok",
+// which puts it on the clipboard.
+class TIBFQuerForm : public core::TConGuardia<QDialog>
+{
+    Q_OBJECT
+
+public:
+    TIBFQuerForm(const QStringList& righe, QWidget* parent = nullptr);
+    QPlainTextEdit* MemoPerClipboard;
+    QPushButton* ButtonOk;
+    void ButtonOkClick();
+};
+
+class TIBLQueryForm : public core::TConGuardia<QDialog>
+{
+    Q_OBJECT
+
+public:
+    // `archivio` is the window's own connection on the caller's archive.
+    TIBLQueryForm(db::Database& archivio, const QString& tabella, const QString& directoryBin,
+                  const QString& directoryLavoro, const QString& ditta, int utente,
+                  QWidget* parent = nullptr);
+    ~TIBLQueryForm() override;
+
+    bool EseguiSubito = false;
+    QString FileImpostazioni;
+    QString NomeFileEsportazione;
+
+    TMotoreQuery& Motore() { return *motore_; }
+    TModelloDefinizione& Definizione() { return *definizione_; }
+    core::TDataSet* Risposta() const;
+
+    // --- the definition side ----------------------------------------------------------------
+    QTableView* DBGrid1;
+    QWidget* PanelDestro;
+    QPushButton* ButtonEseguiInterrogazione;
+    QPushButton* ButtonSelezionaTutto;
+    QPushButton* ButtonDeselezionaTutto;
+    QPushButton* ButtonAggiungiT;
+    QPushButton* ButtonEliminaT;
+    QPushButton* ButtonElabAvanzate;
+    QPushButton* ButtonChiudi;
+    QPushButton* ButtonCount;
+    QPushButton* ButtonSum;
+    QMenu* PopupDefinizione;
+    QAction* Precedente1;
+    QAction* Successiva1;
+    QAction* CopiaSqlnelclipboard1;
+    QAction* Inseriscisommaconraggruppamentocorrente1;
+
+    // --- the answer side --------------------------------------------------------------------
+    QTableView* DBGrid2;
+    QWidget* PanelAlto;
+    QWidget* PanelBasso;
+    QPushButton* ButtonNumeroRecord;
+    QPushButton* ButtonFont;
+    QPushButton* ButtonCappotta;
+    QPushButton* ButtonSomma;
+    QPushButton* ButtonOrdina;
+    QPushButton* ButtonGrafico;
+    QPushButton* ButtonStampa;
+    QPushButton* ButtonEsporta;
+    QPushButton* ButtonRitornaQuery;
+    QPushButton* ButtonChiudi2;
+
+    // --- commands ---------------------------------------------------------------------------
+    bool ButtonEseguiInterrogazioneClick();
+    void ButtonSelezionaTuttoClick();
+    void ButtonDeselezionaTuttoClick();
+    void ButtonCountClick();
+    void ButtonSumClick();
+    void ButtonChiudiClick();
+    void ButtonRitornaQueryClick();
+    void ButtonNumeroRecordClick();
+    void ButtonSommaClick();
+    void ButtonOrdinaClick();
+    void CopiaSqlnelclipboard1Click();
+    void Inseriscisommaconraggruppamentocorrente1Click();
+    void MostraUnRecord();
+    void SettaFormRisposta();
+    void SettaggioControlli();
+
+    // The definition grid's keys F3 to F10 on the current row.
+    void TastoDefinizione(int tasto);
+    // The answer grid's keys F3, F4, F5, F7.
+    void TastoRisposta(int tasto);
+
+    bool UnRecordAttivo() const { return unRecord_; }
+    bool VistaRisposta() const;
+    int RigaCorrente() const;
+
+protected:
+    bool FiltroEventi(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Costruisci();
+    void SelezionaRigaInt();
+    void MettiParentesi();
+    void InserisciNomeCampo();
+    void InserisciRange();
+    void InserisciFormule();
+    void RaggruppaMesi();
+    void EditorCondizione();
+    void InserisciValore();
+    void Seleziona(int da, int a);
+    int TipoCampo(const QString& nome);
+    void LegaRisposta(core::TDataSet* ds);
+    void FormatiRisposta(core::TDataSet& ds);
+    // Columns hidden by the user, by field name, kept across reopenings.
+    QStringList Nascoste() const;
+    void Nascondi(const QStringList& nomi);
+
+    std::unique_ptr<TMotoreQuery> motore_;
+    TModelloDefinizione* definizione_;
+    core::TModelloDataSet* modelloRisposta_;
+    core::TDataSetMemoria recTmp_;
+    QString ditta_, bin_, lavoro_;
+    int utente_;
+    bool unRecord_ = false;
+    bool attivato_ = false;
+    QStringList nascosteUnRecord_;
+};
+
+} // namespace query

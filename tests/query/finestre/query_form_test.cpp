@@ -1,0 +1,243 @@
+// The query window on the demo archive's clients, driven offscreen: fields picked with F3,
+// conditions typed, the run, order and totals with a direction per key, a count and its
+// total, the one-record view and the copy of the statement.
+
+#include "query/finestre/query_form.h"
+
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/scripted_prompts.h"
+#include "query/finestre/dialoghi_campi.h"
+#include "query/motore/motore_query.h"
+#include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace query;
+using Kind = ui::ScriptedPrompts::Shown;
+
+namespace {
+
+void Tasto(QWidget* w, int tasto)
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+    QApplication::sendEvent(w, &giu);
+    QApplication::sendEvent(w, &su);
+}
+
+class QueryForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archivio = test::createMainArchive(base.path("archivio.fdb"), true);
+        form = std::make_unique<TIBLQueryForm>(*archivio, "CLIENTI", "", base.path("lavoro"),
+                                               "DEMO", 1);
+        form->resize(1000, 700);
+        form->show();
+    }
+
+    int Riga(const QString& nome)
+    {
+        const TDefinizione& d = form->Definizione().Definizione();
+        for (int i = 0; i < d.size(); ++i)
+            if (d[i].Nome == nome)
+                return i;
+        return -1;
+    }
+    void Vai(const QString& nome)
+    {
+        form->DBGrid1->setCurrentIndex(
+            form->Definizione().index(Riga(nome), TModelloDefinizione::ColCondizione));
+    }
+    void Scrivi(const QString& nome, const QString& condizione)
+    {
+        Vai(nome);
+        form->Definizione().setData(form->DBGrid1->currentIndex(), condizione);
+    }
+    QStringList Colonna(const QString& nome)
+    {
+        core::TDataSet* r = form->Risposta();
+        r->LeggiTutte();
+        QStringList v;
+        for (int i = 0; i < r->NumeroRighe(); ++i)
+            v << r->ValoreIn(i, r->IndiceCampo(nome)).toString();
+        return v;
+    }
+
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> archivio;
+    ui::ScopedPrompts prompts;
+    std::unique_ptr<TIBLQueryForm> form;
+};
+
+TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
+{
+    EXPECT_EQ(form->windowTitle(), "Query - Ditta: DEMO");
+    EXPECT_EQ(Riga("CODICE"), 0);
+    form->ButtonDeselezionaTutto->click();
+    for (const char* campo : {"CODICE", "RAGSOC", "CITTA"}) {
+        Vai(campo);
+        Tasto(form->DBGrid1, Qt::Key_F3);
+    }
+    const TDefinizione& d = form->Definizione().Definizione();
+    EXPECT_EQ(std::count_if(d.begin(), d.end(), [](auto& r) { return r.Mostra == 1; }), 3);
+
+    // A typed apostrophe finds the stored accent.
+    Scrivi("RAGSOC", "d'angelo");
+    form->ButtonEseguiInterrogazione->click();
+    ASSERT_TRUE(form->VistaRisposta()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Colonna("CODICE"), QStringList{"0000003"});
+    EXPECT_EQ(form->Risposta()->NumeroCampi(), 3);
+
+    form->ButtonRitornaQuery->click();
+    EXPECT_FALSE(form->VistaRisposta());
+    Scrivi("RAGSOC", "");
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(Colonna("CODICE").size(), 3);
+
+    // The city descending, then the code ascending: each key keeps its direction.
+    ASSERT_TRUE(test::GuidaDialogo<TOrdETotForm>([&] { form->ButtonOrdina->click(); },
+                                                 [](TOrdETotForm& o) {
+                                                     auto sposta = [&](const QString& nome) {
+                                                         auto v = o.ListDisponibili->findItems(
+                                                             nome, Qt::MatchExactly);
+                                                         o.ListDisponibili->setCurrentItem(v[0]);
+                                                         o.Sposta(o.ListDisponibili);
+                                                     };
+                                                     o.RadioDecrescente->setChecked(true);
+                                                     sposta("CITTA");
+                                                     o.RadioCrescente->setChecked(true);
+                                                     sposta("CODICE");
+                                                     o.ButtonAggiorna->click();
+                                                 }));
+    const QStringList sql = form->Motore().RispostaQuery().SQL;
+    EXPECT_EQ(sql.mid(sql.indexOf("ORDER BY")), QStringList({"ORDER BY", "3 DESCENDING, ", "1"}));
+    EXPECT_EQ(Colonna("CITTA"), QStringList({"ROMA", "NAPOLI", "MILANO"}));
+    EXPECT_EQ(form->Motore().CodiciRaggruppa[2], 10100);
+    EXPECT_EQ(form->Motore().CodiciRaggruppa[0], 200);
+
+    // Running the dialog again replaces the order rather than adding one.
+    ASSERT_TRUE(test::GuidaDialogo<TOrdETotForm>([&] { form->ButtonOrdina->click(); },
+                                                 [](TOrdETotForm& o) {
+                                                     o.ListChiave->setCurrentRow(0);
+                                                     o.Sposta(o.ListChiave);
+                                                     o.ButtonAggiorna->click();
+                                                 }));
+    EXPECT_EQ(form->Motore().RispostaQuery().SQL.mid(sql.indexOf("ORDER BY")),
+              QStringList({"ORDER BY", "1"}));
+
+    // One record: a row per shown field.
+    form->DBGrid2->setCurrentIndex(form->DBGrid2->model()->index(1, 0));
+    Tasto(form->DBGrid2, Qt::Key_F7);
+    ASSERT_TRUE(form->UnRecordAttivo());
+    EXPECT_EQ(form->DBGrid2->model()->rowCount(), 3);
+    EXPECT_EQ(form->DBGrid2->model()->index(2, 1).data().toString(), "MILANO");
+    EXPECT_FALSE(form->ButtonRitornaQuery->isVisible());
+    Tasto(form->DBGrid2, Qt::Key_F7);
+    EXPECT_FALSE(form->UnRecordAttivo());
+    EXPECT_EQ(form->DBGrid2->model()->columnCount(), 3);
+
+    form->ButtonNumeroRecord->click();
+    EXPECT_EQ(prompts->texts(Kind::Information).last(), "Numero record presenti: 3");
+}
+
+TEST_F(QueryForm, CountTotalAndCopiedStatement)
+{
+    Vai("CODICE");
+    ASSERT_TRUE(
+        test::GuidaDialogo<TQRaggruppamentiForm>([&] { form->ButtonCount->click(); },
+                                                 [](TQRaggruppamentiForm& g) {
+                                                     EXPECT_EQ(g.EditCampoFuoco->text(), "CODICE");
+                                                     EXPECT_EQ(g.EditNomeConteggi->text(), "TOT");
+                                                     g.CheckBoxDeseleziona->setChecked(true);
+                                                     g.ButtonOk->click();
+                                                 }));
+    EXPECT_EQ(form->Definizione().Definizione()[0].Condizione, "(CALC (COUNT(CODICE)) AS TOT)");
+    Vai("PROVINCIA");
+    Tasto(form->DBGrid1, Qt::Key_F3);
+    Scrivi("CITTA", "(CITTA<>'TORINO')");
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Colonna("TOT"), QStringList({"1", "1", "1"}));
+
+    ASSERT_TRUE(test::GuidaDialogo<TSommaForm>([&] { form->ButtonSomma->click(); },
+                                               [](TSommaForm& s) {
+                                                   EXPECT_EQ(s.ListCampi->currentText(), "TOT");
+                                                   s.ButtonCalcola->click();
+                                                   s.ButtonOk->click();
+                                               }));
+    EXPECT_EQ(prompts->texts(Kind::Information).last(), "3,00");
+
+    form->ButtonRitornaQuery->click();
+    ASSERT_TRUE(test::GuidaDialogo<TIBFQuerForm>([&] { form->CopiaSqlnelclipboard1->trigger(); },
+                                                 [](TIBFQuerForm& c) { c.ButtonOk->click(); }));
+    const QString copiato = QApplication::clipboard()->text();
+    EXPECT_TRUE(copiato.contains("((XX.CITTA<>''TORINO''))")) << copiato.toStdString();
+    EXPECT_TRUE(copiato.startsWith("SELECT\n(COUNT(CODICE)) AS TOT,\nXX.PROVINCIA\n"))
+        << copiato.toStdString();
+    EXPECT_EQ(prompts->texts(Kind::Information).last(), "Script SQL copiato!");
+}
+
+// The field dialogs write their texts into the current row: a range on a date field, a value
+// on a text field, a formula and a three-line condition.
+TEST_F(QueryForm, FieldDialogsWriteTheCurrentRow)
+{
+    Vai("DATANASCITA");
+    ASSERT_TRUE(test::GuidaDialogo<TRangeForm>([&] { Tasto(form->DBGrid1, Qt::Key_F6); },
+                                               [](TRangeForm& r) {
+                                                   EXPECT_EQ(r.Tipo, "Data");
+                                                   r.EditData1->setText("1/1/1980");
+                                                   r.EditData2->setText("31/12/1990");
+                                                   r.ButtonOk->click();
+                                               }));
+    EXPECT_EQ(form->Definizione().Definizione()[Riga("DATANASCITA")].Condizione,
+              "(DATANASCITA>='01/01/1980')AND(DATANASCITA<='31/12/1990')");
+
+    Vai("CITTA");
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("core::TNimIn1Form", [](QWidget& w) {
+        static_cast<core::TNimIn1Form&>(w).Edit1->setText("L'Aquila");
+        static_cast<QDialog&>(w).accept();
+    });
+    Tasto(form->DBGrid1, Qt::Key_F10);
+    EXPECT_EQ(form->Definizione().Definizione()[Riga("CITTA")].Condizione, "(CITTA='L´Aquila')");
+
+    Vai("NOME");
+    ASSERT_TRUE(test::GuidaDialogo<TFormuleForm>([&] { Tasto(form->DBGrid1, Qt::Key_F7); },
+                                                 [](TFormuleForm& f) {
+                                                     f.ButtonAggiungiCampo->click();
+                                                     f.EditFormula->setText(f.EditFormula->text() +
+                                                                            "||'!'");
+                                                     f.ButtonOk->click();
+                                                 }));
+    EXPECT_EQ(form->Definizione().Definizione()[Riga("NOME")].Condizione, "(CALC (NOME||'!'))");
+
+    Vai("COGNOME");
+    ASSERT_TRUE(test::GuidaDialogo<TEditCondForm>([&] { Tasto(form->DBGrid1, Qt::Key_F9); },
+                                                  [](TEditCondForm& e) {
+                                                      e.Memo->setPlainText(
+                                                          "(COGNOME='ROSSI'\nOR\nCOGNOME="
+                                                          "'BIANCHI')");
+                                                      e.ButtonOk->click();
+                                                  }));
+    EXPECT_EQ(form->Definizione().Definizione()[Riga("COGNOME")].Condizione,
+              "(COGNOME='ROSSI' OR COGNOME='BIANCHI')");
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(Colonna("CODICE"), QStringList{});
+}
+
+} // namespace
