@@ -5,10 +5,12 @@
 // its exit handler live in it).
 #include "api/velmo_api.h"
 
+#include "clients/clienti/clienti_form.h"
 #include "core/context/formati.h"
 #include "core/errori/guardia.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
+#include "documents/windows/aperture_documenti.h"
 #include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -31,6 +33,17 @@ void AssicuraApplicazione()
     core::ApplicazionePerLaChiamata("velmo").release();
 }
 
+// The client register, consulted from the documents window on its data module.
+bool ConsultaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, const QString& codice)
+{
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConDataModule(owner, dm));
+    if (!registro->SettaPerConsultazione(codice))
+        return false;
+    core::MostraEAttendiChiusura(registro.get());
+    return true;
+}
+
 template <typename F> int32_t Entrata(F&& apri)
 {
     try {
@@ -40,6 +53,8 @@ template <typename F> int32_t Entrata(F&& apri)
         db::shutDownEngineAtExit();
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
+        if (!documents::ConsultaClienti())
+            documents::InstallaConsultaClienti(ConsultaCliente);
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const db::Error& e) {
