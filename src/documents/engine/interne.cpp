@@ -702,8 +702,10 @@ EsitoNumeroProf CambiaNFTProf(TTabXForm& ctx, const Serie& s, const QString& id,
             QVariantMap valori;
             const QString elenco = Elenco(ids, valori, QStringLiteral("ID"));
             db::Transaction& t = TransazionePrincipale(ctx);
-            // Another document of the professional in the same year with that number.
-            db::Query usato(ctx.IBDatabase1, t);
+            // Another document of the professional in the same year with that number, as
+            // committed now (the shared transaction's snapshot may be older).
+            db::Transaction ora(ctx.IBDatabase1, db::TransactionOptions::readOnly());
+            db::Query usato(ctx.IBDatabase1, ora);
             usato.setSql(
                 QStringList{QStringLiteral("SELECT FIRST 1 NFATTURA FROM ") + s.testata,
                             QStringLiteral("WHERE (CODICEPROFESSIONISTA=:PROFESSIONISTA)"),
@@ -723,6 +725,7 @@ EsitoNumeroProf CambiaNFTProf(TTabXForm& ctx, const Serie& s, const QString& id,
                 esito = EsitoNumeroProf::Usato;
             }
             usato.close();
+            ora.commit();
             if (esito == EsitoNumeroProf::Usato)
                 return false;
             db::Query q(ctx.IBDatabase1, t);

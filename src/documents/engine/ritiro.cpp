@@ -34,7 +34,10 @@ EsitoRitiro RitiraNuovoDocumento(TTabXForm& ctx, const Serie& s, const QString& 
             const QString chiaveNumero = letto.field(2).asString();
             letto.close();
             if (!numero.isEmpty() && data.isValid()) {
-                db::Query seguente(ctx.IBDatabase1, t);
+                // Read as committed now, under the numbering lock: the shared transaction's
+                // snapshot may be older than another operator's number.
+                db::Transaction ora(ctx.IBDatabase1, db::TransactionOptions::readOnly());
+                db::Query seguente(ctx.IBDatabase1, ora);
                 seguente.setSql(QStringList{
                     QStringLiteral("SELECT FIRST 1 ID FROM ") + s.testata,
                     QStringLiteral("WHERE (DATAFATTURA>=:DAL)AND(DATAFATTURA<=:AL)"),
@@ -47,6 +50,7 @@ EsitoRitiro RitiraNuovoDocumento(TTabXForm& ctx, const Serie& s, const QString& 
                 seguente.open();
                 const bool seguito = !seguente.eof();
                 seguente.close();
+                ora.commit();
                 if (seguito) {
                     esito = EsitoRitiro::Tenuto;
                     return false;

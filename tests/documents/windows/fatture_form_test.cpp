@@ -176,7 +176,8 @@ TEST_F(Documenti, AnnullaDiUnNuovoGiaSeguitoDaUnAltroNumeroLoTieneSenzaBuchi)
     EXPECT_EQ(valore("SELECT COUNT(*) FROM FATTUR2").toInt(), prima.toInt() + 2);
     EXPECT_TRUE(avvisi().value(0).contains(QStringLiteral("numerazione non può avere buchi")));
     // The kept document is in the list, where it can be seen and used.
-    EXPECT_EQ(a.ChiaveGriglia(), primo);
+    EXPECT_EQ(a.ChiaveGriglia(), primo)
+        << a.QueryFatture->NumeroRighe() << " " << a.QueryFatture->SQL.join(' ').toStdString();
 }
 
 TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
@@ -276,8 +277,8 @@ TEST_F(Documenti, EliminaDiUnDocumentoGiaCancellatoODiUnoConTesto)
     TFattureForm& f = apri(3);
     ASSERT_TRUE(f.Posiziona(doc));
     esegui("DELETE FROM FATTUR3 WHERE ID = " + doc + ";");
-    f.FrameFattureEdit1_1->ButtonEdit->click();
     f.FrameFattureEdit1_1->ButtonElimina->click();
+    f.FrameFattureEdit1_1->ButtonEdit->click();
     EXPECT_EQ(avvisi(), (QStringList{kCancellato, kCancellato}));
 
     // A demo invoice with its lines.
