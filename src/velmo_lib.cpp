@@ -5,14 +5,17 @@
 // its exit handler live in it).
 #include "api/velmo_api.h"
 
+#include "clients/clienti/clienti_form.h"
 #include "core/context/formati.h"
 #include "core/errori/guardia.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
+#include "documents/windows/aperture_documenti.h"
 #include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
 #include "platform/ui/prompts.h"
+#include "professionals/profess_form.h"
 #include "query/finestre/apertura_query.h"
 #include "services/aperture.h"
 
@@ -32,6 +35,29 @@ void AssicuraApplicazione()
     core::ApplicazionePerLaChiamata("velmo").release();
 }
 
+// The client register, consulted from the documents window on its data module.
+bool ConsultaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, const QString& codice)
+{
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConDataModule(owner, dm));
+    if (!registro->SettaPerConsultazione(codice))
+        return false;
+    core::MostraEAttendiChiusura(registro.get());
+    return true;
+}
+
+// The professionals' register, consulted from the documents window on its data module.
+bool ConsultaProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* dm,
+                            const QString& codice)
+{
+    std::unique_ptr<professionals::TProfessForm> registro(
+        professionals::TProfessForm::CreaConDataModule(owner, dm));
+    if (!registro->SettaPerConsultazione(codice))
+        return false;
+    core::MostraEAttendiChiusura(registro.get());
+    return true;
+}
+
 template <typename F> int32_t Entrata(F&& apri)
 {
     try {
@@ -42,6 +68,10 @@ template <typename F> int32_t Entrata(F&& apri)
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
         query::InstallaStrumentoQuery();
+        if (!documents::ConsultaClienti())
+            documents::InstallaConsultaClienti(ConsultaCliente);
+        if (!documents::ConsultaProfessionisti())
+            documents::InstallaConsultaProfessionisti(ConsultaProfessionista);
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const db::Error& e) {

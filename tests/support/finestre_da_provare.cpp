@@ -18,6 +18,7 @@
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
+#include "documents/windows/fatture_form.h"
 #include "documents/windows/ins_data_fatt_form.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
@@ -425,6 +426,22 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                          clients::TTerapieForm::CreaConDataModule(nullptr, &dm));
                      f->show();
                      lavora(*f);
+                 }},
+                // The documents of each series on the user's company (a professional's own
+                // invoices on the first professional).
+                {"Documenti",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     for (int serie = 0; serie < 5; ++serie) {
+                         std::unique_ptr<documents::TFattureForm> f(
+                             documents::TFattureForm::CreaConDataModule(nullptr, serie, &dm));
+                         f->ImpostaProfessionista(QStringLiteral("01"));
+                         f->show();
+                         lavora(*f);
+                     }
                  }},
                 // The documents library's windows on the demo accounting archive: the fee-note
                 // editor and the holder's list, which opens the editor.

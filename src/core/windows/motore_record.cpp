@@ -164,11 +164,23 @@ TEsitoRecord TMotoreRecord::Nuovo(const QString& chiave, const QVariantMap& valo
     chiaveOccupata_ = false;
     scheletro_ = valori;
     scheletroPresente_ = false;
+    adottata_ = false;
     if (!InserisciScheletro(chiave))
         return TEsitoRecord::Errore;
     ChiaveCorrente = chiave;
     modalita_ = TModalitaRecord::Inserimento;
     return TEsitoRecord::Fatto;
+}
+
+void TMotoreRecord::Adotta(const QString& chiave)
+{
+    errore_.clear();
+    chiaveOccupata_ = false;
+    scheletro_.clear();
+    scheletroPresente_ = false;
+    adottata_ = true;
+    ChiaveCorrente = chiave;
+    modalita_ = TModalitaRecord::Inserimento;
 }
 
 QVariantMap TMotoreRecord::Rileggi(const QString& chiave)
@@ -270,6 +282,7 @@ TEsitoRecord TMotoreRecord::Annulla()
     errore_.clear();
     blocca_(QString(), false);
     const bool ok = modalita_ != TModalitaRecord::Inserimento || RimuoviScheletro();
+    adottata_ = false;
     modalita_ = TModalitaRecord::Consultazione;
     return ok ? TEsitoRecord::Fatto : TEsitoRecord::Errore;
 }
@@ -298,7 +311,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
     QVariantMap legati;
     try {
         // A skeleton removed by a failed save is made again first.
-        if (modalita_ == TModalitaRecord::Inserimento && !scheletroPresente_ &&
+        if (modalita_ == TModalitaRecord::Inserimento && !adottata_ && !scheletroPresente_ &&
             !InserisciScheletro(ChiaveCorrente))
             throw db::Error(errore_);
         Inizia();
@@ -329,6 +342,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
         return TEsitoRecord::Errore;
     }
     scheletroPresente_ = false;
+    adottata_ = false;
     modalita_ = TModalitaRecord::Consultazione;
     return TEsitoRecord::Fatto;
 }

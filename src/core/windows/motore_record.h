@@ -83,6 +83,12 @@ public:
 
     // Inserts the skeleton row `chiave` with `valori` (column -> value) and enters insert mode.
     TEsitoRecord Nuovo(const QString& chiave, const QVariantMap& valori);
+    // Enters insert mode on a row its maker has already written and committed (a document
+    // the fiscal engine has numbered): the engine neither makes nor removes it, and a failed
+    // save leaves it where it is. What becomes of it on Annulla is the window's to decide.
+    void Adotta(const QString& chiave);
+    // The current insert-mode row was adopted rather than made here.
+    bool Adottata() const { return adottata_; }
     // Locks the row, then reads it as committed into `riga`; enters edit mode, holding the
     // lock, only when both succeed.
     TEsitoRecord Edita(const QString& chiave, QVariantMap& riga);
@@ -138,6 +144,7 @@ private:
     TModalitaRecord modalita_ = TModalitaRecord::Consultazione;
     QVariantMap scheletro_;
     bool scheletroPresente_ = false;
+    bool adottata_ = false;
     bool chiaveNumerica_ = true;
     void Fallito(const db::Error& e);
     QString errore_;

@@ -123,6 +123,32 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
 // Deletes a pre-invoice, its internal pre-invoices and all their lines, or nothing.
 bool EliminaPreFatt(TTabXForm& ctx, const QString& id, QString& messaggio);
 
+// ---- Taking back a new document ---------------------------------------------------------------
+
+// What became of a new document the user gave up before saving it.
+enum class EsitoRitiro {
+    Eliminato, // it was the last number of its series and year (or already gone): deleted
+    Tenuto,    // a later number of the year follows it: kept, so that no number goes missing
+    Errore,    // the archive refused the delete: the document is still there
+};
+// Deletes the new document `id` with its lines unless a later number of its series and year
+// follows it, under the series' numbering lock so that no number is given meanwhile.
+EsitoRitiro RitiraNuovoDocumento(TTabXForm& ctx, const Serie& s, const QString& id);
+
+// ---- The professional's own number (series 4) ------------------------------------------------
+
+enum class EsitoNumeroProf {
+    Cambiato,   // the document and its internal documents carry the new number
+    Usato,      // the professional already gave that number to another document of the year
+    Cancellato, // the document is no longer in the archive
+    Errore,     // the archive refused the write: nothing changed
+};
+// Gives the document `id` and its internal documents the professional's number `numero` (in
+// the stored form: acute accents for apostrophes), all together or not at all. `altro` is the
+// number of the document that already holds it (Usato).
+EsitoNumeroProf CambiaNFTProf(TTabXForm& ctx, const Serie& s, const QString& id,
+                              const QString& numero, QString& altro);
+
 // ---- Generated text lines --------------------------------------------------------------------
 // Each writer appends its lines after the last line of the document. What one call writes is
 // taken back alone when one of its lines is refused (the caller's other pending work stays);

@@ -682,4 +682,68 @@ bool EliminaFattureInterne(TTabXForm& ctx, const Serie& s, const QStringList& id
     return Unita(ctx, s, 0, nullptr, [&] { EliminaInterne(ctx, s, chiavi); });
 }
 
+EsitoNumeroProf CambiaNFTProf(TTabXForm& ctx, const Serie& s, const QString& id,
+                              const QString& numero, QString& altro)
+{
+    altro.clear();
+    qint64 chiave = 0;
+    if (!IdDocumento(id, chiave) || !s.numeroProfessionista)
+        return EsitoNumeroProf::Cancellato;
+    EsitoNumeroProf esito = EsitoNumeroProf::Cambiato;
+    try {
+        UnitaDiLavoro(ctx, [&] {
+            const Principale p = LeggiPrincipale(ctx, s, chiave);
+            if (!p.esiste) {
+                esito = EsitoNumeroProf::Cancellato;
+                return false;
+            }
+            QList<qint64> ids{chiave};
+            ids += Interne(ctx, s, p);
+            QVariantMap valori;
+            const QString elenco = Elenco(ids, valori, QStringLiteral("ID"));
+            db::Transaction& t = TransazionePrincipale(ctx);
+            // Another document of the professional in the same year with that number, as
+            // committed now (the shared transaction's snapshot may be older).
+            db::Transaction ora(ctx.IBDatabase1, db::TransactionOptions::readOnly());
+            db::Query usato(ctx.IBDatabase1, ora);
+            usato.setSql(
+                QStringList{QStringLiteral("SELECT FIRST 1 NFATTURA FROM ") + s.testata,
+                            QStringLiteral("WHERE (CODICEPROFESSIONISTA=:PROFESSIONISTA)"),
+                            QStringLiteral("AND(NFTPROF=:NUMERO)"),
+                            QStringLiteral("AND(DATAFATTURA>=:DAL)AND(DATAFATTURA<=:AL)"),
+                            QStringLiteral("AND(ID NOT IN (") + elenco + QStringLiteral("))")});
+            usato.setString(QStringLiteral("PROFESSIONISTA"), p.professionista);
+            usato.setString(QStringLiteral("NUMERO"), numero);
+            const int anno = p.data.isValid() ? p.data.year() : QDate::currentDate().year();
+            usato.setDate(QStringLiteral("DAL"), QDate(anno, 1, 1));
+            usato.setDate(QStringLiteral("AL"), QDate(anno, 12, 31));
+            for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+                usato.setValue(it.key(), it.value());
+            usato.open();
+            if (!usato.eof()) {
+                altro = usato.field(0).asString();
+                esito = EsitoNumeroProf::Usato;
+            }
+            usato.close();
+            ora.commit();
+            if (esito == EsitoNumeroProf::Usato)
+                return false;
+            db::Query q(ctx.IBDatabase1, t);
+            q.setSql(QStringList{QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET"),
+                                 QStringLiteral("NFTPROF=:NUMERO"),
+                                 QStringLiteral("WHERE ID IN (") + elenco + QStringLiteral(")")});
+            q.setString(QStringLiteral("NUMERO"), numero);
+            for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+                q.setValue(it.key(), it.value());
+            q.execute();
+            if (q.rowsAffected() < 1)
+                throw db::Error(QStringLiteral("Nessun documento aggiornato"));
+            return true;
+        });
+    } catch (const db::Error&) {
+        return EsitoNumeroProf::Errore;
+    }
+    return esito;
+}
+
 } // namespace documents

@@ -160,6 +160,38 @@ bool CopiaInFattura(TTabXForm& ctx, const Serie& fatture, qint64 fattura, qint64
     return true;
 }
 
+const char* const kPreFatturaInRiversamento =
+    "Attenzione: la prefattura è in corso di riversamento da parte di un altro operatore";
+
+// Takes hold of the pre-invoice's row in the shared transaction and looks for an invoice made
+// from it: false, with the message, when it has already been turned into one.
+bool PreFatturaLibera(TTabXForm& ctx, qint64 pre, QString& messaggio)
+{
+    db::Transaction& t = TransazionePrincipale(ctx);
+    db::Query presa(ctx.IBDatabase1, t);
+    presa.setSql(QStringLiteral("UPDATE PREFATT SET ID=ID WHERE ID=:ID"));
+    presa.setInt(QStringLiteral("ID"), pre);
+    presa.execute();
+    if (presa.rowsAffected() != 1) {
+        messaggio = QStringLiteral("Attenzione: la prefattura da riversare non esiste");
+        return false;
+    }
+    db::Query q(ctx.IBDatabase1, t);
+    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 NFATTURA,DATAFATTURA"),
+                         QStringLiteral("FROM FATTURE"), QStringLiteral("WHERE IDPREFT=:ID"),
+                         QStringLiteral("ORDER BY ID")});
+    q.setInt(QStringLiteral("ID"), pre);
+    q.open();
+    const bool riportata = !q.eof();
+    if (riportata)
+        messaggio = QStringLiteral("Attenzione: la prefattura è già stata riportata nella "
+                                   "fattura n° %1 del %2")
+                        .arg(q.field(0).asString(),
+                             q.field(1).asDate().toString(QStringLiteral("dd/MM/yyyy")));
+    q.close();
+    return !riportata;
+}
+
 } // namespace
 
 bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& idFattura,
@@ -193,6 +225,10 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
     bool fatto = false;
     try {
         fatto = UnitaDiLavoro(ctx, [&] {
+            // The pre-invoice is held by this unit from here on: a second operator converting
+            // it at the same time waits here and then finds the invoice made by the first.
+            if (!PreFatturaLibera(ctx, pre, messaggio))
+                return false;
             const qint64 fattura = core::ValoreGeneratoreConPasso(fatture.generatoreId,
                                                                   TransazionePrincipale(ctx), 1);
             idFattura = QString::number(fattura);
@@ -214,13 +250,17 @@ bool RiversaPreFattInFatt(TTabXForm& ctx, const QString& idPreFattura, QString& 
             }
             return true;
         });
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         fatto = false;
+        if (!inserita && messaggio.isEmpty() && e.isLockConflict())
+            messaggio = QString::fromUtf8(kPreFatturaInRiversamento);
         numerazioneFallita = inserita && messaggio.isEmpty();
     }
     blocco.reset(); // the other operators number on while a message is shown
     if (fatto)
         return true;
+    if (!inserita && !messaggio.isEmpty())
+        return false; // refused before anything was written: the message says why
     if (!inserita) {
         if (!inserimento.sql.isEmpty())
             inserimento.salvaErrore(ctx);

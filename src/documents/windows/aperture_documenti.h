@@ -1,17 +1,21 @@
 #pragma once
 
-// The openers of the documents windows that other subsystems call. Until the documents windows
-// are built, each tells the user plainly that the function is not available and answers false.
+// The openers of the documents window that other subsystems call, and the seams through which
+// the documents window opens the registers of the rooms above it (clients, professionals):
+// each room that builds a register fills its seam when the library starts; an empty seam
+// tells the user that the function is not available yet.
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace core {
 class TTabXForm;
-}
+class TUsoDataModuleKestrumF;
+} // namespace core
 
 namespace documents {
 
@@ -19,5 +23,18 @@ namespace documents {
 // `preventivo` when given; answers whether the window was shown.
 bool ApriPreventiviCliente(QWidget* owner, core::TTabXForm& contesto, const QString& cliente,
                            std::optional<int> preventivo);
+
+// A register opened modally to consult the code `codice`, borrowing the window's data module:
+// false when the code is not in the register (nothing was shown).
+using TConsultaRegistro = std::function<bool(QWidget* owner, const core::TUsoDataModuleKestrumF*,
+                                             const QString& codice)>;
+// Fill the seams (an empty function empties it); each answers the previous one.
+TConsultaRegistro InstallaConsultaClienti(TConsultaRegistro consulta);
+TConsultaRegistro InstallaConsultaProfessionisti(TConsultaRegistro consulta);
+const TConsultaRegistro& ConsultaClienti();
+const TConsultaRegistro& ConsultaProfessionisti();
+
+// The message of a seam still empty.
+void FunzioneNonDisponibile(const QString& funzione);
 
 } // namespace documents

@@ -1,0 +1,128 @@
+#pragma once
+
+// TFattureForm: the documents of one series (0 invoices, 1 pre-invoices or quotes, 2 and 3
+// invoices of lines 2 and 3, 4 a professional's own invoices), a record window. The list and
+// the read-only header of the current document, the edit page of the header, the search page.
+//
+//   std::unique_ptr<TFattureForm> f(TFattureForm::CreaConSessione(owner, serie, cella));
+//   f->ImpostaClienteDaVelmo(patient);   // optional: one patient's documents
+//   core::MostraEAttendiChiusura(f.get());
+//
+// A new document is created and numbered by the fiscal engine at once; given up before its
+// first save it is deleted again only while it is the last number of its series and year (a
+// later number keeps it, empty, so that the numbering has no hole). Editing decides its
+// refusals on the header read again under the document's lock; a delete checks the lines again
+// in its own transaction, so lines another operator added meanwhile keep the document.
+
+#include "core/datamodules/data_module_kestrumf.h"
+#include "core/windows/finestra_record.h"
+#include "documents/windows/dati_documenti.h"
+
+#include <memory>
+
+namespace documents {
+
+class TFrameFattureEdit1;
+class TFrameFattureEdit2;
+class TFrameFattureRicerche;
+
+class TFattureForm : public core::TFinestraRecord
+{
+    Q_OBJECT
+public:
+    static constexpr int kCodiceProgetto = 511;
+    // Window and grid situation codes by series.
+    static constexpr int kSituazioneFinestra[5] = {35, 37, 39, 133, 41};
+    static constexpr int kSituazioneGriglia[5] = {36, 38, 40, 134, 42};
+
+    // With a business data module of its own, freed when the window goes.
+    static TFattureForm* CreaConSessione(QWidget* owner, int serie, core::TCellaContesto* cella);
+    // Borrowing the caller's (the caller's hold must outlive the window).
+    static TFattureForm* CreaConDataModule(QWidget* owner, int serie,
+                                           const core::TUsoDataModuleKestrumF* prestatore);
+    ~TFattureForm() override;
+
+    int Serie() const { return serie_; }
+    TDatiDocumenti* Dati() const { return dati_.get(); }
+    core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
+
+    // The documents of one client: the client criterion fixed, the selection kept on it.
+    void ImpostaClienteDaVelmo(const QString& codice);
+    // Series 4: the professional whose invoices the window keeps (set by the opener).
+    void ImpostaProfessionista(const QString& codice);
+    QString Professionista() const { return professionista_; }
+    // Pick mode: the search page on `id`; the window ends with Ok (search page's Ritorna) or
+    // Annulla (its Chiudi, a save, a cancel).
+    void SettaPerRicerca(const QString& id);
+    bool InRicerca() const { return ricerca_; }
+    // One document generated from the agenda: closing refuses while it has no amount.
+    void SettaPerVisDaAgenda(const QString& id);
+
+    enum class TRisultato { Nessuno, Ok, Annulla };
+    TRisultato RisultatoModale = TRisultato::Nessuno;
+
+    // The record cycle's commands, as the buttons run them.
+    void Nuovo(int tipoIva);
+    void NuovoPers();
+    void EditaDocumento();
+    void AnnullaDocumento();
+    bool MemorizzaDocumento();
+    void RitornaRicerche();
+    void ChiudiRicercheDocumenti();
+    void AnnullaSelezione();
+    // "Pre&-Fatt.": a pre-invoice chosen through the lookup turned into an invoice.
+    void PreFatture();
+    // Turns the pre-invoice `id` into an invoice and asks about the pre-invoice (the lookup
+    // step apart).
+    void RiversaPreFattura(const QString& id);
+    // The professional's own number of the current document (series 4): true when a new
+    // number was written.
+    bool GestisciNFTProf();
+    void ConsultaCliente();
+    void ConsultaProfessionista();
+
+    TFrameFattureEdit1* FrameFattureEdit1_1 = nullptr;
+    TFrameFattureEdit2* FrameFattureEdit2_1 = nullptr;
+    TFrameFattureRicerche* FrameFattureRicerche1 = nullptr;
+    core::TDataSetQuery* QueryFatture = nullptr;
+    core::TQorGrid* GridFatture = nullptr;
+
+    using TFinestraRecord::Riapri;
+    using TFinestraRecord::SettaPagina;
+
+protected:
+    QString ChiaveNuova() override { return {}; }
+    void SettaPerInserimento(const QString& chiave) override;
+    void SettaPerEditazione(const QVariantMap& riga) override;
+    bool ValoriDaMemorizzare(QVariantMap& valori) override;
+    bool RifiutaElimina(const QString& chiave) override;
+    QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
+                                       db::Transaction& transazione) override;
+    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                     QString& sommario) override;
+    void AnnullaCriteriDiRicerca() override;
+    void AbilitaVista(bool abilita) override;
+    void AbilitaEdit(bool abilita) override;
+    void AbilitaRicerche(bool abilita) override;
+    bool PuoChiudere() override;
+
+private:
+    TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cella,
+                 std::unique_ptr<core::TUsoDataModuleKestrumF> uso);
+    void PrimaDiAprireDocumenti();
+    void Formatta(core::TDataSet& d);
+    void MostraCorrente();
+    bool Blocca(const QString& id, bool blocca);
+    bool Inserisci(QString& id, int tipoIva);
+
+    std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
+    std::unique_ptr<TDatiDocumenti> dati_;
+    int serie_;
+    QString professionista_;
+    QString clienteFisso_;
+    bool ricerca_ = false;
+    bool agenda_ = false;
+    QString idAgenda_;
+};
+
+} // namespace documents

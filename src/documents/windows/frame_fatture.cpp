@@ -1,0 +1,913 @@
+#include "documents/windows/frame_fatture.h"
+
+#include "core/context/tabx_form.h"
+#include "core/datasets/data_set.h"
+#include "core/lookup/ricerca_qor.h"
+#include "core/lookup/richiesta_qor.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "documents/engine/serie.h"
+#include "platform/ui/prompts.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace documents {
+
+using core::Collega;
+
+namespace {
+
+constexpr int kProgetto = 511;
+
+QLineEdit* Campo(QWidget* padre, const char* nome, int larghezza = 0)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    if (larghezza > 0)
+        e->setMaximumWidth(larghezza);
+    return e;
+}
+
+QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Etichetta(QWidget* padre, const QString& testo)
+{
+    return new QLabel(testo, padre);
+}
+
+QCheckBox* Casella(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* c = new QCheckBox(testo, padre);
+    c->setObjectName(QLatin1String(nome));
+    c->setEnabled(false);
+    return c;
+}
+
+QString TestoCorrente(const core::TDataSet& q, const char* campo)
+{
+    const int i = q.IndiceCampo(QString::fromLatin1(campo));
+    if (i < 0 || !q.Aperto() || q.RigaCorrente() < 0)
+        return {};
+    return core::TestoValore(q.ValoreIn(q.RigaCorrente(), i), q.Campo(i));
+}
+
+bool Spuntato(const core::TDataSet& q, const char* campo)
+{
+    return TestoCorrente(q, campo).trimmed() == QLatin1String("1");
+}
+
+bool Impostazione(core::TTabXForm& c, const QString& nome)
+{
+    return c.ValoreTabX(nome) == QLatin1String("1");
+}
+
+// The description of `codice` by its place in the paired lists; empty when not there.
+QString Descrizione(const QPair<QStringList, QStringList>& elenco, const QString& codice)
+{
+    const qsizetype i = elenco.first.indexOf(codice);
+    return i < 0 ? QString() : elenco.second.value(i);
+}
+
+const char* const kSuffissiClassificazione[] = {"Fatture", "PreFatt", "Fattur2", "Fattur3",
+                                                "FtProf"};
+
+} // namespace
+
+// ---- Delayed decoding ------------------------------------------------------------------------
+
+TDecodificaRitardata::TDecodificaRitardata(QLineEdit* codice, QList<QLineEdit*> decodificati,
+                                           std::function<QStringList(const QString&)> decodifica,
+                                           QObject* padre)
+    : QObject(padre), codice_(codice), decodificati_(std::move(decodificati)),
+      decodifica_(std::move(decodifica))
+{
+    Timer = new QTimer(this);
+    Timer->setSingleShot(true);
+    Timer->setInterval(400);
+    Collega(codice_, &QLineEdit::textChanged, this, [this] {
+        for (QLineEdit* e : decodificati_)
+            e->clear();
+        Timer->start();
+    });
+    Collega(Timer, &QTimer::timeout, this, [this] { Esegui(); });
+}
+
+void TDecodificaRitardata::Esegui()
+{
+    Timer->stop();
+    const QString codice = codice_->text();
+    if (codice.isEmpty() || !decodifica_)
+        return;
+    const QStringList testi = decodifica_(codice);
+    if (Riempi) {
+        Riempi(testi);
+        return;
+    }
+    for (qsizetype i = 0; i < decodificati_.size(); ++i)
+        decodificati_[i]->setText(testi.value(i));
+}
+
+// ---- View frame ------------------------------------------------------------------------------
+
+TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(parent)
+{
+    setObjectName(QStringLiteral("FrameFattureEdit1_1"));
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setVerticalSpacing(2);
+
+    // Row 0: date, number, professional's number, ID.
+    auto* r0 = new QHBoxLayout;
+    r0->addWidget(Etichetta(this, QStringLiteral("     Data / Numero")));
+    r0->addWidget(EditData = Campo(this, "EditData", 90));
+    r0->addWidget(EditNumero = Campo(this, "EditNumero", 110));
+    r0->addWidget(LabelNFTProf = Etichetta(this, QStringLiteral("N. Ft. Prof.")));
+    r0->addWidget(EditNFTProf = Campo(this, "EditNFTProf", 90));
+    r0->addWidget(Etichetta(this, QStringLiteral("ID")));
+    r0->addWidget(EditID = Campo(this, "EditID", 70));
+    r0->addWidget(LabelTipoFatt = Etichetta(this, QStringLiteral("Tipo fatt.:")));
+    r0->addWidget(EditTipoFatt = Campo(this, "EditTipoFatt", 90));
+    r0->addWidget(Etichetta(this, QStringLiteral("Tipo IVA:")));
+    r0->addWidget(EditTipoIva = Campo(this, "EditTipoIva", 30));
+    r0->addStretch();
+    g->addLayout(r0, 0, 0, 1, 3);
+
+    // Client.
+    auto* cliente = new QGridLayout;
+    cliente->addWidget(Etichetta(this, QStringLiteral("Cliente ")), 0, 0);
+    cliente->addWidget(EditCodiceCliente = Campo(this, "EditCodiceCliente", 90), 0, 1);
+    MemoRagSocCliente = new QPlainTextEdit(this);
+    MemoRagSocCliente->setObjectName(QStringLiteral("MemoRagSocCliente"));
+    MemoRagSocCliente->setReadOnly(true);
+    MemoRagSocCliente->setMaximumHeight(40);
+    cliente->addWidget(MemoRagSocCliente, 0, 2, 1, 3);
+    cliente->addWidget(EditIndirizzo = Campo(this, "EditIndirizzo"), 1, 2, 1, 3);
+    cliente->addWidget(EditCap = Campo(this, "EditCap", 60), 2, 2);
+    cliente->addWidget(EditCitta = Campo(this, "EditCitta"), 2, 3);
+    cliente->addWidget(EditProvincia = Campo(this, "EditProvincia", 40), 2, 4);
+    cliente->addWidget(Etichetta(this, QStringLiteral("P.I.:")), 3, 1);
+    cliente->addWidget(EditPI = Campo(this, "EditPI"), 3, 2);
+    cliente->addWidget(Etichetta(this, QStringLiteral("C.F.:")), 3, 3);
+    cliente->addWidget(EditCF = Campo(this, "EditCF"), 3, 4);
+    g->addLayout(cliente, 1, 0);
+
+    // Professional and service.
+    auto* prof = new QGridLayout;
+    prof->addWidget(Etichetta(this, QStringLiteral("Profess.")), 0, 0);
+    prof->addWidget(EditCodiceProfessionista = Campo(this, "EditCodiceProfessionista", 90), 0, 1);
+    prof->addWidget(EditTitolo = Campo(this, "EditTitolo", 60), 0, 2);
+    prof->addWidget(EditIscrom = Campo(this, "EditIscrom", 90), 0, 3);
+    prof->addWidget(EditRagSocProfessionista = Campo(this, "MemoRagSocProfessionista"), 1, 1, 1,
+                    3);
+    prof->addWidget(EditSpecialita = Campo(this, "EditSpecialita"), 2, 1, 1, 3);
+    prof->addWidget(Etichetta(this, QStringLiteral("Prestaz.")), 3, 0);
+    prof->addWidget(EditCodicePrestazione = Campo(this, "EditCodicePrestazione", 90), 3, 1);
+    prof->addWidget(EditDescrizione1 = Campo(this, "EditDescrizione1"), 3, 2, 1, 2);
+    prof->addWidget(EditDescrizione2 = Campo(this, "EditDescrizione2"), 4, 2, 1, 2);
+    g->addLayout(prof, 1, 1);
+
+    // Flags, payment, consent.
+    auto* flag = new QGridLayout;
+    flag->addWidget(CheckMedicinaLavoro =
+                        Casella(this, "CheckMedicinaLavoro", QStringLiteral("Medicina lavoro")),
+                    0, 0);
+    flag->addWidget(CheckStampato = Casella(this, "CheckStampato", QStringLiteral("Stampato")), 0,
+                    1);
+    flag->addWidget(CheckContabilizzato =
+                        Casella(this, "CheckContabilizzato", QStringLiteral("Contabilizzato")),
+                    1, 1);
+    flag->addWidget(CheckFlagSegnalaz =
+                        Casella(this, "CheckFlagSegnalaz", QStringLiteral("Flag segnalaz.")),
+                    1, 0);
+    flag->addWidget(CheckBolloVirtuale =
+                        Casella(this, "CheckBolloVirtuale", QStringLiteral("Bollo assolto virt.")),
+                    2, 0);
+    flag->addWidget(CheckInibizioneBollo =
+                        Casella(this, "CheckInibizioneBollo", QStringLiteral("Inibizione bollo")),
+                    2, 1);
+    flag->addWidget(CheckEscludiSpese =
+                        Casella(this, "CheckEscludiSpese", QStringLiteral("Escludi spese amm.")),
+                    3, 0);
+    RadioGroupPagamento = new QGroupBox(QStringLiteral(" Pagamento "), this);
+    RadioGroupPagamento->setObjectName(QStringLiteral("RadioGroupPagamento"));
+    auto* lp = new QHBoxLayout(RadioGroupPagamento);
+    const QString pagamenti[] = {QStringLiteral("Cassa"), QStringLiteral("Elettr."),
+                                 QStringLiteral("Differito"), QStringLiteral("Altro")};
+    for (int i = 0; i < 4; ++i) {
+        RadioPagamento[i] = new QRadioButton(pagamenti[i], RadioGroupPagamento);
+        RadioPagamento[i]->setEnabled(false);
+        lp->addWidget(RadioPagamento[i]);
+    }
+    flag->addWidget(RadioGroupPagamento, 4, 0, 1, 2);
+    PanelRifIncasso = new QWidget(this);
+    PanelRifIncasso->setObjectName(QStringLiteral("PanelRifIncasso"));
+    auto* lr = new QHBoxLayout(PanelRifIncasso);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->addWidget(Etichetta(PanelRifIncasso, QStringLiteral("Rif. per incasso")));
+    lr->addWidget(EditRifIncasso = Campo(PanelRifIncasso, "EditRifIncasso"));
+    flag->addWidget(PanelRifIncasso, 5, 0, 1, 2);
+    RadioGroupConsenso730 = new QGroupBox(
+        QStringLiteral(" Consenso trasmissione al Sistema Tessera Sanitaria per precompilazione "
+                       "730 "),
+        this);
+    RadioGroupConsenso730->setObjectName(QStringLiteral("RadioGroupConsenso730"));
+    auto* lc = new QHBoxLayout(RadioGroupConsenso730);
+    const QString consensi[] = {QStringLiteral("Da decidere"), QStringLiteral("Acconsento"),
+                                QStringLiteral("Non acconsento")};
+    for (int i = 0; i < 3; ++i) {
+        RadioConsenso730[i] = new QRadioButton(consensi[i], RadioGroupConsenso730);
+        RadioConsenso730[i]->setEnabled(false);
+        lc->addWidget(RadioConsenso730[i]);
+    }
+    flag->addWidget(RadioGroupConsenso730, 6, 0, 1, 2);
+    g->addLayout(flag, 1, 2);
+
+    // Classifications and the basic-mode panel.
+    auto* classi = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        LabelClass[i] = Etichetta(this, QStringLiteral("Class. %1").arg(i + 1));
+        EditClass[i] = Campo(this, "", 90);
+        EditClass[i]->setObjectName(QStringLiteral("EditClassFT%1").arg(i + 1));
+        EditDescrClass[i] = Campo(this, "");
+        EditDescrClass[i]->setObjectName(QStringLiteral("EditDescrClassFT%1").arg(i + 1));
+        classi->addWidget(LabelClass[i], i, 0);
+        classi->addWidget(EditClass[i], i, 1);
+        classi->addWidget(EditDescrClass[i], i, 2);
+    }
+    g->addLayout(classi, 2, 0);
+    PanelBasic = new QWidget(this);
+    PanelBasic->setObjectName(QStringLiteral("PanelBasic"));
+    auto* lb = new QGridLayout(PanelBasic);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Tot. Prezzo base")), 0, 0);
+    lb->addWidget(EditTotPrezzoBase = Campo(PanelBasic, "EditTotPrezzoBase", 90), 0, 1);
+    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Stato documeto")), 0, 2);
+    lb->addWidget(EditStatoDocumento = Campo(PanelBasic, "EditStatoDocumento", 90), 0, 3);
+    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Durata piano")), 1, 0);
+    lb->addWidget(EditDurataPiano = Campo(PanelBasic, "EditDurataPiano", 90), 1, 1);
+    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Periodicità controlli")), 1, 2);
+    lb->addWidget(EditPeriodControlli = Campo(PanelBasic, "EditPeriodControlli", 90), 1, 3);
+    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Note")), 2, 0);
+    lb->addWidget(EditNote = Campo(PanelBasic, "EditNote"), 2, 1, 1, 3);
+    g->addWidget(PanelBasic, 2, 1);
+
+    // The three totals panels share one place.
+    auto* totali = new QWidget(this);
+    totali->setObjectName(QStringLiteral("PanelTotali"));
+    auto* lt = new QVBoxLayout(totali);
+    lt->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        PanelTotali[i] = new QWidget(totali);
+        PanelTotali[i]->setObjectName(QStringLiteral("PanelTotali%1").arg(i));
+        lt->addWidget(PanelTotali[i]);
+    }
+    lt->addStretch();
+    {
+        auto* l = new QGridLayout(PanelTotali[0]);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Bollo")), 0, 0);
+        l->addWidget(EditBollo0 = Campo(PanelTotali[0], "EditBollo0", 90), 0, 1);
+        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Spese amm.")), 1, 0);
+        l->addWidget(EditSpese0 = Campo(PanelTotali[0], "EditSpese0", 90), 1, 1);
+        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Tot. Importi")), 2, 0);
+        l->addWidget(EditTotImporti0 = Campo(PanelTotali[0], "EditTotImporti0", 90), 2, 1);
+    }
+    {
+        auto* l = new QGridLayout(PanelTotali[1]);
+        l->setContentsMargins(0, 0, 0, 0);
+        const std::pair<const char*, QLineEdit**> righe[] = {{"Tot. Importi", &EditTotImporti1},
+                                                             {"Spese amm.", &EditSpese1},
+                                                             {"% IVA", &EditPercIva1},
+                                                             {"Importo IVA", &EditImportoIva1},
+                                                             {"Bollo", &EditBollo1},
+                                                             {"Tot. Fattura", &EditTotFattura1}};
+        const char* nomi[] = {"EditTotImporti1", "EditSpese1", "EditPercIva1",
+                              "EditImportoIva1", "EditBollo1", "EditTotFattura1"};
+        int r = 0;
+        for (const auto& [testo, campo] : righe) {
+            l->addWidget(Etichetta(PanelTotali[1], QString::fromUtf8(testo)), r, 0);
+            l->addWidget(*campo = Campo(PanelTotali[1], nomi[r], 90), r, 1);
+            ++r;
+        }
+    }
+    {
+        auto* l = new QGridLayout(PanelTotali[2]);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Spese amm.")), 0, 0);
+        l->addWidget(EditSpese2 = Campo(PanelTotali[2], "EditSpese2", 90), 0, 1);
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("% IVA")), 1, 0);
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imponibile")), 1, 1);
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imposta")), 1, 2);
+        for (int i = 0; i < 3; ++i) {
+            l->addWidget(EditAliquota[i] = Campo(PanelTotali[2], "", 60), i + 2, 0);
+            EditAliquota[i]->setObjectName(QStringLiteral("EditAliquota%1").arg(i + 1));
+            l->addWidget(EditImponibile[i] = Campo(PanelTotali[2], "", 90), i + 2, 1);
+            EditImponibile[i]->setObjectName(QStringLiteral("EditImponibile%1").arg(i + 1));
+            l->addWidget(EditImposta[i] = Campo(PanelTotali[2], "", 90), i + 2, 2);
+            EditImposta[i]->setObjectName(QStringLiteral("EditImposta%1").arg(i + 1));
+        }
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Bollo")), 5, 0);
+        l->addWidget(EditBollo2 = Campo(PanelTotali[2], "EditBollo2", 90), 5, 1);
+        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Tot. Fattura")), 6, 0);
+        l->addWidget(EditTotFattura2 = Campo(PanelTotali[2], "EditTotFattura2", 90), 6, 1);
+    }
+    g->addWidget(totali, 2, 2);
+
+    // The buttons.
+    auto* bottoni = new QGridLayout;
+    int n = 0;
+    const auto aggiungi = [&](QPushButton*& b, const char* nome, const char* testo) {
+        b = Pulsante(this, nome, QString::fromUtf8(testo));
+        bottoni->addWidget(b, n / 9, n % 9);
+        ++n;
+    };
+    aggiungi(ButtonNuovo, "ButtonNuovo", "&Nuovo");
+    aggiungi(ButtonNuovoPers, "ButtonNuovoPers", "Nuovo &Pers.");
+    aggiungi(ButtonEdit, "ButtonEdit", "Edit &X");
+    aggiungi(ButtonElimina, "ButtonElimina", "&Elimina");
+    aggiungi(ButtonRicerche, "ButtonRicerche", "&Ricerche");
+    aggiungi(ButtonVisualizza, "ButtonVisualizza", "&Visualizza");
+    aggiungi(ButtonStampa, "ButtonStampa", "&Stampa");
+    aggiungi(ButtonPreFatture, "ButtonPreFatture", "Pre&-Fatt.");
+    aggiungi(ButtonChiudi, "ButtonChiudi", "Ch&iudi");
+    aggiungi(ButtonTesto, "ButtonTesto", "&Testo");
+    aggiungi(ButtonGeneroReferto, "ButtonGeneroReferto", "&Genera referto");
+    aggiungi(ButtonRipartizioni, "ButtonRipartizioni", "Riparti&zioni");
+    aggiungi(ButtonScadenze, "ButtonScadenze", "Sca&denze");
+    aggiungi(ButtonMappaDentale, "ButtonMappaDentale", "Mappa dentale");
+    aggiungi(ButtonConsultaCliente, "ButtonConsultaCliente", "&2. Consulta cl.");
+    aggiungi(ButtonConsultaProfessionista, "ButtonConsultaProfessionista", "&4. Consulta pr.");
+    aggiungi(ButtonRitornaVelmo, "ButtonRitornaVelmo", "Ritorna");
+    aggiungi(ButtonAggiorna, "ButtonAggiorna", "");
+    ButtonAggiorna->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    ButtonRitornaVelmo->hide();
+    g->addLayout(bottoni, 3, 0, 1, 3);
+    g->setColumnStretch(0, 3);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(2, 2);
+}
+
+void TFrameFattureEdit1::Inizializza(TDatiDocumenti* dati)
+{
+    dati_ = dati;
+    core::TTabXForm& c = dati->contesto();
+    const Serie& s = dati->serie();
+    const QString suffisso = QString::fromLatin1(kSuffissiClassificazione[s.numero]);
+    opzioni_.rifIncasso = Impostazione(c, QStringLiteral("AbilitaRifIncasso"));
+    for (int n = 0; n < 3; ++n)
+        opzioni_.classificazione[n] =
+            Impostazione(c, QStringLiteral("ClassFT%1").arg(n + 1) + suffisso);
+    opzioni_.basic = s.numero == 1 && Impostazione(c, QStringLiteral("ModalitaOpBasic"));
+    opzioni_.pianoTerapie =
+        s.numero == 0 && Impostazione(c, QStringLiteral("CollegamentoFtTerapie"));
+    contabilita_ = c.GetV(QStringLiteral("AttivaContabilita")) == QLatin1String("Si");
+
+    LabelNFTProf->setVisible(s.numeroProfessionista);
+    EditNFTProf->setVisible(s.numeroProfessionista);
+    ButtonPreFatture->setVisible(s.numero == 0 &&
+                                 Impostazione(c, QStringLiteral("AttivaLineaPreFatture")));
+    if (s.numero == 1 && Impostazione(c, QStringLiteral("PrefatturePreventivi")))
+        LabelTipoFatt->setText(QStringLiteral("Tipo prev."));
+    PanelBasic->setVisible(opzioni_.basic);
+    ButtonMappaDentale->setVisible(opzioni_.basic);
+    RadioGroupConsenso730->setVisible(Impostazione(c, QStringLiteral("AbilitaConsenso730")));
+    if (opzioni_.rifIncasso)
+        rifIncassi_ = dati->RiferimentiIncasso();
+    for (int n = 0; n < 3; ++n) {
+        const bool si = opzioni_.classificazione[n];
+        const QString titolo = c.ValoreTabX(QStringLiteral("TitoloClassFT%1").arg(n + 1));
+        if (!titolo.isEmpty())
+            LabelClass[n]->setText(titolo);
+        LabelClass[n]->setVisible(si);
+        EditClass[n]->setVisible(si);
+        EditDescrClass[n]->setVisible(si);
+        if (si)
+            classi_[n] = dati->Classificazioni(n + 1);
+    }
+
+    DecodificaCliente = new TDecodificaRitardata(
+        EditCodiceCliente, {EditIndirizzo, EditCap, EditCitta, EditProvincia, EditPI, EditCF},
+        [this](const QString& codice) { return dati_->DecodificaCliente(codice); }, this);
+    // The client's name is a memo: filled beside the other texts.
+    Collega(EditCodiceCliente, &QLineEdit::textChanged, this,
+            [this] { MemoRagSocCliente->clear(); });
+    DecodificaCliente->Riempi = [this](const QStringList& t) {
+        MemoRagSocCliente->setPlainText(t.value(0));
+        QLineEdit* campi[] = {EditIndirizzo, EditCap, EditCitta, EditProvincia, EditPI, EditCF};
+        for (int i = 0; i < 6; ++i)
+            campi[i]->setText(t.value(i + 1));
+    };
+    DecodificaProfessionista = new TDecodificaRitardata(
+        EditCodiceProfessionista,
+        {EditRagSocProfessionista, EditTitolo, EditIscrom, EditSpecialita},
+        [this](const QString& codice) { return dati_->DecodificaProfessionista(codice); }, this);
+    DecodificaPrestazione = new TDecodificaRitardata(
+        EditCodicePrestazione, {EditDescrizione1, EditDescrizione2},
+        [this](const QString& codice) {
+            return dati_->DecodificaPrestazione(EditCodiceProfessionista->text(), codice);
+        },
+        this);
+}
+
+void TFrameFattureEdit1::DecodificaSubito()
+{
+    for (TDecodificaRitardata* d :
+         {DecodificaCliente, DecodificaProfessionista, DecodificaPrestazione})
+        if (d && d->Timer->isActive())
+            d->Esegui();
+}
+
+void TFrameFattureEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonNuovoPers, ButtonEdit, ButtonElimina, ButtonRicerche,
+          ButtonVisualizza, ButtonStampa, ButtonChiudi, ButtonTesto, ButtonGeneroReferto,
+          ButtonRipartizioni, ButtonScadenze, ButtonMappaDentale, ButtonConsultaCliente,
+          ButtonConsultaProfessionista})
+        b->setEnabled(abilita);
+}
+
+void TFrameFattureEdit1::Mostra(const core::TDataSet& q)
+{
+    EditData->setText(TestoCorrente(q, "DATAFATTURA"));
+    EditNumero->setText(TestoCorrente(q, "NFATTURA"));
+    EditNFTProf->setText(TestoCorrente(q, "NFTPROF"));
+    EditID->setText(TestoCorrente(q, "ID"));
+    EditCodiceCliente->setText(TestoCorrente(q, "CODICECLIENTE"));
+    EditCodiceProfessionista->setText(TestoCorrente(q, "CODICEPROFESSIONISTA"));
+    EditCodicePrestazione->setText(TestoCorrente(q, "CODICEPRESTAZIONE"));
+    CheckMedicinaLavoro->setChecked(Spuntato(q, "FLAG2"));
+    CheckStampato->setChecked(Spuntato(q, "STAMPATO"));
+    CheckContabilizzato->setChecked(Spuntato(q, "PUNTEGGIO"));
+    CheckFlagSegnalaz->setChecked(Spuntato(q, "FLAG3"));
+    CheckBolloVirtuale->setChecked(Spuntato(q, "BOLLOVIRTUALE"));
+    CheckInibizioneBollo->setChecked(Spuntato(q, "INIBIZIONEBOLLO"));
+    CheckEscludiSpese->setChecked(Spuntato(q, "ESCLUSIONESPESEAMMINISTRATIVE"));
+    const QString pagamento = TestoCorrente(q, "PAGAMENTO").trimmed();
+    for (int i = 0; i < 4; ++i) {
+        RadioPagamento[i]->setAutoExclusive(false);
+        RadioPagamento[i]->setChecked(pagamento == QString::number(i));
+        RadioPagamento[i]->setAutoExclusive(true);
+    }
+    PanelRifIncasso->setVisible(opzioni_.rifIncasso && pagamento == QLatin1String("3"));
+    EditRifIncasso->setText(opzioni_.rifIncasso
+                                ? Descrizione(rifIncassi_, TestoCorrente(q, "RIFINCASSO"))
+                                : QString());
+    const QString consenso = TestoCorrente(q, "CONSENSO730").trimmed();
+    for (int i = 0; i < 3; ++i) {
+        RadioConsenso730[i]->setAutoExclusive(false);
+        RadioConsenso730[i]->setChecked(consenso == QString::number(i));
+        RadioConsenso730[i]->setAutoExclusive(true);
+    }
+    EditTipoFatt->setText(TestoCorrente(q, "TIPOFATT"));
+    EditTipoIva->setText(TestoCorrente(q, "TIPOIVA"));
+    for (int n = 0; n < 3; ++n) {
+        if (!opzioni_.classificazione[n])
+            continue;
+        const QByteArray campo = "CLASSFT" + QByteArray::number(n + 1);
+        const QString codice = TestoCorrente(q, campo.constData());
+        EditClass[n]->setText(codice);
+        EditDescrClass[n]->setText(Descrizione(classi_[n], codice));
+    }
+    if (opzioni_.basic) {
+        EditTotPrezzoBase->setText(TestoCorrente(q, "TOTALEPREZZOBASE"));
+        EditStatoDocumento->setText(TestoCorrente(q, "STATODOCUMENTO"));
+        EditDurataPiano->setText(TestoCorrente(q, "DURATAPIANO"));
+        EditPeriodControlli->setText(TestoCorrente(q, "PERIODCONTROLLI"));
+        EditNote->setText(TestoCorrente(q, "NOTE"));
+    }
+    EditBollo0->setText(TestoCorrente(q, "FLAG1"));
+    EditBollo1->setText(EditBollo0->text());
+    EditBollo2->setText(EditBollo0->text());
+    EditSpese0->setText(TestoCorrente(q, "SPESEAMMINISTRATIVE"));
+    EditSpese1->setText(EditSpese0->text());
+    EditSpese2->setText(EditSpese0->text());
+    EditTotImporti0->setText(TestoCorrente(q, "TOTALEIMPORTI"));
+    EditTotImporti1->setText(EditTotImporti0->text());
+    EditPercIva1->setText(TestoCorrente(q, "PERCIVA"));
+    EditImportoIva1->setText(TestoCorrente(q, "IMPORTOIVA"));
+    EditTotFattura1->setText(TestoCorrente(q, "TOTALEFATTURA"));
+    EditTotFattura2->setText(EditTotFattura1->text());
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        EditAliquota[i]->setText(TestoCorrente(q, ("ALIQUOTA" + n).constData()));
+        EditImponibile[i]->setText(TestoCorrente(q, ("IMPONIBILE" + n).constData()));
+        EditImposta[i]->setText(TestoCorrente(q, ("IMPOSTA" + n).constData()));
+    }
+    const int i = q.IndiceCampo(QStringLiteral("TIPOIVA"));
+    MostraTotali(i >= 0 && q.Aperto() && q.RigaCorrente() >= 0 ? q.ValoreIn(q.RigaCorrente(), i)
+                                                               : QVariant());
+    const QString id = EditID->text();
+    if (id != idMostrato_ || id.isEmpty()) {
+        idMostrato_ = id;
+        RegoleRiga(q);
+    }
+}
+
+void TFrameFattureEdit1::RegoleRiga(const core::TDataSet& q)
+{
+    ButtonScadenze->hide();
+    CheckStampato->hide();
+    CheckContabilizzato->hide();
+    RadioGroupPagamento->hide();
+    if (!contabilita_)
+        return;
+    const QString tipo = TestoCorrente(q, "TIPOFATT").trimmed();
+    const bool standard = tipo == QLatin1String("STD UNO") || tipo == QLatin1String("STD MOLTI");
+    const bool medicina = CheckMedicinaLavoro->isChecked();
+    ButtonScadenze->setVisible(medicina && standard);
+    CheckStampato->setVisible(standard);
+    CheckContabilizzato->setVisible(standard);
+    RadioGroupPagamento->setVisible(!medicina && standard);
+}
+
+void TFrameFattureEdit1::MostraTotali(const QVariant& tipoIva)
+{
+    for (QWidget* p : PanelTotali)
+        p->hide();
+    bool numero = false;
+    int tipo = tipoIva.toString().trimmed().toInt(&numero);
+    if (!numero)
+        tipo = 0; // a text that is no number counts as 0
+    if (tipo >= 0 && tipo <= 2)
+        PanelTotali[tipo]->show();
+}
+
+// ---- Edit frame ------------------------------------------------------------------------------
+
+TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(parent)
+{
+    setObjectName(QStringLiteral("FrameFattureEdit2_1"));
+    auto* g = new QGridLayout(this);
+    g->addWidget(Etichetta(this, QStringLiteral("     Data / Numero")), 0, 0);
+    g->addWidget(EditData = Campo(this, "EditData", 90), 0, 1);
+    g->addWidget(EditNumero = Campo(this, "EditNumero", 110), 0, 2);
+    g->addWidget(Etichetta(this, QStringLiteral("Cliente ")), 1, 0);
+    g->addWidget(EditCodiceCliente = Campo(this, "EditCodiceCliente", 110), 1, 1);
+    g->addWidget(Etichetta(this, QStringLiteral("Profess.")), 2, 0);
+    g->addWidget(EditCodiceProfessionista = Campo(this, "EditCodiceProfessionista", 110), 2, 1);
+    g->addWidget(Etichetta(this, QStringLiteral("Prestaz.")), 3, 0);
+    g->addWidget(EditCodicePrestazione = Campo(this, "EditCodicePrestazione", 110), 3, 1);
+    g->addWidget(Etichetta(this, QStringLiteral("Durata piano")), 4, 0);
+    g->addWidget(EditDurataPiano = Campo(this, "EditDurataPiano", 110), 4, 1);
+    for (QLineEdit* e :
+         {EditCodiceCliente, EditCodiceProfessionista, EditCodicePrestazione, EditDurataPiano})
+        e->setReadOnly(false);
+    auto* bottoni = new QHBoxLayout;
+    const auto aggiungi = [&](QPushButton*& b, const char* nome, const char* testo) {
+        b = Pulsante(this, nome, QString::fromUtf8(testo));
+        bottoni->addWidget(b);
+    };
+    aggiungi(ButtonMemorizza, "ButtonMemorizza", "&Memorizza");
+    aggiungi(ButtonAnnulla, "ButtonAnnulla", "&Annulla");
+    aggiungi(ButtonTesto, "ButtonTesto", "&Testo");
+    aggiungi(ButtonScadenze, "ButtonScadenze", "Sca&denze");
+    aggiungi(ButtonGeneroReferto, "ButtonGeneroReferto", "&Genera referto");
+    aggiungi(ButtonRipartizioni, "ButtonRipartizioni", "Riparti&zioni");
+    aggiungi(ButtonMappaDentale, "ButtonMappaDentale", "Mappa dentale");
+    bottoni->addStretch();
+    g->addLayout(bottoni, 5, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
+}
+
+void TFrameFattureEdit2::Inizializza(TDatiDocumenti* dati, bool basic)
+{
+    dati_ = dati;
+    ProfessionistaFisso = dati->serie().numeroProfessionista;
+    EditCodiceProfessionista->setReadOnly(ProfessionistaFisso);
+    EditDurataPiano->setVisible(basic);
+    ButtonMappaDentale->setVisible(basic);
+}
+
+void TFrameFattureEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonMemorizza, ButtonAnnulla, ButtonTesto, ButtonScadenze,
+                           ButtonGeneroReferto, ButtonRipartizioni, ButtonMappaDentale})
+        b->setEnabled(abilita);
+}
+
+void TFrameFattureEdit2::Carica(const QVariantMap& riga)
+{
+    const auto testo = [&riga](const char* c) {
+        return core::TestoValore(riga.value(QLatin1String(c)));
+    };
+    EditData->setText(testo("DATAFATTURA"));
+    EditNumero->setText(testo("NFATTURA"));
+    EditCodiceCliente->setText(testo("CODICECLIENTE"));
+    EditCodiceProfessionista->setText(testo("CODICEPROFESSIONISTA"));
+    EditCodicePrestazione->setText(testo("CODICEPRESTAZIONE"));
+    EditDurataPiano->setText(testo("DURATAPIANO"));
+}
+
+void TFrameFattureEdit2::SettaPerInserimento(const QVariantMap& riga)
+{
+    Carica(riga);
+}
+
+void TFrameFattureEdit2::SettaPerEditazione(const QVariantMap& riga)
+{
+    Carica(riga);
+}
+
+QVariantMap TFrameFattureEdit2::Valori() const
+{
+    const auto valore = [](QLineEdit* e) {
+        const QString t = core::ConAccentoAcuto(e->text().trimmed());
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    };
+    QVariantMap v{{QStringLiteral("CODICECLIENTE"), valore(EditCodiceCliente)},
+                  {QStringLiteral("CODICEPRESTAZIONE"), valore(EditCodicePrestazione)}};
+    if (!ProfessionistaFisso)
+        v.insert(QStringLiteral("CODICEPROFESSIONISTA"), valore(EditCodiceProfessionista));
+    return v;
+}
+
+// ---- Search frame ----------------------------------------------------------------------------
+
+TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFrame>(parent)
+{
+    setObjectName(QStringLiteral("FrameFattureRicerche1"));
+    auto* g = new QGridLayout(this);
+    const auto criterio = [this](const char* nome) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->installEventFilter(this);
+        return e;
+    };
+    ButtonDataNum = Pulsante(this, "ButtonDataNum", QStringLiteral("&1. Data / Num."));
+    ButtonCodiceCliente =
+        Pulsante(this, "ButtonCodiceCliente", QStringLiteral("&2. Cod. Cliente"));
+    ButtonCodiceProfessionista =
+        Pulsante(this, "ButtonCodiceProfessionista", QStringLiteral("&3. Cod. Profess."));
+    ButtonCodicePrestazione =
+        Pulsante(this, "ButtonCodicePrestazione", QStringLiteral("&4. Cod. Prestaz."));
+    EditData = new core::TEditData(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditData->installEventFilter(this);
+    EditNumero = criterio("EditNumero");
+    EditCodiceCliente = criterio("EditCodiceCliente");
+    MemoRagSoc = new QPlainTextEdit(this);
+    MemoRagSoc->setObjectName(QStringLiteral("MemoRagSoc"));
+    MemoRagSoc->setMaximumHeight(28);
+    MemoRagSoc->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoRagSoc->setTabChangesFocus(true);
+    MemoRagSoc->installEventFilter(this);
+    EditCodiceProfessionista = criterio("EditCodiceProfessionista");
+    EditCodicePrestazione = criterio("EditCodicePrestazione");
+    EditRagSocProfessionista = Campo(this, "EditRagSocProfessionista");
+    EditDescrizionePrestazione = Campo(this, "EditDescrizionePrestazione");
+    EditData2 = Campo(this, "EditData2", 90);
+    EditNumero2 = Campo(this, "EditNumero2", 110);
+    EditCodiceCliente2 = Campo(this, "EditCodiceCliente2", 90);
+    EditRagSocCliente2 = Campo(this, "EditRagSocCliente2");
+    EditCodiceProfessionista2 = Campo(this, "EditCodiceProfessionista2", 90);
+    EditRagSocProfessionista2 = Campo(this, "EditRagSocProfessionista2");
+    EditCodicePrestazione2 = Campo(this, "EditCodicePrestazione2", 90);
+    EditDescrizionePrestazione2 = Campo(this, "EditDescrizionePrestazione2");
+
+    g->addWidget(ButtonDataNum, 0, 0);
+    g->addWidget(EditData, 0, 1);
+    g->addWidget(EditNumero, 0, 2);
+    g->addWidget(EditData2, 0, 3);
+    g->addWidget(EditNumero2, 0, 4);
+    g->addWidget(ButtonCodiceCliente, 1, 0);
+    g->addWidget(EditCodiceCliente, 1, 1);
+    g->addWidget(MemoRagSoc, 1, 2);
+    g->addWidget(EditCodiceCliente2, 1, 3);
+    g->addWidget(EditRagSocCliente2, 1, 4);
+    g->addWidget(ButtonCodiceProfessionista, 2, 0);
+    g->addWidget(EditCodiceProfessionista, 2, 1);
+    g->addWidget(EditRagSocProfessionista, 2, 2);
+    g->addWidget(EditCodiceProfessionista2, 2, 3);
+    g->addWidget(EditRagSocProfessionista2, 2, 4);
+    g->addWidget(ButtonCodicePrestazione, 3, 0);
+    g->addWidget(EditCodicePrestazione, 3, 1);
+    g->addWidget(EditDescrizionePrestazione, 3, 2);
+    g->addWidget(EditCodicePrestazione2, 3, 3);
+    g->addWidget(EditDescrizionePrestazione2, 3, 4);
+    auto* bottoni = new QHBoxLayout;
+    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
+    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
+    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        bottoni->addWidget(b);
+    bottoni->addStretch();
+    g->addLayout(bottoni, 4, 0, 1, 5);
+    g->setColumnStretch(2, 1);
+    g->setColumnStretch(4, 1);
+
+    Collega(ButtonDataNum, &QPushButton::clicked, this, [this] { EditData->setFocus(); });
+    Collega(ButtonCodiceCliente, &QPushButton::clicked, this, [this] { CercaCliente(); });
+    Collega(ButtonCodiceProfessionista, &QPushButton::clicked, this,
+            [this] { CercaProfessionista(); });
+    Collega(ButtonCodicePrestazione, &QPushButton::clicked, this, [this] { CercaPrestazione(); });
+}
+
+void TFrameFattureRicerche::Inizializza(TDatiDocumenti* dati, const QString& professionista)
+{
+    dati_ = dati;
+    serieProfessionista_ = dati->serie().numeroProfessionista;
+    if (serieProfessionista_) {
+        ButtonCodiceProfessionista->setText(QStringLiteral("Profess."));
+        EditCodiceProfessionista->setReadOnly(true);
+        EditCodiceProfessionista->setFocusPolicy(Qt::NoFocus);
+        EditCodiceProfessionista->setStyleSheet(
+            QStringLiteral("background-color: palette(window);"));
+        ImpostaProfessionista(professionista);
+    }
+    DecodificaProfessionista = new TDecodificaRitardata(
+        EditCodiceProfessionista, {EditRagSocProfessionista},
+        [this](const QString& c) { return dati_->DecodificaProfessionista(c).mid(0, 1); }, this);
+    DecodificaPrestazione = new TDecodificaRitardata(
+        EditCodicePrestazione, {EditDescrizionePrestazione},
+        [this](const QString& c) {
+            return dati_->DecodificaPrestazione(EditCodiceProfessionista->text(), c).mid(0, 1);
+        },
+        this);
+    DecodificaCliente2 = new TDecodificaRitardata(
+        EditCodiceCliente2, {EditRagSocCliente2},
+        [this](const QString& c) { return dati_->DecodificaCliente(c).mid(0, 1); }, this);
+    DecodificaProfessionista2 = new TDecodificaRitardata(
+        EditCodiceProfessionista2, {EditRagSocProfessionista2},
+        [this](const QString& c) { return dati_->DecodificaProfessionista(c).mid(0, 1); }, this);
+    DecodificaPrestazione2 = new TDecodificaRitardata(
+        EditCodicePrestazione2, {EditDescrizionePrestazione2},
+        [this](const QString& c) {
+            return dati_->DecodificaPrestazione(EditCodiceProfessionista2->text(), c).mid(0, 1);
+        },
+        this);
+}
+
+void TFrameFattureRicerche::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonDataNum, ButtonCodiceCliente, ButtonCodicePrestazione,
+                           ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        b->setEnabled(abilita);
+    if (!serieProfessionista_)
+        ButtonCodiceProfessionista->setEnabled(abilita);
+}
+
+void TFrameFattureRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                        QHash<QString, QVariant>& valori,
+                                                        QString& sommario) const
+{
+    TCriteriDocumenti c;
+    c.data = EditData->text();
+    c.numero = EditNumero->text();
+    c.codiceCliente = EditCodiceCliente->text();
+    c.ragioneSociale = MemoRagSoc->toPlainText();
+    c.professionista = EditCodiceProfessionista->text();
+    c.prestazione = EditCodicePrestazione->text();
+    AggiungiCriteri(dati_->serie().testata, c, sql, valori, sommario);
+}
+
+void TFrameFattureRicerche::AnnullaCriteriDiRicerca()
+{
+    EditData->clear();
+    EditNumero->clear();
+    MemoRagSoc->clear();
+    EditCodicePrestazione->clear();
+    EditCodiceCliente->setText(clienteFisso_);
+    EditCodiceProfessionista->setText(serieProfessionista_ ? professionista_ : QString());
+}
+
+void TFrameFattureRicerche::ImpostaClienteDaVelmo(const QString& codice)
+{
+    clienteFisso_ = codice;
+    EditCodiceCliente->setText(codice);
+    EditCodiceCliente->setEnabled(false);
+}
+
+void TFrameFattureRicerche::ImpostaProfessionista(const QString& codice)
+{
+    professionista_ = codice;
+    if (serieProfessionista_)
+        EditCodiceProfessionista->setText(codice);
+}
+
+void TFrameFattureRicerche::Mostra(const core::TDataSet& q)
+{
+    EditData2->setText(TestoCorrente(q, "DATAFATTURA"));
+    EditNumero2->setText(TestoCorrente(q, "NFATTURA"));
+    EditCodiceCliente2->setText(TestoCorrente(q, "CODICECLIENTE"));
+    EditCodiceProfessionista2->setText(TestoCorrente(q, "CODICEPROFESSIONISTA"));
+    EditCodicePrestazione2->setText(TestoCorrente(q, "CODICEPRESTAZIONE"));
+}
+
+namespace {
+
+core::TRichiestaQor Richiesta(const char* tabella, int form, int griglia)
+{
+    core::TRichiestaQor r;
+    r.NomeTabella = QLatin1String(tabella);
+    r.CodiceProgettoForm = kProgetto;
+    r.SituazioneForm = form;
+    r.CodiceProgetto = kProgetto;
+    r.SituazioneQorGrid = griglia;
+    return r;
+}
+
+} // namespace
+
+void TFrameFattureRicerche::CercaCliente()
+{
+    if (!clienteFisso_.isEmpty())
+        return;
+    core::TRichiestaQor r = Richiesta("CLIENTI", 0, 0);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
+    r.FocusIniziale = QStringLiteral("RAGSOC");
+    r.CampiRitorno = {QStringLiteral("CODICE")};
+    r.PosizionaSu(QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceCliente->text()));
+    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
+                                                  static_cast<quintptr>(window()->winId()),
+                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    if (codice.isEmpty())
+        return;
+    EditCodiceCliente->setText(codice);
+    EditCodiceCliente->setFocus();
+}
+
+void TFrameFattureRicerche::CercaProfessionista()
+{
+    if (serieProfessionista_)
+        return;
+    core::TRichiestaQor r = Richiesta("PROFESS", 61, 62);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
+    r.FocusIniziale = QStringLiteral("RAGSOC");
+    r.CampiRitorno = {QStringLiteral("CODICE")};
+    // Positioned always, also on an empty code.
+    r.PosizionaCampo = {
+        {QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceProfessionista->text())}};
+    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
+                                                  static_cast<quintptr>(window()->winId()),
+                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    if (codice.isEmpty())
+        return;
+    EditCodiceProfessionista->setText(codice);
+    EditCodiceProfessionista->setFocus();
+}
+
+void TFrameFattureRicerche::CercaPrestazione()
+{
+    const QString professionista = EditCodiceProfessionista->text();
+    if (professionista.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
+        EditCodiceProfessionista->setFocus();
+        return;
+    }
+    core::TRichiestaQor r = Richiesta("PRESTAZ", 33, 34);
+    r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1"))
+        .Campo(QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2"));
+    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
+    r.CampiRitorno = {QStringLiteral("CODICEPRESTAZIONE")};
+    r.Filtro = core::TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"),
+                                            {core::ConAccentoAcuto(professionista)});
+    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"),
+                  core::ConAccentoAcuto(EditCodicePrestazione->text()));
+    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
+                                                  static_cast<quintptr>(window()->winId()),
+                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    if (codice.isEmpty())
+        return;
+    EditCodicePrestazione->setText(codice);
+    EditCodicePrestazione->setFocus();
+}
+
+bool TFrameFattureRicerche::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
+            ButtonAttivaSel->click();
+            return true;
+        }
+    }
+    return core::TConGuardia<QFrame>::FiltroEventi(o, e);
+}
+
+} // namespace documents
