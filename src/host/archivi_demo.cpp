@@ -388,7 +388,7 @@ bool CreaContabilitaLocale(const QString& cartella)
          {{QStringLiteral("000001"), QStringLiteral("40001000001"), QStringLiteral("VERDI GIULIA"),
            QStringLiteral("VERDI GIULIA"), QStringLiteral("VIA NAZIONALE 20"),
            QStringLiteral("00184"), QStringLiteral("ROMA"), QStringLiteral("RM"),
-           QStringLiteral("06 4567890"), QVariant(), QStringLiteral("01234567897"),
+           QStringLiteral("06 4567890"), QVariant(), QStringLiteral("01234560587"),
            QStringLiteral("VRDGLI75A41H501V"), QStringLiteral("06 4567891"),
            QStringLiteral("Riceve il martedì e il giovedì. <NCOPIEFT 2>")}}},
         {"PNOTA/PNOTAMOV",
