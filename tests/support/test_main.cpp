@@ -5,7 +5,9 @@
 // its host.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test program may ask for its own screen through the platform's options.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Sibling libraries are found where the build puts them, beside libvelmo.so.
     if (!qEnvironmentVariableIsSet("VELMO_LIB_DIR"))
         qputenv("VELMO_LIB_DIR", VELMO_BIN_DIR);
