@@ -221,8 +221,9 @@ TEST_P(FinestreSulloSchermo, FitsTheScreenShowingItsTextsWholeWithItsOwnAccessKe
     bool vista = false;
     f.apri(ambiente, [&](QWidget& w) {
         vista = true;
-        // The window as the user first sees it, laid out.
-        QApplication::processEvents();
+        // The window as the user sees it once laid out and filled (the card loads the
+        // patient's panels a moment after it opens).
+        PilotaDialoghi::Attendi([] { return false; }, 700);
         SalvaFigura(w, f.nome);
         if (FinestraDelSistema(f)) {
             const QRect cornice = w.frameGeometry();
