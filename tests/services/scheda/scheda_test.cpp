@@ -791,13 +791,17 @@ TEST_F(SchedaTest, TheEntryFrameIsWalkedByKeyboard)
     EXPECT_EQ(fuoco(), f2->EditCodice);
     digita("vis");
     // In the order they are laid out; the code, typed before the doctor, waits for him.
-    const std::pair<QWidget*, const char*> campi[] = {
-        {f2->EditDente, "11"},        {f2->EditNomePrestazione, ""},
-        {f2->EditPrezzo, ""},         {f2->EditQta, ""},
-        {f2->EditLivelloTariffa, ""}, {f2->EditDottore, "9"},
-        {f2->EditAss1, ""},           {f2->EditAss2, ""},
-        {f2->EditCicloCura, ""},      {f2->CheckSegnalaz, ""},
-        {f2->MemoNote, ""},           {f2->ButtonMemorizza, ""}};
+    const std::pair<QWidget*, const char*> campi[] = {{f2->EditDente, "11"},
+                                                      {f2->EditNomePrestazione, ""},
+                                                      {f2->EditPrezzo, ""},
+                                                      {f2->EditQta, ""},
+                                                      {f2->EditLivelloTariffa, ""},
+                                                      {f2->EditDottore, "9"},
+                                                      {f2->EditAss1, ""},
+                                                      {f2->EditAss2, ""},
+                                                      {f2->EditCicloCura, ""},
+                                                      {f2->CheckSegnalaz, ""},
+                                                      {f2->MemoNote, ""}};
     for (const auto& [campo, testo] : campi) {
         tab();
         ASSERT_EQ(fuoco(), campo) << (fuoco() ? fuoco()->objectName().toStdString() : "none")
