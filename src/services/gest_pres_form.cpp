@@ -128,7 +128,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));
     // The client register reached from the card sends its single SMS through the recalls.
     clients::ImpostaAperturaSMS(&recalls::ApriSMSSingolo);
-    resize(1622, 860);
+    // Its own size on a large screen; on a smaller one the columns shrink to the screen.
+    resize(1600, 860);
 
     TTabXForm* c = Contesto();
     const bool archivio = c && c->IBDatabase1.connected();
@@ -440,6 +441,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     SettaPagina(0);
     SoloCureDaFare = false;
     CaricaClienti();
+    // The user starts from the search of a patient.
+    Principale_Clienti_EditRicerca->setFocus();
     Inizializzazione();
 }
 
@@ -473,7 +476,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_Grid->setObjectName(QStringLiteral("Principale_Clienti_Grid"));
     Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
-    Principale_Clienti_Grid->setMinimumHeight(301);
+    Principale_Clienti_Grid->setMinimumHeight(150);
     Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
                                                                  QStringLiteral("Codice"));
     Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
@@ -572,7 +575,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Eseguito_Grid = new TQorGrid(pagina, menuEseguito);
     Principale_Eseguito_Grid->setObjectName(QStringLiteral("Principale_Eseguito_Grid"));
     Principale_Eseguito_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Principale_Eseguito_Grid->setMinimumHeight(208);
+    Principale_Eseguito_Grid->setMinimumHeight(100);
     destra->addWidget(Principale_Eseguito_Grid, 2);
 
     PannelloPrestazioni = new TPannelloPrestazioni(*this, pagina);
@@ -606,7 +609,9 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_Image = immagine;
     Principale_Grafica = new QWidget(pagina);
     Principale_Grafica->setObjectName(QStringLiteral("Principale_Grafica"));
+    // Smaller, the chart's tooth numbers would run into one another and into the teeth.
     Principale_Grafica->setFixedWidth(349);
+    Principale_Grafica->setMinimumHeight(230);
     Principale_Grafica_Image = new TImmagineGrafica(Principale_Grafica);
     auto* lg = new QVBoxLayout(Principale_Grafica);
     lg->setContentsMargins(0, 0, 0, 0);
@@ -676,7 +681,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Richiami_Grid->setObjectName(QStringLiteral("Principale_Richiami_Grid"));
     richiami->addWidget(Principale_Richiami_Grid);
     auto* wr = new QWidget(basso);
-    wr->setFixedWidth(288);
+    wr->setMinimumWidth(180);
+    wr->setMaximumWidth(288);
     wr->setLayout(richiami);
     lb->addWidget(wr);
     auto* rate = new QVBoxLayout;
@@ -685,17 +691,19 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Rate_Grid->setObjectName(QStringLiteral("Principale_Rate_Grid"));
     rate->addWidget(Principale_Rate_Grid);
     auto* wt = new QWidget(basso);
-    wt->setFixedWidth(413);
+    wt->setMinimumWidth(240);
+    wt->setMaximumWidth(413);
     wt->setLayout(rate);
     lb->addWidget(wt);
     destra->addWidget(basso);
 
     auto* principale = new QHBoxLayout(pagina);
     auto* ws = new QWidget(pagina);
-    ws->setFixedWidth(473);
+    ws->setMinimumWidth(300);
+    ws->setMaximumWidth(473);
     ws->setLayout(sinistra);
-    principale->addWidget(ws);
-    principale->addLayout(destra, 1);
+    principale->addWidget(ws, 1);
+    principale->addLayout(destra, 3);
 }
 
 void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione,
@@ -1418,6 +1426,16 @@ void TGestPresForm::resizeEvent(QResizeEvent* e)
 {
     TFinestraModulo::resizeEvent(e);
     Grafica_Carica(DenteSelezionato);
+}
+
+void TGestPresForm::TastoEsc()
+{
+    if (PannelloPrestazioni->InModifica())
+        PannelloPrestazioni->ButtonAnnullaClick();
+    else if (PaginaRate->InModifica())
+        PaginaRate->ButtonAnnullaClick();
+    else
+        close();
 }
 
 bool TGestPresForm::PuoChiudere()

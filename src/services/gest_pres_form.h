@@ -237,6 +237,8 @@ public:
 
 protected:
     bool PuoChiudere() override;
+    // Esc cancels the service or instalment being entered, and otherwise closes the card.
+    void TastoEsc() override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void AllaChiusura() override;

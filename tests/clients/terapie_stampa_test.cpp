@@ -3,10 +3,12 @@
 // tables' life: made at opening, emptied after each print, dropped at closing, and those a
 // crashed program left behind swept by the next window of the same user.
 
+#include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/st_terapie_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/text/importi.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 #include "terapie_di_prova.h"
@@ -140,9 +142,10 @@ protected:
     int stampe = 0;
 };
 
-// Mode 0: four rows, three spacing rows, the summary at list price (the same service of two
-// professionals at two prices is two groups), the grand total; the header's totals from the
-// rows' amounts, its texts as long as the client's.
+// Mode 0: four rows, three spacing rows, the summary of each service at the price each row
+// counts (its own amount, else its professional's list price: one service at three prices is
+// three groups), the grand total; the header's totals count the rows the same way, so every
+// total on paper is the plan window's; the header's texts are as long as the client's.
 TEST_F(StampaTerapie, FillAListsTheRowsThenSpacingSummaryAndTotal)
 {
     esegui(QStringLiteral(
@@ -159,23 +162,23 @@ TEST_F(StampaTerapie, FillAListsTheRowsThenSpacingSummaryAndTotal)
             righe(f->TabellaTestate(), "NPAGINA,NUMERO,RAGSOC,TOTALEFISIO,TOTALENONFISIO,TOTALE",
                   "1"),
             QStringList{"1|00400|D´ANGELO LUCA DETTO IL FISIOTERAPIZZATO DELLA SPALLA DESTRA "
-                        "E DI QUELLA SINISTRA|10.00|15.50|25.50"});
+                        "E DI QUELLA SINISTRA|80.00|15.50|95.50"});
         const QStringList r =
             righe(f->TabellaRighe(),
                   "NRIGA,NUMERORIGA,DATA,ORA,PRESTAZIONE,PROFESSIONISTADESCRIZIONE,"
                   "FIRMA",
                   "NPAGINA,NRIGA");
-        ASSERT_EQ(r.size(), 11);
+        ASSERT_EQ(r.size(), 12);
         EXPECT_EQ(r[0], "1|1|02/03/2030|09:00|TEC|Dott.ssa Bruni - fisioterapia|");
         EXPECT_EQ(r[3], "4|4|05/03/2030|09:00|TEC|Dott.ssa Verdi|");
         for (int i : {4, 5, 6})
             EXPECT_EQ(r[i], QStringLiteral("%1|%1|||||").arg(i + 1));
-        EXPECT_EQ(r[7], "8|8|Totali|n° 1|KIN|= € 30|x € 30");
-        // The two groups of TEC in the archive's order.
-        QStringList tec{r[8].section('|', 2), r[9].section('|', 2)};
-        tec.sort();
-        EXPECT_EQ(tec, (QStringList{"|n° 1|TEC|= € 22,5|x € 22,5", "|n° 2|TEC|= € 80|x € 40"}));
-        EXPECT_EQ(r[10], "11|11||||= € 132,5|Totale");
+        EXPECT_EQ(r[7], "8|8|Totali|n° 1|KIN|= € 30,00|x € 30,00");
+        EXPECT_EQ(r[8], "9|9||n° 1|TEC|= € 10,00|x € 10,00");
+        EXPECT_EQ(r[9], "10|10||n° 1|TEC|= € 15,50|x € 15,50");
+        EXPECT_EQ(r[10], "11|11||n° 1|TEC|= € 40,00|x € 40,00");
+        EXPECT_EQ(r[11], "12|12||||= € 95,50|Totale");
+        EXPECT_DOUBLE_EQ(clients::TDatiTerapie(*chiamata->Contesto()).TotalePiano("400"), 95.5);
     });
     // Emptied after the print.
     EXPECT_EQ(leggi("SELECT COUNT(*) FROM " + f->TabellaRighe()), QStringList{"0"});
@@ -276,9 +279,16 @@ TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
     ASSERT_EQ(senza.size(), 1);
     ASSERT_EQ(con.size(), 1);
     EXPECT_FALSE(con[0].contains(QString::fromUtf8("´")));
-    for (const char* p : {"Piano terapia n. 00400", "D'ANGELO LUCA", "Spalla destra", "02/03/2030",
-                          "n° 2", "x € 40", "= € 80", "= € 110", "Totale", "Totale piano: 22,50"})
-        EXPECT_TRUE(con[0].contains(QString::fromUtf8(p))) << p;
+    // Money on paper with its two decimals; the plan's one total, the window's, everywhere.
+    const QString totale = core::FormattaNumero(
+        clients::TDatiTerapie(*chiamata->Contesto()).TotalePiano("400"), ",0.00");
+    EXPECT_EQ(totale, "62,50");
+    for (const QString& p :
+         {QStringLiteral("Piano terapia n. 00400"), QStringLiteral("D'ANGELO LUCA"),
+          QStringLiteral("Spalla destra"), QStringLiteral("02/03/2030"), QStringLiteral("10,00"),
+          QStringLiteral("12,50"), QStringLiteral("x € 40,00"), QStringLiteral("= € ") + totale,
+          QStringLiteral("Totale piano: ") + totale})
+        EXPECT_TRUE(con[0].contains(p)) << p.toStdString();
     EXPECT_GE(righeTra(con[0]) - righeTra(senza[0]), 8);
 
     auto f2 = finestra("400", 2);

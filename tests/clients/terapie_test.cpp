@@ -440,7 +440,7 @@ TEST_F(Terapie, GenerationAsksForTheCycleDatesFirst)
     EXPECT_EQ(valore("SELECT COUNT(*) FROM RIGHTER WHERE IDTERAPIA >= 500"), "0");
 }
 
-// From the client register, "T&erapie": the plans of the register's client; the user makes
+// From the client register, "Tera&pie": the plans of the register's client; the user makes
 // one, adds a row and saves.
 TEST_F(Terapie, TheClientRegisterOpensThePlansOfItsClient)
 {

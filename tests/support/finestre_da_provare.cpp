@@ -23,6 +23,8 @@
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
 #include "services/rate/manutenzione_n_riga_form.h"
+#include "services/scheda/cicli_form.h"
+#include "services/scheda/st_sche_pa_form.h"
 #include "support/finestre_ostili.h"
 
 #include <QApplication>
@@ -406,6 +408,38 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                          scalar(*a.principale, QStringLiteral("SELECT MIN(ID) FROM G_RATE"));
                      Modale(services::TManutenzioneNRigaForm::CreaConRata(nullptr, id,
                                                                           c->DataModule()),
+                            lavora);
+                 },
+                 true, true},
+                // The card's dialogs on ROSSI MARIO: the cycles' summary, the cycle change and
+                // the card print.
+                {"RiepilogoCicli",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     Modale(std::make_unique<services::TVisCicliForm>(nullptr, c->DataModule(),
+                                                                      QStringLiteral("0000001")),
+                            lavora);
+                 },
+                 false, true},
+                {"CambioCiclo",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     Modale(std::make_unique<services::TModCicliForm>(
+                                nullptr, c->DataModule(), QStringLiteral("0000001"), std::nullopt),
+                            lavora);
+                 },
+                 true, true},
+                {"StampaScheda",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     Modale(std::make_unique<services::TStSchePaForm>(
+                                nullptr, QStringLiteral("0000001"), c->DataModule()),
                             lavora);
                  },
                  true, true},

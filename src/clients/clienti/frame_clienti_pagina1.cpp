@@ -400,7 +400,7 @@ TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
     ButtonEdita = Pulsante(PanelPulsantiC, lp, "ButtonEdita", QStringLiteral("Edita &X"));
     ButtonElimina = Pulsante(PanelPulsantiC, lp, "ButtonElimina", QStringLiteral("&Elimina"));
     ButtonRicerche = Pulsante(PanelPulsantiC, lp, "ButtonRicerche", QStringLiteral("&Ricerche"));
-    ButtonTerapie = Pulsante(PanelPulsantiC, lp, "ButtonTerapie", QStringLiteral("T&erapie"));
+    ButtonTerapie = Pulsante(PanelPulsantiC, lp, "ButtonTerapie", QStringLiteral("Tera&pie"));
     ButtonStampa = Pulsante(PanelPulsantiC, lp, "ButtonStampa", QStringLiteral("&Stampa"));
     ButtonSMS = Pulsante(PanelPulsantiC, lp, "ButtonSMS", QStringLiteral("In&via SMS"));
     ButtonAggRete = Pulsante(PanelPulsantiC, lp, "ButtonAggRete", QStringLiteral("↻"));

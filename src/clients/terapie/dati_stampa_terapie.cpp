@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 
 #include <cmath>
+#include <map>
 
 namespace clients {
 
@@ -94,11 +95,21 @@ QVariant Valore(const QVariant& v)
     return v;
 }
 
-// The decimal text of a summary amount: "45,5", "60".
+// A summary amount as money: "45,50", "1.260,00".
 QString TestoImporto(qint64 centesimi)
 {
-    return core::FormattaNumero(static_cast<double>(centesimi) / 100.0, QStringLiteral("0.##"));
+    return core::FormattaNumero(static_cast<double>(centesimi) / 100.0, QStringLiteral(",0.00"));
 }
+
+// What a plan row is worth, as the plan window totals it: the row's own amount, else the list
+// price of its service for the professional's linked code, else nothing. The header totals,
+// the summary and the grand total all add this, so the paper shows the window's total.
+const QStringList kValoreRighe{
+    QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON (A.PROFESSIONISTA=B.CODICE)"),
+    QStringLiteral("LEFT JOIN PRESTAZ C ON (B.CODICECOLLEGAMENTO=C.CODICEPROFESSIONISTA)"),
+    QStringLiteral("AND(A.PRESTAZIONE=C.CODICEPRESTAZIONE)"),
+    QStringLiteral("WHERE (A.IDTERAPIA=:ID)")};
+const QString kValoreRiga = QStringLiteral("COALESCE(A.IMPORTOPERS,C.PREZZOUNITARIO,0)");
 
 qint64 Centesimi(const QVariant& v)
 {
@@ -179,17 +190,17 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
     const QList<QVariantMap> fonte = r.leggi(kTestataFonte, idv);
     const auto somma = [&](const QString& condizione) {
         const QList<QVariantMap> s = r.leggi(
-            {QStringLiteral("SELECT COALESCE(SUM(IMPORTOPERS),0) AS SOMMA"),
-             QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)") + condizione},
+            QStringList{QStringLiteral("SELECT COALESCE(SUM(%1),0) AS SOMMA").arg(kValoreRiga)} +
+                kValoreRighe + QStringList{condizione},
             idv);
         return s.value(0).value(QStringLiteral("SOMMA"));
     };
     QVariantMap testata =
         Testata(fonte.value(0), 1, ctx_.ValoreTabX(QStringLiteral("RagSocDitta")));
     testata.insert(QStringLiteral("TOTALEFISIO"),
-                   somma(QStringLiteral(" AND(COALESCE(PRESTFIS,0)=1)")));
+                   somma(QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=1)")));
     testata.insert(QStringLiteral("TOTALENONFISIO"),
-                   somma(QStringLiteral(" AND(COALESCE(PRESTFIS,0)=0)")));
+                   somma(QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=0)")));
     testata.insert(QStringLiteral("TOTALE"), somma(QString()));
     r.esegui(tabelle_.Inserimento(core::ParteStampa::Testate, testata));
 
@@ -217,25 +228,26 @@ void TDatiStampaTerapie::PopolaA(const QString& id, int modo, int interspazio)
                                                             {QStringLiteral("NRIGA"), n},
                                                             {QStringLiteral("NUMERORIGA"), n}}));
     }
-    // The summary at list price, and the grand total, in cents.
-    const QList<QVariantMap> gruppi = r.leggi(
-        {QStringLiteral("SELECT A.PRESTAZIONE,"),
-         QStringLiteral("COALESCE(C.PREZZOUNITARIO,0) AS PREZZO,COUNT(* ) AS TOT"),
-         QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON"),
-         QStringLiteral("(A.PROFESSIONISTA=B.CODICE)"), QStringLiteral("LEFT JOIN PRESTAZ C ON"),
-         QStringLiteral("(B.CODICECOLLEGAMENTO=C.CODICEPROFESSIONISTA)"),
-         QStringLiteral("AND(A.PRESTAZIONE=C.CODICEPRESTAZIONE)"),
-         QStringLiteral("WHERE (A.IDTERAPIA=:ID)"),
-         QStringLiteral("AND(A.PRESTAZIONE IS NOT NULL)"),
-         QStringLiteral("GROUP BY A.PRESTAZIONE,C.PREZZOUNITARIO"),
-         QStringLiteral("ORDER BY A.PRESTAZIONE")},
-        idv);
+    // The summary: the rows of one service at one price (their own amount, else the list
+    // price), and the grand total, in cents. A row with neither service nor amount is worth
+    // nothing and is left out.
+    const QList<QVariantMap> valori =
+        r.leggi(QStringList{QStringLiteral("SELECT A.PRESTAZIONE,%1 AS PREZZO").arg(kValoreRiga)} +
+                    kValoreRighe +
+                    QStringList{QStringLiteral(
+                        "AND(A.PRESTAZIONE IS NOT NULL OR A.IMPORTOPERS IS NOT NULL)")},
+                idv);
+    std::map<std::pair<QString, qint64>, qint64> gruppi;
+    for (const QVariantMap& v : valori)
+        ++gruppi[{v.value(QStringLiteral("PRESTAZIONE")).toString(),
+                  Centesimi(v.value(QStringLiteral("PREZZO")))}];
     qint64 totale = 0;
     bool primo = true;
-    for (const QVariantMap& g : gruppi) {
+    for (const auto& [chiave, quante] : gruppi) {
         ++n;
-        const qint64 prezzo = Centesimi(g.value(QStringLiteral("PREZZO")));
-        const qint64 quante = g.value(QStringLiteral("TOT")).toLongLong();
+        const QVariantMap g{{QStringLiteral("PRESTAZIONE"),
+                             chiave.first.isEmpty() ? QVariant() : QVariant(chiave.first)}};
+        const qint64 prezzo = chiave.second;
         totale += prezzo * quante;
         r.esegui(tabelle_.Inserimento(
             core::ParteStampa::Righe,
@@ -267,13 +279,13 @@ void TDatiStampaTerapie::PopolaB(const QString& id)
     const QVariantMap idv{{QStringLiteral("ID"), Id(id)}};
     const auto somma = [&](const QString& condizione) {
         const QList<QVariantMap> s = r.leggi(
-            {QStringLiteral("SELECT COALESCE(SUM(IMPORTOPERS),0) AS SOMMA"),
-             QStringLiteral("FROM RIGHTER"), QStringLiteral("WHERE (IDTERAPIA=:ID)"), condizione},
+            QStringList{QStringLiteral("SELECT COALESCE(SUM(%1),0) AS SOMMA").arg(kValoreRiga)} +
+                kValoreRighe + QStringList{condizione},
             idv);
         return Centesimi(s.value(0).value(QStringLiteral("SOMMA")));
     };
-    const qint64 fisio = somma(QStringLiteral("AND(COALESCE(PRESTFIS,0)=1)"));
-    const qint64 altre = somma(QStringLiteral("AND(COALESCE(PRESTFIS,0)=0)"));
+    const qint64 fisio = somma(QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=1)"));
+    const qint64 altre = somma(QStringLiteral("AND(COALESCE(A.PRESTFIS,0)=0)"));
     const QVariantMap fonte = r.leggi(kTestataFonte, idv).value(0);
     const QString ditta = ctx_.ValoreTabX(QStringLiteral("RagSocDitta"));
     for (int pagina : {1, 2}) {

@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -80,6 +82,35 @@ CompletamentoData CompletaData(const QString& testo, int tasto)
     }
 }
 
+QString CompletaDataInUscita(const QString& testo, const QDate& oggi)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return testo;
+    QStringList parti = t.split(QLatin1Char('/'));
+    if (parti.size() > 1 && parti.last().isEmpty())
+        parti.removeLast();
+    if (parti.isEmpty() || parti.size() > 3)
+        return testo;
+    for (qsizetype i = 0; i < parti.size(); ++i) {
+        const QString& p = parti.at(i);
+        const bool anno = i == 2;
+        if (!std::all_of(p.begin(), p.end(), Cifra) ||
+            (anno ? p.size() != 2 && p.size() != 4 : p.isEmpty() || p.size() > 2))
+            return testo;
+    }
+    const int giorno = parti.at(0).toInt();
+    const int mese = parti.size() > 1 ? parti.at(1).toInt() : oggi.month();
+    int anno = oggi.year();
+    if (parti.size() > 2) {
+        anno = parti.at(2).toInt();
+        if (parti.at(2).size() == 2)
+            anno += anno >= 50 ? 1900 : 2000;
+    }
+    const QDate d(anno, mese, giorno);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : testo;
+}
+
 int CodiceTasto(int qtKey)
 {
     switch (qtKey) {
@@ -116,6 +147,14 @@ void TEditData::keyReleaseEvent(QKeyEvent* event)
         setText(c.testo);
         setCursorPosition(static_cast<int>(c.testo.size()));
     }
+}
+
+void TEditData::focusOutEvent(QFocusEvent* event)
+{
+    const QString completa = CompletaDataInUscita(text(), QDate::currentDate());
+    if (completa != text())
+        setText(completa);
+    QLineEdit::focusOutEvent(event);
 }
 
 TDBEditData::TDBEditData(QWidget* parent) : TEditData(parent)

@@ -2,6 +2,7 @@
 
 #include "core/errori/guardia.h"
 
+#include <QDate>
 #include <QLineEdit>
 #include <QString>
 
@@ -24,6 +25,12 @@ struct CompletamentoData
 // the editing keys (3, 8, 37, 39, 46) never complete anything.
 CompletamentoData CompletaData(const QString& testo, int tasto);
 
+// What a date field holds when the user leaves it: a date begun with the day alone ("14",
+// "14/") takes the month and year of `oggi`, a day and month ("14/3", "14/03/") the year,
+// a two-digit year its century. A text that would still be no date is left as typed, for the
+// check that reads it to name.
+QString CompletaDataInUscita(const QString& testo, const QDate& oggi);
+
 // Windows code of a released Qt key, as far as the completion tells keys apart.
 int CodiceTasto(int qtKey);
 
@@ -37,6 +44,8 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Leaving the field completes a date begun with the day (CompletaDataInUscita).
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 class TDataSetTabella;

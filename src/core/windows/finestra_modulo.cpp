@@ -2,12 +2,15 @@
 
 #include "core/context/posizioni_form.h"
 #include "platform/os/paths.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QShowEvent>
 
 namespace core {
 
@@ -79,6 +82,27 @@ void TFinestraModulo::Inizializzazione()
                                 c->IBDatabase1);
     } catch (const db::Error&) {
         ui::prompts().error(TestoEccezione(std::current_exception()));
+    }
+}
+
+void TFinestraModulo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        TastoEsc();
+        return;
+    }
+    TConGuardia<QWidget>::keyPressEvent(event);
+}
+
+void TFinestraModulo::showEvent(QShowEvent* event)
+{
+    TConGuardia<QWidget>::showEvent(event);
+    // A size stored on a larger screen, or a window larger than this one, is brought within
+    // the screen the window opens on.
+    if (!adattata_ && !event->spontaneous()) {
+        adattata_ = true;
+        ui::fitOnScreen(this);
     }
 }
 

@@ -68,8 +68,15 @@ protected:
     // What a window stores when it closes, before the call's objects go.
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;
+    // Esc that no field took: what the window does with it (closes it, unless a window cancels
+    // the work in progress first).
+    virtual void TastoEsc() { close(); }
+    void keyPressEvent(QKeyEvent* event) override;
+    // The first show fits the window to the screen it opens on.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    bool adattata_ = false;
     std::unique_ptr<TChiamata> chiamata_;
     int codiceProgetto_ = 0;
 };

@@ -8,10 +8,13 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +28,28 @@ QVBoxLayout* Colonna(QWidget* w)
     l->setContentsMargins(0, 0, 0, 0);
     return l;
 }
+
+// The frames' scroll area: as tall as the frames ask while the window has the room.
+class TScorrimentoFrame : public TConGuardia<QScrollArea>
+{
+public:
+    using TConGuardia<QScrollArea>::TConGuardia;
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint().grownBy(contentsMargins())
+                        : TConGuardia<QScrollArea>::sizeHint();
+    }
+
+protected:
+    // The frames are filled after the window is built: their new size reaches the window's
+    // layout.
+    bool FiltroEventi(QObject* o, QEvent* e) override
+    {
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return TConGuardia<QScrollArea>::FiltroEventi(o, e);
+    }
+};
 
 } // namespace
 
@@ -53,7 +78,15 @@ void TFinestraRecord::Costruisci()
     QVBoxLayout* lp = Colonna(principale);
     pagina_ = new TPaginaRecord(principale, QStringLiteral("NotebookEdit"));
     NotebookEdit = pagina_->Notebook();
-    lp->addWidget(NotebookEdit);
+    // The frames scroll when the screen is shorter than they are, so that the grid below
+    // keeps its rows in sight.
+    auto* scorrimento = new TScorrimentoFrame(principale);
+    scorrimento->setObjectName(QStringLiteral("ScrollEdit"));
+    scorrimento->setFrameShape(QFrame::NoFrame);
+    scorrimento->setWidgetResizable(true);
+    scorrimento->setWidget(NotebookEdit);
+    lp->addWidget(scorrimento);
+    scorrimento_ = scorrimento;
     PanelGridPrincipale = new QWidget(principale);
     PanelGridPrincipale->setObjectName(QStringLiteral("PanelGridPrincipale"));
     Colonna(PanelGridPrincipale);
@@ -126,6 +159,8 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     query_->setParent(this);
     griglia_ = new TQorGrid(PanelGridPrincipale);
     griglia_->setObjectName(QStringLiteral("Grid") + nomeTabellaGriglia);
+    // Several rows in sight however short the screen: the frames above scroll instead.
+    griglia_->setMinimumHeight(6 * griglia_->verticalHeader()->defaultSectionSize());
     PanelGridPrincipale->layout()->addWidget(griglia_);
     griglia_->CodiceProgetto = CodiceProgetto();
     griglia_->setSituazione(situazioneGriglia);
@@ -443,6 +478,24 @@ void TFinestraRecord::AttivaSel()
     PanelSelezione->show();
     query_->Chiudi();
     query_->Apri();
+}
+
+void TFinestraRecord::showEvent(QShowEvent* event)
+{
+    // The frames were filled after the window was built: their size counts from now.
+    if (scorrimento_)
+        scorrimento_->updateGeometry();
+    TFinestraModulo::showEvent(event);
+}
+
+void TFinestraRecord::TastoEsc()
+{
+    if (Modalita() != TModalitaRecord::Consultazione)
+        Annulla();
+    else if (Pagina() == 1)
+        ChiudiRicerche();
+    else
+        close();
 }
 
 void TFinestraRecord::AnnullaSel()

@@ -160,6 +160,9 @@ public slots:
     void ChiudiRicerche();
 
 protected:
+    // Esc cancels an insert or an edit, leaves the search page, and otherwise closes.
+    void TastoEsc() override;
+    void showEvent(QShowEvent* event) override;
     void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);
     // A window whose row owns detail rows adds their list page (core/windows/pagina_lista.h)
     // as outer page 2; SettaPagina(2) shows it and calls AbilitaLista(true).
@@ -250,6 +253,7 @@ private:
     TPaginaRecord* pagina_ = nullptr;
     TDataSetQuery* query_ = nullptr;
     TQorGrid* griglia_ = nullptr;
+    QWidget* scorrimento_ = nullptr; // the frames' scroll area
     bool ricercaGriglia_ = false;
     bool selezione_ = false;
     TEventiRecord eventi_;

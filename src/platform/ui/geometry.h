@@ -21,4 +21,8 @@ void setWindowRect(QWidget* window, const WindowRect& rect);
 // Centres the window's frame on the available area of its screen.
 void centerOnScreen(QWidget* window);
 
+// Brings the window's frame within the available area of its screen: the size shrinks to it
+// (not below the window's minimum size) and the frame moves inside it.
+void fitOnScreen(QWidget* window);
+
 } // namespace ui

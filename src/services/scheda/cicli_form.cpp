@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -161,6 +162,8 @@ TModCicliForm::TModCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
     for (int i = 0; i < 6; ++i)
         GridCicli->setColumnWidth(i, larghezze[i]);
     GridCicli->setColumnHidden(7, true);
+    // The name gives way, so that the cycle, the one column to type in, is always in sight.
+    GridCicli->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
 
     ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));

@@ -197,6 +197,8 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     LabelDottore->setObjectName(QStringLiteral("LabelDottore"));
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    // Tab leaves the notes for the commands, as it leaves every other field.
+    MemoNote->setTabChangesFocus(true);
 
     ButtonData = Pulsante(this, QStringLiteral("ButtonData"), QStringLiteral("Data"));
     ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
@@ -256,6 +258,19 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
                                                        {ButtonCiclo, EditCicloCura}};
     for (const auto& [b, w] : fuoco)
         Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });
+    // Tab walks the fields as they are laid out, row by row, then the notes and the two
+    // commands; the caption buttons take the focus only from the mouse.
+    for (QPushButton* b :
+         {ButtonData, ButtonCodice, ButtonDente, ButtonNome, ButtonPrezzo, ButtonQta,
+          ButtonDottore, ButtonAss1, ButtonAss2, ButtonLivello, ButtonCiclo})
+        b->setFocusPolicy(Qt::ClickFocus);
+    QWidget* const ordine[] = {
+        EditData,   EditCodice,      EditDente,          EditNomePrestazione,
+        EditPrezzo, EditQta,         EditLivelloTariffa, EditDottore,
+        EditAss1,   EditAss2,        EditCicloCura,      CheckSegnalaz,
+        MemoNote,   ButtonMemorizza, ButtonAnnulla};
+    for (std::size_t i = 1; i < std::size(ordine); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
     Collega(ButtonData, &QPushButton::clicked, this, &TFrameGestPresPrestazEdit2::ButtonDataClick);
     Collega(ButtonCodice, &QPushButton::clicked, this,
             &TFrameGestPresPrestazEdit2::ButtonCodiceClick);
@@ -421,12 +436,16 @@ void TFrameGestPresPrestazEdit2::UscitaDottore()
     const QString completo = CompletaCodiceDottore(EditDottore->text());
     if (completo != EditDottore->text())
         EditDottore->setText(completo);
+    // A code typed before the doctor could not be looked up then: it is now.
+    UscitaCodice();
 }
 
 bool TFrameGestPresPrestazEdit2::FiltroEventi(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && o == EditCodice) {
-        UltimoCodice = EditCodice->text();
+        // Without a doctor the code in the field was never looked up: it stays to be.
+        if (!EditDottore->text().isEmpty())
+            UltimoCodice = EditCodice->text();
     } else if (e->type() == QEvent::FocusOut && o == EditCodice) {
         UscitaCodice();
     } else if (e->type() == QEvent::FocusOut && o == EditDottore) {

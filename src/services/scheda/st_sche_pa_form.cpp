@@ -80,7 +80,8 @@ void CompilaStampaScheda(TStQorStampa& s, const TSceltaStampaScheda& scelta,
         {"PrestazioneData", {ftString, 10}},
         {"PrestazioneCodice", {ftString, 5}},
         {"PrestazioneDente", {ftString, 4}},
-        {"PrestazioneQuantita", {ftInteger, 0}},
+        // The quantity as stored: a decimal ("1,5"), written whole when it is whole.
+        {"PrestazioneQuantita", {ftFloat, 0}},
         {"PrestazioneDescrizione", {ftString, 35}},
         {"PrestazioneCdc", {ftInteger, 0}},
         {"PrestazionePrezzo", {ftBCD, 2}},
@@ -128,8 +129,7 @@ void CompilaStampaScheda(TStQorStampa& s, const TSceltaStampaScheda& scelta,
         testo(r, "PrestazioneData", v.Data.isValid() ? TestoData(v.Data) : QString());
         testo(r, "PrestazioneCodice", v.Codice);
         testo(r, "PrestazioneDente", v.Dente);
-        r->CercaDato(QStringLiteral("PrestazioneQuantita"))
-            ->ImpostaIntero(static_cast<int>(v.Quantita));
+        r->CercaDato(QStringLiteral("PrestazioneQuantita"))->ImpostaDecimale(v.Quantita);
         testo(r, "PrestazioneDescrizione", v.Nome);
         r->CercaDato(QStringLiteral("PrestazioneCdc"))->ImpostaIntero(v.Ciclo);
         // The project shows what the job holds: without prices, none is in it.

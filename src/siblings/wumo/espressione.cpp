@@ -1,5 +1,9 @@
 #include "siblings/wumo/espressione.h"
 
+#include "core/text/importi.h"
+
+#include <cmath>
+
 namespace wumo {
 
 namespace {
@@ -53,7 +57,21 @@ bool Analizza(const QString& t, QList<Termine>& out)
                 ++i;
             QString nome = t.mid(inizio, i - inizio);
             spazi();
-            if (i < n && t[i] == u'(') {
+            if (i < n && t[i] == u'(' && nome.compare(u"Importo", Qt::CaseInsensitive) == 0) {
+                // Importo(name): one field or variable, written as money.
+                ++i;
+                spazi();
+                const qsizetype inizio2 = i;
+                while (i < n && CarattereNome(t[i]))
+                    ++i;
+                const QString argomento = t.mid(inizio2, i - inizio2);
+                spazi();
+                if (argomento.isEmpty() || i >= n || t[i] != u')')
+                    return false;
+                ++i;
+                termine.tipo = Termine::Tipo::Importo;
+                termine.testo = argomento;
+            } else if (i < n && t[i] == u'(') {
                 // Functions: only the page numbers, with no arguments.
                 ++i;
                 spazi();
@@ -99,11 +117,23 @@ Espressione Espressione::Leggi(const QString& testo)
     return e;
 }
 
+QString Espressione::Importo(const QString& valore)
+{
+    const QString t = valore.trimmed();
+    if (t.isEmpty())
+        return valore;
+    bool ok = false;
+    const double numero = QString(t).replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(numero))
+        return valore;
+    return core::FormattaNumero(numero, QStringLiteral(",0.00"));
+}
+
 QStringList Espressione::Nomi() const
 {
     QStringList nomi;
     for (const Termine& t : termini_)
-        if (t.tipo == Termine::Tipo::Nome)
+        if (t.tipo == Termine::Tipo::Nome || t.tipo == Termine::Tipo::Importo)
             nomi << t.testo;
     return nomi;
 }
@@ -127,6 +157,10 @@ QString Espressione::Valuta(const Risolutore& nomi, int pagina, int totalePagine
         case Termine::Tipo::Nome:
             if (nomi)
                 s += nomi(t.testo).value_or(QString());
+            break;
+        case Termine::Tipo::Importo:
+            if (nomi)
+                s += Importo(nomi(t.testo).value_or(QString()));
             break;
         case Termine::Tipo::Pagina:
             s += QString::number(pagina);

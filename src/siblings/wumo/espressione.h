@@ -1,7 +1,8 @@
 #pragma once
 
 // The text expressions of a layout's Text= keys: quoted texts, field and variable names,
-// Page$() and TotalPages$(), joined by "+".
+// Page$() and TotalPages$(), and Importo(name), a number written as money ("1.234,50"),
+// joined by "+".
 
 #include <QList>
 #include <QString>
@@ -13,9 +14,9 @@ namespace wumo {
 
 struct Termine
 {
-    enum class Tipo { Testo, Nome, Pagina, TotalePagine };
+    enum class Tipo { Testo, Nome, Pagina, TotalePagine, Importo };
     Tipo tipo = Tipo::Testo;
-    QString testo; // the literal, or the name
+    QString testo; // the literal, or the name (of Importo too)
 };
 
 class Espressione
@@ -37,6 +38,10 @@ public:
     // A name's value, or nothing when the name is unknown (it then prints empty).
     using Risolutore = std::function<std::optional<QString>(const QString& nome)>;
     QString Valuta(const Risolutore& nomi, int pagina = 1, int totalePagine = 1) const;
+
+    // A value as money: a number (decimal comma) with thousands dots and two decimals; an
+    // empty value stays empty and a text that is no number prints as it is.
+    static QString Importo(const QString& valore);
 
 private:
     QList<Termine> termini_;

@@ -89,6 +89,32 @@ TEST(CompletaData, Cases)
     }
 }
 
+// Leaving the field completes a date begun with the day from today's month and year; what
+// would still be no date stays as typed, for the save's check to name.
+TEST(CompletaDataInUscita, Cases)
+{
+    const QDate oggi(2026, 11, 14);
+    const std::pair<const char*, const char*> casi[] = {
+        {"14", "14/11/2026"},
+        {"14/", "14/11/2026"},
+        {"3", "03/11/2026"},
+        {"14/3", "14/03/2026"},
+        {"14/03/", "14/03/2026"},
+        {"14/03/27", "14/03/2027"},
+        {"14/03/2027", "14/03/2027"},
+        {"", ""},
+        {"31/", "31/"},
+        {"32", "32"},
+        {"14/13", "14/13"},
+        {"14/03/2", "14/03/2"},
+        {"1a", "1a"},
+        {"14/03/2027/1", "14/03/2027/1"},
+    };
+    for (const auto& [testo, atteso] : casi)
+        EXPECT_EQ(CompletaDataInUscita(QString::fromLatin1(testo), oggi), QLatin1String(atteso))
+            << testo;
+}
+
 TEST(TEditData, CompletesWhileTypingAndSelectsErrors)
 {
     TDBEditData edit;

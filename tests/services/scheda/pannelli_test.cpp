@@ -590,7 +590,8 @@ QVector<services::TServizioStampa> Servizi(int n)
 
 // Pages of 43 lines after the headings row: 43 services fill one, the 44th opens another;
 // with prices, 39 services leave room for the three totals, 40 send them to a new page
-// without a headings row; the totals use the decimal quantity. Read back from the PDF.
+// without a headings row; the rows show the decimal quantity the totals use, and money has
+// its two decimals and thousands dots. Read back from the PDF.
 TEST_F(PannelliTest, TheCardPrintIsPagedAt43Lines)
 {
     QTemporaryDir cartella;
@@ -623,9 +624,13 @@ TEST_F(PannelliTest, TheCardPrintIsPagedAt43Lines)
         EXPECT_TRUE(pagine.first().contains("ROSSI MARIO"));
         EXPECT_TRUE(pagine.last().contains(QStringLiteral("Visita %1").arg(c.servizi)) ||
                     c.prezzi);
+        EXPECT_TRUE(pagine.first().contains(QRegularExpression("\\b1,5\\s+Visita 1\\b")))
+            << pagine.first().left(600).toStdString();
         if (c.prezzi) {
-            // 1.5 x 10,00 each, to the cent (the print writes the decimals it needs).
-            const QString totale = FormattaNumero(c.servizi * 15.0, QStringLiteral(",0.##"));
+            EXPECT_TRUE(pagine.first().contains(QRegularExpression("Visita 1\\s+1\\s+10,00\\b")))
+                << pagine.first().left(600).toStdString();
+            // 1.5 x 10,00 each, to the cent, as money.
+            const QString totale = FormattaNumero(c.servizi * 15.0, QStringLiteral(",0.00"));
             EXPECT_TRUE(pagine.last().contains(QRegularExpression(
                 "Totale Generale:\\s+" + QRegularExpression::escape(totale) + "\\s")))
                 << totale.toStdString() << pagine.last().right(300).toStdString();

@@ -751,4 +751,78 @@ TEST_F(SchedaTest, TheEntryFramesFieldsPadTheDoctorAndAskBeforeReplacingWhatWasT
     f2->ButtonAnnulla->click();
 }
 
+// The entry frame by keyboard alone: Tab walks the fields as they are laid out (date, code,
+// tooth, name, ...), a day alone becomes the whole date when the field is left, and a code
+// typed before the doctor is looked up in his price list once the doctor is there.
+TEST_F(SchedaTest, TheEntryFrameIsWalkedByKeyboard)
+{
+    archivio->executeImmediate("INSERT INTO PROFESS (CODICE, RAGSOC) VALUES ('0009', 'GIALLI')");
+    archivio->executeImmediate(
+        "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, "
+        "PREZZOUNITARIO) VALUES ('0009', 'VIS', 'Visita di controllo', 1245.5)");
+    TGestPresForm* f = Scheda("0000002");
+    QApplication::setActiveWindow(f);
+    f->Principale_Eseguito_FrameEdit1->ButtonNuovo->click();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Inserimento);
+    auto* f2 = f->Principale_Eseguito_FrameEdit2;
+    f2->EditDottore->clear();
+    f2->EditData->setFocus();
+    const auto fuoco = [] { return QApplication::focusWidget(); };
+    const auto digita = [&](const QString& testo) {
+        for (const QChar c : testo) {
+            const int tasto = c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
+                                          : Qt::Key_A + (c.toUpper().unicode() - 'A');
+            QKeyEvent premuto(QEvent::KeyPress, tasto, Qt::NoModifier, c);
+            QApplication::sendEvent(fuoco(), &premuto);
+            QKeyEvent rilasciato(QEvent::KeyRelease, tasto, Qt::NoModifier, c);
+            QApplication::sendEvent(fuoco(), &rilasciato);
+        }
+    };
+    const auto tab = [&] {
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(fuoco(), &premuto);
+    };
+    ASSERT_EQ(fuoco(), f2->EditData);
+    digita("14");
+    EXPECT_EQ(f2->EditData->text(), "14/");
+    tab();
+    const QDate oggi = QDate::currentDate();
+    EXPECT_EQ(f2->EditData->text(), QDate(oggi.year(), oggi.month(), 14).toString("dd/MM/yyyy"));
+
+    EXPECT_EQ(fuoco(), f2->EditCodice);
+    digita("vis");
+    // In the order they are laid out; the code, typed before the doctor, waits for him.
+    const std::pair<QWidget*, const char*> campi[] = {{f2->EditDente, "11"},
+                                                      {f2->EditNomePrestazione, ""},
+                                                      {f2->EditPrezzo, ""},
+                                                      {f2->EditQta, ""},
+                                                      {f2->EditLivelloTariffa, ""},
+                                                      {f2->EditDottore, "9"},
+                                                      {f2->EditAss1, ""},
+                                                      {f2->EditAss2, ""},
+                                                      {f2->EditCicloCura, ""},
+                                                      {f2->CheckSegnalaz, ""},
+                                                      {f2->MemoNote, ""}};
+    for (const auto& [campo, testo] : campi) {
+        tab();
+        ASSERT_EQ(fuoco(), campo) << (fuoco() ? fuoco()->objectName().toStdString() : "none")
+                                  << " instead of " << campo->objectName().toStdString();
+        digita(QString::fromLatin1(testo));
+    }
+    EXPECT_EQ(f2->EditCodice->text(), "VIS");
+    EXPECT_EQ(f2->EditDente->text(), "11");
+    EXPECT_EQ(f2->EditDottore->text(), "0009");
+    EXPECT_EQ(f2->EditNomePrestazione->text(), "Visita di controllo");
+    EXPECT_EQ(f2->EditPrezzo->text(), "1245,50");
+    EXPECT_EQ(f2->EditQta->text(), "1");
+    EXPECT_EQ(Avvisi(), QStringList{});
+
+    f2->ButtonMemorizza->click();
+    ASSERT_EQ(f->PannelloPrestazioni->Modalita(), core::TModalitaRecord::Consultazione)
+        << Avvisi().join('|').toStdString();
+    EXPECT_EQ(Valore("SELECT EXTRACT(DAY FROM DATAPRESTAZIONE)||'/'||CODICEDOTTORE||'/'||DENTE "
+                     "FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000002' AND CODICEDOTTORE='0009'"),
+              "14/0009/11");
+}
+
 } // namespace

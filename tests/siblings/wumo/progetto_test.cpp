@@ -162,6 +162,12 @@ TEST_P(EspressioneWumo, Valore)
     const auto nomi = [](const QString& n) -> std::optional<QString> {
         if (n.compare(QLatin1String("RAGSOC"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("ROSSI MARIO");
+        // Amounts as the job and the work tables write them.
+        const std::pair<const char*, const char*> importi[] = {
+            {"TOTALE", "1200"}, {"PREZZO", "120,5"}, {"SALDO", "-1234567,891"}, {"NOTA", ""}};
+        for (const auto& [nome, valore] : importi)
+            if (n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return QString::fromLatin1(valore);
         return std::nullopt;
     };
     EXPECT_EQ(Espressione::Leggi(GetParam().testo).Valuta(nomi, 2, 3), GetParam().atteso);
@@ -179,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEspressione{"virgolette_raddoppiate", QStringLiteral("\"a \"\"b\"\"\""),
                         QStringLiteral("a \"b\"")},
         CasoEspressione{"vuota", QString(), QString()},
+        CasoEspressione{
+            "importi",
+            QStringLiteral("\"Totale: \"+Importo(TOTALE)+\" \"+importo ( PREZZO )+\" \"+"
+                           "Importo(SALDO)+\"|\"+Importo(NOTA)+Importo(RAGSOC)"),
+            QStringLiteral("Totale: 1.200,00 120,50 -1.234.567,89|ROSSI MARIO")},
+        CasoEspressione{"importo_senza_nome", QStringLiteral("Importo()"),
+                        QStringLiteral("Importo()")},
         CasoEspressione{"funzione_sconosciuta", QStringLiteral("Date$(\"dd.mm.yyyy\")"),
                         QStringLiteral("Date$(\"dd.mm.yyyy\")")}),
     [](const testing::TestParamInfo<CasoEspressione>& i) { return std::string(i.param.nome); });
