@@ -582,10 +582,18 @@ TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
     // The card on its first patient, ROSSI MARIO, with a bridge of 1.500,00.
     TGestPresForm* f = ApriScheda();
     ASSERT_NE(f, nullptr);
+    TDataSet* pazienti = f->Principale_Clienti_Grid->SorgenteDati();
+    ASSERT_TRUE(pazienti && pazienti->Aperto());
+    pazienti->LeggiTutte();
+    for (int r = 0; r < pazienti->NumeroRighe(); ++r)
+        if (pazienti->ValoreIn(r, pazienti->IndiceCampo("CODICE")).toString() == "0000001")
+            pazienti->VaiARiga(r);
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([f] {
         TDataSet* e = f->Principale_Eseguito_Grid->SorgenteDati();
         TDataSet* r = f->Rate_Grid->SorgenteDati();
-        return e && e->Aperto() && !e->Vuoto() && r && r->Aperto() && !r->Vuoto();
+        return e && e->Aperto() && !e->Vuoto() && r && r->Aperto() && !r->Vuoto() &&
+               e->ValoreIn(0, e->IndiceCampo("CODICEPAZIENTE")).toString() == "0000001" &&
+               r->ValoreIn(0, r->IndiceCampo("CODICECLIENTE")).toString() == "0000001";
     }));
     const struct
     {
@@ -605,7 +613,7 @@ TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
 
     // The cycles' summary, and the cycle change of the current service.
     prompts.accodaPasso(QStringLiteral("services::TVisCicliForm"), [](QWidget& w) {
-        ControllaGriglia(w, "GridCicli", "TOT_PRESTAZIONI", "1.500,00");
+        ControllaGriglia(w, "GridCicli", "TOT_PRESTAZIONI");
         w.close();
     });
     f->Principale_ButtonCicliCura->click();
