@@ -151,7 +151,7 @@ struct Finestra
             g.SQLIniziale = q.SQL;
             g.CaricaAspetto();
         });
-        g.setSorgenteDati(&q);
+        g.SetSorgenteDati(&q);
         g.TabellaPiccola = true;
         g.OnInizioRicerca = [this] { ricerca = true; };
         g.OnFineRicerca = [this] { ricerca = false; };

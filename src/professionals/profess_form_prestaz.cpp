@@ -110,7 +110,7 @@ void TProfessForm::CostruisciPrestazioni()
     GridPrestaz->setObjectName(QStringLiteral("GridPrestaz"));
     GridPrestaz->DisabilitaMemPosGriglie = true;
     GridPrestaz->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridPrestaz->setSorgenteDati(TablePrestaz);
+    GridPrestaz->SetSorgenteDati(TablePrestaz);
     GridPrestaz->installEventFilter(this);
     l->addWidget(GridPrestaz, 1);
     TablePrestaz->Apri();

@@ -273,13 +273,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         const QString rx = c->ValoreTabX(QStringLiteral("AbilitaRX"), true);
         const int valoreRx = rx.toInt(&ok);
         RXAbilitato = (ok ? valoreRx : 1) == 1;
-        Principale_ButtonExeRX->setVisible(c->ValoreTabX(QStringLiteral("AbilitaExeRX")) ==
-                                           QStringLiteral("1"));
+        Principale_Clienti_ButtonProgrammaRX->setVisible(
+            c->ValoreTabX(QStringLiteral("AbilitaExeRX")) == QStringLiteral("1"));
         const QString titolo = c->ValoreTabX(QStringLiteral("TitoloExeRX"));
-        Principale_ButtonExeRX->setText(titolo.isEmpty() ? QStringLiteral("Programma Est.")
-                                                         : titolo);
+        Principale_Clienti_ButtonProgrammaRX->setText(
+            titolo.isEmpty() ? QStringLiteral("Programma Est.") : titolo);
     } else {
-        Principale_ButtonExeRX->setVisible(false);
+        Principale_Clienti_ButtonProgrammaRX->setVisible(false);
     }
     (scelta == 1 ? Principale_Clienti_RadioQR : Principale_Clienti_RadioImage)->setChecked(true);
     TipoImmagine = scelta == 1 ? 1 : 0;
@@ -316,7 +316,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
                                                                              : QString());
                 },
                 TEventoDataSet::Posto::DopoGriglia)};
-        g->setSorgenteDati(clienti);
+        g->SetSorgenteDati(clienti);
         g->TabellaPiccola = true;
         g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
         g->Ditta = c->Ditta;
@@ -424,14 +424,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
             &TGestPresForm::Principale_Clienti_RadioClick);
     Collega(Principale_Clienti_ButtonSwitchImage, &QPushButton::clicked, this,
             &TGestPresForm::Principale_Clienti_ButtonSwitchImageClick);
-    Collega(Principale_ButtonNoRX, &QPushButton::clicked, this,
+    Collega(Principale_Clienti_ButtonAbilitaRX, &QPushButton::clicked, this,
             &TGestPresForm::Principale_Clienti_ButtonAbilitaRXClick);
-    Collega(Principale_ButtonImmagini, &QPushButton::clicked, this,
+    Collega(Principale_Clienti_ButtonImmagine, &QPushButton::clicked, this,
             &TGestPresForm::Principale_Clienti_ButtonImmagineClick);
-    Collega(Principale_ButtonExeRX, &QPushButton::clicked, this,
+    Collega(Principale_Clienti_ButtonProgrammaRX, &QPushButton::clicked, this,
             &TGestPresForm::Principale_Clienti_ButtonProgrammaRXClick);
-    Collega(Principale_ButtonOstPhoto, &QPushButton::clicked, this,
-            &TGestPresForm::ButtonOstPhotoClick);
+    Collega(ButtonOstPhoto, &QPushButton::clicked, this, &TGestPresForm::ButtonOstPhotoClick);
     // Yellow; orange when the card is opened on one client.
     ColoraPanelAgenda(0x00FFFF);
     Update_Principale_Clienti_SwitchImage();
@@ -477,12 +476,11 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
     Principale_Clienti_Grid->setMinimumHeight(150);
-    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
-                                                                 QStringLiteral("Codice"));
-    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(QStringLiteral("RAGSOC"),
-                                                                 QStringLiteral("Rag. Soc."));
-    Principale_Clienti_Grid->Modello()->ImpostaTitoloPredefinito(
-        QStringLiteral("CLASSIFICAZIONE2"), QStringLiteral("Classificazione"));
+    Principale_Clienti_Grid->ImpostaAspettoPredefinito({
+        {QStringLiteral("CODICE"), QStringLiteral("Codice"), 8},
+        {QStringLiteral("RAGSOC"), QStringLiteral("Paziente"), 30},
+        {QStringLiteral("CLASSIFICAZIONE2"), QStringLiteral("Classificazione"), 12},
+    });
     sinistra->addWidget(Principale_Clienti_Grid, 3);
     Principale_Clienti_EditCodice = new QLineEdit(pagina);
     Principale_Clienti_EditCodice->setObjectName(QStringLiteral("Principale_Clienti_EditCodice"));
@@ -491,19 +489,26 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     auto* rigaAgenda = new QHBoxLayout;
     rigaAgenda->addWidget(new QLabel(QStringLiteral("Agenda:"), pagina));
     rigaAgenda->addStretch();
-    Principale_PanelAgenda = new QFrame(pagina);
-    Principale_PanelAgenda->setObjectName(QStringLiteral("Principale_PanelAgenda"));
-    Principale_PanelAgenda->setAutoFillBackground(true);
-    auto* pannello = new QHBoxLayout(Principale_PanelAgenda);
+    Principale_PanelButtonAgenda = new QFrame(pagina);
+    Principale_PanelButtonAgenda->setObjectName(QStringLiteral("Principale_PanelButtonAgenda"));
+    Principale_PanelButtonAgenda->setAutoFillBackground(true);
+    auto* pannello = new QHBoxLayout(Principale_PanelButtonAgenda);
     pannello->setContentsMargins(3, 3, 3, 3);
     Principale_ButtonAgenda =
-        Pulsante(Principale_PanelAgenda, QStringLiteral("Principale_ButtonAgenda"),
+        Pulsante(Principale_PanelButtonAgenda, QStringLiteral("Principale_ButtonAgenda"),
                  QStringLiteral("Agenda"));
     pannello->addWidget(Principale_ButtonAgenda);
-    rigaAgenda->addWidget(Principale_PanelAgenda);
+    rigaAgenda->addWidget(Principale_PanelButtonAgenda);
     sinistra->addLayout(rigaAgenda);
     Principale_Agenda_Grid = new TQorGrid(pagina);
     Principale_Agenda_Grid->setObjectName(QStringLiteral("Principale_Agenda_Grid"));
+    Principale_Agenda_Grid->ImpostaAspettoPredefinito({
+        {QStringLiteral("DATA"), QStringLiteral("Data"), 10, TFormatoColonna::Data},
+        {QStringLiteral("ORA"), QStringLiteral("Ora"), 5, TFormatoColonna::Ora},
+        {QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Dottore"), 6},
+        {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Prestazione"), 10},
+        {QStringLiteral("NOTE"), QStringLiteral("Note"), 24},
+    });
     sinistra->addWidget(Principale_Agenda_Grid, 2);
 
     // Right column: header, services grid, view and entry frames, notes, picture and chart,
@@ -574,6 +579,21 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Eseguito_NuovoRichiamo = menuEseguito->addAction(QStringLiteral("Nuovo richiamo"));
     Principale_Eseguito_Grid = new TQorGrid(pagina, menuEseguito);
     Principale_Eseguito_Grid->setObjectName(QStringLiteral("Principale_Eseguito_Grid"));
+    Principale_Eseguito_Grid->ImpostaAspettoPredefinito({
+        {QStringLiteral("CICLODICURA"), QStringLiteral("Ciclo"), 4, TFormatoColonna::Numero},
+        {QStringLiteral("DATAPRESTAZIONE"), QStringLiteral("Data"), 10, TFormatoColonna::Data},
+        {QStringLiteral("SEGNALAZ"), QStringLiteral("Segn."), 2, TFormatoColonna::Numero},
+        {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"), 10},
+        {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Prestazione"), 30},
+        {QStringLiteral("DENTE"), QStringLiteral("Dente"), 4},
+        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 4, TFormatoColonna::Quantita},
+        {QStringLiteral("PREZZOPRESTAZIONE"), QStringLiteral("Prezzo"), 10,
+         TFormatoColonna::Importo},
+        {QStringLiteral("CODICEDOTTORE"), QStringLiteral("Dottore"), 6},
+        {QStringLiteral("NRSEDUTA"), QStringLiteral("Seduta"), 3, TFormatoColonna::Numero},
+        {QStringLiteral("LIVELLOTARIFFA"), QStringLiteral("Tariffa"), 3, TFormatoColonna::Numero},
+        {QStringLiteral("NOTEPRESTAZIONE"), QStringLiteral("Note"), 30},
+    });
     Principale_Eseguito_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Principale_Eseguito_Grid->setMinimumHeight(100);
     destra->addWidget(Principale_Eseguito_Grid, 2);
@@ -603,9 +623,18 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_MemoNote->setObjectName(QStringLiteral("Principale_Clienti_MemoNote"));
     Principale_Clienti_MemoNote->setReadOnly(true);
     Principale_Clienti_MemoNote->setFixedWidth(168);
-    auto* immagine = new TImmagineGrafica(pagina);
+    // The picture lies on a panel of the window's colour; the picture follows the panel's
+    // size and is loaded again at each resize.
+    Principale_Clienti_ImagePanel = new QFrame(pagina);
+    Principale_Clienti_ImagePanel->setObjectName(QStringLiteral("Principale_Clienti_ImagePanel"));
+    Principale_Clienti_ImagePanel->setBackgroundRole(QPalette::Window);
+    Principale_Clienti_ImagePanel->setAutoFillBackground(true);
+    auto* pannelloImmagine = new QVBoxLayout(Principale_Clienti_ImagePanel);
+    pannelloImmagine->setContentsMargins(0, 0, 0, 0);
+    auto* immagine = new TImmagineGrafica(Principale_Clienti_ImagePanel);
     immagine->setObjectName(QStringLiteral("Principale_Clienti_Image"));
     immagine->setAlignment(Qt::AlignCenter);
+    pannelloImmagine->addWidget(immagine);
     Principale_Clienti_Image = immagine;
     Principale_Grafica = new QWidget(pagina);
     Principale_Grafica->setObjectName(QStringLiteral("Principale_Grafica"));
@@ -617,7 +646,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     lg->setContentsMargins(0, 0, 0, 0);
     lg->addWidget(Principale_Grafica_Image);
     rigaImmagini->addWidget(Principale_Clienti_MemoNote);
-    rigaImmagini->addWidget(Principale_Clienti_Image, 1);
+    rigaImmagini->addWidget(Principale_Clienti_ImagePanel, 1);
     rigaImmagini->addWidget(Principale_Grafica);
     destra->addLayout(rigaImmagini, 2);
 
@@ -629,16 +658,17 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     lb->setContentsMargins(0, 0, 0, 0);
     auto* comandi = new QVBoxLayout;
     auto* rigaRx = new QHBoxLayout;
-    Principale_ButtonImmagini =
-        Pulsante(basso, QStringLiteral("Principale_ButtonImmagini"), QStringLiteral("Immagini"));
-    Principale_ButtonOstPhoto =
-        Pulsante(basso, QStringLiteral("Principale_ButtonOstPhoto"), QStringLiteral("OstPhoto"));
-    Principale_ButtonExeRX = Pulsante(basso, QStringLiteral("Principale_ButtonExeRX"),
-                                      QStringLiteral("Programma Est."));
-    Principale_ButtonNoRX =
-        Pulsante(basso, QStringLiteral("Principale_ButtonNoRX"), QStringLiteral("No RX"));
-    for (QPushButton* b : {Principale_ButtonImmagini, Principale_ButtonOstPhoto,
-                           Principale_ButtonExeRX, Principale_ButtonNoRX})
+    Principale_Clienti_ButtonImmagine = Pulsante(
+        basso, QStringLiteral("Principale_Clienti_ButtonImmagine"), QStringLiteral("Immagini"));
+    ButtonOstPhoto = Pulsante(basso, QStringLiteral("ButtonOstPhoto"), QStringLiteral("OstPhoto"));
+    Principale_Clienti_ButtonProgrammaRX =
+        Pulsante(basso, QStringLiteral("Principale_Clienti_ButtonProgrammaRX"),
+                 QStringLiteral("Programma Est."));
+    Principale_Clienti_ButtonAbilitaRX = Pulsante(
+        basso, QStringLiteral("Principale_Clienti_ButtonAbilitaRX"), QStringLiteral("No RX"));
+    for (QPushButton* b :
+         {Principale_Clienti_ButtonImmagine, ButtonOstPhoto, Principale_Clienti_ButtonProgrammaRX,
+          Principale_Clienti_ButtonAbilitaRX})
         rigaRx->addWidget(b);
     rigaRx->addStretch();
     comandi->addLayout(rigaRx);
@@ -679,6 +709,11 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     richiami->addWidget(new QLabel(QStringLiteral("Richiami:"), basso));
     Principale_Richiami_Grid = new TQorGrid(basso);
     Principale_Richiami_Grid->setObjectName(QStringLiteral("Principale_Richiami_Grid"));
+    Principale_Richiami_Grid->ImpostaAspettoPredefinito({
+        {QStringLiteral("DATARICHIAMO"), QStringLiteral("Richiamo"), 10, TFormatoColonna::Data},
+        {QStringLiteral("DATAINVIO"), QStringLiteral("Inviato il"), 10, TFormatoColonna::Data},
+        {QStringLiteral("TIPOINVIO"), QStringLiteral("Tipo invio"), 8},
+    });
     richiami->addWidget(Principale_Richiami_Grid);
     auto* wr = new QWidget(basso);
     wr->setMinimumWidth(180);
@@ -689,6 +724,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     rate->addWidget(new QLabel(QStringLiteral("Rate:"), basso));
     Principale_Rate_Grid = new TQorGrid(basso);
     Principale_Rate_Grid->setObjectName(QStringLiteral("Principale_Rate_Grid"));
+    Principale_Rate_Grid->ImpostaAspettoPredefinito(services::AspettoRate());
     rate->addWidget(Principale_Rate_Grid);
     auto* wt = new QWidget(basso);
     wt->setMinimumWidth(240);
@@ -732,7 +768,7 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
         if (!*ricerca && d.Aperto() && !g->SospendiSalvaAspetto)
             g->SalvaAspetto();
     });
-    g->setSorgenteDati(q);
+    g->SetSorgenteDati(q);
     g->TabellaPiccola = true;
     g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
     g->Ditta = c->Ditta;
@@ -825,9 +861,9 @@ bool TGestPresForm::ClientiConRighe() const
 
 void TGestPresForm::ColoraPanelAgenda(int coloreWindows)
 {
-    QPalette p = Principale_PanelAgenda->palette();
+    QPalette p = Principale_PanelButtonAgenda->palette();
     p.setColor(QPalette::Window, ui::colorFromWindows(coloreWindows));
-    Principale_PanelAgenda->setPalette(p);
+    Principale_PanelButtonAgenda->setPalette(p);
 }
 
 // ---- pages -------------------------------------------------------------------------------
@@ -857,7 +893,7 @@ void TGestPresForm::Principale_Clienti_Abilita(bool abilita)
     Principale_Clienti_ButtonNuovo->setEnabled(abilita);
     Principale_Clienti_Grid->setEnabled(abilita);
     Principale_Clienti_Grid->viewport()->update();
-    Principale_ButtonImmagini->setEnabled(abilita);
+    Principale_Clienti_ButtonImmagine->setEnabled(abilita);
 }
 
 void TGestPresForm::Principale_Eseguito_Abilita(bool abilita)
@@ -1274,7 +1310,8 @@ void TGestPresForm::Principale_ButtonStampaClick()
 void TGestPresForm::Principale_Clienti_AbilitaRX(bool abilita)
 {
     RXAbilitato = abilita;
-    Principale_ButtonNoRX->setText(abilita ? QStringLiteral("No RX") : QStringLiteral("Si RX"));
+    Principale_Clienti_ButtonAbilitaRX->setText(abilita ? QStringLiteral("No RX")
+                                                        : QStringLiteral("Si RX"));
     Principale_Clienti_CaricaImmagine();
 }
 

@@ -89,7 +89,7 @@ public:
     QTimer* Principale_Clienti_CodiceTimer;
     QTimer* Principale_Clienti_CodiceTimer2;
     QPlainTextEdit* Principale_Clienti_MemoNote;
-    QFrame* Principale_PanelAgenda;
+    QFrame* Principale_PanelButtonAgenda;
     QPushButton* Principale_ButtonAgenda;
     QRadioButton* Principale_Clienti_RadioImage;
     QRadioButton* Principale_Clienti_RadioQR;
@@ -114,15 +114,17 @@ public:
     TFrameGestPresPrestazEdit2* Principale_Eseguito_FrameEdit2;
 
     // --- places of the other panels -----------------------------------------------------------
+    QFrame* Principale_Clienti_ImagePanel;
     QLabel* Principale_Clienti_Image; // the patient's picture or QR code
     QPushButton* Principale_Clienti_ButtonSwitchImage;
     QWidget* Principale_Grafica; // the dental chart's place
     TImmagineGrafica* Principale_Grafica_Image;
     // The four totals: services, performed, collected, performed less collected.
     QLineEdit* Principale_Totali[4];
-    QPushButton *Principale_ButtonImmagini, *Principale_ButtonOstPhoto, *Principale_ButtonExeRX,
-        *Principale_ButtonNoRX, *Principale_ButtonPreventivi, *Principale_ButtonRate,
-        *Principale_ButtonCicliCura, *Principale_ButtonStampa;
+    QPushButton *Principale_Clienti_ButtonImmagine, *ButtonOstPhoto,
+        *Principale_Clienti_ButtonProgrammaRX, *Principale_Clienti_ButtonAbilitaRX,
+        *Principale_ButtonPreventivi, *Principale_ButtonRate, *Principale_ButtonCicliCura,
+        *Principale_ButtonStampa;
     core::TQorGrid* Principale_Rate_Grid;
     core::TQorGrid* Principale_Richiami_Grid;
     core::TQorGrid* Principale_Agenda_Grid;

@@ -21,10 +21,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,41 @@ TEST_F(Terapie, TheListGridNeitherAddsNorDropsRowsByItsOwnKeys)
     f.FrameTerapieListeButton1->ButtonNuova->click();
     EXPECT_EQ(f.TableLista().NumeroRighe(), 6);
     EXPECT_TRUE(f.TerapieListe->Flag.Modificata);
+}
+
+// The rows' grid reads as the row editor is captioned: the numbers whole, the amount as money
+// (and typed over as the editor reads it), the diary's card hidden.
+TEST_F(Terapie, TheListGridShowsCaptionsAndMoneyAsTheClinicReadsThem)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    ASSERT_EQ(f.Pagina(), 2);
+    QTableView* g = f.TerapieListe->GridListe;
+    QAbstractItemModel* m = g->model();
+    const auto campo = [&f](const char* nome) {
+        return f.TableLista().IndiceCampo(QLatin1String(nome));
+    };
+    const std::pair<const char*, const char*> titoli[] = {{"NumeroRiga", "N."},
+                                                          {"Data", "Data"},
+                                                          {"DescrPers", "Descrizione Prestazione"},
+                                                          {"ImportoPers", "Importo Pers."}};
+    for (const auto& [nome, titolo] : titoli) {
+        const int c = campo(nome);
+        EXPECT_FALSE(g->isColumnHidden(c)) << nome;
+        EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titolo));
+        EXPECT_GT(g->columnWidth(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                         QString::fromUtf8(titolo)))
+            << nome;
+    }
+    EXPECT_TRUE(g->isColumnHidden(campo("Age_IDScheda")));
+    const int importo = campo("ImportoPers");
+    ASSERT_TRUE(f.TableLista().Imposta(0, QStringLiteral("ImportoPers"), 1234.5));
+    EXPECT_EQ(m->index(0, importo).data().toString(), "1.234,50");
+    EXPECT_EQ(m->index(0, importo).data(Qt::EditRole).toString(), "1234,50");
+    EXPECT_EQ(m->headerData(importo, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 }
 
 // New, insert and delete row, and the numbers they leave (row number : note).

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -25,8 +26,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace services;
@@ -216,7 +220,7 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
             EXPECT_EQ(f->CodiceClienteCorrente(), c.atteso) << c.codice;
             EXPECT_EQ(f->Principale_Clienti_ManutenzioneRichiami->isEnabled(), c.richiamiAttivi);
             EXPECT_EQ(f->Principale_Eseguito_NuovoRichiamo->isEnabled(), c.richiamiAttivi);
-            EXPECT_EQ(f->Principale_PanelAgenda->palette().color(QPalette::Window),
+            EXPECT_EQ(f->Principale_PanelButtonAgenda->palette().color(QPalette::Window),
                       QColor(0xFF, 0x80, 0x00));
             f->close();
         });
@@ -510,4 +514,129 @@ TEST_F(Entrate, AHostWithoutQtStillEndsOnSigterm)
     EXPECT_TRUE(uscita.startsWith("esito 0")) << uscita.toStdString();
     EXPECT_FALSE(uscita.contains("ancora in vita")) << uscita.toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+}
+
+namespace {
+
+// A grid of a window as the user reads it: every column shown has a caption, not the
+// archive's column name; identifiers stay hidden; money reads "1.234,50". `importo`, when
+// given, is a money column of the grid and `atteso` a value it shows.
+void ControllaGriglia(QWidget& finestra, const char* nome, const char* importo = nullptr,
+                      const char* atteso = nullptr)
+{
+    SCOPED_TRACE(nome);
+    auto* g = DellaLibreria<TQorGrid>(finestra.findChild<QTableView*>(QLatin1String(nome)));
+    ASSERT_NE(g, nullptr);
+    TDataSet* ds = g->SorgenteDati();
+    ASSERT_TRUE(ds && ds->Aperto());
+    QAbstractItemModel* m = g->model();
+    int visibili = 0;
+    for (int c = 0; c < ds->NumeroCampi(); ++c) {
+        const QString campo = ds->NomeCampo(c);
+        if (campo == QLatin1String("ID") || campo.startsWith(QLatin1String("ID_")) ||
+            campo == QLatin1String("IDMADRE")) {
+            EXPECT_TRUE(g->isColumnHidden(c)) << campo.toStdString();
+            continue;
+        }
+        if (g->isColumnHidden(c))
+            continue;
+        ++visibili;
+        const QString titolo = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_NE(titolo, campo) << "raw caption " << campo.toStdString();
+        EXPECT_GE(g->columnWidth(c),
+                  g->horizontalHeader()->fontMetrics().horizontalAdvance(titolo))
+            << titolo.toStdString();
+    }
+    EXPECT_GT(visibili, 0);
+    if (!importo)
+        return;
+    const int c = ds->IndiceCampo(QLatin1String(importo));
+    ASSERT_GE(c, 0);
+    EXPECT_FALSE(g->isColumnHidden(c));
+    ds->LeggiTutte();
+    const QRegularExpression soldi(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    QStringList valori;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString v = m->index(r, c).data().toString();
+        if (!v.isEmpty())
+            EXPECT_TRUE(soldi.match(v).hasMatch()) << v.toStdString();
+        valori << v;
+    }
+    if (atteso)
+        EXPECT_TRUE(valori.contains(QLatin1String(atteso))) << valori.join('|').toStdString();
+    EXPECT_EQ(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+}
+
+} // namespace
+
+// Every grid of the windows the host opens, on the demo as a new user sees it.
+TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
+{
+    test::BaseFolder demo;
+    host::StatoArchivi s = host::PreparaArchiviDemo(demo.folder());
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    s.archivioUtentiAperto.reset();
+
+    // The card on its first patient, ROSSI MARIO, with a bridge of 1.500,00.
+    TGestPresForm* f = ApriScheda();
+    ASSERT_NE(f, nullptr);
+    TDataSet* pazienti = f->Principale_Clienti_Grid->SorgenteDati();
+    ASSERT_TRUE(pazienti && pazienti->Aperto());
+    pazienti->LeggiTutte();
+    for (int r = 0; r < pazienti->NumeroRighe(); ++r)
+        if (pazienti->ValoreIn(r, pazienti->IndiceCampo("CODICE")).toString() == "0000001")
+            pazienti->VaiARiga(r);
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi([f] {
+        TDataSet* e = f->Principale_Eseguito_Grid->SorgenteDati();
+        TDataSet* r = f->Rate_Grid->SorgenteDati();
+        return e && e->Aperto() && !e->Vuoto() && r && r->Aperto() && !r->Vuoto() &&
+               e->ValoreIn(0, e->IndiceCampo("CODICEPAZIENTE")).toString() == "0000001" &&
+               r->ValoreIn(0, r->IndiceCampo("CODICECLIENTE")).toString() == "0000001";
+    }));
+    const struct
+    {
+        const char* griglia;
+        const char* importo;
+        const char* atteso;
+    } griglie[] = {
+        {"Principale_Clienti_Grid", nullptr, nullptr},
+        {"Principale_Eseguito_Grid", "PREZZOPRESTAZIONE", "1.500,00"},
+        {"Principale_Rate_Grid", "PIANOPAGAMENTO", "800,00"},
+        {"Rate_Grid", "PAGATO", "260,00"},
+        {"Principale_Richiami_Grid", nullptr, nullptr},
+        {"Principale_Agenda_Grid", nullptr, nullptr},
+    };
+    for (const auto& g : griglie)
+        ControllaGriglia(*f, g.griglia, g.importo, g.atteso);
+
+    // The cycles' summary, and the cycle change of the current service.
+    prompts.accodaPasso(QStringLiteral("services::TVisCicliForm"), [](QWidget& w) {
+        ControllaGriglia(w, "GridCicli", "TOT_PRESTAZIONI");
+        w.close();
+    });
+    f->Principale_ButtonCicliCura->click();
+    prompts.accodaPasso(QStringLiteral("services::TModCicliForm"), [](QWidget& w) {
+        ControllaGriglia(w, "GridCicli");
+        static_cast<QDialog&>(w).reject();
+    });
+    f->Principale_Eseguito_FrameEdit1->ButtonCicloCura->click();
+    EXPECT_EQ(prompts.passiRimasti(), 0);
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The catalogue and the unpaid analysis.
+    EXPECT_EQ(entrata<EntrataFinestra>("ShowCodPrestazFormX")(1, 5), 0);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    ControllaGriglia(*finestreAperte().first(), "GridGPrestaz", "PREZZOBASE", "1.500,00");
+    finestreAperte().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entrata<EntrataFinestra>("ShowAnalisiImpagatoFormX")(1, 5), 0);
+    ASSERT_EQ(finestreAperte().size(), 1);
+    TFinestraModulo* analisi = finestreAperte().first();
+    analisi->findChild<QToolButton*>(QStringLiteral("ButtonElabora"))->click();
+    ControllaGriglia(*analisi, "GridInt", "DIFF", nullptr);
+    analisi->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

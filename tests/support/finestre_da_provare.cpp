@@ -148,7 +148,7 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
                     g->SQLIniziale = q.SQL;
                     g->CaricaAspetto();
                 });
-                g->setSorgenteDati(&q);
+                g->SetSorgenteDati(&q);
                 finestra.resize(600, 300);
                 finestra.show();
                 q.Apri();

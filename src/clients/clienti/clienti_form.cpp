@@ -211,8 +211,10 @@ void TClientiForm::Inizializzazione()
         QStringLiteral("CLIENTI"), QStringLiteral("CODICE"),
         [dm](const QString& codice, bool blocca) { return dm->CheckLockClienti(codice, blocca); },
         kSituazioneGriglia, QStringLiteral("CLIENTI"));
-    if (Griglia())
+    if (Griglia()) {
         Griglia()->setObjectName(QStringLiteral("GridClienti"));
+        Griglia()->ImpostaAspettoPredefinito(AspettoListaClienti());
+    }
     if (QueryPrincipale()) {
         Collega(QueryPrincipale(), &core::TDataSet::CorrenteCambiata, this,
                 &TClientiForm::MostraCorrente);

@@ -600,6 +600,24 @@ QStringList SqlClientiPer(const QString& colonna, bool testo)
     return sql;
 }
 
+core::TAspettoPredefinito AspettoListaClienti()
+{
+    using core::TFormatoColonna;
+    return {
+        {QStringLiteral("CODICE"), QStringLiteral("Codice"), 8},
+        {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 30},
+        {QStringLiteral("CITTA"), QStringLiteral("Città"), 16},
+        {QStringLiteral("PROVINCIA"), QStringLiteral("Prov."), 3},
+        {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo"), 24},
+        {QStringLiteral("TELEFONO"), QStringLiteral("Telefono"), 12},
+        {QStringLiteral("TELCEL"), QStringLiteral("Cellulare"), 12},
+        {QStringLiteral("DATANASCITA"), QStringLiteral("Nato il"), 10, TFormatoColonna::Data},
+        {QStringLiteral("CF"), QStringLiteral("Codice fiscale"), 16},
+        {QStringLiteral("PI"), QStringLiteral("Partita IVA"), 11},
+        {QStringLiteral("EMAIL"), QStringLiteral("E-mail"), 20},
+    };
+}
+
 bool CodiceFiscaleAccettabile(const QString& cf, QString& messaggio)
 {
     QString messaggioIva;

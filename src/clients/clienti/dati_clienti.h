@@ -7,6 +7,7 @@
 // own, so they see what other operators have committed until then.
 
 #include "core/context/tabx_form.h"
+#include "core/grid/colonne_predefinite.h"
 #include "core/lookup/richiesta_qor.h"
 
 #include <QString>
@@ -106,6 +107,8 @@ private:
 // ordered by it, or with `testo` those whose column contains the text bound as :TESTO, in any
 // letter case.
 QStringList SqlClientiPer(const QString& colonna, bool testo);
+// The columns a list of whole client rows shows until its user stores a look of his own.
+core::TAspettoPredefinito AspettoListaClienti();
 
 // Whether a fiscal code may be stored: empty, a valid fiscal code, or a valid VAT number.
 // False with the check's message.

@@ -148,6 +148,8 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     GridCliCorr->setObjectName(QStringLiteral("GridCliCorr"));
     GridCliAlt = new core::TQorGrid(this);
     GridCliAlt->setObjectName(QStringLiteral("GridCliAlt"));
+    GridCliCorr->ImpostaAspettoPredefinito(AspettoListaClienti());
+    GridCliAlt->ImpostaAspettoPredefinito(AspettoListaClienti());
     PanelDecodificaCorrenti = PannelloDecodifica(this, "PanelDecodificaCorrenti");
     PanelDecodificaAlternativi = PannelloDecodifica(this, "PanelDecodificaAlternativi");
     sinistra->addWidget(LabelCorrenti);
@@ -192,8 +194,8 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     GridCliAlt->installEventFilter(this);
 
     AzzeraFiltri();
-    GridCliCorr->setSorgenteDati(QueryCliCorr);
-    GridCliAlt->setSorgenteDati(QueryCliAlt);
+    GridCliCorr->SetSorgenteDati(QueryCliCorr);
+    GridCliAlt->SetSorgenteDati(QueryCliAlt);
     SettaggioInterfaccia();
 }
 

@@ -143,6 +143,11 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     griglia_->setObjectName(d_.griglia);
     griglia_->TabellaPiccola = true;
     griglia_->NomeTabella = d_.nomeTabella;
+    // The accounting program's field names read as captions, but for the bank's codes.
+    griglia_->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CodiceBancaABI"),
+                                                  QStringLiteral("ABI"));
+    griglia_->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CodiceSportelloCAB"),
+                                                  QStringLiteral("CAB"));
     principale->addWidget(griglia_, 1);
 
     auto* fondo = new QHBoxLayout;
@@ -178,7 +183,7 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
 
 TRSceltaContabileForm::~TRSceltaContabileForm()
 {
-    griglia_->setSorgenteDati(nullptr);
+    griglia_->SetSorgenteDati(nullptr);
     dati_->Chiudi();
 }
 
@@ -197,7 +202,7 @@ void TRSceltaContabileForm::Inizializzazione()
         if (!r.ordine.isEmpty())
             // Descriptions are found whatever the letter case typed.
             tabella_.defineOrder(r.ordine, r.campi, r.ordine == QStringLiteral("Descrizione"));
-    griglia_->setSorgenteDati(dati_);
+    griglia_->SetSorgenteDati(dati_);
     if (ApriTabellaContabile(*ctx_, tabella_, d_.tabella, t.avvisoAperta)) {
         dati_->Apri();
         dati_->SeguiOrdineTabella();

@@ -42,7 +42,7 @@ core::TQorGrid* Griglia(QWidget* owner, const char* nome, core::TDataSetMemoria*
     g->setObjectName(QLatin1String(nome));
     g->DisabilitaMemPosGriglie = true;
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSorgenteDati(ds);
+    g->SetSorgenteDati(ds);
     return g;
 }
 
@@ -56,21 +56,6 @@ void ImpostaCorrente(core::TDataSetMemoria* ds, const QString& campo, const QVar
     t.setRecNo(r);
     t.setValue(campo, valore);
     emit ds->RigheModificate(r, r);
-}
-
-void Colonna(core::TQorGrid* g, core::TDataSetMemoria* ds, const char* campo, int larghezza,
-             const QString& titolo = {})
-{
-    const int c = ds->IndiceCampo(QLatin1String(campo));
-    if (c < 0)
-        return;
-    if (larghezza <= 0) {
-        g->setColumnHidden(c, true);
-        return;
-    }
-    g->setColumnWidth(c, larghezza);
-    if (!titolo.isEmpty())
-        g->Modello()->ImpostaTitolo(c, titolo);
 }
 
 } // namespace
@@ -277,23 +262,25 @@ void TTerapieFissaAppForm::Carica()
         ComboProfessionista->setCurrentIndex(0);
     ComboProfessionistaSelect();
 
-    Colonna(GridPrestazioni, MemTabPrestazioni, "PRESTAZIONE", 70);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "DESCRIZIONE", 200);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "DATA", 80);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "ORA", 50);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "NUMERORIGA", 0);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "PROFESSIONISTA", 70);
-    Colonna(GridPrestazioni, MemTabPrestazioni, "ASSOCIA", 0);
-    Colonna(GridAppuntamenti, MemTabAppuntamenti, "GIORNO", 40, QStringLiteral("GG."));
-    Colonna(GridAppuntamenti, MemTabAppuntamenti, "DATA", 80);
-    Colonna(GridAppuntamenti, MemTabAppuntamenti, "ORA", 50);
-    Colonna(GridAppuntamenti, MemTabAppuntamenti, "CODICESTANZA", 20, QStringLiteral("ST."));
-    for (const char* c : {"NUMERORIGA", "PROFESSIONISTA", "IDSCHEDA"})
-        Colonna(GridAppuntamenti, MemTabAppuntamenti, c, 0);
-    Colonna(GridRiepilogo, MemTabRiepilogo, "GIORNO", 40, QStringLiteral("GG."));
-    Colonna(GridRiepilogo, MemTabRiepilogo, "ORA", 50);
-    Colonna(GridRiepilogo, MemTabRiepilogo, "CODICESTANZA", 20, QStringLiteral("ST."));
-    Colonna(GridRiepilogo, MemTabRiepilogo, "NUMERORIGA", 0);
+    using core::TFormatoColonna;
+    const core::TColonnaPredefinita giorno{QStringLiteral("GIORNO"), QStringLiteral("GG."), 3};
+    const core::TColonnaPredefinita data{QStringLiteral("DATA"), QStringLiteral("Data"), 10,
+                                         TFormatoColonna::Data};
+    const core::TColonnaPredefinita ora{QStringLiteral("ORA"), QStringLiteral("Ora"), 5,
+                                        TFormatoColonna::Ora};
+    const core::TColonnaPredefinita stanza{QStringLiteral("CODICESTANZA"), QStringLiteral("ST."),
+                                           2, TFormatoColonna::Numero};
+    const core::TColonnaPredefinita prestazione{QStringLiteral("PRESTAZIONE"),
+                                                QStringLiteral("Prestazione"), 8};
+    const core::TColonnaPredefinita descrizione{QStringLiteral("DESCRIZIONE"),
+                                                QStringLiteral("Descrizione"), 25};
+    const core::TColonnaPredefinita professionista{QStringLiteral("PROFESSIONISTA"),
+                                                   QStringLiteral("Profess."), 6};
+    GridPrestazioni->ImpostaAspettoPredefinito(
+        {prestazione, descrizione, data, ora, professionista});
+    GridAppuntamenti->ImpostaAspettoPredefinito({giorno, data, ora, stanza});
+    GridRiepilogo->ImpostaAspettoPredefinito(
+        {giorno, data, ora, stanza, professionista, prestazione, descrizione});
     if (c)
         core::RipristinaPosizioneForm(this, c->GetNumUser(), kSituazione, kProgetto,
                                       c->IBDatabase1);

@@ -88,6 +88,24 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     TFrameTerapieListeEdit::DefinisciCampi(TerapieListe->TableLista);
     TerapieListe->TableLista.setObjectName(QStringLiteral("TableLista"));
     TerapieListe->SourceLista->ImpostaColonneVisibili(TFrameTerapieListeEdit::kCampiVisibili);
+    // The diary's card of a booked row is the booking's own bookkeeping: not shown.
+    TerapieListe->ImpostaAspettoPredefinito({
+        {QStringLiteral("NumeroRiga"), QStringLiteral("N."), 3, core::TFormatoColonna::Numero},
+        {QStringLiteral("Data"), QStringLiteral("Data"), 10, core::TFormatoColonna::Data},
+        {QStringLiteral("Ora"), QStringLiteral("Ora"), 5},
+        {QStringLiteral("Professionista"), QStringLiteral("Profess."), 6},
+        {QStringLiteral("ProfPers"), QStringLiteral("Descrizione Professionista"), 20},
+        {QStringLiteral("Prestazione"), QStringLiteral("Prestazione"), 8},
+        {QStringLiteral("DescrPers"), QStringLiteral("Descrizione Prestazione"), 25},
+        {QStringLiteral("PrestFis"), QStringLiteral("Prest. Fis."), 2,
+         core::TFormatoColonna::Numero},
+        {QStringLiteral("Note"), QStringLiteral("Note"), 15},
+        {QStringLiteral("PC"), QStringLiteral("PC"), 2},
+        {QStringLiteral("ImportoPers"), QStringLiteral("Importo Pers."), 10,
+         core::TFormatoColonna::Importo},
+        {QStringLiteral("Age_Ora"), QStringLiteral("Ora app."), 5},
+        {QStringLiteral("Age_CodiceStanza"), QStringLiteral("Stanza"), 6},
+    });
     // A cell typed in the grid is read as the row editor reads it.
     TerapieListe->SourceLista->LeggiTesto = [l](int campo, const QString& testo, bool& ok) {
         return l->LeggiValore(TFrameTerapieListeEdit::Campi.value(campo), testo, ok);
@@ -182,6 +200,19 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryTerapie) {
         QueryTerapie->setObjectName(QStringLiteral("QueryTerapie"));
         GridTerapie->setObjectName(QStringLiteral("GridTerapie"));
+        GridTerapie->ImpostaAspettoPredefinito({
+            {QStringLiteral("NUMERO"), QStringLiteral("Numero"), 5, core::TFormatoColonna::Numero},
+            {QStringLiteral("DATA"), QStringLiteral("Data"), 10, core::TFormatoColonna::Data},
+            {QStringLiteral("TITOLO"), QStringLiteral("Titolo"), 24},
+            {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 8},
+            {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 24},
+            {QStringLiteral("DATAINIZIALE"), QStringLiteral("Inizio"), 10,
+             core::TFormatoColonna::Data},
+            {QStringLiteral("DATAFINALE"), QStringLiteral("Fine"), 10,
+             core::TFormatoColonna::Data},
+            {QStringLiteral("STATUS"), QStringLiteral("Stato"), 8},
+            {QStringLiteral("DIAGNOSI"), QStringLiteral("Diagnosi"), 24},
+        });
         Collega(QueryTerapie, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryTerapie, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();

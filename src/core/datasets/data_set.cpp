@@ -382,6 +382,19 @@ QString TestoValore(const QVariant& v, const TCampo& campo)
 {
     if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && CampoNumerico(campo.Tipo))
         return FormattaNumero(v.toDouble(), campo.FormatoVisualizzazione);
+    // A date, a time or both, shown after the field's own format.
+    if (!campo.FormatoVisualizzazione.isEmpty() && !v.isNull() && v.isValid()) {
+        switch (campo.Tipo) {
+        case db::FieldType::Date:
+        case db::FieldType::Timestamp:
+            return v.toDateTime().isValid() ? v.toDateTime().toString(campo.FormatoVisualizzazione)
+                                            : v.toDate().toString(campo.FormatoVisualizzazione);
+        case db::FieldType::Time:
+            return v.toTime().toString(campo.FormatoVisualizzazione);
+        default:
+            break;
+        }
+    }
     return TestoValore(v, campo.Tipo, campo.Decimali);
 }
 

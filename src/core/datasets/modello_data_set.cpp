@@ -60,6 +60,30 @@ void TModelloDataSet::ImpostaTitoloPredefinito(const QString& campo, const QStri
     }
 }
 
+void TModelloDataSet::ImpostaAllineamento(const QString& campo, Qt::Alignment allineamento)
+{
+    allineamenti_.insert(campo.toUpper(), allineamento);
+    if (ds_) {
+        const int i = ds_->IndiceCampo(campo);
+        if (i >= 0 && i < colonne_) {
+            emit headerDataChanged(Qt::Horizontal, i, i);
+            if (righe_ > 0)
+                emit dataChanged(index(0, i), index(righe_ - 1, i), {Qt::TextAlignmentRole});
+        }
+    }
+}
+
+Qt::Alignment TModelloDataSet::Allineamento(int campo) const
+{
+    if (!ds_ || campo < 0 || campo >= colonne_)
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    const auto it = allineamenti_.constFind(ds_->NomeCampo(campo).toUpper());
+    if (it != allineamenti_.cend())
+        return *it | Qt::AlignVCenter;
+    return (CampoNumerico(ds_->Campo(campo).Tipo) ? Qt::AlignRight : Qt::AlignLeft) |
+           Qt::AlignVCenter;
+}
+
 void TModelloDataSet::ImpostaTitolo(int campo, const QString& titolo)
 {
     if (campo < 0 || campo >= titoli_.size())
@@ -72,7 +96,11 @@ QString TModelloDataSet::Titolo(int campo) const
 {
     if (campo < 0 || campo >= colonne_)
         return {};
-    return titoli_.value(campo).isEmpty() && ds_ ? ds_->NomeCampo(campo) : titoli_.value(campo);
+    if (!titoli_.value(campo).isEmpty() || !ds_)
+        return titoli_.value(campo);
+    // A look that gives no caption leaves the field's own.
+    const QString predefinito = predefiniti_.value(ds_->NomeCampo(campo).toUpper());
+    return predefinito.isEmpty() ? ds_->NomeCampo(campo) : predefinito;
 }
 
 void TModelloDataSet::ImpostaColoreColonna(int campo, const QColor& colore)
@@ -172,9 +200,7 @@ QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
             return QColor(Qt::black);
         return {};
     case Qt::TextAlignmentRole:
-        if (CampoNumerico(ds_->Campo(c).Tipo))
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        return static_cast<int>(Allineamento(c));
     default:
         return {};
     }
@@ -187,6 +213,9 @@ QVariant TModelloDataSet::headerData(int section, Qt::Orientation orientation, i
             return Titolo(section);
         if (role == Qt::BackgroundRole && coloriTitolo_[section].isValid())
             return coloriTitolo_[section];
+        // A caption stands where its column's values stand.
+        if (role == Qt::TextAlignmentRole)
+            return static_cast<int>(Allineamento(section));
         if (role == Qt::BackgroundRole || role == Qt::DisplayRole)
             return {};
     }

@@ -26,6 +26,10 @@ public:
 
     // The caption a field shows whenever no look gives it one (by field name).
     void ImpostaTitoloPredefinito(const QString& campo, const QString& titolo);
+    // Where a field's values and caption stand (by field name); without one a number stands
+    // on the right and anything else on the left.
+    void ImpostaAllineamento(const QString& campo, Qt::Alignment allineamento);
+    Qt::Alignment Allineamento(int campo) const;
 
     // Title captions and colours by field index, until the rows are replaced; an empty caption
     // shows the field's name, an invalid colour the view's own.
@@ -60,6 +64,7 @@ private:
     int righe_ = 0;   // rows announced to the views
     int colonne_ = 0; // columns announced to the views
     QHash<QString, QString> predefiniti_;
+    QHash<QString, Qt::Alignment> allineamenti_;
     QVector<QString> titoli_;
     QVector<QColor> coloriColonna_;
     QVector<QColor> coloriTitolo_;

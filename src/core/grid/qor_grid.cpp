@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,7 +51,9 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setFixedWidth(12); // the row indicator
+    // The row numbers: the header grows with the widest number of the rows read.
+    verticalHeader()->setMinimumWidth(12);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Each cell shows one line, cut at the cell's edge, as a data grid does.
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
@@ -122,7 +125,7 @@ void TQorGrid::TogliLavori()
 // ---------------------------------------------------------------------------------------------
 // Binding and settings
 
-void TQorGrid::setSorgenteDati(TDataSet* ds)
+void TQorGrid::SetSorgenteDati(TDataSet* ds)
 {
     if (!ds)
         ds = ds_;
@@ -145,6 +148,12 @@ void TQorGrid::setSorgenteDati(TDataSet* ds)
                 if (ds_ && i.isValid() && ds_->RigaCorrente() != i.row())
                     ds_->VaiARiga(i.row());
             });
+    // An in-memory table replaces its rows when it is sorted or filtered, and the view's
+    // columns start afresh: they get the default look again.
+    Collega(ds, &TDataSet::RigheCambiate, this, [this] {
+        if (TipoTabella == static_cast<int>(TipoDataSet::Memoria))
+            ApplicaAspettoPredefinito();
+    });
     Collega(ds, &TDataSet::CorrenteCambiata, this, [this](int riga) {
         if (riga < 0 || riga >= modello_->rowCount())
             return;
@@ -545,6 +554,66 @@ void TQorGrid::ApplicaAspetto()
     }
 }
 
+void TQorGrid::ImpostaAspettoPredefinito(TAspettoPredefinito colonne)
+{
+    predefinito_ = std::move(colonne);
+    for (const TColonnaPredefinita& c : predefinito_) {
+        modello_->ImpostaTitoloPredefinito(c.Campo, c.Titolo);
+        modello_->ImpostaAllineamento(c.Campo, AllineatoADestra(c.Formato) ? Qt::AlignRight
+                                                                           : Qt::AlignLeft);
+    }
+    if (ds_ && ds_->Aperto()) {
+        ApplicaAspettoPredefinito();
+        if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
+            ApplicaAspetto();
+    }
+}
+
+int TQorGrid::LarghezzaPredefinita(int campo, const QString& titolo, int caratteri) const
+{
+    int valori = 0;
+    if (caratteri <= 0 && ds_) {
+        // The widest value of the first rows, up to forty characters.
+        const QFontMetrics fm = fontMetrics();
+        const int righe = std::min(modello_->rowCount(), 100);
+        for (int r = 0; r < righe; ++r)
+            valori = std::max(valori, fm.horizontalAdvance(
+                                          modello_->data(modello_->index(r, campo)).toString()));
+        valori = std::min(valori, 40 * fm.averageCharWidth());
+    }
+    return core::LarghezzaPredefinita(*this, titolo, caratteri, valori);
+}
+
+void TQorGrid::ApplicaAspettoPredefinito()
+{
+    if (!ds_ || !ds_->Aperto() || predefinito_.isEmpty())
+        return;
+    QHeaderView* h = horizontalHeader();
+    QVector<bool> nominato(ds_->NumeroCampi(), false);
+    int posizione = 0;
+    for (const TColonnaPredefinita& c : predefinito_) {
+        const int campo = ds_->IndiceCampo(c.Campo);
+        if (campo < 0 || nominato[campo])
+            continue;
+        nominato[campo] = true;
+        const TCampo& f = ds_->Campo(campo);
+        const QString formato = FormatoVisualizzazioneDi(c.Formato);
+        if (!formato.isEmpty())
+            ds_->ImpostaFormati(f.Nome, formato, f.FormatoModifica);
+        setColumnHidden(campo, false);
+        h->moveSection(h->visualIndex(campo), posizione++);
+    }
+    // Widths after the formats: the values are measured as they are shown.
+    for (const TColonnaPredefinita& c : predefinito_) {
+        const int campo = ds_->IndiceCampo(c.Campo);
+        if (campo >= 0)
+            setColumnWidth(campo, LarghezzaPredefinita(campo, c.Titolo, c.Caratteri));
+    }
+    for (int campo = 0; campo < ds_->NumeroCampi(); ++campo)
+        if (!nominato[campo])
+            setColumnHidden(campo, true);
+}
+
 void TQorGrid::SalvaAspetto()
 {
     if (!ds_ || !ds_->Aperto())
@@ -745,6 +814,7 @@ QStringList TQorGrid::RigheOrdine(const QVector<TCampo>& campi) const
 void TQorGrid::DopoAperto(TDataSet& ds)
 {
     larghezzeNascoste_.clear();
+    ApplicaAspettoPredefinito();
     if (TipoTabella != static_cast<int>(TipoDataSet::Memoria))
         ApplicaAspetto();
     if (!CampoRicerca.isEmpty())

@@ -8,7 +8,7 @@
 // How a window uses the grid, in this order (every list window follows it):
 //
 //  1. At set-up: CodiceProgetto, setSituazione(), Utente and NomeTabella (may stay empty);
-//     then setSorgenteDati(its TDataSetQuery), which reads the user's grid settings with
+//     then SetSorgenteDati(its TDataSetQuery), which reads the user's grid settings with
 //     those three codes; then TabellaPiccola = true, DirectoryBin = the context's BinDir
 //     setting, Ditta = the context's company, AbilitaRicercaCampoCorrente = true; then it
 //     opens the query.
@@ -36,6 +36,7 @@
 
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
+#include "core/grid/colonne_predefinite.h"
 #include "core/grid/qor_grid_forms.h"
 
 #include <QColor>
@@ -91,7 +92,7 @@ public:
     QString TabellaAspettoGriglie;
     QColor ColoreRecordSelezionato() const { return coloreRecordSelezionato_; }
     QString CampiIndicizzati;
-    void setSorgenteDati(TDataSet* ds);
+    void SetSorgenteDati(TDataSet* ds);
     // Gives the data set its own handlers back and forgets it (a window that closes before
     // the data module holding its data set).
     void Scollega();
@@ -121,6 +122,10 @@ public:
     bool DisabilitaMemPosGriglie = false;
 
     // --- look ---------------------------------------------------------------------------------
+    // The look the grid has until the user stores one (see colonne_predefinite.h): given at
+    // set-up, applied at every opening before the stored look, at once when the list is open.
+    void ImpostaAspettoPredefinito(TAspettoPredefinito colonne);
+    const TAspettoPredefinito& AspettoPredefinito() const { return predefinito_; }
     // Applies the stored look to the open list (read again from the look table), or, with the
     // list closed, puts the current search into its statement.
     void CaricaAspetto();
@@ -207,6 +212,10 @@ private:
     void ColoraTitoli();
     // CaricaAspetto with what the grid already read of the look table.
     void ApplicaAspetto();
+    void ApplicaAspettoPredefinito();
+    // The pixels a column needs for its caption and for `caratteri` characters (0: for the
+    // values of the rows read so far, up to a limit).
+    int LarghezzaPredefinita(int campo, const QString& titolo, int caratteri) const;
     // Every double click first settles the sort mode: Ctrl asks for several keys.
     void RiconciliaModo(bool ctrl);
     // Runs one of the grid's own commands, showing a failed statement's message.
@@ -294,6 +303,7 @@ private:
     bool negata_ = false;
     QHash<int, int> larghezzeNascoste_;
     AspettoLetto aspettoLetto_;
+    TAspettoPredefinito predefinito_;
     // Whether a table of the grid's settings exists, by name and archive.
     mutable QHash<QString, bool> tabelleNote_;
     // What the archive said of the statements the grid prepared to check its order: their

@@ -181,7 +181,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     });
     if (eventi_.DopoAperta)
         query_->AfterOpen.Aggiungi(eventi_.DopoAperta);
-    griglia_->setSorgenteDati(query_);
+    griglia_->SetSorgenteDati(query_);
     griglia_->TabellaPiccola = true;
     griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
     griglia_->Ditta = c->Ditta;

@@ -1,6 +1,8 @@
 #include "core/windows/pagina_lista.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/text/date_utente.h"
+#include "core/text/importi.h"
 #include "platform/ui/prompts.h"
 
 #include <QHBoxLayout>
@@ -78,6 +80,32 @@ void TModelloLista::ImpostaTitolo(int campo, const QString& titolo)
     emit headerDataChanged(Qt::Horizontal, campo, campo);
 }
 
+void TModelloLista::ImpostaAspettoPredefinito(const TAspettoPredefinito& colonne)
+{
+    predefinite_.clear();
+    for (const TColonnaPredefinita& c : colonne)
+        predefinite_.insert(c.Campo.toUpper(), c);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+const TColonnaPredefinita* TModelloLista::Predefinita(int campo) const
+{
+    if (campo < 0 || campo >= tab_->NumeroCampi())
+        return nullptr;
+    const auto it = predefinite_.constFind(tab_->NomeCampo(campo).toUpper());
+    return it == predefinite_.cend() ? nullptr : &*it;
+}
+
+Qt::Alignment TModelloLista::Allineamento(int campo) const
+{
+    const TColonnaPredefinita* p = Predefinita(campo);
+    const bool destra =
+        p ? AllineatoADestra(p->Formato)
+          : campo >= 0 && campo < tab_->NumeroCampi() && CampoNumerico(tab_->Campo(campo).Tipo);
+    return (destra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
 int TModelloLista::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : tab_->NumeroRighe();
@@ -92,9 +120,24 @@ int TModelloLista::columnCount(const QModelIndex& parent) const
 
 QVariant TModelloLista::data(const QModelIndex& i, int role) const
 {
+    const TColonnaPredefinita* p = i.isValid() ? Predefinita(i.column()) : nullptr;
+    if (i.isValid() && role == Qt::TextAlignmentRole)
+        return static_cast<int>(Allineamento(i.column()));
     if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const QVariant v = tab_->ValoreIn(i.row(), i.column());
+    // Shown in the column's format; typed over as the frame reads it.
+    if (role == Qt::DisplayRole && p && !v.isNull() && v.isValid()) {
+        const QString formato = FormatoVisualizzazioneDi(p->Formato);
+        if (p->Formato == TFormatoColonna::Importo || p->Formato == TFormatoColonna::Quantita) {
+            bool numero = false;
+            const double d = v.toDouble(&numero);
+            if (numero)
+                return FormattaNumero(d, formato);
+        } else if (p->Formato == TFormatoColonna::Data && v.toDate().isValid()) {
+            return v.toDate().toString(formato);
+        }
+    }
     if (MostraValore)
         return MostraValore(i.column(), v);
     return TestoValore(v, tab_->Campo(i.column()));
@@ -125,10 +168,15 @@ Qt::ItemFlags TModelloLista::flags(const QModelIndex& i) const
 
 QVariant TModelloLista::headerData(int section, Qt::Orientation o, int role) const
 {
+    // A caption stands where its column's values stand.
+    if (o == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return static_cast<int>(Allineamento(section));
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, o, role);
     if (titoli_.contains(section))
         return titoli_.value(section);
+    if (const TColonnaPredefinita* p = Predefinita(section))
+        return p->Titolo;
     return section < tab_->NumeroCampi() ? tab_->NomeCampo(section) : QVariant();
 }
 
@@ -173,6 +221,8 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
                 SourceLista->index(riga, std::max(0, GridListe->currentIndex().column())));
     });
     Collega(&TableLista, &TDataSet::RigheCambiate, this, [this] {
+        // The view's columns start afresh with the rows.
+        ApplicaAspettoPredefinito();
         if (TableLista.RigaCorrente() >= 0)
             GridListe->setCurrentIndex(SourceLista->index(TableLista.RigaCorrente(), 0));
     });
@@ -190,6 +240,35 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
     Collega(Bottoni->ButtonMemorizza, &QPushButton::clicked, this,
             &TPaginaLista::ButtonMemorizzaClick);
     Collega(Bottoni->ButtonChiudi, &QPushButton::clicked, this, &TPaginaLista::ButtonChiudiClick);
+}
+
+void TPaginaLista::ImpostaAspettoPredefinito(TAspettoPredefinito colonne)
+{
+    predefinito_ = std::move(colonne);
+    SourceLista->ImpostaAspettoPredefinito(predefinito_);
+    ApplicaAspettoPredefinito();
+}
+
+void TPaginaLista::ApplicaAspettoPredefinito()
+{
+    if (predefinito_.isEmpty())
+        return;
+    QHeaderView* h = GridListe->horizontalHeader();
+    const int colonne = SourceLista->columnCount();
+    QVector<bool> nominato(colonne, false);
+    int posizione = 0;
+    for (const TColonnaPredefinita& c : predefinito_) {
+        const int campo = TableLista.IndiceCampo(c.Campo);
+        if (campo < 0 || campo >= colonne || nominato[campo])
+            continue;
+        nominato[campo] = true;
+        GridListe->setColumnHidden(campo, false);
+        h->moveSection(h->visualIndex(campo), posizione++);
+        GridListe->setColumnWidth(campo, LarghezzaPredefinita(*GridListe, c.Titolo, c.Caratteri));
+    }
+    for (int campo = 0; campo < colonne; ++campo)
+        if (!nominato[campo])
+            GridListe->setColumnHidden(campo, true);
 }
 
 void TPaginaLista::AbilitaControlli(bool abilita)

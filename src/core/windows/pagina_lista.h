@@ -22,6 +22,7 @@
 
 #include "core/datasets/tabella_lista.h"
 #include "core/errori/guardia.h"
+#include "core/grid/colonne_predefinite.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -105,6 +106,9 @@ public:
     // The fields shown (the first `n`; the rest are the list's own bookkeeping).
     void ImpostaColonneVisibili(int n) { visibili_ = n; }
     void ImpostaTitolo(int campo, const QString& titolo);
+    // The captions, formats and alignments of the list's columns by field name, where no
+    // caption was set by index.
+    void ImpostaAspettoPredefinito(const TAspettoPredefinito& colonne);
     void ImpostaSolaLettura(bool solaLettura) { solaLettura_ = solaLettura; }
     // How a typed text becomes a value of field `campo` (null QVariant with a warning shown:
     // refused); empty: the text as it is.
@@ -125,6 +129,9 @@ private:
     int visibili_ = -1;
     bool solaLettura_ = false;
     QHash<int, QString> titoli_;
+    QHash<QString, TColonnaPredefinita> predefinite_; // by upper-case field name
+    const TColonnaPredefinita* Predefinita(int campo) const;
+    Qt::Alignment Allineamento(int campo) const;
 };
 
 class TPaginaLista : public TConGuardia<QWidget>
@@ -150,6 +157,9 @@ public:
     // Opens the list of the record `chiave` (empty: the grid has no rows). False when it did
     // not open (nothing to list, or the record is gone).
     bool Vai(const QString& chiave);
+    // The look of the list's grid (see colonne_predefinite.h): the named fields in their
+    // order, captioned, sized and formatted; the other fields hidden.
+    void ImpostaAspettoPredefinito(TAspettoPredefinito colonne);
     // The page's controls when the window shows page 2 (on) and on every page change (off).
     void AbilitaControlli(bool abilita);
     // Saves the rows; false when there was nothing to save or the save failed.
@@ -175,6 +185,8 @@ protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
+    void ApplicaAspettoPredefinito();
+    TAspettoPredefinito predefinito_;
     void ImpostaSolaLettura(bool solaLettura, const QString& banner);
     bool NessunaRiga();
     TFrameLista* frame_;

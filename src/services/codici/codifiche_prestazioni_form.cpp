@@ -746,6 +746,23 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     if (QueryGPrestaz) {
         QueryGPrestaz->setObjectName(QStringLiteral("QueryGPrestaz"));
         GridGPrestaz->setObjectName(QStringLiteral("GridGPrestaz"));
+        GridGPrestaz->ImpostaAspettoPredefinito({
+            {QStringLiteral("CODICE"), QStringLiteral("Codice"), 6},
+            {QStringLiteral("GRUPPOPRESTAZIONE"), QStringLiteral("Gruppo"), 4},
+            {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Descrizione"), 35},
+            {QStringLiteral("NUMEROSEDUTE"), QStringLiteral("Sedute"), 3, TFormatoColonna::Numero},
+            {QStringLiteral("PREZZOBASE"), QStringLiteral("Prezzo base"), 10,
+             TFormatoColonna::Importo},
+            {QStringLiteral("PREZZO1"), QStringLiteral("Prezzo 1"), 10, TFormatoColonna::Importo},
+            {QStringLiteral("PREZZO2"), QStringLiteral("Prezzo 2"), 10, TFormatoColonna::Importo},
+            {QStringLiteral("PREZZO3"), QStringLiteral("Prezzo 3"), 10, TFormatoColonna::Importo},
+            {QStringLiteral("TEMPOTOTPRESTAZPERS"), QStringLiteral("Totale Top"), 8,
+             TFormatoColonna::Numero},
+            {QStringLiteral("ORD"), QStringLiteral("Ord."), 5},
+            {QStringLiteral("SIMBOLO"), QStringLiteral("Simboli"), 12},
+            {QStringLiteral("DATAULTIMOAGGIORNAMENTO"), QStringLiteral("Ultimo agg."), 10,
+             TFormatoColonna::Data},
+        });
         Collega(QueryGPrestaz, &TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryGPrestaz, &TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();

@@ -39,6 +39,13 @@ void TAnalisiImpagatoForm::Costruisci()
 {
     GridInt = new TQorGrid(this);
     GridInt->setObjectName(QStringLiteral("GridInt"));
+    GridInt->ImpostaAspettoPredefinito({
+        {QStringLiteral("CODICE"), QStringLiteral("Codice"), 8},
+        {QStringLiteral("RAGSOC"), QStringLiteral("Paziente"), 30},
+        {QStringLiteral("VALORETOT"), QStringLiteral("Eseguito"), 12, TFormatoColonna::Importo},
+        {QStringLiteral("PAGATOTOT"), QStringLiteral("Pagato"), 12, TFormatoColonna::Importo},
+        {QStringLiteral("DIFF"), QStringLiteral("Da pagare"), 12, TFormatoColonna::Importo},
+    });
     ButtonElabora = PulsanteRapido(this, "ButtonElabora", QStringLiteral("&Elabora"), 90);
     ButtonRiversa = Componente<QToolButton>(this, "ButtonRiversa");
     ButtonRiversa->setAutoRaise(true);
@@ -62,9 +69,8 @@ void TAnalisiImpagatoForm::Costruisci()
         // Each analysis reads in a transaction of its own, begun as it opens: it sees what
         // every operator has committed until then.
         QueryInt = std::make_unique<TDataSetQuery>(ctx->IBDatabase1);
-        QueryInt->AfterOpen.Aggiungi([this](TDataSet&) { QueryIntAfterOpen(); });
         GridInt->Utente = ctx->GetNumUser();
-        GridInt->setSorgenteDati(QueryInt.get());
+        GridInt->SetSorgenteDati(QueryInt.get());
         GridInt->DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
         GridInt->Ditta = ctx->Ditta;
     }
@@ -73,12 +79,6 @@ void TAnalisiImpagatoForm::Costruisci()
     Collega(ButtonElabora, &QToolButton::clicked, this, &TAnalisiImpagatoForm::ButtonElaboraClick);
     Collega(ButtonRiversa, &QToolButton::clicked, this, &TAnalisiImpagatoForm::ButtonRiversaClick);
     Collega(ButtonChiudi, &QToolButton::clicked, this, [this] { close(); });
-}
-
-void TAnalisiImpagatoForm::QueryIntAfterOpen()
-{
-    for (const char* campo : {"VALORETOT", "PAGATOTOT", "DIFF"})
-        QueryInt->ImpostaFormati(QLatin1String(campo), QStringLiteral(",0.00"), QString());
 }
 
 void TAnalisiImpagatoForm::ButtonElaboraClick()

@@ -32,7 +32,6 @@ public:
 
     void ButtonElaboraClick();
     void ButtonRiversaClick();
-    void QueryIntAfterOpen();
 
 private:
     void Costruisci();

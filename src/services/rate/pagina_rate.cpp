@@ -47,6 +47,23 @@ QString Testo(const QVariant& v)
 
 } // namespace
 
+TAspettoPredefinito AspettoRate()
+{
+    return {
+        {QStringLiteral("NUMERORATA"), QStringLiteral("Nr."), 3, TFormatoColonna::Numero},
+        {QStringLiteral("DATARATA"), QStringLiteral("Data"), 10, TFormatoColonna::Data},
+        {QStringLiteral("PIANOPAGAMENTO"), QStringLiteral("Importo"), 10,
+         TFormatoColonna::Importo},
+        {QStringLiteral("PAGATO"), QStringLiteral("Pagato"), 10, TFormatoColonna::Importo},
+        {QStringLiteral("MOTIVORATA"), QStringLiteral("Motivo"), 10},
+        {QStringLiteral("CICLODICURA"), QStringLiteral("Ciclo"), 4, TFormatoColonna::Numero},
+        {QStringLiteral("NUMEROPARCELLA"), QStringLiteral("Parcella"), 8},
+        {QStringLiteral("NOTE"), QStringLiteral("Note"), 15},
+        {QStringLiteral("INTESTATARIO"), QStringLiteral("Intestatario"), 8},
+        {QStringLiteral("CONSENSOTESSERA"), QStringLiteral("Consenso tessera"), 12},
+    };
+}
+
 TPaginaRate::TPaginaRate(TGestPresForm& scheda, QWidget* pagina) : QObject(&scheda), s_(scheda)
 {
     // Header: the patient's code, surname and name.
@@ -76,6 +93,7 @@ TPaginaRate::TPaginaRate(TGestPresForm& scheda, QWidget* pagina) : QObject(&sche
 
     Grid = new TQorGrid(pagina);
     Grid->setObjectName(QStringLiteral("Rate_Grid"));
+    Grid->ImpostaAspettoPredefinito(AspettoRate());
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto* l = new QVBoxLayout(pagina);

@@ -5,6 +5,7 @@
 // through TDatiRate's engine), and the page's commands. The card owns the instalments query
 // and the patient; the page its widgets, its mode and its commands.
 
+#include "core/grid/colonne_predefinite.h"
 #include "core/windows/motore_record.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ class TDatiRate;
 class TGestPresForm;
 class TFrameGestPresRateEdit1;
 class TFrameGestPresRateEdit2;
+
+// The instalments' columns, as the card's bottom grid and the page's grid show them.
+core::TAspettoPredefinito AspettoRate();
 
 class TPaginaRate : public QObject
 {

@@ -71,22 +71,25 @@ TVisCicliForm::TVisCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
     QueryCicli = new TDataSetQuery(c->IBDatabase1);
     QueryCicli->setParent(this);
     TDatiPannelli::PreparaQueryCicli(*QueryCicli, paziente);
+    // The amounts are edited without thousands dots; the grid shows them as money.
     QueryCicli->AfterOpen.Aggiungi([](TDataSet& ds) {
         for (const char* campo :
              {"TOT_PRESTAZIONI", "TOT_ESEGUITO", "TOT_INCASSATO", "SALDO_ESEGUITO_INCASSATO"})
             ds.ImpostaFormati(QLatin1String(campo), QStringLiteral(",0.00"),
                               QStringLiteral("0.##"));
     });
-    TModelloDataSet* m = GridCicli->Modello();
-    const std::pair<const char*, const char*> titoli[] = {
-        {"CICLODICURA", "Nr. Ciclo"},
-        {"TOT_PRESTAZIONI", "Tot. Prestaz."},
-        {"TOT_ESEGUITO", "Tot. Eseguito"},
-        {"TOT_INCASSATO", "Tot. Incassato"},
-        {"SALDO_ESEGUITO_INCASSATO", "Saldo Eseguito-Incassato"}};
-    for (const auto& [campo, titolo] : titoli)
-        m->ImpostaTitoloPredefinito(QLatin1String(campo), QString::fromUtf8(titolo));
-    GridCicli->setSorgenteDati(QueryCicli);
+    GridCicli->ImpostaAspettoPredefinito({
+        {QStringLiteral("CICLODICURA"), QStringLiteral("Nr. Ciclo"), 4, TFormatoColonna::Numero},
+        {QStringLiteral("TOT_PRESTAZIONI"), QStringLiteral("Tot. Prestaz."), 12,
+         TFormatoColonna::Importo},
+        {QStringLiteral("TOT_ESEGUITO"), QStringLiteral("Tot. Eseguito"), 12,
+         TFormatoColonna::Importo},
+        {QStringLiteral("TOT_INCASSATO"), QStringLiteral("Tot. Incassato"), 12,
+         TFormatoColonna::Importo},
+        {QStringLiteral("SALDO_ESEGUITO_INCASSATO"), QStringLiteral("Saldo Eseguito-Incassato"),
+         12, TFormatoColonna::Importo},
+    });
+    GridCicli->SetSorgenteDati(QueryCicli);
     QueryCicli->Apri();
 }
 
@@ -153,15 +156,22 @@ TModCicliForm::TModCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
     GridCicli->setEditTriggers(QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
-    GridCicli->setSorgenteDati(TabCicli);
+    // Only the cycle is typed; the identifier stays hidden.
+    GridCicli->ImpostaAspettoPredefinito({
+        {QStringLiteral("DATAPRESTAZIONE"), QStringLiteral("Data"), 10, TFormatoColonna::Data},
+        {QStringLiteral("SEGNALAZ"), QStringLiteral("Segn."), 2, TFormatoColonna::Numero},
+        {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"), 18},
+        {QStringLiteral("DENTE"), QStringLiteral("Dente"), 4},
+        {QStringLiteral("QUANTITA"), QStringLiteral("Q.tà"), 4, TFormatoColonna::Quantita},
+        {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Prestazione"), 30},
+        {QStringLiteral("CICLODICURA"), QStringLiteral("Ciclo di cura"), 6,
+         TFormatoColonna::Numero},
+    });
+    GridCicli->SetSorgenteDati(TabCicli);
     TabCicli->Apri();
     TabCicli->ImpostaFormati(QStringLiteral("QUANTITA"), QStringLiteral("0.00"),
                              QStringLiteral("0.00"));
     GridCicli->Modello()->ImpostaModificabile(6, true);
-    const int larghezze[] = {80, 20, 150, 40, 40, 300};
-    for (int i = 0; i < 6; ++i)
-        GridCicli->setColumnWidth(i, larghezze[i]);
-    GridCicli->setColumnHidden(7, true);
     // The name gives way, so that the cycle, the one column to type in, is always in sight.
     GridCicli->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
 

@@ -63,17 +63,15 @@ TAgendaForm::TAgendaForm(db::Database& archivio, const QDate& giorno,
     }
     QueryAgenda->SQL << QStringLiteral("ORDER BY") << QStringLiteral("  AGERIG.ORA,")
                      << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA");
-    const std::pair<const char*, const char*> titoli[] = {
-        {"ORA", "Ora"},
-        {"CODICEPROFESSIONISTA", "Professionista"},
-        {"CODICECLIENTE", "Paziente"},
-        {"COGNOMENOME", "Nominativo"},
-        {"CODICEPRESTAZIONE", "Prestazione"},
-        {"NOTE", "Note"}};
-    for (const auto& [campo, titolo] : titoli)
-        GridAgenda->Modello()->ImpostaTitoloPredefinito(QLatin1String(campo),
-                                                        QString::fromUtf8(titolo));
-    GridAgenda->setSorgenteDati(QueryAgenda);
+    GridAgenda->ImpostaAspettoPredefinito({
+        {QStringLiteral("ORA"), QStringLiteral("Ora"), 5, TFormatoColonna::Ora},
+        {QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Professionista"), 6},
+        {QStringLiteral("CODICECLIENTE"), QStringLiteral("Paziente"), 8},
+        {QStringLiteral("COGNOMENOME"), QStringLiteral("Nominativo"), 24},
+        {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Prestazione"), 10},
+        {QStringLiteral("NOTE"), QStringLiteral("Note"), 24},
+    });
+    GridAgenda->SetSorgenteDati(QueryAgenda);
     QueryAgenda->Apri();
     if (!ora.isEmpty()) {
         QueryAgenda->LeggiTutte();

@@ -51,14 +51,13 @@ TConsultaClienteForm::TConsultaClienteForm(TDatiFatture& dati, const QString& cl
     QueryParcelle = new TDataSetQuery(dati_.Archivio());
     QueryParcelle->setParent(this);
     TDatiFatture::PreparaElenco(*QueryParcelle, cliente, linea, tipo);
-    const std::pair<const char*, const char*> titoli[] = {{"ID", "ID"},
-                                                          {"NDOCUMENTO", "Numero"},
-                                                          {"DATADOCUMENTO", "Data"},
-                                                          {"TOTALEDOCUMENTO", "Totale"}};
-    for (const auto& [campo, titolo] : titoli)
-        GridParcelle->Modello()->ImpostaTitoloPredefinito(QLatin1String(campo),
-                                                          QString::fromUtf8(titolo));
-    GridParcelle->setSorgenteDati(QueryParcelle);
+    GridParcelle->ImpostaAspettoPredefinito({
+        {QStringLiteral("NDOCUMENTO"), QStringLiteral("Numero"), 10},
+        {QStringLiteral("DATADOCUMENTO"), QStringLiteral("Data"), 10, TFormatoColonna::Data},
+        {QStringLiteral("TOTALEDOCUMENTO"), QStringLiteral("Totale"), 12,
+         TFormatoColonna::Importo},
+    });
+    GridParcelle->SetSorgenteDati(QueryParcelle);
     Aggiorna(idCorrente);
 }
 

@@ -35,9 +35,10 @@ const QStringList kSql{QStringLiteral("SELECT T.ID, T.N, T.D, T.I, T.N || '*' AS
 struct Finestra
 {
     Finestra(db::Database& archivio, int utente, QStringList sql = kSql,
-             const QString& tabella = QStringLiteral("T"))
+             const QString& tabella = QStringLiteral("T"), TAspettoPredefinito predefinito = {})
         : q(archivio), base(std::move(sql))
     {
+        g.ImpostaAspettoPredefinito(std::move(predefinito));
         g.CodiceProgetto = 522;
         g.setSituazione(7);
         g.Utente = utente;
@@ -54,7 +55,7 @@ struct Finestra
             if (!ricerca && !g.SospendiSalvaAspetto)
                 g.SalvaAspetto();
         });
-        g.setSorgenteDati(&q);
+        g.SetSorgenteDati(&q);
         g.TabellaPiccola = true;
         g.OnInizioRicerca = [this] { ricerca = true; };
         g.OnFineRicerca = [this] { ricerca = false; };
@@ -110,7 +111,7 @@ protected:
         g.CodiceProgetto = 522;
         g.setSituazione(8);
         g.Utente = 1;
-        g.setSorgenteDati(&m);
+        g.SetSorgenteDati(&m);
         m.Apri();
     }
 
@@ -182,7 +183,7 @@ TEST_F(Griglia, BindingCallsTheWindowsHandlersFirstAndGivesThemBackWhenRebound)
 
     TDataSetMemoria m;
     m.Tabella().addColumn("X", db::MemTable::Type::String, 5);
-    f.g.setSorgenteDati(&m);
+    f.g.SetSorgenteDati(&m);
     EXPECT_EQ(f.g.TipoTabella, 2);
     f.q.Chiudi();
     f.q.Apri();
@@ -257,6 +258,88 @@ TEST_F(Griglia, ALookSavedByOneUserComesBackAndAnUnchangedOneIsNotRewritten)
     // Another user's grid keeps its own look.
     Finestra altro(*archivio, 2);
     EXPECT_EQ(altro.g.horizontalHeader()->logicalIndex(0), 0);
+}
+
+// Until the user stores a look the grid shows the window's own: captions, order, formats and
+// widths of the named fields, everything else hidden. The user's look, once stored, wins.
+TEST_F(Griglia, TheDefaultLookShowsReadableColumnsUntilTheUsersLookWins)
+{
+    const QStringList sql{
+        QStringLiteral("SELECT T.ID, T.N, CAST(T.I * 100.5 AS NUMERIC(15,2)) AS IMPORTO, T.TS,"),
+        QStringLiteral("  T.D"), QStringLiteral("FROM T")};
+    const TAspettoPredefinito aspetto{
+        {QStringLiteral("N"), QStringLiteral("Cognome e nome"), 12},
+        {QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 10, TFormatoColonna::Importo},
+        {QStringLiteral("TS"), QStringLiteral("Registrato il"), 1, TFormatoColonna::Data},
+    };
+    for (int id = 6; id <= 12; ++id)
+        archivio->executeImmediate(
+            QStringLiteral("INSERT INTO T (ID, N) VALUES (%1, 'X%1')").arg(id));
+    const auto testo = [](Finestra& f, int riga, const char* campo) {
+        return f.g.model()->index(riga, f.q.IndiceCampo(QLatin1String(campo))).data().toString();
+    };
+    {
+        Finestra f(*archivio, 1, sql, QStringLiteral("T"), aspetto);
+        QAbstractItemModel* m = f.g.model();
+        struct Colonna
+        {
+            const char* campo;
+            const char* titolo; // empty: hidden
+            int posizione;
+            Qt::Alignment allineamento;
+        };
+        const Colonna colonne[] = {
+            {"N", "Cognome e nome", 0, Qt::AlignLeft},
+            {"IMPORTO", "Importo", 1, Qt::AlignRight},
+            {"TS", "Registrato il", 2, Qt::AlignLeft},
+            {"ID", "", -1, {}},
+            {"D", "", -1, {}},
+        };
+        for (const Colonna& c : colonne) {
+            SCOPED_TRACE(c.campo);
+            const int campo = f.q.IndiceCampo(QLatin1String(c.campo));
+            if (c.posizione < 0) {
+                EXPECT_TRUE(f.g.isColumnHidden(campo));
+                continue;
+            }
+            EXPECT_FALSE(f.g.isColumnHidden(campo));
+            EXPECT_EQ(f.g.horizontalHeader()->visualIndex(campo), c.posizione);
+            const QString titolo = m->headerData(campo, Qt::Horizontal).toString();
+            EXPECT_EQ(titolo, QString::fromUtf8(c.titolo));
+            // The caption is never cut, however narrow the values.
+            EXPECT_GT(f.g.columnWidth(campo),
+                      f.g.horizontalHeader()->fontMetrics().horizontalAdvance(titolo));
+            const int valori = m->index(0, campo).data(Qt::TextAlignmentRole).toInt();
+            EXPECT_EQ(valori & Qt::AlignHorizontal_Mask, static_cast<int>(c.allineamento));
+            EXPECT_EQ(m->headerData(campo, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), valori);
+        }
+        // Money with thousands dots and two decimals, a date and time shown as its day.
+        EXPECT_EQ(testo(f, 0, "IMPORTO"), "1.507,50");
+        EXPECT_EQ(testo(f, 2, "IMPORTO"), "15.075,00");
+        EXPECT_EQ(testo(f, 0, "TS"), "29/02/2024");
+        // The row numbers fit their header: "12" is not cut to "1".
+        f.q.LeggiTutte();
+        QApplication::processEvents();
+        EXPECT_GT(f.g.verticalHeader()->width(),
+                  f.g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("12")));
+        f.q.Chiudi(); // the first closing stores the look as it is shown
+    }
+    EXPECT_EQ(scalare("SELECT VISIBILE || NOMECOLONNA FROM STOASP1 WHERE NOMECAMPO='IMPORTO'"),
+              "1Importo");
+    // The user's own look: the identifier shown first, the name captioned and sized his way.
+    archivio->executeImmediate("UPDATE STOASP1 SET POSIZIONE=99 WHERE NOMECAMPO='N'");
+    archivio->executeImmediate("UPDATE STOASP1 SET VISIBILE=1, POSIZIONE=0 WHERE NOMECAMPO='ID'");
+    archivio->executeImmediate(
+        "UPDATE STOASP1 SET NOMECOLONNA='Paziente', LARGHEZZA=211, POSIZIONE=3 "
+        "WHERE NOMECAMPO='N'");
+    Finestra f(*archivio, 1, sql, QStringLiteral("T"), aspetto);
+    const int id = f.q.IndiceCampo(QStringLiteral("ID"));
+    const int n = f.q.IndiceCampo(QStringLiteral("N"));
+    EXPECT_FALSE(f.g.isColumnHidden(id));
+    EXPECT_EQ(f.g.horizontalHeader()->visualIndex(id), 0);
+    EXPECT_EQ(f.g.Modello()->headerData(n, Qt::Horizontal).toString(), "Paziente");
+    EXPECT_EQ(f.g.columnWidth(n), 211);
+    EXPECT_EQ(testo(f, 0, "IMPORTO"), "1.507,50");
 }
 
 TEST_F(Griglia, ALookRowOfAFieldTheQueryNoLongerHasIsSkipped)
@@ -748,7 +831,7 @@ TEST_F(Griglia, CancellingTheSearchOfAListThatNeverRanOpensNothing)
     g.setSituazione(7);
     g.Utente = 1;
     g.NomeTabella = QStringLiteral("T");
-    g.setSorgenteDati(&q);
+    g.SetSorgenteDati(&q);
     g.TastoFunzione(Qt::Key_F6);
     EXPECT_EQ(prompts->texts(), QStringList{});
     EXPECT_FALSE(q.Aperto());
@@ -1282,7 +1365,7 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
     g.CodiceProgetto = 522;
     g.setSituazione(9);
     g.Utente = 1;
-    g.setSorgenteDati(&t); // no NomeTabella: the indexes are those of the bound table
+    g.SetSorgenteDati(&t); // no NomeTabella: the indexes are those of the bound table
     g.TabellaPiccola = true;
     g.show();
     t.Apri();

@@ -68,7 +68,7 @@ protected:
              {4, QStringLiteral("Rossana"), QStringLiteral("Torino"), {}, {}, {}}});
         griglia.resize(700, 300);
         griglia.TabellaPiccola = true;
-        griglia.setSorgenteDati(&dati);
+        griglia.SetSorgenteDati(&dati);
         griglia.show();
         dati.Apri();
         griglia.setColumnHidden(dati.IndiceCampo("CITTA"), true);

@@ -432,7 +432,7 @@ TEST_F(PannelliTest, TheMasterPictureAndAHostilePatientName)
     ditta.parametro(1, "DEMO", "PercorsoImmagini", base.path());
     os::ScopedDesktop desktop;
     TGestPresForm* f = Scheda("0000002");
-    f->Principale_ButtonImmagini->click();
+    f->Principale_Clienti_ButtonImmagine->click();
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
     ASSERT_EQ(desktop->calls.size(), 1);
     EXPECT_EQ(desktop->calls[0].path, base.path() + "/BIANCHI ANNA/");
@@ -440,7 +440,7 @@ TEST_F(PannelliTest, TheMasterPictureAndAHostilePatientName)
 
     archivio->executeImmediate("UPDATE CLIENTI SET RAGSOC='../../FUORI' WHERE CODICE='0000003'");
     f = Scheda("0000003");
-    f->Principale_ButtonImmagini->click();
+    f->Principale_Clienti_ButtonImmagine->click();
     f->Principale_Clienti_ImageDblClick();
     EXPECT_EQ(prompts->texts().size(), 2);
     EXPECT_EQ(desktop->calls.size(), 1);
@@ -465,14 +465,14 @@ TEST_F(PannelliTest, TheQrCodeTheSwitchAndNoRx)
     EXPECT_FALSE(mostrata());
     EXPECT_TRUE(f->Principale_Clienti_RadioQR->isChecked());
     f->Principale_Clienti_ButtonSwitchImage->click();
-    f->Principale_ButtonNoRX->click();
-    EXPECT_EQ(f->Principale_ButtonNoRX->text(), "Si RX");
+    f->Principale_Clienti_ButtonAbilitaRX->click();
+    EXPECT_EQ(f->Principale_Clienti_ButtonAbilitaRX->text(), "Si RX");
     EXPECT_FALSE(mostrata());
     // A new card of the same user starts with the display off.
     TGestPresForm* g = Scheda("0000002");
     EXPECT_FALSE(g->RXAbilitato);
-    EXPECT_EQ(g->Principale_ButtonNoRX->text(), "Si RX");
-    g->Principale_ButtonNoRX->click();
+    EXPECT_EQ(g->Principale_Clienti_ButtonAbilitaRX->text(), "Si RX");
+    g->Principale_Clienti_ButtonAbilitaRX->click();
     EXPECT_TRUE(g->RXAbilitato);
 }
 
@@ -504,7 +504,7 @@ TEST_F(PannelliTest, TheExternalProgramStartsWithNoArgument)
                 "((SELECT COALESCE(MAX(CODICE),0)+1 FROM TABX), 'ExeRX', '" +
                 c.valore + "')");
         TGestPresForm* f = Scheda("0000001");
-        f->Principale_ButtonExeRX->click();
+        f->Principale_Clienti_ButtonProgrammaRX->click();
         if (c.avviso) {
             EXPECT_EQ(prompts->texts(), QStringList{QString::fromUtf8(c.avviso)});
             EXPECT_TRUE(desktop->calls.isEmpty());

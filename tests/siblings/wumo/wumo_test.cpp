@@ -193,7 +193,7 @@ TEST_F(WumoTest, LaGrigliaStampaLeColonneDelSuoAspettoSulleRigheDellaSuaRicerca)
         g.SQLIniziale = q.SQL;
         g.CaricaAspetto();
     });
-    g.setSorgenteDati(&q);
+    g.SetSorgenteDati(&q);
     g.TabellaPiccola = true;
     g.DirectoryBin = base.path();
     g.OnInizioRicerca = [&] { ricerca = true; };
