@@ -1,5 +1,6 @@
 #include "professionals/aperture_professionisti.h"
 
+#include "core/errori/guardia.h"
 #include "platform/ui/prompts.h"
 #include "professionals/profess_form.h"
 
@@ -14,8 +15,8 @@ const QString kInesistente = QStringLiteral("Attenzione: codice professionista i
 QString Attendi(TProfessForm* f)
 {
     QString codice;
-    QObject::connect(f, &core::TFinestraModulo::chiusa, f,
-                     [f, &codice] { codice = f->ChiaveGriglia(); });
+    core::Collega(f, &core::TFinestraModulo::chiusa, f,
+                  [f, &codice] { codice = f->ChiaveGriglia(); });
     core::MostraEAttendiChiusura(f);
     return codice;
 }

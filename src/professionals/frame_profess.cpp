@@ -122,7 +122,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
 
 // ---------------------------------------------------------------------------------------------
 
-TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : QWidget(parent)
+TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessEdit1"));
     auto* l = new QVBoxLayout(this);
@@ -241,7 +241,7 @@ void TFrameProfessEdit1::Mostra(const QVariantMap& riga)
 
 // ---------------------------------------------------------------------------------------------
 
-TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : QWidget(parent)
+TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessEdit2"));
     auto* l = new QVBoxLayout(this);
@@ -484,7 +484,7 @@ void TFrameProfessEdit2::ButtonNoteHelpClick()
 
 // ---------------------------------------------------------------------------------------------
 
-TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : QWidget(parent)
+TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessRicerche"));
     auto* g = new QGridLayout(this);

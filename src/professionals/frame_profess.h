@@ -4,6 +4,8 @@
 // with the register's commands (TFrameProfessEdit1), the edit frame with its checks
 // (TFrameProfessEdit2) and the search bar (TFrameProfessRicerche).
 
+#include "core/errori/guardia.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
@@ -31,7 +33,7 @@ struct TCampoProfess
 };
 const QList<TCampoProfess>& CampiProfess();
 
-class TFrameProfessEdit1 : public QWidget
+class TFrameProfessEdit1 : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ private:
     bool consultazione_ = false;
 };
 
-class TFrameProfessEdit2 : public QWidget
+class TFrameProfessEdit2 : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -84,7 +86,7 @@ private:
     bool avvisoCfPendente_ = false;
 };
 
-class TFrameProfessRicerche : public QWidget
+class TFrameProfessRicerche : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:

@@ -39,7 +39,8 @@ QLineEdit* Campo(QWidget* padre, const char* nome, int lunghezza, bool soloLettu
 
 } // namespace
 
-TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent) : QWidget(parent)
+TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
+    : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessPrestazEdit"));
     auto* g = new QGridLayout(this);
@@ -171,7 +172,8 @@ void TFrameProfessPrestazEdit::MostraDescrizioneTipo()
                                                                   : QString());
 }
 
-TFrameProfessPrestazButton::TFrameProfessPrestazButton(QWidget* parent) : QWidget(parent)
+TFrameProfessPrestazButton::TFrameProfessPrestazButton(QWidget* parent)
+    : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessPrestazButton"));
     auto* l = new QHBoxLayout(this);

@@ -4,6 +4,8 @@
 // (TFrameProfessPrestazEdit) and the page's commands (TFrameProfessPrestazButton). The window
 // (TProfessForm) holds the list and runs the commands; the frames show and collect.
 
+#include "core/errori/guardia.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -15,7 +17,7 @@ class QTimer;
 
 namespace professionals {
 
-class TFrameProfessPrestazEdit : public QWidget
+class TFrameProfessPrestazEdit : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ private:
     QStringList descrizioniTipi_;
 };
 
-class TFrameProfessPrestazButton : public QWidget
+class TFrameProfessPrestazButton : public core::TConGuardia<QWidget>
 {
     Q_OBJECT
 public:

@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -151,7 +152,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     }
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 0);
-    l->addWidget(NotebookGestPres, 1);
+    // A screen smaller than the card's pages scrolls them instead of cutting them.
+    auto* scorrimento = new QScrollArea(this);
+    scorrimento->setObjectName(QStringLiteral("ScrollGestPres"));
+    scorrimento->setFrameShape(QFrame::NoFrame);
+    scorrimento->setWidgetResizable(true);
+    scorrimento->setWidget(NotebookGestPres);
+    l->addWidget(scorrimento, 1);
     l->addWidget(TabSetGestPres);
 
     // The card's queries: all on the main archive, in the context's main transaction but for

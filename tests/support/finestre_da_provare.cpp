@@ -250,6 +250,22 @@ FinestraDaProvare Contabile(const char* nome,
             true, true};
 }
 
+// The documents window of one series, each in an environment of its own.
+FinestraDaProvare Documenti(const char* nome, int serie)
+{
+    return {nome, [serie](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                QObject padre;
+                auto c = core::TChiamata::Avvia(1, &padre);
+                ASSERT_TRUE(c);
+                core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                std::unique_ptr<documents::TFattureForm> f(
+                    documents::TFattureForm::CreaConDataModule(nullptr, serie, &dm));
+                f->ImpostaProfessionista(QStringLiteral("0001"));
+                f->show();
+                lavora(*f);
+            }};
+}
+
 } // namespace
 
 const std::vector<FinestraDaProvare>& FinestreDaProvare()
@@ -432,7 +448,7 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                                 nullptr, c->DataModule(), QStringLiteral("0000001"), std::nullopt),
                             lavora);
                  },
-                 true, true},
+                 false, true},
                 {"StampaScheda",
                  [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
@@ -463,20 +479,11 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                  }},
                 // The documents of each series on the user's company (a professional's own
                 // invoices on the first professional).
-                {"Documenti",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     QObject padre;
-                     auto c = core::TChiamata::Avvia(1, &padre);
-                     ASSERT_TRUE(c);
-                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     for (int serie = 0; serie < 5; ++serie) {
-                         std::unique_ptr<documents::TFattureForm> f(
-                             documents::TFattureForm::CreaConDataModule(nullptr, serie, &dm));
-                         f->ImpostaProfessionista(QStringLiteral("01"));
-                         f->show();
-                         lavora(*f);
-                     }
-                 }},
+                Documenti("Documenti0", 0),
+                Documenti("Documenti1", 1),
+                Documenti("Documenti2", 2),
+                Documenti("Documenti3", 3),
+                Documenti("Documenti4", 4),
                 // The documents library's windows on the demo accounting archive: the fee-note
                 // editor and the holder's list, which opens the editor.
                 {"EditorParcella",

@@ -50,6 +50,19 @@ QStringList Tabelle(db::Database& d)
 
 void Rifiuta(db::Database& d)
 {
+    // Once per archive, however many windows an entry works.
+    {
+        db::Transaction t(d, db::TransactionOptions::main());
+        db::Query q(d, t);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE "
+                                "RDB$EXCEPTION_NAME = 'SCRITTURA_RIFIUTATA'"));
+        q.open();
+        const bool fatto = q.field(0).asInt() > 0;
+        q.close();
+        t.commit();
+        if (fatto)
+            return;
+    }
     d.executeImmediate(
         QStringLiteral("CREATE EXCEPTION SCRITTURA_RIFIUTATA 'scrittura rifiutata'"));
     int n = 0;

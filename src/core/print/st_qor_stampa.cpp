@@ -1,6 +1,7 @@
 #include "core/print/st_qor_stampa.h"
 #include "core/text/testo_valore.h"
 
+#include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/codepage.h"
@@ -516,8 +517,14 @@ void TStQorStampa::SalvaSuFile(const QString& percorso)
     // The job holds the patients' data: the user's alone.
     QString motivo;
     if (!os::writeAtomically(percorso, testo, &motivo, os::AtomicFile::Access::OwnerOnly)) {
+        // The system's own words are kept for support; the user reads why in Italian.
+        RegistraDettaglioTecnico(QStringLiteral("File di stampa %1: %2").arg(percorso, motivo));
+        const bool cartella = QFileInfo(QFileInfo(percorso).absolutePath()).isDir();
         throw ErroreUtente(QStringLiteral("Impossibile scrivere il file di stampa \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(percorso), motivo));
+                               .arg(QDir::toNativeSeparators(percorso),
+                                    cartella ? QStringLiteral("la cartella non si può scrivere "
+                                                              "o il disco è pieno")
+                                             : QStringLiteral("la cartella non esiste")));
     }
 }
 

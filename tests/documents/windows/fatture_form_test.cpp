@@ -44,18 +44,19 @@ TEST_F(Documenti, LeCinqueSerieSiApronoSulleLoroTabelleConLeLoroDidascalie)
                          {4, "Gestione fatture professionisti - Utente: ", "FTPROF", 42}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.serie);
-        TFattureForm& f = apri(c.serie, [](TFattureForm& f) { f.ImpostaProfessionista("01"); });
+        TFattureForm& f = apri(c.serie, [](TFattureForm& f) { f.ImpostaProfessionista("0001"); });
         EXPECT_TRUE(f.windowTitle().startsWith(QString::fromUtf8(c.didascalia)));
         EXPECT_TRUE(f.windowTitle().contains(QStringLiteral(" - Ditta: DEMO")));
         EXPECT_EQ(f.GridFatture->Situazione(), c.griglia);
         EXPECT_TRUE(f.QueryFatture->SQL.join(QLatin1Char(' '))
                         .contains(QStringLiteral("FROM %1 LEFT JOIN CLIENTI").arg(c.tabella)));
-        EXPECT_EQ(f.QueryFatture->NumeroRighe(),
-                  valore(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                             .arg(c.tabella,
-                                  c.serie == 4 ? QStringLiteral(" WHERE CODICEPROFESSIONISTA='01'")
-                                               : QString()))
-                      .toInt());
+        EXPECT_EQ(
+            f.QueryFatture->NumeroRighe(),
+            valore(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                       .arg(c.tabella, c.serie == 4
+                                           ? QStringLiteral(" WHERE CODICEPROFESSIONISTA='0001'")
+                                           : QString()))
+                .toInt());
         EXPECT_EQ(f.FrameFattureEdit1_1->EditNFTProf->isVisible(), c.serie == 4);
     }
     EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('|')).toStdString();
@@ -339,12 +340,12 @@ TEST_F(Documenti, SenzaProfessionistaLeSueFattureNonSiCreano)
     EXPECT_TRUE(avvisi().value(0).contains(QStringLiteral("nessun professionista")));
     EXPECT_EQ(valore("SELECT COUNT(*) FROM FTPROF"), prima);
 
-    TFattureForm& g = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("01"); });
+    TFattureForm& g = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("0001"); });
     g.FrameFattureEdit1_1->ButtonNuovo->click();
     ASSERT_EQ(g.Modalita(), TModalitaRecord::Inserimento);
     EXPECT_EQ(
         valore("SELECT CODICEPROFESSIONISTA FROM FTPROF WHERE ID = " + g.Motore()->ChiaveCorrente),
-        QStringLiteral("01"));
+        QStringLiteral("0001"));
 }
 
 // ---- Pre-invoice conversion ------------------------------------------------------------------
@@ -396,13 +397,13 @@ TEST_F(Documenti, IlNumeroDelProfessionistaRaggiungeLeInterneENonSiRipete)
     const QString doc = id("FTPROF", "00001");
     esegui("INSERT INTO FTPROF (ID, DATAFATTURA, NFATTURA, NFTPROF, CODICEPROFESSIONISTA, "
            "TIPOFATT, TIPOIVA) SELECT GEN_ID(IDFTPROFCOUNTER, 1), DATAFATTURA, "
-           "'00001INT01', NFTPROF, '02', 'INT UNO', 0 FROM FTPROF WHERE ID = " +
+           "'00001INT01', NFTPROF, '0002', 'INT UNO', 0 FROM FTPROF WHERE ID = " +
            doc +
            ";"
            "INSERT INTO FTPROF (ID, DATAFATTURA, NFATTURA, NFTPROF, CODICEPROFESSIONISTA, "
            "TIPOFATT, TIPOIVA) VALUES (GEN_ID(IDFTPROFCOUNTER, 1), CURRENT_DATE, '00009', "
-           "'00007', '01', 'STD UNO', 0);");
-    TFattureForm& f = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("01"); });
+           "'00007', '0001', 'STD UNO', 0);");
+    TFattureForm& f = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("0001"); });
     ASSERT_TRUE(f.Posiziona(doc));
     struct Caso
     {
@@ -436,7 +437,7 @@ TEST_F(Documenti, IlNumeroDelProfessionistaRaggiungeLeInterneENonSiRipete)
 TEST_F(Documenti, IlNumeroDelProfessionistaNonScrittoRispondeFalso)
 {
     const QString doc = id("FTPROF", "00001");
-    TFattureForm& f = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("01"); });
+    TFattureForm& f = apri(4, [](TFattureForm& f) { f.ImpostaProfessionista("0001"); });
     ASSERT_TRUE(f.Posiziona(doc));
     db::Transaction altro(*archivio, db::TransactionOptions::lock());
     db::Query presa(*archivio, altro);

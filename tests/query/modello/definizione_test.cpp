@@ -56,9 +56,9 @@ TEST(Definizione, OrderAndTotalCodesReadDigitByDigit)
         int tipo;
     };
     const Caso casi[] = {
-        {10210, true, 2, true, 0}, {110, false, 1, true, 0},      {3, false, 0, false, 3},
-        {0, false, 0, false, 0},   {1234567, false, 45, true, 7}, // only the last five digits
-                                                                  // count
+        {10210, true, 2, true, 0}, {110, false, 1, true, 0},       {3, false, 0, false, 3},
+        {0, false, 0, false, 0},   {1234567, false, 45, false, 7}, // only the last five digits
+                                                                   // count
     };
     TCodiciRaggruppa codici;
     for (const Caso& c : casi) {

@@ -284,12 +284,12 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
         QStringList codici;
     };
     const Caso casi[] = {
-        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´</Query>"
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´0001´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")),
          {"DEV", "EST", "IGO", "IMP", "OTT", "PON", "RX", "VIS"}},
         // The second professional's one service comes after the first's of the same code.
-        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´,´02´</Query>"
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´0001´,´0002´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")),
          {"DEV", "EST", "IGO", "IMP", "OTT", "PON", "RX", "VIS", "VIS"}},
@@ -310,10 +310,10 @@ TEST_F(KolfenTest, TheFilterRestrictsTheRowsWithBoundValues)
                         "<CampiRitorno><CampoRitorno>CODICE</CampoRitorno></CampiRitorno>"
                         "<Filtro><ValoreContenuto>orto</ValoreContenuto>"
                         "<CampoFiltro>SPECIALITA</CampoFiltro></Filtro></QorForm>"),
-         {QStringLiteral("02")}},
+         {QStringLiteral("0002")}},
         // A value longer than the filter's column matches no row: the others still count,
         // and none reaches the archive to be refused.
-        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´01´,´%1´</Query>"
+        {RichiestaPrestazioni(QStringLiteral("<Filtro><Query>´0001´,´%1´</Query>"
                                              "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro>"
                                              "</Filtro>")
                                   .arg(QString(21, QLatin1Char('0')))),
@@ -358,7 +358,7 @@ TEST_F(KolfenTest, ACodeColumnShowsItsDescription)
 {
     const QString risposta =
         Cerca(RichiestaPrestazioni(
-                  QStringLiteral("<Filtro><Query>´01´</Query>"
+                  QStringLiteral("<Filtro><Query>´0001´</Query>"
                                  "<CampoFiltro>CODICEPROFESSIONISTA</CampoFiltro></Filtro>")),
               [](QDialog& d) {
                   const QAbstractItemModel* m = Griglia(d)->model();
