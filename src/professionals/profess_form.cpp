@@ -137,12 +137,7 @@ void TProfessForm::Inizializzazione()
 
 QVariantMap TProfessForm::RigaCorrente() const
 {
-    QVariantMap riga;
-    core::TDataSetQuery* q = QueryPrincipale();
-    if (q && q->Aperto() && q->RigaCorrente() >= 0)
-        for (int i = 0; i < q->NumeroCampi(); ++i)
-            riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
-    return riga;
+    return QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
 }
 
 void TProfessForm::MostraCorrente()

@@ -230,12 +230,7 @@ void TClientiForm::Inizializzazione()
 
 QVariantMap TClientiForm::RigaCorrente() const
 {
-    QVariantMap riga;
-    core::TDataSetQuery* q = QueryPrincipale();
-    if (q && q->Aperto() && q->RigaCorrente() >= 0)
-        for (int i = 0; i < q->NumeroCampi(); ++i)
-            riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
-    return riga;
+    return QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
 }
 
 void TClientiForm::MostraCorrente()

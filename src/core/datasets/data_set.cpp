@@ -137,6 +137,16 @@ bool TDataSet::Fine() const
     return cur_ < 0 || cur_ >= NumeroRighe();
 }
 
+QVariantMap TDataSet::RigaComeMappa() const
+{
+    QVariantMap riga;
+    if (!Aperto() || Fine())
+        return riga;
+    for (int i = 0; i < NumeroCampi(); ++i)
+        riga.insert(NomeCampo(i).toUpper(), Valore(i));
+    return riga;
+}
+
 void TDataSet::ImpostaCampi(QVector<TCampo> campi)
 {
     campi_ = std::move(campi);

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 #include <functional>
@@ -128,6 +129,9 @@ public:
     bool Vuoto() const { return NumeroRighe() == 0 && !AltreDaLeggere(); }
     virtual QVariant Valore(int colonna) const { return ValoreIn(cur_, colonna); }
     QVariant Valore(const QString& nome) const { return Valore(IndiceCampo(nome)); }
+    // The current row, each field under its name in capitals; empty when the set is closed or
+    // has no current row.
+    QVariantMap RigaComeMappa() const;
 
     // Sets that hold their rows (a table, an in-memory table) order and filter them here; a
     // query orders and filters in its SQL, and these do nothing.

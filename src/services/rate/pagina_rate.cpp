@@ -184,13 +184,7 @@ void TPaginaRate::Abilita(bool abilita)
 
 QVariantMap TPaginaRate::RigaCorrente() const
 {
-    QVariantMap riga;
-    TDataSetQuery* q = s_.Rate_Query;
-    if (!q || !q->Aperto() || q->Fine())
-        return riga;
-    for (int i = 0; i < q->NumeroCampi(); ++i)
-        riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
-    return riga;
+    return s_.Rate_Query ? s_.Rate_Query->RigaComeMappa() : QVariantMap();
 }
 
 void TPaginaRate::Riapri(const QString& id, int riga, bool riapri)

@@ -98,13 +98,8 @@ void TPannelloPrestazioni::Riapri(const QString& id)
 
 QVariantMap TPannelloPrestazioni::RigaCorrente() const
 {
-    QVariantMap riga;
-    TDataSetQuery* q = s_.Principale_Eseguito_Query;
-    if (!q || !q->Aperto() || q->Fine())
-        return riga;
-    for (int i = 0; i < q->NumeroCampi(); ++i)
-        riga.insert(q->NomeCampo(i).toUpper(), q->Valore(i));
-    return riga;
+    return s_.Principale_Eseguito_Query ? s_.Principale_Eseguito_Query->RigaComeMappa()
+                                        : QVariantMap();
 }
 
 void TPannelloPrestazioni::MostraCorrente()
