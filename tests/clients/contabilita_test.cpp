@@ -599,6 +599,14 @@ TEST_F(SceltePagamenti, LeQuattroRicercheDelleBanche)
     EXPECT_EQ(primeColonne(g, 5), (QStringList{"CodiceBancaABI", "CodiceSportelloCAB", "Codice",
                                                "Conto", "Descrizione"}));
     EXPECT_TRUE(marcatore(f, "Panel4"));
+    // The captions are words, whatever order the searches gave the columns.
+    QStringList titoli;
+    for (int i = 0; i < 7; ++i)
+        titoli << g.model()
+                      ->headerData(g.horizontalHeader()->logicalIndex(i), Qt::Horizontal)
+                      .toString();
+    EXPECT_EQ(titoli, (QStringList{"ABI", "CAB", "Codice", "Conto", "Descrizione", "Agenzia",
+                                   "N. conto corrente"}));
 
     p.pushInput(QStringLiteral("2"));
     f.ButtonCodiceClick();

@@ -10,6 +10,7 @@
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
+#include "support/strada_demo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,121 +32,18 @@
 namespace {
 
 using test::Attiva;
+using test::Centesimi;
 using test::Digita;
 using test::Fotografa;
+using test::Oggi;
+using test::OggiDigitato;
 using test::Premi;
 using test::ScegliScheda;
+using test::Soldi;
+using test::SuRossi;
 using test::Trova;
 
-// Money as the windows show it: "1.700,00".
-QString Soldi(qint64 centesimi)
-{
-    return QLocale(QLocale::Italian).toString(static_cast<double>(centesimi) / 100.0, 'f', 2);
-}
-
-// Money shown by a window, in cents.
-qint64 Centesimi(const QString& testo)
-{
-    QString t = testo.trimmed();
-    t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return qRound64(t.toDouble() * 100.0);
-}
-
-// Today as the user types it into a date field: day, month and year, digits only (the field
-// puts the slashes in).
-QString OggiDigitato()
-{
-    return QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
-}
-
-QString Oggi()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-class Strada : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        stato = host::PreparaArchiviDemo(os::baseFolder());
-        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
-        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
-        principale = test::attachArchive(stato.archivioDitta);
-        contabilita = test::attachArchive(stato.archivioContabile);
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        test::Pausa(100);
-    }
-
-    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
-    QString Contabilita(const QString& sql) { return test::scalar(*contabilita, sql); }
-
-    // A window the host opens without waiting, through the entry `entrata`, with a new row of
-    // its window table as the host makes it; the window the library showed, made active. The
-    // library writes the window's handle into the host's row.
-    QWidget* ApriDalHost(const char* entrata, const QString& nomeFinestra)
-    {
-        db::Database& utenti = *stato.archivioUtentiAperto;
-        const int id =
-            test::scalar(utenti, "SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ")
-                .toInt();
-        utenti.executeImmediate(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, "
-                                               "HANDLEFINESTRA) VALUES (%1, 0)")
-                                    .arg(id));
-        auto apri = reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function(entrata));
-        EXPECT_NE(apri, nullptr) << entrata;
-        if (!apri)
-            return nullptr;
-        const QWidgetList prima = QApplication::topLevelWidgets();
-        EXPECT_EQ(apri(1, id), 0);
-        QWidget* finestra = test::FinestraNuova(prima, nomeFinestra);
-        if (!finestra)
-            return nullptr;
-        EXPECT_NE(test::scalar(utenti, QStringLiteral("SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ "
-                                                      "WHERE IDFINESTRA=%1")
-                                           .arg(id)),
-                  "0");
-        Attiva(*finestra);
-        return finestra;
-    }
-
-    // The user's own close: the window goes, and with it everything its entry made.
-    void Chiudi(QWidget* finestra, QAbstractButton* pulsante)
-    {
-        QPointer<QWidget> f(finestra);
-        Premi(pulsante);
-        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return f.isNull() || !f->isVisible(); }))
-            << "the window stayed open";
-        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return f.isNull(); }))
-            << "the window was not freed";
-    }
-
-    test::BaseFolder base;
-    host::StatoArchivi stato;
-    os::Library libreria{QStringLiteral("Velmo")};
-    std::unique_ptr<db::Database> principale, contabilita;
-};
-
-// The card opened on the demo and ROSSI MARIO picked from its patient list by typing his name.
-QWidget* SuRossi(QWidget& scheda)
-{
-    Digita(*Trova<QLineEdit>(scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(scheda, "Principale_Clienti_Grid");
-    auto* codice = Trova<QLineEdit>(scheda, "Principale_Clienti_EditCodice");
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0;
-    })) << test::Righe(pazienti).join('\n').toStdString();
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000001"; }))
-        << codice->text().toStdString();
-    test::Pausa(300); // the panels of the patient
-    return &scheda;
-}
+using Strada = test::StradaDemo;
 
 } // namespace
 

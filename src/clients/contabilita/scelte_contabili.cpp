@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -22,6 +23,42 @@
 #include <QVBoxLayout>
 
 namespace clients {
+
+namespace {
+
+// A field of the accounting program as a caption: "NumeroRate" is "Numero rate", a run of
+// capitals ("CodiceIVA") stays a word, a few fields have their usual names.
+QString TitoloDaNomeCampo(const QString& nome)
+{
+    static const QHash<QString, QString> propri{
+        {QStringLiteral("codicebancaabi"), QStringLiteral("ABI")},
+        {QStringLiteral("codicesportellocab"), QStringLiteral("CAB")},
+        {QStringLiteral("nsnumcontocorrente"), QStringLiteral("N. conto corrente")}};
+    const auto proprio = propri.constFind(nome.toLower());
+    if (proprio != propri.constEnd())
+        return proprio.value();
+    QString titolo;
+    for (int i = 0; i < nome.size(); ++i) {
+        const QChar c = nome.at(i);
+        const bool inizioParola =
+            i > 0 && c.isUpper() &&
+            (nome.at(i - 1).isLower() ||
+             (i + 1 < nome.size() && nome.at(i + 1).isLower() && nome.at(i - 1).isUpper()));
+        if (c == QLatin1Char('_')) {
+            titolo += QLatin1Char(' ');
+            continue;
+        }
+        if (inizioParola)
+            titolo += QLatin1Char(' ');
+        const bool sigla = c.isUpper() && ((i + 1 < nome.size() && nome.at(i + 1).isUpper()) ||
+                                           (i > 0 && nome.at(i - 1).isUpper() &&
+                                            (i + 1 == nome.size() || !nome.at(i + 1).isLower())));
+        titolo += (titolo.trimmed().isEmpty() || sigla) ? c : c.toLower();
+    }
+    return titolo.simplified();
+}
+
+} // namespace
 
 const QString kStrumentoQueryAssente =
     QStringLiteral("Attenzione: lo strumento Query non è ancora disponibile in questa versione "
@@ -143,11 +180,6 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     griglia_->setObjectName(d_.griglia);
     griglia_->TabellaPiccola = true;
     griglia_->NomeTabella = d_.nomeTabella;
-    // The accounting program's field names read as captions, but for the bank's codes.
-    griglia_->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CodiceBancaABI"),
-                                                  QStringLiteral("ABI"));
-    griglia_->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CodiceSportelloCAB"),
-                                                  QStringLiteral("CAB"));
     principale->addWidget(griglia_, 1);
 
     auto* fondo = new QHBoxLayout;
@@ -204,6 +236,11 @@ void TRSceltaContabileForm::Inizializzazione()
             tabella_.defineOrder(r.ordine, r.campi, r.ordine == QStringLiteral("Descrizione"));
     griglia_->SetSorgenteDati(dati_);
     if (ApriTabellaContabile(*ctx_, tabella_, d_.tabella, t.avvisoAperta)) {
+        // The accounting program's field names, written as words, are the captions (the bank's
+        // codes by their usual names); the columns keep the table's order, which the key
+        // searches change.
+        for (const localtables::Field& f : tabella_.fields())
+            griglia_->Modello()->ImpostaTitoloPredefinito(f.name, TitoloDaNomeCampo(f.name));
         dati_->Apri();
         dati_->SeguiOrdineTabella();
         dati_->Primo();

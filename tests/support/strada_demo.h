@@ -1,0 +1,159 @@
+#pragma once
+
+// The road on the demo archives, as `make run` leaves them: the fixture that prepares them, opens
+// the library's windows through its entries as the host does, and reads the archives back; and
+// the small conversions the road's checks need (money and dates as the windows show them).
+
+#include "api/velmo_api.h"
+#include "core/context/formati.h"
+#include "core/datamodules/chiamata.h"
+#include "core/ui/dialoghi_motore.h"
+#include "host/archivi_demo.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
+#include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
+#include "support/strada.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test {
+
+// Money as the windows show it: "1.700,00".
+inline QString Soldi(qint64 centesimi)
+{
+    return QLocale(QLocale::Italian).toString(static_cast<double>(centesimi) / 100.0, 'f', 2);
+}
+
+// Money shown by a window, in cents.
+inline qint64 Centesimi(const QString& testo)
+{
+    QString t = testo.trimmed();
+    t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return qRound64(t.toDouble() * 100.0);
+}
+
+// Today as the user types it into a date field: day, month and year, digits only (the field
+// puts the slashes in).
+inline QString OggiDigitato()
+{
+    return QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+}
+
+inline QString Oggi()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+class StradaDemo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stato = host::PreparaArchiviDemo(os::baseFolder());
+        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
+        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
+        principale = test::attachArchive(stato.archivioDitta);
+        contabilita = test::attachArchive(stato.archivioContabile);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        test::Pausa(100);
+    }
+
+    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
+    QString Contabilita(const QString& sql) { return test::scalar(*contabilita, sql); }
+
+    // A window the host opens without waiting, through the entry `entrata`, with a new row of
+    // its window table as the host makes it; the window the library showed, made active. The
+    // library writes the window's handle into the host's row.
+    QWidget* ApriDalHost(const char* entrata, const QString& nomeFinestra)
+    {
+        db::Database& utenti = *stato.archivioUtentiAperto;
+        const int id =
+            test::scalar(utenti, "SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ")
+                .toInt();
+        utenti.executeImmediate(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, "
+                                               "HANDLEFINESTRA) VALUES (%1, 0)")
+                                    .arg(id));
+        auto apri = reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function(entrata));
+        EXPECT_NE(apri, nullptr) << entrata;
+        if (!apri)
+            return nullptr;
+        const QWidgetList prima = QApplication::topLevelWidgets();
+        EXPECT_EQ(apri(1, id), 0);
+        QWidget* finestra = test::FinestraNuova(prima, nomeFinestra);
+        if (!finestra)
+            return nullptr;
+        EXPECT_NE(test::scalar(utenti, QStringLiteral("SELECT HANDLEFINESTRA FROM BRELOLOGFUNZ "
+                                                      "WHERE IDFINESTRA=%1")
+                                           .arg(id)),
+                  "0");
+        Attiva(*finestra);
+        return finestra;
+    }
+
+    // The user's own close: the window goes, and with it everything its entry made.
+    void Chiudi(QWidget* finestra, QAbstractButton* pulsante)
+    {
+        QPointer<QWidget> f(finestra);
+        Premi(pulsante);
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return f.isNull() || !f->isVisible(); }))
+            << "the window stayed open";
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return f.isNull(); }))
+            << "the window was not freed";
+    }
+
+    // The windows the host opens in its own process (the professionals, the recalls): the
+    // call on the demo company as the host starts it, with the engine's boxes and formats.
+    std::unique_ptr<core::TChiamata> ChiamataDelHost()
+    {
+        core::InstallaDialoghiMotore();
+        core::ImpostaFormatiLibreria();
+        return core::TChiamata::Avvia(1, &padre);
+    }
+
+    // A window the test made, shown on the screen of the road and made active.
+    void Mostra(QWidget& finestra)
+    {
+        finestra.resize(1366, 768);
+        finestra.show();
+        Attiva(finestra);
+    }
+
+    test::BaseFolder base;
+    host::StatoArchivi stato;
+    os::Library libreria{QStringLiteral("Velmo")};
+    std::unique_ptr<db::Database> principale, contabilita;
+    QObject padre;
+};
+
+// The card opened on the demo and ROSSI MARIO picked from its patient list by typing his name.
+inline QWidget* SuRossi(QWidget& scheda)
+{
+    Digita(*Trova<QLineEdit>(scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
+    auto* pazienti = Trova<QTableView>(scheda, "Principale_Clienti_Grid");
+    auto* codice = Trova<QLineEdit>(scheda, "Principale_Clienti_EditCodice");
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0;
+    })) << test::Righe(pazienti).join('\n').toStdString();
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000001"; }))
+        << codice->text().toStdString();
+    test::Pausa(300); // the panels of the patient
+    return &scheda;
+}
+
+} // namespace test
