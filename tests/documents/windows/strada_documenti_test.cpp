@@ -65,9 +65,13 @@ TEST_F(Documenti, StradaIPreventiviDelPazienteDallaScheda)
         EXPECT_EQ(e->EditCodiceCliente->text(), paziente);
         EXPECT_FALSE(e->EditNumero->text().isEmpty());
         e->EditCodiceProfessionista->setFocus();
-        Digita(e->EditCodiceProfessionista, QStringLiteral("01"));
+        e->EditCodiceProfessionista->clear();
+        Digita(e->EditCodiceProfessionista, QStringLiteral("0002"));
         Tasto(e->EditCodiceProfessionista, Qt::Key_Tab);
+        e->EditCodicePrestazione->setFocus();
         Digita(e->EditCodicePrestazione, QStringLiteral("VIS"));
+        // The service's text and the stamp are offered; taken.
+        prompts.pushAnswer(ui::Answer::Yes);
         e->ButtonMemorizza->click();
         EXPECT_EQ(f.QueryFatture->NumeroRighe(), preventivi + 1);
         EXPECT_EQ(f.FrameFattureEdit1_1->EditCodicePrestazione->text(), QStringLiteral("VIS"));
@@ -118,7 +122,9 @@ TEST_F(Documenti, StradaIPreventiviDelPazienteDallaScheda)
     EXPECT_TRUE(percorsa);
     EXPECT_EQ(valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt(),
               preventivi + 1);
-    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Warning).isEmpty())
+        << avvisi().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Error).isEmpty());
 }
 
 } // namespace
