@@ -82,11 +82,16 @@ EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTesta
     if (!IdDocumento(t.id, chiave))
         return EsitoTestata::Cancellato;
     db::Database& d = ctx.IBDatabase1;
-    db::Transaction& tr = TransazionePrincipale(ctx);
+    db::Transaction& tr = ctx.IBTransaction1;
     QStringList sql;
     QVariantMap valori;
     EsitoTestata esito = EsitoTestata::Fatto;
     try {
+        // The save starts from what other operators have committed until now: a document or
+        // lines written since the shared transaction began are there to be written and summed.
+        if (tr.active())
+            tr.commit();
+        tr.start();
         PuntoDiRitorno punto(d, tr);
         // The header: every value bound, every column name one the archive knows.
         QStringList testo{QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET")};
@@ -118,24 +123,33 @@ EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTesta
         // text so that no character of a number acts as a wildcard.
         if (t.rinumeraInterne) {
             const QString prefisso = t.vecchioNumero + QStringLiteral("INT");
-            Esegui(d, tr,
-                   QStringList{QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET"),
-                               QStringLiteral("DATAFATTURA=:NUOVADATA,"),
-                               QStringLiteral("NFATTURA=CAST(:NUOVO AS VARCHAR(20))||"
-                                              "SUBSTRING(NFATTURA FROM :DOPO),"),
-                               QStringLiteral("FLAG3=:FLAG3"),
-                               QStringLiteral("WHERE (DATAFATTURA=:VECCHIADATA)"),
-                               QStringLiteral("AND(TIPOFATT='INT UNO')"),
-                               QStringLiteral("AND(NFATTURA STARTING WITH :PREFISSO)"),
-                               QStringLiteral("AND(CHAR_LENGTH(NFATTURA)=:LUNGHEZZA)")},
-                   {{QStringLiteral("NUOVADATA"), t.data},
-                    {QStringLiteral("NUOVO"), t.numero},
-                    {QStringLiteral("DOPO"), static_cast<int>(t.vecchioNumero.size()) + 1},
-                    {QStringLiteral("FLAG3"), t.segnalazione},
-                    {QStringLiteral("VECCHIADATA"), t.vecchiaData},
-                    {QStringLiteral("PREFISSO"), prefisso},
-                    {QStringLiteral("LUNGHEZZA"), static_cast<int>(prefisso.size()) + 2}},
-                   sql, valori);
+            QList<QPair<qint64, QString>> interne;
+            db::Query letti(d, tr);
+            letti.setSql(QStringList{QStringLiteral("SELECT ID,NFATTURA FROM ") + s.testata,
+                                     QStringLiteral("WHERE (DATAFATTURA=:VECCHIADATA)"),
+                                     QStringLiteral("AND(TIPOFATT='INT UNO')"),
+                                     QStringLiteral("AND(NFATTURA STARTING WITH :PREFISSO)")});
+            letti.setDate(QStringLiteral("VECCHIADATA"), t.vecchiaData);
+            letti.setString(QStringLiteral("PREFISSO"), prefisso);
+            for (letti.open(); !letti.eof(); letti.next()) {
+                const QString numero = letti.field(1).asString();
+                // The old number, "INT" and two characters: another document's internal
+                // documents ("1INT01" beside "12INT01") never match.
+                if (numero.size() == prefisso.size() + 2)
+                    interne.append({letti.field(0).asInt64(), numero});
+            }
+            letti.close();
+            for (const auto& [chiaveInterna, numero] : std::as_const(interne))
+                Esegui(d, tr,
+                       QStringList{QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET"),
+                                   QStringLiteral("DATAFATTURA=:DATA,"),
+                                   QStringLiteral("NFATTURA=:NUMERO,"),
+                                   QStringLiteral("FLAG3=:FLAG3"), QStringLiteral("WHERE ID=:ID")},
+                       {{QStringLiteral("DATA"), t.data},
+                        {QStringLiteral("NUMERO"), t.numero + numero.mid(t.vecchioNumero.size())},
+                        {QStringLiteral("FLAG3"), t.segnalazione},
+                        {QStringLiteral("ID"), chiaveInterna}},
+                       sql, valori);
         }
 
         // The date and number and the commit are one step under the series' numbering: the

@@ -63,7 +63,7 @@ TEST_F(Documenti, StradaIPreventiviDelPazienteDallaScheda)
         f.FrameFattureEdit1_1->ButtonNuovo->click();
         auto* e = f.FrameFattureEdit2_1;
         EXPECT_EQ(e->EditCodiceCliente->text(), paziente);
-        EXPECT_FALSE(e->EditNumero->text().isEmpty());
+        EXPECT_FALSE(e->EditNDocumento->text().isEmpty());
         e->EditCodiceProfessionista->setFocus();
         e->EditCodiceProfessionista->clear();
         Digita(e->EditCodiceProfessionista, QStringLiteral("0002"));

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace test {
@@ -110,7 +111,7 @@ TEST_F(Documenti, LeVerificheDelSalvataggioFermanoConIlLoroMessaggioSenzaScriver
         EXPECT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
         EXPECT_TRUE(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + id).isEmpty());
         if (c.fuoco)
-            EXPECT_TRUE(c.fuoco(e)->hasFocus());
+            EXPECT_EQ(f.focusWidget(), c.fuoco(e));
         if (QString(c.nome) == "bollo")
             EXPECT_TRUE(e.EditValBolloT0->text().isEmpty());
         e.ButtonAnnulla->click();
