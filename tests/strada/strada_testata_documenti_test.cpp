@@ -1,5 +1,5 @@
 // A clinic user's walk through a quote's header, at 1366x768: the services card opened by the
-// host on ROSSI MARIO, his quotes opened from it, the latest quote edited, the professional
+// host on a patient, his quotes opened from it, the latest quote edited, the professional
 // looked up by name, the service typed and decoded after the pause, the 730 consent and the
 // classification chosen, saved with the engine's text and totals.
 
@@ -63,10 +63,16 @@ TEST_F(StradaTestata, UnPreventivoDallaSchedaEditatoConRicercheDecodificheETotal
     principale->executeImmediate(QStringLiteral(
         "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
         "'ClassFT1PreFatt', '1')"));
-    const QString preventivo =
-        Principale("SELECT FIRST 1 ID FROM PREFATT WHERE CODICECLIENTE='0000001' AND "
-                   "TIPOFATT='STD UNO' ORDER BY DATAFATTURA DESC, NFATTURA DESC");
+    // A patient whose latest quote (the one the window stands on) is a plain one.
+    const QString riga = Principale(
+        "SELECT FIRST 1 P.CODICECLIENTE || '|' || P.ID FROM PREFATT P WHERE P.TIPOFATT='STD UNO' "
+        "AND P.CODICECLIENTE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM PREFATT Q WHERE "
+        "Q.CODICECLIENTE=P.CODICECLIENTE AND (Q.DATAFATTURA>P.DATAFATTURA OR "
+        "(Q.DATAFATTURA=P.DATAFATTURA AND Q.NFATTURA>P.NFATTURA)))");
+    const QString paziente = riga.section('|', 0, 0);
+    const QString preventivo = riga.section('|', 1, 1);
     ASSERT_FALSE(preventivo.isEmpty());
+    const QString nome = Principale("SELECT RAGSOC FROM CLIENTI WHERE CODICE='" + paziente + "'");
     // A quote without lines, so that the service's text is offered.
     principale->executeImmediate("DELETE FROM PRERIGH WHERE IDFATTURA=" + preventivo);
     principale->executeImmediate("UPDATE PREFATT SET GENERATAPRESTAZIONE=0, "
@@ -83,11 +89,11 @@ TEST_F(StradaTestata, UnPreventivoDallaSchedaEditatoConRicercheDecodificheETotal
         QWidget* e = Trova<QWidget>(f, "FrameFattureEdit2_1");
         ASSERT_TRUE(e && e->isVisible());
         auto* cliente = Trova<QLineEdit>(*e, "EditCodiceCliente");
-        EXPECT_EQ(cliente->text(), "0000001");
+        EXPECT_EQ(cliente->text(), paziente);
         auto* ragSoc = Trova<QPlainTextEdit>(*e, "MemoRagSocCliente");
         EXPECT_TRUE(
             test::PilotaDialoghi::Attendi([&] { return !ragSoc->toPlainText().isEmpty(); }));
-        EXPECT_EQ(ragSoc->toPlainText(), "ROSSI MARIO");
+        EXPECT_EQ(ragSoc->toPlainText(), nome);
 
         // The professional looked up by name through the lookup library.
         pilota.accodaPasso(QStringLiteral("QorRicercheForm"), [](QWidget& r) {
@@ -135,7 +141,7 @@ TEST_F(StradaTestata, UnPreventivoDallaSchedaEditatoConRicercheDecodificheETotal
         Premi(Trova<QPushButton>(scheda, "Principale_ButtonPreventivi"));
         scheda.close();
     });
-    apri(1, "0000001");
+    apri(1, paziente.toLatin1().constData());
     EXPECT_TRUE(percorsa) << pilota.finestre().join('|').toStdString();
     EXPECT_EQ(Principale("SELECT CODICEPROFESSIONISTA||'/'||CODICEPRESTAZIONE||'/'||CONSENSO730||"
                          "'/'||CLASSFT1 FROM PREFATT WHERE ID=" +

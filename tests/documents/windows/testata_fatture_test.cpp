@@ -27,8 +27,6 @@ namespace {
 using core::TModalitaRecord;
 using documents::TFrameFattureEdit2;
 
-const QString kOggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-
 // A new document of `serie` on the edit page of a window of its own.
 TFrameFattureEdit2& Nuovo(TFattureForm& f, int tipoIva = 0)
 {
@@ -37,8 +35,21 @@ TFrameFattureEdit2& Nuovo(TFattureForm& f, int tipoIva = 0)
     return *f.FrameFattureEdit2_1;
 }
 
+// The date of this year's invoice "00002" (the demo's today, as the archive counts it) as the
+// user reads it.
+QString DataDel00002(const std::function<QString(const QString&)>& valore)
+{
+    return QDate::fromString(valore(QStringLiteral("SELECT CAST(DATAFATTURA AS VARCHAR(10)) FROM "
+                                                   "FATTURE WHERE NFATTURA = '00002' AND "
+                                                   "DATAFATTURA > CURRENT_DATE - 200")),
+                             Qt::ISODate)
+        .toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 TEST_F(Documenti, LeVerificheDelSalvataggioFermanoConIlLoroMessaggioSenzaScrivere)
 {
+    const QString data00002 = DataDel00002([this](const QString& s) { return valore(s); });
+    ASSERT_FALSE(data00002.isEmpty());
     struct Caso
     {
         const char* nome;
@@ -95,9 +106,10 @@ TEST_F(Documenti, LeVerificheDelSalvataggioFermanoConIlLoroMessaggioSenzaScriver
         {"numero di un altro documento della stessa data", 0,
          [&](TFrameFattureEdit2& e) {
              cliente(e);
-             e.EditNDocumento->setText("2"); // today's invoice is "00002"
+             e.EditDataDocumento->setText(data00002);
+             e.EditNDocumento->setText("2"); // that day's invoice is "00002"
          },
-         QStringLiteral("Attenzione: esiste già un documento n° 2 in data ") + kOggi, nullptr},
+         QStringLiteral("Attenzione: esiste già un documento n° 2 in data ") + data00002, nullptr},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -389,6 +401,7 @@ TEST_F(Documenti, IlDialogoDataNumeroControllaERestaApertoSulDuplicato)
     TFattureForm& f = apri(0);
     TFrameFattureEdit2& e = Nuovo(f);
     const QString numero = e.EditNDocumento->text();
+    const QString kOggi = DataDel00002([this](const QString& s) { return valore(s); });
     PilotaDialoghi pilota;
     QStringList visti;
     pilota.accodaPasso(QStringLiteral("CambioDataNumDocForm"), [&](QWidget& w) {
