@@ -132,17 +132,26 @@ TEST_F(StradaTestata, UnPreventivoDallaSchedaEditatoConRicercheDecodificheETotal
         percorsa = true;
         Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonChiudi"));
     });
-    auto apri = reinterpret_cast<int32_t(VELMO_CALL*)(int32_t, const char*)>(
-        libreria.function("ShowGestPresCliFormX"));
+    // The card opened by the host without waiting, the patient found by his name.
+    auto apri = reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function("ShowGestPresFormX"));
     ASSERT_NE(apri, nullptr);
-    pilota.accodaPasso(QStringLiteral("GestPresForm"), [&](QWidget& scheda) {
-        scheda.resize(1366, 768);
-        test::Pausa(300);
-        Premi(Trova<QPushButton>(scheda, "Principale_ButtonPreventivi"));
-        scheda.close();
-    });
-    apri(1, paziente.toLatin1().constData());
-    EXPECT_TRUE(percorsa) << pilota.finestre().join('|').toStdString();
+    const QWidgetList prima = QApplication::topLevelWidgets();
+    EXPECT_EQ(apri(1, 1), 0);
+    QWidget* scheda = test::FinestraNuova(prima, QStringLiteral("GestPresForm"));
+    ASSERT_NE(scheda, nullptr);
+    test::Attiva(*scheda);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), nome.left(5), false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    EXPECT_TRUE(
+        test::PilotaDialoghi::Attendi([&] { return test::RigaCon(pazienti, {nome}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {nome}));
+    auto* codice = Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice");
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == paziente; }))
+        << codice->text().toStdString();
+    test::Pausa(300); // the panels of the patient
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonPreventivi"));
+    EXPECT_TRUE(percorsa) << pilota.finestre().join('|').toStdString() << " "
+                          << pilota.testi().join('|').toStdString();
     EXPECT_EQ(Principale("SELECT CODICEPROFESSIONISTA||'/'||CODICEPRESTAZIONE||'/'||CONSENSO730||"
                          "'/'||CLASSFT1 FROM PREFATT WHERE ID=" +
                          preventivo),
