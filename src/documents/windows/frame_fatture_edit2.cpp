@@ -161,8 +161,9 @@ core::TRichiestaQor Richiesta(const char* tabella, int form, int griglia)
 // ---- Radio groups ----------------------------------------------------------------------------
 
 TGruppoScelte::TGruppoScelte(const QString& titolo, const QStringList& voci, QWidget* padre)
-    : QGroupBox(titolo, padre)
+    : TConGuardia<QGroupBox>(padre)
 {
+    setTitle(titolo);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(4, 2, 4, 2);
     for (int i = 0; i < voci.size(); ++i) {
@@ -1450,7 +1451,7 @@ bool TFrameFattureEdit2::FiltroEventi(QObject* o, QEvent* e)
                  !VerificaEsistenzaPrestaz(c, prof, prest))
             avviso = QStringLiteral("Attenzione: impostato un codice prestazione inesistente");
         if (!avviso.isEmpty()) {
-            QTimer::singleShot(0, campo, [campo] { campo->setFocus(); });
+            core::Differisci(0, campo, [campo] { campo->setFocus(); });
             ui::prompts().warning(avviso);
         }
     }

@@ -34,7 +34,7 @@ class TUsoDataModuleKestrumF;
 namespace documents {
 
 // A group of radio items in columns whose choice is an index, -1 for none.
-class TGruppoScelte : public QGroupBox
+class TGruppoScelte : public core::TConGuardia<QGroupBox>
 {
     Q_OBJECT
 public:
