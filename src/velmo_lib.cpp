@@ -58,6 +58,39 @@ bool ConsultaProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* 
     return true;
 }
 
+// The client register to edit and pick from the documents' header.
+bool ScegliCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, QString& codice)
+{
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConDataModule(owner, dm));
+    registro->AbilitaRitorno(true);
+    registro->DisabilitaRefresh();
+    if (!codice.isEmpty() && !registro->SettaPerEditazione(codice))
+        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
+    core::MostraEAttendiChiusura(registro.get());
+    if (registro->Risultato() != clients::TClientiForm::TRisultato::Ok)
+        return false;
+    codice = registro->RigaCorrente().value(QStringLiteral("CODICE")).toString();
+    return true;
+}
+
+// The professionals' register, with a data module of its own, to edit and pick.
+bool ScegliProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, QString& codice)
+{
+    std::unique_ptr<professionals::TProfessForm> registro(
+        professionals::TProfessForm::CreaConParametri(owner, dm->CellaContesto()));
+    registro->DisabilitaRefresh();
+    if (!codice.isEmpty() && !registro->SettaPerEditazione(codice))
+        ui::prompts().warning(QStringLiteral("Attenzione: codice professionista inesistente"));
+    // Its "Ritorna" names the chosen professional.
+    registro->CodiceCorrente.clear();
+    core::MostraEAttendiChiusura(registro.get());
+    if (registro->CodiceCorrente.isEmpty())
+        return false;
+    codice = registro->CodiceCorrente;
+    return true;
+}
+
 template <typename F> int32_t Entrata(F&& apri)
 {
     try {
@@ -72,6 +105,10 @@ template <typename F> int32_t Entrata(F&& apri)
             documents::InstallaConsultaClienti(ConsultaCliente);
         if (!documents::ConsultaProfessionisti())
             documents::InstallaConsultaProfessionisti(ConsultaProfessionista);
+        if (!documents::ScegliCliente())
+            documents::InstallaScegliCliente(ScegliCliente);
+        if (!documents::ScegliProfessionista())
+            documents::InstallaScegliProfessionista(ScegliProfessionista);
         core::ImpostaFormatiLibreria();
         apri();
     } catch (const db::Error& e) {

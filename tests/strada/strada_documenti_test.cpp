@@ -40,10 +40,12 @@ TEST_F(StradaDocumenti, IPreventiviDelPazienteDallaScheda)
         Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonNuovo"));
         QWidget* e = Trova<QWidget>(f, "FrameFattureEdit2_1");
         EXPECT_EQ(Trova<QLineEdit>(*e, "EditCodiceCliente")->text(), "0000001");
-        EXPECT_FALSE(Trova<QLineEdit>(*e, "EditNumero")->text().isEmpty());
+        EXPECT_FALSE(Trova<QLineEdit>(*e, "EditNDocumento")->text().isEmpty());
         Digita(*Trova<QLineEdit>(*e, "EditCodiceProfessionista"), "0001");
         Digita(*Trova<QLineEdit>(*e, "EditCodicePrestazione"), "VIS");
         Fotografa(f, "documenti_nuovo_preventivo");
+        // The service's text and the stamp are offered: taken.
+        scatole.accodaRisposta(QMessageBox::Yes);
         Premi(Trova<QPushButton>(*e, "ButtonMemorizza"));
         EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
             return griglia->model()->rowCount() == preventivi + 1;
@@ -73,7 +75,7 @@ TEST_F(StradaDocumenti, IPreventiviDelPazienteDallaScheda)
     EXPECT_EQ(Principale("SELECT FIRST 1 CODICEPROFESSIONISTA||'/'||CODICEPRESTAZIONE FROM "
                          "PREFATT WHERE CODICECLIENTE = '0000001' ORDER BY ID DESC"),
               "0001/VIS");
-    EXPECT_EQ(scatole.testi(), QStringList{});
+    EXPECT_EQ(scatole.testi().size(), 1) << scatole.testi().join('|').toStdString();
 }
 
 } // namespace

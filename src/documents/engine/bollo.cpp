@@ -30,6 +30,12 @@ bool LeggiImporto(TTabXForm& ctx, const char* nome, long double& valore)
 
 bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QString& messaggio)
 {
+    return VerificaEAssegnaBollo(ctx, s, id, true, messaggio);
+}
+
+bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                           QString& messaggio)
+{
     messaggio.clear();
     qint64 chiave = 0;
     if (!IdDocumento(id, chiave))
@@ -115,6 +121,21 @@ bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QS
         {QStringLiteral("UPDATE %1 SET").arg(s.testata), QStringLiteral("FLAG1=:FLAG1"),
          QStringLiteral("WHERE ID=:ID")},
         {{QStringLiteral("FLAG1"), static_cast<double>(nuovo)}, {QStringLiteral("ID"), chiave}}};
+    if (!commit) {
+        // The stamp and the totals it changes join the caller's unit, or neither stays.
+        PuntoDiRitorno punto(d, t);
+        try {
+            scrivi.esegui(d, t);
+        } catch (const db::Error&) {
+            scrivi.salvaErrore(ctx);
+            messaggio = QStringLiteral("Errore interno durante la gestione del bollo");
+            return false;
+        }
+        if (!CalcolaImportiTotali(ctx, s, id, false, messaggio))
+            return false;
+        punto.conferma();
+        return true;
+    }
     try {
         UnitaDiLavoro(d, t, [&] { scrivi.esegui(d, t); });
     } catch (const db::Error&) {

@@ -112,6 +112,9 @@ void TrovaPrimoPianoTerapiaChiuso(TTabXForm& ctx, const QString& cliente, QStrin
 // Puts the stamp on a document that reaches the minimum, asks before taking it off one that
 // no longer does, and recomputes the totals after a change.
 bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, QString& messaggio);
+// The same; without `commit` the change joins the caller's pending work (the header's save).
+bool VerificaEAssegnaBollo(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                           QString& messaggio);
 
 // ---- Pre-invoice to invoice ----------------------------------------------------------------
 
@@ -201,6 +204,8 @@ bool GeneraTestoConsenso730(TTabXForm& ctx, const QString& id, const Serie& s, b
 // excluded one, and recomputes the totals after a change. False with `messaggio` when a write
 // failed (nothing of it is left pending).
 bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
+                              QString& messaggio);
+bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
                               QString& messaggio);
 
 // ---- Internal sub-documents ------------------------------------------------------------------

@@ -23,6 +23,12 @@ bool SpesePresenti(const db::Field& campo)
 bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
                               QString& messaggio)
 {
+    return VerificaEAssegnaSpeseAmm(ctx, s, id, true, messaggio);
+}
+
+bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,
+                              QString& messaggio)
+{
     messaggio.clear();
     const core::TNumeroDigitato letto =
         core::LeggiNumeroImpostazione(ctx.ValoreTabX(QStringLiteral("ValSpeseAmm")));
@@ -113,24 +119,32 @@ bool VerificaEAssegnaSpeseAmm(TTabXForm& ctx, const Serie& s, const QString& id,
          QStringLiteral("  SPESEAMMINISTRATIVE=:SPESEAMMINISTRATIVE"), QStringLiteral("WHERE"),
          QStringLiteral("  ID=:ID")},
         {{QStringLiteral("SPESEAMMINISTRATIVE"), nuovo}, {QStringLiteral("ID"), chiave}}};
+    const auto lavoro = [&] {
+        try {
+            scrivi.esegui(d, t);
+        } catch (const db::Error& e) {
+            scrivi.salvaErrore(ctx);
+            messaggio = core::TestoErroreArchivio(e);
+            return false;
+        }
+        QString totali;
+        if (!CalcolaImportiTotali(ctx, s, id, false, totali)) {
+            messaggio = totali.isEmpty() ? QStringLiteral("Errore interno durante il calcolo "
+                                                          "degli imponibili e delle imposte")
+                                         : totali;
+            return false;
+        }
+        return true;
+    };
     try {
-        return UnitaDiLavoro(d, t, [&] {
-            try {
-                scrivi.esegui(d, t);
-            } catch (const db::Error& e) {
-                scrivi.salvaErrore(ctx);
-                messaggio = core::TestoErroreArchivio(e);
-                return false;
-            }
-            QString totali;
-            if (!CalcolaImportiTotali(ctx, s, id, false, totali)) {
-                messaggio = totali.isEmpty() ? QStringLiteral("Errore interno durante il calcolo "
-                                                              "degli imponibili e delle imposte")
-                                             : totali;
-                return false;
-            }
-            return true;
-        });
+        if (commit)
+            return UnitaDiLavoro(d, t, lavoro);
+        // Without commit the fee joins the caller's unit: taken back alone when it fails.
+        PuntoDiRitorno punto(d, t);
+        if (!lavoro())
+            return false;
+        punto.conferma();
+        return true;
     } catch (const db::Error& e) {
         messaggio = core::TestoErroreArchivio(e);
         return false;

@@ -65,6 +65,44 @@ const TConsultaRegistro& ConsultaProfessionisti()
     return Professionisti();
 }
 
+namespace {
+
+TScegliRegistro& SceltaClienti()
+{
+    static TScegliRegistro scegli;
+    return scegli;
+}
+
+TScegliRegistro& SceltaProfessionisti()
+{
+    static TScegliRegistro scegli;
+    return scegli;
+}
+
+} // namespace
+
+TScegliRegistro InstallaScegliCliente(TScegliRegistro scegli)
+{
+    std::swap(SceltaClienti(), scegli);
+    return scegli;
+}
+
+TScegliRegistro InstallaScegliProfessionista(TScegliRegistro scegli)
+{
+    std::swap(SceltaProfessionisti(), scegli);
+    return scegli;
+}
+
+const TScegliRegistro& ScegliCliente()
+{
+    return SceltaClienti();
+}
+
+const TScegliRegistro& ScegliProfessionista()
+{
+    return SceltaProfessionisti();
+}
+
 void FunzioneNonDisponibile(const QString& funzione)
 {
     ui::prompts().information(

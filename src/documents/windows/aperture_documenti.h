@@ -34,6 +34,15 @@ TConsultaRegistro InstallaConsultaProfessionisti(TConsultaRegistro consulta);
 const TConsultaRegistro& ConsultaClienti();
 const TConsultaRegistro& ConsultaProfessionisti();
 
+// A register opened modally to edit and pick: positioned on `codice` when given; true, with
+// `codice` the chosen row's, when it closed with Ok.
+using TScegliRegistro =
+    std::function<bool(QWidget* owner, const core::TUsoDataModuleKestrumF*, QString& codice)>;
+TScegliRegistro InstallaScegliCliente(TScegliRegistro scegli);
+TScegliRegistro InstallaScegliProfessionista(TScegliRegistro scegli);
+const TScegliRegistro& ScegliCliente();
+const TScegliRegistro& ScegliProfessionista();
+
 // The message of a seam still empty.
 void FunzioneNonDisponibile(const QString& funzione);
 

@@ -1,6 +1,7 @@
 #include "documents/windows/dati_documenti.h"
 
 #include "core/context/tabx_form.h"
+#include "core/datasets/data_set.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "documents/engine/serie.h"
@@ -222,6 +223,47 @@ int TDatiDocumenti::RigheNellaTransazione(const QString& id, db::Database& datab
     const int n = q.field(0).asInt();
     q.close();
     return n;
+}
+
+double TDatiDocumenti::ImponibilePrimaAliquota(const QString& id)
+{
+    bool ok = false;
+    const qint64 chiave = id.trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
+    db::Query q(ctx_.IBDatabase1, t);
+    q.setSql(QStringList{QStringLiteral("SELECT"), QStringLiteral("  SUM(B.IMPORTO)"),
+                         QStringLiteral("FROM"),
+                         QStringLiteral("  ") + serie_.testata + QStringLiteral(" A"),
+                         QStringLiteral("  LEFT JOIN ") + serie_.righe + QStringLiteral(" B ON"),
+                         QStringLiteral("  A.ID=B.IDFATTURA"), QStringLiteral("  AND"),
+                         QStringLiteral("  A.ALIQUOTA1=B.ALIQUOTAIVA"), QStringLiteral("WHERE"),
+                         QStringLiteral("  A.ID=:ID")});
+    q.setInt(QStringLiteral("ID"), chiave);
+    q.open();
+    const double somma = q.eof() || q.field(0).isNull() ? 0 : q.field(0).asDouble();
+    q.close();
+    t.commit();
+    return somma;
+}
+
+void TDatiDocumenti::PreparaQueryClassificazioni(core::TDataSetQuery& query, int n,
+                                                 const QString& testo)
+{
+    // Every row of the table: CODICE is its key (ID may be empty in the archive).
+    query.SQL = QStringList{
+        QStringLiteral("SELECT CODICE,DESCRIZIONE FROM CLASSFT%1").arg(qBound(1, n, 3)),
+        QStringLiteral("WHERE"), QStringLiteral("(CODICE IS NOT NULL)")};
+    query.SvuotaParametri();
+    if (!testo.isEmpty()) {
+        query.SQL << QStringLiteral("AND((UPPER(CODICE) LIKE :TESTO1 ESCAPE '\\')")
+                  << QStringLiteral("OR(UPPER(DESCRIZIONE) LIKE :TESTO2 ESCAPE '\\'))");
+        const QString modello = ModelloContiene(core::ConAccentoAcuto(testo).toUpper());
+        query.ImpostaParametro(QStringLiteral("TESTO1"), modello);
+        query.ImpostaParametro(QStringLiteral("TESTO2"), modello);
+    }
+    query.SQL << QStringLiteral("ORDER BY CODICE,DESCRIZIONE");
 }
 
 QString TDatiDocumenti::UltimoPreventivo(const QString& cliente)

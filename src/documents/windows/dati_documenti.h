@@ -15,8 +15,9 @@
 #include <QVariantMap>
 
 namespace core {
+class TDataSetQuery;
 class TTabXForm;
-}
+} // namespace core
 namespace db {
 class Database;
 class Transaction;
@@ -79,6 +80,12 @@ public:
     // The lines of the document, in the delete's own transaction.
     int RigheNellaTransazione(const QString& id, db::Database& database,
                               db::Transaction& transazione);
+    // The sum of the lines whose VAT rate is the header's first slot's (0 when none).
+    double ImponibilePrimaAliquota(const QString& id);
+    // The rows of the classification table `CLASSFTn` whose code or description holds
+    // `testo` regardless of case (all rows for an empty text), by code.
+    static void PreparaQueryClassificazioni(core::TDataSetQuery& query, int n,
+                                            const QString& testo);
     // The ID of the client's latest quote (by date, then number), empty when none.
     QString UltimoPreventivo(const QString& cliente);
 

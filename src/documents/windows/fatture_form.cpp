@@ -194,7 +194,8 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
         return;
     dati_ = std::make_unique<TDatiDocumenti>(*c, s);
     v->Inizializza(dati_.get());
-    e->Inizializza(dati_.get(), v->Opzioni().basic);
+    e->Inizializza(dati_.get(), v->Opzioni().basic, uso_.get());
+    e->Blocco = [this](bool b) { return Blocca(b ? Motore()->ChiaveCorrente : QString(), b); };
     r->Inizializza(dati_.get(), professionista_);
     core::TEventiRecord eventi;
     eventi.PrimaDiAprire = [this](core::TDataSet&) { PrimaDiAprireDocumenti(); };
@@ -417,9 +418,16 @@ void TFattureForm::EditaDocumento()
     SettaggioInterfaccia(TModalitaRecord::Editazione);
 }
 
-bool TFattureForm::ValoriDaMemorizzare(QVariantMap& valori)
+bool TFattureForm::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita)
 {
-    valori = FrameFattureEdit2_1->Valori();
+    // The header frame checks and writes with the engine's steps as one unit.
+    const int modo = modalita == TModalitaRecord::Inserimento ? 1 : 2;
+    if (!FrameFattureEdit2_1->Memorizza(chiave, modo)) {
+        if (FrameFattureEdit2_1->BloccoPerso())
+            Motore()->Annulla();
+        return false;
+    }
+    Motore()->Annulla(); // written: nothing is left to take back
     return true;
 }
 

@@ -94,7 +94,7 @@ protected:
     QString ChiaveNuova() override { return {}; }
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
-    bool ValoriDaMemorizzare(QVariantMap& valori) override;
+    bool MemorizzaEdit(const QString& chiave, core::TModalitaRecord modalita) override;
     bool RifiutaElimina(const QString& chiave) override;
     QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
                                        db::Transaction& transazione) override;

@@ -7,6 +7,7 @@
 
 #include "core/errori/guardia.h"
 #include "documents/windows/dati_documenti.h"
+#include "documents/windows/frame_fatture_edit2.h"
 
 #include <QFrame>
 #include <QStringList>
@@ -113,31 +114,6 @@ private:
     QString idMostrato_;
     QPair<QStringList, QStringList> rifIncassi_;
     QPair<QStringList, QStringList> classi_[3];
-};
-
-class TFrameFattureEdit2 : public core::TConGuardia<QFrame>
-{
-    Q_OBJECT
-public:
-    explicit TFrameFattureEdit2(QWidget* parent);
-    void Inizializza(TDatiDocumenti* dati, bool basic);
-    void AbilitaControlli(bool abilita);
-    // A new header: the fields as the engine made it.
-    void SettaPerInserimento(const QVariantMap& riga);
-    void SettaPerEditazione(const QVariantMap& riga);
-    // The columns the save writes.
-    QVariantMap Valori() const;
-
-    QLineEdit *EditData, *EditNumero, *EditCodiceCliente, *EditCodiceProfessionista,
-        *EditCodicePrestazione, *EditDurataPiano;
-    QPushButton *ButtonMemorizza, *ButtonAnnulla, *ButtonTesto, *ButtonScadenze,
-        *ButtonGeneroReferto, *ButtonRipartizioni, *ButtonMappaDentale;
-    // Series 4: the professional is the window's and cannot be changed here.
-    bool ProfessionistaFisso = false;
-
-private:
-    void Carica(const QVariantMap& riga);
-    TDatiDocumenti* dati_ = nullptr;
 };
 
 class TFrameFattureRicerche : public core::TConGuardia<QFrame>

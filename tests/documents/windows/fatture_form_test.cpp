@@ -171,6 +171,7 @@ TEST_F(Documenti, AnnullaDiUnNuovoGiaSeguitoDaUnAltroNumeroLoTieneSenzaBuchi)
     b.FrameFattureEdit1_1->ButtonNuovo->click();
     const QString secondo = b.Motore()->ChiaveCorrente;
     ASSERT_NE(primo, secondo);
+    b.FrameFattureEdit2_1->EditCodiceCliente->setText(QStringLiteral("0000001"));
     b.FrameFattureEdit2_1->ButtonMemorizza->click();
     a.FrameFattureEdit2_1->ButtonAnnulla->click();
     EXPECT_EQ(a.Modalita(), TModalitaRecord::Consultazione);
