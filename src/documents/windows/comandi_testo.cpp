@@ -252,8 +252,8 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
     Collega(ButtonPercentuale, &QPushButton::clicked, this,
             [this] { EditPercentuale->setFocus(); });
     Collega(ButtonCostoNetto, &QPushButton::clicked, this, [this] { EditCostoNetto->setFocus(); });
-    Collega(EditPercentuale, &QLineEdit::textChanged, this, &TCostiNetForm::EditPercentualeChange);
-    Collega(EditCostoNetto, &QLineEdit::textChanged, this, &TCostiNetForm::EditCostoNettoChange);
+    Collega(EditPercentuale, &QLineEdit::textEdited, this, &TCostiNetForm::EditPercentualeChange);
+    Collega(EditCostoNetto, &QLineEdit::textEdited, this, &TCostiNetForm::EditCostoNettoChange);
     Collega(ButtonOk, &QPushButton::clicked, this, &TCostiNetForm::ButtonOkClick);
     Collega(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
     adjustSize();
@@ -263,7 +263,7 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
 void TCostiNetForm::EditPercentualeChange()
 {
     // Only the field the user types in drives the other.
-    if (aggiorna_ || !EditPercentuale->hasFocus())
+    if (aggiorna_)
         return;
     aggiorna_ = true;
     EditCostoNetto->setText(Testo(CostoNetto(prezzo_, LeggiOZero(EditPercentuale->text()))));
@@ -272,7 +272,7 @@ void TCostiNetForm::EditPercentualeChange()
 
 void TCostiNetForm::EditCostoNettoChange()
 {
-    if (aggiorna_ || !EditCostoNetto->hasFocus())
+    if (aggiorna_)
         return;
     aggiorna_ = true;
     double perc = 0;

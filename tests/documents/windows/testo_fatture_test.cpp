@@ -11,6 +11,7 @@
 #include "documents/windows/frasi_form.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -337,6 +338,7 @@ TEST_F(Testo, CostiNettiEPrezzoScontatoSiCalcolanoAlCentesimo)
     EXPECT_FALSE(documents::PercentualeDaCosto(0, 70, perc));
     EXPECT_EQ(documents::PrezzoScontato(45.50, 10), 40.95);
 
+    impostazione(QStringLiteral("PrezziFissi"), QStringLiteral("1"));
     const QString id = documentoVuoto();
     TTestoFatture& t = entra(0, id);
     TFrameFattureTestoEdit* e = t.FrameFattureTestoEdit1;
@@ -357,15 +359,13 @@ TEST_F(Testo, CostiNettiEPrezzoScontatoSiCalcolanoAlCentesimo)
     EXPECT_EQ(cella(t, 0, "PrezzoUnitario"), QStringLiteral("40,95"));
     EXPECT_EQ(cella(t, 0, "Importo"), QStringLiteral("81,9"));
 
-    // IGO is no standard service: the percentage goes through the net cost, base 80.
+    // With fixed prices the percentage goes through the net cost, here of a base of 80.
     scrivi(e->EditPrezzoUnitario, QStringLiteral("80"));
     pilota.accodaPasso(QStringLiteral("CostiNetForm"), [](QWidget& w) {
         auto* f = static_cast<documents::TCostiNetForm*>(&w);
-        f->EditPercentuale->setFocus();
         f->EditPercentuale->clear();
         QTest::keyClicks(f->EditPercentuale, QStringLiteral("25"));
         EXPECT_EQ(f->EditCostoNetto->text(), QStringLiteral("60"));
-        f->EditCostoNetto->setFocus();
         f->EditCostoNetto->clear();
         QTest::keyClicks(f->EditCostoNetto, QStringLiteral("70"));
         EXPECT_EQ(f->EditPercentuale->text(), QStringLiteral("12,5"));
