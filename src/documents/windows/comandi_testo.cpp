@@ -73,7 +73,7 @@ void Icona(QWidget* w)
 // A typed point is the decimal comma.
 void PuntoInVirgola(QLineEdit* e)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         if (t.contains(QLatin1Char('.'))) {
             const int p = e->cursorPosition();
             e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
