@@ -316,7 +316,7 @@ bool TPaginaLista::Vai(const QString& chiave)
     }
     chiave_ = chiave;
     bloccata_ = legami_.Blocca(chiave, true);
-    QString banner = bloccata_ ? QString() : kListaOccupata;
+    QString banner = bloccata_ ? QString() : BannerOccupata();
     const QString motivo =
         legami_.MotivoSolaLettura ? legami_.MotivoSolaLettura(chiave) : QString();
     if (!motivo.isEmpty())
@@ -456,8 +456,13 @@ bool TPaginaLista::Riblocca()
 {
     bloccata_ = legami_.Blocca(chiave_, true);
     if (!bloccata_)
-        ImpostaSolaLettura(true, kListaOccupata);
+        ImpostaSolaLettura(true, BannerOccupata());
     return bloccata_;
+}
+
+QString TPaginaLista::BannerOccupata() const
+{
+    return legami_.BannerOccupata.isEmpty() ? kListaOccupata : legami_.BannerOccupata;
 }
 
 void TPaginaLista::Rilascia()

@@ -72,6 +72,8 @@ struct TLegamiLista
     // "Duplica": the fields a copy leaves empty, and the date field it asks for.
     QStringList CampiNonCopiati;
     QString CampoData = QStringLiteral("Data");
+    // The banner of a list whose lock is held elsewhere; empty: kListaOccupata.
+    QString BannerOccupata;
 };
 
 // The list button bar.
@@ -188,6 +190,7 @@ private:
     void ApplicaAspettoPredefinito();
     TAspettoPredefinito predefinito_;
     void ImpostaSolaLettura(bool solaLettura, const QString& banner);
+    QString BannerOccupata() const;
     bool NessunaRiga();
     TFrameLista* frame_;
     TLegamiLista legami_;

@@ -11,6 +11,7 @@
 #include "documents/windows/aperture_documenti.h"
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
+#include "documents/windows/frame_fatture_testo.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
@@ -169,13 +170,11 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Collega(v->ButtonVisualizza, &QPushButton::clicked, this, stampa);
     Collega(v->ButtonStampa, &QPushButton::clicked, this, stampa);
     const std::pair<QPushButton*, const char*> altri[] = {
-        {v->ButtonTesto, "il testo del documento"},
         {v->ButtonScadenze, "le scadenze"},
         {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
         {v->ButtonGeneroReferto, "i referti"},
         {v->ButtonMappaDentale, "la mappa dentale del documento"},
         {v->ButtonRitornaVelmo, "l'accettazione del preventivo"},
-        {e->ButtonTesto, "il testo del documento"},
         {e->ButtonScadenze, "le scadenze"},
         {e->ButtonMappaDentale, "la mappa dentale del documento"}};
     for (const auto& [b, funzione] : altri)
@@ -193,6 +192,13 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     if (!c || !dm)
         return;
     dati_ = std::make_unique<TDatiDocumenti>(*c, s);
+    TestoFatture = new TTestoFatture(this, c, dm, s);
+    MontaLista(TestoFatture->Pagina);
+    Collega(v->ButtonTesto, &QPushButton::clicked, TestoFatture, &TTestoFatture::VaiAlTesto);
+    Collega(e->ButtonTesto, &QPushButton::clicked, this, [this] {
+        if (MemorizzaDocumento() && !ricerca_)
+            TestoFatture->VaiAlTesto();
+    });
     v->Inizializza(dati_.get());
     e->Inizializza(dati_.get(), v->Opzioni().basic, uso_.get());
     e->Blocco = [this](bool b) { return Blocca(b ? Motore()->ChiaveCorrente : QString(), b); };
@@ -216,7 +222,17 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Inizializzazione();
 }
 
-TFattureForm::~TFattureForm() = default;
+TFattureForm::~TFattureForm()
+{
+    if (TestoFatture)
+        TestoFatture->Rilascia();
+}
+
+void TFattureForm::AbilitaLista(bool abilita)
+{
+    if (TestoFatture)
+        TestoFatture->AbilitaControlli(abilita);
+}
 
 bool TFattureForm::Blocca(const QString& id, bool blocca)
 {
@@ -556,6 +572,10 @@ bool TFattureForm::PuoChiudere()
 {
     if (!TFinestraRecord::PuoChiudere())
         return false;
+    if (TestoFatture && Pagina() == 2 && TestoFatture->Modificato()) {
+        ui::prompts().warning(Messaggi.ChiusuraRifiutata);
+        return false;
+    }
     core::TTabXForm* c = Contesto();
     if (!agenda_ || idAgenda_.isEmpty() || !c || !dati_ ||
         c->ValoreTabX(QStringLiteral("EscludiBloccoFattDaAge0")) == QLatin1String("1"))

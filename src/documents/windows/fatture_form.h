@@ -25,6 +25,7 @@ namespace documents {
 class TFrameFattureEdit1;
 class TFrameFattureEdit2;
 class TFrameFattureRicerche;
+class TTestoFatture;
 
 class TFattureForm : public core::TFinestraRecord
 {
@@ -45,6 +46,9 @@ public:
     int Serie() const { return serie_; }
     TDatiDocumenti* Dati() const { return dati_.get(); }
     core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
+    const core::TUsoDataModuleKestrumF* Uso() const { return uso_.get(); }
+    // The body page ("Testo"), outer page 2.
+    TTestoFatture* TestoFatture = nullptr;
 
     // The documents of one client: the client criterion fixed, the selection kept on it.
     void ImpostaClienteDaVelmo(const QString& codice);
@@ -105,6 +109,7 @@ protected:
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool abilita) override;
     bool PuoChiudere() override;
+    void AbilitaLista(bool abilita) override;
 
 private:
     TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cella,

@@ -1,0 +1,405 @@
+#include "documents/windows/frasi_form.h"
+
+#include "core/archivio/codice_progressivo.h"
+#include "core/text/stringhe.h"
+#include "core/windows/pagina_record.h"
+#include "documents/windows/dati_documenti.h"
+#include "platform/ui/prompts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace documents {
+
+using core::Collega;
+
+namespace {
+
+QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    return b;
+}
+
+QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(soloLettura);
+    return e;
+}
+
+QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
+{
+    auto* m = new QPlainTextEdit(padre);
+    m->setObjectName(QLatin1String(nome));
+    m->setReadOnly(soloLettura);
+    return m;
+}
+
+QString Corrente(const core::TDataSet& q, const char* campo)
+{
+    const int i = q.IndiceCampo(QLatin1String(campo));
+    if (i < 0 || q.Fine())
+        return {};
+    return q.ValoreIn(q.RigaCorrente(), i).toString();
+}
+
+// A caption button that puts the focus on its field.
+QPushButton* Didascalia(QWidget* padre, const char* nome, const QString& testo, QWidget* campo)
+{
+    QPushButton* b = Pulsante(padre, nome, testo);
+    Collega(b, &QPushButton::clicked, padre, [campo] { campo->setFocus(); });
+    return b;
+}
+
+} // namespace
+
+TFrameFrasiEdit1::TFrameFrasiEdit1(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameFrasiEdit1_1"));
+    auto* g = new QGridLayout(this);
+    EditCodice = Edit(this, "EditCodice", true);
+    EditTitolo = Edit(this, "EditTitolo", true);
+    MemoFrase = Memo(this, "MemoFrase", true);
+    g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
+    g->addWidget(EditCodice, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Titolo"), this), 0, 2);
+    g->addWidget(EditTitolo, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Frase"), this), 1, 0);
+    g->addWidget(MemoFrase, 1, 1, 1, 3);
+    auto* b = new QVBoxLayout;
+    ButtonRicerche = Pulsante(this, "ButtonRicerche", QStringLiteral("&Ricerche"));
+    ButtonNuovo = Pulsante(this, "ButtonNuovo", QStringLiteral("&Nuovo"));
+    ButtonElimina = Pulsante(this, "ButtonElimina", QStringLiteral("&Elimina"));
+    ButtonEdit = Pulsante(this, "ButtonEdit", QStringLiteral("Edit &X"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* p : {ButtonRicerche, ButtonNuovo, ButtonElimina, ButtonEdit, ButtonChiudi})
+        b->addWidget(p);
+    b->addStretch(1);
+    g->addLayout(b, 0, 4, 2, 1);
+}
+
+void TFrameFrasiEdit1::Mostra(const core::TDataSet& q)
+{
+    EditCodice->setText(Corrente(q, "CODICE"));
+    EditTitolo->setText(Corrente(q, "TITOLO"));
+    MemoFrase->setPlainText(Corrente(q, "MEMOFRASI"));
+}
+
+TFrameFrasiEdit2::TFrameFrasiEdit2(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameFrasiEdit2_1"));
+    auto* g = new QGridLayout(this);
+    EditCodice = Edit(this, "EditCodice", true);
+    EditTitolo = Edit(this, "EditTitolo");
+    EditTitolo->setMaxLength(10);
+    MemoFrase = Memo(this, "MemoFrase");
+    g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
+    g->addWidget(EditCodice, 0, 1);
+    g->addWidget(Didascalia(this, "ButtonTitolo", QStringLiteral("Titolo"), EditTitolo), 0, 2);
+    g->addWidget(EditTitolo, 0, 3);
+    g->addWidget(Didascalia(this, "ButtonFrase", QStringLiteral("Frase"), MemoFrase), 1, 0);
+    g->addWidget(MemoFrase, 1, 1, 1, 3);
+    auto* b = new QVBoxLayout;
+    ButtonMemorizza = Pulsante(this, "ButtonMemorizza", QStringLiteral("&Memorizza"));
+    ButtonAnnulla = Pulsante(this, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    b->addWidget(ButtonMemorizza);
+    b->addWidget(ButtonAnnulla);
+    b->addStretch(1);
+    g->addLayout(b, 0, 4, 2, 1);
+    QWidget::setTabOrder(EditTitolo, MemoFrase);
+}
+
+void TFrameFrasiEdit2::SettaPerInserimento(const QString& codice)
+{
+    EditCodice->setText(codice);
+    EditTitolo->clear();
+    MemoFrase->clear();
+}
+
+void TFrameFrasiEdit2::SettaPerEditazione(const QVariantMap& riga)
+{
+    EditCodice->setText(riga.value(QStringLiteral("CODICE")).toString());
+    EditTitolo->setText(riga.value(QStringLiteral("TITOLO")).toString());
+    MemoFrase->setPlainText(riga.value(QStringLiteral("MEMOFRASI")).toString());
+}
+
+TFrameFrasiRicerche::TFrameFrasiRicerche(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameFrasiRicerche1"));
+    auto* g = new QGridLayout(this);
+    EditCodice = Edit(this, "EditCodice");
+    EditTitolo = Edit(this, "EditTitolo");
+    EditFrase = Edit(this, "EditFrase");
+    EditCodice2 = Edit(this, "EditCodice2", true);
+    EditTitolo2 = Edit(this, "EditTitolo2", true);
+    MemoFrase2 = Memo(this, "MemoFrase2", true);
+    MemoFrase2->setMaximumHeight(60);
+    g->addWidget(Didascalia(this, "ButtonCodice", QStringLiteral("Codice"), EditCodice), 0, 0);
+    g->addWidget(EditCodice, 0, 1);
+    g->addWidget(Didascalia(this, "ButtonTitolo", QStringLiteral("Titolo"), EditTitolo), 0, 2);
+    g->addWidget(EditTitolo, 0, 3);
+    g->addWidget(Didascalia(this, "ButtonFrase", QStringLiteral("Frase"), EditFrase), 0, 4);
+    g->addWidget(EditFrase, 0, 5);
+    g->addWidget(EditCodice2, 1, 1);
+    g->addWidget(EditTitolo2, 1, 3);
+    g->addWidget(MemoFrase2, 1, 5);
+    auto* b = new QVBoxLayout;
+    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
+    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
+    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
+    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    for (QPushButton* p : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        b->addWidget(p);
+    g->addLayout(b, 0, 6, 2, 1);
+    // Enter in a search field runs the search.
+    for (QLineEdit* e : {EditCodice, EditTitolo, EditFrase})
+        Collega(e, &QLineEdit::returnPressed, this, [this] { ButtonAttivaSel->click(); });
+}
+
+void TFrameFrasiRicerche::Mostra(const core::TDataSet& q)
+{
+    EditCodice2->setText(Corrente(q, "CODICE"));
+    EditTitolo2->setText(Corrente(q, "TITOLO"));
+    MemoFrase2->setPlainText(Corrente(q, "MEMOFRASI"));
+}
+
+void TFrameFrasiRicerche::AnnullaCriteriDiRicerca()
+{
+    EditCodice->clear();
+    EditTitolo->clear();
+    EditFrase->clear();
+}
+
+void TFrameFrasiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                      QHash<QString, QVariant>& valori,
+                                                      QString& sommario)
+{
+    const QString codice = EditCodice->text().trimmed();
+    if (!codice.isEmpty()) {
+        bool ok = false;
+        const qint64 n = codice.toLongLong(&ok);
+        if (ok) {
+            sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
+            valori.insert(QStringLiteral("CR_CODICE"), n);
+            sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
+        } else {
+            EditCodice->clear();
+        }
+    }
+    const QString titolo = EditTitolo->text().trimmed();
+    if (!titolo.isEmpty()) {
+        sql << QStringLiteral("AND(UPPER(TITOLO) LIKE :CR_TITOLO ESCAPE '\\')");
+        valori.insert(QStringLiteral("CR_TITOLO"),
+                      ModelloContiene(core::ConAccentoAcuto(titolo).toUpper()));
+        sommario +=
+            QStringLiteral("UPPER(TITOLO) LIKE %") + titolo.toUpper() + QStringLiteral("%;");
+    }
+    const QString frase = EditFrase->text().trimmed();
+    if (!frase.isEmpty()) {
+        const QString t = core::ConAccentoAcuto(frase).toUpper();
+        sql << QStringLiteral("AND(MEMOFRASI CONTAINING :CR_FRASE)");
+        valori.insert(QStringLiteral("CR_FRASE"), t);
+        sommario += QStringLiteral("FRASE CONTAINING ") + frase.toUpper() + QLatin1Char(';');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+TFrasiForm* TFrasiForm::CreaConSessione(QWidget* owner, core::TCellaContesto* cella)
+{
+    auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(cella);
+    return new TFrasiForm(owner, cella, std::move(uso));
+}
+
+TFrasiForm* TFrasiForm::CreaConDataModule(QWidget* owner,
+                                          const core::TUsoDataModuleKestrumF* prestatore)
+{
+    auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(prestatore);
+    core::TCellaContesto* cella = uso->CellaContesto();
+    return new TFrasiForm(owner, cella, std::move(uso));
+}
+
+TFrasiForm::TFrasiForm(QWidget* owner, core::TCellaContesto* cella,
+                       std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
+    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+{
+    setObjectName(QStringLiteral("FrasiForm"));
+    Notebook->setObjectName(QStringLiteral("NotebookFrasi"));
+    NotebookEdit->setObjectName(QStringLiteral("NotebookFrasiEdit"));
+    PanelGridPrincipale->setObjectName(QStringLiteral("PanelFrasiGridPagina1"));
+    PanelGridRicerche->setObjectName(QStringLiteral("PanelFrasiGridRicerche"));
+    Messaggi.ErroreAnnulla =
+        QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ");
+
+    core::TTabXForm* c = Contesto();
+    setWindowTitle(QStringLiteral("Gestione Frasi - Utente: ") +
+                   (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
+                   (c ? c->Ditta : QString()));
+    auto* v = FrameFrasiEdit1_1 = new TFrameFrasiEdit1(this);
+    auto* e = FrameFrasiEdit2_1 = new TFrameFrasiEdit2(this);
+    auto* r = FrameFrasiRicerche1 = new TFrameFrasiRicerche(this);
+    Monta(v, e, r);
+
+    using F = TFrasiForm;
+    PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
+                             [this] { MemorizzaFrase(); }, [this] { AnnullaFrase(); }});
+    Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { Ricerche(); });
+    Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { close(); });
+    Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
+    Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
+    Collega(r->ButtonRitorna, &QPushButton::clicked, this, &F::RitornaRicerche);
+    Collega(r->ButtonChiudi, &QPushButton::clicked, this, &F::ChiudiRicercheFrasi);
+
+    resize(900, 600);
+    if (!c || !uso_->DataModule())
+        return;
+    Avvia(
+        QStringLiteral("FRASI"), QStringLiteral("CODICE"),
+        [this](const QString& codice, bool blocca) {
+            core::TDataModuleKestrumF* d = uso_->DataModule();
+            return d && d->CheckLockFrasi(codice, blocca);
+        },
+        kSituazioneGriglia, QStringLiteral("FRASI"));
+    QueryFrasi = QueryPrincipale();
+    GridFrasi = Griglia();
+    if (QueryFrasi) {
+        QueryFrasi->setObjectName(QStringLiteral("QueryFrasi"));
+        GridFrasi->setObjectName(QStringLiteral("GridFrasi"));
+        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
+                                                       QStringLiteral("Codice"));
+        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("TITOLO"),
+                                                       QStringLiteral("Titolo"));
+        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("MEMOFRASI"),
+                                                       QStringLiteral("Frase"));
+        Collega(QueryFrasi, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
+        Collega(QueryFrasi, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
+        MostraCorrente();
+    }
+    Inizializzazione();
+}
+
+TFrasiForm::~TFrasiForm() = default;
+
+void TFrasiForm::MostraCorrente()
+{
+    FrameFrasiEdit1_1->Mostra(*QueryFrasi);
+    FrameFrasiRicerche1->Mostra(*QueryFrasi);
+}
+
+void TFrasiForm::SettaPerRicerca()
+{
+    ricerca_ = true;
+    SettaPagina(1);
+}
+
+QString TFrasiForm::ChiaveNuova()
+{
+    // The highest code read as a number: 10 follows 9.
+    return core::ProssimoCodice(Contesto()->IBDatabase1, QStringLiteral("FRASI"),
+                                QStringLiteral("CODICE"));
+}
+
+void TFrasiForm::SettaPerInserimento(const QString& chiave)
+{
+    FrameFrasiEdit2_1->SettaPerInserimento(chiave);
+    FrameFrasiEdit2_1->EditTitolo->setFocus();
+}
+
+void TFrasiForm::SettaPerEditazione(const QVariantMap& riga)
+{
+    FrameFrasiEdit2_1->SettaPerEditazione(riga);
+    FrameFrasiEdit2_1->EditTitolo->setFocus();
+}
+
+bool TFrasiForm::ValoriDaMemorizzare(QVariantMap& valori)
+{
+    valori = {
+        {QStringLiteral("TITOLO"), core::ConAccentoAcuto(FrameFrasiEdit2_1->EditTitolo->text())},
+        {QStringLiteral("MEMOFRASI"),
+         core::ConAccentoAcuto(FrameFrasiEdit2_1->MemoFrase->toPlainText())}};
+    return true;
+}
+
+bool TFrasiForm::MemorizzaFrase()
+{
+    if (!Memorizzazione())
+        return false;
+    if (ricerca_) {
+        RisultatoModale = TRisultato::Annulla;
+        close();
+    }
+    return true;
+}
+
+void TFrasiForm::AnnullaFrase()
+{
+    Annulla();
+    if (ricerca_) {
+        RisultatoModale = TRisultato::Annulla;
+        close();
+    }
+}
+
+void TFrasiForm::RitornaRicerche()
+{
+    if (!ricerca_) {
+        Ritorna();
+        return;
+    }
+    if (ChiaveGriglia().isEmpty()) {
+        ui::prompts().warning(Messaggi.NessunRecord);
+        return;
+    }
+    RisultatoModale = TRisultato::Ok;
+    close();
+}
+
+void TFrasiForm::ChiudiRicercheFrasi()
+{
+    if (ricerca_) {
+        RisultatoModale = TRisultato::Annulla;
+        close();
+        return;
+    }
+    ChiudiRicerche();
+}
+
+void TFrasiForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
+                                             QString& sommario)
+{
+    FrameFrasiRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
+}
+
+void TFrasiForm::AnnullaCriteriDiRicerca()
+{
+    FrameFrasiRicerche1->AnnullaCriteriDiRicerca();
+}
+
+void TFrasiForm::AbilitaVista(bool abilita)
+{
+    for (QPushButton* b : FrameFrasiEdit1_1->findChildren<QPushButton*>())
+        b->setEnabled(abilita);
+}
+
+void TFrasiForm::AbilitaEdit(bool abilita)
+{
+    for (QPushButton* b : FrameFrasiEdit2_1->findChildren<QPushButton*>())
+        b->setEnabled(abilita);
+}
+
+void TFrasiForm::AbilitaRicerche(bool abilita)
+{
+    for (QPushButton* b : FrameFrasiRicerche1->findChildren<QPushButton*>())
+        b->setEnabled(abilita);
+}
+
+} // namespace documents
