@@ -144,20 +144,19 @@ bool AssegnaSiglaNazioneIT(core::TDataModuleKestrumF& dm, const QString& codice)
     if (!dm.CheckLockClienti(codice, true))
         return false;
     bool riuscita = false;
-    db::Transaction& t = ctx->IBTransaction1;
+    // Written in the lock's own transaction: committing it writes and releases the row.
+    db::Transaction* t = dm.TransactionLockClienti();
     try {
-        if (!t.active())
-            t.start();
+        if (!t || !t->active())
+            throw db::Error(QStringLiteral("Cliente %1 non bloccato").arg(codice));
         const core::Istruzione i{
             {L("UPDATE CLIENTI SET"), L("SIGLANAZIONE='IT'"), L("WHERE"), L("  CODICE = :CODICE")},
             {{L("CODICE"), codice}}};
-        if (i.esegui(ctx->IBDatabase1, t) == 0)
+        if (i.esegui(ctx->IBDatabase1, *t) == 0)
             throw db::Error(QStringLiteral("Cliente %1 non trovato").arg(codice));
-        t.commitRetaining();
+        t->commit();
         riuscita = true;
     } catch (const db::Error& e) {
-        if (t.active())
-            t.rollbackRetaining();
         ui::prompts().error(QStringLiteral("Operazione fallita\r") + core::TestoErroreArchivio(e));
     }
     dm.CheckLockClienti(codice, false);
