@@ -334,8 +334,8 @@ void GeneraFTElettronica(core::TDataModuleKestrumF& dm, const Serie& serie, cons
         if (numero < 0)
             return;
         if (numero == 0) {
-            if (OsservatoreProgressivo())
-                OsservatoreProgressivo()();
+            if (const std::function<void()> osservatore = OsservatoreProgressivo())
+                osservatore();
             int nuovo = 0;
             {
                 db::Transaction t(ctx->IBDatabase5, db::TransactionOptions::main());
