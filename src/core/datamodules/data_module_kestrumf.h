@@ -225,12 +225,13 @@ public:
                                    const QDate& data);
     void ComponiPercorsoFTEFtProf(const QString& cartellaBase, QString& percorso,
                                   const QDate& data);
-    // Export hooks of the electronic-invoice file, one per series: they do nothing.
-    void ExportFTEFatture();
-    void ExportFTEPreFatture();
-    void ExportFTEFattur2();
-    void ExportFTEFattur3();
-    void ExportFTEFtProf();
+    // Export hooks of the electronic-invoice file of document `id` at `percorso`, one per
+    // series: they do nothing.
+    void ExportFTEFatture(const QString& id, const QString& percorso);
+    void ExportFTEPreFatture(const QString& id, const QString& percorso);
+    void ExportFTEFattur2(const QString& id, const QString& percorso);
+    void ExportFTEFattur3(const QString& id, const QString& percorso);
+    void ExportFTEFtProf(const QString& id, const QString& percorso);
 
     // -----------------------------------------------------------------------------------------
     // Documents of the five series: 0 invoices, 1 pre-invoices (quotes), 2 and 3 invoices of

@@ -68,10 +68,10 @@ void TDataModuleKestrumF::ComponiPercorsoFTEFtProf(const QString& cartellaBase, 
 
 // The electronic-invoice file of the print window's own export is not produced by this
 // program: the hooks are where a writer of that file will go.
-void TDataModuleKestrumF::ExportFTEFatture() {}
-void TDataModuleKestrumF::ExportFTEPreFatture() {}
-void TDataModuleKestrumF::ExportFTEFattur2() {}
-void TDataModuleKestrumF::ExportFTEFattur3() {}
-void TDataModuleKestrumF::ExportFTEFtProf() {}
+void TDataModuleKestrumF::ExportFTEFatture(const QString&, const QString&) {}
+void TDataModuleKestrumF::ExportFTEPreFatture(const QString&, const QString&) {}
+void TDataModuleKestrumF::ExportFTEFattur2(const QString&, const QString&) {}
+void TDataModuleKestrumF::ExportFTEFattur3(const QString&, const QString&) {}
+void TDataModuleKestrumF::ExportFTEFtProf(const QString&, const QString&) {}
 
 } // namespace core

@@ -12,6 +12,7 @@
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "documents/windows/frame_fatture_testo.h"
+#include "documents/windows/st_fatture_form.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
@@ -161,14 +162,9 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Collega(v->ButtonConsultaCliente, &QPushButton::clicked, this, &F::ConsultaCliente);
     Collega(v->ButtonConsultaProfessionista, &QPushButton::clicked, this,
             &F::ConsultaProfessionista);
-    const auto stampa = [this] {
-        // The professional's own number is asked before a print of his invoices.
-        if (serie_ == 4 && !ChiaveGriglia().isEmpty())
-            GestisciNFTProf();
-        FunzioneNonDisponibile(QStringLiteral("la stampa dei documenti"));
-    };
-    Collega(v->ButtonVisualizza, &QPushButton::clicked, this, stampa);
-    Collega(v->ButtonStampa, &QPushButton::clicked, this, stampa);
+    Collega(v->ButtonVisualizza, &QPushButton::clicked, this,
+            [this] { VisualizzaDocumento(*this); });
+    Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { StampaDocumento(*this); });
     const std::pair<QPushButton*, const char*> altri[] = {
         {v->ButtonScadenze, "le scadenze"},
         {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},

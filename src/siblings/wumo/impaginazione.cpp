@@ -182,8 +182,28 @@ double Impaginatore::AltezzaRighe(const QList<RigaTabella>& righe, const Documen
 {
     double h = 0;
     for (const RigaTabella& r : righe)
-        h += AltezzaRiga(r, d, indice);
+        if (RigaVisibile(r, d, indice))
+            h += AltezzaRiga(r, d, indice);
     return h;
+}
+
+bool Impaginatore::Passa(const std::optional<Confronto>& c, const Documento& d, int indice) const
+{
+    if (!c)
+        return true;
+    if (indice >= 0) {
+        const int k = d.righe.Colonna(c->nome);
+        if (k >= 0) {
+            const QStringList& riga = d.righe.righe[indice];
+            return Soddisfatto(*c, k < riga.size() ? riga[k] : QString());
+        }
+    }
+    return Soddisfatto(*c, dati_.Variabile(d, c->nome).value_or(QString()));
+}
+
+bool Impaginatore::RigaVisibile(const RigaTabella& r, const Documento& d, int indice) const
+{
+    return r.isEmpty() || Passa(r.first().condizioneRiga, d, indice);
 }
 
 bool Impaginatore::Impagina(QPaintDevice& dispositivo, const Avanzamento& avanzamento)
@@ -253,6 +273,8 @@ double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Doc
                                  int indice, double y, double limite, const Pagina& pagina) const
 {
     const OggettoTabella& t = *progetto_.tabella;
+    if (!RigaVisibile(riga, d, indice))
+        return 0;
     const double piena = AltezzaRiga(riga, d, indice);
     const double h = std::min(piena, limite - y);
     if (h <= 0)
@@ -312,7 +334,7 @@ void Impaginatore::Disegna(QPainter& p, const Pagina& pagina) const
     const Documento& d = dati_.documenti[pagina.documento];
     Caratteri& cache = *caratteri_;
     for (const OggettoTesto& o : progetto_.testi) {
-        if (!Visibile(o.condizione, pagina))
+        if (!Visibile(o.condizione, pagina) || !Passa(o.confronto, d, -1))
             continue;
         const QRectF area(o.area.left() * mm_, o.area.top() * mm_, o.area.width() * mm_,
                           o.area.height() * mm_);
@@ -333,7 +355,8 @@ void Impaginatore::Disegna(QPainter& p, const Pagina& pagina) const
         p.restore();
     }
 
-    if (!progetto_.tabella || !Visibile(progetto_.tabella->condizione, pagina))
+    if (!progetto_.tabella || !Visibile(progetto_.tabella->condizione, pagina) ||
+        !Passa(progetto_.tabella->confronto, d, -1))
         return;
     const OggettoTabella& t = *progetto_.tabella;
     const double limite = t.area.bottom();

@@ -59,6 +59,10 @@ private:
     double AltezzaRighe(const QList<RigaTabella>& righe, const Documento& d, int indice) const;
     double DisegnaRiga(QPainter& p, const RigaTabella& riga, const Documento& d, int indice,
                        double y, double limite, const Pagina& pagina) const;
+    // Conditions on the data: of a line (on its row's fields, then the document's variables)
+    // and of an object (on the variables).
+    bool Passa(const std::optional<Confronto>& c, const Documento& d, int indice) const;
+    bool RigaVisibile(const RigaTabella& r, const Documento& d, int indice) const;
     QString Valore(const Testo& t, const Documento& d, int indice, const Pagina& pagina) const;
 
     const Progetto& progetto_;

@@ -169,6 +169,11 @@ private:
         return Condizione::Sempre;
     }
 
+    static std::optional<Confronto> ConfrontoDi(const Sezione& s)
+    {
+        return LeggiConfronto(s.Testo(QStringLiteral("Condition")));
+    }
+
     static Testo LeggiTesto(const Sezione& s, double puntiPredefiniti)
     {
         Testo t;
@@ -232,6 +237,9 @@ private:
             const int n = static_cast<int>(l.Numero(QStringLiteral("Columns"), riga.size()));
             if (n >= 0 && n < riga.size())
                 riga.resize(n);
+            if (const auto c = ConfrontoDi(l))
+                for (Cella& cella : riga)
+                    cella.condizioneRiga = c;
             righe << riga;
         }
         return righe;
@@ -249,6 +257,7 @@ private:
             o.nome = nome;
             o.area = Area(s);
             o.condizione = LeggiCondizione(s);
+            o.confronto = ConfrontoDi(s);
             for (const Sezione& l : s.figli)
                 if (l.Nome("Line"))
                     o.righe << LeggiTesto(l, 10);
@@ -259,6 +268,7 @@ private:
             t.nome = nome;
             t.area = Area(s);
             t.condizione = LeggiCondizione(s);
+            t.confronto = ConfrontoDi(s);
             for (const Sezione& parte : s.figli) {
                 if (parte.Nome("Header"))
                     t.intestazione << Righe(parte);
@@ -277,6 +287,28 @@ private:
 };
 
 } // namespace
+
+std::optional<Confronto> LeggiConfronto(const QString& testo)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_.]*)\\s*(=|==|<>|!=)\\s*(.*?)\\s*$"));
+    const auto m = forma.match(testo);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString valore = m.captured(3);
+    if (valore.size() >= 2 && valore.startsWith(u'"') && valore.endsWith(u'"'))
+        valore = valore.mid(1, valore.size() - 2);
+    return Confronto{m.captured(1), valore, m.captured(2) == u"<>" || m.captured(2) == u"!="};
+}
+
+bool Soddisfatto(const Confronto& c, const QString& valore)
+{
+    bool n1 = false, n2 = false;
+    const double a = valore.trimmed().toDouble(&n1);
+    const double b = c.valore.trimmed().toDouble(&n2);
+    const bool uguale = n1 && n2 ? a == b : valore.trimmed() == c.valore.trimmed();
+    return uguale != c.diverso;
+}
 
 Progetto LeggiProgettoDaTesto(const QString& testo, const QString& nome)
 {

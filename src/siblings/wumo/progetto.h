@@ -27,6 +27,16 @@ struct Carattere
     bool corsivo = false;
 };
 
+// A condition on a value of the data: a field of the row (in a table's body) or a variable of
+// the document, compared with a literal ("TIPORIGA=3", "TIPOPAGINA<>2"); numbers compare as
+// numbers, anything else as text.
+struct Confronto
+{
+    QString nome;
+    QString valore;
+    bool diverso = false;
+};
+
 // A line of a text object, or a cell of a table line.
 struct Testo
 {
@@ -39,6 +49,9 @@ struct Testo
 struct Cella
 {
     double larghezza = 0; // mm
+    // The condition of the line the cell belongs to (the same in each of its cells): a line
+    // whose condition fails is not printed and takes no room.
+    std::optional<Confronto> condizioneRiga;
     Testo testo;
     bool bordoSinistro = false, bordoSopra = false, bordoDestro = false, bordoSotto = false;
     std::optional<QColor> sfondo; // filled background
@@ -54,6 +67,7 @@ struct OggettoTesto
     QString nome;
     QRectF area; // mm from the paper's top-left corner
     Condizione condizione = Condizione::Sempre;
+    std::optional<Confronto> confronto; // on the document's variables
     QList<Testo> righe;
 };
 
@@ -62,6 +76,7 @@ struct OggettoTabella
     QString nome;
     QRectF area;
     Condizione condizione = Condizione::Sempre;
+    std::optional<Confronto> confronto;
     QList<RigaTabella> intestazione; // repeated at the top of each page
     QList<RigaTabella> corpo;        // once per data row
     QList<RigaTabella> piede;        // once after the last row of a document
@@ -76,6 +91,12 @@ struct Progetto
     std::optional<OggettoTabella> tabella;
     QStringList chiaviIgnorate; // keys read but not known, for the curious
 };
+
+// The comparison a Condition= text holds ("NAME=value", "NAME<>value", the value optionally
+// in double quotes); nothing for any other text.
+std::optional<Confronto> LeggiConfronto(const QString& testo);
+// Whether the value satisfies the comparison.
+bool Soddisfatto(const Confronto& c, const QString& valore);
 
 // Reads a text project. Keys it does not know are passed over; a file it cannot open or in
 // which it finds nothing to print throws core::ErroreUtente with a message naming the file.

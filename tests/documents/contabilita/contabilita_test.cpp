@@ -816,11 +816,11 @@ TEST(PercorsoFTE, AnnoEMesePerOgniSerie)
     EXPECT_FALSE(QDir(base + "/manca").exists());
 
     // The export hooks leave nothing behind.
-    dm.ExportFTEFatture();
-    dm.ExportFTEPreFatture();
-    dm.ExportFTEFattur2();
-    dm.ExportFTEFattur3();
-    dm.ExportFTEFtProf();
+    dm.ExportFTEFatture(QStringLiteral("1"), QStringLiteral("x.xml"));
+    dm.ExportFTEPreFatture(QStringLiteral("1"), QStringLiteral("x.xml"));
+    dm.ExportFTEFattur2(QStringLiteral("1"), QStringLiteral("x.xml"));
+    dm.ExportFTEFattur3(QStringLiteral("1"), QStringLiteral("x.xml"));
+    dm.ExportFTEFtProf(QStringLiteral("1"), QStringLiteral("x.xml"));
     EXPECT_EQ(QDir(base + "/2024/03").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{});
 }
