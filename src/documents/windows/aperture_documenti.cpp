@@ -25,6 +25,12 @@ TConsultaRegistro& Professionisti()
     return consulta;
 }
 
+TGeneraReferto& Referti()
+{
+    static TGeneraReferto genera;
+    return genera;
+}
+
 } // namespace
 
 bool ApriPreventiviCliente(QWidget* owner, core::TTabXForm& contesto, const QString& cliente,
@@ -63,6 +69,17 @@ const TConsultaRegistro& ConsultaClienti()
 const TConsultaRegistro& ConsultaProfessionisti()
 {
     return Professionisti();
+}
+
+TGeneraReferto InstallaGeneraReferto(TGeneraReferto genera)
+{
+    std::swap(Referti(), genera);
+    return genera;
+}
+
+const TGeneraReferto& GeneraReferto()
+{
+    return Referti();
 }
 
 void FunzioneNonDisponibile(const QString& funzione)
