@@ -106,8 +106,9 @@ QString TDatiReferti::GeneraDaDocumento(const QString& id, int serie)
     const QString descrizione = Testo(documento.value(QStringLiteral("DESCRIZIONE1")));
     valori.insert(QStringLiteral("PRESTAZIONE"),
                   descrizione.isEmpty() ? QVariant() : QVariant(descrizione));
+    // An invoice's series is left NULL, as the host writes it.
     if (ConSerie())
-        valori.insert(QStringLiteral("SERIEFATTURA"), serie);
+        valori.insert(QStringLiteral("SERIEFATTURA"), serie == 0 ? QVariant() : QVariant(serie));
     QStringList colonne{QStringLiteral("CODICE")};
     QStringList segnaposti{QStringLiteral(":CODICE")};
     for (auto it = valori.cbegin(); it != valori.cend(); ++it) {

@@ -61,6 +61,29 @@ INSERT INTO PREFATT (ID, DATAFATTURA, NFATTURA, CODICECLIENTE, CODICEPRESTAZIONE
         return r;
     }
 
+    // The same read through an attachment of its own, gone before the answer: the print's
+    // work tables are dropped by their window, which another attachment that read them would
+    // keep from doing.
+    QStringList righeAltrove(const QString& sql)
+    {
+        std::unique_ptr<db::Database> altro = attachArchive(ditta.archivio);
+        QStringList r;
+        {
+            db::Transaction t(*altro, db::TransactionOptions::readOnly());
+            db::Query q(*altro, t);
+            q.setSql(sql);
+            for (q.open(); !q.eof(); q.next()) {
+                QStringList c;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    c << (q.field(i).isNull() ? QString() : q.field(i).asString());
+                r << c.join(QLatin1Char('|'));
+            }
+            q.close();
+            t.commit();
+        }
+        return r;
+    }
+
     // Operator 1's register on a data module lent as the documents window lends its own.
     reports::TRefertiForm& apri()
     {

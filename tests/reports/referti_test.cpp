@@ -128,6 +128,7 @@ TEST_F(Referti, DaUnaFatturaEDaUnPreventivoConLoStessoID)
     EXPECT_EQ(f.FrameRefertiEdit2_1->Serie(), 0);
     f.FrameRefertiEdit2_1->ButtonAnnulla->click();
     // Searched by document, the invoice's report alone.
+    f.FrameRefertiEdit1_1->ButtonRicerche->click();
     f.FrameRefertiRicerche1->EditIDFattura->setText("501");
     f.FrameRefertiRicerche1->ButtonAttivaSel->click();
     EXPECT_EQ(f.QueryReferti->NumeroRighe(), 1);
@@ -184,7 +185,7 @@ TEST_P(ControlliSalvataggio, AvvisoEPaginaDiModificaAperta)
     if (*c.avviso) {
         EXPECT_EQ(avvisi(), QStringList{QString::fromUtf8(c.avviso)});
         EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Inserimento);
-        if (*c.data) {
+        if (QString::fromUtf8(c.avviso).startsWith("Specificare")) {
             EXPECT_TRUE(campi.EditDataReferto->text().isEmpty());
         }
         f.FrameRefertiEdit2_1->ButtonAnnulla->click();
@@ -486,10 +487,11 @@ TEST_P(IntestazioneStampa, IlProfessionistaComeSiFirma)
         s.InviaRichiesta = [&](const QString& richiesta, QString&) {
             EXPECT_TRUE(richiesta.contains("<StampaDiretta>1</StampaDiretta>"));
             EXPECT_TRUE(richiesta.contains("<TitoloStampa>Stampa referto</TitoloStampa>"));
-            testate = righe("SELECT NPAGINA, CITTA, NOMINATIVOCLIENTE, NOMINATIVOPROFESS, DATA "
-                            "FROM " +
-                            s.TabellaTestate());
-            corpo = righe("SELECT NPAGINA, NRIGA, PRESTAZIONE, TESTO FROM " + s.TabellaRighe());
+            testate = righeAltrove(
+                "SELECT NPAGINA, CITTA, NOMINATIVOCLIENTE, NOMINATIVOPROFESS, DATA FROM " +
+                s.TabellaTestate());
+            corpo =
+                righeAltrove("SELECT NPAGINA, NRIGA, PRESTAZIONE, TESTO FROM " + s.TabellaRighe());
             return true;
         };
     };
@@ -541,7 +543,8 @@ TEST_F(Referti, UnRefertoDiCentomilaCaratteriStampatoERiletto)
         testate = s.TabellaTestate();
         righeTabella = s.TabellaRighe();
         s.InviaRichiesta = [&](const QString& richiesta, QString&) {
-            lunghezza = valore("SELECT CHAR_LENGTH(TESTO) FROM " + righeTabella).toInt();
+            lunghezza =
+                righeAltrove("SELECT CHAR_LENGTH(TESTO) FROM " + righeTabella).value(0).toInt();
             core::TRichiestaStampa r;
             QString errore;
             EXPECT_TRUE(core::LeggiRichiestaStampa(richiesta, r, errore)) << errore.toStdString();
@@ -567,7 +570,7 @@ TEST_F(Referti, UnRefertoDiCentomilaCaratteriStampatoERiletto)
                            [](QWidget& a) { static_cast<QDialog&>(a).reject(); });
         s.ButtonAnteprima->click();
         // Emptied after the command, there until the window goes.
-        EXPECT_EQ(valore("SELECT COUNT(*) FROM " + righeTabella), "0");
+        EXPECT_EQ(righeAltrove("SELECT COUNT(*) FROM " + righeTabella), QStringList{"0"});
         s.ButtonChiudi->click();
     });
     f.FrameRefertiEdit1_1->ButtonVisualizza->click();
