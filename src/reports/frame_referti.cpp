@@ -69,6 +69,22 @@ QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura, int rig
     return m;
 }
 
+// A row of fields: the boxes without a width of their own share what is left; a row made only
+// of narrow fields keeps them on the left.
+QHBoxLayout* Riga(std::initializer_list<QWidget*> campi)
+{
+    auto* h = new QHBoxLayout;
+    bool largo = false;
+    for (QWidget* w : campi) {
+        const bool estendibile = qobject_cast<QLineEdit*>(w) && w->maximumWidth() >= 2000;
+        largo = largo || estendibile;
+        h->addWidget(w, estendibile ? 1 : 0);
+    }
+    if (!largo)
+        h->addStretch(1);
+    return h;
+}
+
 // The captions of the rows: a label in the view frame, a button in the edit frame.
 struct Didascalie
 {
@@ -105,10 +121,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool solo
 
     const auto riga = [&](int r, QWidget* didascalia, std::initializer_list<QWidget*> campi) {
         g->addWidget(didascalia, r, 0);
-        auto* h = new QHBoxLayout;
-        for (QWidget* w : campi)
-            h->addWidget(w, w->maximumWidth() < 2000 ? 0 : 1);
-        g->addLayout(h, r, 1);
+        g->addLayout(Riga(campi), r, 1);
     };
     riga(0, d.codice, {c.EditCodice, d.data, c.EditDataReferto});
     riga(1, d.fattura,
@@ -127,6 +140,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool solo
     g->addWidget(c.MemoPrestazione, 7, 1);
     g->addWidget(d.testo, 8, 0, Qt::AlignTop);
     g->addWidget(c.MemoTesto, 8, 1);
+    c.MemoPrestazione->setMaximumHeight(c.MemoPrestazione->fontMetrics().lineSpacing() * 4 + 10);
     g->setRowStretch(8, 1);
     g->setColumnStretch(1, 1);
 }
@@ -489,10 +503,7 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
         Pulsante(this, QStringLiteral("&3. Cod. Profess."), "ButtonCodiceProfess");
     const auto riga = [&](int r, QPushButton* b, std::initializer_list<QWidget*> campi) {
         criteri->addWidget(b, r, 0);
-        auto* l = new QHBoxLayout;
-        for (QWidget* w : campi)
-            l->addWidget(w, w->maximumWidth() < 2000 ? 0 : 1);
-        criteri->addLayout(l, r, 1);
+        criteri->addLayout(Riga(campi), r, 1);
     };
     riga(0, ButtonCodice, {EditCodice});
     riga(1, ButtonDataReferto, {EditDataReferto});
@@ -514,10 +525,7 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
     StaticRagSocProfess2 = Statico(this, "StaticRagSocProfess2");
     const auto riga2 = [&](int r, const QString& didascalia, std::initializer_list<QWidget*> c) {
         corrente->addWidget(Etichetta(this, didascalia), r, 0);
-        auto* l = new QHBoxLayout;
-        for (QWidget* w : c)
-            l->addWidget(w, w->maximumWidth() < 2000 ? 0 : 1);
-        corrente->addLayout(l, r, 1);
+        corrente->addLayout(Riga(c), r, 1);
     };
     riga2(0, QStringLiteral("Codice"), {EditCodice2});
     riga2(1, QStringLiteral("Data"), {DataReferto2});
