@@ -15,6 +15,9 @@ CREATE TABLE REFERTI (
     CODICEPROFESSIONISTA VARCHAR(20),
     PRESTAZIONE BLOB SUB_TYPE TEXT,
     TESTO BLOB SUB_TYPE TEXT,
+    -- The series (0 to 4) of the document IDFATTURA names; NULL, as the host writes it, is an
+    -- invoice. IDs of different series overlap: the ID alone does not say which document.
+    SERIEFATTURA SMALLINT,
     CONSTRAINT PK_REFERTI PRIMARY KEY (CODICE)
 );
 CREATE INDEX REFERTI_PAZIENTE ON REFERTI (CODICEPAZIENTE);

@@ -17,6 +17,7 @@
 #include "platform/ui/prompts.h"
 #include "professionals/profess_form.h"
 #include "query/finestre/apertura_query.h"
+#include "reports/aperture_referti.h"
 #include "services/aperture.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ template <typename F> int32_t Entrata(F&& apri)
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
         query::InstallaStrumentoQuery();
+        reports::InstallaReferti();
         if (!documents::ConsultaClienti())
             documents::InstallaConsultaClienti(ConsultaCliente);
         if (!documents::ConsultaProfessionisti())

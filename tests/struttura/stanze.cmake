@@ -14,15 +14,17 @@ set(sotto_documents api platform core)
 set(sotto_clients api platform core documents)
 set(sotto_recalls api platform core)
 set(sotto_professionals api platform core documents)
+set(sotto_reports api platform core documents clients professionals)
 set(sotto_query api platform core)
 set(sotto_services api platform core documents clients recalls)
-set(sotto_host api platform core documents clients recalls query services professionals)
+set(sotto_host api platform core documents clients recalls query services professionals
+    reports)
 set(sotto_siblings api platform core)
 # The library's entries, at the top of SRC: every subsystem room, but neither the host that
 # loads the library nor the libraries beside it.
-set(sotto_ api platform core documents clients recalls query services professionals)
-set(stanze api platform core documents clients recalls professionals query services host
-    siblings)
+set(sotto_ api platform core documents clients recalls query services professionals reports)
+set(stanze api platform core documents clients recalls professionals reports query services
+    host siblings)
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.c")
 list(SORT sorgenti)

@@ -25,6 +25,12 @@ TConsultaRegistro& Professionisti()
     return consulta;
 }
 
+TGeneraReferto& Referti()
+{
+    static TGeneraReferto genera;
+    return genera;
+}
+
 } // namespace
 
 bool ApriPreventiviCliente(QWidget* owner, core::TTabXForm& contesto, const QString& cliente,
@@ -101,6 +107,17 @@ const TScegliRegistro& ScegliCliente()
 const TScegliRegistro& ScegliProfessionista()
 {
     return SceltaProfessionisti();
+}
+
+TGeneraReferto InstallaGeneraReferto(TGeneraReferto genera)
+{
+    std::swap(Referti(), genera);
+    return genera;
+}
+
+const TGeneraReferto& GeneraReferto()
+{
+    return Referti();
 }
 
 void FunzioneNonDisponibile(const QString& funzione)

@@ -43,6 +43,13 @@ TScegliRegistro InstallaScegliProfessionista(TScegliRegistro scegli);
 const TScegliRegistro& ScegliCliente();
 const TScegliRegistro& ScegliProfessionista();
 
+// The medical-report register on a new report written from the document `id` of the series
+// `serie`, borrowing the documents window's data module (the reports' room fills it).
+using TGeneraReferto = std::function<void(QWidget* owner, const core::TUsoDataModuleKestrumF*,
+                                          const QString& id, int serie)>;
+TGeneraReferto InstallaGeneraReferto(TGeneraReferto genera);
+const TGeneraReferto& GeneraReferto();
+
 // The message of a seam still empty.
 void FunzioneNonDisponibile(const QString& funzione);
 

@@ -168,7 +168,6 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     const std::pair<QPushButton*, const char*> altri[] = {
         {v->ButtonScadenze, "le scadenze"},
         {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
-        {v->ButtonGeneroReferto, "i referti"},
         {v->ButtonMappaDentale, "la mappa dentale del documento"},
         {v->ButtonRitornaVelmo, "l'accettazione del preventivo"},
         {e->ButtonScadenze, "le scadenze"},
@@ -176,6 +175,15 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     for (const auto& [b, funzione] : altri)
         Collega(b, &QPushButton::clicked, this,
                 [f = QString::fromUtf8(funzione)] { FunzioneNonDisponibile(f); });
+    Collega(v->ButtonGeneroReferto, &QPushButton::clicked, this, [this] {
+        const QString id = ChiaveGriglia();
+        if (id.isEmpty())
+            return ui::prompts().information(QStringLiteral("Nessun record selezionato"));
+        if (!GeneraReferto())
+            return FunzioneNonDisponibile(QStringLiteral("i referti"));
+        if (ui::prompts().yesNo(QStringLiteral("Confermare la generazione del referto?")))
+            GeneraReferto()(this, uso_.get(), id, serie_);
+    });
     Collega(r->ButtonAttivaSel, &QPushButton::clicked, this, [this] { AttivaSel(); });
     Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, &F::AnnullaSelezione);
     Collega(r->ButtonRitorna, &QPushButton::clicked, this, &F::RitornaRicerche);

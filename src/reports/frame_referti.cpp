@@ -1,0 +1,656 @@
+#include "reports/frame_referti.h"
+
+#include "core/text/date_utente.h"
+#include "core/text/stringhe.h"
+#include "core/ui/edit_data.h"
+#include "documents/windows/frame_fatture.h"
+#include "platform/ui/prompts.h"
+#include "reports/dati_referti.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using core::Collega;
+
+namespace reports {
+
+namespace {
+
+QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QLatin1String(nome));
+    return b;
+}
+
+QLabel* Etichetta(QWidget* padre, const QString& testo)
+{
+    auto* l = new QLabel(testo, padre);
+    return l;
+}
+
+// A read-only box of decoded text.
+QLineEdit* Statico(QWidget* padre, const char* nome, int caratteri = 0)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    if (caratteri > 0)
+        e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (caratteri + 2) + 8);
+    return e;
+}
+
+QLineEdit* Campo(QWidget* padre, const char* nome, int caratteri, bool soloLettura)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(soloLettura);
+    e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (caratteri + 2) + 8);
+    return e;
+}
+
+QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura, int righe)
+{
+    auto* m = new QPlainTextEdit(padre);
+    m->setObjectName(QLatin1String(nome));
+    m->setReadOnly(soloLettura);
+    m->setTabChangesFocus(true);
+    m->setMinimumHeight(m->fontMetrics().lineSpacing() * righe + 10);
+    return m;
+}
+
+// A row of fields: the boxes without a width of their own share what is left; a row made only
+// of narrow fields keeps them on the left.
+QHBoxLayout* Riga(std::initializer_list<QWidget*> campi)
+{
+    auto* h = new QHBoxLayout;
+    bool largo = false;
+    for (QWidget* w : campi) {
+        const bool estendibile = qobject_cast<QLineEdit*>(w) && w->maximumWidth() >= 2000;
+        largo = largo || estendibile;
+        h->addWidget(w, estendibile ? 1 : 0);
+    }
+    if (!largo)
+        h->addStretch(1);
+    return h;
+}
+
+// The captions of the rows: a label in the view frame, a button in the edit frame.
+struct Didascalie
+{
+    QWidget *codice, *data, *fattura, *cliente, *profess, *prestazione, *testo;
+};
+
+// The fields of a report in rows, their decoding wired to the archive.
+void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool soloLettura,
+                     const Didascalie& d)
+{
+    c.EditCodice = Campo(frame, "EditCodice", 10, true);
+    c.EditCodice->setFocusPolicy(Qt::NoFocus);
+    if (!c.EditDataReferto)
+        c.EditDataReferto = Campo(frame, "EditDataReferto", 10, soloLettura);
+    c.EditDataReferto->setObjectName(QStringLiteral("EditDataReferto"));
+    c.EditIDFattura = Campo(frame, "EditIDFattura", 10, soloLettura);
+    c.StaticDataFattura = Statico(frame, "StaticDataFattura", 10);
+    c.StaticNFattura = Statico(frame, "StaticNFattura", 12);
+    c.EditCodiceCliente = Campo(frame, "EditCodiceCliente", 12, soloLettura);
+    c.StaticRagSocC = Statico(frame, "StaticRagSocC");
+    c.StaticIndirizzoC = Statico(frame, "StaticIndirizzoC");
+    c.StaticCapC = Statico(frame, "StaticCapC", 6);
+    c.StaticCittaC = Statico(frame, "StaticCittaC");
+    c.StaticProvC = Statico(frame, "StaticProvC", 4);
+    c.StaticPIC = Statico(frame, "StaticPIC", 12);
+    c.StaticCFC = Statico(frame, "StaticCFC", 17);
+    c.EditCodiceProfessionista = Campo(frame, "EditCodiceProfessionista", 10, soloLettura);
+    c.StaticTitoloP = Statico(frame, "StaticTitoloP", 6);
+    c.StaticIscrOMP = Statico(frame, "StaticIscrOMP", 10);
+    c.StaticRagSocP = Statico(frame, "StaticRagSocP");
+    c.StaticSpecialitaP = Statico(frame, "StaticSpecialitaP");
+    c.MemoPrestazione = Memo(frame, "MemoPrestazione", soloLettura, 2);
+    c.MemoTesto = Memo(frame, "MemoTesto", soloLettura, 6);
+
+    const auto riga = [&](int r, QWidget* didascalia, std::initializer_list<QWidget*> campi) {
+        g->addWidget(didascalia, r, 0);
+        g->addLayout(Riga(campi), r, 1);
+    };
+    riga(0, d.codice, {c.EditCodice, d.data, c.EditDataReferto});
+    riga(1, d.fattura,
+         {c.EditIDFattura, Etichetta(frame, QStringLiteral("del")), c.StaticDataFattura,
+          Etichetta(frame, QStringLiteral("n.")), c.StaticNFattura});
+    riga(2, d.cliente, {c.EditCodiceCliente, c.StaticRagSocC});
+    riga(3, Etichetta(frame, QString()),
+         {c.StaticIndirizzoC, c.StaticCapC, c.StaticCittaC, c.StaticProvC});
+    riga(4, Etichetta(frame, QString()),
+         {Etichetta(frame, QStringLiteral("P.I.:")), c.StaticPIC,
+          Etichetta(frame, QStringLiteral("C.F.:")), c.StaticCFC});
+    riga(5, d.profess, {c.EditCodiceProfessionista, c.StaticTitoloP, c.StaticRagSocP});
+    riga(6, Etichetta(frame, QString()),
+         {Etichetta(frame, QStringLiteral("Iscr.O.M.:")), c.StaticIscrOMP, c.StaticSpecialitaP});
+    g->addWidget(d.prestazione, 7, 0, Qt::AlignTop);
+    g->addWidget(c.MemoPrestazione, 7, 1);
+    g->addWidget(d.testo, 8, 0, Qt::AlignTop);
+    g->addWidget(c.MemoTesto, 8, 1);
+    c.MemoPrestazione->setMaximumHeight(c.MemoPrestazione->fontMetrics().lineSpacing() * 4 + 10);
+    g->setRowStretch(8, 1);
+    g->setColumnStretch(1, 1);
+}
+
+void CollegaDecodifiche(QObject* frame, TCampiReferto& c, TDatiReferti* dati,
+                        std::function<int()> serie)
+{
+    c.DecodificaFattura = new documents::TDecodificaRitardata(
+        c.EditIDFattura, {c.StaticDataFattura, c.StaticNFattura},
+        [dati, serie](const QString& id) { return dati->DecodificaDocumento(id, serie()); },
+        frame);
+    c.DecodificaFattura->Timer->setObjectName(QStringLiteral("TimerFattura"));
+    c.DecodificaCliente = new documents::TDecodificaRitardata(
+        c.EditCodiceCliente,
+        {c.StaticRagSocC, c.StaticIndirizzoC, c.StaticCapC, c.StaticCittaC, c.StaticProvC,
+         c.StaticPIC, c.StaticCFC},
+        [dati](const QString& codice) { return dati->DecodificaCliente(codice); }, frame);
+    c.DecodificaCliente->Timer->setObjectName(QStringLiteral("TimerCliente"));
+    c.DecodificaProfessionista = new documents::TDecodificaRitardata(
+        c.EditCodiceProfessionista,
+        {c.StaticTitoloP, c.StaticIscrOMP, c.StaticRagSocP, c.StaticSpecialitaP},
+        [dati](const QString& codice) { return dati->DecodificaProfessionista(codice); }, frame);
+    c.DecodificaProfessionista->Timer->setObjectName(QStringLiteral("TimerProfessionista"));
+}
+
+QString Testo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString TestoData(const QVariant& v)
+{
+    return v.isNull() ? QString() : core::TestoData(v.toDate());
+}
+
+} // namespace
+
+void TCampiReferto::DecodificaSubito()
+{
+    for (documents::TDecodificaRitardata* d :
+         {DecodificaFattura, DecodificaCliente, DecodificaProfessionista})
+        if (d && d->Timer->isActive())
+            d->Esegui();
+}
+
+// ---- View frame -------------------------------------------------------------------------------
+
+TFrameRefertiEdit1::TFrameRefertiEdit1(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRefertiEdit1_1"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(4, 4, 4, 4);
+    auto* g = new QGridLayout;
+    h->addLayout(g, 1);
+    ButtonConsultaCliente =
+        Pulsante(this, QStringLiteral("&2. Consulta cl."), "ButtonConsultaCliente");
+    ButtonConsultaProfessionista =
+        Pulsante(this, QStringLiteral("&4. Consulta pr."), "ButtonConsultaProfessionista");
+    auto* cliente = new QWidget(this);
+    auto* cl = new QVBoxLayout(cliente);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(Etichetta(this, QStringLiteral("Cliente ")));
+    auto* profess = new QWidget(this);
+    auto* pl = new QVBoxLayout(profess);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(Etichetta(this, QStringLiteral("Profess.")));
+    CostruisciCampi(this, g, Campi, true,
+                    {Etichetta(this, QStringLiteral("Codice")),
+                     Etichetta(this, QStringLiteral("Data")),
+                     Etichetta(this, QStringLiteral("Fattura")), cliente, profess,
+                     Etichetta(this, QStringLiteral("Prestazione")),
+                     Etichetta(this, QStringLiteral("Testo"))});
+    g->addWidget(ButtonConsultaCliente, 3, 0);
+    g->addWidget(ButtonConsultaProfessionista, 6, 0);
+
+    auto* v = new QVBoxLayout;
+    h->addLayout(v);
+    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
+    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
+    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
+    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
+    ButtonVisualizza = Pulsante(this, QStringLiteral("&Visualizza"), "ButtonVisualizza");
+    ButtonStampa = Pulsante(this, QStringLiteral("&Stampa"), "ButtonStampa");
+    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonAggiorna = Pulsante(this, QString(), "ButtonAggiorna");
+    ButtonAggiorna->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
+    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche,
+                           ButtonVisualizza, ButtonStampa, ButtonChiudi, ButtonAggiorna})
+        v->addWidget(b);
+    v->addStretch(1);
+}
+
+void TFrameRefertiEdit1::Inizializza(TDatiReferti* dati)
+{
+    CollegaDecodifiche(this, Campi, dati, [this] { return serie_; });
+}
+
+void TFrameRefertiEdit1::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche,
+                           ButtonVisualizza, ButtonStampa, ButtonChiudi})
+        b->setEnabled(abilita);
+}
+
+void TFrameRefertiEdit1::Mostra(const QVariantMap& riga)
+{
+    serie_ = riga.value(QStringLiteral("SERIEFATTURA")).toInt();
+    Campi.EditCodice->setText(Testo(riga.value(QStringLiteral("CODICE"))));
+    Campi.EditDataReferto->setText(TestoData(riga.value(QStringLiteral("DATA"))));
+    // Set again even when unchanged: the series may differ from the row shown before.
+    Campi.EditIDFattura->setText(QString());
+    Campi.EditIDFattura->setText(Testo(riga.value(QStringLiteral("IDFATTURA"))));
+    Campi.EditCodiceCliente->setText(Testo(riga.value(QStringLiteral("CODICEPAZIENTE"))));
+    Campi.EditCodiceProfessionista->setText(
+        Testo(riga.value(QStringLiteral("CODICEPROFESSIONISTA"))));
+    Campi.MemoPrestazione->setPlainText(Testo(riga.value(QStringLiteral("PRESTAZIONE"))));
+    Campi.MemoTesto->setPlainText(Testo(riga.value(QStringLiteral("TESTO"))));
+}
+
+// ---- Edit frame -------------------------------------------------------------------------------
+
+TFrameRefertiEdit2::TFrameRefertiEdit2(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRefertiEdit2_1"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(4, 4, 4, 4);
+    auto* g = new QGridLayout;
+    h->addLayout(g, 1);
+    EditDataReferto = new core::TEditData(this);
+    EditDataReferto->setMaximumWidth(EditDataReferto->fontMetrics().averageCharWidth() * 12 + 8);
+    Campi.EditDataReferto = EditDataReferto;
+    ButtonCodiceFattura = Pulsante(this, QStringLiteral("&Fattura"), "ButtonCodiceFattura");
+    ButtonCodiceCliente = Pulsante(this, QStringLiteral("&1. Cliente "), "ButtonCodiceCliente");
+    ButtonEditaCliente = Pulsante(this, QStringLiteral("&2. Edita cl."), "ButtonEditaCliente");
+    ButtonCodiceProfessionista =
+        Pulsante(this, QStringLiteral("&2. Profess."), "ButtonCodiceProfessionista");
+    ButtonEditaProfessionista =
+        Pulsante(this, QStringLiteral("&4. Edita pr."), "ButtonEditaProfessionista");
+    ButtonDataReferto = Pulsante(this, QStringLiteral("Data"), "ButtonDataReferto");
+    ButtonCodicePrestazione =
+        Pulsante(this, QStringLiteral("Prestazione"), "ButtonCodicePrestazione");
+    ButtonTesto = Pulsante(this, QStringLiteral("Testo"), "ButtonTesto");
+    CostruisciCampi(this, g, Campi, false,
+                    {Etichetta(this, QStringLiteral("Codice")), ButtonDataReferto,
+                     ButtonCodiceFattura, ButtonCodiceCliente, ButtonCodiceProfessionista,
+                     ButtonCodicePrestazione, ButtonTesto});
+    g->addWidget(ButtonEditaCliente, 3, 0);
+    g->addWidget(ButtonEditaProfessionista, 6, 0);
+    for (QLineEdit* e :
+         {Campi.EditIDFattura, Campi.EditCodiceCliente, Campi.EditCodiceProfessionista})
+        e->installEventFilter(this);
+
+    auto* v = new QVBoxLayout;
+    h->addLayout(v);
+    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
+    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
+    v->addWidget(ButtonMemorizza);
+    v->addWidget(ButtonAnnulla);
+    v->addStretch(1);
+    setTabOrder(EditDataReferto, Campi.EditIDFattura);
+    setTabOrder(Campi.EditIDFattura, Campi.EditCodiceCliente);
+    setTabOrder(Campi.EditCodiceCliente, Campi.EditCodiceProfessionista);
+    setTabOrder(Campi.EditCodiceProfessionista, Campi.MemoPrestazione);
+    setTabOrder(Campi.MemoPrestazione, Campi.MemoTesto);
+    setTabOrder(Campi.MemoTesto, ButtonMemorizza);
+
+    Collega(ButtonDataReferto, &QPushButton::clicked, this,
+            [this] { EditDataReferto->setFocus(Qt::OtherFocusReason); });
+    Collega(ButtonCodicePrestazione, &QPushButton::clicked, this,
+            [this] { Campi.MemoPrestazione->setFocus(Qt::OtherFocusReason); });
+    Collega(ButtonTesto, &QPushButton::clicked, this,
+            [this] { Campi.MemoTesto->setFocus(Qt::OtherFocusReason); });
+}
+
+void TFrameRefertiEdit2::Inizializza(TDatiReferti* dati)
+{
+    dati_ = dati;
+    CollegaDecodifiche(this, Campi, dati, [this] { return Serie(); });
+}
+
+void TFrameRefertiEdit2::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b :
+         {ButtonMemorizza, ButtonAnnulla, ButtonCodiceFattura, ButtonCodiceCliente,
+          ButtonEditaCliente, ButtonCodiceProfessionista, ButtonEditaProfessionista})
+        b->setEnabled(abilita);
+}
+
+int TFrameRefertiEdit2::Serie() const
+{
+    return Campi.EditIDFattura->text() == idCaricato_ ? serieCaricata_ : 0;
+}
+
+void TFrameRefertiEdit2::SettaPerInserimento(const QString& codice)
+{
+    serieCaricata_ = 0;
+    idCaricato_.clear();
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    Campi.MemoPrestazione->clear();
+    Campi.MemoTesto->clear();
+    Campi.EditCodice->setText(codice);
+}
+
+void TFrameRefertiEdit2::SettaPerEditazione(const QVariantMap& riga)
+{
+    serieCaricata_ = riga.value(QStringLiteral("SERIEFATTURA")).toInt();
+    idCaricato_ = Testo(riga.value(QStringLiteral("IDFATTURA")));
+    Campi.EditCodice->setText(Testo(riga.value(QStringLiteral("CODICE"))));
+    Campi.EditDataReferto->setText(TestoData(riga.value(QStringLiteral("DATA"))));
+    Campi.EditIDFattura->setText(QString());
+    Campi.EditIDFattura->setText(idCaricato_);
+    Campi.EditCodiceCliente->setText(Testo(riga.value(QStringLiteral("CODICEPAZIENTE"))));
+    Campi.EditCodiceProfessionista->setText(
+        Testo(riga.value(QStringLiteral("CODICEPROFESSIONISTA"))));
+    Campi.MemoPrestazione->setPlainText(Testo(riga.value(QStringLiteral("PRESTAZIONE"))));
+    Campi.MemoTesto->setPlainText(Testo(riga.value(QStringLiteral("TESTO"))));
+}
+
+void TFrameRefertiEdit2::Imposta(QLineEdit* campo, const QString& codice)
+{
+    campo->setFocus(Qt::OtherFocusReason);
+    campo->setText(codice);
+}
+
+bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
+{
+    const QString testoData = EditDataReferto->text().trimmed();
+    const core::DataLetta data = core::LeggiData(testoData);
+    if (!testoData.isEmpty() && !data.ok()) {
+        ui::prompts().warning(QStringLiteral("Specificare una data valida per \"Data\""));
+        EditDataReferto->clear();
+        EditDataReferto->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const QString id = Campi.EditIDFattura->text().trimmed();
+    if (!id.isEmpty() && !dati_->EsisteDocumento(id, Serie())) {
+        ui::prompts().warning(QStringLiteral("Attenzione: la fattura inserita è inesistente"));
+        Campi.EditIDFattura->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const QString paziente = core::ConAccentoAcuto(Campi.EditCodiceCliente->text());
+    if (paziente.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Attenzione: è necessario inserire un paziente"));
+        return false;
+    }
+    if (dati_->DecodificaCliente(Campi.EditCodiceCliente->text()).isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il cliente inserito è inesistente"));
+        Campi.EditCodiceCliente->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const QString professionista = core::ConAccentoAcuto(Campi.EditCodiceProfessionista->text());
+    if (!professionista.isEmpty() &&
+        dati_->DecodificaProfessionista(Campi.EditCodiceProfessionista->text()).isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
+        Campi.EditCodiceProfessionista->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const auto testo = [](const QString& t) {
+        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
+    };
+    valori.insert(QStringLiteral("DATA"), testoData.isEmpty() ? QVariant() : QVariant(data.data));
+    valori.insert(QStringLiteral("IDFATTURA"),
+                  id.isEmpty() ? QVariant() : QVariant(*IdDocumento(id)));
+    valori.insert(QStringLiteral("CODICEPAZIENTE"), paziente);
+    valori.insert(QStringLiteral("CODICEPROFESSIONISTA"), testo(professionista));
+    valori.insert(QStringLiteral("PRESTAZIONE"), testo(Campi.MemoPrestazione->toPlainText()));
+    valori.insert(QStringLiteral("TESTO"), testo(Campi.MemoTesto->toPlainText()));
+    if (dati_->ConSerie())
+        valori.insert(QStringLiteral("SERIEFATTURA"),
+                      id.isEmpty() || Serie() == 0 ? QVariant() : QVariant(Serie()));
+    return true;
+}
+
+bool TFrameRefertiEdit2::EditIDFatturaExit()
+{
+    const QString id = Campi.EditIDFattura->text().trimmed();
+    if (id.isEmpty() || dati_->EsisteDocumento(id, Serie()))
+        return true;
+    Campi.EditIDFattura->setFocus(Qt::OtherFocusReason);
+    ui::prompts().warning(QStringLiteral("Attenzione: impostata una fattura inesistente"));
+    return false;
+}
+
+bool TFrameRefertiEdit2::EditCodiceClienteExit()
+{
+    const QString codice = Campi.EditCodiceCliente->text();
+    if (codice.isEmpty() || !dati_->DecodificaCliente(codice).isEmpty())
+        return true;
+    Campi.EditCodiceCliente->setFocus(Qt::OtherFocusReason);
+    ui::prompts().warning(QStringLiteral("Attenzione: impostato un codice cliente inesistente"));
+    return false;
+}
+
+bool TFrameRefertiEdit2::EditCodiceProfessionistaExit()
+{
+    const QString codice = Campi.EditCodiceProfessionista->text();
+    if (codice.isEmpty() || !dati_->DecodificaProfessionista(codice).isEmpty())
+        return true;
+    Campi.EditCodiceProfessionista->setFocus(Qt::OtherFocusReason);
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
+    return false;
+}
+
+bool TFrameRefertiEdit2::FiltroEventi(QObject* o, QEvent* e)
+{
+    // Leaving a code field for another field (not for a box the check itself shows, nor for
+    // "&Annulla", which gives the edit up anyway).
+    if (e->type() == QEvent::FocusOut && !controllo_ && dati_) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        const bool uscita = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                            r == Qt::MouseFocusReason || r == Qt::ShortcutFocusReason;
+        if (uscita && QApplication::focusWidget() != ButtonAnnulla) {
+            controllo_ = true;
+            const struct Sblocca
+            {
+                bool& b;
+                ~Sblocca() { b = false; }
+            } sblocca{controllo_};
+            if (o == Campi.EditIDFattura)
+                EditIDFatturaExit();
+            else if (o == Campi.EditCodiceCliente)
+                EditCodiceClienteExit();
+            else if (o == Campi.EditCodiceProfessionista)
+                EditCodiceProfessionistaExit();
+        }
+    }
+    return TConGuardia<QWidget>::FiltroEventi(o, e);
+}
+
+// ---- Search frame -----------------------------------------------------------------------------
+
+TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWidget>(parent)
+{
+    setObjectName(QStringLiteral("FrameRefertiRicerche1"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(4, 4, 4, 4);
+    auto* criteri = new QGridLayout;
+    h->addLayout(criteri, 1);
+    EditCodice = Campo(this, "EditCodice", 10, false);
+    EditDataReferto = new core::TEditData(this);
+    EditDataReferto->setObjectName(QStringLiteral("EditDataReferto"));
+    EditDataReferto->setMaximumWidth(EditDataReferto->fontMetrics().averageCharWidth() * 12 + 8);
+    EditIDFattura = Campo(this, "EditIDFattura", 10, false);
+    EditCodicePaziente = Campo(this, "EditCodicePaziente", 12, false);
+    EditCodiceProfess = Campo(this, "EditCodiceProfess", 10, false);
+    StaticDataFattura = Statico(this, "StaticDataFattura", 10);
+    StaticNFattura = Statico(this, "StaticNFattura", 12);
+    StaticRagSocPaziente = Statico(this, "StaticRagSocPaziente");
+    StaticRagSocProfess = Statico(this, "StaticRagSocProfess");
+    ButtonCodice = Pulsante(this, QStringLiteral("Codice"), "ButtonCodice");
+    ButtonDataReferto = Pulsante(this, QStringLiteral("Data"), "ButtonDataReferto");
+    ButtonIDFattura = Pulsante(this, QStringLiteral("&1. ID Fattura"), "ButtonIDFattura");
+    ButtonCodicePaziente =
+        Pulsante(this, QStringLiteral("&2. Cod. Paziente"), "ButtonCodicePaziente");
+    ButtonCodiceProfess =
+        Pulsante(this, QStringLiteral("&3. Cod. Profess."), "ButtonCodiceProfess");
+    const auto riga = [&](int r, QPushButton* b, std::initializer_list<QWidget*> campi) {
+        criteri->addWidget(b, r, 0);
+        criteri->addLayout(Riga(campi), r, 1);
+    };
+    riga(0, ButtonCodice, {EditCodice});
+    riga(1, ButtonDataReferto, {EditDataReferto});
+    riga(2, ButtonIDFattura, {EditIDFattura, StaticDataFattura, StaticNFattura});
+    riga(3, ButtonCodicePaziente, {EditCodicePaziente, StaticRagSocPaziente});
+    riga(4, ButtonCodiceProfess, {EditCodiceProfess, StaticRagSocProfess});
+    criteri->setRowStretch(5, 1);
+
+    auto* corrente = new QGridLayout;
+    h->addLayout(corrente, 1);
+    EditCodice2 = Statico(this, "EditCodice2", 10);
+    DataReferto2 = Statico(this, "DataReferto2", 10);
+    EditIDFattura2 = Statico(this, "EditIDFattura2", 10);
+    StaticDataFattura2 = Statico(this, "StaticDataFattura2", 10);
+    StaticNFattura2 = Statico(this, "StaticNFattura2", 12);
+    EditCodicePaziente2 = Statico(this, "EditCodicePaziente2", 12);
+    StaticRagSocPaziente2 = Statico(this, "StaticRagSocPaziente2");
+    EditCodiceProfess2 = Statico(this, "EditCodiceProfess2", 10);
+    StaticRagSocProfess2 = Statico(this, "StaticRagSocProfess2");
+    const auto riga2 = [&](int r, const QString& didascalia, std::initializer_list<QWidget*> c) {
+        corrente->addWidget(Etichetta(this, didascalia), r, 0);
+        corrente->addLayout(Riga(c), r, 1);
+    };
+    riga2(0, QStringLiteral("Codice"), {EditCodice2});
+    riga2(1, QStringLiteral("Data"), {DataReferto2});
+    riga2(2, QStringLiteral("Fattura"), {EditIDFattura2, StaticDataFattura2, StaticNFattura2});
+    riga2(3, QStringLiteral("Paziente"), {EditCodicePaziente2, StaticRagSocPaziente2});
+    riga2(4, QStringLiteral("Profess."), {EditCodiceProfess2, StaticRagSocProfess2});
+    corrente->setRowStretch(5, 1);
+
+    auto* v = new QVBoxLayout;
+    h->addLayout(v);
+    ButtonAttivaSel = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSel");
+    ButtonAnnullaSel = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel");
+    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
+    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
+        v->addWidget(b);
+    v->addStretch(1);
+
+    Collega(ButtonCodice, &QPushButton::clicked, this,
+            [this] { EditCodice->setFocus(Qt::OtherFocusReason); });
+    Collega(ButtonDataReferto, &QPushButton::clicked, this,
+            [this] { EditDataReferto->setFocus(Qt::OtherFocusReason); });
+    for (QLineEdit* e : {EditCodice, static_cast<QLineEdit*>(EditDataReferto), EditIDFattura,
+                         EditCodicePaziente, EditCodiceProfess})
+        Collega(e, &QLineEdit::returnPressed, this, [this] {
+            if (Invio)
+                Invio();
+        });
+}
+
+void TFrameRefertiRicerche::Inizializza(TDatiReferti* dati)
+{
+    const auto nome = [](const QString& n, QTimer* t) { t->setObjectName(n); };
+    auto* f = new documents::TDecodificaRitardata(
+        EditIDFattura, {StaticDataFattura, StaticNFattura},
+        [dati](const QString& id) { return dati->DecodificaDocumento(id, 0); }, this);
+    nome(QStringLiteral("TimerFattura"), f->Timer);
+    // The criterion's patient is named as the professional is: the box would stay blank else.
+    auto* p = new documents::TDecodificaRitardata(
+        EditCodicePaziente, {StaticRagSocPaziente},
+        [dati](const QString& c) { return dati->DecodificaCliente(c).mid(0, 1); }, this);
+    nome(QStringLiteral("TimerPaziente"), p->Timer);
+    auto* r = new documents::TDecodificaRitardata(
+        EditCodiceProfess, {StaticRagSocProfess},
+        [dati](const QString& c) { return QStringList{dati->RagSocProfessionista(c)}; }, this);
+    nome(QStringLiteral("TimerProfessionista"), r->Timer);
+    auto* f2 = new documents::TDecodificaRitardata(
+        EditIDFattura2, {StaticDataFattura2, StaticNFattura2},
+        [this, dati](const QString& id) { return dati->DecodificaDocumento(id, serieCorrente_); },
+        this);
+    nome(QStringLiteral("TimerFattura2"), f2->Timer);
+    auto* p2 = new documents::TDecodificaRitardata(
+        EditCodicePaziente2, {StaticRagSocPaziente2},
+        [dati](const QString& c) { return dati->DecodificaCliente(c).mid(0, 1); }, this);
+    nome(QStringLiteral("TimerPaziente2"), p2->Timer);
+    auto* r2 = new documents::TDecodificaRitardata(
+        EditCodiceProfess2, {StaticRagSocProfess2},
+        [dati](const QString& c) { return QStringList{dati->RagSocProfessionista(c)}; }, this);
+    nome(QStringLiteral("TimerProfessionista2"), r2->Timer);
+    Decodifiche = {f, p, r, f2, p2, r2};
+}
+
+void TFrameRefertiRicerche::AbilitaControlli(bool abilita)
+{
+    for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi,
+                           ButtonIDFattura, ButtonCodicePaziente, ButtonCodiceProfess})
+        b->setEnabled(abilita);
+}
+
+void TFrameRefertiRicerche::AnnullaCriteriDiRicerca()
+{
+    for (QLineEdit* e : {EditCodice, static_cast<QLineEdit*>(EditDataReferto), EditIDFattura,
+                         EditCodicePaziente, EditCodiceProfess})
+        e->clear();
+}
+
+void TFrameRefertiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                        QHash<QString, QVariant>& valori,
+                                                        QString& sommario, bool conSerie) const
+{
+    static const QRegularExpression intero(QStringLiteral("^\\s*[0-9]{1,9}\\s*$"));
+    const QString codice = EditCodice->text();
+    if (!codice.isEmpty() && intero.match(codice).hasMatch()) {
+        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
+        valori.insert(QStringLiteral("CR_CODICE"), codice.trimmed().toLongLong());
+        sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
+    }
+    const QString data = EditDataReferto->text();
+    if (const core::DataLetta d = core::LeggiData(data); !data.isEmpty() && d.ok()) {
+        sql << QStringLiteral("AND(DATA=:CR_DATA)");
+        valori.insert(QStringLiteral("CR_DATA"), d.data);
+        sommario += QStringLiteral("DATA=") + data + QLatin1Char(';');
+    }
+    const QString id = EditIDFattura->text();
+    if (const std::optional<qint64> n = IdDocumento(id); !id.isEmpty() && n) {
+        // The criterion names an invoice: a quote's report with the same ID is another one.
+        sql << (conSerie
+                    ? QStringLiteral("AND(IDFATTURA=:CR_IDFATTURA)AND(COALESCE(SERIEFATTURA,0)=0)")
+                    : QStringLiteral("AND(IDFATTURA=:CR_IDFATTURA)"));
+        valori.insert(QStringLiteral("CR_IDFATTURA"), *n);
+        sommario += QStringLiteral("IDFATTURA=") + id + QLatin1Char(';');
+    }
+    const QString paziente = EditCodicePaziente->text();
+    if (!paziente.isEmpty()) {
+        sql << QStringLiteral("AND(CODICEPAZIENTE=:CR_CODICEPAZIENTE)");
+        valori.insert(QStringLiteral("CR_CODICEPAZIENTE"), core::ConAccentoAcuto(paziente));
+        sommario += QStringLiteral("CODICEPAZIENTE=") + paziente + QLatin1Char(';');
+    }
+    const QString profess = EditCodiceProfess->text();
+    if (!profess.isEmpty()) {
+        sql << QStringLiteral("AND(CODICEPROFESSIONISTA=:CR_CODICEPROFESSIONISTA)");
+        valori.insert(QStringLiteral("CR_CODICEPROFESSIONISTA"), core::ConAccentoAcuto(profess));
+        sommario += QStringLiteral("CODICEPROFESSIONISTA=") + profess + QLatin1Char(';');
+    }
+}
+
+void TFrameRefertiRicerche::MostraCorrente(const QVariantMap& riga)
+{
+    serieCorrente_ = riga.value(QStringLiteral("SERIEFATTURA")).toInt();
+    EditCodice2->setText(Testo(riga.value(QStringLiteral("CODICE"))));
+    DataReferto2->setText(TestoData(riga.value(QStringLiteral("DATA"))));
+    EditIDFattura2->setText(QString());
+    EditIDFattura2->setText(Testo(riga.value(QStringLiteral("IDFATTURA"))));
+    EditCodicePaziente2->setText(Testo(riga.value(QStringLiteral("CODICEPAZIENTE"))));
+    EditCodiceProfess2->setText(Testo(riga.value(QStringLiteral("CODICEPROFESSIONISTA"))));
+}
+
+} // namespace reports
