@@ -63,8 +63,8 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
 
     auto* l = new QVBoxLayout(this);
     auto* testa = new QGridLayout;
-    auto* bCodice = Didascalia(this, QStringLiteral("Codice professionista fornitore"),
-                               "ButtonCodiceProfess");
+    auto* bCodice =
+        Didascalia(this, QStringLiteral("Codice professionista fornitore"), "ButtonCodiceProfess");
     EditCodiceProfess = Campo(this, "EditCodiceProfess");
     auto* bTipo = Didascalia(this, kDidascaliaTipo, "ButtonTipoMed");
     ComboTipoMed = new QComboBox(this);
@@ -89,8 +89,9 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
         for (int k = 0; k < 3; ++k) {
             const QByteArray nomeCampo = QByteArray("Edit") + nomi[k] + suffisso;
             const QByteArray nomeBottone = QByteArray("Button") + nomi[k] + suffisso;
-            auto* b = Didascalia(g, QString::fromLatin1(didascalie[k]).arg(QLatin1String(suffisso)),
-                                 nomeBottone.constData());
+            auto* b =
+                Didascalia(g, QString::fromLatin1(didascalie[k]).arg(QLatin1String(suffisso)),
+                           nomeBottone.constData());
             campi[k] = Campo(g, nomeCampo.constData());
             gl->addWidget(b, k, 0);
             gl->addWidget(campi[k], k, 1);

@@ -81,23 +81,22 @@ const QString kCodiceUsato =
 
 const QList<std::pair<QString, int>>& ColoriConNome()
 {
-    static const QList<std::pair<QString, int>> colori{
-        {QStringLiteral("Nero"), 0},
-        {QStringLiteral("Marrone"), 128},
-        {QStringLiteral("Verde"), 32768},
-        {QStringLiteral("Oliva"), 32896},
-        {QStringLiteral("Blu s."), 8388608},
-        {QStringLiteral("Viola"), 8388736},
-        {QStringLiteral("Verde Mare"), 8421376},
-        {QStringLiteral("Grigio"), 8421504},
-        {QStringLiteral("Argento"), 12632256},
-        {QStringLiteral("Rosso"), 255},
-        {QStringLiteral("Cedro"), 65280},
-        {QStringLiteral("Blu"), 16711680},
-        {QStringLiteral("Fucsia"), 16711935},
-        {QStringLiteral("Acqua"), 16776960},
-        {QStringLiteral("Bianco"), 16777215},
-        {QStringLiteral("Giallo"), 65535}};
+    static const QList<std::pair<QString, int>> colori{{QStringLiteral("Nero"), 0},
+                                                       {QStringLiteral("Marrone"), 128},
+                                                       {QStringLiteral("Verde"), 32768},
+                                                       {QStringLiteral("Oliva"), 32896},
+                                                       {QStringLiteral("Blu s."), 8388608},
+                                                       {QStringLiteral("Viola"), 8388736},
+                                                       {QStringLiteral("Verde Mare"), 8421376},
+                                                       {QStringLiteral("Grigio"), 8421504},
+                                                       {QStringLiteral("Argento"), 12632256},
+                                                       {QStringLiteral("Rosso"), 255},
+                                                       {QStringLiteral("Cedro"), 65280},
+                                                       {QStringLiteral("Blu"), 16711680},
+                                                       {QStringLiteral("Fucsia"), 16711935},
+                                                       {QStringLiteral("Acqua"), 16776960},
+                                                       {QStringLiteral("Bianco"), 16777215},
+                                                       {QStringLiteral("Giallo"), 65535}};
     return colori;
 }
 
@@ -218,8 +217,9 @@ void TFrameColoriEdit2::AbilitaControlli(bool abilita)
 void TFrameColoriEdit2::ComboDecodColoreSelect()
 {
     const int i = ComboDecodColore->currentIndex();
-    DipingiPannello(PanelColore, i < 0 ? QColor()
-                                       : ui::colorFromWindows(ComboDecodColore->itemData(i).toInt()));
+    DipingiPannello(PanelColore,
+                    i < 0 ? QColor()
+                          : ui::colorFromWindows(ComboDecodColore->itemData(i).toInt()));
 }
 
 void TFrameColoriEdit2::SettaPerInserimento(const QString& codice)
@@ -234,10 +234,9 @@ void TFrameColoriEdit2::SettaPerEditazione(const QVariantMap& riga)
 {
     EditCodice->setText(riga.value(QStringLiteral("CODICE")).toString());
     int numero = 0;
-    ComboDecodColore->setCurrentIndex(
-        NumeroColore(riga.value(QStringLiteral("COLORE")), numero)
-            ? ComboDecodColore->findData(numero)
-            : -1);
+    ComboDecodColore->setCurrentIndex(NumeroColore(riga.value(QStringLiteral("COLORE")), numero)
+                                          ? ComboDecodColore->findData(numero)
+                                          : -1);
     EditDescrizione->setText(riga.value(QStringLiteral("DESCRIZIONE")).toString());
     ComboDecodColoreSelect();
 }
@@ -441,10 +440,10 @@ void TColoriForm::Inizializzazione()
         kSituazioneGriglia, QStringLiteral("COLORI"));
     if (core::TQorGrid* g = Griglia()) {
         g->setObjectName(QStringLiteral("GridColori"));
-        g->ImpostaAspettoPredefinito({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 6},
-                                      {QStringLiteral("DESCRIZIONE"),
-                                       QStringLiteral("Descrizione"), 30},
-                                      {QStringLiteral("COLORE"), QStringLiteral("Colore"), 10}});
+        g->ImpostaAspettoPredefinito(
+            {{QStringLiteral("CODICE"), QStringLiteral("Codice"), 6},
+             {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 30},
+             {QStringLiteral("COLORE"), QStringLiteral("Colore"), 10}});
         // Every cell in its row's colour, the text black.
         g->Modello()->ColoreRiga = [this](int riga) {
             core::TDataSetQuery* q = QueryPrincipale();
@@ -471,7 +470,8 @@ void TColoriForm::Inizializzazione()
 
 void TColoriForm::MostraCorrente()
 {
-    const QVariantMap riga = QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
+    const QVariantMap riga =
+        QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
     FrameColoriEdit1->Mostra(riga);
     FrameColoriRicerche->MostraCorrente(riga);
 }

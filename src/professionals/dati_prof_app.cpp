@@ -101,11 +101,11 @@ QString TDatiProfApp::RiferimentiProfApp(const QString& codice, db::Database& d,
                 codice)
              .isEmpty())
         return QStringLiteral("Attenzione: eliminare prima i professionisti collegati");
-    const QStringList altri = Codici(d, t,
-                                     {QStringLiteral("SELECT DISTINCT CODICE FROM PROFCOL"),
-                                      QStringLiteral("WHERE CODICEPROFCOLL=:CODICE"),
-                                      QStringLiteral("ORDER BY CODICE")},
-                                     codice);
+    const QStringList altri =
+        Codici(d, t,
+               {QStringLiteral("SELECT DISTINCT CODICE FROM PROFCOL"),
+                QStringLiteral("WHERE CODICEPROFCOLL=:CODICE"), QStringLiteral("ORDER BY CODICE")},
+               codice);
     if (!altri.isEmpty())
         return QStringLiteral("Attenzione: il professionista è collegato ai profili agenda %1: "
                               "eliminare prima quei collegamenti")
@@ -113,14 +113,13 @@ QString TDatiProfApp::RiferimentiProfApp(const QString& codice, db::Database& d,
     return {};
 }
 
-QString TDatiProfApp::RiferimentiColore(const QString& codice, db::Database& d,
-                                        db::Transaction& t)
+QString TDatiProfApp::RiferimentiColore(const QString& codice, db::Database& d, db::Transaction& t)
 {
-    const QStringList profili = Codici(d, t,
-                                       {QStringLiteral("SELECT DISTINCT CODICE FROM PROFCOL"),
-                                        QStringLiteral("WHERE COLORE=:CODICE"),
-                                        QStringLiteral("ORDER BY CODICE")},
-                                       codice);
+    const QStringList profili =
+        Codici(d, t,
+               {QStringLiteral("SELECT DISTINCT CODICE FROM PROFCOL"),
+                QStringLiteral("WHERE COLORE=:CODICE"), QStringLiteral("ORDER BY CODICE")},
+               codice);
     if (profili.isEmpty())
         return {};
     return QStringLiteral("Attenzione: il colore è usato dai professionisti collegati dei "
@@ -154,8 +153,10 @@ void TDatiProfApp::InserisciCollegamento(const QString& codice, const QString& c
                                          const QString& collegato, const QVariant& tempoOffset)
 {
     const QStringList sql{QStringLiteral("INSERT INTO PROFCOL (CODICE,COLORE,CODICEPROFCOLL,"),
-                          QStringLiteral("TEMPOOFFSET) VALUES("), QStringLiteral(":CODICE,"),
-                          QStringLiteral(":COLORE,"), QStringLiteral(":COLLEGATO,"),
+                          QStringLiteral("TEMPOOFFSET) VALUES("),
+                          QStringLiteral(":CODICE,"),
+                          QStringLiteral(":COLORE,"),
+                          QStringLiteral(":COLLEGATO,"),
                           QStringLiteral(":TEMPOOFFSET)")};
     const QVariantMap valori{{QStringLiteral("CODICE"), codice},
                              {QStringLiteral("COLORE"), colore},
@@ -172,10 +173,12 @@ void TDatiProfApp::InserisciCollegamento(const QString& codice, const QString& c
         t.commit();
     } catch (const db::Error& e) {
         if (e.isDuplicateKey() || e.isLockConflict())
-            throw core::ErroreUtente(QStringLiteral("Attenzione: il collegamento inserito esiste già"));
+            throw core::ErroreUtente(
+                QStringLiteral("Attenzione: il collegamento inserito esiste già"));
         core::SalvaErroreSql(ctx_.GetNumUser(), sql, valori);
         core::RegistraDettaglioTecnico(e.text());
-        throw core::ErroreUtente(QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
+        throw core::ErroreUtente(
+            QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
     }
 }
 

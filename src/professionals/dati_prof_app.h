@@ -42,7 +42,8 @@ public:
                                      db::Transaction& transazione);
 
     // A link's existence, as committed now.
-    bool EsisteCollegamento(const QString& codice, const QString& colore, const QString& collegato);
+    bool EsisteCollegamento(const QString& codice, const QString& colore,
+                            const QString& collegato);
     int ContaCollegamenti(const QString& codice);
     // Writes the link; core::ErroreUtente with the user's words when it is there already
     // (another operator made it meanwhile) or the archive refuses it (the statement then

@@ -168,8 +168,9 @@ TFrameProfAppEdit1::TFrameProfAppEdit1(QWidget* parent) : core::TConGuardia<QWid
     ButtonProfCollegati = Pulsante(this, QStringLiteral("Prof. Collegati"), "ButtonProfCollegati");
     ButtonEditaProfPoliamb =
         Pulsante(this, QStringLiteral("Edita prof. poliambulatori"), "ButtonEditaProfPoliamb");
-    for (QPushButton* b : {ButtonRicerche, ButtonNuovo, ButtonElimina, ButtonEdit,
-                           ButtonProfCollegati, ButtonEditaProfPoliamb, ButtonRefresh, ButtonChiudi})
+    for (QPushButton* b :
+         {ButtonRicerche, ButtonNuovo, ButtonElimina, ButtonEdit, ButtonProfCollegati,
+          ButtonEditaProfPoliamb, ButtonRefresh, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);
     l->addLayout(comandi);
@@ -193,8 +194,8 @@ TFrameProfAppEdit1::TFrameProfAppEdit1(QWidget* parent) : core::TConGuardia<QWid
     g->addWidget(new QLabel(QStringLiteral("Classificazione"), this), 1, 2);
     g->addWidget(EditClassificazione, 1, 3);
     g->addWidget(CheckBoxFisioterapia, 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("Codice collegamento prof.poliambulatori"), this), 3,
-                 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Codice collegamento prof.poliambulatori"), this), 3, 0,
+                 1, 2);
     g->addWidget(EditCodiceCollegamento, 3, 2);
     CampiProfessionistaIn(this, g, 4, Professionista);
     g->setColumnStretch(3, 1);
@@ -204,9 +205,9 @@ TFrameProfAppEdit1::TFrameProfAppEdit1(QWidget* parent) : core::TConGuardia<QWid
 
 void TFrameProfAppEdit1::AbilitaControlli(bool abilita)
 {
-    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche,
-                           ButtonProfCollegati, ButtonChiudi, ButtonCodice, ButtonRefresh,
-                           ButtonEditaProfPoliamb})
+    for (QPushButton* b :
+         {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonProfCollegati,
+          ButtonChiudi, ButtonCodice, ButtonRefresh, ButtonEditaProfPoliamb})
         b->setEnabled(abilita);
 }
 
@@ -255,8 +256,9 @@ TFrameProfAppEdit2::TFrameProfAppEdit2(QWidget* parent) : core::TConGuardia<QWid
     auto* bTempo = Didascalia(this, QStringLiteral("Tempo"), "ButtonTempo");
     auto* bClassificazione =
         Didascalia(this, QStringLiteral("Classificazione"), "ButtonClassificazione");
-    ButtonCodiceCollegamento = Pulsante(this, QStringLiteral("C&odice collegamento prof.poliambulatori"),
-                                        "ButtonCodiceCollegamento");
+    ButtonCodiceCollegamento =
+        Pulsante(this, QStringLiteral("C&odice collegamento prof.poliambulatori"),
+                 "ButtonCodiceCollegamento");
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
     g->addWidget(EditCodice, 0, 1);
     g->addWidget(bDescrizione, 0, 2);
@@ -459,7 +461,8 @@ TFrameProfColEdit2::TFrameProfColEdit2(QWidget* parent) : core::TConGuardia<QWid
     EditDescrizioneProfColl = Campo(this, "EditDescrizioneProfColl", true);
     EditTempoOffset = Campo(this, "EditTempoOffset", false);
     ButtonColore = Pulsante(this, QStringLiteral("&Colore"), "ButtonColore");
-    ButtonProfCollegato = Pulsante(this, QStringLiteral("&Prof. Collegato"), "ButtonProfCollegato");
+    ButtonProfCollegato =
+        Pulsante(this, QStringLiteral("&Prof. Collegato"), "ButtonProfCollegato");
     ButtonTempoOffset = Didascalia(this, QStringLiteral("Tempo offset"), "ButtonTempoOffset");
     l->addWidget(new QLabel(QStringLiteral("Professionista:"), this), 1, 0);
     l->addWidget(EditCodiceProf, 1, 1);
@@ -518,6 +521,11 @@ TProfAppForm::TProfAppForm(QWidget* owner, core::TCellaContesto* cella,
 
 TProfAppForm::~TProfAppForm()
 {
+    // The link list goes while the frames that show it are still there.
+    if (QueryProfCol) {
+        QObject::disconnect(QueryProfCol, nullptr, this, nullptr);
+        QueryProfCol->Chiudi();
+    }
     if (GridProfCol)
         GridProfCol->Scollega();
     if (Griglia())
@@ -677,8 +685,11 @@ void TProfAppForm::CostruisciProfCol()
 
     PaginaProfCol->AbilitaVista = [this](bool a) { FrameProfColEdit1->AbilitaControlli(a); };
     PaginaProfCol->AbilitaEdit = [this](bool a) { FrameProfColEdit2->AbilitaControlli(a); };
-    PaginaProfCol->Collega({[this] { NuovoProfCol(); }, {}, [this] { EliminaProfCol(); },
-                            [this] { MemorizzazioneProfCol(); }, [this] { AnnullaProfCol(); }});
+    PaginaProfCol->Collega({[this] { NuovoProfCol(); },
+                            {},
+                            [this] { EliminaProfCol(); },
+                            [this] { MemorizzazioneProfCol(); },
+                            [this] { AnnullaProfCol(); }});
     Collega(FrameProfColEdit1->ButtonAzzera, &QPushButton::clicked, this,
             &TProfAppForm::AzzeraProfCol);
     Collega(FrameProfColEdit1->ButtonChiudi, &QPushButton::clicked, this,
@@ -732,7 +743,8 @@ QString TProfAppForm::Cerca(const QString& tabella, const QString& attuale)
 
 void TProfAppForm::MostraCorrente()
 {
-    const QVariantMap riga = QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
+    const QVariantMap riga =
+        QueryPrincipale() ? QueryPrincipale()->RigaComeMappa() : QVariantMap();
     FrameProfAppEdit1->Mostra(riga);
     FrameProfAppRicerche->EditCodiceCorrente->setText(Testo(riga.value(QStringLiteral("CODICE"))));
     FrameProfAppRicerche->EditDescrizioneCorrente->setText(
@@ -768,7 +780,8 @@ void TProfAppForm::ApriDaProfess(const QString& codiceProfess)
         Posiziona(profilo);
         return;
     }
-    if (!ui::prompts().yesNo(QStringLiteral("Vuoi creare il profilo agenda per il professionista?")))
+    if (!ui::prompts().yesNo(
+            QStringLiteral("Vuoi creare il profilo agenda per il professionista?")))
         return;
     Nuovo();
     if (Modalita() != TModalitaRecord::Inserimento)
@@ -839,7 +852,8 @@ bool TProfAppForm::ValoriDaMemorizzare(QVariantMap& valori)
     }
     const QString descrizione = e->EditDescrizione->text();
     valori.insert(QStringLiteral("DESCRIZIONE"),
-                  descrizione.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(descrizione)));
+                  descrizione.isEmpty() ? QVariant()
+                                        : QVariant(core::ConAccentoAcuto(descrizione)));
     valori.insert(QStringLiteral("TEMPO"), tempo);
     const QString classificazione = e->ComboClassificazione->currentText();
     valori.insert(QStringLiteral("CLASSIFICAZIONE"),
@@ -975,9 +989,9 @@ void TProfAppForm::RiapriProfCol(const QString& colore, const QString& collegato
 {
     const int riga = QueryProfCol->RigaCorrente();
     QueryProfCol->Chiudi();
-    QueryProfCol->SQL = QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
-                                    QStringLiteral("FROM PROFCOL"),
-                                    QStringLiteral("WHERE (CODICE=:CODICE)")};
+    QueryProfCol->SQL =
+        QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
+                    QStringLiteral("FROM PROFCOL"), QStringLiteral("WHERE (CODICE=:CODICE)")};
     QueryProfCol->SvuotaParametri();
     QueryProfCol->ImpostaParametro(QStringLiteral("CODICE"), CodiceCorrente);
     GridProfCol->SQLIniziale = QueryProfCol->SQL;
@@ -1070,8 +1084,8 @@ bool TProfAppForm::MemorizzazioneProfCol()
         return false;
     }
     if (collegatoDigitato == CodiceCorrente || collegato == CodiceCorrente) {
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: non è possibile collegare un professionista a se stesso"));
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: non è possibile collegare un professionista a se stesso"));
         return false;
     }
     if (!dm->VerificaEsistenzaProfApp(collegato)) {
@@ -1086,8 +1100,8 @@ bool TProfAppForm::MemorizzazioneProfCol()
     }
     QVariant offset;
     if (!NumeroIntero(e->EditTempoOffset->text(), offset)) {
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: impostare un valore numerico valido per \"Tempo offset\""));
+        ui::prompts().warning(QStringLiteral(
+            "Attenzione: impostare un valore numerico valido per \"Tempo offset\""));
         return false;
     }
     try {
@@ -1132,8 +1146,8 @@ void TProfAppForm::AzzeraProfCol()
         return;
     }
     if (dati_->ContaCollegamenti(CodiceCorrente) == 0) {
-        ui::prompts().warning(QStringLiteral(
-            "I record visualizzati sono già stati cancellati da un altro utente"));
+        ui::prompts().warning(
+            QStringLiteral("I record visualizzati sono già stati cancellati da un altro utente"));
         RiapriProfCol();
         return;
     }

@@ -2,12 +2,12 @@
 
 #include "core/context/tabx_form.h"
 #include "core/errori/errore_utente.h"
+#include "platform/db/db.h"
+#include "platform/ui/prompts.h"
 #include "professionals/ant_pr_form.h"
 #include "professionals/prof_app_form.h"
 #include "professionals/profess_form.h"
 #include "professionals/profilo_contabile.h"
-#include "platform/db/db.h"
-#include "platform/ui/prompts.h"
 
 #include <memory>
 
@@ -33,15 +33,11 @@ void TProfessForm::ProfiloContabilita()
     if (!ctx || !dm)
         return;
     // The accounting archive first: nothing is worked out on an archive that is not there.
-    if (ctx->GetV(QStringLiteral("StandardContabilita")) == QLatin1String("FB") &&
-        !ctx->IBDatabase5.connected()) {
-        ctx->ConnettiDatabase5(QStringLiteral("ContabArchivioFB"));
-        if (!ctx->IBDatabase5.connected()) {
-            ui::prompts().warning(
-                QStringLiteral("Attenzione: l'archivio della contabilità non è collegato.\r"
-                               "Impossibile creare il profilo contabile"));
-            return;
-        }
+    if (!CollegaContabilita(*ctx)) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: l'archivio della contabilità non è collegato.\r"
+                           "Impossibile creare il profilo contabile"));
+        return;
     }
     const quint8 stato = dm->StatoContabScad();
     if (stato == 0) {

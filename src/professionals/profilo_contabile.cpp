@@ -87,6 +87,15 @@ QString DescrizioneConto(TTipoConto tipo, const QString& prefisso, const QString
     return p.isEmpty() ? ragSoc : p + QLatin1Char(' ') + ragSoc;
 }
 
+bool CollegaContabilita(core::TTabXForm& ctx)
+{
+    if (ctx.GetV(QStringLiteral("StandardContabilita")) != QLatin1String("FB") ||
+        ctx.IBDatabase5.connected())
+        return true;
+    ctx.ConnettiDatabase5(QStringLiteral("ContabArchivioFB"));
+    return ctx.IBDatabase5.connected();
+}
+
 TProfiloContabile::TProfiloContabile(core::TTabXForm& contesto, quint8 stato)
     : ctx_(contesto), stato_(stato)
 {
@@ -141,22 +150,26 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
     TAnteprimaProfilo a;
     a.codiceProfessionista = codiceProfessionista;
     a.stato = stato_;
-    a.fornitoreRelazionale = ctx_.GetV(QStringLiteral("StandardContabilita")) == QLatin1String("FB");
+    a.fornitoreRelazionale =
+        ctx_.GetV(QStringLiteral("StandardContabilita")) == QLatin1String("FB");
 
     // The professional as the register holds him.
     {
         db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::readOnly());
         db::Query q(ctx_.IBDatabase1, t);
-        q.setSql({QStringLiteral("SELECT * FROM PROFESS"), QStringLiteral("WHERE CODICE=:CODICE")});
+        q.setSql(
+            {QStringLiteral("SELECT * FROM PROFESS"), QStringLiteral("WHERE CODICE=:CODICE")});
         q.setString(QStringLiteral("CODICE"), codiceProfessionista);
         q.open();
         if (q.eof())
-            throw core::ErroreUtente(QStringLiteral("Attenzione: codice professionista inesistente"));
+            throw core::ErroreUtente(
+                QStringLiteral("Attenzione: codice professionista inesistente"));
         for (int i = 0; i < q.fieldCount(); ++i)
             a.professionista.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
         q.close();
         q.setSql({QStringLiteral("SELECT TIPOCONTO"), QStringLiteral("FROM CONTIPR"),
-                  QStringLiteral("WHERE CODICEPROFESSIONISTA=:CODICE"), QStringLiteral("ORDER BY ID")});
+                  QStringLiteral("WHERE CODICEPROFESSIONISTA=:CODICE"),
+                  QStringLiteral("ORDER BY ID")});
         q.setString(QStringLiteral("CODICE"), codiceProfessionista);
         q.open();
         if (!q.eof()) {
@@ -181,7 +194,8 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
 
     if (a.pianoRelazionale) {
         bool ok = false;
-        int n = LeggiTestoTabX(QStringLiteral("CaratteriRiempimentoFornitori")).trimmed().toInt(&ok);
+        int n =
+            LeggiTestoTabX(QStringLiteral("CaratteriRiempimentoFornitori")).trimmed().toInt(&ok);
         if (!ok)
             n = 0;
         if (n == 0) {
@@ -296,6 +310,8 @@ TEsitoProfilo TProfiloContabile::Crea(const TAnteprimaProfilo& a, const QString&
                         .arg(kLunghezzaPrefisso));
 
     const QString ragSoc = Testo(a.professionista.value(QStringLiteral("RAGSOC")));
+    const QString prefissi[3] = {QString(), ctx_.ValoreTabX(QStringLiteral("PrefDescrConAcq")),
+                                 ctx_.ValoreTabX(QStringLiteral("PrefDescrConPres"))};
 
     // 1. The supplier, with the supplier account of the type.
     if (!a.fornitoreEsiste) {
@@ -310,7 +326,7 @@ TEsitoProfilo TProfiloContabile::Crea(const TAnteprimaProfilo& a, const QString&
     // 2. The accounts, in each chart the configuration names.
     for (int k = 0; k < 3; ++k) {
         const TContoProfilo& c = a.Conti(tipo)[k];
-        const QString descrizione = DescrizioneConto(TTipoConto(k), c.prefisso, ragSoc);
+        const QString descrizione = DescrizioneConto(TTipoConto(k), prefissi[k], ragSoc);
         QString natura = LeggiNaturaMastro(c.codice, a.pianoRelazionale);
         bool avvisato = false;
         auto naturaOAvviso = [&] {
@@ -544,7 +560,8 @@ bool TProfiloContabile::CreaCollegamento(const TAnteprimaProfilo& a, const QStri
     const QStringList sql{QStringLiteral("INSERT INTO CONTIPR(ID,CODICEPROFESSIONISTA,"),
                           QStringLiteral("TIPOCONTO,CONTO) VALUES("),
                           QStringLiteral("GEN_ID(IDCONTIPRCOUNTER,1),"),
-                          QStringLiteral(":CODICE,"), QStringLiteral(":TIPO,"),
+                          QStringLiteral(":CODICE,"),
+                          QStringLiteral(":TIPO,"),
                           QStringLiteral(":CONTO)")};
     const QString conto = a.Conti(tipo)[int(TTipoConto::Ricavi)].codice;
     QVariantMap legati{{QStringLiteral("CODICE"), a.codiceProfessionista},

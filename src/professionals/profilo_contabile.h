@@ -46,8 +46,8 @@ struct TAnteprimaProfilo
     bool pianoRelazionale = false;
     quint8 stato = 0; // where accounts are made: 1 files, 2 relational then files, 3 relational
     int lunghezzaFornitore = 0;
-    QString fornitore;   // supplier code
-    QString sottoconto;  // six characters
+    QString fornitore;  // supplier code
+    QString sottoconto; // six characters
     bool fornitoreEsiste = false;
     // The type of the professional's first CONTIPR row; empty when he has none (the type can
     // then be chosen).
@@ -105,6 +105,10 @@ private:
     core::TTabXForm& ctx_;
     quint8 stato_;
 };
+
+// The relational accounting archive connected when the company keeps one; false when it
+// cannot be reached.
+bool CollegaContabilita(core::TTabXForm& ctx);
 
 // The accounts' description: the purchase and revenue prefixes without their trailing blanks,
 // a blank, the name; the supplier account's is the name alone.

@@ -7,6 +7,7 @@
 #include "core/grid/qor_grid.h"
 #include "platform/localtables/local_table.h"
 #include "professionals/colori_form.h"
+#include "professionals/dati_prof_app.h"
 #include "professionals/prof_app_form.h"
 #include "professionals/profilo_contabile.h"
 #include "professionisti_di_prova.h"
@@ -31,14 +32,14 @@ class Profilo : public test::RegistroProfessionisti, public testing::Test
 protected:
     void SetUp() override
     {
-        db::runScript(*archivio, QStringLiteral(
-                                     "INSERT INTO PROFESS (CODICE, RAGSOC, INDIRIZZO, TELEFONO, "
+        db::runScript(*archivio,
+                      QStringLiteral("INSERT INTO PROFESS (CODICE, RAGSOC, INDIRIZZO, TELEFONO, "
                                      "NOTE) VALUES ('12', 'ROSA D´ORO', 'VIA ROMA 1', "
                                      "'06 123456789012345678', 'Riceve il lunedì');"));
         const std::pair<const char*, const char*> impostazioni[] = {
-            {"ContoFornMedicoMS", "40001"},     {"ContoFornMedicoML", "40002"},
-            {"ContoAcqDaFornMedMS", "60001"},   {"ContoAcqDaFornMedML", "60002"},
-            {"ContoPrestMedicheMS", "70001"},   {"ContoPrestMedicheML", "70002"},
+            {"ContoFornMedicoMS", "40001"},       {"ContoFornMedicoML", "40002"},
+            {"ContoAcqDaFornMedMS", "60001"},     {"ContoAcqDaFornMedML", "60002"},
+            {"ContoPrestMedicheMS", "70001"},     {"ContoPrestMedicheML", "70002"},
             {"PrefDescrConAcq", "Acquisti da  "}, {"PrefDescrConPres", "Prestazioni di"}};
         for (const auto& [nome, valore] : impostazioni)
             impostazione(QLatin1String(nome), QLatin1String(valore));
@@ -52,10 +53,11 @@ protected:
         const QString file = cartella + "/contabilita.fdb";
         contabile = test::createArchive(file, core::SchemiArchivio("contabilita") +
                                                   core::SchemiArchivio("democontabilita"));
-        db::runScript(*contabile,
-                      QStringLiteral("UPDATE TABX SET TESTO = '0' WHERE NOME = "
-                                     "'CaratteriRiempimentoFornitori';"
-                                     "DELETE FROM TABX WHERE NOME = 'CaratteriRiempimentoClienti';"));
+        db::runScript(
+            *contabile,
+            QStringLiteral("UPDATE TABX SET TESTO = '0' WHERE NOME = "
+                           "'CaratteriRiempimentoFornitori';"
+                           "DELETE FROM TABX WHERE NOME = 'CaratteriRiempimentoClienti';"));
         ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
         ditta.parametro(1, "DEMO", "Directory contabilità", cartella + "/");
         ditta.parametro(1, "DEMO", "Standard Contabilità", "FB");
@@ -81,9 +83,15 @@ protected:
              {{QStringLiteral("1"), 4}});
         QVector<localtables::Record> masters;
         for (const char* m : {"40", "60"})
-            masters << localtables::Record{QLatin1String(m), QLatin1String(m), QVariant(),
-                                           QVariant(), QStringLiteral("MASTRO"),
-                                           QStringLiteral("PP"), 1, QDate::currentDate(), 0.0};
+            masters << localtables::Record{QLatin1String(m),
+                                           QLatin1String(m),
+                                           QVariant(),
+                                           QVariant(),
+                                           QStringLiteral("MASTRO"),
+                                           QStringLiteral("PP"),
+                                           1,
+                                           QDate::currentDate(),
+                                           0.0};
         crea("PCONTI", "PCONTI.DB",
              {{"Codice", FieldType::Alpha, 25},
               {"Mastro", FieldType::Alpha, 2},
@@ -113,6 +121,7 @@ protected:
     {
         apri(QString());
         dm = std::make_unique<core::TUsoDataModuleKestrumF>(chiamata->CellaContesto());
+        EXPECT_TRUE(professionals::CollegaContabilita(*chiamata->Contesto()));
         return TProfiloContabile(*chiamata->Contesto(), dm->DataModule()->StatoContabScad());
     }
     QStringList contabilita(const QString& sql)
@@ -246,11 +255,12 @@ TEST_F(Profilo, ParadoxCreaUnaVoltaSolaEUnaTabellaMancanteNonLasciaCollegamento)
     QStringList piano =
         tabella("PCONTI", "PCONTI.DB", {"Codice", "SottoConto", "Descrizione", "Natura"});
     piano.sort();
-    EXPECT_EQ(piano, QStringList({"40||MASTRO|PP", "40001000012|000012|ROSA D'ORO|PP",
-                                  "60||MASTRO|PP", "60001000012|000012|Acquisti da ROSA D'ORO|PP",
+    EXPECT_EQ(piano, QStringList({"40001000012|000012|ROSA D'ORO|PP", "40||MASTRO|PP",
+                                  "60001000012|000012|Acquisti da ROSA D'ORO|PP", "60||MASTRO|PP",
                                   "70001000012|000012|Prestazioni di ROSA D'ORO|"}));
     // The revenue master is missing: said, and the account is made all the same.
-    EXPECT_TRUE(avvisi().contains("Attenzione: Impossibile trovare il mastro del conto 70001000012"));
+    EXPECT_TRUE(
+        avvisi().contains("Attenzione: Impossibile trovare il mastro del conto 70001000012"));
     EXPECT_EQ(collegamenti(), QStringList{"12|MS|70001000012"});
     const auto b = p.Prepara("12");
     EXPECT_TRUE(b.fornitoreEsiste);
@@ -309,7 +319,8 @@ TEST_F(Agenda, DalRegistroSulProfiloOProponendoloNuovo)
     prompts->pushAnswer(ui::Answer::Yes);
     prompts->pushInput(QStringLiteral("0123456789"));
     a.ApriDaProfess("P1");
-    ASSERT_EQ(a.Modalita(), core::TModalitaRecord::Inserimento) << avvisi().join('\n').toStdString();
+    ASSERT_EQ(a.Modalita(), core::TModalitaRecord::Inserimento)
+        << avvisi().join('\n').toStdString();
     EXPECT_EQ(a.FrameProfAppEdit2->EditCodiceCollegamento->text(), "P1");
     EXPECT_EQ(a.FrameProfAppEdit2->EditDescrizione->text(), "BIANCHI LUCA");
     a.FrameProfAppEdit2->EditTempo->setText("2x");
@@ -338,7 +349,7 @@ TEST_F(Agenda, CodiciNuoviEAnnullamento)
         prompts->pushInput(QLatin1String(c.codice));
         a.FrameProfAppEdit1->ButtonNuovo->click();
         EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione) << c.codice;
-        EXPECT_EQ(avvisi().last(), QLatin1String(c.avviso));
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
     }
     prompts->pushInput(QStringLiteral("N1"));
     a.FrameProfAppEdit1->ButtonNuovo->click();
@@ -363,10 +374,11 @@ TEST_F(Agenda, EliminazioniRifiutateFinchéQualcunoLoUsa)
                      "prima quei collegamenti"}}) {
         ASSERT_TRUE(a.Posiziona(c.codice));
         a.FrameProfAppEdit1->ButtonElimina->click();
-        EXPECT_EQ(avvisi().last(), QLatin1String(c.avviso));
-        EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = '%1'")
-                             .arg(c.codice)),
-                  "1");
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
+        EXPECT_EQ(
+            valore(
+                QStringLiteral("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = '%1'").arg(c.codice)),
+            "1");
     }
     ASSERT_TRUE(a.Posiziona("T1"));
     prompts->pushAnswer(ui::Answer::Yes);
@@ -392,8 +404,9 @@ TEST_F(Agenda, CollegamentiConLeLoroVerifiche)
              Caso{"Z", "T2", "", "Attenzione: è necessario specificare un colore esistente"},
              Caso{"'", "T2", "", "Attenzione: è necessario specificare un colore esistente"},
              Caso{"R", "", "", "Attenzione: è necessario specificare un professionista collegato"},
-             Caso{"R", "T1", "", "Attenzione: non è possibile collegare un professionista a se "
-                                 "stesso"},
+             Caso{"R", "T1", "",
+                  "Attenzione: non è possibile collegare un professionista a se "
+                  "stesso"},
              Caso{"R", "X'9", "",
                   "Attenzione: è necessario specificare un professionista collegato esistente"},
              Caso{"R", "T2", "dieci",
@@ -404,7 +417,7 @@ TEST_F(Agenda, CollegamentiConLeLoroVerifiche)
         e->EditCodiceProfColl->setText(QLatin1String(c.collegato));
         e->EditTempoOffset->setText(QLatin1String(c.offset));
         EXPECT_FALSE(a.MemorizzazioneProfCol()) << c.avviso;
-        EXPECT_EQ(avvisi().last(), QLatin1String(c.avviso));
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
         e->ButtonAnnulla->click();
     }
     EXPECT_TRUE(link("T1").isEmpty());
@@ -458,7 +471,8 @@ TEST_F(Colori, RossoDipintoEScelteDelSelettore)
     TColoriForm& w = colori();
     ASSERT_TRUE(w.Posiziona("R"));
     const QModelIndex i = w.Griglia()->model()->index(w.QueryPrincipale()->RigaCorrente(), 0);
-    EXPECT_EQ(w.Griglia()->model()->data(i, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(w.Griglia()->model()->data(i, Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 0, 0));
     EXPECT_EQ(w.FrameColoriEdit1->EditNomeColore->text(), "Rosso");
 
     w.SettaPerRicerca("G");
@@ -478,11 +492,12 @@ TEST_F(Colori, CodiciNuoviRicercaPerLetteraEdEliminazioneRifiutata)
     };
     for (const Caso& k :
          {Caso{"RR", "Inserire un codice di un solo carattere"},
-          Caso{"'", "Attenzione: il codice di un colore non può essere un apostrofo né uno spazio"},
+          Caso{"'",
+               "Attenzione: il codice di un colore non può essere un apostrofo né uno spazio"},
           Caso{"R", "Attenzione: il codice inserito è già in uso per un altro colore"}}) {
         prompts->pushInput(QLatin1String(k.codice));
         w.FrameColoriEdit1->ButtonNuovo->click();
-        EXPECT_EQ(avvisi().last(), QLatin1String(k.avviso));
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(k.avviso));
     }
     prompts->pushInput(QStringLiteral("Z"));
     w.FrameColoriEdit1->ButtonNuovo->click();
