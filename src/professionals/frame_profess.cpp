@@ -197,10 +197,9 @@ void TFrameProfessEdit1::AbilitaControlli(bool abilita)
     for (QPushButton* b :
          {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonStampa, ButtonPrestazioni})
         b->setEnabled(modifica);
-    // The accounting and agenda profiles are kept by windows of their own, not part of this
-    // register yet.
-    ButtonProfiloContab->setEnabled(false);
-    ButtonProfiloAgenda->setEnabled(false);
+    // The accounting profile only with the accounting link active; both profiles change data.
+    ButtonProfiloContab->setEnabled(modifica && contabilitaAttiva_);
+    ButtonProfiloAgenda->setEnabled(modifica);
     ButtonChiudi->setEnabled(abilita);
     ButtonCodice->setEnabled(abilita);
     ButtonRefresh->setEnabled(abilita);

@@ -94,6 +94,9 @@ void TProfessForm::Inizializzazione()
     Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { Ricerche(); });
     Collega(v->ButtonStampa, &QPushButton::clicked, this, &TProfessForm::Stampa);
     Collega(v->ButtonPrestazioni, &QPushButton::clicked, this, [this] { VaiAPrestazioni(); });
+    Collega(v->ButtonProfiloContab, &QPushButton::clicked, this,
+            &TProfessForm::ProfiloContabilita);
+    Collega(v->ButtonProfiloAgenda, &QPushButton::clicked, this, &TProfessForm::ProfiloAgenda);
     Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { close(); });
     Collega(v->ButtonRefresh, &QPushButton::clicked, this, [this] { Aggiorna(); });
     Collega(v->ButtonCodice, &QPushButton::clicked, this, [this] {

@@ -71,6 +71,12 @@ public:
     // print could not be made.
     std::function<bool(const QString& richiesta, QString& messaggio)> InviaRichiesta;
 
+    // "Pr&ofilo contab.": the current professional's supplier, accounts and link in the
+    // accounting archive, after their preview.
+    void ProfiloContabilita();
+    // "Pro&filo agenda": the agenda profiles opened on the current professional.
+    void ProfiloAgenda();
+
     // The price list page.
     bool VaiAPrestazioni();
     bool MemorizzazionePrestazioni();

@@ -1,0 +1,531 @@
+// The professionals' accounting profile on both forms of the accounting archive, the agenda
+// profiles with their links, and the agenda colour codes, against real archives and files.
+
+#include "core/archivio/completa_archivio.h"
+#include "core/context/tabx_form.h"
+#include "core/errori/errore_utente.h"
+#include "core/grid/qor_grid.h"
+#include "platform/localtables/local_table.h"
+#include "professionals/colori_form.h"
+#include "professionals/dati_prof_app.h"
+#include "professionals/prof_app_form.h"
+#include "professionals/profilo_contabile.h"
+#include "professionisti_di_prova.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using localtables::FieldType;
+using professionals::TColoriForm;
+using professionals::TProfAppForm;
+using professionals::TProfiloContabile;
+
+// The demo company with professional 12 and the account prefixes of the main archive.
+class Profilo : public test::RegistroProfessionisti, public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::runScript(*archivio,
+                      QStringLiteral("INSERT INTO PROFESS (CODICE, RAGSOC, INDIRIZZO, TELEFONO, "
+                                     "NOTE) VALUES ('12', 'ROSA D´ORO', 'VIA ROMA 1', "
+                                     "'06 123456789012345678', 'Riceve il lunedì');"));
+        const std::pair<const char*, const char*> impostazioni[] = {
+            {"ContoFornMedicoMS", "40001"},       {"ContoFornMedicoML", "40002"},
+            {"ContoAcqDaFornMedMS", "60001"},     {"ContoAcqDaFornMedML", "60002"},
+            {"ContoPrestMedicheMS", "70001"},     {"ContoPrestMedicheML", "70002"},
+            {"PrefDescrConAcq", "Acquisti da  "}, {"PrefDescrConPres", "Prestazioni di"}};
+        for (const auto& [nome, valore] : impostazioni)
+            impostazione(QLatin1String(nome), QLatin1String(valore));
+    }
+
+    // The relational accounting archive, the supplier code filled to four characters.
+    void Relazionale()
+    {
+        const QString cartella = ditta.base.path("DEMO/contabilita");
+        QDir().mkpath(cartella);
+        const QString file = cartella + "/contabilita.fdb";
+        contabile = test::createArchive(file, core::SchemiArchivio("contabilita") +
+                                                  core::SchemiArchivio("democontabilita"));
+        db::runScript(
+            *contabile,
+            QStringLiteral("UPDATE TABX SET TESTO = '0' WHERE NOME = "
+                           "'CaratteriRiempimentoFornitori';"
+                           "DELETE FROM TABX WHERE NOME = 'CaratteriRiempimentoClienti';"));
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartella + "/");
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "FB");
+        ditta.parametro(1, "DEMO", "Archivio Brelona FB", file);
+    }
+
+    // The accounting program's Paradox tables: the company (codes of four), the chart with its
+    // masters, the suppliers.
+    void Paradox()
+    {
+        cartellaPx = ditta.base.path("DEMO/contabpx") + "/";
+        const auto crea = [&](const QString& sotto, const QString& nome,
+                              const QVector<localtables::Field>& campi,
+                              const QVector<localtables::Record>& righe) {
+            QDir().mkpath(cartellaPx + sotto);
+            localtables::Table t(cartellaPx + sotto, nome);
+            t.create(campi, 1, 1252, true);
+            t.appendAll(righe);
+            t.close();
+        };
+        crea("INITAB/DITTE", "DITTE.DB",
+             {{"CodiceDitta", FieldType::Alpha, 10}, {"NumCaratteri", FieldType::Short}},
+             {{QStringLiteral("1"), 4}});
+        QVector<localtables::Record> masters;
+        for (const char* m : {"40", "60"})
+            masters << localtables::Record{QLatin1String(m),
+                                           QLatin1String(m),
+                                           QVariant(),
+                                           QVariant(),
+                                           QStringLiteral("MASTRO"),
+                                           QStringLiteral("PP"),
+                                           1,
+                                           QDate::currentDate(),
+                                           0.0};
+        crea("PCONTI", "PCONTI.DB",
+             {{"Codice", FieldType::Alpha, 25},
+              {"Mastro", FieldType::Alpha, 2},
+              {"Conto", FieldType::Alpha, 3},
+              {"SottoConto", FieldType::Alpha, 15},
+              {"Descrizione", FieldType::Alpha, 60},
+              {"Natura", FieldType::Alpha, 2},
+              {"Tipo", FieldType::Short},
+              {"DataUltimoAggiornamento", FieldType::Date},
+              {"ProgrDare", FieldType::Currency}},
+             masters);
+        crea("FORNITO", "FORNITO.DB",
+             {{"Codice", FieldType::Alpha, 20},
+              {"Conto", FieldType::Alpha, 25},
+              {"RagSoc", FieldType::Alpha, 120},
+              {"DescrizioneSintetica", FieldType::Alpha, 20},
+              {"Indirizzo", FieldType::Alpha, 120},
+              {"Telefono1", FieldType::Alpha, 16},
+              {"Note", FieldType::Memo, 10}},
+             {});
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartellaPx);
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
+    }
+
+    TProfiloContabile Motore()
+    {
+        apri(QString());
+        dm = std::make_unique<core::TUsoDataModuleKestrumF>(chiamata->CellaContesto());
+        EXPECT_TRUE(professionals::CollegaContabilita(*chiamata->Contesto()));
+        return TProfiloContabile(*chiamata->Contesto(), dm->DataModule()->StatoContabScad());
+    }
+    QStringList contabilita(const QString& sql)
+    {
+        QStringList r;
+        db::Transaction t(*contabile, db::TransactionOptions::readOnly());
+        db::Query q(*contabile, t);
+        q.setSql(sql);
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                c << (q.field(i).isNull() ? QString() : q.field(i).asString());
+            r << c.join('|');
+        }
+        t.commit();
+        return r;
+    }
+    QStringList tabella(const QString& sotto, const QString& nome, const QStringList& campi)
+    {
+        localtables::Table t(cartellaPx + sotto, nome);
+        t.open();
+        QStringList r;
+        for (int i = 0; i < t.recordCount(); ++i) {
+            QStringList c;
+            for (const QString& campo : campi)
+                c << t.record(i).at(t.fieldIndex(campo)).toString();
+            r << c.join('|');
+        }
+        return r;
+    }
+    QStringList collegamenti()
+    {
+        return righe("SELECT CODICEPROFESSIONISTA, TIPOCONTO, CONTO FROM CONTIPR "
+                     "WHERE CODICEPROFESSIONISTA = '12'");
+    }
+
+    std::unique_ptr<db::Database> contabile;
+    QString cartellaPx;
+};
+
+TEST_F(Profilo, RelazionaleCreaUnaVoltaSolaFornitoreContiECollegamento)
+{
+    Relazionale();
+    TProfiloContabile p = Motore();
+    const auto a = p.Prepara("12");
+    EXPECT_EQ(a.fornitore, "0012");
+    EXPECT_EQ(a.sottoconto, "000012");
+    EXPECT_FALSE(a.fornitoreEsiste);
+    QStringList codici;
+    for (const auto& tipo : a.conti)
+        for (const auto& c : tipo)
+            codici << c.codice;
+    EXPECT_EQ(codici, QStringList({"40001000012", "60001000012", "70001000012", "40002000012",
+                                   "60002000012", "70002000012"}));
+
+    const auto esito = p.Crea(a, "MS", true);
+    EXPECT_TRUE(esito.fornitoreCreato);
+    EXPECT_TRUE(esito.collegamentoCreato);
+    // The supplier's texts as the register stores them, cut to what the columns hold.
+    EXPECT_EQ(contabilita("SELECT CODICE, CONTO, RAGSOC, TELEFONO1, NOTE FROM FORNITO "
+                          "WHERE CODICE = '0012'"),
+              QStringList{"0012|40001000012|ROSA D´ORO|06 1234567890123|Riceve il lunedì"});
+    EXPECT_EQ(contabilita("SELECT CODICE, MASTRO, CONTO, SOTTOCONTO, DESCRIZIONE, NATURA, TIPO "
+                          "FROM PCONTI WHERE SOTTOCONTO = '000012' ORDER BY CODICE"),
+              QStringList({"40001000012|40|001|000012|ROSA D´ORO|PP|3",
+                           "60001000012|60|001|000012|Acquisti da ROSA D´ORO|EC|3",
+                           "70001000012|70|001|000012|Prestazioni di ROSA D´ORO|ER|3"}));
+    EXPECT_EQ(collegamenti(), QStringList{"12|MS|70001000012"});
+
+    // A second run finds everything and makes nothing.
+    const auto b = p.Prepara("12");
+    EXPECT_TRUE(b.fornitoreEsiste);
+    EXPECT_EQ(b.tipoFissato, "MS");
+    for (const auto& c : b.Conti("MS"))
+        EXPECT_TRUE(c.esiste) << c.codice.toStdString();
+    const auto niente = p.Crea(b, "MS", true);
+    EXPECT_FALSE(niente.fornitoreCreato);
+    EXPECT_TRUE(niente.contiCreati.isEmpty());
+    EXPECT_FALSE(niente.collegamentoCreato);
+    EXPECT_EQ(collegamenti().size(), 1);
+}
+
+TEST_F(Profilo, PrefissoNonDiCinqueCaratteriRifiutatoPrimaDiScrivere)
+{
+    Relazionale();
+    impostazione("ContoAcqDaFornMedMS", "6000");
+    TProfiloContabile p = Motore();
+    const auto a = p.Prepara("12");
+    try {
+        p.Crea(a, "MS", true);
+        FAIL() << "accepted";
+    } catch (const core::ErroreUtente& e) {
+        EXPECT_TRUE(e.messaggio().contains("ContoAcqDaFornMedMS")) << e.messaggio().toStdString();
+    }
+    EXPECT_TRUE(contabilita("SELECT CODICE FROM FORNITO WHERE CODICE = '0012'").isEmpty());
+    EXPECT_TRUE(collegamenti().isEmpty());
+    // The other type's settings do not matter.
+    EXPECT_NO_THROW(p.Crea(a, "ML", true));
+    EXPECT_EQ(collegamenti(), QStringList{"12|ML|70002000012"});
+}
+
+TEST_F(Profilo, UnContoNonScrittoFermaIlCollegamento)
+{
+    Relazionale();
+    db::runScript(*contabile, QStringLiteral("ALTER TABLE PCONTI ADD CONSTRAINT NIENTE_60 "
+                                             "CHECK (CODICE NOT STARTING WITH '60001');"));
+    TProfiloContabile p = Motore();
+    const auto a = p.Prepara("12");
+    try {
+        p.Crea(a, "MS", true);
+        FAIL() << "accepted";
+    } catch (const core::ErroreUtente& e) {
+        EXPECT_TRUE(e.messaggio().startsWith(
+            "Errore interno durante la creazione del conto \"60001000012\""))
+            << e.messaggio().toStdString();
+    }
+    EXPECT_TRUE(collegamenti().isEmpty());
+    EXPECT_TRUE(contabilita("SELECT CODICE FROM PCONTI WHERE CODICE = '70001000012'").isEmpty());
+}
+
+TEST_F(Profilo, ParadoxCreaUnaVoltaSolaEUnaTabellaMancanteNonLasciaCollegamento)
+{
+    Paradox();
+    TProfiloContabile p = Motore();
+    const auto a = p.Prepara("12");
+    EXPECT_EQ(a.fornitore, "0012");
+    EXPECT_FALSE(a.pianoRelazionale);
+    p.Crea(a, "MS", true);
+    EXPECT_EQ(tabella("FORNITO", "FORNITO.DB", {"Codice", "Conto", "RagSoc", "Telefono1"}),
+              QStringList{"0012|40001000012|ROSA D'ORO|06 1234567890123"});
+    QStringList piano =
+        tabella("PCONTI", "PCONTI.DB", {"Codice", "SottoConto", "Descrizione", "Natura"});
+    piano.sort();
+    EXPECT_EQ(piano, QStringList({"40001000012|000012|ROSA D'ORO|PP", "40||MASTRO|PP",
+                                  "60001000012|000012|Acquisti da ROSA D'ORO|PP", "60||MASTRO|PP",
+                                  "70001000012|000012|Prestazioni di ROSA D'ORO|"}));
+    // The revenue master is missing: said, and the account is made all the same.
+    EXPECT_TRUE(
+        avvisi().contains("Attenzione: Impossibile trovare il mastro del conto 70001000012"));
+    EXPECT_EQ(collegamenti(), QStringList{"12|MS|70001000012"});
+    const auto b = p.Prepara("12");
+    EXPECT_TRUE(b.fornitoreEsiste);
+    EXPECT_TRUE(p.Crea(b, "MS", true).contiCreati.isEmpty());
+
+    // Another professional, and the chart gone meanwhile: the user is told, no link is left.
+    db::runScript(*archivio, "INSERT INTO PROFESS (CODICE, RAGSOC) VALUES ('13', 'ALTRO');");
+    const auto c = p.Prepara("13");
+    QDir(cartellaPx + "PCONTI").removeRecursively();
+    EXPECT_THROW(p.Crea(c, "ML", true), core::ErroreUtente);
+    EXPECT_TRUE(righe("SELECT ID FROM CONTIPR WHERE CODICEPROFESSIONISTA = '13'").isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agenda profiles and links
+
+class Agenda : public test::RegistroProfessionisti, public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::runScript(*archivio, QStringLiteral(R"(
+INSERT INTO PROFAPP (CODICE, DESCRIZIONE, FISIOTERAPIA) VALUES ('T1', 'Primo', '0');
+INSERT INTO PROFAPP (CODICE, DESCRIZIONE, FISIOTERAPIA) VALUES ('T2', 'Secondo', '0');
+INSERT INTO PROFAPP (CODICE, DESCRIZIONE, FISIOTERAPIA) VALUES ('T3', 'Terzo', '0');
+INSERT INTO PROFCOL (CODICE, COLORE, CODICEPROFCOLL, TEMPOOFFSET) VALUES ('T2', 'R', 'T3', 5);
+)"));
+    }
+    TProfAppForm& agenda()
+    {
+        apri(QString());
+        f.reset(TProfAppForm::CreaConDataModule(nullptr, uso()));
+        return *f;
+    }
+    const core::TUsoDataModuleKestrumF* uso()
+    {
+        dm = std::make_unique<core::TUsoDataModuleKestrumF>(chiamata->CellaContesto());
+        return dm.get();
+    }
+    QStringList link(const QString& codice)
+    {
+        return righe("SELECT COLORE, CODICEPROFCOLL, TEMPOOFFSET FROM PROFCOL WHERE CODICE = '" +
+                     codice + "' ORDER BY COLORE, CODICEPROFCOLL");
+    }
+    void TearDown() override { f.reset(); }
+    std::unique_ptr<TProfAppForm> f;
+};
+
+TEST_F(Agenda, DalRegistroSulProfiloOProponendoloNuovo)
+{
+    TProfAppForm& a = agenda();
+    a.ApriDaProfess("0001");
+    EXPECT_EQ(a.ChiaveGriglia(), "A01");
+    EXPECT_TRUE(prompts->shown.isEmpty());
+
+    prompts->pushAnswer(ui::Answer::Yes);
+    prompts->pushInput(QStringLiteral("0123456789"));
+    a.ApriDaProfess("P1");
+    ASSERT_EQ(a.Modalita(), core::TModalitaRecord::Inserimento)
+        << avvisi().join('\n').toStdString();
+    EXPECT_EQ(a.FrameProfAppEdit2->EditCodiceCollegamento->text(), "P1");
+    EXPECT_EQ(a.FrameProfAppEdit2->EditDescrizione->text(), "BIANCHI LUCA");
+    a.FrameProfAppEdit2->EditTempo->setText("2x");
+    a.FrameProfAppEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(avvisi().last(), "Attenzione: impostare un valore numerico valido per \"Tempo\"");
+    a.FrameProfAppEdit2->EditTempo->setText("20");
+    a.FrameProfAppEdit2->ComboClassificazione->setCurrentIndex(1);
+    a.FrameProfAppEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE, TEMPO, CODICECOLLEGAMENTO, FISIOTERAPIA FROM "
+                    "PROFAPP WHERE CODICECOLLEGAMENTO = 'P1'"),
+              QStringList{"0123456789|BIANCHI LUCA|20|P1|0"});
+}
+
+TEST_F(Agenda, CodiciNuoviEAnnullamento)
+{
+    TProfAppForm& a = agenda();
+    struct Caso
+    {
+        const char* codice;
+        const char* avviso;
+    };
+    for (const Caso& c : {Caso{"", "Specificare un codice"},
+                          Caso{"01234567890", "Inserire un codice di al massimo 10 caratteri"},
+                          Caso{"T1", "Attenzione: il codice inserito è già in uso"}}) {
+        prompts->pushInput(QLatin1String(c.codice));
+        a.FrameProfAppEdit1->ButtonNuovo->click();
+        EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione) << c.codice;
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
+    }
+    prompts->pushInput(QStringLiteral("N1"));
+    a.FrameProfAppEdit1->ButtonNuovo->click();
+    ASSERT_EQ(a.Modalita(), core::TModalitaRecord::Inserimento);
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = 'N1'"), "1");
+    a.FrameProfAppEdit2->ButtonAnnulla->click();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = 'N1'"), "0");
+}
+
+TEST_F(Agenda, EliminazioniRifiutateFinchéQualcunoLoUsa)
+{
+    TProfAppForm& a = agenda();
+    struct Caso
+    {
+        const char* codice;
+        const char* avviso;
+    };
+    for (const Caso& c :
+         {Caso{"A01", "Attenzione: eliminare prima la settimana base associata"},
+          Caso{"T2", "Attenzione: eliminare prima i professionisti collegati"},
+          Caso{"T3", "Attenzione: il professionista è collegato ai profili agenda T2: eliminare "
+                     "prima quei collegamenti"}}) {
+        ASSERT_TRUE(a.Posiziona(c.codice));
+        a.FrameProfAppEdit1->ButtonElimina->click();
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
+        EXPECT_EQ(
+            valore(
+                QStringLiteral("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = '%1'").arg(c.codice)),
+            "1");
+    }
+    ASSERT_TRUE(a.Posiziona("T1"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    a.FrameProfAppEdit1->ButtonElimina->click();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM PROFAPP WHERE CODICE = 'T1'"), "0");
+}
+
+TEST_F(Agenda, CollegamentiConLeLoroVerifiche)
+{
+    TProfAppForm& a = agenda();
+    ASSERT_TRUE(a.Posiziona("T1"));
+    ASSERT_TRUE(a.VaiAProfCollegati());
+    auto* e = a.FrameProfColEdit2;
+    struct Caso
+    {
+        const char* colore;
+        const char* collegato;
+        const char* offset;
+        const char* avviso;
+    };
+    for (const Caso& c : {
+             Caso{"", "T2", "", "Attenzione: è necessario specificare un colore"},
+             Caso{"Z", "T2", "", "Attenzione: è necessario specificare un colore esistente"},
+             Caso{"'", "T2", "", "Attenzione: è necessario specificare un colore esistente"},
+             Caso{"R", "", "", "Attenzione: è necessario specificare un professionista collegato"},
+             Caso{"R", "T1", "",
+                  "Attenzione: non è possibile collegare un professionista a se "
+                  "stesso"},
+             Caso{"R", "X'9", "",
+                  "Attenzione: è necessario specificare un professionista collegato esistente"},
+             Caso{"R", "T2", "dieci",
+                  "Attenzione: impostare un valore numerico valido per \"Tempo offset\""},
+         }) {
+        a.FrameProfColEdit1->ButtonNuovo->click();
+        e->EditColore->setText(QLatin1String(c.colore));
+        e->EditCodiceProfColl->setText(QLatin1String(c.collegato));
+        e->EditTempoOffset->setText(QLatin1String(c.offset));
+        EXPECT_FALSE(a.MemorizzazioneProfCol()) << c.avviso;
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
+        e->ButtonAnnulla->click();
+    }
+    EXPECT_TRUE(link("T1").isEmpty());
+
+    // The same linked profile under two colours, never twice under one.
+    for (const char* colore : {"R", "G", "R"}) {
+        a.FrameProfColEdit1->ButtonNuovo->click();
+        e->EditColore->setText(QLatin1String(colore));
+        e->EditCodiceProfColl->setText("T2");
+        a.MemorizzazioneProfCol();
+        e->ButtonAnnulla->click();
+    }
+    EXPECT_EQ(avvisi().last(), "Attenzione: il collegamento inserito esiste già");
+    EXPECT_EQ(link("T1"), QStringList({"G|T2|", "R|T2|"}));
+    EXPECT_EQ(a.GridProfCol->model()->rowCount(), 2);
+
+    // Another operator made the link meanwhile: the archive's key refuses the second one.
+    db::runScript(*archivio, "INSERT INTO PROFCOL (CODICE, COLORE, CODICEPROFCOLL) VALUES "
+                             "('T1', 'V', 'T3');");
+    EXPECT_THROW(a.Dati().InserisciCollegamento("T1", "V", "T3", QVariant()), core::ErroreUtente);
+
+    // "&Azzera" takes this profile's links and nothing else.
+    prompts->pushAnswer(ui::Answer::Yes);
+    a.FrameProfColEdit1->ButtonAzzera->click();
+    EXPECT_TRUE(link("T1").isEmpty());
+    EXPECT_EQ(link("T2"), QStringList{"R|T3|5"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour codes
+
+class Colori : public Agenda
+{
+protected:
+    TColoriForm& colori()
+    {
+        apri(QString());
+        c.reset(TColoriForm::CreaConDataModule(nullptr, uso()));
+        return *c;
+    }
+    void TearDown() override
+    {
+        c.reset();
+        Agenda::TearDown();
+    }
+    std::unique_ptr<TColoriForm> c;
+};
+
+TEST_F(Colori, RossoDipintoEScelteDelSelettore)
+{
+    TColoriForm& w = colori();
+    ASSERT_TRUE(w.Posiziona("R"));
+    const QModelIndex i = w.Griglia()->model()->index(w.QueryPrincipale()->RigaCorrente(), 0);
+    EXPECT_EQ(w.Griglia()->model()->data(i, Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+    EXPECT_EQ(w.FrameColoriEdit1->EditNomeColore->text(), "Rosso");
+
+    w.SettaPerRicerca("G");
+    EXPECT_EQ(w.ChiaveGriglia(), "G");
+    w.FrameColoriRicerche->ButtonRitorna->click();
+    EXPECT_TRUE(w.Scelto);
+    EXPECT_EQ(w.CodiceScelto(), "G");
+}
+
+TEST_F(Colori, CodiciNuoviRicercaPerLetteraEdEliminazioneRifiutata)
+{
+    TColoriForm& w = colori();
+    struct Caso
+    {
+        const char* codice;
+        const char* avviso;
+    };
+    for (const Caso& k :
+         {Caso{"RR", "Inserire un codice di un solo carattere"},
+          Caso{"'",
+               "Attenzione: il codice di un colore non può essere un apostrofo né uno spazio"},
+          Caso{"R", "Attenzione: il codice inserito è già in uso per un altro colore"}}) {
+        prompts->pushInput(QLatin1String(k.codice));
+        w.FrameColoriEdit1->ButtonNuovo->click();
+        EXPECT_EQ(avvisi().last(), QString::fromUtf8(k.avviso));
+    }
+    prompts->pushInput(QStringLiteral("Z"));
+    w.FrameColoriEdit1->ButtonNuovo->click();
+    ASSERT_EQ(w.Modalita(), core::TModalitaRecord::Inserimento);
+    w.FrameColoriEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(avvisi().last(), "Selezionare un colore");
+    w.FrameColoriEdit2->ComboDecodColore->setCurrentText("Rosso");
+    w.FrameColoriEdit2->EditDescrizione->setText("Urgenze d'estate");
+    w.FrameColoriEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(righe("SELECT COLORE, DESCRIZIONE FROM COLORI WHERE CODICE = 'Z'"),
+              QStringList{"255|Urgenze d´estate"});
+
+    // A letter selects its code.
+    w.FrameColoriEdit1->ButtonRicerche->click();
+    w.FrameColoriRicerche->EditCodice->setText("Z");
+    w.FrameColoriRicerche->ButtonAttivaSelez->click();
+    EXPECT_EQ(w.Griglia()->model()->rowCount(), 1);
+    EXPECT_EQ(w.ChiaveGriglia(), "Z");
+    w.FrameColoriRicerche->ButtonAnnullaSelez->click();
+
+    // R is used by T2's link.
+    w.FrameColoriRicerche->ButtonChiudi->click();
+    ASSERT_TRUE(w.Posiziona("R"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    w.FrameColoriEdit1->ButtonElimina->click();
+    EXPECT_TRUE(avvisi().last().startsWith("Attenzione: il colore è usato"))
+        << avvisi().last().toStdString();
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM COLORI WHERE CODICE = 'R'"), "1");
+}
+
+} // namespace
