@@ -215,6 +215,24 @@ QStringList TMotoreQuery::CampiTabella(const QString& tabella)
     return ordineCampi_.value(tabella);
 }
 
+QStringList TMotoreQuery::TabelleArchivio()
+{
+    db::Transaction tr(*db_, db::TransactionOptions::readOnly());
+    tr.ensureStarted();
+    db::Query q(*db_, tr);
+    q.setSql({QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"),
+              QStringLiteral("WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+              QStringLiteral("AND RDB$VIEW_BLR IS NULL"),
+              QStringLiteral("ORDER BY RDB$RELATION_NAME")});
+    q.open();
+    QStringList tabelle;
+    while (!q.eof()) {
+        tabelle << q.field(0).asString();
+        q.next();
+    }
+    return tabelle;
+}
+
 TDefinizione TMotoreQuery::DefinizioneIniziale()
 {
     TDefinizione d;
