@@ -22,6 +22,7 @@
 #include "documents/windows/ins_data_fatt_form.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
+#include "query/finestre/query_form.h"
 #include "services/rate/manutenzione_n_riga_form.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/st_sche_pa_form.h"
@@ -554,6 +555,16 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                 {"LiberaAppuntamenti",
                  [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
                      Modale(std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
+                 },
+                 false, true},
+                // The query tool on the clients: it reads only.
+                {"Query",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<query::TIBLQueryForm>(
+                                *a.principale, QStringLiteral("CLIENTI"), QString(),
+                                a.ditta.base.path(QStringLiteral("query")),
+                                QStringLiteral("DEMO"), 1),
+                            lavora);
                  },
                  false, true},
             };

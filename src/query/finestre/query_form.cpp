@@ -6,7 +6,9 @@
 #include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
+#include "query/finestre/dialoghi_tabelle.h"
 #include "query/motore/motore_query.h"
 
 #include <QApplication>
@@ -217,7 +219,7 @@ TIBLQueryForm::TIBLQueryForm(db::Database& archivio, const QString& tabella,
     setObjectName(QStringLiteral("TIBLQueryForm"));
     setWindowTitle(QStringLiteral("Query - Ditta: ") + ditta);
     Costruisci();
-    definizione_->Imposta(motore_->DefinizioneIniziale());
+    NuovaDefinizione(motore_->DefinizioneIniziale());
     recTmp_.Tabella().addColumn(QStringLiteral("NomeCampo"), db::MemTable::Type::String, 40);
     recTmp_.Tabella().addColumn(QStringLiteral("Dato"), db::MemTable::Type::String, 100);
     SettaggioControlli();
@@ -373,8 +375,13 @@ void TIBLQueryForm::Costruisci()
                   &TIBLQueryForm::ButtonSelezionaTuttoClick);
     core::Collega(ButtonDeselezionaTutto, &QPushButton::clicked, this,
                   &TIBLQueryForm::ButtonDeselezionaTuttoClick);
-    for (QPushButton* b : {ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonGrafico,
-                           ButtonStampa, ButtonEsporta})
+    core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonAggiungiTClick);
+    core::Collega(ButtonEliminaT, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonEliminaTClick);
+    core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
+                  &TIBLQueryForm::ButtonElabAvanzateClick);
+    for (QPushButton* b : {ButtonGrafico, ButtonStampa, ButtonEsporta})
         core::Collega(b, &QPushButton::clicked, this,
                       [] { ui::prompts().information(kNonDisponibile); });
     for (QPushButton* b : {ButtonChiudi, ButtonChiudi2})
@@ -462,7 +469,7 @@ bool TIBLQueryForm::ButtonEseguiInterrogazioneClick()
     DBGrid1->setFocus(); // the cell being typed is written
     motore_->SoloTestoSQL = false;
     modelloRisposta_->ImpostaDataSet(nullptr);
-    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), false))
+    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
         return false;
     FormatiRisposta(*Risposta());
     SettaFormRisposta();
@@ -503,6 +510,131 @@ void TIBLQueryForm::ButtonChiudiClick()
     reject();
 }
 
+// --- the structure: linked tables, visible fields, lock, UNION segments -----------------------
+
+void TIBLQueryForm::NuovaDefinizione(TDefinizione d)
+{
+    definizione_->Imposta(std::move(d));
+    LeggiStati();
+}
+
+void TIBLQueryForm::LeggiStati()
+{
+    const TDefinizione& d = definizione_->Definizione();
+    int blocchi = 0;
+    successiva_ = false;
+    for (const TRigaDefinizione& r : d) {
+        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
+        successiva_ = successiva_ || r.Mostra == RigaQueryCollegata;
+    }
+    bloccata_ = blocchi > 0;
+    affiancata_ = blocchi > 1;
+}
+
+bool TIBLQueryForm::RifiutaSeBloccata()
+{
+    if (!bloccata_)
+        return false;
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
+    return true;
+}
+
+void TIBLQueryForm::ButtonAggiungiTClick()
+{
+    DBGrid1->setFocus();
+    if (RifiutaSeBloccata())
+        return;
+    TIBAggForm d(*motore_, ditta_, definizione_->Definizione(), this);
+    d.exec();
+    if (d.Esito != 1)
+        return;
+    NuovaDefinizione(d.Definizione);
+    DBGrid1->setCurrentIndex(
+        definizione_->index(definizione_->rowCount() - 1, TModelloDefinizione::ColCondizione));
+}
+
+void TIBLQueryForm::ButtonEliminaTClick()
+{
+    DBGrid1->setFocus();
+    if (RifiutaSeBloccata())
+        return;
+    TEliminaForm d(definizione_->Definizione(), this);
+    d.exec();
+    const QString nome = d.ComboTabelle->currentText();
+    if (d.Esito != 1 || nome.isEmpty())
+        return;
+    TDefinizione def = definizione_->Definizione();
+    QString errore;
+    if (TabellaConCollegamenti(def, nome)) {
+        EliminaTabellaCollegata(def, nome, errore);
+        ui::prompts().warning(errore);
+        return;
+    }
+    if (!ui::prompts().okCancel(
+            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
+        return;
+    if (EliminaTabellaCollegata(def, nome, errore))
+        NuovaDefinizione(std::move(def));
+}
+
+void TIBLQueryForm::ButtonElabAvanzateClick()
+{
+    DBGrid1->setFocus(); // the cell being typed is written
+    TElabAvanForm menu(passo_, successiva_, affiancata_, bloccata_, ditta_, this);
+    menu.ButtonAggiungiAffiancata->setText(QStringLiteral("Affiancamento tramite UNION"));
+    menu.exec();
+    const QString comando = menu.Comando;
+    if (comando == QLatin1String("CampiVisibili")) {
+        TIBCamVisForm d(*motore_, ditta_, definizione_->Definizione(), this);
+        d.exec();
+        if (d.Esito == 1)
+            NuovaDefinizione(d.Definizione);
+    } else if (comando == QLatin1String("BloccaQuery")) {
+        TDefinizione def = definizione_->Definizione();
+        bool bloccata = bloccata_;
+        TBloccaQForm d(bloccata, ditta_, def, this);
+        d.exec();
+        NuovaDefinizione(std::move(def));
+        if (definizione_->rowCount() > 0)
+            DBGrid1->setCurrentIndex(definizione_->index(definizione_->rowCount() - 1,
+                                                         TModelloDefinizione::ColCondizione));
+    } else if (comando == QLatin1String("QueryAffiancata")) {
+        AggiungiUnioneQuery();
+    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
+        if (ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
+            EliminaUltimaQueryAffiancata();
+    } else if (comando == QLatin1String("PassaPrecedente") ||
+               comando == QLatin1String("PassaSuccessiva") ||
+               comando == QLatin1String("EliminaSuccessiva")) {
+        // The steps of a chain are stored definitions of the history archive, which this
+        // window is opened without.
+        ui::prompts().warning(
+            QStringLiteral("Operazione possibile solo in modalità Archivio Storico"));
+    }
+}
+
+void TIBLQueryForm::AggiungiUnioneQuery()
+{
+    const int riga = RigaCorrente();
+    TDefinizione def = definizione_->Definizione();
+    QString errore;
+    if (!AggiungiUnione(def, motore_->TabellaPrincipale(), errore)) {
+        ui::prompts().warning(errore);
+        return;
+    }
+    NuovaDefinizione(std::move(def));
+    if (riga >= 0)
+        DBGrid1->setCurrentIndex(definizione_->index(riga, TModelloDefinizione::ColCondizione));
+}
+
+void TIBLQueryForm::EliminaUltimaQueryAffiancata()
+{
+    TDefinizione def = definizione_->Definizione();
+    EliminaUltimaUnione(def);
+    NuovaDefinizione(std::move(def));
+}
+
 void TIBLQueryForm::Seleziona(int da, int a)
 {
     for (TRigaDefinizione& r : definizione_->Definizione())
@@ -513,11 +645,15 @@ void TIBLQueryForm::Seleziona(int da, int a)
 
 void TIBLQueryForm::ButtonSelezionaTuttoClick()
 {
+    if (RifiutaSeBloccata())
+        return;
     Seleziona(RigaSoloCondizione, RigaCampoMostrato);
 }
 
 void TIBLQueryForm::ButtonDeselezionaTuttoClick()
 {
+    if (RifiutaSeBloccata())
+        return;
     Seleziona(RigaCampoMostrato, RigaSoloCondizione);
     if (!definizione_->Definizione().isEmpty())
         DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
@@ -566,6 +702,11 @@ void TIBLQueryForm::TastoDefinizione(int tasto)
     if (riga < 0)
         return;
     const int mostra = definizione_->Definizione()[riga].Mostra;
+    // A locked query keeps its structure: no field picked, no formula, no extraction, no
+    // free condition; brackets, names, ranges and values stay.
+    if (bloccata_ &&
+        (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
+        return;
     if (tasto == Qt::Key_F9) {
         EditorCondizione();
         return;
@@ -929,7 +1070,7 @@ bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
         const QModelIndex i = DBGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
         if (i.isValid() && i.column() != TModelloDefinizione::ColCondizione) {
             DBGrid1->setCurrentIndex(i);
-            if (RigaCampo(definizione_->Definizione()[i.row()].Mostra))
+            if (!bloccata_ && RigaCampo(definizione_->Definizione()[i.row()].Mostra))
                 SelezionaRigaInt();
             return true;
         }

@@ -139,6 +139,13 @@ public:
     void Inseriscisommaconraggruppamentocorrente1Click();
     void MostraUnRecord();
     void SettaFormRisposta();
+    // The structure's commands: linking and unlinking a table, the advanced operations.
+    void ButtonAggiungiTClick();
+    void ButtonEliminaTClick();
+    void ButtonElabAvanzateClick();
+    // Appends a UNION segment; removes the last one.
+    void AggiungiUnioneQuery();
+    void EliminaUltimaQueryAffiancata();
     void SettaggioControlli();
 
     // The definition grid's keys F3 to F10 on the current row.
@@ -147,6 +154,11 @@ public:
     void TastoRisposta(int tasto);
 
     bool UnRecordAttivo() const { return unRecord_; }
+    // The definition's state: locked (it holds a lock row), segmented (a UNION segment
+    // follows), a step of a chain (it holds a chain marker).
+    bool Bloccata() const { return bloccata_; }
+    bool Affiancata() const { return affiancata_; }
+    bool Successiva() const { return successiva_; }
     bool VistaRisposta() const;
     int RigaCorrente() const;
 
@@ -156,6 +168,10 @@ protected:
 
 private:
     void Costruisci();
+    // Takes a definition a dialog changed and reads its state again.
+    void NuovaDefinizione(TDefinizione d);
+    void LeggiStati();
+    bool RifiutaSeBloccata();
     void SelezionaRigaInt();
     void MettiParentesi();
     void InserisciNomeCampo();
@@ -179,6 +195,10 @@ private:
     QString ditta_, bin_, lavoro_;
     int utente_;
     bool unRecord_ = false;
+    bool bloccata_ = false;
+    bool affiancata_ = false;
+    bool successiva_ = false;
+    int passo_ = 0;
     bool attivato_ = false;
     QStringList nascosteUnRecord_;
 };

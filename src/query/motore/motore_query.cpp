@@ -215,6 +215,24 @@ QStringList TMotoreQuery::CampiTabella(const QString& tabella)
     return ordineCampi_.value(tabella);
 }
 
+QStringList TMotoreQuery::TabelleArchivio()
+{
+    db::Transaction tr(*db_, db::TransactionOptions::readOnly());
+    tr.ensureStarted();
+    db::Query q(*db_, tr);
+    q.setSql({QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"),
+              QStringLiteral("WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+              QStringLiteral("AND RDB$VIEW_BLR IS NULL"),
+              QStringLiteral("ORDER BY RDB$RELATION_NAME")});
+    q.open();
+    QStringList tabelle;
+    while (!q.eof()) {
+        tabelle << q.field(0).asString();
+        q.next();
+    }
+    return tabelle;
+}
+
 TDefinizione TMotoreQuery::DefinizioneIniziale()
 {
     TDefinizione d;
@@ -320,8 +338,41 @@ bool TMotoreQuery::Interroga(int primo, int ultimo, const TDefinizione& definizi
     return true;
 }
 
-bool TMotoreQuery::EseguiInterrogazione(const TDefinizione& def, bool segmentato)
+namespace {
+
+// A UNION segment names its linked tables "UNION": each stands for the linked table of the
+// first segment in the same place, whose name and join mode it takes.
+TDefinizione RisolviTabelleUnione(const TDefinizione& def)
 {
+    TDefinizione risolta = def;
+    QVector<TRigaDefinizione> prime;
+    int i = 0;
+    for (; i < risolta.size() && risolta[i].Mostra != RigaBlocco; ++i)
+        if (risolta[i].Mostra == RigaTabellaCollegata)
+            prime << risolta[i];
+    int k = 0;
+    for (; i < risolta.size(); ++i) {
+        TRigaDefinizione& r = risolta[i];
+        if (r.Mostra != RigaTabellaCollegata)
+            continue;
+        if (r.Nome == QLatin1String("UNION")) {
+            if (k < prime.size()) {
+                r.Nome = prime[k].Nome;
+                r.Condizione = prime[k].Condizione;
+            }
+            ++k;
+        } else if (r.Condizione == QLatin1String("UNION")) {
+            k = 0; // the head of the next segment
+        }
+    }
+    return risolta;
+}
+
+} // namespace
+
+bool TMotoreQuery::EseguiInterrogazione(const TDefinizione& definizione, bool segmentato)
+{
+    const TDefinizione def = segmentato ? RisolviTabelleUnione(definizione) : definizione;
     ultimoErrore_.clear();
     if (!segmentato) {
         OrdinamentoApplicato = false;

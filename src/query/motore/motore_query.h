@@ -31,6 +31,8 @@ public:
     // The columns of an archive table in their order, read without fetching a row; empty for
     // a table the archive does not have.
     QStringList CampiTabella(const QString& tabella);
+    // The archive's own tables (no views, no system tables), sorted by name.
+    QStringList TabelleArchivio();
     // The starting definition: one shown row per field of the starting table.
     TDefinizione DefinizioneIniziale();
     // The kind of a definition field (TipoNessuno when unknown).
