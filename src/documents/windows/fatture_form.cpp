@@ -9,6 +9,7 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/aperture_documenti.h"
+#include "documents/windows/comandi_popup.h"
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/db/db.h"
@@ -170,13 +171,10 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Collega(v->ButtonStampa, &QPushButton::clicked, this, stampa);
     const std::pair<QPushButton*, const char*> altri[] = {
         {v->ButtonTesto, "il testo del documento"},
-        {v->ButtonScadenze, "le scadenze"},
         {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
         {v->ButtonGeneroReferto, "i referti"},
         {v->ButtonMappaDentale, "la mappa dentale del documento"},
-        {v->ButtonRitornaVelmo, "l'accettazione del preventivo"},
         {e->ButtonTesto, "il testo del documento"},
-        {e->ButtonScadenze, "le scadenze"},
         {e->ButtonMappaDentale, "la mappa dentale del documento"}};
     for (const auto& [b, funzione] : altri)
         Collega(b, &QPushButton::clicked, this,
@@ -213,6 +211,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
         MostraCorrente();
     }
     Inizializzazione();
+    InstallaComandiFatture(this);
 }
 
 TFattureForm::~TFattureForm() = default;

@@ -45,6 +45,7 @@ public:
     int Serie() const { return serie_; }
     TDatiDocumenti* Dati() const { return dati_.get(); }
     core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
+    const core::TUsoDataModuleKestrumF* UsoDataModule() const { return uso_.get(); }
 
     // The documents of one client: the client criterion fixed, the selection kept on it.
     void ImpostaClienteDaVelmo(const QString& codice);
