@@ -83,7 +83,7 @@ protected:
         return a.righe(QStringLiteral("SELECT CODICEPRESTAZIONE, DENTE, QUANTITA, "
                                       "PREZZOPRESTAZIONE, CICLODICURA, NRSEDUTA FROM G_ESEGUITO "
                                       "WHERE CODICEPAZIENTE='%1' AND DATAPRESTAZIONE IS NULL "
-                                      "ORDER BY ID")
+                                      "ORDER BY CODICEPREVENTIVO NULLS FIRST, ID")
                            .arg(paziente));
     }
 

@@ -37,10 +37,18 @@ protected:
     {
         QStringList v;
         for (const QString& n : numeri)
-            v << valore(QStringLiteral("SELECT COALESCE(CAST(%1 AS VARCHAR(20)), '-') FROM "
-                                       "PREFATT WHERE NFATTURA='%2' AND DATAFATTURA=CURRENT_DATE")
+            v << valore(QStringLiteral("SELECT FIRST 1 COALESCE(CAST(%1 AS VARCHAR(20)), '-') "
+                                       "FROM PREFATT WHERE NFATTURA='%2' ORDER BY DATAFATTURA "
+                                       "DESC")
                             .arg(QLatin1String(col), n));
         return v.join(QLatin1Char('|'));
+    }
+    // The latest quote numbered `numero` (the demo's first one is dated last year).
+    QString preventivo(const QString& numero)
+    {
+        return valore(QStringLiteral("SELECT FIRST 1 ID FROM PREFATT WHERE NFATTURA='%1' ORDER "
+                                     "BY DATAFATTURA DESC")
+                          .arg(numero));
     }
 };
 
@@ -50,30 +58,30 @@ TEST_F(ComandiFatture, TheWorkMedicineFlagReachesTheInternalDocumentsAndTheOther
     esegui("INSERT INTO PREFATT (ID, DATAFATTURA, NFATTURA, TIPOFATT, FLAG2, FLAG3) VALUES "
            "(GEN_ID(IDPREFATTCOUNTER, 1), CURRENT_DATE - 1, '00002INT01', 'INT UNO', 0, 0);");
     TFattureForm& f = apri(1);
-    ASSERT_TRUE(f.Posiziona(id("PREFATT", "00002")));
-    const QStringList numeri{"00002", "00002INT01", "00002INT02", "00001"};
+    ASSERT_TRUE(f.Posiziona(preventivo("00002")));
+    const QStringList numeri{"00002", "00002INT01", "00002INT02", "00003"};
     const QString altraData = "SELECT FLAG2 || FLAG3 FROM PREFATT WHERE DATAFATTURA < "
                               "CURRENT_DATE AND NFATTURA = '00002INT01'";
 
     prompts.pushAnswer(ui::Answer::Yes);
     comandi(f).ogliSettaflagmedicinalavoro1->trigger();
-    EXPECT_EQ(colonna("FLAG2", numeri), "1|1|1|-");
+    EXPECT_EQ(colonna("FLAG2", numeri), "1|1|1|0");
     prompts.pushAnswer(ui::Answer::Yes);
     comandi(f).ogliSettaflagsegnalazione1->trigger();
-    EXPECT_EQ(colonna("FLAG3", numeri), "1|0|0|-");
+    EXPECT_EQ(colonna("FLAG3", numeri), "1|0|0|0");
     EXPECT_EQ(valore(altraData), "00");
     EXPECT_EQ(prompts.texts(),
               QStringList({"Mettere il Flag Medicina lavoro?", "Operazione effettuata",
                            "Mettere il Flag segnalazione?", "Operazione effettuata"}));
     // The list shows the change on the same document.
-    EXPECT_EQ(f.ChiaveGriglia(), id("PREFATT", "00002"));
+    EXPECT_EQ(f.ChiaveGriglia(), preventivo("00002"));
     EXPECT_TRUE(f.FrameFattureEdit1_1->CheckMedicinaLavoro->isChecked());
 
     // Cleared again on the same answer; an internal document is refused.
     prompts.pushAnswer(ui::Answer::Yes);
     comandi(f).ogliSettaflagmedicinalavoro1->trigger();
-    EXPECT_EQ(colonna("FLAG2", numeri), "0|0|0|-");
-    ASSERT_TRUE(f.Posiziona(id("PREFATT", "00002INT01")));
+    EXPECT_EQ(colonna("FLAG2", numeri), "0|0|0|0");
+    ASSERT_TRUE(f.Posiziona(preventivo("00002INT01")));
     comandi(f).ogliflagcontabilizzato1->trigger();
     EXPECT_EQ(prompts.texts().last(), "Attenzione: non è possibile modificare una fattura "
                                       "interna. Modificare la fattura madre");
@@ -83,7 +91,7 @@ TEST_F(ComandiFatture, NoToAToggleWritesNothingAndLeavesTheDocumentFree)
 {
     TFattureForm& f = apri(1);
     TFattureForm& altro = apri(1);
-    const QString documento = id("PREFATT", "00001");
+    const QString documento = preventivo("00001");
     ASSERT_TRUE(f.Posiziona(documento));
     for (QAction* a : {comandi(f).ogliflagcontabilizzato1, comandi(f).ogliSettaflag1}) {
         SCOPED_TRACE(a->objectName().toStdString());
@@ -109,7 +117,7 @@ TEST_F(ComandiFatture, AClientChangeWithoutAChoiceWritesAndSaysNothing)
             return risposta;
         });
     TFattureForm& f = apri(1);
-    ASSERT_TRUE(f.Posiziona(id("PREFATT", "00002")));
+    ASSERT_TRUE(f.Posiziona(preventivo("00002")));
     const QStringList numeri{"00002", "00002INT01", "00002INT02"};
     comandi(f).Cambiaclienteintestatariofattura1->trigger();
     EXPECT_TRUE(richiesta.contains("<ValoreCampo>0000001</ValoreCampo>"));
@@ -157,7 +165,7 @@ TEST_F(ComandiFatture, TheHolderChangesRefuseAccountedInternalAndUnheldDocuments
     };
     for (const Caso& k : casi) {
         SCOPED_TRACE(k.comando->objectName().toStdString() + " " + k.numero);
-        ASSERT_TRUE(f.Posiziona(id("PREFATT", k.numero)));
+        ASSERT_TRUE(f.Posiziona(preventivo(k.numero)));
         prompts.clear();
         k.comando->trigger();
         ASSERT_EQ(avvisi().size(), 1) << avvisi().join('|').toStdString();
@@ -175,9 +183,7 @@ TEST_F(ComandiFatture, TheHolderChangesRefuseAccountedInternalAndUnheldDocuments
 
 TEST_F(ComandiFatture, PaymentOtherTakesTheDefaultReferenceAndNeedsOne)
 {
-    impostazione("AbilitaRifIncasso", "1");
-    impostazione("RifIncassoDefNoBollo", "BON");
-    impostazione("RifIncassoDefBollo", "POS");
+    // The demo enables the references: "POS" without stamp duty, "BON" with.
     TFattureForm& f = apri(1);
     struct Caso
     {
@@ -186,10 +192,10 @@ TEST_F(ComandiFatture, PaymentOtherTakesTheDefaultReferenceAndNeedsOne)
         const char* riferimento; // what the stored document holds afterwards
     };
     // 00001 has no stamp duty, 00002 has.
-    const Caso casi[] = {{"00001", 3, "BON"}, {"00002", 3, "POS"}, {"00002", 0, "-"}};
+    const Caso casi[] = {{"00001", 3, "POS"}, {"00002", 3, "BON"}, {"00002", 0, "-"}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(c.numero) + " " + std::to_string(c.pagamento));
-        ASSERT_TRUE(f.Posiziona(id("PREFATT", c.numero)));
+        ASSERT_TRUE(f.Posiziona(preventivo(c.numero)));
         GuidaDialogo<documents::TTipoPagForm>([&] { comandi(f).Cambiatipopagamento1->trigger(); },
                                               [&](documents::TTipoPagForm& d) {
                                                   d.RadioPagamento->Voci[c.pagamento]->click();
@@ -200,12 +206,13 @@ TEST_F(ComandiFatture, PaymentOtherTakesTheDefaultReferenceAndNeedsOne)
         EXPECT_EQ(colonna("PAGAMENTO", {c.numero}), QString::number(c.pagamento));
         EXPECT_EQ(colonna("RIFINCASSO", {c.numero}), c.riferimento);
     }
-    // "Altro" with nothing chosen is refused as the header's save refuses it.
+    // "Altro" with nothing chosen is refused as the header's save refuses it (an operator
+    // starting after the default was taken away).
     esegui("DELETE FROM TABX WHERE NOME = 'RifIncassoDefNoBollo';");
     esegui("UPDATE PREFATT SET RIFINCASSO = NULL, PAGAMENTO = 0 WHERE NFATTURA = '00001';");
-    f.Aggiorna();
-    ASSERT_TRUE(f.Posiziona(id("PREFATT", "00001")));
-    GuidaDialogo<documents::TTipoPagForm>([&] { comandi(f).Cambiatipopagamento1->trigger(); },
+    TFattureForm& g = apri(1);
+    ASSERT_TRUE(g.Posiziona(preventivo("00001")));
+    GuidaDialogo<documents::TTipoPagForm>([&] { comandi(g).Cambiatipopagamento1->trigger(); },
                                           [&](documents::TTipoPagForm& d) {
                                               d.RadioPagamento->Voci[3]->click();
                                               EXPECT_EQ(d.ComboRifIncasso->currentIndex(), -1);
@@ -237,7 +244,7 @@ TEST_F(ComandiFatture, ConsentOfAPrintedDocumentWarnsBeforeTheChange)
                    .arg(c.stampato)
                    .arg(QLatin1String(c.vecchio)));
         f.Aggiorna();
-        ASSERT_TRUE(f.Posiziona(id("PREFATT", "00002")));
+        ASSERT_TRUE(f.Posiziona(preventivo("00002")));
         prompts.clear();
         GuidaDialogo<documents::TConsenso730Form>(
             [&] { comandi(f).Cambiaconsenso7301->trigger(); },
@@ -291,7 +298,7 @@ TEST_F(ComandiFatture, TheDueDatesLibraryGetsTheSeriesEntryAndTheDocument)
 
 TEST_F(ComandiFatture, RitornaAcceptsTheQuoteOnceAndClosesTheWindow)
 {
-    const QString preventivo = id("PREFATT", "00003");
+    const QString quota = preventivo("00003");
     const QString servizi = "SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE = '0000003'";
     const int prima = valore(servizi).toInt();
     struct Caso
@@ -307,7 +314,7 @@ TEST_F(ComandiFatture, RitornaAcceptsTheQuoteOnceAndClosesTheWindow)
             f.ImpostaClienteDaVelmo(QStringLiteral("0000003"));
             f.AttivaSel();
         });
-        ASSERT_TRUE(f.Posiziona(preventivo));
+        ASSERT_TRUE(f.Posiziona(quota));
         prompts.clear();
         const int gia = valore(servizi).toInt();
         GuidaDialogo<documents::TRitornaPrevVelmoForm>(
@@ -329,7 +336,7 @@ TEST_F(ComandiFatture, RitornaAcceptsTheQuoteOnceAndClosesTheWindow)
             EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('|').toStdString();
     }
     EXPECT_EQ(valore(servizi).toInt() - prima, 2);
-    EXPECT_EQ(valore("SELECT STATODOCUMENTO FROM PREFATT WHERE ID = " + preventivo), "ACCETTATO");
+    EXPECT_EQ(valore("SELECT STATODOCUMENTO FROM PREFATT WHERE ID = " + quota), "ACCETTATO");
 }
 
 } // namespace
