@@ -80,15 +80,15 @@ TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriScheda();
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "D", false);
     auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
     ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+        [&] { return test::RigaCon(pazienti, {"ANGELO LUCA"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ANGELO LUCA"}));
     auto* codice = Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000001"; }));
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000003"; }));
     test::Pausa(300);
-    const QString preventivo = Principale("SELECT ID FROM PREFATT WHERE NFATTURA='00002' AND "
+    const QString preventivo = Principale("SELECT ID FROM PREFATT WHERE NFATTURA='00003' AND "
                                           "DATAFATTURA=CURRENT_DATE");
     ASSERT_FALSE(preventivo.isEmpty());
 
@@ -97,11 +97,11 @@ TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
         documenti = &w;
         Attiva(w);
         auto* griglia = Trova<QTableView>(w, "GridFatture");
-        const int riga = test::RigaCon(griglia, {"|00002|"});
+        const int riga = test::RigaCon(griglia, {"|00003|"});
         ASSERT_GE(riga, 0) << test::Righe(griglia).join('\n').toStdString();
         test::ScegliRiga(griglia, riga);
         auto* vista = Trova<QWidget>(w, "FrameFattureEdit1_1");
-        EXPECT_EQ(Trova<QLineEdit>(*vista, "EditNumero")->text(), "00002");
+        EXPECT_EQ(Trova<QLineEdit>(*vista, "EditNumero")->text(), "00003");
         Fotografa(w, "60_preventivi_del_paziente");
         auto* ritorna = Trova<QPushButton>(*vista, "ButtonRitornaVelmo");
         ASSERT_TRUE(ritorna && ritorna->isVisible());
@@ -125,16 +125,17 @@ TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
     EXPECT_EQ(scatole.testi(), QStringList{});
     EXPECT_TRUE(documenti.isNull() || !documenti->isVisible()) << "the documents stayed open";
 
-    // Both lines of the quote are services to perform, and the quote is accepted.
-    EXPECT_EQ(Principale("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001' AND "
+    // The four lines of the quote (a plan with its duration and checks) are services to perform,
+    // and the quote is accepted.
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000003' AND "
                          "DATAPRESTAZIONE IS NULL AND IDMADRE=ID AND CODICEPREVENTIVO=" +
                          preventivo),
-              "2");
+              "4");
     EXPECT_EQ(Principale("SELECT STATODOCUMENTO FROM PREFATT WHERE ID=" + preventivo),
               "ACCETTATO");
     auto* servizi = Trova<QTableView>(*scheda, "Principale_Eseguito_Grid");
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return test::RigaCon(servizi, {"Visita ortodontica"}) >= 0;
+        return test::RigaCon(servizi, {"Ponte in ceramica"}) >= 0;
     })) << test::Righe(servizi).join('\n').toStdString();
     Fotografa(*scheda, "62_scheda_dopo_il_preventivo");
 }
