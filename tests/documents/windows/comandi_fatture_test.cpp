@@ -56,12 +56,13 @@ TEST_F(ComandiFatture, TheWorkMedicineFlagReachesTheInternalDocumentsAndTheOther
 {
     // Another date's sub-document of the same number stays out.
     esegui("INSERT INTO PREFATT (ID, DATAFATTURA, NFATTURA, TIPOFATT, FLAG2, FLAG3) VALUES "
-           "(GEN_ID(IDPREFATTCOUNTER, 1), CURRENT_DATE - 1, '00002INT01', 'INT UNO', 0, 0);");
+           "(GEN_ID(IDPREFATTCOUNTER, 1), (SELECT MAX(DATAFATTURA) - 1 FROM PREFATT WHERE "
+           "NFATTURA = '00002'), '00002INT01', 'INT UNO', 0, 0);");
     TFattureForm& f = apri(1);
     ASSERT_TRUE(f.Posiziona(preventivo("00002")));
     const QStringList numeri{"00002", "00002INT01", "00002INT02", "00003"};
-    const QString altraData = "SELECT FLAG2 || FLAG3 FROM PREFATT WHERE DATAFATTURA < "
-                              "CURRENT_DATE AND NFATTURA = '00002INT01'";
+    const QString altraData = "SELECT FLAG2 || FLAG3 FROM PREFATT WHERE NFATTURA = '00002INT01' "
+                              "ORDER BY DATAFATTURA ROWS 1";
 
     prompts.pushAnswer(ui::Answer::Yes);
     comandi(f).ogliSettaflagmedicinalavoro1->trigger();
