@@ -6,11 +6,13 @@
 #include "api/velmo_api.h"
 
 #include "clients/clienti/clienti_form.h"
+#include "clients/clienti/frame_clienti_pagina1.h"
 #include "core/context/formati.h"
 #include "core/errori/guardia.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
 #include "documents/windows/aperture_documenti.h"
+#include "documents/windows/comandi_popup.h"
 #include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -21,6 +23,7 @@
 #include "services/aperture.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdint>
 #include <exception>
@@ -42,6 +45,20 @@ bool ConsultaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, con
     std::unique_ptr<clients::TClientiForm> registro(
         clients::TClientiForm::CreaConDataModule(owner, dm));
     if (!registro->SettaPerConsultazione(codice))
+        return false;
+    core::MostraEAttendiChiusura(registro.get());
+    return true;
+}
+
+// The documents' holder, edited from the documents window on its data module.
+bool ModificaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, const QString& codice)
+{
+    std::unique_ptr<clients::TClientiForm> registro(
+        clients::TClientiForm::CreaConDataModule(owner, dm));
+    registro->AbilitaRitorno(true);
+    registro->FrameClientiPagina1Edit1_1->ButtonRitorna->hide();
+    registro->DisabilitaRefresh();
+    if (!registro->SettaPerEditazione(codice))
         return false;
     core::MostraEAttendiChiusura(registro.get());
     return true;
@@ -105,6 +122,8 @@ template <typename F> int32_t Entrata(F&& apri)
         reports::InstallaReferti();
         if (!documents::ConsultaClienti())
             documents::InstallaConsultaClienti(ConsultaCliente);
+        if (!documents::EditaCliente())
+            documents::InstallaEditaCliente(ModificaCliente);
         if (!documents::ConsultaProfessionisti())
             documents::InstallaConsultaProfessionisti(ConsultaProfessionista);
         if (!documents::ScegliCliente())

@@ -103,8 +103,10 @@ QString File(const QString& cartella)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString percorso = it.next();
-        // The failed statement and the engine's words kept for support are written on purpose.
+        // The failed statement and the engine's words kept for support are written on purpose,
+        // and so is the user's clipboard of a copied document.
         if (percorso.endsWith(QLatin1String(".fdb")) ||
+            percorso.contains(QLatin1String("/user/AppuntiKolfen_")) ||
             percorso.endsWith(QLatin1String("/Errore.sql")) ||
             percorso.endsWith(QLatin1String("/Errori.log")))
             continue;

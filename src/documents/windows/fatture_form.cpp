@@ -9,6 +9,7 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/aperture_documenti.h"
+#include "documents/windows/comandi_popup.h"
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "documents/windows/frame_fatture_testo.h"
@@ -166,11 +167,8 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
             [this] { VisualizzaDocumento(*this); });
     Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { StampaDocumento(*this); });
     const std::pair<QPushButton*, const char*> altri[] = {
-        {v->ButtonScadenze, "le scadenze"},
         {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
         {v->ButtonMappaDentale, "la mappa dentale del documento"},
-        {v->ButtonRitornaVelmo, "l'accettazione del preventivo"},
-        {e->ButtonScadenze, "le scadenze"},
         {e->ButtonMappaDentale, "la mappa dentale del documento"}};
     for (const auto& [b, funzione] : altri)
         Collega(b, &QPushButton::clicked, this,
@@ -224,6 +222,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
         MostraCorrente();
     }
     Inizializzazione();
+    InstallaComandiFatture(this);
 }
 
 TFattureForm::~TFattureForm()

@@ -1,0 +1,143 @@
+// The user's road of a quote: from the services card of a patient to the patient's quotes,
+// one of them accepted with "Ritorna", and its services found "to perform" in the card.
+
+#include "api/velmo_api.h"
+#include "host/archivi_demo.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
+#include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
+#include "support/strada.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Attiva;
+using test::Digita;
+using test::Fotografa;
+using test::Premi;
+using test::Trova;
+
+class StradaPreventivi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stato = host::PreparaArchiviDemo(os::baseFolder());
+        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
+        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
+        principale = test::attachArchive(stato.archivioDitta);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        test::Pausa(100);
+    }
+    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
+
+    // The services card as the host opens it, with a new row of its window table.
+    QWidget* ApriScheda()
+    {
+        db::Database& utenti = *stato.archivioUtentiAperto;
+        const int id =
+            test::scalar(utenti, "SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ")
+                .toInt();
+        utenti.executeImmediate(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, "
+                                               "HANDLEFINESTRA) VALUES (%1, 0)")
+                                    .arg(id));
+        auto apri =
+            reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function("ShowGestPresFormX"));
+        EXPECT_NE(apri, nullptr);
+        if (!apri)
+            return nullptr;
+        const QWidgetList prima = QApplication::topLevelWidgets();
+        EXPECT_EQ(apri(1, id), 0);
+        QWidget* finestra = test::FinestraNuova(prima, QStringLiteral("GestPresForm"));
+        if (finestra)
+            Attiva(*finestra);
+        return finestra;
+    }
+
+    test::BaseFolder base;
+    host::StatoArchivi stato;
+    os::Library libreria{QStringLiteral("Velmo")};
+    std::unique_ptr<db::Database> principale;
+};
+
+TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
+{
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriScheda();
+    ASSERT_NE(scheda, nullptr);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "D", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"ANGELO LUCA"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ANGELO LUCA"}));
+    auto* codice = Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000003"; }));
+    test::Pausa(300);
+    const QString preventivo = Principale("SELECT ID FROM PREFATT WHERE NFATTURA='00003' AND "
+                                          "DATAFATTURA=CURRENT_DATE");
+    ASSERT_FALSE(preventivo.isEmpty());
+
+    QPointer<QWidget> documenti;
+    scatole.accodaPasso("FattureForm", [&](QWidget& w) {
+        documenti = &w;
+        Attiva(w);
+        auto* griglia = Trova<QTableView>(w, "GridFatture");
+        const int riga = test::RigaCon(griglia, {"|00003|"});
+        ASSERT_GE(riga, 0) << test::Righe(griglia).join('\n').toStdString();
+        test::ScegliRiga(griglia, riga);
+        auto* vista = Trova<QWidget>(w, "FrameFattureEdit1_1");
+        EXPECT_EQ(Trova<QLineEdit>(*vista, "EditNumero")->text(), "00003");
+        Fotografa(w, "60_preventivi_del_paziente");
+        auto* ritorna = Trova<QPushButton>(*vista, "ButtonRitornaVelmo");
+        ASSERT_TRUE(ritorna && ritorna->isVisible());
+        Premi(ritorna);
+    });
+    scatole.accodaPasso("RitornaPrevVelmoForm", [&](QWidget& d) {
+        Attiva(d);
+        Fotografa(d, "61_accetta_preventivo");
+        EXPECT_TRUE(Trova<QRadioButton>(d, "RadioTipoScelta_0")->isChecked());
+        // The user moves to "solo urgenti" and back to "tutte" with the arrow keys.
+        QWidget* scelta = Trova<QRadioButton>(d, "RadioTipoScelta_0");
+        scelta->setFocus();
+        QTest::keyClick(scelta, Qt::Key_Down);
+        EXPECT_TRUE(Trova<QRadioButton>(d, "RadioTipoScelta_1")->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        EXPECT_TRUE(Trova<QRadioButton>(d, "RadioTipoScelta_0")->isChecked());
+        Premi(Trova<QPushButton>(d, "OKBtn"));
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonPreventivi"));
+    EXPECT_EQ(scatole.passiRimasti(), 0);
+    EXPECT_EQ(scatole.testi(), QStringList{});
+    EXPECT_TRUE(documenti.isNull() || !documenti->isVisible()) << "the documents stayed open";
+
+    // The four lines of the quote (a plan with its duration and checks) are services to perform,
+    // and the quote is accepted.
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000003' AND "
+                         "DATAPRESTAZIONE IS NULL AND IDMADRE=ID AND CODICEPREVENTIVO=" +
+                         preventivo),
+              "4");
+    EXPECT_EQ(Principale("SELECT STATODOCUMENTO FROM PREFATT WHERE ID=" + preventivo),
+              "ACCETTATO");
+    auto* servizi = Trova<QTableView>(*scheda, "Principale_Eseguito_Grid");
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return test::RigaCon(servizi, {"Ponte in ceramica"}) >= 0;
+    })) << test::Righe(servizi).join('\n').toStdString();
+    Fotografa(*scheda, "62_scheda_dopo_il_preventivo");
+}
+
+} // namespace
