@@ -23,8 +23,6 @@ using test::Premi;
 using test::Trova;
 
 using StradaTestata = test::StradaDemo;
-std::unique_ptr<db::Database> principale;
-};
 
 TEST_F(StradaTestata, UnPreventivoDallaSchedaEditatoConRicercheDecodificheETotali)
 {
