@@ -16,11 +16,17 @@
 #include "support/gateway_di_prova.h"
 #include "support/smtp_di_prova.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -351,6 +357,65 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
     // No answer within the wait: undetermined, logged, still to be sent.
     EXPECT_TRUE(riepilogo(p).contains(QStringLiteral("- Invii dall'esito non definito: 1")));
     EXPECT_EQ(stato(900051), QStringLiteral("DA SEGNALARE"));
+}
+
+// The half of the next test that is killed: run by it in a process of its own, with the
+// gateway's address in VELMO_PROVA_GATEWAY; skipped otherwise.
+TEST_F(InvioRichiami, InvioDaInterrompere)
+{
+    const QByteArray indirizzo = qgetenv("VELMO_PROVA_GATEWAY");
+    if (indirizzo.isEmpty())
+        GTEST_SKIP() << "run by TheRecordsOfASendKilledHalfwayStay";
+    gatewayPronto();
+    impostazione("IndirizzoGatewaySMS", QString::fromUtf8(indirizzo));
+    impostazione("AttesaGatewaySMS", QStringLiteral("60"));
+    richiamo(900101, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    richiamo(900102, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
+    richiamo(900103, "ZC3", "ZETA CARLA", QStringLiteral("3471112225"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    archivio.reset();
+    std::printf("ARCHIVIO=%s\nBASE=%s\n", qPrintable(ditta.archivio),
+                qPrintable(ditta.base.path()));
+    std::fflush(stdout);
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+}
+
+TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
+{
+    test::GatewayDiProva gateway;
+    gateway.MutoDalla = 3; // the third SMS never gets its answer: the program is killed then
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMO_PROVA_GATEWAY"), gateway.Indirizzo());
+    figlio.setProcessEnvironment(env);
+    figlio.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=InvioRichiami.InvioDaInterrompere")});
+    ASSERT_TRUE(figlio.waitForStarted());
+    const bool arrivate = QTest::qWaitFor([&] { return gateway.Richieste.size() == 3; }, 120000);
+    figlio.kill();
+    figlio.waitForFinished();
+    const QString uscita = QString::fromUtf8(figlio.readAllStandardOutput());
+    ASSERT_TRUE(arrivate) << uscita.toStdString();
+    const QRegularExpressionMatch a =
+        QRegularExpression(QStringLiteral("ARCHIVIO=(.*)\n")).match(uscita);
+    const QRegularExpressionMatch b =
+        QRegularExpression(QStringLiteral("BASE=(.*)\n")).match(uscita);
+    ASSERT_TRUE(a.hasMatch() && b.hasMatch()) << uscita.toStdString();
+    {
+        std::unique_ptr<db::Database> archivio = test::attachArchive(a.captured(1));
+        EXPECT_EQ(test::scalar(*archivio,
+                               "SELECT LIST(STATUS, '|') FROM (SELECT STATUS FROM "
+                               "RICHIAMI WHERE ID IN (900101,900102,900103) ORDER BY ID)"),
+                  QStringLiteral("SEGNALATO|SEGNALATO|DA SEGNALARE"));
+        EXPECT_EQ(test::scalar(*archivio,
+                               "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
+                               "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' ORDER BY ID)"),
+                  QStringLiteral("3471112223|3471112224"));
+    }
+    QDir(b.captured(1)).removeRecursively();
 }
 
 class InvioFile : public InvioRichiami

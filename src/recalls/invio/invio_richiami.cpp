@@ -132,7 +132,10 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             }
             continue;
         }
-        esito == TEsitoSMS::Fallito ? ++c.Falliti : ++c.NonDefiniti;
+        if (esito == TEsitoSMS::Fallito)
+            ++c.Falliti;
+        else
+            ++c.NonDefiniti;
         presa->Rilascia();
         try {
             dati.ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
