@@ -256,7 +256,7 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
               QStringLiteral("SEGNALATO|DA SEGNALARE|DA SEGNALARE"));
     EXPECT_EQ(valore("SELECT TESTOINVIATO FROM RICHIAMI WHERE ID=900021"),
               QStringLiteral("Ciao Anna, l´igiene"));
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI'"),
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223'"),
               QStringLiteral("3"));
     EXPECT_EQ(valore("SELECT DESTINATARIO || '|' || ESITO FROM LOGSMSINVIATI WHERE "
                      "ESITO LIKE '%Credito%'"),
@@ -327,7 +327,7 @@ TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
     EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: non inviato "
                                           "(già inviato o non più da segnalare)")))
         << r.join('\n').toStdString();
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI'"),
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223'"),
               QStringLiteral("2"));
     EXPECT_TRUE(riepilogo(p1).contains(QStringLiteral("- Invii riusciti: 2")));
 }
@@ -410,10 +410,11 @@ TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
                                "SELECT LIST(STATUS, '|') FROM (SELECT STATUS FROM "
                                "RICHIAMI WHERE ID IN (900101,900102,900103) ORDER BY ID)"),
                   QStringLiteral("SEGNALATO|SEGNALATO|DA SEGNALARE"));
-        EXPECT_EQ(test::scalar(*archivio,
-                               "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
-                               "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' ORDER BY ID)"),
-                  QStringLiteral("3471112223|3471112224"));
+        EXPECT_EQ(
+            test::scalar(*archivio,
+                         "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
+                         "FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223' ORDER BY ID)"),
+            QStringLiteral("3471112223|3471112224"));
     }
     QDir(b.captured(1)).removeRecursively();
 }
@@ -498,12 +499,15 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     test::FtpDiProva scrivibile;
     ftpPronto(scrivibile);
     gateway.Stato = 404;
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    TRichiamiForm& g = apri();
+    pagina(g);
+    g.FrameRichiamiInvia1->ButtonSelTutto->click();
     prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    g.FrameRichiamiInvia1->ButtonInviaSMS->click();
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
     EXPECT_TRUE(avvisi().last().startsWith(
-        QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami:")));
+        QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami:")))
+        << avvisi().join('\n').toStdString();
 }
 
 TEST_F(InvioFile, TwoThousandSelectedRecallsGoInOneFile)
@@ -512,12 +516,20 @@ TEST_F(InvioFile, TwoThousandSelectedRecallsGoInOneFile)
     if (!ftp.Pronto())
         GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
     ftpPronto(ftp);
-    esegui(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
-        "INSERT INTO RICHIAMI (ID, DATACREAZIONE, DATARICHIAMO, TIPOINVIO, CODICECLIENTE, "
-        "NOMECLIENTE, STATUS, TESTOSUGGERITO, NUMCELL) VALUES (910000 + :I, CURRENT_DATE, "
-        "'2030-06-15', 'SMS', 'ZC1', 'ZETA ANNA', 'DA SEGNALARE', 'Ciao', '3471112223'); "
-        "I = I + 1; END END"));
+    {
+        db::Transaction t(*archivio, db::TransactionOptions::main());
+        t.start();
+        db::Query q(*archivio, t);
+        q.setSql(QStringLiteral(
+            "INSERT INTO RICHIAMI (ID, DATACREAZIONE, DATARICHIAMO, TIPOINVIO, CODICECLIENTE, "
+            "NOMECLIENTE, STATUS, TESTOSUGGERITO, NUMCELL) VALUES (:ID, CURRENT_DATE, "
+            "'2030-06-15', 'SMS', 'ZC1', 'ZETA ANNA', 'DA SEGNALARE', 'Ciao', '3471112223')"));
+        for (int i = 0; i < 2000; ++i) {
+            q.setValue(QStringLiteral("ID"), 910000 + i);
+            q.execute();
+        }
+        t.commit();
+    }
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
     f.FrameRichiamiInvia1->ButtonSelTutto->click();
@@ -573,7 +585,8 @@ TEST_F(InvioEmail, EachMessageIsCommittedAtOnceAndTheFirstFailureStops)
     prompts->pushAnswer(ui::Answer::Yes);
     f.FrameRichiamiInvia1->ButtonInviaEMail->click();
 
-    ASSERT_EQ(smtp.Messaggi.size(), 1);
+    ASSERT_EQ(smtp.Messaggi.size(), 1)
+        << smtp.Comandi.join('|').toStdString() << avvisi().join('\n').toStdString();
     const test::SmtpDiProva::Messaggio& m = smtp.Messaggi[0];
     EXPECT_EQ(m.da, "<studio@example.it>");
     EXPECT_EQ(m.a, (QList<QByteArray>{"<anna@example.it>", "<anna2@example.it>"}));
@@ -595,9 +608,6 @@ TEST_F(InvioEmail, AServerThatCannotBeReachedOrAMissingAddressStopsBeforeSending
 {
     richiamo(900091, "ZC1", "ZETA ANNA", {}, QStringLiteral("Ciao"), "2030-06-15",
              QStringLiteral("anna@example.it"));
-    TRichiamiForm& f = apri();
-    pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
     // A port nobody listens on.
     QTcpServer chiuso;
     chiuso.listen(QHostAddress::LocalHost);
@@ -605,6 +615,9 @@ TEST_F(InvioEmail, AServerThatCannotBeReachedOrAMissingAddressStopsBeforeSending
     chiuso.close();
     impostazione("Smtp", QStringLiteral("127.0.0.1"));
     impostazione("PortaSmtp", QString::number(porta));
+    TRichiamiForm& f = apri();
+    pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
     f.FrameRichiamiInvia1->ButtonInviaEMail->click();
     EXPECT_EQ(avvisi().value(0),
               QStringLiteral("Attenzione: Impossibile connettersi al server SMTP 127.0.0.1"));
