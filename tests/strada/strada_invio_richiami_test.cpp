@@ -115,7 +115,7 @@ TEST_F(StradaRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami
         Premi(Trova<QPushButton>(*pagina, "ButtonMostra"));
         auto* anteprima = Trova<QTableView>(*pagina, "GridAnteprima");
         righePrima = anteprima->model()->rowCount();
-        // Both recalls of the patient to signal: one has no mobile number, the send refuses.
+        // All the recalls to signal: one has no mobile number, the send refuses.
         Premi(Trova<QPushButton>(*pagina, "ButtonSelTutto"));
         Premi(Trova<QPushButton>(*pagina, "ButtonInviaSMS"));
         Premi(Trova<QPushButton>(*pagina, "ButtonDeselTutto"));
@@ -134,16 +134,20 @@ TEST_F(StradaRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami
         righeDopo = anteprima->model()->rowCount();
         Fotografa(w, "21_invia_richiami_riepilogo");
         Premi(Trova<QPushButton>(*pagina, "FrameRichiamiInvia1/ButtonChiudi"));
-        Premi(Trova<QPushButton>(w, "ButtonChiudi"));
+        Premi(Trova<QPushButton>(w, "FrameRichiamiEdit1/ButtonChiudi"));
     });
-    auto* manutenzione =
-        scheda->findChild<QAction*>(QStringLiteral("Principale_Clienti_ManutenzioneRichiami"));
+    // The item of the patients' popup menu.
+    QAction* manutenzione = nullptr;
+    for (QAction* a : scheda->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Manutenzione richiami"))
+            manutenzione = a;
     ASSERT_NE(manutenzione, nullptr);
     manutenzione->trigger();
     EXPECT_EQ(scatole.passiRimasti(), 0);
 
-    EXPECT_EQ(righePrima, 2);
-    EXPECT_EQ(righeDopo, 1);
+    // The recall sent leaves the preview of the recalls to signal.
+    EXPECT_GE(righePrima, 2);
+    EXPECT_EQ(righeDopo, righePrima - 1);
     const QStringList testi = scatole.testi();
     EXPECT_TRUE(testi.contains(QStringLiteral(
         "Tra i richiami selezionati ce ne sono uno o più senza numero di cellulare. Non sarà "

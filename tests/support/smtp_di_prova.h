@@ -2,18 +2,23 @@
 
 // A loopback SMTP server for the tests: greets, offers AUTH LOGIN, takes the login, and records
 // every message (sender, recipients, data). `RifiutaMessaggio` refuses the message of that
-// number (1 = the first) after its data. It runs in the test's own thread: the sender's wait
-// keeps the events going.
+// number (1 = the first) after its data. It runs in a thread of its own: the client waits for
+// some answers without letting events through (the end of a message, the goodbye). Read what it
+// recorded once the send is over.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+
+#include <atomic>
 
 namespace test {
 
-class SmtpDiProva : public QObject
+class SmtpDiProva : public QThread
 {
 public:
     struct Messaggio
@@ -25,25 +30,46 @@ public:
 
     SmtpDiProva()
     {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection()) {
-                s->setParent(this);
-                stati_[s] = {};
-                s->write("220 prova ESMTP\r\n");
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { Leggi(s); });
-            }
-        });
+        start();
+        while (porta_ == 0)
+            QThread::msleep(5);
+    }
+    ~SmtpDiProva() override
+    {
+        quit();
+        wait();
     }
 
-    int Porta() const { return server_.serverPort(); }
+    int Porta() const { return porta_; }
 
-    int RifiutaMessaggio = 0;
+    std::atomic<int> RifiutaMessaggio = 0;
     QList<Messaggio> Messaggi;
     QList<QByteArray> Accessi; // "utente:password" of every login
     QList<QByteArray> Comandi;
 
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                stati_[s] = {};
+                Scrivi(s, "220 prova ESMTP\r\n");
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Leggi(s); });
+            }
+        });
+        porta_ = server.serverPort();
+        exec();
+    }
+
 private:
+    static void Scrivi(QTcpSocket* s, const QByteArray& risposta)
+    {
+        s->write(risposta);
+        s->flush();
+    }
+
     struct Stato
     {
         QByteArray buffer;
@@ -68,10 +94,10 @@ private:
                     st.dati = false;
                     const int numero = ++ricevuti_;
                     if (numero == RifiutaMessaggio) {
-                        s->write("554 Messaggio rifiutato\r\n");
+                        Scrivi(s, "554 Messaggio rifiutato\r\n");
                     } else {
                         Messaggi << st.corrente;
-                        s->write("250 OK\r\n");
+                        Scrivi(s, "250 OK\r\n");
                     }
                     st.corrente = {};
                 } else {
@@ -82,43 +108,43 @@ private:
             if (st.login == 1) {
                 st.utente = QByteArray::fromBase64(riga);
                 st.login = 2;
-                s->write("334 UGFzc3dvcmQ6\r\n");
+                Scrivi(s, "334 UGFzc3dvcmQ6\r\n");
                 continue;
             }
             if (st.login == 2) {
                 Accessi << st.utente + ':' + QByteArray::fromBase64(riga);
                 st.login = 0;
-                s->write("235 Autenticato\r\n");
+                Scrivi(s, "235 Autenticato\r\n");
                 continue;
             }
             Comandi << riga;
             const QByteArray cmd = riga.left(4).toUpper();
             if (cmd == "EHLO")
-                s->write("250-prova\r\n250 AUTH LOGIN\r\n");
+                Scrivi(s, "250-prova\r\n250 AUTH LOGIN\r\n");
             else if (cmd == "HELO")
-                s->write("250 prova\r\n");
+                Scrivi(s, "250 prova\r\n");
             else if (riga.toUpper().startsWith("AUTH LOGIN")) {
                 st.login = 1;
-                s->write("334 VXNlcm5hbWU6\r\n");
+                Scrivi(s, "334 VXNlcm5hbWU6\r\n");
             } else if (cmd == "MAIL") {
                 st.corrente.da = riga.mid(riga.indexOf(':') + 1).trimmed();
-                s->write("250 OK\r\n");
+                Scrivi(s, "250 OK\r\n");
             } else if (cmd == "RCPT") {
                 st.corrente.a << riga.mid(riga.indexOf(':') + 1).trimmed();
-                s->write("250 OK\r\n");
+                Scrivi(s, "250 OK\r\n");
             } else if (cmd == "DATA") {
                 st.dati = true;
-                s->write("354 Avanti\r\n");
+                Scrivi(s, "354 Avanti\r\n");
             } else if (cmd == "QUIT") {
-                s->write("221 Ciao\r\n");
+                Scrivi(s, "221 Ciao\r\n");
                 s->disconnectFromHost();
             } else {
-                s->write("250 OK\r\n");
+                Scrivi(s, "250 OK\r\n");
             }
         }
     }
 
-    QTcpServer server_;
+    std::atomic<int> porta_ = 0;
     QHash<QTcpSocket*, Stato> stati_;
     int ricevuti_ = 0;
 };

@@ -286,14 +286,26 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
 
 bool TInvioRichiami::ConnettiSMTP(const TImpostazioniEmail& e)
 {
-    smtp_ = std::make_unique<os::Transfer>();
-    if (!e.UtenteAuth.isEmpty())
-        smtp_->setCredentials(e.UtenteAuth, e.PasswordAuth);
-    else
-        smtp_->setCredentials(e.Utente, e.Password);
-    smtp_->setTimeouts(TNimWebForm::kAttesaWatchdog, 120);
-    if (e.Server.isEmpty() || !smtp_->smtpReach(e.Url()).ok) {
-        smtp_.reset();
+    // The server is tried on a connection of its own: the messages go on a fresh one.
+    auto prepara = [&e](os::Transfer& t) {
+        if (!e.UtenteAuth.isEmpty())
+            t.setCredentials(e.UtenteAuth, e.PasswordAuth);
+        else
+            t.setCredentials(e.Utente, e.Password);
+        t.setTimeouts(TNimWebForm::kAttesaWatchdog, 120);
+    };
+    smtp_.reset();
+    bool raggiunto = false;
+    if (!e.Server.isEmpty()) {
+        os::Transfer prova;
+        prepara(prova);
+        raggiunto = prova.smtpReach(e.Url()).ok;
+    }
+    if (raggiunto) {
+        smtp_ = std::make_unique<os::Transfer>();
+        prepara(*smtp_);
+    }
+    if (!raggiunto) {
         ui::prompts().warning(
             QStringLiteral("Attenzione: Impossibile connettersi al server SMTP ") + e.Server);
         return false;
