@@ -256,7 +256,8 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
               QStringLiteral("SEGNALATO|DA SEGNALARE|DA SEGNALARE"));
     EXPECT_EQ(valore("SELECT TESTOINVIATO FROM RICHIAMI WHERE ID=900021"),
               QStringLiteral("Ciao Anna, l´igiene"));
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223'"),
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' AND "
+                     "DESTINATARIO<>'320 1112223'"),
               QStringLiteral("3"));
     EXPECT_EQ(valore("SELECT DESTINATARIO || '|' || ESITO FROM LOGSMSINVIATI WHERE "
                      "ESITO LIKE '%Credito%'"),
@@ -327,7 +328,8 @@ TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
     EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: non inviato "
                                           "(già inviato o non più da segnalare)")))
         << r.join('\n').toStdString();
-    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223'"),
+    EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' AND "
+                     "DESTINATARIO<>'320 1112223'"),
               QStringLiteral("2"));
     EXPECT_TRUE(riepilogo(p1).contains(QStringLiteral("- Invii riusciti: 2")));
 }
@@ -410,11 +412,11 @@ TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
                                "SELECT LIST(STATUS, '|') FROM (SELECT STATUS FROM "
                                "RICHIAMI WHERE ID IN (900101,900102,900103) ORDER BY ID)"),
                   QStringLiteral("SEGNALATO|SEGNALATO|DA SEGNALARE"));
-        EXPECT_EQ(
-            test::scalar(*archivio,
-                         "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
-                         "FROM LOGSMSINVIATI WHERE DESTINATARIO<>'320 1112223' ORDER BY ID)"),
-            QStringLiteral("3471112223|3471112224"));
+        EXPECT_EQ(test::scalar(*archivio,
+                               "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
+                               "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' AND "
+                               "DESTINATARIO<>'320 1112223' ORDER BY ID)"),
+                  QStringLiteral("3471112223|3471112224"));
     }
     QDir(b.captured(1)).removeRecursively();
 }
