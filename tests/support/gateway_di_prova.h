@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 namespace test {
 
 class GatewayDiProva : public QObject
@@ -38,7 +40,13 @@ public:
     int Stato = 200;
     QByteArray Risposta = R"({"id":"1"})";
     bool Muto = false;
+    // Bodies answered in turn, before Risposta.
+    QList<QByteArray> Risposte;
+    // Answers nothing from this request on (1 = the first); 0 never.
+    int MutoDalla = 0;
     QList<Richiesta> Richieste;
+    // Called with every request read, before it is answered.
+    std::function<void(const Richiesta&)> AllaRichiesta;
 
 private:
     void Leggi(QTcpSocket* s)
@@ -67,12 +75,15 @@ private:
         r.corpo = b.mid(fineTesta + 4, lunghezza);
         Richieste << r;
         buffer_.remove(s);
-        if (Muto)
+        if (AllaRichiesta)
+            AllaRichiesta(r);
+        if (Muto || (MutoDalla > 0 && Richieste.size() >= MutoDalla))
             return;
+        const QByteArray corpo = Risposte.isEmpty() ? Risposta : Risposte.takeFirst();
         s->write("HTTP/1.1 " + QByteArray::number(Stato) +
                  " X\r\nContent-Type: application/json\r\n"
                  "Content-Length: " +
-                 QByteArray::number(Risposta.size()) + "\r\nConnection: close\r\n\r\n" + Risposta);
+                 QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
         s->flush();
         s->disconnectFromHost();
     }

@@ -66,9 +66,6 @@ void Focus(QPushButton* b, QWidget* campo)
 
 const QStringList kDidascalieTipi{QStringLiteral("Sms"), QStringLiteral("Mail"),
                                   QStringLiteral("Tel."), QStringLiteral("Lett.")};
-const QStringList kDidascalieStati{QStringLiteral("Da segnalare"), QStringLiteral("Segnalato"),
-                                   QStringLiteral("Visita prenotata"),
-                                   QStringLiteral("Visita effettuata")};
 
 QString Testo(const QVariant& v)
 {

@@ -32,6 +32,9 @@ inline const QStringList kTipiInvio{QStringLiteral("SMS"), QStringLiteral("MAIL"
 inline const QStringList kStati{QStringLiteral("DA SEGNALARE"), QStringLiteral("SEGNALATO"),
                                 QStringLiteral("VISITA PRENOTATA"),
                                 QStringLiteral("VISITA EFFETTUATA")};
+inline const QStringList kDidascalieStati{
+    QStringLiteral("Da segnalare"), QStringLiteral("Segnalato"),
+    QStringLiteral("Visita prenotata"), QStringLiteral("Visita effettuata")};
 
 class TGruppoScelte : public core::TConGuardia<QGroupBox>
 {

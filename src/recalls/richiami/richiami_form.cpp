@@ -6,6 +6,7 @@
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
+#include "recalls/invio/frame_invio.h"
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/frame_richiami.h"
 #include "recalls/sms/sms.h"
@@ -74,6 +75,9 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     auto* r = FrameRichiamiRicerche = new TFrameRichiamiRicerche(this);
     e->Lega(dati_.get());
     Monta(v, e, r);
+    PaginaInvio = new TPaginaInvioRichiami(this, c, uso_.get(), dati_.get());
+    FrameRichiamiInvia1 = PaginaInvio->FrameRichiamiInvia1;
+    MontaLista(PaginaInvio);
 
     using F = TRichiamiForm;
     PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
@@ -94,6 +98,12 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, [this] { AnnullaSel(); });
     Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] { Ritorna(); });
     Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
+    TFrameRichiamiInvia* i = FrameRichiamiInvia1;
+    Collega(i->ButtonChiudi, &QPushButton::clicked, this, [this] { SettaPagina(0); });
+    Collega(i->ButtonProfessionista, &QPushButton::clicked, this, &F::InviaProfessionistaClick);
+    Collega(i->ButtonPrestazione, &QPushButton::clicked, this, &F::InviaPrestazioneClick);
+    Collega(i->ButtonPaziente, &QPushButton::clicked, this, &F::InviaPazienteClick);
+    Collega(PaginaInvio, &TPaginaInvioRichiami::RichiamiCambiati, this, [this] { Aggiorna(); });
 
     resize(1200, 700);
     if (!c || !DataModuleKestrumF())
@@ -317,8 +327,105 @@ void TRichiamiForm::ButtonCodicePazienteClick()
 
 void TRichiamiForm::ButtonInviaRichiamiClick()
 {
-    ui::prompts().information(QStringLiteral(
-        "Funzione non ancora disponibile in questa versione: l'invio dei richiami."));
+    SettaPagina(2);
+    FrameRichiamiInvia1->EditInizio->setFocus();
+}
+
+void TRichiamiForm::AbilitaLista(bool abilita)
+{
+    PaginaInvio->AbilitaControlli(abilita);
+}
+
+bool TRichiamiForm::PuoChiudere()
+{
+    if (PaginaInvio && PaginaInvio->InvioInCorso()) {
+        ui::prompts().warning(QStringLiteral(
+            "Attendere la fine dell'invio dei richiami prima di chiudere la finestra"));
+        return false;
+    }
+    return TFinestraRecord::PuoChiudere();
+}
+
+void TRichiamiForm::MostraRichiami()
+{
+    PaginaInvio->MostraRichiami();
+}
+
+void TRichiamiForm::TrovaSovrapposizioni()
+{
+    PaginaInvio->TrovaSovrapposizioni();
+}
+
+void TRichiamiForm::FrameRichiamiInvia1ButtonInviaSMSClick()
+{
+    PaginaInvio->InviaSMS();
+}
+
+void TRichiamiForm::FrameRichiamiInvia1ButtonInviaEMailClick()
+{
+    PaginaInvio->InviaEMail();
+}
+
+void TRichiamiForm::InviaProfessionistaClick()
+{
+    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
+    const QString codice = Cerca(QStringLiteral("PROFAPP"),
+                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                  {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
+                                 QStringLiteral("CODICE"), QStringLiteral("CODICE"),
+                                 f->EditCodiceProfessionista->text(), 25, 26);
+    if (codice.isEmpty())
+        return;
+    f->EditCodiceProfessionista->setText(codice);
+    QString nome, collegamento;
+    if (f->AgganciaProfApp(codice, nome, collegamento))
+        f->EditNomeProfessionista->setText(nome);
+}
+
+void TRichiamiForm::InviaPrestazioneClick()
+{
+    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
+    const QString profApp = f->EditCodiceProfessionista->text().trimmed();
+    if (profApp.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
+        f->EditCodiceProfessionista->setFocus();
+        return;
+    }
+    QString nome, collegamento;
+    if (!f->AgganciaProfApp(profApp, nome, collegamento)) {
+        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
+        f->EditCodiceProfessionista->setFocus();
+        return;
+    }
+    const QString codice =
+        Cerca(QStringLiteral("PRESTAZ"),
+              {{QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice")},
+               {QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1")},
+               {QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2")}},
+              QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICEPRESTAZIONE"),
+              f->EditCodicePrestazione->text(), 33, 34, collegamento);
+    if (codice.isEmpty())
+        return;
+    f->EditCodicePrestazione->setText(codice);
+    QString servizio;
+    if (f->AgganciaPrestaz(codice, collegamento, servizio))
+        f->EditNomePrestazione->setText(servizio);
+}
+
+void TRichiamiForm::InviaPazienteClick()
+{
+    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
+    const QString codice = Cerca(QStringLiteral("CLIENTI"),
+                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+                                  {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
+                                 QStringLiteral("RAGSOC"), QStringLiteral("CODICE"),
+                                 f->EditCodiceCliente->text(), 0, 0);
+    if (codice.isEmpty())
+        return;
+    f->EditCodiceCliente->setText(codice);
+    QString nome;
+    if (f->AgganciaCliente(codice, nome))
+        f->EditNomeCliente->setText(nome);
 }
 
 void TRichiamiForm::ButtonSchedaPazienteClick()

@@ -23,6 +23,8 @@ class TDatiRichiami;
 class TFrameRichiamiEdit1;
 class TFrameRichiamiEdit2;
 class TFrameRichiamiRicerche;
+class TFrameRichiamiInvia;
+class TPaginaInvioRichiami;
 
 // Opens the services card on one patient, modal (user number, patient code).
 using TAperturaScheda = std::function<void(int utente, const QString& paziente)>;
@@ -53,6 +55,9 @@ public:
     TFrameRichiamiEdit1* FrameRichiamiEdit1 = nullptr;
     TFrameRichiamiEdit2* FrameRichiamiEdit2 = nullptr;
     TFrameRichiamiRicerche* FrameRichiamiRicerche = nullptr;
+    // Page 2, "Invia richiami".
+    TPaginaInvioRichiami* PaginaInvio = nullptr;
+    TFrameRichiamiInvia* FrameRichiamiInvia1 = nullptr;
     core::TQorGrid* GridRichiami = nullptr;
     core::TDataSetQuery* QueryRichiami = nullptr;
 
@@ -63,6 +68,11 @@ public:
     void ButtonCodicePazienteClick();
     void ButtonInviaRichiamiClick();
     void ButtonSchedaPazienteClick();
+    // The page "Invia richiami".
+    void MostraRichiami();
+    void TrovaSovrapposizioni();
+    void FrameRichiamiInvia1ButtonInviaSMSClick();
+    void FrameRichiamiInvia1ButtonInviaEMailClick();
 
 protected:
     QString ChiaveNuova() override;
@@ -76,11 +86,18 @@ protected:
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool abilita) override;
+    void AbilitaLista(bool abilita) override;
+    // Refused while a send runs.
+    bool PuoChiudere() override;
 
 private:
     TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
                   std::unique_ptr<core::TUsoDataModuleKestrumF> uso);
     void MostraCorrente();
+    // The look-ups of the filter frame of page 2.
+    void InviaProfessionistaClick();
+    void InviaPrestazioneClick();
+    void InviaPazienteClick();
     // A code chosen in the lookup library's search of `tabella`; empty when none.
     QString Cerca(const QString& tabella, const QList<QPair<QString, QString>>& campi,
                   const QString& focus, const QString& ritorno, const QString& corrente,

@@ -234,12 +234,12 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
     return r;
 }
 
-void ScriviLogSMS(core::TTabXForm& c, const QString& procedura, const QString& mittente,
-                  const QString& destinatario, const QString& testo, const QString& esito)
+void ScriviRigaLogSMS(db::Database& archivio, db::Transaction& t, const QString& procedura,
+                      const QString& mittente, const QString& destinatario, const QString& testo,
+                      const QString& esito)
 {
-    db::Transaction& t = c.IBTransaction1;
     t.ensureStarted();
-    db::Query q(c.IBDatabase1, t);
+    db::Query q(archivio, t);
     q.setSql(QStringList{
         QStringLiteral("INSERT INTO LOGSMSINVIATI("), QStringLiteral("ID,"),
         QStringLiteral("DATAORA,"), QStringLiteral("PROCEDURA,"), QStringLiteral("MITTENTE,"),
@@ -252,8 +252,15 @@ void ScriviLogSMS(core::TTabXForm& c, const QString& procedura, const QString& m
     q.setValue(QStringLiteral("DESTINATARIO"), destinatario);
     q.setValue(QStringLiteral("TESTO"), core::ConAccentoAcuto(testo));
     q.setValue(QStringLiteral("ESITO"), core::ConAccentoAcuto(esito));
+    q.execute();
+}
+
+void ScriviLogSMS(core::TTabXForm& c, const QString& procedura, const QString& mittente,
+                  const QString& destinatario, const QString& testo, const QString& esito)
+{
+    db::Transaction& t = c.IBTransaction1;
     try {
-        q.execute();
+        ScriviRigaLogSMS(c.IBDatabase1, t, procedura, mittente, destinatario, testo, esito);
         t.commitRetaining();
     } catch (const db::Error&) {
         if (t.active())

@@ -23,6 +23,10 @@
 namespace core {
 class TTabXForm;
 }
+namespace db {
+class Database;
+class Transaction;
+} // namespace db
 
 namespace recalls {
 
@@ -103,5 +107,10 @@ bool InvioInCorso();
 // the acute accent. Throws db::Error.
 void ScriviLogSMS(core::TTabXForm& contesto, const QString& procedura, const QString& mittente,
                   const QString& destinatario, const QString& testo, const QString& esito);
+
+// The same row written in `transazione`, left to the caller to commit. Throws db::Error.
+void ScriviRigaLogSMS(db::Database& archivio, db::Transaction& transazione,
+                      const QString& procedura, const QString& mittente,
+                      const QString& destinatario, const QString& testo, const QString& esito);
 
 } // namespace recalls

@@ -1,0 +1,405 @@
+#include "platform/os/transfer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLocale>
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace os {
+
+namespace {
+
+bool g_busy = false;
+
+struct Global
+{
+    Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void ensureGlobal()
+{
+    static Global g;
+}
+
+size_t write(char* data, size_t size, size_t n, void* user)
+{
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * n));
+    return size * n;
+}
+
+struct Source
+{
+    QByteArray data;
+    qsizetype at = 0;
+};
+
+size_t read(char* buffer, size_t size, size_t n, void* user)
+{
+    auto* s = static_cast<Source*>(user);
+    const qsizetype len =
+        std::min<qsizetype>(static_cast<qsizetype>(size * n), s->data.size() - s->at);
+    std::memcpy(buffer, s->data.constData() + s->at, static_cast<size_t>(len));
+    s->at += len;
+    return static_cast<size_t>(len);
+}
+
+// The command lines of an FTP or SMTP exchange, secrets masked: the password command, and on
+// SMTP every line that is not a command (the login's encoded name and password).
+QString masked(const QString& line, bool smtp)
+{
+    static const QStringList smtpCommands{
+        QStringLiteral("EHLO"), QStringLiteral("HELO"), QStringLiteral("STARTTLS"),
+        QStringLiteral("MAIL"), QStringLiteral("RCPT"), QStringLiteral("DATA"),
+        QStringLiteral("QUIT"), QStringLiteral("NOOP"), QStringLiteral("RSET")};
+    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
+    if (!smtp)
+        return word == QLatin1String("PASS") ? QStringLiteral("PASS ********") : line;
+    if (word == QLatin1String("AUTH"))
+        return line.section(QLatin1Char(' '), 0, 1);
+    return smtpCommands.contains(word) ? line : QStringLiteral("********");
+}
+
+struct Debug
+{
+    std::function<void(const QString&)>* log = nullptr;
+    bool smtp = false;
+};
+
+int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* d = static_cast<Debug*>(user);
+    if (type != CURLINFO_HEADER_OUT || !d->log || !*d->log)
+        return 0;
+    const QString text = QString::fromUtf8(data, static_cast<qsizetype>(size));
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        (*d->log)(masked(line, d->smtp));
+    return 0;
+}
+
+struct List
+{
+    curl_slist* p = nullptr;
+    ~List() { curl_slist_free_all(p); }
+    void add(const QString& s) { p = curl_slist_append(p, s.toUtf8().constData()); }
+};
+
+} // namespace
+
+bool transferBusy()
+{
+    return g_busy;
+}
+
+struct Transfer::Impl
+{
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    QByteArray received;
+    Debug debug;
+    Impl()
+    {
+        ensureGlobal();
+        multi = curl_multi_init();
+        easy = curl_easy_init();
+    }
+    ~Impl()
+    {
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+    }
+};
+
+Transfer::Transfer() : d_(std::make_unique<Impl>()) {}
+
+Transfer::~Transfer() = default;
+
+void Transfer::setCredentials(const QString& user, const QString& password)
+{
+    user_ = user;
+    password_ = password;
+}
+
+void Transfer::setTimeouts(int connectSeconds, int totalSeconds)
+{
+    connectSeconds_ = connectSeconds;
+    totalSeconds_ = totalSeconds;
+}
+
+void Transfer::close()
+{
+    // Dropping the handles drops their kept connections.
+    d_ = std::make_unique<Impl>();
+}
+
+// Sets what every operation shares; `smtp` picks the masking of the log.
+namespace {
+void common(CURL* c, Transfer::Impl* d, const QByteArray& url, const QByteArray& user,
+            const QByteArray& password, int connectSeconds, int totalSeconds,
+            std::function<void(const QString&)>* log, bool smtp)
+{
+    curl_easy_reset(c);
+    d->received.clear();
+    d->error[0] = 0;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->error);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &write);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &d->received);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    d->debug.log = log;
+    d->debug.smtp = smtp;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &debug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &d->debug);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+}
+
+// Runs the operation set on `c` to its end, the windows painting meanwhile.
+TransferResult run(Transfer::Impl* d)
+{
+    TransferResult r;
+    if (g_busy) {
+        r.refused = true;
+        r.error = QStringLiteral("Un altro invio è in corso");
+        return r;
+    }
+    g_busy = true;
+    struct End
+    {
+        ~End() { g_busy = false; }
+    } end;
+    curl_multi_add_handle(d->multi, d->easy);
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(d->multi, &running);
+        int left = 0;
+        bool done = false;
+        while (CURLMsg* m = curl_multi_info_read(d->multi, &left))
+            if (m->msg == CURLMSG_DONE && m->easy_handle == d->easy) {
+                code = m->data.result;
+                done = true;
+            }
+        if (done || running == 0)
+            break;
+        curl_multi_poll(d->multi, nullptr, 0, 10, nullptr);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    curl_multi_remove_handle(d->multi, d->easy);
+    curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &r.code);
+    r.body = d->received;
+    r.ok = code == CURLE_OK;
+    if (!r.ok) {
+        r.error = QString::fromUtf8(d->error[0] ? d->error : curl_easy_strerror(code));
+        r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        r.noConnection = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                         (r.timedOut && r.code == 0);
+    }
+    return r;
+}
+} // namespace
+
+TransferResult Transfer::httpPost(const QString& url, const QByteArray& form, bool basicAuth)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), basicAuth ? user_.toUtf8() : QByteArray(),
+           password_.toUtf8(), connectSeconds_, totalSeconds_, nullptr, false);
+    if (basicAuth)
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+    // A redirect never carries the credentials to another host.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    List headers;
+    headers.add(QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
+    headers.add(QStringLiteral("Expect:"));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.p);
+    return run(d_.get());
+}
+
+TransferResult Transfer::httpGet(const QString& url)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), {}, {}, connectSeconds_, totalSeconds_, nullptr, false);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    TransferResult r = run(d_.get());
+    if (r.ok && r.code >= 400) {
+        r.ok = false;
+        r.error = QStringLiteral("HTTP %1").arg(r.code);
+    }
+    return r;
+}
+
+namespace {
+void ftpMode(CURL* c, bool passive)
+{
+    if (!passive)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+}
+} // namespace
+
+TransferResult Transfer::ftpReach(const QString& url)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, false);
+    ftpMode(c, passive_);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    return run(d_.get());
+}
+
+TransferResult Transfer::ftpUpload(const QString& url, const QByteArray& data)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, false);
+    ftpMode(c, passive_);
+    Source s{data, 0};
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &read);
+    curl_easy_setopt(c, CURLOPT_READDATA, &s);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+    List before;
+    before.add(QStringLiteral("ALLO %1").arg(data.size()));
+    curl_easy_setopt(c, CURLOPT_PREQUOTE, before.p);
+    return run(d_.get());
+}
+
+TransferResult Transfer::ftpNames(const QString& url, QStringList& names)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, false);
+    ftpMode(c, passive_);
+    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+    TransferResult r = run(d_.get());
+    names.clear();
+    if (r.ok)
+        for (const QByteArray& n : r.body.split('\n')) {
+            const QString name = QString::fromUtf8(n).trimmed();
+            if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."))
+                names << name.section(QLatin1Char('/'), -1);
+        }
+    return r;
+}
+
+TransferResult Transfer::ftpCommands(const QString& url, const QStringList& commands)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, false);
+    ftpMode(c, passive_);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    List list;
+    for (const QString& cmd : commands)
+        list.add(cmd);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.p);
+    return run(d_.get());
+}
+
+TransferResult Transfer::smtpReach(const QString& url)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, true);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    return run(d_.get());
+}
+
+TransferResult Transfer::smtpSend(const QString& url, const QString& from, const QStringList& to,
+                                  const QByteArray& message)
+{
+    CURL* c = d_->easy;
+    common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
+           totalSeconds_, &log_, true);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    const QByteArray sender = QByteArray("<") + mailAddress(from).toUtf8() + '>';
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
+    List recipients;
+    for (const QString& t : to)
+        recipients.add(QLatin1Char('<') + mailAddress(t) + QLatin1Char('>'));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.p);
+    Source s{message, 0};
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &read);
+    curl_easy_setopt(c, CURLOPT_READDATA, &s);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    return run(d_.get());
+}
+
+QString mailAddress(const QString& mailbox)
+{
+    const int a = mailbox.lastIndexOf(QLatin1Char('<'));
+    const int b = mailbox.lastIndexOf(QLatin1Char('>'));
+    if (a >= 0 && b > a)
+        return mailbox.mid(a + 1, b - a - 1).trimmed();
+    return mailbox.trimmed();
+}
+
+namespace {
+QByteArray encodedWord(const QString& text)
+{
+    bool plain = true;
+    for (QChar ch : text)
+        if (ch.unicode() < 32 || ch.unicode() > 126)
+            plain = false;
+    if (plain)
+        return text.toLatin1();
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+QByteArray mailbox(const QString& m)
+{
+    const QString address = mailAddress(m);
+    const int a = m.lastIndexOf(QLatin1Char('<'));
+    const QString name = a > 0 ? m.left(a).trimmed() : QString();
+    if (name.isEmpty())
+        return address.toUtf8();
+    return encodedWord(name) + " <" + address.toUtf8() + '>';
+}
+} // namespace
+
+QByteArray plainTextMail(const QString& from, const QStringList& to, const QString& subject,
+                         const QString& body)
+{
+    QByteArray m;
+    m += "From: " + mailbox(from) + "\r\n";
+    QByteArrayList recipients;
+    for (const QString& t : to)
+        recipients << mailbox(t);
+    m += "To: " + recipients.join(", ") + "\r\n";
+    m += "Subject: " + encodedWord(subject) + "\r\n";
+    m += "Date: " +
+         QLocale::c()
+             .toString(QDateTime::currentDateTimeUtc(),
+                       QStringLiteral("ddd, dd MMM yyyy hh:mm:ss +0000"))
+             .toLatin1() +
+         "\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    m += "Content-Type: text/plain; charset=UTF-8\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n\r\n";
+    QString normalised = body;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray b64 = normalised.toUtf8().toBase64();
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        m += b64.mid(i, 76) + "\r\n";
+    return m;
+}
+
+} // namespace os

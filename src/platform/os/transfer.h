@@ -1,0 +1,93 @@
+#pragma once
+
+// The one network transfer of the system: HTTP, FTP and SMTP through libcurl. A transfer runs
+// to its end inside the call, while a local event loop without user input keeps the windows
+// painting (and the loopback servers of the tests answering); nothing the user does starts a
+// second transfer meanwhile, and a transfer asked while one runs is refused at once.
+//
+// One Transfer object keeps its connection between operations (an FTP login stays open from
+// the first operation to close()). Every command sent on an FTP or SMTP connection can be
+// followed through the log callback; the password command is always written "PASS ********"
+// and an SMTP login's answers are never shown.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace os {
+
+struct TransferResult
+{
+    bool ok = false;           // the whole operation succeeded
+    long code = 0;             // last HTTP status or FTP/SMTP reply code (0 when none came)
+    QByteArray body;           // what was received (HTTP body, FTP listing)
+    QString error;             // why it failed (libcurl's text, or the server's refusal)
+    bool refused = false;      // not started: another transfer is running
+    bool noConnection = false; // the server could not be reached or did not answer in time
+    bool timedOut = false;
+};
+
+class Transfer
+{
+public:
+    Transfer();
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    void setCredentials(const QString& user, const QString& password);
+    // Seconds allowed for reaching the server and for a whole operation (0: no limit).
+    void setTimeouts(int connectSeconds, int totalSeconds);
+    // FTP data connections made by the client (passive) or by the server (active).
+    void setPassive(bool passive) { passive_ = passive; }
+    // Each command line sent on an FTP or SMTP connection, secrets masked.
+    void setLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
+
+    // HTTP
+    TransferResult httpPost(const QString& url, const QByteArray& form, bool basicAuth);
+    TransferResult httpGet(const QString& url);
+
+    // FTP; `url` is ftp://host[:port]/path. A path ending in "/" names a folder.
+    // Logs in and enters the folder of `url` (nothing transferred).
+    TransferResult ftpReach(const QString& url);
+    // Uploads `data` as the file named by `url`, announcing its size first (ALLO).
+    TransferResult ftpUpload(const QString& url, const QByteArray& data);
+    // Names in the folder `url` (NLST).
+    TransferResult ftpNames(const QString& url, QStringList& names);
+    // Raw commands run after entering the folder of `url` (MKD, RMD, DELE ...).
+    TransferResult ftpCommands(const QString& url, const QStringList& commands);
+
+    // SMTP; `url` is smtp://host:port. STARTTLS is used whenever the server offers it.
+    // Connects, greets and logs in (NOOP after the login).
+    TransferResult smtpReach(const QString& url);
+    TransferResult smtpSend(const QString& url, const QString& from, const QStringList& to,
+                            const QByteArray& message);
+
+    // Closes the kept connection.
+    void close();
+
+    struct Impl; // the handles, in transfer.cpp
+
+private:
+    std::unique_ptr<Impl> d_;
+    QString user_, password_;
+    int connectSeconds_ = 15, totalSeconds_ = 60;
+    bool passive_ = true;
+    std::function<void(const QString&)> log_;
+};
+
+// True while a transfer is running.
+bool transferBusy();
+
+// An e-mail in plain text, UTF-8, ready for smtpSend: headers encoded where needed, the body in
+// base64. `from` may carry a display name ("Nome <indirizzo>").
+QByteArray plainTextMail(const QString& from, const QStringList& to, const QString& subject,
+                         const QString& body);
+
+// The bare address of "Nome <indirizzo>" (or the text itself).
+QString mailAddress(const QString& mailbox);
+
+} // namespace os

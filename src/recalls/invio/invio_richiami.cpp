@@ -1,0 +1,365 @@
+#include "recalls/invio/invio_richiami.h"
+
+#include "core/context/tabx_form.h"
+#include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
+#include "core/text/date_utente.h"
+#include "platform/db/db.h"
+#include "platform/os/transfer.h"
+#include "platform/ui/prompts.h"
+#include "recalls/invio/dati_invio.h"
+#include "recalls/invio/nim_web.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace recalls {
+
+namespace {
+
+QString Intestazione(const TRichiamoDaInviare& r)
+{
+    return QStringLiteral("> Richiamo di ") + r.NomeCliente + QStringLiteral(" per il ") +
+           core::TestoData(r.DataRichiamo) + QStringLiteral(": ");
+}
+
+QStringList Indirizzi(const QString& email)
+{
+    QStringList lista;
+    for (const QString& a : email.split(QRegularExpression(QStringLiteral("[,;]"))))
+        if (!a.trimmed().isEmpty())
+            lista << a.trimmed();
+    return lista;
+}
+
+QString Cartella(const QString& cartella)
+{
+    QString c = cartella.trimmed();
+    if (!c.isEmpty() && !c.endsWith(QLatin1Char('/')) && !c.endsWith(QLatin1Char('\\')))
+        c += QLatin1Char('/');
+    return c;
+}
+
+} // namespace
+
+QString Conteggio(int n)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(n);
+}
+
+TImpostazioniEmail TImpostazioniEmail::Leggi(core::TTabXForm& c)
+{
+    TImpostazioniEmail e;
+    e.Server = c.ValoreTabX(QStringLiteral("Smtp")).trimmed();
+    bool ok = false;
+    const int porta = c.ValoreTabX(QStringLiteral("PortaSmtp")).trimmed().toInt(&ok);
+    if (ok && porta > 0)
+        e.Porta = porta;
+    e.Utente = c.ValoreTabX(QStringLiteral("NomeAccount"));
+    e.Password = c.ValoreTabX(QStringLiteral("Password"));
+    e.UtenteAuth = c.ValoreTabX(QStringLiteral("UserNameAuth"));
+    e.PasswordAuth = c.ValoreTabX(QStringLiteral("PasswordAuth"));
+    e.LeggiMittente(c);
+    return e;
+}
+
+void TImpostazioniEmail::LeggiMittente(core::TTabXForm& c)
+{
+    DescrAccount = c.ValoreTabX(QStringLiteral("DescrAccount")).trimmed();
+    Indirizzo = c.ValoreTabX(QStringLiteral("Indirizzo")).trimmed();
+    Oggetto = c.ValoreTabX(QStringLiteral("OggettoDefault"));
+}
+
+QString TImpostazioniEmail::Mittente() const
+{
+    return DescrAccount.isEmpty()
+               ? Indirizzo
+               : DescrAccount + QStringLiteral(" <") + Indirizzo + QLatin1Char('>');
+}
+
+QString TImpostazioniEmail::Url() const
+{
+    return QStringLiteral("smtp://%1:%2").arg(Server).arg(Porta);
+}
+
+TInvioRichiami::TInvioRichiami(core::TTabXForm& contesto, std::function<void(const QString&)> riga)
+    : ctx_(contesto), riga_(std::move(riga))
+{
+}
+
+TInvioRichiami::~TInvioRichiami() = default;
+
+TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
+                                               const QList<TRichiamoDaInviare>& richiami)
+{
+    TConteggiInvio c;
+    TDatiInvio dati(ctx_);
+    for (const TRichiamoDaInviare& r : richiami) {
+        const QString testa = Intestazione(r);
+        const QString numero = PuliziaNumeroCell(r.NumCell);
+        if (numero.isEmpty()) {
+            ++c.Saltati;
+            Riga(testa + QStringLiteral("numero di cellulare mancante, non inviato"));
+            continue;
+        }
+        std::unique_ptr<TPresaRichiamo> presa = dati.Prendi(r.Id);
+        if (!presa->Presa()) {
+            ++c.Saltati;
+            Riga(testa + QStringLiteral("non inviato (") + presa->Motivo() + QLatin1Char(')'));
+            continue;
+        }
+        const TRispostaSMS risposta = InvioSMSHttp(p, numero, SenzaAccentoAcuto(r.Testo));
+        QString messaggio;
+        const TEsitoSMS esito = LeggiRisposta(risposta, messaggio);
+        Riga(testa + FraseEsito(esito, messaggio, false));
+        const QString grezzo = QString::fromUtf8(risposta.Corpo);
+        if (esito == TEsitoSMS::Inviato) {
+            ++c.Inviati;
+            // The log row and the state go together in the claim's commit.
+            try {
+                presa->ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
+            } catch (const db::Error& e) {
+                Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
+                     core::TestoErroreArchivio(e));
+            }
+            try {
+                presa->Conferma();
+            } catch (const db::Error& e) {
+                Riga(QStringLiteral("Errore interno durante l'aggiornamento del richiamo ID ") +
+                     r.Id + QStringLiteral(":\n") + core::TestoErroreArchivio(e));
+            }
+            continue;
+        }
+        if (esito == TEsitoSMS::Fallito)
+            ++c.Falliti;
+        else
+            ++c.NonDefiniti;
+        presa->Rilascia();
+        try {
+            dati.ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
+        } catch (const db::Error& e) {
+            Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
+                 core::TestoErroreArchivio(e));
+        }
+    }
+    Riga(QStringLiteral("Invio SMS terminato"));
+    Riga(QString());
+    Riga(QStringLiteral("- Invii riusciti: ") + Conteggio(c.Inviati));
+    Riga(QStringLiteral("- Invii falliti: ") + Conteggio(c.Falliti));
+    Riga(QStringLiteral("- Invii dall'esito non definito: ") + Conteggio(c.NonDefiniti));
+    if (c.Saltati > 0)
+        Riga(QStringLiteral("- Richiami non inviati: ") + Conteggio(c.Saltati));
+    return c;
+}
+
+QByteArray TestoXml(const QString& testo)
+{
+    QByteArray b;
+    for (const QChar ch : testo) {
+        const ushort u = ch.unicode();
+        switch (u) {
+        case '<':
+            b += "&lt;";
+            break;
+        case '>':
+            b += "&gt;";
+            break;
+        case '&':
+            b += "&amp;";
+            break;
+        case '"':
+            b += "&quot;";
+            break;
+        case '\'':
+            b += "&apos;";
+            break;
+        default:
+            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+                break; // not allowed in XML 1.0
+            if (u > 0xFF)
+                b += "&#" + QByteArray::number(u) + ';';
+            else
+                b += static_cast<char>(u);
+        }
+    }
+    return b;
+}
+
+void GeneraXml(core::TTabXForm& c, const QString& file, const QList<TRichiamoDaInviare>& richiami)
+{
+    QByteArray x;
+    x += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+    x += "<lista>\r\n";
+    for (const TRichiamoDaInviare& r : richiami) {
+        x += "<messaggio tipo=\"sms\" from=\"" +
+             TestoXml(c.ValoreTabX(QStringLiteral("MittenteSMS"))) + "\">\r\n";
+        x += "<oggetto>" + TestoXml(c.ValoreTabX(QStringLiteral("OggettoSMS"))) + "</oggetto>\r\n";
+        x += "<testo>" + TestoXml(r.Testo) + "</testo>\r\n";
+        x += "<contatti prefisso=\"" + TestoXml(c.ValoreTabX(QStringLiteral("PrefissoSMS"))) +
+             "\" suffisso=\"" + TestoXml(c.ValoreTabX(QStringLiteral("SuffissoHostingSMS"))) +
+             "\">\r\n";
+        x += "<contatto nome=\"" + TestoXml(r.NomeCliente) + "\">" + TestoXml(r.NumCell) +
+             "</contatto>\r\n";
+        x += "</contatti>\r\n";
+        x += "</messaggio>\r\n";
+    }
+    x += "</lista>\r\n";
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(x) != x.size() ||
+        !f.flush())
+        throw core::ErroreUtente(QStringLiteral("Impossibile scrivere il file \"") + file +
+                                 QStringLiteral("\":\n") + f.errorString());
+}
+
+bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
+                                  QPlainTextEdit* memoStato)
+{
+    QList<TRichiamoDaInviare> daInviare;
+    QStringList ids;
+    for (const TRichiamoDaInviare& r : richiami) {
+        if (PuliziaNumeroCell(r.NumCell).isEmpty()) {
+            Riga(Intestazione(r) + QStringLiteral("numero di cellulare mancante, non inviato"));
+            continue;
+        }
+        ids << r.Id;
+    }
+    TDatiInvio dati(ctx_);
+    QStringList presi;
+    std::unique_ptr<TPresaRichiamo> presa = dati.PrendiTutti(ids, presi);
+    for (const TRichiamoDaInviare& r : richiami) {
+        if (presi.contains(r.Id))
+            daInviare << r;
+        else if (ids.contains(r.Id))
+            Riga(Intestazione(r) +
+                 QStringLiteral("non inviato (già inviato o in invio da parte di un altro "
+                                "operatore)"));
+    }
+    if (daInviare.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Nessun richiamo da inviare"));
+        return false;
+    }
+    const QString cartella =
+        Cartella(ctx_.ValoreMTabX(QStringLiteral("DirectoryEsportazioneSMS")));
+    GeneraXml(ctx_, cartella + QStringLiteral("lista.xml"), daInviare);
+
+    TNimWebForm web;
+    web.Imposta(
+        ctx_.ValoreTabX(QStringLiteral("UserFTP")), ctx_.ValoreTabX(QStringLiteral("PwdFTP")),
+        ctx_.ValoreTabX(QStringLiteral("HostHttpFTP")), ctx_.ValoreTabX(QStringLiteral("HostFTP")),
+        ctx_.ValoreTabX(QStringLiteral("PassivoFTP")) == QLatin1String("1"));
+    const QString destinazione = ctx_.ValoreMTabX(QStringLiteral("DestinazFileSMS"));
+    const bool connesso = web.Connetti(memoStato);
+    const bool caricato = connesso && web.CambiaDir(destinazione, memoStato) &&
+                          web.InviaFiles(cartella, QStringLiteral("Lista.xml"), memoStato);
+    const QString erroreCarico = web.UltimoErrore();
+    web.Disconnetti(memoStato);
+    if (!connesso)
+        return false;
+    if (!caricato) {
+        ui::prompts().error(
+            QStringLiteral("Errore durante il trasferimento del file dei richiami:\n") +
+            erroreCarico + QStringLiteral("\n\nI richiami non sono stati segnalati."));
+        return false;
+    }
+    QString erroreAcq;
+    if (!web.EseguiPhp(ctx_.ValoreMTabX(QStringLiteral("AcqFileSMS")), &erroreAcq)) {
+        ui::prompts().error(
+            QStringLiteral(
+                "Errore durante la richiesta di acquisizione del file dei richiami:\n") +
+            erroreAcq + QStringLiteral("\n\nI richiami non sono stati segnalati."));
+        return false;
+    }
+    try {
+        presa->Conferma();
+    } catch (const db::Error& e) {
+        ui::prompts().error(
+            QStringLiteral("Errore interno durante il settaggio dello status dei richiami:\n") +
+            core::TestoErroreArchivio(e));
+        return false;
+    }
+    for (const TRichiamoDaInviare& r : daInviare)
+        Riga(Intestazione(r) + QStringLiteral("inviato nel file dei richiami"));
+    return true;
+}
+
+bool TInvioRichiami::ConnettiSMTP(const TImpostazioniEmail& e)
+{
+    // The server is tried on a connection of its own: the messages go on a fresh one.
+    auto prepara = [&e](os::Transfer& t) {
+        if (!e.UtenteAuth.isEmpty())
+            t.setCredentials(e.UtenteAuth, e.PasswordAuth);
+        else
+            t.setCredentials(e.Utente, e.Password);
+        t.setTimeouts(TNimWebForm::kAttesaWatchdog, 120);
+    };
+    smtp_.reset();
+    bool raggiunto = false;
+    if (!e.Server.isEmpty()) {
+        os::Transfer prova;
+        prepara(prova);
+        raggiunto = prova.smtpReach(e.Url()).ok;
+    }
+    if (raggiunto) {
+        smtp_ = std::make_unique<os::Transfer>();
+        prepara(*smtp_);
+    }
+    if (!raggiunto) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: Impossibile connettersi al server SMTP ") + e.Server);
+        return false;
+    }
+    return true;
+}
+
+bool TInvioRichiami::InviaEmail(TImpostazioniEmail e, const QList<TRichiamoDaInviare>& richiami,
+                                int& inviate)
+{
+    inviate = 0;
+    if (!smtp_ && !ConnettiSMTP(e))
+        return false;
+    struct Chiudi
+    {
+        std::unique_ptr<os::Transfer>& t;
+        ~Chiudi() { t.reset(); }
+    } chiudi{smtp_};
+    e.LeggiMittente(ctx_);
+    const QString mittente = e.Mittente();
+    TDatiInvio dati(ctx_);
+    for (const TRichiamoDaInviare& r : richiami) {
+        const QStringList a = Indirizzi(r.Email);
+        if (a.isEmpty()) {
+            Riga(Intestazione(r) + QStringLiteral("indirizzo e-mail mancante, non inviato"));
+            continue;
+        }
+        std::unique_ptr<TPresaRichiamo> presa = dati.Prendi(r.Id);
+        if (!presa->Presa()) {
+            Riga(Intestazione(r) + QStringLiteral("non inviato (") + presa->Motivo() +
+                 QLatin1Char(')'));
+            continue;
+        }
+        // The patient reads the apostrophes the text was typed with.
+        const QByteArray messaggio =
+            os::plainTextMail(mittente, a, e.Oggetto, SenzaAccentoAcuto(r.Testo));
+        if (!smtp_->smtpSend(e.Url(), mittente, a, messaggio).ok) {
+            presa->Rilascia();
+            ui::prompts().error(
+                QStringLiteral("Attenzione: Errore durante l'invio dell'e-mail per il richiamo ") +
+                r.Id);
+            return false;
+        }
+        try {
+            presa->Conferma();
+        } catch (const db::Error&) {
+            ui::prompts().error(
+                QStringLiteral("Errore interno durante il settaggio dello status dei richiami"));
+            return false;
+        }
+        ++inviate;
+        Riga(Intestazione(r) + QStringLiteral("e-mail inviata"));
+    }
+    return true;
+}
+
+} // namespace recalls

@@ -1,0 +1,168 @@
+// The road of the recalls sent by SMS: from the card on the demo, a patient's recalls opened
+// with "Manutenzione richiami", the page "Invia richiami" filtered by typing, the selection
+// refused while a recall without a mobile number is in it, then the one recall with a number
+// picked with a double click and sent to the gateway (a loopback server of the test's own,
+// named in the settings), its summary read and the recall gone from the preview.
+
+#include "host/archivi_demo.h"
+#include "platform/db/script.h"
+#include "platform/os/library.h"
+#include "platform/os/paths.h"
+#include "support/archivi.h"
+#include "support/gateway_di_prova.h"
+#include "support/pilota_dialoghi.h"
+#include "support/strada.h"
+
+#include "api/velmo_api.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Attiva;
+using test::Digita;
+using test::Fotografa;
+using test::Premi;
+using test::Trova;
+
+class StradaRichiami : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stato = host::PreparaArchiviDemo(os::baseFolder());
+        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
+        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
+        principale = test::attachArchive(stato.archivioDitta);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        test::Pausa(100);
+    }
+    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
+
+    QWidget* ApriScheda()
+    {
+        db::Database& utenti = *stato.archivioUtentiAperto;
+        const int id =
+            test::scalar(utenti, "SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ")
+                .toInt();
+        utenti.executeImmediate(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, "
+                                               "HANDLEFINESTRA) VALUES (%1, 0)")
+                                    .arg(id));
+        auto apri =
+            reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function("ShowGestPresFormX"));
+        EXPECT_NE(apri, nullptr);
+        if (!apri)
+            return nullptr;
+        const QWidgetList prima = QApplication::topLevelWidgets();
+        EXPECT_EQ(apri(1, id), 0);
+        QWidget* finestra = test::FinestraNuova(prima, QStringLiteral("GestPresForm"));
+        if (finestra)
+            Attiva(*finestra);
+        return finestra;
+    }
+
+    test::BaseFolder base;
+    host::StatoArchivi stato;
+    os::Library libreria{QStringLiteral("Velmo")};
+    std::unique_ptr<db::Database> principale;
+};
+
+TEST_F(StradaRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami)
+{
+    test::GatewayDiProva gateway;
+    db::runScript(*principale,
+                  QStringLiteral("DELETE FROM TABX WHERE NOME IN ('AuthKeySMS','AuthSecretSMS',"
+                                 "'IndirizzoGatewaySMS');"
+                                 "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                 "(GEN_ID(CODICETABXCOUNTER, 1), 'AuthKeySMS', 'studio');"
+                                 "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                 "(GEN_ID(CODICETABXCOUNTER, 1), 'AuthSecretSMS', 'segreto');"
+                                 "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                 "(GEN_ID(CODICETABXCOUNTER, 1), 'IndirizzoGatewaySMS', '") +
+                      gateway.Indirizzo() + QStringLiteral("');"));
+
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriScheda();
+    ASSERT_NE(scheda, nullptr);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "BIANCHI", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"BIANCHI ANNA"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"BIANCHI ANNA"}));
+    test::Pausa(300);
+
+    QStringList riepilogo;
+    int righePrima = -1, righeDopo = -1;
+    scatole.accodaPasso("RichiamiForm", [&](QWidget& w) {
+        Attiva(w);
+        Premi(Trova<QPushButton>(w, "ButtonInviaRichiami"));
+        auto* pagina = Trova<QWidget>(w, "PaginaInviaRichiami");
+        ASSERT_TRUE(pagina && pagina->isVisible());
+        Digita(*Trova<QLineEdit>(*pagina, "FrameRichiamiInvia1/EditNomeCliente"), "bianchi");
+        Premi(Trova<QPushButton>(*pagina, "ButtonMostra"));
+        auto* anteprima = Trova<QTableView>(*pagina, "GridAnteprima");
+        righePrima = anteprima->model()->rowCount();
+        // All the recalls to signal: one has no mobile number, the send refuses.
+        Premi(Trova<QPushButton>(*pagina, "ButtonSelTutto"));
+        Premi(Trova<QPushButton>(*pagina, "ButtonInviaSMS"));
+        Premi(Trova<QPushButton>(*pagina, "ButtonDeselTutto"));
+        // The one with the number, picked with a double click.
+        const int riga = test::RigaCon(anteprima, {"347 7654321"});
+        ASSERT_GE(riga, 0) << test::Righe(anteprima).join('\n').toStdString();
+        test::ScegliRiga(anteprima, riga);
+        const QRect cella = anteprima->visualRect(anteprima->model()->index(riga, 0));
+        QTest::mouseDClick(anteprima->viewport(), Qt::LeftButton, {}, cella.center());
+        Fotografa(w, "20_invia_richiami_selezione");
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*pagina, "ButtonInviaSMS"));
+        riepilogo = Trova<QPlainTextEdit>(*pagina, "MemoRiepilogo")
+                        ->toPlainText()
+                        .split(QLatin1Char('\n'));
+        righeDopo = anteprima->model()->rowCount();
+        Fotografa(w, "21_invia_richiami_riepilogo");
+        Premi(Trova<QPushButton>(*pagina, "FrameRichiamiInvia1/ButtonChiudi"));
+        Premi(Trova<QPushButton>(w, "FrameRichiamiEdit1/ButtonChiudi"));
+    });
+    // The item of the patients' popup menu.
+    QAction* manutenzione = nullptr;
+    for (QAction* a : scheda->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Manutenzione richiami"))
+            manutenzione = a;
+    ASSERT_NE(manutenzione, nullptr);
+    manutenzione->trigger();
+    EXPECT_EQ(scatole.passiRimasti(), 0);
+
+    // The recall sent leaves the preview of the recalls to signal.
+    EXPECT_GE(righePrima, 2);
+    EXPECT_EQ(righeDopo, righePrima - 1);
+    const QStringList testi = scatole.testi();
+    EXPECT_TRUE(testi.contains(QStringLiteral(
+        "Tra i richiami selezionati ce ne sono uno o più senza numero di cellulare. Non sarà "
+        "possibile inviare i richiami")))
+        << testi.join('\n').toStdString();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Confermare invio SMS?")));
+    EXPECT_TRUE(testi.contains(QStringLiteral("Inivio effettuato")));
+    ASSERT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_TRUE(gateway.Richieste[0].corpo.contains("to=393477654321"));
+    EXPECT_TRUE(riepilogo.contains(QStringLiteral("- Invii riusciti: 1")))
+        << riepilogo.join('\n').toStdString();
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000002' AND "
+                         "TIPOINVIO='SMS' AND STATUS='SEGNALATO' AND DATAINVIO=CURRENT_DATE"),
+              "1");
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+} // namespace
