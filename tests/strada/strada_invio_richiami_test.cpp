@@ -12,6 +12,7 @@
 #include "support/gateway_di_prova.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
+#include "support/strada_demo.h"
 
 #include "api/velmo_api.h"
 
@@ -33,54 +34,13 @@ using test::Fotografa;
 using test::Premi;
 using test::Trova;
 
-class StradaRichiami : public ::testing::Test
+class StradaInvioRichiami : public test::StradaDemo
 {
 protected:
-    void SetUp() override
-    {
-        stato = host::PreparaArchiviDemo(os::baseFolder());
-        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
-        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
-        principale = test::attachArchive(stato.archivioDitta);
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        test::Pausa(100);
-    }
-    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
-
-    QWidget* ApriScheda()
-    {
-        db::Database& utenti = *stato.archivioUtentiAperto;
-        const int id =
-            test::scalar(utenti, "SELECT COALESCE(MAX(IDFINESTRA), 0) + 1 FROM BRELOLOGFUNZ")
-                .toInt();
-        utenti.executeImmediate(QStringLiteral("INSERT INTO BRELOLOGFUNZ (IDFINESTRA, "
-                                               "HANDLEFINESTRA) VALUES (%1, 0)")
-                                    .arg(id));
-        auto apri =
-            reinterpret_cast<VelmoEntrataFinestraFn>(libreria.function("ShowGestPresFormX"));
-        EXPECT_NE(apri, nullptr);
-        if (!apri)
-            return nullptr;
-        const QWidgetList prima = QApplication::topLevelWidgets();
-        EXPECT_EQ(apri(1, id), 0);
-        QWidget* finestra = test::FinestraNuova(prima, QStringLiteral("GestPresForm"));
-        if (finestra)
-            Attiva(*finestra);
-        return finestra;
-    }
-
-    test::BaseFolder base;
-    host::StatoArchivi stato;
-    os::Library libreria{QStringLiteral("Velmo")};
-    std::unique_ptr<db::Database> principale;
+    QWidget* ApriScheda() { return ApriDalHost("ShowGestPresFormX", "GestPresForm"); }
 };
 
-TEST_F(StradaRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami)
+TEST_F(StradaInvioRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami)
 {
     test::GatewayDiProva gateway;
     db::runScript(*principale,

@@ -10,6 +10,7 @@
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
+#include "support/strada_demo.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,30 +30,7 @@ using test::Fotografa;
 using test::Premi;
 using test::Trova;
 
-class StradaReferti : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        stato = host::PreparaArchiviDemo(os::baseFolder());
-        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
-        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
-        principale = test::attachArchive(stato.archivioDitta);
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        test::Pausa(100);
-    }
-    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
-
-    test::BaseFolder base;
-    host::StatoArchivi stato;
-    os::Library libreria{QStringLiteral("Velmo")};
-    std::unique_ptr<db::Database> principale;
-};
+using StradaReferti = test::StradaDemo;
 
 TEST_F(StradaReferti, UnRefertoDalPreventivoScrittoCercatoEVisto)
 {

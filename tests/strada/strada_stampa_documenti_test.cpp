@@ -10,6 +10,7 @@
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
+#include "support/strada_demo.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -27,30 +28,7 @@ using test::Fotografa;
 using test::Premi;
 using test::Trova;
 
-class StradaStampaDocumenti : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        stato = host::PreparaArchiviDemo(os::baseFolder());
-        ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
-        ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
-        principale = test::attachArchive(stato.archivioDitta);
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        test::Pausa(100);
-    }
-    QString Principale(const QString& sql) { return test::scalar(*principale, sql); }
-
-    test::BaseFolder base;
-    host::StatoArchivi stato;
-    os::Library libreria{QStringLiteral("Velmo")};
-    std::unique_ptr<db::Database> principale;
-};
+using StradaStampaDocumenti = test::StradaDemo;
 
 TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiVistoInAnteprimaEStampato)
 {
@@ -85,8 +63,8 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiVistoInAnteprimaEStampato)
         documenti.resize(1366, 768);
         quote = test::TestoRiga(Trova<QTableView>(documenti, "GridFatture"), 0);
         Fotografa(documenti, "stampa_01_preventivi");
-        Premi(Trova<QPushButton>(documenti, "ButtonVisualizza"));
-        Premi(Trova<QPushButton>(documenti, "ButtonChiudi"));
+        Premi(Trova<QPushButton>(documenti, "FrameFattureEdit1_1/ButtonVisualizza"));
+        Premi(Trova<QPushButton>(documenti, "FrameFattureEdit1_1/ButtonChiudi"));
     });
     scatole.accodaPasso("StFattureForm", [&](QWidget& stampa) {
         auto* righe = Trova<QAbstractSpinBox>(stampa, "EditRighePerPag");
