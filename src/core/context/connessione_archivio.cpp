@@ -1,4 +1,5 @@
 #include "core/context/connessione_archivio.h"
+#include "core/context/chiave_blocco_query.h"
 
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
@@ -120,6 +121,13 @@ QString PasswordAmministratore()
     return impostazioneAmministratore("VELMO_FB_PASSWORD",
                                       QStringLiteral("Password Amministratore"),
                                       QStringLiteral("masterkey"));
+}
+
+QString ChiaveBloccoQuery()
+{
+    return impostazioneAmministratore("VELMO_CHIAVE_BLOCCO_QUERY",
+                                      QStringLiteral("Chiave Blocco Query"),
+                                      QStringLiteral("velmo-blocco-query-2026/chiave"));
 }
 
 QString PercorsoDatiIni(const QString& cartella)

@@ -1,5 +1,7 @@
 #include "query/modello/operazioni.h"
 
+#include "core/context/chiave_blocco_query.h"
+
 #include <QMessageAuthenticationCode>
 #include <QSet>
 
@@ -345,7 +347,7 @@ QString CriptaChiave(const QString& chiave)
     // Six bytes through a keyed permutation (a Feistel network of four rounds whose round
     // function is an HMAC): the stored form keeps the six numbers of old, but two keys can no
     // longer share one, and the form does not show the key's letters.
-    static const QByteArray segreto = QByteArrayLiteral("velmo-blocco-query-2026/chiave");
+    const QByteArray segreto = core::ChiaveBloccoQuery().toUtf8();
     std::array<quint8, 6> b{};
     const QByteArray latino = chiave.toLatin1();
     for (int i = 0; i < 6 && i < latino.size(); ++i)

@@ -218,6 +218,12 @@ TEST(BloccoQuery, KeysAreCheckedAndTheirStoredFormsNeverMeet)
         viste.insert(f);
     }
     EXPECT_EQ(viste.size(), chiavi.size());
+    // The installation's own key makes other forms; without it the forms stored so far hold.
+    const QString predefinita = CriptaChiave("abcdef");
+    qputenv("VELMO_CHIAVE_BLOCCO_QUERY", "chiave-dello-studio");
+    EXPECT_NE(CriptaChiave("abcdef"), predefinita);
+    qunsetenv("VELMO_CHIAVE_BLOCCO_QUERY");
+    EXPECT_EQ(CriptaChiave("abcdef"), predefinita);
 }
 
 // The lock row is found wherever it stands, even before a chain marker; removals take every
