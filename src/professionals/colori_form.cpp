@@ -281,7 +281,7 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
     EditNomeCorrente = Campo(this, "EditNomeCorrente", true);
     PanelCorrente = Pannello(this, "PanelCorrente");
     const auto criterio = [&](int riga, const char* didascalia, const char* nome, QWidget* w) {
-        auto* b = Pulsante(this, QLatin1String(didascalia), nome);
+        auto* b = Pulsante(this, QString::fromUtf8(didascalia), nome);
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         l->addWidget(b, riga, 0);

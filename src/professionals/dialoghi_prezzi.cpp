@@ -62,7 +62,7 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* g = new QGridLayout(this);
     const auto riga = [&](int r, const char* didascalia, const char* nomeB, const char* nomeE) {
-        auto* b = Pulsante(this, QLatin1String(didascalia), nomeB);
+        auto* b = Pulsante(this, QString::fromUtf8(didascalia), nomeB);
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         auto* e = new QLineEdit(this);

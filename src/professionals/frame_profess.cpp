@@ -90,7 +90,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
         const int riga = 1 + i / 2;
         const int base = (i % 2) * 3;
         ++i;
-        auto* b = new QPushButton(QLatin1String(c.Didascalia), frame);
+        auto* b = new QPushButton(QString::fromUtf8(c.Didascalia), frame);
         b->setObjectName(QStringLiteral("Button") + NomeOggetto(colonna));
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -163,22 +163,23 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     const int ultima = g->rowCount();
     const auto aggiungi = [&](const char* didascalia, const char* colonna, const char* nome,
                               int riga, int base) {
-        g->addWidget(new QLabel(QLatin1String(didascalia), this), riga, base);
+        g->addWidget(new QLabel(QString::fromUtf8(didascalia), this), riga, base);
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(nome));
         e->setReadOnly(true);
         Campi.insert(QLatin1String(colonna), e);
         g->addWidget(e, riga, base + 1);
     };
-    aggiungi("Nato il", "DATANASCITA", "EditDataNascita", ultima - 1, 3);
-    aggiungi("% Ritenuta", "PERCRITENUTA", "EditPercRitenuta", ultima, 0);
-    aggiungi("% Contr. Prev.", "PERCCONTRIBUTOPREV", "EditPercContributoPrev", ultima, 3);
-    g->addWidget(new QLabel(QStringLiteral("Note"), this), ultima + 1, 0);
+    // Under the birthplace, never over it.
+    aggiungi("Nato il", "DATANASCITA", "EditDataNascita", ultima, 0);
+    aggiungi("% Ritenuta", "PERCRITENUTA", "EditPercRitenuta", ultima, 3);
+    aggiungi("% Contr. Prev.", "PERCCONTRIBUTOPREV", "EditPercContributoPrev", ultima + 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("Note"), this), ultima + 2, 0);
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
     MemoNote->setMaximumHeight(48);
-    g->addWidget(MemoNote, ultima + 1, 1, 1, 4);
+    g->addWidget(MemoNote, ultima + 2, 1, 1, 4);
     l->addLayout(g);
     // The captions of the view frame do nothing: only "&Codice" searches.
     for (QPushButton* b : didascalie)
@@ -265,27 +266,28 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     auto* bData = Pulsante(this, QStringLiteral("Nato il"), "ButtonDataNascita");
     EditDataNascita = new core::TEditData(this);
     EditDataNascita->setObjectName(QStringLiteral("EditDataNascita"));
-    g->addWidget(bData, ultima - 1, 3);
-    g->addWidget(EditDataNascita, ultima - 1, 4);
+    // Under the birthplace, never over it.
+    g->addWidget(bData, ultima, 0);
+    g->addWidget(EditDataNascita, ultima, 1);
     auto* bRit = Pulsante(this, QStringLiteral("% Ritenuta"), "ButtonPercRitenuta");
     EditPercRitenuta = new QLineEdit(this);
     EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
     auto* bPrev = Pulsante(this, QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev");
     EditPercContributoPrev = new QLineEdit(this);
     EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
-    g->addWidget(bRit, ultima, 0);
-    g->addWidget(EditPercRitenuta, ultima, 1);
-    g->addWidget(bPrev, ultima, 3);
-    g->addWidget(EditPercContributoPrev, ultima, 4);
+    g->addWidget(bRit, ultima, 3);
+    g->addWidget(EditPercRitenuta, ultima, 4);
+    g->addWidget(bPrev, ultima + 1, 0);
+    g->addWidget(EditPercContributoPrev, ultima + 1, 1);
     auto* bNote = Pulsante(this, QStringLiteral("Note"), "ButtonNote");
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setTabChangesFocus(true);
     MemoNote->setMaximumHeight(48);
     ButtonNoteHelp = Pulsante(this, QStringLiteral("?"), "ButtonNoteHelp");
-    g->addWidget(bNote, ultima + 1, 0);
-    g->addWidget(MemoNote, ultima + 1, 1, 1, 4);
-    g->addWidget(ButtonNoteHelp, ultima + 1, 5);
+    g->addWidget(bNote, ultima + 2, 0);
+    g->addWidget(MemoNote, ultima + 2, 1, 1, 4);
+    g->addWidget(ButtonNoteHelp, ultima + 2, 5);
     l->addLayout(g);
     didascalie << bData << bRit << bPrev << bNote;
     for (QPushButton* b : {bData, bRit, bPrev, bNote}) {

@@ -66,7 +66,7 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     g->addWidget(ButtonCodice, 1, 0);
     g->addWidget(EditCodicePrestazione, 1, 1);
     const auto didascalia = [this](const char* testo, const char* nome, QWidget* campo) {
-        auto* b = Pulsante(this, QLatin1String(testo), nome);
+        auto* b = Pulsante(this, QString::fromUtf8(testo), nome);
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         Collega(b, &QPushButton::clicked, this, [campo] { campo->setFocus(); });

@@ -123,8 +123,24 @@ void TProfessForm::Inizializzazione()
         QStringLiteral("PROFESS"), QStringLiteral("CODICE"),
         [dm](const QString& codice, bool blocca) { return dm->CheckLockProfess(codice, blocca); },
         kSituazioneGriglia, QStringLiteral("PROFESS"));
-    if (Griglia())
+    if (Griglia()) {
         Griglia()->setObjectName(QStringLiteral("GridProfess"));
+        Griglia()->ImpostaAspettoPredefinito({
+            {QStringLiteral("CODICE"), QStringLiteral("Codice"), 6},
+            {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 28},
+            {QStringLiteral("TITOLO"), QStringLiteral("Titolo"), 8},
+            {QStringLiteral("SPECIALITA"), QStringLiteral("Specialità"), 16},
+            {QStringLiteral("ISCROM"), QStringLiteral("Iscr. O.M."), 10},
+            {QStringLiteral("PI"), QStringLiteral("Partita IVA"), 11},
+            {QStringLiteral("CF"), QStringLiteral("Codice fiscale"), 16},
+            {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo"), 22},
+            {QStringLiteral("CAP"), QStringLiteral("CAP"), 5},
+            {QStringLiteral("CITTA"), QStringLiteral("Città"), 14},
+            {QStringLiteral("PROVINCIA"), QStringLiteral("Prov."), 4},
+            {QStringLiteral("TELEFONO"), QStringLiteral("Telefono"), 13},
+            {QStringLiteral("TELCEL"), QStringLiteral("Cellulare"), 13},
+        });
+    }
     if (QueryPrincipale()) {
         Collega(QueryPrincipale(), &core::TDataSet::CorrenteCambiata, this,
                 &TProfessForm::MostraCorrente);

@@ -9,6 +9,8 @@
 #include "professionals/profess_form.h"
 #include "support/strada_demo.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,6 +32,34 @@ TEST_F(StradaProfessionisti, IlRegistroIlListinoELaStampa)
         TProfessForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
     Mostra(*f);
     Fotografa(*f, "professionisti_registro");
+    // The list and the fields read as a clinic reads them.
+    auto* elenco = f->findChild<QTableView*>("GridProfess");
+    QStringList titoli;
+    for (int c = 0; c < 4; ++c)
+        titoli << elenco->model()
+                      ->headerData(elenco->horizontalHeader()->logicalIndex(c), Qt::Horizontal)
+                      .toString();
+    EXPECT_EQ(titoli, (QStringList{"Codice", "Ragione sociale", "Titolo", "Specialità"}));
+    QStringList etichette;
+    for (const QLabel* l : f->findChildren<QLabel*>())
+        etichette << l->text();
+    for (const QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        etichette << b->text();
+    EXPECT_TRUE(etichette.contains("Città")) << etichette.join('|').toStdString();
+    // No field lies over another: the birthplace and the birth date both show.
+    const auto nessunoSopra = [&](const char* cornice) {
+        QWidget* c = f->findChild<QWidget*>(cornice);
+        ASSERT_TRUE(c && c->isVisible()) << cornice;
+        const auto campi = c->findChildren<QLineEdit*>();
+        for (const QLineEdit* a : campi)
+            for (const QLineEdit* b : campi)
+                if (a != b && a->isVisible() && b->isVisible() &&
+                    a->parentWidget() == b->parentWidget())
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << cornice << ": " << a->objectName().toStdString() << " over "
+                        << b->objectName().toStdString();
+    };
+    nessunoSopra("FrameProfessEdit1");
 
     // NERI PAOLO: a price list and no VAT number of his own.
     core::TDataSetQuery* q = f->QueryPrincipale();
@@ -50,6 +80,7 @@ TEST_F(StradaProfessionisti, IlRegistroIlListinoELaStampa)
     Premi(f->FrameProfessEdit1->ButtonEdit);
     ASSERT_EQ(f->Modalita(), core::TModalitaRecord::Editazione)
         << scatole.testi().join('\n').toStdString();
+    nessunoSopra("FrameProfessEdit2");
     Digita(*f->FrameProfessEdit2->Campi.value("TELCEL"), "333 7654321");
     Premi(f->FrameProfessEdit2->ButtonMemorizza);
     ASSERT_EQ(f->Modalita(), core::TModalitaRecord::Consultazione)
