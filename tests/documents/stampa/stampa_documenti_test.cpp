@@ -206,6 +206,30 @@ protected:
     documents::TInvioStampaDocumenti invio;
 };
 
+// The mail's PDF folder of the settings: an absolute one as it is, a relative one inside the
+// temporary folder and never out of it.
+TEST(PercorsoPdfMail, UnaCartellaRelativaNonEsceDallaTemporanea)
+{
+    const struct
+    {
+        const char* cartella;
+        const char* file;
+        const char* atteso;
+    } casi[] = {
+        {"", "doc.pdf", ""},
+        {"/srv/posta", "doc.pdf", "/srv/posta/doc.pdf"},
+        {"posta", "doc.pdf", "/tmp/velmo/posta/doc.pdf"},
+        {"posta/../altro", "doc.pdf", "/tmp/velmo/altro/doc.pdf"},
+        {"..", "doc.pdf", ""},
+        {"posta/../../etc", "doc.pdf", ""},
+        {"posta", "../../doc.pdf", ""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(documents::PercorsoPdfMail(c.cartella, c.file, "/tmp/velmo"),
+                  QString::fromLatin1(c.atteso))
+            << c.cartella << " " << c.file;
+}
+
 TEST_F(StampaDocumenti, VenticinqueRigheADieciPerPaginaFannoTrePagineConIlClienteDellArchivio)
 {
     TFattureForm& f = apri(0);
@@ -302,6 +326,44 @@ TEST_F(StampaDocumenti, StampatoSoloQuandoLaLibreriaHaStampato)
     EXPECT_EQ(valore(stampato), "0");
     finestra(f, doc)->ButtonStampaClick();
     EXPECT_EQ(valore(stampato), "1");
+}
+
+// The checks before a print write the stamp duty on a document still to account; one already
+// in the accounting is printed as it stands.
+TEST_F(StampaDocumenti, IControlliPrimaDellaStampaNonScrivonoUnDocumentoContabilizzato)
+{
+    esegui("DELETE FROM TABX WHERE NOME IN ('MinBollo', 'ValBollo');"
+           "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
+           "'MinBollo', '77,47');"
+           "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
+           "'ValBollo', '2,00');");
+    // Two documents that ask for the stamp duty, one of them already in the accounting.
+    const QString contabilizzato = id("FATTURE", "00001");
+    const QString daContabilizzare = id("FATTURE", "00002");
+    ASSERT_FALSE(daContabilizzare.isEmpty());
+    for (const auto& [doc, punteggio] : {std::pair{contabilizzato, 1}, {daContabilizzare, 0}})
+        esegui(QStringLiteral("UPDATE FATTURE SET TIPOIVA = 0, TOTALEIMPORTI = 100, "
+                              "TOTALEFATTURA = 100, FLAG1 = NULL, INIBIZIONEBOLLO = 0, "
+                              "PUNTEGGIO = %1 WHERE ID = %2;")
+                   .arg(punteggio)
+                   .arg(doc));
+    const auto stato = [this](const QString& doc) {
+        return valore("SELECT COALESCE(CAST(FLAG1 AS VARCHAR(20)), '-') || '|' || "
+                      "CAST(TOTALEFATTURA AS VARCHAR(20)) FROM FATTURE WHERE ID = " +
+                      doc);
+    };
+    TFattureForm& f = apri(0);
+    QString scelto;
+    ASSERT_TRUE(f.Posiziona(contabilizzato));
+    EXPECT_TRUE(documents::ControlliPrimaDiStampare(f, scelto))
+        << avvisi().join('|').toStdString();
+    EXPECT_EQ(stato(contabilizzato), "-|100.00");
+    ASSERT_TRUE(f.Posiziona(daContabilizzare));
+    EXPECT_TRUE(documents::ControlliPrimaDiStampare(f, scelto))
+        << avvisi().join('|').toStdString();
+    // The other gets its stamp, and the totals recomputed from its lines with it.
+    EXPECT_TRUE(stato(daContabilizzare).startsWith("2.00|"))
+        << stato(daContabilizzare).toStdString();
 }
 
 TEST_F(StampaDocumenti, LeCopieConfermateSiMandanoTutteIlPdfSoloConLaPrima)
