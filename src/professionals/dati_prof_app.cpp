@@ -86,6 +86,15 @@ QString TDatiProfApp::ProfAppDiProfessionista(const QString& codiceProfess)
     return r.isEmpty() ? QString() : r.first().value(QStringLiteral("CODICE")).toString();
 }
 
+QString TDatiProfApp::RiferimentiProfApp(const QString& codice, db::Database& d)
+{
+    db::Transaction t(d, db::TransactionOptions::readOnly());
+    t.start();
+    const QString motivo = RiferimentiProfApp(codice, d, t);
+    t.commit();
+    return motivo;
+}
+
 QString TDatiProfApp::RiferimentiProfApp(const QString& codice, db::Database& d,
                                          db::Transaction& t)
 {

@@ -37,6 +37,8 @@ public:
     // week, its own links, the links of other profiles to it; empty when nothing holds it.
     static QString RiferimentiProfApp(const QString& codice, db::Database& database,
                                       db::Transaction& transazione);
+    // The same, read in a read-only transaction of its own.
+    static QString RiferimentiProfApp(const QString& codice, db::Database& database);
     // Why a colour code cannot be deleted: the links that use it.
     static QString RiferimentiColore(const QString& codice, db::Database& database,
                                      db::Transaction& transazione);

@@ -868,11 +868,7 @@ bool TProfAppForm::ValoriDaMemorizzare(QVariantMap& valori)
 
 bool TProfAppForm::RifiutaElimina(const QString& chiave)
 {
-    core::TTabXForm* ctx = Contesto();
-    db::Transaction t(ctx->IBDatabase1, db::TransactionOptions::readOnly());
-    t.start();
-    const QString motivo = TDatiProfApp::RiferimentiProfApp(chiave, ctx->IBDatabase1, t);
-    t.commit();
+    const QString motivo = TDatiProfApp::RiferimentiProfApp(chiave, Contesto()->IBDatabase1);
     if (motivo.isEmpty())
         return false;
     ui::prompts().warning(motivo);

@@ -409,4 +409,58 @@ void SettaStampato(core::TTabXForm& contesto, const Serie& serie, const QString&
     }
 }
 
+QString TipoIvaDocumento(core::TTabXForm& c, const Serie& s, const QString& id)
+{
+    db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
+    db::Query q(c.IBDatabase1, t);
+    q.setSql({L("SELECT TIPOIVA"), L("FROM ") + s.testata, L("WHERE ID = :ID")});
+    q.setValue(L("ID"), id);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString().trimmed();
+}
+
+QString EmailClienteDocumento(core::TTabXForm& c, const Serie& s, const QString& id)
+{
+    db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
+    db::Query q(c.IBDatabase1, t);
+    q.setSql({L("SELECT B.EMAIL"), L("FROM ") + s.testata + L(" A LEFT JOIN CLIENTI B ON"),
+              L("(A.CODICECLIENTE=B.CODICE)"), L("WHERE (A.ID = :ID)")});
+    q.setValue(L("ID"), id);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString().trimmed();
+}
+
+bool DocumentoContabilizzato(core::TTabXForm& c, const Serie& s, const QString& id)
+{
+    try {
+        db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
+        db::Query q(c.IBDatabase1, t);
+        q.setSql({L("SELECT PUNTEGGIO FROM ") + s.testata, L("WHERE ID = :ID")});
+        q.setValue(L("ID"), id);
+        q.open();
+        return !q.eof() && q.field(0).asString().trimmed() == u"1";
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+int CopieDalleNoteProfessionista(core::TTabXForm& c, const QString& id)
+{
+    db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
+    db::Query q(c.IBDatabase1, t);
+    q.setSql({L("SELECT B.NOTE"), L("FROM FTPROF A"), L("LEFT JOIN PROFESS B ON"),
+              L("(A.CODICEPROFESSIONISTA=B.CODICE)"), L("WHERE A.ID = :ID")});
+    q.setValue(L("ID"), id);
+    q.open();
+    if (q.eof())
+        return -1;
+    const QString note = q.field(0).asString();
+    const QString etichetta = QStringLiteral("<NCOPIEFT ");
+    const int i = note.toUpper().indexOf(etichetta);
+    if (i < 0 || i + etichetta.size() >= note.size())
+        return -1;
+    const QChar cifra = note.at(i + etichetta.size());
+    return cifra.isDigit() && cifra.unicode() < 128 ? cifra.digitValue() : -1;
+}
+
 } // namespace documents

@@ -88,4 +88,14 @@ QString CodiciCliente(const QString& cf, const QString& pi);
 // db::Error when the write failed or touched no row.
 void SettaStampato(core::TTabXForm& contesto, const Serie& serie, const QString& id);
 
+// What the print window reads of the document, each in a read-only transaction of its own:
+// its VAT type as stored ("" when there is no such document), its client's e-mail, whether
+// it is already in the accounting (PUNTEGGIO 1: then nothing of it is written; an unreadable
+// header counts as not), and for a professional's invoice the copies his notes ask for
+// ("<NCOPIEFT 2"), -1 when they ask none.
+QString TipoIvaDocumento(core::TTabXForm& contesto, const Serie& serie, const QString& id);
+QString EmailClienteDocumento(core::TTabXForm& contesto, const Serie& serie, const QString& id);
+bool DocumentoContabilizzato(core::TTabXForm& contesto, const Serie& serie, const QString& id);
+int CopieDalleNoteProfessionista(core::TTabXForm& contesto, const QString& id);
+
 } // namespace documents

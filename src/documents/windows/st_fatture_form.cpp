@@ -392,27 +392,14 @@ void TStFattureForm::Inizializzazione()
     } else if (serie_ == 4) {
         progetto = QStringLiteral("Fat0Prof.LST");
     } else {
-        db::Transaction t(c->IBDatabase1, db::TransactionOptions::readOnly());
-        db::Query q(c->IBDatabase1, t);
-        q.setSql({L("SELECT TIPOIVA"), L("FROM ") + s.testata, L("WHERE ID = :ID")});
-        q.setValue(L("ID"), id_);
-        q.open();
-        const QString tipo = q.eof() ? QString() : q.field(0).asString().trimmed();
+        const QString tipo = TipoIvaDocumento(*c, s, id_);
         if (tipo == u"0" || tipo == u"1" || tipo == u"2")
             progetto = QStringLiteral("Fatt%1.LST").arg(tipo);
         else
             ui::prompts().warning(QStringLiteral("Non riconosciuto il tipo IVA del documento"));
     }
     report_ = progetto.isEmpty() ? QString() : ProgettoStampaDocumento(bin, progetto);
-    {
-        db::Transaction t(c->IBDatabase1, db::TransactionOptions::readOnly());
-        db::Query q(c->IBDatabase1, t);
-        q.setSql({L("SELECT B.EMAIL"), L("FROM ") + s.testata + L(" A LEFT JOIN CLIENTI B ON"),
-                  L("(A.CODICECLIENTE=B.CODICE)"), L("WHERE (A.ID = :ID)")});
-        q.setValue(L("ID"), id_);
-        q.open();
-        email_ = q.eof() ? QString() : q.field(0).asString().trimmed();
-    }
+    email_ = EmailClienteDocumento(*c, s, id_);
     emailCopia_ = c->ValoreTabX(L("MailPerConoscenza")).trimmed();
     try {
         dati_ = std::make_unique<TDatiStampaDocumenti>(*c, s, id_, preventivo_);
@@ -717,21 +704,6 @@ bool ControllaClientePerStampa(TFattureForm& f, const QString& codice)
 
 namespace {
 
-// Whether the document is already in the accounting: then nothing of it is written.
-bool Contabilizzato(core::TTabXForm& c, const Serie& s, const QString& id)
-{
-    try {
-        db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
-        db::Query q(c.IBDatabase1, t);
-        q.setSql({L("SELECT PUNTEGGIO FROM ") + s.testata, L("WHERE ID = :ID")});
-        q.setValue(L("ID"), id);
-        q.open();
-        return !q.eof() && q.field(0).asString().trimmed() == u"1";
-    } catch (const db::Error&) {
-        return false;
-    }
-}
-
 bool ControlliDelDocumento(TFattureForm& f, const QVariantMap& riga, const QString& id)
 {
     core::TDataModuleKestrumF& dm = *f.DataModuleKestrumF();
@@ -755,7 +727,7 @@ bool ControlliDelDocumento(TFattureForm& f, const QVariantMap& riga, const QStri
         }
     }
     // An accounted document is printed as it stands: none of the checks below writes it.
-    const bool scrive = !Contabilizzato(c, s, id);
+    const bool scrive = !DocumentoContabilizzato(c, s, id);
     QString messaggio;
     if (scrive) {
         bool ok = true;
@@ -908,26 +880,6 @@ void VisualizzaDocumento(TFattureForm& f)
 
 namespace {
 
-// The copies a professional's notes ask for ("<NCOPIEFT 2"), or -1.
-int CopieDalleNote(core::TTabXForm& c, const QString& id)
-{
-    db::Transaction t(c.IBDatabase1, db::TransactionOptions::readOnly());
-    db::Query q(c.IBDatabase1, t);
-    q.setSql({L("SELECT B.NOTE"), L("FROM FTPROF A"), L("LEFT JOIN PROFESS B ON"),
-              L("(A.CODICEPROFESSIONISTA=B.CODICE)"), L("WHERE A.ID = :ID")});
-    q.setValue(L("ID"), id);
-    q.open();
-    if (q.eof())
-        return -1;
-    const QString note = q.field(0).asString();
-    const QString etichetta = QStringLiteral("<NCOPIEFT ");
-    const int i = note.toUpper().indexOf(etichetta);
-    if (i < 0 || i + etichetta.size() >= note.size())
-        return -1;
-    const QChar cifra = note.at(i + etichetta.size());
-    return cifra.isDigit() && cifra.unicode() < 128 ? cifra.digitValue() : -1;
-}
-
 } // namespace
 
 void StampaDocumento(TFattureForm& f)
@@ -937,7 +889,7 @@ void StampaDocumento(TFattureForm& f)
         core::TTabXForm& c = *f.DataModuleKestrumF()->Contesto();
         const int serie = f.Serie();
         const QString parametro = L(kSerie[serie].copie);
-        const int dalleNote = serie == 4 ? CopieDalleNote(c, id) : -1;
+        const int dalleNote = serie == 4 ? CopieDalleNoteProfessionista(c, id) : -1;
         TConfStFtForm conferma(&f);
         conferma.SpinNCopie->setValue(dalleNote >= 0 ? dalleNote
                                                      : Intero(c.CaricaParametro(parametro), 1));
