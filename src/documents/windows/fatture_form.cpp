@@ -14,6 +14,7 @@
 #include "documents/windows/frame_fatture.h"
 #include "documents/windows/frame_fatture_testo.h"
 #include "documents/windows/st_fatture_form.h"
+#include "documents/windows/timbri_testo.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
@@ -196,6 +197,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     dati_ = std::make_unique<TDatiDocumenti>(*c, s);
     TestoFatture = new TTestoFatture(this, c, dm, s);
     MontaLista(TestoFatture->Pagina);
+    CollegaTimbri(*this);
     Collega(v->ButtonTesto, &QPushButton::clicked, TestoFatture, &TTestoFatture::VaiAlTesto);
     Collega(e->ButtonTesto, &QPushButton::clicked, this, [this] {
         if (MemorizzaDocumento() && !ricerca_)
