@@ -161,8 +161,10 @@ TCaselleTimbro::TCaselleTimbro(QWidget* parent, bool modifica) : TConGuardia<QWi
         segue(EditPrezzoP[n]);
         segue(EditPercIvaP[n]);
     }
+    // The boxes at their own width, on the left; the frame's buttons at the right edge.
     auto* l = new QHBoxLayout(this);
-    l->addLayout(g, 1);
+    l->addLayout(g);
+    l->addStretch(1);
 }
 
 void TCaselleTimbro::Mostra(const QVariantMap& riga)

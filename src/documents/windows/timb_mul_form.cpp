@@ -1,7 +1,7 @@
 #include "documents/windows/timb_mul_form.h"
 
 #include "core/context/tabx_form.h"
-#include "core/datasets/modello_data_set.h"
+#include "core/grid/colonne_predefinite.h"
 #include "core/text/stringhe.h"
 #include "core/windows/pagina_record.h"
 #include "documents/engine/documenti.h"
@@ -98,28 +98,31 @@ TTimbMulForm::TTimbMulForm(QWidget* owner, core::TCellaContesto* cella,
         QueryTimbMul->setObjectName(QStringLiteral("QueryTimbMul"));
         GridTimbMul->setObjectName(QStringLiteral("GridTimbMul"));
         GridTimbMul->TabellaPiccola = true;
-        core::TModelloDataSet* m = GridTimbMul->Modello();
-        m->ImpostaTitoloPredefinito(QStringLiteral("CODICE"), QStringLiteral("Codice"));
-        m->ImpostaTitoloPredefinito(QStringLiteral("TITOLO"), QStringLiteral("Titolo"));
-        for (int k = 1; k <= 3; ++k) {
-            m->ImpostaTitoloPredefinito(QStringLiteral("MEDICO%1").arg(k),
-                                        QStringLiteral("Medico %1").arg(k));
-            m->ImpostaTitoloPredefinito(QStringLiteral("TIMBRO%1").arg(k),
-                                        QStringLiteral("T%1").arg(k));
-        }
+        // The code, the title, the professionals and the services first; every column with
+        // its caption, prices as money.
+        using core::TFormatoColonna;
+        core::TAspettoPredefinito colonne{
+            {QStringLiteral("CODICE"), QStringLiteral("Codice"), 5, TFormatoColonna::Numero},
+            {QStringLiteral("TITOLO"), QStringLiteral("Titolo"), 32}};
+        for (int k = 1; k <= 3; ++k)
+            colonne += {{QStringLiteral("MEDICO%1").arg(k), QStringLiteral("Medico %1").arg(k), 8},
+                        {QStringLiteral("TIMBRO%1").arg(k), QStringLiteral("T%1").arg(k), 2,
+                         TFormatoColonna::Numero}};
         for (int n = 1; n <= 7; ++n) {
-            m->ImpostaTitoloPredefinito(QStringLiteral("PRESTAZIONE%1").arg(n),
-                                        QStringLiteral("Prestazione %1").arg(n));
-            m->ImpostaTitoloPredefinito(QStringLiteral("QTP%1").arg(n),
-                                        QStringLiteral("Quantità %1").arg(n));
-            m->ImpostaTitoloPredefinito(QStringLiteral("PREZZOP%1").arg(n),
-                                        QStringLiteral("Prezzo %1").arg(n));
-            m->ImpostaTitoloPredefinito(QStringLiteral("PERCIVAP%1").arg(n),
-                                        QStringLiteral("Iva %1").arg(n));
+            colonne += {{QStringLiteral("PRESTAZIONE%1").arg(n),
+                         QStringLiteral("Prestazione %1").arg(n), 10},
+                        {QStringLiteral("QTP%1").arg(n), QStringLiteral("Quantità %1").arg(n), 5,
+                         TFormatoColonna::Quantita}};
             for (int k = 1; k <= 3; ++k)
-                m->ImpostaTitoloPredefinito(QStringLiteral("PERCP%1M%2").arg(n).arg(k),
-                                            QStringLiteral("%% P%1 M%2").arg(n).arg(k));
+                colonne += {{QStringLiteral("PERCP%1M%2").arg(n).arg(k),
+                             QStringLiteral("% M%2 prest. %1").arg(n).arg(k), 5,
+                             TFormatoColonna::Quantita}};
+            colonne += {{QStringLiteral("PREZZOP%1").arg(n), QStringLiteral("Prezzo %1").arg(n), 9,
+                         TFormatoColonna::Importo},
+                        {QStringLiteral("PERCIVAP%1").arg(n), QStringLiteral("Iva %1").arg(n), 4,
+                         TFormatoColonna::Quantita}};
         }
+        GridTimbMul->ImpostaAspettoPredefinito(colonne);
         Collega(QueryTimbMul, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryTimbMul, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
