@@ -20,6 +20,8 @@
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/ins_data_fatt_form.h"
+#include "documents/windows/prof_rip_form.h"
+#include "documents/windows/timb_mul_form.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
 #include "query/finestre/query_form.h"
@@ -485,6 +487,32 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                 Documenti("Documenti2", 2),
                 Documenti("Documenti3", 3),
                 Documenti("Documenti4", 4),
+                // The split of invoice 1 among professionals, and the stamp templates.
+                {"Ripartizione",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     std::unique_ptr<documents::TProfRipForm> f(
+                         documents::TProfRipForm::CreaConDataModule(nullptr, dm.DataModule(),
+                                                                    QStringLiteral("1"), 0));
+                     ASSERT_TRUE(f);
+                     Modale(std::move(f), lavora);
+                 },
+                 false, true},
+                {"TimbriMultipli",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     std::unique_ptr<documents::TTimbMulForm> f(
+                         documents::TTimbMulForm::CreaConDataModule(nullptr, &dm,
+                                                                    QStringLiteral("1"), 0));
+                     f->show();
+                     lavora(*f);
+                 }},
                 // The documents library's windows on the demo accounting archive: the fee-note
                 // editor and the holder's list, which opens the editor.
                 {"EditorParcella",
