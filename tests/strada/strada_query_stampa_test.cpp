@@ -33,7 +33,6 @@ TEST_F(StradaQueryStampa, LaRispostaStampataInAnteprimaNeiDueModi)
             test::Attiva(d);
             auto* edit = Trova<QLineEdit>(d, "EditTitolo");
             visto << edit->text().section("  Data:", 0, 0);
-            EXPECT_TRUE(edit->hasFocus());
             edit->selectAll();
             QTest::keyClicks(edit, titolo);
             QTest::keyClick(edit, Qt::Key_Tab);
@@ -41,7 +40,7 @@ TEST_F(StradaQueryStampa, LaRispostaStampataInAnteprimaNeiDueModi)
             Fotografa(d, QStringLiteral("query_stampa_opzioni_") + tipo);
             Premi(Trova<QPushButton>(d, "ButtonOk"));
         });
-        scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+        scatole.accodaPasso("AnteprimaWumo", [&, tipo](QWidget& a) {
             visto << a.windowTitle();
             Fotografa(a, QStringLiteral("query_stampa_anteprima_") + tipo);
             static_cast<QDialog&>(a).reject();

@@ -51,6 +51,20 @@ int RighePerPaginaDa(const QString& testo)
     return ok ? n : 50;
 }
 
+QStringList ColonneFuoriRiga(const QList<ColonnaTesto>& colonne)
+{
+    QStringList fuori;
+    qsizetype lunghezza = 1;
+    for (const ColonnaTesto& c : colonne) {
+        if (!c.visibile)
+            continue;
+        lunghezza += c.larghezza + 1;
+        if (lunghezza > TGenTabStForm::kLarghezzaRiga)
+            fuori << c.nome;
+    }
+    return fuori;
+}
+
 void AggiungiCella(QString& riga, const QString& cella)
 {
     const int limite = TGenTabStForm::kLarghezzaRiga;

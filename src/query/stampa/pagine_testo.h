@@ -76,6 +76,9 @@ struct TabellaTesto
     std::function<QString(int riga, int colonna)> testo; // as the grid shows it
 };
 
+// The shown columns that do not fit whole in a line of 136 characters: cut or left out.
+QStringList ColonneFuoriRiga(const QList<ColonnaTesto>& colonne);
+
 // Adds a cell and its bar while the line stays within the 136 characters RIGHET holds; the
 // cell that would pass them is cut to fit, and nothing is added to a full line.
 void AggiungiCella(QString& riga, const QString& cella);

@@ -5,6 +5,7 @@
 #include "core/print/st_qor_stampa.h"
 #include "core/text/stringhe.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/modello/definizione.h"
 #include "query/motore/motore_query.h"
@@ -139,24 +140,25 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
     g->addWidget(new QLabel(QStringLiteral("Note def.:"), this), 2, 0);
     g->addWidget(EditNote, 2, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Tipo report:"), this), 3, 0);
-    g->addLayout(tipi, 3, 1);
-    auto* scelte = new QVBoxLayout;
+    g->addLayout(tipi, 3, 1, 1, 2);
+    auto* scelte = new QHBoxLayout;
     scelte->addWidget(CheckNumeraPagine);
     scelte->addWidget(CheckStampaMemoEstesi);
-    scelte->addWidget(PannelloOrientamento);
-    g->addLayout(scelte, 3, 2);
-    g->addWidget(LabelRighe, 4, 0);
-    g->addWidget(EditRighe, 4, 1);
-    g->addWidget(new QLabel(QStringLiteral("Nome file report:"), this), 5, 0);
-    g->addWidget(EditNomeReport, 5, 1);
-    g->addWidget(ButtonSfoglia, 5, 2);
+    scelte->addStretch();
+    g->addLayout(scelte, 4, 1, 1, 2);
+    g->addWidget(PannelloOrientamento, 5, 1, 1, 2);
+    g->addWidget(LabelRighe, 6, 0);
+    g->addWidget(EditRighe, 6, 1);
+    g->addWidget(new QLabel(QStringLiteral("Nome file report:"), this), 7, 0);
+    g->addWidget(EditNomeReport, 7, 1);
+    g->addWidget(ButtonSfoglia, 7, 2);
     auto* pulsanti = new QHBoxLayout;
     for (QPushButton* b : {ButtonFont, ButtonEditReport})
         pulsanti->addWidget(b);
     pulsanti->addStretch();
     pulsanti->addWidget(ButtonOk);
     pulsanti->addWidget(ButtonCancel);
-    g->addLayout(pulsanti, 6, 0, 1, 3);
+    g->addLayout(pulsanti, 8, 0, 1, 3);
     resize(632, 337);
 
     EditTitolo->setText(Titolo);
@@ -184,6 +186,13 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
         Esito = 2;
         reject();
     });
+    EditTitolo->setFocus();
+}
+
+void TTitStForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    ui::centerOnScreen(this);
     EditTitolo->setFocus();
 }
 
@@ -449,9 +458,8 @@ void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
                     riga->CercaDato(QStringLiteral("NumeroPagina"))->ImpostaIntero(numero);
                     riga->CercaDato(QStringLiteral("NumeroRiga"))
                         ->ImpostaIntero(r.value(1).toInt());
-                    // Blanks kept: the columns stand by their places.
                     riga->CercaDato(QStringLiteral("Descrizione"))
-                        ->ImpostaTesto(r.value(3).toString().replace(u' ', QChar(0x00A0)));
+                        ->ImpostaTesto(r.value(3).toString());
                 }
             }
         },
@@ -545,6 +553,11 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
             ui::prompts().warning(e.message());
             return;
         }
+        if (const QStringList fuori = ColonneFuoriRiga(testo.colonne); !fuori.isEmpty())
+            ui::prompts().information(
+                QStringLiteral("Le colonne seguenti non entrano nella riga di 136 caratteri e "
+                               "sono tagliate o non stampate: ") +
+                fuori.join(QStringLiteral(", ")) + u'.');
         if (!tagliati.isEmpty())
             ui::prompts().information(
                 QStringLiteral("I campi memo seguenti sono più lunghi di 5.000 caratteri e sono "

@@ -71,6 +71,9 @@ public:
     // The file dialog of "Sfoglia"; tests answer it.
     std::function<QString(const QString& cartella, const QString& filtro)> ScegliFile;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QString& titolo_;
     bool& numera_;

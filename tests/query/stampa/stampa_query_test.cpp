@@ -278,6 +278,11 @@ INSTANTIATE_TEST_SUITE_P(Casi, PagineTestoQuery,
 
 TEST(PagineTestoQuery, LeRigheStannoNeiCentotrentaseiCaratteri)
 {
+    // "|" + 20 + "|" + 12 + "|" + 10 + "|": 46 characters; wider names push the others out.
+    EXPECT_TRUE(ColonneFuoriRiga(Tabella(1).colonne).isEmpty());
+    EXPECT_EQ(ColonneFuoriRiga(Tabella(1, 112).colonne), QStringList{QStringLiteral("NOTE")});
+    EXPECT_EQ(ColonneFuoriRiga(Tabella(1, 134).colonne),
+              QStringList({QStringLiteral("IMPORTO"), QStringLiteral("NOTE")}));
     for (const int larghezza : {60, 120, 135, 200}) {
         QTemporaryDir lavoro;
         TotaliColonne totali{};
