@@ -5,14 +5,23 @@
 #include "query/modello/definizione.h"
 #include "query/stampa/pagine_testo.h"
 #include "query/stampa/progetto_lst.h"
+#include "query/stampa/stampa_query.h"
 #include "siblings/wumo/azioni.h"
 #include "siblings/wumo/progetto.h"
 
+#include "platform/ini/ini_file.h"
 #include "platform/os/codepage.h"
+#include "platform/ui/scripted_prompts.h"
 #include "support/golden.h"
 #include "support/pdf.h"
+#include "support/pilota_dialoghi.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -349,6 +358,104 @@ TEST(ProgettiStampaQuery, IlProgettoSempliceStampaLePagineDiTesto)
     EXPECT_FALSE(pdf[0].contains(QStringLiteral("CLIENTE 44")));
     EXPECT_TRUE(pdf[1].contains(QStringLiteral("CLIENTE 50")));
     EXPECT_TRUE(pdf[1].contains(QStringLiteral("Pagina N° 2")));
+}
+
+// --- the options dialog and the print road ------------------------------------------------
+
+TEST(OpzioniStampaQuery, LeggeLeImpostazioniEScriveSoloConOk)
+{
+    QTemporaryDir cartella;
+    const QString ini = cartella.filePath(QStringLiteral("marvito.ini"));
+    {
+        ini::IniFile f(ini);
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa"), QStringLiteral("1"));
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("RigheStampaQuery"),
+                      QStringLiteral("abc"));
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("StampaMemoEstesi"),
+                      QStringLiteral("Si"));
+    }
+    QString titolo = QStringLiteral("Ditta: DEMO"), note;
+    bool numera = true;
+    {
+        TTitStForm d(nullptr, titolo, numera, QStringLiteral("DEMO"), note, ini, cartella.path());
+        EXPECT_EQ(d.TipoReport(), 1);
+        EXPECT_EQ(d.EditRighe->text(), QStringLiteral("abc"));
+        EXPECT_TRUE(d.CheckStampaMemoEstesi->isChecked());
+        EXPECT_TRUE(d.ButtonEditReport->isHidden());
+        EXPECT_EQ(d.FontDialog1.family(), QStringLiteral("Courier New"));
+        d.RadioGroup1->button(2)->click();
+        EXPECT_EQ(d.EditNomeReport->text(), QStringLiteral("TEXT"));
+        d.RadioGroup1->button(0)->click();
+        EXPECT_FALSE(d.ButtonEditReport->isHidden());
+        EXPECT_TRUE(d.EditRighe->isHidden());
+        // A project outside the report folder is refused and changes nothing.
+        ui::ScopedPrompts prompts;
+        d.ScegliFile = [](const QString&, const QString&) { return QStringLiteral("/tmp/x.lst"); };
+        d.ButtonSfoglia->click();
+        EXPECT_TRUE(d.EditNomeReport->text().isEmpty());
+        EXPECT_TRUE(prompts->texts().value(0).startsWith(
+            QStringLiteral("Attenzione: Sono ammessi report presenti nella directory ")));
+        d.ButtonCancel->click();
+        EXPECT_EQ(d.Esito, 2);
+    }
+    EXPECT_EQ(ini::IniFile(ini).readString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa")),
+              QStringLiteral("1"));
+    {
+        TTitStForm d(nullptr, titolo, numera, QStringLiteral("DEMO"), note, ini, cartella.path());
+        d.RadioGroup1->button(0)->click();
+        d.EditNote->setText(QStringLiteral("Note mie"));
+        d.CheckNumeraPagine->setChecked(false);
+        d.ButtonOk->click();
+        EXPECT_EQ(d.Esito, 1);
+    }
+    EXPECT_EQ(note, QStringLiteral("Note mie"));
+    EXPECT_FALSE(numera);
+    const ini::IniFile f(ini);
+    EXPECT_EQ(f.readString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa")),
+              QStringLiteral("0"));
+    EXPECT_EQ(f.readString(QStringLiteral("DEMO"), QStringLiteral("NoteStampaDefault")),
+              QStringLiteral("Note mie"));
+}
+
+// The print road with a report name: a missing advanced project asks before printing the
+// standard one; a missing simple one is said.
+TEST(OpzioniStampaQuery, UnReportNominatoCheNonCEAvanzatoOSemplice)
+{
+    QTemporaryDir cartella;
+    const QString ini = cartella.filePath(QStringLiteral("marvito.ini"));
+    TabellaStampa t;
+    CampoStampa c;
+    c.nome = c.nomeReport = QStringLiteral("RAGSOC");
+    c.tipo = TipoStringa;
+    t.campi << c;
+    t.colonneGriglia << 0;
+    t.righe = 1;
+    t.valore = [](int, int) { return QVariant(QStringLiteral("BIANCHI ANNA")); };
+    t.testo = [](int, int) { return QStringLiteral("BIANCHI ANNA"); };
+    for (const int tipo : {0, 1}) {
+        ui::ScopedPrompts prompts;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QStringLiteral("TitStForm"), [tipo](QWidget& w) {
+            auto& d = static_cast<TTitStForm&>(w);
+            d.RadioGroup1->button(tipo)->click();
+            d.EditNomeReport->setText(QStringLiteral("MANCA"));
+            d.ButtonOk->click();
+        });
+        TStampaQuery s(nullptr, QStringLiteral("DEMO"), cartella.path() + u'/',
+                       cartella.path() + u'/');
+        s.FileImpostazioni = ini;
+        // No to the question: nothing is printed.
+        prompts->pushAnswer(ui::Answer::No);
+        s.ButtonStampaClick(t, QStringLiteral("CLIENTI"));
+        const QString manca = QDir::toNativeSeparators(s.FileReport(QStringLiteral("MANCA")));
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{tipo == 0 ? QStringLiteral("Report di tipo LST non trovato. Stampo "
+                                                         "con tracciati standard?")
+                                        : QStringLiteral("Attenzione: file ") + manca +
+                                              QStringLiteral(" non trovato, impossibile "
+                                                             "continuare")});
+        EXPECT_FALSE(QFile::exists(s.FileReport(QString())));
+    }
 }
 
 } // namespace
