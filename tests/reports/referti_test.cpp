@@ -576,7 +576,18 @@ TEST_F(Referti, UnRefertoDiCentomilaCaratteriStampatoERiletto)
     f.FrameRefertiEdit1_1->ButtonVisualizza->click();
     EXPECT_TRUE(stampato) << avvisi().join('\n').toStdString();
     EXPECT_EQ(lunghezza, 100000);
-    const QString letto = test::paginePdf(pdf).join('\n');
+    const QStringList pagine = test::paginePdf(pdf);
+    const QString letto = pagine.join('\n');
+    // The text flows over the pages, each page carrying its part of it and nothing twice;
+    // its end is on the last page.
+    ASSERT_GT(pagine.size(), 2);
+    const QString frase = QStringLiteral("Controllo periodico senza rilievi.");
+    for (qsizetype k = 0; k < pagine.size(); ++k)
+        EXPECT_TRUE(pagine[k].simplified().contains(frase)) << "pagina " << k + 1;
+    EXPECT_TRUE(pagine.last().simplified().contains(testo.right(40).simplified()));
+    const qsizetype attese = testo.count(frase), lette = letto.simplified().count(frase);
+    EXPECT_LE(lette, attese);
+    EXPECT_GE(lette, attese - pagine.size());
     // The acute accent reaches the paper as an apostrophe.
     EXPECT_TRUE(letto.contains("Inizio del referto: l'arcata superiore"))
         << letto.left(500).toStdString();

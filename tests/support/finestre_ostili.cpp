@@ -104,8 +104,10 @@ QString File(const QString& cartella)
     while (it.hasNext()) {
         const QString percorso = it.next();
         // The failed statement and the engine's words kept for support are written on purpose,
-        // and so is the user's clipboard of a copied document.
+        // and so are the user's clipboard of a copied document and the print options the user
+        // confirmed in the query tool's print dialog.
         if (percorso.endsWith(QLatin1String(".fdb")) ||
+            percorso.endsWith(QLatin1String("/marvito.ini")) ||
             percorso.contains(QLatin1String("/user/AppuntiKolfen_")) ||
             percorso.endsWith(QLatin1String("/Errore.sql")) ||
             percorso.endsWith(QLatin1String("/Errori.log")))

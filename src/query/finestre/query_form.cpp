@@ -1,5 +1,8 @@
 #include "query/finestre/query_form.h"
 
+#include "core/files/cartelle.h"
+#include "query/stampa/stampa_query.h"
+
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "core/ui/dialoghi_input.h"
@@ -381,7 +384,20 @@ void TIBLQueryForm::Costruisci()
                   &TIBLQueryForm::ButtonEliminaTClick);
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
                   &TIBLQueryForm::ButtonElabAvanzateClick);
-    for (QPushButton* b : {ButtonGrafico, ButtonStampa, ButtonEsporta})
+    core::Collega(ButtonStampa, &QPushButton::clicked, this, [this] {
+        core::TDataSet* ds = unRecord_ ? &recTmp_ : Risposta();
+        if (!ds || !ds->Aperto())
+            return;
+        if (!stampa_)
+            stampa_ = std::make_unique<TStampaQuery>(this, ditta_, bin_, lavoro_);
+        stampa_->FileImpostazioni =
+            core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
+        const QFont f = DBGrid2->font();
+        stampa_->ButtonStampaClick(
+            TabellaDaGriglia(*DBGrid2, *ds, motore_->CodiciRaggruppa, unRecord_),
+            motore_->TabellaPrincipale(), fontScelto_ ? &f : nullptr);
+    });
+    for (QPushButton* b : {ButtonGrafico, ButtonEsporta})
         core::Collega(b, &QPushButton::clicked, this,
                       [] { ui::prompts().information(kNonDisponibile); });
     for (QPushButton* b : {ButtonChiudi, ButtonChiudi2})
@@ -398,8 +414,10 @@ void TIBLQueryForm::Costruisci()
     core::Collega(ButtonFont, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
-        if (ok)
+        if (ok) {
             DBGrid2->setFont(f);
+            fontScelto_ = true;
+        }
     });
 }
 

@@ -26,6 +26,7 @@ class QWidget;
 namespace query {
 
 class TMotoreQuery;
+class TStampaQuery;
 
 // The definition as the window's grid shows it: Nome, "M" (the kind) and Condizione; only
 // Condizione is typed, and only on field rows.
@@ -201,6 +202,8 @@ private:
     int passo_ = 0;
     bool attivato_ = false;
     QStringList nascosteUnRecord_;
+    std::unique_ptr<TStampaQuery> stampa_;
+    bool fontScelto_ = false;
 };
 
 } // namespace query

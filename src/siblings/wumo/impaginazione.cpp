@@ -161,6 +161,27 @@ double AltezzaTesto(const QString& s, const Testo& t, const Metrica& m, double l
     return std::max(h, m.fm.height());
 }
 
+// The text set in a width as a layout of lines, each placed at its top (device pixels).
+void ImpostaRighe(QTextLayout& l, const QString& s, const Testo& t, double larghezza)
+{
+    QString testo = s;
+    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    testo.replace(u'\n', QChar::LineSeparator);
+    l.setText(testo);
+    l.setTextOption(Opzione(t));
+    l.beginLayout();
+    double h = 0;
+    while (true) {
+        QTextLine riga = l.createLine();
+        if (!riga.isValid())
+            break;
+        riga.setLineWidth(larghezza);
+        riga.setPosition(QPointF(0, h));
+        h += riga.height();
+    }
+    l.endLayout();
+}
+
 } // namespace
 
 double Impaginatore::AltezzaRiga(const RigaTabella& riga, const Documento& d, int indice) const
@@ -185,6 +206,54 @@ double Impaginatore::AltezzaRighe(const QList<RigaTabella>& righe, const Documen
         if (RigaVisibile(r, d, indice))
             h += AltezzaRiga(r, d, indice);
     return h;
+}
+
+double Impaginatore::Taglio(const Documento& d, int indice, double da, double spazio) const
+{
+    // The cut candidates of one table line: the ends of the text lines of its tallest cell.
+    Caratteri& cache = *caratteri_;
+    const Pagina nessuna;
+    double migliore = da;
+    double base = 0;
+    const double limite = da + spazio + 1e-6;
+    for (const RigaTabella& r : progetto_.tabella->corpo) {
+        if (!RigaVisibile(r, d, indice))
+            continue;
+        const double hl = AltezzaRiga(r, d, indice);
+        if (base + hl <= limite) {
+            migliore = std::max(migliore, base + hl);
+            base += hl;
+            continue;
+        }
+        const Cella* alta = nullptr;
+        double massima = -1;
+        for (const Cella& c : r) {
+            const Metrica& m = cache.Di(c.testo.carattere, dispositivo_);
+            const double larghezza = std::max(1.0, (c.larghezza - 2 * kMargineX) * mm_);
+            const double hc = AltezzaTesto(Valore(c.testo, d, indice, nessuna), c.testo, m,
+                                           larghezza, dispositivo_);
+            if (hc > massima) {
+                massima = hc;
+                alta = &c;
+            }
+        }
+        if (alta && alta->testo.aCapo) {
+            const Metrica& m = cache.Di(alta->testo.carattere, dispositivo_);
+            QTextLayout l(QString(), m.font, dispositivo_);
+            ImpostaRighe(l, Valore(alta->testo, d, indice, nessuna), alta->testo,
+                         std::max(1.0, (alta->larghezza - 2 * kMargineX) * mm_));
+            for (int k = 0; k < l.lineCount(); ++k) {
+                const QTextLine t = l.lineAt(k);
+                const double fine = base + kMargineY + (t.y() + t.height()) / mm_;
+                if (fine > limite)
+                    break;
+                if (fine > migliore)
+                    migliore = fine;
+            }
+        }
+        break;
+    }
+    return migliore;
 }
 
 bool Impaginatore::Passa(const std::optional<Confronto>& c, const Documento& d, int indice) const
@@ -230,10 +299,45 @@ bool Impaginatore::Impagina(QPaintDevice& dispositivo, const Avanzamento& avanza
             const int righe = d.righe.righe.size();
             for (int i = 0; i < righe; ++i) {
                 const double h = AltezzaRighe(t->corpo, d, i);
-                if (usato + h > spazio && p.righe > 0) {
+                const bool fluisce = t->righeFluenti && h > spazio - testata;
+                if (usato + h > spazio && p.righe > 0 && !fluisce) {
                     pagine_ << p;
                     p = Pagina{di, p.numero + 1, 1, i, 0, false};
                     usato = testata;
+                }
+                if (fluisce) {
+                    // Starts where the page has room and goes on over the next pages, cut
+                    // between text lines; every page takes at least a line, or what fits.
+                    double da = 0;
+                    while (true) {
+                        const double room = spazio - usato;
+                        double a = Taglio(d, i, da, room);
+                        if (a <= da && p.righe > 0 && p.primaRiga + p.righe - 1 < i) {
+                            pagine_ << p;
+                            p = Pagina{di, p.numero + 1, 1, i, 0, false};
+                            p.daPrima = da;
+                            usato = testata;
+                            continue;
+                        }
+                        if (a <= da)
+                            a = room > 0 ? da + room : h;
+                        if (p.primaRiga + p.righe - 1 < i || p.righe == 0)
+                            ++p.righe;
+                        if (a >= h - 1e-6) {
+                            usato += h - da;
+                            break;
+                        }
+                        p.finoUltima = a;
+                        pagine_ << p;
+                        p = Pagina{di, p.numero + 1, 1, i, 1, false};
+                        p.daPrima = a;
+                        usato = testata;
+                        da = a;
+                    }
+                    if (avanzamento && ++fatte % kPassoAvanzamento == 0 &&
+                        !avanzamento(fatte, totaleRighe * 2))
+                        return false;
+                    continue;
                 }
                 if (p.righe == 0 && usato + h > spazio) {
                     // A row taller than the page: what fits is printed, the rest is cut.
@@ -270,12 +374,16 @@ bool Impaginatore::Impagina(QPaintDevice& dispositivo, const Avanzamento& avanza
 }
 
 double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Documento& d,
-                                 int indice, double y, double limite, const Pagina& pagina) const
+                                 int indice, double y, double limite, const Pagina& pagina,
+                                 double da, double fino) const
 {
     const OggettoTabella& t = *progetto_.tabella;
     if (!RigaVisibile(riga, d, indice))
         return 0;
-    const double piena = AltezzaRiga(riga, d, indice);
+    const double intera = AltezzaRiga(riga, d, indice);
+    // A part of a row that flows over pages: the text lines between da and fino.
+    const bool parte = da > 0 || (fino >= 0 && fino < intera);
+    const double piena = (fino >= 0 ? std::min(fino, intera) : intera) - da;
     const double h = std::min(piena, limite - y);
     if (h <= 0)
         return 0;
@@ -308,13 +416,27 @@ double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Doc
                               (!c.testo.aCapo && m.fm.horizontalAdvance(s) > area.width());
             if (p.font() != m.font)
                 p.setFont(m.font);
-            if (clip) {
-                p.save();
-                p.setClipRect(cella);
+            if (parte) {
+                // Only the lines that lie wholly in the part reach the page.
+                QTextLayout l(QString(), m.font, dispositivo_);
+                ImpostaRighe(l, s, c.testo, area.width());
+                const double inizio = (da - kMargineY) * mm_ - 0.5;
+                const double fine = ((fino >= 0 ? fino : intera) - kMargineY) * mm_ + 0.5;
+                const QPointF origine(area.left(), (y + kMargineY - da) * mm_);
+                for (int k = 0; k < l.lineCount(); ++k) {
+                    const QTextLine riga = l.lineAt(k);
+                    if (riga.y() >= inizio && riga.y() + riga.height() <= fine)
+                        riga.draw(&p, origine);
+                }
+            } else {
+                if (clip) {
+                    p.save();
+                    p.setClipRect(cella);
+                }
+                p.drawText(area, s, Opzione(c.testo));
+                if (clip)
+                    p.restore();
             }
-            p.drawText(area, s, Opzione(c.testo));
-            if (clip)
-                p.restore();
         }
         if (c.bordoSinistro)
             p.drawLine(cella.topLeft(), cella.bottomLeft());
@@ -363,9 +485,27 @@ void Impaginatore::Disegna(QPainter& p, const Pagina& pagina) const
     double y = t.area.top();
     for (const RigaTabella& r : t.intestazione)
         y += DisegnaRiga(p, r, d, -1, y, limite, pagina);
-    for (int i = pagina.primaRiga; i < pagina.primaRiga + pagina.righe; ++i) {
-        for (const RigaTabella& r : t.corpo)
-            y += DisegnaRiga(p, r, d, i, y, limite, pagina);
+    const int ultima = pagina.primaRiga + pagina.righe - 1;
+    for (int i = pagina.primaRiga; i <= ultima; ++i) {
+        const double da = i == pagina.primaRiga ? pagina.daPrima : 0;
+        const double fino = i == ultima ? pagina.finoUltima : -1;
+        if (da <= 0 && fino < 0) {
+            for (const RigaTabella& r : t.corpo)
+                y += DisegnaRiga(p, r, d, i, y, limite, pagina);
+            continue;
+        }
+        // A row that flows over pages: each of its lines drawn for the part on this page.
+        double base = 0;
+        for (const RigaTabella& r : t.corpo) {
+            if (!RigaVisibile(r, d, i))
+                continue;
+            const double hl = AltezzaRiga(r, d, i);
+            const double a = std::max(0.0, da - base);
+            const double b = fino < 0 ? hl : std::min(hl, fino - base);
+            if (b > a)
+                y += DisegnaRiga(p, r, d, i, y, limite, pagina, a, b < hl ? b : -1);
+            base += hl;
+        }
     }
     if (pagina.piede)
         for (const RigaTabella& r : t.piede)

@@ -29,6 +29,11 @@ struct Pagina
     int primaRiga = 0;
     int righe = 0;      // rows of the document printed on this page
     bool piede = false; // the table's footer lines close this page
+    // A row that flows over pages: the part of the first row already printed before this
+    // page, and where the last row is cut for the next page (mm from the row's top; negative
+    // when the last row ends on this page).
+    double daPrima = 0;
+    double finoUltima = -1;
 };
 
 class Impaginatore
@@ -58,7 +63,11 @@ private:
     double AltezzaRiga(const RigaTabella& riga, const Documento& d, int indice) const;
     double AltezzaRighe(const QList<RigaTabella>& righe, const Documento& d, int indice) const;
     double DisegnaRiga(QPainter& p, const RigaTabella& riga, const Documento& d, int indice,
-                       double y, double limite, const Pagina& pagina) const;
+                       double y, double limite, const Pagina& pagina, double da = 0,
+                       double fino = -1) const;
+    // Where a row that flows over pages is cut: the lowest end of a text line (mm from the
+    // row's top) not past da + spazio; da when not even one line fits.
+    double Taglio(const Documento& d, int indice, double da, double spazio) const;
     // Conditions on the data: of a line (on its row's fields, then the document's variables)
     // and of an object (on the variables).
     bool Passa(const std::optional<Confronto>& c, const Documento& d, int indice) const;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace wumo {
@@ -85,12 +86,97 @@ Sezione Albero(const QString& testo, const QString& file)
             l.contenitore->figli.append(nuova);
             l.corrente = &l.contenitore->figli.last();
             // The sections above keep their addresses: a list only grows at its own level.
+        } else if (r.startsWith(u',')) {
+            // An entry of a column list: ",Width=...,Text=..." in one line.
+            l.corrente->chiavi.append({QStringLiteral(","), r.mid(1)});
         } else if (const qsizetype uguale = r.indexOf(u'='); uguale > 0) {
             l.corrente->chiavi.append({r.left(uguale).trimmed(), r.mid(uguale + 1)});
         }
         // Anything else is a line of a kind this library does not know: passed over.
     }
     return radice;
+}
+
+// The quote character of the projects' text expressions (code 168 of the Windows code page).
+constexpr char16_t kVirgoletta = u'\u00A8';
+
+QString SenzaVirgolette(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.size() >= 2 && t.startsWith(kVirgoletta) && t.endsWith(kVirgoletta))
+        return t.mid(1, t.size() - 2);
+    return testo;
+}
+
+// "a=1,b=(1,2),Text=..." split at the commas outside brackets and quotes; the text, always the
+// last attribute, keeps its commas.
+QList<std::pair<QString, QString>> Attributi(const QString& riga)
+{
+    QList<std::pair<QString, QString>> out;
+    int profondita = 0;
+    bool virgolette = false;
+    qsizetype inizio = 0;
+    auto aggiungi = [&](qsizetype fine) {
+        const QString pezzo = riga.mid(inizio, fine - inizio);
+        const qsizetype uguale = pezzo.indexOf(u'=');
+        if (uguale > 0)
+            out.append({pezzo.left(uguale).trimmed(), pezzo.mid(uguale + 1)});
+        inizio = fine + 1;
+    };
+    for (qsizetype k = 0; k < riga.size(); ++k) {
+        const QChar c = riga[k];
+        if (profondita == 0 && !virgolette && (k == 0 || riga[k - 1] == u',') &&
+            QStringView(riga).mid(k).startsWith(QLatin1String("Text="))) {
+            out.append({QStringLiteral("Text"), riga.mid(k + 5)});
+            return out;
+        }
+        if (c == kVirgoletta)
+            virgolette = !virgolette;
+        else if (!virgolette && (c == u'(' || c == u'{'))
+            ++profondita;
+        else if (!virgolette && (c == u')' || c == u'}'))
+            profondita = std::max(0, profondita - 1);
+        else if (!virgolette && profondita == 0 && c == u',')
+            aggiungi(k);
+    }
+    aggiungi(riga.size());
+    return out;
+}
+
+// A font as the list projects write it: {(r,g,b),size,-16,0,0,0,weight,italic,...,face}.
+std::optional<Carattere> LeggiCarattere(const QString& testo)
+{
+    QString t = testo.trimmed();
+    if (!t.startsWith(u'{') || !t.endsWith(u'}'))
+        return std::nullopt;
+    t = t.mid(1, t.size() - 2);
+    QStringList parti;
+    int profondita = 0;
+    QString pezzo;
+    for (const QChar c : t) {
+        if (c == u'(')
+            ++profondita;
+        else if (c == u')')
+            --profondita;
+        if (c == u',' && profondita == 0) {
+            parti << pezzo;
+            pezzo.clear();
+        } else {
+            pezzo += c;
+        }
+    }
+    parti << pezzo;
+    if (parti.size() < 8)
+        return std::nullopt;
+    Carattere c;
+    const double punti = parti[1].trimmed().toDouble();
+    if (punti > 0 && punti < 200)
+        c.punti = punti;
+    c.grassetto = parti[6].trimmed().toInt() >= 600;
+    c.corsivo = parti[7].trimmed().toInt() != 0;
+    if (!parti.last().trimmed().isEmpty())
+        c.nome = parti.last().trimmed();
+    return c;
 }
 
 class Interprete
@@ -103,7 +189,22 @@ public:
         Progetto p;
         p.file = file_;
         bool descrizione = false;
+        // The column and line lists of a list project follow their object as sections of
+        // their own: they are given back to it. Layers give their page condition to the
+        // objects on them.
+        QList<Sezione> sezioni;
         for (const Sezione& s : radice.figli) {
+            if (!sezioni.isEmpty() && sezioni.last().Nome("Object") &&
+                (s.Nome("Columns") || s.Nome("Columns1") || s.Nome("HeaderColumns") ||
+                 s.Nome("Lines") || s.Nome("ColumnsX") || s.Nome("GroupColumnsX")))
+                sezioni.last().figli << s;
+            else
+                sezioni << s;
+            if (s.Nome("Layer"))
+                livelli_[static_cast<int>(s.Numero(QStringLiteral("LayerID"), -1))] =
+                    s.Testo(QStringLiteral("Condition"));
+        }
+        for (const Sezione& s : sezioni) {
             if (s.Nome("List description") || s.Nome("Label description")) {
                 descrizione = true;
                 const QString unita = s.Testo(QStringLiteral("Units")).toLower();
@@ -146,12 +247,28 @@ private:
 
     QRectF Area(const Sezione& s) const
     {
+        // Rect=(left,top,right,bottom) of the list projects, else Left, Top, Width, Height.
+        static const QRegularExpression rect(
+            QStringLiteral("^\\s*\\(\\s*(-?\\d+)\\s*,\\s*(-?\\d+)\\s*,\\s*(-?\\d+)\\s*,\\s*(-?\\d+"
+                           ")\\s*\\)\\s*$"));
+        if (const auto m = rect.match(s.Testo(QStringLiteral("Rect"))); m.hasMatch()) {
+            const double l = m.captured(1).toDouble() * scala_,
+                         t = m.captured(2).toDouble() * scala_,
+                         r = m.captured(3).toDouble() * scala_,
+                         b = m.captured(4).toDouble() * scala_;
+            return QRectF(l, t, std::max(0.0, r - l), std::max(0.0, b - t));
+        }
         return QRectF(Mm(s, "Left"), Mm(s, "Top"), Mm(s, "Width"), Mm(s, "Height"));
     }
 
-    static Condizione LeggiCondizione(const Sezione& s)
+    Condizione LeggiCondizione(const Sezione& s) const
     {
         QString c = s.Testo(QStringLiteral("Condition"), QStringLiteral("True")).trimmed();
+        if (c.isEmpty()) {
+            // An object on a layer takes the layer's condition.
+            const int livello = static_cast<int>(s.Numero(QStringLiteral("LayerID"), -1));
+            c = livelli_.value(livello).trimmed();
+        }
         c.remove(u' ');
         c = c.toLower();
         if (c.isEmpty() || c == u"true" || c == u"1")
@@ -162,6 +279,10 @@ private:
             return Condizione::PrimaPagina;
         if (c == u"lastpage()")
             return Condizione::UltimaPagina;
+        if (c == u"page()=1" || c == u"page$()=\"1\"")
+            return Condizione::PrimaPagina;
+        if (c == u"page()<>1" || c == u"page()>1")
+            return Condizione::NonPrimaPagina;
         if (c == u"notfirstpage()" || c == u"!firstpage()")
             return Condizione::NonPrimaPagina;
         if (c == u"notlastpage()" || c == u"!lastpage()")
@@ -177,7 +298,7 @@ private:
     static Testo LeggiTesto(const Sezione& s, double puntiPredefiniti)
     {
         Testo t;
-        t.espressione = Espressione::Leggi(s.Testo(QStringLiteral("Text")));
+        t.espressione = Espressione::Leggi(SenzaVirgolette(s.Testo(QStringLiteral("Text"))));
         const int a = static_cast<int>(s.Numero(QStringLiteral("Align"), 0));
         t.allineamento = a == 1   ? Allineamento::Centro
                          : a == 2 ? Allineamento::Destra
@@ -245,6 +366,46 @@ private:
         return righe;
     }
 
+    // A column entry of a list project: ",Width=..,Align=2,..,Fit=1,..,Text=¨expr¨".
+    Cella CellaElenco(const QString& voce, const Carattere& base) const
+    {
+        Cella c;
+        c.testo.carattere = base;
+        c.testo.aCapo = false; // a list column is one line unless it fits its text (Fit=1)
+        for (const auto& [k, v] : Attributi(voce)) {
+            if (k.compare(u"Width", Qt::CaseInsensitive) == 0) {
+                c.larghezza = v.trimmed().toDouble() * scala_;
+            } else if (k.compare(u"Align", Qt::CaseInsensitive) == 0) {
+                const int a = v.trimmed().toInt();
+                c.testo.allineamento = a == 1   ? Allineamento::Centro
+                                       : a == 2 ? Allineamento::Destra
+                                                : Allineamento::Sinistra;
+            } else if (k.compare(u"Fit", Qt::CaseInsensitive) == 0) {
+                c.testo.aCapo = v.trimmed() == u"1";
+            } else if (k.compare(u"Font", Qt::CaseInsensitive) == 0) {
+                if (const auto f = LeggiCarattere(v))
+                    c.testo.carattere = *f;
+            } else if (k.compare(u"Text", Qt::CaseInsensitive) == 0) {
+                c.testo.espressione = Espressione::Leggi(SenzaVirgolette(v));
+            }
+        }
+        return c;
+    }
+
+    // A column list ([Columns], [Columns1], [HeaderColumns]) as one table line.
+    RigaTabella LineaElenco(const Sezione& elenco, const Carattere& base) const
+    {
+        RigaTabella riga;
+        for (const auto& [k, v] : elenco.chiavi)
+            if (k == u",")
+                riga << CellaElenco(v, base);
+        QString condizione = elenco.Testo(QStringLiteral("LCondition")).trimmed();
+        if (const auto c = LeggiConfronto(condizione))
+            for (Cella& cella : riga)
+                cella.condizioneRiga = c;
+        return riga;
+    }
+
     void Oggetto(const Sezione& s, Progetto& p) const
     {
         const int id =
@@ -258,9 +419,17 @@ private:
             o.area = Area(s);
             o.condizione = LeggiCondizione(s);
             o.confronto = ConfrontoDi(s);
-            for (const Sezione& l : s.figli)
+            for (const Sezione& l : s.figli) {
                 if (l.Nome("Line"))
                     o.righe << LeggiTesto(l, 10);
+                if (l.Nome("Lines"))
+                    for (const auto& [k, v] : l.chiavi)
+                        if (k == u",") {
+                            Cella c = CellaElenco(v, Carattere{});
+                            c.testo.aCapo = true;
+                            o.righe << c.testo;
+                        }
+            }
             p.testi << o;
         } else if (id == 6 && !p.tabella) {
             // One table per project: a second one is passed over.
@@ -269,8 +438,25 @@ private:
             t.area = Area(s);
             t.condizione = LeggiCondizione(s);
             t.confronto = ConfrontoDi(s);
+            t.righeFluenti = s.Vero(QStringLiteral("RowsFlow"), false);
+            const Carattere base =
+                LeggiCarattere(s.Testo(QStringLiteral("Font"))).value_or(Carattere{});
             for (const Sezione& parte : s.figli) {
-                if (parte.Nome("Header"))
+                if (parte.Nome("HeaderColumns")) {
+                    RigaTabella r = LineaElenco(parte, base);
+                    for (Cella& c : r) {
+                        c.bordoSotto = true;
+                        c.testo.carattere.grassetto = true;
+                    }
+                    t.intestazione << r;
+                } else if (parte.Nome("Columns")) {
+                    t.corpo << LineaElenco(parte, base);
+                } else if (parte.Nome("Columns1")) {
+                    RigaTabella r = LineaElenco(parte, base);
+                    for (Cella& c : r)
+                        c.bordoSopra = true;
+                    t.corpo << r;
+                } else if (parte.Nome("Header"))
                     t.intestazione << Righe(parte);
                 else if (parte.Nome("Body") || parte.Nome("Data"))
                     t.corpo << Righe(parte);
@@ -283,7 +469,8 @@ private:
     }
 
     QString file_;
-    double scala_ = 0.001; // project units to millimetres
+    double scala_ = 0.001;        // project units to millimetres
+    QHash<int, QString> livelli_; // layer conditions by LayerID
 };
 
 } // namespace
@@ -296,7 +483,8 @@ std::optional<Confronto> LeggiConfronto(const QString& testo)
     if (!m.hasMatch())
         return std::nullopt;
     QString valore = m.captured(3);
-    if (valore.size() >= 2 && valore.startsWith(u'"') && valore.endsWith(u'"'))
+    if (valore.size() >= 2 && ((valore.startsWith(u'"') && valore.endsWith(u'"')) ||
+                               (valore.startsWith(u'\'') && valore.endsWith(u'\''))))
         valore = valore.mid(1, valore.size() - 2);
     return Confronto{m.captured(1), valore, m.captured(2) == u"<>" || m.captured(2) == u"!="};
 }

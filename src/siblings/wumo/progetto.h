@@ -80,6 +80,10 @@ struct OggettoTabella
     QList<RigaTabella> intestazione; // repeated at the top of each page
     QList<RigaTabella> corpo;        // once per data row
     QList<RigaTabella> piede;        // once after the last row of a document
+    // A data row taller than the table's room: false cuts it at the page's edge (the rest is
+    // lost, the print never loops), true lets it flow over the following pages, cut between
+    // its text lines (project key RowsFlow=TRUE on the table object).
+    bool righeFluenti = false;
 };
 
 struct Progetto

@@ -124,5 +124,47 @@ TEST(ImpaginazioneWumo, LAccentoAcutoArchiviatoSiStampaComeApostrofo)
     EXPECT_FALSE(pagina.contains(QChar(0x00B4)));
 }
 
+// A row taller than the table's room: cut at the page's edge, or, for a table that lets its
+// rows flow, over the following pages between its text lines, each line printed once.
+TEST(ImpaginazioneWumo, UnaRigaPiuAltaDellaPaginaTagliataOppureSulleSeguenti)
+{
+    QStringList parole;
+    for (int i = 1; i <= 3000; ++i)
+        parole << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (const bool fluisce : {false, true}) {
+        Progetto p;
+        p.pagina = QSizeF(210, 297);
+        OggettoTabella t;
+        t.area = QRectF(15, 20, 180, 250);
+        t.righeFluenti = fluisce;
+        Cella c;
+        c.larghezza = 180;
+        c.testo.espressione = Espressione::Leggi(QStringLiteral("TESTO"));
+        t.corpo << RigaTabella{c};
+        p.tabella = t;
+        Stampa s;
+        s.progetto = p;
+        Documento d;
+        d.righe.colonne = {QStringLiteral("TESTO")};
+        d.righe.righe << QStringList{QStringLiteral("breve")} << QStringList{parole.join(u' ')}
+                      << QStringList{QStringLiteral("dopo")};
+        s.dati.documenti << d;
+        const QStringList pagine = Pdf(s);
+        const QString tutto = pagine.join(u'\n');
+        ASSERT_GE(pagine.size(), 2) << fluisce;
+        EXPECT_TRUE(pagine.first().contains(QStringLiteral("breve")));
+        EXPECT_TRUE(pagine.last().contains(QStringLiteral("dopo")));
+        if (!fluisce) {
+            EXPECT_FALSE(tutto.contains(QStringLiteral("w3000")));
+            continue;
+        }
+        EXPECT_GE(pagine.size(), 3);
+        for (const QString& w : parole)
+            EXPECT_EQ(tutto.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(w))), 1)
+                << w.toStdString();
+        EXPECT_TRUE(pagine.last().contains(QStringLiteral("w3000")));
+    }
+}
+
 } // namespace
 } // namespace wumo

@@ -193,7 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEspressione{"importo_senza_nome", QStringLiteral("Importo()"),
                         QStringLiteral("Importo()")},
         CasoEspressione{"funzione_sconosciuta", QStringLiteral("Date$(\"dd.mm.yyyy\")"),
-                        QStringLiteral("Date$(\"dd.mm.yyyy\")")}),
+                        QStringLiteral("Date$(\"dd.mm.yyyy\")")},
+        // The masks and the numbers of the list projects the query print writes.
+        CasoEspressione{"maschere",
+                        QStringLiteral("Fstr$(SALDO,\"---,---,---,--&.##\",1)+\"|\"+"
+                                       "Fstr$(PREZZO,\"---,---,---,---\",1)+\"|\"+"
+                                       "Fstr$(TOTALE,\"---,---,---,--&.######\",1)+\"|\"+"
+                                       "Fstr$(NOTA,\"---,---,---,--&.##\",1)+\"|\"+"
+                                       "Fstr$(RAGSOC,\"---,---,---,--&.##\",1)"),
+                        QStringLiteral("-1.234.567,89|121|1.200,000000||ROSSI MARIO")},
+        CasoEspressione{"numero_di_pagina",
+                        QStringLiteral("\"Pagina n° \"+str$(Page(),2,0)+\"|\"+str$(PREZZO,8,1)"),
+                        QStringLiteral("Pagina n°  2|   120,5")}),
     [](const testing::TestParamInfo<CasoEspressione>& i) { return std::string(i.param.nome); });
 
 struct CasoSelect

@@ -1,0 +1,139 @@
+#pragma once
+
+// The print of a query answer: the options dialog (title, notes, report type and its options)
+// and the three ways of printing the table the window shows, all through the print library's
+// preview: the advanced list (a column per shown field, totals, title, notes, page number),
+// and the text pages printed by the simple list project or by the built-in text-page project.
+
+#include "core/errori/guardia.h"
+#include "query/stampa/pagine_testo.h"
+#include "query/stampa/progetto_lst.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QVariant>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace core {
+class TDataSet;
+class TStQorStampa;
+} // namespace core
+
+namespace query {
+
+class TCodiciRaggruppa;
+
+class TTitStForm : public core::TConGuardia<QDialog>
+{
+    Q_OBJECT
+
+public:
+    // Reads the six settings of the section `Sezione` of `impostazioni`.
+    TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, const QString& Sezione,
+               QString& Note, const QString& impostazioni, const QString& cartellaReport);
+
+    int Esito = 2; // 1 OK, 2 Cancel
+    QString MemoEstesi;
+    QFont FontDialog1;
+    QFont FontBase;
+
+    QLineEdit* EditTitolo;
+    QLineEdit* EditNote;
+    QLineEdit* EditRighe;
+    QLabel* LabelRighe;
+    QLineEdit* EditNomeReport;
+    QButtonGroup* RadioGroup1;
+    QButtonGroup* RadioGroup2;
+    QWidget* PannelloOrientamento;
+    QCheckBox* CheckNumeraPagine;
+    QCheckBox* CheckStampaMemoEstesi;
+    QPushButton* ButtonSfoglia;
+    QPushButton* ButtonFont;
+    QPushButton* ButtonEditReport;
+    QPushButton* ButtonOk;
+    QPushButton* ButtonCancel;
+
+    int TipoReport() const;
+    int Orientamento() const;
+    // Shows and hides what the report type asks for.
+    void ApplicaTipo();
+    void ButtonSfogliaClick();
+    void ButtonOkClick();
+    // The file dialog of "Sfoglia"; tests answer it.
+    std::function<QString(const QString& cartella, const QString& filtro)> ScegliFile;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QString& titolo_;
+    bool& numera_;
+    QString& note_;
+    QString sezione_, impostazioni_, cartellaReport_;
+};
+
+// The table a print reads: the answer or the one-record view.
+struct TabellaStampa
+{
+    QList<CampoStampa> campi;
+    QList<int> colonneGriglia;
+    int righe = 0;
+    std::function<QVariant(int riga, int campo)> valore;
+    std::function<QString(int riga, int campo)> testo;
+    bool unRecord = false;
+};
+
+// The printed table as the answer grid shows it: its fields with their visibility and shown
+// width, the grouping type and totals of the order/total codes (not in the one-record view).
+TabellaStampa TabellaDaGriglia(const QTableView& griglia, const core::TDataSet& ds,
+                               const TCodiciRaggruppa& codici, bool unRecord);
+
+// The print state of a query window and its print button.
+class TStampaQuery
+{
+public:
+    TStampaQuery(QWidget* finestra, QString ditta, QString bin, QString lavoro);
+
+    // The settings file of the dialog and of the text pages.
+    QString FileImpostazioni;
+
+    // `fontRisposta`: the font the user chose for the answer, none when left as it was.
+    void ButtonStampaClick(const TabellaStampa& tabella, const QString& nomeTabella,
+                           const QFont* fontRisposta = nullptr);
+
+    // The print state (kept between presses).
+    bool Preparato = false;
+    int TipoUltimaStampa = 0;
+    bool NumeraPagine = true;
+    bool StampaMemoEstesi = false;
+    QFont FontStampa;
+    TotaliColonne Totali{};
+    QString Titolo, Note;
+
+    // The project's file for a report name (empty: the temporary project).
+    QString FileReport(const QString& nome) const;
+
+private:
+    void StampaAvanzata(const TabellaStampa& t, const QString& file);
+    void StampaTesto(TGenTabStForm& pagine, const QString& file, const QString& titoloAnteprima);
+    void ScriviAvanzato(const TabellaStampa& t, const QString& file, bool orizzontale);
+    void EditaReport(const TabellaStampa& t, const QString& nome, bool orizzontale);
+    // Hands the project and the data to the print library (azione 3 the preview, 4 the
+    // project's editor); false, the user told, when it could not.
+    bool Esegui(const QString& file, const QString& titolo,
+                const std::function<void(core::TStQorStampa&)>& riempi, int azione);
+
+    QWidget* finestra_;
+    QString ditta_, bin_, lavoro_;
+};
+
+} // namespace query

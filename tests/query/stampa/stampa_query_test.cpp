@@ -1,0 +1,462 @@
+// The query print's projects and text pages: the projects written byte for byte as the golden
+// files hold them, read back by the print library and rendered to PDF; the text pages laid
+// out in their local tables.
+
+#include "query/modello/definizione.h"
+#include "query/stampa/pagine_testo.h"
+#include "query/stampa/progetto_lst.h"
+#include "query/stampa/stampa_query.h"
+#include "siblings/wumo/azioni.h"
+#include "siblings/wumo/progetto.h"
+
+#include "platform/ini/ini_file.h"
+#include "platform/os/codepage.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/golden.h"
+#include "support/pdf.h"
+#include "support/pilota_dialoghi.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace query {
+namespace {
+
+QByteArray Byte(const QStringList& righe)
+{
+    QByteArray b;
+    for (const QString& r : righe)
+        b += os::encodeWindows1252(r) + "\r\n";
+    return b;
+}
+
+// Four shown fields of display widths 10, 40, 2 and 50, and a hidden one.
+OpzioniProgetto Opzioni(bool orizzontale)
+{
+    OpzioniProgetto o;
+    auto campo = [](const char* nome, int tipo, int larghezza, int gruppo, bool totale) {
+        CampoStampa c;
+        c.nome = QString::fromLatin1(nome);
+        c.nomeReport = NomeReportCampo(c.nome, 1);
+        c.tipo = tipo;
+        c.larghezza = larghezza;
+        c.decimali = tipo == TipoBCD ? 2 : 0;
+        c.tipoRaggruppamento = gruppo;
+        c.totaleAllaFine = totale;
+        return c;
+    };
+    o.campi = {campo("RAGSOC", TipoStringa, 10, 0, false), campo("IMPORTO", TipoBCD, 40, 1, true),
+               campo("QTA", TipoIntero, 2, 0, false), campo("NOTE", TipoMemo, 50, 0, false),
+               campo("CODICE", TipoStringa, 8, 0, false)};
+    o.campi[4].visibile = false;
+    o.colonneGriglia = {0, 1, 2, 3, 4};
+    o.orizzontale = orizzontale;
+    return o;
+}
+
+wumo::Stampa StampaAvanzata(const OpzioniProgetto& o)
+{
+    wumo::Stampa s;
+    s.progetto = wumo::LeggiProgettoDaTesto(os::decodeText(Byte(RigheLstAvanzato(o))),
+                                            QStringLiteral("QorTemp.lst"));
+    wumo::Documento d;
+    d.variabili = {{QStringLiteral("TITOLO"), QStringLiteral("Ditta: DEMO Tabella: CLIENTI")},
+                   {QStringLiteral("NOTE"), QStringLiteral("Note di prova")},
+                   {QStringLiteral("NUMERAPAGINE"), QStringLiteral("Si")}};
+    d.righe.colonne = {QStringLiteral("RAGSOC"),        QStringLiteral("IMPORTO"),
+                       QStringLiteral("QTA"),           QStringLiteral("NOTE"),
+                       QStringLiteral("CODICE"),        QStringLiteral("TipoRiga"),
+                       QStringLiteral("Totale.IMPORTO")};
+    d.righe.righe << QStringList{"BIANCHI ANNA", "1234.5",   "3",     "nota lunga",
+                                 "C1",           "DETTAGLI", "1234.5"}
+                  << QStringList{"ROSSI MARIO", "0.1", "7", "", "C2", "DETTAGLI", "1234.6"}
+                  << QStringList{"", "", "", "", "", "TOTALI", "1234.6"};
+    s.dati.documenti << d;
+    return s;
+}
+
+QStringList Pdf(const wumo::Stampa& s)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
+    wumo::ScriviPdf(s, file);
+    return test::paginePdf(file);
+}
+
+TEST(ProgettiStampaQuery, IlProgettoAvanzatoComeIlGoldenELettoDallaLibreriaDiStampa)
+{
+    const OpzioniProgetto o = Opzioni(false);
+    const QByteArray scritto = Byte(RigheLstAvanzato(o));
+    EXPECT_EQ(scritto, test::golden(QStringLiteral("query/avanzato_verticale.lst"), scritto));
+    // 20000 + 80000 + 20000 + 100000 passes the portrait width: the fourth column is said.
+    EXPECT_EQ(CampiFuoriPagina(o), QStringList{QStringLiteral("NOTE")});
+
+    const wumo::Stampa st = StampaAvanzata(o);
+    const QStringList pagine = Pdf(st);
+    ASSERT_EQ(pagine.size(), 1);
+    const QString p = pagine.first();
+    for (const char* atteso :
+         {"Ditta: DEMO Tabella: CLIENTI", "Note di prova", "RAGSOC", "IMPORTO", "BIANCHI ANNA",
+          "1.234,50", "0,10", "1.234,60", "Pagina n° 1"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(atteso))) << atteso << "\n" << p.toStdString();
+    EXPECT_FALSE(p.contains(QStringLiteral("nota lunga")));
+    EXPECT_FALSE(p.contains(QStringLiteral("C1")));
+    // The totals line prints once, after the details.
+    EXPECT_EQ(p.count(QStringLiteral("1.234,60")), 1);
+}
+
+TEST(ProgettiStampaQuery, InOrizzontaleTutteLeColonneEUnRecordSenzaTotali)
+{
+    OpzioniProgetto o = Opzioni(true);
+    EXPECT_TRUE(CampiFuoriPagina(o).isEmpty());
+    const QStringList pagine = Pdf(StampaAvanzata(o));
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine.first().contains(QStringLiteral("nota lunga")));
+
+    o.unRecord = true;
+    o.numeraPagine = false;
+    const QStringList righe = RigheLstAvanzato(o);
+    EXPECT_FALSE(righe.contains(QStringLiteral(" [Columns1]")));
+    EXPECT_FALSE(righe.join('\n').contains(QStringLiteral("Pagina n°")));
+    EXPECT_TRUE(righe.contains(QStringLiteral("  ,OptimSpaces=TRUE,Text=") + QChar(0xA8) +
+                               QStringLiteral("Titolo") + QChar(0xA8)));
+}
+
+struct CasoEspressioneCampo
+{
+    const char* nome;
+    int tipo;
+    int gruppo;
+    int decimali;
+    const char* tipoRiga;
+    const char* atteso;
+};
+
+class EspressioneCampoQuery : public testing::TestWithParam<CasoEspressioneCampo>
+{
+};
+
+TEST_P(EspressioneCampoQuery, Formattazione)
+{
+    const CasoEspressioneCampo& c = GetParam();
+    CampoStampa f;
+    f.nome = f.nomeReport = QStringLiteral("X");
+    f.tipo = c.tipo;
+    f.tipoRaggruppamento = c.gruppo;
+    f.decimali = c.decimali;
+    EXPECT_EQ(FormattazioneCampoReportLSTAvanzato(f, QString::fromLatin1(c.tipoRiga)),
+              QString::fromLatin1(c.atteso));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, EspressioneCampoQuery,
+    testing::Values(CasoEspressioneCampo{"float_0", TipoFloat, 0, 0, "DETTAGLI",
+                                         "Fstr$(X,\"---,---,---,--&.######\",1)"},
+                    CasoEspressioneCampo{"float_2_totale", TipoFloat, 2, 0, "TOTALI",
+                                         "Fstr$(Totale.X,\"---,---,---,---\",1)"},
+                    CasoEspressioneCampo{"bcd_3", TipoBCD, 0, 3, "DETTAGLI",
+                                         "Fstr$(X,\"---,---,---,--&.###\",1)"},
+                    CasoEspressioneCampo{"bcd_9", TipoBCD, 0, 9, "DETTAGLI",
+                                         "Fstr$(X,\"---,---,---,--&.##\",1)"},
+                    CasoEspressioneCampo{"intero_0", TipoIntero, 0, 0, "DETTAGLI", "X"},
+                    CasoEspressioneCampo{"intero_1", TipoIntero, 1, 0, "DETTAGLI",
+                                         "Fstr$(X,\"---,---,---,--&.##\",1)"},
+                    CasoEspressioneCampo{"testo_1", TipoStringa, 1, 0, "DETTAGLI", "X"}),
+    [](const testing::TestParamInfo<CasoEspressioneCampo>& i) {
+        return std::string(i.param.nome);
+    });
+
+TEST(ProgettiStampaQuery, UnNomeCheNonEIdentificatorePrendeUnAlias)
+{
+    EXPECT_EQ(NomeReportCampo(QStringLiteral("RAGSOC"), 1), QStringLiteral("RAGSOC"));
+    EXPECT_EQ(NomeReportCampo(QStringLiteral("SUM(IMPORTO)"), 3), QStringLiteral("Campo3"));
+    EXPECT_EQ(NomeReportCampo(QStringLiteral("2ANNO"), 4), QStringLiteral("Campo4"));
+}
+
+// --- text pages ---------------------------------------------------------------------------
+
+TabellaTesto Tabella(int righe, int larghezzaNome = 20)
+{
+    TabellaTesto t;
+    t.colonne = {
+        ColonnaTesto{QStringLiteral("RAGSOC"), TipoStringa, true, larghezzaNome, 0, false},
+        ColonnaTesto{QStringLiteral("IMPORTO"), TipoBCD, true, 12, 1, true},
+        ColonnaTesto{QStringLiteral("NOTE"), TipoMemo, true, 10, 0, false}};
+    t.righe = righe;
+    t.valore = [](int r, int c) -> QVariant {
+        if (c == 1)
+            return 0.1 * (r + 1);
+        if (c == 2)
+            return r == 0 ? QStringLiteral("uno due tre quattro cinque sei") : QString();
+        return QStringLiteral("CLIENTE %1").arg(r + 1);
+    };
+    t.testo = [&t](int r, int c) { return t.valore(r, c).toString(); };
+    return t;
+}
+
+QList<QStringList> Pagine(TGenTabStForm& g)
+{
+    QList<QStringList> pagine;
+    localtables::Table& righe = g.TabRigheT();
+    for (int k = 0; k < righe.recordCount(); ++k) {
+        const localtables::Record& r = righe.record(k);
+        const int p = r.value(0).toInt();
+        while (pagine.size() < p)
+            pagine << QStringList();
+        EXPECT_EQ(r.value(1).toInt(), pagine[p - 1].size() + 1);
+        pagine[p - 1] << r.value(3).toString();
+    }
+    EXPECT_EQ(g.TabTestatT().recordCount(), pagine.size());
+    return pagine;
+}
+
+struct CasoPagine
+{
+    const char* nome;
+    int righe;
+    int righePerPagina;
+    bool numera;
+    bool memo;
+    int pagine;
+    int righePagina; // lines of every page
+    int datiPrimaPagina;
+};
+
+class PagineTestoQuery : public testing::TestWithParam<CasoPagine>
+{
+};
+
+TEST_P(PagineTestoQuery, Impaginazione)
+{
+    const CasoPagine& c = GetParam();
+    QTemporaryDir lavoro;
+    TotaliColonne totali{};
+    QStringList tagliati;
+    auto g = CostruisciPagineTesto(Tabella(c.righe), lavoro.path() + u'/', c.righePerPagina,
+                                   c.numera, c.memo, QStringLiteral("Titolo"),
+                                   QStringLiteral("Note"), totali, tagliati);
+    const QList<QStringList> pagine = Pagine(*g);
+    ASSERT_EQ(pagine.size(), c.pagine);
+    for (int p = 0; p < pagine.size(); ++p) {
+        EXPECT_EQ(pagine[p].size(), c.righePagina) << p;
+        EXPECT_EQ(pagine[p].mid(0, 2), QStringList({"Titolo", "Note"}));
+        if (c.numera) {
+            EXPECT_EQ(pagine[p].last(), QStringLiteral("Pagina N° %1").arg(p + 1));
+            EXPECT_TRUE(pagine[p][pagine[p].size() - 2].startsWith(QStringLiteral("----")));
+        }
+    }
+    int dati = 0;
+    for (const QString& r : pagine[0].mid(5))
+        dati += r.startsWith(QStringLiteral("|CLIENTE")) ? 1 : 0;
+    EXPECT_EQ(dati, c.datiPrimaPagina);
+    if (c.memo) {
+        // Its second line: blank cells for the other fields, the memo's piece in its own.
+        const QString seconda =
+            QStringLiteral("|%1|%2|tre       |").arg(QString(20, u' '), QString(12, u' '));
+        EXPECT_EQ(pagine[0].value(6), seconda);
+        EXPECT_EQ(pagine[0].value(8).right(12), QStringLiteral("|cinque sei|"));
+    }
+    // The totals line: 0,1 + 0,2 + ... in decimal, exact.
+    const QString tutto = pagine.last().join('\n');
+    double atteso = 0;
+    for (int r = 1; r <= c.righe; ++r)
+        atteso += 0.1 * r;
+    const QString totale = QString::number(atteso, 'f', 2).replace('.', ',');
+    EXPECT_TRUE(tutto.contains(totale)) << totale.toStdString() << "\n" << tutto.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, PagineTestoQuery,
+                         testing::Values(
+                             // 5 header lines, 43 records, the dash line and the page number.
+                             CasoPagine{"cinquanta_numerate", 50, 50, true, false, 2, 50, 43},
+                             CasoPagine{"cinquanta_senza_numeri", 50, 50, false, false, 2, 50, 45},
+                             // Three rows per page cannot hold header and footer: raised to 8 (5 +
+                             // 2 + 1). Four records, the dash line and the totals line: six pages.
+                             CasoPagine{"tre_righe_per_pagina", 4, 3, true, false, 6, 8, 1},
+                             // The memo of the first record takes four lines of 10 characters.
+                             CasoPagine{"memo_estesi", 2, 50, true, true, 1, 50, 2}),
+                         [](const testing::TestParamInfo<CasoPagine>& i) {
+                             return std::string(i.param.nome);
+                         });
+
+TEST(PagineTestoQuery, LeRigheStannoNeiCentotrentaseiCaratteri)
+{
+    // "|" + 20 + "|" + 12 + "|" + 10 + "|": 46 characters; wider names push the others out.
+    EXPECT_TRUE(ColonneFuoriRiga(Tabella(1).colonne).isEmpty());
+    EXPECT_EQ(ColonneFuoriRiga(Tabella(1, 112).colonne), QStringList{QStringLiteral("NOTE")});
+    EXPECT_EQ(ColonneFuoriRiga(Tabella(1, 134).colonne),
+              QStringList({QStringLiteral("IMPORTO"), QStringLiteral("NOTE")}));
+    for (const int larghezza : {60, 120, 135, 200}) {
+        QTemporaryDir lavoro;
+        TotaliColonne totali{};
+        QStringList tagliati;
+        auto g = CostruisciPagineTesto(Tabella(3, larghezza), lavoro.path() + u'/', 50, true,
+                                       false, QStringLiteral("T"), QString(), totali, tagliati);
+        for (const QStringList& p : Pagine(*g))
+            for (const QString& r : p.mid(3)) {
+                EXPECT_LE(r.size(), TGenTabStForm::kLarghezzaRiga) << larghezza;
+                if (r.startsWith(u'|')) {
+                    EXPECT_TRUE(r.endsWith(u'|')) << larghezza << " " << r.toStdString();
+                }
+            }
+    }
+}
+
+TEST(PagineTestoQuery, UnMemoLungoEDettoTagliato)
+{
+    TabellaTesto t = Tabella(1);
+    t.valore = [](int, int c) -> QVariant {
+        return c == 2 ? QVariant(QString(6000, u'x')) : QVariant(QStringLiteral("A"));
+    };
+    t.testo = [&t](int r, int c) { return t.valore(r, c).toString(); };
+    QTemporaryDir lavoro;
+    TotaliColonne totali{};
+    QStringList tagliati;
+    auto g = CostruisciPagineTesto(t, lavoro.path() + u'/', 50, true, true, QString(), QString(),
+                                   totali, tagliati);
+    EXPECT_EQ(tagliati, QStringList{QStringLiteral("NOTE")});
+    // 5,000 characters in pieces of 10: 500 lines over the pages, none lost.
+    int pezzi = 0;
+    for (const QStringList& p : Pagine(*g))
+        for (const QString& r : p)
+            pezzi += r.contains(QStringLiteral("xxxxxxxxxx")) ? 1 : 0;
+    EXPECT_EQ(pezzi, 500);
+}
+
+TEST(ProgettiStampaQuery, IlProgettoSempliceStampaLePagineDiTesto)
+{
+    const QByteArray scritto =
+        Byte(RigheLstStandard(CarattereStampa{QStringLiteral("Courier New"), 8}));
+    EXPECT_EQ(scritto, test::golden(QStringLiteral("query/semplice.lst"), scritto));
+
+    QTemporaryDir lavoro;
+    TotaliColonne totali{};
+    QStringList tagliati;
+    auto g =
+        CostruisciPagineTesto(Tabella(50), lavoro.path() + u'/', 50, true, false,
+                              QStringLiteral("Titolo"), QStringLiteral("Note"), totali, tagliati);
+    wumo::Stampa s;
+    s.progetto = wumo::LeggiProgettoDaTesto(os::decodeText(scritto), QStringLiteral("s.lst"));
+    const QList<QStringList> pagine = Pagine(*g);
+    for (int p = 0; p < pagine.size(); ++p) {
+        wumo::Documento d;
+        d.variabili.insert(QStringLiteral("NUMEROPAGINA"), QString::number(p + 1));
+        d.righe.colonne = {QStringLiteral("Descrizione")};
+        for (const QString& r : pagine[p])
+            d.righe.righe << QStringList{r};
+        s.dati.documenti << d;
+    }
+    const QStringList pdf = Pdf(s);
+    ASSERT_EQ(pdf.size(), 2);
+    EXPECT_TRUE(pdf[0].contains(QStringLiteral("CLIENTE 43")));
+    EXPECT_FALSE(pdf[0].contains(QStringLiteral("CLIENTE 44")));
+    EXPECT_TRUE(pdf[1].contains(QStringLiteral("CLIENTE 50")));
+    EXPECT_TRUE(pdf[1].contains(QStringLiteral("Pagina N° 2")));
+}
+
+// --- the options dialog and the print road ------------------------------------------------
+
+TEST(OpzioniStampaQuery, LeggeLeImpostazioniEScriveSoloConOk)
+{
+    QTemporaryDir cartella;
+    const QString ini = cartella.filePath(QStringLiteral("marvito.ini"));
+    {
+        ini::IniFile f(ini);
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa"), QStringLiteral("1"));
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("RigheStampaQuery"),
+                      QStringLiteral("abc"));
+        f.writeString(QStringLiteral("DEMO"), QStringLiteral("StampaMemoEstesi"),
+                      QStringLiteral("Si"));
+    }
+    QString titolo = QStringLiteral("Ditta: DEMO"), note;
+    bool numera = true;
+    {
+        TTitStForm d(nullptr, titolo, numera, QStringLiteral("DEMO"), note, ini, cartella.path());
+        EXPECT_EQ(d.TipoReport(), 1);
+        EXPECT_EQ(d.EditRighe->text(), QStringLiteral("abc"));
+        EXPECT_TRUE(d.CheckStampaMemoEstesi->isChecked());
+        EXPECT_TRUE(d.ButtonEditReport->isHidden());
+        EXPECT_EQ(d.FontDialog1.family(), QStringLiteral("Courier New"));
+        d.RadioGroup1->button(2)->click();
+        EXPECT_EQ(d.EditNomeReport->text(), QStringLiteral("TEXT"));
+        d.RadioGroup1->button(0)->click();
+        EXPECT_FALSE(d.ButtonEditReport->isHidden());
+        EXPECT_TRUE(d.EditRighe->isHidden());
+        // A project outside the report folder is refused and changes nothing.
+        ui::ScopedPrompts prompts;
+        d.ScegliFile = [](const QString&, const QString&) { return QStringLiteral("/tmp/x.lst"); };
+        d.ButtonSfoglia->click();
+        EXPECT_TRUE(d.EditNomeReport->text().isEmpty());
+        EXPECT_TRUE(prompts->texts().value(0).startsWith(
+            QStringLiteral("Attenzione: Sono ammessi report presenti nella directory ")));
+        d.ButtonCancel->click();
+        EXPECT_EQ(d.Esito, 2);
+    }
+    EXPECT_EQ(ini::IniFile(ini).readString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa")),
+              QStringLiteral("1"));
+    {
+        TTitStForm d(nullptr, titolo, numera, QStringLiteral("DEMO"), note, ini, cartella.path());
+        d.RadioGroup1->button(0)->click();
+        d.EditNote->setText(QStringLiteral("Note mie"));
+        d.CheckNumeraPagine->setChecked(false);
+        d.ButtonOk->click();
+        EXPECT_EQ(d.Esito, 1);
+    }
+    EXPECT_EQ(note, QStringLiteral("Note mie"));
+    EXPECT_FALSE(numera);
+    const ini::IniFile f(ini);
+    EXPECT_EQ(f.readString(QStringLiteral("DEMO"), QStringLiteral("TipoStampa")),
+              QStringLiteral("0"));
+    EXPECT_EQ(f.readString(QStringLiteral("DEMO"), QStringLiteral("NoteStampaDefault")),
+              QStringLiteral("Note mie"));
+}
+
+// The print road with a report name: a missing advanced project asks before printing the
+// standard one; a missing simple one is said.
+TEST(OpzioniStampaQuery, UnReportNominatoCheNonCEAvanzatoOSemplice)
+{
+    QTemporaryDir cartella;
+    const QString ini = cartella.filePath(QStringLiteral("marvito.ini"));
+    TabellaStampa t;
+    CampoStampa c;
+    c.nome = c.nomeReport = QStringLiteral("RAGSOC");
+    c.tipo = TipoStringa;
+    t.campi << c;
+    t.colonneGriglia << 0;
+    t.righe = 1;
+    t.valore = [](int, int) { return QVariant(QStringLiteral("BIANCHI ANNA")); };
+    t.testo = [](int, int) { return QStringLiteral("BIANCHI ANNA"); };
+    for (const int tipo : {0, 1}) {
+        ui::ScopedPrompts prompts;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QStringLiteral("TitStForm"), [tipo](QWidget& w) {
+            auto& d = static_cast<TTitStForm&>(w);
+            d.RadioGroup1->button(tipo)->click();
+            d.EditNomeReport->setText(QStringLiteral("MANCA"));
+            d.ButtonOk->click();
+        });
+        TStampaQuery s(nullptr, QStringLiteral("DEMO"), cartella.path() + u'/',
+                       cartella.path() + u'/');
+        s.FileImpostazioni = ini;
+        // No to the question: nothing is printed.
+        prompts->pushAnswer(ui::Answer::No);
+        s.ButtonStampaClick(t, QStringLiteral("CLIENTI"));
+        const QString manca = QDir::toNativeSeparators(s.FileReport(QStringLiteral("MANCA")));
+        EXPECT_EQ(prompts->texts(),
+                  QStringList{tipo == 0 ? QStringLiteral("Report di tipo LST non trovato. Stampo "
+                                                         "con tracciati standard?")
+                                        : QStringLiteral("Attenzione: file ") + manca +
+                                              QStringLiteral(" non trovato, impossibile "
+                                                             "continuare")});
+        EXPECT_FALSE(QFile::exists(s.FileReport(QString())));
+    }
+}
+
+} // namespace
+} // namespace query
