@@ -5,7 +5,9 @@
 #include "core/text/importi.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/query_form.h"
+#include "query/locale/affianca_query.h"
 #include "query/locale/motore_locale.h"
 
 #include <QAction>
@@ -253,6 +255,8 @@ void TNimQueryForm::Costruisci()
     core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonRitornaQueryClick);
     core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TNimQueryForm::MostraUnRecord);
+    core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonElabAvanzateClick);
 
     // The engine, and the starting definition: one shown row per field of the table.
     motore_ =
@@ -456,6 +460,40 @@ void TNimQueryForm::MostraUnRecord()
     unRecord_ = true;
     // Back to the definition only through the answer.
     ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
+}
+
+void TNimQueryForm::ButtonElabAvanzateClick()
+{
+    DBGrid1->setFocus(); // the cell being typed is written
+    LeggiStati();
+    TElabAvanForm menu(0, false, affiancata_, bloccata_, ditta_, this);
+    menu.exec();
+    const QString comando = menu.Comando;
+    TDefinizione def = definizione_->Definizione();
+    if (comando == QLatin1String("BloccaQuery")) {
+        bool bloccata = bloccata_;
+        TBloccaQForm d(bloccata, ditta_, def, this);
+        d.exec();
+    } else if (comando == QLatin1String("QueryAffiancata")) {
+        bool affiancata = affiancata_;
+        TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
+                        cartellaTabella_, tabella_, this);
+        d.exec();
+    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
+        if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
+            return;
+        EliminaUltimoSegmento(def);
+    } else if (!comando.isEmpty()) {
+        // The visible fields and the chained steps are not part of the local window yet.
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: operazione non disponibile sulle tabelle locali"));
+        return;
+    } else {
+        return;
+    }
+    definizione_->Imposta(std::move(def));
+    LeggiStati();
+    SalvaIntTmp();
 }
 
 // --- the openers --------------------------------------------------------------------------------

@@ -114,10 +114,13 @@ public:
     void MostraUnRecord();
     void SettaFormRisposta();
     void SettaggioControlli();
+    // The advanced operations: the lock, the side-by-side segments.
+    void ButtonElabAvanzateClick();
 
     bool VistaRisposta() const;
     bool UnRecordAttivo() const { return unRecord_; }
     bool Affiancata() const { return affiancata_; }
+    bool Bloccata() const { return bloccata_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
