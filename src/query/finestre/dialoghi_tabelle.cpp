@@ -387,9 +387,20 @@ TEliminaForm::TEliminaForm(const TDefinizione& definizione, QWidget* parent)
 
 TIBCamVisForm::TIBCamVisForm(TMotoreQuery& motore, const QString& ditta,
                              const TDefinizione& definizione, QWidget* parent)
+    : TIBCamVisForm(
+          motore.TabellaPrincipale(),
+          [&motore](const QString& t) { return motore.CampiTabella(t); }, ditta, definizione,
+          parent)
+{
+}
+
+TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
+                             std::function<QStringList(const QString&)> campiDi,
+                             const QString& ditta, const TDefinizione& definizione,
+                             QWidget* parent)
     : TDialogoQuery(QStringLiteral("Elaborazione Campi Visibili - Ditta: ") + ditta, parent),
-      Definizione(definizione), motore_(motore),
-      tabelle_(TabelleCampiVisibili(definizione, motore.TabellaPrincipale()))
+      Definizione(definizione), campiDi_(std::move(campiDi)),
+      tabelle_(TabelleCampiVisibili(definizione, tabellaPrincipale))
 {
     setObjectName(QStringLiteral("TIBCamVisForm"));
     GrigliaTabelle =
@@ -552,8 +563,7 @@ void TIBCamVisForm::ButtonMostraCampiClick()
     ButtonMostraCampi->hide();
     ButtonChiudi->hide();
     GrigliaTabelle->setEnabled(false);
-    campi_ = ElencoCampiVisibili(Definizione, tabelle_,
-                                 [this](const QString& t) { return motore_.CampiTabella(t); });
+    campi_ = ElencoCampiVisibili(Definizione, tabelle_, campiDi_);
     MostraCampi();
     for (QWidget* w :
          {static_cast<QWidget*>(LabelCampi), static_cast<QWidget*>(GrigliaCampi),

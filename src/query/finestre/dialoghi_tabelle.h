@@ -99,6 +99,10 @@ class TIBCamVisForm : public TDialogoQuery
 public:
     TIBCamVisForm(TMotoreQuery& motore, const QString& ditta, const TDefinizione& definizione,
                   QWidget* parent = nullptr);
+    // Over tables that are not the archive's: `campiDi` answers a table's fields in order.
+    TIBCamVisForm(const QString& tabellaPrincipale,
+                  std::function<QStringList(const QString&)> campiDi, const QString& ditta,
+                  const TDefinizione& definizione, QWidget* parent = nullptr);
 
     TDefinizione Definizione;
 
@@ -129,7 +133,7 @@ private:
     void MostraTabelle();
     void MostraCampi();
 
-    TMotoreQuery& motore_;
+    std::function<QStringList(const QString&)> campiDi_;
     QVector<TTabellaVisibile> tabelle_;
     QVector<TCampoVisibile> campi_;
 };

@@ -8,6 +8,7 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/affianca_query.h"
+#include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
 
 #include <QAction>
@@ -479,12 +480,18 @@ void TNimQueryForm::ButtonElabAvanzateClick()
         TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
                         cartellaTabella_, tabella_, this);
         d.exec();
+    } else if (comando == QLatin1String("CampiVisibili")) {
+        TCampiVisForm d(*motore_, ditta_, def, this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        def = d.Definizione;
     } else if (comando == QLatin1String("TogliQueryAffiancata")) {
         if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
             return;
         EliminaUltimoSegmento(def);
     } else if (!comando.isEmpty()) {
-        // The visible fields and the chained steps are not part of the local window yet.
+        // The chained steps are stored definitions, which the local window keeps no store of.
         ui::prompts().warning(
             QStringLiteral("Attenzione: operazione non disponibile sulle tabelle locali"));
         return;

@@ -4,6 +4,9 @@
 
 #include "query/locale/nim_query_form.h"
 
+#include "query/finestre/dialoghi_avanzati.h"
+#include "query/finestre/dialoghi_tabelle.h"
+
 #include "core/grid/strumento_query_locale.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
@@ -14,7 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,48 @@ TEST_F(FinestraQueryLocale, ASecondWindowWorksOnItsOwnCopies)
     EXPECT_FALSE(QFileInfo::exists(copia));
     EXPECT_TRUE(primo.ButtonEseguiInterrogazioneClick());
     EXPECT_EQ(primo.TabRispTmp().rows.size(), 3);
+}
+
+TEST_F(FinestraQueryLocale, VisibleFieldsReadTheLinkedTableInItsFolder)
+{
+    test::CreaClientiLocali(dati.filePath("ARCHIVI"), "ANAGRAFE");
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.CartellaBase = dati.path();
+    f.show();
+    ASSERT_FALSE(f.ButtonElabAvanzate->isHidden());
+    TDefinizione d = f.Definizione().Definizione();
+    d << TRigaDefinizione{5, "ANAGRAFE.DB = A", RigaTabellaCollegata, "ARCHIVI\\"}
+      << TRigaDefinizione{6, "A.Codice", RigaCollegamento, "Cliente"};
+    f.Definizione().Imposta(d);
+
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("query::TElabAvanForm", [](QWidget& w) {
+        static_cast<TElabAvanForm&>(w).ButtonCampiVisibili->click();
+    });
+    QStringList campi;
+    pilota.accodaPasso("TCampiVisForm", [&](QWidget& w) {
+        auto& v = static_cast<TIBCamVisForm&>(w);
+        v.GrigliaTabelle->setCurrentCell(1, 0);
+        QTest::keyClick(v.GrigliaTabelle, Qt::Key_F3);
+        v.ButtonMostraCampiClick();
+        for (int r = 0; r < v.GrigliaCampi->rowCount(); ++r)
+            campi << v.GrigliaCampi->item(r, 0)->text();
+        for (int r = 0; r < v.GrigliaCampi->rowCount(); ++r)
+            if (v.GrigliaCampi->item(r, 0)->text() == "A.Nome") {
+                v.GrigliaCampi->setCurrentCell(r, 0);
+                QTest::keyClick(v.GrigliaCampi, Qt::Key_F3);
+            }
+        v.ButtonAggiorna->click();
+    });
+    f.ButtonElabAvanzateClick();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_TRUE(campi.contains("A.Citta")) << campi.join(',').toStdString();
+    bool nascosto = false;
+    for (const TRigaDefinizione& r : f.Definizione().Definizione())
+        nascosto = nascosto || (r.Nome == "A.Nome" && r.Mostra == RigaSoloCondizione);
+    EXPECT_TRUE(nascosto);
+    // The new row is read by the engine: the query still runs.
+    EXPECT_TRUE(f.ButtonEseguiInterrogazioneClick());
 }
 
 } // namespace
