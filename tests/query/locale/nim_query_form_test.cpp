@@ -96,27 +96,42 @@ TEST_F(FinestraQueryLocale, TheQueryRoadBringsBackTheCodeOfTheRowChosen)
 
 TEST_F(FinestraQueryLocale, TheOneRecordRoadShowsTheLookupsRecord)
 {
-    test::PilotaDialoghi pilota;
-    pilota.accodaPasso("NimQueryForm", [](QWidget& w) {
-        auto& f = static_cast<TNimQueryForm&>(w);
-        EXPECT_EQ(f.Definizione().Definizione()[0].Condizione, "(Codice = '00123')");
-        EXPECT_TRUE(f.UnRecordAttivo());
-        EXPECT_FALSE(f.ButtonRitornaQuery->isEnabled());
-        EXPECT_FALSE(f.ButtonElabAvanzate->isHidden()); // the data folder is set
-        const QAbstractItemModel* m = f.DBGridUnRecord->model();
-        ASSERT_EQ(m->rowCount(), 3);
-        EXPECT_EQ(m->index(1, 0).data().toString(), "Nome");
-        EXPECT_EQ(m->index(1, 1).data().toString(), "Società Àlfa");
-        f.ButtonChiudi2->click();
-    });
-    auto r = Richiesta("CLIENTI.DB");
-    r.UnRecord = true;
-    r.Codice = "00123";
-    r.CartellaDati = dati.path();
-    QString codice, errore;
-    EXPECT_FALSE(core::ApriQueryLocale(r, codice, errore));
-    EXPECT_TRUE(errore.isEmpty());
-    EXPECT_EQ(pilota.passiRimasti(), 0);
+    {
+        // A code with an apostrophe stays one value of the condition.
+        localtables::Table t(dati.path(), "CLIENTI");
+        t.open(localtables::OpenMode::Exclusive);
+        t.append({QStringLiteral("D'AN"), QStringLiteral("Apostrofo"), QStringLiteral("Bari")});
+    }
+    const std::pair<QString, QString> casi[] = {{"00123", "Società Àlfa"},
+                                                {"D'AN", "Apostrofo"}};
+    for (const auto& [codice, nome] : casi) {
+        SCOPED_TRACE(codice.toStdString());
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("NimQueryForm", [&](QWidget& w) {
+            auto& f = static_cast<TNimQueryForm&>(w);
+            QString doppio = codice;
+            doppio.replace("'", "''");
+            EXPECT_EQ(f.Definizione().Definizione()[0].Condizione, "(Codice = '" + doppio + "')");
+            EXPECT_TRUE(f.UnRecordAttivo());
+            EXPECT_FALSE(f.ButtonRitornaQuery->isEnabled());
+            EXPECT_FALSE(f.ButtonElabAvanzate->isHidden()); // the data folder is set
+            EXPECT_EQ(f.TabRispTmp().rows.size(), 1);
+            const QAbstractItemModel* m = f.DBGridUnRecord->model();
+            ASSERT_EQ(m->rowCount(), 3);
+            EXPECT_EQ(m->index(1, 0).data().toString(), "Nome");
+            EXPECT_EQ(m->index(1, 1).data().toString(), nome);
+            f.ButtonChiudi2->click();
+        });
+        auto r = Richiesta("CLIENTI.DB");
+        r.UnRecord = true;
+        r.Codice = codice;
+        r.CartellaDati = dati.path();
+        QString ritornato, errore;
+        EXPECT_FALSE(core::ApriQueryLocale(r, ritornato, errore));
+        EXPECT_TRUE(errore.isEmpty());
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_EQ(pilota.testi(), QStringList{});
+    }
     // The one-record rows were written in the window's work area.
     EXPECT_TRUE(QFileInfo::exists(lavoro.filePath("QUERY/RISPTMP/RECTMP/RECTMP.DB")));
 }
