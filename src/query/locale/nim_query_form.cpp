@@ -8,6 +8,7 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/affianca_query.h"
+#include "query/locale/aggiungi_tabella.h"
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
 
@@ -258,6 +259,8 @@ void TNimQueryForm::Costruisci()
     core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TNimQueryForm::MostraUnRecord);
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonElabAvanzateClick);
+    core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonAggiungiTClick);
 
     // The engine, and the starting definition: one shown row per field of the table.
     motore_ =
@@ -461,6 +464,18 @@ void TNimQueryForm::MostraUnRecord()
     unRecord_ = true;
     // Back to the definition only through the answer.
     ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
+}
+
+void TNimQueryForm::ButtonAggiungiTClick()
+{
+    DBGrid1->setFocus();
+    TAggiungiForm d(ditta_, motore_->CartellaDati(), cartellaTabella_, tabella_,
+                    definizione_->Definizione(), this);
+    d.exec();
+    if (d.Esito != 1)
+        return;
+    definizione_->Imposta(d.Definizione);
+    SalvaIntTmp();
 }
 
 void TNimQueryForm::ButtonElabAvanzateClick()

@@ -114,6 +114,8 @@ public:
     void MostraUnRecord();
     void SettaFormRisposta();
     void SettaggioControlli();
+    // "&Aggiungi tabella": a Paradox file linked to the query.
+    void ButtonAggiungiTClick();
     // The advanced operations: the lock, the side-by-side segments.
     void ButtonElabAvanzateClick();
 

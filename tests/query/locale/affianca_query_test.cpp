@@ -4,11 +4,15 @@
 
 #include "query/locale/affianca_query.h"
 
+#include "query/locale/aggiungi_tabella.h"
+
 #include "platform/ui/scripted_prompts.h"
 #include "query/locale/motore_locale.h"
 #include "support/tabelle_locali_prova.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -142,6 +146,47 @@ TEST_F(Affiancamento, ASecondLinkedTableReplacedByOneOfTheSameLayout)
         colonne << c.name;
     EXPECT_EQ(colonne, (QStringList{"Cliente", "TOTALE", "Citta", "A_TOTALE", "A_Citta"}));
     EXPECT_EQ(m.Risposta().rows.size(), 3); // the keys of the first segment, once each
+}
+
+// "Aggiungi tabella" of the local window: a Paradox file of a subfolder linked by a pair, one
+// field carried over; the starting table and a table already linked are refused.
+TEST_F(Affiancamento, ALinkedTableIsChosenAsAFile)
+{
+    TDefinizione d = {R(1, 1, "Numero"), R(2, 1, "Cliente"), R(3, 9, "CLIENTI.DB = A"),
+                      R(4, 8, "A.Codice", "Cliente")};
+    TAggiungiForm f("DEMO2", dati.path(), dati.path(), "FATTURE.DB", d);
+    prompts->pushFile(dati.filePath("FATTURE.DB"));
+    f.ButtonTabellaClick();
+    prompts->pushFile(dati.filePath("CLIENTI.DB"));
+    f.ButtonTabellaClick();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              (QStringList{"Tabella gia presente nella Query come tabella principale!",
+                           "Tabella gia presente nella Query!"}));
+    EXPECT_FALSE(f.Caricata());
+
+    prompts->pushFile(dati.filePath("ARCHIVI/ANAGRAFE.DB"));
+    f.ButtonTabellaClick();
+    ASSERT_TRUE(f.Caricata());
+    EXPECT_EQ(f.EditCartella->text(), "ARCHIVI/");
+    f.ComboCampiPrincipale->setCurrentText("Cliente");
+    f.ComboCampiCollegata->setCurrentText("Codice");
+    f.ButtonAggiungiCollClick();
+    for (int r = 0; r < f.GrigliaCampi->rowCount(); ++r)
+        if (f.GrigliaCampi->item(r, 0)->text() == "Citta") {
+            f.GrigliaCampi->setCurrentCell(r, 0);
+            f.CambiaCampo();
+        }
+    f.ButtonRiportaClick();
+    ASSERT_EQ(f.Esito, 1) << prompts->texts().join('\n').toStdString();
+    ASSERT_EQ(f.Definizione.size(), 7);
+    EXPECT_EQ(f.Definizione[4].Nome, "ANAGRAFE.DB = B");
+    EXPECT_EQ(f.Definizione[4].Condizione, "ARCHIVI/");
+    EXPECT_EQ(f.Definizione[6].Nome, "B.Citta");
+
+    TAreaLavoroLocale area(temp.path());
+    TFunzQuerForm m(dati.path(), "FATTURE.DB", dati.path(), area, temp.path());
+    ASSERT_TRUE(m.EseguiInterrogazione(f.Definizione, false));
+    EXPECT_EQ(m.Risposta().rows[0], (localtables::Record{1, "00123", "Città"}));
 }
 
 } // namespace

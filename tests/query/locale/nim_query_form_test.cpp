@@ -102,8 +102,7 @@ TEST_F(FinestraQueryLocale, TheOneRecordRoadShowsTheLookupsRecord)
         t.open(localtables::OpenMode::Exclusive);
         t.append({QStringLiteral("D'AN"), QStringLiteral("Apostrofo"), QStringLiteral("Bari")});
     }
-    const std::pair<QString, QString> casi[] = {{"00123", "Società Àlfa"},
-                                                {"D'AN", "Apostrofo"}};
+    const std::pair<QString, QString> casi[] = {{"00123", "Società Àlfa"}, {"D'AN", "Apostrofo"}};
     for (const auto& [codice, nome] : casi) {
         SCOPED_TRACE(codice.toStdString());
         test::PilotaDialoghi pilota;
