@@ -19,6 +19,7 @@
 #include "platform/ui/prompts.h"
 #include "professionals/profess_form.h"
 #include "query/finestre/apertura_query.h"
+#include "query/locale/nim_query_form.h"
 #include "reports/aperture_referti.h"
 #include "services/aperture.h"
 
@@ -119,6 +120,7 @@ template <typename F> int32_t Entrata(F&& apri)
         core::InstallaDialoghiMotore();
         documents::InstallaDialoghiDocumenti();
         query::InstallaStrumentoQuery();
+        query::InstallaStrumentoQueryLocale();
         reports::InstallaReferti();
         if (!documents::ConsultaClienti())
             documents::InstallaConsultaClienti(ConsultaCliente);

@@ -4,7 +4,10 @@
 #include "core/datasets/data_set_tabella_locale.h"
 #include "core/errori/errore_utente.h"
 #include "core/grid/qor_grid.h"
+#include "core/grid/strumento_query_locale.h"
 #include "host/archivi_demo.h"
+#include "query/finestre/query_form.h"
+#include "query/locale/nim_query_form.h"
 #include "support/contesto_di_prova.h"
 #include "support/pilota_dialoghi.h"
 
@@ -16,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -552,13 +557,64 @@ TEST_F(SceltePagamenti, LaRicercaPerCodiceVaAlPiuVicino)
     f.ButtonCodiceClick();
     EXPECT_EQ(f.CampoCorrente("Codice"), QStringLiteral("5"));
     EXPECT_EQ(p.texts(ui::ScriptedPrompts::Shown::Warning).size(), 1);
-    // The query tool is not part of the program yet: it says so.
+    // Without the query tool in the program the two buttons say so.
+    core::TStrumentoQueryLocale installato = core::InstallaStrumentoQueryLocale({});
     f.ButtonQuery->click();
     f.ButtonCappotta->click();
+    core::InstallaStrumentoQueryLocale(installato);
     EXPECT_EQ(p.texts(ui::ScriptedPrompts::Shown::Warning).mid(1),
-              (QStringList{clients::kStrumentoQueryAssente, clients::kStrumentoQueryAssente}));
+              (QStringList{"Attenzione: lo strumento Query non è installato",
+                           "Attenzione: lo strumento Query non è installato"}));
     f.ButtonChiudi->click();
     EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+// The three lookups open the query tool over their own table: the query road brings back the
+// code of the answer row chosen, the one-record road shows the lookup's current record.
+TEST_F(SceltePagamenti, LeTreScelteApronoLaQueryLocale)
+{
+    query::InstallaStrumentoQueryLocale();
+    a.parametro("TabTempDir", a.c.base.folder() + QStringLiteral("temp/"));
+    struct Scelta
+    {
+        const char* nome;
+        std::function<std::unique_ptr<clients::TRSceltaContabileForm>()> crea;
+        QString secondo; // the second record's code
+    };
+    const Scelta scelte[] = {
+        {"pagamenti", [&] { return std::make_unique<clients::TRPagamenForm>(nullptr, &a.ctx()); },
+         "2"},
+        {"banche", [&] { return std::make_unique<clients::TRBancaForm>(nullptr, &a.ctx()); }, "2"},
+        {"nature giuridiche",
+         [&] { return std::make_unique<clients::TRNatGiuForm>(nullptr, &a.ctx()); }, "SRL"},
+    };
+    for (const Scelta& s : scelte) {
+        SCOPED_TRACE(s.nome);
+        test::PilotaDialoghi pilota;
+        auto f = s.crea();
+        pilota.accodaPasso("NimQueryForm", [](QWidget& w) {
+            auto& q = static_cast<query::TNimQueryForm&>(w);
+            EXPECT_TRUE(q.ButtonElabAvanzate->isHidden());
+            q.ButtonEseguiInterrogazione->click();
+            ASSERT_GE(q.TabRispTmp().rows.size(), 2);
+            q.DBGrid2->setCurrentIndex(q.DBGrid2->model()->index(1, 0));
+            w.findChild<QPushButton*>("ButtonRitorna")->click();
+        });
+        f->ButtonQuery->click();
+        EXPECT_EQ(f->CampoCorrente("Codice"), s.secondo);
+
+        pilota.accodaPasso("NimQueryForm", [&](QWidget& w) {
+            auto& q = static_cast<query::TNimQueryForm&>(w);
+            EXPECT_TRUE(q.UnRecordAttivo());
+            EXPECT_EQ(q.DBGridUnRecord->model()->index(0, 1).data().toString(), s.secondo);
+            EXPECT_EQ(q.Definizione().Definizione()[0].Condizione,
+                      "(Codice = '" + s.secondo + "')");
+            q.ButtonChiudi2->click();
+        });
+        f->ButtonCappotta->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_EQ(pilota.testi(), QStringList{});
+    }
 }
 
 TEST_F(SceltePagamenti, LeQuattroRicercheDelleBanche)

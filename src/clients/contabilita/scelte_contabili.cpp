@@ -4,6 +4,7 @@
 #include "core/datasets/data_set_tabella_locale.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/ricerca_dato_generico_griglia.h"
+#include "core/grid/strumento_query_locale.h"
 #include "core/text/layout_testo.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -59,10 +60,6 @@ QString TitoloDaNomeCampo(const QString& nome)
 }
 
 } // namespace
-
-const QString kStrumentoQueryAssente =
-    QStringLiteral("Attenzione: lo strumento Query non è ancora disponibile in questa versione "
-                   "del programma.");
 
 QString CodiceAbiCab(const QString& testo)
 {
@@ -348,14 +345,50 @@ void TRSceltaContabileForm::ButtonRicSuccessivaMemoClick()
     RicercaGenerica(QStringLiteral("SUCCESSIVA"), true);
 }
 
+core::TRichiestaQueryLocale TRSceltaContabileForm::RichiestaQuery()
+{
+    core::TRichiestaQueryLocale r;
+    r.CartellaTabella = tabella_.folder();
+    r.Tabella = tabella_.name();
+    r.DirectoryLavoro = ctx_->GetV(QStringLiteral("TabTempDir"));
+    r.DirectoryBin = ctx_->GetV(QStringLiteral("BinDir"));
+    r.Ditta = ctx_->Ditta;
+    r.AvvisoRitorno = d_.avvisoRitorno;
+    r.Padre = this;
+    return r;
+}
+
 void TRSceltaContabileForm::ButtonQueryClick()
 {
-    ui::prompts().warning(kStrumentoQueryAssente);
+    if (!tabella_.isOpen())
+        return;
+    QString codice, errore;
+    if (!core::ApriQueryLocale(RichiestaQuery(), codice, errore)) {
+        if (!errore.isEmpty())
+            ui::prompts().warning(errore);
+        return;
+    }
+    // The code brought back: the lookup moves to its record.
+    for (int i = 0; i < dati_->NumeroRighe(); ++i)
+        if (TestoCampo(tabella_, tabella_.record(dati_->Record(i)), QStringLiteral("Codice")) ==
+            codice) {
+            dati_->VaiARiga(i);
+            break;
+        }
+    MostraCorrente();
 }
 
 void TRSceltaContabileForm::ButtonCappottaClick()
 {
-    ui::prompts().warning(kStrumentoQueryAssente);
+    if (!tabella_.isOpen() || CampoCorrente(QStringLiteral("Codice")).isEmpty())
+        return;
+    core::TRichiestaQueryLocale r = RichiestaQuery();
+    r.UnRecord = true;
+    r.Codice = CampoCorrente(QStringLiteral("Codice"));
+    r.CartellaDati = os::nativePath(ctx_->GetV(QStringLiteral("ContabDir")));
+    QString codice, errore;
+    if (!core::ApriQueryLocale(r, codice, errore) && !errore.isEmpty())
+        ui::prompts().warning(errore);
 }
 
 void TRSceltaContabileForm::ButtonAggReteClick()

@@ -11,6 +11,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/errori/guardia.h"
+#include "core/grid/strumento_query_locale.h"
 #include "platform/localtables/local_table.h"
 
 #include <QDialog>
@@ -109,6 +110,8 @@ protected:
                           const TDescrizioneScelta& descrizione);
 
 private:
+    // The local query tool's request on this lookup's table.
+    core::TRichiestaQueryLocale RichiestaQuery();
     void MostraCorrente();
     void RicercaGenerica(const QString& modo, bool memo);
     void Naviga(int verso);
@@ -177,8 +180,5 @@ public:
 // An ABI or CAB code as the bank order keeps it: five characters, zeros in front of a shorter
 // one ("123" is "00123"), a longer one cut to its first five; an empty one stays empty.
 QString CodiceAbiCab(const QString& testo);
-
-// What the query tool's buttons say while the tool is not part of the program.
-extern const QString kStrumentoQueryAssente;
 
 } // namespace clients

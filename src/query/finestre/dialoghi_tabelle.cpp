@@ -103,8 +103,16 @@ QString TListTabForm::Scelta() const
 
 TIBAggForm::TIBAggForm(TMotoreQuery& motore, const QString& ditta, const TDefinizione& definizione,
                        QWidget* parent)
+    : TIBAggForm([&motore](const QString& t) { return motore.CampiTabella(t); }, ditta,
+                 definizione, parent)
+{
+    motore_ = &motore;
+}
+
+TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const QString& ditta,
+                       const TDefinizione& definizione, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Aggiungi tabella - Ditta: ") + ditta, parent),
-      Definizione(definizione), motore_(motore)
+      Definizione(definizione), campiDi_(std::move(campiDi))
 {
     setObjectName(QStringLiteral("TIBAggForm"));
     EditTabella = new QLineEdit(this);
@@ -228,7 +236,9 @@ void TIBAggForm::Compatta()
 
 void TIBAggForm::ButtonTabellaClick()
 {
-    TListTabForm lista(motore_.TabelleArchivio(), this);
+    if (!motore_)
+        return;
+    TListTabForm lista(motore_->TabelleArchivio(), this);
     lista.exec();
     if (lista.Esito == 1 && !lista.Scelta().isEmpty())
         ScegliTabella(lista.Scelta());
@@ -247,7 +257,7 @@ void TIBAggForm::ScegliTabella(const QString& tabella)
         EditTabella->clear();
         return;
     }
-    const QStringList campi = motore_.CampiTabella(tabella);
+    const QStringList campi = campiDi_(tabella);
     ComboCampiCollegata->addItems(campi);
     GrigliaCollegamenti->setRowCount(0);
     GrigliaCampi->setRowCount(0);
@@ -387,9 +397,20 @@ TEliminaForm::TEliminaForm(const TDefinizione& definizione, QWidget* parent)
 
 TIBCamVisForm::TIBCamVisForm(TMotoreQuery& motore, const QString& ditta,
                              const TDefinizione& definizione, QWidget* parent)
+    : TIBCamVisForm(
+          motore.TabellaPrincipale(),
+          [&motore](const QString& t) { return motore.CampiTabella(t); }, ditta, definizione,
+          parent)
+{
+}
+
+TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
+                             std::function<QStringList(const QString&)> campiDi,
+                             const QString& ditta, const TDefinizione& definizione,
+                             QWidget* parent)
     : TDialogoQuery(QStringLiteral("Elaborazione Campi Visibili - Ditta: ") + ditta, parent),
-      Definizione(definizione), motore_(motore),
-      tabelle_(TabelleCampiVisibili(definizione, motore.TabellaPrincipale()))
+      Definizione(definizione), campiDi_(std::move(campiDi)),
+      tabelle_(TabelleCampiVisibili(definizione, tabellaPrincipale))
 {
     setObjectName(QStringLiteral("TIBCamVisForm"));
     GrigliaTabelle =
@@ -552,8 +573,7 @@ void TIBCamVisForm::ButtonMostraCampiClick()
     ButtonMostraCampi->hide();
     ButtonChiudi->hide();
     GrigliaTabelle->setEnabled(false);
-    campi_ = ElencoCampiVisibili(Definizione, tabelle_,
-                                 [this](const QString& t) { return motore_.CampiTabella(t); });
+    campi_ = ElencoCampiVisibili(Definizione, tabelle_, campiDi_);
     MostraCampi();
     for (QWidget* w :
          {static_cast<QWidget*>(LabelCampi), static_cast<QWidget*>(GrigliaCampi),

@@ -37,6 +37,10 @@ class TIBAggForm : public TDialogoQuery
 public:
     TIBAggForm(TMotoreQuery& motore, const QString& ditta, const TDefinizione& definizione,
                QWidget* parent = nullptr);
+    // Over tables that are not the archive's: `campiDi` answers a table's fields in order; the
+    // table is chosen by the derived dialog's ButtonTabellaClick.
+    TIBAggForm(std::function<QStringList(const QString&)> campiDi, const QString& ditta,
+               const TDefinizione& definizione, QWidget* parent = nullptr);
 
     TDefinizione Definizione;
 
@@ -59,7 +63,7 @@ public:
 
     // The table chosen in the list (or typed by a caller): loads its fields.
     void ScegliTabella(const QString& tabella);
-    void ButtonTabellaClick();
+    virtual void ButtonTabellaClick();
     void ButtonAggiungiCollClick();
     void ButtonRiportaClick();
     void ButtonAnnullaClick();
@@ -74,7 +78,8 @@ private:
     void Compatta();
     void Imposta(int riga, int mostra);
 
-    TMotoreQuery& motore_;
+    TMotoreQuery* motore_ = nullptr;
+    std::function<QStringList(const QString&)> campiDi_;
     bool caricata_ = false;
 };
 
@@ -99,6 +104,10 @@ class TIBCamVisForm : public TDialogoQuery
 public:
     TIBCamVisForm(TMotoreQuery& motore, const QString& ditta, const TDefinizione& definizione,
                   QWidget* parent = nullptr);
+    // Over tables that are not the archive's: `campiDi` answers a table's fields in order.
+    TIBCamVisForm(const QString& tabellaPrincipale,
+                  std::function<QStringList(const QString&)> campiDi, const QString& ditta,
+                  const TDefinizione& definizione, QWidget* parent = nullptr);
 
     TDefinizione Definizione;
 
@@ -129,7 +138,7 @@ private:
     void MostraTabelle();
     void MostraCampi();
 
-    TMotoreQuery& motore_;
+    std::function<QStringList(const QString&)> campiDi_;
     QVector<TTabellaVisibile> tabelle_;
     QVector<TCampoVisibile> campi_;
 };

@@ -1,0 +1,113 @@
+// SQL over local tables: a statement over a Paradox table of 100,000 records, run by the layer
+// (the table read through the local-table layer into SQLite, then queried), against reading
+// the same table through the local-table layer alone and summing it by hand. The sides run
+// alternately, round after round, and the figure is the median ratio. Goal: at or below 3.
+#include "platform/localsql/sql_locale.h"
+
+#include "misure.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+using localtables::Field;
+using localtables::FieldType;
+using localtables::Record;
+using localtables::Table;
+
+namespace {
+
+constexpr int kRecord = 100000;
+constexpr int kGiri = 7;
+
+void Crea(const QString& cartella)
+{
+    Table t(cartella, QStringLiteral("PAGAMENT"));
+    t.create({{QStringLiteral("Codice"), FieldType::Long, 0, 0},
+              {QStringLiteral("Descrizione"), FieldType::Alpha, 40, 0},
+              {QStringLiteral("Tipo"), FieldType::Alpha, 2, 0},
+              {QStringLiteral("Importo"), FieldType::Number, 0, 0},
+              {QStringLiteral("Data"), FieldType::Date, 0, 0}},
+             1, 1252, true);
+    QVector<Record> blocco;
+    for (int i = 0; i < kRecord; ++i) {
+        blocco.append({i + 1, QStringLiteral("Pagamento %1 città").arg(i + 1),
+                       QStringLiteral("T%1").arg(i % 7), (i % 1000) * 1.25,
+                       QDate(2020, 1, 1).addDays(i % 1500)});
+        if (blocco.size() == 10000) {
+            t.appendAll(blocco);
+            blocco.clear();
+        }
+    }
+    t.close();
+}
+
+double Secondi(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// The layer: a new database each round, so the table is read every time.
+double ConSql(const QString& cartella, double& totale)
+{
+    QElapsedTimer e;
+    e.start();
+    localsql::Database db(cartella);
+    const localsql::Answer a = db.query(QStringLiteral(
+        "SELECT XX.Tipo, EXTRACT(YEAR FROM XX.Data), SUM(XX.Importo) FROM \"PAGAMENT\" XX "
+        "WHERE UPPER(XX.Descrizione) LIKE '%CITTÀ%' GROUP BY 1, 2"));
+    totale = 0;
+    for (const Record& r : a.rows)
+        totale += r[2].toDouble();
+    return Secondi(e);
+}
+
+// The local-table layer alone: the records read and summed by hand.
+double SoloTabelle(const QString& cartella, double& totale)
+{
+    QElapsedTimer e;
+    e.start();
+    Table t(cartella, QStringLiteral("PAGAMENT"));
+    t.open();
+    totale = 0;
+    for (int i = 0; i < t.recordCount(); ++i) {
+        const Record& r = t.record(i);
+        if (r[1].toString().toUpper().contains(QStringLiteral("CITTÀ")))
+            totale += r[3].toDouble();
+    }
+    return Secondi(e);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QElapsedTimer e;
+    e.start();
+    Crea(dir.path());
+    std::printf("tabella di %d record preparata in %.1f s\n", kRecord, Secondi(e));
+    std::vector<double> rapporti;
+    for (int g = 0; g < kGiri; ++g) {
+        double a = 0, b = 0;
+        const double tabelle = SoloTabelle(dir.path(), a);
+        const double sql = ConSql(dir.path(), b);
+        if (qAbs(a - b) > 0.001) {
+            std::fprintf(stderr, "ERRORE: totali diversi %.2f / %.2f\n", a, b);
+            return 1;
+        }
+        rapporti.push_back(sql / tabelle);
+        std::printf("giro %d: sql %.1f ms, tabelle %.1f ms\n", g + 1, sql * 1000, tabelle * 1000);
+    }
+    const double r = bench::Mediana(rapporti);
+    std::printf("%-62s %8.2f   obiettivo <= 3  %s\n",
+                "interrogazione SQL / lettura con il solo strato tabelle", r,
+                r <= 3 ? "OK" : "NON RAGGIUNTO");
+    return 0;
+}

@@ -1,0 +1,752 @@
+#include "platform/localsql/sql_locale.h"
+
+#include "platform/os/paths.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+namespace localsql {
+
+using localtables::FieldType;
+using localtables::Record;
+
+namespace {
+
+// --- the statement's tokens -----------------------------------------------------------------
+
+enum class Kind { Word, Quoted, Literal, Other };
+
+struct Token
+{
+    Kind kind;
+    QString text; // as written, quotes included
+};
+
+QVector<Token> Tokens(const QString& sql)
+{
+    QVector<Token> t;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const qsizetype fine = qMin(n, j + 1);
+            t.append({c == QLatin1Char('"') ? Kind::Quoted : Kind::Literal, sql.mid(i, fine - i)});
+            i = fine;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') ||
+                             sql.at(j) == QLatin1Char('$')))
+                ++j;
+            t.append({Kind::Word, sql.mid(i, j - i)});
+            i = j;
+        } else {
+            // A run of other characters, literal-free: blanks, operators, numbers, points.
+            qsizetype j = i + 1;
+            while (j < n && !sql.at(j).isLetter() && sql.at(j) != QLatin1Char('_') &&
+                   sql.at(j) != QLatin1Char('\'') && sql.at(j) != QLatin1Char('"'))
+                ++j;
+            t.append({Kind::Other, sql.mid(i, j - i)});
+            i = j;
+        }
+    }
+    return t;
+}
+
+QString Unquoted(const Token& t)
+{
+    if (t.kind != Kind::Quoted)
+        return t.text;
+    QString s = t.text.mid(1, t.text.size() - 2);
+    return s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+QString Quoted(const QString& name)
+{
+    QString s = name;
+    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool Is(const Token& t, const char* word)
+{
+    return t.kind == Kind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// A date literal as the tables keep dates: '12/31/2024' (month first, as the statement builder
+// writes it) is '2024-12-31'.
+QString DateLiteral(const QString& literal)
+{
+    static const QRegularExpression mdy(QStringLiteral("^'(\\d{1,2})/(\\d{1,2})/(\\d{4})'$"));
+    const auto m = mdy.match(literal);
+    if (!m.hasMatch())
+        return literal;
+    const QDate d(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (!d.isValid())
+        return literal;
+    return QLatin1Char('\'') + d.toString(Qt::ISODate) + QLatin1Char('\'');
+}
+
+// --- types as SQLite declares them ----------------------------------------------------------
+
+// The declared type keeps the field's type and size, and gives SQLite the right affinity
+// (a code "00123" of an alpha field stays a text).
+QString Declared(const localtables::Field& f)
+{
+    switch (f.type) {
+    case FieldType::Alpha:
+        return QStringLiteral("TEXT_ALPHA_%1").arg(f.size);
+    case FieldType::Short:
+        return QStringLiteral("INT_SHORT");
+    case FieldType::Long:
+        return QStringLiteral("INT_LONG");
+    case FieldType::AutoInc:
+        return QStringLiteral("INT_AUTOINC");
+    case FieldType::Number:
+        return QStringLiteral("REAL_NUMBER");
+    case FieldType::Currency:
+        return QStringLiteral("REAL_CURRENCY");
+    case FieldType::BCD:
+        return QStringLiteral("REAL_BCD_%1").arg(f.decimals);
+    case FieldType::Logical:
+        return QStringLiteral("INT_LOGICAL");
+    case FieldType::Date:
+        return QStringLiteral("TEXT_DATE");
+    case FieldType::Time:
+        return QStringLiteral("TEXT_TIME");
+    case FieldType::Timestamp:
+        return QStringLiteral("TEXT_TIMESTAMP");
+    case FieldType::Memo:
+        return QStringLiteral("TEXT_MEMO_%1").arg(f.size);
+    case FieldType::FmtMemo:
+        return QStringLiteral("TEXT_FMTMEMO_%1").arg(f.size);
+    case FieldType::Blob:
+        return QStringLiteral("BLOB_BLOB_%1").arg(f.size);
+    case FieldType::Graphic:
+        return QStringLiteral("BLOB_GRAPHIC_%1").arg(f.size);
+    case FieldType::OLE:
+        return QStringLiteral("BLOB_OLE_%1").arg(f.size);
+    case FieldType::Bytes:
+        return QStringLiteral("BLOB_BYTES_%1").arg(f.size);
+    }
+    return QStringLiteral("TEXT");
+}
+
+bool FromDeclared(const char* declared, Column& c)
+{
+    if (!declared)
+        return false;
+    const QStringList p = QString::fromUtf8(declared).split(QLatin1Char('_'));
+    if (p.size() < 2)
+        return false;
+    static const QHash<QString, FieldType> tipi{
+        {QStringLiteral("ALPHA"), FieldType::Alpha},
+        {QStringLiteral("SHORT"), FieldType::Short},
+        {QStringLiteral("LONG"), FieldType::Long},
+        {QStringLiteral("AUTOINC"), FieldType::AutoInc},
+        {QStringLiteral("NUMBER"), FieldType::Number},
+        {QStringLiteral("CURRENCY"), FieldType::Currency},
+        {QStringLiteral("BCD"), FieldType::BCD},
+        {QStringLiteral("LOGICAL"), FieldType::Logical},
+        {QStringLiteral("DATE"), FieldType::Date},
+        {QStringLiteral("TIME"), FieldType::Time},
+        {QStringLiteral("TIMESTAMP"), FieldType::Timestamp},
+        {QStringLiteral("MEMO"), FieldType::Memo},
+        {QStringLiteral("FMTMEMO"), FieldType::FmtMemo},
+        {QStringLiteral("BLOB"), FieldType::Blob},
+        {QStringLiteral("GRAPHIC"), FieldType::Graphic},
+        {QStringLiteral("OLE"), FieldType::OLE},
+        {QStringLiteral("BYTES"), FieldType::Bytes}};
+    const auto t = tipi.constFind(p[1]);
+    if (t == tipi.constEnd())
+        return false;
+    c.type = t.value();
+    c.known = true;
+    const int numero = p.size() > 2 ? p[2].toInt() : 0;
+    if (c.type == FieldType::BCD)
+        c.decimals = numero;
+    else
+        c.size = numero;
+    return true;
+}
+
+const QString kData = QStringLiteral("yyyy-MM-dd");
+const QString kOra = QStringLiteral("HH:mm:ss");
+const QString kDataOra = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+void Bind(sqlite3_stmt* s, int i, const QVariant& v, FieldType tipo)
+{
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    switch (tipo) {
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::AutoInc:
+        sqlite3_bind_int64(s, i, v.toLongLong());
+        return;
+    case FieldType::Logical:
+        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        return;
+    case FieldType::Number:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        sqlite3_bind_double(s, i, v.toDouble());
+        return;
+    case FieldType::Date: {
+        const QByteArray b = v.toDate().toString(kData).toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case FieldType::Time: {
+        const QByteArray b = v.toTime().toString(kOra).toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case FieldType::Timestamp: {
+        const QByteArray b = v.toDateTime().toString(kDataOra).toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::OLE:
+    case FieldType::Bytes: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+// A parameter of a statement, by its own type.
+void BindParameter(sqlite3_stmt* s, int i, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+        Bind(s, i, v, FieldType::Long);
+        return;
+    case QMetaType::Bool:
+        Bind(s, i, v, FieldType::Logical);
+        return;
+    case QMetaType::Double:
+        Bind(s, i, v, FieldType::Number);
+        return;
+    case QMetaType::QDate:
+        Bind(s, i, v, FieldType::Date);
+        return;
+    case QMetaType::QDateTime:
+        Bind(s, i, v, FieldType::Timestamp);
+        return;
+    case QMetaType::QByteArray:
+        Bind(s, i, v, FieldType::Blob);
+        return;
+    default:
+        Bind(s, i, v, FieldType::Alpha);
+    }
+}
+
+QString Testo(sqlite3_value* v)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+void Restituisci(sqlite3_context* c, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(c, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+void Maiuscole(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    Restituisci(c, Testo(v[0]).toUpper());
+}
+
+void Minuscole(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    Restituisci(c, Testo(v[0]).toLower());
+}
+
+// EXTRACT(part FROM value) over the ISO texts dates and times are kept as.
+void Estrai(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString parte = Testo(v[0]).toUpper();
+    const QString valore = Testo(v[1]).trimmed();
+    QDate d;
+    QTime t;
+    if (valore.size() >= 10 && valore.at(4) == QLatin1Char('-')) {
+        d = QDate::fromString(valore.left(10), Qt::ISODate);
+        if (valore.size() >= 19)
+            t = QTime::fromString(valore.mid(11, 8), kOra);
+    } else if (valore.size() >= 8 && valore.at(2) == QLatin1Char(':')) {
+        t = QTime::fromString(valore.left(8), kOra);
+    }
+    int r = 0;
+    if (parte == QLatin1String("YEAR") && d.isValid())
+        r = d.year();
+    else if (parte == QLatin1String("MONTH") && d.isValid())
+        r = d.month();
+    else if (parte == QLatin1String("DAY") && d.isValid())
+        r = d.day();
+    else if (parte == QLatin1String("WEEKDAY") && d.isValid())
+        r = d.dayOfWeek() % 7;
+    else if (parte == QLatin1String("YEARDAY") && d.isValid())
+        r = d.dayOfYear() - 1;
+    else if (parte == QLatin1String("HOUR") && t.isValid())
+        r = t.hour();
+    else if (parte == QLatin1String("MINUTE") && t.isValid())
+        r = t.minute();
+    else if (parte == QLatin1String("SECOND") && t.isValid())
+        r = t.second();
+    else {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int(c, r);
+}
+
+const QString kMessaggio =
+    QStringLiteral("Attenzione: l'interrogazione delle tabelle locali non è riuscita");
+
+struct Statement
+{
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+} // namespace
+
+int Answer::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Error::Error(const QString& message, const QString& detail)
+    : std::runtime_error((message + QStringLiteral(": ") + detail).toStdString()),
+      m_message(message), m_detail(detail)
+{
+}
+
+struct Database::Impl
+{
+    sqlite3* db = nullptr;
+    struct Caricata
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    QHash<QString, Caricata> tables; // by the statement's name in capitals
+
+    void exec(const QString& sql)
+    {
+        char* e = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &e) != SQLITE_OK) {
+            const QString d = QString::fromUtf8(e ? e : "");
+            sqlite3_free(e);
+            throw Error(kMessaggio, d);
+        }
+    }
+    QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+};
+
+Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(new Impl)
+{
+    if (sqlite3_open_v2(":memory:", &m_impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        throw Error(kMessaggio, QStringLiteral("sqlite3_open"));
+    m_impl->exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    const int testo = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(m_impl->db, "UPPER", 1, testo, nullptr, Maiuscole, nullptr, nullptr);
+    sqlite3_create_function(m_impl->db, "LOWER", 1, testo, nullptr, Minuscole, nullptr, nullptr);
+    sqlite3_create_function(m_impl->db, "VELMO_EXTRACT", 2, testo, nullptr, Estrai, nullptr,
+                            nullptr);
+}
+
+Database::~Database()
+{
+    sqlite3_close(m_impl->db);
+}
+
+QString Database::translate(const QString& sql)
+{
+    const QVector<Token> t = Tokens(sql);
+    QString r;
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& k = t[i];
+        if (k.kind == Kind::Literal) {
+            r += DateLiteral(k.text);
+            continue;
+        }
+        // EXTRACT ( part FROM x ) -> VELMO_EXTRACT('part', x)
+        if (Is(k, "EXTRACT")) {
+            const int j = i + 1;
+            if (j + 3 < t.size() && t[j].kind == Kind::Other &&
+                t[j].text.trimmed() == QLatin1String("(") && t[j + 1].kind == Kind::Word &&
+                t[j + 2].kind == Kind::Other && t[j + 2].text.trimmed().isEmpty() &&
+                Is(t[j + 3], "FROM")) {
+                r += QStringLiteral("VELMO_EXTRACT('") + t[j + 1].text.toUpper() +
+                     QStringLiteral("', ");
+                i = j + 3;
+                continue;
+            }
+        }
+        // CAST(x AS CHARACTER(n)) keeps the text: SQLite's CAST AS TEXT.
+        if (Is(k, "AS") && i + 2 < t.size() &&
+            (Is(t[i + 2], "CHARACTER") || Is(t[i + 2], "CHAR") || Is(t[i + 2], "VARCHAR")) &&
+            t[i + 1].text.trimmed().isEmpty()) {
+            static const QRegularExpression misura(QStringLiteral("^\\s*\\(\\s*\\d+\\s*\\)"));
+            if (i + 3 < t.size() && t[i + 3].kind == Kind::Other) {
+                const auto m = misura.match(t[i + 3].text);
+                if (m.hasMatch()) {
+                    r += QStringLiteral("AS TEXT") + t[i + 3].text.mid(m.capturedLength());
+                    i += 3;
+                    continue;
+                }
+            }
+        }
+        r += k.text;
+    }
+    return r;
+}
+
+QStringList Database::tablesNamed(const QString& sql)
+{
+    QVector<Token> t;
+    for (const Token& k : Tokens(translate(sql)))
+        if (!(k.kind == Kind::Other && k.text.trimmed().isEmpty()))
+            t.append(k);
+    QStringList r;
+    const auto aggiungi = [&r](const QString& nome) {
+        for (const QString& n : r)
+            if (n.compare(nome, Qt::CaseInsensitive) == 0)
+                return;
+        r << nome;
+    };
+    for (int i = 0; i < t.size(); ++i) {
+        if (!Is(t[i], "FROM") && !Is(t[i], "JOIN"))
+            continue;
+        int j = i + 1;
+        for (;;) {
+            while (j < t.size() && t[j].kind == Kind::Other &&
+                   t[j].text.trimmed().startsWith(QLatin1Char('(')) &&
+                   t[j].text.trimmed().count(QLatin1Char('(')) == t[j].text.trimmed().size())
+                ++j;
+            if (j >= t.size() || Is(t[j], "SELECT") ||
+                (t[j].kind != Kind::Word && t[j].kind != Kind::Quoted))
+                break;
+            aggiungi(Unquoted(t[j]));
+            ++j;
+            // An alias, then possibly a comma and the next table.
+            if (j < t.size() && Is(t[j], "AS"))
+                ++j;
+            if (j < t.size() && (t[j].kind == Kind::Word || t[j].kind == Kind::Quoted) &&
+                !Is(t[j], "LEFT") && !Is(t[j], "RIGHT") && !Is(t[j], "INNER") &&
+                !Is(t[j], "JOIN") && !Is(t[j], "WHERE") && !Is(t[j], "ON") && !Is(t[j], "GROUP") &&
+                !Is(t[j], "ORDER") && !Is(t[j], "FULL") && !Is(t[j], "UNION") &&
+                !Is(t[j], "HAVING") && !Is(t[j], "OUTER"))
+                ++j;
+            if (j < t.size() && t[j].kind == Kind::Other &&
+                t[j].text.trimmed() == QLatin1String(",")) {
+                ++j;
+                continue;
+            }
+            break;
+        }
+    }
+    return r;
+}
+
+QString Database::tablePath(const QString& nome) const
+{
+    QString p = os::nativePath(nome);
+    if (QDir::isRelativePath(p))
+        p = os::joinPath(m_base, p);
+    const QFileInfo f(p);
+    localtables::Table t(f.absolutePath(), f.fileName());
+    return t.path();
+}
+
+void Database::load(const QString& nome)
+{
+    const QString percorso = tablePath(nome);
+    const QFileInfo fi(percorso);
+    const QString chiave = nome.toUpper();
+    auto& cache = m_impl->tables;
+    const auto c = cache.constFind(chiave);
+    if (c != cache.constEnd() && c->path == percorso && c->modified == fi.lastModified() &&
+        c->size == fi.size())
+        return;
+    localtables::Table tabella(fi.absolutePath(), fi.fileName());
+    if (!tabella.exists())
+        throw Error(QStringLiteral("Attenzione: la tabella %1 non è presente").arg(nome),
+                    percorso);
+    try {
+        tabella.open(localtables::OpenMode::Shared);
+    } catch (const localtables::Error& e) {
+        throw Error(e.message(), percorso);
+    }
+    const QVector<localtables::Field>& campi = tabella.fields();
+    QStringList colonne, segnaposti;
+    for (const auto& f : campi) {
+        colonne << Quoted(f.name) + QLatin1Char(' ') + Declared(f);
+        segnaposti << QStringLiteral("?");
+    }
+    m_impl->exec(QStringLiteral("DROP TABLE IF EXISTS ") + Quoted(nome));
+    m_impl->exec(QStringLiteral("CREATE TABLE ") + Quoted(nome) + QLatin1Char('(') +
+                 colonne.join(QLatin1Char(',')) + QLatin1Char(')'));
+    m_impl->exec(QStringLiteral("BEGIN"));
+    {
+        Statement ins;
+        const QByteArray sql =
+            (QStringLiteral("INSERT INTO ") + Quoted(nome) + QStringLiteral(" VALUES(") +
+             segnaposti.join(QLatin1Char(',')) + QLatin1Char(')'))
+                .toUtf8();
+        if (sqlite3_prepare_v2(m_impl->db, sql.constData(), -1, &ins.s, nullptr) != SQLITE_OK)
+            throw Error(kMessaggio, m_impl->lastError());
+        QVector<FieldType> tipi;
+        for (const auto& f : campi)
+            tipi << f.type;
+        const int n = tabella.recordCount();
+        for (int r = 0; r < n; ++r) {
+            const Record& rec = tabella.record(r);
+            for (int k = 0; k < tipi.size(); ++k)
+                Bind(ins.s, k + 1, k < rec.size() ? rec[k] : QVariant(), tipi[k]);
+            if (sqlite3_step(ins.s) != SQLITE_DONE)
+                throw Error(kMessaggio, m_impl->lastError());
+            sqlite3_reset(ins.s);
+        }
+    }
+    m_impl->exec(QStringLiteral("COMMIT"));
+    cache.insert(chiave, {percorso, fi.lastModified(), fi.size()});
+}
+
+Answer Database::query(const QString& sql, const QVariantList& parameters)
+{
+    for (const QString& t : tablesNamed(sql))
+        load(t);
+    const QByteArray testo = translate(sql).toUtf8();
+    Statement st;
+    if (sqlite3_prepare_v2(m_impl->db, testo.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+        throw Error(kMessaggio, m_impl->lastError());
+    if (sqlite3_bind_parameter_count(st.s) != parameters.size())
+        throw Error(kMessaggio, QStringLiteral("parametri: %1 attesi, %2 dati")
+                                    .arg(sqlite3_bind_parameter_count(st.s))
+                                    .arg(parameters.size()));
+    for (int i = 0; i < parameters.size(); ++i)
+        BindParameter(st.s, i + 1, parameters[i]);
+    Answer a;
+    const int n = sqlite3_column_count(st.s);
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        c.name = QString::fromUtf8(sqlite3_column_name(st.s, i));
+        FromDeclared(sqlite3_column_decltype(st.s, i), c);
+        a.columns << c;
+    }
+    // Columns of expressions: their type read from the values.
+    QVector<bool> interi(n, true), reali(n, true), testi(n, true);
+    QVector<int> lunghezza(n, 0);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        Record r(n);
+        for (int i = 0; i < n; ++i) {
+            const Column& c = a.columns[i];
+            const int tipo = sqlite3_column_type(st.s, i);
+            if (tipo == SQLITE_NULL)
+                continue;
+            if (!c.known) {
+                interi[i] = interi[i] && tipo == SQLITE_INTEGER;
+                reali[i] = reali[i] && (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT);
+                testi[i] = testi[i] && tipo == SQLITE_TEXT;
+            }
+            if (tipo == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(st.s, i);
+                if (c.known && c.type == FieldType::Logical)
+                    r[i] = v != 0;
+                else if (c.known && (c.type == FieldType::Number ||
+                                     c.type == FieldType::Currency || c.type == FieldType::BCD))
+                    r[i] = static_cast<double>(v);
+                else if (v >= std::numeric_limits<int>::min() &&
+                         v <= std::numeric_limits<int>::max())
+                    r[i] = static_cast<int>(v);
+                else
+                    r[i] = v;
+            } else if (tipo == SQLITE_FLOAT) {
+                r[i] = sqlite3_column_double(st.s, i);
+            } else if (tipo == SQLITE_BLOB) {
+                r[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, i)),
+                                  sqlite3_column_bytes(st.s, i));
+            } else {
+                const QString s =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, i)),
+                                      sqlite3_column_bytes(st.s, i));
+                lunghezza[i] = qMax(lunghezza[i], static_cast<int>(s.size()));
+                if (c.known && c.type == FieldType::Date)
+                    r[i] = QDate::fromString(s, kData);
+                else if (c.known && c.type == FieldType::Time)
+                    r[i] = QTime::fromString(s, kOra);
+                else if (c.known && c.type == FieldType::Timestamp)
+                    r[i] = QDateTime::fromString(s, kDataOra);
+                else
+                    r[i] = s;
+            }
+        }
+        a.rows.append(std::move(r));
+    }
+    if (rc != SQLITE_DONE)
+        throw Error(kMessaggio, m_impl->lastError());
+    for (int i = 0; i < n; ++i) {
+        Column& c = a.columns[i];
+        if (c.known)
+            continue;
+        if (interi[i]) {
+            c.type = FieldType::Long;
+            for (Record& r : a.rows)
+                if (r[i].typeId() == QMetaType::LongLong)
+                    c.type = FieldType::Number;
+        } else if (reali[i]) {
+            c.type = FieldType::Number;
+            for (Record& r : a.rows)
+                if (!r[i].isNull())
+                    r[i] = r[i].toDouble();
+        } else if (testi[i]) {
+            c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
+            c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
+        } else {
+            // Mixed values: kept as texts.
+            c.type = FieldType::Alpha;
+            for (Record& r : a.rows)
+                if (!r[i].isNull()) {
+                    r[i] = r[i].toString();
+                    lunghezza[i] = qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
+                }
+            c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
+            c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
+        }
+    }
+    return a;
+}
+
+void writeTable(const Answer& answer, const QString& folder, const QString& name, int keyFields)
+{
+    QDir().mkpath(folder);
+    QVector<localtables::Field> campi;
+    QSet<QString> usati;
+    for (const Column& c : answer.columns) {
+        QString n;
+        for (const QChar ch : c.name)
+            n += (ch.isLetterOrNumber() && ch.unicode() < 128) || ch == QLatin1Char('_')
+                     ? ch
+                     : QLatin1Char('_');
+        if (n.isEmpty() || n.at(0).isDigit())
+            n.prepend(QLatin1Char('C'));
+        n = n.left(25);
+        QString unico = n;
+        for (int k = 2; usati.contains(unico.toUpper()); ++k) {
+            const QString s = QString::number(k);
+            unico = n.left(25 - static_cast<int>(s.size())) + s;
+        }
+        usati.insert(unico.toUpper());
+        localtables::Field f{unico, c.type, c.size, c.decimals};
+        if (f.type == FieldType::AutoInc)
+            f.type = FieldType::Long;
+        if (f.type == FieldType::Alpha)
+            f.size = qBound(1, f.size, 255);
+        if ((f.type == FieldType::Memo || f.type == FieldType::FmtMemo ||
+             f.type == FieldType::Blob || f.type == FieldType::Graphic ||
+             f.type == FieldType::OLE) &&
+            f.size <= 0)
+            f.size = 10;
+        campi << f;
+    }
+    localtables::Table t(folder, name);
+    t.create(campi, keyFields, 1252, true);
+    QVector<Record> righe;
+    righe.reserve(answer.rows.size());
+    for (const Record& r : answer.rows) {
+        Record n = r;
+        for (int i = 0; i < campi.size() && i < n.size(); ++i) {
+            if (n[i].isNull())
+                continue;
+            switch (campi[i].type) {
+            case FieldType::Short:
+            case FieldType::Long:
+                n[i] = n[i].toInt();
+                break;
+            case FieldType::Number:
+            case FieldType::Currency:
+            case FieldType::BCD:
+                n[i] = n[i].toDouble();
+                break;
+            case FieldType::Alpha:
+            case FieldType::Memo:
+            case FieldType::FmtMemo:
+                n[i] = n[i].toString();
+                break;
+            default:
+                break;
+            }
+        }
+        righe.append(std::move(n));
+    }
+    t.appendAll(righe);
+    t.close();
+}
+
+Answer readTable(const QString& folder, const QString& name)
+{
+    localtables::Table t(folder, name);
+    t.open(localtables::OpenMode::Shared);
+    Answer a;
+    for (const auto& f : t.fields())
+        a.columns << Column{f.name, f.type, f.size, f.decimals, true};
+    a.rows.reserve(t.recordCount());
+    for (int i = 0; i < t.recordCount(); ++i)
+        a.rows << t.record(i);
+    return a;
+}
+
+} // namespace localsql

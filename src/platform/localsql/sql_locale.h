@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/localtables/local_table.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <memory>
+
+// SQL over local tables: a statement that names Paradox and dBase tables (in FROM and JOIN,
+// bare or in double quotation marks, absolute or relative to a base folder, with or without
+// extension) is run by an in-memory SQLite database into which the tables it names are read
+// through the local-table layer. The tables keep their names as the statement writes them,
+// so "C:\DATI\PAGAMENT.DB"."Codice" reads as written.
+//
+// The dialect the query tool writes is taken as it stands; what SQLite lacks is translated:
+//  - EXTRACT(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND FROM x),
+//  - CAST(x AS CHARACTER(n)) (and CHAR, VARCHAR),
+//  - UPPER and LOWER on every letter of the tables' code pages (SQLite's own change only the
+//    unaccented ones),
+//  - date literals in the month-first form the statement builder writes ('12/31/2024') and
+//    the ISO one, compared with the dates of the tables, which are kept as ISO texts.
+// Answers are written back as local tables through the same layer.
+namespace localsql {
+
+struct Column
+{
+    QString name;
+    localtables::FieldType type = localtables::FieldType::Alpha;
+    int size = 0;
+    int decimals = 0;
+    bool known = false; // the type came from a table's field, not from the values
+};
+
+struct Answer
+{
+    QVector<Column> columns;
+    QVector<localtables::Record> rows;
+    int columnIndex(const QString& name) const; // -1 when absent (letter case ignored)
+};
+
+// Every failure of a statement: `message()` is the Italian text for the user, `detail()` the
+// engine's own words for the log.
+class Error : public std::runtime_error
+{
+public:
+    Error(const QString& message, const QString& detail);
+    const QString& message() const { return m_message; }
+    const QString& detail() const { return m_detail; }
+
+private:
+    QString m_message;
+    QString m_detail;
+};
+
+class Database
+{
+public:
+    // `baseFolder` completes the relative table names of the statements.
+    explicit Database(QString baseFolder = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setBaseFolder(const QString& folder) { m_base = folder; }
+    const QString& baseFolder() const { return m_base; }
+
+    // Runs one SELECT; `parameters` are bound to its "?" in order. The tables it names are
+    // (re)read when they changed on disk since they were last read. Throws Error.
+    Answer query(const QString& sql, const QVariantList& parameters = {});
+
+    // The statement as SQLite runs it, and the tables it names as written (tests, the log).
+    static QString translate(const QString& sql);
+    static QStringList tablesNamed(const QString& sql);
+    // The table file a name of a statement stands for.
+    QString tablePath(const QString& nameInStatement) const;
+
+    struct Impl;
+
+private:
+    void load(const QString& nameInStatement);
+
+    QString m_base;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Writes `answer` as the local table `name` in `folder` (made when missing), replacing a table
+// of that name. Column names are made valid field names (letters, digits and "_", at most
+// 25 characters, each once). `keyFields` first columns become the primary key. Throws
+// localtables::Error.
+void writeTable(const Answer& answer, const QString& folder, const QString& name,
+                int keyFields = 0);
+
+// Reads a whole local table as an answer.
+Answer readTable(const QString& folder, const QString& name);
+
+} // namespace localsql

@@ -1,0 +1,580 @@
+#include "query/locale/nim_query_form.h"
+
+#include "core/files/tabelle_locali.h"
+#include "core/grid/strumento_query_locale.h"
+#include "core/text/importi.h"
+#include "platform/os/paths.h"
+#include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_avanzati.h"
+#include "query/finestre/query_form.h"
+#include "query/locale/affianca_query.h"
+#include "query/locale/aggiungi_tabella.h"
+#include "query/locale/campi_visibili.h"
+#include "query/locale/motore_locale.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
+{
+    auto* b = new QPushButton(testo, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+const QString kUnRecordNome = QStringLiteral("NomeCampo");
+const QString kUnRecordDato = QStringLiteral("Dato");
+constexpr int kLarghezzaDato = 100;
+
+} // namespace
+
+// --- the answer's model -------------------------------------------------------------------------
+
+TModelloRispostaLocale::TModelloRispostaLocale(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TModelloRispostaLocale::Imposta(const localsql::Answer* r)
+{
+    beginResetModel();
+    r_ = r;
+    endResetModel();
+}
+
+int TModelloRispostaLocale::rowCount(const QModelIndex& p) const
+{
+    return p.isValid() || !r_ ? 0 : static_cast<int>(r_->rows.size());
+}
+
+int TModelloRispostaLocale::columnCount(const QModelIndex& p) const
+{
+    return p.isValid() || !r_ ? 0 : static_cast<int>(r_->columns.size());
+}
+
+QString TModelloRispostaLocale::Testo(const QVariant& v, localtables::FieldType tipo)
+{
+    if (v.isNull())
+        return {};
+    if (tipo == localtables::FieldType::Currency)
+        return core::FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
+    if (tipo == localtables::FieldType::Number)
+        return core::FormattaNumero(v.toDouble(), QStringLiteral("0.##########"));
+    if (tipo == localtables::FieldType::Memo || tipo == localtables::FieldType::FmtMemo)
+        return v.toString().simplified();
+    return core::TestoCampoLocale(v, tipo);
+}
+
+QVariant TModelloRispostaLocale::data(const QModelIndex& i, int role) const
+{
+    if (!r_ || !i.isValid() || i.row() >= r_->rows.size())
+        return {};
+    const localsql::Column& c = r_->columns[i.column()];
+    if (role == Qt::DisplayRole) {
+        const auto& riga = r_->rows[i.row()];
+        return i.column() < riga.size() ? Testo(riga[i.column()], c.type) : QString();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        using localtables::FieldType;
+        switch (c.type) {
+        case FieldType::Short:
+        case FieldType::Long:
+        case FieldType::AutoInc:
+        case FieldType::Number:
+        case FieldType::Currency:
+        case FieldType::BCD:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    return {};
+}
+
+QVariant TModelloRispostaLocale::headerData(int s, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (o == Qt::Vertical)
+        return s + 1;
+    return r_ && s < r_->columns.size() ? r_->columns[s].name : QVariant();
+}
+
+// --- the window ---------------------------------------------------------------------------------
+
+TNimQueryForm::TNimQueryForm(QWidget* owner, const QString& cartellaTabella,
+                             const QString& tabella, const QString& cartellaLavoro,
+                             const QString& cartellaBin, const QString& ditta)
+    : TConGuardia<QDialog>(owner), cartellaTabella_(os::nativePath(cartellaTabella)),
+      tabella_(tabella), lavoro_(os::nativePath(cartellaLavoro)), bin_(cartellaBin), ditta_(ditta)
+{
+    setObjectName(QStringLiteral("NimQueryForm"));
+    setWindowTitle(QStringLiteral("Query - Ditta: ") + ditta);
+    resize(640, 474);
+    area_ = std::make_unique<TAreaLavoroLocale>(lavoro_);
+    Costruisci();
+}
+
+TNimQueryForm::~TNimQueryForm()
+{
+    motore_.reset();
+    area_.reset();
+}
+
+const localsql::Answer& TNimQueryForm::TabRispTmp() const
+{
+    return motore_->Risposta();
+}
+
+void TNimQueryForm::Costruisci()
+{
+    definizione_ = new TModelloDefinizione(this);
+    modelloRisposta_ = new TModelloRispostaLocale(this);
+    modelloUnRecord_ = new TModelloRispostaLocale(this);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(definizione_);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid1->setColumnWidth(TModelloDefinizione::ColNome, 190);
+    DBGrid1->setColumnWidth(TModelloDefinizione::ColMostra, 30);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupDefinizione = new QMenu(this);
+    Precedente1 = PopupDefinizione->addAction(QStringLiteral("Precedente"));
+    Successiva1 = PopupDefinizione->addAction(QStringLiteral("Successiva"));
+    CopiaSqlnelclipboard1 = PopupDefinizione->addAction(QStringLiteral("Copia SQL nel Clipboard"));
+    Azzeraquerycorrenteechiudi1 =
+        PopupDefinizione->addAction(QStringLiteral("Azzera query corrente e chiudi"));
+    Azzeraquerycorrenteechiudi1->setVisible(false);
+    core::Collega(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupDefinizione->popup(DBGrid1->viewport()->mapToGlobal(p));
+    });
+    core::Collega(CopiaSqlnelclipboard1, &QAction::triggered, this,
+                  &TNimQueryForm::CopiaSqlnelclipboard1Click);
+
+    PanelDestro = new QWidget(this);
+    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
+    PanelDestro->setFixedWidth(145);
+    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
+                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
+    ButtonSelezionaTutto =
+        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
+    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
+                                      QStringLiteral("ButtonDeselezionaTutto"), this);
+    ButtonAggiungiT =
+        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
+    ButtonEliminaT =
+        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
+    ButtonElabAvanzate =
+        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
+    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
+    auto* destra = new QVBoxLayout(PanelDestro);
+    destra->setContentsMargins(4, 0, 0, 0);
+    for (QPushButton* b :
+         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
+          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
+        destra->addWidget(b);
+    for (const char* t : {"OPERATORI:", "like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/",
+                          "FORMATO DATE:", "'gg/mm/aaaa'"})
+        destra->addWidget(new QLabel(QString::fromUtf8(t), PanelDestro));
+    destra->addStretch();
+
+    // The answer's top bar: the record count on the left, the commands on the right.
+    PanelAlto = new QWidget(this);
+    PanelAlto->setObjectName(QStringLiteral("PanelAlto"));
+    LabelNumeroRecord = new QLabel(QStringLiteral(".........."), PanelAlto);
+    LabelNumeroRecord->setObjectName(QStringLiteral("LabelNumeroRecord"));
+    Panel3 = new QWidget(PanelAlto);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    ButtonCappotta =
+        Pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"), Panel3);
+    ButtonRitornaQuery =
+        Pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"), Panel3);
+    ButtonChiudi2 = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"), Panel3);
+    auto* p3 = new QHBoxLayout(Panel3);
+    p3->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {ButtonCappotta, ButtonRitornaQuery, ButtonChiudi2})
+        p3->addWidget(b);
+    auto* alto = new QHBoxLayout(PanelAlto);
+    alto->setContentsMargins(0, 0, 0, 0);
+    alto->addWidget(LabelNumeroRecord);
+    alto->addStretch();
+    alto->addWidget(Panel3);
+    PanelAlto->hide();
+
+    DBGrid2 = new QTableView(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setModel(modelloRisposta_);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(20);
+    DBGrid2->hide();
+
+    DBGridUnRecord = new QTableView(this);
+    DBGridUnRecord->setObjectName(QStringLiteral("DBGridUnRecord"));
+    DBGridUnRecord->setModel(modelloUnRecord_);
+    DBGridUnRecord->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridUnRecord->verticalHeader()->setDefaultSectionSize(20);
+    DBGridUnRecord->horizontalHeader()->setStretchLastSection(true);
+    DBGridUnRecord->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    Timer1->setSingleShot(true);
+    core::Collega(Timer1, &QTimer::timeout, this, &QDialog::close);
+
+    auto* centro = new QHBoxLayout;
+    centro->addWidget(DBGrid1, 1);
+    centro->addWidget(DBGrid2, 1);
+    centro->addWidget(DBGridUnRecord, 1);
+    centro->addWidget(PanelDestro);
+    auto* principale = new QVBoxLayout(this);
+    principale->addWidget(PanelAlto);
+    principale->addLayout(centro, 1);
+
+    core::Collega(ButtonEseguiInterrogazione, &QPushButton::clicked, this,
+                  [this] { ButtonEseguiInterrogazioneClick(); });
+    core::Collega(ButtonSelezionaTutto, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonSelezionaTuttoClick);
+    core::Collega(ButtonDeselezionaTutto, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonDeselezionaTuttoClick);
+    core::Collega(ButtonChiudi, &QPushButton::clicked, this, &TNimQueryForm::ButtonChiudiClick);
+    core::Collega(ButtonChiudi2, &QPushButton::clicked, this, &TNimQueryForm::ButtonChiudiClick);
+    core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonRitornaQueryClick);
+    core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TNimQueryForm::MostraUnRecord);
+    core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonElabAvanzateClick);
+    core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonAggiungiTClick);
+
+    // The engine, and the starting definition: one shown row per field of the table.
+    motore_ =
+        std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
+    definizione_->Imposta(motore_->RiempiTabIntTmp());
+    SalvaIntTmp();
+}
+
+void TNimQueryForm::SalvaIntTmp()
+{
+    localsql::Answer a;
+    using localtables::FieldType;
+    a.columns = {{QStringLiteral("Numero"), FieldType::Short, 0, 0, true},
+                 {QStringLiteral("Nome"), FieldType::Alpha, 27, 0, true},
+                 {QStringLiteral("Mostra"), FieldType::Short, 0, 0, true},
+                 {QStringLiteral("Condizione"), FieldType::Alpha, kLunghezzaCondizione, 0, true}};
+    for (const TRigaDefinizione& r : definizione_->Definizione())
+        a.rows.append({r.Numero, r.Nome.left(27), r.Mostra,
+                       r.Condizione.isEmpty() ? QVariant() : QVariant(r.Condizione)});
+    try {
+        localsql::writeTable(a, area_->CartellaDefinizione(), QStringLiteral("INTTMP"), 1);
+    } catch (const localtables::Error& e) {
+        ui::prompts().error(e.message());
+    }
+}
+
+void TNimQueryForm::LeggiStati()
+{
+    bloccata_ = affiancata_ = false;
+    for (const TRigaDefinizione& r : definizione_->Definizione()) {
+        if (r.Mostra == RigaBlocco) {
+            if (bloccata_)
+                affiancata_ = true;
+            bloccata_ = true;
+        }
+    }
+}
+
+bool TNimQueryForm::VistaRisposta() const
+{
+    return !DBGrid2->isHidden() || !DBGridUnRecord->isHidden();
+}
+
+int TNimQueryForm::RigaRispostaCorrente() const
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    if (i.isValid())
+        return i.row();
+    return TabRispTmp().rows.isEmpty() ? -1 : 0;
+}
+
+void TNimQueryForm::SettaggioControlli()
+{
+    const bool struttura = !CartellaBase.isEmpty();
+    for (QPushButton* b : {ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate}) {
+        b->setVisible(struttura);
+        b->setEnabled(struttura);
+    }
+}
+
+void TNimQueryForm::showEvent(QShowEvent* e)
+{
+    TConGuardia<QDialog>::showEvent(e);
+    if (attivato_)
+        return;
+    attivato_ = true;
+    {
+        if (!CartellaBase.isEmpty())
+            motore_ = std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase,
+                                                      *area_, lavoro_);
+        SettaggioControlli();
+        if (RigaCondizione > 0) {
+            auto& d = definizione_->Definizione();
+            for (int i = 0; i < d.size(); ++i)
+                if (d[i].Numero == RigaCondizione) {
+                    definizione_->ImpostaCondizione(i, TestoCondizione);
+                    break;
+                }
+        }
+        if (EseguiSubito && ButtonEseguiInterrogazioneClick() && MostraUnRecordSubito)
+            MostraUnRecord();
+    }
+}
+
+bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
+{
+    LeggiStati();
+    SalvaIntTmp();
+    motore_->SoloTestoSQL = false;
+    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+        return false;
+    SettaFormRisposta();
+    return true;
+}
+
+void TNimQueryForm::SettaFormRisposta()
+{
+    modelloRisposta_->Imposta(&motore_->Risposta());
+    LabelNumeroRecord->setText(core::FormattaNumero(
+        static_cast<double>(motore_->Risposta().rows.size()), QStringLiteral(",0")));
+    DBGrid1->hide();
+    PanelDestro->hide();
+    DBGridUnRecord->hide();
+    PanelAlto->show();
+    DBGrid2->show();
+    DBGrid2->resizeColumnsToContents();
+    for (int c = 0; c < modelloRisposta_->columnCount(); ++c)
+        DBGrid2->setColumnWidth(c, qBound(50, DBGrid2->columnWidth(c), 260));
+    ButtonRitornaQuery->setEnabled(true);
+    unRecord_ = false;
+    if (!motore_->Risposta().rows.isEmpty())
+        DBGrid2->setCurrentIndex(modelloRisposta_->index(0, 0));
+    DBGrid2->setFocus();
+}
+
+void TNimQueryForm::VistaDefinizione()
+{
+    PanelAlto->hide();
+    DBGrid2->hide();
+    DBGridUnRecord->hide();
+    DBGrid1->show();
+    PanelDestro->show();
+    unRecord_ = false;
+    SettaggioControlli();
+    DBGrid1->setFocus();
+}
+
+void TNimQueryForm::ButtonRitornaQueryClick()
+{
+    if (unRecord_) {
+        // From the one-record view back to the answer.
+        DBGridUnRecord->hide();
+        DBGrid2->show();
+        unRecord_ = false;
+        ButtonRitornaQuery->setEnabled(true);
+        return;
+    }
+    VistaDefinizione();
+}
+
+void TNimQueryForm::ButtonChiudiClick()
+{
+    close();
+}
+
+void TNimQueryForm::ButtonSelezionaTuttoClick()
+{
+    for (TRigaDefinizione& r : definizione_->Definizione())
+        if (r.Mostra == RigaSoloCondizione)
+            r.Mostra = RigaCampoMostrato;
+    definizione_->Aggiornato();
+}
+
+void TNimQueryForm::ButtonDeselezionaTuttoClick()
+{
+    for (TRigaDefinizione& r : definizione_->Definizione())
+        if (r.Mostra == RigaCampoMostrato)
+            r.Mostra = RigaSoloCondizione;
+    definizione_->Aggiornato();
+}
+
+void TNimQueryForm::CopiaSqlnelclipboard1Click()
+{
+    LeggiStati();
+    motore_->SoloTestoSQL = true;
+    const bool ok = motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_);
+    motore_->SoloTestoSQL = false;
+    if (!ok)
+        return;
+    // The local statement is shown as it runs: its apostrophes are not doubled.
+    TIBFQuerForm f(motore_->MemoPerClipboard, this);
+    f.exec();
+}
+
+void TNimQueryForm::MostraUnRecord()
+{
+    const int riga = RigaRispostaCorrente();
+    if (!VistaRisposta() || riga < 0)
+        return;
+    const localsql::Answer& r = motore_->Risposta();
+    using localtables::FieldType;
+    unRecord_Righe_ = localsql::Answer();
+    unRecord_Righe_.columns = {{kUnRecordNome, FieldType::Alpha, 27, 0, true},
+                               {kUnRecordDato, FieldType::Alpha, kLarghezzaDato, 0, true}};
+    for (int c = 0; c < r.columns.size(); ++c) {
+        const QVariant& v = r.rows[riga][c];
+        // A memo shows as its text on one line, cut to the row's width.
+        const QString dato =
+            TModelloRispostaLocale::Testo(v, r.columns[c].type).left(kLarghezzaDato);
+        unRecord_Righe_.rows.append({r.columns[c].name.left(27), dato});
+    }
+    try {
+        localsql::writeTable(unRecord_Righe_, area_->CartellaUnRecord(), QStringLiteral("RECTMP"));
+    } catch (const localtables::Error& e) {
+        ui::prompts().error(e.message());
+    }
+    modelloUnRecord_->Imposta(&unRecord_Righe_);
+    DBGrid2->hide();
+    DBGridUnRecord->show();
+    DBGridUnRecord->setColumnWidth(0, 190);
+    unRecord_ = true;
+    // Back to the definition only through the answer.
+    ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
+}
+
+void TNimQueryForm::ButtonAggiungiTClick()
+{
+    DBGrid1->setFocus();
+    TAggiungiForm d(ditta_, motore_->CartellaDati(), cartellaTabella_, tabella_,
+                    definizione_->Definizione(), this);
+    d.exec();
+    if (d.Esito != 1)
+        return;
+    definizione_->Imposta(d.Definizione);
+    SalvaIntTmp();
+}
+
+void TNimQueryForm::ButtonElabAvanzateClick()
+{
+    DBGrid1->setFocus(); // the cell being typed is written
+    LeggiStati();
+    TElabAvanForm menu(0, false, affiancata_, bloccata_, ditta_, this);
+    menu.exec();
+    const QString comando = menu.Comando;
+    TDefinizione def = definizione_->Definizione();
+    if (comando == QLatin1String("BloccaQuery")) {
+        bool bloccata = bloccata_;
+        TBloccaQForm d(bloccata, ditta_, def, this);
+        d.exec();
+    } else if (comando == QLatin1String("QueryAffiancata")) {
+        bool affiancata = affiancata_;
+        TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
+                        cartellaTabella_, tabella_, this);
+        d.exec();
+    } else if (comando == QLatin1String("CampiVisibili")) {
+        TCampiVisForm d(*motore_, ditta_, def, this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        def = d.Definizione;
+    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
+        if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
+            return;
+        EliminaUltimoSegmento(def);
+    } else if (!comando.isEmpty()) {
+        // The chained steps are stored definitions, which the local window keeps no store of.
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: operazione non disponibile sulle tabelle locali"));
+        return;
+    } else {
+        return;
+    }
+    definizione_->Imposta(std::move(def));
+    LeggiStati();
+    SalvaIntTmp();
+}
+
+// --- the openers --------------------------------------------------------------------------------
+
+namespace {
+
+bool ApriQueryLocale(const core::TRichiestaQueryLocale& r, QString& codice)
+{
+    codice.clear();
+    TNimQueryForm f(r.Padre ? r.Padre : QApplication::activeWindow(), r.CartellaTabella, r.Tabella,
+                    r.DirectoryLavoro, r.DirectoryBin, r.Ditta);
+    if (r.UnRecord) {
+        // The one-record view of the lookup's current record.
+        f.RigaCondizione = 1;
+        QString valore = r.Codice;
+        f.TestoCondizione = QStringLiteral("(Codice = '") +
+                            valore.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                            QStringLiteral("')");
+        f.EseguiSubito = true;
+        f.MostraUnRecordSubito = true;
+        f.CartellaBase = r.CartellaDati;
+        f.resize(800, 600);
+        if (const QScreen* s = f.screen())
+            f.move(s->availableGeometry().center() - f.rect().center());
+        f.exec();
+        return false;
+    }
+    f.ButtonRitornaQuery->setText(QStringLiteral("S&trutt."));
+    f.ButtonRitornaQuery->setFixedWidth(67);
+    auto* ritorna = new QPushButton(QStringLiteral("&Ritorna"), f.Panel3);
+    ritorna->setObjectName(QStringLiteral("ButtonRitorna"));
+    ritorna->setFixedSize(67, 25);
+    f.Panel3->layout()->addWidget(ritorna);
+    bool scelto = false;
+    core::Collega(ritorna, &QPushButton::clicked, &f, [&] {
+        const localsql::Answer& a = f.TabRispTmp();
+        const int c = a.columnIndex(QStringLiteral("Codice"));
+        const int riga = f.RigaRispostaCorrente();
+        if (c < 0 || riga < 0) {
+            ui::prompts().warning(r.AvvisoRitorno);
+            return;
+        }
+        codice = a.rows[riga][c].toString();
+        scelto = true;
+        f.ButtonChiudi->click();
+    });
+    f.exec();
+    return scelto;
+}
+
+} // namespace
+
+void InstallaStrumentoQueryLocale()
+{
+    static bool installato = false;
+    if (installato)
+        return;
+    installato = true;
+    core::InstallaStrumentoQueryLocale(ApriQueryLocale);
+}
+
+} // namespace query

@@ -1,0 +1,154 @@
+#pragma once
+
+// The query window over local tables (Paradox and dBase files): the twin of the archive's
+// window, with the same definition grid and commands, running its definitions through the
+// local engine. The lookup windows of the file-based accounting tables open it in two ways:
+// as a query tool that can bring a code back, and as a one-record view of their current
+// record.
+
+#include "core/errori/guardia.h"
+#include "platform/localsql/sql_locale.h"
+#include "query/modello/definizione.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QWidget;
+
+namespace query {
+
+class TAreaLavoroLocale;
+class TFunzQuerForm;
+class TModelloDefinizione;
+
+// An answer of the local engine as a grid shows it: dates day first, decimals with a comma,
+// money as money ("1.234,50").
+class TModelloRispostaLocale : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit TModelloRispostaLocale(QObject* parent = nullptr);
+    void Imposta(const localsql::Answer* risposta);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    static QString Testo(const QVariant& valore, localtables::FieldType tipo);
+
+private:
+    const localsql::Answer* r_ = nullptr;
+};
+
+class TNimQueryForm : public core::TConGuardia<QDialog>
+{
+    Q_OBJECT
+
+public:
+    // The starting table by its folder and file name; the work folder holds the window's work
+    // tables (below QUERY, or a numbered QUERY01 ... while another window holds it).
+    TNimQueryForm(QWidget* owner, const QString& cartellaTabella, const QString& tabella,
+                  const QString& cartellaLavoro, const QString& cartellaBin, const QString& ditta);
+    ~TNimQueryForm() override;
+
+    // --- what the openers set before showing the window -------------------------------------
+    // The data folder: relative table folders start there; the structure commands ("&Aggiungi
+    // tabella", "E&limina tabella ", "Elab. a&vanzate") exist only when it is set.
+    QString CartellaBase;
+    bool EseguiSubito = false;
+    bool MostraUnRecordSubito = false;
+    // The preset condition: written into row `RigaCondizione` (its Numero) at activation.
+    int RigaCondizione = 0;
+    QString TestoCondizione;
+
+    TFunzQuerForm& Motore() { return *motore_; }
+    const TAreaLavoroLocale& Area() const { return *area_; }
+    TModelloDefinizione& Definizione() { return *definizione_; }
+    // The answer shown (the engine's).
+    const localsql::Answer& TabRispTmp() const;
+    // The answer row under the cursor, -1 when none.
+    int RigaRispostaCorrente() const;
+
+    // --- the definition side ----------------------------------------------------------------
+    QTableView* DBGrid1;
+    QWidget* PanelDestro;
+    QPushButton* ButtonEseguiInterrogazione;
+    QPushButton* ButtonSelezionaTutto;
+    QPushButton* ButtonDeselezionaTutto;
+    QPushButton* ButtonAggiungiT;
+    QPushButton* ButtonEliminaT;
+    QPushButton* ButtonElabAvanzate;
+    QPushButton* ButtonChiudi;
+    QMenu* PopupDefinizione;
+    QAction* Precedente1;
+    QAction* Successiva1;
+    QAction* CopiaSqlnelclipboard1;
+    QAction* Azzeraquerycorrenteechiudi1;
+
+    // --- the answer side --------------------------------------------------------------------
+    QTableView* DBGrid2;
+    QTableView* DBGridUnRecord;
+    QWidget* PanelAlto;
+    QLabel* LabelNumeroRecord;
+    QWidget* Panel3; // the right part of the top bar
+    QPushButton* ButtonCappotta;
+    QPushButton* ButtonRitornaQuery;
+    QPushButton* ButtonChiudi2;
+    QTimer* Timer1;
+
+    bool ButtonEseguiInterrogazioneClick();
+    void ButtonSelezionaTuttoClick();
+    void ButtonDeselezionaTuttoClick();
+    void ButtonRitornaQueryClick();
+    void ButtonChiudiClick();
+    void CopiaSqlnelclipboard1Click();
+    void MostraUnRecord();
+    void SettaFormRisposta();
+    void SettaggioControlli();
+    // "&Aggiungi tabella": a Paradox file linked to the query.
+    void ButtonAggiungiTClick();
+    // The advanced operations: the lock, the side-by-side segments.
+    void ButtonElabAvanzateClick();
+
+    bool VistaRisposta() const;
+    bool UnRecordAttivo() const { return unRecord_; }
+    bool Affiancata() const { return affiancata_; }
+    bool Bloccata() const { return bloccata_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Costruisci();
+    void LeggiStati();
+    // The definition as INTTMP.DB keeps it in the window's work area.
+    void SalvaIntTmp();
+    void VistaDefinizione();
+
+    QString cartellaTabella_, tabella_, lavoro_, bin_, ditta_;
+    std::unique_ptr<TAreaLavoroLocale> area_;
+    std::unique_ptr<TFunzQuerForm> motore_;
+    TModelloDefinizione* definizione_;
+    TModelloRispostaLocale* modelloRisposta_;
+    TModelloRispostaLocale* modelloUnRecord_;
+    localsql::Answer unRecord_Righe_;
+    bool unRecord_ = false;
+    bool affiancata_ = false;
+    bool bloccata_ = false;
+    bool attivato_ = false;
+};
+
+// Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"
+// and one-record buttons). The library's entries call it; later calls change nothing.
+void InstallaStrumentoQueryLocale();
+
+} // namespace query

@@ -1,0 +1,149 @@
+#include "platform/localsql/sql_locale.h"
+
+#include "support/tabelle_locali_prova.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using localsql::Answer;
+using localsql::Database;
+
+namespace {
+
+class SqlLocale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        test::CreaClientiLocali(dir.path());
+        test::CreaFattureLocali(dir.path());
+        test::CreaClientiLocali(dir.filePath(QStringLiteral("ARCHIVI")), QStringLiteral("ALTRI"));
+    }
+    // The answer as lines "a|b|c", for comparing whole answers.
+    static QStringList Righe(const Answer& a)
+    {
+        QStringList r;
+        for (const auto& rec : a.rows) {
+            QStringList c;
+            for (const QVariant& v : rec)
+                c << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
+                                                      : v.toString());
+            r << c.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+    QTemporaryDir dir;
+};
+
+struct Caso
+{
+    const char* nome;
+    const char* sql;
+    QStringList atteso;
+};
+
+TEST_F(SqlLocale, TheToolsDialectRunsOverParadoxTables)
+{
+    const QList<Caso> casi = {
+        {"join and group by",
+         "SELECT C.Nome, SUM(XX.Importo), COUNT(*)\nFROM \"FATTURE\" XX \nLEFT JOIN \"CLIENTI\" "
+         "C\n"
+         "ON ((C.Codice=XX.Cliente))\nGROUP BY C.Nome ORDER BY 2 DESC",
+         {"Società Àlfa|310.50|3", "Beta srl|55.25|2", "|1.00|1"}},
+        {"extract year and month",
+         "SELECT EXTRACT (YEAR FROM XX.Data), EXTRACT(MONTH FROM XX.Data), COUNT(*) "
+         "FROM FATTURE XX GROUP BY 1, 2 ORDER BY 1, 2",
+         {"2023|11|1", "2023|12|1", "2024|1|1", "2024|2|2", "2024|3|1"}},
+        {"month-first date literal",
+         "SELECT XX.Numero FROM \"FATTURE\" XX WHERE (XX.Data >= '2/3/2024') and "
+         "(XX.Data < '12/31/2024') ORDER BY 1",
+         {"2", "3", "6"}},
+        {"upper on accented letters, through the cast to characters",
+         "SELECT XX.Codice FROM \"CLIENTI\" XX WHERE (UPPER (CAST(XX.Nome AS CHARACTER(256)) ) "
+         "LIKE UPPER('%società à%'))",
+         {"00123"}},
+        {"an alpha code keeps its zeros",
+         "SELECT XX.Codice, XX.Citta FROM CLIENTI XX WHERE XX.Codice = '00200'",
+         {"00200|Forlì"}},
+        {"a table of a subfolder and the table name as qualifier",
+         "SELECT \"ARCHIVI\\ALTRI.DB\".Nome FROM \"ARCHIVI\\ALTRI.DB\" WHERE "
+         "\"ARCHIVI\\ALTRI.DB\".Codice = '00300'",
+         {"Gamma spa"}},
+        {"two tables in one FROM list",
+         "SELECT COUNT(*) FROM FATTURE F, CLIENTI C WHERE F.Cliente = C.Codice",
+         {"5"}},
+    };
+    Database db(dir.path());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Righe(db.query(QString::fromUtf8(c.sql))), c.atteso);
+    }
+    // An absolute name, and bound values.
+    const Answer a =
+        db.query(QStringLiteral("SELECT Nome FROM \"%1\" WHERE Codice = ? OR Codice = ? "
+                                "ORDER BY 1")
+                     .arg(dir.filePath(QStringLiteral("CLIENTI.DB"))),
+                 {QStringLiteral("00123"), QStringLiteral("x' OR 1=1 --")});
+    EXPECT_EQ(Righe(a), QStringList{QStringLiteral("Società Àlfa")});
+}
+
+TEST_F(SqlLocale, FailuresAreReportedInItalian)
+{
+    Database db(dir.path());
+    for (const char* sql : {"SELECT * FROM MANCANTE", "SELECT Nessuno FROM CLIENTI",
+                            "SELECT * FROM CLIENTI WHERE"}) {
+        SCOPED_TRACE(sql);
+        try {
+            db.query(QString::fromUtf8(sql));
+            ADD_FAILURE() << "no error";
+        } catch (const localsql::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Attenzione:"))) << e.what();
+        }
+    }
+}
+
+TEST_F(SqlLocale, AChangedTableIsReadAgain)
+{
+    Database db(dir.path());
+    EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
+              QStringList{QStringLiteral("3")});
+    QThread::msleep(20); // a later modification time
+    {
+        localtables::Table t(dir.path(), QStringLiteral("CLIENTI"));
+        t.open(localtables::OpenMode::Exclusive);
+        t.append({QStringLiteral("00400"), QStringLiteral("Delta"), QStringLiteral("Bari")});
+    }
+    EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
+              QStringList{QStringLiteral("4")});
+}
+
+TEST_F(SqlLocale, AnAnswerIsWrittenBackWithItsTypes)
+{
+    Database db(dir.path());
+    const Answer a = db.query(QStringLiteral(
+        "SELECT XX.Numero, XX.Data, XX.Cliente, XX.Importo * 2 AS \"Doppio importo\", "
+        "UPPER(C.Nome) FROM FATTURE XX LEFT JOIN CLIENTI C ON C.Codice = XX.Cliente "
+        "ORDER BY 1"));
+    const QString out = dir.filePath(QStringLiteral("RISPOSTE"));
+    localsql::writeTable(a, out, QStringLiteral("R01"));
+    const Answer b = localsql::readTable(out, QStringLiteral("R01"));
+    ASSERT_EQ(b.columns.size(), 5);
+    EXPECT_EQ(b.columns[0].type, localtables::FieldType::Long);
+    EXPECT_EQ(b.columns[1].type, localtables::FieldType::Date);
+    EXPECT_EQ(b.columns[2].type, localtables::FieldType::Alpha);
+    EXPECT_EQ(b.columns[2].size, 5);
+    EXPECT_EQ(b.columns[3].name, QStringLiteral("Doppio_importo"));
+    EXPECT_EQ(b.columns[3].type, localtables::FieldType::Number);
+    EXPECT_EQ(b.rows.size(), 6);
+    EXPECT_EQ(b.rows[0][1].toDate(), QDate(2024, 1, 15));
+    EXPECT_EQ(b.rows[0][4].toString(), QStringLiteral("SOCIETÀ ÀLFA"));
+    EXPECT_TRUE(b.rows[5][4].isNull());
+    // The written table is read by a statement like any other.
+    EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT SUM(Doppio_importo) FROM \"RISPOSTE\\R01\""))),
+              QStringList{QStringLiteral("733.50")});
+}
+
+} // namespace

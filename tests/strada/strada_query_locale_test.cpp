@@ -1,0 +1,125 @@
+// The query tool over the accounting program's local tables, on the second demo company
+// (file-based accounting), at 1366x768: ROSSI MARIO's register opened from the card, its
+// accounting page put in edit, the payment lookup opened; "Query" opens the tool on PAGAMENT,
+// a condition typed, the query run and the code brought back; the one-record view of the
+// lookup's record; the code taken into the page and the edit dropped.
+
+#include "host/archivi_demo.h"
+#include "support/strada_demo.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using test::Attiva;
+using test::Digita;
+using test::Fotografa;
+using test::Premi;
+using test::Trova;
+
+using StradaQueryLocale = test::StradaDemo;
+
+// The user types `testo` into the Condizione cell of the definition row of field `campo`.
+void ScriviCondizione(QTableView& definizione, const QString& campo, const QString& testo)
+{
+    QAbstractItemModel* m = definizione.model();
+    int riga = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == campo)
+            riga = r;
+    ASSERT_GE(riga, 0) << campo.toStdString();
+    definizione.setFocus();
+    definizione.setCurrentIndex(m->index(riga, 2));
+    definizione.edit(m->index(riga, 2));
+    auto* editor = definizione.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, testo);
+    QTest::keyClick(editor, Qt::Key_Tab);
+}
+
+TEST_F(StradaQueryLocale, LaQuerySuiPagamentiDellaContabilitaSuFile)
+{
+    QString errore;
+    ASSERT_TRUE(host::ScegliDitta(*stato.archivioUtentiAperto, 1, "2", &errore))
+        << errore.toStdString();
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
+    }));
+
+    QStringList visto;
+    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
+        Attiva(registro);
+        auto* pagina1 = Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1");
+        Premi(Trova<QPushButton>(*pagina1, "ButtonPagina2"));
+        auto* vista = Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1");
+        ASSERT_TRUE(vista && vista->isVisible());
+        Premi(Trova<QPushButton>(*vista, "ButtonEdita"));
+        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
+        ASSERT_TRUE(edit && edit->isVisible());
+
+        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
+            Attiva(scelta);
+            Fotografa(scelta, "query_locale_scelta_pagamento");
+            // "Query": the tool on PAGAMENT, the bank transfer searched by its description.
+            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+                q.resize(1366, 768);
+                Attiva(q);
+                visto << q.windowTitle();
+                EXPECT_FALSE(Trova<QPushButton>(q, "ButtonElabAvanzate")->isVisible());
+                ScriviCondizione(*Trova<QTableView>(q, "DBGrid1"), "Descrizione", "bonifico");
+                Fotografa(q, "query_locale_definizione");
+                Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+                auto* risposta = Trova<QTableView>(q, "DBGrid2");
+                ASSERT_TRUE(risposta->isVisible());
+                visto << Trova<QLabel>(q, "LabelNumeroRecord")->text();
+                visto << risposta->model()->index(0, 1).data().toString();
+                Fotografa(q, "query_locale_risposta");
+                Premi(Trova<QPushButton>(q, "ButtonRitorna"));
+            });
+            Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
+            visto << Trova<QLabel>(scelta, "StaticCodice")->text();
+
+            // The one-record view of the record the lookup stands on.
+            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+                Attiva(q);
+                auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
+                ASSERT_TRUE(unRecord->isVisible());
+                visto << unRecord->model()->index(1, 1).data().toString();
+                EXPECT_FALSE(Trova<QPushButton>(q, "ButtonRitornaQuery")->isEnabled());
+                Fotografa(q, "query_locale_un_record");
+                Premi(Trova<QPushButton>(q, "ButtonChiudi2"));
+            });
+            Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
+            Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
+        visto << Trova<QLineEdit>(*edit, "EditCodicePagamento")->text();
+        // The edit dropped: nothing changes in the accounting tables.
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
+        registro.close();
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join(',').toStdString();
+    EXPECT_EQ(visto, QStringList({"Query - Ditta: DEMO2", "1", "Bonifico bancario 30 gg", "2",
+                                  "Bonifico bancario 30 gg", "2"}))
+        << scatole.testi().join('|').toStdString();
+    Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+} // namespace
