@@ -1064,6 +1064,10 @@ bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
             TastoDefinizione(k->key());
             return true;
         }
+        if (o == DBGrid1 && (k->key() == Qt::Key_F11 || k->key() == Qt::Key_F12)) {
+            storico_->Tasto(k->key());
+            return true;
+        }
         if (o == DBGrid2 && (k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 ||
                              k->key() == Qt::Key_F5 || k->key() == Qt::Key_F7)) {
             TastoRisposta(k->key());

@@ -78,11 +78,10 @@ TStoricoFinestra::TStoricoFinestra(TIBLQueryForm& finestra, db::Database& archiv
         l->insertWidget(dove, EtichettaF12);
         l->insertWidget(dove, EtichettaF11);
     }
-    // The keys reach the window through the items' shortcuts only, so one press acts once.
+    // The items show their keys; the keys themselves reach the window through its key
+    // handler (Tasto), so one press acts once.
     f_.Precedente1->setEnabled(true);
     f_.Successiva1->setEnabled(true);
-    f_.addAction(f_.Precedente1);
-    f_.addAction(f_.Successiva1);
     core::Collega(f_.Precedente1, &QAction::triggered, this, [this] { Precedente1Click(); });
     core::Collega(f_.Successiva1, &QAction::triggered, this, [this] { Successiva1Click(); });
 }
@@ -275,6 +274,15 @@ void TStoricoFinestra::RitornoAQuery()
     if (aspetto.isEmpty())
         return;
     const TChiaveStorico chiave = ChiaveCorrente();
+    // The look the answer takes by itself is not worth keeping where none is kept yet.
+    bool base = true;
+    const core::TDataSet* r = f_.Risposta();
+    for (const TRigaAspetto& a : aspetto)
+        base = base && a.Vis == 1 && a.Raggruppa == 0 && r &&
+               r->IndiceCampo(a.NomeCampo) == a.Pos &&
+               a.Dim == std::clamp(static_cast<int>(a.NomeCampo.size()) + 2, 8, 30);
+    if (base && storico_.RecuperaAspetto(chiave).isEmpty())
+        return;
     if (!storico_.ControllaAspettoSalvato(chiave, aspetto) ||
         !ui::prompts().okCancel(QStringLiteral("Aggiornare lo storico aspetto?")))
         return;
@@ -545,6 +553,10 @@ bool TStoricoFinestra::Chiusura()
     const TDefinizione d = f_.definizione_->Definizione();
     if (!storico_.ControllaInterrogazioneSalvata(chiave, d))
         return true;
+    // The starting definition, where nothing is kept yet, is not worth keeping.
+    if (d == f_.Motore().DefinizioneIniziale() &&
+        storico_.RecuperaInterrogazione(chiave).isEmpty())
+        return true;
     if (ChiaveSuccessiva(d) > 0) {
         if (ui::prompts().okCancel(QStringLiteral("La query è stata modificata; Effettuo il "
                                                   "controllo di validazione delle query "
@@ -559,6 +571,14 @@ bool TStoricoFinestra::Chiusura()
     if (ui::prompts().okCancel(kAggiornaStorico))
         return SalvaInterrogazioneSuStorico(chiave);
     return true;
+}
+
+void TStoricoFinestra::Tasto(int tasto)
+{
+    if (tasto == Qt::Key_F11)
+        Precedente1Click();
+    else if (tasto == Qt::Key_F12)
+        Successiva1Click();
 }
 
 void TStoricoFinestra::Precedente1Click()

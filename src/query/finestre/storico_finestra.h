@@ -72,6 +72,8 @@ public:
     bool AcquisisciSemaforoQuerySuccessive();
     void RilasciaSemaforoQuerySuccessive();
     void MostraF11F12();
+    // F11 and F12 released on the definition.
+    void Tasto(int tasto);
     void Precedente1Click();
     void Successiva1Click();
 

@@ -7,21 +7,35 @@
 
 #include "core/context/tabx_form.h"
 #include "platform/db/database.h"
+#include "platform/localtables/local_table.h"
 #include "platform/ui/scripted_prompts.h"
+#include "query/finestre/selezione_query.h"
 #include "query/finestre/storico_finestra.h"
 #include "query/motore/motore_query.h"
 #include "query/storico/catena.h"
 #include "support/archivi.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace query;
 using Kind = ui::ScriptedPrompts::Shown;
 
 namespace {
+
+void Tasto(QWidget* w, int tasto)
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+    QApplication::sendEvent(w, &giu);
+    QApplication::sendEvent(w, &su);
+}
 
 class StoricoFinestra : public ::testing::Test
 {
@@ -160,12 +174,12 @@ TEST_F(StoricoFinestra, TwoUsersChainThreeStepsEachWithTheirOwnKeysAndTables)
     c.reset();
 
     // Back to the base with F11, forward again with F12 onto the stored step.
-    a->Precedente1->trigger();
-    a->Precedente1->trigger();
+    Tasto(a->DBGrid1, Qt::Key_F11);
+    Tasto(a->DBGrid1, Qt::Key_F11);
     ASSERT_EQ(a->Passo(), 0);
     EXPECT_EQ(Righe(*a).last(), "QUERY SUCCESSIVA/4/" + TestoChiave(chiavi[0]));
     EXPECT_TRUE(a->Storico().EtichettaF12->isVisibleTo(a.get()));
-    a->Successiva1->trigger();
+    Tasto(a->DBGrid1, Qt::Key_F12);
     ASSERT_EQ(a->Passo(), 1);
     EXPECT_EQ(a->Definizione().Definizione()[Riga(*a, "CITTA")].Condizione, "ROMA");
 
@@ -174,7 +188,7 @@ TEST_F(StoricoFinestra, TwoUsersChainThreeStepsEachWithTheirOwnKeysAndTables)
     a->Storico().Comando("EliminaSuccessiva");
     EXPECT_EQ(prompts->texts(Kind::Warning).last(),
               "Attenzione: Si può eliminare soltanto l'ultima query successiva!");
-    a->Successiva1->trigger();
+    Tasto(a->DBGrid1, Qt::Key_F12);
     ASSERT_EQ(a->Passo(), 2);
     prompts->pushAnswer(ui::Answer::Ok);
     a->Storico().Comando("EliminaSuccessiva");
@@ -201,6 +215,48 @@ TEST_F(StoricoFinestra, UserParametersAreSavedAndLoadedPerUser)
     EXPECT_EQ(ancora.CaricaParametro("Programma riferimento Excel"), "C:\\Office\\excel.exe");
     TIBLQueryForm luigi(*archivio, "CLIENTI", "", base.path("lavoro"), "DEMO", 2);
     EXPECT_EQ(luigi.CaricaParametro("Programma riferimento Excel"), "");
+}
+
+TEST(SelezioneQuery, ThePickerRefusesTheQueryBeingEditedAndTakesAnother)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    const QString cartella = base.path("dati/NIMQSTO/STOQUER");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    {
+        using localtables::FieldType;
+        localtables::Table t(cartella, "STOQUER.DB");
+        t.create({{"Codice", FieldType::Number},
+                  {"Titolo", FieldType::Alpha, 60},
+                  {"Tabella", FieldType::Alpha, 30},
+                  {"Percorso", FieldType::Alpha, 120}},
+                 0, 1252, true);
+        t.append({1.0, "Pazienti di Roma", "CLIENTI", "ARCHIVI"});
+        t.append({2.0, "Listino", "PRESTAZ", "C:\\DATI"});
+        t.close();
+    }
+    TRQueryForm p(1, base.path("dati"), "DEMO");
+    EXPECT_EQ(p.windowTitle(), "Selezione Query che generano risposte da collegare - Ditta: DEMO");
+    ASSERT_EQ(p.Griglia->rowCount(), 2);
+    p.ButtonRitorna->click();
+    EXPECT_EQ(prompts->texts(Kind::Warning).value(0),
+              "Attenzione: non è possibile collegare la query di partenza");
+    EXPECT_EQ(p.Esito, 2);
+    p.ButtonUltimo->click();
+    p.ButtonRitorna->click();
+    EXPECT_EQ(p.Esito, 1);
+    EXPECT_EQ(p.Codice, 2);
+    EXPECT_EQ(p.Tabella, "PRESTAZ");
+    EXPECT_EQ(p.Percorso, "C:\\DATI");
+
+    TRQueryForm q(2, base.path("dati"), "DEMO");
+    q.ButtonRitorna->click();
+    EXPECT_EQ(q.Codice, 1);
+    EXPECT_EQ(q.Percorso, base.path("dati") + "/ARCHIVI");
+    TRQueryForm r(2, base.path("dati"), "DEMO");
+    r.ButtonChiudi->click();
+    EXPECT_EQ(r.Esito, 2);
+    EXPECT_EQ(r.Codice, 0);
 }
 
 } // namespace
