@@ -35,3 +35,7 @@ CREATE TABLE STOQUER (
     Percorso VARCHAR(255),
     CONSTRAINT PK_STOQUER PRIMARY KEY (Codice)
 );
+
+-- The numbers of new chained steps: drawn here, so two users creating a step at once never
+-- share one.
+CREATE GENERATOR STOINTPASSICOUNTER;

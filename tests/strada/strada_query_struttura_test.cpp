@@ -158,8 +158,10 @@ TEST(StradaQueryStruttura, LinkedInvoicesRunThenALockedQueryGetsAUnion)
     // The card's own notice of the demo's accounting link comes first.
     QStringList testi = pilota.testi();
     testi.removeAll("Collegamento con la contabilità non abilitato");
+    // Closing offers to keep the changed query in the history; left unanswered, it is not.
     EXPECT_EQ(testi, QStringList({"Nuova chiave corretta",
-                                  "Attenzione: operazione non possibile, la Query è bloccata!"}));
+                                  "Attenzione: operazione non possibile, la Query è bloccata!",
+                                  "Aggiornare lo storico interrogazioni?"}));
     scheda->close();
     QApplication::processEvents();
 }

@@ -25,6 +25,8 @@
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
 #include "query/finestre/query_form.h"
+#include "query/finestre/selezione_query.h"
+#include "query/finestre/storico_finestra.h"
 #include "services/rate/manutenzione_n_riga_form.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/st_sche_pa_form.h"
@@ -592,6 +594,25 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                                 *a.principale, QStringLiteral("CLIENTI"), QString(),
                                 a.ditta.base.path(QStringLiteral("query")),
                                 QStringLiteral("DEMO"), 1),
+                            lavora);
+                 },
+                 false, true},
+                // The same in history mode: stored definitions, looks and chained steps.
+                {"QueryStorico",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     auto f = std::make_unique<query::TIBLQueryForm>(
+                         *a.principale, QStringLiteral("CLIENTI"), QString(),
+                         a.ditta.base.path(QStringLiteral("query")), QStringLiteral("DEMO"), 1);
+                     query::ImpostaStoricoFinestra(*f, *a.principale, QStringLiteral("CLIENTI"),
+                                                   1);
+                     Modale(std::move(f), lavora);
+                 },
+                 false, true},
+                {"SelezioneQuery",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<query::TRQueryForm>(
+                                0, a.ditta.base.path(QStringLiteral("query")),
+                                QStringLiteral("DEMO")),
                             lavora);
                  },
                  false, true},

@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/ini/ini_file.h"
 #include "query/finestre/query_form.h"
+#include "query/finestre/storico_finestra.h"
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ void ApriQueryArchivio(const core::TRichiestaQuery& r)
         f.EseguiSubito = r.EseguiSubito;
         f.FileImpostazioni = impostazioni;
         f.NomeFileEsportazione = r.NomeFileEsportazione;
+        ImpostaStoricoFinestra(f, archivio, r.Tabella, r.Utente);
         f.exec();
     }
     archivio.detach();

@@ -12,6 +12,7 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
+#include "query/finestre/storico_finestra.h"
 #include "query/motore/motore_query.h"
 
 #include <QApplication>
@@ -222,6 +223,7 @@ TIBLQueryForm::TIBLQueryForm(db::Database& archivio, const QString& tabella,
     setObjectName(QStringLiteral("TIBLQueryForm"));
     setWindowTitle(QStringLiteral("Query - Ditta: ") + ditta);
     Costruisci();
+    storico_ = std::make_unique<TStoricoFinestra>(*this, archivio, utente, directoryLavoro);
     NuovaDefinizione(motore_->DefinizioneIniziale());
     recTmp_.Tabella().addColumn(QStringLiteral("NomeCampo"), db::MemTable::Type::String, 40);
     recTmp_.Tabella().addColumn(QStringLiteral("Dato"), db::MemTable::Type::String, 100);
@@ -428,6 +430,7 @@ void TIBLQueryForm::showEvent(QShowEvent* e)
         return;
     attivato_ = true;
     ui::centerOnScreen(this);
+    storico_->CheckArchiviStorico(); // the first activation only: a dialog never undoes work
     DBGrid1->setFocus();
     if (!definizione_->Definizione().isEmpty())
         DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
@@ -487,10 +490,12 @@ bool TIBLQueryForm::ButtonEseguiInterrogazioneClick()
     DBGrid1->setFocus(); // the cell being typed is written
     motore_->SoloTestoSQL = false;
     modelloRisposta_->ImpostaDataSet(nullptr);
-    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+    if (!storico_->PrimaDellEsecuzione() ||
+        !motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
         return false;
     FormatiRisposta(*Risposta());
     SettaFormRisposta();
+    storico_->DopoEsecuzione();
     return true;
 }
 
@@ -521,11 +526,13 @@ void TIBLQueryForm::ButtonRitornaQueryClick()
     DBGrid1->show();
     SettaggioControlli();
     DBGrid1->setFocus();
+    storico_->RitornoAQuery();
 }
 
 void TIBLQueryForm::ButtonChiudiClick()
 {
-    reject();
+    if (storico_->Chiusura())
+        reject();
 }
 
 // --- the structure: linked tables, visible fields, lock, UNION segments -----------------------
@@ -625,10 +632,7 @@ void TIBLQueryForm::ButtonElabAvanzateClick()
     } else if (comando == QLatin1String("PassaPrecedente") ||
                comando == QLatin1String("PassaSuccessiva") ||
                comando == QLatin1String("EliminaSuccessiva")) {
-        // The steps of a chain are stored definitions of the history archive, which this
-        // window is opened without.
-        ui::prompts().warning(
-            QStringLiteral("Operazione possibile solo in modalità Archivio Storico"));
+        storico_->Comando(comando);
     }
 }
 
@@ -1076,6 +1080,10 @@ bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == DBGrid1 && k->key() >= Qt::Key_F3 && k->key() <= Qt::Key_F10) {
             TastoDefinizione(k->key());
+            return true;
+        }
+        if (o == DBGrid1 && (k->key() == Qt::Key_F11 || k->key() == Qt::Key_F12)) {
+            storico_->Tasto(k->key());
             return true;
         }
         if (o == DBGrid2 && (k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 ||

@@ -9,6 +9,7 @@
 #include "core/datasets/modello_data_set.h"
 #include "core/errori/guardia.h"
 #include "query/modello/definizione.h"
+#include "query/storico/archivio_storico.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -23,10 +24,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace core {
+class TTabXForm;
+}
+
 namespace query {
 
 class TMotoreQuery;
 class TStampaQuery;
+class TStoricoFinestra;
 
 // The definition as the window's grid shows it: Nome, "M" (the kind) and Condizione; only
 // Condizione is typed, and only on field rows.
@@ -87,6 +93,15 @@ public:
     bool EseguiSubito = false;
     QString FileImpostazioni;
     QString NomeFileEsportazione;
+    // History mode and the base key, set by the opener before the window is first shown.
+    bool ArchivioStorico = false;
+    TChiaveStorico ChiaveStorico;
+    TStoricoFinestra& Storico() { return *storico_; }
+    int Passo() const { return passo_; }
+    // The user's settings for the company: with a user number his parameters, else the
+    // company's section of marvito.ini.
+    QString CaricaParametro(const QString& nome);
+    void SalvaParametro(const QString& nome, const QString& valore);
 
     TMotoreQuery& Motore() { return *motore_; }
     TModelloDefinizione& Definizione() { return *definizione_; }
@@ -168,6 +183,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    friend class TStoricoFinestra;
+    core::TTabXForm* ContestoProprio();
     void Costruisci();
     // Takes a definition a dialog changed and reads its state again.
     void NuovaDefinizione(TDefinizione d);
@@ -204,6 +221,8 @@ private:
     QStringList nascosteUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
+    core::TTabXForm* contesto_ = nullptr;
+    std::unique_ptr<TStoricoFinestra> storico_;
 };
 
 } // namespace query

@@ -174,6 +174,14 @@ TMotoreQuery::TMotoreQuery(db::Database& archivio, QString tabellaPrincipale, in
 
 TMotoreQuery::~TMotoreQuery() = default;
 
+void TMotoreQuery::ImpostaTabellaPrincipale(const QString& tabella)
+{
+    tabella_ = tabella;
+    campi_.clear();
+    ordineCampi_.clear();
+    tabelle_.clear();
+}
+
 bool TMotoreQuery::TabellaNota(const QString& tabella)
 {
     auto it = tabelle_.constFind(tabella);

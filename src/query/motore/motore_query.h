@@ -27,6 +27,8 @@ public:
     TMotoreQuery& operator=(const TMotoreQuery&) = delete;
 
     const QString& TabellaPrincipale() const { return tabella_; }
+    // A chained step runs on the table the step before left: its columns are read anew.
+    void ImpostaTabellaPrincipale(const QString& tabella);
 
     // The columns of an archive table in their order, read without fetching a row; empty for
     // a table the archive does not have.

@@ -1,0 +1,262 @@
+// The query window in history mode on the demo archive: the base definition restored at the
+// first showing only, the look of the answer kept and applied again, a chain of steps built,
+// walked and trimmed by two users at once (and refused to a second instance of one of them),
+// and the user's parameters.
+
+#include "query/finestre/query_form.h"
+
+#include "core/context/tabx_form.h"
+#include "platform/db/database.h"
+#include "platform/localtables/local_table.h"
+#include "platform/ui/scripted_prompts.h"
+#include "query/finestre/selezione_query.h"
+#include "query/finestre/storico_finestra.h"
+#include "query/motore/motore_query.h"
+#include "query/storico/catena.h"
+#include "support/archivi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace query;
+using Kind = ui::ScriptedPrompts::Shown;
+
+namespace {
+
+void Tasto(QWidget* w, int tasto)
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+    QApplication::sendEvent(w, &giu);
+    QApplication::sendEvent(w, &su);
+}
+
+class StoricoFinestra : public ::testing::Test
+{
+protected:
+    void SetUp() override { archivio = test::createMainArchive(base.path("archivio.fdb"), true); }
+
+    std::unique_ptr<TIBLQueryForm> Apri(db::Database& db, int utente)
+    {
+        auto f = std::make_unique<TIBLQueryForm>(db, "CLIENTI", "", base.path("lavoro"), "DEMO",
+                                                 utente);
+        ImpostaStoricoFinestra(*f, db, "CLIENTI", utente);
+        EXPECT_TRUE(f->ArchivioStorico);
+        f->resize(1000, 700);
+        f->show();
+        return f;
+    }
+    static int Riga(TIBLQueryForm& f, const QString& nome)
+    {
+        const TDefinizione& d = f.Definizione().Definizione();
+        for (int i = 0; i < d.size(); ++i)
+            if (d[i].Nome == nome)
+                return i;
+        return -1;
+    }
+    static void Scrivi(TIBLQueryForm& f, const QString& nome, const QString& condizione)
+    {
+        const QModelIndex i =
+            f.Definizione().index(Riga(f, nome), TModelloDefinizione::ColCondizione);
+        f.DBGrid1->setCurrentIndex(i);
+        f.Definizione().setData(i, condizione);
+    }
+    static void Mostra(TIBLQueryForm& f, const QStringList& campi)
+    {
+        f.ButtonDeselezionaTutto->click();
+        for (TRigaDefinizione& r : f.Definizione().Definizione())
+            if (campi.contains(r.Nome))
+                r.Mostra = RigaCampoMostrato;
+        f.Definizione().Aggiornato();
+    }
+    static QStringList Righe(TIBLQueryForm& f)
+    {
+        QStringList r;
+        for (const TRigaDefinizione& d : f.Definizione().Definizione())
+            r << d.Nome + "/" + QString::number(d.Mostra) + "/" + d.Condizione;
+        return r;
+    }
+    QString Conta(const QString& tabella)
+    {
+        return test::scalar(*archivio, "SELECT COUNT(*) FROM " + tabella);
+    }
+
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> archivio;
+    ui::ScopedPrompts prompts;
+};
+
+TEST_F(StoricoFinestra, TheBaseIsRestoredAtTheFirstShowingOnlyAndKeptOnClosing)
+{
+    auto f = Apri(*archivio, 3);
+    Mostra(*f, {"CODICE", "CITTA"});
+    Scrivi(*f, "CITTA", "ROMA");
+    // Closing asks to keep the changed definition.
+    prompts->pushAnswer(ui::Answer::Ok);
+    f->ButtonChiudi->click();
+    EXPECT_EQ(prompts->texts(Kind::OkCancel).last(), "Aggiornare lo storico interrogazioni?");
+    const QStringList salvata = Righe(*f);
+    f.reset();
+
+    f = Apri(*archivio, 3);
+    EXPECT_EQ(Righe(*f), salvata);
+    // Showing the window again (as after a dialog) never undoes what the user typed.
+    Scrivi(*f, "CITTA", "MILANO");
+    f->hide();
+    f->show();
+    EXPECT_EQ(f->Definizione().Definizione()[Riga(*f, "CITTA")].Condizione, "MILANO");
+    // Another user's window on the same table has its own base.
+    auto altro = Apri(*archivio, 4);
+    EXPECT_EQ(altro->Definizione().Definizione()[Riga(*altro, "CITTA")].Mostra, 1);
+}
+
+TEST_F(StoricoFinestra, TheLookOfTheAnswerIsKeptAndAppliedAgain)
+{
+    auto f = Apri(*archivio, 3);
+    Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    f->DBGrid2->setColumnHidden(1, true);
+    f->DBGrid2->setColumnWidth(2, 20 * f->DBGrid2->fontMetrics().averageCharWidth() + 12);
+    prompts->pushAnswer(ui::Answer::Ok);
+    f->ButtonRitornaQuery->click();
+    EXPECT_EQ(prompts->texts(Kind::OkCancel).last(), "Aggiornare lo storico aspetto?");
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick());
+    EXPECT_TRUE(f->DBGrid2->isColumnHidden(1));
+    EXPECT_FALSE(f->DBGrid2->isColumnHidden(0));
+    // Back again with nothing changed: nothing is asked.
+    const auto domande = prompts->texts(Kind::OkCancel).size();
+    f->ButtonRitornaQuery->click();
+    EXPECT_EQ(prompts->texts(Kind::OkCancel).size(), domande);
+}
+
+TEST_F(StoricoFinestra, TwoUsersChainThreeStepsEachWithTheirOwnKeysAndTables)
+{
+    auto seconda = test::attachArchive(base.path("archivio.fdb"));
+    auto a = Apri(*archivio, 3);
+    auto b = Apri(*seconda, 4);
+    for (TIBLQueryForm* f : {a.get(), b.get()})
+        Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+
+    // Forward twice each, in turns; the first step of each user keeps the patients of Rome.
+    QList<double> chiavi;
+    for (int giro = 0; giro < 2; ++giro)
+        for (TIBLQueryForm* f : {a.get(), b.get()}) {
+            f->Storico().Comando("PassaSuccessiva");
+            ASSERT_EQ(f->Passo(), giro + 1) << prompts->texts().join('|').toStdString();
+            chiavi << f->Storico().ChiavePasso();
+            EXPECT_EQ(Righe(*f).mid(1), QStringList({"CODICE/1/", "RAGSOC/1/", "CITTA/1/"}));
+            if (giro == 0)
+                Scrivi(*f, "CITTA", "ROMA");
+        }
+    EXPECT_EQ(QSet<double>(chiavi.begin(), chiavi.end()).size(), 4);
+    EXPECT_EQ(Conta("TMP_RSUCC0003_0000"), "3");
+    EXPECT_EQ(Conta("TMP_RSUCC0003_0001"), "1");
+    EXPECT_EQ(Conta("TMP_RSUCC0004_0001"), "1");
+    EXPECT_TRUE(a->Storico().EtichettaF11->isVisibleTo(a.get()));
+    ASSERT_TRUE(a->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(a->Risposta()->NumeroRighe(), 1);
+    a->ButtonRitornaQuery->click();
+
+    // The same user in a second instance is refused the chain.
+    auto terza = test::attachArchive(base.path("archivio.fdb"));
+    auto c = Apri(*terza, 3);
+    c->Storico().Comando("PassaSuccessiva");
+    EXPECT_EQ(c->Passo(), 0);
+    EXPECT_TRUE(prompts->texts(Kind::Warning)
+                    .last()
+                    .startsWith("ATTENZIONE: SI STA PROVANDO AD OPERARE CON LE QUERY SUCCESSIVE"));
+    c.reset();
+
+    // Back to the base with F11, forward again with F12 onto the stored step.
+    Tasto(a->DBGrid1, Qt::Key_F11);
+    Tasto(a->DBGrid1, Qt::Key_F11);
+    ASSERT_EQ(a->Passo(), 0);
+    EXPECT_EQ(Righe(*a).last(), "QUERY SUCCESSIVA/4/" + TestoChiave(chiavi[0]));
+    EXPECT_TRUE(a->Storico().EtichettaF12->isVisibleTo(a.get()));
+    Tasto(a->DBGrid1, Qt::Key_F12);
+    ASSERT_EQ(a->Passo(), 1);
+    EXPECT_EQ(a->Definizione().Definizione()[Riga(*a, "CITTA")].Condizione, "ROMA");
+
+    // Only the last step can go; removing it takes its marker away from the step before.
+    prompts->pushAnswer(ui::Answer::Ok);
+    a->Storico().Comando("EliminaSuccessiva");
+    EXPECT_EQ(prompts->texts(Kind::Warning).last(),
+              "Attenzione: Si può eliminare soltanto l'ultima query successiva!");
+    Tasto(a->DBGrid1, Qt::Key_F12);
+    ASSERT_EQ(a->Passo(), 2);
+    prompts->pushAnswer(ui::Answer::Ok);
+    a->Storico().Comando("EliminaSuccessiva");
+    ASSERT_EQ(a->Passo(), 1);
+    EXPECT_NE(a->Definizione().Definizione().last().Mostra, RigaQueryCollegata);
+    EXPECT_TRUE(
+        TArchivioStorico(*archivio).RecuperaInterrogazione({kCodice1Passo, chiavi[2]}).isEmpty());
+    // The other user's chain is untouched.
+    EXPECT_FALSE(
+        TArchivioStorico(*archivio).RecuperaInterrogazione({kCodice1Passo, chiavi[3]}).isEmpty());
+    // Closing in a step goes back one step.
+    a->ButtonChiudi->click();
+    EXPECT_EQ(a->Passo(), 0);
+    EXPECT_TRUE(a->isVisible());
+}
+
+TEST_F(StoricoFinestra, UserParametersAreSavedAndLoadedPerUser)
+{
+    auto utenti = test::createUserArchive(base);
+    TIBLQueryForm mario(*archivio, "CLIENTI", "", base.path("lavoro"), "DEMO", 1);
+    EXPECT_EQ(mario.CaricaParametro("Programma riferimento Excel"), "");
+    mario.SalvaParametro("Programma riferimento Excel", "C:\\Office\\excel.exe");
+    TIBLQueryForm ancora(*archivio, "CLIENTI", "", base.path("lavoro"), "DEMO", 1);
+    EXPECT_EQ(ancora.CaricaParametro("Programma riferimento Excel"), "C:\\Office\\excel.exe");
+    TIBLQueryForm luigi(*archivio, "CLIENTI", "", base.path("lavoro"), "DEMO", 2);
+    EXPECT_EQ(luigi.CaricaParametro("Programma riferimento Excel"), "");
+}
+
+TEST(SelezioneQuery, ThePickerRefusesTheQueryBeingEditedAndTakesAnother)
+{
+    test::BaseFolder base;
+    ui::ScopedPrompts prompts;
+    const QString cartella = base.path("dati/NIMQSTO/STOQUER");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    {
+        using localtables::FieldType;
+        localtables::Table t(cartella, "STOQUER.DB");
+        t.create({{"Codice", FieldType::Number},
+                  {"Titolo", FieldType::Alpha, 60},
+                  {"Tabella", FieldType::Alpha, 30},
+                  {"Percorso", FieldType::Alpha, 120}},
+                 0, 1252, true);
+        t.append({1.0, "Pazienti di Roma", "CLIENTI", "ARCHIVI"});
+        t.append({2.0, "Listino", "PRESTAZ", "C:\\DATI"});
+        t.close();
+    }
+    TRQueryForm p(1, base.path("dati"), "DEMO");
+    EXPECT_EQ(p.windowTitle(), "Selezione Query che generano risposte da collegare - Ditta: DEMO");
+    ASSERT_EQ(p.Griglia->rowCount(), 2);
+    p.ButtonRitorna->click();
+    EXPECT_EQ(prompts->texts(Kind::Warning).value(0),
+              "Attenzione: non è possibile collegare la query di partenza");
+    EXPECT_EQ(p.Esito, 2);
+    p.ButtonUltimo->click();
+    p.ButtonRitorna->click();
+    EXPECT_EQ(p.Esito, 1);
+    EXPECT_EQ(p.Codice, 2);
+    EXPECT_EQ(p.Tabella, "PRESTAZ");
+    EXPECT_EQ(p.Percorso, "C:\\DATI");
+
+    TRQueryForm q(2, base.path("dati"), "DEMO");
+    q.ButtonRitorna->click();
+    EXPECT_EQ(q.Codice, 1);
+    EXPECT_EQ(q.Percorso, base.path("dati") + "/ARCHIVI");
+    TRQueryForm r(2, base.path("dati"), "DEMO");
+    r.ButtonChiudi->click();
+    EXPECT_EQ(r.Esito, 2);
+    EXPECT_EQ(r.Codice, 0);
+}
+
+} // namespace
