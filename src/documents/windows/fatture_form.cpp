@@ -12,6 +12,7 @@
 #include "documents/windows/comandi_popup.h"
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
+#include "documents/windows/frame_fatture_grafica.h"
 #include "documents/windows/frame_fatture_testo.h"
 #include "documents/windows/st_fatture_form.h"
 #include "platform/db/db.h"
@@ -167,9 +168,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
             [this] { VisualizzaDocumento(*this); });
     Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { StampaDocumento(*this); });
     const std::pair<QPushButton*, const char*> altri[] = {
-        {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
-        {v->ButtonMappaDentale, "la mappa dentale del documento"},
-        {e->ButtonMappaDentale, "la mappa dentale del documento"}};
+        {v->ButtonRipartizioni, "le ripartizioni tra professionisti"}};
     for (const auto& [b, funzione] : altri)
         Collega(b, &QPushButton::clicked, this,
                 [f = QString::fromUtf8(funzione)] { FunzioneNonDisponibile(f); });
@@ -196,6 +195,8 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     dati_ = std::make_unique<TDatiDocumenti>(*c, s);
     TestoFatture = new TTestoFatture(this, c, dm, s);
     MontaLista(TestoFatture->Pagina);
+    GraficaFatture = new TGraficaFatture(this, c, dm, s);
+    Notebook->insertWidget(TGraficaFatture::kPagina, GraficaFatture->Frame);
     Collega(v->ButtonTesto, &QPushButton::clicked, TestoFatture, &TTestoFatture::VaiAlTesto);
     Collega(e->ButtonTesto, &QPushButton::clicked, this, [this] {
         if (MemorizzaDocumento() && !ricerca_)
@@ -229,6 +230,8 @@ TFattureForm::~TFattureForm()
 {
     if (TestoFatture)
         TestoFatture->Rilascia();
+    if (GraficaFatture)
+        GraficaFatture->Rilascia();
 }
 
 void TFattureForm::AbilitaLista(bool abilita)
