@@ -147,6 +147,10 @@ TFatturePianoTerapieForm::TFatturePianoTerapieForm(QWidget* owner, const QString
 
 TFatturePianoTerapieForm::~TFatturePianoTerapieForm()
 {
+    // The queries close after the timer is gone: their last moves reach nobody.
+    for (QObject* q : {static_cast<QObject*>(QueryPiani), static_cast<QObject*>(QueryRighe)})
+        if (q)
+            QObject::disconnect(q, nullptr, this, nullptr);
     if (QueryPiani)
         GridPiani->Scollega();
     if (QueryRighe)

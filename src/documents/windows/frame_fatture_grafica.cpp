@@ -620,6 +620,10 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
 
 TRPrestazForm::~TRPrestazForm()
 {
+    // The queries close after the timer is gone: their last moves reach nobody.
+    for (QObject* q : {static_cast<QObject*>(QueryGruppi), static_cast<QObject*>(QueryPrestaz)})
+        if (q)
+            QObject::disconnect(q, nullptr, this, nullptr);
     if (QueryGruppi)
         GridGruppi->Scollega();
     if (QueryPrestaz)

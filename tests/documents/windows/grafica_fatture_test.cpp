@@ -74,8 +74,8 @@ protected:
         const int w = g.ImageGrafica->width(), h = g.ImageGrafica->height();
         if (dente.isEmpty())
             return {w / 2, h / 2};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2)
                 if (core::DenteInPunto(w, h, x, y) == dente)
                     return {x, y};
         ADD_FAILURE() << "no place for " << dente.toStdString();
@@ -188,7 +188,7 @@ TEST_F(Grafica, IDocumentiCheNonPrendonoRigheDallaMappa)
         prompts.clear();
         prompts.pushAnswer(ui::Answer::Yes);
         g.ButtonGeneriche->click();
-        EXPECT_EQ(avvisi().value(0), QLatin1String(c.avviso));
+        EXPECT_EQ(avvisi().value(0), QString::fromUtf8(c.avviso));
         EXPECT_EQ(righe("PRERIGH", id), QStringLiteral("1:-:-"));
         operatori.back().finestra->GraficaFatture->ChiudiGrafica();
     }
@@ -232,6 +232,7 @@ protected:
     {
         Grafica::SetUp();
         impostazione(QStringLiteral("AbilitaPrestazConsigliate"), QStringLiteral("1"));
+        esegui(QStringLiteral("DELETE FROM PRESTAZCONSIGLIATE;"));
         esegui(QStringLiteral("UPDATE OR INSERT INTO PROFAPP (CODICE, DESCRIZIONE, "
                               "CODICECOLLEGAMENTO) VALUES ('A01', 'Dott.ssa Verdi', '0001') "
                               "MATCHING (CODICE);"));
