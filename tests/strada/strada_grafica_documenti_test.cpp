@@ -109,11 +109,11 @@ TEST_F(StradaGraficaDocumenti, UnDenteDelPreventivoPrendeLaPrestazioneScelta)
 
 TEST_F(StradaGraficaDocumenti, LaStampaDellaFatturaOffreLePrestazioniConsigliate)
 {
-    const QString aperta =
-        Principale("SELECT ID FROM PRESTAZCONSIGLIATE WHERE "
-                   "CODICEPAZIENTE='0000001' AND CODICEPRESTAZCONSIGLIATA='OTT' "
-                   "AND NUMERORIFESECUZIONE IS NULL");
-    ASSERT_FALSE(aperta.isEmpty());
+    // ROSSI's invoice 00003 of this year is split between VERDI (OTT) and NERI (VIS), the two
+    // services his doctors recommended.
+    const QString aperte = "SELECT COUNT(*) FROM PRESTAZCONSIGLIATE WHERE "
+                           "CODICEPAZIENTE='0000001' AND NUMERORIFESECUZIONE IS NULL";
+    ASSERT_EQ(Principale(aperte), "2");
     auto chiamata = ChiamataDelHost();
     ASSERT_TRUE(chiamata);
     std::unique_ptr<documents::TFattureForm> f(
@@ -121,30 +121,32 @@ TEST_F(StradaGraficaDocumenti, LaStampaDellaFatturaOffreLePrestazioniConsigliate
     Mostra(*f);
     auto* griglia = Trova<QTableView>(*f, "GridFatture");
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return test::RigaCon(griglia, {"00001", "0000001"}) >= 0;
-    }));
-    test::ScegliRiga(griglia, test::RigaCon(griglia, {"00001", "0000001"}));
+        return test::RigaCon(griglia, {"00003", "0000001"}) >= 0;
+    })) << test::Righe(griglia).join('\n').toStdString();
+    test::ScegliRiga(griglia, test::RigaCon(griglia, {"00003", "0000001"}));
 
     test::PilotaDialoghi scatole;
-    int associazioni = -1;
+    QStringList associazioni;
     scatole.accodaPasso("AssPrestazConsForm", [&](QWidget& w) {
         w.resize(1100, 640);
         test::Attiva(w);
         test::Pausa(200);
         Fotografa(w, "grafica_04_consigliate");
-        associazioni = test::Righe(Trova<QTableView>(w, "GridAssociazioni")).size();
+        associazioni = test::Righe(Trova<QTableView>(w, "GridAssociazioni"));
         Premi(Trova<QPushButton>(w, "ButtonConferma"));
     });
-    // The print itself is not the road's: its copies are refused.
+    // The print itself is not this road's: the windows after the offer are closed.
     scatole.perOgniAltra([](QWidget& w) { Fotografa(w, "grafica_05_" + w.objectName()); });
     Premi(Trova<QPushButton>(*f, "FrameFattureEdit1_1/ButtonStampa"));
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join('|').toStdString() << scatole.testi().join('|').toStdString();
-    EXPECT_EQ(associazioni, 1);
-    EXPECT_EQ(Principale("SELECT NUMERORIFESECUZIONE || ':' || CODICEMEDICOESECUZIONE || ':' || "
-                         "TIPORIFESECUZIONE FROM PRESTAZCONSIGLIATE WHERE ID=" +
-                         aperta),
-              "00001:A01:FATTURA")
+    EXPECT_EQ(associazioni.size(), 2) << associazioni.join('\n').toStdString();
+    EXPECT_EQ(Principale(aperte), "0");
+    EXPECT_EQ(Principale("SELECT LIST(CODICEPRESTAZESECUZIONE || ':' || CODICEMEDICOESECUZIONE "
+                         "|| ':' || NUMERORIFESECUZIONE, '|') FROM (SELECT * FROM "
+                         "PRESTAZCONSIGLIATE WHERE CODICEPAZIENTE='0000001' AND "
+                         "DATARIFESECUZIONE=CURRENT_DATE ORDER BY ID)"),
+              "OTT:A01:00003|VIS:A02:00003")
         << scatole.testi().join('|').toStdString();
 }
 
