@@ -1,7 +1,8 @@
 // The dental chart of a document and the recommended services on the demo archives, at
-// 1366x768: ROSSI MARIO's quote in the basic mode on its page "Grafica" (a service chosen in the
-// picker, a double click on a tooth adds the line, drawn and listed); then his invoice's print,
-// which offers the services his doctors recommended, matched and confirmed before the print.
+// 1366x768: BIANCHI ANNA's quote in the basic mode on its page "Grafica" (a service chosen in the
+// picker, a double click on a tooth adds the line, drawn and listed); then ROSSI MARIO's invoice's
+// print, which offers the services his doctors recommended, matched and confirmed before the
+// print.
 
 #include "core/ui/mappa_denti.h"
 #include "documents/windows/fatture_form.h"
@@ -37,13 +38,18 @@ QPoint SulDente(QWidget& immagine, const QString& dente)
 TEST_F(StradaGraficaDocumenti, UnDenteDelPreventivoPrendeLaPrestazioneScelta)
 {
     const QString preventivo =
-        Principale("SELECT FIRST 1 ID FROM PREFATT WHERE CODICECLIENTE='0000001' AND "
-                   "CODICEPROFESSIONISTA IS NOT NULL ORDER BY ID DESC");
+        Principale("SELECT FIRST 1 ID FROM PREFATT WHERE CODICECLIENTE='0000002' AND "
+                   "TIPOFATT='STD UNO' ORDER BY ID DESC");
     ASSERT_FALSE(preventivo.isEmpty());
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    test::SuRossi(*scheda);
+    test::Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "BIANCHI", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"BIANCHI ANNA"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"BIANCHI ANNA"}));
+    test::Pausa(300);
 
     QString scelta;
     QStringList denti;
