@@ -19,6 +19,7 @@
 #include "core/ui/simbolo_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/fatture_form.h"
+#include "documents/windows/frame_fatture_grafica.h"
 #include "documents/windows/ins_data_fatt_form.h"
 #include "documents/windows/prof_rip_form.h"
 #include "documents/windows/timb_mul_form.h"
@@ -387,6 +388,18 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                             lavora);
                  },
                  true, true},
+                {"RicercaPrestazioniMappa",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     Modale(std::unique_ptr<documents::TRPrestazForm>(
+                                documents::TRPrestazForm::CreaConSessione(
+                                    nullptr, dm.DataModule()->Contesto(), "0001")),
+                            lavora);
+                 },
+                 false, true},
                 // The small input dialogs.
                 Nim<core::TNimIn1Form>("UnValore"),
                 Nim<core::TNimIn2Form>("DueValori"),

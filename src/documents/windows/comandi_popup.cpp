@@ -11,6 +11,7 @@
 #include "documents/engine/serie.h"
 #include "documents/windows/dialoghi_comandi.h"
 #include "documents/windows/fatture_form.h"
+#include "documents/windows/fatture_piano_terapie_form.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
@@ -131,9 +132,8 @@ TComandiFatture::TComandiFatture(TFattureForm* form) : QObject(form), f_(form)
         PopupMenuFattureEdit1->addAction(QStringLiteral("Piani terapie collegati al paziente"));
     Pianiterapiecollegatialpaziente1->setObjectName(
         QStringLiteral("Pianiterapiecollegatialpaziente1"));
-    Collega(Pianiterapiecollegatialpaziente1, &QAction::triggered, this, [] {
-        FunzioneNonDisponibile(QStringLiteral("i piani terapie collegati al paziente"));
-    });
+    Collega(Pianiterapiecollegatialpaziente1, &QAction::triggered, this,
+            [this] { PianiTerapieCollegati(*f_); });
     Copiainritaglio1 = voce("Copiainritaglio1", "Copia in ritaglio", &C::Copiainritaglio1Click);
     Incolladaritaglio1 =
         voce("Incolladaritaglio1", "Incolla da ritaglio", &C::Incolladaritaglio1Click);

@@ -12,6 +12,7 @@
 #include "documents/windows/comandi_popup.h"
 #include "documents/windows/dialoghi_fatture.h"
 #include "documents/windows/frame_fatture.h"
+#include "documents/windows/frame_fatture_grafica.h"
 #include "documents/windows/frame_fatture_testo.h"
 #include "documents/windows/st_fatture_form.h"
 #include "documents/windows/timbri_testo.h"
@@ -167,13 +168,6 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Collega(v->ButtonVisualizza, &QPushButton::clicked, this,
             [this] { VisualizzaDocumento(*this); });
     Collega(v->ButtonStampa, &QPushButton::clicked, this, [this] { StampaDocumento(*this); });
-    const std::pair<QPushButton*, const char*> altri[] = {
-        {v->ButtonRipartizioni, "le ripartizioni tra professionisti"},
-        {v->ButtonMappaDentale, "la mappa dentale del documento"},
-        {e->ButtonMappaDentale, "la mappa dentale del documento"}};
-    for (const auto& [b, funzione] : altri)
-        Collega(b, &QPushButton::clicked, this,
-                [f = QString::fromUtf8(funzione)] { FunzioneNonDisponibile(f); });
     Collega(v->ButtonGeneroReferto, &QPushButton::clicked, this, [this] {
         const QString id = ChiaveGriglia();
         if (id.isEmpty())
@@ -198,6 +192,8 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     TestoFatture = new TTestoFatture(this, c, dm, s);
     MontaLista(TestoFatture->Pagina);
     CollegaTimbri(*this);
+    GraficaFatture = new TGraficaFatture(this, c, dm, s);
+    Notebook->insertWidget(TGraficaFatture::kPagina, GraficaFatture->Frame);
     Collega(v->ButtonTesto, &QPushButton::clicked, TestoFatture, &TTestoFatture::VaiAlTesto);
     Collega(e->ButtonTesto, &QPushButton::clicked, this, [this] {
         if (MemorizzaDocumento() && !ricerca_)
@@ -231,6 +227,8 @@ TFattureForm::~TFattureForm()
 {
     if (TestoFatture)
         TestoFatture->Rilascia();
+    if (GraficaFatture)
+        GraficaFatture->Rilascia();
 }
 
 void TFattureForm::AbilitaLista(bool abilita)

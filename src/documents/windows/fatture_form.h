@@ -25,6 +25,7 @@ namespace documents {
 class TFrameFattureEdit1;
 class TFrameFattureEdit2;
 class TFrameFattureRicerche;
+class TGraficaFatture;
 class TTestoFatture;
 
 class TFattureForm : public core::TFinestraRecord
@@ -49,6 +50,8 @@ public:
     const core::TUsoDataModuleKestrumF* Uso() const { return uso_.get(); }
     // The body page ("Testo"), outer page 2.
     TTestoFatture* TestoFatture = nullptr;
+    // The chart page ("Grafica"), outer page 3.
+    TGraficaFatture* GraficaFatture = nullptr;
 
     // The documents of one client: the client criterion fixed, the selection kept on it.
     void ImpostaClienteDaVelmo(const QString& codice);

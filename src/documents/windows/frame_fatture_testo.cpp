@@ -716,15 +716,7 @@ TTestoFatture::TTestoFatture(TFattureForm* finestra, core::TTabXForm* contesto,
     Collega(b->ButtonChiudi, &QPushButton::clicked, this, [this] { Chiudi(); });
     Collega(b->ButtonMemorizza, &QPushButton::clicked, this, [this] { MemorizzazioneTesto(); });
     Collega(frame->ButtonMain, &QPushButton::clicked, this, [this] { Chiudi(); });
-    Collega(frame->ButtonMappaDentale, &QPushButton::clicked, this, [this] {
-        if (Chiudi())
-            FunzioneNonDisponibile(QStringLiteral("la mappa dentale del documento"));
-    });
     Collega(b->ButtonFrasi, &QPushButton::clicked, this, [this] { Frasi(); });
-    for (QPushButton* p : {b->ButtonAzzera, b->ButtonTimbro})
-        Collega(p, &QPushButton::clicked, this, [p] {
-            FunzioneNonDisponibile(p == nullptr ? QString() : p->text().remove(QLatin1Char('&')));
-        });
 
     // "Inserisci sconto percentuale", on the grid and on the row editor.
     auto* menu = new QMenu(Pagina);

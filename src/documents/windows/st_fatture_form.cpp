@@ -8,6 +8,7 @@
 #include "documents/stampa/controlli_cliente.h"
 #include "documents/stampa/dati_stampa_documenti.h"
 #include "documents/windows/aperture_documenti.h"
+#include "documents/windows/ass_prestaz_cons_form.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/db/db.h"
@@ -858,6 +859,8 @@ bool ControlliPrimaDiStampare(TFattureForm& f, QString& id)
     f.Riapri(chiave);
     if (!passati)
         return false;
+    OfferteDopoIControlli(f, chiave);
+    f.Riapri(chiave);
     if (core::TTabXForm* c = f.DataModuleKestrumF()->Contesto())
         ControlloScadenzeRiba(*c, riga.value(L("CODICECLIENTE")).toString().trimmed(),
                               riga.value(L("DATAFATTURA")).toDate(),

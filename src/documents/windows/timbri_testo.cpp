@@ -47,9 +47,6 @@ void CollegaTimbri(TFattureForm& finestra)
     QPushButton* ripartizioni = finestra.FrameFattureEdit1_1->ButtonRipartizioni;
     QPushButton* timbro = testo->FrameFattureTestoButton1->ButtonTimbro;
     QPushButton* azzera = testo->FrameFattureTestoButton1->ButtonAzzera;
-    QObject::disconnect(ripartizioni, nullptr, &finestra, nullptr);
-    QObject::disconnect(timbro, nullptr, testo, nullptr);
-    QObject::disconnect(azzera, nullptr, testo, nullptr);
     TFattureForm* f = &finestra;
     core::Collega(ripartizioni, &QPushButton::clicked, testo, [f] { Ripartizioni(*f); });
     core::Collega(timbro, &QPushButton::clicked, testo,

@@ -5,6 +5,8 @@
 // change of a cycle's services, the services drawn on his chart, his latest quote and what the
 // card print reads. Every value is bound; money comes back in cents.
 
+#include "core/ui/mappa_denti.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -41,17 +43,8 @@ struct TRigaCiclo
     int Id = 0;
 };
 
-// A service as the chart draws it: its tooth, code, name, quantity, whether performed, and
-// the chart symbols of its standard service (none when there is no standard service).
-struct TServizioGrafica
-{
-    QString Dente;
-    QString Codice;
-    QString Nome;
-    double Quantita = 0;
-    bool Eseguito = false;
-    std::optional<QString> Simbolo;
-};
+// A service as the chart draws it (the core chart's service).
+using TServizioGrafica = core::TServizioMappa;
 
 // A row of the card print: a service or an instalment.
 struct TServizioStampa

@@ -126,6 +126,8 @@ protected:
     void SetUp() override
     {
         Documenti::SetUp();
+        // The offer of the recommended services before a print is another test's.
+        esegui(QStringLiteral("DELETE FROM TABX WHERE NOME='AbilitaPrestazConsigliate';"));
         ASSERT_TRUE(bin.isValid() && temporanea.isValid());
         QDir().mkpath(bin.filePath("report"));
         for (const QString& n : QDir(":/report").entryList(QDir::Files)) {

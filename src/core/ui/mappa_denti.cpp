@@ -1,4 +1,4 @@
-#include "services/scheda/grafica_scheda.h"
+#include "core/ui/mappa_denti.h"
 
 #include "core/datasets/data_set.h"
 #include "core/ui/dis_denti_form.h"
@@ -8,12 +8,11 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
-using core::TDisDentiForm;
-
-namespace services {
+namespace core {
 
 namespace {
 
@@ -25,10 +24,10 @@ int Arrotonda(double v)
 
 } // namespace
 
-QVector<TVoceLegenda> LegendaGrafica(const QVector<TServizioGrafica>& servizi)
+QVector<TVoceLegenda> LegendaMappa(const QVector<TServizioMappa>& servizi)
 {
     QVector<TVoceLegenda> legenda;
-    for (const TServizioGrafica& s : servizi) {
+    for (const TServizioMappa& s : servizi) {
         const int q = static_cast<int>(s.Quantita);
         auto it = std::find_if(legenda.begin(), legenda.end(), [&](const TVoceLegenda& v) {
             return v.Dente == s.Dente && v.Prest == s.Codice;
@@ -41,8 +40,8 @@ QVector<TVoceLegenda> LegendaGrafica(const QVector<TServizioGrafica>& servizi)
     return legenda;
 }
 
-void DisegnaGraficaScheda(QImage& immagine, const QVector<TServizioGrafica>& servizi,
-                          const QString& selezionato)
+void DisegnaMappaDenti(QImage& immagine, const QVector<TServizioMappa>& servizi,
+                       const QString& selezionato)
 {
     immagine.fill(QPalette().color(QPalette::Button));
     const double w = immagine.width(), h = immagine.height();
@@ -76,7 +75,7 @@ void DisegnaGraficaScheda(QImage& immagine, const QVector<TServizioGrafica>& ser
                     q <= 4 ? l1 : l2, q <= 4 ? d1 : d2);
         }
 
-    for (const TVoceLegenda& v : LegendaGrafica(servizi)) {
+    for (const TVoceLegenda& v : LegendaMappa(servizi)) {
         t.append();
         t.setValue(0, v.Dente);
         t.setValue(1, v.Prest);
@@ -84,7 +83,7 @@ void DisegnaGraficaScheda(QImage& immagine, const QVector<TServizioGrafica>& ser
     }
     legenda.Aggiornato();
 
-    for (const TServizioGrafica& s : servizi) {
+    for (const TServizioMappa& s : servizi) {
         if (!s.Simbolo)
             continue;
         const QColor colore = s.Eseguito ? ui::colorFromWindows(0xFFFF00) : rosso;
@@ -140,36 +139,35 @@ QString DenteInPunto(int w, int h, int x, int y)
     return dente;
 }
 
-TImmagineGrafica::TImmagineGrafica(QWidget* parent) : TConGuardia<QLabel>(parent)
+TImmagineMappa::TImmagineMappa(QWidget* parent) : TConGuardia<QLabel>(parent)
 {
-    setObjectName(QStringLiteral("Principale_Grafica_Image"));
     setMinimumSize(1, 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
-void TImmagineGrafica::mousePressEvent(QMouseEvent* e)
+void TImmagineMappa::mousePressEvent(QMouseEvent* e)
 {
     emit premuto(qRound(e->position().x()), qRound(e->position().y()));
     QLabel::mousePressEvent(e);
 }
 
-void TImmagineGrafica::mouseReleaseEvent(QMouseEvent* e)
+void TImmagineMappa::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         emit cliccato();
     QLabel::mouseReleaseEvent(e);
 }
 
-void TImmagineGrafica::mouseDoubleClickEvent(QMouseEvent* e)
+void TImmagineMappa::mouseDoubleClickEvent(QMouseEvent* e)
 {
     emit doppioClick();
     QLabel::mouseDoubleClickEvent(e);
 }
 
-void TImmagineGrafica::resizeEvent(QResizeEvent* e)
+void TImmagineMappa::resizeEvent(QResizeEvent* e)
 {
     QLabel::resizeEvent(e);
     emit ridimensionato();
 }
 
-} // namespace services
+} // namespace core
