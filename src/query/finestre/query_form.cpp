@@ -8,7 +8,9 @@
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
+#include "query/esporta/esporta_query.h"
 #include "query/finestre/dialoghi_tabelle.h"
+#include "query/grafici/grafico_form.h"
 #include "query/motore/motore_query.h"
 
 #include <QApplication>
@@ -381,9 +383,13 @@ void TIBLQueryForm::Costruisci()
                   &TIBLQueryForm::ButtonEliminaTClick);
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
                   &TIBLQueryForm::ButtonElabAvanzateClick);
-    for (QPushButton* b : {ButtonGrafico, ButtonStampa, ButtonEsporta})
+    for (QPushButton* b : {ButtonStampa})
         core::Collega(b, &QPushButton::clicked, this,
                       [] { ui::prompts().information(kNonDisponibile); });
+    core::Collega(ButtonEsporta, &QPushButton::clicked, this,
+                  [this] { EsportaDallaFinestra(*this, ditta_, utente_); });
+    core::Collega(ButtonGrafico, &QPushButton::clicked, this,
+                  [this] { GraficoDallaFinestra(*this, ditta_); });
     for (QPushButton* b : {ButtonChiudi, ButtonChiudi2})
         core::Collega(b, &QPushButton::clicked, this, &TIBLQueryForm::ButtonChiudiClick);
     core::Collega(ButtonCount, &QPushButton::clicked, this, &TIBLQueryForm::ButtonCountClick);
