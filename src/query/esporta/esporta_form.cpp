@@ -329,8 +329,11 @@ void TQIBEspForm::ImpostaTipo(int tipo)
 void TQIBEspForm::RegoleTipo()
 {
     const int t = TipoScelto();
-    // The name proposed for the kind.
-    const QString nome = EditNomeFile->text().isEmpty() ? nomeIniziale_ : EditNomeFile->text();
+    // The name proposed for the kind: the one in the field, unless it names a table.
+    const QString nome = EditNomeFile->text().isEmpty() || tipoPrecedente_ == 1
+                             ? nomeIniziale_
+                             : EditNomeFile->text();
+    tipoPrecedente_ = t;
     switch (t) {
     case 0:
         EditNomeFile->setText(nomeIniziale_);

@@ -80,6 +80,7 @@ private:
     QString impostazioni_, ditta_, programma_;
     int utente_;
     QString nomeIniziale_;
+    int tipoPrecedente_ = 0;
 };
 
 // The spreadsheet program proposed when none is set: LibreOffice's, when installed.

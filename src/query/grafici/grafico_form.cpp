@@ -201,7 +201,7 @@ QChart* CostruisciGrafico(const QString& modello, const TSerieGrafico& serie,
                 area->setColor(colore);
                 s = area;
             } else {
-                linea->setColor(Colore(i));
+                linea->setPen(QPen(Colore(i), 3));
             }
             c->addSeries(s);
             s->attachAxis(categorie);

@@ -156,9 +156,10 @@ TEST_F(Esportazione, IlMemoRtfInChiaroEIlFineRiga)
 
 TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
 {
-    const QStringList sql{"SELECT P.CODICE, P.NOME, P.CODICE * 2, Q.CODICE", "FROM PROVA P",
+    const QStringList sql{"SELECT P.CODICE, P.NOME, P.CODICE * 2 AS \"Doppio codice\", Q.CODICE",
+                          "FROM PROVA P",
                           "JOIN PROVA Q ON Q.CODICE = P.CODICE"};
-    // The expression and the repeated name get names of their own.
+    // A name that is not an identifier and a repeated name get names of their own.
     ASSERT_TRUE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "export"))
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM EXPORT"), "2");
@@ -192,7 +193,8 @@ TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
 TEST_F(Esportazione, LaCopiaInTabelleLocali)
 {
     core::TDataSetQuery q(*archivio);
-    q.SQL << "SELECT CODICE, NOME, IMPORTO, DATA, CODICE + 1 FROM PROVA ORDER BY CODICE";
+    q.SQL << "SELECT CODICE, NOME, IMPORTO, DATA, CODICE + 1 AS \"più uno\" FROM PROVA ORDER BY "
+             "CODICE";
     q.Apri();
     for (const char* nome : {"ESPORT.DB", "ESPORT.DBF"}) {
         SCOPED_TRACE(nome);

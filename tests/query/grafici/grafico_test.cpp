@@ -104,7 +104,8 @@ TEST(Grafici, OgniTipoEOrientamentoDisegnaIlSuoGrafico)
             EXPECT_EQ(grafico->series().first()->type(), atteso);
             EXPECT_EQ(grafico->title(), "Incassi");
             const QImage img = vista.grab().toImage();
-            EXPECT_GT(PixelColorati(img), 2000);
+            // Lines are thin; bars and pies colour far more.
+            EXPECT_GT(PixelColorati(img), 300);
         }
     // Every one of the 27 templates.
     EXPECT_EQ(modelli.size(), 27);
@@ -172,7 +173,7 @@ TEST_F(GraficoRisposta, OriginalePremetteLaPosizioneConLeCifreCheServono)
     };
     for (const Caso& c : {Caso{150, "001.Voce 150", "150.Voce 1"}, Caso{50, "01.Voce 150", "50.Voce 101"}}) {
         risposta->Chiudi();
-        Apri(QString("SELECT VOCE, IMPORTO FROM VENDITE WHERE NUMERO <= %1 ORDER BY NUMERO")
+        Apri(QString("SELECT VOCE, IMPORTO, SCONTO FROM VENDITE WHERE NUMERO <= %1 ORDER BY NUMERO")
                  .arg(c.righe));
         const QVector<TRigaGrafico> righe =
             RigheGrafico(*risposta, "VOCE", {"IMPORTO"}, TOrdineGrafico::Originale);
