@@ -14,8 +14,7 @@
  * others as text. Answers 1 when the workbook was written, 0 otherwise. */
 VELMO_EXPORT int32_t VELMO_CALL CSVToXLS(const char* csv, const char* xls, const char* separatore);
 VELMO_EXPORT int32_t VELMO_CALL CSVToXLSNum(const char* csv, const char* xls,
-                                            const char* separatore,
-                                            const char* colonneNumeriche);
+                                            const char* separatore, const char* colonneNumeriche);
 typedef int32_t(VELMO_CALL* CSVToXLSFn)(const char* csv, const char* xls, const char* separatore);
 typedef int32_t(VELMO_CALL* CSVToXLSNumFn)(const char* csv, const char* xls,
                                            const char* separatore, const char* colonneNumeriche);

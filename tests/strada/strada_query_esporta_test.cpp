@@ -89,6 +89,7 @@ TEST_F(StradaQueryEsporta, IPazientiPerCittaEsportatiEInGrafico)
         // The CSV under the name proposed, the separator as it comes.
         scatole.accodaPasso("query::TQIBEspForm", [&](QWidget& d) {
             visto << Trova<QLineEdit>(d, "EditNomeFile")->text();
+            Digita(*Trova<QLineEdit>(d, "EditDirectory"), cartella.path() + "/");
             Premi(Trova<QPushButton>(d, "ButtonEsportaSemplice"));
         });
         Premi(Trova<QPushButton>(q, "ButtonEsporta"));
@@ -103,8 +104,12 @@ TEST_F(StradaQueryEsporta, IPazientiPerCittaEsportatiEInGrafico)
             auto* y = Trova<QComboBox>(g, "EditValore");
             y->setCurrentIndex(y->findText("TOT"));
             emit y->activated(y->currentIndex());
-            Premi(Trova<QRadioButton>(g, "TipoUna4"));
-            Digita(*Trova<QLineEdit>(g, "EditTitolo"), "Pazienti per città");
+            // A click on the round of the radio button.
+            auto* torta = Trova<QRadioButton>(g, "TipoUna4");
+            QTest::mouseClick(torta, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(8, torta->height() / 2));
+            ASSERT_TRUE(torta->isChecked());
+            Digita(*Trova<QLineEdit>(g, "EditTitolo"), "Pazienti per comune");
             Premi(Trova<QPushButton>(g, "ButtonVisualizza"));
             QWidget* anteprima = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -123,8 +128,8 @@ TEST_F(StradaQueryEsporta, IPazientiPerCittaEsportatiEInGrafico)
     QTest::keyClick(pazienti, Qt::Key_F8);
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
-    EXPECT_EQ(visto, QStringList({"2", "Esporta - Ditta: DEMO", "|", "CLIENTI.CSV",
-                                  "STAMPA GRAFICO"}))
+    EXPECT_EQ(visto,
+              QStringList({"2", "Esporta - Ditta: DEMO", "|", "CLIENTI.CSV", "STAMPA GRAFICO"}))
         << scatole.testi().join('|').toStdString();
     EXPECT_EQ(scatole.testi().count("EXPORT SU FILE TERMINATO !!!"), 2)
         << scatole.testi().join('|').toStdString();
@@ -134,7 +139,8 @@ TEST_F(StradaQueryEsporta, IPazientiPerCittaEsportatiEInGrafico)
     const QStringList csv = Righe(cartella.filePath("CLIENTI.CSV"));
     ASSERT_GE(fisso.size(), 2);
     EXPECT_EQ(fisso.size(), csv.size());
-    EXPECT_TRUE(csv.first() == "TOT;CITTA" || csv.first() == "CITTA;TOT") << csv.first().toStdString();
+    EXPECT_TRUE(csv.first() == "TOT;CITTA" || csv.first() == "CITTA;TOT")
+        << csv.first().toStdString();
     for (const QString& r : fisso)
         EXPECT_EQ(r.size(), fisso.first().size()) << r.toStdString();
 }

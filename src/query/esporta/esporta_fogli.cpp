@@ -99,8 +99,8 @@ bool EsportaCsvXls(const TRispostaDaEsportare& r, int formato, const QString& de
                                       .arg(core::LetteraColonna(q.fieldCount()))
                                       .arg(limite + intestazioni);
     opzioni.Avanzamento = [&](qint64 n) {
-        avanzamento.BarraProgresso->setValue(
-            limite > 0 ? static_cast<int>(n * 100 / limite) : 100);
+        avanzamento.BarraProgresso->setValue(limite > 0 ? static_cast<int>(n * 100 / limite)
+                                                        : 100);
         if (n % 500 == 0)
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -194,8 +194,8 @@ QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool 
         return {};
     }
     const QFileInfo info(testo);
-    const QString xls = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-                        QStringLiteral(".xls");
+    const QString xls =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xls");
     const QByteArray csv = testo.toUtf8(), uscita = xls.toUtf8(), sep = QByteArrayLiteral(";");
     const int32_t esito =
         numeri ? reinterpret_cast<CSVToXLSNumFn>(f)(csv.constData(), uscita.constData(),

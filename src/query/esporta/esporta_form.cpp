@@ -4,6 +4,7 @@
 #include "core/files/soffice_convert_to.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/process.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -73,10 +74,11 @@ QString ProgrammaCalcProposto()
 
 const QStringList& TQIBEspForm::Tipi()
 {
-    static const QStringList t{QStringLiteral("Testo"),          QStringLiteral("IB"),
-                               QStringLiteral("Excel"),          QStringLiteral("ExcelX"),
-                               QStringLiteral("ExcelL"),         QStringLiteral("ExcelLTesto"),
-                               QStringLiteral("LibreOfficeXLS"), QStringLiteral("LibreOfficeXLSX")};
+    static const QStringList t{
+        QStringLiteral("Testo"),          QStringLiteral("IB"),
+        QStringLiteral("Excel"),          QStringLiteral("ExcelX"),
+        QStringLiteral("ExcelL"),         QStringLiteral("ExcelLTesto"),
+        QStringLiteral("LibreOfficeXLS"), QStringLiteral("LibreOfficeXLSX")};
     return t;
 }
 
@@ -100,8 +102,9 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
     RadioGroupFormato = new QGroupBox(QStringLiteral("Formato"), this);
     RadioGroupFormato->setObjectName(QStringLiteral("RadioGroupFormato"));
     auto* radio = new QVBoxLayout(RadioGroupFormato);
-    for (const char* t : {"Formato Testo", "Tabella Interbase", "Excel", "Excel X", "Excel L",
-                          "Excel L testo", "LibreOffice Convert XLS", "LibreOffice Convert XLSX"}) {
+    for (const char* t :
+         {"Formato Testo", "Tabella Interbase", "Excel", "Excel X", "Excel L", "Excel L testo",
+          "LibreOffice Convert XLS", "LibreOffice Convert XLSX"}) {
         auto* r = new QRadioButton(QString::fromUtf8(t), RadioGroupFormato);
         r->setObjectName(QStringLiteral("RadioFormato%1").arg(RadioFormato.size()));
         radio->addWidget(r);
@@ -145,8 +148,8 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
     for (QCheckBox* w : {CheckLunghezzaFissa, CheckMemoEstesi, CheckMemoRtf, CheckNoIntestazioni,
                          CheckIntestazioniQualificate})
         opzioni->addWidget(w);
-    opzioni->addWidget(
-        new QLabel(QStringLiteral("Tag (opzionale) per sostituzione ritorno a capo nei memo:"), this));
+    opzioni->addWidget(new QLabel(
+        QStringLiteral("Tag (opzionale) per sostituzione ritorno a capo nei memo:"), this));
     opzioni->addWidget(EditTag);
     opzioni->addStretch();
     auto* centro = new QHBoxLayout;
@@ -213,7 +216,8 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
             return;
         c = ConBarra(c);
         EditDirectory->setText(c);
-        ini::IniFile(impostazioni_).writeString(ditta_, QStringLiteral("Directory export Query"), c);
+        ini::IniFile(impostazioni_)
+            .writeString(ditta_, QStringLiteral("Directory export Query"), c);
     });
     core::Collega(ButtonEseguibileExcel, &QPushButton::clicked, this, [this] {
         const QString attuale = EditEseguibileExcel->text();
@@ -230,9 +234,8 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
                 return;
             }
         }
-        const QString scelto =
-            ui::prompts().openFile(QStringLiteral("Eseguibile Excel"), attuale,
-                                   QStringLiteral("File eseguibili (*)"));
+        const QString scelto = ui::prompts().openFile(QStringLiteral("Eseguibile Excel"), attuale,
+                                                      QStringLiteral("File eseguibili (*)"));
         if (!scelto.isEmpty())
             EditEseguibileExcel->setText(scelto);
     });
@@ -260,29 +263,33 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
             return;
         const QString modello = EditExcelPreimpostato->text();
         if (modello.isEmpty() || !core::TFile::Esiste(modello)) {
-            ui::prompts().warning(QStringLiteral("Excel preimpostato \"%1\" non trovato").arg(modello));
+            ui::prompts().warning(
+                QStringLiteral("Excel preimpostato \"%1\" non trovato").arg(modello));
             return;
         }
         if (core::TFile::InUso(modello)) {
             ui::prompts().warning(
-                QStringLiteral("Excel preimpostato \"%1\" aperto in un'altra sessione").arg(modello));
+                QStringLiteral("Excel preimpostato \"%1\" aperto in un'altra sessione")
+                    .arg(modello));
             return;
         }
         if (TipoScelto() >= 6) {
             const QString cartella = CartellaModelliLibreOffice();
             if (QDir::cleanPath(QFileInfo(modello).absolutePath())
                     .compare(QDir::cleanPath(cartella), Qt::CaseInsensitive) != 0) {
-                ui::prompts().warning(QStringLiteral("Attenzione: l'unione con LibreOffice "
-                                                     "funziona solo con template salvati in \"%1\"")
-                                          .arg(cartella));
+                ui::prompts().warning(
+                    QStringLiteral("Attenzione: l'unione con LibreOffice "
+                                   "funziona solo con template salvati in \"%1\"")
+                        .arg(cartella));
                 return;
             }
             const QString destinazione = DestinazioneUnione();
             const QString scelta = ConBarra(EditDirectory->text()) + EditNomeFile->text();
             if (QDir::cleanPath(scelta).compare(destinazione, Qt::CaseInsensitive) != 0) {
                 ui::prompts().warning(
-                    QStringLiteral("Attenzione: sto creando un foglio di calcolo unendo un template "
-                                   "che contiene macro e pivot, l'export avverrà su \"%1\"")
+                    QStringLiteral(
+                        "Attenzione: sto creando un foglio di calcolo unendo un template "
+                        "che contiene macro e pivot, l'export avverrà su \"%1\"")
                         .arg(destinazione));
                 QDir().mkpath(QFileInfo(destinazione).absolutePath());
                 EditDirectory->setText(ConBarra(QFileInfo(destinazione).absolutePath()));
@@ -303,8 +310,8 @@ TQIBEspForm::~TQIBEspForm() = default;
 QString TQIBEspForm::DestinazioneUnione() const
 {
     // One per user: two operators merging at once never write into each other's workbook.
-    return QDir::cleanPath(programma_ + QStringLiteral("/dati/export_xls/%1/temp_export.xlsx")
-                                            .arg(utente_));
+    return QDir::cleanPath(programma_ +
+                           QStringLiteral("/dati/export_xls/%1/temp_export.xlsx").arg(utente_));
 }
 
 QString TQIBEspForm::CartellaModelliLibreOffice() const
@@ -420,6 +427,15 @@ void TQIBEspForm::SalvaImpostazioni()
     ini.writeString(ditta_, QStringLiteral("Programma riferimento Excel"),
                     EditEseguibileExcel->text());
     ini.writeString(ditta_, QStringLiteral("Excel Preimpostato"), EditExcelPreimpostato->text());
+}
+
+void TQIBEspForm::showEvent(QShowEvent* e)
+{
+    core::TConGuardia<QDialog>::showEvent(e);
+    if (!centrato_) {
+        centrato_ = true;
+        ui::centerOnScreen(this);
+    }
 }
 
 } // namespace query

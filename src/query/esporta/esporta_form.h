@@ -74,6 +74,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void SalvaImpostazioni();
@@ -81,6 +82,7 @@ private:
     int utente_;
     QString nomeIniziale_;
     int tipoPrecedente_ = 0;
+    bool centrato_ = false;
 };
 
 // The spreadsheet program proposed when none is set: LibreOffice's, when installed.

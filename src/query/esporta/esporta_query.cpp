@@ -11,8 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 
 #include <exception>
@@ -69,8 +69,8 @@ void ButtonEsportaClick(TEsportazione& e)
 
 void EsportaNuovo(TEsportazione& e)
 {
-    TQIBEspForm d(e.Impostazioni, e.Ditta, e.Utente, e.CartellaProgramma, e.Separatore,
-                  e.NomeFile, e.Finestra);
+    TQIBEspForm d(e.Impostazioni, e.Ditta, e.Utente, e.CartellaProgramma, e.Separatore, e.NomeFile,
+                  e.Finestra);
     d.exec();
     if (d.Risultato == TQIBEspForm::Esito::Nessuno)
         return;
@@ -94,13 +94,13 @@ void EsportaNuovo(TEsportazione& e)
         core::TAvanzamentoForm avanzamento(e.Finestra);
         avanzamento.setWindowTitle(QStringLiteral("Avanzamento"));
         avanzamento.show();
-        ScriviTestoQuery(*r.Archivio, r.SQL, r.Parametri, file, o, e.Codici,
-                         [&](qint64 n, qint64 totale) {
-                             avanzamento.BarraProgresso->setValue(
-                                 totale > 0 ? static_cast<int>(qRound64(n * 100.0 / totale)) : 100);
-                             if (n % 200 == 0)
-                                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                         });
+        ScriviTestoQuery(
+            *r.Archivio, r.SQL, r.Parametri, file, o, e.Codici, [&](qint64 n, qint64 totale) {
+                avanzamento.BarraProgresso->setValue(
+                    totale > 0 ? static_cast<int>(qRound64(n * 100.0 / totale)) : 100);
+                if (n % 200 == 0)
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         avanzamento.hide();
         if (e.Occupata)
             e.Occupata(false);
@@ -120,8 +120,9 @@ void EsportaNuovo(TEsportazione& e)
     } else if (tipo == QLatin1String("Excel") || tipo == QLatin1String("ExcelX")) {
         const QFileInfo f(file);
         const bool unione = d.Risultato == TQIBEspForm::Esito::Unione;
-        if (!EsportaQuorvant(r, tipo == QLatin1String("Excel") ? 0 : 1, f.path() + QLatin1Char('/'),
-                             f.fileName(), unione ? d.EditExcelPreimpostato->text() : QString()))
+        if (!EsportaQuorvant(r, tipo == QLatin1String("Excel") ? 0 : 1,
+                             f.path() + QLatin1Char('/'), f.fileName(),
+                             unione ? d.EditExcelPreimpostato->text() : QString()))
             return;
         if (semplice)
             ui::prompts().information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
@@ -147,11 +148,11 @@ void EsportaNuovo(TEsportazione& e)
 
 void EsportaVecchio(TEsportazione& e)
 {
-    TQIBEspForm d(e.Impostazioni, e.Ditta, e.Utente, e.CartellaProgramma, e.Separatore,
-                  e.NomeFile, e.Finestra);
+    TQIBEspForm d(e.Impostazioni, e.Ditta, e.Utente, e.CartellaProgramma, e.Separatore, e.NomeFile,
+                  e.Finestra);
     d.exec();
-    if (d.Tipo != QLatin1String("Testo") || (d.Risultato != TQIBEspForm::Esito::Semplice &&
-                                             d.Risultato != TQIBEspForm::Esito::Apri))
+    if (d.Tipo != QLatin1String("Testo") ||
+        (d.Risultato != TQIBEspForm::Esito::Semplice && d.Risultato != TQIBEspForm::Esito::Apri))
         return;
     e.Separatore = d.Separatore;
     TOpzioniTesto o = OpzioniTesto(d);

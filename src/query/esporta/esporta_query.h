@@ -26,8 +26,8 @@ struct TEsportazione
     QString Ditta;
     int Utente = 0;
     QString CartellaProgramma;
-    QString NomeFile;        // the default export name, or the starting table's
-    QVector<int> Visibili;   // the answer's columns the grid shows
+    QString NomeFile;                   // the default export name, or the starting table's
+    QVector<int> Visibili;              // the answer's columns the grid shows
     std::function<void(bool)> Occupata; // marks the window busy while the text is written
     QString Separatore = QStringLiteral(";");
 };

@@ -156,8 +156,9 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
                 return false;
             }
             if (!ui::prompts().yesNo(
-                    QStringLiteral("La tabella esiste già.\rEssendo che il nome inizia con "
-                                   "\"TMP\", può essere sovrascritta: procedo con sovrascrittura?"),
+                    QStringLiteral(
+                        "La tabella esiste già.\rEssendo che il nome inizia con "
+                        "\"TMP\", può essere sovrascritta: procedo con sovrascrittura?"),
                     true))
                 return false;
             try {

@@ -22,8 +22,7 @@ bool Memo(db::FieldType t)
 
 bool Virgola(db::FieldType t)
 {
-    return t == db::FieldType::Float || t == db::FieldType::Double ||
-           t == db::FieldType::Numeric;
+    return t == db::FieldType::Float || t == db::FieldType::Double || t == db::FieldType::Numeric;
 }
 
 // Padded to the width, or with its trailing blanks taken away.
@@ -163,8 +162,8 @@ QVector<TColonnaTesto> ColonneTesto(db::Database& archivio, db::Transaction& tr,
         }
         if (codici && i < TCodiciRaggruppa::kCampi)
             c.Raggruppamento = codici->TipoRaggruppamento(i);
-        c.Larghezza =
-            qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza), static_cast<int>(c.Etichetta.size()));
+        c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza),
+                           static_cast<int>(c.Etichetta.size()));
         colonne << c;
     }
     return colonne;
@@ -261,7 +260,8 @@ QString EsportaRTFInChiaro(const QString& testo)
             ++profondita;
             if (saltaDa < 0 && (t.mid(i, 8) == QLatin1String("{\\fonttb") ||
                                 t.mid(i, 8) == QLatin1String("{\\colort") ||
-                                t.mid(i, 8) == QLatin1String("{\\styles") || t.mid(i, 3) == QLatin1String("{\\*")))
+                                t.mid(i, 8) == QLatin1String("{\\styles") ||
+                                t.mid(i, 3) == QLatin1String("{\\*")))
                 saltaDa = profondita;
         } else if (c == QLatin1Char('}')) {
             if (profondita == saltaDa)

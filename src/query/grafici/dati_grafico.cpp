@@ -68,17 +68,13 @@ QString ModelloGrafico(bool piuSerie, int tipo, bool verticale)
                                          {"QGr03L.RPT", "QGr03VL.RPT"},
                                          {"QGr04B3.RPT", "QGr04B3.RPT"},
                                          {"QGr05T.RPT", "QGr05T.RPT"}};
-    static const char* const piu[][2] = {{"QGr11N.RPT", "QGr11VN.RPT"},
-                                         {"QGr12N3.RPT", "QGr12VN3.RPT"},
-                                         {"QGr13P.RPT", "QGr13VP.RPT"},
-                                         {"QGr14P3.RPT", "QGr14VP3.RPT"},
-                                         {"QGr15P.RPT", "QGr15VP.RPT"},
-                                         {"QGr16P3.RPT", "QGr16VP3.RPT"},
-                                         {"QGr17L.RPT", "QGr17VL.RPT"},
-                                         {"QGr18A.RPT", "QGr18VA.RPT"},
-                                         {"QGr19B.RPT", "QGr19B.RPT"},
-                                         {"QGr20TF.RPT", "QGr20TF.RPT"},
-                                         {"QGr21TP.RPT", "QGr21TP.RPT"}};
+    static const char* const piu[][2] = {
+        {"QGr11N.RPT", "QGr11VN.RPT"}, {"QGr12N3.RPT", "QGr12VN3.RPT"},
+        {"QGr13P.RPT", "QGr13VP.RPT"}, {"QGr14P3.RPT", "QGr14VP3.RPT"},
+        {"QGr15P.RPT", "QGr15VP.RPT"}, {"QGr16P3.RPT", "QGr16VP3.RPT"},
+        {"QGr17L.RPT", "QGr17VL.RPT"}, {"QGr18A.RPT", "QGr18VA.RPT"},
+        {"QGr19B.RPT", "QGr19B.RPT"},  {"QGr20TF.RPT", "QGr20TF.RPT"},
+        {"QGr21TP.RPT", "QGr21TP.RPT"}};
     const int v = verticale ? 1 : 0;
     if (!piuSerie && tipo >= 0 && tipo < 5)
         return QString::fromLatin1(una[tipo][v]);

@@ -1,5 +1,6 @@
 #include "query/grafici/grafico_form.h"
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QAreaSeries>
@@ -397,7 +398,8 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, core::TDataSet
                   [this] { ButtonCampiValoriAggiuntiviClick(); });
     core::Collega(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     core::Collega(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    core::Collega(ButtonVisualizza, &QPushButton::clicked, this, [this] { ButtonVisualizzaClick(); });
+    core::Collega(ButtonVisualizza, &QPushButton::clicked, this,
+                  [this] { ButtonVisualizzaClick(); });
     core::Collega(ButtonChiudi, &QPushButton::clicked, this, [this] { reject(); });
     resize(620, 560);
 }
@@ -540,10 +542,9 @@ QString TGraficoForm::ButtonVisualizzaClick()
         RadioOriginale->isChecked() ? TOrdineGrafico::Originale : TOrdineGrafico::Ordina);
     risposta_.VaiARiga(corrente);
     risposta_.AbilitaControlli();
-    QChart* grafico =
-        CostruisciGrafico(modello, Serie(righe),
-                          FormuleGrafico(EditTitolo->text(), EditAsseX->text(), EditAsseY->text(),
-                                         EditAsseZ->text()));
+    QChart* grafico = CostruisciGrafico(modello, Serie(righe),
+                                        FormuleGrafico(EditTitolo->text(), EditAsseX->text(),
+                                                       EditAsseY->text(), EditAsseZ->text()));
     auto* finestra = new QDialog(parentWidget());
     finestra->setObjectName(QStringLiteral("AnteprimaGrafico"));
     finestra->setAttribute(Qt::WA_DeleteOnClose);
@@ -557,11 +558,16 @@ QString TGraficoForm::ButtonVisualizzaClick()
     finestra->setGeometry(80, 100, 550, 350);
     finestra->show();
     anteprima_ = finestra;
-    connect(finestra, &QObject::destroyed, this, [this, finestra] {
-        if (anteprima_ == finestra)
-            anteprima_ = nullptr;
-    });
     return modello;
+}
+
+void TGraficoForm::showEvent(QShowEvent* e)
+{
+    core::TConGuardia<QDialog>::showEvent(e);
+    if (!centrato_) {
+        centrato_ = true;
+        ui::centerOnScreen(this);
+    }
 }
 
 } // namespace query

@@ -8,6 +8,7 @@
 #include "query/grafici/dati_grafico.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QButtonGroup;
 class QChart;
@@ -47,8 +48,8 @@ public:
     QRadioButton* RadioVerticale;
     QRadioButton* RadioOrdina;
     QRadioButton* RadioOriginale;
-    QListWidget* ListaCampiAggiunti;  // the extra value fields chosen
-    QListWidget* ListaCandidati;      // the choice of them
+    QListWidget* ListaCampiAggiunti; // the extra value fields chosen
+    QListWidget* ListaCandidati;     // the choice of them
     QPushButton* ButtonVisualizza;
     QPushButton* ButtonChiudi;
     QPushButton* ButtonCampiValoriAggiuntivi;
@@ -65,6 +66,9 @@ public:
     // The last chart shown (its window stays until the user closes it).
     QWidget* UltimaAnteprima() const { return anteprima_; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void SettaFormCampiValoriAggiuntivi();
     void SettaFormOriginaria();
@@ -75,8 +79,9 @@ private:
     core::TDataSet& risposta_;
     QButtonGroup* gruppoUna_;
     QButtonGroup* gruppoPiu_;
-    QWidget* anteprima_ = nullptr;
+    QPointer<QWidget> anteprima_;
     QList<QWidget*> primaDisposizione_;
+    bool centrato_ = false;
 };
 
 } // namespace query

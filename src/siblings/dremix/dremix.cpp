@@ -30,8 +30,8 @@ int ColonneDelFile(const QString& file, QChar separatore)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QString riga = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\r')).remove(
-        QLatin1Char('\n'));
+    const QString riga =
+        QString::fromUtf8(f.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     int colonne = 1;
     bool virgolette = false;
     for (QChar c : riga) {

@@ -30,8 +30,8 @@ QString Testo(const char* c)
     return c ? QString::fromUtf8(c) : QString();
 }
 
-int32_t Esporta(const char* sqlC, const char* databaseC, const char* cartellaC,
-                const char* fileC, const char* modelloC, quint8 formato)
+int32_t Esporta(const char* sqlC, const char* databaseC, const char* cartellaC, const char* fileC,
+                const char* modelloC, quint8 formato)
 {
     const QString sql = Testo(sqlC).trimmed();
     const QString nome = Testo(databaseC);
@@ -85,7 +85,8 @@ int32_t Esporta(const char* sqlC, const char* databaseC, const char* cartellaC,
                                       .arg(opzioni.Limite + intestazioni);
     opzioni.File = os::joinPath(
         QFileInfo(destinazione).absolutePath(),
-        QStringLiteral("q") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+        QStringLiteral("q") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
             QStringLiteral(".csv"));
     try {
         core::ScriviCsvTipizzato(q, opzioni);

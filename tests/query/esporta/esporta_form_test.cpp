@@ -31,8 +31,8 @@ protected:
         programma = base.path("calc");
         QFile f(programma);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        form = std::make_unique<TQIBEspForm>(ini, "DEMO", 7, base.path("host"), ";",
-                                             "CLIENTI.CSV");
+        form =
+            std::make_unique<TQIBEspForm>(ini, "DEMO", 7, base.path("host"), ";", "CLIENTI.CSV");
         form->show();
     }
 
@@ -51,10 +51,10 @@ TEST_F(EsportaForm, OgniTipoProponeIlSuoNomeEISuoiControlli)
         bool separatore, apri, unione;
     };
     const std::vector<Caso> casi{
-        {1, "EXPORT", false, false, false},        {2, "CLIENTI.xls", false, true, true},
-        {3, "CLIENTI.xlsx", false, true, true},    {4, "CLIENTI.xls", false, true, false},
-        {5, "CLIENTI.xls", false, true, false},    {6, "CLIENTI.xls", false, true, false},
-        {7, "CLIENTI.xlsx", false, true, true},    {0, "CLIENTI.CSV", true, false, false},
+        {1, "EXPORT", false, false, false},     {2, "CLIENTI.xls", false, true, true},
+        {3, "CLIENTI.xlsx", false, true, true}, {4, "CLIENTI.xls", false, true, false},
+        {5, "CLIENTI.xls", false, true, false}, {6, "CLIENTI.xls", false, true, false},
+        {7, "CLIENTI.xlsx", false, true, true}, {0, "CLIENTI.CSV", true, false, false},
     };
     EXPECT_EQ(form->windowTitle(), "Esporta - Ditta: DEMO");
     EXPECT_EQ(form->EditDirectory->text(), base.path("export") + "/");
@@ -84,8 +84,9 @@ TEST_F(EsportaForm, SenzaProgrammaDelFoglioIlDialogoRestaAperto)
     const QString proposto = ProgrammaCalcProposto();
     if (proposto.isEmpty()) {
         form->ButtonEsportaSemplice->click();
-        EXPECT_TRUE(prompts->texts(Kind::Warning).value(0).startsWith(
-            "Eseguibile Excel non indicato\nSi prega di impostare"));
+        EXPECT_TRUE(prompts->texts(Kind::Warning)
+                        .value(0)
+                        .startsWith("Eseguibile Excel non indicato\nSi prega di impostare"));
         EXPECT_TRUE(form->isVisible());
         return;
     }
@@ -116,8 +117,11 @@ TEST_F(EsportaForm, LUnioneConLibreOfficeScriveNellaCartellaDellUtente)
     form->EditExcelPreimpostato->setText(fuori);
     prompts->clear();
     form->ButtonApriFoglioUnione->click();
-    EXPECT_TRUE(prompts->texts(Kind::Warning).value(0).startsWith(
-        "Attenzione: l'unione con LibreOffice funziona solo con template salvati in"));
+    EXPECT_TRUE(
+        prompts->texts(Kind::Warning)
+            .value(0)
+            .startsWith(
+                "Attenzione: l'unione con LibreOffice funziona solo con template salvati in"));
     EXPECT_TRUE(form->isVisible());
 
     QDir().mkpath(base.path("host/dati/macro_libre_office"));

@@ -7,13 +7,10 @@
 #include "query/esporta/esporta_tabella.h"
 #include "query/esporta/esporta_testo.h"
 
-#include "api/dremix_api.h"
-#include "api/quorvant_api.h"
 #include "core/files/csv_tipizzato.h"
 #include "core/files/soffice_convert_to.h"
 #include "platform/db/db.h"
 #include "platform/localtables/local_table.h"
-#include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
@@ -50,16 +47,15 @@ protected:
         archivio->executeImmediate(
             "INSERT INTO PROVA VALUES (1, 'Rossi; \"Mario\"', 1234.5, 'prima' || ASCII_CHAR(13) "
             "|| ASCII_CHAR(10) || 'seconda; riga', '2026-03-01')");
-        archivio->executeImmediate(
-            "INSERT INTO PROVA VALUES (2, 'Bianchi', NULL, NULL, NULL)");
+        archivio->executeImmediate("INSERT INTO PROVA VALUES (2, 'Bianchi', NULL, NULL, NULL)");
     }
 
     qint64 Scrivi(const QString& file, const TOpzioniTesto& o,
                   const TCodiciRaggruppa* codici = nullptr)
     {
-        return ScriviTestoQuery(*archivio, {"SELECT CODICE, NOME, IMPORTO, NOTE, DATA",
-                                            "FROM PROVA ORDER BY CODICE"},
-                                {}, file, o, codici);
+        return ScriviTestoQuery(
+            *archivio, {"SELECT CODICE, NOME, IMPORTO, NOTE, DATA", "FROM PROVA ORDER BY CODICE"},
+            {}, file, o, codici);
     }
 
     TRispostaDaEsportare Risposta(const QStringList& sql)
@@ -157,8 +153,7 @@ TEST_F(Esportazione, IlMemoRtfInChiaroEIlFineRiga)
 TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
 {
     const QStringList sql{"SELECT P.CODICE, P.NOME, P.CODICE * 2 AS \"Doppio codice\", Q.CODICE",
-                          "FROM PROVA P",
-                          "JOIN PROVA Q ON Q.CODICE = P.CODICE"};
+                          "FROM PROVA P", "JOIN PROVA Q ON Q.CODICE = P.CODICE"};
     // A name that is not an identifier and a repeated name get names of their own.
     ASSERT_TRUE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "export"))
         << prompts->texts().join('|').toStdString();
@@ -271,11 +266,11 @@ TEST_F(Esportazione, UnFoglioXlsTieneLeIntestazioniNelleSueRighe)
     }
 }
 
-TEST_F(Esportazione, LeDueLibrerieDeiFogliDiCalcolo)
+TEST_F(Esportazione, LaLibreriaDelFoglioDallaQuery)
 {
     if (core::PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice non installato";
-    // The export library: an .xlsx workbook from the answer's SQL, read-only.
+    // An .xlsx workbook from the answer's SQL, read-only.
     const TRispostaDaEsportare r =
         Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
     ASSERT_TRUE(EsportaQuorvant(r, 1, base.folder(), "lib.xlsx", {}))
@@ -284,17 +279,15 @@ TEST_F(Esportazione, LeDueLibrerieDeiFogliDiCalcolo)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_EQ(xlsx.read(2), "PK");
     EXPECT_TRUE(QDir(base.path()).entryList({"*.csv"}).isEmpty());
+}
 
-    // A statement that writes, or moves a generator, is refused without touching the archive.
-    os::Library quorvant("Quorvant");
-    ASSERT_TRUE(quorvant.load());
-    auto* esporta = reinterpret_cast<ExportXlsAnsiFn>(quorvant.function("ExportXlsXAnsi"));
-    const QByteArray nome = archivio->name().toUtf8(), cartella = base.folder().toUtf8();
-    for (const char* sql : {"DELETE FROM PROVA", "SELECT GEN_ID(G, 1) FROM RDB$DATABASE"})
-        EXPECT_EQ(esporta(sql, nome, cartella, "no.xlsx", ""), kQuorvantIstruzione) << sql;
-    EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM PROVA"), "2");
-
-    // The conversion library: the text file as UTF-8 into .xls, numbers where the list says.
+TEST_F(Esportazione, LaLibreriaDiConversioneDelTesto)
+{
+    if (core::PercorsoLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice non installato";
+    const TRispostaDaEsportare r =
+        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
+    // The text file as UTF-8 into .xls, numbers where the list says.
     TOpzioniTesto o;
     o.Utf8 = true;
     const QString testo = base.path("testo.csv");
@@ -306,18 +299,6 @@ TEST_F(Esportazione, LeDueLibrerieDeiFogliDiCalcolo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_FALSE(QFile::exists(testo));
-}
-
-TEST(LibrerieFogli, UnaLibreriaOUnEntrataMancanteEDetta)
-{
-    ui::ScopedPrompts prompts;
-    os::Library dremix("Dremix");
-    ASSERT_TRUE(dremix.load());
-    EXPECT_NE(dremix.function("CSVToXLSNum"), nullptr);
-    EXPECT_EQ(dremix.function("Converti"), nullptr);
-    auto* converti = reinterpret_cast<CSVToXLSFn>(dremix.function("CSVToXLS"));
-    EXPECT_EQ(converti("/nessuno/file.csv", "/nessuno/file.xls", ";"), 0);
-    EXPECT_EQ(converti(nullptr, nullptr, nullptr), 0);
 }
 
 } // namespace

@@ -61,15 +61,21 @@ TEST(Grafici, OgniTipoEOrientamentoDisegnaIlSuoGrafico)
 {
     using T = QAbstractSeries::SeriesType;
     const std::vector<CasoGrafico> casi{
-        {false, 0, T::SeriesTypeHorizontalBar, 1}, {false, 1, T::SeriesTypeHorizontalBar, 1},
-        {false, 2, T::SeriesTypeLine, 1},          {false, 3, T::SeriesTypeBar, 1},
-        {false, 4, T::SeriesTypePie, 1},           {true, 0, T::SeriesTypeHorizontalBar, 1},
-        {true, 1, T::SeriesTypeHorizontalBar, 1},  {true, 2, T::SeriesTypeHorizontalStackedBar, 1},
+        {false, 0, T::SeriesTypeHorizontalBar, 1},
+        {false, 1, T::SeriesTypeHorizontalBar, 1},
+        {false, 2, T::SeriesTypeLine, 1},
+        {false, 3, T::SeriesTypeBar, 1},
+        {false, 4, T::SeriesTypePie, 1},
+        {true, 0, T::SeriesTypeHorizontalBar, 1},
+        {true, 1, T::SeriesTypeHorizontalBar, 1},
+        {true, 2, T::SeriesTypeHorizontalStackedBar, 1},
         {true, 3, T::SeriesTypeHorizontalStackedBar, 1},
         {true, 4, T::SeriesTypeHorizontalPercentBar, 1},
         {true, 5, T::SeriesTypeHorizontalPercentBar, 1},
-        {true, 6, T::SeriesTypeLine, 2},           {true, 7, T::SeriesTypeArea, 2},
-        {true, 8, T::SeriesTypeBar, 1},            {true, 9, T::SeriesTypePie, 2},
+        {true, 6, T::SeriesTypeLine, 2},
+        {true, 7, T::SeriesTypeArea, 2},
+        {true, 8, T::SeriesTypeBar, 1},
+        {true, 9, T::SeriesTypePie, 2},
         {true, 10, T::SeriesTypePie, 2},
     };
     QSet<QString> modelli;
@@ -83,8 +89,8 @@ TEST(Grafici, OgniTipoEOrientamentoDisegnaIlSuoGrafico)
                 s.Nomi.removeLast();
                 s.Valori.removeLast();
             }
-            QChart* grafico = CostruisciGrafico(modello, s, FormuleGrafico("Incassi", "Mese",
-                                                                           "Euro", ""));
+            QChart* grafico =
+                CostruisciGrafico(modello, s, FormuleGrafico("Incassi", "Mese", "Euro", ""));
             ASSERT_NE(grafico, nullptr);
             QChartView vista(grafico);
             vista.resize(550, 350);
@@ -171,10 +177,12 @@ TEST_F(GraficoRisposta, OriginalePremetteLaPosizioneConLeCifreCheServono)
         int righe;
         QString prima, ultima;
     };
-    for (const Caso& c : {Caso{150, "001.Voce 150", "150.Voce 1"}, Caso{50, "01.Voce 150", "50.Voce 101"}}) {
+    for (const Caso& c :
+         {Caso{150, "001.Voce 150", "150.Voce 1"}, Caso{50, "01.Voce 150", "50.Voce 101"}}) {
         risposta->Chiudi();
-        Apri(QString("SELECT VOCE, IMPORTO, SCONTO FROM VENDITE WHERE NUMERO <= %1 ORDER BY NUMERO")
-                 .arg(c.righe));
+        Apri(
+            QString("SELECT VOCE, IMPORTO, SCONTO FROM VENDITE WHERE NUMERO <= %1 ORDER BY NUMERO")
+                .arg(c.righe));
         const QVector<TRigaGrafico> righe =
             RigheGrafico(*risposta, "VOCE", {"IMPORTO"}, TOrdineGrafico::Originale);
         ASSERT_EQ(righe.size(), c.righe);
