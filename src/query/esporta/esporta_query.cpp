@@ -57,6 +57,11 @@ QString ConEstensione(const QString& file, const QString& estensione)
 
 void ButtonEsportaClick(TEsportazione& e)
 {
+    // An answer the engine made in memory has no statement to read again: only its own rows.
+    if (!qobject_cast<core::TDataSetQuery*>(e.Risposta)) {
+        EsportaVecchio(e);
+        return;
+    }
     try {
         EsportaNuovo(e);
     } catch (const std::exception& errore) {

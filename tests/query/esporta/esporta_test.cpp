@@ -1,14 +1,13 @@
 // The export of a query answer on a real archive: the text file in its forms (delimited with
 // separators and quotes inside values, fixed length, qualified titles, extended memos, grouped
 // amounts), the copy into an archive table and into local tables, the typed CSV file and its
-// row limits, and the two spreadsheet libraries with one conversion each.
+// row limits (the conversions themselves are in fogli_conversione_test.cpp).
 
 #include "query/esporta/esporta_fogli.h"
 #include "query/esporta/esporta_tabella.h"
 #include "query/esporta/esporta_testo.h"
 
 #include "core/files/csv_tipizzato.h"
-#include "core/files/soffice_convert_to.h"
 #include "platform/db/db.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
@@ -264,41 +263,6 @@ TEST_F(Esportazione, UnFoglioXlsTieneLeIntestazioniNelleSueRighe)
         EXPECT_EQ(righe.at(intestazioni - 1), "N;T");
         EXPECT_EQ(righe.at(intestazioni), "0;\"r;0\"");
     }
-}
-
-TEST_F(Esportazione, LaLibreriaDelFoglioDallaQuery)
-{
-    if (core::PercorsoLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice non installato";
-    // An .xlsx workbook from the answer's SQL, read-only.
-    const TRispostaDaEsportare r =
-        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
-    ASSERT_TRUE(EsportaQuorvant(r, 1, base.folder(), "lib.xlsx", {}))
-        << prompts->texts().join('|').toStdString();
-    QFile xlsx(base.path("lib.xlsx"));
-    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
-    EXPECT_EQ(xlsx.read(2), "PK");
-    EXPECT_TRUE(QDir(base.path()).entryList({"*.csv"}).isEmpty());
-}
-
-TEST_F(Esportazione, LaLibreriaDiConversioneDelTesto)
-{
-    if (core::PercorsoLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice non installato";
-    const TRispostaDaEsportare r =
-        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
-    // The text file as UTF-8 into .xls, numbers where the list says.
-    TOpzioniTesto o;
-    o.Utf8 = true;
-    const QString testo = base.path("testo.csv");
-    Scrivi(testo, o);
-    EXPECT_EQ(ColonneNumeriche(r.Campi), "0;2;");
-    const QString xls = EsportaDremix(r, testo, true);
-    ASSERT_EQ(xls, base.path("testo.xls")) << prompts->texts().join('|').toStdString();
-    QFile f(xls);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0"));
-    EXPECT_FALSE(QFile::exists(testo));
 }
 
 } // namespace
