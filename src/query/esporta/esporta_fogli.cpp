@@ -178,7 +178,8 @@ QString ColonneNumeriche(const QVector<core::TCampo>& campi)
     return lista;
 }
 
-QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool numeri)
+QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool numeri,
+                      QChar separatore)
 {
     const char* entrata = numeri ? "CSVToXLSNum" : "CSVToXLS";
     os::Library lib(QStringLiteral("Dremix"));
@@ -196,7 +197,8 @@ QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool 
     const QFileInfo info(testo);
     const QString xls =
         info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xls");
-    const QByteArray csv = testo.toUtf8(), uscita = xls.toUtf8(), sep = QByteArrayLiteral(";");
+    const QByteArray csv = testo.toUtf8(), uscita = xls.toUtf8(),
+                     sep = QString(separatore).toUtf8();
     const int32_t esito =
         numeri ? reinterpret_cast<CSVToXLSNumFn>(f)(csv.constData(), uscita.constData(),
                                                     sep.constData(),

@@ -41,10 +41,12 @@ bool EsportaCsvXls(const TRispostaDaEsportare& r, int formato, const QString& de
 bool EsportaQuorvant(const TRispostaDaEsportare& r, int formato, const QString& cartella,
                      const QString& file, const QString& modello);
 
-// The conversion library's road over the UTF-8 text file `testo`: the workbook beside it,
+// The conversion library's road over the UTF-8 text file `testo` (its values separated by
+// `separatore`): the workbook beside it,
 // with its extension ".xls"; the text file is deleted afterwards. Answers the workbook's
 // path, or empty (the user told) when it failed.
-QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool numeri);
+QString EsportaDremix(const TRispostaDaEsportare& r, const QString& testo, bool numeri,
+                      QChar separatore = QLatin1Char(';'));
 
 // The numeric columns of the answer (positions from 0, each followed by ";").
 QString ColonneNumeriche(const QVector<core::TCampo>& campi);

@@ -113,7 +113,7 @@ void EsportaNuovo(TEsportazione& e)
             if (semplice)
                 ui::prompts().information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
         } else {
-            esportato = EsportaDremix(r, file, tipo == QLatin1String("ExcelL"));
+            esportato = EsportaDremix(r, file, tipo == QLatin1String("ExcelL"), o.Separatore);
             if (esportato.isEmpty())
                 return;
             if (semplice)
