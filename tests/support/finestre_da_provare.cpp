@@ -25,9 +25,11 @@
 #include "documents/windows/timb_mul_form.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/library.h"
+#include "query/esporta/esporta_form.h"
 #include "query/finestre/query_form.h"
 #include "query/finestre/selezione_query.h"
 #include "query/finestre/storico_finestra.h"
+#include "query/grafici/grafico_form.h"
 #include "services/rate/manutenzione_n_riga_form.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/st_sche_pa_form.h"
@@ -37,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -626,6 +629,29 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                      Modale(std::make_unique<query::TRQueryForm>(
                                 0, a.ditta.base.path(QStringLiteral("query")),
                                 QStringLiteral("DEMO")),
+                            lavora);
+                 },
+                 false, true},
+                // The export and chart dialogs of the query tool's answer.
+                // Its settings file and the host's folder lie outside the company's folder,
+                // which the test watches for changes.
+                {"EsportaQuery",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QTemporaryDir fuori;
+                     Modale(std::make_unique<query::TQIBEspForm>(
+                                fuori.filePath(QStringLiteral("marvito.ini")),
+                                QStringLiteral("DEMO"), 1, fuori.path(), QStringLiteral(";"),
+                                QStringLiteral("CLIENTI.CSV")),
+                            lavora);
+                 },
+                 false, true},
+                {"GraficoQuery",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     core::TDataSetQuery risposta(*a.principale);
+                     risposta.SQL << QStringLiteral("SELECT CODICE, RAGSOC FROM CLIENTI");
+                     risposta.Apri();
+                     Modale(std::make_unique<query::TGraficoForm>(nullptr, QStringLiteral("DEMO"),
+                                                                  risposta),
                             lavora);
                  },
                  false, true},

@@ -30,6 +30,9 @@ public:
     QChar TextDelimiter = QLatin1Char('"');
     int FirstLine = 1; // first line of the input to import
     bool QuotedFieldAsText = true;
+    // Column formats of the import, "1/2/2/1" (column from 1, then 1 standard or 2 text, ...);
+    // empty: every column as its values read.
+    QString FormatiColonne;
     QString FileInput;
     QString FileOutput;
     int BufferSize = 4096;    // kept for callers that set it: the runner drains whole outputs

@@ -9,10 +9,12 @@
 #include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
+#include "query/esporta/esporta_query.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/storico_finestra.h"
+#include "query/grafici/grafico_form.h"
 #include "query/motore/motore_query.h"
 
 #include <QApplication>
@@ -49,9 +51,6 @@ QLabel* Etichetta(const QString& testo, QWidget* parent, const char* stile = nul
         l->setStyleSheet(QString::fromLatin1(stile));
     return l;
 }
-
-const QString kNonDisponibile = QStringLiteral(
-    "Attenzione: funzione non ancora disponibile in questa versione dello strumento Query");
 
 // A memo's text in pieces of at most `larghezza` characters, broken at blanks.
 QStringList Pezzi(const QString& testo, int larghezza)
@@ -399,9 +398,10 @@ void TIBLQueryForm::Costruisci()
             TabellaDaGriglia(*DBGrid2, *ds, motore_->CodiciRaggruppa, unRecord_),
             motore_->TabellaPrincipale(), fontScelto_ ? &f : nullptr);
     });
-    for (QPushButton* b : {ButtonGrafico, ButtonEsporta})
-        core::Collega(b, &QPushButton::clicked, this,
-                      [] { ui::prompts().information(kNonDisponibile); });
+    core::Collega(ButtonEsporta, &QPushButton::clicked, this,
+                  [this] { EsportaDallaFinestra(*this, ditta_, utente_); });
+    core::Collega(ButtonGrafico, &QPushButton::clicked, this,
+                  [this] { GraficoDallaFinestra(*this, ditta_); });
     for (QPushButton* b : {ButtonChiudi, ButtonChiudi2})
         core::Collega(b, &QPushButton::clicked, this, &TIBLQueryForm::ButtonChiudiClick);
     core::Collega(ButtonCount, &QPushButton::clicked, this, &TIBLQueryForm::ButtonCountClick);

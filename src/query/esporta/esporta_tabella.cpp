@@ -1,0 +1,256 @@
+#include "query/esporta/esporta_tabella.h"
+
+#include "platform/db/db.h"
+#include "platform/localtables/local_table.h"
+#include "platform/ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <exception>
+
+namespace query {
+
+namespace {
+
+QString TipoSql(const core::TCampo& c, int lunghezza)
+{
+    switch (c.Tipo) {
+    case db::FieldType::String:
+        return QStringLiteral("VARCHAR(%1)").arg(lunghezza > 0 ? lunghezza : 1000);
+    case db::FieldType::SmallInt:
+        return QStringLiteral("SMALLINT");
+    case db::FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case db::FieldType::BigInt:
+        return QStringLiteral("BIGINT");
+    case db::FieldType::Float:
+        return QStringLiteral("FLOAT");
+    case db::FieldType::Double:
+        return QStringLiteral("DOUBLE PRECISION");
+    case db::FieldType::Numeric:
+        return QStringLiteral("NUMERIC(18,%1)").arg(qMax(0, c.Decimali));
+    case db::FieldType::Date:
+        return QStringLiteral("DATE");
+    case db::FieldType::Time:
+        return QStringLiteral("TIME");
+    case db::FieldType::Timestamp:
+        return QStringLiteral("TIMESTAMP");
+    case db::FieldType::Memo:
+        return QStringLiteral("BLOB SUB_TYPE TEXT");
+    case db::FieldType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    default:
+        return QStringLiteral("BLOB");
+    }
+}
+
+// The declared length of a column read straight from a table; 0 when not known.
+int Lunghezza(db::Database& archivio, db::Transaction& tr, const core::TCampo& c)
+{
+    const int punto = c.Origine.indexOf(QLatin1Char('.'));
+    if (punto <= 0)
+        return 0;
+    db::Query q(archivio, tr);
+    q.setSql(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF\n"
+                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+                            "WHERE RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :C"));
+    q.setValue(QStringLiteral("T"), c.Origine.left(punto));
+    q.setValue(QStringLiteral("C"), c.Origine.mid(punto + 1));
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInt();
+}
+
+void ImpostaParametri(db::Query& q, const QHash<QString, QVariant>& parametri)
+{
+    for (auto it = parametri.begin(); it != parametri.end(); ++it)
+        if (q.hasParam(it.key()))
+            q.setValue(it.key(), it.value());
+}
+
+localtables::FieldType TipoLocale(db::FieldType t)
+{
+    switch (t) {
+    case db::FieldType::SmallInt:
+        return localtables::FieldType::Short;
+    case db::FieldType::Integer:
+        return localtables::FieldType::Long;
+    case db::FieldType::BigInt:
+    case db::FieldType::Float:
+    case db::FieldType::Double:
+    case db::FieldType::Numeric:
+        return localtables::FieldType::Number;
+    case db::FieldType::Date:
+        return localtables::FieldType::Date;
+    case db::FieldType::Time:
+        return localtables::FieldType::Time;
+    case db::FieldType::Timestamp:
+        return localtables::FieldType::Timestamp;
+    case db::FieldType::Boolean:
+        return localtables::FieldType::Logical;
+    case db::FieldType::Memo:
+        return localtables::FieldType::Memo;
+    case db::FieldType::Blob:
+        return localtables::FieldType::Blob;
+    default:
+        return localtables::FieldType::Alpha;
+    }
+}
+
+} // namespace
+
+QStringList NomiColonneCopia(const QVector<core::TCampo>& campi, int lunghezza)
+{
+    QStringList nomi;
+    QSet<QString> presi;
+    for (int i = 0; i < campi.size(); ++i) {
+        QString n = campi[i].Nome.toUpper();
+        if (!db::isPlainIdentifier(n))
+            n = QStringLiteral("CAMPO%1").arg(i + 1);
+        n = n.left(lunghezza);
+        const QString base = n;
+        for (int k = 2; presi.contains(n); ++k) {
+            const QString coda = QStringLiteral("_%1").arg(k);
+            n = base.left(lunghezza - coda.size()) + coda;
+        }
+        presi.insert(n);
+        nomi << n;
+    }
+    return nomi;
+}
+
+bool TabellaDiLavoro(const QString& nome)
+{
+    const QString n = nome.toUpper();
+    for (const char* p : {"TMP_ST_USER", "RDB$", "MON$", "SEC$"})
+        if (n.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
+                               const QHash<QString, QVariant>& parametri, const QString& nome)
+{
+    const QString tabella = nome.trimmed().toUpper();
+    if (!db::isPlainIdentifier(tabella) || tabella.size() > 31) {
+        ui::prompts().warning(QStringLiteral("Nome tabella \"%1\" non valido: usare lettere, "
+                                             "cifre e \"_\", iniziando con una lettera.")
+                                  .arg(nome));
+        return false;
+    }
+    if (TabellaDiLavoro(tabella)) {
+        ui::prompts().warning(QStringLiteral("Il nome \"%1\" è riservato alle tabelle di lavoro "
+                                             "del programma: assegnare un altro nome.")
+                                  .arg(tabella));
+        return false;
+    }
+    db::Transaction tr(archivio, db::TransactionOptions::main());
+    try {
+        tr.start();
+        if (db::tableExists(archivio, tr, tabella)) {
+            if (!tabella.startsWith(QLatin1String("TMP"))) {
+                ui::prompts().warning(
+                    QStringLiteral("La tabella esiste già: impossibile procedere.\r\rAssegnare "
+                                   "un altro nome (si consigliano nomi che iniziano con \"TMP\""));
+                return false;
+            }
+            if (!ui::prompts().yesNo(
+                    QStringLiteral(
+                        "La tabella esiste già.\rEssendo che il nome inizia con "
+                        "\"TMP\", può essere sovrascritta: procedo con sovrascrittura?"),
+                    true))
+                return false;
+            try {
+                db::Query drop(archivio, tr);
+                drop.setSql(QStringLiteral("DROP TABLE ") + tabella);
+                drop.execute();
+                tr.commitRetaining();
+            } catch (const std::exception& e) {
+                tr.rollback();
+                ui::prompts().error(QStringLiteral("Fallita eliminazione tabella:\r") +
+                                    QString::fromUtf8(e.what()));
+                return false;
+            }
+        }
+        db::Query prova(archivio, tr);
+        prova.setSql(sql);
+        ImpostaParametri(prova, parametri);
+        prova.prepare();
+        const QVector<core::TCampo> campi = core::TDataSetQuery::CampiDi(prova);
+        const QStringList nomi = NomiColonneCopia(campi);
+        QStringList colonne;
+        for (int i = 0; i < campi.size(); ++i)
+            colonne << nomi[i] + QLatin1Char(' ') +
+                           TipoSql(campi[i], Lunghezza(archivio, tr, campi[i]));
+        db::Query crea(archivio, tr);
+        crea.setSql(QStringLiteral("CREATE TABLE %1 (\n  %2)")
+                        .arg(tabella, colonne.join(QStringLiteral(",\n  "))));
+        crea.execute();
+        tr.commitRetaining();
+
+        // Names checked above; the statement is the answer's own.
+        db::Query inserisci(archivio, tr);
+        inserisci.setSql(QStringLiteral("INSERT INTO %1 (%2)\n").arg(tabella, nomi.join(',')) +
+                         sql.join('\n'));
+        ImpostaParametri(inserisci, parametri);
+        try {
+            inserisci.execute();
+            tr.commit();
+        } catch (const std::exception& e) {
+            tr.rollback();
+            QFile f(QStringLiteral("queryib.sql"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(inserisci.sqlText().toUtf8());
+            qWarning("Esportazione su tabella: %s", e.what());
+            ui::prompts().okCancel(QStringLiteral("E' avvenuto un errore durante l'esportazione"),
+                                   true);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        if (tr.active())
+            tr.rollback();
+        ui::prompts().error(QStringLiteral("Operazione fallita:\r") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    ui::prompts().information(QStringLiteral("Export su tabella in formato interbase terminato"));
+    return true;
+}
+
+void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome)
+{
+    QDir().mkpath(cartella);
+    const bool dbase = nome.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive);
+    const QStringList nomi = NomiColonneCopia(ds.Campi(), dbase ? 10 : 25);
+    QVector<localtables::Field> campi;
+    for (int i = 0; i < ds.NumeroCampi(); ++i) {
+        localtables::Field f;
+        f.name = nomi[i];
+        f.type = TipoLocale(ds.Campo(i).Tipo);
+        if (f.type == localtables::FieldType::Alpha)
+            f.size = 100;
+        else if (f.type == localtables::FieldType::Memo || f.type == localtables::FieldType::Blob)
+            f.size = 10;
+        campi << f;
+    }
+    ds.LeggiTutte();
+    QVector<localtables::Record> righe;
+    for (int r = 0; r < ds.NumeroRighe(); ++r) {
+        localtables::Record rec;
+        for (int c = 0; c < ds.NumeroCampi(); ++c) {
+            QVariant v = ds.ValoreIn(r, c);
+            if (!v.isNull() && campi[c].type == localtables::FieldType::Number)
+                v = v.toDouble();
+            else if (!v.isNull() && campi[c].type == localtables::FieldType::Alpha)
+                v = v.toString().left(100);
+            rec << v;
+        }
+        righe << rec;
+    }
+    localtables::Table t(cartella, nome);
+    t.create(campi, 0, 1252, true);
+    t.appendAll(righe);
+    t.close();
+}
+
+} // namespace query

@@ -1,0 +1,90 @@
+// The two spreadsheet libraries each turning a small answer into a workbook through
+// LibreOffice: one .xlsx from the answer's SQL, one .xls from the text file. Conversions are
+// slow, so they stand in a test program of their own with a long time limit.
+
+#include "query/esporta/esporta_fogli.h"
+#include "query/esporta/esporta_testo.h"
+
+#include "core/files/soffice_convert_to.h"
+#include "platform/db/db.h"
+#include "platform/ui/scripted_prompts.h"
+#include "support/archivi.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace query;
+
+namespace {
+
+class ConversioneFogli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        archivio = test::createArchive(base.path("archivio.fdb"));
+        archivio->executeImmediate("CREATE TABLE PROVA (CODICE INTEGER NOT NULL, "
+                                   "NOME VARCHAR(40), IMPORTO NUMERIC(15,2), DATA DATE)");
+        archivio->executeImmediate(
+            "INSERT INTO PROVA VALUES (1, 'Rossi; \"Mario\"', 1234.5, '2026-03-01')");
+        archivio->executeImmediate("INSERT INTO PROVA VALUES (2, 'Bianchi', NULL, NULL)");
+    }
+
+    qint64 Scrivi(const QString& file, const TOpzioniTesto& o)
+    {
+        return ScriviTestoQuery(*archivio, {"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA"}, {},
+                                file, o, nullptr);
+    }
+
+    TRispostaDaEsportare Risposta(const QStringList& sql)
+    {
+        TRispostaDaEsportare r;
+        r.Archivio = archivio.get();
+        r.SQL = sql;
+        db::Transaction tr(*archivio, db::TransactionOptions::readOnly());
+        r.Campi = core::TDataSetQuery::CampiDi(*archivio, tr, sql);
+        return r;
+    }
+
+    test::BaseFolder base;
+    std::unique_ptr<db::Database> archivio;
+    ui::ScopedPrompts prompts;
+};
+
+TEST_F(ConversioneFogli, LaLibreriaDelFoglioDallaQuery)
+{
+    if (core::PercorsoLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice non installato";
+    // An .xlsx workbook from the answer's SQL, read-only.
+    const TRispostaDaEsportare r =
+        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
+    ASSERT_TRUE(EsportaQuorvant(r, 1, base.folder(), "lib.xlsx", {}))
+        << prompts->texts().join('|').toStdString();
+    QFile xlsx(base.path("lib.xlsx"));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), "PK");
+    EXPECT_TRUE(QDir(base.path()).entryList({"*.csv"}).isEmpty());
+}
+
+TEST_F(ConversioneFogli, LaLibreriaDiConversioneDelTesto)
+{
+    if (core::PercorsoLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice non installato";
+    const TRispostaDaEsportare r =
+        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
+    // The text file as UTF-8 into .xls, numbers where the list says.
+    TOpzioniTesto o;
+    o.Utf8 = true;
+    const QString testo = base.path("testo.csv");
+    Scrivi(testo, o);
+    EXPECT_EQ(ColonneNumeriche(r.Campi), "0;2;");
+    const QString xls = EsportaDremix(r, testo, true);
+    ASSERT_EQ(xls, base.path("testo.xls")) << prompts->texts().join('|').toStdString();
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0"));
+    EXPECT_FALSE(QFile::exists(testo));
+}
+
+} // namespace
