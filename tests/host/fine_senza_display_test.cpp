@@ -195,8 +195,9 @@ std::mt19937 Caso()
 }
 
 // Installed archives, made once for every process of this test program's build (the rounds are
-// cases of their own, run side by side) and copied for each round. The installation is made
-// under another name and renamed when complete: it is whole or absent.
+// cases of their own, run side by side) and copied for each round. The archives keep the
+// folder they were made in, so the installation is made where it stays, and a mark written
+// last tells that it is whole.
 class Installazione
 {
 public:
@@ -208,7 +209,8 @@ public:
         cartella_ = radice + QStringLiteral("/%1-%2")
                                  .arg(programma.lastModified().toMSecsSinceEpoch())
                                  .arg(programma.size());
-        if (QFileInfo::exists(cartella_))
+        const QString intera = cartella_ + QStringLiteral(".intera");
+        if (QFileInfo::exists(intera))
             return;
         // Only a dead process's lock is stale: making the archives may take long.
         QLockFile blocco(radice + QStringLiteral("/.lock"));
@@ -217,17 +219,23 @@ public:
             errori_ = QStringLiteral("installazione bloccata: ") + radice;
             return;
         }
-        if (QFileInfo::exists(cartella_))
+        if (QFileInfo::exists(intera))
             return;
-        // What earlier builds left goes.
-        for (const QString& vecchia : QDir(radice).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(radice + QLatin1Char('/') + vecchia).removeRecursively();
-        const QString parziale = cartella_ + QStringLiteral(".parziale");
-        host::StatoArchivi s = host::PreparaArchiviDemo(parziale + QLatin1Char('/'));
+        // What earlier builds left, or a making that was interrupted, goes.
+        for (const QFileInfo& vecchia :
+             QDir(radice).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (vecchia.isDir())
+                QDir(vecchia.filePath()).removeRecursively();
+            else
+                QFile::remove(vecchia.filePath());
+        }
+        QDir().mkpath(cartella_);
+        host::StatoArchivi s = host::PreparaArchiviDemo(cartella_ + QLatin1Char('/'));
         errori_ = s.errori.join(QLatin1Char('\n'));
         s.archivioUtentiAperto.reset();
-        if (errori_.isEmpty() && !QDir().rename(parziale, cartella_))
-            errori_ = QStringLiteral("installazione non salvata: ") + cartella_;
+        QFile segno(intera);
+        if (errori_.isEmpty() && !segno.open(QIODevice::WriteOnly))
+            errori_ = QStringLiteral("installazione non segnata: ") + intera;
     }
     const QString& Errori() const { return errori_; }
 
@@ -244,6 +252,21 @@ public:
                 QDir().mkpath(copia);
             else
                 QFile::copy(origine, copia);
+        }
+        // The user's parameters name the archives and folders of the installation: the copy's
+        // name its own, so that rounds side by side never share an archive.
+        auto utenti = test::attachArchive(destinazione + QStringLiteral("/user/user.fdb"));
+        {
+            db::Transaction t(*utenti, db::TransactionOptions::main());
+            for (const char* sql : {"UPDATE TABMARVITO SET VALORE = REPLACE(VALORE, :DA, :A)",
+                                    "UPDATE UTENTI SET MARVITO = REPLACE(MARVITO, :DA, :A)"}) {
+                db::Query q(*utenti, t);
+                q.setSql(QString::fromLatin1(sql));
+                q.setString(QStringLiteral("DA"), cartella_);
+                q.setString(QStringLiteral("A"), destinazione);
+                q.execute();
+            }
+            t.commit();
         }
         return destinazione;
     }
