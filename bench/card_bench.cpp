@@ -361,8 +361,12 @@ int main(int argc, char** argv)
         "%s\n",
         rSuCliente, Mediana(tempiSchedaCliente[1]), Mediana(tempiSchedaCliente[0]),
         rSuCliente <= 1.3 ? "met" : "NOT met");
-    std::printf("    lookup window (read as far as him):      %.3f (%.3f s / %.3f s)   no goal\n",
-                Mediana(tempoSuCliente), Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]));
+    const double rRicercaSuCliente = Mediana(tempoSuCliente);
+    std::printf(
+        "    lookup window (read as far as him):      %.3f (%.3f s / %.3f s)   goal <= 1.3  "
+        "%s\n",
+        rRicercaSuCliente, Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]),
+        rRicercaSuCliente <= 1.3 ? "met" : "NOT met");
     const double rScheda = Mediana(tempoScheda);
     const double rRicerca = Mediana(tempoRicerca);
     std::printf("  services card, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "

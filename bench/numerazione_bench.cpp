@@ -174,6 +174,12 @@ struct Grezzo
         for (;;) {
             try {
                 contatore.execute();
+                // A change of the counter that came back without its row took no number:
+                // tried again, as a conflict is.
+                if (contatore.rowsAffected() != 1 || contatore.field(0).isNull()) {
+                    t.rollback();
+                    continue;
+                }
                 const int numero = contatore.field(0).asInt();
                 documento.setString(QStringLiteral("N"),
                                     QString::number(numero).rightJustified(5, '0'));
@@ -215,6 +221,45 @@ double UnaCreazione(const QString& archivio, int quanti)
     return t.nsecsElapsed() / 1e9 / quanti;
 }
 
+// The numbers of this year's documents in `tabella` are 1..n, with no gap and no repeat (the
+// leading digits of each number: a suffix after them is the series'). Else says what is wrong.
+bool NumeriInFila(const QString& archivio, const QString& tabella)
+{
+    db::Database d;
+    d.setName(archivio);
+    d.attach(kUtente, kPassword);
+    std::vector<long> numeri;
+    {
+        db::Transaction t(d, db::TransactionOptions::readOnly());
+        db::Query q(d, t);
+        q.setSql(QStringLiteral("SELECT NFATTURA FROM %1 WHERE EXTRACT(YEAR FROM DATAFATTURA) = "
+                                "EXTRACT(YEAR FROM CURRENT_DATE)")
+                     .arg(tabella));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const QString n = q.field(0).asString();
+            qsizetype cifre = 0;
+            while (cifre < n.size() && n[cifre].isDigit())
+                ++cifre;
+            numeri.push_back(cifre > 0 ? n.left(cifre).toLong() : -1);
+        }
+        t.commit();
+    }
+    d.detach();
+    std::sort(numeri.begin(), numeri.end());
+    for (std::size_t i = 0; i < numeri.size(); ++i) {
+        if (numeri[i] != static_cast<long>(i) + 1) {
+            std::fprintf(stderr,
+                         "ERRORE: in %s (%s) i numeri dell'anno non vanno da 1 a %zu: al posto "
+                         "%zu c'è %ld\n",
+                         qPrintable(tabella), qPrintable(archivio), numeri.size(), i + 1,
+                         numeri[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,6 +281,10 @@ int main(int argc, char** argv)
             motore = Giro(archivio, kPerOperatore, PreparaMotore, rifiutati);
             grezzi = Giro(archivio, kPerOperatore, PreparaGrezzo, rifiutatiGrezzi);
         }
+        // A side that numbers fast by leaving gaps or giving a number twice is no measure.
+        if (!NumeriInFila(archivio, QStringLiteral("FATTURE")) ||
+            !NumeriInFila(archivio, QStringLiteral("GREZZI")))
+            return 1;
         rapporti.push_back(grezzi / motore);
         std::printf("giro %d: grezzo %.0f doc/s, motore %.0f doc/s, rapporto %.2f\n", g + 1,
                     grezzi, motore, grezzi / motore);
@@ -257,6 +306,9 @@ int main(int argc, char** argv)
             s2 = UnaCreazione(grande, 50);
             s1 = UnaCreazione(piccolo, 50);
         }
+        if (!NumeriInFila(piccolo, QStringLiteral("FATTURE")) ||
+            !NumeriInFila(grande, QStringLiteral("FATTURE")))
+            return 1;
         storia.push_back(s2 / s1);
         std::printf("giro %d: 1.000 documenti %.3f ms, 50.000 documenti %.3f ms, rapporto %.2f\n",
                     g + 1, s1 * 1e3, s2 * 1e3, s2 / s1);

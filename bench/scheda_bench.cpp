@@ -1,11 +1,12 @@
 // A patient change on the services card with every panel the card fills reloaded, over an
-// archive of 1,000,000 performed services against one of 1,000; the patient has 200 services
-// in both. Each side is a whole demo installation in its own base folder with the card open on
-// the patient; the reload runs on each side in turn (the order changing every round) and the
-// figures are medians of the rounds. The filled main archives are made once by the generator
-// below and kept under the build folder; later runs copy them. A round in which a message box
-// appeared or the services grid did not show the patient's 200 rows is an error, not a figure.
-// The plans of the per-patient statements are printed last: each must go through an index.
+// archive of 1,000,000 performed services against one of 1,000; each round moves the card from
+// one patient to the other, both with 200 services in both archives. Each side is a whole demo
+// installation in its own base folder with the card open on the patient; the reload runs on each
+// side in turn (the order changing every round) and the figures are medians of the rounds. The
+// filled main archives are made once by the generator below and kept under the build folder; later
+// runs copy them. A round in which a message box appeared or the services grid did not show the
+// new patient's 200 rows is an error, not a figure. The plans of the per-patient statements are
+// printed last: each must go through an index.
 
 #include "misure.h"
 
@@ -33,9 +34,10 @@ using bench::Mediana;
 
 constexpr int kRounds = 21;
 constexpr int kServiziPaziente = 200;
-const QString kPaziente = QStringLiteral("0000001");
+// The two patients the card moves between, round after round.
+const QString kPazienti[2] = {QStringLiteral("0000001"), QStringLiteral("0000002")};
 
-// The main archive filled up to `servizi` performed services: the patient's 200, the rest
+// The main archive filled up to `servizi` performed services: each patient's 200, the rest
 // spread over 5,000 other patients at 200 each (or fewer); the index statistics brought up to
 // date, as a restored archive has them.
 void Riempi(db::Database& a, int servizi)
@@ -49,13 +51,14 @@ void Riempi(db::Database& a, int servizi)
             "INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, DATAPRESTAZIONE, "
             "CODICEPRESTAZIONE, NOMEPRESTAZIONE, DENTE, PREZZOPRESTAZIONE, QUANTITA, "
             "LIVELLOTARIFFA, CODICEDOTTORE, SEGNALAZ, IDMADRE, NRSEDUTA, VALUTA) VALUES (:N, "
-            "IIF(:I < %2, '%3', 'B' || LPAD(MOD(:I, 5000), 6, '0')), 1 + MOD(:I, 4), "
+            "IIF(:I < %2, '%3', IIF(:I < 2 * %2, '%4', 'B' || LPAD(MOD(:I, 5000), 6, '0'))), "
+            "1 + MOD(:I, 4), "
             "IIF(MOD(:I, 10) = 0, NULL, DATEADD(DAY, -MOD(:I, 700), CURRENT_DATE)), "
             "IIF(MOD(:I, 3) = 0, 'VIS', 'OTT'), 'Servizio ' || :I, 11 + MOD(:I, 8), 50, 1, 'B', "
             "'01', 0, :N, 1, 1); I = I + 1; END END")
             .arg(servizi)
             .arg(kServiziPaziente)
-            .arg(kPaziente));
+            .arg(kPazienti[0], kPazienti[1]));
     a.executeImmediate(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
         "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='G_ESEGUITO' "
@@ -86,8 +89,9 @@ struct Installazione
         stato = host::PreparaArchiviDemo(base);
         for (const QString& e : stato.errori)
             std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
-        const QString cache =
-            QStringLiteral(VELMO_BENCH_CACHE "/scheda_%1_%2.fdb").arg(servizi).arg(FormaSchema());
+        const QString cache = QStringLiteral(VELMO_BENCH_CACHE "/scheda_due_%1_%2.fdb")
+                                  .arg(servizi)
+                                  .arg(FormaSchema());
         if (!QFile::exists(cache)) {
             std::fprintf(stderr, "generating %d services (once, kept in %s)...\n", servizi,
                          qPrintable(cache));
@@ -111,7 +115,7 @@ struct Installazione
             return;
         scheda = std::make_unique<services::TGestPresForm>(nullptr, chiamata->CellaDataModule());
         scheda->show();
-        scheda->PosizionaCliente(kPaziente);
+        scheda->PosizionaCliente(kPazienti[0]);
         scheda->Principale_Clienti_CodiceTimerTimer();
     }
     ~Installazione()
@@ -129,17 +133,21 @@ struct Installazione
         return q.field(0).asInt();
     }
 
-    // The panels reloaded for the patient, as 200 ms after a move in the list.
-    double Ricarica()
+    // The list moved to the other patient, then his panels loaded, as 200 ms after a move in
+    // the list; only the loading is timed. False when the list did not reach him.
+    bool CambiaPaziente(double& secondi)
     {
+        paziente = 1 - paziente;
+        if (!scheda->PosizionaCliente(kPazienti[paziente]))
+            return false;
         QElapsedTimer t;
         t.start();
         scheda->Principale_Clienti_CodiceTimerTimer();
         core::TDataSetQuery* q = scheda->Principale_Eseguito_Query;
         q->LeggiTutte();
-        const double s = t.nsecsElapsed() / 1e9;
+        secondi = t.nsecsElapsed() / 1e9;
         righe = q->NumeroRighe();
-        return s;
+        return scheda->CodiceClienteCorrente() == kPazienti[paziente];
     }
 
     // The per-patient statements and their plans.
@@ -182,6 +190,7 @@ struct Installazione
     std::unique_ptr<core::TChiamata> chiamata;
     std::unique_ptr<services::TGestPresForm> scheda;
     int righe = 0;
+    int paziente = 0; // the one the card stands on
 };
 
 void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
@@ -217,11 +226,12 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k) {
             const int lato = (k == 0) == grandePrima ? 1 : 0;
             Installazione& i = lato ? grande : piccola;
-            s[lato] = i.Ricarica();
-            if (i.righe != kServiziPaziente || !prompts->shown.isEmpty()) {
-                std::fprintf(stderr, "ERRORE: %d righe invece di %d; messaggi: %s\n", i.righe,
-                             kServiziPaziente,
-                             qPrintable(prompts->texts().join(QLatin1Char('|'))));
+            const bool giunto = i.CambiaPaziente(s[lato]);
+            if (!giunto || i.righe != kServiziPaziente || !prompts->shown.isEmpty()) {
+                std::fprintf(
+                    stderr, "ERRORE: paziente %s%s, %d righe invece di %d; messaggi: %s\n",
+                    qPrintable(kPazienti[i.paziente]), giunto ? "" : " non raggiunto", i.righe,
+                    kServiziPaziente, qPrintable(prompts->texts().join(QLatin1Char('|'))));
                 return 1;
             }
         }

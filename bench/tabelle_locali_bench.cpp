@@ -1,5 +1,7 @@
-// Local tables: what a change costs against the size of the table, single appends against a
-// batch of the same records, and reading a table through the layer against pxlib itself.
+// Local tables: what a change costs against the size of the table and against one sync of the
+// same disk, single appends against a batch of the same records (on a folder in memory, where
+// only the layer's own work is left), and reading and searching a table through the layer
+// against pxlib itself, both sides timed from the table's opening.
 // Every change is synced to disk as the layer always does; the sides run alternately, round
 // after round, on copies of the same files, and the figures are medians. A plain program:
 // the sides alternate and the goals are ratios.
@@ -19,6 +21,9 @@ extern "C" {
 
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using localtables::Field;
 using localtables::FieldType;
@@ -78,6 +83,7 @@ double Secondi(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// Each a mean over kOperazioni changes of the kind, in seconds.
 struct Cambio
 {
     double append = 0;      // a new client at the end of the code order
@@ -86,7 +92,10 @@ struct Cambio
     double primoCambio = 0; // the first change after opening, with what it prepares
 };
 
-// One round on a fresh copy: the table opened, then each change timed by itself.
+// Changes of each kind timed per round: one alone is too short for a loaded machine's clock.
+constexpr int kOperazioni = 20;
+
+// One round on a fresh copy: the table opened, then each kind of change timed by itself.
 Cambio Cambi(const QString& modello, const QString& copia, int quanti)
 {
     Copia(modello, copia);
@@ -102,17 +111,28 @@ Cambio Cambi(const QString& modello, const QString& copia, int quanti)
     t.append(Cliente(2 * quanti + 2));
     c.primoCambio = Secondi(e);
     e.restart();
-    t.append(Cliente(2 * quanti + 4));
-    c.append = Secondi(e);
+    for (int k = 0; k < kOperazioni; ++k) {
+        t.append(Cliente(2 * quanti + 4 + 2 * k));
+    }
+    c.append = Secondi(e) / kOperazioni;
     e.restart();
-    t.append(Cliente(quanti + 1)); // odd: between two present codes
-    c.appendMezzo = Secondi(e);
-    const int i = t.seek({quanti});
+    for (int k = 0; k < kOperazioni; ++k) {
+        t.append(Cliente(quanti + 1 + 2 * k)); // odd: between two present codes
+    }
+    c.appendMezzo = Secondi(e) / kOperazioni;
+    std::vector<int> posti;
+    for (int k = 0; k < kOperazioni; ++k) {
+        posti.push_back(t.seek({quanti + 2 * k}));
+    }
     e.restart();
-    t.update(i, Cliente(quanti, QStringLiteral("Cambiato")));
-    c.update = Secondi(e);
-    if (t.recordCount() != quanti + 3 ||
-        t.record(t.seek({quanti}))[1].toString() != QStringLiteral("Cambiato")) {
+    for (int k = 0; k < kOperazioni; ++k) {
+        t.update(posti[k], Cliente(quanti + 2 * k, QStringLiteral("Cambiato")));
+    }
+    c.update = Secondi(e) / kOperazioni;
+    if (t.recordCount() != quanti + 1 + 2 * kOperazioni ||
+        t.record(t.seek({quanti}))[1].toString() != QStringLiteral("Cambiato") ||
+        t.record(t.seek({quanti + 2 * (kOperazioni - 1)}))[1].toString() !=
+            QStringLiteral("Cambiato")) {
         std::fprintf(stderr, "ERRORE: la tabella non contiene ciò che è stato scritto\n");
         std::exit(1);
     }
@@ -224,9 +244,9 @@ double LetturaPxlib(const QString& cartella, int quanti)
     return s;
 }
 
-// A search as the accounting pick forms make it, on a table already open (each side opens
-// its own before the clock starts, the layer reading the records as it always does): the
-// nearest record to a key and the records of a range from it, every field of each turned
+// A search as the accounting pick forms make it, each side timed from the opening of the
+// table (the layer reads and orders its records there, pxlib reads and sorts in the search):
+// the nearest record to a key and the records of a range from it, every field of each turned
 // into a value. By code (the primary key) and by name (an order over a field without index,
 // letter case ignored).
 struct Ricerca
@@ -255,11 +275,11 @@ void LeggiRecord(const Record& r, Ricerca& esito)
 
 double RicercaStrato(const QString& cartella, bool perNome, Ricerca& esito)
 {
+    QElapsedTimer e;
+    e.start();
     Table t(cartella, QStringLiteral("CLIENTI"));
     t.open(OpenMode::Shared);
     t.defineOrder(QStringLiteral("RagSoc"), {QStringLiteral("RAGSOC")}, true);
-    QElapsedTimer e;
-    e.start();
     t.selectOrder(perNome ? QStringLiteral("RagSoc") : QString());
     const Record da = perNome ? Record{QString::fromLatin1(kDaNome)} : Record{kDaCodice};
     const Record a = perNome ? Record{QString::fromLatin1(kANome)} : Record{kACodice};
@@ -295,6 +315,8 @@ Record RecordPxlib(pxdoc_t* doc, char* p)
 
 double RicercaPxlib(const QString& cartella, bool perNome, Ricerca& esito)
 {
+    QElapsedTimer e;
+    e.start();
     pxdoc_t* doc = PX_new();
     const QByteArray file =
         QFile::encodeName(QDir(cartella).filePath(QStringLiteral("CLIENTI.DB")));
@@ -304,8 +326,6 @@ double RicercaPxlib(const QString& cartella, bool perNome, Ricerca& esito)
     }
     std::vector<char> buffer(static_cast<size_t>(PX_get_recordsize(doc)));
     const int n = PX_get_num_records(doc);
-    QElapsedTimer e;
-    e.start();
     const auto leggi = [&](int i) {
         char* p = PX_get_record(doc, i, buffer.data());
         if (p == nullptr) {
@@ -351,9 +371,36 @@ double RicercaPxlib(const QString& cartella, bool perNome, Ricerca& esito)
             LeggiRecord(s.second, esito);
         }
     }
-    const double s = Secondi(e);
     PX_delete(doc);
-    return s;
+    return Secondi(e);
+}
+
+// One sync of a small change of a file in `cartella`, as a durable write ends: the median of
+// kGiri, in seconds.
+double UnaSincronizzazione(const QString& cartella)
+{
+    const QByteArray nome = QFile::encodeName(QDir(cartella).filePath(QStringLiteral("sync")));
+    const int fd = ::open(nome.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "ERRORE: file di prova non creato in %s\n", nome.constData());
+        std::exit(1);
+    }
+    std::vector<double> tempi;
+    char blocco[2048] = {};
+    for (int g = 0; g < kGiri; ++g) {
+        blocco[0] = static_cast<char>(g);
+        if (::pwrite(fd, blocco, sizeof blocco, 0) != static_cast<ssize_t>(sizeof blocco)) {
+            std::fprintf(stderr, "ERRORE: scrittura di prova non riuscita\n");
+            std::exit(1);
+        }
+        QElapsedTimer e;
+        e.start();
+        ::fdatasync(fd);
+        tempi.push_back(Secondi(e));
+    }
+    ::close(fd);
+    QFile::remove(QString::fromLocal8Bit(nome));
+    return bench::Mediana(tempi);
 }
 
 void Riga(const char* cosa, double valore, const char* obiettivo, bool ok)
@@ -376,7 +423,7 @@ int main(int argc, char** argv)
     Crea(grande, 100000);
     std::printf("tabelle preparate in %.1f s\n", Secondi(e));
 
-    std::vector<double> append, appendMezzo, update, primo;
+    std::vector<double> append, appendMezzo, update, primo, appendSync;
     for (int g = 0; g < kGiri; ++g) {
         // The order of the sizes alternates from round to round.
         const bool primaPiccola = g % 2 == 0;
@@ -393,6 +440,9 @@ int main(int argc, char** argv)
         appendMezzo.push_back(q.appendMezzo / p.appendMezzo);
         update.push_back(q.update / p.update);
         primo.push_back(q.primoCambio / p.primoCambio);
+        // One durable append of the small table against one sync of the same disk, measured
+        // beside it.
+        appendSync.push_back(p.append / UnaSincronizzazione(dir.path()));
         std::printf("giro %d: append %.2f/%.2f ms, in mezzo %.2f/%.2f ms, update %.2f/%.2f ms, "
                     "primo cambio %.2f/%.2f ms (1.000/100.000)\n",
                     g + 1, p.append * 1e3, q.append * 1e3, p.appendMezzo * 1e3,
@@ -419,15 +469,28 @@ int main(int argc, char** argv)
     }
 
     // The same on a folder in memory, where a sync costs nothing: what is left is the work of
-    // the layer itself. Shown for information, beside the figure that counts.
-    double singoliMemoria = 0;
-    double bloccoMemoria = 0;
+    // the layer itself, and that is the figure with a goal.
+    std::vector<double> memoriaSingoliBlocco;
     QTemporaryDir memoria(QStringLiteral("/dev/shm/velmo-bench-XXXXXX"));
-    if (memoria.isValid()) {
-        const QString m = memoria.filePath(QStringLiteral("1000"));
-        Copia(piccola, m);
-        singoliMemoria = Singoli(m, memoria.filePath(QStringLiteral("copia")), 2000);
-        bloccoMemoria = Blocco(m, memoria.filePath(QStringLiteral("copia")), 2000);
+    if (!memoria.isValid()) {
+        std::fprintf(stderr, "ERRORE: nessuna cartella in memoria (/dev/shm)\n");
+        return 1;
+    }
+    const QString m = memoria.filePath(QStringLiteral("1000"));
+    Copia(piccola, m);
+    for (int g = 0; g < 5; ++g) {
+        double s = 0;
+        double b = 0;
+        if (g % 2 == 0) {
+            s = Singoli(m, memoria.filePath(QStringLiteral("copia")), 2000);
+            b = Blocco(m, memoria.filePath(QStringLiteral("copia")), 2000);
+        } else {
+            b = Blocco(m, memoria.filePath(QStringLiteral("copia")), 2000);
+            s = Singoli(m, memoria.filePath(QStringLiteral("copia")), 2000);
+        }
+        memoriaSingoliBlocco.push_back(s / b);
+        std::printf("giro %d in memoria: 1.000 append singoli %.3f s, un blocco di 1.000 %.3f s\n",
+                    g + 1, s, b);
     }
 
     std::vector<double> lettura;
@@ -481,18 +544,22 @@ int main(int argc, char** argv)
     const double rUpdate = bench::Mediana(update);
     const double rSingoli = bench::Mediana(singoliBlocco);
     const double rLettura = bench::Mediana(lettura);
-    std::printf("\nsenza obiettivo: append in mezzo 100.000/1.000 %.2f, primo cambio dopo "
-                "l'apertura 100.000/1.000 %.2f, append singolo %.2f ms, blocco di 1.000 %.3f s\n",
-                bench::Mediana(appendMezzo), bench::Mediana(primo),
-                bench::Mediana(singoli) / 1000 * 1e3, bench::Mediana(blocchi));
-    if (bloccoMemoria > 0) {
-        std::printf("senza obiettivo: in memoria (sincronizzare non costa) 1.000 append singoli "
-                    "%.3f s, un blocco %.3f s, rapporto %.2f\n",
-                    singoliMemoria, bloccoMemoria, singoliMemoria / bloccoMemoria);
-    }
+    const double rMezzo = bench::Mediana(appendMezzo);
+    const double rPrimo = bench::Mediana(primo);
+    const double rSync = bench::Mediana(appendSync);
+    const double rMemoria = bench::Mediana(memoriaSingoliBlocco);
+    std::printf("\nsenza obiettivo: su disco (ogni cambio sincronizzato) 1.000 append singoli "
+                "contro un blocco %.2f, append singolo %.2f ms, blocco di 1.000 %.3f s\n",
+                rSingoli, bench::Mediana(singoli) / 1000 * 1e3, bench::Mediana(blocchi));
     Riga("un append, 100.000 record contro 1.000", rAppend, "<= 1.5", rAppend <= 1.5);
+    Riga("un append in mezzo alle chiavi, 100.000 record contro 1.000", rMezzo, "<= 1.5",
+         rMezzo <= 1.5);
     Riga("un update, 100.000 record contro 1.000", rUpdate, "<= 1.5", rUpdate <= 1.5);
-    Riga("1.000 append singoli contro un blocco di 1.000", rSingoli, "<= 3", rSingoli <= 3);
+    Riga("il primo cambio dopo l'apertura, 100.000 record contro 1.000", rPrimo, "<= 1.5",
+         rPrimo <= 1.5);
+    Riga("un append durevole contro un fdatasync dello stesso disco", rSync, "<= 6", rSync <= 6);
+    Riga("in memoria, 1.000 append singoli contro un blocco di 1.000", rMemoria, "<= 3",
+         rMemoria <= 3);
     Riga("lettura di 100.000 record, strato contro pxlib", rLettura, "<= 1.3", rLettura <= 1.3);
     const double rCodice = bench::Mediana(perCodice);
     const double rNome = bench::Mediana(perNome);

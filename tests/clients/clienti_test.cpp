@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextCursor>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,51 @@ TEST_F(ClientiTest, TheOpeningProtocolOfEachCaller)
         EXPECT_EQ(f.ChiaveGriglia(), c.corrente);
         if (f.Modalita() != TModalitaRecord::Consultazione)
             f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+    }
+    EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
+}
+
+// Opened on a client far down a long list, the register starts its list at him instead of
+// reading every client above him; the rows above come when the user scrolls back past the top,
+// and the register still stands on him.
+TEST_F(ClientiTest, AClientFarDownIsReachedWithoutReadingTheClientsAboveHim)
+{
+    r.archivio->executeImmediate(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+        "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('Z' || LPAD(:I, 6, '0'), "
+        "'LUNGO ' || :I); I = I + 1; END END");
+    // Back past the top by a key (the row before him becomes the current one) and by the
+    // wheel (he stays the current one).
+    struct Caso
+    {
+        const char* indietro;
+        std::function<void(QWidget& griglia, QWidget& area)> scorri;
+        const char* corrente;
+    };
+    const Caso casi[] = {
+        {"Up", [](QWidget& g, QWidget&) { QTest::keyClick(&g, Qt::Key_Up); }, "Z002499"},
+        {"wheel",
+         [](QWidget&, QWidget& area) {
+             QWheelEvent w(QPointF(10, 10), area.mapToGlobal(QPointF(10, 10)), QPoint(),
+                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&area, &w);
+         },
+         "Z002500"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.indietro);
+        TClientiForm& f = r.apri();
+        f.show();
+        ASSERT_TRUE(f.SettaPerConsultazione("Z002500"));
+        EXPECT_EQ(f.ChiaveGriglia(), "Z002500");
+        core::TDataSetQuery* q = f.QueryPrincipale();
+        EXPECT_LT(q->NumeroRighe(), 2500) << "the clients above him were read";
+        const int suaRiga = q->RigaCorrente();
+        f.Griglia()->setFocus();
+        c.scorri(*f.Griglia(), *f.Griglia()->viewport());
+        EXPECT_EQ(f.ChiaveGriglia(), c.corrente);
+        EXPECT_GT(q->RigaCorrente(), suaRiga + 2000) << "the rows above were not read";
+        f.close();
     }
     EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
 }

@@ -7,10 +7,13 @@
 #include "platform/os/file_busy.h"
 #include "support/archivi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -18,6 +21,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -190,14 +194,48 @@ std::mt19937 Caso()
     return std::mt19937(seme);
 }
 
-// Installed archives, made once per test and copied for each round.
+// Installed archives, made once for every process of this test program's build (the rounds are
+// cases of their own, run side by side) and copied for each round. The archives keep the
+// folder they were made in, so the installation is made where it stays, and a mark written
+// last tells that it is whole.
 class Installazione
 {
 public:
-    Installazione() : cartella_(base_.path(QStringLiteral("modello")))
+    Installazione()
     {
+        const QFileInfo programma(QCoreApplication::applicationFilePath());
+        const QString radice = QStringLiteral(VELMO_TEST_USCITA "/installazione_demo");
+        QDir().mkpath(radice);
+        cartella_ = radice + QStringLiteral("/%1-%2")
+                                 .arg(programma.lastModified().toMSecsSinceEpoch())
+                                 .arg(programma.size());
+        const QString intera = cartella_ + QStringLiteral(".intera");
+        if (QFileInfo::exists(intera))
+            return;
+        // Only a dead process's lock is stale: making the archives may take long.
+        QLockFile blocco(radice + QStringLiteral("/.lock"));
+        blocco.setStaleLockTime(0);
+        if (!blocco.lock()) {
+            errori_ = QStringLiteral("installazione bloccata: ") + radice;
+            return;
+        }
+        if (QFileInfo::exists(intera))
+            return;
+        // What earlier builds left, or a making that was interrupted, goes.
+        for (const QFileInfo& vecchia :
+             QDir(radice).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (vecchia.isDir())
+                QDir(vecchia.filePath()).removeRecursively();
+            else
+                QFile::remove(vecchia.filePath());
+        }
+        QDir().mkpath(cartella_);
         host::StatoArchivi s = host::PreparaArchiviDemo(cartella_ + QLatin1Char('/'));
         errori_ = s.errori.join(QLatin1Char('\n'));
+        s.archivioUtentiAperto.reset();
+        QFile segno(intera);
+        if (errori_.isEmpty() && !segno.open(QIODevice::WriteOnly))
+            errori_ = QStringLiteral("installazione non segnata: ") + intera;
     }
     const QString& Errori() const { return errori_; }
 
@@ -215,6 +253,21 @@ public:
             else
                 QFile::copy(origine, copia);
         }
+        // The user's parameters name the archives and folders of the installation: the copy's
+        // name its own, so that rounds side by side never share an archive.
+        auto utenti = test::attachArchive(destinazione + QStringLiteral("/user/user.fdb"));
+        {
+            db::Transaction t(*utenti, db::TransactionOptions::main());
+            for (const char* sql : {"UPDATE TABMARVITO SET VALORE = REPLACE(VALORE, :DA, :A)",
+                                    "UPDATE UTENTI SET MARVITO = REPLACE(MARVITO, :DA, :A)"}) {
+                db::Query q(*utenti, t);
+                q.setSql(QString::fromLatin1(sql));
+                q.setString(QStringLiteral("DA"), cartella_);
+                q.setString(QStringLiteral("A"), destinazione);
+                q.execute();
+            }
+            t.commit();
+        }
         return destinazione;
     }
 
@@ -224,30 +277,37 @@ private:
     QString errori_;
 };
 
-} // namespace
+// Each round is a case of its own, so that the rounds run side by side.
+class GiroFineSenzaDisplay : public ::testing::TestWithParam<int>
+{
+};
+class GiroCreazione : public ::testing::TestWithParam<int>
+{
+};
+
+std::string NomeGiro(const ::testing::TestParamInfo<int>& giro)
+{
+    return "giro" + std::to_string(giro.param);
+}
 
 // While the host makes the archives of a new installation, a busy program that does not touch
 // its display: the end comes all the same, and what was made is free.
-TEST(FineSenzaDisplay, DuranteLaCreazioneDegliArchivi)
+TEST_P(GiroCreazione, DuranteLaCreazioneDegliArchivi)
 {
     test::BaseFolder base;
     std::mt19937 caso = Caso();
-    QString cartella;
-    for (int giro = 0; giro < 5; ++giro) {
-        SCOPED_TRACE(giro);
-        cartella = base.path(QStringLiteral("giro%1").arg(giro));
-        QDir().mkpath(cartella);
-        Giro(caso, cartella, [&](HostSulDisplay& host, const QString&) {
-            // The first archive is begun at once; the making takes some seconds.
-            QElapsedTimer t;
-            t.start();
-            while (host.InCorso() && t.elapsed() < 60000 &&
-                   !QFile::exists(cartella + "/user/user.fdb.parziale") &&
-                   !QFile::exists(cartella + "/user/user.fdb"))
-                QThread::msleep(20);
-            Pausa(caso, 0, 3000);
-        });
-    }
+    const QString cartella = base.path(QStringLiteral("giro"));
+    QDir().mkpath(cartella);
+    Giro(caso, cartella, [&](HostSulDisplay& host, const QString&) {
+        // The first archive is begun at once; the making takes some seconds.
+        QElapsedTimer t;
+        t.start();
+        while (host.InCorso() && t.elapsed() < 60000 &&
+               !QFile::exists(cartella + "/user/user.fdb.parziale") &&
+               !QFile::exists(cartella + "/user/user.fdb"))
+            QThread::msleep(20);
+        Pausa(caso, 0, 3000);
+    });
     // An interrupted making leaves nothing in the way of the next start.
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -261,49 +321,48 @@ TEST(FineSenzaDisplay, DuranteLaCreazioneDegliArchivi)
 
 // From the start of the program to the card's first list: the archives looked at, the
 // context made, the window built and shown.
-TEST(FineSenzaDisplay, DuranteLAperturaDellaScheda)
+TEST_P(GiroFineSenzaDisplay, DuranteLAperturaDellaScheda)
 {
     Installazione installazione;
     ASSERT_EQ(installazione.Errori(), QString());
     std::mt19937 caso = Caso();
-    for (int giro = 0; giro < 8; ++giro) {
-        SCOPED_TRACE(giro);
-        Giro(caso, installazione.Copia(QStringLiteral("giro%1").arg(giro)),
-             [&](HostSulDisplay&, const QString&) { Pausa(caso, 0, 2500); });
-    }
+    Giro(caso, installazione.Copia(QStringLiteral("giro")),
+         [&](HostSulDisplay&, const QString&) { Pausa(caso, 0, 2500); });
 }
 
 // The card open, a search typed into it: each pause in the typing closes the patient list
 // (its look saved in the archive) and reads it again.
-TEST(FineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
+TEST_P(GiroFineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/bootstrap installs it)";
     Installazione installazione;
     ASSERT_EQ(installazione.Errori(), QString());
     std::mt19937 caso = Caso();
-    for (int giro = 0; giro < 8; ++giro) {
-        SCOPED_TRACE(giro);
-        QProcess digita;
-        const QString cartella = installazione.Copia(QStringLiteral("giro%1").arg(giro));
-        Giro(caso, cartella, [&](HostSulDisplay& host, const QString& display) {
-            ASSERT_TRUE(host.AttendiFinestra(60000)) << host.Uscita().toStdString();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), display);
-            // The search field is at the card's top left; with no window manager the window
-            // is given the keyboard directly.
-            const QString comandi =
-                QStringLiteral("w=$(xdotool search --sync --onlyvisible --name "
-                               "'Gestione prestazioni' | head -1) && xdotool windowfocus --sync "
-                               "$w mousemove --window $w 200 20 click 1 && xdotool type --delay "
-                               "230 'ROSSI BIANCHI VERDI NERI'");
-            digita.setProcessEnvironment(env);
-            digita.start(QStringLiteral("sh"), {"-c", comandi});
-            Pausa(caso, 300, 3500);
-        });
-        digita.waitForFinished(10000);
-    }
+    QProcess digita;
+    const QString cartella = installazione.Copia(QStringLiteral("giro"));
+    Giro(caso, cartella, [&](HostSulDisplay& host, const QString& display) {
+        ASSERT_TRUE(host.AttendiFinestra(60000)) << host.Uscita().toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        // The search field is at the card's top left; with no window manager the window
+        // is given the keyboard directly.
+        const QString comandi =
+            QStringLiteral("w=$(xdotool search --sync --onlyvisible --name "
+                           "'Gestione prestazioni' | head -1) && xdotool windowfocus --sync "
+                           "$w mousemove --window $w 200 20 click 1 && xdotool type --delay "
+                           "230 'ROSSI BIANCHI VERDI NERI'");
+        digita.setProcessEnvironment(env);
+        digita.start(QStringLiteral("sh"), {"-c", comandi});
+        Pausa(caso, 300, 3500);
+    });
+    digita.waitForFinished(10000);
 }
+
+// Five rounds while the archives are made, eight while the card opens and eight while its
+// list reloads, each at moments of its own.
+INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroCreazione, ::testing::Range(0, 5), NomeGiro);
+INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroFineSenzaDisplay, ::testing::Range(0, 8), NomeGiro);
 
 // With no display at all (no X11 or Wayland session, no platform named) a window cannot open:
 // the host says so in Italian and ends with an error code of its own, before it makes any
@@ -335,3 +394,5 @@ TEST(FineSenzaDisplay, SenzaNessunDisplayLoDiceInItalianoEdEsceConUnErrore)
     ASSERT_TRUE(stato.waitForFinished(120000));
     EXPECT_EQ(stato.exitCode(), 0) << stato.readAllStandardError().toStdString();
 }
+
+} // namespace

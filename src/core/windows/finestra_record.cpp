@@ -1,5 +1,7 @@
 #include "core/windows/finestra_record.h"
 
+#include "core/windows/partenza_chiave.h"
+
 #include "core/windows/pagina_record.h"
 
 #include "core/errori/errore_utente.h"
@@ -182,6 +184,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     if (eventi_.DopoAperta)
         query_->AfterOpen.Aggiungi(eventi_.DopoAperta);
     griglia_->SetSorgenteDati(query_);
+    partenza_ = new TPartenzaChiave(*query_, *griglia_, tabella, chiave);
     griglia_->TabellaPiccola = true;
     griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
     griglia_->Ditta = c->Ditta;
@@ -265,7 +268,18 @@ bool TFinestraRecord::Posiziona(const QString& chiave)
     if (chiave.isEmpty() || !query_->Aperto())
         return false;
     const int k = query_->IndiceCampo(motore_->Chiave);
-    for (int r = 0; k >= 0; ++r) {
+    if (k < 0)
+        return false;
+    for (int r = 0; r < query_->NumeroRighe(); ++r)
+        if (query_->ValoreIn(r, k).toString() == chiave)
+            return query_->VaiARiga(r);
+    if (!query_->AltreDaLeggere())
+        return false;
+    // Beyond the rows read, the list starts at the row, unless the grid is running its own
+    // search (it writes the statement then). Where it cannot, the rows are read as far as it.
+    if (!ricercaGriglia_ && partenza_ && partenza_->ApriSu(chiave))
+        return true;
+    for (int r = 0;; ++r) {
         if (r >= query_->NumeroRighe() && query_->LeggiAltre(100) == 0)
             break;
         if (query_->ValoreIn(r, k).toString() == chiave)

@@ -66,6 +66,7 @@ class QVBoxLayout;
 namespace core {
 
 class TPaginaRecord;
+class TPartenzaChiave;
 
 // The window's own texts (the defaults are the shared ones).
 struct TMessaggiRecord
@@ -130,6 +131,8 @@ public:
     QString Selezione() const;
     // The grid's current row's key (empty when the grid is empty).
     QString ChiaveGriglia() const;
+    // Makes the row of `chiave` the current one. A row beyond the rows read is reached by a
+    // list that starts at it (the rows above are read when the user scrolls back to them).
     bool Posiziona(const QString& chiave);
     // Whether the grid is running its own search (it then rewrites the query itself).
     bool RicercaGriglia() const { return ricercaGriglia_; }
@@ -253,6 +256,7 @@ private:
     TPaginaRecord* pagina_ = nullptr;
     TDataSetQuery* query_ = nullptr;
     TQorGrid* griglia_ = nullptr;
+    TPartenzaChiave* partenza_ = nullptr;
     QWidget* scorrimento_ = nullptr; // the frames' scroll area
     bool ricercaGriglia_ = false;
     bool selezione_ = false;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace core {
 namespace {
@@ -311,36 +312,40 @@ std::vector<QStringList> Celle(const QByteArray& csv)
     return righe;
 }
 
-TEST_F(SofficeTest, RealLibreOfficeMakesXlsAndXlsxThatReadBackToTheSameCells)
+// One case a format, so that the two LibreOffice runs of each go side by side.
+class SofficeReale : public SofficeTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SofficeReale, RealLibreOfficeMakesASpreadsheetThatReadsBackToTheSameCells)
 {
     if (PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed on this machine";
+    const QString formato = GetParam() == 0 ? QStringLiteral("xls") : QStringLiteral("xlsx");
     Scrivi(Percorso("uscita/dati.csv"), kCsv);
-    for (int formato : {0, 1}) {
-        TSofficeConvertTo r;
-        r.Formato = static_cast<quint8>(formato);
-        r.FileInput = Percorso("uscita/dati.csv");
-        r.FileOutput = Percorso("uscita/risposta.dat");
-        r.Converti();
-        EXPECT_TRUE(QFileInfo(r.FileRisultato()).size() > 0) << formato;
-    }
-    ASSERT_TRUE(QFile::exists(Percorso("uscita/risposta.xls")));
-    ASSERT_TRUE(QFile::exists(Percorso("uscita/risposta.xlsx")));
+    TSofficeConvertTo r;
+    r.Formato = static_cast<quint8>(GetParam());
+    r.FileInput = Percorso("uscita/dati.csv");
+    r.FileOutput = Percorso("uscita/risposta.dat");
+    r.Converti();
+    ASSERT_EQ(r.FileRisultato(), Percorso("uscita/risposta.") + formato);
+    ASSERT_TRUE(QFileInfo(r.FileRisultato()).size() > 0);
 
     // Read back by LibreOffice itself, into CSV of the same separators.
-    QDir().mkpath(Percorso("letti/xls"));
-    QDir().mkpath(Percorso("letti/xlsx"));
-    for (const char* formato : {"xls", "xlsx"}) {
-        QProcess p;
-        p.start(QStringLiteral("soffice"),
-                {"-env:UserInstallation=file://" + Percorso("profilo-lettura"), "--headless",
-                 "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1", "--outdir",
-                 Percorso("letti/") + formato, Percorso("uscita/risposta.") + formato});
-        ASSERT_TRUE(p.waitForFinished(240000));
-        EXPECT_EQ(Celle(Leggi(Percorso("letti/") + formato + "/risposta.csv")), Celle(kCsv))
-            << formato;
-    }
+    QDir().mkpath(Percorso("letti"));
+    QProcess p;
+    p.start(QStringLiteral("soffice"),
+            {"-env:UserInstallation=file://" + Percorso("profilo-lettura"), "--headless",
+             "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1", "--outdir",
+             Percorso("letti"), r.FileRisultato()});
+    ASSERT_TRUE(p.waitForFinished(240000));
+    EXPECT_EQ(Celle(Leggi(Percorso("letti/risposta.csv"))), Celle(kCsv));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formati, SofficeReale, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& formato) {
+                             return std::string(formato.param == 0 ? "xls" : "xlsx");
+                         });
 
 } // namespace
 } // namespace core
