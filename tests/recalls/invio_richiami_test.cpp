@@ -362,8 +362,9 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
 }
 
 // The half of the next test that is killed: run by it in a process of its own, with the
-// gateway's address in VELMO_PROVA_GATEWAY; skipped otherwise.
-TEST_F(InvioRichiami, InvioDaInterrompere)
+// gateway's address in VELMO_PROVA_GATEWAY. Not a case of its own (disabled): alone it would
+// only wait for a kill that never comes.
+TEST_F(InvioRichiami, DISABLED_InvioDaInterrompere)
 {
     const QByteArray indirizzo = qgetenv("VELMO_PROVA_GATEWAY");
     if (indirizzo.isEmpty())
@@ -394,7 +395,8 @@ TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
     env.insert(QStringLiteral("VELMO_PROVA_GATEWAY"), gateway.Indirizzo());
     figlio.setProcessEnvironment(env);
     figlio.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=InvioRichiami.InvioDaInterrompere")});
+                 {QStringLiteral("--gtest_filter=InvioRichiami.DISABLED_InvioDaInterrompere"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(figlio.waitForStarted());
     const bool arrivate = QTest::qWaitFor([&] { return gateway.Richieste.size() == 3; }, 120000);
     figlio.kill();
@@ -572,9 +574,6 @@ protected:
 
 TEST_F(InvioEmail, EachMessageIsCommittedAtOnceAndTheFirstFailureStops)
 {
-    // Against the loopback server the client stalls once it has sent DATA, until its time-out:
-    // the exchange is still being looked into.
-    GTEST_SKIP() << "the loopback SMTP exchange stalls after DATA";
     smtpPronto();
     smtp.RifiutaMessaggio = 2;
     richiamo(900081, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"),

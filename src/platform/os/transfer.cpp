@@ -163,7 +163,9 @@ void common(CURL* c, Transfer::Impl* d, const QByteArray& url, const QByteArray&
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 }
 
-// Runs the operation set on `c` to its end, the windows painting meanwhile.
+// Runs the operation set on `c` to its end, the windows painting meanwhile. Some answers libcurl
+// waits for inside one call, without coming back here: on SMTP the answer to the end of a
+// message and to the goodbye. A server served by this thread's events never gets to give them.
 TransferResult run(Transfer::Impl* d)
 {
     TransferResult r;
