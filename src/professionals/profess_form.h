@@ -151,6 +151,8 @@ private:
     void AggiungiRiga(const QVariantMap& valori);
     void EditPrezzoUnitarioExit();
     void TimerPercentualeTimer();
+    // Hides the net cost and restarts the pause after which it is shown again.
+    void RiavviaCostoNetto();
     void ApplicaFiltro();
     QList<QVariantMap> RighePrestazioni() const;
     void RilasciaBlocchiPrestazioni();

@@ -174,12 +174,7 @@ void TProfessForm::CostruisciPrestazioni()
     });
     // The net cost follows the price and the score, once the typing pauses.
     for (QLineEdit* e : {f->EditPrezzoUnitario, f->EditPunteggio})
-        Collega(e, &QLineEdit::textChanged, this, [f] {
-            f->ButtonCostoNetto->hide();
-            f->EditCostoNetto->hide();
-            f->EditCostoNetto->clear();
-            f->TimerPercentuale->start();
-        });
+        Collega(e, &QLineEdit::textChanged, this, &TProfessForm::RiavviaCostoNetto);
     Collega(f->TimerPercentuale, &QTimer::timeout, this, &TProfessForm::TimerPercentualeTimer);
     Collega(f->EditFiltro, &QLineEdit::textChanged, this, [f] { f->TimerFiltro->start(); });
     Collega(f->EditFiltro, &QLineEdit::returnPressed, this, [this] {
@@ -361,7 +356,18 @@ void TProfessForm::MostraRiga()
         f->LabelTipoSpesa->clear();
     f->CheckBoxEsclusione->setChecked(valore("ESCLUSIONESPESEAMMINISTRATIVE").toInt() == 1);
     prezzoRicordato_ = ValoreRiga(QStringLiteral("PREZZOUNITARIO"));
+    // Another row with the same price changes no text: the net cost is worked out again anyway.
+    RiavviaCostoNetto();
     caricamento_ = prima;
+}
+
+void TProfessForm::RiavviaCostoNetto()
+{
+    TFrameProfessPrestazEdit* f = FrameProfessPrestazEdit;
+    f->ButtonCostoNetto->hide();
+    f->EditCostoNetto->hide();
+    f->EditCostoNetto->clear();
+    f->TimerPercentuale->start();
 }
 
 void TProfessForm::ScriviCampo(const QString& colonna, const QVariant& valore)

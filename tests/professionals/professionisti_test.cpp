@@ -2,6 +2,8 @@
 // beside a second operator, the checks of a save, the price list stored whole and guarded for
 // as long as its page is open, and the professional print read back from its PDF.
 
+#include "core/datasets/data_set.h"
+#include "core/grid/qor_grid.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/edit_data.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -488,6 +491,116 @@ TEST_F(Professionisti, ComandiSulListino)
     f.AnnullaPrestazioni();
     EXPECT_FALSE(f.PrestazioniModificate());
     EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 3);
+}
+
+// The column of the price list's grid, its rows' values joined by "|".
+QString colonnaListino(TProfessForm& f, const char* colonna)
+{
+    QStringList v;
+    const int c = f.TablePrestaz->IndiceCampo(QLatin1String(colonna));
+    for (int r = 0; r < f.TablePrestaz->NumeroRighe(); ++r)
+        v << f.TablePrestaz->ValoreIn(r, c).toString();
+    return v.join(QLatin1Char('|'));
+}
+
+TEST_F(Professionisti, F3CopiaIlTipoSpesaDellaRigaSopraVersoIlBasso)
+{
+    db::runScript(*archivio,
+                  QStringLiteral("UPDATE PRESTAZ SET TIPOSPESA = 'X' WHERE CODICEPRESTAZIONE = "
+                                 "'Z9';"
+                                 "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, "
+                                 "DESCRIZIONE1, PREZZOUNITARIO, GRUPPOPRESTAZIONE, ORD) VALUES "
+                                 "('P1', 'B2', 'Seconda', 15, 'B', '1');"));
+    TProfessForm& f = apri();
+    f.resize(1366, 768);
+    f.show();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    // In group order: Z9 and M5 of group A, A1 and B2 of group B.
+    ASSERT_EQ(colonnaListino(f, "CODICEPRESTAZIONE"), "Z9|M5|A1|B2");
+    core::TQorGrid* g = f.GridPrestaz;
+    const int tipo = f.TablePrestaz->IndiceCampo(QStringLiteral("TIPOSPESA"));
+    const auto f3Su = [&](int riga, int colonna) {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(riga, colonna));
+        QTest::keyClick(g, Qt::Key_F3);
+    };
+    // Outside the expense type's column F3 does nothing.
+    f3Su(1, f.TablePrestaz->IndiceCampo(QStringLiteral("DESCRIZIONE1")));
+    EXPECT_EQ(colonnaListino(f, "TIPOSPESA"), "X|||");
+    EXPECT_TRUE(avvisi().isEmpty());
+    f3Su(2, tipo);
+    EXPECT_EQ(avvisi(), QStringList{"Tipo spesa mancante nella riga sopra"});
+    EXPECT_EQ(colonnaListino(f, "TIPOSPESA"), "X|||");
+    // Repeated F3 fills the run of rows downwards, then stops on a row that has its type.
+    prompts->clear();
+    f3Su(1, tipo);
+    QTest::keyClick(g, Qt::Key_F3);
+    QTest::keyClick(g, Qt::Key_F3);
+    EXPECT_EQ(colonnaListino(f, "TIPOSPESA"), "X|X|X|X");
+    EXPECT_EQ(f.TablePrestaz->RigaCorrente(), 3);
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+    QTest::keyClick(g, Qt::Key_F3);
+    EXPECT_EQ(avvisi(), QStringList{"Tipo spesa già assegnata per questa prestazione"});
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_EQ(righe("SELECT TIPOSPESA FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' ORDER BY "
+                    "CODICEPRESTAZIONE"),
+              (QStringList{"X", "X", "X", "X"}));
+}
+
+TEST_F(Professionisti, IlCostoNettoSegueLaRigaDopoLaPausa)
+{
+    impostazione("PrezziFissi", "1");
+    // A standard service with a fixed net amount and one without, at the same price.
+    db::runScript(*archivio,
+                  QStringLiteral("INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, "
+                                 "DESCRIZIONE1, PREZZOUNITARIO, PERCENTUALE, GRUPPOPRESTAZIONE, "
+                                 "ORD) VALUES ('P1', 'FX1', 'Fissa', 40, 25, 'B', '1');"
+                                 "INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, "
+                                 "DESCRIZIONE1, PREZZOUNITARIO, PERCENTUALE, GRUPPOPRESTAZIONE, "
+                                 "ORD) VALUES ('P1', 'LB1', 'Libera', 40, 25, 'B', '1');"));
+    TProfessForm& f = apri();
+    f.resize(1366, 768);
+    f.show();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    professionals::TFrameProfessPrestazEdit* e = f.FrameProfessPrestazEdit;
+    const auto vaiA = [&](const QString& codice) {
+        const QStringList codici = colonnaListino(f, "CODICEPRESTAZIONE").split(QLatin1Char('|'));
+        ASSERT_TRUE(codici.contains(codice));
+        f.TablePrestaz->VaiARiga(static_cast<int>(codici.indexOf(codice)));
+    };
+    const auto mostrato = [&] { return !e->ButtonCostoNetto->isHidden(); };
+    const auto dopoLaPausa = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->TimerPercentuale->isActive(); }));
+    };
+
+    vaiA("FX1");
+    EXPECT_FALSE(mostrato());
+    dopoLaPausa();
+    EXPECT_TRUE(mostrato());
+    EXPECT_FALSE(e->EditCostoNetto->isHidden());
+    EXPECT_EQ(e->EditCostoNetto->text(), "30");
+    // The next row has the same price: the net cost of the previous one is not left shown.
+    vaiA("LB1");
+    EXPECT_FALSE(mostrato());
+    EXPECT_TRUE(e->EditCostoNetto->text().isEmpty());
+    dopoLaPausa();
+    EXPECT_FALSE(mostrato());
+    vaiA("FX1");
+    dopoLaPausa();
+    EXPECT_TRUE(mostrato());
+    // Typing the price or the score hides it at once; the pause shows the new net cost.
+    e->EditPrezzoUnitario->setFocus();
+    e->EditPrezzoUnitario->selectAll();
+    QTest::keyClicks(e->EditPrezzoUnitario, "80");
+    EXPECT_FALSE(mostrato());
+    dopoLaPausa();
+    EXPECT_TRUE(mostrato());
+    EXPECT_EQ(e->EditCostoNetto->text(), "60");
+    e->EditPunteggio->setFocus();
+    QTest::keyClicks(e->EditPunteggio, "5");
+    EXPECT_FALSE(mostrato());
+    dopoLaPausa();
+    EXPECT_TRUE(mostrato());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -446,6 +446,45 @@ TEST_F(Agenda, CollegamentiConLeLoroVerifiche)
     EXPECT_EQ(link("T2"), QStringList{"R|T3|5"});
 }
 
+TEST_F(Agenda, DueOperatoriSulloStessoCodiceOSulloStessoCollegamento)
+{
+    TProfAppForm& a = agenda();
+    Altro altro = altroOperatore();
+    std::unique_ptr<TProfAppForm> b(TProfAppForm::CreaConDataModule(nullptr, altro.dm.get()));
+
+    // One new code: the first takes it, the second is told.
+    prompts->pushInput(QStringLiteral("N1"));
+    a.FrameProfAppEdit1->ButtonNuovo->click();
+    ASSERT_EQ(a.Modalita(), core::TModalitaRecord::Inserimento);
+    prompts->pushInput(QStringLiteral("N1"));
+    b->FrameProfAppEdit1->ButtonNuovo->click();
+    EXPECT_EQ(b->Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(avvisi().last(), "Attenzione: il codice inserito è già in uso");
+    a.FrameProfAppEdit2->EditDescrizione->setText("Nuovo");
+    a.FrameProfAppEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione);
+    EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM PROFAPP WHERE CODICE = 'N1'"),
+              QStringList{"N1|Nuovo"});
+
+    // One new link, both pages open on T1.
+    ASSERT_TRUE(a.Posiziona("T1"));
+    ASSERT_TRUE(b->Posiziona("T1"));
+    ASSERT_TRUE(a.VaiAProfCollegati());
+    ASSERT_TRUE(b->VaiAProfCollegati());
+    for (TProfAppForm* w : {&a, b.get()}) {
+        w->FrameProfColEdit1->ButtonNuovo->click();
+        w->FrameProfColEdit2->EditColore->setText("R");
+        w->FrameProfColEdit2->EditCodiceProfColl->setText("T2");
+    }
+    EXPECT_TRUE(a.MemorizzazioneProfCol());
+    prompts->clear();
+    EXPECT_FALSE(b->MemorizzazioneProfCol());
+    EXPECT_EQ(avvisi(), QStringList{"Attenzione: il collegamento inserito esiste già"});
+    EXPECT_EQ(link("T1"), QStringList{"R|T2|"});
+    b->FrameProfColEdit2->ButtonAnnulla->click();
+    b.reset();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour codes
 

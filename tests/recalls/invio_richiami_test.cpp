@@ -7,6 +7,7 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
+#include "platform/os/transfer.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/frame_invio.h"
 #include "recalls/invio/invio_richiami.h"
@@ -362,8 +363,9 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
 }
 
 // The half of the next test that is killed: run by it in a process of its own, with the
-// gateway's address in VELMO_PROVA_GATEWAY; skipped otherwise.
-TEST_F(InvioRichiami, InvioDaInterrompere)
+// gateway's address in VELMO_PROVA_GATEWAY. Not a case of its own (disabled): alone it would
+// only wait for a kill that never comes.
+TEST_F(InvioRichiami, DISABLED_InvioDaInterrompere)
 {
     const QByteArray indirizzo = qgetenv("VELMO_PROVA_GATEWAY");
     if (indirizzo.isEmpty())
@@ -394,7 +396,8 @@ TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
     env.insert(QStringLiteral("VELMO_PROVA_GATEWAY"), gateway.Indirizzo());
     figlio.setProcessEnvironment(env);
     figlio.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=InvioRichiami.InvioDaInterrompere")});
+                 {QStringLiteral("--gtest_filter=InvioRichiami.DISABLED_InvioDaInterrompere"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(figlio.waitForStarted());
     const bool arrivate = QTest::qWaitFor([&] { return gateway.Richieste.size() == 3; }, 120000);
     figlio.kill();
@@ -572,9 +575,6 @@ protected:
 
 TEST_F(InvioEmail, EachMessageIsCommittedAtOnceAndTheFirstFailureStops)
 {
-    // Against the loopback server the client stalls once it has sent DATA, until its time-out:
-    // the exchange is still being looked into.
-    GTEST_SKIP() << "the loopback SMTP exchange stalls after DATA";
     smtpPronto();
     smtp.RifiutaMessaggio = 2;
     richiamo(900081, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"),
@@ -607,6 +607,36 @@ TEST_F(InvioEmail, EachMessageIsCommittedAtOnceAndTheFirstFailureStops)
     EXPECT_TRUE(avvisi().contains(
         QStringLiteral("Attenzione: Errore durante l'invio dell'e-mail per il richiamo 900082")));
     EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato")));
+}
+
+// libcurl waits for the answer to the end of a message and to the goodbye without coming back
+// to its caller: the sender's thread still goes on with its events meanwhile, so a server that
+// answers from them (here the test's own) is answered at once instead of at the time-out.
+TEST(TrasferimentoSmtp, TheSendersThreadKeepsItsEventsWhileAnAnswerIsAwaited)
+{
+    test::SmtpDiProva smtp(test::SmtpDiProva::Filo::DelTest);
+    QStringList righe;
+    {
+        os::Transfer t;
+        t.setCredentials(QStringLiteral("studio"), QStringLiteral("segreta"));
+        t.setTimeouts(5, 20);
+        t.setLog([&righe](const QString& r) { righe << r; });
+        const QString url = QStringLiteral("smtp://127.0.0.1:%1").arg(smtp.Porta());
+        for (const QString& a :
+             {QStringLiteral("anna@example.it"), QStringLiteral("bruno@example.it")}) {
+            const os::TransferResult r =
+                t.smtpSend(url, QStringLiteral("studio@example.it"), {a},
+                           os::plainTextMail(QStringLiteral("studio@example.it"), {a},
+                                             QStringLiteral("Richiamo"), QStringLiteral("Ciao")));
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_FALSE(r.timedOut);
+        }
+    }
+    ASSERT_EQ(smtp.Messaggi.size(), 2);
+    EXPECT_EQ(smtp.Messaggi[1].a, QList<QByteArray>{"<bruno@example.it>"});
+    EXPECT_TRUE(righe.contains(QStringLiteral("DATA")));
+    // The kept connection said goodbye when the transfer ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return smtp.Comandi.contains("QUIT"); }));
 }
 
 TEST_F(InvioEmail, AServerThatCannotBeReachedOrAMissingAddressStopsBeforeSending)

@@ -135,9 +135,9 @@ TEST_F(SMSSingolo, ARefusedSendIsShownAndLoggedWithTheGatewaysMessage)
     EXPECT_EQ(valore(QStringLiteral("SELECT PROCEDURA || '|' || DESTINATARIO || '|' || TESTO || "
                                     "'|' || ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
                                     "FROM LOGSMSINVIATI)")),
-              QStringLiteral("SMSSINGOLO|393331234567|Un\u00B4altra volta|") + frase);
+              QStringLiteral("SMSSINGOLO|+393331234567|Un\u00B4altra volta|") + frase);
     // The window stays open with its fields as they were.
-    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("393331234567"));
+    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("+393331234567"));
 }
 
 TEST_F(SMSSingolo, APressWhileTheGatewayIsSilentSendsNothingMore)

@@ -2,7 +2,8 @@
 // with "Manutenzione richiami", the page "Invia richiami" filtered by typing, the selection
 // refused while a recall without a mobile number is in it, then the one recall with a number
 // picked with a double click and sent to the gateway (a loopback server of the test's own,
-// named in the settings), its summary read and the recall gone from the preview.
+// named in the settings), its summary read and the recall gone from the preview. Then the same
+// page sends the patient's recalls by e-mail to a loopback SMTP server.
 
 #include "host/archivi_demo.h"
 #include "platform/db/script.h"
@@ -11,6 +12,7 @@
 #include "support/archivi.h"
 #include "support/gateway_di_prova.h"
 #include "support/pilota_dialoghi.h"
+#include "support/smtp_di_prova.h"
 #include "support/strada.h"
 #include "support/strada_demo.h"
 
@@ -38,6 +40,44 @@ class StradaInvioRichiami : public test::StradaDemo
 {
 protected:
     QWidget* ApriScheda() { return ApriDalHost("ShowGestPresFormX", "GestPresForm"); }
+
+    // The settings rows of the installation, as the settings window writes them.
+    void Impostazioni(const QList<QPair<QString, QString>>& righe)
+    {
+        for (const auto& [nome, testo] : righe) {
+            db::runScript(*principale, QStringLiteral("DELETE FROM TABX WHERE NOME='%1';"
+                                                      "INSERT INTO TABX (CODICE, NOME, TESTO) "
+                                                      "VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
+                                                      "'%1', '%2');")
+                                           .arg(nome, testo));
+        }
+    }
+
+    // The card of BIANCHI ANNA, her recalls opened with "Manutenzione richiami".
+    QWidget* SchedaDiBianchi()
+    {
+        QWidget* scheda = ApriScheda();
+        if (!scheda)
+            return nullptr;
+        Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "BIANCHI", false);
+        auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+        if (!test::PilotaDialoghi::Attendi(
+                [&] { return test::RigaCon(pazienti, {"BIANCHI ANNA"}) >= 0; }))
+            return nullptr;
+        test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"BIANCHI ANNA"}));
+        test::Pausa(300);
+        return scheda;
+    }
+
+    static void Manutenzione(QWidget* scheda)
+    {
+        for (QAction* a : scheda->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Manutenzione richiami")) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no \"Manutenzione richiami\" in the card";
+    }
 };
 
 TEST_F(StradaInvioRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRichiami)
@@ -122,6 +162,71 @@ TEST_F(StradaInvioRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRic
     EXPECT_EQ(Principale("SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000002' AND "
                          "TIPOINVIO='SMS' AND STATUS='SEGNALATO' AND DATAINVIO=CURRENT_DATE"),
               "1");
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+TEST_F(StradaInvioRichiami, LaSegreteriaInviaIRichiamiDiUnaPazientePerEMail)
+{
+    test::SmtpDiProva smtp;
+    Impostazioni({{QStringLiteral("Smtp"), QStringLiteral("127.0.0.1")},
+                  {QStringLiteral("PortaSmtp"), QString::number(smtp.Porta())},
+                  {QStringLiteral("NomeAccount"), QStringLiteral("studio")},
+                  {QStringLiteral("Password"), QStringLiteral("segreta")},
+                  {QStringLiteral("DescrAccount"), QStringLiteral("Studio Demo")},
+                  {QStringLiteral("Indirizzo"), QStringLiteral("studio@example.it")},
+                  {QStringLiteral("OggettoDefault"), QStringLiteral("Il suo richiamo")}});
+    // The patient's address, as the card stores it on her recalls; each with its text.
+    db::runScript(*principale,
+                  QStringLiteral("UPDATE RICHIAMI SET EMAIL='anna.bianchi@example.it', "
+                                 "TESTOSUGGERITO=COALESCE(NULLIF(TESTOSUGGERITO,''), "
+                                 "'Gentile paziente, è tempo del suo richiamo') "
+                                 "WHERE CODICECLIENTE='0000002';"));
+    const int daSegnalare = Principale("SELECT COUNT(*) FROM RICHIAMI WHERE "
+                                       "CODICECLIENTE='0000002' AND STATUS='DA SEGNALARE'")
+                                .toInt();
+    ASSERT_GE(daSegnalare, 1);
+
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = SchedaDiBianchi();
+    ASSERT_NE(scheda, nullptr);
+    QStringList riepilogo;
+    int righePrima = -1, righeDopo = -1;
+    scatole.accodaPasso("RichiamiForm", [&](QWidget& w) {
+        Attiva(w);
+        Premi(Trova<QPushButton>(w, "ButtonInviaRichiami"));
+        auto* pagina = Trova<QWidget>(w, "PaginaInviaRichiami");
+        ASSERT_TRUE(pagina && pagina->isVisible());
+        Digita(*Trova<QLineEdit>(*pagina, "FrameRichiamiInvia1/EditNomeCliente"), "bianchi");
+        Premi(Trova<QPushButton>(*pagina, "ButtonMostra"));
+        auto* anteprima = Trova<QTableView>(*pagina, "GridAnteprima");
+        righePrima = anteprima->model()->rowCount();
+        Premi(Trova<QPushButton>(*pagina, "ButtonSelTutto"));
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*pagina, "ButtonInviaEMail"));
+        riepilogo = Trova<QPlainTextEdit>(*pagina, "MemoRiepilogo")
+                        ->toPlainText()
+                        .split(QLatin1Char('\n'));
+        righeDopo = anteprima->model()->rowCount();
+        Fotografa(w, "22_invia_richiami_email");
+        Premi(Trova<QPushButton>(*pagina, "FrameRichiamiInvia1/ButtonChiudi"));
+        Premi(Trova<QPushButton>(w, "FrameRichiamiEdit1/ButtonChiudi"));
+    });
+    Manutenzione(scheda);
+    EXPECT_EQ(scatole.passiRimasti(), 0);
+
+    const QStringList testi = scatole.testi();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Confermare invio e-mail?")))
+        << testi.join('\n').toStdString();
+    EXPECT_TRUE(testi.contains(QStringLiteral("Inivio effettuato")));
+    EXPECT_EQ(righePrima, daSegnalare);
+    EXPECT_EQ(righeDopo, 0);
+    ASSERT_EQ(smtp.Messaggi.size(), daSegnalare) << riepilogo.join('\n').toStdString();
+    EXPECT_EQ(smtp.Messaggi[0].a, (QList<QByteArray>{"<anna.bianchi@example.it>"}));
+    EXPECT_TRUE(smtp.Messaggi[0].dati.contains("Subject: Il suo richiamo\r\n"));
+    EXPECT_EQ(smtp.Accessi.value(0), "studio:segreta");
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000002' AND "
+                         "STATUS='SEGNALATO' AND DATAINVIO=CURRENT_DATE"),
+              QString::number(daSegnalare));
     Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
 

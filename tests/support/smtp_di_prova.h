@@ -2,9 +2,9 @@
 
 // A loopback SMTP server for the tests: greets, offers AUTH LOGIN, takes the login, and records
 // every message (sender, recipients, data). `RifiutaMessaggio` refuses the message of that
-// number (1 = the first) after its data. It runs in a thread of its own: the client waits for
-// some answers without letting events through (the end of a message, the goodbye). Read what it
-// recorded once the send is over.
+// number (1 = the first) after its data. It runs in a thread of its own, or with
+// `Filo::DelTest` on the events of the test's own thread (the sender's). Read what it recorded
+// once the send is over.
 
 #include <QByteArray>
 #include <QHash>
@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace test {
 
@@ -28,8 +29,14 @@ public:
         QByteArray dati;
     };
 
-    SmtpDiProva()
+    enum class Filo { Proprio, DelTest };
+    explicit SmtpDiProva(Filo filo = Filo::Proprio)
     {
+        if (filo == Filo::DelTest) {
+            server_ = std::make_unique<QTcpServer>();
+            Ascolta(*server_);
+            return;
+        }
         start();
         while (porta_ == 0)
             QThread::msleep(5);
@@ -51,6 +58,13 @@ protected:
     void run() override
     {
         QTcpServer server;
+        Ascolta(server);
+        exec();
+    }
+
+private:
+    void Ascolta(QTcpServer& server)
+    {
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
             while (QTcpSocket* s = server.nextPendingConnection()) {
@@ -60,10 +74,8 @@ protected:
             }
         });
         porta_ = server.serverPort();
-        exec();
     }
 
-private:
     static void Scrivi(QTcpSocket* s, const QByteArray& risposta)
     {
         s->write(risposta);
@@ -144,6 +156,7 @@ private:
         }
     }
 
+    std::unique_ptr<QTcpServer> server_; // with Filo::DelTest
     std::atomic<int> porta_ = 0;
     QHash<QTcpSocket*, Stato> stati_;
     int ricevuti_ = 0;

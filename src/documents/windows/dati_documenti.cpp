@@ -184,6 +184,14 @@ QStringList TDatiDocumenti::DecodificaPrestazione(const QString& professionista,
                 2);
 }
 
+void TDatiDocumenti::RinnovaTransazioneCondivisa()
+{
+    db::Transaction& t = ctx_.IBTransaction1;
+    if (t.active())
+        t.rollback();
+    t.start();
+}
+
 QVariantMap TDatiDocumenti::Testata(const QString& id)
 {
     QVariantMap riga;

@@ -73,6 +73,10 @@ public:
     QStringList DecodificaProfessionista(const QString& codice); // RAGSOC,TITOLO,ISCROM,SPEC.
     QStringList DecodificaPrestazione(const QString& professionista, const QString& codice);
 
+    // The context's shared transaction ended by rollback and started again: every write of the
+    // system is already committed, so this only renews what it sees.
+    void RinnovaTransazioneCondivisa();
+
     // The header as committed now (empty when gone).
     QVariantMap Testata(const QString& id);
     // How many lines the document has, as committed now.

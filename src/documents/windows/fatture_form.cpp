@@ -159,7 +159,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     using F = TFattureForm;
     Collega(v->ButtonNuovoPers, &QPushButton::clicked, this, &F::NuovoPers);
     Collega(v->ButtonRicerche, &QPushButton::clicked, this, [this] { SettaPagina(1); });
-    Collega(v->ButtonAggiorna, &QPushButton::clicked, this, [this] { Aggiorna(); });
+    Collega(v->ButtonAggiorna, &QPushButton::clicked, this, &F::AggiornaLista);
     Collega(v->ButtonChiudi, &QPushButton::clicked, this, [this] { close(); });
     Collega(v->ButtonPreFatture, &QPushButton::clicked, this, &F::PreFatture);
     Collega(v->ButtonConsultaCliente, &QPushButton::clicked, this, &F::ConsultaCliente);
@@ -376,6 +376,12 @@ void TFattureForm::Nuovo(int tipoIva)
         FrameFattureEdit2_1->EditDurataPiano->setFocus();
     else
         FrameFattureEdit2_1->EditCodiceCliente->setFocus();
+}
+
+void TFattureForm::AggiornaLista()
+{
+    dati_->RinnovaTransazioneCondivisa();
+    Aggiorna();
 }
 
 void TFattureForm::NuovoPers()

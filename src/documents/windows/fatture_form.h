@@ -71,6 +71,8 @@ public:
     // The record cycle's commands, as the buttons run them.
     void Nuovo(int tipoIva);
     void NuovoPers();
+    // The view's refresh: the shared transaction renewed, the list reopened on its row.
+    void AggiornaLista();
     void EditaDocumento();
     void AnnullaDocumento();
     bool MemorizzaDocumento();

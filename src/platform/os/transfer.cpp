@@ -7,7 +7,14 @@
 
 #include <curl/curl.h>
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace os {
 
@@ -63,10 +70,24 @@ QString masked(const QString& line, bool smtp)
     return smtpCommands.contains(word) ? line : QStringLiteral("********");
 }
 
+// The command lines are written by libcurl's thread and handed to the log on the caller's.
 struct Debug
 {
     std::function<void(const QString&)>* log = nullptr;
     bool smtp = false;
+    QMutex mutex;
+    QStringList lines;
+    void flush()
+    {
+        QStringList ready;
+        {
+            QMutexLocker lock(&mutex);
+            ready.swap(lines);
+        }
+        if (log && *log)
+            for (const QString& line : ready)
+                (*log)(line);
+    }
 };
 
 int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -75,9 +96,40 @@ int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     if (type != CURLINFO_HEADER_OUT || !d->log || !*d->log)
         return 0;
     const QString text = QString::fromUtf8(data, static_cast<qsizetype>(size));
+    QMutexLocker lock(&d->mutex);
     for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        (*d->log)(masked(line, d->smtp));
+        d->lines << masked(line, d->smtp);
     return 0;
+}
+
+// Runs `work` on a thread of its own while this thread goes on with its events (no user input).
+// libcurl waits for some answers inside one call without coming back to its caller: on SMTP
+// the answer to the end of a message and to the goodbye. Run here, those waits never stop the
+// windows painting, nor a server that answers from this thread's events.
+void whileEventsRun(const std::function<void()>& work, Debug* debug = nullptr)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; }))
+                break;
+        }
+        if (debug)
+            debug->flush();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+    if (debug)
+        debug->flush();
 }
 
 struct List
@@ -96,7 +148,6 @@ bool transferBusy()
 
 struct Transfer::Impl
 {
-    CURLM* multi = nullptr;
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     QByteArray received;
@@ -104,13 +155,15 @@ struct Transfer::Impl
     Impl()
     {
         ensureGlobal();
-        multi = curl_multi_init();
         easy = curl_easy_init();
     }
     ~Impl()
     {
-        curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+        // The goodbye of a kept connection is waited for inside the clean-up; the log may be
+        // gone by then.
+        debug.log = nullptr;
+        CURL* e = easy;
+        whileEventsRun([e] { curl_easy_cleanup(e); });
     }
 };
 
@@ -177,24 +230,9 @@ TransferResult run(Transfer::Impl* d)
     {
         ~End() { g_busy = false; }
     } end;
-    curl_multi_add_handle(d->multi, d->easy);
     CURLcode code = CURLE_OK;
-    for (;;) {
-        int running = 0;
-        curl_multi_perform(d->multi, &running);
-        int left = 0;
-        bool done = false;
-        while (CURLMsg* m = curl_multi_info_read(d->multi, &left))
-            if (m->msg == CURLMSG_DONE && m->easy_handle == d->easy) {
-                code = m->data.result;
-                done = true;
-            }
-        if (done || running == 0)
-            break;
-        curl_multi_poll(d->multi, nullptr, 0, 10, nullptr);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    curl_multi_remove_handle(d->multi, d->easy);
+    CURL* e = d->easy;
+    whileEventsRun([&code, e] { code = curl_easy_perform(e); }, &d->debug);
     curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &r.code);
     r.body = d->received;
     r.ok = code == CURLE_OK;

@@ -1,9 +1,11 @@
 #pragma once
 
 // The one network transfer of the system: HTTP, FTP and SMTP through libcurl. A transfer runs
-// to its end inside the call, while a local event loop without user input keeps the windows
-// painting (and the loopback servers of the tests answering); nothing the user does starts a
-// second transfer meanwhile, and a transfer asked while one runs is refused at once.
+// to its end inside the call, on a thread of its own, while a local event loop without user
+// input keeps the windows painting (and the loopback servers of the tests answering), also
+// while libcurl waits for an answer without returning (the end of an e-mail, the goodbye); nothing
+// the user does starts a second transfer meanwhile, and a transfer asked while one runs is refused
+// at once.
 //
 // One Transfer object keeps its connection between operations (an FTP login stays open from
 // the first operation to close()). Every command sent on an FTP or SMTP connection can be

@@ -218,28 +218,6 @@ bool TFrameRichiamiInvia::TrovaSovrapposizioni(QPlainTextEdit* memo, QStringList
     return true;
 }
 
-bool TFrameRichiamiInvia::AgganciaProfApp(const QString& codice, QString& nome,
-                                          QString& collegamento)
-{
-    const TProfAppRichiamo p = dati_->LeggiProfApp(core::ConAccentoAcuto(codice));
-    nome = p.Descrizione;
-    collegamento = p.Collegamento;
-    return p.Trovato;
-}
-
-bool TFrameRichiamiInvia::AgganciaPrestaz(const QString& servizio, const QString& collegamento,
-                                          QString& nome)
-{
-    return dati_->LeggiPrestazione(core::ConAccentoAcuto(servizio), collegamento, nome);
-}
-
-bool TFrameRichiamiInvia::AgganciaCliente(const QString& codice, QString& nome)
-{
-    const TClienteRichiamo c = dati_->LeggiCliente(codice);
-    nome = c.RagSoc;
-    return c.Trovato;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TPaginaInvioRichiami::TPaginaInvioRichiami(QWidget* parent, core::TTabXForm* contesto,

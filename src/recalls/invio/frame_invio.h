@@ -46,10 +46,6 @@ public:
     // `selezione`. False after a warning.
     bool TrovaSovrapposizioni(QPlainTextEdit* memo, QStringList& selezione);
 
-    bool AgganciaProfApp(const QString& codice, QString& nome, QString& collegamento);
-    bool AgganciaPrestaz(const QString& servizio, const QString& collegamento, QString& nome);
-    bool AgganciaCliente(const QString& codice, QString& nome);
-
     core::TDataSetQuery* QueryAnteprima = nullptr;
 
     core::TEditData *EditInizio, *EditFine, *EditInizioSovrapp, *EditFineSovrapp;

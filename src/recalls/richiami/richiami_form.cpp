@@ -246,35 +246,47 @@ QString TRichiamiForm::Cerca(const QString& tabella, const QList<QPair<QString, 
                                   r.Testo(), core::TAvvisiKolfen::Silenzioso);
 }
 
-void TRichiamiForm::ButtonProfessionistaClick()
+TRichiamiForm::TCampiLookup TRichiamiForm::CampiScheda() const
 {
     TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
+    return {e->EditCodiceProfessionista, e->EditNomeProfessionista, e->EditCodicePrestazione,
+            e->EditNomePrestazione, e->EditCodiceCliente};
+}
+
+TRichiamiForm::TCampiLookup TRichiamiForm::CampiInvio() const
+{
+    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
+    return {f->EditCodiceProfessionista, f->EditNomeProfessionista, f->EditCodicePrestazione,
+            f->EditNomePrestazione, f->EditCodiceCliente};
+}
+
+void TRichiamiForm::CercaProfessionista(const TCampiLookup& c)
+{
     const QString codice = Cerca(QStringLiteral("PROFAPP"),
                                  {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
                                   {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
                                  QStringLiteral("CODICE"), QStringLiteral("CODICE"),
-                                 e->EditCodiceProfessionista->text(), 25, 26);
+                                 c.CodiceProfessionista->text(), 25, 26);
     if (codice.isEmpty())
         return;
-    e->EditCodiceProfessionista->setText(codice);
-    QString nome, collegamento;
-    if (e->AgganciaProfApp(codice, nome, collegamento))
-        e->EditNomeProfessionista->setText(nome);
+    c.CodiceProfessionista->setText(codice);
+    const TProfAppRichiamo p = dati_->LeggiProfApp(core::ConAccentoAcuto(codice));
+    if (p.Trovato)
+        c.NomeProfessionista->setText(p.Descrizione);
 }
 
-void TRichiamiForm::ButtonPrestazioneClick()
+void TRichiamiForm::CercaPrestazione(const TCampiLookup& c)
 {
-    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
-    const QString profApp = e->EditCodiceProfessionista->text().trimmed();
+    const QString profApp = c.CodiceProfessionista->text().trimmed();
     if (profApp.isEmpty()) {
         ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        e->EditCodiceProfessionista->setFocus();
+        c.CodiceProfessionista->setFocus();
         return;
     }
-    QString nome, collegamento;
-    if (!e->AgganciaProfApp(profApp, nome, collegamento)) {
+    const TProfAppRichiamo p = dati_->LeggiProfApp(core::ConAccentoAcuto(profApp));
+    if (!p.Trovato) {
         ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
-        e->EditCodiceProfessionista->setFocus();
+        c.CodiceProfessionista->setFocus();
         return;
     }
     const QString codice =
@@ -283,29 +295,44 @@ void TRichiamiForm::ButtonPrestazioneClick()
                {QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1")},
                {QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2")}},
               QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICEPRESTAZIONE"),
-              e->EditCodicePrestazione->text(), 33, 34, collegamento);
+              c.CodicePrestazione->text(), 33, 34, p.Collegamento);
     if (codice.isEmpty())
         return;
-    e->EditCodicePrestazione->setText(codice);
+    c.CodicePrestazione->setText(codice);
     QString servizio;
-    if (e->AgganciaPrestaz(codice, collegamento, servizio))
-        e->EditNomePrestazione->setText(servizio);
+    if (dati_->LeggiPrestazione(core::ConAccentoAcuto(codice), p.Collegamento, servizio))
+        c.NomePrestazione->setText(servizio);
+}
+
+TClienteRichiamo TRichiamiForm::CercaPaziente(const TCampiLookup& c)
+{
+    const QString codice =
+        Cerca(QStringLiteral("CLIENTI"),
+              {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
+               {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
+              QStringLiteral("RAGSOC"), QStringLiteral("CODICE"), c.CodiceCliente->text(), 0, 0);
+    if (codice.isEmpty())
+        return {};
+    c.CodiceCliente->setText(codice);
+    return dati_->LeggiCliente(codice);
+}
+
+void TRichiamiForm::ButtonProfessionistaClick()
+{
+    CercaProfessionista(CampiScheda());
+}
+
+void TRichiamiForm::ButtonPrestazioneClick()
+{
+    CercaPrestazione(CampiScheda());
 }
 
 void TRichiamiForm::ButtonPazienteClick()
 {
-    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
-    const QString codice = Cerca(QStringLiteral("CLIENTI"),
-                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                                  {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
-                                 QStringLiteral("RAGSOC"), QStringLiteral("CODICE"),
-                                 e->EditCodiceCliente->text(), 0, 0);
-    if (codice.isEmpty())
-        return;
-    e->EditCodiceCliente->setText(codice);
-    const TClienteRichiamo c = dati_->LeggiCliente(codice);
+    const TClienteRichiamo c = CercaPaziente(CampiScheda());
     if (!c.Trovato)
         return;
+    TFrameRichiamiEdit2* e = FrameRichiamiEdit2;
     e->EditNomeCliente->setText(c.RagSoc);
     e->EditCellulare->setText(c.Cellulare);
     e->EditTelefono->setText(c.Telefono);
@@ -368,64 +395,19 @@ void TRichiamiForm::FrameRichiamiInvia1ButtonInviaEMailClick()
 
 void TRichiamiForm::InviaProfessionistaClick()
 {
-    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
-    const QString codice = Cerca(QStringLiteral("PROFAPP"),
-                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                                  {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")}},
-                                 QStringLiteral("CODICE"), QStringLiteral("CODICE"),
-                                 f->EditCodiceProfessionista->text(), 25, 26);
-    if (codice.isEmpty())
-        return;
-    f->EditCodiceProfessionista->setText(codice);
-    QString nome, collegamento;
-    if (f->AgganciaProfApp(codice, nome, collegamento))
-        f->EditNomeProfessionista->setText(nome);
+    CercaProfessionista(CampiInvio());
 }
 
 void TRichiamiForm::InviaPrestazioneClick()
 {
-    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
-    const QString profApp = f->EditCodiceProfessionista->text().trimmed();
-    if (profApp.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        f->EditCodiceProfessionista->setFocus();
-        return;
-    }
-    QString nome, collegamento;
-    if (!f->AgganciaProfApp(profApp, nome, collegamento)) {
-        ui::prompts().warning(QStringLiteral("Specificare un professionista esistente"));
-        f->EditCodiceProfessionista->setFocus();
-        return;
-    }
-    const QString codice =
-        Cerca(QStringLiteral("PRESTAZ"),
-              {{QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice")},
-               {QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1")},
-               {QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2")}},
-              QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("CODICEPRESTAZIONE"),
-              f->EditCodicePrestazione->text(), 33, 34, collegamento);
-    if (codice.isEmpty())
-        return;
-    f->EditCodicePrestazione->setText(codice);
-    QString servizio;
-    if (f->AgganciaPrestaz(codice, collegamento, servizio))
-        f->EditNomePrestazione->setText(servizio);
+    CercaPrestazione(CampiInvio());
 }
 
 void TRichiamiForm::InviaPazienteClick()
 {
-    TFrameRichiamiInvia* f = FrameRichiamiInvia1;
-    const QString codice = Cerca(QStringLiteral("CLIENTI"),
-                                 {{QStringLiteral("CODICE"), QStringLiteral("Codice")},
-                                  {QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc.")}},
-                                 QStringLiteral("RAGSOC"), QStringLiteral("CODICE"),
-                                 f->EditCodiceCliente->text(), 0, 0);
-    if (codice.isEmpty())
-        return;
-    f->EditCodiceCliente->setText(codice);
-    QString nome;
-    if (f->AgganciaCliente(codice, nome))
-        f->EditNomeCliente->setText(nome);
+    const TClienteRichiamo c = CercaPaziente(CampiInvio());
+    if (c.Trovato)
+        FrameRichiamiInvia1->EditNomeCliente->setText(c.RagSoc);
 }
 
 void TRichiamiForm::ButtonSchedaPazienteClick()

@@ -17,9 +17,12 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+
 namespace recalls {
 
 class TDatiRichiami;
+struct TClienteRichiamo;
 class TFrameRichiamiEdit1;
 class TFrameRichiamiEdit2;
 class TFrameRichiamiRicerche;
@@ -98,6 +101,22 @@ private:
     void InviaProfessionistaClick();
     void InviaPrestazioneClick();
     void InviaPazienteClick();
+    // The entry frame and the send page search a profile, a service and a patient alike, each
+    // into its own fields.
+    struct TCampiLookup
+    {
+        QLineEdit* CodiceProfessionista;
+        QLineEdit* NomeProfessionista;
+        QLineEdit* CodicePrestazione;
+        QLineEdit* NomePrestazione;
+        QLineEdit* CodiceCliente;
+    };
+    TCampiLookup CampiScheda() const;
+    TCampiLookup CampiInvio() const;
+    void CercaProfessionista(const TCampiLookup& c);
+    void CercaPrestazione(const TCampiLookup& c);
+    // The patient chosen, read; not found when none was chosen.
+    TClienteRichiamo CercaPaziente(const TCampiLookup& c);
     // A code chosen in the lookup library's search of `tabella`; empty when none.
     QString Cerca(const QString& tabella, const QList<QPair<QString, QString>>& campi,
                   const QString& focus, const QString& ritorno, const QString& corrente,

@@ -93,11 +93,12 @@ QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QS
 QString PuliziaNumeroCell(const QString& numero)
 {
     QString n = numero.trimmed();
-    if (n.startsWith(QLatin1Char('+')))
-        n.remove(0, 1);
-    else if (n.startsWith(QLatin1String("00")))
-        n.remove(0, 2);
-    else if (n.startsWith(QLatin1Char('0')))
+    // A number written with its country ("+41 ...", "0041 ...") keeps it, marked by the "+".
+    if (n.startsWith(QLatin1Char('+')) || n.startsWith(QLatin1String("00"))) {
+        const QString cifre = SoloCifre(n.mid(n.startsWith(QLatin1Char('+')) ? 1 : 2));
+        return cifre.isEmpty() ? QString() : QLatin1Char('+') + cifre;
+    }
+    if (n.startsWith(QLatin1Char('0')))
         n.remove(0, 1);
     return SoloCifre(n);
 }
@@ -109,6 +110,8 @@ QString PuliziaPrefissoCell(const QString& prefisso)
 
 QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito)
 {
+    if (numeroPulito.startsWith(QLatin1Char('+')))
+        return numeroPulito.mid(1);
     // An Italian mobile number has nine or ten digits and begins with 3.
     if (!prefisso.isEmpty() && numeroPulito.startsWith(prefisso)) {
         const QString resto = numeroPulito.mid(prefisso.size());

@@ -56,14 +56,15 @@ QString ComponiTestoRichiami(core::TTabXForm& contesto, const QString& servizio,
 QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QString& ora,
                         const QString& paziente);
 
-// The mobile number cleaned for the gateway: the international call prefix ("+" or "00") and
-// otherwise one leading "0" dropped, then only the digits kept.
+// The mobile number cleaned for the gateway: one leading "0" dropped, then only the digits
+// kept. A number written with the international call prefix ("+" or "00") carries its own
+// country: it is kept as "+" and its digits ("0041 79 ..." gives "+4179...").
 QString PuliziaNumeroCell(const QString& numero);
 // The digits of the prefix.
 QString PuliziaPrefissoCell(const QString& prefisso);
-// The number the gateway is given: the prefix followed by the cleaned number, unless the number
-// already begins with the prefix followed by a whole mobile number (a number stored as
-// "+39 333 ...", "0039 333 ..." or "39 333 ...").
+// The number the gateway is given: a number carrying its own country as it is (without the
+// "+"); otherwise the prefix followed by the cleaned number, unless the number already begins
+// with the prefix followed by a whole mobile number (a number stored as "39 333 ...").
 QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito);
 
 // Replaces every apostrophe by the acute accent and back.

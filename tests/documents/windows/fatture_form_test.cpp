@@ -310,6 +310,35 @@ TEST_F(Documenti, EliminaNonLasciaOrfaneLeRigheAggiunteDaUnAltroOperatoreNelFrat
     EXPECT_EQ(valore("SELECT COUNT(*) FROM RIGHE3 WHERE IDFATTURA = " + doc), QStringLiteral("1"));
 }
 
+TEST_F(Documenti, AggiornaRinnovaLaTransazioneCondivisaERestaSullaRiga)
+{
+    esegui("INSERT INTO FATTUR3 (ID, DATAFATTURA, NFATTURA, TIPOFATT, TIPOIVA) VALUES "
+           "(GEN_ID(IDFATTUR3COUNTER, 1), CURRENT_DATE, '90001', 'STD UNO', 0);");
+    const QString doc = id("FATTUR3", "90001");
+    TFattureForm& f = apri(3);
+    ASSERT_TRUE(f.Posiziona(doc));
+    core::TTabXForm& ctx = f.Dati()->contesto();
+    if (!ctx.IBTransaction1.active())
+        ctx.IBTransaction1.start();
+    const auto vistiNellaCondivisa = [&] {
+        db::Query q(ctx.IBDatabase1, ctx.IBTransaction1);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM FATTUR3 WHERE NFATTURA = '90002'"));
+        q.open();
+        return q.field(0).asInt();
+    };
+    EXPECT_EQ(vistiNellaCondivisa(), 0);
+    // Another operator's document, committed after the shared transaction began.
+    esegui("INSERT INTO FATTUR3 (ID, DATAFATTURA, NFATTURA, TIPOFATT, TIPOIVA) VALUES "
+           "(GEN_ID(IDFATTUR3COUNTER, 1), CURRENT_DATE, '90002', 'STD UNO', 0);");
+    EXPECT_EQ(vistiNellaCondivisa(), 0);
+
+    f.FrameFattureEdit1_1->ButtonAggiorna->click();
+    EXPECT_EQ(vistiNellaCondivisa(), 1);
+    EXPECT_EQ(f.ChiaveGriglia(), doc);
+    EXPECT_TRUE(f.Posiziona(id("FATTUR3", "90002")));
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+}
+
 TEST_F(Documenti, InModalitaRicercaRitornaRestituisceLaRigaScelta)
 {
     const QString doc = id("FATTURE", "00002");
