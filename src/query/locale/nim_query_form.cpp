@@ -129,6 +129,10 @@ TNimQueryForm::TNimQueryForm(QWidget* owner, const QString& cartellaTabella,
 
 TNimQueryForm::~TNimQueryForm()
 {
+    // The grids outlive this body (they go with the dialog): they must not read answers that
+    // are gone when the dialog hides them.
+    modelloRisposta_->Imposta(nullptr);
+    modelloUnRecord_->Imposta(nullptr);
     motore_.reset();
     area_.reset();
 }
