@@ -17,6 +17,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/simbolo_form.h"
+#include "documents/windows/ass_prestaz_cons_form.h"
 #include "documents/windows/dlg_fatt_form.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/frame_fatture_grafica.h"
@@ -400,6 +401,18 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                      Modale(std::unique_ptr<documents::TRPrestazForm>(
                                 documents::TRPrestazForm::CreaConSessione(
                                     nullptr, dm.DataModule()->Contesto(), "0001")),
+                            lavora);
+                 },
+                 false, true},
+                {"AssociazionePrestazioniConsigliate",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     QObject padre;
+                     auto c = core::TChiamata::Avvia(1, &padre);
+                     ASSERT_TRUE(c);
+                     core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                     Modale(std::unique_ptr<documents::TAssPrestazConsForm>(
+                                documents::TAssPrestazConsForm::CreaConDataModule(nullptr, 0, "1",
+                                                                                  &dm)),
                             lavora);
                  },
                  false, true},

@@ -325,10 +325,11 @@ void TAssPrestazConsForm::ButtonConfermaClick()
         ui::prompts().warning(QStringLiteral("Nessuna associazione presente"));
         return;
     }
-    if (!ctx_)
+    db::Transaction* t = dm_ ? dm_->TransactionLockPrestCons() : nullptr;
+    if (!ctx_ || !t)
         return;
     QString messaggio;
-    switch (ConfermaAssociazioni(*ctx_, documento_, associazioni_, messaggio)) {
+    switch (ConfermaAssociazioni(*ctx_, *t, documento_, associazioni_, messaggio)) {
     case TEsitoConferma::Confermate:
         accept();
         return;

@@ -48,10 +48,16 @@ bool ConnettiArchivioConsigliate(core::TDataModuleKestrumF& dm, core::TTabXForm&
         if (!archivio.isEmpty()) {
             ctx.Inserisci(QStringLiteral("MRV"), QStringLiteral("ArchivioPrestazConsigliate"), {},
                           archivio, {}, {}, {}, {}, QString::number(ctx.GetNumUser()));
-            return dm.ConnettiArchiviPrestazConsigliate();
+            if (!dm.ConnettiArchiviPrestazConsigliate())
+                return false;
+        } else {
+            ctx.ConnettiDatabase3(QStringLiteral("Archivio"));
         }
-        ctx.ConnettiDatabase3(QStringLiteral("Archivio"));
-        return ctx.IBDatabase3.connected();
+        db::Transaction* t = dm.TransactionLockPrestCons();
+        if (!ctx.IBDatabase3.connected() || !t)
+            return false;
+        t->ensureStarted();
+        return true;
     } catch (const db::Error&) {
         return false;
     }
@@ -170,15 +176,25 @@ QList<TAssociazione> AssociazioniAutomatiche(const QList<TConsigliata>& consigli
     return a;
 }
 
-TEsitoConferma ConfermaAssociazioni(core::TTabXForm& ctx, const TDocumentoConsigliate& d,
+TEsitoConferma ConfermaAssociazioni(core::TTabXForm& ctx, db::Transaction& t,
+                                    const TDocumentoConsigliate& d,
                                     const QList<TAssociazione>& associazioni, QString& messaggio)
 {
     messaggio.clear();
     core::Istruzione corrente;
+    // The transaction stays open for the dialog: it ends here with a retaining commit or
+    // rollback.
+    const auto annulla = [&t] {
+        try {
+            if (t.active())
+                t.rollbackRetaining();
+        } catch (const db::Error&) {
+        }
+    };
     try {
-        // Read committed: what another operator committed meanwhile is seen, and leaves the
-        // recommendation closed to this write.
-        db::Transaction t(ctx.IBDatabase3, db::TransactionOptions::waitAtMost(10));
+        // A no-wait snapshot: a match another operator wrote meanwhile, committed or not,
+        // leaves the recommendation closed to this write.
+        t.ensureStarted();
         for (const TAssociazione& a : associazioni) {
             // Only a recommendation still open is written: two operators never overwrite
             // each other's match.
@@ -206,14 +222,15 @@ TEsitoConferma ConfermaAssociazioni(core::TTabXForm& ctx, const TDocumentoConsig
                  {QStringLiteral("PERCENTUALE"), a.Percentuale},
                  {QStringLiteral("ID"), a.Id}}};
             if (corrente.esegui(ctx.IBDatabase3, t) != 1) {
-                t.rollback();
+                annulla();
                 return TEsitoConferma::Occupate;
             }
         }
-        t.commit();
+        t.commitRetaining();
         return TEsitoConferma::Confermate;
     } catch (const db::Error& e) {
-        // Another operator's match still being written holds the row.
+        annulla();
+        // Another operator's match, written since the dialog opened or still being written.
         if (e.isLockConflict())
             return TEsitoConferma::Occupate;
         if (!corrente.sql.isEmpty())

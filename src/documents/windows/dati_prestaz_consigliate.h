@@ -10,6 +10,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace db {
+class Transaction;
+}
+
 namespace core {
 class TDataModuleKestrumF;
 class TTabXForm;
@@ -20,8 +24,9 @@ namespace documents {
 struct Serie;
 
 // Connection 3 of the context on the recommendations' archive: the one the setting
-// ArchivioPrestazConsigliate names, or the main archive when it names none. False when it
-// cannot be reached.
+// ArchivioPrestazConsigliate names, or the main archive when it names none, with the data
+// module's lock transaction of recommended services started on it. False when it cannot be
+// reached.
 bool ConnettiArchivioConsigliate(core::TDataModuleKestrumF& dm, core::TTabXForm& ctx);
 
 // An open recommendation of the patient.
@@ -74,8 +79,10 @@ enum class TEsitoConferma {
     Errore,   // the archive refused (`messaggio`): nothing written, the statement in Errore.sql
 };
 // Writes the execution data of the document onto every matched recommendation still open, all
-// or none, on connection 3.
-TEsitoConferma ConfermaAssociazioni(core::TTabXForm& ctx, const TDocumentoConsigliate& d,
+// or none, on connection 3 in `t` (the data module's lock transaction of recommended services,
+// started when the dialog opened), which is committed or rolled back retaining.
+TEsitoConferma ConfermaAssociazioni(core::TTabXForm& ctx, db::Transaction& t,
+                                    const TDocumentoConsigliate& d,
                                     const QList<TAssociazione>& associazioni, QString& messaggio);
 
 } // namespace documents

@@ -603,8 +603,41 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
         {QStringLiteral("GRUPPOPRESTAZIONE"), QStringLiteral("Gruppo"), 8},
         {QStringLiteral("SIMBOLO"), QStringLiteral("Simboli"), 10},
     });
-    GridGruppi->SetSorgenteDati(QueryGruppi);
-    GridPrestaz->SetSorgenteDati(QueryPrestaz);
+    // Each grid keeps the user's layout under the module's project: the groups under situation
+    // 12, the services under 21. The statements are written before each opening (unless the
+    // grid runs its own search) and the layout is saved before each closing.
+    const auto collega = [this](core::TQorGrid* g, core::TDataSetQuery* q, int situazione,
+                                const QString& tabella, const std::function<void()>& prepara) {
+        g->CodiceProgetto = kCodiceProgetto;
+        g->setSituazione(situazione);
+        g->Utente = ctx_->GetNumUser();
+        g->NomeTabella = tabella;
+        q->BeforeOpen.Aggiungi([this, g, q, prepara](core::TDataSet&) {
+            if (ricercaGriglia_)
+                return;
+            prepara();
+            g->SQLIniziale = q->SQL;
+            g->CaricaAspetto();
+        });
+        q->BeforeClose.Aggiungi([this, g](core::TDataSet& d) {
+            if (!ricercaGriglia_ && d.Aperto() && !g->SospendiSalvaAspetto)
+                g->SalvaAspetto();
+        });
+        g->SetSorgenteDati(q);
+        g->TabellaPiccola = true;
+        g->DirectoryBin = ctx_->GetV(QStringLiteral("BinDir"));
+        g->Ditta = ctx_->Ditta;
+        g->AbilitaRicercaCampoCorrente = true;
+        g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
+        g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+    };
+    collega(GridGruppi, QueryGruppi, kSituazioneGruppi, QStringLiteral("GRPREST"),
+            [this] { PreparaQueryGruppi(*QueryGruppi, EditGruppo->text().trimmed()); });
+    collega(GridPrestaz, QueryPrestaz, kSituazionePrestazioni, QStringLiteral("PRESTAZ"), [this] {
+        PreparaQueryPrestazioniGrafica(*QueryPrestaz, professionista_,
+                                       EditCodice->text().trimmed(),
+                                       EditDescrizione->text().trimmed(), GruppoCorrente());
+    });
     Collega(QueryGruppi, &core::TDataSet::CorrenteCambiata, this, [this] {
         if (QueryPrestaz)
             QueryPrestaz->Chiudi();
@@ -615,6 +648,17 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
             &TRPrestazForm::MostraPrestazione);
     Collega(QueryPrestaz, &core::TDataSet::RigheCambiate, this, &TRPrestazForm::MostraPrestazione);
     ButtonAttivaSelClick();
+}
+
+void TRPrestazForm::done(int r)
+{
+    if (!chiuso_) {
+        chiuso_ = true;
+        for (core::TQorGrid* g : {GridGruppi, GridPrestaz})
+            if (g->SorgenteDati())
+                g->SalvaAspetto();
+    }
+    TConGuardia<QDialog>::done(r);
 }
 
 TRPrestazForm::~TRPrestazForm()
@@ -641,7 +685,6 @@ void TRPrestazForm::ButtonAttivaSelClick()
     if (!QueryGruppi)
         return;
     QueryGruppi->Chiudi();
-    PreparaQueryGruppi(*QueryGruppi, EditGruppo->text().trimmed());
     QueryGruppi->Apri();
     EditGRPrest->setText(GruppoCorrente());
     TimerGRPrest->stop();
@@ -655,9 +698,6 @@ void TRPrestazForm::ApriPrestazioni()
         return;
     QueryPrestaz->Chiudi();
     // The services of the current group.
-    const QString gruppo = GruppoCorrente();
-    PreparaQueryPrestazioniGrafica(*QueryPrestaz, professionista_, EditCodice->text().trimmed(),
-                                   EditDescrizione->text().trimmed(), gruppo);
     QueryPrestaz->Apri();
     MostraPrestazione();
 }

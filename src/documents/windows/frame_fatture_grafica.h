@@ -149,6 +149,13 @@ public:
     core::TDataSetQuery *QueryGruppi = nullptr, *QueryPrestaz = nullptr;
     QTimer* TimerGRPrest;
 
+    // The module's project and the grids' situations their layouts are stored under.
+    static constexpr int kCodiceProgetto = 522;
+    static constexpr int kSituazioneGruppi = 12;
+    static constexpr int kSituazionePrestazioni = 21;
+
+    void done(int r) override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -160,6 +167,8 @@ private:
 
     core::TTabXForm* ctx_;
     QString professionista_;
+    bool ricercaGriglia_ = false;
+    bool chiuso_ = false;
 };
 
 } // namespace documents

@@ -164,32 +164,47 @@ TEST_F(Grafica, IDocumentiCheNonPrendonoRigheDallaMappa)
     struct Caso
     {
         const char* nome;
+        int serie;
         const char* tipo;
         const char* punteggio;
+        const char* dente; // empty: "Generiche"
         const char* etichetta;
         const char* avviso;
     } casi[] = {
-        {"Ripartito", "STD MOLTI", "0", "",
+        {"Ripartito", 1, "STD MOLTI", "0", "", "",
          "Attenzione: il documento è ripartito tra più professionisti: aggiungere la "
          "prestazione dal testo del documento"},
-        {"Contabilizzato", "STD UNO", "1", "DOCUMENTO GIA' CONTABILIZZATO",
+        {"Contabilizzato", 1, "STD UNO", "1", "", "DOCUMENTO GIA' CONTABILIZZATO",
          "Accesso in sola lettura"},
-        {"Interno", "INT UNO", "0", "DOCUMENTO INTERNO NON MODIFICABILE",
+        {"Interno", 1, "INT UNO", "0", "", "DOCUMENTO INTERNO NON MODIFICABILE",
          "Accesso in sola lettura"},
+        // Only the quotes' lines keep the tooth: an invoice takes no line on a tooth.
+        {"FatturaSulDente", 0, "STD UNO", "0", "36", "",
+         "Attenzione: le righe di questo documento non registrano il dente: usare il pulsante "
+         "Generiche"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        const QString id = documento(1, {1}, QLatin1String(c.tipo));
-        esegui(QStringLiteral("UPDATE PREFATT SET PUNTEGGIO='%1' WHERE ID=%2;")
-                   .arg(QLatin1String(c.punteggio), id));
-        TFrameFattureGrafica& g = entra(1, id);
+        const documents::Serie& s = *documents::serie(c.serie);
+        const QString id = documento(c.serie, {1}, QLatin1String(c.tipo));
+        esegui(QStringLiteral("UPDATE %1 SET PUNTEGGIO='%2' WHERE ID=%3;")
+                   .arg(s.testata, QLatin1String(c.punteggio), id));
+        TFrameFattureGrafica& g = entra(c.serie, id);
         EXPECT_EQ(g.LabelSolaLettura->text(), QLatin1String(c.etichetta));
         g.EditCodPrest->setText(QStringLiteral("OTT"));
         prompts.clear();
         prompts.pushAnswer(ui::Answer::Yes);
-        g.ButtonGeneriche->click();
+        if (*c.dente) {
+            clicca(g, QLatin1String(c.dente));
+            g.ImageGraficaDblClick();
+        } else {
+            g.ButtonGeneriche->click();
+        }
         EXPECT_EQ(avvisi().value(0), QString::fromUtf8(c.avviso));
-        EXPECT_EQ(righe("PRERIGH", id), QStringLiteral("1:-:-"));
+        EXPECT_EQ(
+            valore(
+                QStringLiteral("SELECT LIST(NRIGA) FROM %1 WHERE IDFATTURA=%2").arg(s.righe, id)),
+            QStringLiteral("1"));
         operatori.back().finestra->GraficaFatture->ChiudiGrafica();
     }
 }
