@@ -4,6 +4,8 @@
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_avanzati.h"
+#include "query/finestre/selezione_query.h"
+#include "query/locale/motore_locale.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -118,6 +120,15 @@ bool AggiungiSegmentoAffiancato(TDefinizione& d, const QVector<TTabellaAffiancat
     return true;
 }
 
+QString NomeRispostaCollegata(int codice)
+{
+    // Written without a thousands separator: the four characters the engine reads back then
+    // name the file for every code up to 9999.
+    if (codice < 1 || codice > 9999)
+        return {};
+    return QStringLiteral("%1.DB").arg(codice, 4, 10, QLatin1Char('0'));
+}
+
 QString ModoAffiancamento(const TDefinizione& d)
 {
     if (d.isEmpty() || d.last().Mostra != RigaBlocco)
@@ -151,7 +162,7 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
                              QWidget* parent)
     : TDialogoQuery(QStringLiteral("Elaborazione Affiancamento Query - Ditta: ") + ditta, parent),
       def_(definizione), affiancata_(affiancata), temp_(os::nativePath(cartellaTemporanea)),
-      dati_(os::nativePath(cartellaDati))
+      dati_(os::nativePath(cartellaDati)), ditta_(ditta)
 {
     setObjectName(QStringLiteral("AffiancQForm"));
     resize(640, 420);
@@ -219,6 +230,12 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
     sinistra->addWidget(new QLabel(QStringLiteral("TABELLE QUERY:"), this));
     sinistra->addWidget(DBGridTabelle);
     sinistra->addWidget(new QLabel(QStringLiteral("F4: Selezione tabella sostituente"), this));
+    LabelF5 = new QLabel(QStringLiteral("F5: Selezione query che genera tabella ") +
+                             QStringLiteral("sostituente"),
+                         this);
+    LabelF5->setObjectName(QStringLiteral("LabelF5"));
+    LabelF5->hide();
+    sinistra->addWidget(LabelF5);
     auto* destra = new QVBoxLayout;
     destra->addWidget(new QLabel(QStringLiteral("CAMPI COMUNI:"), this));
     destra->addWidget(DBGridCampi);
@@ -258,6 +275,10 @@ bool TAffiancQForm::FiltroEventi(QObject* o, QEvent* e)
         }
         if (o == DBGridTabelle && tasto == Qt::Key_F4) {
             ScegliTabellaSostituente();
+            return true;
+        }
+        if (o == DBGridTabelle && tasto == Qt::Key_F5) {
+            ScegliQuerySostituente();
             return true;
         }
         if (o == DBGridCampi && tasto == Qt::Key_F3) {
@@ -334,6 +355,47 @@ void TAffiancQForm::ScegliTabellaSostituente()
     }
     t.NomeTabella = f.fileName();
     t.PercorsoTabella = TestoCartella(f.absolutePath(), dati_, temp_);
+    DBGridTabelle->item(r, 0)->setText(t.NomeTabella);
+    DBGridTabelle->item(r, 2)->setText(t.PercorsoTabella);
+}
+
+void TAffiancQForm::ImpostaCodiceQuery(int codice2)
+{
+    codice2_ = codice2;
+    LabelF5->setVisible(codice2 != 0);
+}
+
+void TAffiancQForm::ScegliQuerySostituente()
+{
+    const int r = DBGridTabelle->currentRow();
+    if (codice2_ == 0 || r < 0 || !tabelle_[r].Lettera.isEmpty())
+        return;
+    TRQueryForm scelta(codice2_, dati_, ditta_, this);
+    scelta.exec();
+    if (scelta.Esito != 1)
+        return;
+    const QString nome = NomeRispostaCollegata(scelta.Codice);
+    if (nome.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: il codice della query scelta supera 9999, "
+                           "la sua risposta non può essere collegata"));
+        return;
+    }
+    const QString collegate = os::joinPath(temp_, QStringLiteral("QUERY/RISPTMP/QCOLLEG"));
+    if (!QFileInfo::exists(os::joinPath(collegate, nome))) {
+        ui::prompts().warning(QStringLiteral("Attenzione: la query scelta non ha ancora una "
+                                             "risposta da collegare; eseguirla prima"));
+        return;
+    }
+    TTabellaAffiancata& t = tabelle_[r];
+    if (!TFunzQuerForm::ConfrontaTracciati(collegate, nome, Cartella(t.PercorsoTabella),
+                                           t.NomeTabella)) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione le tabelle da affiancare non sono compatibili"));
+        return;
+    }
+    t.NomeTabella = QStringLiteral("XXXXXXXX.XXX");
+    t.PercorsoTabella = nome.left(4) + QLatin1Char(' ') + scelta.Titolo;
     DBGridTabelle->item(r, 0)->setText(t.NomeTabella);
     DBGridTabelle->item(r, 2)->setText(t.PercorsoTabella);
 }

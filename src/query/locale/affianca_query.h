@@ -9,6 +9,7 @@
 #include "query/modello/definizione.h"
 
 class QButtonGroup;
+class QLabel;
 class QRadioButton;
 class QTableWidget;
 
@@ -46,6 +47,11 @@ QString TestoCartella(const QString& cartella, const QString& dati, const QStrin
 bool AggiungiSegmentoAffiancato(TDefinizione& d, const QVector<TTabellaAffiancata>& tabelle,
                                 const QStringList& comuni, const QString& modo, QString& errore);
 
+// The answer file of a stored query linked in place of the table the query reads: its code on
+// four digits and ".DB" ("0007.DB"), the engine reading the code back from the first four
+// characters; empty for a code that four digits do not hold.
+QString NomeRispostaCollegata(int codice);
+
 // The mode text of the definition's last row ("" when it is none of the three).
 QString ModoAffiancamento(const TDefinizione& d);
 
@@ -67,15 +73,23 @@ public:
     QButtonGroup* RadioGroupModo;
     QTableWidget* DBGridTabelle;
     QTableWidget* DBGridCampi;
+    QLabel* LabelF5;
     QPushButton* ButtonAggiorna;
     QPushButton* ButtonAnnulla;
     QPushButton* ButtonHelp;
+
+    // The query's own key among the stored queries (its Codice2): with one, F5 can replace the
+    // table the query reads by the answer of another stored query.
+    void ImpostaCodiceQuery(int codice2);
 
     void ButtonAggiornaClick();
     // F4 / double click: a table of the same layout in place of the current row's.
     void ScegliTabellaSostituente();
     // F3 / double click: the current field in or out of the common ones.
     void CambiaSelezione();
+    // F5 on the row without a letter: a stored query whose answer, of the same layout, is read
+    // in place of the table.
+    void ScegliQuerySostituente();
     void MostraHelp();
 
 protected:
@@ -85,7 +99,8 @@ private:
     QString Cartella(const QString& testo) const;
     TDefinizione& def_;
     bool& affiancata_;
-    QString temp_, dati_;
+    QString temp_, dati_, ditta_;
+    int codice2_ = 0;
     QVector<TTabellaAffiancata> tabelle_;
 };
 

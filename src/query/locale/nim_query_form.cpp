@@ -6,14 +6,17 @@
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_avanzati.h"
+#include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/affianca_query.h"
 #include "query/locale/aggiungi_tabella.h"
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
+#include "query/modello/operazioni.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -265,6 +268,8 @@ void TNimQueryForm::Costruisci()
                   &TNimQueryForm::ButtonElabAvanzateClick);
     core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonAggiungiTClick);
+    core::Collega(ButtonEliminaT, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonEliminaTClick);
 
     // The engine, and the starting definition: one shown row per field of the table.
     motore_ =
@@ -470,15 +475,53 @@ void TNimQueryForm::MostraUnRecord()
     ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
 }
 
+bool TNimQueryForm::RifiutaSeBloccata()
+{
+    LeggiStati();
+    if (!bloccata_)
+        return false;
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
+    return true;
+}
+
 void TNimQueryForm::ButtonAggiungiTClick()
 {
     DBGrid1->setFocus();
+    if (RifiutaSeBloccata())
+        return;
     TAggiungiForm d(ditta_, motore_->CartellaDati(), cartellaTabella_, tabella_,
                     definizione_->Definizione(), this);
     d.exec();
     if (d.Esito != 1)
         return;
     definizione_->Imposta(d.Definizione);
+    SalvaIntTmp();
+}
+
+void TNimQueryForm::ButtonEliminaTClick()
+{
+    DBGrid1->setFocus();
+    if (RifiutaSeBloccata())
+        return;
+    TEliminaForm d(definizione_->Definizione(), this);
+    d.exec();
+    const QString nome = d.ComboTabelle->currentText();
+    if (d.Esito != 1 || nome.isEmpty())
+        return;
+    TDefinizione def = definizione_->Definizione();
+    QString errore;
+    if (TabellaConCollegamenti(def, nome)) {
+        EliminaTabellaCollegata(def, nome, errore);
+        ui::prompts().warning(errore);
+        return;
+    }
+    if (!ui::prompts().okCancel(
+            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
+        return;
+    if (!EliminaTabellaCollegata(def, nome, errore))
+        return;
+    definizione_->Imposta(std::move(def));
     SalvaIntTmp();
 }
 
@@ -498,6 +541,7 @@ void TNimQueryForm::ButtonElabAvanzateClick()
         bool affiancata = affiancata_;
         TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
                         cartellaTabella_, tabella_, this);
+        d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
         d.exec();
     } else if (comando == QLatin1String("CampiVisibili")) {
         TCampiVisForm d(*motore_, ditta_, def, this);

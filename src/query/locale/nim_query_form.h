@@ -9,6 +9,7 @@
 #include "core/errori/guardia.h"
 #include "platform/localsql/sql_locale.h"
 #include "query/modello/definizione.h"
+#include "query/storico/archivio_storico.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -69,6 +70,9 @@ public:
     // The preset condition: written into row `RigaCondizione` (its Numero) at activation.
     int RigaCondizione = 0;
     QString TestoCondizione;
+    // The key the window's query is stored under; with a Codice2 the side-by-side dialog can
+    // read another stored query's answer in place of the starting table.
+    TChiaveStorico ChiaveStorico;
 
     TFunzQuerForm& Motore() { return *motore_; }
     const TAreaLavoroLocale& Area() const { return *area_; }
@@ -116,6 +120,8 @@ public:
     void SettaggioControlli();
     // "&Aggiungi tabella": a Paradox file linked to the query.
     void ButtonAggiungiTClick();
+    // "E&limina tabella ": a linked table and its join and field rows taken away.
+    void ButtonEliminaTClick();
     // The advanced operations: the lock, the side-by-side segments.
     void ButtonElabAvanzateClick();
 
@@ -130,6 +136,8 @@ protected:
 private:
     void Costruisci();
     void LeggiStati();
+    // The structure commands are refused on a locked query, with the message.
+    bool RifiutaSeBloccata();
     // The definition as INTTMP.DB keeps it in the window's work area.
     void SalvaIntTmp();
     void VistaDefinizione();

@@ -7,16 +7,20 @@
 #include "query/locale/aggiungi_tabella.h"
 
 #include "platform/ui/scripted_prompts.h"
+#include "query/finestre/selezione_query.h"
 #include "query/locale/motore_locale.h"
+#include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,76 @@ TEST_F(Affiancamento, ASecondLinkedTableReplacedByOneOfTheSameLayout)
         colonne << c.name;
     EXPECT_EQ(colonne, (QStringList{"Cliente", "TOTALE", "Citta", "A_TOTALE", "A_Citta"}));
     EXPECT_EQ(m.Risposta().rows.size(), 3); // the keys of the first segment, once each
+}
+
+TEST(RispostaCollegata, TheCodeOnFourDigitsNamesTheAnswerFile)
+{
+    const std::pair<int, QString> casi[] = {{7, "0007.DB"}, {42, "0042.DB"}, {1234, "1234.DB"},
+                                            {0, ""},        {-3, ""},        {10000, ""}};
+    for (const auto& [codice, nome] : casi)
+        EXPECT_EQ(NomeRispostaCollegata(codice), nome) << codice;
+}
+
+// F5 on the table the query reads: the stored queries are offered, one whose answer has another
+// layout is refused, and the answer of query 7 replaces the table in the new segment, which the
+// engine then reads from the linked answers' folder.
+TEST_F(Affiancamento, TheStartingTableIsReplacedByAStoredQuerysAnswer)
+{
+    const QString catalogo = dati.filePath("NIMQSTO/STOQUER");
+    ASSERT_TRUE(QDir().mkpath(catalogo));
+    {
+        using localtables::FieldType;
+        localtables::Table t(catalogo, "STOQUER.DB");
+        t.create({{"Codice", FieldType::Number},
+                  {"Titolo", FieldType::Alpha, 60},
+                  {"Tabella", FieldType::Alpha, 30},
+                  {"Percorso", FieldType::Alpha, 120}},
+                 0, 1252, true);
+        t.append({7.0, "Fatture 2023", "FATTURE", ""});
+        t.append({8.0, "Clienti", "CLIENTI", ""});
+        t.close();
+    }
+    const QString collegate = temp.filePath("QUERY/RISPTMP/QCOLLEG");
+    test::CreaFattureLocali(collegate, "0007");
+    test::CreaClientiLocali(collegate, "0008");
+
+    TDefinizione d = Bloccata();
+    bool affiancata = false;
+    // Without the query's own key there is no F5.
+    auto senza = Dialogo(d, affiancata);
+    EXPECT_TRUE(senza->LabelF5->isHidden());
+    senza->DBGridTabelle->setCurrentCell(0, 0);
+    test::PilotaDialoghi nessuno;
+    QTest::keyClick(senza->DBGridTabelle, Qt::Key_F5);
+    EXPECT_TRUE(nessuno.finestre().isEmpty());
+
+    auto f = Dialogo(d, affiancata);
+    f->ImpostaCodiceQuery(3);
+    EXPECT_FALSE(f->LabelF5->isHidden());
+    f->DBGridTabelle->setCurrentCell(0, 0);
+    for (const int riga : {1, 0}) // Clienti, then Fatture 2023
+        ASSERT_TRUE(
+            test::GuidaDialogo<TRQueryForm>([&] { QTest::keyClick(f->DBGridTabelle, Qt::Key_F5); },
+                                            [riga](TRQueryForm& p) {
+                                                p.Griglia->setCurrentCell(riga, 0);
+                                                p.ButtonRitorna->click();
+                                            }));
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
+              QStringList{"Attenzione le tabelle da affiancare non sono compatibili"});
+    EXPECT_EQ(f->DBGridTabelle->item(0, 0)->text(), "XXXXXXXX.XXX");
+    EXPECT_EQ(f->DBGridTabelle->item(0, 2)->text(), "0007 Fatture 2023");
+
+    f->DBGridCampi->setCurrentCell(0, 0);
+    f->CambiaSelezione();
+    f->RadioGroupModo->button(2)->click(); // Appendi
+    f->ButtonAggiorna->click();
+    ASSERT_EQ(d.size(), 17);
+    EXPECT_EQ(d[8], R(9, 9, "XXXXXXXX.XXX", "0007 Fatture 2023"));
+
+    TAreaLavoroLocale area(temp.path());
+    TFunzQuerForm m(dati.path(), "FATTURE.DB", dati.path(), area, temp.path());
+    ASSERT_TRUE(m.EseguiInterrogazione(d, true)) << prompts->texts().join('\n').toStdString();
+    EXPECT_EQ(m.Risposta().rows.size(), 6);
 }
 
 // "Aggiungi tabella" of the local window: a Paradox file of a subfolder linked by a pair, one

@@ -8,11 +8,13 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
 #include "core/grid/strumento_query_locale.h"
+#include "platform/ui/scripted_prompts.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -197,6 +199,58 @@ TEST_F(FinestraQueryLocale, VisibleFieldsReadTheLinkedTableInItsFolder)
     EXPECT_TRUE(nascosto);
     // The new row is read by the engine: the query still runs.
     EXPECT_TRUE(f.ButtonEseguiInterrogazioneClick());
+}
+
+// "E&limina tabella ": B joined through A keeps A in; B goes first, then A, each after the
+// question, and the definition the engine reads follows; a locked query refuses at once.
+TEST_F(FinestraQueryLocale, LinkedTablesAreUnlinkedLastJoinedFirst)
+{
+    test::CreaClientiLocali(dati.filePath("ARCHIVI"), "ANAGRAFE");
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.CartellaBase = dati.path();
+    f.show();
+    ASSERT_FALSE(f.ButtonEliminaT->isHidden());
+    const TDefinizione iniziale = f.Definizione().Definizione();
+    TDefinizione d = iniziale;
+    d << TRigaDefinizione{5, "CLIENTI.DB = A", RigaTabellaCollegata, ""}
+      << TRigaDefinizione{6, "A.Codice", RigaCollegamento, "Cliente"}
+      << TRigaDefinizione{7, "A.Nome", RigaCampoMostrato, ""}
+      << TRigaDefinizione{8, "ANAGRAFE.DB = B", RigaTabellaCollegata, "ARCHIVI\\"}
+      << TRigaDefinizione{9, "B.Codice", RigaCollegamento, "A.Codice"}
+      << TRigaDefinizione{10, "B.Citta", RigaCampoMostrato, ""};
+    f.Definizione().Imposta(d);
+
+    const auto elimina = [&](const QString& nome) {
+        return test::GuidaDialogo<TEliminaForm>([&] { f.ButtonEliminaT->click(); },
+                                                [&](TEliminaForm& e) {
+                                                    e.ComboTabelle->setCurrentText(nome);
+                                                    e.ButtonOk->click();
+                                                });
+    };
+    ASSERT_TRUE(elimina("CLIENTI.DB = A"));
+    EXPECT_TRUE(prompts->texts().value(0).startsWith(
+        "Cancellazione Impossibile: la tabella da eliminare"));
+    EXPECT_EQ(f.Definizione().Definizione(), d);
+
+    prompts->pushAnswer(ui::Answer::Ok);
+    ASSERT_TRUE(elimina("ANAGRAFE.DB = B"));
+    EXPECT_EQ(prompts->texts().last(), "Elimino la tabella e gli elementi ad essa collegata?");
+    EXPECT_EQ(f.Definizione().Definizione(), d.mid(0, d.size() - 3));
+    EXPECT_TRUE(f.ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    f.ButtonRitornaQueryClick();
+    prompts->pushAnswer(ui::Answer::Ok);
+    ASSERT_TRUE(elimina("CLIENTI.DB = A"));
+    EXPECT_EQ(f.Definizione().Definizione(), iniziale);
+
+    d = iniziale;
+    d << TRigaDefinizione{5, "QUERY BLOCCATA", RigaBlocco, ""};
+    f.Definizione().Imposta(d);
+    test::PilotaDialoghi nessuno;
+    f.ButtonEliminaT->click();
+    EXPECT_TRUE(nessuno.finestre().isEmpty());
+    EXPECT_EQ(prompts->texts().last(),
+              "Attenzione: operazione non possibile, la Query è bloccata!");
 }
 
 } // namespace
