@@ -177,14 +177,24 @@ TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
     } catch (const Error& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.text().toStdString();
     }
+    b.rollback();
+    // The second wait is long enough for a loaded machine: it ends when the row is freed.
+    Transaction attesa(*other, TransactionOptions::waitAtMost(60));
+    Query qc(*other, attesa);
+    qc.setSql("UPDATE T SET ID = ID WHERE ID = 1");
     std::thread holder([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         a.rollback();
     });
-    qb.execute();
+    try {
+        qc.execute();
+    } catch (...) {
+        holder.join();
+        throw;
+    }
     holder.join();
-    EXPECT_EQ(qb.rowsAffected(), 1);
-    b.rollback();
+    EXPECT_EQ(qc.rowsAffected(), 1);
+    attesa.rollback();
 }
 
 TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)
