@@ -1806,6 +1806,41 @@ void Table::appendAll(const QVector<Record>& records)
     writeRecords(all);
 }
 
+void Table::replaceAll(const QVector<Record>& records)
+{
+    requireOpen();
+    const TableData& d = m_state->data;
+    const QString shown = QDir::toNativeSeparators(path());
+    QVector<Record> all;
+    all.reserve(records.size());
+    QSet<QByteArray> keys;
+    int autoInc = 0;
+    for (const Record& in : records) {
+        Record r = normalise(in, d, shown);
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].type == FieldType::AutoInc && !r[i].isNull()) {
+                autoInc = qMax(autoInc, r[i].toInt());
+            }
+        }
+        all.append(r);
+    }
+    for (Record& r : all) {
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].type == FieldType::AutoInc && r[i].isNull()) {
+                r[i] = ++autoInc;
+            }
+        }
+        if (d.keyFields > 0) {
+            const QByteArray key = keyBytes(r, d);
+            if (keys.contains(key)) {
+                throw keyTaken(shown);
+            }
+            keys.insert(key);
+        }
+    }
+    writeRecords(all);
+}
+
 void Table::update(int index, const Record& record)
 {
     requireOpen();

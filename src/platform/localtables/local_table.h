@@ -169,6 +169,9 @@ public:
     // disk and in memory is left as it was and Error is thrown.
     void append(const Record& record);
     void appendAll(const QVector<Record>& records);
+    // Puts `records` in place of every record the table holds, in one rewrite: a crash
+    // leaves the old records or the new ones, never a mix.
+    void replaceAll(const QVector<Record>& records);
     void update(int index, const Record& record);
     void removeRecord(int index);
 

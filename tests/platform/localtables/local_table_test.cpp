@@ -337,6 +337,30 @@ TEST(LocalTable, AKeyAlreadyPresentIsRefused)
     EXPECT_EQ(t.recordCount(), 2);
 }
 
+TEST(LocalTable, ReplaceAllPutsTheNewRecordsInPlaceOrLeavesTheOld)
+{
+    QTemporaryDir dir;
+    Table t(dir.path(), QStringLiteral("SOSTITUISCI"));
+    t.create(clientFields(false), 1, 1252, true);
+    t.appendAll({client(1, QStringLiteral("uno"), false), client(2, QStringLiteral("due"), false),
+                 client(3, QStringLiteral("tre"), false)});
+
+    // A repeated key refuses the whole replacement: the old records stay, on disk as well.
+    EXPECT_THROW(t.replaceAll({client(7, QStringLiteral("a"), false),
+                               client(7, QStringLiteral("b"), false)}),
+                 Error);
+    ASSERT_EQ(t.recordCount(), 3);
+
+    t.replaceAll(
+        {client(9, QStringLiteral("nove"), false), client(4, QStringLiteral("quattro"), false)});
+    t.close();
+    Table again(dir.path(), QStringLiteral("SOSTITUISCI"));
+    again.open();
+    ASSERT_EQ(again.recordCount(), 2);
+    EXPECT_EQ(again.record(0)[0].toInt(), 4); // kept in key order
+    EXPECT_EQ(again.record(1)[1].toString(), QStringLiteral("nove"));
+}
+
 TEST(LocalTable, ATableHeldByAnotherProcessIsNeverWritten)
 {
     QTemporaryDir dir;
