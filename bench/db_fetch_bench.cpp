@@ -2,11 +2,10 @@
 // Firebird OO API on the same table, both turning every value into the same Qt value. Each
 // side keeps its attachment and transaction for the whole run; the sides alternate, round
 // after round, timed on the wall clock; the figure is the median of the rounds' ratios.
+#include "lettura_grezza.h"
 #include "misure.h"
 
 #include "platform/db/db.h"
-
-#include <firebird/Interface.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-using namespace Firebird;
 
 namespace {
 
@@ -103,107 +100,45 @@ double Strato(db::Database& d, db::Transaction& tr)
     return secondi;
 }
 
-template <typename T> T at(const unsigned char* buf, unsigned off)
+// Seconds of one fetch of every row through the raw reader, statement prepared as the layer's
+// is.
+double Grezzo(bench::grezzo::Connessione& c, bench::grezzo::Transazione& tra)
 {
-    T v;
-    std::memcpy(&v, buf + off, sizeof v);
-    return v;
+    using namespace bench::grezzo;
+    QElapsedTimer t;
+    t.start();
+    Sink s;
+    int rows = 0;
+    {
+        Istruzione q(c, tra, QString::fromLatin1(kSelect));
+        for (q.Apri(tra); q.Prossima(); ++rows) {
+            if (!q.Nullo(0))
+                s.take(q.LeggiIntero(0));
+            if (!q.Nullo(1))
+                s.take(q.LeggiTesto(1));
+            if (!q.Nullo(2))
+                s.take(q.LeggiTesto(2));
+            if (!q.Nullo(3))
+                s.take(q.LeggiDecimale(3));
+            if (!q.Nullo(4))
+                s.take(q.LeggiDecimale(4));
+            if (!q.Nullo(5))
+                s.take(q.LeggiData(5));
+            if (!q.Nullo(6))
+                s.take(q.LeggiIstante(6));
+            if (!q.Nullo(7))
+                s.take(q.LeggiTesto(7));
+            if (!q.Nullo(8))
+                s.take(q.LeggiIntero(8));
+            if (!q.Nullo(9))
+                s.take(q.LeggiIntero(9));
+        }
+    }
+    const double secondi = t.nsecsElapsed() / 1e9;
+    Controlla(rows, "il lato grezzo");
+    gUsati = gUsati + s.n;
+    return secondi;
 }
-
-// The raw side's attachment and transaction, made once.
-struct Grezzo
-{
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper st{master->getStatus()};
-    IXpbBuilder* dpb = nullptr;
-    IAttachment* att = nullptr;
-    ITransaction* tra = nullptr;
-
-    explicit Grezzo(const QString& file)
-    {
-        IUtil* util = master->getUtilInterface();
-        dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_password, "masterkey");
-        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-        const QByteArray name = file.toUtf8();
-        att = master->getDispatcher()->attachDatabase(
-            &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        tra = att->startTransaction(&st, 0, nullptr);
-    }
-    ~Grezzo()
-    {
-        tra->rollback(&st);
-        att->detach(&st);
-        dpb->dispose();
-        st.dispose();
-    }
-
-    // Seconds of one fetch of every row, statement prepared as the layer's is.
-    double Leggi()
-    {
-        QElapsedTimer t;
-        t.start();
-        Sink s;
-        IStatement* stmt =
-            att->prepare(&st, tra, 0, kSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-        std::vector<unsigned char> buf(meta->getMessageLength(&st));
-        unsigned off[10], nul[10];
-        for (unsigned i = 0; i < 10; ++i) {
-            off[i] = meta->getOffset(&st, i);
-            nul[i] = meta->getNullOffset(&st, i);
-        }
-        const unsigned codLen = meta->getLength(&st, 7);
-        IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-        int rows = 0;
-        const unsigned char* b = buf.data();
-        auto notNull = [&](int i) { return at<short>(b, nul[i]) == 0; };
-        auto varying = [&](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(b + off[i] + 2),
-                                     at<unsigned short>(b, off[i]));
-        };
-        while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
-            if (notNull(0))
-                s.take(static_cast<qint64>(at<int32_t>(b, off[0])));
-            if (notNull(1))
-                s.take(varying(1));
-            if (notNull(2))
-                s.take(varying(2));
-            if (notNull(3))
-                s.take(static_cast<double>(at<int64_t>(b, off[3])) / 100.0);
-            if (notNull(4))
-                s.take(at<double>(b, off[4]));
-            if (notNull(5))
-                s.take(QDate::fromJulianDay(at<ISC_DATE>(b, off[5]) + 2400001LL));
-            if (notNull(6)) {
-                const ISC_TIMESTAMP ts = at<ISC_TIMESTAMP>(b, off[6]);
-                s.take(QDateTime(
-                    QDate::fromJulianDay(ts.timestamp_date + 2400001LL),
-                    QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10))));
-            }
-            if (notNull(7)) {
-                const char* c = reinterpret_cast<const char*>(b + off[7]);
-                int len = static_cast<int>(codLen);
-                while (len > 0 && c[len - 1] == ' ')
-                    --len;
-                s.take(QString::fromUtf8(c, len));
-            }
-            if (notNull(8))
-                s.take(static_cast<qint64>(at<int64_t>(b, off[8])));
-            if (notNull(9))
-                s.take(static_cast<qint64>(at<short>(b, off[9])));
-            ++rows;
-        }
-        rs->close(&st);
-        meta->release();
-        stmt->free(&st);
-        const double secondi = t.nsecsElapsed() / 1e9;
-        Controlla(rows, "il lato grezzo");
-        gUsati = gUsati + s.n;
-        return secondi;
-    }
-};
 
 } // namespace
 
@@ -213,19 +148,21 @@ int main()
     d.setName(archive().file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     db::Transaction tr(d, db::TransactionOptions::main());
-    Grezzo grezzo(archive().file);
+    // The raw side's attachment and transaction, of the same kind as the layer's.
+    bench::grezzo::Connessione grezzo(archive().file);
+    bench::grezzo::Transazione trGrezza(grezzo, bench::grezzo::Tipo::Scrittura);
     Strato(d, tr); // both sides read the table once before the rounds
-    grezzo.Leggi();
+    Grezzo(grezzo, trGrezza);
     std::vector<double> rapporti;
     for (int g = 0; g < kRounds; ++g) {
         double strato = 0;
         double raw = 0;
         if (g % 2 == 0) {
-            raw = grezzo.Leggi();
+            raw = Grezzo(grezzo, trGrezza);
             strato = Strato(d, tr);
         } else {
             strato = Strato(d, tr);
-            raw = grezzo.Leggi();
+            raw = Grezzo(grezzo, trGrezza);
         }
         rapporti.push_back(strato / raw);
         std::printf("giro %d: grezzo %.1f ms, db::Query %.1f ms, rapporto %.3f\n", g + 1,

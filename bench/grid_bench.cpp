@@ -1,14 +1,14 @@
 // The shared grid over a query of 100,000 rows of ten columns, against the raw fetch of the
-// same rows through db::Query: time to the first painted screen, a scroll to the last row, one
+// same rows by the client API: time to the first painted screen, a scroll to the last row, one
 // search keystroke against its statement run raw, and the memory the rows take. The raw side
 // runs the very statement the grid ran, with its values, and keeps the rows as the archive
 // sent them. The sides alternate in one run; the figures are medians of the rounds. A round
 // in which a message was shown or a side read the wrong number of rows is an error.
+#include "lettura_grezza.h"
 #include "misure.h"
 
 #include "core/grid/qor_grid.h"
 #include "platform/db/db.h"
-#include "platform/db/row_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,23 +116,24 @@ void ControllaMessaggi()
     }
 }
 
-// Every row of the statement read and kept as the archive sent it, as a list that holds them
-// all; answers the rows read.
-int Grezzo(db::Database& d, const QStringList& sql, const QHash<QString, QVariant>& valori = {})
+// Every row of the statement read through the Firebird API and kept as the archive sent it,
+// as a list that holds them all, in a read transaction of the grid's kind; answers the rows
+// read.
+int Grezzo(bench::grezzo::Connessione& c, const QStringList& sql,
+           const QHash<QString, QVariant>& valori = {})
 {
-    db::Transaction tr(d, db::TransactionOptions::readOnly());
-    db::Query q(d, tr);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    db::RowStore righe;
-    q.open();
-    righe.reset(q);
-    for (; !q.eof(); q.next())
-        righe.append(q);
-    q.close();
-    tr.commit();
-    return righe.rowCount();
+    using namespace bench::grezzo;
+    Transazione tr(c, Tipo::Lettura);
+    Righe righe;
+    {
+        Istruzione q(c, tr, sql);
+        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+            q.Valore(it.key(), it.value());
+        for (q.Apri(tr); q.Prossima();)
+            righe.Aggiungi(q);
+    }
+    tr.Conferma();
+    return righe.Conta();
 }
 
 // A list window over the query, as the windows of the system build one.
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
     db::Database d;
     d.setName(file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    bench::grezzo::Connessione connessioneGrezza(file);
 
     // The statement the grid runs, with its values, taken from a first opening.
     QStringList sqlGriglia;
@@ -198,7 +200,7 @@ int main(int argc, char** argv)
         sqlGriglia = f.q.SQL;
         valoriGriglia = f.q.Parametri();
     }
-    if (Grezzo(d, sqlGriglia, valoriGriglia) != kRows) // warms the cache
+    if (Grezzo(connessioneGrezza, sqlGriglia, valoriGriglia) != kRows) // warms the cache
         Errore("il lato grezzo non legge tutte le righe");
     ControllaMessaggi();
 
@@ -210,7 +212,8 @@ int main(int argc, char** argv)
         double grezzo = 0;
         const auto latoGrezzo = [&] {
             int righe = 0;
-            grezzo = Secondi([&] { righe = Grezzo(d, sqlGriglia, valoriGriglia); });
+            grezzo =
+                Secondi([&] { righe = Grezzo(connessioneGrezza, sqlGriglia, valoriGriglia); });
             if (righe != kRows)
                 Errore("il lato grezzo non legge tutte le righe");
         };
@@ -272,7 +275,8 @@ int main(int argc, char** argv)
         if (f.q.NumeroRighe() < 1)
             Errore("la ricerca non ha trovato la riga cercata");
         int trovate = 0;
-        const double grezzoRicerca = Secondi([&] { trovate = Grezzo(d, sqlRicerca, valori); });
+        const double grezzoRicerca =
+            Secondi([&] { trovate = Grezzo(connessioneGrezza, sqlRicerca, valori); });
         if (trovate < 1)
             Errore("la ricerca grezza non ha trovato la riga cercata");
         tasto.push_back(ricerca / grezzoRicerca);

@@ -4,19 +4,17 @@
 // operator made once; the sides alternate round after round and the figure is the median of
 // the rounds' ratios. A round in which a message box appeared, the register did not stand on
 // the client or read the clients above him is an error, not a figure.
+#include "installazione_demo.h"
 #include "misure.h"
 
 #include "clients/clienti/clienti_form.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
-#include "host/archivi_demo.h"
 #include "platform/db/db.h"
 #include "platform/ui/scripted_prompts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -29,28 +27,32 @@ using bench::Mediana;
 constexpr int kClienti = 100000;
 constexpr int kRounds = 15;
 
-struct Installazione
+// The clients of the demo and new ones after them up to `clienti`, in one statement.
+void Riempi(db::Database& a, int clienti)
+{
+    a.executeImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
+                       "SELECT COUNT(*) FROM CLIENTI INTO :I; "
+                       "WHILE (I < %1) DO BEGIN I = I + 1; "
+                       "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) "
+                       "VALUES (LPAD(:I, 7, '0'), 'PAZIENTE ' || :I, 'PAZIENTE', 'NUMERO ' || "
+                       ":I, 'ROMA', 'RM'); END END")
+            .arg(clienti));
+}
+
+struct Installazione : bench::InstallazioneDemo
 {
     explicit Installazione(int clienti)
     {
-        base = cartella.path() + QLatin1Char('/');
-        Attiva();
-        stato = host::PreparaArchiviDemo(base);
-        for (const QString& e : stato.errori)
-            std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
+        if (clienti > 0)
+            ArchivioDittaDaCache(QStringLiteral(VELMO_BENCH_CACHE "/registro_%1_%2.fdb")
+                                     .arg(clienti)
+                                     .arg(bench::FormaSchema(QStringLiteral(VELMO_SCHEMA_DIR))),
+                                 QStringLiteral("CLIENTI"),
+                                 [clienti](db::Database& a) { Riempi(a, clienti); });
         db::Database a;
         a.setName(stato.archivioDitta);
         a.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        if (clienti > 0)
-            a.executeImmediate(
-                QStringLiteral(
-                    "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
-                    "SELECT COUNT(*) FROM CLIENTI INTO :I; "
-                    "WHILE (I < %1) DO BEGIN I = I + 1; "
-                    "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) "
-                    "VALUES (LPAD(:I, 7, '0'), 'PAZIENTE ' || :I, 'PAZIENTE', 'NUMERO ' || :I, "
-                    "'ROMA', 'RM'); END END")
-                    .arg(clienti));
         // The client halfway down the register's list (its order is the code's).
         db::Transaction t(a, db::TransactionOptions::readOnly());
         db::Query q(a, t);
@@ -66,8 +68,6 @@ struct Installazione
         t.commit();
         chiamata = core::TChiamata::Avvia(1, qApp);
     }
-
-    void Attiva() const { qputenv("VELMO_BASE", QDir::toNativeSeparators(base).toUtf8()); }
 
     // The register made, shown and set on the client; the seconds it took, and the rows it read
     // (negative when it does not stand on him).
@@ -88,9 +88,6 @@ struct Installazione
         return s;
     }
 
-    QTemporaryDir cartella;
-    QString base;
-    host::StatoArchivi stato;
     std::unique_ptr<core::TChiamata> chiamata;
     QString codice;
     int totale = 0;

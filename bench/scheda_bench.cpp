@@ -8,21 +8,17 @@
 // new patient's 200 rows is an error, not a figure. The plans of the per-patient statements are
 // printed last: each must go through an index.
 
+#include "installazione_demo.h"
 #include "misure.h"
 
 #include "core/datamodules/chiamata.h"
 #include "core/datasets/data_set.h"
-#include "host/archivi_demo.h"
 #include "platform/db/db.h"
 #include "platform/ui/scripted_prompts.h"
 #include "services/gest_pres_form.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -38,8 +34,7 @@ constexpr int kServiziPaziente = 200;
 const QString kPazienti[2] = {QStringLiteral("0000001"), QStringLiteral("0000002")};
 
 // The main archive filled up to `servizi` performed services: each patient's 200, the rest
-// spread over 5,000 other patients at 200 each (or fewer); the index statistics brought up to
-// date, as a restored archive has them.
+// spread over 5,000 other patients at 200 each (or fewer), in one statement.
 void Riempi(db::Database& a, int servizi)
 {
     a.executeImmediate(QStringLiteral("DELETE FROM G_ESEGUITO"));
@@ -59,57 +54,19 @@ void Riempi(db::Database& a, int servizi)
             .arg(servizi)
             .arg(kServiziPaziente)
             .arg(kPazienti[0], kPazienti[1]));
-    a.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='G_ESEGUITO' "
-        "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
-}
-
-// The form of the archives the schema makes: a cached archive of another form is made again.
-QString FormaSchema()
-{
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    const QDir d(QStringLiteral(VELMO_SCHEMA_DIR));
-    for (const QString& f : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(d.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            h.addData(file.readAll());
-    }
-    return QString::fromLatin1(h.result().toHex().left(12));
 }
 
 // One demo installation whose main archive holds `servizi` services: made as the host makes it
 // on first use, with the main archive taken from the cache (made there the first time).
-struct Installazione
+struct Installazione : bench::InstallazioneDemo
 {
     explicit Installazione(int servizi)
     {
-        base = cartella.path() + QLatin1Char('/');
-        Attiva();
-        stato = host::PreparaArchiviDemo(base);
-        for (const QString& e : stato.errori)
-            std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
-        const QString cache = QStringLiteral(VELMO_BENCH_CACHE "/scheda_due_%1_%2.fdb")
-                                  .arg(servizi)
-                                  .arg(FormaSchema());
-        if (!QFile::exists(cache)) {
-            std::fprintf(stderr, "generating %d services (once, kept in %s)...\n", servizi,
-                         qPrintable(cache));
-            {
-                db::Database a;
-                a.setName(stato.archivioDitta);
-                a.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-                Riempi(a, servizi);
-            }
-            QDir().mkpath(QFileInfo(cache).path());
-            QFile::copy(stato.archivioDitta, cache + QStringLiteral(".parziale"));
-            QFile::rename(cache + QStringLiteral(".parziale"), cache);
-        } else {
-            QFile::remove(stato.archivioDitta);
-            QFile::copy(cache, stato.archivioDitta);
-            QFile(stato.archivioDitta)
-                .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
+        ArchivioDittaDaCache(QStringLiteral(VELMO_BENCH_CACHE "/scheda_due_%1_%2.fdb")
+                                 .arg(servizi)
+                                 .arg(bench::FormaSchema(QStringLiteral(VELMO_SCHEMA_DIR))),
+                             QStringLiteral("G_ESEGUITO"),
+                             [servizi](db::Database& a) { Riempi(a, servizi); });
         chiamata = core::TChiamata::Avvia(1, qApp);
         if (!chiamata)
             return;
@@ -182,11 +139,6 @@ struct Installazione
         }
     }
 
-    void Attiva() const { qputenv("VELMO_BASE", QDir::toNativeSeparators(base).toUtf8()); }
-
-    QTemporaryDir cartella;
-    QString base;
-    host::StatoArchivi stato;
     std::unique_ptr<core::TChiamata> chiamata;
     std::unique_ptr<services::TGestPresForm> scheda;
     int righe = 0;

@@ -1,5 +1,6 @@
 // A 10,000-row list of six columns, as the grid prints it: read from the archive and laid
-// out on PDF pages by the print library's renderer, against the raw fetch of the same rows.
+// out on PDF pages by the print library's renderer, against the raw fetch of the same rows
+// through the Firebird API.
 // The sides alternate, round after round, timed on the wall clock; the figures are medians:
 // pages per second and the ratio of the print to the raw fetch.
 
@@ -11,6 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/os/codepage.h"
 
+#include "lettura_grezza.h"
 #include "misure.h"
 
 #include <QApplication>
@@ -77,22 +79,23 @@ wumo::Progetto Progetto()
 
 volatile qint64 gUsati = 0;
 
-// Seconds of one raw fetch of the rows, every value read as text.
-double LetturaGrezza(db::Database& d)
+// Seconds of one raw fetch of the rows through the Firebird API, every value read as text, in
+// a transaction of the kind the print reads in.
+double LetturaGrezza(bench::grezzo::Connessione& c)
 {
+    using namespace bench::grezzo;
     QElapsedTimer t;
     t.start();
-    db::Transaction tr(d, db::TransactionOptions::main());
-    db::Query q(d, tr);
-    q.setSql(kSelect);
+    Transazione tr(c, Tipo::Istantanea);
     qint64 n = 0;
     int righe = 0;
-    for (q.open(); !q.eof(); q.next()) {
-        for (int i = 0; i < 6; ++i)
-            n += q.field(i).asString().size();
-        ++righe;
+    {
+        Istruzione q(c, tr, kSelect);
+        for (q.Apri(tr); q.Prossima(); ++righe)
+            for (int i = 0; i < 6; ++i)
+                n += q.LeggiTesto(i).size();
     }
-    tr.rollback();
+    tr.Annulla();
     const double secondi = t.nsecsElapsed() / 1e9;
     gUsati = gUsati + n;
     if (righe != kRighe) {
@@ -129,22 +132,23 @@ int main(int argc, char** argv)
     db::Database d;
     d.setName(archivio().file);
     d.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    bench::grezzo::Connessione connessioneGrezza(archivio().file);
     QTemporaryDir cartella;
     const QString pdf = cartella.filePath(QStringLiteral("elenco.pdf"));
     const wumo::Progetto progetto = Progetto();
     int pagine = 0;
-    LetturaGrezza(d); // both sides once before the rounds
+    LetturaGrezza(connessioneGrezza); // both sides once before the rounds
     StampaPdf(d, progetto, pdf, &pagine);
     std::vector<double> rapporti, alSecondo;
     for (int g = 0; g < kGiri; ++g) {
         double grezza = 0;
         double stampa = 0;
         if (g % 2 == 0) {
-            grezza = LetturaGrezza(d);
+            grezza = LetturaGrezza(connessioneGrezza);
             stampa = StampaPdf(d, progetto, pdf, &pagine);
         } else {
             stampa = StampaPdf(d, progetto, pdf, &pagine);
-            grezza = LetturaGrezza(d);
+            grezza = LetturaGrezza(connessioneGrezza);
         }
         rapporti.push_back(stampa / grezza);
         alSecondo.push_back(pagine / stampa);

@@ -1,12 +1,13 @@
 // The sector-study computation over 10,000 fee notes of a demo installation, against the same
-// statements run bare in one transaction: prepared once, executed per fee note in the same
-// order with the values the computation would bind, their rows read, the shares written, and
-// nothing else (no checks, no messages, no progress). 2,500 patients with two cycles of three
-// services each, every cycle paid by two fee notes, so each fee note finds an earlier one or
-// writes its cycle's groups. Each round empties the three result tables and runs both sides,
-// the order changing every round; the figures are medians. A round in which a message box
-// appeared or a side wrote another number of shares is an error, not a figure.
+// statements run bare through the Firebird API in one transaction: prepared once, executed per
+// fee note in the same order with the values the computation would bind, their rows read, the
+// shares written, and nothing else (no checks, no messages, no progress). 2,500 patients with
+// two cycles of three services each, every cycle paid by two fee notes, so each fee note finds
+// an earlier one or writes its cycle's groups. Each round empties the three result tables and
+// runs both sides, the order changing every round; the figures are medians. A round in which a
+// message box appeared or a side wrote another number of shares is an error, not a figure.
 
+#include "lettura_grezza.h"
 #include "misure.h"
 
 #include "core/datamodules/chiamata.h"
@@ -84,71 +85,20 @@ void Svuota(db::Database& principale)
         principale.executeImmediate(QStringLiteral("DELETE FROM ") + QLatin1String(t));
 }
 
-qint64 Cent(const db::Field& f)
+// The same statements, bare: run through the Firebird API on attachments of their own,
+// prepared once, run per fee note in one transaction.
+double Nudo(bench::grezzo::Connessione& principale, bench::grezzo::Connessione& contabile)
 {
-    return f.isNull() ? 0 : qRound64(f.asDouble() * 100.0);
-}
-
-// The same statements, bare: prepared once, run per fee note in one transaction.
-double Nudo(db::Database& principale, db::Database& contabile)
-{
+    using bench::grezzo::Istruzione;
+    using bench::grezzo::Tipo;
+    using bench::grezzo::Transazione;
     QElapsedTimer t;
     t.start();
-    db::Transaction tr(principale, db::TransactionOptions::main());
-    db::Transaction tc(contabile, db::TransactionOptions::readOnlySnapshot());
-    db::Query fatture(contabile, tc), fatturaId(contabile, tc);
-    fatture.setSql(QStringLiteral(
-        "SELECT ID, DATADOCUMENTO, NDOCUMENTO, TOTALEDOCUMENTO, ARTICOLO15A, CODICECLIENTE "
-        "FROM FATTURE WHERE LINEA=:LINEA AND CODICECLIENTE IS NOT NULL AND "
-        "DATADOCUMENTO>=:INIZIO AND DATADOCUMENTO<=:FINE ORDER BY DATADOCUMENTO, NDOCUMENTO, ID"));
-    fatturaId.setSql(QStringLiteral(
-        "SELECT ID, LINEA, DATADOCUMENTO, NDOCUMENTO, TOTALEDOCUMENTO FROM FATTURE WHERE ID=:ID"));
-    db::Query fatto(principale, tr), rata(principale, tr), valore(principale, tr),
-        precedenti(principale, tr), ora(principale, tr), memoria(principale, tr),
-        testata(principale, tr), gruppo(principale, tr), quota(principale, tr);
-    fatto.setSql(QStringLiteral("SELECT COUNT(*) FROM G_STUDIT WHERE IDDOCUMENTO=:IDDOCUMENTO"));
-    rata.setSql(QStringLiteral(
-        "SELECT FIRST 1 A.CODICECLIENTE, A.CICLODICURA, (SELECT COUNT(*) FROM G_ESEGUITO B "
-        "WHERE B.CODICEPAZIENTE=A.CODICECLIENTE AND B.CICLODICURA=A.CICLODICURA AND "
-        "B.NRSEDUTA=1) ESEGUITO, (SELECT COUNT(*) FROM G_RATE C WHERE "
-        "C.CODICEINTERNOPARCELLA=A.CODICEINTERNOPARCELLA) AS RICORRENZE FROM G_RATE A WHERE "
-        "A.CODICEINTERNOPARCELLA=:IDDOCUMENTO"));
-    valore.setSql(
-        QStringLiteral("SELECT SUM(PREZZOPRESTAZIONE*QUANTITA) FROM G_ESEGUITO WHERE "
-                       "CODICEPAZIENTE=:CODICEPAZIENTE AND CICLODICURA=:CICLO AND NRSEDUTA=1"));
-    precedenti.setSql(QStringLiteral(
-        "SELECT DISTINCT CODICEINTERNOPARCELLA FROM G_RATE WHERE CODICECLIENTE=:CODICEPAZIENTE "
-        "AND CICLODICURA=:CICLO AND CODICEINTERNOPARCELLA<>:IDDOCUMENTO"));
-    ora.setSql(QStringLiteral(
-        "SELECT COALESCE(C.NUMEROSEQUENZA,0), COALESCE(C.GRUPPOSETTORE,0), "
-        "SUM(A.PREZZOPRESTAZIONE*A.QUANTITA) FROM G_ESEGUITO A LEFT JOIN PRESTSTD B ON "
-        "A.CODICEPRESTAZIONE=B.CODICEPRESTAZIONE LEFT JOIN GRPREST C ON "
-        "B.GRUPPOPRESTAZIONE=C.CODICEGRUPPO WHERE A.CODICEPRESTAZIONE IS NOT NULL AND "
-        "A.CODICEPAZIENTE=:CODICEPAZIENTE AND A.CICLODICURA=:CICLO AND A.NRSEDUTA=1 "
-        "GROUP BY 1, 2 ORDER BY 1, 2"));
-    memoria.setSql(QStringLiteral(
-        "SELECT NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT, SUM(TOTALEGRUPPOSETT) FROM G_STUDIGR "
-        "WHERE CODICEPAZIENTE=:CODICEPAZIENTE AND NUMEROCICLODICURA=:CICLO GROUP BY "
-        "NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT ORDER BY NUMEROSEQUENZAGRUPPO, "
-        "CODICEGRUPPOSETT"));
-    testata.setSql(QStringLiteral(
-        "INSERT INTO G_STUDIT(ID, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, IDDOCUMENTO, "
-        "CODICEPAZIENTE, NUMEROCICLODICURA, TOTALEDOCUMENTO, TOTALECICLODICURA, "
-        "TOTALEDOCPRECEDENTI) VALUES(GEN_ID(G_ID_STUDIT_COUNTER,1), :DATADOCUMENTO, "
-        ":NUMERODOCUMENTO, :LINEADOCUMENTO, :IDDOCUMENTO, :CODICEPAZIENTE, :NUMEROCICLODICURA, "
-        ":TOTALEDOCUMENTO, :TOTALECICLODICURA, :TOTALEDOCPRECEDENTI) RETURNING ID"));
-    gruppo.setSql(QStringLiteral(
-        "INSERT INTO G_STUDIGR(CODICEPAZIENTE, NUMEROCICLODICURA, NUMEROSEQUENZAGRUPPO, "
-        "CODICEGRUPPOSETT, TOTALEGRUPPOSETT) VALUES(:CODICEPAZIENTE, :NUMEROCICLODICURA, "
-        ":NUMEROSEQUENZAGRUPPO, :CODICEGRUPPOSETT, :TOTALEGRUPPOSETT)"));
-    quota.setSql(QStringLiteral(
-        "INSERT INTO G_STUDIR(ID_STUDIT, NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT, "
-        "VALOREGRUPPONELDOC) VALUES(:ID_STUDIT, :NUMEROSEQUENZAGRUPPO, :CODICEGRUPPOSETT, "
-        ":VALOREGRUPPONELDOC)"));
-    for (db::Query* q : {&fatturaId, &fatto, &rata, &valore, &precedenti, &ora, &memoria, &testata,
-                         &gruppo, &quota})
-        q->prepare();
-
+    Transazione tr(principale, Tipo::Scrittura);
+    Transazione tc(contabile, Tipo::Istantanea);
+    const auto cent = [](const Istruzione& q, int i) {
+        return q.Nullo(i) ? 0 : qRound64(q.LeggiDecimale(i) * 100.0);
+    };
     struct Fattura
     {
         int id;
@@ -157,85 +107,158 @@ double Nudo(db::Database& principale, db::Database& contabile)
         qint64 totale, art15;
     };
     std::vector<Fattura> elenco;
-    fatture.setString(QStringLiteral("LINEA"), QStringLiteral("FT"));
-    fatture.setDate(QStringLiteral("INIZIO"), kInizio);
-    fatture.setDate(QStringLiteral("FINE"), kFine);
-    for (fatture.open(); !fatture.eof(); fatture.next())
-        elenco.push_back({fatture.field(0).asInt(), fatture.field(1).asDate(),
-                          fatture.field(2).asString(), fatture.field(5).asString(),
-                          Cent(fatture.field(3)), Cent(fatture.field(4))});
-    fatture.close();
+    {
+        Istruzione fatture(
+            contabile, tc,
+            QStringLiteral(
+                "SELECT ID, DATADOCUMENTO, NDOCUMENTO, TOTALEDOCUMENTO, ARTICOLO15A, "
+                "CODICECLIENTE FROM FATTURE WHERE LINEA=:LINEA AND CODICECLIENTE IS NOT NULL AND "
+                "DATADOCUMENTO>=:INIZIO AND DATADOCUMENTO<=:FINE ORDER BY DATADOCUMENTO, "
+                "NDOCUMENTO, ID"));
+        fatture.Testo("LINEA", QStringLiteral("FT"));
+        fatture.Data("INIZIO", kInizio);
+        fatture.Data("FINE", kFine);
+        for (fatture.Apri(tc); fatture.Prossima();)
+            elenco.push_back({static_cast<int>(fatture.LeggiIntero(0)), fatture.LeggiData(1),
+                              fatture.LeggiTesto(2), fatture.LeggiTesto(5), cent(fatture, 3),
+                              cent(fatture, 4)});
+    }
+    Istruzione fatturaId(
+        contabile, tc,
+        QStringLiteral("SELECT ID, LINEA, DATADOCUMENTO, NDOCUMENTO, TOTALEDOCUMENTO FROM FATTURE "
+                       "WHERE ID=:ID"));
+    Istruzione fatto(
+        principale, tr,
+        QStringLiteral("SELECT COUNT(*) FROM G_STUDIT WHERE IDDOCUMENTO=:IDDOCUMENTO"));
+    Istruzione rata(
+        principale, tr,
+        QStringLiteral(
+            "SELECT FIRST 1 A.CODICECLIENTE, A.CICLODICURA, (SELECT COUNT(*) FROM G_ESEGUITO B "
+            "WHERE B.CODICEPAZIENTE=A.CODICECLIENTE AND B.CICLODICURA=A.CICLODICURA AND "
+            "B.NRSEDUTA=1) ESEGUITO, (SELECT COUNT(*) FROM G_RATE C WHERE "
+            "C.CODICEINTERNOPARCELLA=A.CODICEINTERNOPARCELLA) AS RICORRENZE FROM G_RATE A WHERE "
+            "A.CODICEINTERNOPARCELLA=:IDDOCUMENTO"));
+    Istruzione valore(
+        principale, tr,
+        QStringLiteral("SELECT SUM(PREZZOPRESTAZIONE*QUANTITA) FROM G_ESEGUITO WHERE "
+                       "CODICEPAZIENTE=:CODICEPAZIENTE AND CICLODICURA=:CICLO AND NRSEDUTA=1"));
+    Istruzione precedenti(
+        principale, tr,
+        QStringLiteral("SELECT DISTINCT CODICEINTERNOPARCELLA FROM G_RATE WHERE "
+                       "CODICECLIENTE=:CODICEPAZIENTE AND CICLODICURA=:CICLO AND "
+                       "CODICEINTERNOPARCELLA<>:IDDOCUMENTO"));
+    Istruzione ora(
+        principale, tr,
+        QStringLiteral(
+            "SELECT COALESCE(C.NUMEROSEQUENZA,0), COALESCE(C.GRUPPOSETTORE,0), "
+            "SUM(A.PREZZOPRESTAZIONE*A.QUANTITA) FROM G_ESEGUITO A LEFT JOIN PRESTSTD B ON "
+            "A.CODICEPRESTAZIONE=B.CODICEPRESTAZIONE LEFT JOIN GRPREST C ON "
+            "B.GRUPPOPRESTAZIONE=C.CODICEGRUPPO WHERE A.CODICEPRESTAZIONE IS NOT NULL AND "
+            "A.CODICEPAZIENTE=:CODICEPAZIENTE AND A.CICLODICURA=:CICLO AND A.NRSEDUTA=1 "
+            "GROUP BY 1, 2 ORDER BY 1, 2"));
+    Istruzione memoria(
+        principale, tr,
+        QStringLiteral(
+            "SELECT NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT, SUM(TOTALEGRUPPOSETT) FROM G_STUDIGR "
+            "WHERE CODICEPAZIENTE=:CODICEPAZIENTE AND NUMEROCICLODICURA=:CICLO GROUP BY "
+            "NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT ORDER BY NUMEROSEQUENZAGRUPPO, "
+            "CODICEGRUPPOSETT"));
+    Istruzione testata(
+        principale, tr,
+        QStringLiteral(
+            "INSERT INTO G_STUDIT(ID, DATADOCUMENTO, NUMERODOCUMENTO, LINEADOCUMENTO, "
+            "IDDOCUMENTO, CODICEPAZIENTE, NUMEROCICLODICURA, TOTALEDOCUMENTO, "
+            "TOTALECICLODICURA, TOTALEDOCPRECEDENTI) VALUES(GEN_ID(G_ID_STUDIT_COUNTER,1), "
+            ":DATADOCUMENTO, :NUMERODOCUMENTO, :LINEADOCUMENTO, :IDDOCUMENTO, :CODICEPAZIENTE, "
+            ":NUMEROCICLODICURA, :TOTALEDOCUMENTO, :TOTALECICLODICURA, :TOTALEDOCPRECEDENTI) "
+            "RETURNING ID"));
+    Istruzione gruppo(
+        principale, tr,
+        QStringLiteral(
+            "INSERT INTO G_STUDIGR(CODICEPAZIENTE, NUMEROCICLODICURA, NUMEROSEQUENZAGRUPPO, "
+            "CODICEGRUPPOSETT, TOTALEGRUPPOSETT) VALUES(:CODICEPAZIENTE, :NUMEROCICLODICURA, "
+            ":NUMEROSEQUENZAGRUPPO, :CODICEGRUPPOSETT, :TOTALEGRUPPOSETT)"));
+    Istruzione quota(
+        principale, tr,
+        QStringLiteral("INSERT INTO G_STUDIR(ID_STUDIT, NUMEROSEQUENZAGRUPPO, CODICEGRUPPOSETT, "
+                       "VALOREGRUPPONELDOC) VALUES(:ID_STUDIT, :NUMEROSEQUENZAGRUPPO, "
+                       ":CODICEGRUPPOSETT, :VALOREGRUPPONELDOC)"));
 
-    const auto gruppi = [](db::Query& q, const QString& p, int c) {
-        q.setString(QStringLiteral("CODICEPAZIENTE"), p);
-        q.setInt(QStringLiteral("CICLO"), c);
+    const auto gruppi = [&](Istruzione& q, const QString& p, int c) {
+        q.Testo("CODICEPAZIENTE", p);
+        q.Intero("CICLO", c);
         QVector<services::TGruppoCiclo> g;
-        for (q.open(); !q.eof(); q.next())
-            g.append({q.field(0).asInt(), q.field(1).asInt(), Cent(q.field(2))});
-        q.close();
+        for (q.Apri(tr); q.Prossima();)
+            g.append({static_cast<int>(q.LeggiIntero(0)), static_cast<int>(q.LeggiIntero(1)),
+                      cent(q, 2)});
+        q.Chiudi();
         return g;
     };
     for (const Fattura& f : elenco) {
-        fatto.setInt(QStringLiteral("IDDOCUMENTO"), f.id);
-        fatto.open();
-        fatto.close();
-        rata.setInt(QStringLiteral("IDDOCUMENTO"), f.id);
-        rata.open();
-        const QString paziente = rata.field(0).asString();
-        const int ciclo = rata.field(1).asInt();
-        rata.close();
-        valore.setString(QStringLiteral("CODICEPAZIENTE"), paziente);
-        valore.setInt(QStringLiteral("CICLO"), ciclo);
-        valore.open();
-        const qint64 valoreCiclo = Cent(valore.field(0));
-        valore.close();
-        precedenti.setString(QStringLiteral("CODICEPAZIENTE"), paziente);
-        precedenti.setInt(QStringLiteral("CICLO"), ciclo);
-        precedenti.setInt(QStringLiteral("IDDOCUMENTO"), f.id);
+        fatto.Intero("IDDOCUMENTO", f.id);
+        fatto.Apri(tr);
+        fatto.Prossima();
+        fatto.Chiudi();
+        rata.Intero("IDDOCUMENTO", f.id);
+        rata.Apri(tr);
+        rata.Prossima();
+        const QString paziente = rata.LeggiTesto(0);
+        const int ciclo = static_cast<int>(rata.LeggiIntero(1));
+        rata.Chiudi();
+        valore.Testo("CODICEPAZIENTE", paziente);
+        valore.Intero("CICLO", ciclo);
+        valore.Apri(tr);
+        valore.Prossima();
+        const qint64 valoreCiclo = cent(valore, 0);
+        valore.Chiudi();
+        precedenti.Testo("CODICEPAZIENTE", paziente);
+        precedenti.Intero("CICLO", ciclo);
+        precedenti.Intero("IDDOCUMENTO", f.id);
         std::vector<int> altre;
-        for (precedenti.open(); !precedenti.eof(); precedenti.next())
-            altre.push_back(precedenti.field(0).asInt());
-        precedenti.close();
+        for (precedenti.Apri(tr); precedenti.Prossima();)
+            altre.push_back(static_cast<int>(precedenti.LeggiIntero(0)));
+        precedenti.Chiudi();
         qint64 prec = 0;
         for (int id : altre) {
-            fatturaId.setInt(QStringLiteral("ID"), id);
-            fatturaId.open();
-            if (!fatturaId.eof() && fatturaId.field(2).asDate() < f.data)
-                prec += Cent(fatturaId.field(4));
-            fatturaId.close();
+            fatturaId.Intero("ID", id);
+            fatturaId.Apri(tc);
+            if (fatturaId.Prossima() && fatturaId.LeggiData(2) < f.data)
+                prec += cent(fatturaId, 4);
+            fatturaId.Chiudi();
         }
-        testata.setDate(QStringLiteral("DATADOCUMENTO"), f.data);
-        testata.setString(QStringLiteral("NUMERODOCUMENTO"), f.numero);
-        testata.setString(QStringLiteral("LINEADOCUMENTO"), QStringLiteral("FT"));
-        testata.setInt(QStringLiteral("IDDOCUMENTO"), f.id);
-        testata.setString(QStringLiteral("CODICEPAZIENTE"), paziente);
-        testata.setInt(QStringLiteral("NUMEROCICLODICURA"), ciclo);
-        testata.setDouble(QStringLiteral("TOTALEDOCUMENTO"), f.totale / 100.0);
-        testata.setDouble(QStringLiteral("TOTALECICLODICURA"), valoreCiclo / 100.0);
-        testata.setDouble(QStringLiteral("TOTALEDOCPRECEDENTI"), prec / 100.0);
-        testata.execute();
-        const int idTestata = testata.field(0).asInt();
+        testata.Data("DATADOCUMENTO", f.data);
+        testata.Testo("NUMERODOCUMENTO", f.numero);
+        testata.Testo("LINEADOCUMENTO", QStringLiteral("FT"));
+        testata.Intero("IDDOCUMENTO", f.id);
+        testata.Testo("CODICEPAZIENTE", paziente);
+        testata.Intero("NUMEROCICLODICURA", ciclo);
+        testata.Decimale("TOTALEDOCUMENTO", f.totale / 100.0);
+        testata.Decimale("TOTALECICLODICURA", valoreCiclo / 100.0);
+        testata.Decimale("TOTALEDOCPRECEDENTI", prec / 100.0);
+        testata.Esegui(tr);
+        const auto idTestata = testata.LeggiIntero(0);
         const auto attuali = gruppi(ora, paziente, ciclo);
         if (gruppi(memoria, paziente, ciclo).isEmpty()) {
             for (const auto& g : attuali) {
-                gruppo.setString(QStringLiteral("CODICEPAZIENTE"), paziente);
-                gruppo.setInt(QStringLiteral("NUMEROCICLODICURA"), ciclo);
-                gruppo.setInt(QStringLiteral("NUMEROSEQUENZAGRUPPO"), g.Sequenza);
-                gruppo.setInt(QStringLiteral("CODICEGRUPPOSETT"), g.Gruppo);
-                gruppo.setDouble(QStringLiteral("TOTALEGRUPPOSETT"), g.Valore / 100.0);
-                gruppo.execute();
+                gruppo.Testo("CODICEPAZIENTE", paziente);
+                gruppo.Intero("NUMEROCICLODICURA", ciclo);
+                gruppo.Intero("NUMEROSEQUENZAGRUPPO", g.Sequenza);
+                gruppo.Intero("CODICEGRUPPOSETT", g.Gruppo);
+                gruppo.Decimale("TOTALEGRUPPOSETT", g.Valore / 100.0);
+                gruppo.Esegui(tr);
             }
         }
         const auto memorizzati = gruppi(memoria, paziente, ciclo);
         for (const auto& q : services::RipartisciFattura(memorizzati, prec, f.totale - f.art15)) {
-            quota.setInt(QStringLiteral("ID_STUDIT"), idTestata);
-            quota.setInt(QStringLiteral("NUMEROSEQUENZAGRUPPO"), q.Sequenza);
-            quota.setInt(QStringLiteral("CODICEGRUPPOSETT"), q.Gruppo);
-            quota.setDouble(QStringLiteral("VALOREGRUPPONELDOC"), q.Valore / 100.0);
-            quota.execute();
+            quota.Intero("ID_STUDIT", idTestata);
+            quota.Intero("NUMEROSEQUENZAGRUPPO", q.Sequenza);
+            quota.Intero("CODICEGRUPPOSETT", q.Gruppo);
+            quota.Decimale("VALOREGRUPPONELDOC", q.Valore / 100.0);
+            quota.Esegui(tr);
         }
     }
-    tr.commit();
+    tr.Conferma();
+    tc.Conferma();
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -263,6 +286,9 @@ int main(int argc, char** argv)
     core::TTabXForm& ctx = *chiamata->Contesto();
     std::fprintf(stderr, "generating %d fee notes...\n", kFatture);
     Riempi(ctx.IBDatabase1, ctx.IBDatabase5);
+    // The bare side's own attachments to the same two archives, made once.
+    bench::grezzo::Connessione grezzaPrincipale(ctx.IBDatabase1.name());
+    bench::grezzo::Connessione grezzaContabile(ctx.IBDatabase5.name());
 
     const auto contaQuote = [&ctx] {
         db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::readOnly());
@@ -296,7 +322,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
             } else {
-                s[1] = Nudo(ctx.IBDatabase1, ctx.IBDatabase5);
+                s[1] = Nudo(grezzaPrincipale, grezzaContabile);
             }
             const int n = contaQuote();
             if (quoteAttese < 0)
