@@ -585,6 +585,10 @@ private:
 // Rows kept as the archive sent them, packed one after the other in large blocks: the null
 // flags of the row, then each value that is not null (a variable text, or a CHAR's text
 // without its padding, as its length and bytes; the rest in its width). Nothing is converted.
+// A reader that made every value a Qt value as it fetched would cost about three times the
+// fetch itself (a timestamp alone asks for the local time zone each time it is made), and
+// would measure that instead of the archive. A blob keeps only its id, which means nothing once
+// the transaction ends: the lists these benchmarks read have no blob column.
 class Righe
 {
 public:
