@@ -295,7 +295,10 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
         somma += w;
         if (somma >= limite)
             continue;
-        const bool adatta = o.memoEstesi && (c.tipo == TipoMemo || c.tipo == TipoBlob);
+        // Memos printed in full, and the one-record view's values, narrowed to the page,
+        // run over as many lines as they need.
+        const bool adatta = (o.memoEstesi && (c.tipo == TipoMemo || c.tipo == TipoBlob)) ||
+                            w < LarghezzaColonna(c);
         r << QStringLiteral("  ,Width=%1").arg(w) + Allineamento(c) +
                  (adatta ? QStringLiteral(",Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE")
                          : QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE")) +

@@ -159,7 +159,8 @@ TEST(ProgettiStampaQuery, InOrizzontaleTutteLeColonneEUnRecordSenzaTotali)
 }
 
 // The one-record view in portrait: the name column and the value column at its widest (100
-// characters, 200 mm alone) still print side by side, the values inside the list's edge.
+// characters, 200 mm alone) still print side by side, the values inside the list's edge, a
+// long one over as many lines as it needs.
 TEST(ProgettiStampaQuery, UnRecordInVerticaleStampaLaColonnaDeiValoriNellaPagina)
 {
     OpzioniProgetto o;
@@ -186,17 +187,19 @@ TEST(ProgettiStampaQuery, UnRecordInVerticaleStampaLaColonnaDeiValoriNellaPagina
                        QStringLiteral("TipoRiga")};
     d.righe.righe << QStringList{"RAGSOC", "BIANCHI ANNA", "DETTAGLI"}
                   << QStringList{"NOTE",
-                                 "inizio " + QString(80, u'x') + " ultimaparola della nota",
+                                 "inizio " + QStringList(20, QStringLiteral("parola")).join(' ') +
+                                     " ultima",
                                  "DETTAGLI"};
     s.dati.documenti << d;
     const QList<Parola> parole = ParolePdf(s);
     const double bordo = 193.6; // the list's right edge in portrait
-    bool valore = false;
+    QStringList viste;
     for (const Parola& p : parole) {
-        valore = valore || p.testo == u"BIANCHI";
+        viste << p.testo;
         EXPECT_LE(p.fineMm, bordo + 0.5) << p.testo.toStdString();
     }
-    EXPECT_TRUE(valore);
+    for (const char* attesa : {"BIANCHI", "inizio", "ultima"})
+        EXPECT_TRUE(viste.contains(QString::fromLatin1(attesa))) << attesa;
 }
 
 // The text pages' lines hold 136 characters: the simple project's font is made small enough
