@@ -2,9 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
+#include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QPixmap>
 #include <QPrinterInfo>
@@ -52,11 +53,27 @@ TFontStampaForm::TFontStampaForm(QWidget* parent, const QFont& font, const QColo
 {
     setObjectName(QStringLiteral("FontStampaForm"));
     setWindowTitle(QStringLiteral("Carattere di stampa"));
-    SceltaFont = new QFontDialog(font, this);
-    SceltaFont->setObjectName(QStringLiteral("SceltaFont"));
-    SceltaFont->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    SceltaFont->setWindowFlags(Qt::Widget);
-    SceltaFont->setCurrentFont(font);
+    ComboFont = new QFontComboBox(this);
+    ComboFont->setObjectName(QStringLiteral("ComboFont"));
+    ComboFont->setCurrentFont(font);
+    ComboDimensione = new QComboBox(this);
+    ComboDimensione->setObjectName(QStringLiteral("ComboDimensione"));
+    ComboDimensione->setEditable(true);
+    ComboDimensione->setValidator(new QIntValidator(1, 200, ComboDimensione));
+    for (const int p : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 28, 36, 48, 72})
+        ComboDimensione->addItem(QString::number(p));
+    ComboDimensione->setCurrentText(QString::number(font.pointSize() > 0 ? font.pointSize() : 10));
+    const auto casella = [this](const QString& testo, const char* nome, bool scelta) {
+        auto* c = new QCheckBox(testo, this);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setChecked(scelta);
+        return c;
+    };
+    CheckGrassetto = casella(QStringLiteral("&Grassetto"), "CheckGrassetto", font.bold());
+    CheckCorsivo = casella(QStringLiteral("C&orsivo"), "CheckCorsivo", font.italic());
+    CheckSottolineato =
+        casella(QStringLiteral("&Sottolineato"), "CheckSottolineato", font.underline());
+    CheckBarrato = casella(QStringLiteral("&Barrato"), "CheckBarrato", font.strikeOut());
     ComboColore = new QComboBox(this);
     ComboColore->setObjectName(QStringLiteral("ComboColore"));
     int scelto = 0;
@@ -68,25 +85,66 @@ TFontStampaForm::TFontStampaForm(QWidget* parent, const QFont& font, const QColo
         ComboColore->addItem(QIcon(campione), nome, c);
     }
     ComboColore->setCurrentIndex(scelto);
+    Esempio = new QLabel(QStringLiteral("AaBbYyZz 0123,45"), this);
+    Esempio->setObjectName(QStringLiteral("Esempio"));
+    Esempio->setAlignment(Qt::AlignCenter);
+    Esempio->setMinimumHeight(60);
+    Esempio->setFrameShape(QFrame::StyledPanel);
     ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
     ButtonOk->setDefault(true);
     ButtonCancel = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonCancel"), this);
-    auto* colori = new QHBoxLayout;
-    colori->addWidget(new QLabel(QStringLiteral("Colore:"), this));
-    colori->addWidget(ComboColore);
-    colori->addStretch();
-    colori->addWidget(ButtonOk);
-    colori->addWidget(ButtonCancel);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(SceltaFont);
-    l->addLayout(colori);
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("Carattere:"), this), 0, 0);
+    g->addWidget(ComboFont, 0, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Dimensione:"), this), 1, 0);
+    g->addWidget(ComboDimensione, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Colore:"), this), 1, 2);
+    g->addWidget(ComboColore, 1, 3);
+    g->addWidget(CheckGrassetto, 2, 1);
+    g->addWidget(CheckCorsivo, 2, 2);
+    g->addWidget(CheckSottolineato, 3, 1);
+    g->addWidget(CheckBarrato, 3, 2);
+    g->addWidget(new QLabel(QStringLiteral("Esempio:"), this), 4, 0);
+    g->addWidget(Esempio, 4, 1, 1, 3);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(ButtonOk);
+    pulsanti->addWidget(ButtonCancel);
+    g->addLayout(pulsanti, 5, 0, 1, 4);
+    resize(460, 220);
+
+    AggiornaEsempio();
+    core::Collega(ComboFont, &QFontComboBox::currentFontChanged, this,
+                  [this](const QFont&) { AggiornaEsempio(); });
+    core::Collega(ComboDimensione, &QComboBox::currentTextChanged, this,
+                  [this](const QString&) { AggiornaEsempio(); });
+    core::Collega(ComboColore, &QComboBox::currentIndexChanged, this,
+                  [this](int) { AggiornaEsempio(); });
+    for (QCheckBox* c : {CheckGrassetto, CheckCorsivo, CheckSottolineato, CheckBarrato})
+        core::Collega(c, &QCheckBox::toggled, this, [this](bool) { AggiornaEsempio(); });
     core::Collega(ButtonOk, &QPushButton::clicked, this, [this] { accept(); });
     core::Collega(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+void TFontStampaForm::AggiornaEsempio()
+{
+    Esempio->setFont(Font());
+    QPalette p = Esempio->palette();
+    p.setColor(QPalette::WindowText, Colore());
+    Esempio->setPalette(p);
+}
+
 QFont TFontStampaForm::Font() const
 {
-    return SceltaFont->currentFont();
+    QFont f = ComboFont->currentFont();
+    const int punti = ComboDimensione->currentText().toInt();
+    f.setPointSize(punti > 0 ? punti : 10);
+    f.setBold(CheckGrassetto->isChecked());
+    f.setItalic(CheckCorsivo->isChecked());
+    f.setUnderline(CheckSottolineato->isChecked());
+    f.setStrikeOut(CheckBarrato->isChecked());
+    return f;
 }
 
 QColor TFontStampaForm::Colore() const

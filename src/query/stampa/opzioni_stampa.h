@@ -12,7 +12,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QFontDialog;
+class QFontComboBox;
+class QLabel;
 class QPushButton;
 
 namespace query {
@@ -27,13 +28,22 @@ public:
     QFont Font() const;
     QColor Colore() const;
 
-    QFontDialog* SceltaFont;
+    QFontComboBox* ComboFont;
+    QComboBox* ComboDimensione;
+    QCheckBox* CheckGrassetto;
+    QCheckBox* CheckCorsivo;
+    QCheckBox* CheckSottolineato;
+    QCheckBox* CheckBarrato;
     QComboBox* ComboColore;
+    QLabel* Esempio;
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
 
     // The colours the list offers, as the print's font colours go.
     static const QList<QPair<QString, QColor>>& Colori();
+
+private:
+    void AggiornaEsempio();
 };
 
 // Runs the font dialog; false when the user cancelled (font and colour then unchanged).
