@@ -1,10 +1,12 @@
 // The print of a query answer on the demo archives: F8 on the card's patient list, the query
-// run, "&Stampa" with its options dialog typed into, the print library's preview shown; once
-// as the advanced list, once as the text pages.
+// run, "&Stampa" with its options dialog typed into, the print's font given a colour, the print
+// options confirmed, the print library's preview shown; once as the advanced list, once as the
+// text pages.
 
 #include "support/strada_demo.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,7 +40,28 @@ TEST_F(StradaQueryStampa, LaRispostaStampataInAnteprimaNeiDueModi)
             QTest::keyClick(edit, Qt::Key_Tab);
             Trova<QRadioButton>(d, tipo)->click();
             Fotografa(d, QStringLiteral("query_stampa_opzioni_") + tipo);
+            // The print's font in blue: the font dialog with its colour list.
+            if (QByteArray(tipo) == "RadioTipo0")
+                Premi(Trova<QPushButton>(d, "ButtonFont"));
             Premi(Trova<QPushButton>(d, "ButtonOk"));
+        });
+        if (QByteArray(tipo) == "RadioTipo0")
+            scatole.accodaPasso("FontStampaForm", [&](QWidget& f) {
+                test::Attiva(f);
+                auto* colore = Trova<QComboBox>(f, "ComboColore");
+                colore->setFocus();
+                while (colore->currentText() != "Blu")
+                    QTest::keyClick(colore, Qt::Key_Down);
+                visto << colore->currentText();
+                Fotografa(f, QStringLiteral("query_stampa_font"));
+                Premi(Trova<QPushButton>(f, "ButtonOk"));
+            });
+        // The print's own options before the preview.
+        scatole.accodaPasso("OpzioniStampaLst", [&](QWidget& o) {
+            test::Attiva(o);
+            visto << o.windowTitle();
+            Fotografa(o, QStringLiteral("query_stampa_parametri"));
+            Premi(Trova<QPushButton>(o, "ButtonOk"));
         });
         scatole.accodaPasso("AnteprimaWumo", [&, tipo](QWidget& a) {
             visto << a.windowTitle();
@@ -63,8 +86,10 @@ TEST_F(StradaQueryStampa, LaRispostaStampataInAnteprimaNeiDueModi)
     QTest::keyClick(pazienti, Qt::Key_F8);
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
-    EXPECT_EQ(visto, QStringList({"Ditta: DEMO Tabella: CLIENTI", "Pazienti del mese",
-                                  "Ditta: DEMO Tabella: CLIENTI", "Pazienti in righe"}))
+    EXPECT_EQ(visto, QStringList({"Ditta: DEMO Tabella: CLIENTI", "Blu",
+                                  "Configurazione parametri di stampa", "Pazienti del mese",
+                                  "Ditta: DEMO Tabella: CLIENTI",
+                                  "Configurazione parametri di stampa", "Pazienti in righe"}))
         << scatole.testi().join('|').toStdString();
 }
 

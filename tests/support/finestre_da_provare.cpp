@@ -31,6 +31,7 @@
 #include "query/finestre/selezione_query.h"
 #include "query/finestre/storico_finestra.h"
 #include "query/grafici/grafico_form.h"
+#include "query/stampa/opzioni_stampa.h"
 #include "services/rate/manutenzione_n_riga_form.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/st_sche_pa_form.h"
@@ -663,9 +664,23 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                      core::TDataSetQuery risposta(*a.principale);
                      risposta.SQL << QStringLiteral("SELECT CODICE, RAGSOC FROM CLIENTI");
                      risposta.Apri();
-                     Modale(std::make_unique<query::TGraficoForm>(nullptr, QStringLiteral("DEMO"),
-                                                                  risposta),
+                     QTemporaryDir lavoro; // the chart's work table, outside the company
+                     Modale(std::make_unique<query::TGraficoForm>(
+                                nullptr, QStringLiteral("DEMO"), lavoro.path(), risposta),
                             lavora);
+                 },
+                 false, true},
+                // The print's font with its colour, and the options before a print.
+                {"FontStampaQuery",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<query::TFontStampaForm>(
+                                nullptr, QFont(QStringLiteral("Arial"), 8), QColor(Qt::black)),
+                            lavora);
+                 },
+                 false, true},
+                {"OpzioniStampaQuery",
+                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                     Modale(std::make_unique<query::TOpzioniStampaLst>(nullptr), lavora);
                  },
                  false, true},
             };

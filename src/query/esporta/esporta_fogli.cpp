@@ -10,6 +10,7 @@
 #include "platform/os/desktop.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
+#include "query/motore/motore_query.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -65,12 +66,7 @@ bool EsportaCsvXls(const TRispostaDaEsportare& r, int formato, const QString& de
                      QStringLiteral(".csv");
 
     db::Transaction tr(*r.Archivio, db::TransactionOptions::readOnly());
-    db::Query conta(*r.Archivio, tr);
-    conta.setSql(QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(r.SQL.join('\n')));
-    ImpostaParametri(conta, r.Parametri);
-    conta.open();
-    const qint64 totale = conta.field(0).asInt64();
-    conta.close();
+    const qint64 totale = ContaRigheIstruzione(*r.Archivio, tr, r.SQL, r.Parametri);
 
     // The sheet's rows hold the range line (when merging) and the names before the records.
     const qint64 righe = formato == 0 ? core::kRigheXls : core::kRigheXlsx;

@@ -179,8 +179,24 @@ void EsportaVecchio(TEsportazione& e)
 #include "query/motore/motore_query.h"
 
 #include <QCoreApplication>
+#include <QTableView>
 
 namespace query {
+
+void SegnaOccupata(TIBLQueryForm& finestra, bool occupata)
+{
+    if (finestra.Occupata == occupata)
+        return;
+    finestra.Occupata = occupata;
+    // The answer and its commands wait while the window is busy; the user sees it.
+    for (QWidget* w :
+         {finestra.PanelAlto, finestra.PanelBasso, static_cast<QWidget*>(finestra.DBGrid2)})
+        w->setEnabled(!occupata);
+    if (occupata)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int utente)
 {
@@ -192,6 +208,7 @@ void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int ute
     e.Archivio = finestra.Motore().RispostaQuery().BaseDati();
     e.Risposta = risposta;
     e.Codici = &finestra.Motore().CodiciRaggruppa;
+    e.Occupata = [&finestra](bool occupata) { SegnaOccupata(finestra, occupata); };
     e.Impostazioni = finestra.FileImpostazioni;
     e.Ditta = ditta;
     e.Utente = utente;

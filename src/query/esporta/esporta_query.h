@@ -45,6 +45,10 @@ namespace query {
 
 class TIBLQueryForm;
 
+// The window's busy mark: its answer and commands wait, the cursor tells the user; closing
+// the window is refused meanwhile.
+void SegnaOccupata(TIBLQueryForm& finestra, bool occupata);
+
 // "&Esporta" of the query window: its answer, settings and names handed to the command.
 void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int utente);
 

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/codepage.h"
+#include "query/motore/motore_query.h"
 
 #include <QRegularExpression>
 
@@ -307,16 +308,7 @@ qint64 ScriviTestoQuery(db::Database& archivio, const QStringList& sql,
                         const std::function<void(qint64, qint64)>& avanzamento)
 {
     db::Transaction tr(archivio, db::TransactionOptions::readOnly());
-    qint64 totale = 0;
-    {
-        db::Query conta(archivio, tr);
-        conta.setSql(QStringLiteral("SELECT COUNT(*) AS TOT FROM (\n%1\n)").arg(sql.join('\n')));
-        for (auto it = parametri.begin(); it != parametri.end(); ++it)
-            if (conta.hasParam(it.key()))
-                conta.setValue(it.key(), it.value());
-        conta.open();
-        totale = conta.field(0).asInt64();
-    }
+    const qint64 totale = ContaRigheIstruzione(archivio, tr, sql, parametri);
     db::Query q(archivio, tr);
     q.setSql(sql);
     for (auto it = parametri.begin(); it != parametri.end(); ++it)

@@ -510,6 +510,8 @@ void TIBLQueryForm::SettaFormRisposta()
     ButtonChiudi2->hide();
     LegaRisposta(Risposta());
     SettaggioControlli();
+    if (SoloRisposta)
+        VRVisualizza();
     DBGrid2->setFocus();
     if (modelloRisposta_->rowCount() > 0)
         DBGrid2->setCurrentIndex(modelloRisposta_->index(0, 0));
@@ -1033,6 +1035,8 @@ void TIBLQueryForm::MostraUnRecord()
         LegaRisposta(r);
         Nascondi(nascoste);
         SettaggioControlli();
+        if (SoloRisposta)
+            VRVisualizza();
         return;
     }
     if (!r || !r->Aperto())

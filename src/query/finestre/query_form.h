@@ -91,6 +91,8 @@ public:
     ~TIBLQueryForm() override;
 
     bool EseguiSubito = false;
+    bool Occupata = false;     // busy: a long command runs (SegnaOccupata)
+    bool SoloRisposta = false; // answer-only mode: only the answer, with one "&Chiudi"
     QString FileImpostazioni;
     QString NomeFileEsportazione;
     // History mode and the base key, set by the opener before the window is first shown.
@@ -106,6 +108,7 @@ public:
     TMotoreQuery& Motore() { return *motore_; }
     TModelloDefinizione& Definizione() { return *definizione_; }
     core::TDataSet* Risposta() const;
+    const QString& CartellaLavoro() const { return lavoro_; }
 
     // --- the definition side ----------------------------------------------------------------
     QTableView* DBGrid1;
@@ -155,6 +158,8 @@ public:
     void Inseriscisommaconraggruppamentocorrente1Click();
     void MostraUnRecord();
     void SettaFormRisposta();
+    // The answer-only layout: no way back to the definition, the answer's own "&Chiudi".
+    void VRVisualizza();
     // The structure's commands: linking and unlinking a table, the advanced operations.
     void ButtonAggiungiTClick();
     void ButtonEliminaTClick();

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <map>
@@ -243,6 +244,9 @@ void TStoricoFinestra::DopoEsecuzione()
             continue;
         f_.DBGrid2->setColumnWidth(c, std::max(1, a.Dim) * carattere + 12);
         f_.DBGrid2->setColumnHidden(c, a.Vis != 1);
+        // A column narrower than its name shows the name cut to the width.
+        if (a.Dim < a.NomeCampo.size())
+            f_.modelloRisposta_->ImpostaTitolo(c, a.NomeCampo.left(std::max(0, a.Dim)));
         if (a.Pos >= 0 && a.Pos < testata->count())
             testata->moveSection(testata->visualIndex(c), a.Pos);
     }
@@ -270,10 +274,16 @@ void TStoricoFinestra::RitornoAQuery()
 {
     if (!f_.ArchivioStorico || f_.ChiaveStorico.Codice1 == kCodice1SenzaAspetto)
         return;
+    OffriAspetto(ChiaveCorrente());
+}
+
+void TStoricoFinestra::OffriAspetto(const TChiaveStorico& chiave)
+{
+    if (chiave.Codice1 == kCodice1SenzaAspetto)
+        return;
     const TAspetto aspetto = SalvaAspetto();
     if (aspetto.isEmpty())
         return;
-    const TChiaveStorico chiave = ChiaveCorrente();
     // The look the answer takes by itself is not worth keeping where none is kept yet.
     bool base = true;
     const core::TDataSet* r = f_.Risposta();
@@ -323,15 +333,7 @@ void TStoricoFinestra::LiberaRisposta()
     // A prepared statement keeps its tables in use: the answer lets go of it before a step
     // table it reads is dropped.
     f_.modelloRisposta_->ImpostaDataSet(nullptr);
-    core::TDataSetQuery& q = f_.Motore().RispostaQuery();
-    q.Chiudi();
-    q.SQL = QStringList{QStringLiteral("SELECT 1 FROM RDB$DATABASE")};
-    try {
-        q.Apri();
-        q.Chiudi();
-    } catch (const db::Error& e) {
-        core::RegistraDettaglioTecnico(QString::fromUtf8(e.what()));
-    }
+    storico_.LiberaRisposta(f_.Motore().RispostaQuery());
 }
 
 bool TStoricoFinestra::ValidazioneNuovaRisposta()
@@ -542,11 +544,20 @@ void TStoricoFinestra::Comando(const QString& comando)
 
 bool TStoricoFinestra::Chiusura()
 {
+    if (f_.Occupata)
+        return false;
     if (f_.passo_ > 0) {
         PassaAQueryPrecedente(false);
         return false;
     }
-    if (!f_.ArchivioStorico || f_.VistaRisposta())
+    if (!f_.ArchivioStorico)
+        return true;
+    if (f_.SoloRisposta) {
+        // Only the answer is shown: its look is what the user may have changed.
+        OffriAspetto(f_.ChiaveStorico);
+        return true;
+    }
+    if (f_.VistaRisposta())
         return true;
     f_.DBGrid1->setFocus(); // the cell being typed is written
     const TChiaveStorico chiave = ChiaveCorrente();
@@ -663,6 +674,15 @@ void TIBLQueryForm::SalvaParametro(const QString& nome, const QString& valore)
     }
     ini::IniFile(core::PercorsoIniMarvito(QCoreApplication::applicationFilePath()))
         .writeString(ditta_, nome, valore);
+}
+
+void TIBLQueryForm::VRVisualizza()
+{
+    PanelDestro->hide();
+    ButtonRitornaQuery->hide();
+    ButtonRitornaQuery->setEnabled(false);
+    ButtonChiudi2->show();
+    ButtonChiudi2->setEnabled(true);
 }
 
 } // namespace query

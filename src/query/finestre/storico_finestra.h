@@ -61,8 +61,11 @@ public:
     TAspetto SalvaAspetto() const;
     // Back from the answer to the definition: offers to keep a changed look.
     void RitornoAQuery();
+    // Offers to keep the answer's look under the key when it differs from the stored one.
+    void OffriAspetto(const TChiaveStorico& chiave);
     // "&Chiudi": in a step goes back one step (false: the window stays); in history mode
-    // offers to keep a changed definition. True when the window may close.
+    // offers to keep a changed definition, in answer-only mode a changed look. True when the
+    // window may close; never while the window is busy.
     bool Chiusura();
     // The chain commands of the advanced-operations menu.
     void Comando(const QString& comando);

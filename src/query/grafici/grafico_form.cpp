@@ -1,5 +1,7 @@
 #include "query/grafici/grafico_form.h"
 
+#include "core/errori/errore_utente.h"
+#include "core/files/tabelle_locali.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
@@ -11,6 +13,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,8 +111,16 @@ QBrush Rilievo(const QColor& base, bool orizzontale)
     return QBrush(g);
 }
 
-void Assi(QChart* c, QAbstractSeries* s, const QStringList& etichette, bool orizzontale,
-          const QString& asseX, const QString& asseY)
+// The category axis (the labels) and the value axis, the categories on the left when the
+// chart lies on its side; every series drawn on them is attached by the caller.
+struct AssiGrafico
+{
+    QBarCategoryAxis* categorie;
+    QValueAxis* valori;
+};
+
+AssiGrafico Assi(QChart* c, const QStringList& etichette, bool categorieASinistra,
+                 const QString& asseX, const QString& asseY)
 {
     auto* categorie = new QBarCategoryAxis;
     categorie->append(etichette);
@@ -117,10 +128,9 @@ void Assi(QChart* c, QAbstractSeries* s, const QStringList& etichette, bool oriz
     auto* valori = new QValueAxis;
     valori->setTitleText(asseY);
     valori->setLabelFormat(QStringLiteral("%.2f"));
-    c->addAxis(categorie, orizzontale ? Qt::AlignLeft : Qt::AlignBottom);
-    c->addAxis(valori, orizzontale ? Qt::AlignBottom : Qt::AlignLeft);
-    s->attachAxis(categorie);
-    s->attachAxis(valori);
+    c->addAxis(categorie, categorieASinistra ? Qt::AlignLeft : Qt::AlignBottom);
+    c->addAxis(valori, categorieASinistra ? Qt::AlignBottom : Qt::AlignLeft);
+    return {categorie, valori};
 }
 
 QPieSeries* Torta(const QStringList& etichette, const QVector<double>& valori)
@@ -166,18 +176,16 @@ QChart* CostruisciGrafico(const QString& modello, const TSerieGrafico& serie,
             s->append(set);
         }
         c->addSeries(s);
-        Assi(c, s, serie.Etichette, m.orizzontale, asseX, asseY);
+        const AssiGrafico a = Assi(c, serie.Etichette, m.orizzontale, asseX, asseY);
+        s->attachAxis(a.categorie);
+        s->attachAxis(a.valori);
         break;
     }
     case Forma::Linee:
     case Forma::Area: {
-        auto* categorie = new QBarCategoryAxis;
-        categorie->append(serie.Etichette);
-        categorie->setTitleText(asseX);
-        auto* valori = new QValueAxis;
-        valori->setTitleText(asseY);
-        c->addAxis(categorie, m.orizzontale ? Qt::AlignBottom : Qt::AlignLeft);
-        c->addAxis(valori, m.orizzontale ? Qt::AlignLeft : Qt::AlignBottom);
+        // Lines lie along the x axis when "Orizzontale": the categories at the bottom.
+        const bool laterali = !m.orizzontale;
+        const AssiGrafico a = Assi(c, serie.Etichette, laterali, asseX, asseY);
         double minimo = 0, massimo = 0;
         for (int i = 0; i < serie.Nomi.size(); ++i) {
             auto* linea = new QLineSeries;
@@ -187,10 +195,7 @@ QChart* CostruisciGrafico(const QString& modello, const TSerieGrafico& serie,
                 minimo = std::min(minimo, v);
                 massimo = std::max(massimo, v);
                 // The categories sit at 0, 1, 2 ... on their axis.
-                if (m.orizzontale)
-                    linea->append(k, v);
-                else
-                    linea->append(v, k);
+                linea->append(laterali ? QPointF(v, k) : QPointF(k, v));
             }
             QAbstractSeries* s = linea;
             if (m.forma == Forma::Area) {
@@ -205,10 +210,10 @@ QChart* CostruisciGrafico(const QString& modello, const TSerieGrafico& serie,
                 linea->setPen(QPen(Colore(i), 3));
             }
             c->addSeries(s);
-            s->attachAxis(categorie);
-            s->attachAxis(valori);
+            s->attachAxis(a.categorie);
+            s->attachAxis(a.valori);
         }
-        valori->setRange(minimo, massimo > minimo ? massimo : minimo + 1);
+        a.valori->setRange(minimo, massimo > minimo ? massimo : minimo + 1);
         break;
     }
     case Forma::Torta:
@@ -243,8 +248,9 @@ QChart* CostruisciGrafico(const QString& modello, const TSerieGrafico& serie,
     return c;
 }
 
-TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, core::TDataSet& risposta)
-    : core::TConGuardia<QDialog>(parent), risposta_(risposta)
+TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString& cartellaLavoro,
+                           core::TDataSet& risposta)
+    : core::TConGuardia<QDialog>(parent), risposta_(risposta), lavoro_(cartellaLavoro)
 {
     setObjectName(QStringLiteral("GraficoForm"));
     setWindowTitle(QStringLiteral("Elaborazione grafici - Ditta: ") + ditta);
@@ -404,7 +410,47 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, core::TDataSet
     resize(620, 560);
 }
 
-TGraficoForm::~TGraficoForm() = default;
+TGraficoForm::~TGraficoForm()
+{
+    if (!grafTmpUsata_)
+        return;
+    try {
+        core::EliminaCopiaTabellaLocale(grafTmp_, QStringLiteral("GRAFTMP.DB"));
+    } catch (const localtables::Error& e) {
+        // A copy that cannot go now is emptied by the next chart that takes it.
+        core::RegistraDettaglioTecnico(e.message());
+    }
+}
+
+void TGraficoForm::CreaTabGrafTmp()
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    QDir().mkpath(grafTmp_.folder());
+    if (grafTmp_.isOpen())
+        grafTmp_.close();
+    grafTmp_.create({Field{QStringLiteral("Descrizione1"), FieldType::Alpha, 20, 0},
+                     Field{QStringLiteral("Descrizione2"), FieldType::Alpha, 20, 0},
+                     Field{QStringLiteral("Valore"), FieldType::Number, 0, 0}},
+                    0, 1252, true);
+}
+
+void TGraficoForm::RiempiTabGrafTmp(const QVector<TRigaGrafico>& righe)
+{
+    for (const TRigaGrafico& r : righe)
+        grafTmp_.append({QVariant(r.Descrizione1.left(20)), QVariant(r.Descrizione2.left(20)),
+                         QVariant(r.Valore)});
+}
+
+QVector<TRigaGrafico> TGraficoForm::LeggiTabGrafTmp() const
+{
+    QVector<TRigaGrafico> righe;
+    for (int k = 0; k < grafTmp_.recordCount(); ++k) {
+        const localtables::Record& r = grafTmp_.record(k);
+        righe << TRigaGrafico{r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()};
+    }
+    return righe;
+}
 
 void TGraficoForm::AbilitaGruppi(bool piuSerie)
 {
@@ -534,14 +580,27 @@ QString TGraficoForm::ButtonVisualizzaClick()
         return {};
     }
     const QString modello = ModelloGrafico(piuSerie, tipo, RadioVerticale->isChecked());
+    // The rows go through the work table: the chart reads what GRAFTMP holds.
+    grafTmp_.setFolder(QDir(lavoro_).filePath(QStringLiteral("QUERY/RISPTMP/GRAFTMP")));
+    grafTmp_.setName(QStringLiteral("GRAFTMP.DB"));
+    QString stato;
+    core::CercaTabellaLocaleLibera(grafTmp_, stato);
+    if (stato != u"Esiste Libera")
+        CreaTabGrafTmp();
+    if (!grafTmp_.isOpen())
+        grafTmp_.open(localtables::OpenMode::Exclusive);
+    grafTmp_.empty();
+    grafTmpUsata_ = true;
     const int corrente = risposta_.RigaCorrente();
     risposta_.DisabilitaControlli();
-    const QVector<TRigaGrafico> righe = RigheGrafico(
-        risposta_, EditDescrizione1->currentText(),
-        QStringList{EditValore->currentText()} + CampiAggiunti(),
-        RadioOriginale->isChecked() ? TOrdineGrafico::Originale : TOrdineGrafico::Ordina);
+    RiempiTabGrafTmp(RigheGrafico(risposta_, EditDescrizione1->currentText(),
+                                  QStringList{EditValore->currentText()} + CampiAggiunti(),
+                                  RadioOriginale->isChecked() ? TOrdineGrafico::Originale
+                                                              : TOrdineGrafico::Ordina));
     risposta_.VaiARiga(corrente);
     risposta_.AbilitaControlli();
+    const QVector<TRigaGrafico> righe = LeggiTabGrafTmp();
+    grafTmp_.close();
     QChart* grafico = CostruisciGrafico(modello, Serie(righe),
                                         FormuleGrafico(EditTitolo->text(), EditAsseX->text(),
                                                        EditAsseY->text(), EditAsseZ->text()));
@@ -581,7 +640,7 @@ void GraficoDallaFinestra(TIBLQueryForm& finestra, const QString& ditta)
     core::TDataSet* risposta = finestra.Risposta();
     if (!risposta || !risposta->Aperto())
         return;
-    TGraficoForm f(&finestra, ditta, *risposta);
+    TGraficoForm f(&finestra, ditta, finestra.CartellaLavoro(), *risposta);
     f.setFont(finestra.font());
     f.exec();
 }

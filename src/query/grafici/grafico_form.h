@@ -5,6 +5,7 @@
 // the axis texts; "&Visualizza" shows the chart in a window of its own.
 
 #include "core/errori/guardia.h"
+#include "platform/localtables/local_table.h"
 #include "query/grafici/dati_grafico.h"
 
 #include <QDialog>
@@ -31,7 +32,9 @@ class TGraficoForm : public core::TConGuardia<QDialog>
     Q_OBJECT
 
 public:
-    TGraficoForm(QWidget* parent, const QString& ditta, core::TDataSet& risposta);
+    // `cartellaLavoro`: the work folder, under which the chart's table GRAFTMP is kept.
+    TGraficoForm(QWidget* parent, const QString& ditta, const QString& cartellaLavoro,
+                 core::TDataSet& risposta);
     ~TGraficoForm() override;
 
     QComboBox* EditDescrizione1;
@@ -66,6 +69,14 @@ public:
     // The last chart shown (its window stays until the user closes it).
     QWidget* UltimaAnteprima() const { return anteprima_; }
 
+    // The chart's work table: three fields (x label, series, value), emptied and filled at
+    // each "&Visualizza", read back to draw the chart. A numbered copy, taken when the base
+    // table was held by someone else, goes when the dialog does.
+    localtables::Table& TabGrafTmp() { return grafTmp_; }
+    void CreaTabGrafTmp();
+    void RiempiTabGrafTmp(const QVector<TRigaGrafico>& righe);
+    QVector<TRigaGrafico> LeggiTabGrafTmp() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -77,6 +88,9 @@ private:
     QStringList CampiAggiunti() const;
 
     core::TDataSet& risposta_;
+    QString lavoro_;
+    localtables::Table grafTmp_;
+    bool grafTmpUsata_ = false;
     QButtonGroup* gruppoUna_;
     QButtonGroup* gruppoPiu_;
     QPointer<QWidget> anteprima_;

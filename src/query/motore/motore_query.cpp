@@ -609,4 +609,18 @@ bool TMotoreQuery::EseguiIntero(const QStringList& items)
         CartellaIntero(), QStringLiteral("INTERO.DB"));
 }
 
+qint64 ContaRigheIstruzione(db::Database& archivio, db::Transaction& transazione,
+                            const QStringList& sql, const QHash<QString, QVariant>& parametri)
+{
+    db::Query conta(archivio, transazione);
+    conta.setSql(QStringLiteral("SELECT COUNT(*) FROM (\n%1\n)").arg(sql.join(u'\n')));
+    for (auto it = parametri.begin(); it != parametri.end(); ++it)
+        if (conta.hasParam(it.key()))
+            conta.setValue(it.key(), it.value());
+    conta.open();
+    const qint64 righe = conta.field(0).asInt64();
+    conta.close();
+    return righe;
+}
+
 } // namespace query

@@ -91,6 +91,12 @@ private:
     QHash<QString, bool> tabelle_;
 };
 
+// The rows the statement `sql` answers, counted by the archive in one COUNT over it, inside
+// the caller's transaction, with the statement's parameters bound. Throws db::Error when the
+// archive refuses it.
+qint64 ContaRigheIstruzione(db::Database& archivio, db::Transaction& transazione,
+                            const QStringList& sql, const QHash<QString, QVariant>& parametri);
+
 // The kind code of an archive field kind.
 int CodiceTipo(db::FieldType tipo);
 

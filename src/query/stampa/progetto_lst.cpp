@@ -5,10 +5,16 @@
 #include "platform/os/codepage.h"
 #include "query/modello/definizione.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace query {
 
@@ -189,17 +195,31 @@ bool CampoTotalizzabile(const CampoStampa& c)
     return c.totaleAllaFine && Numerico(c.tipo);
 }
 
+int LarghezzaInElenco(const OpzioniProgetto& o, int indice)
+{
+    const int w = LarghezzaColonna(o.campi.at(indice));
+    if (!o.unRecord || indice != 1)
+        return w;
+    int prima = 0;
+    for (int k = 0; k < indice; ++k)
+        if (o.campi.at(k).visibile)
+            prima += LarghezzaColonna(o.campi.at(k));
+    // Whole millimetres, and the running sum stays below the limit.
+    const int resta = (LimiteLarghezza(o.orizzontale) - prima - 1) / 1000 * 1000;
+    return resta >= 20000 ? std::min(w, resta) : w;
+}
+
 QStringList CampiFuoriPagina(const OpzioniProgetto& o)
 {
     QStringList fuori;
     int somma = 0;
     const int limite = LimiteLarghezza(o.orizzontale);
-    for (const CampoStampa& c : o.campi) {
-        if (!c.visibile)
+    for (int k = 0; k < o.campi.size(); ++k) {
+        if (!o.campi[k].visibile)
             continue;
-        somma += LarghezzaColonna(c);
+        somma += LarghezzaInElenco(o, k);
         if (somma >= limite)
-            fuori << c.nome;
+            fuori << o.campi[k].nome;
     }
     return fuori;
 }
@@ -267,14 +287,18 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
 
     r << QStringLiteral(" [Columns]") << QStringLiteral("  {");
     int somma = 0;
-    for (const CampoStampa& c : o.campi) {
+    for (int k = 0; k < o.campi.size(); ++k) {
+        const CampoStampa& c = o.campi[k];
         if (!c.visibile)
             continue;
-        const int w = LarghezzaColonna(c);
+        const int w = LarghezzaInElenco(o, k);
         somma += w;
         if (somma >= limite)
             continue;
-        const bool adatta = o.memoEstesi && (c.tipo == TipoMemo || c.tipo == TipoBlob);
+        // Memos printed in full, and the one-record view's values, narrowed to the page,
+        // run over as many lines as they need.
+        const bool adatta = (o.memoEstesi && (c.tipo == TipoMemo || c.tipo == TipoBlob)) ||
+                            w < LarghezzaColonna(c);
         r << QStringLiteral("  ,Width=%1").arg(w) + Allineamento(c) +
                  (adatta ? QStringLiteral(",Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE")
                          : QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE")) +
@@ -286,10 +310,11 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
     if (!o.unRecord) {
         r << QStringLiteral(" [Columns1]") << QStringLiteral("  {");
         somma = 0;
-        for (const CampoStampa& c : o.campi) {
+        for (int k = 0; k < o.campi.size(); ++k) {
+            const CampoStampa& c = o.campi[k];
             if (!c.visibile)
                 continue;
-            const int w = LarghezzaColonna(c);
+            const int w = LarghezzaInElenco(o, k);
             somma += w;
             if (somma >= limite)
                 continue;
@@ -310,7 +335,7 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
         const CampoStampa& c = o.campi.at(k);
         if (!c.visibile)
             continue; // a hidden column has no column in the list: its header neither
-        const int w = LarghezzaColonna(c);
+        const int w = LarghezzaInElenco(o, k);
         somma += w;
         if (somma >= limite)
             continue;
@@ -367,6 +392,32 @@ QStringList RigheLstStandard(const CarattereStampa& carattere)
       << QStringLiteral("  DataLineMustFollow=TRUE") << QStringLiteral("  }");
     Variabili(r);
     return r;
+}
+
+int PuntiNellaRiga(const CarattereStampa& carattere, const QStringList& righe)
+{
+    // The list's inner width: its rectangle less the cell's margins, with a little room for
+    // the printer's own rounding of glyph widths.
+    constexpr double kLarghezzaMm = (196700 - 12000) / 1000.0 - 1.2;
+    constexpr double kMargine = 0.97;
+    constexpr int kRisoluzione = 1200;
+    QBuffer nulla;
+    nulla.open(QIODevice::WriteOnly);
+    QPdfWriter dispositivo(&nulla);
+    dispositivo.setResolution(kRisoluzione);
+    QFont f(carattere.nome);
+    f.setPointSizeF(100);
+    f.setBold(carattere.grassetto);
+    f.setItalic(carattere.corsivo);
+    const QFontMetricsF m(f, &dispositivo);
+    double massima = 0;
+    for (const QString& r : righe)
+        massima = std::max(massima, m.horizontalAdvance(r));
+    if (massima <= 0)
+        return carattere.punti;
+    const double mmPerPunto = massima / kRisoluzione * 25.4 / 100;
+    const int punti = static_cast<int>(kLarghezzaMm * kMargine / mmPerPunto);
+    return std::clamp(punti, 1, std::max(1, carattere.punti));
 }
 
 void ScriviProgettoLst(const QString& file, const QStringList& righe)

@@ -51,6 +51,10 @@ QString NomeReportCampo(const QString& nome, int posizione);
 
 // Column width W of a field in thousandths of a millimetre.
 int LarghezzaColonna(const CampoStampa& c);
+// The width field `indice` takes in the list: W, except the value column of the one-record
+// view, which gets at most what the list has left beside the name column, so that it is always
+// printed (its long values are then cut at the column's edge).
+int LarghezzaInElenco(const OpzioniProgetto& o, int indice);
 // The width the list may fill: 182000 in portrait, 257800 in landscape.
 int LimiteLarghezza(bool orizzontale);
 // The shown fields that do not fit the page's width, in field order: the project leaves them
@@ -65,6 +69,11 @@ QString FormattazioneCampoReportLSTAvanzato(const CampoStampa& c, const QString&
 // The lines of the two projects (without line ends).
 QStringList RigheLstAvanzato(const OpzioniProgetto& o);
 QStringList RigheLstStandard(const CarattereStampa& carattere);
+
+// The simple project's list is narrower than the 136 characters a text line holds in most
+// fonts: the largest whole point size, not above the chosen one, at which every line of
+// `righe` fits the list's width (1 at the least).
+int PuntiNellaRiga(const CarattereStampa& carattere, const QStringList& righe);
 
 // Writes a project: its folder made first (one level), the file replaced. core::ErroreUtente
 // when the folder or the file cannot be written.

@@ -9,6 +9,7 @@
 #include "platform/ui/prompts.h"
 #include "query/modello/definizione.h"
 #include "query/motore/motore_query.h"
+#include "query/stampa/opzioni_stampa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,9 +45,11 @@ QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent
     return b;
 }
 
-CarattereStampa Carattere(const QFont& f)
+CarattereStampa Carattere(const QFont& f, const QColor& colore)
 {
     CarattereStampa c;
+    c.colore = static_cast<quint32>(colore.red()) | static_cast<quint32>(colore.green()) << 8 |
+               static_cast<quint32>(colore.blue()) << 16;
     c.nome = f.family();
     c.punti = f.pointSize() > 0 ? f.pointSize() : 10;
     c.grassetto = f.bold();
@@ -75,6 +77,18 @@ QString TestoPerStampa(const TabellaStampa& t, int riga, int campo)
                                c.tipo == TipoFloat ? 6 : std::max(0, c.decimali));
     }
     return t.testo(riga, campo);
+}
+
+// The text pages' lines are 136 characters: the simple project's font is made small enough
+// for them to fit its portrait list whole.
+CarattereStampa CarattereNellaRiga(CarattereStampa c, TGenTabStForm& pagine)
+{
+    QStringList righe;
+    localtables::Table& t = pagine.TabRigheT();
+    for (int k = 0; k < t.recordCount(); ++k)
+        righe << t.record(k).value(3).toString();
+    c.punti = PuntiNellaRiga(c, righe);
+    return c;
 }
 
 } // namespace
@@ -176,6 +190,7 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
     RadioGroup2->button(orientamento)->setChecked(true);
     FontDialog1 = QFont(QStringLiteral("Arial"), 10);
     FontBase = QFont(QStringLiteral("Arial"), 8);
+    ColoreFont1 = ColoreBase = palette().color(QPalette::WindowText);
     ApplicaTipo();
     EditNomeReport->setText(nome);
 
@@ -217,6 +232,7 @@ void TTitStForm::ApplicaTipo()
         ButtonEditReport->show();
         EditNomeReport->clear();
         FontDialog1 = FontBase;
+        ColoreFont1 = ColoreBase;
         PannelloOrientamento->show();
     } else {
         ButtonFont->hide();
@@ -227,6 +243,7 @@ void TTitStForm::ApplicaTipo()
         EditNomeReport->clear();
         ButtonFont->show();
         FontDialog1 = QFont(QStringLiteral("Courier New"), 8);
+        ColoreFont1 = palette().color(QPalette::WindowText);
     } else if (tipo == 2) {
         EditNomeReport->setText(QStringLiteral("TEXT"));
     }
@@ -326,7 +343,7 @@ void TStampaQuery::ScriviAvanzato(const TabellaStampa& t, const QString& file, b
     OpzioniProgetto o;
     o.campi = t.campi;
     o.colonneGriglia = t.colonneGriglia;
-    o.carattere = Carattere(FontStampa);
+    o.carattere = Carattere(FontStampa, ColoreStampa);
     o.orizzontale = orizzontale;
     o.numeraPagine = NumeraPagine;
     o.memoEstesi = StampaMemoEstesi;
@@ -343,7 +360,8 @@ void TStampaQuery::ScriviAvanzato(const TabellaStampa& t, const QString& file, b
 }
 
 bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
-                          const std::function<void(core::TStQorStampa&)>& riempi, int azione)
+                          const std::function<void(core::TStQorStampa&)>& riempi, int azione,
+                          bool opzioni)
 {
     if (!QFileInfo::exists(file)) {
         ui::prompts().warning(QStringLiteral("Attenzione: file ") +
@@ -351,8 +369,13 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
                               QStringLiteral(" non trovato, impossibile continuare"));
         return false;
     }
+    // The print's own options before anything is prepared: cancelled, nothing is printed.
+    const bool chiedi = azione == 3 && opzioni;
+    if (chiedi && !OpzioniPrimaDellaStampa(finestra_, Avanzamento))
+        return false;
     core::TStQorStampa lavoro;
     lavoro.Parametri.Report = file;
+    lavoro.Parametri.MostraProgressBar = chiedi && Avanzamento;
     lavoro.Parametri.Modalita = 1;
     lavoro.Parametri.DirectoryTemp = QDir::tempPath();
     lavoro.Parametri.TitoloStampa = titolo;
@@ -430,7 +453,7 @@ void TStampaQuery::StampaAvanzata(const TabellaStampa& t, const QString& file)
 }
 
 void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
-                               const QString& titoloAnteprima)
+                               const QString& titoloAnteprima, bool opzioni)
 {
     Esegui(
         file, titoloAnteprima,
@@ -463,7 +486,7 @@ void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
                 }
             }
         },
-        3);
+        3, opzioni);
 }
 
 void TStampaQuery::EditaReport(const TabellaStampa& t, const QString& nome, bool orizzontale)
@@ -499,17 +522,14 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
     core::Collega(d.CheckNumeraPagine, &QCheckBox::clicked, &d, annulla);
     core::Collega(d.RadioGroup2, &QButtonGroup::idClicked, &d, [annulla](int) { annulla(); });
     core::Collega(d.ButtonFont, &QPushButton::clicked, &d, [&d, annulla] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, d.FontDialog1, &d);
-        if (ok) {
-            d.FontDialog1 = f;
+        if (ScegliFontStampa(&d, d.FontDialog1, d.ColoreFont1))
             annulla();
-        }
     });
     core::Collega(d.ButtonEditReport, &QPushButton::clicked, &d, [&] {
         StampaMemoEstesi = d.CheckStampaMemoEstesi->isChecked();
         NumeraPagine = d.CheckNumeraPagine->isChecked();
         FontStampa = d.FontDialog1;
+        ColoreStampa = d.ColoreFont1;
         EditaReport(tabella, d.EditNomeReport->text(), d.Orientamento() == 1);
     });
     // A font the user chose for the answer is the advanced print's font too.
@@ -519,8 +539,10 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
             d.FontDialog1 = *fontRisposta;
     }
     FontStampa = d.FontDialog1;
+    ColoreStampa = d.ColoreFont1;
     d.exec();
     FontStampa = d.FontDialog1;
+    ColoreStampa = d.ColoreFont1;
     if (d.TipoReport() != TipoUltimaStampa) {
         TipoUltimaStampa = d.TipoReport();
         Preparato = false;
@@ -566,11 +588,12 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
         if (tipo == 1) {
             QString file = FileReport(nome);
             if (nome.isEmpty()) {
-                ScriviProgettoLst(file, RigheLstStandard(Carattere(FontStampa)));
+                ScriviProgettoLst(file, RigheLstStandard(CarattereNellaRiga(
+                                            Carattere(FontStampa, ColoreStampa), *pagine)));
                 Preparato = true;
                 TipoUltimaStampa = 1;
             }
-            StampaTesto(*pagine, file, Titolo);
+            StampaTesto(*pagine, file, Titolo, true);
         } else {
             // The fast text print: the same pages through the built-in text-page project.
             const QString cartella = QDir(bin_).filePath(QStringLiteral("report"));
@@ -582,8 +605,10 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
             }
             const QString file = temporanea.filePath(QStringLiteral("TEXT.lst"));
             ScriviProgettoLst(
-                file, RigheLstStandard(Carattere(QFont(QStringLiteral("Courier New"), 8))));
-            StampaTesto(*pagine, file, QStringLiteral("STAMPA QUERY"));
+                file, RigheLstStandard(CarattereNellaRiga(
+                          Carattere(QFont(QStringLiteral("Courier New"), 8), QColor(Qt::black)),
+                          *pagine)));
+            StampaTesto(*pagine, file, QStringLiteral("STAMPA QUERY"), false);
         }
         return;
     }

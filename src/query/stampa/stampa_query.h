@@ -9,6 +9,7 @@
 #include "query/stampa/pagine_testo.h"
 #include "query/stampa/progetto_lst.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QFont>
 #include <QVariant>
@@ -45,6 +46,9 @@ public:
     QString MemoEstesi;
     QFont FontDialog1;
     QFont FontBase;
+    // The colours of the two fonts (the toolkit's font holds none): window text at first.
+    QColor ColoreFont1;
+    QColor ColoreBase;
 
     QLineEdit* EditTitolo;
     QLineEdit* EditNote;
@@ -110,12 +114,17 @@ public:
     void ButtonStampaClick(const TabellaStampa& tabella, const QString& nomeTabella,
                            const QFont* fontRisposta = nullptr);
 
+    // The print options asked before each print; false when the user cancelled. Tests and the
+    // road answer it through the dialog driver.
+    bool Avanzamento = true;
+
     // The print state (kept between presses).
     bool Preparato = false;
     int TipoUltimaStampa = 0;
     bool NumeraPagine = true;
     bool StampaMemoEstesi = false;
     QFont FontStampa;
+    QColor ColoreStampa = Qt::black;
     TotaliColonne Totali{};
     QString Titolo, Note;
 
@@ -124,13 +133,17 @@ public:
 
 private:
     void StampaAvanzata(const TabellaStampa& t, const QString& file);
-    void StampaTesto(TGenTabStForm& pagine, const QString& file, const QString& titoloAnteprima);
+    // `opzioni`: the print options are asked first (the list prints; not the fast text print).
+    void StampaTesto(TGenTabStForm& pagine, const QString& file, const QString& titoloAnteprima,
+                     bool opzioni);
     void ScriviAvanzato(const TabellaStampa& t, const QString& file, bool orizzontale);
     void EditaReport(const TabellaStampa& t, const QString& nome, bool orizzontale);
     // Hands the project and the data to the print library (azione 3 the preview, 4 the
-    // project's editor); false, the user told, when it could not.
+    // project's editor), the preview after the print options when `opzioni`; false, the user
+    // told, when it could not, or when the user cancelled the options.
     bool Esegui(const QString& file, const QString& titolo,
-                const std::function<void(core::TStQorStampa&)>& riempi, int azione);
+                const std::function<void(core::TStQorStampa&)>& riempi, int azione,
+                bool opzioni = true);
 
     QWidget* finestra_;
     QString ditta_, bin_, lavoro_;

@@ -1,5 +1,6 @@
 #include "query/storico/archivio_storico.h"
 
+#include "core/datasets/data_set.h"
 #include "core/errori/guardia.h"
 #include "platform/db/catalogue.h"
 #include "platform/db/database.h"
@@ -342,6 +343,18 @@ TChiaveStorico TArchivioStorico::ChiaveFinestra(const QString& tabella, int uten
     q.setString(QStringLiteral("NOME"), tabella.toUpper());
     q.open();
     return {kCodice1Finestra + utente, q.eof() ? 0.0 : q.field(0).asDouble()};
+}
+
+void TArchivioStorico::LiberaRisposta(core::TDataSetQuery& risposta) const
+{
+    risposta.Chiudi();
+    risposta.SQL = QStringList{QStringLiteral("SELECT 1 FROM RDB$DATABASE")};
+    try {
+        risposta.Apri();
+        risposta.Chiudi();
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace query

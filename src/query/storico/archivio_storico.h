@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QVector>
 
+namespace core {
+class TDataSetQuery;
+}
+
 namespace db {
 class Database;
 }
@@ -101,6 +105,11 @@ public:
     // The catalogue's row of `codice`; false when there is none or the table is missing.
     bool LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const;
     QVector<TQueryCatalogo> Catalogo(QString& errore) const;
+
+    // A prepared statement keeps the tables it reads in use: before a chained step's table is
+    // dropped, the answer `risposta` lets go of its statement by running one that reads no
+    // table of the archive. A refusal is only logged: the drop then says what holds it.
+    void LiberaRisposta(core::TDataSetQuery& risposta) const;
 
     // The base key of the window on `tabella` for `utente`; Codice2 0 when the archive has no
     // such table.

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/localtables/local_table.h"
 #include "platform/ui/scripted_prompts.h"
+#include "query/esporta/esporta_query.h"
 #include "query/finestre/selezione_query.h"
 #include "query/finestre/storico_finestra.h"
 #include "query/motore/motore_query.h"
@@ -133,6 +134,48 @@ TEST_F(StoricoFinestra, TheLookOfTheAnswerIsKeptAndAppliedAgain)
     const auto domande = prompts->texts(Kind::OkCancel).size();
     f->ButtonRitornaQuery->click();
     EXPECT_EQ(prompts->texts(Kind::OkCancel).size(), domande);
+}
+
+// A stored column narrower than its name shows the name cut to the width; the window that shows
+// only the answer offers to keep its look when it closes, never while it is busy.
+TEST_F(StoricoFinestra, NarrowTitlesAreCutAndTheAnswerOnlyWindowKeepsItsLookOnClosing)
+{
+    auto f = Apri(*archivio, 3);
+    Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    f->DBGrid2->setColumnWidth(1, 3 * f->DBGrid2->fontMetrics().averageCharWidth() + 12);
+    prompts->pushAnswer(ui::Answer::Ok);
+    f->ButtonRitornaQuery->click();
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick());
+    const QAbstractItemModel* m = f->DBGrid2->model();
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "RAG");
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "CITTA");
+    f.reset();
+
+    auto solo = Apri(*archivio, 3);
+    solo->SoloRisposta = true;
+    Mostra(*solo, {"CODICE", "RAGSOC", "CITTA"});
+    ASSERT_TRUE(solo->ButtonEseguiInterrogazioneClick());
+    EXPECT_TRUE(solo->ButtonRitornaQuery->isHidden());
+    EXPECT_TRUE(solo->ButtonChiudi2->isVisible());
+    solo->DBGrid2->setColumnHidden(2, true);
+    // Busy: the answer's commands wait and closing is refused.
+    SegnaOccupata(*solo, true);
+    EXPECT_FALSE(solo->ButtonChiudi2->isEnabled());
+    solo->ButtonChiudiClick();
+    EXPECT_TRUE(solo->isVisible());
+    SegnaOccupata(*solo, false);
+    const auto domande = prompts->texts(Kind::OkCancel).size();
+    prompts->pushAnswer(ui::Answer::Ok);
+    solo->ButtonChiudi2->click();
+    ASSERT_EQ(prompts->texts(Kind::OkCancel).size(), domande + 1);
+    EXPECT_EQ(prompts->texts(Kind::OkCancel).last(), "Aggiornare lo storico aspetto?");
+    EXPECT_FALSE(solo->isVisible());
+    const TAspetto salvato = solo->Storico().Archivio().RecuperaAspetto(solo->ChiaveStorico);
+    ASSERT_EQ(salvato.size(), 3);
+    EXPECT_EQ(salvato[2].NomeCampo, "CITTA");
+    EXPECT_EQ(salvato[2].Vis, 0);
+    EXPECT_EQ(salvato[1].Dim, 3);
 }
 
 TEST_F(StoricoFinestra, TwoUsersChainThreeStepsEachWithTheirOwnKeysAndTables)

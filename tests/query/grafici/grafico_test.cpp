@@ -9,9 +9,11 @@
 
 #include <QAbstractBarSeries>
 #include <QApplication>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -205,7 +207,7 @@ TEST_F(GraficoRisposta, IlDialogoRifiutaEPoiMostraIlGrafico)
     // Nothing to put on the y axis but the label field itself.
     Apri("SELECT NUMERO FROM VENDITE");
     {
-        TGraficoForm f(nullptr, "DEMO", *risposta);
+        TGraficoForm f(nullptr, "DEMO", base.path("lavoro"), *risposta);
         f.show();
         f.EditDescrizione1->setCurrentIndex(0);
         f.EditDescrizione1Change();
@@ -218,7 +220,7 @@ TEST_F(GraficoRisposta, IlDialogoRifiutaEPoiMostraIlGrafico)
     }
     risposta->Chiudi();
     Apri("SELECT VOCE, IMPORTO, SCONTO, NUMERO FROM VENDITE WHERE NUMERO <= 5");
-    TGraficoForm f(nullptr, "DEMO", *risposta);
+    TGraficoForm f(nullptr, "DEMO", base.path("lavoro"), *risposta);
     f.show();
     prompts->clear();
     f.ButtonCampiValoriAggiuntiviClick();
@@ -260,11 +262,68 @@ TEST_F(GraficoRisposta, IlDialogoRifiutaEPoiMostraIlGrafico)
     EXPECT_EQ(static_cast<QAbstractBarSeries*>(vista->chart()->series().first())->count(), 2);
     anteprima->close();
 
+    // The chart was read from its work table: 5 records of each of the two series.
+    const QString cartella = base.path("lavoro") + "/QUERY/RISPTMP/GRAFTMP";
+    localtables::Table grafTmp;
+    grafTmp.setFolder(cartella);
+    grafTmp.setName("GRAFTMP.DB");
+    grafTmp.open();
+    ASSERT_EQ(grafTmp.recordCount(), 10);
+    EXPECT_EQ(grafTmp.record(0).value(1).toString(), "IMPORTO");
+    EXPECT_EQ(grafTmp.record(9).value(1).toString(), "SCONTO");
+    EXPECT_DOUBLE_EQ(grafTmp.record(9).value(2).toDouble(), 5);
+    grafTmp.close();
+
     // A new label field takes the extra fields away again.
     f.EditDescrizione1->setCurrentIndex(f.EditDescrizione1->findText("NUMERO"));
     f.EditDescrizione1Change();
     EXPECT_EQ(f.ListaCampiAggiunti->count(), 0);
     EXPECT_TRUE(f.RadioGroupTipo->isEnabled());
+}
+
+// A work table held by someone else: the chart takes a numbered copy, which goes with the
+// dialog; the base table is left as its holder has it.
+TEST_F(GraficoRisposta, UnaTabellaDiLavoroOccupataPassaAUnaCopia)
+{
+    Apri("SELECT VOCE, IMPORTO FROM VENDITE WHERE NUMERO <= 3");
+    const QString cartella = base.path("lavoro") + "/QUERY/RISPTMP/GRAFTMP";
+    QString copia;
+    {
+        TGraficoForm prima(nullptr, "DEMO", base.path("lavoro"), *risposta);
+        prima.EditDescrizione1->setCurrentIndex(prima.EditDescrizione1->findText("VOCE"));
+        prima.EditDescrizione1Change();
+        prima.EditValore->setCurrentIndex(0);
+        prima.EditValoreChange();
+        prima.TipoUna[0]->setChecked(true);
+        ASSERT_EQ(prima.ButtonVisualizzaClick(), "QGr01N.RPT");
+        prima.UltimaAnteprima()->close();
+    }
+    localtables::Table tenuta;
+    tenuta.setFolder(cartella);
+    tenuta.setName("GRAFTMP.DB");
+    tenuta.open(localtables::OpenMode::Exclusive);
+    {
+        TGraficoForm f(nullptr, "DEMO", base.path("lavoro"), *risposta);
+        f.EditDescrizione1->setCurrentIndex(f.EditDescrizione1->findText("VOCE"));
+        f.EditDescrizione1Change();
+        f.EditValore->setCurrentIndex(0);
+        f.EditValoreChange();
+        f.TipoUna[0]->setChecked(true);
+        ASSERT_EQ(f.ButtonVisualizzaClick(), "QGr01N.RPT");
+        copia = f.TabGrafTmp().name();
+        EXPECT_NE(copia.toUpper(), "GRAFTMP.DB");
+        EXPECT_TRUE(QFile::exists(cartella + "/" + copia));
+        auto* vista = f.UltimaAnteprima()->findChild<QChartView*>("VistaGrafico");
+        ASSERT_NE(vista, nullptr);
+        EXPECT_EQ(static_cast<QAbstractBarSeries*>(vista->chart()->series().first())
+                      ->barSets()
+                      .first()
+                      ->count(),
+                  3);
+        f.UltimaAnteprima()->close();
+    }
+    EXPECT_FALSE(QFile::exists(cartella + "/" + copia));
+    EXPECT_EQ(tenuta.recordCount(), 3);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // out in their local tables.
 
 #include "query/modello/definizione.h"
+#include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/pagine_testo.h"
 #include "query/stampa/progetto_lst.h"
 #include "query/stampa/stampa_query.h"
@@ -18,10 +19,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +93,32 @@ QStringList Pdf(const wumo::Stampa& s)
     return test::paginePdf(file);
 }
 
+// The words of a PDF with where they end on the page, in millimetres from the left edge.
+struct Parola
+{
+    QString testo;
+    double fineMm = 0;
+};
+
+QList<Parola> ParolePdf(const wumo::Stampa& s)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
+    wumo::ScriviPdf(s, file);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    static const QRegularExpression parola(
+        QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"[^\"]*\" xMax=\"([^\"]*)\"[^>]*>([^<]*)<"));
+    QList<Parola> parole;
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = parola.globalMatch(testo); m.hasNext();) {
+        const auto r = m.next();
+        parole << Parola{r.captured(2), r.captured(1).toDouble() * 25.4 / 72};
+    }
+    return parole;
+}
+
 TEST(ProgettiStampaQuery, IlProgettoAvanzatoComeIlGoldenELettoDallaLibreriaDiStampa)
 {
     const OpzioniProgetto o = Opzioni(false);
@@ -126,6 +156,79 @@ TEST(ProgettiStampaQuery, InOrizzontaleTutteLeColonneEUnRecordSenzaTotali)
     EXPECT_FALSE(righe.join('\n').contains(QStringLiteral("Pagina n°")));
     EXPECT_TRUE(righe.contains(QStringLiteral("  ,OptimSpaces=TRUE,Text=") + QChar(0xA8) +
                                QStringLiteral("Titolo") + QChar(0xA8)));
+}
+
+// The one-record view in portrait: the name column and the value column at its widest (100
+// characters, 200 mm alone) still print side by side, the values inside the list's edge, a
+// long one over as many lines as it needs.
+TEST(ProgettiStampaQuery, UnRecordInVerticaleStampaLaColonnaDeiValoriNellaPagina)
+{
+    OpzioniProgetto o;
+    CampoStampa nome;
+    nome.nome = nome.nomeReport = QStringLiteral("NomeCampo");
+    nome.tipo = TipoStringa;
+    nome.larghezza = 24;
+    CampoStampa dato = nome;
+    dato.nome = dato.nomeReport = QStringLiteral("Dato");
+    dato.larghezza = 100;
+    o.campi = {nome, dato};
+    o.colonneGriglia = {0, 1};
+    o.unRecord = true;
+    EXPECT_TRUE(CampiFuoriPagina(o).isEmpty());
+    EXPECT_LT(LarghezzaInElenco(o, 0) + LarghezzaInElenco(o, 1), LimiteLarghezza(false));
+
+    wumo::Stampa s;
+    s.progetto = wumo::LeggiProgettoDaTesto(os::decodeText(Byte(RigheLstAvanzato(o))),
+                                            QStringLiteral("QorTemp.lst"));
+    wumo::Documento d;
+    d.variabili = {{QStringLiteral("TITOLO"), QStringLiteral("Scheda")},
+                   {QStringLiteral("NOTE"), QString()}};
+    d.righe.colonne = {QStringLiteral("NomeCampo"), QStringLiteral("Dato"),
+                       QStringLiteral("TipoRiga")};
+    d.righe.righe << QStringList{"RAGSOC", "BIANCHI ANNA", "DETTAGLI"}
+                  << QStringList{"NOTE",
+                                 "inizio " + QStringList(20, QStringLiteral("parola")).join(' ') +
+                                     " ultima",
+                                 "DETTAGLI"};
+    s.dati.documenti << d;
+    const QList<Parola> parole = ParolePdf(s);
+    const double bordo = 193.6; // the list's right edge in portrait
+    QStringList viste;
+    for (const Parola& p : parole) {
+        viste << p.testo;
+        EXPECT_LE(p.fineMm, bordo + 0.5) << p.testo.toStdString();
+    }
+    for (const char* attesa : {"BIANCHI", "inizio", "ultima"})
+        EXPECT_TRUE(viste.contains(QString::fromLatin1(attesa))) << attesa;
+}
+
+// The text pages' lines hold 136 characters: the simple project's font is made small enough
+// for a whole line to fit the portrait list, its last word inside the edge.
+TEST(ProgettiStampaQuery, LeRigheDiCentotrentaseiCaratteriStannoNellaPagina)
+{
+    QStringList righe{QString(129, u'a') + QStringLiteral(" FINE!"), QStringLiteral("corta")};
+    const CarattereStampa courier{QStringLiteral("Courier New"), 8};
+    const int punti = PuntiNellaRiga(courier, righe);
+    EXPECT_LT(punti, 8);
+    EXPECT_GE(punti, 4);
+    EXPECT_EQ(PuntiNellaRiga(courier, {QStringLiteral("corta")}), 8);
+
+    CarattereStampa adattato = courier;
+    adattato.punti = punti;
+    wumo::Stampa s;
+    s.progetto = wumo::LeggiProgettoDaTesto(os::decodeText(Byte(RigheLstStandard(adattato))),
+                                            QStringLiteral("s.lst"));
+    wumo::Documento d;
+    d.righe.colonne = {QStringLiteral("Descrizione")};
+    d.righe.righe << QStringList{righe[0]} << QStringList{righe[1]};
+    s.dati.documenti << d;
+    const double bordo = 196.7; // the simple list's right edge
+    bool fine = false;
+    for (const Parola& p : ParolePdf(s)) {
+        fine = fine || p.testo == u"FINE!";
+        EXPECT_LE(p.fineMm, bordo) << p.testo.toStdString();
+    }
+    EXPECT_TRUE(fine);
 }
 
 struct CasoEspressioneCampo
@@ -456,6 +559,56 @@ TEST(OpzioniStampaQuery, UnReportNominatoCheNonCEAvanzatoOSemplice)
                                                              "continuare")});
         EXPECT_FALSE(QFile::exists(s.FileReport(QString())));
     }
+}
+
+// The font the user chose in the dialog, with its colour, is the advanced project's; the print
+// options asked before the print, cancelled, print nothing and leave the mark cleared.
+TEST(OpzioniStampaQuery, IlColoreDelFontNelProgettoEIlRinuncioAlleOpzioni)
+{
+    QTemporaryDir cartella;
+    TabellaStampa t;
+    CampoStampa c;
+    c.nome = c.nomeReport = QStringLiteral("RAGSOC");
+    c.tipo = TipoStringa;
+    t.campi << c;
+    t.colonneGriglia << 0;
+    t.righe = 1;
+    t.valore = [](int, int) { return QVariant(QStringLiteral("BIANCHI ANNA")); };
+    t.testo = [](int, int) { return QStringLiteral("BIANCHI ANNA"); };
+    ui::ScopedPrompts prompts;
+    test::PilotaDialoghi pilota;
+    QStringList visti;
+    pilota.accodaPasso(QStringLiteral("TitStForm"), [&](QWidget& w) {
+        auto& d = static_cast<TTitStForm&>(w);
+        d.RadioGroup1->button(0)->click();
+        d.ButtonFont->click();
+        d.ButtonOk->click();
+    });
+    pilota.accodaPasso(QStringLiteral("FontStampaForm"), [&](QWidget& w) {
+        auto& f = static_cast<TFontStampaForm&>(w);
+        f.ComboColore->setCurrentIndex(f.ComboColore->findText(QStringLiteral("Rosso")));
+        f.ButtonOk->click();
+    });
+    pilota.accodaPasso(QStringLiteral("OpzioniStampaLst"), [&](QWidget& w) {
+        visti << w.windowTitle();
+        static_cast<TOpzioniStampaLst&>(w).ButtonCancel->click();
+    });
+    TStampaQuery s(nullptr, QStringLiteral("DEMO"), cartella.path() + u'/',
+                   cartella.path() + u'/');
+    s.FileImpostazioni = cartella.filePath(QStringLiteral("marvito.ini"));
+    s.ButtonStampaClick(t, QStringLiteral("CLIENTI"));
+    EXPECT_EQ(visti, QStringList{QStringLiteral("Configurazione parametri di stampa")});
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_FALSE(s.Preparato);
+    QFile progetto(s.FileReport(QString()));
+    ASSERT_TRUE(progetto.open(QIODevice::ReadOnly));
+    const QString testo = os::decodeWindows1252(progetto.readAll());
+    EXPECT_TRUE(
+        testo.contains(QRegularExpression(QStringLiteral("\n Font=\\{\\(255,0,0\\),\\d+,-16,"))))
+        << testo.toStdString();
+    // The totals line keeps the same colour, in bold.
+    EXPECT_TRUE(testo.contains(
+        QRegularExpression(QStringLiteral("Font=\\{\\(255,0,0\\),\\d+,-11,0,0,0,700,"))));
 }
 
 } // namespace
