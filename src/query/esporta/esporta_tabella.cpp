@@ -217,7 +217,8 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
     return true;
 }
 
-void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome)
+void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome,
+                          const QVector<int>& lunghezze)
 {
     QDir().mkpath(cartella);
     const bool dbase = nome.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive);
@@ -228,7 +229,7 @@ void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QSt
         f.name = nomi[i];
         f.type = TipoLocale(ds.Campo(i).Tipo);
         if (f.type == localtables::FieldType::Alpha)
-            f.size = 100;
+            f.size = lunghezze.value(i) > 0 ? qMin(lunghezze.value(i), dbase ? 254 : 255) : 100;
         else if (f.type == localtables::FieldType::Memo || f.type == localtables::FieldType::Blob)
             f.size = 10;
         campi << f;
@@ -242,7 +243,7 @@ void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QSt
             if (!v.isNull() && campi[c].type == localtables::FieldType::Number)
                 v = v.toDouble();
             else if (!v.isNull() && campi[c].type == localtables::FieldType::Alpha)
-                v = v.toString().left(100);
+                v = v.toString().left(campi[c].size);
             rec << v;
         }
         righe << rec;
