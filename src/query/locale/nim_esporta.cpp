@@ -195,7 +195,8 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     EditNomeFile->setObjectName(QStringLiteral("EditNomeFile"));
     // Twelve characters, as the names of the files this window proposes; a longer proposal
     // (a long table name) is never cut.
-    EditNomeFile->setMaxLength(qMax(kLunghezzaNomeEsportazione, static_cast<int>(nomeFile.size())));
+    EditNomeFile->setMaxLength(
+        qMax(kLunghezzaNomeEsportazione, static_cast<int>(nomeFile.size())));
     ButtonSelezPercorso =
         Pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"), this);
     EditDirectory = new QLineEdit(ConBarra(cartella), this);
@@ -370,15 +371,15 @@ qint64 EsportaTestoLocale(const localsql::Answer& risposta, const QVector<int>& 
     return ScriviTestoDataSet(ds, visibili, colonne, file, o);
 }
 
-void EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cartella,
-                            const QString& nome)
+int EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cartella,
+                           const QString& nome)
 {
     TDataSetRispostaLocale ds(risposta);
     ds.Apri();
     QVector<int> lunghezze;
     for (const localsql::Column& c : risposta.columns)
         lunghezze << (c.type == localtables::FieldType::Alpha ? c.size : 0);
-    EsportaTabellaLocale(ds, cartella, nome, lunghezze);
+    return EsportaTabellaLocale(ds, cartella, nome, lunghezze);
 }
 
 bool ExportQuerySuFileExcel(const localsql::Answer& risposta, const QVector<int>& visibili,

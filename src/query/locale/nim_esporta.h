@@ -120,10 +120,10 @@ private:
 qint64 EsportaTestoLocale(const localsql::Answer& risposta, const QVector<int>& visibili,
                           const TCodiciRaggruppa* codici, const QString& file,
                           const TOpzioniTesto& opzioni);
-// The answer as a new Paradox (".DB") or dBase (".DBF") table with its own fields. Throws
-// localtables::Error.
-void EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cartella,
-                            const QString& nome);
+// The answer as a new Paradox (".DB") or dBase (".DBF") table with its own fields; answers
+// how many values a dBase table could not hold whole. Throws localtables::Error.
+int EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cartella,
+                           const QString& nome);
 // The answer's columns `visibili` as a workbook named `file`, whatever its extension; the
 // user is told of a failure. True when the workbook was written.
 bool ExportQuerySuFileExcel(const localsql::Answer& risposta, const QVector<int>& visibili,
