@@ -217,7 +217,7 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     RadioExcel->setObjectName(QStringLiteral("RadioExcel"));
     auto* radio = new QVBoxLayout(gruppo);
     for (QRadioButton* r : {RadioTesto, RadioParadox, RadioDBF, RadioExcel})
-        radio->addWidget(r);
+        radio->addWidget(r, 0, Qt::AlignLeft); // a click on the caption chooses it
     CheckLunghezzaFissa = new QCheckBox(QStringLiteral("Imposta i campi a lunghezza fissa"), this);
     CheckLunghezzaFissa->setObjectName(QStringLiteral("CheckLunghezzaFissa"));
     CheckMemoEstesi = new QCheckBox(QStringLiteral("Esporta campi memo estesi"), this);
