@@ -7,6 +7,18 @@ namespace core {
 
 namespace {
 
+int Confronta(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    const QPartialOrdering o = QVariant::compare(a, b);
+    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+}
+
+} // namespace
+
 db::FieldType TipoArchivio(localtables::FieldType t)
 {
     using localtables::FieldType;
@@ -41,18 +53,6 @@ db::FieldType TipoArchivio(localtables::FieldType t)
     }
     return db::FieldType::Unknown;
 }
-
-int Confronta(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-    const QPartialOrdering o = QVariant::compare(a, b);
-    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-}
-
-} // namespace
 
 TDataSetTabellaLocale::TDataSetTabellaLocale(localtables::Table& tabella) : tab_(tabella) {}
 

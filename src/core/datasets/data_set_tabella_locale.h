@@ -13,6 +13,9 @@
 
 namespace core {
 
+// The archive's kind of a local table's field, as the data sets describe it.
+db::FieldType TipoArchivio(localtables::FieldType t);
+
 class TDataSetTabellaLocale : public TDataSet
 {
     Q_OBJECT

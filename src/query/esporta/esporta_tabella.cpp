@@ -217,7 +217,8 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
     return true;
 }
 
-void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome)
+int EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome,
+                         const QVector<int>& lunghezze)
 {
     QDir().mkpath(cartella);
     const bool dbase = nome.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive);
@@ -228,12 +229,26 @@ void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QSt
         f.name = nomi[i];
         f.type = TipoLocale(ds.Campo(i).Tipo);
         if (f.type == localtables::FieldType::Alpha)
-            f.size = 100;
+            f.size = lunghezze.value(i) > 0 ? qMin(lunghezze.value(i), dbase ? 254 : 255) : 100;
         else if (f.type == localtables::FieldType::Memo || f.type == localtables::FieldType::Blob)
             f.size = 10;
+        if (dbase) {
+            using localtables::FieldType;
+            if (f.type == FieldType::Memo || f.type == FieldType::Blob) {
+                f.type = FieldType::Alpha;
+                f.size = 254;
+            } else if (f.type == FieldType::Time) {
+                f.type = FieldType::Alpha;
+                f.size = 8;
+            } else if (f.type == FieldType::Timestamp) {
+                f.type = FieldType::Alpha;
+                f.size = 19;
+            }
+        }
         campi << f;
     }
     ds.LeggiTutte();
+    int tagliati = 0;
     QVector<localtables::Record> righe;
     for (int r = 0; r < ds.NumeroRighe(); ++r) {
         localtables::Record rec;
@@ -241,8 +256,25 @@ void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QSt
             QVariant v = ds.ValoreIn(r, c);
             if (!v.isNull() && campi[c].type == localtables::FieldType::Number)
                 v = v.toDouble();
-            else if (!v.isNull() && campi[c].type == localtables::FieldType::Alpha)
-                v = v.toString().left(100);
+            else if (!v.isNull() && campi[c].type == localtables::FieldType::Alpha) {
+                QString t;
+                switch (ds.Campo(c).Tipo) {
+                case db::FieldType::Time:
+                    t = v.toTime().toString(QStringLiteral("hh:mm:ss"));
+                    break;
+                case db::FieldType::Timestamp:
+                    t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    break;
+                case db::FieldType::Blob:
+                    t = QString::fromLatin1(v.toByteArray());
+                    break;
+                default:
+                    t = v.toString();
+                }
+                if (t.size() > campi[c].size)
+                    ++tagliati;
+                v = t.left(campi[c].size);
+            }
             rec << v;
         }
         righe << rec;
@@ -251,6 +283,7 @@ void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QSt
     t.create(campi, 0, 1252, true);
     t.appendAll(righe);
     t.close();
+    return tagliati;
 }
 
 } // namespace query

@@ -26,7 +26,11 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
                                const QHash<QString, QVariant>& parametri, const QString& nome);
 
 // Copies every row of the data set into the local table `nome` in `cartella` (".DBF": dBase,
-// else Paradox), made anew; the folder is made when missing. Throws localtables::Error.
-void EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome);
+// else Paradox), made anew; the folder is made when missing. A text field is `lunghezze[i]`
+// characters long when the caller knows it (an answer of local tables), else 100. A dBase
+// table holds no memo, time or timestamp: they become texts (a memo of 254 characters at
+// most). Answers how many values were cut to fit. Throws localtables::Error.
+int EsportaTabellaLocale(core::TDataSet& ds, const QString& cartella, const QString& nome,
+                         const QVector<int>& lunghezze = {});
 
 } // namespace query

@@ -55,11 +55,12 @@ QString Unisci(const QStringList& valori, const TOpzioniTesto& o)
 QString Valore(const TColonnaTesto& c, const QVariant& v, const TOpzioniTesto& o)
 {
     QString t;
-    if (Virgola(c.Tipo) && c.Raggruppamento == 1 && !v.isNull())
-        t = core::AllineaADestra(core::FormattaImportoDecimali(v.toDouble()), c.Larghezza);
-    else if (Virgola(c.Tipo) && c.Raggruppamento == 2 && !v.isNull())
-        t = core::AllineaADestra(core::FormattaImportoIntero(v.toDouble()), c.Larghezza);
-    else if (Memo(c.Tipo) && o.MemoEstesi) {
+    if (Virgola(c.Tipo) && (c.Raggruppamento == 1 || c.Raggruppamento == 2) && !v.isNull()) {
+        t = c.Raggruppamento == 1 ? core::FormattaImportoDecimali(v.toDouble())
+                                  : core::FormattaImportoIntero(v.toDouble());
+        if (o.ImportiADestra)
+            t = core::AllineaADestra(t, c.Larghezza);
+    } else if (Memo(c.Tipo) && o.MemoEstesi) {
         t = c.Tipo == db::FieldType::Blob ? QString::fromLatin1(v.toByteArray()) : v.toString();
         if (o.MemoRtfInChiaro)
             t = EsportaRTFInChiaro(t);
@@ -236,6 +237,53 @@ QString RigaValori(const QVector<TColonnaTesto>& colonne, const QVector<QVariant
     return Unisci(t, o);
 }
 
+QStringList RigheRecord(const QVector<TColonnaTesto>& colonne, const QVector<QVariant>& valori,
+                        const TOpzioniTesto& o)
+{
+    if (!o.MemoSuPiuRighe || !o.MemoEstesi)
+        return {RigaValori(colonne, valori, o)};
+    // Each memo wrapped to its column; line k carries the k-th piece of every memo.
+    QVector<QStringList> pezzi(colonne.size());
+    qsizetype righe = 1;
+    for (int i = 0; i < colonne.size(); ++i) {
+        if (colonne[i].Tipo != db::FieldType::Memo)
+            continue;
+        QString testo = i < valori.size() ? valori[i].toString() : QString();
+        testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        testo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        testo.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QString riga;
+        for (int inizio = 0;;) {
+            const int usati = core::SpezzaRigaTesto(testo, riga, inizio, colonne[i].Larghezza);
+            if (usati == 0)
+                break;
+            pezzi[i] << riga;
+            inizio += usati;
+        }
+        righe = qMax(righe, pezzi[i].size());
+    }
+    TOpzioniTesto altri = o; // a blob is no extended memo here
+    altri.MemoEstesi = false;
+    QStringList linee;
+    for (qsizetype k = 0; k < righe; ++k) {
+        QStringList t;
+        for (int i = 0; i < colonne.size(); ++i) {
+            const TColonnaTesto& c = colonne[i];
+            QString v;
+            if (c.Tipo == db::FieldType::Memo)
+                v = Adatta(pezzi[i].value(k), c.Larghezza, o.LunghezzaFissa);
+            else if (k == 0)
+                v = Valore(c, i < valori.size() ? valori[i] : QVariant(), altri);
+            else
+                v = Adatta(QString(), c.Larghezza, o.LunghezzaFissa);
+            t << (o.LunghezzaFissa || c.Tipo != db::FieldType::Memo ? v
+                                                                    : Protetto(v, o.Separatore));
+        }
+        linee << Unisci(t, o);
+    }
+    return linee;
+}
+
 QString SostituisciFineRiga(QString testo, const QString& sostituto)
 {
     testo.replace(QStringLiteral("\r\n"), sostituto);
@@ -353,6 +401,13 @@ qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibil
         c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, 0), static_cast<int>(c.Nome.size()));
         colonne << c;
     }
+    return ScriviTestoDataSet(ds, colonneVisibili, colonne, file, opzioni);
+}
+
+qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibili,
+                          const QVector<TColonnaTesto>& colonne, const QString& file,
+                          const TOpzioniTesto& opzioni)
+{
     TOpzioniTesto o = opzioni;
     o.IntestazioniQualificate = false;
     ds.LeggiTutte();
@@ -364,7 +419,8 @@ qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibil
     for (int r = 0; r < ds.NumeroRighe(); ++r) {
         for (int c = 0; c < colonne.size(); ++c)
             valori[c] = ds.ValoreIn(r, colonneVisibili[c]);
-        Scrivi(f, Codifica(RigaValori(colonne, valori, o), o));
+        for (const QString& riga : RigheRecord(colonne, valori, o))
+            Scrivi(f, Codifica(riga, o));
     }
     Chiudi(f);
     return ds.NumeroRighe();

@@ -41,6 +41,13 @@ struct TOpzioniTesto
     bool SeparatoreFinale = false;
     // UTF-8 (the file a spreadsheet converter reads) instead of the Windows code page.
     bool Utf8 = false;
+    // Grouped amounts right-aligned to the column's width (the local window leaves them as
+    // they are formatted).
+    bool ImportiADestra = true;
+    // The local window's extended memos: a memo (not a blob) is wrapped to its column's width
+    // and a record takes as many lines as its longest memo; the other columns are written on
+    // the first line only.
+    bool MemoSuPiuRighe = false;
 };
 
 // The display width of a field of the given kind (a text field: its declared length).
@@ -58,6 +65,9 @@ QString RigaTitoli(const QVector<TColonnaTesto>& colonne, const TOpzioniTesto& o
 // One record's line.
 QString RigaValori(const QVector<TColonnaTesto>& colonne, const QVector<QVariant>& valori,
                    const TOpzioniTesto& o);
+// One record's lines: one, or with MemoSuPiuRighe as many as its longest extended memo.
+QStringList RigheRecord(const QVector<TColonnaTesto>& colonne, const QVector<QVariant>& valori,
+                        const TOpzioniTesto& o);
 
 // Every CR LF, then every LF, then every CR of `testo` replaced by `sostituto`.
 QString SostituisciFineRiga(QString testo, const QString& sostituto);
@@ -75,5 +85,10 @@ qint64 ScriviTestoQuery(db::Database& archivio, const QStringList& sql,
 // The fallback road: the visible columns of the data set as it stands, plain titles.
 qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibili,
                           const QString& file, const TOpzioniTesto& opzioni);
+// The same with the columns described by the caller (`colonne[i]` of field
+// `colonneVisibili[i]`): an answer that knows its text lengths and grouping kinds.
+qint64 ScriviTestoDataSet(core::TDataSet& ds, const QVector<int>& colonneVisibili,
+                          const QVector<TColonnaTesto>& colonne, const QString& file,
+                          const TOpzioniTesto& opzioni);
 
 } // namespace query

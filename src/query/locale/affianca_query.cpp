@@ -306,12 +306,7 @@ void TAffiancQForm::CambiaSelezione()
 
 QString TAffiancQForm::Cartella(const QString& testo) const
 {
-    if (testo.startsWith(QStringLiteral("##")))
-        return os::joinPath(temp_, os::nativePath(testo.mid(2)));
-    const QString n = os::nativePath(testo);
-    if (testo.contains(QLatin1Char(':')) || QDir::isAbsolutePath(n))
-        return n;
-    return n.isEmpty() ? dati_ : os::joinPath(dati_, n);
+    return CartellaDaTestoLocale(testo, dati_, temp_);
 }
 
 void TAffiancQForm::ScegliTabellaSostituente()
@@ -381,7 +376,7 @@ void TAffiancQForm::ScegliQuerySostituente()
                            "la sua risposta non può essere collegata"));
         return;
     }
-    const QString collegate = os::joinPath(temp_, QStringLiteral("QUERY/RISPTMP/QCOLLEG"));
+    const QString collegate = CartellaQueryCollegate(temp_);
     if (!QFileInfo::exists(os::joinPath(collegate, nome))) {
         ui::prompts().warning(QStringLiteral("Attenzione: la query scelta non ha ancora una "
                                              "risposta da collegare; eseguirla prima"));

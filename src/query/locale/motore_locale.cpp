@@ -3,10 +3,14 @@
 #include "core/errori/guardia.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "query/modello/operazioni.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cmath>
+#include <tuple>
 
 namespace query {
 
@@ -146,6 +150,21 @@ QString NomeRispostaSegmento(int segmento)
     return QStringLiteral("R%1.DB").arg(segmento, 2, 10, QLatin1Char('0'));
 }
 
+QString CartellaDaTestoLocale(const QString& testo, const QString& dati, const QString& temporanea)
+{
+    if (testo.startsWith(QStringLiteral("##")))
+        return os::joinPath(temporanea, os::nativePath(testo.mid(2)));
+    const QString n = os::nativePath(testo);
+    if (testo.contains(QLatin1Char(':')) || QDir::isAbsolutePath(n))
+        return n;
+    return n.isEmpty() ? dati : os::joinPath(dati, n);
+}
+
+QString CartellaQueryCollegate(const QString& temporanea)
+{
+    return os::joinPath(temporanea, QStringLiteral("QUERY/RISPTMP/QCOLLEG"));
+}
+
 // --- the engine ---------------------------------------------------------------------------------
 
 TFunzQuerForm::TFunzQuerForm(QString cartellaTabella, QString tabella, QString cartellaDati,
@@ -200,12 +219,14 @@ TDefinizione TFunzQuerForm::RiempiTabIntTmp()
 
 QString TFunzQuerForm::CartellaDaTesto(const QString& testo) const
 {
-    if (testo.startsWith(QStringLiteral("##")))
-        return os::joinPath(temporanea_, os::nativePath(testo.mid(2)));
-    const QString n = os::nativePath(testo);
-    if (testo.contains(QLatin1Char(':')) || QDir::isAbsolutePath(n))
-        return n;
-    return n.isEmpty() ? dati_ : os::joinPath(dati_, n);
+    return CartellaDaTestoLocale(testo, dati_, temporanea_);
+}
+
+std::pair<QString, QString> TFunzQuerForm::TabellaDiRiga(const TRigaDefinizione& r) const
+{
+    if (r.Nome == QLatin1String("XXXXXXXX.XXX"))
+        return {CartellaQueryCollegate(temporanea_), r.Condizione.left(4) + QStringLiteral(".DB")};
+    return {CartellaDaTesto(r.Condizione), NomeTabellaRiga(r).trimmed()};
 }
 
 QString TFunzQuerForm::Identificativo(const QString& cartella, const QString& tabella) const
@@ -228,8 +249,7 @@ TInfoCampo TFunzQuerForm::DeterminaTipoCampo(const QString& nome, const TDefiniz
         for (const TRigaDefinizione& r : d)
             if (r.Mostra == RigaTabellaCollegata &&
                 r.Nome.endsWith(QStringLiteral(" = ") + nome.left(1))) {
-                tabella = r.Nome.chopped(4).trimmed();
-                cartella = CartellaDaTesto(r.Condizione);
+                std::tie(cartella, tabella) = TabellaDiRiga(r);
                 trovata = true;
                 break;
             }
@@ -299,7 +319,109 @@ bool TFunzQuerForm::Interroga(const TDefinizione& segmento, const QString& carte
         MemoPerClipboard = ist.Righe;
         return true;
     }
-    return Esegui(ist.Righe, errore);
+    if (!Esegui(ist.Righe, errore))
+        return false;
+    if (!ist.ItemSommaProg.isEmpty() && !EseguiSommaProg(ist.ItemSommaProg, errore))
+        return false;
+    return ist.ItemIntero.isEmpty() || EseguiIntero(ist.ItemIntero, errore);
+}
+
+bool TFunzQuerForm::Rielabora(const QStringList& nomi,
+                              const std::function<void(localsql::Answer&, int)>& calcola,
+                              const QString& cartella, const QString& tabella, QString& errore)
+{
+    localsql::Answer a = risposta_;
+    const int prima = static_cast<int>(a.columns.size());
+    for (const QString& n : nomi)
+        a.columns.append({n, localtables::FieldType::Number, 0, 0, true});
+    for (localtables::Record& r : a.rows)
+        r.resize(prima + nomi.size());
+    calcola(a, prima);
+    // The work table lies in this window's own area: no other window writes it.
+    try {
+        localsql::writeTable(a, cartella, tabella);
+    } catch (const localtables::Error& e) {
+        core::RegistraDettaglioTecnico(e.message());
+        errore = QStringLiteral("Attenzione: la tabella di lavoro %1 non è stata scritta.\n")
+                     .arg(tabella) +
+                 e.message();
+        return false;
+    }
+    return Esegui({QStringLiteral("SELECT *"),
+                   QStringLiteral("FROM ") +
+                       Virgolette(os::joinPath(cartella, tabella + QStringLiteral(".DB")))},
+                  errore);
+}
+
+bool TFunzQuerForm::EseguiSommaProg(const QStringList& items, QString& errore)
+{
+    QString ordine;
+    QStringList nomi;
+    QVector<int> sorgenti;
+    for (const QString& item : items) {
+        QString campo, o;
+        EstraiNomeCampoDaSommare(item, campo, o);
+        if (!o.isEmpty())
+            ordine = o;
+        nomi << EstraiNomeCampoSommaProg(item);
+        sorgenti << risposta_.columnIndex(campo);
+        if (sorgenti.last() < 0) {
+            errore = QStringLiteral("Attenzione: il campo %1 da sommare non è tra i campi "
+                                    "mostrati dalla query")
+                         .arg(campo);
+            return false;
+        }
+    }
+    if (!ordine.isEmpty()) {
+        // An order list the statement cannot take leaves the answer in its own order.
+        QString ignorato;
+        const QStringList base = istruzione_;
+        if (!Esegui(base + QStringList{QStringLiteral("ORDER BY"), ordine}, ignorato))
+            ui::prompts().warning(
+                QStringLiteral("Errore impostazioni campi ordinamento! Verificare e correggere"));
+        istruzione_ = base;
+    }
+    return Rielabora(
+        nomi,
+        [&sorgenti](localsql::Answer& a, int prima) {
+            for (int k = 0; k < sorgenti.size(); ++k) {
+                double totale = 0;
+                for (localtables::Record& r : a.rows) {
+                    totale += r[sorgenti[k]].toDouble();
+                    r[prima + k] = totale;
+                }
+            }
+        },
+        os::joinPath(area_.Cartella(), QStringLiteral("RISPTMP/SUMPROG")),
+        QStringLiteral("SUMPROG"), errore);
+}
+
+bool TFunzQuerForm::EseguiIntero(const QStringList& items, QString& errore)
+{
+    QStringList nomi;
+    QVector<int> sorgenti;
+    for (const QString& item : items) {
+        const QString campo = EstraiNomeCampoDaCalcolareIntero(item);
+        nomi << EstraiNomeCampoSommaProg(item);
+        sorgenti << risposta_.columnIndex(campo);
+        if (sorgenti.last() < 0) {
+            errore = QStringLiteral("Attenzione: il campo %1 di INTEROQOR non è tra i campi "
+                                    "mostrati dalla query")
+                         .arg(campo);
+            return false;
+        }
+    }
+    return Rielabora(
+        nomi,
+        [&sorgenti](localsql::Answer& a, int prima) {
+            for (int k = 0; k < sorgenti.size(); ++k)
+                for (localtables::Record& r : a.rows) {
+                    const QVariant& v = r[sorgenti[k]];
+                    r[prima + k] = v.isNull() ? QVariant() : QVariant(std::trunc(v.toDouble()));
+                }
+        },
+        os::joinPath(area_.Cartella(), QStringLiteral("RISPTMP/INTERO")), QStringLiteral("INTERO"),
+        errore);
 }
 
 bool TFunzQuerForm::Riordina(const QStringList& ordine)
@@ -372,14 +494,7 @@ bool TFunzQuerForm::EseguiInterrogazione(const TDefinizione& definizione, bool s
         ++contati;
         // The head row of the next segment names its main table.
         if (i < definizione.size() && definizione[i].Mostra == RigaTabellaCollegata) {
-            const TRigaDefinizione& testa = definizione[i];
-            if (testa.Nome == QLatin1String("XXXXXXXX.XXX")) {
-                cartella = os::joinPath(temporanea_, QStringLiteral("QUERY/RISPTMP/QCOLLEG"));
-                tabella = testa.Condizione.left(4) + QStringLiteral(".DB");
-            } else {
-                cartella = CartellaDaTesto(testa.Condizione);
-                tabella = testa.Nome;
-            }
+            std::tie(cartella, tabella) = TabellaDiRiga(definizione[i]);
             ++i;
         }
     }

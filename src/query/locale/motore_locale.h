@@ -16,7 +16,9 @@
 
 #include <QLockFile>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace query {
 
@@ -51,6 +53,14 @@ QString NomeRispostaPasso(int passo);
 // The answer of segment k (from 1): R01.DB ... R30.DB.
 QString NomeRispostaSegmento(int segmento);
 
+// The folder a folder text of a table row stands for: with ":" (or a leading "/") absolute,
+// "##..." below the temporary folder, anything else below the data folder (empty: the data
+// folder itself).
+QString CartellaDaTestoLocale(const QString& testo, const QString& cartellaDati,
+                              const QString& cartellaTemporanea);
+// Where the answers of the linked stored queries are kept (<code>.DB).
+QString CartellaQueryCollegate(const QString& cartellaTemporanea);
+
 constexpr int kMassimoSegmenti = 30;
 
 class TFunzQuerForm
@@ -74,9 +84,11 @@ public:
     // The starting definition: one shown row per field of the starting table.
     TDefinizione RiempiTabIntTmp();
     TInfoCampo DeterminaTipoCampo(const QString& nome, const TDefinizione& definizione);
-    // A folder text of a table row as a folder: with ":" (or a leading "/") absolute, "##..."
-    // below the temporary folder, anything else below the data folder.
+    // A folder text of a table row as a folder (CartellaDaTestoLocale on this engine's folders).
     QString CartellaDaTesto(const QString& testo) const;
+    // The folder and file of the table a table row reads: the cached answer of a linked stored
+    // query for "XXXXXXXX.XXX", else the row's table in the folder its text gives.
+    std::pair<QString, QString> TabellaDiRiga(const TRigaDefinizione& riga) const;
 
     // Runs the definition (its segments merged when `segmentato`); on failure the user is told
     // and false comes back. In copy-SQL mode the statement goes to MemoPerClipboard instead.
@@ -86,6 +98,13 @@ public:
                    const QString& tabella, QString& errore);
     // Reruns the last statement ordered by `ordine` (the lines after ORDER BY; empty: none).
     bool Riordina(const QStringList& ordine);
+    // The procedural functions over the open answer: the running totals of the SOMMAPROG items
+    // (in the order the last item's list gives) into SUMPROG.DB, the integer parts of the
+    // INTEROQOR items into INTERO.DB, each below the work area's RISPTMP; the answer is then
+    // that table. False, with the message in `errore`, when an item names no field of the
+    // answer or the table cannot be written.
+    bool EseguiSommaProg(const QStringList& items, QString& errore);
+    bool EseguiIntero(const QStringList& items, QString& errore);
 
     const localsql::Answer& Risposta() const { return risposta_; }
     // The last statement run.
@@ -126,6 +145,11 @@ private:
     QString Identificativo(const QString& cartella, const QString& tabella) const;
     bool Esegui(const QStringList& righe, QString& errore);
     QStringList CampiComuniDi(const localsql::Answer& a, const TDefinizione& d) const;
+    // The answer with one float column per name, filled by `calcola` (the answer, the index of
+    // the first new column), written as `tabella` in `cartella` and read back as the answer.
+    bool Rielabora(const QStringList& nomi,
+                   const std::function<void(localsql::Answer&, int)>& calcola,
+                   const QString& cartella, const QString& tabella, QString& errore);
 
     QString cartellaTabella_, tabella_, dati_, temporanea_;
     const TAreaLavoroLocale& area_;

@@ -12,6 +12,7 @@
 #include "query/locale/aggiungi_tabella.h"
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
+#include "query/locale/nim_esporta.h"
 #include "query/modello/operazioni.h"
 
 #include <QAction>
@@ -211,10 +212,11 @@ void TNimQueryForm::Costruisci()
         Pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"), Panel3);
     ButtonRitornaQuery =
         Pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"), Panel3);
+    ButtonEsporta = Pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"), Panel3);
     ButtonChiudi2 = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"), Panel3);
     auto* p3 = new QHBoxLayout(Panel3);
     p3->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* b : {ButtonCappotta, ButtonRitornaQuery, ButtonChiudi2})
+    for (QPushButton* b : {ButtonCappotta, ButtonRitornaQuery, ButtonEsporta, ButtonChiudi2})
         p3->addWidget(b);
     auto* alto = new QHBoxLayout(PanelAlto);
     alto->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +266,8 @@ void TNimQueryForm::Costruisci()
     core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonRitornaQueryClick);
     core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TNimQueryForm::MostraUnRecord);
+    core::Collega(ButtonEsporta, &QPushButton::clicked, this,
+                  [this] { ButtonEsportaLocaleClick(*this); });
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonElabAvanzateClick);
     core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,

@@ -75,6 +75,8 @@ public:
     TChiaveStorico ChiaveStorico;
 
     TFunzQuerForm& Motore() { return *motore_; }
+    const QString& Ditta() const { return ditta_; }
+    const QString& CartellaLavoro() const { return lavoro_; }
     const TAreaLavoroLocale& Area() const { return *area_; }
     TModelloDefinizione& Definizione() { return *definizione_; }
     // The answer shown (the engine's).
@@ -106,6 +108,7 @@ public:
     QWidget* Panel3; // the right part of the top bar
     QPushButton* ButtonCappotta;
     QPushButton* ButtonRitornaQuery;
+    QPushButton* ButtonEsporta;
     QPushButton* ButtonChiudi2;
     QTimer* Timer1;
 

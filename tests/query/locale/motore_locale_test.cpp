@@ -253,4 +253,90 @@ TEST_F(MotoreLocale, TwoWindowsOnOneFolderWorkApart)
     EXPECT_EQ(QFileInfo(terza.Cartella()).fileName(), "QUERY01");
 }
 
+// Movements whose amounts are 10, 5, 7 in date order, stored in another order, and two more
+// (-2.5 and 7.9) for the integer parts.
+void CreaMovimenti(const QString& cartella)
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    localtables::Table t(cartella, "MOVIMENT");
+    t.create({Field{"Numero", FieldType::Long, 0, 0}, Field{"Data", FieldType::Date, 0, 0},
+              Field{"Importo", FieldType::Number, 0, 0}},
+             1, 1252, true);
+    t.appendAll({{1, QDate(2024, 3, 1), 7.0},
+                 {2, QDate(2024, 1, 1), 10.0},
+                 {3, QDate(2024, 2, 1), 5.0},
+                 {4, QDate(2024, 4, 1), -2.5},
+                 {5, QDate(2024, 5, 1), 7.9}});
+}
+
+QStringList Colonna(const localsql::Answer& a, const QString& nome)
+{
+    QStringList c;
+    const int i = a.columnIndex(nome);
+    for (const auto& r : a.rows)
+        c << (i < 0 || r.value(i).isNull() ? QString() : QString::number(r.value(i).toDouble()));
+    return c;
+}
+
+TEST_F(MotoreLocale, ProceduralFunctionsFillTheirWorkTablesAndTheAnswerShowsThem)
+{
+    CreaMovimenti(dati.path());
+    struct Procedurale
+    {
+        const char* nome;
+        TDefinizione definizione;
+        QString colonna;
+        QStringList valori;
+        QStringList messaggi;
+        QString tabella;
+    };
+    const Procedurale casi[] = {
+        {"running totals in date order",
+         {R(1, "Numero", "(Numero <= 3)"), R(1, "Importo"),
+          R(0, "Data", "(CALC (SOMMAPROG( Importo , Data )) AS PROGR)")},
+         "PROGR",
+         {"10", "15", "22"},
+         {},
+         "SUMPROG/SUMPROG.DB"},
+        {"an order list the statement cannot take: told, totals in the answer's own order",
+         {R(1, "Numero", "(Numero <= 3)"), R(1, "Importo"),
+          R(0, "Data", "(CALC (SOMMAPROG(Importo,Nessuno)) AS PROGR)")},
+         "PROGR",
+         {"7", "17", "22"},
+         {"Errore impostazioni campi ordinamento! Verificare e correggere"},
+         "SUMPROG/SUMPROG.DB"},
+        {"integer parts truncated toward zero",
+         {R(1, "Numero", "(Numero >= 4)"), R(1, "Importo"),
+          R(0, "Data", "(CALC (INTEROQOR(Importo)) AS PARTE)")},
+         "PARTE",
+         {"-2", "7"},
+         {},
+         "INTERO/INTERO.DB"},
+    };
+    for (const Procedurale& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prompts->clear();
+        auto m = Motore("MOVIMENT.DB");
+        ASSERT_TRUE(m->EseguiInterrogazione(Numerata(c.definizione), false))
+            << prompts->texts().join('\n').toStdString();
+        EXPECT_EQ(prompts->texts(), c.messaggi);
+        EXPECT_EQ(Colonna(m->Risposta(), c.colonna), c.valori);
+        // The answer is the work table in the window's own area, so a reordering reads it.
+        const QString tabella = area.Cartella() + "/RISPTMP/" + c.tabella;
+        EXPECT_TRUE(QFileInfo::exists(tabella));
+        EXPECT_EQ(m->UltimaIstruzione(), (QStringList{"SELECT *", "FROM \"" + tabella + "\""}));
+        ASSERT_TRUE(m->Riordina({"Numero DESC"}));
+        EXPECT_EQ(Colonna(m->Risposta(), c.colonna).size(), c.valori.size());
+    }
+    // An item over a field the answer does not show stops the run with its message.
+    prompts->clear();
+    auto m = Motore("MOVIMENT.DB");
+    EXPECT_FALSE(m->EseguiInterrogazione(
+        Numerata({R(1, "Numero"), R(0, "Data", "(CALC (SOMMAPROG(Importo,Data)) AS PROGR)")}),
+        false));
+    EXPECT_EQ(prompts->texts(), QStringList{"Attenzione: il campo Importo da sommare non è tra i "
+                                            "campi mostrati dalla query"});
+}
+
 } // namespace

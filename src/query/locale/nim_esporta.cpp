@@ -1,0 +1,482 @@
+#include "query/locale/nim_esporta.h"
+
+#include "core/datasets/data_set_tabella_locale.h"
+#include "core/errori/errore_utente.h"
+#include "core/files/cartelle.h"
+#include "platform/ini/ini_file.h"
+#include "platform/os/paths.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/prompts.h"
+#include "query/esporta/esporta_fogli.h"
+#include "query/esporta/esporta_tabella.h"
+#include "query/locale/motore_locale.h"
+#include "query/locale/nim_query_form.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
+{
+    auto* b = new QPushButton(testo, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString ConBarra(QString cartella)
+{
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) &&
+        !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    return cartella;
+}
+
+// The name with the extension the table kind needs (the kind decides the file, not the name).
+QString ConEstensioneTabella(const QString& nome, const QString& estensione)
+{
+    const QFileInfo f(nome);
+    if (f.suffix().compare(estensione, Qt::CaseInsensitive) == 0)
+        return nome;
+    return f.completeBaseName() + QLatin1Char('.') + estensione;
+}
+
+const QString kParadox = QStringLiteral("EXPORT.DB");
+const QString kDbf = QStringLiteral("EXPORT.DBF");
+constexpr int kLunghezzaNomeEsportazione = 12;
+
+} // namespace
+
+// --- the answer as a data set -------------------------------------------------------------------
+
+TDataSetRispostaLocale::TDataSetRispostaLocale(const localsql::Answer& risposta) : r_(risposta) {}
+
+TDataSetRispostaLocale::~TDataSetRispostaLocale()
+{
+    BeforeClose.Svuota();
+    Chiudi();
+}
+
+int TDataSetRispostaLocale::NumeroRighe() const
+{
+    return Aperto() ? static_cast<int>(r_.rows.size()) : 0;
+}
+
+QVariant TDataSetRispostaLocale::ValoreIn(int riga, int colonna) const
+{
+    if (riga < 0 || riga >= NumeroRighe() || colonna < 0 || colonna >= r_.columns.size())
+        return {};
+    const localtables::Record& rec = r_.rows[riga];
+    const QVariant v = colonna < rec.size() ? rec[colonna] : QVariant();
+    if (v.isNull())
+        return {};
+    switch (Campo(colonna).Tipo) {
+    case db::FieldType::Date:
+        return v.toDate();
+    case db::FieldType::Time:
+        return v.toTime();
+    case db::FieldType::Timestamp:
+        return v.toDateTime();
+    case db::FieldType::Double:
+        return v.toDouble();
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+        return v.toInt();
+    case db::FieldType::Boolean:
+        return v.toBool();
+    default:
+        return v;
+    }
+}
+
+void TDataSetRispostaLocale::ApriRighe()
+{
+    QVector<core::TCampo> campi;
+    for (const localsql::Column& c : r_.columns) {
+        core::TCampo f;
+        f.Nome = c.name;
+        f.Tipo = core::TipoArchivio(c.type);
+        f.Decimali = c.type == localtables::FieldType::BCD ? c.decimals : -1;
+        campi << f;
+    }
+    ImpostaCampi(campi);
+}
+
+// --- the folder picker --------------------------------------------------------------------------
+
+TNimGDirForm::TNimGDirForm(const QString& ditta, QString& cartella, QWidget* parent)
+    : core::TConGuardia<QDialog>(parent), cartella_(cartella)
+{
+    setObjectName(QStringLiteral("NimGDirForm"));
+    setWindowTitle(QStringLiteral("Selezione directory file export - Ditta: ") + ditta);
+    LabelDirectory = new QLabel(this);
+    LabelDirectory->setObjectName(QStringLiteral("LabelDirectory"));
+    LabelDirectory->setWordWrap(true);
+    DirectoryListBox1 = new QListWidget(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    ButtonOk->setDefault(true);
+    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(ButtonOk);
+    pulsanti->addWidget(ButtonAnnulla);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(LabelDirectory);
+    l->addWidget(DirectoryListBox1, 1);
+    l->addLayout(pulsanti);
+    resize(420, 360);
+
+    // A folder is entered by a double click or Enter; ".." goes up.
+    core::Collega(DirectoryListBox1, &QListWidget::itemActivated, this,
+                  [this](QListWidgetItem* voce) {
+                      const QString nome = voce->text();
+                      Apri(nome == QLatin1String("..") ? QFileInfo(corrente_).absolutePath()
+                                                       : QDir(corrente_).absoluteFilePath(nome));
+                  });
+    core::Collega(ButtonOk, &QPushButton::clicked, this, [this] {
+        Esito = QStringLiteral("ok");
+        cartella_ = ConBarra(corrente_);
+        accept();
+    });
+    core::Collega(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        Esito = QStringLiteral("cancel");
+        reject();
+    });
+    // A folder that is not there shows the nearest one that is.
+    QString c = QDir::cleanPath(os::nativePath(cartella));
+    while (!c.isEmpty() && !QFileInfo(c).isDir() && QFileInfo(c).absolutePath() != c)
+        c = QFileInfo(c).absolutePath();
+    Apri(c.isEmpty() || !QFileInfo(c).isDir() ? QDir::homePath() : c);
+}
+
+void TNimGDirForm::Apri(const QString& cartella)
+{
+    corrente_ = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+    LabelDirectory->setText(corrente_);
+    DirectoryListBox1->clear();
+    const QDir d(corrente_);
+    if (!d.isRoot())
+        DirectoryListBox1->addItem(QStringLiteral(".."));
+    DirectoryListBox1->addItems(
+        d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    DirectoryListBox1->setCurrentRow(0);
+}
+
+// --- the export dialog --------------------------------------------------------------------------
+
+TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
+                             const QString& cartella, QString& separatore, QString& nomeFile,
+                             QWidget* parent)
+    : core::TConGuardia<QDialog>(parent), impostazioni_(impostazioni), ditta_(ditta),
+      separatore_(separatore), nomeFile_(nomeFile), nomeIniziale_(nomeFile)
+{
+    setObjectName(QStringLiteral("QEsportaForm"));
+    setWindowTitle(QStringLiteral("Esporta - Ditta: ") + ditta);
+
+    EditNomeFile = new QLineEdit(nomeFile, this);
+    EditNomeFile->setObjectName(QStringLiteral("EditNomeFile"));
+    // Twelve characters, as the names of the files this window proposes; a longer proposal
+    // (a long table name) is never cut.
+    EditNomeFile->setMaxLength(
+        qMax(kLunghezzaNomeEsportazione, static_cast<int>(nomeFile.size())));
+    ButtonSelezPercorso =
+        Pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"), this);
+    EditDirectory = new QLineEdit(ConBarra(cartella), this);
+    EditDirectory->setObjectName(QStringLiteral("EditDirectory"));
+    EditSeparatore = new QLineEdit(separatore.isEmpty() ? QStringLiteral(";") : separatore, this);
+    EditSeparatore->setObjectName(QStringLiteral("EditSeparatore"));
+    EditSeparatore->setMaxLength(1);
+    EditSeparatore->setFixedWidth(40);
+    auto* gruppo = new QGroupBox(QStringLiteral("Formato"), this);
+    gruppo->setObjectName(QStringLiteral("GroupFormato"));
+    RadioTesto = new QRadioButton(QStringLiteral("Formato testo"), gruppo);
+    RadioTesto->setObjectName(QStringLiteral("RadioTesto"));
+    RadioParadox = new QRadioButton(QStringLiteral("Tabella Paradox"), gruppo);
+    RadioParadox->setObjectName(QStringLiteral("RadioParadox"));
+    RadioDBF = new QRadioButton(QStringLiteral("Tabella DBF"), gruppo);
+    RadioDBF->setObjectName(QStringLiteral("RadioDBF"));
+    RadioExcel = new QRadioButton(QStringLiteral("Excel"), gruppo);
+    RadioExcel->setObjectName(QStringLiteral("RadioExcel"));
+    auto* radio = new QVBoxLayout(gruppo);
+    for (QRadioButton* r : {RadioTesto, RadioParadox, RadioDBF, RadioExcel})
+        radio->addWidget(r, 0, Qt::AlignLeft); // a click on the caption chooses it
+    CheckLunghezzaFissa = new QCheckBox(QStringLiteral("Imposta i campi a lunghezza fissa"), this);
+    CheckLunghezzaFissa->setObjectName(QStringLiteral("CheckLunghezzaFissa"));
+    CheckMemoEstesi = new QCheckBox(QStringLiteral("Esporta campi memo estesi"), this);
+    CheckMemoEstesi->setObjectName(QStringLiteral("CheckMemoEstesi"));
+    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    ButtonOk->setDefault(true);
+    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
+
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Nome del File"), this), 0, 0);
+    g->addWidget(EditNomeFile, 0, 1);
+    g->addWidget(ButtonSelezPercorso, 1, 0);
+    g->addWidget(EditDirectory, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Simbolo di separazione campi"), this), 2, 0);
+    g->addWidget(EditSeparatore, 2, 1, Qt::AlignLeft);
+    auto* opzioni = new QVBoxLayout;
+    opzioni->addWidget(CheckLunghezzaFissa);
+    opzioni->addWidget(CheckMemoEstesi);
+    opzioni->addStretch();
+    auto* centro = new QHBoxLayout;
+    centro->addWidget(gruppo);
+    centro->addLayout(opzioni, 1);
+    auto* pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(ButtonOk);
+    pulsanti->addWidget(ButtonAnnulla);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(g);
+    l->addLayout(centro);
+    l->addLayout(pulsanti);
+    resize(480, 300);
+
+    CheckMemoEstesi->setChecked(ini::IniFile(impostazioni_)
+                                    .readString(ditta_, QStringLiteral("StampaMemoEstesi"),
+                                                QStringLiteral("No")) == QLatin1String("Si"));
+    RadioTesto->setChecked(true);
+    RegoleTipo();
+
+    for (QRadioButton* r : {RadioTesto, RadioParadox, RadioDBF, RadioExcel})
+        core::Collega(r, &QRadioButton::toggled, this, [this](bool acceso) {
+            if (acceso)
+                RegoleTipo();
+        });
+    core::Collega(CheckLunghezzaFissa, &QCheckBox::toggled, this, [this](bool fissa) {
+        if (fissa && EditSeparatore->text() == QLatin1String(";"))
+            EditSeparatore->setText(QStringLiteral("|"));
+        else if (!fissa && EditSeparatore->text() == QLatin1String("|"))
+            EditSeparatore->setText(QStringLiteral(";"));
+    });
+    core::Collega(ButtonSelezPercorso, &QPushButton::clicked, this,
+                  &TQEsportaForm::ButtonSelezPercorsoClick);
+    core::Collega(ButtonOk, &QPushButton::clicked, this, &TQEsportaForm::ButtonOkClick);
+    core::Collega(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        Tipo.clear();
+        reject();
+    });
+}
+
+void TQEsportaForm::RegoleTipo()
+{
+    const bool testo = RadioTesto->isChecked();
+    if (testo)
+        EditNomeFile->setText(nomeIniziale_);
+    else
+        EditNomeFile->setText(RadioParadox->isChecked() ? kParadox : kDbf);
+    EditSeparatore->setVisible(testo);
+    CheckLunghezzaFissa->setVisible(testo);
+    CheckMemoEstesi->setVisible(testo);
+}
+
+void TQEsportaForm::ButtonSelezPercorsoClick()
+{
+    QString cartella = EditDirectory->text();
+    TNimGDirForm d(ditta_, cartella, this);
+    d.exec();
+    if (d.Esito == QLatin1String("ok"))
+        EditDirectory->setText(ConBarra(d.CartellaMostrata()));
+}
+
+void TQEsportaForm::ButtonOkClick()
+{
+    const QString nome = EditNomeFile->text().trimmed();
+    if (nome.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Indicare il nome del file"));
+        EditNomeFile->setFocus();
+        return;
+    }
+    Tipo = RadioTesto->isChecked()     ? QStringLiteral("Testo")
+           : RadioParadox->isChecked() ? QStringLiteral("Paradox")
+           : RadioDBF->isChecked()     ? QStringLiteral("DBF")
+                                       : QStringLiteral("Excel");
+    nomeFile_ = ConBarra(EditDirectory->text()) + nome;
+    separatore_ = EditSeparatore->text().isEmpty() ? QStringLiteral(";") : EditSeparatore->text();
+    if (!impostazioni_.isEmpty())
+        ini::IniFile(impostazioni_)
+            .writeString(ditta_, QStringLiteral("StampaMemoEstesi"),
+                         CheckMemoEstesi->isChecked() ? QStringLiteral("Si")
+                                                      : QStringLiteral("No"));
+    accept();
+}
+
+void TQEsportaForm::showEvent(QShowEvent* e)
+{
+    core::TConGuardia<QDialog>::showEvent(e);
+    ui::centerOnScreen(this);
+}
+
+// --- the roads ----------------------------------------------------------------------------------
+
+namespace {
+
+// The text columns of the answer's fields `visibili`: a text as wide as its field (or its
+// title), the grouping kinds from `codici`.
+QVector<TColonnaTesto> ColonneLocali(const localsql::Answer& risposta, const core::TDataSet& ds,
+                                     const QVector<int>& visibili, const TCodiciRaggruppa* codici)
+{
+    QVector<TColonnaTesto> colonne;
+    for (int i : visibili) {
+        const localsql::Column& col = risposta.columns[i];
+        TColonnaTesto c;
+        c.Nome = c.Etichetta = col.name;
+        c.Tipo = ds.Campo(i).Tipo;
+        c.Lunghezza = col.type == localtables::FieldType::Alpha ? col.size : 0;
+        c.Decimali = qMax(0, ds.Campo(i).Decimali);
+        if (codici && i < TCodiciRaggruppa::kCampi)
+            c.Raggruppamento = codici->TipoRaggruppamento(i);
+        c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza),
+                           static_cast<int>(c.Etichetta.size()));
+        colonne << c;
+    }
+    return colonne;
+}
+
+} // namespace
+
+qint64 EsportaTestoLocale(const localsql::Answer& risposta, const QVector<int>& visibili,
+                          const TCodiciRaggruppa* codici, const QString& file,
+                          const TOpzioniTesto& opzioni)
+{
+    TDataSetRispostaLocale ds(risposta);
+    ds.Apri();
+    const QVector<TColonnaTesto> colonne = ColonneLocali(risposta, ds, visibili, codici);
+    TOpzioniTesto o = opzioni;
+    o.SeparatoreFinale = true;
+    o.ImportiADestra = false;
+    o.MemoSuPiuRighe = true;
+    o.SenzaIntestazioni = false;
+    o.IntestazioniQualificate = false;
+    o.MemoRtfInChiaro = false;
+    o.TagACapo.clear();
+    return ScriviTestoDataSet(ds, visibili, colonne, file, o);
+}
+
+int EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cartella,
+                           const QString& nome)
+{
+    TDataSetRispostaLocale ds(risposta);
+    ds.Apri();
+    QVector<int> lunghezze;
+    for (const localsql::Column& c : risposta.columns)
+        lunghezze << (c.type == localtables::FieldType::Alpha ? c.size : 0);
+    return EsportaTabellaLocale(ds, cartella, nome, lunghezze);
+}
+
+bool ExportQuerySuFileExcel(const localsql::Answer& risposta, const QVector<int>& visibili,
+                            const QString& file)
+{
+    // The workbook is made from a UTF-8 text of the answer by the conversion library, under a
+    // name of the moment, and then takes the name chosen.
+    const QFileInfo destinazione(file);
+    QDir().mkpath(destinazione.absolutePath());
+    const QString testo =
+        destinazione.absolutePath() + QLatin1Char('/') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+        QStringLiteral(".csv");
+    TOpzioniTesto o;
+    o.Utf8 = true;
+    // A memo goes whole into its cell, on one line.
+    o.MemoEstesi = true;
+    o.TagACapo = QStringLiteral(" ");
+    TDataSetRispostaLocale ds(risposta);
+    ds.Apri();
+    QVector<core::TCampo> campi;
+    for (int i : visibili)
+        campi << ds.Campo(i);
+    try {
+        ScriviTestoDataSet(ds, visibili, ColonneLocali(risposta, ds, visibili, nullptr), testo, o);
+    } catch (const core::ErroreUtente& e) {
+        ui::prompts().error(e.messaggio());
+        return false;
+    }
+    TRispostaDaEsportare r;
+    r.Campi = campi;
+    const QString xls = EsportaDremix(r, testo, true, o.Separatore);
+    QFile::remove(testo);
+    if (xls.isEmpty())
+        return false;
+    if (QFileInfo(xls).absoluteFilePath() == destinazione.absoluteFilePath())
+        return true;
+    QFile::remove(destinazione.absoluteFilePath());
+    if (!QFile::rename(xls, destinazione.absoluteFilePath())) {
+        QFile::remove(xls);
+        ui::prompts().error(QStringLiteral("Impossibile scrivere il file \"%1\"")
+                                .arg(destinazione.absoluteFilePath()));
+        return false;
+    }
+    return true;
+}
+
+QString NomeFileEsportazioneLocale(const QString& tabella)
+{
+    return (QFileInfo(tabella).completeBaseName() + QStringLiteral(".TXT")).toUpper();
+}
+
+void ButtonEsportaLocaleClick(TNimQueryForm& finestra)
+{
+    const localsql::Answer& risposta = finestra.TabRispTmp();
+    QString separatore = finestra.property("SeparatoreEsportazione").toString();
+    QString file = NomeFileEsportazioneLocale(finestra.Motore().TabellaPrincipale());
+    TQEsportaForm d(core::PercorsoIniMarvito(QCoreApplication::applicationFilePath()),
+                    finestra.Ditta(), finestra.CartellaLavoro(), separatore, file, &finestra);
+    d.exec();
+    if (d.Tipo.isEmpty())
+        return;
+    finestra.setProperty("SeparatoreEsportazione", separatore);
+    QVector<int> visibili;
+    for (int c = 0; c < risposta.columns.size(); ++c)
+        if (!finestra.DBGrid2->isColumnHidden(c))
+            visibili << c;
+    const QFileInfo f(file);
+    if (d.Tipo == QLatin1String("Testo")) {
+        TOpzioniTesto o;
+        o.Separatore = separatore.at(0);
+        o.LunghezzaFissa = d.CheckLunghezzaFissa->isChecked();
+        o.MemoEstesi = d.CheckMemoEstesi->isChecked();
+        try {
+            EsportaTestoLocale(risposta, visibili, &finestra.Motore().CodiciRaggruppa, file, o);
+        } catch (const core::ErroreUtente& e) {
+            ui::prompts().error(e.messaggio());
+            return;
+        }
+        ui::prompts().information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
+    } else if (d.Tipo == QLatin1String("Paradox") || d.Tipo == QLatin1String("DBF")) {
+        const bool dbf = d.Tipo == QLatin1String("DBF");
+        try {
+            EsportaTabellaRisposta(risposta, f.absolutePath(),
+                                   ConEstensioneTabella(f.fileName(), dbf ? QStringLiteral("DBF")
+                                                                          : QStringLiteral("DB")));
+        } catch (const localtables::Error& e) {
+            ui::prompts().error(e.message());
+            return;
+        }
+        ui::prompts().information(dbf ? QStringLiteral("EXPORT SU TABELLA IN FORMATO DBF "
+                                                       "TERMINATO !!!")
+                                      : QStringLiteral("EXPORT SU TABELLA IN FORMATO PARADOX "
+                                                       "TERMINATO !!!"));
+    } else if (ExportQuerySuFileExcel(risposta, visibili, file)) {
+        ui::prompts().information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
+    }
+}
+
+} // namespace query
