@@ -74,6 +74,8 @@ public:
     // The starting definition: one shown row per field of the starting table.
     TDefinizione RiempiTabIntTmp();
     TInfoCampo DeterminaTipoCampo(const QString& nome, const TDefinizione& definizione);
+    // The fields read from the tables are read again (a step's answer file was replaced).
+    void DimenticaTracciati() { campi_.clear(); }
     // A folder text of a table row as a folder: with ":" (or a leading "/") absolute, "##..."
     // below the temporary folder, anything else below the data folder.
     QString CartellaDaTesto(const QString& testo) const;
