@@ -2,7 +2,9 @@
 // (file-based accounting), at 1366x768: ROSSI MARIO's register opened from the card, its
 // accounting page put in edit, the payment lookup opened; "Query" opens the tool on PAGAMENT,
 // a condition typed, the query run and the code brought back; the one-record view of the
-// lookup's record; the code taken into the page and the edit dropped.
+// lookup's record; the code taken into the page and the edit dropped. Then the one-record
+// view's definition: changed and kept in the local store, found again at the next opening,
+// carried one step forward and brought back.
 
 #include "host/archivi_demo.h"
 #include "support/strada_demo.h"
@@ -23,6 +25,7 @@ using test::Premi;
 using test::Trova;
 
 using StradaQueryLocale = test::StradaDemo;
+using StradaQueryLocaleStorico = test::StradaDemo;
 
 // The user types `testo` into the Condizione cell of the definition row of field `campo`.
 void ScriviCondizione(QTableView& definizione, const QString& campo, const QString& testo)
@@ -119,6 +122,121 @@ TEST_F(StradaQueryLocale, LaQuerySuiPagamentiDellaContabilitaSuFile)
     EXPECT_EQ(visto, QStringList({"Query - Ditta: DEMO2", "1", "Bonifico bancario 30 gg", "2",
                                   "Bonifico bancario 30 gg", "2"}))
         << scatole.testi().join('|').toStdString();
+    Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+// The row of the definition grid that shows `campo`; -1 when none.
+int RigaDefinizione(QTableView& definizione, const QString& campo)
+{
+    QAbstractItemModel* m = definizione.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == campo)
+            return r;
+    return -1;
+}
+
+TEST_F(StradaQueryLocaleStorico, LaVistaDiUnRecordConservaLaSuaQueryEPassaAllaSuccessiva)
+{
+    QString errore;
+    ASSERT_TRUE(host::ScegliDitta(*stato.archivioUtentiAperto, 1, "2", &errore))
+        << errore.toStdString();
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
+    }));
+
+    QStringList visto;
+    QString descrizione, condizione;
+    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
+        Attiva(registro);
+        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
+                                 "ButtonPagina2"));
+        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1"),
+                                 "ButtonEdita"));
+        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
+        ASSERT_TRUE(edit && edit->isVisible());
+
+        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
+            Attiva(scelta);
+            // First opening: the one-record view, its definition changed and kept on close.
+            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+                Attiva(q);
+                auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
+                ASSERT_TRUE(unRecord->isVisible());
+                descrizione = unRecord->model()->index(1, 1).data().toString();
+                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+                auto* definizione = Trova<QTableView>(q, "DBGrid1");
+                ASSERT_TRUE(definizione->isVisible());
+                ScriviCondizione(*definizione, "Descrizione", descrizione.section(' ', 0, 0));
+                condizione = definizione->model()
+                                 ->index(RigaDefinizione(*definizione, "Descrizione"), 2)
+                                 .data()
+                                 .toString();
+                Fotografa(q, "query_locale_storico_definizione");
+                scatole.accodaRisposta(QMessageBox::Ok);
+                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+            });
+            Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
+
+            // Second opening: the kept definition is back; one step forward and back.
+            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+                Attiva(q);
+                ASSERT_TRUE(Trova<QTableView>(q, "DBGridUnRecord")->isVisible());
+                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+                auto* definizione = Trova<QTableView>(q, "DBGrid1");
+                visto << definizione->model()
+                             ->index(RigaDefinizione(*definizione, "Descrizione"), 2)
+                             .data()
+                             .toString();
+                scatole.accodaPasso("query::TElabAvanForm", [&](QWidget& menu) {
+                    Premi(Trova<QPushButton>(menu, "ButtonPassaSuccessiva"));
+                });
+                Premi(Trova<QPushButton>(q, "ButtonElabAvanzate"));
+                visto << definizione->model()->index(0, 0).data().toString();
+                EXPECT_TRUE(Trova<QLabel>(q, "LabelF11")->isVisible());
+                Fotografa(q, "query_locale_storico_passo");
+                // The step reads the answer of the base query: the one record.
+                Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+                auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
+                ASSERT_TRUE(unRecord->isVisible());
+                visto << unRecord->model()->index(1, 1).data().toString();
+                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+                // "&Chiudi" in a step goes back to the base query.
+                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+                ASSERT_TRUE(q.isVisible());
+                visto << definizione->model()
+                             ->index(definizione->model()->rowCount() - 1, 0)
+                             .data()
+                             .toString();
+                EXPECT_FALSE(Trova<QLabel>(q, "LabelF11")->isVisible());
+                EXPECT_TRUE(Trova<QLabel>(q, "LabelF12")->isVisible());
+                Fotografa(q, "query_locale_storico_ritorno");
+                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+            });
+            Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
+            scelta.close();
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
+        registro.close();
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join(',').toStdString();
+    EXPECT_FALSE(descrizione.isEmpty());
+    EXPECT_EQ(visto,
+              QStringList({condizione, "QUERY PRECEDENTE", descrizione, "QUERY SUCCESSIVA"}))
+        << scatole.testi().join('|').toStdString();
+    // The definition is offered for keeping once: at the close that changed it.
+    EXPECT_EQ(scatole.testi().count("Aggiornare lo storico interrogazioni?"), 1);
     Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
 

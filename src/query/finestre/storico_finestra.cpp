@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <map>
-
 namespace query {
 
 namespace {
@@ -32,25 +30,6 @@ QString NomeSemaforo(int utente)
 {
     return QStringLiteral("QUERY_SUCC_") +
            QStringLiteral("%1").arg(utente, 4, 10, QLatin1Char('0'));
-}
-
-// The order lines of the codes: key slot k holds the answer column (from 1) whose code has
-// sort position k, each with its own direction.
-QStringList RigheOrdinamento(const TCodiciRaggruppa& codici, int campi)
-{
-    std::map<int, QString> slot;
-    for (int p = 0; p < std::min(campi, TCodiciRaggruppa::kCampi); ++p) {
-        const int k = codici.PosizioneOrdinamento(p);
-        if (k >= 1 && k <= 31)
-            slot[k] = QString::number(p + 1) +
-                      (codici.Discendente(p) ? QStringLiteral(" DESCENDING") : QString());
-    }
-    QStringList righe;
-    for (const auto& [k, riga] : slot)
-        righe << riga;
-    for (int i = 0; i + 1 < righe.size(); ++i)
-        righe[i] += QStringLiteral(", ");
-    return righe;
 }
 
 QLabel* Suggerimento(const QString& testo, const QString& nome, QWidget* parent)
@@ -142,11 +121,8 @@ void TStoricoFinestra::CheckArchiviStorico()
                 valida = false;
         if (valida)
             RecuperaInterrogazionedaStorico(f_.ChiaveStorico);
-        TCodiciRaggruppa& codici = f_.Motore().CodiciRaggruppa;
-        codici.Azzera();
-        for (const TRigaAspetto& r : storico_.RecuperaAspetto(f_.ChiaveStorico))
-            if (r.NCampo >= 0 && r.NCampo < TCodiciRaggruppa::kCampi)
-                codici[r.NCampo] = r.Raggruppa;
+        CaricaCodiciRaggruppa(f_.Motore().CodiciRaggruppa,
+                              storico_.RecuperaAspetto(f_.ChiaveStorico));
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore di apertura dello storico interrogazioni.\n") +
                             core::TestoErroreArchivio(e));
@@ -209,22 +185,10 @@ void TStoricoFinestra::DopoEsecuzione()
     QStringList nomi;
     for (int c = 0; c < r->NumeroCampi(); ++c)
         nomi << r->NomeCampo(c);
-    QStringList coperti;
-    for (const TRigaAspetto& a : aspetto) {
-        if (!nomi.contains(a.NomeCampo))
-            return;
-        coperti << a.NomeCampo;
-    }
-    for (const QString& n : nomi)
-        if (!coperti.contains(n))
-            return;
-    if (aspetto.isEmpty())
+    if (!AspettoCompatibile(aspetto, nomi))
         return;
     TCodiciRaggruppa& codici = f_.Motore().CodiciRaggruppa;
-    codici.Azzera();
-    for (const TRigaAspetto& a : aspetto)
-        if (a.NCampo >= 0 && a.NCampo < TCodiciRaggruppa::kCampi)
-            codici[a.NCampo] = a.Raggruppa;
+    CaricaCodiciRaggruppa(codici, aspetto);
     const QStringList ordine = RigheOrdinamento(codici, r->NumeroCampi());
     if (!ordine.isEmpty() && r->Tipo() != core::TipoDataSet::Memoria) {
         f_.modelloRisposta_->ImpostaDataSet(nullptr);

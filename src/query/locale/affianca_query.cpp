@@ -6,6 +6,8 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/selezione_query.h"
 #include "query/locale/motore_locale.h"
+#include "query/locale/nim_storico.h"
+#include "query/storico/deposito_locale.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -378,9 +380,16 @@ void TAffiancQForm::ScegliQuerySostituente()
     }
     const QString collegate = CartellaQueryCollegate(temp_);
     if (!QFileInfo::exists(os::joinPath(collegate, nome))) {
-        ui::prompts().warning(QStringLiteral("Attenzione: la query scelta non ha ancora una "
-                                             "risposta da collegare; eseguirla prima"));
-        return;
+        // A stored query never run before is run now, with the steps stored after it.
+        QString errore;
+        const TArchivioStorico storico(std::make_shared<TDepositoLocale>(dati_));
+        if (!OttieniUltimaRispostaLocale(
+                storico, scelta.Codice, dati_,
+                os::joinPath(temp_, QStringLiteral("QUERY/RISPTMP/QCATEN")), temp_, collegate,
+                errore)) {
+            ui::prompts().error(QStringLiteral("Errore di esecuzione query collegate\n") + errore);
+            return;
+        }
     }
     TTabellaAffiancata& t = tabelle_[r];
     if (!TFunzQuerForm::ConfrontaTracciati(collegate, nome, Cartella(t.PercorsoTabella),

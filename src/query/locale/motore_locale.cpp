@@ -243,6 +243,10 @@ QString TFunzQuerForm::Identificativo(const QString& cartella, const QString& ta
 TInfoCampo TFunzQuerForm::DeterminaTipoCampo(const QString& nome, const TDefinizione& d)
 {
     QString cartella = cartellaTabella_, tabella = tabella_, campo = nome;
+    if (PassoCorrente > 0) {
+        cartella = area_.CartellaPassi();
+        tabella = NomeRispostaPasso(PassoCorrente - 1);
+    }
     if (nome.size() > 2 && nome.at(1) == QLatin1Char('.')) {
         campo = nome.mid(2);
         bool trovata = false;

@@ -84,7 +84,10 @@ public:
     // The starting definition: one shown row per field of the starting table.
     TDefinizione RiempiTabIntTmp();
     TInfoCampo DeterminaTipoCampo(const QString& nome, const TDefinizione& definizione);
-    // A folder text of a table row as a folder (CartellaDaTestoLocale on this engine's folders).
+    // The fields read from the tables are read again (a step's answer file was replaced).
+    void DimenticaTracciati() { campi_.clear(); }
+    // A folder text of a table row as a folder: with ":" (or a leading "/") absolute, "##..."
+    // below the temporary folder, anything else below the data folder.
     QString CartellaDaTesto(const QString& testo) const;
     // The folder and file of the table a table row reads: the cached answer of a linked stored
     // query for "XXXXXXXX.XXX", else the row's table in the folder its text gives.

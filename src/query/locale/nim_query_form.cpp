@@ -13,6 +13,7 @@
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_esporta.h"
+#include "query/locale/nim_storico.h"
 #include "query/modello/operazioni.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace query {
 
@@ -265,7 +268,8 @@ void TNimQueryForm::Costruisci()
     core::Collega(ButtonChiudi2, &QPushButton::clicked, this, &TNimQueryForm::ButtonChiudiClick);
     core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonRitornaQueryClick);
-    core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TNimQueryForm::MostraUnRecord);
+    core::Collega(ButtonCappotta, &QPushButton::clicked, this,
+                  &TNimQueryForm::ButtonCappottaClick);
     core::Collega(ButtonEsporta, &QPushButton::clicked, this,
                   [this] { ButtonEsportaLocaleClick(*this); });
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
@@ -280,6 +284,7 @@ void TNimQueryForm::Costruisci()
         std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
     definizione_->Imposta(motore_->RiempiTabIntTmp());
     SalvaIntTmp();
+    storico_ = new TStoricoLocale(*this);
 }
 
 void TNimQueryForm::SalvaIntTmp()
@@ -345,6 +350,7 @@ void TNimQueryForm::showEvent(QShowEvent* e)
             motore_ = std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase,
                                                       *area_, lavoro_);
         SettaggioControlli();
+        storico_->CheckArchiviStorico();
         if (RigaCondizione > 0) {
             auto& d = definizione_->Definizione();
             for (int i = 0; i < d.size(); ++i)
@@ -363,9 +369,13 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
     LeggiStati();
     SalvaIntTmp();
     motore_->SoloTestoSQL = false;
-    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+    if (!storico_->PrimaDellEsecuzione() ||
+        !motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
         return false;
     SettaFormRisposta();
+    storico_->DopoEsecuzione();
+    if (std::exchange(richiestaUnRecord_, false))
+        MostraUnRecord();
     return true;
 }
 
@@ -411,12 +421,24 @@ void TNimQueryForm::ButtonRitornaQueryClick()
         ButtonRitornaQuery->setEnabled(true);
         return;
     }
+    storico_->RitornoAQuery();
     VistaDefinizione();
+}
+
+void TNimQueryForm::ButtonCappottaClick()
+{
+    if (MostraUnRecordSubito && unRecord_) {
+        richiestaUnRecord_ = true;
+        VistaDefinizione();
+        return;
+    }
+    MostraUnRecord();
 }
 
 void TNimQueryForm::ButtonChiudiClick()
 {
-    close();
+    if (storico_->Chiusura())
+        close();
 }
 
 void TNimQueryForm::ButtonSelezionaTuttoClick()
@@ -533,7 +555,8 @@ void TNimQueryForm::ButtonElabAvanzateClick()
 {
     DBGrid1->setFocus(); // the cell being typed is written
     LeggiStati();
-    TElabAvanForm menu(0, false, affiancata_, bloccata_, ditta_, this);
+    TElabAvanForm menu(storico_->Passo(), storico_->Catena(), affiancata_, bloccata_, ditta_,
+                       this);
     menu.exec();
     const QString comando = menu.Comando;
     TDefinizione def = definizione_->Definizione();
@@ -544,7 +567,7 @@ void TNimQueryForm::ButtonElabAvanzateClick()
     } else if (comando == QLatin1String("QueryAffiancata")) {
         bool affiancata = affiancata_;
         TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
-                        cartellaTabella_, tabella_, this);
+                        storico_->CartellaSorgente(), storico_->TabellaSorgente(), this);
         d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
         d.exec();
     } else if (comando == QLatin1String("CampiVisibili")) {
@@ -557,12 +580,8 @@ void TNimQueryForm::ButtonElabAvanzateClick()
         if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
             return;
         EliminaUltimoSegmento(def);
-    } else if (!comando.isEmpty()) {
-        // The chained steps are stored definitions, which the local window keeps no store of.
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: operazione non disponibile sulle tabelle locali"));
-        return;
     } else {
+        storico_->Comando(comando);
         return;
     }
     definizione_->Imposta(std::move(def));
@@ -588,6 +607,8 @@ bool ApriQueryLocale(const core::TRichiestaQueryLocale& r, QString& codice)
                             QStringLiteral("')");
         f.EseguiSubito = true;
         f.MostraUnRecordSubito = true;
+        f.ArchivioStorico = true;
+        f.ChiaveStorico = {kCodice1SenzaAspetto, 2};
         f.CartellaBase = r.CartellaDati;
         f.resize(800, 600);
         if (const QScreen* s = f.screen())

@@ -29,6 +29,7 @@ namespace query {
 class TAreaLavoroLocale;
 class TFunzQuerForm;
 class TModelloDefinizione;
+class TStoricoLocale;
 
 // An answer of the local engine as a grid shows it: dates day first, decimals with a comma,
 // money as money ("1.234,50").
@@ -73,6 +74,10 @@ public:
     // The key the window's query is stored under; with a Codice2 the side-by-side dialog can
     // read another stored query's answer in place of the starting table.
     TChiaveStorico ChiaveStorico;
+    // History mode: the definition is restored from and kept in the local store under
+    // ChiaveStorico, and the chained steps work.
+    bool ArchivioStorico = false;
+    TStoricoLocale& Storico() { return *storico_; }
 
     TFunzQuerForm& Motore() { return *motore_; }
     const QString& Ditta() const { return ditta_; }
@@ -119,6 +124,9 @@ public:
     void ButtonChiudiClick();
     void CopiaSqlnelclipboard1Click();
     void MostraUnRecord();
+    // The flip button: the one-record view; opened straight on one record, back to the
+    // definition, the next run showing one record again.
+    void ButtonCappottaClick();
     void SettaFormRisposta();
     void SettaggioControlli();
     // "&Aggiungi tabella": a Paradox file linked to the query.
@@ -137,6 +145,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    friend class TStoricoLocale;
     void Costruisci();
     void LeggiStati();
     // The structure commands are refused on a locked query, with the message.
@@ -156,6 +165,8 @@ private:
     bool affiancata_ = false;
     bool bloccata_ = false;
     bool attivato_ = false;
+    bool richiestaUnRecord_ = false;
+    TStoricoLocale* storico_ = nullptr;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"

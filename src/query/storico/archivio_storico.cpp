@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace query {
 
@@ -29,11 +30,14 @@ void Chiave(db::Query& q, const TChiaveStorico& chiave)
     q.setDouble(QStringLiteral("C2"), chiave.Codice2);
 }
 
-QStringList Seleziona(const QString& tabella, const QString& ordine)
+QStringList DoveChiave()
 {
-    return {QStringLiteral("SELECT * FROM ") + Virgolette(tabella),
-            QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)"),
-            QStringLiteral("ORDER BY ") + ordine};
+    return {QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)")};
+}
+
+QVariant Testo(const QString& s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 QString Errore(const db::Error& e)
@@ -62,31 +66,157 @@ double LeggiChiave(const QString& testo)
     return cifre.toDouble();
 }
 
-TArchivioStorico::TArchivioStorico(db::Database& archivio) : db_(&archivio) {}
+const QStringList& ColonneStorico(TTabellaStorico tabella)
+{
+    static const QStringList interrogazioni = {QStringLiteral("NUMERO"), QStringLiteral("NOME"),
+                                               QStringLiteral("MOSTRA"),
+                                               QStringLiteral("CONDIZIONE")};
+    static const QStringList aspetti = {QStringLiteral("NCAMPO"), QStringLiteral("NOMECAMPO"),
+                                        QStringLiteral("DIM"),    QStringLiteral("VIS"),
+                                        QStringLiteral("POS"),    QStringLiteral("RAGGRUPPA")};
+    return tabella == TTabellaStorico::Interrogazioni ? interrogazioni : aspetti;
+}
+
+QString NomeTabellaStorico(TTabellaStorico tabella)
+{
+    return tabella == TTabellaStorico::Interrogazioni ? kStoInt : kStoAsp;
+}
+
+// --- the store in the archive's tables ----------------------------------------------------------
+
+namespace {
+
+class TDepositoArchivio : public TDepositoStorico
+{
+public:
+    explicit TDepositoArchivio(db::Database& archivio) : db_(&archivio) {}
+
+    db::Database* Archivio() const override { return db_; }
+
+    bool Disponibile() const override
+    {
+        try {
+            db::Transaction tr(*db_, db::TransactionOptions::readOnly());
+            return db::tableExists(*db_, tr, kStoInt) && db::tableExists(*db_, tr, kStoAsp);
+        } catch (const db::Error& e) {
+            core::RegistraDettaglioTecnico(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+
+    TRigheStorico Leggi(TTabellaStorico tabella, const TChiaveStorico& chiave) const override
+    {
+        const QStringList& colonne = ColonneStorico(tabella);
+        db::Transaction tr(*db_, db::TransactionOptions::readOnly());
+        db::Query q(*db_, tr);
+        q.setSql(QStringList{QStringLiteral("SELECT * FROM ") +
+                             Virgolette(NomeTabellaStorico(tabella))} +
+                 DoveChiave() + QStringList{QStringLiteral("ORDER BY ") + colonne.first()});
+        Chiave(q, chiave);
+        TRigheStorico righe;
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList r;
+            for (const QString& c : colonne)
+                r << q.field(c).asVariant();
+            righe << r;
+        }
+        return righe;
+    }
+
+    // The key's rows deleted and the new ones inserted, in one transaction.
+    bool Sostituisci(TTabellaStorico tabella, const TChiaveStorico& chiave,
+                     const TRigheStorico& righe, QString& errore) const override
+    {
+        const QString nome = Virgolette(NomeTabellaStorico(tabella));
+        const QStringList& colonne = ColonneStorico(tabella);
+        db::Transaction tr(*db_, db::TransactionOptions::main());
+        try {
+            db::Query q(*db_, tr);
+            q.setSql(QStringList{QStringLiteral("DELETE FROM ") + nome} + DoveChiave());
+            Chiave(q, chiave);
+            q.execute();
+            QStringList segnaposti;
+            for (const QString& c : colonne)
+                segnaposti << QLatin1Char(':') + c;
+            q.setSql({QStringLiteral("INSERT INTO ") + nome +
+                          QStringLiteral(" (CODICE1,CODICE2,") + colonne.join(QLatin1Char(',')) +
+                          QLatin1Char(')'),
+                      QStringLiteral("VALUES (:C1,:C2,") + segnaposti.join(QLatin1Char(',')) +
+                          QLatin1Char(')')});
+            for (const QVariantList& r : righe) {
+                Chiave(q, chiave);
+                for (int i = 0; i < colonne.size(); ++i)
+                    q.setValue(colonne[i], r.value(i));
+                q.execute();
+            }
+            tr.commit();
+            return true;
+        } catch (const db::Error& e) {
+            if (tr.active())
+                tr.rollback();
+            errore = Errore(e);
+            return false;
+        }
+    }
+
+    bool NuovaChiavePasso(double& chiave, QString& errore) const override;
+    bool LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const override;
+    QVector<TQueryCatalogo> Catalogo(QString& errore) const override;
+
+private:
+    db::Database* db_;
+};
+
+// A definition or a look as the store's rows, and back.
+TRigheStorico Righe(const TDefinizione& d)
+{
+    TRigheStorico r;
+    for (const TRigaDefinizione& x : d)
+        r << QVariantList{x.Numero, x.Nome, x.Mostra, Testo(x.Condizione)};
+    return r;
+}
+
+TRigheStorico Righe(const TAspetto& a)
+{
+    TRigheStorico r;
+    for (const TRigaAspetto& x : a)
+        r << QVariantList{x.NCampo, x.NomeCampo, x.Dim, x.Vis, x.Pos, x.Raggruppa};
+    return r;
+}
+
+} // namespace
+
+// --- the store's operations ---------------------------------------------------------------------
+
+TArchivioStorico::TArchivioStorico(db::Database& archivio)
+    : deposito_(std::make_shared<TDepositoArchivio>(archivio))
+{
+}
+
+TArchivioStorico::TArchivioStorico(std::shared_ptr<const TDepositoStorico> deposito)
+    : deposito_(std::move(deposito))
+{
+}
+
+db::Database& TArchivioStorico::Archivio() const
+{
+    db::Database* a = deposito_->Archivio();
+    if (!a)
+        throw std::logic_error("the local store of stored queries has no archive");
+    return *a;
+}
 
 bool TArchivioStorico::Disponibile() const
 {
-    try {
-        db::Transaction tr(*db_, db::TransactionOptions::readOnly());
-        return db::tableExists(*db_, tr, kStoInt) && db::tableExists(*db_, tr, kStoAsp);
-    } catch (const db::Error& e) {
-        core::RegistraDettaglioTecnico(QString::fromUtf8(e.what()));
-        return false;
-    }
+    return deposito_->Disponibile();
 }
 
 TDefinizione TArchivioStorico::RecuperaInterrogazione(const TChiaveStorico& chiave) const
 {
     TDefinizione d;
-    db::Transaction tr(*db_, db::TransactionOptions::readOnly());
-    db::Query q(*db_, tr);
-    q.setSql(Seleziona(kStoInt, QStringLiteral("NUMERO")));
-    Chiave(q, chiave);
-    for (q.open(); !q.eof(); q.next())
-        d.append({q.field(QStringLiteral("NUMERO")).asInt(),
-                  q.field(QStringLiteral("NOME")).asString(),
-                  q.field(QStringLiteral("MOSTRA")).asInt(),
-                  q.field(QStringLiteral("CONDIZIONE")).asString()});
+    for (const QVariantList& r : deposito_->Leggi(TTabellaStorico::Interrogazioni, chiave))
+        d.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(),
+                  r.value(3).toString()});
     return d;
 }
 
@@ -123,81 +253,55 @@ bool TArchivioStorico::SalvaInterrogazione(const TChiaveStorico& chiave,
             return false;
         }
     }
-    db::Transaction tr(*db_, db::TransactionOptions::main());
-    try {
-        db::Query q(*db_, tr);
-        q.setSql({QStringLiteral("DELETE FROM ") + Virgolette(kStoInt),
-                  QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)")});
-        Chiave(q, chiave);
-        q.execute();
-        q.setSql({QStringLiteral("INSERT INTO ") + Virgolette(kStoInt) +
-                      QStringLiteral(" (CODICE1,CODICE2,NUMERO,NOME,MOSTRA,CONDIZIONE)"),
-                  QStringLiteral("VALUES (:C1,:C2,:NUMERO,:NOME,:MOSTRA,:CONDIZIONE)")});
-        for (const TRigaDefinizione& r : definizione) {
-            Chiave(q, chiave);
-            q.setInt(QStringLiteral("NUMERO"), r.Numero);
-            q.setString(QStringLiteral("NOME"), r.Nome);
-            q.setInt(QStringLiteral("MOSTRA"), r.Mostra);
-            q.setValue(QStringLiteral("CONDIZIONE"),
-                       r.Condizione.isEmpty() ? QVariant() : QVariant(r.Condizione));
-            q.execute();
-        }
-        tr.commit();
+    QString motivo;
+    if (deposito_->Sostituisci(TTabellaStorico::Interrogazioni, chiave, Righe(definizione),
+                               motivo))
         return true;
-    } catch (const db::Error& e) {
-        if (tr.active())
-            tr.rollback();
-        errore = QStringLiteral("Errore nel salvataggio dello storico interrogazioni: la query "
-                                "salvata prima resta com'era.\n") +
-                 Errore(e);
-        return false;
-    }
-}
-
-bool TArchivioStorico::Elimina(const QString& tabella, const TChiaveStorico& chiave,
-                               QString& errore) const
-{
-    db::Transaction tr(*db_, db::TransactionOptions::main());
-    try {
-        db::Query q(*db_, tr);
-        q.setSql({QStringLiteral("DELETE FROM ") + Virgolette(tabella),
-                  QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)")});
-        Chiave(q, chiave);
-        q.execute();
-        tr.commit();
-        return true;
-    } catch (const db::Error& e) {
-        if (tr.active())
-            tr.rollback();
-        errore =
-            QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + Errore(e);
-        return false;
-    }
+    errore = QStringLiteral("Errore nel salvataggio dello storico interrogazioni: la query "
+                            "salvata prima resta com'era.\n") +
+             motivo;
+    return false;
 }
 
 bool TArchivioStorico::EliminaInterrogazione(const TChiaveStorico& chiave, QString& errore) const
 {
-    return Elimina(kStoInt, chiave, errore);
+    QString motivo;
+    if (deposito_->Sostituisci(TTabellaStorico::Interrogazioni, chiave, {}, motivo))
+        return true;
+    errore = QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + motivo;
+    return false;
 }
 
 bool TArchivioStorico::EliminaAspetto(const TChiaveStorico& chiave, QString& errore) const
 {
-    return Elimina(kStoAsp, chiave, errore);
+    QString motivo;
+    if (deposito_->Sostituisci(TTabellaStorico::Aspetti, chiave, {}, motivo))
+        return true;
+    errore = QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + motivo;
+    return false;
+}
+
+bool TArchivioStorico::EliminaDaStorico(const TChiaveStorico& chiave, double& successiva,
+                                        QString& errore) const
+{
+    successiva = 0;
+    if (!EliminaAspetto(chiave, errore))
+        return false;
+    const TDefinizione d = RecuperaInterrogazione(chiave);
+    if (!d.isEmpty() && d.last().Mostra == RigaQueryCollegata)
+        successiva = LeggiChiave(d.last().Condizione);
+    if (d.isEmpty() || EliminaInterrogazione(chiave, errore))
+        return true;
+    successiva = 0;
+    return false;
 }
 
 TAspetto TArchivioStorico::RecuperaAspetto(const TChiaveStorico& chiave) const
 {
     TAspetto a;
-    db::Transaction tr(*db_, db::TransactionOptions::readOnly());
-    db::Query q(*db_, tr);
-    q.setSql(Seleziona(kStoAsp, QStringLiteral("NCAMPO")));
-    Chiave(q, chiave);
-    for (q.open(); !q.eof(); q.next())
-        a.append({q.field(QStringLiteral("NCAMPO")).asInt(),
-                  q.field(QStringLiteral("NOMECAMPO")).asString(),
-                  q.field(QStringLiteral("DIM")).asInt(), q.field(QStringLiteral("VIS")).asInt(),
-                  q.field(QStringLiteral("POS")).asInt(),
-                  q.field(QStringLiteral("RAGGRUPPA")).asInt()});
+    for (const QVariantList& r : deposito_->Leggi(TTabellaStorico::Aspetti, chiave))
+        a.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(),
+                  r.value(3).toInt(), r.value(4).toInt(), r.value(5).toInt()});
     return a;
 }
 
@@ -224,39 +328,29 @@ bool TArchivioStorico::SalvaAspetto(const TChiaveStorico& chiave, const TAspetto
                          .arg(kLunghezzaNomeStorico);
             return false;
         }
-    db::Transaction tr(*db_, db::TransactionOptions::main());
-    try {
-        db::Query q(*db_, tr);
-        q.setSql({QStringLiteral("DELETE FROM ") + Virgolette(kStoAsp),
-                  QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)")});
-        Chiave(q, chiave);
-        q.execute();
-        q.setSql(
-            {QStringLiteral("INSERT INTO ") + Virgolette(kStoAsp) +
-                 QStringLiteral(" (CODICE1,CODICE2,NCAMPO,NOMECAMPO,DIM,VIS,POS,RAGGRUPPA)"),
-             QStringLiteral("VALUES (:C1,:C2,:NCAMPO,:NOMECAMPO,:DIM,:VIS,:POS,:RAGGRUPPA)")});
-        for (const TRigaAspetto& r : aspetto) {
-            Chiave(q, chiave);
-            q.setInt(QStringLiteral("NCAMPO"), r.NCampo);
-            q.setString(QStringLiteral("NOMECAMPO"), r.NomeCampo);
-            q.setInt(QStringLiteral("DIM"), r.Dim);
-            q.setInt(QStringLiteral("VIS"), r.Vis);
-            q.setInt(QStringLiteral("POS"), r.Pos);
-            q.setInt(QStringLiteral("RAGGRUPPA"), r.Raggruppa);
-            q.execute();
-        }
-        tr.commit();
+    QString motivo;
+    if (deposito_->Sostituisci(TTabellaStorico::Aspetti, chiave, Righe(aspetto), motivo))
         return true;
-    } catch (const db::Error& e) {
-        if (tr.active())
-            tr.rollback();
-        errore =
-            QStringLiteral("Errore nel salvataggio dell'aspetto della risposta.\n") + Errore(e);
-        return false;
-    }
+    errore = QStringLiteral("Errore nel salvataggio dell'aspetto della risposta.\n") + motivo;
+    return false;
 }
 
 bool TArchivioStorico::NuovaChiavePasso(double& chiave, QString& errore) const
+{
+    return deposito_->NuovaChiavePasso(chiave, errore);
+}
+
+bool TArchivioStorico::LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const
+{
+    return deposito_->LeggiCatalogo(codice, query, errore);
+}
+
+QVector<TQueryCatalogo> TArchivioStorico::Catalogo(QString& errore) const
+{
+    return deposito_->Catalogo(errore);
+}
+
+bool TDepositoArchivio::NuovaChiavePasso(double& chiave, QString& errore) const
 {
     try {
         db::Transaction tr(*db_, db::TransactionOptions::main());
@@ -292,7 +386,7 @@ bool TArchivioStorico::NuovaChiavePasso(double& chiave, QString& errore) const
     }
 }
 
-bool TArchivioStorico::LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const
+bool TDepositoArchivio::LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const
 {
     try {
         db::Transaction tr(*db_, db::TransactionOptions::readOnly());
@@ -315,7 +409,7 @@ bool TArchivioStorico::LeggiCatalogo(int codice, TQueryCatalogo& query, QString&
     }
 }
 
-QVector<TQueryCatalogo> TArchivioStorico::Catalogo(QString& errore) const
+QVector<TQueryCatalogo> TDepositoArchivio::Catalogo(QString& errore) const
 {
     QVector<TQueryCatalogo> elenco;
     try {
@@ -336,8 +430,9 @@ QVector<TQueryCatalogo> TArchivioStorico::Catalogo(QString& errore) const
 
 TChiaveStorico TArchivioStorico::ChiaveFinestra(const QString& tabella, int utente) const
 {
-    db::Transaction tr(*db_, db::TransactionOptions::readOnly());
-    db::Query q(*db_, tr);
+    db::Database& archivio = Archivio();
+    db::Transaction tr(archivio, db::TransactionOptions::readOnly());
+    db::Query q(archivio, tr);
     q.setSql({QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS"),
               QStringLiteral("WHERE RDB$RELATION_NAME=:NOME")});
     q.setString(QStringLiteral("NOME"), tabella.toUpper());

@@ -2,16 +2,20 @@
 
 // The history archive of the query tool: the stored definitions (STOINT, one row per
 // definition row), the stored answer looks (STOASP, one row per answer column) and the
-// catalogue of stored queries (STOQUER, read only), all tables of the archive the window works
-// on. A key (Codice1, Codice2) names one stored item; a definition or look is exactly the set
-// of its rows under one key. Every value is bound; every write is one transaction, so a key is
-// replaced whole or left as it was.
+// catalogue of stored queries (STOQUER, read only). A key (Codice1, Codice2) names one stored
+// item; a definition or look is exactly the set of its rows under one key, and it is replaced
+// whole or left as it was. The rows live in one of two places behind the same operations: the
+// tables of the archive the window works on (every value bound, every write one transaction),
+// or the Paradox files of the local store below a data folder (every write one rewrite).
 
 #include "query/modello/definizione.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 namespace core {
 class TDataSetQuery;
@@ -66,14 +70,47 @@ struct TQueryCatalogo
     QString Percorso;
 };
 
+// The two tables of the store and the columns that follow the key (Codice1, Codice2) in each:
+// the third is the row's place in its key, the rows of a key are read in its order.
+enum class TTabellaStorico { Interrogazioni, Aspetti };
+QString NomeTabellaStorico(TTabellaStorico tabella);
+const QStringList& ColonneStorico(TTabellaStorico tabella);
+using TRigheStorico = QVector<QVariantList>;
+
+// Where the store keeps its rows. Reads throw the place's own error (db::Error,
+// localtables::Error); writes answer false with the place's words in `errore`.
+class TDepositoStorico
+{
+public:
+    virtual ~TDepositoStorico() = default;
+    virtual bool Disponibile() const = 0;
+    // The rows of the key, in the order of their third column: the values of the columns
+    // ColonneStorico names.
+    virtual TRigheStorico Leggi(TTabellaStorico tabella, const TChiaveStorico& chiave) const = 0;
+    // Puts `righe` in place of the rows of the key, whole or not at all (none: the key's rows
+    // are deleted).
+    virtual bool Sostituisci(TTabellaStorico tabella, const TChiaveStorico& chiave,
+                             const TRigheStorico& righe, QString& errore) const = 0;
+    virtual bool NuovaChiavePasso(double& chiave, QString& errore) const = 0;
+    virtual bool LeggiCatalogo(int codice, TQueryCatalogo& query, QString& errore) const = 0;
+    virtual QVector<TQueryCatalogo> Catalogo(QString& errore) const = 0;
+    // The archive of a store kept in one; null for the local store.
+    virtual db::Database* Archivio() const { return nullptr; }
+};
+
 class TArchivioStorico
 {
 public:
+    // The store in the tables of `archivio`.
     explicit TArchivioStorico(db::Database& archivio);
+    explicit TArchivioStorico(std::shared_ptr<const TDepositoStorico> deposito);
 
-    db::Database& Archivio() const { return *db_; }
+    // The archive of a store kept in one (the chains' step tables live there too); a local
+    // store has none and refuses the call.
+    db::Database& Archivio() const;
+    const TDepositoStorico& Deposito() const { return *deposito_; }
 
-    // Whether the archive holds STOINT and STOASP.
+    // Whether the store holds STOINT and STOASP.
     bool Disponibile() const;
 
     // The stored rows of the key in Numero order; empty when nothing is stored.
@@ -82,9 +119,9 @@ public:
     // different): row count, then Numero, Nome, Mostra and Condizione row by row.
     bool ControllaInterrogazioneSalvata(const TChiaveStorico& chiave,
                                         const TDefinizione& definizione) const;
-    // Replaces the stored rows of the key by `definizione`, in one transaction: on any failure
-    // (a name or condition longer than the store holds, a refused insert) the rows stored
-    // before stay and `errore` says why.
+    // Replaces the stored rows of the key by `definizione`, whole: on any failure (a name or
+    // condition longer than the store holds, a refused write) the rows stored before stay and
+    // `errore` says why.
     bool SalvaInterrogazione(const TChiaveStorico& chiave, const TDefinizione& definizione,
                              QString& errore) const;
     bool EliminaInterrogazione(const TChiaveStorico& chiave, QString& errore) const;
@@ -97,9 +134,13 @@ public:
                       QString& errore) const;
     bool EliminaAspetto(const TChiaveStorico& chiave, QString& errore) const;
 
-    // The number of a new chained step, drawn from the archive's generator, so two users never
-    // share one; a number a stored step already holds (written by an older program) is passed
-    // over. False with the message when the generator cannot be read.
+    // Deletes the look and the definition of the key; `successiva` is the key of the next
+    // chained step its last row names (0 when none or nothing was stored). False with the
+    // message when a delete failed.
+    bool EliminaDaStorico(const TChiaveStorico& chiave, double& successiva, QString& errore) const;
+
+    // The number of a new chained step, one no stored step holds. False with the message when
+    // it cannot be drawn.
     bool NuovaChiavePasso(double& chiave, QString& errore) const;
 
     // The catalogue's row of `codice`; false when there is none or the table is missing.
@@ -116,9 +157,7 @@ public:
     TChiaveStorico ChiaveFinestra(const QString& tabella, int utente) const;
 
 private:
-    bool Elimina(const QString& tabella, const TChiaveStorico& chiave, QString& errore) const;
-
-    db::Database* db_;
+    std::shared_ptr<const TDepositoStorico> deposito_;
 };
 
 // The generator of the chained steps' numbers.

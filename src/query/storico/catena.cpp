@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace query {
 
 namespace {
@@ -409,6 +411,47 @@ TDefinizione RiscriviPassoSuccessivo(const TDefinizione& successiva, const QStri
             aggiungi(successiva[i]);
     }
     return nuova;
+}
+
+bool AspettoCompatibile(const TAspetto& aspetto, const QStringList& nomi)
+{
+    if (aspetto.isEmpty())
+        return false;
+    QStringList coperti;
+    for (const TRigaAspetto& a : aspetto) {
+        if (!nomi.contains(a.NomeCampo))
+            return false;
+        coperti << a.NomeCampo;
+    }
+    for (const QString& n : nomi)
+        if (!coperti.contains(n))
+            return false;
+    return true;
+}
+
+QStringList RigheOrdinamento(const TCodiciRaggruppa& codici, int campi)
+{
+    std::map<int, QString> slot;
+    for (int p = 0; p < std::min(campi, TCodiciRaggruppa::kCampi); ++p) {
+        const int k = codici.PosizioneOrdinamento(p);
+        if (k >= 1 && k <= 31)
+            slot[k] = QString::number(p + 1) +
+                      (codici.Discendente(p) ? QStringLiteral(" DESCENDING") : QString());
+    }
+    QStringList righe;
+    for (const auto& [k, riga] : slot)
+        righe << riga;
+    for (int i = 0; i + 1 < righe.size(); ++i)
+        righe[i] += QStringLiteral(", ");
+    return righe;
+}
+
+void CaricaCodiciRaggruppa(TCodiciRaggruppa& codici, const TAspetto& aspetto)
+{
+    codici.Azzera();
+    for (const TRigaAspetto& a : aspetto)
+        if (a.NCampo >= 0 && a.NCampo < TCodiciRaggruppa::kCampi)
+            codici[a.NCampo] = a.Raggruppa;
 }
 
 } // namespace query

@@ -64,6 +64,17 @@ bool OttieniUltimaRisposta(const TArchivioStorico& storico, int codice, int uten
 bool TestQueryCollegate(const TArchivioStorico& storico, const TDefinizione& definizione,
                         int utente, const QString& cartellaLavoro, QString& errore);
 
+// --- stored looks ------------------------------------------------------------------------------
+
+// Whether a stored look fits an answer with the fields `nomi`: it has rows, each names a field
+// of the answer and every field has one.
+bool AspettoCompatibile(const TAspetto& aspetto, const QStringList& nomi);
+// The order lines of the codes for an answer of `campi` fields: slot k holds the answer
+// column (from 1) whose code has sort position k, each with its own direction.
+QStringList RigheOrdinamento(const TCodiciRaggruppa& codici, int campi);
+// The codes a stored look keeps, all others 0.
+void CaricaCodiciRaggruppa(TCodiciRaggruppa& codici, const TAspetto& aspetto);
+
 // --- a changed step against the next one ------------------------------------------------------
 
 enum class EsitoValidazione {
