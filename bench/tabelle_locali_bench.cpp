@@ -69,12 +69,24 @@ void Crea(const QString& cartella, int quanti)
     }
 }
 
+// The copy is synced before any clock starts: else the first sync of a change would write
+// the whole copy out, and the first change would be timed with the copy's work.
 void Copia(const QString& da, const QString& a)
 {
     QDir(a).removeRecursively();
     QDir().mkpath(a);
     for (const QString& f : QDir(da).entryList(QDir::Files)) {
         QFile::copy(QDir(da).filePath(f), QDir(a).filePath(f));
+        const int fd = ::open(QFile::encodeName(QDir(a).filePath(f)).constData(), O_RDONLY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    const int cartella = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_DIRECTORY);
+    if (cartella >= 0) {
+        ::fsync(cartella);
+        ::close(cartella);
     }
 }
 

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <numeric>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,18 +339,26 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 // --- changes made in place ---------------------------------------------------------------
 //
 // Before the blocks of a change are overwritten, what they held is saved in an undo file
-// beside the table (".NAME.DB.velmo-undo") and synced; then the blocks are written and
-// synced, and the undo file is removed. Whoever takes the table next and finds a whole undo
-// file puts the old bytes back (and the files' old lengths): the change never happened. An
-// undo file cut short was being written when its writer died, before any block was touched:
-// it is thrown away.
+// beside the table (".NAME.DB.velmo-undo"), with the files' lengths before and after and
+// every block the change writes; the undo file and its folder entry are synced once. Then
+// the blocks are written and each file synced once, and the undo file is removed without
+// syncing the folder again: no name of the table changed. Whoever takes the table next and
+// finds a whole undo file looks at the table: when every block the change wrote is there,
+// the change was whole (only the removal of the undo file was lost) and stays; else the old
+// bytes go back (and the files' old lengths): the change never happened. Old bytes go back
+// only over sectors that hold the old or the new bytes: a table another program changed
+// since is left as that program left it. An undo file cut short was being written when its
+// writer died, before any block was touched: it is thrown away.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
     return QDir(folder).filePath(QLatin1Char('.') + tableFile + QStringLiteral(".velmo-undo"));
 }
 
-constexpr char kUndoMagic[] = "VELMO-UNDO 1\n";
+// Undo files of the first kind hold only the old bytes: a change they describe is always put
+// back. Those of the second kind tell whether the change was finished.
+constexpr char kUndoMagic1[] = "VELMO-UNDO 1\n";
+constexpr char kUndoMagic[] = "VELMO-UNDO 2\n";
 constexpr char kUndoEnd[] = "FINE";
 
 quint64 fnv1a(const char* p, qsizetype n)
@@ -356,6 +367,25 @@ quint64 fnv1a(const char* p, qsizetype n)
     for (qsizetype i = 0; i < n; ++i) {
         h ^= static_cast<uchar>(p[i]);
         h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A checksum taken eight bytes at a time, the same on every machine: what the undo file and
+// the blocks it names are checked with.
+quint64 checksum(const char* p, qsizetype n)
+{
+    quint64 h = 0x9E3779B97F4A7C15ull ^ static_cast<quint64>(n);
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w = 0;
+        memcpy(&w, p + i, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ static_cast<uchar>(p[i])) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 31;
     }
     return h;
 }
@@ -371,11 +401,22 @@ struct UndoRegion
     QByteArray bytes;
 };
 
+// A block the change writes, and where.
+struct WrittenRegion
+{
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+
 struct UndoFile
 {
     QString name;
     qint64 size = 0;
     QVector<UndoRegion> regions;
+    // Second kind only: the length after the change and the blocks it writes.
+    bool knowsAfter = false;
+    qint64 sizeAfter = 0;
+    QVector<WrittenRegion> written;
 };
 
 // The undo file's files, or false when it is not whole.
@@ -388,12 +429,15 @@ bool readUndo(const QString& path, QVector<UndoFile>* files)
     const QByteArray all = f.readAll();
     const qsizetype magic = sizeof kUndoMagic - 1;
     const qsizetype tail = sizeof(quint64) + sizeof kUndoEnd - 1;
-    if (all.size() < magic + tail || !all.startsWith(kUndoMagic) || !all.endsWith(kUndoEnd)) {
+    const bool second = all.startsWith(kUndoMagic);
+    if (all.size() < magic + tail || !(second || all.startsWith(kUndoMagic1)) ||
+        !all.endsWith(kUndoEnd)) {
         return false;
     }
     quint64 sum = 0;
     memcpy(&sum, all.constData() + all.size() - tail, sizeof sum);
-    if (sum != fnv1a(all.constData(), all.size() - tail)) {
+    if (sum != (second ? checksum(all.constData(), all.size() - tail)
+                       : fnv1a(all.constData(), all.size() - tail))) {
         return false;
     }
     qsizetype at = magic;
@@ -433,6 +477,24 @@ bool readUndo(const QString& path, QVector<UndoFile>* files)
             at += length;
             u.regions.append(region);
         }
+        if (second) {
+            qint32 written = 0;
+            if (!take(&u.sizeAfter, sizeof u.sizeAfter) || !take(&written, sizeof written)) {
+                return false;
+            }
+            u.knowsAfter = true;
+            for (qint32 r = 0; r < written; ++r) {
+                WrittenRegion w;
+                qint32 length = 0;
+                if (!take(&w.offset, sizeof w.offset) || !take(&length, sizeof length) ||
+                    w.offset < 0 || length < 0 || at + length > end) {
+                    return false;
+                }
+                w.bytes = all.mid(at, length);
+                at += length;
+                u.written.append(w);
+            }
+        }
         if (u.name.contains(QLatin1Char('/')) || u.name.startsWith(QLatin1Char('.'))) {
             return false;
         }
@@ -441,7 +503,82 @@ bool readUndo(const QString& path, QVector<UndoFile>* files)
     return at == end;
 }
 
-// Puts back what an interrupted change overwrote. Only with the table held.
+// Whether the change an undo file describes reached every block of the table's files: then
+// only the undo file's removal was lost, and the table is the new one.
+bool changeFinished(const QString& folder, const QVector<UndoFile>& files)
+{
+    for (const UndoFile& u : files) {
+        if (!u.knowsAfter) {
+            return false;
+        }
+        const int fd = ::open(QFile::encodeName(QDir(folder).filePath(u.name)).constData(),
+                              O_RDONLY | O_CLOEXEC);
+        struct stat st
+        {
+        };
+        bool same = fd >= 0 && fstat(fd, &st) == 0 && st.st_size == u.sizeAfter;
+        QByteArray bytes;
+        for (const WrittenRegion& w : u.written) {
+            if (!same) {
+                break;
+            }
+            bytes.resize(w.bytes.size());
+            same = pread(fd, bytes.data(), static_cast<size_t>(bytes.size()), w.offset) ==
+                       bytes.size() &&
+                   bytes == w.bytes;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every sector the change was writing holds its old bytes or its new ones: the
+// table is as the interrupted change left it, and nobody else has written it since.
+bool onlyOursChanged(const QString& folder, const QVector<UndoFile>& files)
+{
+    constexpr qsizetype kSector = 512;
+    for (const UndoFile& u : files) {
+        if (!u.knowsAfter) {
+            continue; // the first kind knows only the old bytes
+        }
+        const int fd = ::open(QFile::encodeName(QDir(folder).filePath(u.name)).constData(),
+                              O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        bool ours = true;
+        for (const UndoRegion& r : u.regions) {
+            QByteArray now(r.bytes.size(), '\0');
+            const ssize_t got = pread(fd, now.data(), static_cast<size_t>(now.size()), r.offset);
+            QByteArray meant;
+            for (const WrittenRegion& w : u.written) {
+                if (w.offset == r.offset) {
+                    meant = w.bytes;
+                }
+            }
+            for (qsizetype at = 0; ours && at < qMax<qsizetype>(got, 0); at += kSector) {
+                const qsizetype n = qMin(kSector, got - at);
+                const QByteArrayView sector(now.constData() + at, n);
+                ours = sector == QByteArrayView(r.bytes.constData() + at, n) ||
+                       (meant.size() >= at + n &&
+                        sector == QByteArrayView(meant.constData() + at, n));
+            }
+        }
+        ::close(fd);
+        if (!ours) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts back what an interrupted change overwrote, or keeps a change that was finished. Only
+// with the table held.
 void undoInterrupted(const QString& folder, const QString& tableFile)
 {
     const QString path = undoPath(folder, tableFile);
@@ -449,7 +586,8 @@ void undoInterrupted(const QString& folder, const QString& tableFile)
         return;
     }
     QVector<UndoFile> files;
-    if (readUndo(path, &files)) {
+    if (readUndo(path, &files) && !changeFinished(folder, files) &&
+        onlyOursChanged(folder, files)) {
         for (const UndoFile& u : files) {
             const QString file = QDir(folder).filePath(u.name);
             const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
@@ -470,12 +608,13 @@ void undoInterrupted(const QString& folder, const QString& tableFile)
 }
 
 // The data file as it was before an interrupted change, for a reader that may not put the
-// change back itself; empty when no change was interrupted.
+// change back itself; empty when no change was interrupted (or the change was finished).
 QByteArray bytesBeforeUndo(const QString& folder, const QString& tableFile)
 {
     const QString path = undoPath(folder, tableFile);
     QVector<UndoFile> files;
-    if (!QFileInfo::exists(path) || !readUndo(path, &files)) {
+    if (!QFileInfo::exists(path) || !readUndo(path, &files) || changeFinished(folder, files) ||
+        !onlyOursChanged(folder, files)) {
         return {};
     }
     for (const UndoFile& u : files) {
@@ -514,76 +653,97 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
-// Makes the writes of a change in place: undo file, blocks, syncs. `names` are the files the
-// writes name by number (the data file, the index).
-void commitInPlace(const QString& folder, const QString& tableFile, const QStringList& names,
-                   const QVector<detail::BlockWrite>& writes, const QString& shown)
+// Syncs a folder's entries through a descriptor of the folder itself.
+bool syncFolder(const QString& folder)
 {
-    QVector<int> fds;
-    const auto closeAll = [&fds]() {
-        for (int fd : fds) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    };
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
+// writes name by number (the data file, the index), open for writing, and `names` their
+// names; the descriptors stay the caller's.
+void commitInPlace(const QString& folder, const QString& tableFile, const QStringList& names,
+                   const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
+                   const QString& shown)
+{
     QByteArray undo(kUndoMagic, sizeof kUndoMagic - 1);
     putRaw(&undo, static_cast<qint32>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const QString file = QDir(folder).filePath(names[i]);
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
-        fds.append(fd);
+        const int fd = fds[i];
         struct stat st
         {
         };
-        if (fd < 0 || fstat(fd, &st) != 0) {
-            const QString why = errnoText();
-            closeAll();
-            throw ioError(shown, why);
+        if (fstat(fd, &st) != 0) {
+            throw ioError(shown, errnoText());
         }
         const QByteArray name = names[i].toUtf8();
         putRaw(&undo, static_cast<qint32>(name.size()));
         undo.append(name);
         putRaw(&undo, static_cast<qint64>(st.st_size));
-        QVector<UndoRegion> regions;
+        qint32 regions = 0;
+        qint64 sizeAfter = st.st_size;
+        for (const detail::BlockWrite& w : writes) {
+            if (w.file == i) {
+                sizeAfter = qMax(sizeAfter, w.offset + w.bytes.size());
+                regions += w.offset < st.st_size ? 1 : 0;
+            }
+        }
+        putRaw(&undo, regions);
         for (const detail::BlockWrite& w : writes) {
             if (w.file != i || w.offset >= st.st_size) {
                 continue;
             }
-            UndoRegion r;
-            r.offset = w.offset;
-            r.bytes.resize(qMin<qint64>(w.bytes.size(), st.st_size - w.offset));
-            if (pread(fd, r.bytes.data(), static_cast<size_t>(r.bytes.size()), r.offset) !=
-                r.bytes.size()) {
-                closeAll();
+            const qint32 length =
+                static_cast<qint32>(qMin<qint64>(w.bytes.size(), st.st_size - w.offset));
+            putRaw(&undo, w.offset);
+            putRaw(&undo, length);
+            const qsizetype at = undo.size();
+            undo.resize(at + length);
+            if (pread(fd, undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
                 throw ioError(shown, QStringLiteral("lettura non riuscita"));
             }
-            regions.append(r);
         }
-        putRaw(&undo, static_cast<qint32>(regions.size()));
-        for (const UndoRegion& r : regions) {
-            putRaw(&undo, r.offset);
-            putRaw(&undo, static_cast<qint32>(r.bytes.size()));
-            undo.append(r.bytes);
+        putRaw(&undo, sizeAfter);
+        qint32 written = 0;
+        for (const detail::BlockWrite& w : writes) {
+            written += w.file == i ? 1 : 0;
+        }
+        putRaw(&undo, written);
+        for (const detail::BlockWrite& w : writes) {
+            if (w.file == i) {
+                putRaw(&undo, w.offset);
+                putRaw(&undo, static_cast<qint32>(w.bytes.size()));
+                undo.append(w.bytes);
+            }
         }
     }
-    putRaw(&undo, fnv1a(undo.constData(), undo.size()));
+    putRaw(&undo, checksum(undo.constData(), undo.size()));
     undo.append(kUndoEnd);
 
     const QString path = undoPath(folder, tableFile);
-    const int ufd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (ufd < 0 || !writeAll(ufd, undo, 0) || fsync(ufd) != 0) {
+    const QByteArray native = QFile::encodeName(path);
+    const int ufd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (ufd < 0 || !writeAll(ufd, undo, 0) || fdatasync(ufd) != 0) {
         const QString why = errnoText();
         if (ufd >= 0) {
             ::close(ufd);
-            QFile::remove(path);
+            ::unlink(native.constData());
         }
-        closeAll();
         throw ioError(shown, why);
     }
     ::close(ufd);
-    fsyncPath(folder);
+    if (!syncFolder(folder)) {
+        const QString why = errnoText();
+        ::unlink(native.constData());
+        throw ioError(shown, why);
+    }
     observe(Table::CommitStep::UndoWritten);
 
     bool ok = true;
@@ -596,18 +756,19 @@ void commitInPlace(const QString& folder, const QString& tableFile, const QStrin
         }
     }
     for (int fd : fds) {
-        ok = ok && fsync(fd) == 0;
+        ok = ok && fdatasync(fd) == 0;
     }
-    const QString why = errnoText();
-    closeAll();
     if (!ok) {
         // What was written is put back at once; failing that, by the next holder.
+        const QString why = errnoText();
         undoInterrupted(folder, tableFile);
         throw ioError(shown, why);
     }
     observe(Table::CommitStep::BlocksWritten);
-    QFile::remove(path);
-    fsyncPath(folder);
+    // The change is whole on disk: should the removal be lost, the next holder finds every
+    // block written and keeps the change.
+    ::unlink(native.constData());
+    observe(Table::CommitStep::UndoRemoved);
 }
 
 // --- values -----------------------------------------------------------------------------
@@ -859,6 +1020,10 @@ struct Table::State
     // The orders computed over the records as they are now (the primary one under ""),
     // forgotten at every change.
     QHash<QString, std::shared_ptr<OrderCache>> orders;
+    // The primary index file as the last change in place left it (empty: read it again), and
+    // whether it is known to be the index the blocks give.
+    QByteArray indexImage;
+    bool indexChecked = false;
     struct stat id
     {
     };
@@ -933,11 +1098,54 @@ FileSet filesOf(const QString& folder, const QString& name)
     return s;
 }
 
+// What lies beside a table in its folder, seen in one pass over the folder's entries.
+struct Beside
+{
+    bool peerLock = false;       // a Paradox program's lock file: NAME.LCK or PARADOX.LCK
+    bool secondaryIndex = false; // a secondary index of the table
+};
+
+Beside besideTable(const QString& folder, const QString& tableFile)
+{
+    Beside out;
+    const QString base = QFileInfo(tableFile).completeBaseName();
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) {
+        return out;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_type == DT_DIR || e->d_name[0] == '.') {
+            continue;
+        }
+        const char* dot = strrchr(e->d_name, '.');
+        if (dot == nullptr) {
+            continue;
+        }
+        // Cheap checks on the bytes first: most entries are other tables' files.
+        const qsizetype stem = dot - e->d_name;
+        const bool paradox = stem == 7 && strcasecmp(e->d_name, "PARADOX.LCK") == 0;
+        if (!paradox && QFile::encodeName(base).size() != stem) {
+            continue;
+        }
+        const QString name = QFile::decodeName(e->d_name);
+        const QFileInfo fi(name);
+        if (paradox) {
+            out.peerLock = out.peerLock || e->d_type != DT_DIR;
+        } else if (fi.completeBaseName().compare(base, Qt::CaseInsensitive) == 0) {
+            if (fi.suffix().compare(QLatin1String("LCK"), Qt::CaseInsensitive) == 0) {
+                out.peerLock = true;
+            } else if (isSecondaryIndexExtension(fi.suffix())) {
+                out.secondaryIndex = true;
+            }
+        }
+    }
+    closedir(dir);
+    return out;
+}
+
 bool peerLockFiles(const QString& folder, const QString& tableFile)
 {
-    return !findCaseless(folder, QFileInfo(tableFile).completeBaseName() + QStringLiteral(".LCK"))
-                .isEmpty() ||
-           !findCaseless(folder, QStringLiteral("PARADOX.LCK")).isEmpty();
+    return besideTable(folder, tableFile).peerLock;
 }
 
 TableData load(const QString& folder, const FileSet& files, Format format, const QString& shown)
@@ -1215,6 +1423,7 @@ void Table::refresh()
     if (::stat(QFile::encodeName(file).constData(), &byPath) == 0 &&
         sameFile(byPath, m_state->id)) {
         m_state->data = load(m_folder, m_state->files, format(), QDir::toNativeSeparators(file));
+        m_state->indexImage.clear();
         m_state->orders.clear();
         fstat(m_state->fd, &m_state->id);
         return;
@@ -1278,11 +1487,105 @@ const Record& Table::record(int index) const
     return m_state->data.records[index];
 }
 
+namespace {
+
+// The primary order read off the key bytes the data file holds, kept in memory in record
+// order: a search is a binary search over them, with no order to build. Only for records
+// laid out in key order and key fields whose bytes sort as their values do.
+bool keyBytesInOrder(const TableData& d)
+{
+    if (d.format != Format::Paradox || d.keyFields == 0 || !d.layout.keysSorted ||
+        d.layout.keyLength <= 0 ||
+        d.layout.keys.size() != qsizetype(d.records.size()) * d.layout.keyLength) {
+        return false;
+    }
+    for (int i = 0; i < d.keyFields; ++i) {
+        switch (d.fields[i].type) {
+        case FieldType::Alpha:
+        case FieldType::Short:
+        case FieldType::Long:
+        case FieldType::AutoInc:
+        case FieldType::Date:
+        case FieldType::Number:
+        case FieldType::Currency:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first `values.size()` key fields as the data file would hold them; false when they
+// cannot be held there (a text too long for its field), and the order in memory answers.
+bool storedKey(const TableData& d, const Record& values, QByteArray* out)
+{
+    Record r(d.fields.size());
+    int length = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        r[i] = values[i];
+        const Field& f = d.fields[i];
+        length += f.type == FieldType::Alpha                                       ? f.size
+                  : f.type == FieldType::Short                                     ? 2
+                  : (f.type == FieldType::Number || f.type == FieldType::Currency) ? 8
+                                                                                   : 4;
+    }
+    try {
+        *out = detail::encodeParadox(d, {r}, QString()).first().left(length);
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
+// The first record whose key begins at or after `wanted` (`after`: after every key that
+// begins with it).
+int storedBound(const TableData& d, const QByteArray& wanted, bool after)
+{
+    const int length = d.layout.keyLength;
+    const char* keys = d.layout.keys.constData();
+    int low = 0;
+    int high = static_cast<int>(d.records.size());
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        const int c = memcmp(keys + qsizetype(mid) * length, wanted.constData(),
+                             static_cast<size_t>(wanted.size()));
+        if (c < 0 || (after && c == 0)) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+// The search values in the kinds of the first key fields (refused when a field cannot hold
+// one).
+Record keyValues(const Record& key, const TableData& d, int n, const QString& shown)
+{
+    Record out;
+    for (int i = 0; i < n; ++i) {
+        out.append(coerce(key[i], d.fields[i], shown));
+    }
+    return out;
+}
+
+} // namespace
+
 int Table::seek(const Record& key) const
 {
     requireOpen();
     const TableData& d = m_state->data;
     const int n = static_cast<int>(qMin(key.size(), qsizetype(qMax(d.keyFields, 1))));
+    QByteArray stored;
+    if (keyBytesInOrder(d) && storedKey(d, keyValues(key, d, n, QString()), &stored)) {
+        const int at = storedBound(d, stored, false);
+        return at < d.records.size() &&
+                       memcmp(d.layout.keys.constData() + qsizetype(at) * d.layout.keyLength,
+                              stored.constData(), static_cast<size_t>(stored.size())) == 0
+                   ? at
+                   : -1;
+    }
     if (d.keyFields > 0 && m_state->orders.contains(QString())) {
         // The primary order is at hand: the nearest record is the one when its key is equal.
         const OrderCache& o = *m_state->orders.value(QString());
@@ -1406,6 +1709,12 @@ const Table::OrderCache& Table::orderCache() const
 
 QVector<int> Table::ordered() const
 {
+    requireOpen();
+    if (m_order.isEmpty() && keyBytesInOrder(m_state->data)) {
+        QVector<int> all(m_state->data.records.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
     return orderCache().records;
 }
 
@@ -1427,6 +1736,17 @@ QByteArray searchKey(const Record& key, const QVector<int>& fields, const TableD
 
 int Table::findNearest(const Record& key) const
 {
+    requireOpen();
+    const TableData& d = m_state->data;
+    QByteArray stored;
+    if (m_order.isEmpty() && keyBytesInOrder(d) &&
+        storedKey(d,
+                  keyValues(key, d, static_cast<int>(qMin(key.size(), qsizetype(d.keyFields))),
+                            QDir::toNativeSeparators(path())),
+                  &stored)) {
+        const int at = storedBound(d, stored, false);
+        return at < d.records.size() ? at : -1;
+    }
     const OrderCache& o = orderCache();
     const QByteArray wanted = searchKey(key, o.fields, m_state->data, o.caseInsensitive,
                                         QDir::toNativeSeparators(path()));
@@ -1436,9 +1756,30 @@ int Table::findNearest(const Record& key) const
 
 QVector<int> Table::range(const Record& low, const Record& high) const
 {
-    const OrderCache& o = orderCache();
+    requireOpen();
     const QString shown = QDir::toNativeSeparators(path());
     const TableData& d = m_state->data;
+    if (m_order.isEmpty() && keyBytesInOrder(d)) {
+        const auto values = [&](const Record& bound) {
+            return keyValues(bound, d,
+                             static_cast<int>(qMin(bound.size(), qsizetype(d.keyFields))), shown);
+        };
+        QByteArray from;
+        QByteArray to;
+        if ((low.isEmpty() || storedKey(d, values(low), &from)) &&
+            (high.isEmpty() || storedKey(d, values(high), &to))) {
+            const int first = low.isEmpty() ? 0 : storedBound(d, from, false);
+            const int last =
+                high.isEmpty() ? static_cast<int>(d.records.size()) : storedBound(d, to, true);
+            QVector<int> out;
+            if (first < last) {
+                out.resize(last - first);
+                std::iota(out.begin(), out.end(), first);
+            }
+            return out;
+        }
+    }
+    const OrderCache& o = orderCache();
     const int from = low.isEmpty()
                          ? 0
                          : lowerKey(o.keys, searchKey(low, o.fields, d, o.caseInsensitive, shown));
@@ -1636,28 +1977,57 @@ bool inPlaceTable(const Table::State& s)
 bool changeInPlace(Table::State& s, const QString& folder,
                    const QVector<detail::RecordEdit>& edits, int autoInc, const QString& shown)
 {
-    QByteArray index;
     QStringList names = {s.files.table};
+    QVector<int> fds = {s.fd};
+    int indexFd = -1;
+    const auto closeIndex = [&indexFd]() {
+        if (indexFd >= 0) {
+            ::close(indexFd);
+        }
+    };
     if (s.data.keyFields > 0) {
         if (s.files.index.isEmpty()) {
             return false;
         }
-        QFile f(QDir(folder).filePath(s.files.index));
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (s.indexImage.isEmpty()) {
+            // The index as it stands, read once: from then on the image is kept as written.
+            QFile f(QDir(folder).filePath(s.files.index));
+            if (!f.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            s.indexImage = f.readAll();
+            s.indexChecked = false;
+        }
+        indexFd = ::open(QFile::encodeName(QDir(folder).filePath(s.files.index)).constData(),
+                         O_RDWR | O_CLOEXEC);
+        if (indexFd < 0) {
             return false;
         }
-        index = f.readAll();
         names.append(s.files.index);
+        fds.append(indexFd);
     }
     detail::TableData data = s.data; // shares the records: only the layout differs
     data.layout.autoInc = autoInc;
     detail::ParadoxLayout next;
     QVector<detail::BlockWrite> writes;
-    if (!detail::planParadox(data, s.fd, index, edits, &next, &writes)) {
+    QByteArray indexAfter;
+    if (!detail::planParadox(data, s.fd, s.indexImage, s.indexChecked, edits, &next, &writes,
+                             &indexAfter)) {
+        closeIndex();
+        s.indexImage.clear();
         return false;
     }
-    commitInPlace(folder, s.files.table, names, writes, shown);
-    s.data.layout = next;
+    try {
+        commitInPlace(folder, s.files.table, names, fds, writes, shown);
+    } catch (...) {
+        closeIndex();
+        s.indexImage.clear();
+        throw;
+    }
+    closeIndex();
+    s.data.layout = std::move(next);
+    s.indexImage = indexAfter;
+    s.indexChecked = !indexAfter.isEmpty();
     fstat(s.fd, &s.id);
     return true;
 }
@@ -1668,23 +2038,20 @@ bool Table::beginChange(const QString& shown)
 {
     State& s = *m_state;
     const QString file = QDir(m_folder).filePath(s.files.table);
-    if (peerLockFiles(m_folder, s.files.table)) {
+    const Beside beside = besideTable(m_folder, s.files.table);
+    if (beside.peerLock) {
         throw busy(shown);
     }
     QString why;
     if (!detail::canWrite(s.data, shown, &why)) {
         throw Error(Error::Kind::Refused, why);
     }
-    if (s.data.format == Format::Paradox) {
-        for (const QString& n : familyFiles(m_folder, s.files.table)) {
-            if (isSecondaryIndexExtension(QFileInfo(n).suffix())) {
-                throw Error(Error::Kind::Refused,
-                            QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
-                                           "questo programma non sa aggiornare: la tabella non "
-                                           "è stata modificata.")
-                                .arg(shown));
-            }
-        }
+    if (s.data.format == Format::Paradox && beside.secondaryIndex) {
+        throw Error(Error::Kind::Refused,
+                    QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
+                                   "questo programma non sa aggiornare: la tabella non "
+                                   "è stata modificata.")
+                        .arg(shown));
     }
     if (s.readOnly) {
         throw Error(Error::Kind::Refused,
@@ -1741,6 +2108,8 @@ void Table::appendAll(const QVector<Record>& records)
         }
         const QVector<QByteArray> raws = detail::encodeParadox(d, rows, shown);
         const int length = d.layout.keyLength;
+        // The keys with the batch's records put in so far: a copy only for a batch of more
+        // than one.
         QByteArray keys = length > 0 ? d.layout.keys : QByteArray();
         int count = static_cast<int>(d.records.size());
         QVector<detail::RecordEdit> edits;
@@ -1751,7 +2120,9 @@ void Table::appendAll(const QVector<Record>& records)
                 if (keyAt(keys, count, at, raw, length)) {
                     throw keyTaken(shown);
                 }
-                keys.insert(qsizetype(at) * length, raw.constData(), length);
+                if (raws.size() > 1) {
+                    keys.insert(qsizetype(at) * length, raw.constData(), length);
+                }
             }
             edits.append({at, false, true, raw});
             ++count;
@@ -1975,6 +2346,7 @@ void Table::writeRecords(QVector<Record> records)
         written.blockSizeKb = s.data.blockSizeKb;
         s.data = written;
         s.orders.clear();
+        s.indexImage.clear();
     } catch (...) {
         endChange(shared);
         throw;

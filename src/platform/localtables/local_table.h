@@ -176,7 +176,8 @@ public:
     void removeRecord(int index);
 
     // A test seam: called at each step of putting a rewritten table in place, and of a
-    // change made in place (undo file written, first block written, all blocks written).
+    // change made in place (undo file written, first block written, all blocks written and
+    // synced, undo file removed).
     enum class CommitStep {
         FilesWritten,
         Marked,
@@ -184,7 +185,8 @@ public:
         AllRenamed,
         UndoWritten,
         FirstBlockWritten,
-        BlocksWritten
+        BlocksWritten,
+        UndoRemoved
     };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 

@@ -15,8 +15,10 @@ extern "C" {
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace localtables::detail {
@@ -41,11 +43,33 @@ void errorHandler(pxdoc_t*, int level, const char* msg, void* data)
     static_cast<PxErrors*>(data)->last = QString::fromUtf8(msg);
 }
 
+// pxlib's memory comes zeroed: its writer leaves some header bytes unset, and they must not
+// carry whatever the heap held before into a file others read.
+void* zeroedAlloc(pxdoc_t*, size_t size, const char*)
+{
+    return calloc(1, size);
+}
+
+void* zeroedRealloc(pxdoc_t*, void* mem, size_t size, const char*)
+{
+    const size_t old = mem != nullptr ? malloc_usable_size(mem) : 0;
+    void* out = realloc(mem, size);
+    if (out != nullptr && size > old) {
+        memset(static_cast<char*>(out) + old, 0, size - old);
+    }
+    return out;
+}
+
+void zeroedFree(pxdoc_t*, void* mem)
+{
+    free(mem);
+}
+
 // One pxlib document, deleted with its files closed.
 class Doc
 {
 public:
-    Doc() : m_doc(PX_new3(errorHandler, nullptr, nullptr, nullptr, &m_errors)) {}
+    Doc() : m_doc(PX_new3(errorHandler, zeroedAlloc, zeroedRealloc, zeroedFree, &m_errors)) {}
     ~Doc()
     {
         if (m_doc != nullptr) {
@@ -702,6 +726,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     if (layout.keyLength > 0) {
         layout.keys.reserve(qsizetype(count) * layout.keyLength);
+        layout.keysSorted = true;
     }
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
@@ -713,6 +738,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
             if (r > 0 && memcmp(layout.keys.constData() + layout.keys.size() - layout.keyLength,
                                 key, static_cast<size_t>(layout.keyLength)) >= 0) {
                 layout.inPlace = false;
+                layout.keysSorted = false;
             }
             layout.keys.append(key, layout.keyLength);
         }
@@ -1104,8 +1130,9 @@ Record decodeParadox(const TableData& data, const QByteArray& raw, const QString
     return record;
 }
 
-bool planParadox(const TableData& data, int fd, const QByteArray& index,
-                 const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes)
+bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
+                 const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes,
+                 QByteArray* indexAfter)
 {
     ParadoxLayout l = data.layout;
     if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0)) {
@@ -1242,8 +1269,9 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index,
         // The index is made again from the blocks; only its blocks that differ are written.
         // An index that was not what the writer here makes stays with the whole rewrite.
         Doc doc;
-        bool same = false;
-        const QByteArray before = indexImage(index, data.layout, doc.get(), &same);
+        bool same = indexChecked;
+        const QByteArray before =
+            indexChecked ? index : indexImage(index, data.layout, doc.get(), &same);
         if (!same || before != index) {
             return false;
         }
@@ -1266,9 +1294,15 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index,
         if (after.size() < before.size()) {
             return false; // the index never shrinks here: blocks are never given back
         }
+        // Made from the file's own header: what the index file holds once the writes are made.
+        if (indexAfter != nullptr) {
+            *indexAfter = after;
+        }
+    } else if (indexAfter != nullptr) {
+        indexAfter->clear();
     }
     l.header = h;
-    *out = l;
+    *out = std::move(l);
     *writes = w;
     return true;
 }

@@ -26,6 +26,7 @@ struct ParadoxLayout
     QVector<quint16> blocks; // the data blocks in chain order
     QVector<int> counts;     // records in each of them
     QByteArray keys;         // the key bytes of every record, in file order
+    bool keysSorted = false; // each record's key bytes above those of the one before
     QByteArray header;       // the first bytes of the file, up to the field descriptions
 };
 
@@ -68,12 +69,14 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
 Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
 
 // The writes that make `edits` in place, given the data file open as `fd` and the primary
-// index as it stands (`index`, empty for a table without key); `layout` becomes the layout
-// after them. False when the change cannot be made in place: nothing is written then and
-// the table is to be rewritten whole.
-bool planParadox(const TableData& data, int fd, const QByteArray& index,
+// index as it stands (`index`, empty for a table without key; `indexChecked` when it is
+// known to be the index the blocks give, as after an earlier change planned here); `layout`
+// becomes the layout after them and `indexAfter` the index file after them. False when the
+// change cannot be made in place: nothing is written then and the table is to be rewritten
+// whole.
+bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
                  const QVector<RecordEdit>& edits, ParadoxLayout* layout,
-                 QVector<BlockWrite>* writes);
+                 QVector<BlockWrite>* writes, QByteArray* indexAfter);
 
 // The file names that make up one table, relative to its folder.
 struct FileSet

@@ -728,7 +728,8 @@ class LocalTableKilledInPlace : public ::testing::TestWithParam<KillCase>
 };
 
 // A writer killed at any step of a change in place leaves the old table, put back by the
-// next holder; a reader that cannot put it back reads the old table meanwhile.
+// next holder, or once every block is written and synced the new one; a reader that cannot
+// put the old one back reads the same table meanwhile.
 TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
 {
     const KillCase& c = GetParam();
@@ -759,19 +760,26 @@ TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
     });
     ASSERT_EQ(status, 1000 + SIGKILL);
 
+    const int expected = c.newTableExpected ? 501 : 500;
     {
         Holder reader(dir.path(), name, OpenMode::Shared);
         Table shared(dir.path(), name);
         shared.open(OpenMode::Shared);
-        EXPECT_EQ(shared.recordCount(), 500);
-        EXPECT_EQ(shared.seek({101}), -1);
+        EXPECT_EQ(shared.recordCount(), expected);
+        EXPECT_EQ(shared.seek({101}) >= 0, c.newTableExpected);
     }
     Table t(dir.path(), name);
     t.open(OpenMode::Exclusive);
-    EXPECT_EQ(t.recordCount(), 500);
+    EXPECT_EQ(t.recordCount(), expected);
     t.close();
-    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.DB"))) == oldDb);
-    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.PX"))) == oldPx);
+    if (c.newTableExpected) {
+        EXPECT_TRUE(indexCoversTable(dir.filePath(QStringLiteral("CONTI.DB")),
+                                     dir.filePath(QStringLiteral("CONTI.PX"))));
+        EXPECT_EQ(readThroughPxlib(dir.filePath(QStringLiteral("CONTI.DB"))).size(), 501);
+    } else {
+        EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.DB"))) == oldDb);
+        EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.PX"))) == oldPx);
+    }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"CONTI.DB", "CONTI.PX"}));
 }
@@ -780,8 +788,53 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, LocalTableKilledInPlace,
     ::testing::Values(KillCase{"UndoWritten", Table::CommitStep::UndoWritten, false},
                       KillCase{"FirstBlockWritten", Table::CommitStep::FirstBlockWritten, false},
-                      KillCase{"BlocksWritten", Table::CommitStep::BlocksWritten, false}),
+                      KillCase{"BlocksWritten", Table::CommitStep::BlocksWritten, true},
+                      KillCase{"UndoRemoved", Table::CommitStep::UndoRemoved, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The removal of the undo file is not synced: a power cut may bring it back after the change
+// returned. The change was whole by then and must stay, for a reader that cannot take the
+// table as for its next holder.
+TEST(LocalTable, AFinishedChangeStaysWhenItsUndoFileComesBack)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("CONTI");
+    const QString undo = dir.filePath(QStringLiteral(".CONTI.DB.velmo-undo"));
+    const QString kept = dir.filePath(QStringLiteral("undo-copy"));
+    Table t(dir.path(), name);
+    t.create(plainClientFields(), 1, 1252, true);
+    QVector<Record> rows;
+    for (int i = 1; i <= 500; ++i) {
+        rows.append({i * 2, QStringLiteral("conto %1").arg(i * 2)});
+    }
+    t.appendAll(rows);
+    Table::setCommitObserver([&](Table::CommitStep s) {
+        if (s == Table::CommitStep::BlocksWritten) {
+            QFile::copy(undo, kept);
+        }
+    });
+    t.append({101, QStringLiteral("nuovo")});
+    Table::setCommitObserver({});
+    t.close();
+    ASSERT_FALSE(QFileInfo::exists(undo));
+    ASSERT_TRUE(QFile::copy(kept, undo));
+    QFile::remove(kept);
+
+    {
+        Holder reader(dir.path(), name, OpenMode::Shared);
+        Table shared(dir.path(), name);
+        shared.open(OpenMode::Shared);
+        EXPECT_EQ(shared.recordCount(), 501);
+        EXPECT_GE(shared.seek({101}), 0);
+    }
+    t.open(OpenMode::Exclusive);
+    EXPECT_EQ(t.recordCount(), 501);
+    EXPECT_EQ(t.record(t.seek({101}))[1].toString(), QStringLiteral("nuovo"));
+    t.close();
+    EXPECT_EQ(readThroughPxlib(dir.filePath(QStringLiteral("CONTI.DB"))).size(), 501);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"CONTI.DB", "CONTI.PX"}));
+}
 
 // A header whose encryption fields are damaged had pxlib walk decrypted garbage for ever in
 // its open; a block chain that runs in a circle or out of the file did the same to any walk.
@@ -1125,4 +1178,73 @@ TEST_F(LocalTableOrders, UnknownOrdersFieldsAndValuesAreRefused)
     unkeyed.create({{QStringLiteral("Testo"), FieldType::Alpha, 10, 0}}, 0);
     unkeyed.open();
     EXPECT_TRUE(refused([&] { unkeyed.findNearest({QStringLiteral("a")}); }));
+}
+
+// Searches by primary key read the key bytes kept in memory; a named order over the same
+// fields is computed from the values. Both must answer alike: negative and fractional
+// numbers, texts sharing a beginning, partial keys, empty values and bounds too long for
+// their field, before and after changes made in place.
+TEST(LocalTable, PrimaryKeySearchesAgreeWithAnOrderOverTheSameFields)
+{
+    QTemporaryDir dir;
+    Table t(dir.path(), QStringLiteral("SALDI"));
+    t.create({{QStringLiteral("Conto"), FieldType::Alpha, 6, 0},
+              {QStringLiteral("Importo"), FieldType::Number, 0, 0},
+              {QStringLiteral("Nota"), FieldType::Alpha, 10, 0}},
+             2, 1252, true);
+    QVector<Record> rows;
+    const QStringList conti = {QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("ABC"),
+                               QStringLiteral("b"), QStringLiteral("Z9")};
+    const QList<double> importi = {-1e6, -2.5, -0.25, 0.0, 0.125, 3.0, 1e9};
+    for (const QString& c : conti) {
+        for (double i : importi) {
+            rows.append({c, i, QStringLiteral("%1/%2").arg(c).arg(i)});
+        }
+    }
+    rows.append({QVariant(), 7.0, QStringLiteral("senza")});
+    t.appendAll(rows);
+    t.defineOrder(QStringLiteral("Stessi"), {QStringLiteral("Conto"), QStringLiteral("Importo")});
+
+    const QList<Record> keys = {{},
+                                {QVariant()},
+                                {QStringLiteral("AB")},
+                                {QStringLiteral("AA")},
+                                {QStringLiteral("ABCDEFGH")},
+                                {QStringLiteral("AB"), -3.0},
+                                {QStringLiteral("AB"), -0.25},
+                                {QStringLiteral("AB"), 0.1},
+                                {QStringLiteral("b"), 1e10},
+                                {QStringLiteral("zz")}};
+    const auto compare = [&](const char* when) {
+        for (const Record& low : keys) {
+            SCOPED_TRACE(testing::Message()
+                         << when << ": " << low.value(0).toString().toStdString() << " "
+                         << low.value(1).toString().toStdString());
+            t.selectOrder({});
+            const int primary = t.findNearest(low);
+            const int seekAt = t.seek(low);
+            QVector<QVector<int>> ranges;
+            for (const Record& high : keys) {
+                ranges.append(t.range(low, high));
+            }
+            const QVector<int> all = t.ordered();
+            t.selectOrder(QStringLiteral("Stessi"));
+            EXPECT_EQ(primary, t.findNearest(low));
+            const int first = t.findNearest(low);
+            const bool equal = first >= 0 && !low.isEmpty() && t.range(low, low).contains(first);
+            EXPECT_EQ(seekAt, low.isEmpty() ? 0 : (equal ? first : -1));
+            for (int h = 0; h < keys.size(); ++h) {
+                EXPECT_EQ(ranges[h], t.range(low, keys[h])) << "fino a " << h;
+            }
+            EXPECT_EQ(all, t.ordered());
+        }
+    };
+    compare("letta");
+    t.append({QStringLiteral("AB"), -0.5, QStringLiteral("nuova")});
+    t.update(t.seek({QStringLiteral("b"), 3.0}),
+             {QStringLiteral("AB"), 0.0625, QStringLiteral("mossa")});
+    t.removeRecord(t.seek({QStringLiteral("Z9"), -1e6}));
+    compare("cambiata");
+    EXPECT_GE(t.seek({QStringLiteral("AB"), 0.0625}), 0);
+    EXPECT_EQ(t.seek({QStringLiteral("b"), 3.0}), -1);
 }
