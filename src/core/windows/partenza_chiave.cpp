@@ -60,8 +60,14 @@ bool TPartenzaChiave::PrimaColonna(QString& colonna, int& riga, bool& discendent
     const QString nome = c.section(QLatin1Char('.'), -1);
     if (!propria || !db::isPlainIdentifier(nome) || !db::isPlainIdentifier(tabella_))
         return false;
-    db::Transaction t(*query_.BaseDati(), db::TransactionOptions::readOnly());
-    if (!db::isKnownColumn(*query_.BaseDati(), t, tabella_, nome.toUpper()))
+    // The catalogue is asked once per column: every opening of the list looks at its order.
+    auto nota = colonneNote_.constFind(nome.toUpper());
+    if (nota == colonneNote_.constEnd()) {
+        db::Transaction t(*query_.BaseDati(), db::TransactionOptions::readOnly());
+        nota = colonneNote_.insert(
+            nome.toUpper(), db::isKnownColumn(*query_.BaseDati(), t, tabella_, nome.toUpper()));
+    }
+    if (!*nota)
         return false;
     colonna = c;
     return true;

@@ -8,6 +8,7 @@
 // as far as the row it stands on, which stays the current one.
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,8 @@ private:
     QVariant valore_;
     bool discendente_ = false;
     bool iniziata_ = false;
+    // Whether the catalogue knows a column of the table, by name.
+    mutable QHash<QString, bool> colonneNote_;
 };
 
 } // namespace core
