@@ -1,11 +1,12 @@
 // The services card and the client lookup window over an archive of 100,000 clients, against
-// the same windows over the demo archive of 3: the time from the call until the list's first
-// screen is painted, and the heap in use the open window adds. Each side is a whole demo
+// the same windows over the demo archive of 3: the time from the call until the card has loaded
+// the panels of the patient it stands on (the lookup window: until its list's first screen is
+// painted), and the heap in use the open window adds. Each side is a whole demo
 // installation (user archive, company archive, accounting archive) in its own base folder;
 // the second has its clients filled up to 100,000. The sides alternate in one run; the figures
 // are medians of the rounds. Beside them, both windows opened on the client halfway down the
-// name order: the card's list starts at him, the lookup window reads its list as far as him. A
-// round in which a message box appeared or a list showed a wrong number of rows is an error, not a
+// name order: both lists start at him. A round in which a message box appeared, or a list or the
+// card's services panel showed other than the exact number of rows expected, is an error, not a
 // figure.
 #include "misure.h"
 
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +40,8 @@ using bench::Mediana;
 
 constexpr int kClienti = 100000;
 constexpr int kRounds = 21;
+// The rows a list reads at its opening, before the user scrolls.
+constexpr int kPrimaLettura = 50;
 
 // One demo installation: the host prepares it as on first use.
 struct Installazione
@@ -91,20 +95,35 @@ struct Installazione
         q.open();
         return q.field(0).asInt();
     }
-    // The client halfway down the name order, where a lookup opened on him stands.
-    QString ClienteAMeta() const
+    // The client at place `n` (from 1) of the name order.
+    QString ClienteAlPosto(int n) const
     {
         db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
-        q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
-        q.open();
-        const int meta = q.field(0).asInt() / 2 + 1;
-        q.close();
         q.setSql(
             QStringLiteral("SELECT CODICE FROM CLIENTI ORDER BY RAGSOC, CODICE ROWS :N TO :N"));
-        q.setInt(QStringLiteral("N"), meta);
+        q.setInt(QStringLiteral("N"), n);
         q.open();
         return q.field(0).asString();
+    }
+    // The rows a list opened on place `n` of the name order shows first: the lookup's list is
+    // read whole when it is short, and from that place on when it is long; the card's list
+    // starts at that place whatever its length.
+    int RigheSu(int n) const
+    {
+        const int tutti = Clienti();
+        return tutti <= kPrimaLettura ? tutti : RigheDa(n);
+    }
+    int RigheDa(int n) const { return std::min(Clienti() - n + 1, kPrimaLettura); }
+    // The services the card's panel shows for a patient: every one of his.
+    int Servizi(const QString& paziente) const
+    {
+        db::Transaction t(*archivio, db::TransactionOptions::main());
+        db::Query q(*archivio, t);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPAZIENTE=:P"));
+        q.setString(QStringLiteral("P"), paziente);
+        q.open();
+        return q.field(0).asInt();
     }
 
     // The library sees this installation from now on.
@@ -126,14 +145,18 @@ void Quiete()
     QCoreApplication::processEvents();
 }
 
-// Watches for the first paint of the list (the viewport of the view named `vista`) and,
-// once it is done, takes the time and the heap and runs `dopo`. A message box would stop the
-// run: it is counted, reported and closed.
+// Watches for the first paint of the list (the viewport of the view named `vista`) and, for the
+// card (`pannelli`), for the panels of the patient it stands on loaded after that; once it is
+// done, takes the time and the heap and runs `dopo`. The card loads the panels a pause after the
+// list stands on a patient, so that a user going down the list does not load each one passed:
+// that pause is not the card's work, and once the list is painted the card's timer is made to
+// fire at once. A message box would stop the run: it is counted, reported and closed.
 class PrimaSchermata : public QObject
 {
 public:
-    PrimaSchermata(const QString& vista, std::function<void(QAbstractItemView*)> dopo)
-        : vista_(vista), dopo_(std::move(dopo))
+    PrimaSchermata(const QString& vista, bool pannelli,
+                   std::function<void(QAbstractItemView*)> dopo)
+        : vista_(vista), pannelli_(pannelli), dopo_(std::move(dopo))
     {
         Quiete();
         qApp->installEventFilter(this);
@@ -150,21 +173,31 @@ public:
                 ++messaggi;
                 QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Ok); });
             }
+            // The card's panels load when this timer fires, in the card's own handler, which
+            // runs before this one.
+            if (pannelli_ && !timer_ && o->objectName() == QStringLiteral("GestPresForm")) {
+                timer_ = o->findChild<QTimer*>(QStringLiteral("Principale_Clienti_CodiceTimer"));
+                if (timer_)
+                    connect(timer_, &QTimer::timeout, this, [this] {
+                        caricati_ = true;
+                        if (lista_)
+                            Fine();
+                    });
+            }
         }
-        if (e->type() != QEvent::Paint || fatto || !o->parent() ||
+        if (e->type() != QEvent::Paint || lista_ || !o->parent() ||
             o->parent()->objectName() != vista_)
             return false;
         auto* v = qobject_cast<QAbstractItemView*>(o->parent());
         if (!v || v->viewport() != o)
             return false;
-        fatto = true;
-        // Right after the paint event has been delivered.
-        QTimer::singleShot(0, this, [this, v] {
-            secondi = t_.nsecsElapsed() / 1e9;
-            heap = HeapInUso() - heap0_;
-            righe = v->model() ? v->model()->rowCount() : -1;
-            dopo_(v);
-        });
+        lista_ = v;
+        if (!pannelli_ || caricati_)
+            Fine();
+        else if (timer_ && timer_->isActive())
+            timer_->start(0);
+        else
+            Fine(); // no patient to load: the panel check reports it
         return false;
     }
 
@@ -172,13 +205,38 @@ public:
     double secondi = 0;
     long heap = 0;
     int righe = 0;
+    int servizi = -1; // rows of the card's services panel
     int messaggi = 0;
 
 private:
+    void Fine()
+    {
+        if (fatto)
+            return;
+        fatto = true;
+        QAbstractItemView* v = lista_;
+        // Right after the event being delivered.
+        QTimer::singleShot(0, this, [this, v] {
+            secondi = t_.nsecsElapsed() / 1e9;
+            heap = HeapInUso() - heap0_;
+            righe = v->model() ? v->model()->rowCount() : -1;
+            if (pannelli_)
+                if (auto* p = v->window()->findChild<QAbstractItemView*>(
+                        QStringLiteral("Principale_Eseguito_Grid"));
+                    p && p->model() && caricati_)
+                    servizi = p->model()->rowCount();
+            dopo_(v);
+        });
+    }
+
     QString vista_;
+    bool pannelli_;
     std::function<void(QAbstractItemView*)> dopo_;
     QElapsedTimer t_;
     long heap0_ = 0;
+    QPointer<QTimer> timer_;
+    QPointer<QAbstractItemView> lista_;
+    bool caricati_ = false;
 };
 
 struct Misura
@@ -186,31 +244,36 @@ struct Misura
     double secondi = 0;
     long heap = 0;
     int righe = 0;
+    int servizi = -1;
     int messaggi = 0;
 };
 
-// A measure taken with a message shown or with a list that is not the clients' is an error.
-void Controlla(const Misura& m, const char* cosa, int clienti)
+// A measure taken with a message shown, or with other than the exact rows expected in the list
+// (and in the card's services panel, `servizi` >= 0), is an error.
+void Controlla(const Misura& m, const char* cosa, int righe, int servizi = -1)
 {
-    const bool righeGiuste = m.righe >= 1 && m.righe <= clienti;
-    if (m.messaggi > 0 || m.secondi <= 0 || !righeGiuste) {
-        std::fprintf(stderr, "ERRORE: %s: %d messaggi, %d righe su %d clienti\n", cosa, m.messaggi,
-                     m.righe, clienti);
+    if (m.messaggi > 0 || m.secondi <= 0 || m.righe != righe || m.servizi != servizi) {
+        std::fprintf(stderr,
+                     "ERRORE: %s: %d messaggi, %d righe invece di %d, %d servizi invece di %d\n",
+                     cosa, m.messaggi, m.righe, righe, m.servizi, servizi);
         std::exit(1);
     }
 }
 
 // The services card as the host opens it: the exported entry, then the host's event loop
-// until the patient list's first screen is painted; the window is closed again.
+// until the patient's panels are loaded; the window is closed again.
 Misura Scheda(VelmoEntrataFinestraFn entrata)
 {
     QEventLoop attesa;
-    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"),
-                     [&](QAbstractItemView*) { attesa.quit(); });
+    bool finito = false;
+    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"), true, [&](QAbstractItemView*) {
+        finito = true;
+        attesa.quit();
+    });
     entrata(1, 99);
-    if (!p.fatto)
+    if (!finito)
         attesa.exec();
-    Misura m{p.secondi, p.heap, p.righe, p.messaggi};
+    Misura m{p.secondi, p.heap, p.righe, p.servizi, p.messaggi};
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == QStringLiteral("GestPresForm"))
             w->close();
@@ -220,22 +283,22 @@ Misura Scheda(VelmoEntrataFinestraFn entrata)
 }
 
 // The card opened on one client (modal): the call returns when the window, closed right after
-// its first screen, is gone.
+// his panels are loaded, is gone.
 Misura SchedaSuCliente(VelmoEntrataClienteFn entrata, const QByteArray& codice)
 {
-    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"),
+    PrimaSchermata p(QStringLiteral("Principale_Clienti_Grid"), true,
                      [](QAbstractItemView* v) { v->window()->close(); });
     entrata(1, codice.constData());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return {p.secondi, p.heap, p.righe, p.messaggi};
+    return {p.secondi, p.heap, p.righe, p.servizi, p.messaggi};
 }
 
 // The client lookup as the module's data module asks it: the call returns when the window,
 // closed right after its first screen, is gone.
 Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
 {
-    PrimaSchermata p(QStringLiteral("GrigliaQor"), [](QAbstractItemView* v) {
+    PrimaSchermata p(QStringLiteral("GrigliaQor"), false, [](QAbstractItemView* v) {
         if (auto* d = qobject_cast<QDialog*>(v->window()))
             d->reject();
     });
@@ -244,7 +307,7 @@ Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
         std::fprintf(stderr, "lookup call failed\n");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return {p.secondi, p.heap, p.righe, p.messaggi};
+    return {p.secondi, p.heap, p.righe, -1, p.messaggi};
 }
 
 // The offscreen platform's notice for every window that is shown says nothing here.
@@ -286,11 +349,21 @@ int main(int argc, char** argv)
     // Opened on a client (the lookup from a client field that holds a code, the card from the
     // host's client): the list stands on that client, halfway down the name order.
     QByteArray suCliente[2], codice[2];
-    const int clienti[2] = {piccola.Clienti(), grande.Clienti()};
+    // The exact rows each window shows, by side: the lists (the card's and the lookup's opened
+    // plainly, both opened on the client) and the card's services of the patient it stands on
+    // (the first of the name order, or the client it was opened on).
+    int lista[2], listaSuCliente[2], schedaSuCliente[2], servizi[2], serviziSuCliente[2];
     for (int lato : {0, 1}) {
-        codice[lato] = (lato ? grande : piccola).ClienteAMeta().toUtf8();
+        const Installazione& i = lato ? grande : piccola;
+        const int meta = i.Clienti() / 2 + 1;
+        codice[lato] = i.ClienteAlPosto(meta).toUtf8();
         suCliente[lato] =
             core::RichiestaClienti({522, 8, 9}, QString::fromUtf8(codice[lato])).Testo().toUtf8();
+        lista[lato] = i.RigheSu(1);
+        listaSuCliente[lato] = i.RigheSu(meta);
+        schedaSuCliente[lato] = i.RigheDa(meta);
+        servizi[lato] = i.Servizi(i.ClienteAlPosto(1));
+        serviziSuCliente[lato] = i.Servizi(QString::fromUtf8(codice[lato]));
     }
 
     // A first opening of each, on each side: fonts, styles and the archives' pages are ready.
@@ -318,10 +391,11 @@ int main(int argc, char** argv)
             sc[lato] = SchedaSuCliente(schedaCliente, codice[lato]);
         }
         for (int lato : {0, 1}) {
-            Controlla(s[lato], "scheda dei servizi", clienti[lato]);
-            Controlla(r[lato], "finestra di ricerca", clienti[lato]);
-            Controlla(c[lato], "ricerca aperta su un cliente", clienti[lato]);
-            Controlla(sc[lato], "scheda aperta su un cliente", clienti[lato]);
+            Controlla(s[lato], "scheda dei servizi", lista[lato], servizi[lato]);
+            Controlla(r[lato], "finestra di ricerca", lista[lato]);
+            Controlla(c[lato], "ricerca aperta su un cliente", listaSuCliente[lato]);
+            Controlla(sc[lato], "scheda aperta su un cliente", schedaSuCliente[lato],
+                      serviziSuCliente[lato]);
         }
         tempoSchedaCliente.push_back(sc[1].secondi / sc[0].secondi);
         tempiSchedaCliente[0].push_back(sc[0].secondi);
@@ -363,17 +437,17 @@ int main(int argc, char** argv)
         rSuCliente <= 1.3 ? "met" : "NOT met");
     const double rRicercaSuCliente = Mediana(tempoSuCliente);
     std::printf(
-        "    lookup window (read as far as him):      %.3f (%.3f s / %.3f s)   goal <= 1.3  "
+        "    lookup window (the list starts at him):  %.3f (%.3f s / %.3f s)   goal <= 1.3  "
         "%s\n",
         rRicercaSuCliente, Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]),
         rRicercaSuCliente <= 1.3 ? "met" : "NOT met");
     const double rScheda = Mediana(tempoScheda);
     const double rRicerca = Mediana(tempoRicerca);
-    std::printf("  services card, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+    std::printf("  services card, patient's panels loaded: %.3f (%.3f s / %.3f s, rows read %d / "
                 "%d)   goal <= 1.3  %s\n",
                 rScheda, Mediana(tempi[1]), Mediana(tempi[0]), ultime[1].righe, ultime[0].righe,
                 rScheda <= 1.3 ? "met" : "NOT met");
-    std::printf("  lookup window, first screen painted:   %.3f (%.3f s / %.3f s, rows read %d / "
+    std::printf("  lookup window, first screen painted:    %.3f (%.3f s / %.3f s, rows read %d / "
                 "%d)   goal <= 1.3  %s\n",
                 rRicerca, Mediana(tempi[3]), Mediana(tempi[2]), ultime[3].righe, ultime[2].righe,
                 rRicerca <= 1.3 ? "met" : "NOT met");

@@ -40,6 +40,7 @@ void TModelloDataSet::ImpostaDataSet(TDataSet* ds)
 
 void TModelloDataSet::Ricomincia()
 {
+    ultimaLettura_.invalidate();
     const int campi = ds_ && ds_->Aperto() ? ds_->NumeroCampi() : 0;
     righe_ = ds_ && ds_->Aperto() ? ds_->NumeroRighe() : 0;
     titoli_ = QVector<QString>(campi);
@@ -232,10 +233,21 @@ void TModelloDataSet::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     // A screen at first, then batches that grow with what was read, up to a few thousand rows:
-    // few notifications for a long scroll, no long pause for a short one.
+    // few notifications for a long scroll, no long pause for a short one. A view that asks again
+    // right after the last batch (the user drags the scroll bar to the end) reads on for a
+    // moment more each time: the screen it paints between two batches costs as much as a few
+    // thousand rows read, and painting it after every batch would cost more than the rows.
+    const bool diSeguito = ultimaLettura_.isValid() && ultimaLettura_.elapsed() < kDiSeguito;
+    QElapsedTimer lettura;
+    lettura.start();
     // Asked for by the view while it scrolls or paints, from Qt's own handlers: a read the
     // archive refuses is shown and the rows read so far stay.
-    Guardia([&] { ds_->LeggiAltre(std::clamp(righe_, 100, 5000)); });
+    Guardia([&] {
+        do
+            ds_->LeggiAltre(std::clamp(righe_, 100, 5000));
+        while (diSeguito && lettura.elapsed() < kLetturaContinua && canFetchMore(parent));
+    });
+    ultimaLettura_.start();
 }
 
 } // namespace core

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 
@@ -59,6 +60,10 @@ public:
     void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
+    // A call of fetchMore this soon after the last one ends follows it (milliseconds), and
+    // then reads on for so long.
+    static constexpr int kDiSeguito = 500;
+    static constexpr int kLetturaContinua = 200;
     void Ricomincia();
     QPointer<TDataSet> ds_;
     int righe_ = 0;   // rows announced to the views
@@ -70,6 +75,7 @@ private:
     QVector<QColor> coloriTitolo_;
     QSet<int> modificabili_;
     QMetaObject::Connection c1_, c2_, c3_, c4_;
+    QElapsedTimer ultimaLettura_; // since the last fetchMore ended
 };
 
 } // namespace core

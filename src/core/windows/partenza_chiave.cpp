@@ -23,9 +23,10 @@ bool IniziaCon(const QString& riga, const QString& parola)
 } // namespace
 
 TPartenzaChiave::TPartenzaChiave(TDataSetQuery& query, QAbstractItemView& vista,
-                                 const QString& tabella, const QString& chiave)
+                                 const QString& tabella, const QString& chiave,
+                                 const QString& alias)
     : QObject(&query), query_(query), vista_(&vista), tabella_(tabella.toUpper()),
-      chiave_(chiave.toUpper())
+      chiave_(chiave.toUpper()), alias_(alias.toUpper())
 {
     // The query takes its hooks away itself as it goes, and this with them.
     query_.BeforeOpen.Aggiungi([this](TDataSet&) { ScriviInizio(); },
@@ -50,15 +51,23 @@ bool TPartenzaChiave::PrimaColonna(QString& colonna, int& riga, bool& discendent
     } else if (c.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive)) {
         c.chop(4);
     }
-    // A column of the list's own table, with or without the table's name in front.
+    // A column of the list's own table, with or without the table's name (or its alias) in
+    // front.
     const QString tabella =
         c.contains(QLatin1Char('.')) ? c.section(QLatin1Char('.'), 0, 0) : tabella_;
+    const bool propria = tabella.compare(tabella_, Qt::CaseInsensitive) == 0 ||
+                         (!alias_.isEmpty() && tabella.compare(alias_, Qt::CaseInsensitive) == 0);
     const QString nome = c.section(QLatin1Char('.'), -1);
-    if (tabella.compare(tabella_, Qt::CaseInsensitive) != 0 || !db::isPlainIdentifier(nome) ||
-        !db::isPlainIdentifier(tabella_))
+    if (!propria || !db::isPlainIdentifier(nome) || !db::isPlainIdentifier(tabella_))
         return false;
-    db::Transaction t(*query_.BaseDati(), db::TransactionOptions::readOnly());
-    if (!db::isKnownColumn(*query_.BaseDati(), t, tabella_, nome.toUpper()))
+    // The catalogue is asked once per column: every opening of the list looks at its order.
+    auto nota = colonneNote_.constFind(nome.toUpper());
+    if (nota == colonneNote_.constEnd()) {
+        db::Transaction t(*query_.BaseDati(), db::TransactionOptions::readOnly());
+        nota = colonneNote_.insert(
+            nome.toUpper(), db::isKnownColumn(*query_.BaseDati(), t, tabella_, nome.toUpper()));
+    }
+    if (!*nota)
         return false;
     colonna = c;
     return true;

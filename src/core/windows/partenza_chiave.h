@@ -8,6 +8,7 @@
 // as far as the row it stands on, which stays the current one.
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,10 +22,11 @@ class TPartenzaChiave : public QObject
 {
 public:
     // The list `query` of `tabella`, whose rows are told apart by the column `chiave`, shown
-    // in `vista`. Adds its work to the query's opening, after the grid's order, and lives as
-    // long as the query (whichever of the list and its view goes first).
+    // in `vista`; `alias`, when the statement names the table by one, qualifies its columns.
+    // Adds its work to the query's opening, after the grid's order, and lives as long as the
+    // query (whichever of the list and its view goes first).
     TPartenzaChiave(TDataSetQuery& query, QAbstractItemView& vista, const QString& tabella,
-                    const QString& chiave);
+                    const QString& chiave, const QString& alias = {});
 
     // Reopens the list starting at the row whose key is `valore` and makes it the current row.
     // False, with the list as it was, when the order does not start at a column of the table
@@ -51,11 +53,14 @@ private:
     QPointer<QAbstractItemView> vista_;
     QString tabella_;
     QString chiave_;
+    QString alias_;
     // The start the next opening writes: the column, its value and whether the order descends.
     QString colonna_;
     QVariant valore_;
     bool discendente_ = false;
     bool iniziata_ = false;
+    // Whether the catalogue knows a column of the table, by name.
+    mutable QHash<QString, bool> colonneNote_;
 };
 
 } // namespace core

@@ -145,7 +145,7 @@ void TQorRicercheForm::Carica()
 {
     ordine_ = ricerca_.ColonnaFocus();
     Aggiorna();
-    const int riga = ricerca_.Posizione();
+    const int riga = ricerca_.Posizione(*griglia_);
     if (riga >= 0) {
         griglia_->selectRow(riga);
         griglia_->scrollTo(modello_->index(riga, 0), QAbstractItemView::PositionAtCenter);
@@ -164,8 +164,10 @@ void TQorRicercheForm::Aggiorna()
     // Run from the typing timer and the heading click: nothing may leave it.
     try {
         TDataSetQuery& righe = ricerca_.Cerca(testi, ordine_);
-        if (modello_->DataSet() != &righe)
+        if (modello_->DataSet() != &righe) {
             modello_->ImpostaDataSet(&righe);
+            Segui(righe);
+        }
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore nella ricerca:") + QLatin1Char('\n') +
                             core::TestoErroreArchivio(e));
@@ -175,6 +177,21 @@ void TQorRicercheForm::Aggiorna()
     }
     if (modello_->rowCount() > 0)
         griglia_->selectRow(0);
+}
+
+void TQorRicercheForm::Segui(TDataSet& righe)
+{
+    // The list's current row is the rows' current one, both ways: the rows reopened to show
+    // those above keep standing on the row the user stood on.
+    core::Collega(&righe, &TDataSet::CorrenteCambiata, griglia_, [this](int riga) {
+        if (riga >= 0 && riga < modello_->rowCount() && riga != RigaCorrente())
+            griglia_->selectRow(riga);
+    });
+    core::Collega(griglia_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                  [this, &righe](const QModelIndex& i) {
+                      if (i.isValid() && righe.Aperto())
+                          righe.VaiARiga(i.row());
+                  });
 }
 
 void TQorRicercheForm::AggiornaSeInAttesa()

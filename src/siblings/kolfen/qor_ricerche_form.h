@@ -43,6 +43,7 @@ protected:
 private:
     void Aggiorna();
     void AggiornaSeInAttesa();
+    void Segui(core::TDataSet& righe);
     int RigaCorrente() const;
 
     TRicercaQor& ricerca_;

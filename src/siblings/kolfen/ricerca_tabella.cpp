@@ -4,6 +4,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
 #include "core/text/stringhe.h"
+#include "core/windows/partenza_chiave.h"
 
 using namespace core;
 
@@ -347,12 +348,16 @@ TDataSetQuery& TRicercaQor::Cerca(const QStringList& testi, int ordine)
     if (!ordini.isEmpty())
         sql << QStringLiteral("ORDER BY ") + ordini.join(QLatin1Char(','));
 
-    if (!righe_)
+    if (!righe_) {
         righe_ = std::make_unique<TDataSetQuery>(db_);
+        // A start by key writes its condition into the statement of one opening: the next one
+        // (the rows above read after all) starts from the search's own again.
+        righe_->BeforeOpen.Aggiungi([this](TDataSet&) { righe_->SQL = sql_; });
+    }
     TDataSetQuery& q = *righe_;
     q.Chiudi();
     q.SvuotaParametri();
-    q.SQL = sql;
+    sql_ = sql;
     for (int i = 0; i < valoriFiltro.size(); ++i)
         q.ImpostaParametro(QStringLiteral("F%1").arg(i), valoriFiltro[i]);
     if (conContenuto && !troppoLungo(*filtro->ValoreContenuto))
@@ -375,25 +380,48 @@ QString TRicercaQor::Testo(int riga, int colonna)
     return Descrizione(d, campo(d.CampoCodice));
 }
 
-int TRicercaQor::Posizione()
+bool TRicercaQor::PosizioneInRiga(int riga) const
+{
+    const TDataSetQuery& q = *righe_;
+    for (const TCampoPosizione& p : r_.PosizionaCampo) {
+        const int i = campi_.indexOf(p.NomeCampo.toUpper());
+        const QString v = TestoValore(q.ValoreIn(riga, i), q.Campo(i));
+        if (TogliSpaziInCoda(v) != TogliSpaziInCoda(p.ValoreCampo))
+            return false;
+    }
+    return true;
+}
+
+TPartenzaChiave* TRicercaQor::Partenza(QAbstractItemView& vista)
+{
+    // One text column: its value is the text the request carries. A number or a date would be
+    // compared as the list writes it, which a start by key cannot do.
+    if (!partenza_ && righe_ && r_.PosizionaCampo.size() == 1 &&
+        tipi_.value(r_.PosizionaCampo[0].NomeCampo.toUpper()) == db::FieldType::String)
+        partenza_ = new TPartenzaChiave(*righe_, vista, r_.NomeTabella.trimmed(),
+                                        r_.PosizionaCampo[0].NomeCampo, QStringLiteral("T"));
+    return partenza_;
+}
+
+int TRicercaQor::Posizione(QAbstractItemView& vista)
 {
     if (r_.PosizionaCampo.isEmpty() || !righe_)
         return -1;
     TDataSetQuery& q = *righe_;
+    for (int riga = 0; riga < q.NumeroRighe(); ++riga)
+        if (PosizioneInRiga(riga))
+            return q.VaiARiga(riga) ? riga : -1;
+    if (!q.AltreDaLeggere())
+        return -1;
+    // Further down a long list: the list starts at the row, none above it read.
+    if (TPartenzaChiave* p = Partenza(vista);
+        p && p->ApriSu(TogliSpaziInCoda(r_.PosizionaCampo[0].ValoreCampo)))
+        return q.RigaCorrente();
     for (int riga = 0; riga < q.NumeroRighe() || q.AltreDaLeggere(); ++riga) {
         if (riga >= q.NumeroRighe() && q.LeggiAltre(1000) == 0)
             break;
-        bool uguale = true;
-        for (const TCampoPosizione& p : r_.PosizionaCampo) {
-            const int i = campi_.indexOf(p.NomeCampo.toUpper());
-            const QString v = TestoValore(q.ValoreIn(riga, i), q.Campo(i));
-            if (TogliSpaziInCoda(v) != TogliSpaziInCoda(p.ValoreCampo)) {
-                uguale = false;
-                break;
-            }
-        }
-        if (uguale)
-            return riga;
+        if (PosizioneInRiga(riga))
+            return q.VaiARiga(riga) ? riga : -1;
     }
     return -1;
 }

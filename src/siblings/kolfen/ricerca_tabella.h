@@ -13,7 +13,10 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
+
 namespace core {
+class TPartenzaChiave;
 class TTabXForm;
 } // namespace core
 
@@ -55,8 +58,11 @@ public:
     // The text of a visible column of a row read so far; a description is looked up when its
     // row is first shown.
     QString Testo(int riga, int colonna);
-    // The row the request asks to stand on (the rows are read as far as it), or -1.
-    int Posizione();
+    // The row the request asks to stand on, made the list's current one, or -1. Beyond the
+    // rows read, a position on one text column starts the list at that row (the rows above it
+    // are read when the user scrolls back past the top of `vista`); any other is read as far
+    // as it.
+    int Posizione(QAbstractItemView& vista);
     // The return fields of a row read so far, joined by ";".
     QString Risposta(int riga) const;
     // The search column of FocusIniziale, or 0.
@@ -74,6 +80,8 @@ private:
                   QHash<QString, int>* lunghezze = nullptr);
     int Campo(const QString& nome);
     QString Descrizione(Decodifica& d, const QString& codice);
+    bool PosizioneInRiga(int riga) const;
+    core::TPartenzaChiave* Partenza(QAbstractItemView& vista);
     Archivio* ArchivioDecodifica(const QString& parametro, QString& errore);
 
     core::TRichiestaQor r_;
@@ -90,6 +98,9 @@ private:
     // Each search reopens it in a read-only transaction of its own, so it sees what the other
     // operators have committed meanwhile.
     std::unique_ptr<core::TDataSetQuery> righe_;
+    // The statement of the last search: every opening of the rows starts from it.
+    QStringList sql_;
+    core::TPartenzaChiave* partenza_ = nullptr; // owned by righe_
 };
 
 } // namespace kolfen

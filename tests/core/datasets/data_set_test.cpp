@@ -48,6 +48,11 @@ TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
     vista.show();
     QCoreApplication::processEvents();
     EXPECT_LT(modello.rowCount(), 300);
+    // A scroll past them reads one batch more, not the rest of the list: only a view that asks
+    // again right after a batch reads on.
+    vista.scrollToBottom();
+    EXPECT_LT(modello.rowCount(), 300);
+    EXPECT_GT(modello.rowCount(), 50);
 
     // A reader walking the set reaches every row.
     int n = 0;

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -273,6 +274,55 @@ TEST_F(KolfenTest, TheListStandsOnTheRowOfTheCurrentCode)
                       Tasto(Campo(d, "RAGSOC"), Qt::Key_Return);
                   });
         EXPECT_EQ(risposta, c.atteso);
+    }
+}
+
+// Opened on a client far down a long list, the window starts its list at him instead of reading
+// every client above him; the rows above come when the user goes back past the top, and the
+// window still stands where he was.
+TEST_F(KolfenTest, AClientFarDownIsReachedWithoutReadingTheClientsAboveHim)
+{
+    principale->executeImmediate(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+        "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('Z' || LPAD(:I, 6, '0'), "
+        "'LUNGO ' || LPAD(:I, 6, '0')); I = I + 1; END END");
+    // Back past the top by the arrow typed in the search field (the row before him becomes the
+    // current one) and by the wheel (he stays the current one).
+    struct Caso
+    {
+        const char* indietro;
+        std::function<void(QDialog&)> scorri;
+        const char* corrente;
+    };
+    const Caso casi[] = {
+        {"Up", [](QDialog& d) { Tasto(Campo(d, "RAGSOC"), Qt::Key_Up); }, "Z002499"},
+        {"wheel",
+         [](QDialog& d) {
+             QWidget* area = Griglia(d)->viewport();
+             QWheelEvent w(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), QPoint(),
+                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(area, &w);
+         },
+         "Z002500"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.indietro);
+        const QString risposta =
+            Cerca(RichiestaClienti(QStringLiteral("<CampoRitorno>CODICE</CampoRitorno>"),
+                                   Posiziona(QStringLiteral("CODICE"), QStringLiteral("Z002500"))),
+                  [&](QDialog& d) {
+                      EXPECT_EQ(Corrente(d, 0), "Z002500");
+                      const int righe = Griglia(d)->model()->rowCount();
+                      EXPECT_LT(righe, 2500) << "the clients above him were read";
+                      const int suaRiga = Griglia(d)->currentIndex().row();
+                      c.scorri(d);
+                      EXPECT_EQ(Corrente(d, 0), c.corrente);
+                      EXPECT_GT(Griglia(d)->currentIndex().row(), suaRiga + 2000)
+                          << "the rows above were not read";
+                      EXPECT_EQ(Colonna(d, 0).first(), "0000002"); // BIANCHI ANNA, the first
+                      Tasto(Campo(d, "RAGSOC"), Qt::Key_Return);
+                  });
+        EXPECT_EQ(risposta, c.corrente);
     }
 }
 
