@@ -2,6 +2,8 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/errore_sql.h"
+#include "core/datamodules/istruzione.h"
+#include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "platform/db/db.h"
@@ -43,6 +45,15 @@ QStringList Codici(db::Database& d, db::Transaction& t, const QStringList& sql,
 }
 
 } // namespace
+
+void TDatiProfApp::PreparaQueryCollegamenti(core::TDataSetQuery& query, const QString& codice)
+{
+    query.SQL =
+        QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
+                    QStringLiteral("FROM PROFCOL"), QStringLiteral("WHERE (CODICE=:CODICE)")};
+    query.SvuotaParametri();
+    query.ImpostaParametro(QStringLiteral("CODICE"), codice);
+}
 
 QStringList TDatiProfApp::Classificazioni()
 {

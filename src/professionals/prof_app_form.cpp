@@ -985,11 +985,7 @@ void TProfAppForm::RiapriProfCol(const QString& colore, const QString& collegato
 {
     const int riga = QueryProfCol->RigaCorrente();
     QueryProfCol->Chiudi();
-    QueryProfCol->SQL =
-        QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
-                    QStringLiteral("FROM PROFCOL"), QStringLiteral("WHERE (CODICE=:CODICE)")};
-    QueryProfCol->SvuotaParametri();
-    QueryProfCol->ImpostaParametro(QStringLiteral("CODICE"), CodiceCorrente);
+    TDatiProfApp::PreparaQueryCollegamenti(*QueryProfCol, CodiceCorrente);
     GridProfCol->SQLIniziale = QueryProfCol->SQL;
     GridProfCol->CaricaAspetto();
     QueryProfCol->Apri();
