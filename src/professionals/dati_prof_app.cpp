@@ -14,21 +14,7 @@ namespace {
 
 QList<QVariantMap> Leggi(db::Database& d, const QStringList& sql, const QVariantMap& valori = {})
 {
-    db::Transaction t(d, db::TransactionOptions::readOnly());
-    db::Query q(d, t);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    QList<QVariantMap> righe;
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
-        righe << r;
-    }
-    q.close();
-    t.commit();
-    return righe;
+    return core::Istruzione{sql, valori}.righe(d);
 }
 
 QStringList Codici(db::Database& d, db::Transaction& t, const QStringList& sql,
