@@ -2,6 +2,7 @@
 
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -463,9 +464,7 @@ void TColoriForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TColoriForm::MostraCorrente()

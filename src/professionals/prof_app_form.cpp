@@ -6,6 +6,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -636,9 +637,7 @@ void TProfAppForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TProfAppForm::CostruisciProfCol()

@@ -3,6 +3,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -149,9 +150,7 @@ void TProfessForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 QVariantMap TProfessForm::RigaCorrente() const

@@ -7,6 +7,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "documents/windows/fatture_form.h"
 #include "platform/db/db.h"
@@ -155,9 +156,7 @@ void TRefertiForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 QVariantMap TRefertiForm::RigaCorrente() const

@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/tabelle_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -84,9 +85,7 @@ TStRefertiForm::~TStRefertiForm() = default;
 
 void TStRefertiForm::Inizializzazione()
 {
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     PercorsoReport = QDir(QDir(os::nativePath(ctx_.GetV(QStringLiteral("BinDir"))))
                               .filePath(QStringLiteral("report")))
                          .filePath(QStringLiteral("Referti1.LST"));

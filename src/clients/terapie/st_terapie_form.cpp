@@ -5,6 +5,7 @@
 #include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -111,9 +112,7 @@ core::TTabXForm* TStTerapieForm::Contesto() const
 
 void TStTerapieForm::CaricaIcona()
 {
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TStTerapieForm::Inizializzazione()
