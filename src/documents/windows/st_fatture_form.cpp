@@ -4,6 +4,7 @@
 #include "core/datasets/data_set.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/pulsanti_stampa.h"
 #include "documents/engine/serie.h"
 #include "documents/stampa/archivio_pdf.h"
 #include "documents/stampa/controlli_cliente.h"
@@ -306,28 +307,13 @@ TStFattureForm::TStFattureForm(QWidget* owner, int serie, const QString& id,
     opzioni->addWidget(CheckDatiDitta);
     opzioni->addWidget(CheckGeneraFTElettronica);
 
-    const auto pulsante = [this](const char* nome, const QString& testo) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QLatin1String(nome));
-        return b;
-    };
-    ButtonAnteprima = pulsante("ButtonAnteprima", QStringLiteral("&Anteprima"));
-    ButtonStampa = pulsante("ButtonStampa", QStringLiteral("&Stampa"));
-    ButtonStampaMultiOpz = pulsante("ButtonStampaMultiOpz", QStringLiteral("Stampa &Multiop."));
-    ButtonEdita = pulsante("ButtonEdita", QStringLiteral("&Edita Report"));
-    ButtonMailConPdf = pulsante("ButtonMailConPdf", QStringLiteral("Mail Con &PDF"));
-    ButtonChiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    auto* destra = new QVBoxLayout;
-    for (QPushButton* b : {ButtonAnteprima, ButtonStampa, ButtonStampaMultiOpz, ButtonEdita,
-                           ButtonMailConPdf, ButtonChiudi})
-        destra->addWidget(b);
-    destra->addStretch(1);
-    auto* l = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    sinistra->addWidget(GroupOpzioni);
-    sinistra->addStretch(1);
-    l->addLayout(sinistra, 1);
-    l->addLayout(destra);
+    const core::TPulsantiStampa p = core::DisponiFinestraStampa(this, GroupOpzioni);
+    ButtonAnteprima = p.Anteprima;
+    ButtonStampa = p.Stampa;
+    ButtonStampaMultiOpz = p.StampaMultiOpz;
+    ButtonEdita = p.Edita;
+    ButtonMailConPdf = p.MailConPdf;
+    ButtonChiudi = p.Chiudi;
 
     using F = TStFattureForm;
     Collega(ButtonAnteprima, &QPushButton::clicked, this, &F::ButtonAnteprimaClick);
