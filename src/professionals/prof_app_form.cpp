@@ -512,7 +512,7 @@ TProfAppForm* TProfAppForm::CreaConDataModule(QWidget* owner,
 
 TProfAppForm::TProfAppForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : core::TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
       uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("ProfAppForm"));
@@ -550,7 +550,7 @@ void TProfAppForm::Inizializzazione()
     FrameProfAppEdit2 = new TFrameProfAppEdit2(this);
     FrameProfAppRicerche = new TFrameProfAppRicerche(this);
     FrameProfAppEdit2->Inizializza(dati_->Classificazioni());
-    Monta(FrameProfAppEdit1, FrameProfAppEdit2, FrameProfAppRicerche);
+    MontaFrame(FrameProfAppEdit1, FrameProfAppEdit2, FrameProfAppRicerche);
     PaginaRecord()->Collega({[this] { Nuovo(); },
                              [this] {
                                  CodiceCorrente = ChiaveGriglia();
@@ -880,38 +880,6 @@ QString TProfAppForm::RiferimentiAllEliminazione(const QString& chiave, db::Data
     return TDatiProfApp::RiferimentiProfApp(chiave, database, transazione);
 }
 
-void TProfAppForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                               QString& sommario)
-{
-    FrameProfAppRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TProfAppForm::AnnullaCriteriDiRicerca()
-{
-    FrameProfAppRicerche->AnnullaCriteriDiRicerca();
-}
-
-void TProfAppForm::AbilitaVista(bool abilita)
-{
-    if (FrameProfAppEdit1)
-        FrameProfAppEdit1->AbilitaControlli(abilita);
-}
-
-void TProfAppForm::AbilitaEdit(bool abilita)
-{
-    if (!FrameProfAppEdit2)
-        return;
-    FrameProfAppEdit2->AbilitaControlli(abilita);
-    if (abilita && isVisible())
-        FrameProfAppEdit2->EditDescrizione->setFocus(Qt::OtherFocusReason);
-}
-
-void TProfAppForm::AbilitaRicerche(bool abilita)
-{
-    if (FrameProfAppRicerche)
-        FrameProfAppRicerche->AbilitaControlli(abilita);
-}
-
 void TProfAppForm::AbilitaLista(bool abilita)
 {
     if (!PaginaProfCol)
@@ -1163,6 +1131,11 @@ void TProfAppForm::SceltaColore()
     }
     if (!scelto.isEmpty())
         campo->setText(scelto);
+}
+
+QWidget* TProfAppForm::CampoInizialeEdit() const
+{
+    return FrameProfAppEdit2->EditDescrizione;
 }
 
 } // namespace professionals
