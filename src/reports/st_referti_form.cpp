@@ -5,7 +5,6 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/tabelle_stampa.h"
 #include "core/ui/icona_finestra.h"
-#include "core/ui/pulsanti_stampa.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -47,13 +46,7 @@ TStRefertiForm::TStRefertiForm(QWidget* owner, const QString& codice, core::TTab
     auto* pannello = new QWidget(this);
     pannello->setObjectName(QStringLiteral("PanelStReferti"));
     auto* h = new QHBoxLayout(pannello);
-    const core::TPulsantiStampa p = core::CreaPulsantiStampa(pannello, h);
-    ButtonAnteprima = p.Anteprima;
-    ButtonStampa = p.Stampa;
-    ButtonStampaMultiOpz = p.StampaMultiOpz;
-    ButtonEdita = p.Edita;
-    ButtonMailConPdf = p.MailConPdf;
-    ButtonChiudi = p.Chiudi;
+    CreaPulsantiStampa(pannello, h);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(pannello);

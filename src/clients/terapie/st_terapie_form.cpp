@@ -6,7 +6,6 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/icona_finestra.h"
-#include "core/ui/pulsanti_stampa.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -64,13 +63,7 @@ TStTerapieForm::TStTerapieForm(QWidget* owner, const QString& id, core::TDataMod
     opzioni->addWidget(EditInterspazio);
     opzioni->addWidget(LabelInterspazio, 1);
 
-    const core::TPulsantiStampa p = core::DisponiFinestraStampa(this, GroupOpzioni);
-    ButtonAnteprima = p.Anteprima;
-    ButtonStampa = p.Stampa;
-    ButtonStampaMultiOpz = p.StampaMultiOpz;
-    ButtonEdita = p.Edita;
-    ButtonMailConPdf = p.MailConPdf;
-    ButtonChiudi = p.Chiudi;
+    DisponiFinestraStampa(this, GroupOpzioni);
 
     using F = TStTerapieForm;
     Collega(ButtonAnteprima, &QPushButton::clicked, this, &F::ButtonAnteprimaClick);

@@ -6,7 +6,7 @@
 
 namespace core {
 
-TPulsantiStampa CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila)
+void TPulsantiStampa::CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila)
 {
     const auto pulsante = [&](const char* nome, const QString& testo) {
         auto* b = new QPushButton(testo, padre);
@@ -14,20 +14,18 @@ TPulsantiStampa CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila)
         fila->addWidget(b);
         return b;
     };
-    TPulsantiStampa p;
-    p.Anteprima = pulsante("ButtonAnteprima", QStringLiteral("&Anteprima"));
-    p.Stampa = pulsante("ButtonStampa", QStringLiteral("&Stampa"));
-    p.StampaMultiOpz = pulsante("ButtonStampaMultiOpz", QStringLiteral("Stampa &Multiop."));
-    p.Edita = pulsante("ButtonEdita", QStringLiteral("&Edita Report"));
-    p.MailConPdf = pulsante("ButtonMailConPdf", QStringLiteral("Mail Con &PDF"));
-    p.Chiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    return p;
+    ButtonAnteprima = pulsante("ButtonAnteprima", QStringLiteral("&Anteprima"));
+    ButtonStampa = pulsante("ButtonStampa", QStringLiteral("&Stampa"));
+    ButtonStampaMultiOpz = pulsante("ButtonStampaMultiOpz", QStringLiteral("Stampa &Multiop."));
+    ButtonEdita = pulsante("ButtonEdita", QStringLiteral("&Edita Report"));
+    ButtonMailConPdf = pulsante("ButtonMailConPdf", QStringLiteral("Mail Con &PDF"));
+    ButtonChiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
 }
 
-TPulsantiStampa DisponiFinestraStampa(QWidget* finestra, QWidget* opzioni)
+void TPulsantiStampa::DisponiFinestraStampa(QWidget* finestra, QWidget* opzioni)
 {
     auto* destra = new QVBoxLayout;
-    const TPulsantiStampa p = CreaPulsantiStampa(finestra, destra);
+    CreaPulsantiStampa(finestra, destra);
     destra->addStretch(1);
     auto* l = new QHBoxLayout(finestra);
     auto* sinistra = new QVBoxLayout;
@@ -35,7 +33,6 @@ TPulsantiStampa DisponiFinestraStampa(QWidget* finestra, QWidget* opzioni)
     sinistra->addStretch(1);
     l->addLayout(sinistra, 1);
     l->addLayout(destra);
-    return p;
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
-// The buttons every print window shows, and the form of a print window with options.
+// The buttons every print window shows, and the form of a print window with options. A print
+// window holds them as a base of its own, so that they are its members under their names.
 
 class QBoxLayout;
 class QPushButton;
@@ -8,23 +9,20 @@ class QWidget;
 
 namespace core {
 
-struct TPulsantiStampa
+class TPulsantiStampa
 {
-    QPushButton* Anteprima = nullptr;
-    QPushButton* Stampa = nullptr;
-    QPushButton* StampaMultiOpz = nullptr;
-    QPushButton* Edita = nullptr;
-    QPushButton* MailConPdf = nullptr;
-    QPushButton* Chiudi = nullptr;
+public:
+    QPushButton *ButtonAnteprima = nullptr, *ButtonStampa = nullptr,
+                *ButtonStampaMultiOpz = nullptr, *ButtonEdita = nullptr,
+                *ButtonMailConPdf = nullptr, *ButtonChiudi = nullptr;
+
+protected:
+    // Makes the six buttons as children of `padre`, each named as its member, and adds them
+    // to `fila` in that order. The window connects them.
+    void CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila);
+    // Lays out a print window with options: `opzioni` at the left above free space, the
+    // buttons in a column at the right above free space.
+    void DisponiFinestraStampa(QWidget* finestra, QWidget* opzioni);
 };
-
-// Makes the six buttons as children of `padre`, under their names ("ButtonAnteprima",
-// "ButtonStampa", "ButtonStampaMultiOpz", "ButtonEdita", "ButtonMailConPdf", "ButtonChiudi"),
-// and adds them to `fila` in that order. The window connects them.
-TPulsantiStampa CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila);
-
-// Lays out a print window with options: `opzioni` at the left above free space, the buttons in
-// a column at the right above free space. Answers the buttons.
-TPulsantiStampa DisponiFinestraStampa(QWidget* finestra, QWidget* opzioni);
 
 } // namespace core

@@ -4,7 +4,6 @@
 #include "core/datasets/data_set.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/icona_finestra.h"
-#include "core/ui/pulsanti_stampa.h"
 #include "documents/engine/serie.h"
 #include "documents/stampa/archivio_pdf.h"
 #include "documents/stampa/controlli_cliente.h"
@@ -307,13 +306,7 @@ TStFattureForm::TStFattureForm(QWidget* owner, int serie, const QString& id,
     opzioni->addWidget(CheckDatiDitta);
     opzioni->addWidget(CheckGeneraFTElettronica);
 
-    const core::TPulsantiStampa p = core::DisponiFinestraStampa(this, GroupOpzioni);
-    ButtonAnteprima = p.Anteprima;
-    ButtonStampa = p.Stampa;
-    ButtonStampaMultiOpz = p.StampaMultiOpz;
-    ButtonEdita = p.Edita;
-    ButtonMailConPdf = p.MailConPdf;
-    ButtonChiudi = p.Chiudi;
+    DisponiFinestraStampa(this, GroupOpzioni);
 
     using F = TStFattureForm;
     Collega(ButtonAnteprima, &QPushButton::clicked, this, &F::ButtonAnteprimaClick);
