@@ -1,5 +1,6 @@
 #include "professionals/ant_pr_form.h"
 
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -57,9 +58,7 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
     setObjectName(QStringLiteral("AntPrForm"));
     setWindowTitle(QStringLiteral("Anteprima profilo contabilità professionista"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 
     auto* l = new QVBoxLayout(this);
     auto* testa = new QGridLayout;

@@ -2,6 +2,7 @@
 
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -373,7 +374,7 @@ TColoriForm* TColoriForm::CreaConDataModule(QWidget* owner,
 
 TColoriForm::TColoriForm(QWidget* owner, core::TCellaContesto* cella,
                          std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : core::TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
       uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("ColoriForm"));
@@ -403,7 +404,7 @@ void TColoriForm::Inizializzazione()
     FrameColoriEdit1 = new TFrameColoriEdit1(this);
     FrameColoriEdit2 = new TFrameColoriEdit2(this);
     FrameColoriRicerche = new TFrameColoriRicerche(this);
-    Monta(FrameColoriEdit1, FrameColoriEdit2, FrameColoriRicerche);
+    MontaFrame(FrameColoriEdit1, FrameColoriEdit2, FrameColoriRicerche);
     PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
                              [this] { Memorizzazione(); }, [this] { Annulla(); }});
     TFrameColoriEdit1* v = FrameColoriEdit1;
@@ -463,9 +464,7 @@ void TColoriForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TColoriForm::MostraCorrente()
@@ -545,36 +544,9 @@ QString TColoriForm::RiferimentiAllEliminazione(const QString& chiave, db::Datab
     return TDatiProfApp::RiferimentiColore(chiave, database, transazione);
 }
 
-void TColoriForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                              QString& sommario)
+QWidget* TColoriForm::CampoInizialeEdit() const
 {
-    FrameColoriRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TColoriForm::AnnullaCriteriDiRicerca()
-{
-    FrameColoriRicerche->AnnullaCriteriDiRicerca();
-}
-
-void TColoriForm::AbilitaVista(bool abilita)
-{
-    if (FrameColoriEdit1)
-        FrameColoriEdit1->AbilitaControlli(abilita);
-}
-
-void TColoriForm::AbilitaEdit(bool abilita)
-{
-    if (!FrameColoriEdit2)
-        return;
-    FrameColoriEdit2->AbilitaControlli(abilita);
-    if (abilita && isVisible())
-        FrameColoriEdit2->ComboDecodColore->setFocus(Qt::OtherFocusReason);
-}
-
-void TColoriForm::AbilitaRicerche(bool abilita)
-{
-    if (FrameColoriRicerche)
-        FrameColoriRicerche->AbilitaControlli(abilita);
+    return FrameColoriEdit2->ComboDecodColore;
 }
 
 } // namespace professionals

@@ -9,7 +9,7 @@
 // apostrophe is refused as a code rather than breaking a statement.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <memory>
 
@@ -74,7 +74,7 @@ protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 };
 
-class TColoriForm : public core::TFinestraRecord
+class TColoriForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -106,13 +106,8 @@ protected:
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
                                        db::Transaction& transazione) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
     QString SpiegaErrore(const QString& errore) override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
+    QWidget* CampoInizialeEdit() const override;
 
 private:
     TColoriForm(QWidget* owner, core::TCellaContesto* cella,

@@ -2,6 +2,8 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/errore_sql.h"
+#include "core/datamodules/istruzione.h"
+#include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "platform/db/db.h"
@@ -12,21 +14,7 @@ namespace {
 
 QList<QVariantMap> Leggi(db::Database& d, const QStringList& sql, const QVariantMap& valori = {})
 {
-    db::Transaction t(d, db::TransactionOptions::readOnly());
-    db::Query q(d, t);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    QList<QVariantMap> righe;
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
-        righe << r;
-    }
-    q.close();
-    t.commit();
-    return righe;
+    return core::Istruzione{sql, valori}.righe(d);
 }
 
 QStringList Codici(db::Database& d, db::Transaction& t, const QStringList& sql,
@@ -43,6 +31,15 @@ QStringList Codici(db::Database& d, db::Transaction& t, const QStringList& sql,
 }
 
 } // namespace
+
+void TDatiProfApp::PreparaQueryCollegamenti(core::TDataSetQuery& query, const QString& codice)
+{
+    query.SQL =
+        QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
+                    QStringLiteral("FROM PROFCOL"), QStringLiteral("WHERE (CODICE=:CODICE)")};
+    query.SvuotaParametri();
+    query.ImpostaParametro(QStringLiteral("CODICE"), codice);
+}
 
 QStringList TDatiProfApp::Classificazioni()
 {

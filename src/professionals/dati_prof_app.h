@@ -10,8 +10,9 @@
 #include <QVariantMap>
 
 namespace core {
+class TDataSetQuery;
 class TTabXForm;
-}
+} // namespace core
 namespace db {
 class Database;
 class Transaction;
@@ -43,6 +44,8 @@ public:
     static QString RiferimentiColore(const QString& codice, db::Database& database,
                                      db::Transaction& transazione);
 
+    // Sets the links grid's query to the links of `codice` (not opened).
+    static void PreparaQueryCollegamenti(core::TDataSetQuery& query, const QString& codice);
     // A link's existence, as committed now.
     bool EsisteCollegamento(const QString& codice, const QString& colore,
                             const QString& collegato);

@@ -6,6 +6,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -511,7 +512,7 @@ TProfAppForm* TProfAppForm::CreaConDataModule(QWidget* owner,
 
 TProfAppForm::TProfAppForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : core::TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
       uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("ProfAppForm"));
@@ -549,7 +550,7 @@ void TProfAppForm::Inizializzazione()
     FrameProfAppEdit2 = new TFrameProfAppEdit2(this);
     FrameProfAppRicerche = new TFrameProfAppRicerche(this);
     FrameProfAppEdit2->Inizializza(dati_->Classificazioni());
-    Monta(FrameProfAppEdit1, FrameProfAppEdit2, FrameProfAppRicerche);
+    MontaFrame(FrameProfAppEdit1, FrameProfAppEdit2, FrameProfAppRicerche);
     PaginaRecord()->Collega({[this] { Nuovo(); },
                              [this] {
                                  CodiceCorrente = ChiaveGriglia();
@@ -636,9 +637,7 @@ void TProfAppForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TProfAppForm::CostruisciProfCol()
@@ -881,38 +880,6 @@ QString TProfAppForm::RiferimentiAllEliminazione(const QString& chiave, db::Data
     return TDatiProfApp::RiferimentiProfApp(chiave, database, transazione);
 }
 
-void TProfAppForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                               QString& sommario)
-{
-    FrameProfAppRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TProfAppForm::AnnullaCriteriDiRicerca()
-{
-    FrameProfAppRicerche->AnnullaCriteriDiRicerca();
-}
-
-void TProfAppForm::AbilitaVista(bool abilita)
-{
-    if (FrameProfAppEdit1)
-        FrameProfAppEdit1->AbilitaControlli(abilita);
-}
-
-void TProfAppForm::AbilitaEdit(bool abilita)
-{
-    if (!FrameProfAppEdit2)
-        return;
-    FrameProfAppEdit2->AbilitaControlli(abilita);
-    if (abilita && isVisible())
-        FrameProfAppEdit2->EditDescrizione->setFocus(Qt::OtherFocusReason);
-}
-
-void TProfAppForm::AbilitaRicerche(bool abilita)
-{
-    if (FrameProfAppRicerche)
-        FrameProfAppRicerche->AbilitaControlli(abilita);
-}
-
 void TProfAppForm::AbilitaLista(bool abilita)
 {
     if (!PaginaProfCol)
@@ -985,11 +952,7 @@ void TProfAppForm::RiapriProfCol(const QString& colore, const QString& collegato
 {
     const int riga = QueryProfCol->RigaCorrente();
     QueryProfCol->Chiudi();
-    QueryProfCol->SQL =
-        QStringList{QStringLiteral("SELECT COLORE,CODICEPROFCOLL,TEMPOOFFSET"),
-                    QStringLiteral("FROM PROFCOL"), QStringLiteral("WHERE (CODICE=:CODICE)")};
-    QueryProfCol->SvuotaParametri();
-    QueryProfCol->ImpostaParametro(QStringLiteral("CODICE"), CodiceCorrente);
+    TDatiProfApp::PreparaQueryCollegamenti(*QueryProfCol, CodiceCorrente);
     GridProfCol->SQLIniziale = QueryProfCol->SQL;
     GridProfCol->CaricaAspetto();
     QueryProfCol->Apri();
@@ -1168,6 +1131,11 @@ void TProfAppForm::SceltaColore()
     }
     if (!scelto.isEmpty())
         campo->setText(scelto);
+}
+
+QWidget* TProfAppForm::CampoInizialeEdit() const
+{
+    return FrameProfAppEdit2->EditDescrizione;
 }
 
 } // namespace professionals

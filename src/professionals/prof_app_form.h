@@ -12,7 +12,7 @@
 // the other is told.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <functional>
 #include <memory>
@@ -120,7 +120,7 @@ public:
     QTimer* TimerDescrizione;
 };
 
-class TProfAppForm : public core::TFinestraRecord
+class TProfAppForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -177,13 +177,8 @@ protected:
     bool RifiutaElimina(const QString& chiave) override;
     QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,
                                        db::Transaction& transazione) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
     QString SpiegaErrore(const QString& errore) override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
+    QWidget* CampoInizialeEdit() const override;
     void AbilitaLista(bool abilita) override;
     bool PuoChiudere() override;
     void AllaChiusura() override;

@@ -3,6 +3,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -45,7 +46,7 @@ TProfessForm* TProfessForm::CreaConDataModule(QWidget* owner,
 
 TProfessForm::TProfessForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : core::TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
       uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("ProfessForm"));
@@ -85,7 +86,7 @@ void TProfessForm::Inizializzazione()
     FrameProfessEdit2 = new TFrameProfessEdit2(this);
     FrameProfessRicerche = new TFrameProfessRicerche(this);
     FrameProfessEdit1->Inizializza(ContabilitaAttiva);
-    Monta(FrameProfessEdit1, FrameProfessEdit2, FrameProfessRicerche);
+    MontaFrame(FrameProfessEdit1, FrameProfessEdit2, FrameProfessRicerche);
     CostruisciPrestazioni();
 
     PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
@@ -149,9 +150,7 @@ void TProfessForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 QVariantMap TProfessForm::RigaCorrente() const
@@ -271,38 +270,6 @@ void TProfessForm::AnnullaEdit()
         close();
 }
 
-void TProfessForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                               QString& sommario)
-{
-    FrameProfessRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TProfessForm::AnnullaCriteriDiRicerca()
-{
-    FrameProfessRicerche->AnnullaCriteriDiRicerca();
-}
-
-void TProfessForm::AbilitaVista(bool abilita)
-{
-    if (FrameProfessEdit1)
-        FrameProfessEdit1->AbilitaControlli(abilita);
-}
-
-void TProfessForm::AbilitaEdit(bool abilita)
-{
-    if (!FrameProfessEdit2)
-        return;
-    FrameProfessEdit2->AbilitaControlli(abilita);
-    if (abilita && isVisible())
-        FrameProfessEdit2->Campi.value(QStringLiteral("TITOLO"))->setFocus(Qt::OtherFocusReason);
-}
-
-void TProfessForm::AbilitaRicerche(bool abilita)
-{
-    if (FrameProfessRicerche)
-        FrameProfessRicerche->AbilitaControlli(abilita);
-}
-
 bool TProfessForm::PuoChiudere()
 {
     if (!core::TFinestraRecord::PuoChiudere())
@@ -386,6 +353,11 @@ void TProfessForm::Stampa()
     QString messaggio;
     if (!dati_->Stampa(codice, invia, messaggio) && !messaggio.isEmpty())
         ui::prompts().error(messaggio);
+}
+
+QWidget* TProfessForm::CampoInizialeEdit() const
+{
+    return FrameProfessEdit2->Campi.value(QStringLiteral("TITOLO"));
 }
 
 } // namespace professionals

@@ -11,7 +11,7 @@
 // which replaces the rows in one transaction.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +33,7 @@ class TFrameProfessPrestazEdit;
 class TFrameProfessPrestazButton;
 struct TPrestazioneStd;
 
-class TProfessForm : public core::TFinestraRecord
+class TProfessForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -119,13 +119,8 @@ protected:
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
     QString SpiegaErrore(const QString& errore) override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
+    QWidget* CampoInizialeEdit() const override;
     void AbilitaLista(bool abilita) override;
     bool PuoChiudere() override;
     void AllaChiusura() override;

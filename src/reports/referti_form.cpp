@@ -7,6 +7,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "documents/windows/fatture_form.h"
 #include "platform/db/db.h"
@@ -61,7 +62,7 @@ TRefertiForm* TRefertiForm::CreaConDataModule(QWidget* owner,
 
 TRefertiForm::TRefertiForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : core::TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
       uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("RefertiForm"));
@@ -95,7 +96,7 @@ void TRefertiForm::Inizializzazione()
     v->Inizializza(dati_.get());
     e->Inizializza(dati_.get());
     r->Inizializza(dati_.get());
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
 
     PaginaRecord()->Collega({[this] { NuovoReferto(); }, [this] { Edita(); },
                              [this] { Elimina(); },
@@ -155,9 +156,7 @@ void TRefertiForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 QVariantMap TRefertiForm::RigaCorrente() const
@@ -226,32 +225,6 @@ void TRefertiForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, 
                                                QString& sommario)
 {
     FrameRefertiRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario, dati_->ConSerie());
-}
-
-void TRefertiForm::AnnullaCriteriDiRicerca()
-{
-    FrameRefertiRicerche1->AnnullaCriteriDiRicerca();
-}
-
-void TRefertiForm::AbilitaVista(bool abilita)
-{
-    if (FrameRefertiEdit1_1)
-        FrameRefertiEdit1_1->AbilitaControlli(abilita);
-}
-
-void TRefertiForm::AbilitaEdit(bool abilita)
-{
-    if (!FrameRefertiEdit2_1)
-        return;
-    FrameRefertiEdit2_1->AbilitaControlli(abilita);
-    if (abilita && isVisible())
-        FrameRefertiEdit2_1->EditDataReferto->setFocus(Qt::OtherFocusReason);
-}
-
-void TRefertiForm::AbilitaRicerche(bool abilita)
-{
-    if (FrameRefertiRicerche1)
-        FrameRefertiRicerche1->AbilitaControlli(abilita);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,6 +400,11 @@ void TRefertiForm::EditaProfessionista()
         return;
     FrameRefertiEdit2_1->Imposta(campo, QString());
     FrameRefertiEdit2_1->Imposta(campo, scelto);
+}
+
+QWidget* TRefertiForm::CampoInizialeEdit() const
+{
+    return FrameRefertiEdit2_1->EditDataReferto;
 }
 
 } // namespace reports

@@ -11,7 +11,7 @@
 // first, the next one is taken, so two operators never share a code and none is refused.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ class TFrameRefertiEdit2;
 class TFrameRefertiRicerche;
 class TStRefertiForm;
 
-class TRefertiForm : public core::TFinestraRecord
+class TRefertiForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -78,13 +78,10 @@ protected:
     QString ChiaveNuova() override;
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
+    QWidget* CampoInizialeEdit() const override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
                                      QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
 
 private:
     TRefertiForm(QWidget* owner, core::TCellaContesto* cella,

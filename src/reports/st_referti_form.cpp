@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/tabelle_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -26,13 +27,6 @@ const QString kEliminaTestate = QStringLiteral(
 const QString kEliminaRighe = QStringLiteral(
     "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
 
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
 } // namespace
 
 TStRefertiForm* TStRefertiForm::CreaPerReferto(QWidget* owner, const QString& codice,
@@ -52,16 +46,7 @@ TStRefertiForm::TStRefertiForm(QWidget* owner, const QString& codice, core::TTab
     auto* pannello = new QWidget(this);
     pannello->setObjectName(QStringLiteral("PanelStReferti"));
     auto* h = new QHBoxLayout(pannello);
-    ButtonAnteprima = Pulsante(pannello, QStringLiteral("&Anteprima"), "ButtonAnteprima");
-    ButtonStampa = Pulsante(pannello, QStringLiteral("&Stampa"), "ButtonStampa");
-    ButtonStampaMultiOpz =
-        Pulsante(pannello, QStringLiteral("Stampa &Multiop."), "ButtonStampaMultiOpz");
-    ButtonEdita = Pulsante(pannello, QStringLiteral("&Edita Report"), "ButtonEdita");
-    ButtonMailConPdf = Pulsante(pannello, QStringLiteral("Mail Con &PDF"), "ButtonMailConPdf");
-    ButtonChiudi = Pulsante(pannello, QStringLiteral("Ch&iudi"), "ButtonChiudi");
-    for (QPushButton* b : {ButtonAnteprima, ButtonStampa, ButtonStampaMultiOpz, ButtonEdita,
-                           ButtonMailConPdf, ButtonChiudi})
-        h->addWidget(b);
+    CreaPulsantiStampa(pannello, h);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(pannello);
@@ -84,9 +69,7 @@ TStRefertiForm::~TStRefertiForm() = default;
 
 void TStRefertiForm::Inizializzazione()
 {
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     PercorsoReport = QDir(QDir(os::nativePath(ctx_.GetV(QStringLiteral("BinDir"))))
                               .filePath(QStringLiteral("report")))
                          .filePath(QStringLiteral("Referti1.LST"));

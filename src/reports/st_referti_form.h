@@ -8,6 +8,7 @@
 
 #include "core/errori/guardia.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/pulsanti_stampa.h"
 
 #include <QDialog>
 
@@ -25,7 +26,7 @@ namespace reports {
 
 class TDatiReferti;
 
-class TStRefertiForm : public core::TConGuardia<QDialog>
+class TStRefertiForm : public core::TConGuardia<QDialog>, public core::TPulsantiStampa
 {
     Q_OBJECT
 public:
@@ -48,9 +49,6 @@ public:
     // Sends a request; empty: the print library. False with the message when the print could
     // not be made (tests read the request and print it themselves).
     std::function<bool(const QString& richiesta, QString& messaggio)> InviaRichiesta;
-
-    QPushButton *ButtonAnteprima, *ButtonStampa, *ButtonStampaMultiOpz, *ButtonEdita,
-        *ButtonMailConPdf, *ButtonChiudi;
 
     void done(int risultato) override;
 

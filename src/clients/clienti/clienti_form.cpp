@@ -15,6 +15,7 @@
 #include "core/text/testo_valore.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -223,9 +224,7 @@ void TClientiForm::Inizializzazione()
         MostraCorrente();
     }
     TFinestraModulo::Inizializzazione();
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 QVariantMap TClientiForm::RigaCorrente() const

@@ -363,6 +363,87 @@ TImpostazioniPagina1 TImpostazioniPagina1::Leggi(TDatiClienti& dati,
 }
 
 // ---------------------------------------------------------------------------------------------
+// The delayed decodings
+
+void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)
+{
+    TimerDi(TimerInviatoDa, 400);
+    TimerDi(TimerMedico, 400);
+    TimerDi(TimerAsl, 400);
+    TimerDi(TimerIntestatario, 200);
+    TimerDi(TimerPersonaCollegata, 200);
+    TimerInviatoDa.setObjectName(QStringLiteral("TimerInviatoDa"));
+    TimerMedico.setObjectName(QStringLiteral("TimerMedico"));
+    TimerAsl.setObjectName(QStringLiteral("TimerAsl"));
+    TimerIntestatario.setObjectName(QStringLiteral("TimerIntestatario"));
+    TimerPersonaCollegata.setObjectName(QStringLiteral("TimerPersonaCollegata"));
+    const auto cambio = [frame](QLineEdit* codice, QTimer* timer, QList<QLineEdit*> decodificati) {
+        Collega(codice, &QLineEdit::textChanged, frame, [timer, decodificati] {
+            timer->stop();
+            for (QLineEdit* d : decodificati)
+                d->clear();
+            timer->start();
+        });
+    };
+    cambio(EditInviatoDa, &TimerInviatoDa, {StaticRagSocInviatoDa});
+    cambio(EditMedicoCurante, &TimerMedico, {StaticRagSocMedicoCurante});
+    cambio(EditAsl, &TimerAsl, {StaticDescrizioneAsl, StaticCodiceIstat});
+    cambio(EditIntestatario, &TimerIntestatario, {StaticIntestatario});
+    cambio(EditPersonaCollegata, &TimerPersonaCollegata, {StaticPersonaCollegata});
+    Collega(&TimerInviatoDa, &QTimer::timeout, frame, [this] { DecodificaInviato(); });
+    Collega(&TimerMedico, &QTimer::timeout, frame, [this] { DecodificaMedico(); });
+    Collega(&TimerAsl, &QTimer::timeout, frame, [this] { DecodificaAsl(); });
+    Collega(&TimerIntestatario, &QTimer::timeout, frame, [this] { DecodificaIntestatario(); });
+    Collega(&TimerPersonaCollegata, &QTimer::timeout, frame,
+            [this] { DecodificaPersonaCollegata(); });
+}
+
+bool TDecodifichePagina1::DecodificaInviato()
+{
+    QString r;
+    const bool trovato = dati_ && dati_->DecodificaPersona(EditInviatoDa->text(), r);
+    if (trovato)
+        StaticRagSocInviatoDa->setText(r);
+    return trovato;
+}
+
+bool TDecodifichePagina1::DecodificaMedico()
+{
+    QString r;
+    const bool trovato = dati_ && dati_->DecodificaPersona(EditMedicoCurante->text(), r);
+    if (trovato)
+        StaticRagSocMedicoCurante->setText(r);
+    return trovato;
+}
+
+bool TDecodifichePagina1::DecodificaAsl()
+{
+    QString d, i;
+    const bool trovato = dati_ && dati_->DecodificaAsl(EditAsl->text(), d, i);
+    if (trovato) {
+        StaticDescrizioneAsl->setText(d);
+        StaticCodiceIstat->setText(i);
+    }
+    return trovato;
+}
+
+void TDecodifichePagina1::DecodificaIntestatario()
+{
+    const QString intestatario = EditIntestatario->text();
+    ColoraIntestatario(StaticIntestatario, intestatario, EditCodice->text());
+    QString r;
+    if (dati_ && dati_->DecodificaCliente(intestatario, r))
+        StaticIntestatario->setText(r);
+}
+
+void TDecodifichePagina1::DecodificaPersonaCollegata()
+{
+    QString r;
+    if (dati_ && dati_->DecodificaCliente(EditPersonaCollegata->text(), r))
+        StaticPersonaCollegata->setText(r);
+}
+
+// ---------------------------------------------------------------------------------------------
 // View frame
 
 TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
@@ -415,35 +496,7 @@ TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
     RigaDi(righe_, "CF")->addWidget(ButtonProponiCF);
     l->addWidget(PanelPulsantiC);
 
-    TimerDi(TimerInviatoDa, 400);
-    TimerDi(TimerMedico, 400);
-    TimerDi(TimerAsl, 400);
-    TimerDi(TimerIntestatario, 200);
-    TimerDi(TimerPersonaCollegata, 200);
-    TimerInviatoDa.setObjectName(QStringLiteral("TimerInviatoDa"));
-    TimerMedico.setObjectName(QStringLiteral("TimerMedico"));
-    TimerAsl.setObjectName(QStringLiteral("TimerAsl"));
-    TimerIntestatario.setObjectName(QStringLiteral("TimerIntestatario"));
-    TimerPersonaCollegata.setObjectName(QStringLiteral("TimerPersonaCollegata"));
-    const auto cambio = [this](QLineEdit* codice, QTimer* timer, QList<QLineEdit*> decodificati) {
-        Collega(codice, &QLineEdit::textChanged, this, [timer, decodificati] {
-            timer->stop();
-            for (QLineEdit* d : decodificati)
-                d->clear();
-            timer->start();
-        });
-    };
-    cambio(EditInviatoDa, &TimerInviatoDa, {StaticRagSocInviatoDa});
-    cambio(EditMedicoCurante, &TimerMedico, {StaticRagSocMedicoCurante});
-    cambio(EditAsl, &TimerAsl, {StaticDescrizioneAsl, StaticCodiceIstat});
-    cambio(EditIntestatario, &TimerIntestatario, {StaticIntestatario});
-    cambio(EditPersonaCollegata, &TimerPersonaCollegata, {StaticPersonaCollegata});
-    Collega(&TimerInviatoDa, &QTimer::timeout, this, [this] { DecodificaInviato(); });
-    Collega(&TimerMedico, &QTimer::timeout, this, [this] { DecodificaMedico(); });
-    Collega(&TimerAsl, &QTimer::timeout, this, [this] { DecodificaAsl(); });
-    Collega(&TimerIntestatario, &QTimer::timeout, this, [this] { DecodificaIntestatario(); });
-    Collega(&TimerPersonaCollegata, &QTimer::timeout, this,
-            [this] { DecodificaPersonaCollegata(); });
+    AvviaDecodifiche(this);
 }
 
 void TFrameClientiPagina1Edit1::Inizializza(TDatiClienti* dati,
@@ -487,51 +540,6 @@ void TFrameClientiPagina1Edit1::Mostra(const QVariantMap& riga)
 {
     for (auto it = campi_.cbegin(); it != campi_.cend(); ++it)
         ImpostaTesto(it.value(), core::TestoValore(riga.value(it.key())));
-}
-
-bool TFrameClientiPagina1Edit1::DecodificaInviato()
-{
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditInviatoDa->text(), r);
-    if (trovato)
-        StaticRagSocInviatoDa->setText(r);
-    return trovato;
-}
-
-bool TFrameClientiPagina1Edit1::DecodificaMedico()
-{
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditMedicoCurante->text(), r);
-    if (trovato)
-        StaticRagSocMedicoCurante->setText(r);
-    return trovato;
-}
-
-bool TFrameClientiPagina1Edit1::DecodificaAsl()
-{
-    QString d, i;
-    const bool trovato = dati_ && dati_->DecodificaAsl(EditAsl->text(), d, i);
-    if (trovato) {
-        StaticDescrizioneAsl->setText(d);
-        StaticCodiceIstat->setText(i);
-    }
-    return trovato;
-}
-
-void TFrameClientiPagina1Edit1::DecodificaIntestatario()
-{
-    const QString intestatario = EditIntestatario->text();
-    ColoraIntestatario(StaticIntestatario, intestatario, EditCodice->text());
-    QString r;
-    if (dati_ && dati_->DecodificaCliente(intestatario, r))
-        StaticIntestatario->setText(r);
-}
-
-void TFrameClientiPagina1Edit1::DecodificaPersonaCollegata()
-{
-    QString r;
-    if (dati_ && dati_->DecodificaCliente(EditPersonaCollegata->text(), r))
-        StaticPersonaCollegata->setText(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -641,30 +649,7 @@ TFrameClientiPagina1Edit2::TFrameClientiPagina1Edit2(QWidget* parent)
     Collega(ButtonProponiCF, &QPushButton::clicked, this,
             &TFrameClientiPagina1Edit2::ButtonProponiCFClick);
 
-    TimerDi(TimerInviatoDa, 400);
-    TimerDi(TimerMedico, 400);
-    TimerDi(TimerAsl, 400);
-    TimerDi(TimerIntestatario, 200);
-    TimerDi(TimerPersonaCollegata, 200);
-    const auto cambio = [this](QLineEdit* codice, QTimer* timer, QList<QLineEdit*> decodificati) {
-        Collega(codice, &QLineEdit::textChanged, this, [timer, decodificati] {
-            timer->stop();
-            for (QLineEdit* d : decodificati)
-                d->clear();
-            timer->start();
-        });
-    };
-    cambio(EditInviatoDa, &TimerInviatoDa, {StaticRagSocInviatoDa});
-    cambio(EditMedicoCurante, &TimerMedico, {StaticRagSocMedicoCurante});
-    cambio(EditAsl, &TimerAsl, {StaticDescrizioneAsl, StaticCodiceIstat});
-    cambio(EditIntestatario, &TimerIntestatario, {StaticIntestatario});
-    cambio(EditPersonaCollegata, &TimerPersonaCollegata, {StaticPersonaCollegata});
-    Collega(&TimerInviatoDa, &QTimer::timeout, this, [this] { DecodificaInviato(); });
-    Collega(&TimerMedico, &QTimer::timeout, this, [this] { DecodificaMedico(); });
-    Collega(&TimerAsl, &QTimer::timeout, this, [this] { DecodificaAsl(); });
-    Collega(&TimerIntestatario, &QTimer::timeout, this, [this] { DecodificaIntestatario(); });
-    Collega(&TimerPersonaCollegata, &QTimer::timeout, this,
-            [this] { DecodificaPersonaCollegata(); });
+    AvviaDecodifiche(this);
     for (QWidget* w : {EditInviatoDa, EditMedicoCurante, EditAsl, EditCf})
         w->installEventFilter(this);
 }
@@ -970,51 +955,6 @@ bool TFrameClientiPagina1Edit2::EditCfExit()
         QStringLiteral("Attenzione: il codice fiscale è una partita iva (tab per proseguire)"));
     AvvisoPartitaIva = true;
     return false;
-}
-
-bool TFrameClientiPagina1Edit2::DecodificaInviato()
-{
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditInviatoDa->text(), r);
-    if (trovato)
-        StaticRagSocInviatoDa->setText(r);
-    return trovato;
-}
-
-bool TFrameClientiPagina1Edit2::DecodificaMedico()
-{
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditMedicoCurante->text(), r);
-    if (trovato)
-        StaticRagSocMedicoCurante->setText(r);
-    return trovato;
-}
-
-bool TFrameClientiPagina1Edit2::DecodificaAsl()
-{
-    QString d, i;
-    const bool trovato = dati_ && dati_->DecodificaAsl(EditAsl->text(), d, i);
-    if (trovato) {
-        StaticDescrizioneAsl->setText(d);
-        StaticCodiceIstat->setText(i);
-    }
-    return trovato;
-}
-
-void TFrameClientiPagina1Edit2::DecodificaIntestatario()
-{
-    const QString intestatario = EditIntestatario->text();
-    ColoraIntestatario(StaticIntestatario, intestatario, EditCodice->text());
-    QString r;
-    if (dati_ && dati_->DecodificaCliente(intestatario, r))
-        StaticIntestatario->setText(r);
-}
-
-void TFrameClientiPagina1Edit2::DecodificaPersonaCollegata()
-{
-    QString r;
-    if (dati_ && dati_->DecodificaCliente(EditPersonaCollegata->text(), r))
-        StaticPersonaCollegata->setText(r);
 }
 
 QString TFrameClientiPagina1Edit2::Ricerca(const QString& richiesta)

@@ -43,8 +43,35 @@ struct TImpostazioniPagina1
     static TImpostazioniPagina1 Leggi(TDatiClienti& dati, const QString& attivaContabilita);
 };
 
+// The codes both frames decode a moment after the typing stops (who sent the client, the
+// family doctor, the health authority, the holder, the linked person), with their decoded
+// texts: a code typed empties its texts and starts its timer; the timer decodes it.
+class TDecodifichePagina1
+{
+public:
+    bool DecodificaInviato();
+    bool DecodificaMedico();
+    bool DecodificaAsl();
+    void DecodificaIntestatario();
+    void DecodificaPersonaCollegata();
+
+    QLineEdit *EditCodice = nullptr, *EditInviatoDa = nullptr, *EditMedicoCurante = nullptr,
+              *EditAsl = nullptr, *EditIntestatario = nullptr, *EditPersonaCollegata = nullptr;
+    QLineEdit *StaticRagSocInviatoDa = nullptr, *StaticRagSocMedicoCurante = nullptr,
+              *StaticDescrizioneAsl = nullptr, *StaticCodiceIstat = nullptr,
+              *StaticIntestatario = nullptr, *StaticPersonaCollegata = nullptr;
+    QTimer TimerInviatoDa, TimerMedico, TimerAsl, TimerIntestatario, TimerPersonaCollegata;
+
+protected:
+    // Once the fields are there: the timers, the typing that starts them and the decodings
+    // they run, connected under `frame`.
+    void AvviaDecodifiche(QObject* frame);
+
+    TDatiClienti* dati_ = nullptr;
+};
+
 // The view frame: the current client, read only, and the window's buttons.
-class TFrameClientiPagina1Edit1 : public core::TConGuardia<QWidget>
+class TFrameClientiPagina1Edit1 : public core::TConGuardia<QWidget>, public TDecodifichePagina1
 {
     Q_OBJECT
 public:
@@ -60,25 +87,13 @@ public:
     // The field of a column (a QLineEdit, a QPlainTextEdit or a QCheckBox).
     QWidget* Campo(const QString& colonna) const { return campi_.value(colonna); }
 
-    bool DecodificaInviato();
-    bool DecodificaMedico();
-    bool DecodificaAsl();
-    void DecodificaIntestatario();
-    void DecodificaPersonaCollegata();
-
-    QLineEdit *EditCodice, *EditInviatoDa, *EditMedicoCurante, *EditAsl, *EditIntestatario,
-        *EditPersonaCollegata;
-    QLineEdit *StaticRagSocInviatoDa, *StaticRagSocMedicoCurante, *StaticDescrizioneAsl,
-        *StaticCodiceIstat, *StaticIntestatario, *StaticPersonaCollegata;
     QWidget* PanelPulsantiC;
     QWidget* PanelInfortunistica;
     QPushButton *ButtonNuovo, *ButtonEdita, *ButtonElimina, *ButtonRicerche, *ButtonTerapie,
         *ButtonStampa, *ButtonSMS, *ButtonAggRete, *ButtonChiudi, *ButtonRitorna, *ButtonPagina2,
         *ButtonProponiCF;
-    QTimer TimerInviatoDa, TimerMedico, TimerAsl, TimerIntestatario, TimerPersonaCollegata;
 
 private:
-    TDatiClienti* dati_ = nullptr;
     TImpostazioniPagina1 imp_;
     QHash<QString, QWidget*> campi_;
     QHash<QString, QWidget*> righe_;
@@ -86,7 +101,7 @@ private:
 };
 
 // The edit frame: plain entry fields, the checks and the values of the save.
-class TFrameClientiPagina1Edit2 : public core::TConGuardia<QWidget>
+class TFrameClientiPagina1Edit2 : public core::TConGuardia<QWidget>, public TDecodifichePagina1
 {
     Q_OBJECT
 public:
@@ -106,11 +121,6 @@ public:
     bool EditMedicoCuranteExit();
     bool EditAslExit();
     bool EditCfExit();
-    bool DecodificaInviato();
-    bool DecodificaMedico();
-    bool DecodificaAsl();
-    void DecodificaIntestatario();
-    void DecodificaPersonaCollegata();
 
     // Lookups through the lookup library.
     void ButtonInviatoDaClick();
@@ -135,14 +145,11 @@ public:
     int CodiceProgetto = 511;
     std::function<void(QWidget* proponi)> ApriProponiCF;
 
-    QLineEdit *EditCodice, *EditCognome, *EditNome, *EditIndirizzo, *EditCap, *EditCitta,
-        *EditProvincia, *EditSiglaNazione, *EditPi, *EditCf, *EditLuogoNascita,
-        *EditProvinciaNascita, *EditCellRichiami, *EditTelefono, *EditTelAb, *EditTelUff,
-        *EditTelCel, *EditTelFax, *EditInviatoDa, *EditMedicoCurante, *EditLibrettoSanitario,
-        *EditEsenzione, *EditAsl, *EditCodiceRegionaleMedico, *EditEMail, *EditPEC,
-        *EditCodiceDestinatario, *EditIntestatario, *EditPersonaCollegata;
-    QLineEdit *StaticRagSocInviatoDa, *StaticRagSocMedicoCurante, *StaticDescrizioneAsl,
-        *StaticCodiceIstat, *StaticIntestatario, *StaticPersonaCollegata;
+    QLineEdit *EditCognome, *EditNome, *EditIndirizzo, *EditCap, *EditCitta, *EditProvincia,
+        *EditSiglaNazione, *EditPi, *EditCf, *EditLuogoNascita, *EditProvinciaNascita,
+        *EditCellRichiami, *EditTelefono, *EditTelAb, *EditTelUff, *EditTelCel, *EditTelFax,
+        *EditLibrettoSanitario, *EditEsenzione, *EditCodiceRegionaleMedico, *EditEMail, *EditPEC,
+        *EditCodiceDestinatario;
     QPlainTextEdit *MemoRagSoc, *MemoNote;
     core::TEditData *EditDataNascita, *EditDataRichiamo;
     QComboBox *ComboSesso, *ComboAzioneRichiamo, *ComboMotivoRichiamo, *ComboStatus,
@@ -152,14 +159,12 @@ public:
     QPushButton *ButtonMemorizza, *ButtonAnnulla, *ButtonPagina2, *ButtonProponiCF,
         *ButtonInviatoDa, *ButtonMedicoCurante, *ButtonASL, *ButtonIntestatario,
         *ButtonPersonaCollegata;
-    QTimer TimerInviatoDa, TimerMedico, TimerAsl, TimerIntestatario, TimerPersonaCollegata;
 
 protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
     QString Ricerca(const QString& richiesta);
-    TDatiClienti* dati_ = nullptr;
     TImpostazioniPagina1 imp_;
     QHash<QString, QWidget*> campi_;
     QHash<QString, QWidget*> righe_;

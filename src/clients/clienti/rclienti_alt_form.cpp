@@ -8,6 +8,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -73,9 +74,7 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     : TConGuardia<QDialog>(owner), dm_(dataModule), ctx_(dataModule->Contesto())
 {
     setObjectName(QStringLiteral("RClientiAltForm"));
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     setWindowTitle(QStringLiteral("Ricerche Clienti con alternativi - Ditta: ") + ctx_->Ditta);
 
     auto* l = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -40,9 +41,7 @@ TProponiCFForm::TProponiCFForm(QWidget* owner, core::TDataModuleKestrumF* dataMo
     setObjectName(QStringLiteral("ProponiCFForm"));
     setWindowTitle(QStringLiteral("Calcolo codice fiscale"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     auto* l = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     int riga = 0;

@@ -1,6 +1,7 @@
 #include "clients/terapie/sel_data2_form.h"
 
 #include "core/text/date_utente.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 
 #include <QDateEdit>
@@ -18,9 +19,7 @@ TSelData2Form::TSelData2Form(QWidget* owner)
 {
     setObjectName(QStringLiteral("SelData2Form"));
     setWindowTitle(QStringLiteral("Seleziona range date"));
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFile::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     auto* g = new QGridLayout(this);
     const auto data = [this](const char* nome) {
         auto* e = new QDateEdit(QDate::currentDate(), this);

@@ -5,6 +5,7 @@
 #include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -62,28 +63,7 @@ TStTerapieForm::TStTerapieForm(QWidget* owner, const QString& id, core::TDataMod
     opzioni->addWidget(EditInterspazio);
     opzioni->addWidget(LabelInterspazio, 1);
 
-    const auto pulsante = [this](const char* nome, const QString& testo) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QLatin1String(nome));
-        return b;
-    };
-    ButtonAnteprima = pulsante("ButtonAnteprima", QStringLiteral("&Anteprima"));
-    ButtonStampa = pulsante("ButtonStampa", QStringLiteral("&Stampa"));
-    ButtonStampaMultiOpz = pulsante("ButtonStampaMultiOpz", QStringLiteral("Stampa &Multiop."));
-    ButtonEdita = pulsante("ButtonEdita", QStringLiteral("&Edita Report"));
-    ButtonMailConPdf = pulsante("ButtonMailConPdf", QStringLiteral("Mail Con &PDF"));
-    ButtonChiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    auto* destra = new QVBoxLayout;
-    for (QPushButton* b : {ButtonAnteprima, ButtonStampa, ButtonStampaMultiOpz, ButtonEdita,
-                           ButtonMailConPdf, ButtonChiudi})
-        destra->addWidget(b);
-    destra->addStretch(1);
-    auto* l = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    sinistra->addWidget(GroupOpzioni);
-    sinistra->addStretch(1);
-    l->addLayout(sinistra, 1);
-    l->addLayout(destra);
+    DisponiFinestraStampa(this, GroupOpzioni);
 
     using F = TStTerapieForm;
     Collega(ButtonAnteprima, &QPushButton::clicked, this, &F::ButtonAnteprimaClick);
@@ -111,9 +91,7 @@ core::TTabXForm* TStTerapieForm::Contesto() const
 
 void TStTerapieForm::CaricaIcona()
 {
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TStTerapieForm::Inizializzazione()

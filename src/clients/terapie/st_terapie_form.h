@@ -12,6 +12,7 @@
 //   f->exec();
 
 #include "core/errori/guardia.h"
+#include "core/ui/pulsanti_stampa.h"
 
 #include <QDialog>
 
@@ -33,7 +34,7 @@ namespace clients {
 
 class TDatiStampaTerapie;
 
-class TStTerapieForm : public core::TConGuardia<QDialog>
+class TStTerapieForm : public core::TConGuardia<QDialog>, public core::TPulsantiStampa
 {
     Q_OBJECT
 public:
@@ -73,8 +74,6 @@ public:
     QGroupBox* GroupOpzioni;
     QSpinBox* EditInterspazio;
     QLabel* LabelInterspazio;
-    QPushButton *ButtonAnteprima, *ButtonStampa, *ButtonStampaMultiOpz, *ButtonEdita,
-        *ButtonMailConPdf, *ButtonChiudi;
 
 protected:
     void done(int r) override;

@@ -5,6 +5,7 @@
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompts.h"
@@ -28,13 +29,6 @@ using core::Collega;
 namespace {
 
 const QColor kAssociato(0, 255, 0); // lime
-
-void CaricaIcona(QWidget* w)
-{
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        w->setWindowIcon(QIcon(icona));
-}
 
 core::TQorGrid* Griglia(QWidget* owner, const char* nome, core::TDataSetMemoria* ds)
 {
@@ -69,7 +63,7 @@ TTerapieFissaAppForm::TTerapieFissaAppForm(QWidget* owner, const QString& id,
     setWindowTitle(QStringLiteral("Fissa appuntamenti del ciclo di cura - Utente: ") +
                    (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
                    (c ? c->Ditta : QString()));
-    CaricaIcona(this);
+    core::ImpostaIconaKestrum(this);
     resize(1000, 620);
 
     using T = db::MemTable::Type;

@@ -37,7 +37,8 @@ TTerapieForm* TTerapieForm::CreaConDataModule(QWidget* owner,
 
 TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+      uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("TerapieForm"));
     Notebook->setObjectName(QStringLiteral("NotebookTerapie"));
@@ -58,7 +59,7 @@ TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,
     auto* v = FrameTerapieEdit1_1 = new TFrameTerapieEdit1(this);
     auto* e = FrameTerapieEdit2_1 = new TFrameTerapieEdit2(this);
     auto* r = FrameTerapieRicerche1 = new TFrameTerapieRicerche(this);
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
 
     // The list page: the row editor above the rows and the button bar.
     auto* l = FrameTerapieListeEdit1 = new TFrameTerapieListeEdit(this);
@@ -342,32 +343,6 @@ bool TTerapieForm::RifiutaElimina(const QString& chiave)
         return true;
     }
     return false;
-}
-
-void TTerapieForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                               QString& sommario)
-{
-    FrameTerapieRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TTerapieForm::AnnullaCriteriDiRicerca()
-{
-    FrameTerapieRicerche1->AnnullaCriteriDiRicerca();
-}
-
-void TTerapieForm::AbilitaVista(bool abilita)
-{
-    FrameTerapieEdit1_1->AbilitaControlli(abilita);
-}
-
-void TTerapieForm::AbilitaEdit(bool abilita)
-{
-    FrameTerapieEdit2_1->AbilitaControlli(abilita);
-}
-
-void TTerapieForm::AbilitaRicerche(bool abilita)
-{
-    FrameTerapieRicerche1->AbilitaControlli(abilita);
 }
 
 void TTerapieForm::AbilitaLista(bool abilita)

@@ -13,7 +13,7 @@
 
 #include "clients/terapie/dati_appuntamenti.h"
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 #include "core/windows/pagina_lista.h"
 
 #include <QMenu>
@@ -29,7 +29,7 @@ class TFrameTerapieEdit2;
 class TFrameTerapieRicerche;
 class TFrameTerapieListeEdit;
 
-class TTerapieForm : public core::TFinestraRecord
+class TTerapieForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -107,12 +107,6 @@ protected:
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     bool RifiutaEdita(const QString& chiave) override;
     bool RifiutaElimina(const QString& chiave) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
     void AbilitaLista(bool abilita) override;
     bool PuoChiudere() override;
     void AllaChiusura() override;

@@ -15,6 +15,31 @@ qint64 Istruzione::esegui(db::Database& database, db::Transaction& transazione) 
     return q.rowsAffected();
 }
 
+QList<QVariantMap> Istruzione::righe(db::Database& database) const
+{
+    QList<QVariantMap> righe;
+    db::Transaction t(database, db::TransactionOptions::readOnly());
+    db::Query q(database, t);
+    q.setSql(sql);
+    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+        q.setValue(it.key(), it.value());
+    for (q.open(); !q.eof(); q.next()) {
+        QVariantMap r;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
+        righe << r;
+    }
+    q.close();
+    t.commit();
+    return righe;
+}
+
+QVariantMap Istruzione::primaRiga(db::Database& database) const
+{
+    const QList<QVariantMap> r = righe(database);
+    return r.isEmpty() ? QVariantMap() : r.first();
+}
+
 qint64 Istruzione::esegui(db::Query& preparata) const
 {
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)

@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 
+#include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -18,6 +19,11 @@ struct Istruzione
 
     // Runs it in the transaction; db::Error on failure. Answers the rows it touched.
     qint64 esegui(db::Database& database, db::Transaction& transazione) const;
+    // Reads its rows in a short read-only transaction of its own, so that what other operators
+    // committed is seen: a map a row, the column names in upper case.
+    QList<QVariantMap> righe(db::Database& database) const;
+    // The first of those rows, empty when there is none.
+    QVariantMap primaRiga(db::Database& database) const;
     // Runs it through a query already prepared with this text.
     qint64 esegui(db::Query& preparata) const;
     // Saves it to the user's "Errore.sql".

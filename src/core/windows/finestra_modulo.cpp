@@ -1,6 +1,7 @@
 #include "core/windows/finestra_modulo.h"
 
 #include "core/context/posizioni_form.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -66,9 +67,7 @@ QString TFinestraModulo::Didascalia(const QString& titolo) const
 
 void TFinestraModulo::CaricaIcona()
 {
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaVelmo(this);
 }
 
 void TFinestraModulo::Inizializzazione()

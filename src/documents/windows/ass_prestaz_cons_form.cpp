@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/fatture_piano_terapie_form.h"
@@ -81,10 +82,7 @@ TAssPrestazConsForm::TAssPrestazConsForm(QWidget* owner, const Serie& serie, con
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Associazione prestazioni consigliate"));
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     resize(1100, 640);
 
     MemConsigliate = Memoria(this, "MemConsigliate",

@@ -2,6 +2,7 @@
 
 #include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/ui/prompts.h"
 
 #include <QCoreApplication>
@@ -65,10 +66,7 @@ TCambioDataNumDocForm::TCambioDataNumDocForm(QWidget* owner) : TConGuardia<QDial
 
 void TCambioDataNumDocForm::CaricaIcona()
 {
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 }
 
 void TCambioDataNumDocForm::ButtonOkClick()

@@ -7,6 +7,7 @@
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_testo.h"
@@ -60,14 +61,6 @@ QString Testo(double v)
             t.chop(1);
     }
     return t;
-}
-
-void Icona(QWidget* w)
-{
-    const QString file = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(file))
-        w->setWindowIcon(QIcon(file));
 }
 
 // A typed point is the decimal comma.
@@ -224,7 +217,7 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
     setObjectName(QStringLiteral("CostiNetForm"));
     setWindowTitle(QStringLiteral("Costi netti"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    Icona(this);
+    core::ImpostaIconaKestrum(this);
     auto* g = new QGridLayout(this);
     ButtonPercentuale = new QPushButton(QStringLiteral("Percentuale"), this);
     ButtonPercentuale->setObjectName(QStringLiteral("ButtonPercentuale"));
@@ -317,7 +310,7 @@ TInsSconForm::TInsSconForm(QWidget* owner, double prezzo) : TConGuardia<QDialog>
     setObjectName(QStringLiteral("InsSconForm"));
     setWindowTitle(QStringLiteral("Prezzo unitario scontato"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    Icona(this);
+    core::ImpostaIconaKestrum(this);
     auto* g = new QGridLayout(this);
     const auto riga = [&](const char* nomeB, const QString& testo, const char* nomeE, int r) {
         auto* b = new QPushButton(testo, this);

@@ -14,21 +14,7 @@ namespace {
 
 QList<QVariantMap> Leggi(core::TTabXForm& ctx, const QStringList& sql, const QVariantMap& valori)
 {
-    QList<QVariantMap> righe;
-    db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::readOnly());
-    db::Query q(ctx.IBDatabase1, t);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
-        righe << r;
-    }
-    q.close();
-    t.commit();
-    return righe;
+    return core::Istruzione{sql, valori}.righe(ctx.IBDatabase1);
 }
 
 QVariant Chiave(const QString& testo)

@@ -15,21 +15,7 @@ namespace {
 
 QList<QVariantMap> Leggi(db::Database& d, const QStringList& sql, const QVariantMap& valori)
 {
-    QList<QVariantMap> righe;
-    db::Transaction t(d, db::TransactionOptions::readOnly());
-    db::Query q(d, t);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
-        righe << r;
-    }
-    q.close();
-    t.commit();
-    return righe;
+    return core::Istruzione{sql, valori}.righe(d);
 }
 
 QString Testo(const QVariantMap& r, const char* c)

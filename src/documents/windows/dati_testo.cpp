@@ -26,27 +26,12 @@ namespace {
 // The rows of a read in a short read-only transaction, so that what others committed is seen.
 QList<QVariantMap> Leggi(core::TTabXForm& ctx, const QStringList& sql, const QVariantMap& valori)
 {
-    QList<QVariantMap> righe;
-    db::Transaction t(ctx.IBDatabase1, db::TransactionOptions::readOnly());
-    db::Query q(ctx.IBDatabase1, t);
-    q.setSql(sql);
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        q.setValue(it.key(), it.value());
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap r;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.insert(q.fieldName(i).toUpper(), q.field(i).asVariant());
-        righe << r;
-    }
-    q.close();
-    t.commit();
-    return righe;
+    return core::Istruzione{sql, valori}.righe(ctx.IBDatabase1);
 }
 
 QVariantMap Prima(core::TTabXForm& ctx, const QStringList& sql, const QVariantMap& valori)
 {
-    const QList<QVariantMap> r = Leggi(ctx, sql, valori);
-    return r.isEmpty() ? QVariantMap() : r.first();
+    return core::Istruzione{sql, valori}.primaRiga(ctx.IBDatabase1);
 }
 
 // A stored text: the typed apostrophe becomes the acute accent; an empty text is NULL.

@@ -1,5 +1,6 @@
 #include "documents/windows/dialoghi_comandi.h"
 
+#include "core/ui/icona_finestra.h"
 #include "platform/ui/prompts.h"
 
 #include <QButtonGroup>
@@ -22,14 +23,6 @@ using core::Collega;
 
 namespace {
 
-void Icona(QWidget* w)
-{
-    const QString file = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(file))
-        w->setWindowIcon(QIcon(file));
-}
-
 // Title, no border icons, fixed size, and the Ok / Cancel row under `corpo`.
 void Prepara(QDialog* d, const char* nome, const QString& titolo, QWidget* corpo, QPushButton*& ok,
              QPushButton*& annulla)
@@ -37,7 +30,7 @@ void Prepara(QDialog* d, const char* nome, const QString& titolo, QWidget* corpo
     d->setObjectName(QLatin1String(nome));
     d->setWindowTitle(titolo);
     d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    Icona(d);
+    core::ImpostaIconaKestrum(d);
     auto* l = new QVBoxLayout(d);
     l->addWidget(corpo);
     auto* b = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "documents/windows/dialoghi_fatture.h"
+#include "core/ui/icona_finestra.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,14 +18,6 @@ using core::Collega;
 
 namespace {
 
-void Icona(QWidget* w)
-{
-    const QString file = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(file))
-        w->setWindowIcon(QIcon(file));
-}
-
 } // namespace
 
 TPersFattForm::TPersFattForm(QWidget* owner) : TConGuardia<QDialog>(owner)
@@ -32,7 +25,7 @@ TPersFattForm::TPersFattForm(QWidget* owner) : TConGuardia<QDialog>(owner)
     setObjectName(QStringLiteral("PersFattForm"));
     setWindowTitle(QStringLiteral("Personalizzazione fattura"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    Icona(this);
+    core::ImpostaIconaKestrum(this);
     auto* l = new QVBoxLayout(this);
     auto* gruppo = new QGroupBox(QStringLiteral(" Tipo IVA "), this);
     gruppo->setObjectName(QStringLiteral("RadioGroupTipoIva"));

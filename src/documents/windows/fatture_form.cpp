@@ -5,6 +5,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -143,10 +144,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
         didascalia = QStringLiteral("Gestione preventivi - Utente: ");
     setWindowTitle(didascalia + (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
                    (c ? c->Ditta : QString()));
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
 
     auto* v = FrameFattureEdit1_1 = new TFrameFattureEdit1(this);
     auto* e = FrameFattureEdit2_1 = new TFrameFattureEdit2(this);

@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/engine/documenti.h"
 #include "documents/windows/dati_piani_terapie.h"
 #include "documents/windows/fatture_form.h"
@@ -42,10 +43,7 @@ TFatturePianoTerapieForm::TFatturePianoTerapieForm(QWidget* owner, const QString
     setWindowTitle(QStringLiteral("Piani terapie collegati al paziente - Utente: ") +
                    (ctx_ ? ctx_->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
                    (ctx_ ? ctx_->Ditta : QString()));
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     resize(1000, 620);
 
     GridPiani = new core::TQorGrid(this);

@@ -5,6 +5,7 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/dis_denti_form.h"
+#include "core/ui/icona_finestra.h"
 #include "core/ui/mappa_denti.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -496,10 +497,7 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
     setWindowTitle(QStringLiteral("Ricerche Prestazioni - Ditta: ") +
                    (ctx_ ? ctx_->Ditta : QString()) + QStringLiteral(" - Utente: ") +
                    (ctx_ ? ctx_->GetNomeUser() : QString()));
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/VELMO1.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaVelmo(this);
     resize(900, 600);
 
     ButtonCodice = Pulsante(this, "ButtonCodice", QStringLiteral("Codice"));

@@ -230,7 +230,8 @@ TFrasiForm* TFrasiForm::CreaConDataModule(QWidget* owner,
 
 TFrasiForm::TFrasiForm(QWidget* owner, core::TCellaContesto* cella,
                        std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+      uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("FrasiForm"));
     Notebook->setObjectName(QStringLiteral("NotebookFrasi"));
@@ -247,7 +248,7 @@ TFrasiForm::TFrasiForm(QWidget* owner, core::TCellaContesto* cella,
     auto* v = FrameFrasiEdit1_1 = new TFrameFrasiEdit1(this);
     auto* e = FrameFrasiEdit2_1 = new TFrameFrasiEdit2(this);
     auto* r = FrameFrasiRicerche1 = new TFrameFrasiRicerche(this);
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
 
     using F = TFrasiForm;
     PaginaRecord()->Collega({[this] { Nuovo(); }, [this] { Edita(); }, [this] { Elimina(); },
@@ -371,17 +372,6 @@ void TFrasiForm::ChiudiRicercheFrasi()
         return;
     }
     ChiudiRicerche();
-}
-
-void TFrasiForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                             QString& sommario)
-{
-    FrameFrasiRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TFrasiForm::AnnullaCriteriDiRicerca()
-{
-    FrameFrasiRicerche1->AnnullaCriteriDiRicerca();
 }
 
 void TFrasiForm::AbilitaVista(bool abilita)

@@ -12,7 +12,7 @@
 // A new phrase takes the highest code read as a number plus one (10 after 9).
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <memory>
 
@@ -60,7 +60,7 @@ public:
     QPushButton *ButtonAttivaSel, *ButtonAnnullaSel, *ButtonRitorna, *ButtonChiudi;
 };
 
-class TFrasiForm : public core::TFinestraRecord
+class TFrasiForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -99,9 +99,6 @@ protected:
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool abilita) override;

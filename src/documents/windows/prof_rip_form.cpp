@@ -9,6 +9,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_testo.h"
@@ -68,9 +69,7 @@ TProfRipForm::TProfRipForm(QWidget* owner, core::TDataModuleKestrumF* dm, const 
 {
     setObjectName(QStringLiteral("ProfRipForm"));
     setWindowTitle(QStringLiteral("Ripartizione importo fattura fra più professionisti"));
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/KESTRUM.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     resize(900, 520);
 
     TabProfRip = new core::TDataSetMemoria;

@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/windows/dati_documenti.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,7 @@ TRClassFTForm::TRClassFTForm(QWidget* owner, TDatiDocumenti* dati, int n)
     setWindowTitle(QStringLiteral("Ricerca classificazione"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaKestrum(this);
     resize(520, 400);
 
     EditRicerca = new QLineEdit(this);

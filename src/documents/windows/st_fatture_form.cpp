@@ -3,6 +3,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/icona_finestra.h"
 #include "documents/engine/serie.h"
 #include "documents/stampa/archivio_pdf.h"
 #include "documents/stampa/controlli_cliente.h"
@@ -92,14 +93,6 @@ TInvioStampaDocumenti& Invio()
     return invio;
 }
 
-void CaricaIcona(QWidget* w)
-{
-    const QString icona = QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral("Grafica/KESTRUM.ICO"));
-    if (QFileInfo::exists(icona))
-        w->setWindowIcon(QIcon(icona));
-}
-
 // An entry of `cartella` named `nome` in any letter case; `nome` itself when none is.
 QString VoceSenzaMaiuscole(const QDir& cartella, const QString& nome)
 {
@@ -153,7 +146,7 @@ TConfStFtForm::TConfStFtForm(QWidget* owner) : core::TConGuardia<QDialog>(owner)
     setObjectName(QStringLiteral("ConfStFtForm"));
     setWindowTitle(QStringLiteral("Conferma"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    CaricaIcona(this);
+    core::ImpostaIconaKestrum(this);
     LabelConferma = new QLabel(QStringLiteral("Confermare la stampa?"), this);
     auto* copie = new QLabel(QStringLiteral("N° copie:"), this);
     SpinNCopie = new QSpinBox(this);
@@ -194,7 +187,7 @@ TControlloDatiCompletiCliForm::TControlloDatiCompletiCliForm(QWidget* owner,
     setWindowTitle(QStringLiteral("Controllo dati cliente - Utente: ") +
                    (c ? c->GetNomeUser() : QString()) + QStringLiteral(" - Ditta: ") +
                    (c ? c->Ditta : QString()));
-    CaricaIcona(this);
+    core::ImpostaIconaKestrum(this);
     LabelNonSuperato = new QLabel(QStringLiteral("Controllo dati cliente non superato:"), this);
     LabelNonSuperato->setObjectName(QStringLiteral("LabelNonSuperato"));
     MemoRiepilogo = new QPlainTextEdit(this);
@@ -313,28 +306,7 @@ TStFattureForm::TStFattureForm(QWidget* owner, int serie, const QString& id,
     opzioni->addWidget(CheckDatiDitta);
     opzioni->addWidget(CheckGeneraFTElettronica);
 
-    const auto pulsante = [this](const char* nome, const QString& testo) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QLatin1String(nome));
-        return b;
-    };
-    ButtonAnteprima = pulsante("ButtonAnteprima", QStringLiteral("&Anteprima"));
-    ButtonStampa = pulsante("ButtonStampa", QStringLiteral("&Stampa"));
-    ButtonStampaMultiOpz = pulsante("ButtonStampaMultiOpz", QStringLiteral("Stampa &Multiop."));
-    ButtonEdita = pulsante("ButtonEdita", QStringLiteral("&Edita Report"));
-    ButtonMailConPdf = pulsante("ButtonMailConPdf", QStringLiteral("Mail Con &PDF"));
-    ButtonChiudi = pulsante("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    auto* destra = new QVBoxLayout;
-    for (QPushButton* b : {ButtonAnteprima, ButtonStampa, ButtonStampaMultiOpz, ButtonEdita,
-                           ButtonMailConPdf, ButtonChiudi})
-        destra->addWidget(b);
-    destra->addStretch(1);
-    auto* l = new QHBoxLayout(this);
-    auto* sinistra = new QVBoxLayout;
-    sinistra->addWidget(GroupOpzioni);
-    sinistra->addStretch(1);
-    l->addLayout(sinistra, 1);
-    l->addLayout(destra);
+    DisponiFinestraStampa(this, GroupOpzioni);
 
     using F = TStFattureForm;
     Collega(ButtonAnteprima, &QPushButton::clicked, this, &F::ButtonAnteprimaClick);
@@ -369,7 +341,7 @@ QString TStFattureForm::TabellaRighe() const
 
 void TStFattureForm::Inizializzazione()
 {
-    CaricaIcona(this);
+    core::ImpostaIconaKestrum(this);
     perAnteprima_ = false;
     preventivo_ = false;
     core::TTabXForm* c = Contesto();

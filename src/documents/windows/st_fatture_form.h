@@ -18,6 +18,7 @@
 
 #include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
+#include "core/ui/pulsanti_stampa.h"
 
 #include <QDialog>
 
@@ -82,7 +83,7 @@ private:
     int stato_ = 0;
 };
 
-class TStFattureForm : public core::TConGuardia<QDialog>
+class TStFattureForm : public core::TConGuardia<QDialog>, public core::TPulsantiStampa
 {
     Q_OBJECT
 public:
@@ -119,8 +120,6 @@ public:
     QGroupBox* GroupOpzioni;
     QSpinBox* EditRighePerPag;
     QCheckBox *CheckDatiDitta, *CheckGeneraFTElettronica;
-    QPushButton *ButtonAnteprima, *ButtonStampa, *ButtonStampaMultiOpz, *ButtonEdita,
-        *ButtonMailConPdf, *ButtonChiudi;
 
 protected:
     void done(int r) override;

@@ -31,8 +31,8 @@ TTimbMulForm* TTimbMulForm::CreaConDataModule(QWidget* owner,
 TTimbMulForm::TTimbMulForm(QWidget* owner, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso, const QString& id,
                            int serie)
-    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso)),
-      id_(id), serie_(serie)
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+      uso_(std::move(uso)), id_(id), serie_(serie)
 {
     setObjectName(QStringLiteral("TimbMulForm"));
     setWindowTitle(QStringLiteral("Timbi multipli"));
@@ -46,7 +46,7 @@ TTimbMulForm::TTimbMulForm(QWidget* owner, core::TCellaContesto* cella,
     auto* v = FrameTimbMulEdit1_1 = new TFrameTimbMulEdit1(this);
     auto* e = FrameTimbMulEdit2_1 = new TFrameTimbMulEdit2(this);
     auto* r = FrameTimbMulRicerche1 = new TFrameTimbMulRicerche(this);
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
     e->Inizializza(c);
     const auto nome = [c](const QString& codice) {
         return c ? RagSocProfessionista(*c, codice) : QString();
@@ -258,27 +258,6 @@ void TTimbMulForm::RitornaRicerche()
         return;
     }
     Ritorna();
-}
-
-void TTimbMulForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                               QString& sommario)
-{
-    FrameTimbMulRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TTimbMulForm::AnnullaCriteriDiRicerca()
-{
-    FrameTimbMulRicerche1->AnnullaCriteriDiRicerca();
-}
-
-void TTimbMulForm::AbilitaVista(bool abilita)
-{
-    FrameTimbMulEdit1_1->AbilitaControlli(abilita);
-}
-
-void TTimbMulForm::AbilitaEdit(bool abilita)
-{
-    FrameTimbMulEdit2_1->AbilitaControlli(abilita);
 }
 
 void TTimbMulForm::AbilitaRicerche(bool abilita)

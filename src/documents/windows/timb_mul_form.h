@@ -11,7 +11,7 @@
 //   std::optional<TTimbroMultiplo> t = ScegliTimbro(owner, the caller's hold, id, series);
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 #include "documents/windows/dati_timb_mul.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class TFrameTimbMulEdit1;
 class TFrameTimbMulEdit2;
 class TFrameTimbMulRicerche;
 
-class TTimbMulForm : public core::TFinestraRecord
+class TTimbMulForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -62,11 +62,6 @@ protected:
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool abilita) override;
 
 private:

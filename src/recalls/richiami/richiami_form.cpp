@@ -52,7 +52,8 @@ TRichiamiForm* TRichiamiForm::CreaConDataModule(QWidget* owner,
 
 TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
                              std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra), uso_(std::move(uso))
+    : TFinestraRecordFrame(owner, cella, kCodiceProgetto, kSituazioneFinestra),
+      uso_(std::move(uso))
 {
     setObjectName(QStringLiteral("RichiamiForm"));
     Notebook->setObjectName(QStringLiteral("NotebookRichiami"));
@@ -74,7 +75,7 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     auto* e = FrameRichiamiEdit2 = new TFrameRichiamiEdit2(this);
     auto* r = FrameRichiamiRicerche = new TFrameRichiamiRicerche(this);
     e->Lega(dati_.get());
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
     PaginaInvio = new TPaginaInvioRichiami(this, c, uso_.get(), dati_.get());
     FrameRichiamiInvia1 = PaginaInvio->FrameRichiamiInvia1;
     MontaLista(PaginaInvio);
@@ -188,32 +189,6 @@ void TRichiamiForm::SettaPerEditazione(const QVariantMap& riga)
 bool TRichiamiForm::ValoriDaMemorizzare(QVariantMap& valori)
 {
     return FrameRichiamiEdit2->Valori(valori);
-}
-
-void TRichiamiForm::AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                                QString& sommario)
-{
-    FrameRichiamiRicerche->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TRichiamiForm::AnnullaCriteriDiRicerca()
-{
-    FrameRichiamiRicerche->AnnullaCriteriDiRicerca();
-}
-
-void TRichiamiForm::AbilitaVista(bool abilita)
-{
-    FrameRichiamiEdit1->AbilitaControlli(abilita);
-}
-
-void TRichiamiForm::AbilitaEdit(bool abilita)
-{
-    FrameRichiamiEdit2->AbilitaControlli(abilita);
-}
-
-void TRichiamiForm::AbilitaRicerche(bool abilita)
-{
-    FrameRichiamiRicerche->AbilitaControlli(abilita);
 }
 
 void TRichiamiForm::ButtonCompAutoClick()

@@ -12,7 +12,7 @@
 // services room installs (ImpostaAperturaScheda); a window opened from the card only says so.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +33,7 @@ class TPaginaInvioRichiami;
 using TAperturaScheda = std::function<void(int utente, const QString& paziente)>;
 void ImpostaAperturaScheda(TAperturaScheda apertura);
 
-class TRichiamiForm : public core::TFinestraRecord
+class TRichiamiForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -83,12 +83,6 @@ protected:
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
     void AbilitaLista(bool abilita) override;
     // Refused while a send runs.
     bool PuoChiudere() override;

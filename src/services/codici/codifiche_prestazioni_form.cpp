@@ -670,7 +670,7 @@ TCodifichePrestazioniForm* TCodifichePrestazioniForm::CreaConDataModule(QWidget*
 }
 
 TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataModule* c)
-    : TFinestraRecord(owner, c, kSituazioneFinestra)
+    : TFinestraRecordFrame(owner, c, kSituazioneFinestra)
 {
     setObjectName(QStringLiteral("CodifichePrestazioniForm"));
     setWindowTitle(Didascalia(QStringLiteral("Codifica Prestazioni")));
@@ -698,7 +698,7 @@ TCodifichePrestazioniForm::TCodifichePrestazioniForm(QWidget* owner, TCellaDataM
     // The previews show the bare tooth until a row's symbols come.
     DisegnaSimbolo(v->ImageSimbolo, {});
     DisegnaSimbolo(e->ImageSimbolo, {});
-    Monta(v, e, r);
+    MontaFrame(v, e, r);
 
     using F = TCodifichePrestazioniForm;
     PaginaRecord()->Collega({[this] { FrameCodifichePrestazioniEdit1_1ButtonNuovoClick(); },
@@ -919,33 +919,6 @@ void TCodifichePrestazioniForm::SettaPerEditazione(const QVariantMap& riga)
 bool TCodifichePrestazioniForm::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita)
 {
     return FrameCodifichePrestazioniEdit2_1->Memorizza(chiave, modalita);
-}
-
-void TCodifichePrestazioniForm::AggiungiSQLCriteriDiRicerca(QStringList& sql,
-                                                            QHash<QString, QVariant>& valori,
-                                                            QString& sommario)
-{
-    FrameCodifichePrestazioniRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-}
-
-void TCodifichePrestazioniForm::AnnullaCriteriDiRicerca()
-{
-    FrameCodifichePrestazioniRicerche1->AnnullaCriteriDiRicerca();
-}
-
-void TCodifichePrestazioniForm::AbilitaVista(bool abilita)
-{
-    FrameCodifichePrestazioniEdit1_1->AbilitaControlli(abilita);
-}
-
-void TCodifichePrestazioniForm::AbilitaEdit(bool abilita)
-{
-    FrameCodifichePrestazioniEdit2_1->AbilitaControlli(abilita);
-}
-
-void TCodifichePrestazioniForm::AbilitaRicerche(bool abilita)
-{
-    FrameCodifichePrestazioniRicerche1->AbilitaControlli(abilita);
 }
 
 } // namespace services

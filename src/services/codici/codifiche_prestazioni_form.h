@@ -5,7 +5,7 @@
 // documented handlers; the entry frame asks and checks the code, looks up the group, checks
 // the typed numbers and writes the row through the window's engine.
 
-#include "core/windows/finestra_record.h"
+#include "core/windows/finestra_record_frame.h"
 
 #include <QTimer>
 
@@ -139,7 +139,7 @@ protected:
 };
 
 // The service-code catalogue (G_PRESTAZ): a record window.
-class TCodifichePrestazioniForm : public core::TFinestraRecord
+class TCodifichePrestazioniForm : public core::TFinestraRecordFrame
 {
     Q_OBJECT
 public:
@@ -190,12 +190,6 @@ protected:
     void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool MemorizzaEdit(const QString& chiave, core::TModalitaRecord modalita) override;
-    void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
-                                     QString& sommario) override;
-    void AnnullaCriteriDiRicerca() override;
-    void AbilitaVista(bool abilita) override;
-    void AbilitaEdit(bool abilita) override;
-    void AbilitaRicerche(bool abilita) override;
 
 private:
     void MostraCorrente();

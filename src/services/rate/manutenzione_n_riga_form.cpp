@@ -5,6 +5,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/errori/guardia.h"
 #include "core/text/importi.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -28,9 +29,7 @@ TManutenzioneNRigaForm::TManutenzioneNRigaForm(QWidget* owner, TDataModuleVelmo*
 {
     setObjectName(QStringLiteral("ManutenzioneNRigaForm"));
     setWindowTitle(QStringLiteral("Manutenzione n° riga"));
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaVelmo(this);
     if (dataModule && dataModule->Contesto() && dataModule->Contesto()->IBDatabase1.connected())
         dati_ = std::make_unique<TDatiRate>(*dataModule->Contesto(), dataModule);
 

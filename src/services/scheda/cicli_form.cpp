@@ -6,6 +6,7 @@
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -31,13 +32,6 @@ QString Didascalia(const QString& titolo, TDataModuleVelmo* dm)
            QStringLiteral(" - Utente: ") + (c ? c->NomeUtente : QString());
 }
 
-void CaricaIcona(QWidget* w)
-{
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
-    if (QFileInfo::exists(icona))
-        w->setWindowIcon(QIcon(icona));
-}
-
 } // namespace
 
 // ---- cycle summary -------------------------------------------------------------------------
@@ -47,7 +41,7 @@ TVisCicliForm::TVisCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
 {
     setObjectName(QStringLiteral("VisCicliForm"));
     setWindowTitle(Didascalia(QStringLiteral("Cicli"), dataModule));
-    CaricaIcona(this);
+    core::ImpostaIconaVelmo(this);
     resize(720, 360);
 
     GridCicli = new TQorGrid(this);
@@ -118,7 +112,7 @@ TModCicliForm::TModCicliForm(QWidget* owner, TDataModuleVelmo* dataModule, const
 {
     setObjectName(QStringLiteral("ModCicliForm"));
     setWindowTitle(Didascalia(QStringLiteral("Modifica Ciclo di cura"), dataModule));
-    CaricaIcona(this);
+    core::ImpostaIconaVelmo(this);
     resize(760, 420);
 
     TabCicli = new TDataSetMemoria;

@@ -3,6 +3,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/print/st_qor_stampa.h"
 #include "core/text/date_utente.h"
+#include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -203,9 +204,7 @@ TStSchePaForm::TStSchePaForm(QWidget* owner, const QString& paziente, TDataModul
 {
     setObjectName(QStringLiteral("StSchePaForm"));
     setWindowTitle(QStringLiteral("Stampa scheda paziente"));
-    const QString icona = os::baseFolder() + QStringLiteral("Grafica/VELMO1.ICO");
-    if (QFileInfo::exists(icona))
-        setWindowIcon(QIcon(icona));
+    core::ImpostaIconaVelmo(this);
 
     auto* l = new QVBoxLayout(this);
     auto* riga1 = new QHBoxLayout;

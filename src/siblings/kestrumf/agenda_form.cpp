@@ -3,6 +3,7 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "core/text/date_utente.h"
+#include "siblings/kestrumf/dati_agenda.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,26 +44,7 @@ TAgendaForm::TAgendaForm(db::Database& archivio, const QDate& giorno,
     // Its own reading transaction: the day as committed when the window opens.
     QueryAgenda = new TDataSetQuery(archivio);
     QueryAgenda->setParent(this);
-    QueryAgenda->SQL = QStringList{QStringLiteral("SELECT"),
-                                   QStringLiteral("  AGERIG.ORA,"),
-                                   QStringLiteral("  AGETEST.CODICEPROFESSIONISTA,"),
-                                   QStringLiteral("  AGERIG.CODICECLIENTE,"),
-                                   QStringLiteral("  AGERIG.COGNOMENOME,"),
-                                   QStringLiteral("  AGERIG.CODICEPRESTAZIONE,"),
-                                   QStringLiteral("  AGERIG.NOTE"),
-                                   QStringLiteral("FROM"),
-                                   QStringLiteral("  AGETEST"),
-                                   QStringLiteral("  JOIN AGERIG ON AGERIG.IDSCHEDA=AGETEST.ID"),
-                                   QStringLiteral("WHERE"),
-                                   QStringLiteral("  AGETEST.DATA=:GIORNO")};
-    QueryAgenda->ImpostaParametro(QStringLiteral("GIORNO"), giorno);
-    if (!professionista.isEmpty()) {
-        QueryAgenda->SQL << QStringLiteral("  AND")
-                         << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA=:PROFESSIONISTA");
-        QueryAgenda->ImpostaParametro(QStringLiteral("PROFESSIONISTA"), professionista);
-    }
-    QueryAgenda->SQL << QStringLiteral("ORDER BY") << QStringLiteral("  AGERIG.ORA,")
-                     << QStringLiteral("  AGETEST.CODICEPROFESSIONISTA");
+    PreparaQueryAgenda(*QueryAgenda, giorno, professionista);
     GridAgenda->ImpostaAspettoPredefinito({
         {QStringLiteral("ORA"), QStringLiteral("Ora"), 5, TFormatoColonna::Ora},
         {QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Professionista"), 6},

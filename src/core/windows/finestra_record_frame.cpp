@@ -1,0 +1,43 @@
+#include "core/windows/finestra_record_frame.h"
+
+namespace core {
+
+TFinestraRecordFrame::~TFinestraRecordFrame() = default;
+
+void TFinestraRecordFrame::AggiungiSQLCriteriDiRicerca(QStringList& sql,
+                                                       QHash<QString, QVariant>& valori,
+                                                       QString& sommario)
+{
+    if (criteri_)
+        criteri_(sql, valori, sommario);
+}
+
+void TFinestraRecordFrame::AnnullaCriteriDiRicerca()
+{
+    if (annullaCriteri_)
+        annullaCriteri_();
+}
+
+void TFinestraRecordFrame::AbilitaVista(bool abilita)
+{
+    if (abilitaVista_)
+        abilitaVista_(abilita);
+}
+
+void TFinestraRecordFrame::AbilitaEdit(bool abilita)
+{
+    if (!abilitaEdit_)
+        return;
+    abilitaEdit_(abilita);
+    if (abilita && isVisible())
+        if (QWidget* campo = CampoInizialeEdit())
+            campo->setFocus(Qt::OtherFocusReason);
+}
+
+void TFinestraRecordFrame::AbilitaRicerche(bool abilita)
+{
+    if (abilitaRicerche_)
+        abilitaRicerche_(abilita);
+}
+
+} // namespace core
