@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -24,11 +25,17 @@ class QTableView;
 class QTimer;
 class QWidget;
 
+namespace core {
+class TDataSet;
+}
+
 namespace query {
 
 class TAreaLavoroLocale;
+class TDataSetRispostaLocale;
 class TFunzQuerForm;
 class TModelloDefinizione;
+class TStampaQuery;
 
 // An answer of the local engine as a grid shows it: dates day first, decimals with a comma,
 // money as money ("1.234,50").
@@ -45,6 +52,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     static QString Testo(const QVariant& valore, localtables::FieldType tipo);
+    // The grouping type of a column (digit 5 of its order/total code), none when unset.
+    std::function<int(int colonna)> TipoRaggruppamento;
 
 private:
     const localsql::Answer* r_ = nullptr;
@@ -73,6 +82,10 @@ public:
     // The key the window's query is stored under; with a Codice2 the side-by-side dialog can
     // read another stored query's answer in place of the starting table.
     TChiaveStorico ChiaveStorico;
+    // Print-and-close: after the run at activation, print the answer and close the window.
+    bool StampaEChiudi = false;
+    // The settings file (marvito.ini) the print and the one-record view read.
+    QString FileImpostazioni;
 
     TFunzQuerForm& Motore() { return *motore_; }
     const TAreaLavoroLocale& Area() const { return *area_; }
@@ -107,6 +120,12 @@ public:
     QPushButton* ButtonCappotta;
     QPushButton* ButtonRitornaQuery;
     QPushButton* ButtonChiudi2;
+    QPushButton* ButtonFont;
+    QPushButton* ButtonSomma;
+    QPushButton* ButtonOrdina;
+    QPushButton* ButtonGrafico;
+    QPushButton* ButtonStampa;
+    QWidget* PanelBasso;
     QTimer* Timer1;
 
     bool ButtonEseguiInterrogazioneClick();
@@ -125,6 +144,20 @@ public:
     // The advanced operations: the lock, the side-by-side segments.
     void ButtonElabAvanzateClick();
 
+    // --- the answer's commands -------------------------------------------------------------
+    // "&Ord./Tot.": order and totals; the ORDER BY lines carry the answer's field names.
+    void ButtonOrdinaClick();
+    void ButtonSommaClick();
+    void ButtonGraficoClick();
+    // "&Stampa": the answer, or the one-record rows while they show.
+    void ButtonStampaClick();
+    void ButtonFontClick();
+    // The definition grid's keys F3 to F12; the answer grid's F3, F4, F5, F7.
+    void TastoDefinizione(int tasto);
+    void TastoRisposta(int tasto);
+    // The answer (or the one-record rows) as the dialogs and the print read it.
+    core::TDataSet& DataSetRisposta();
+
     bool VistaRisposta() const;
     bool UnRecordAttivo() const { return unRecord_; }
     bool Affiancata() const { return affiancata_; }
@@ -132,9 +165,26 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
     void Costruisci();
+    // The answer's command buttons, the keys' hints and the grids' keys.
+    void CostruisciComandi();
+    // The one-record rows of answer row `riga`: memo fields in pieces of 100 characters when
+    // "StampaMemoEstesi" says "Si", every other value on one line.
+    void RigheUnRecord(int riga);
+    int RigaDefinizione() const;
+    int TipoCampo(const QString& nome);
+    void SelezionaRigaInt();
+    void MettiParentesi();
+    void InserisciRange();
+    void InserisciFormule();
+    void RaggruppaMesi();
+    void EditorCondizione();
+    void InserisciValore();
+    QStringList Nascoste() const;
+    void Nascondi(const QStringList& nomi);
     void LeggiStati();
     // The structure commands are refused on a locked query, with the message.
     bool RifiutaSeBloccata();
@@ -153,6 +203,9 @@ private:
     bool affiancata_ = false;
     bool bloccata_ = false;
     bool attivato_ = false;
+    std::unique_ptr<TDataSetRispostaLocale> dsRisposta_, dsUnRecord_;
+    std::unique_ptr<TStampaQuery> stampa_;
+    bool fontScelto_ = false;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"
