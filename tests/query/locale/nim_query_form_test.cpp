@@ -19,9 +19,11 @@
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -472,14 +474,14 @@ TEST_F(FinestraQueryLocale, PrintAndCloseClosesTheWindowAfterThePrint)
     f.StampaEChiudi = true;
     bool scattato = false;
     QObject::connect(f.Timer1, &QTimer::timeout, [&] { scattato = true; });
+    f.show();
     test::PilotaDialoghi pilota;
     int righe = -1;
     pilota.accodaPasso("TitStForm", [&](QWidget& w) {
         righe = f.TabRispTmp().rows.size();
         static_cast<TTitStForm&>(w).ButtonCancel->click();
     });
-    QTimer::singleShot(20000, &f, [&] { f.reject(); }); // a window that never closes fails
-    f.exec();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return !f.isVisible(); }));
     EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_EQ(righe, 6);
     EXPECT_TRUE(scattato);
