@@ -189,7 +189,11 @@ TEST_F(StradaQueryLocale, LaRispostaDeiPagamentiOrdinataStampataEDisegnata)
             auto* y = Trova<QComboBox>(g, "EditValore");
             y->setCurrentIndex(y->findText("Codice"));
             emit y->activated(y->currentIndex());
-            Premi(Trova<QRadioButton>(g, "TipoUna3"));
+            // A click on the round of the radio button.
+            auto* barre = Trova<QRadioButton>(g, "TipoUna3");
+            QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(8, barre->height() / 2));
+            ASSERT_TRUE(barre->isChecked());
             Digita(*Trova<QLineEdit>(g, "EditTitolo"), "Pagamenti");
             Premi(Trova<QPushButton>(g, "ButtonVisualizza"));
             for (QWidget* w : QApplication::topLevelWidgets())
