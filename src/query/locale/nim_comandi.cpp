@@ -202,10 +202,16 @@ void TNimQueryForm::ButtonOrdinaClick()
         for (int i = 0; i + 1 < righe.size(); ++i)
             righe[i] += QStringLiteral(", ");
         if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
+            // The same columns come back: they keep the widths the user sees.
+            QVector<int> larghezze;
+            for (int c = 0; c < r.NumeroCampi(); ++c)
+                larghezze << DBGrid2->columnWidth(c);
             modelloRisposta_->Imposta(nullptr);
             dsRisposta_.reset();
             motore_->Riordina(righe);
             modelloRisposta_->Imposta(&motore_->Risposta());
+            for (int c = 0; c < larghezze.size(); ++c)
+                DBGrid2->setColumnWidth(c, larghezze[c]);
         }
     }
     Nascondi(nascoste);
