@@ -10,9 +10,13 @@
 #include "support/strada_demo.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -237,6 +241,117 @@ TEST_F(StradaQueryLocaleStorico, LaVistaDiUnRecordConservaLaSuaQueryEPassaAllaSu
         << scatole.testi().join('|').toStdString();
     // The definition is offered for keeping once: at the close that changed it.
     EXPECT_EQ(scatole.testi().count("Aggiornare lo storico interrogazioni?"), 1);
+    Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+// The payment terms worked on as an answer: run whole, ordered by their description from the
+// last, printed to the preview and drawn as bars; the code of the first row brought back.
+TEST_F(StradaQueryLocale, LaRispostaDeiPagamentiOrdinataStampataEDisegnata)
+{
+    QString errore;
+    ASSERT_TRUE(host::ScegliDitta(*stato.archivioUtentiAperto, 1, "2", &errore))
+        << errore.toStdString();
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+
+    QStringList visto;
+    auto query = [&](QWidget& q) {
+        q.resize(1366, 768);
+        Attiva(q);
+        Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+        auto* risposta = Trova<QTableView>(q, "DBGrid2");
+        ASSERT_TRUE(risposta->isVisible());
+
+        // "&Ord./Tot.": Descrizione into the key, from the last.
+        scatole.accodaPasso("TOrdETotForm", [&](QWidget& d) {
+            Attiva(d);
+            Premi(Trova<QRadioButton>(d, "RadioDecrescente"));
+            auto* disponibili = Trova<QListWidget>(d, "ListDisponibili");
+            QListWidgetItem* voce =
+                disponibili->findItems("Descrizione", Qt::MatchExactly).value(0);
+            ASSERT_NE(voce, nullptr);
+            const QPoint punto = disponibili->visualItemRect(voce).center();
+            QTest::mouseClick(disponibili->viewport(), Qt::LeftButton, Qt::NoModifier, punto);
+            QTest::mouseDClick(disponibili->viewport(), Qt::LeftButton, Qt::NoModifier, punto);
+            Fotografa(d, "query_locale_ordina");
+            Premi(Trova<QPushButton>(d, "ButtonAggiorna"));
+        });
+        Premi(Trova<QPushButton>(q, "ButtonOrdina"));
+        visto << test::Righe(risposta).join(';');
+
+        // "&Stampa": the advanced list in the print library's preview.
+        scatole.accodaPasso("TitStForm", [&](QWidget& d) {
+            Attiva(d);
+            visto << Trova<QLineEdit>(d, "EditTitolo")->text().section("  Data:", 0, 0);
+            Premi(Trova<QRadioButton>(d, "RadioTipo0"));
+            Premi(Trova<QPushButton>(d, "ButtonOk"));
+        });
+        scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+            Fotografa(a, "query_locale_anteprima");
+            static_cast<QDialog&>(a).reject();
+        });
+        Premi(Trova<QPushButton>(q, "ButtonStampa"));
+
+        // "&Grafico": the descriptions on x, the codes as bars.
+        scatole.accodaPasso("GraficoForm", [&](QWidget& g) {
+            Attiva(g);
+            auto* x = Trova<QComboBox>(g, "EditDescrizione1");
+            x->setCurrentIndex(x->findText("Descrizione"));
+            emit x->activated(x->currentIndex());
+            auto* y = Trova<QComboBox>(g, "EditValore");
+            y->setCurrentIndex(y->findText("Codice"));
+            emit y->activated(y->currentIndex());
+            // A click on the round of the radio button.
+            auto* barre = Trova<QRadioButton>(g, "TipoUna3");
+            QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(8, barre->height() / 2));
+            ASSERT_TRUE(barre->isChecked());
+            Digita(*Trova<QLineEdit>(g, "EditTitolo"), "Pagamenti");
+            Premi(Trova<QPushButton>(g, "ButtonVisualizza"));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "AnteprimaGrafico" && w->isVisible()) {
+                    visto << w->windowTitle();
+                    Fotografa(*w, "query_locale_grafico");
+                    w->close();
+                }
+            Premi(Trova<QPushButton>(g, "ButtonChiudi"));
+        });
+        Premi(Trova<QPushButton>(q, "ButtonGrafico"));
+        Fotografa(q, "query_locale_risposta_ordinata");
+        risposta->setFocus();
+        Premi(Trova<QPushButton>(q, "ButtonRitorna"));
+    };
+    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
+        Attiva(registro);
+        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
+                                 "ButtonPagina2"));
+        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1"),
+                                 "ButtonEdita"));
+        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
+        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
+            Attiva(scelta);
+            scatole.accodaPasso("NimQueryForm", query);
+            Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
+            visto << Trova<QLabel>(scelta, "StaticCodice")->text();
+            Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
+        registro.close();
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join(',').toStdString();
+    EXPECT_EQ(visto, QStringList({"1|Rimessa diretta;3|Carta di credito;2|Bonifico bancario 30 gg",
+                                  "Ditta: DEMO2 Tabella: PAGAMENT.DB", "STAMPA GRAFICO", "1"}))
+        << scatole.testi().join('|').toStdString();
     Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
 

@@ -51,3 +51,30 @@ inline void CreaFattureLocali(const QString& cartella,
 }
 
 } // namespace test
+
+namespace test {
+
+// Notes of three clients: a memo of 300 characters with line breaks, a short one and none;
+// a cost in money and a rate with fixed decimals.
+inline void CreaNoteLocali(const QString& cartella, const QString& nome = QStringLiteral("NOTE"))
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    QDir().mkpath(cartella);
+    localtables::Table t(cartella, nome);
+    t.create({Field{QStringLiteral("Codice"), FieldType::Alpha, 5, 0},
+              Field{QStringLiteral("Testo"), FieldType::Memo, 10, 0},
+              Field{QStringLiteral("Costo"), FieldType::Currency, 0, 0},
+              Field{QStringLiteral("Aliquota"), FieldType::BCD, 0, 2}},
+             1, 1252, true);
+    QString lungo;
+    for (int i = 0; i < 40; ++i)
+        lungo += QStringLiteral("parola%1").arg(i, 2, 10, QLatin1Char('0')) +
+                 (i % 10 == 9 ? QStringLiteral("\r\n") : QStringLiteral(" "));
+    lungo = lungo.left(300);
+    t.appendAll({{QStringLiteral("00123"), lungo, 1234.5, 22.0},
+                 {QStringLiteral("00200"), QStringLiteral("breve"), 10.0, 10.0},
+                 {QStringLiteral("00300"), QVariant(), 0.5, 4.0}});
+}
+
+} // namespace test

@@ -64,61 +64,6 @@ constexpr int kLunghezzaNomeEsportazione = 12;
 
 } // namespace
 
-// --- the answer as a data set -------------------------------------------------------------------
-
-TDataSetRispostaLocale::TDataSetRispostaLocale(const localsql::Answer& risposta) : r_(risposta) {}
-
-TDataSetRispostaLocale::~TDataSetRispostaLocale()
-{
-    BeforeClose.Svuota();
-    Chiudi();
-}
-
-int TDataSetRispostaLocale::NumeroRighe() const
-{
-    return Aperto() ? static_cast<int>(r_.rows.size()) : 0;
-}
-
-QVariant TDataSetRispostaLocale::ValoreIn(int riga, int colonna) const
-{
-    if (riga < 0 || riga >= NumeroRighe() || colonna < 0 || colonna >= r_.columns.size())
-        return {};
-    const localtables::Record& rec = r_.rows[riga];
-    const QVariant v = colonna < rec.size() ? rec[colonna] : QVariant();
-    if (v.isNull())
-        return {};
-    switch (Campo(colonna).Tipo) {
-    case db::FieldType::Date:
-        return v.toDate();
-    case db::FieldType::Time:
-        return v.toTime();
-    case db::FieldType::Timestamp:
-        return v.toDateTime();
-    case db::FieldType::Double:
-        return v.toDouble();
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-        return v.toInt();
-    case db::FieldType::Boolean:
-        return v.toBool();
-    default:
-        return v;
-    }
-}
-
-void TDataSetRispostaLocale::ApriRighe()
-{
-    QVector<core::TCampo> campi;
-    for (const localsql::Column& c : r_.columns) {
-        core::TCampo f;
-        f.Nome = c.name;
-        f.Tipo = core::TipoArchivio(c.type);
-        f.Decimali = c.type == localtables::FieldType::BCD ? c.decimals : -1;
-        campi << f;
-    }
-    ImpostaCampi(campi);
-}
-
 // --- the folder picker --------------------------------------------------------------------------
 
 TNimGDirForm::TNimGDirForm(const QString& ditta, QString& cartella, QWidget* parent)

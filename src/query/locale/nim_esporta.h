@@ -9,6 +9,7 @@
 #include "core/errori/guardia.h"
 #include "platform/localsql/sql_locale.h"
 #include "query/esporta/esporta_testo.h"
+#include "query/locale/risposta_locale.h"
 #include "query/modello/definizione.h"
 
 #include <QDialog>
@@ -23,29 +24,6 @@ class QRadioButton;
 namespace query {
 
 class TNimQueryForm;
-
-// A local answer seen as an in-memory data set: its columns as fields, its rows as they are.
-// The answer must outlive the data set.
-class TDataSetRispostaLocale : public core::TDataSet
-{
-    Q_OBJECT
-
-public:
-    explicit TDataSetRispostaLocale(const localsql::Answer& risposta);
-    ~TDataSetRispostaLocale() override;
-
-    core::TipoDataSet Tipo() const override { return core::TipoDataSet::Memoria; }
-    int NumeroRighe() const override;
-    // Dates, times and numbers in their own kinds, whatever form the statement left them in.
-    QVariant ValoreIn(int riga, int colonna) const override;
-
-protected:
-    void ApriRighe() override;
-    void ChiudiRighe() override {}
-
-private:
-    const localsql::Answer& r_;
-};
 
 // The folder picker: the folders below the one shown (and the way up), the folder shown in a
 // label. A folder list is all a user picks from here: there are no drive letters to choose.

@@ -14,7 +14,9 @@
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_esporta.h"
 #include "query/locale/nim_storico.h"
+#include "query/locale/risposta_locale.h"
 #include "query/modello/operazioni.h"
+#include "query/stampa/stampa_query.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +93,14 @@ QVariant TModelloRispostaLocale::data(const QModelIndex& i, int role) const
     const localsql::Column& c = r_->columns[i.column()];
     if (role == Qt::DisplayRole) {
         const auto& riga = r_->rows[i.row()];
-        return i.column() < riga.size() ? Testo(riga[i.column()], c.type) : QString();
+        if (i.column() >= riga.size())
+            return QString();
+        // Digit grouping (F5) on float fields only.
+        const int gruppo = TipoRaggruppamento ? TipoRaggruppamento(i.column()) : 0;
+        if (c.type == localtables::FieldType::Number && !riga[i.column()].isNull() && gruppo > 0)
+            return gruppo == 1 ? core::FormattaImportoDecimali(riga[i.column()].toDouble())
+                               : core::FormattaImportoIntero(riga[i.column()].toDouble());
+        return Testo(riga[i.column()], c.type);
     }
     if (role == Qt::TextAlignmentRole) {
         using localtables::FieldType;
@@ -140,6 +149,8 @@ TNimQueryForm::~TNimQueryForm()
     // are gone when the dialog hides them.
     modelloRisposta_->Imposta(nullptr);
     modelloUnRecord_->Imposta(nullptr);
+    dsRisposta_.reset();
+    dsUnRecord_.reset();
     motore_.reset();
     area_.reset();
 }
@@ -285,6 +296,7 @@ void TNimQueryForm::Costruisci()
     definizione_->Imposta(motore_->RiempiTabIntTmp());
     SalvaIntTmp();
     storico_ = new TStoricoLocale(*this);
+    CostruisciComandi();
 }
 
 void TNimQueryForm::SalvaIntTmp()
@@ -361,6 +373,11 @@ void TNimQueryForm::showEvent(QShowEvent* e)
         }
         if (EseguiSubito && ButtonEseguiInterrogazioneClick() && MostraUnRecordSubito)
             MostraUnRecord();
+        if (StampaEChiudi)
+            core::Differisci(0, this, [this] {
+                ButtonStampaClick();
+                Timer1->start();
+            });
     }
 }
 
@@ -381,6 +398,7 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
 
 void TNimQueryForm::SettaFormRisposta()
 {
+    stampa_.reset(); // a new answer: the print state as at the window's creation
     modelloRisposta_->Imposta(&motore_->Risposta());
     LabelNumeroRecord->setText(core::FormattaNumero(
         static_cast<double>(motore_->Risposta().rows.size()), QStringLiteral(",0")));
@@ -388,6 +406,7 @@ void TNimQueryForm::SettaFormRisposta()
     PanelDestro->hide();
     DBGridUnRecord->hide();
     PanelAlto->show();
+    PanelBasso->show();
     DBGrid2->show();
     DBGrid2->resizeColumnsToContents();
     for (int c = 0; c < modelloRisposta_->columnCount(); ++c)
@@ -402,6 +421,7 @@ void TNimQueryForm::SettaFormRisposta()
 void TNimQueryForm::VistaDefinizione()
 {
     PanelAlto->hide();
+    PanelBasso->hide();
     DBGrid2->hide();
     DBGridUnRecord->hide();
     DBGrid1->show();
@@ -419,6 +439,8 @@ void TNimQueryForm::ButtonRitornaQueryClick()
         DBGrid2->show();
         unRecord_ = false;
         ButtonRitornaQuery->setEnabled(true);
+        for (QPushButton* b : {ButtonSomma, ButtonOrdina, ButtonGrafico})
+            b->show();
         return;
     }
     storico_->RitornoAQuery();
@@ -475,18 +497,11 @@ void TNimQueryForm::MostraUnRecord()
     const int riga = RigaRispostaCorrente();
     if (!VistaRisposta() || riga < 0)
         return;
-    const localsql::Answer& r = motore_->Risposta();
     using localtables::FieldType;
     unRecord_Righe_ = localsql::Answer();
     unRecord_Righe_.columns = {{kUnRecordNome, FieldType::Alpha, 27, 0, true},
                                {kUnRecordDato, FieldType::Alpha, kLarghezzaDato, 0, true}};
-    for (int c = 0; c < r.columns.size(); ++c) {
-        const QVariant& v = r.rows[riga][c];
-        // A memo shows as its text on one line, cut to the row's width.
-        const QString dato =
-            TModelloRispostaLocale::Testo(v, r.columns[c].type).left(kLarghezzaDato);
-        unRecord_Righe_.rows.append({r.columns[c].name.left(27), dato});
-    }
+    RigheUnRecord(riga);
     try {
         localsql::writeTable(unRecord_Righe_, area_->CartellaUnRecord(), QStringLiteral("RECTMP"));
     } catch (const localtables::Error& e) {
@@ -497,6 +512,8 @@ void TNimQueryForm::MostraUnRecord()
     DBGridUnRecord->show();
     DBGridUnRecord->setColumnWidth(0, 190);
     unRecord_ = true;
+    for (QPushButton* b : {ButtonSomma, ButtonOrdina, ButtonGrafico})
+        b->hide();
     // Back to the definition only through the answer.
     ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
 }

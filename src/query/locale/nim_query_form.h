@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -24,12 +25,18 @@ class QTableView;
 class QTimer;
 class QWidget;
 
+namespace core {
+class TDataSet;
+}
+
 namespace query {
 
 class TAreaLavoroLocale;
+class TDataSetRispostaLocale;
 class TFunzQuerForm;
 class TModelloDefinizione;
 class TStoricoLocale;
+class TStampaQuery;
 
 // An answer of the local engine as a grid shows it: dates day first, decimals with a comma,
 // money as money ("1.234,50").
@@ -46,6 +53,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     static QString Testo(const QVariant& valore, localtables::FieldType tipo);
+    // The grouping type of a column (digit 5 of its order/total code), none when unset.
+    std::function<int(int colonna)> TipoRaggruppamento;
 
 private:
     const localsql::Answer* r_ = nullptr;
@@ -78,6 +87,10 @@ public:
     // ChiaveStorico, and the chained steps work.
     bool ArchivioStorico = false;
     TStoricoLocale& Storico() { return *storico_; }
+    // Print-and-close: after the run at activation, print the answer and close the window.
+    bool StampaEChiudi = false;
+    // The settings file (marvito.ini) the print and the one-record view read.
+    QString FileImpostazioni;
 
     TFunzQuerForm& Motore() { return *motore_; }
     const QString& Ditta() const { return ditta_; }
@@ -115,6 +128,12 @@ public:
     QPushButton* ButtonRitornaQuery;
     QPushButton* ButtonEsporta;
     QPushButton* ButtonChiudi2;
+    QPushButton* ButtonFont;
+    QPushButton* ButtonSomma;
+    QPushButton* ButtonOrdina;
+    QPushButton* ButtonGrafico;
+    QPushButton* ButtonStampa;
+    QWidget* PanelBasso;
     QTimer* Timer1;
 
     bool ButtonEseguiInterrogazioneClick();
@@ -136,6 +155,20 @@ public:
     // The advanced operations: the lock, the side-by-side segments.
     void ButtonElabAvanzateClick();
 
+    // --- the answer's commands -------------------------------------------------------------
+    // "&Ord./Tot.": order and totals; the ORDER BY lines carry the answer's field names.
+    void ButtonOrdinaClick();
+    void ButtonSommaClick();
+    void ButtonGraficoClick();
+    // "&Stampa": the answer, or the one-record rows while they show.
+    void ButtonStampaClick();
+    void ButtonFontClick();
+    // The definition grid's keys F3 to F12; the answer grid's F3, F4, F5, F7.
+    void TastoDefinizione(int tasto);
+    void TastoRisposta(int tasto);
+    // The answer (or the one-record rows) as the dialogs and the print read it.
+    core::TDataSet& DataSetRisposta();
+
     bool VistaRisposta() const;
     bool UnRecordAttivo() const { return unRecord_; }
     bool Affiancata() const { return affiancata_; }
@@ -143,10 +176,27 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
     friend class TStoricoLocale;
     void Costruisci();
+    // The answer's command buttons, the keys' hints and the grids' keys.
+    void CostruisciComandi();
+    // The one-record rows of answer row `riga`: memo fields in pieces of 100 characters when
+    // "StampaMemoEstesi" says "Si", every other value on one line.
+    void RigheUnRecord(int riga);
+    int RigaDefinizione() const;
+    int TipoCampo(const QString& nome);
+    void SelezionaRigaInt();
+    void MettiParentesi();
+    void InserisciRange();
+    void InserisciFormule();
+    void RaggruppaMesi();
+    void EditorCondizione();
+    void InserisciValore();
+    QStringList Nascoste() const;
+    void Nascondi(const QStringList& nomi);
     void LeggiStati();
     // The structure commands are refused on a locked query, with the message.
     bool RifiutaSeBloccata();
@@ -167,6 +217,9 @@ private:
     bool attivato_ = false;
     bool richiestaUnRecord_ = false;
     TStoricoLocale* storico_ = nullptr;
+    std::unique_ptr<TDataSetRispostaLocale> dsRisposta_, dsUnRecord_;
+    std::unique_ptr<TStampaQuery> stampa_;
+    bool fontScelto_ = false;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"

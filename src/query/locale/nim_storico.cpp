@@ -71,7 +71,6 @@ TStoricoLocale::TStoricoLocale(TNimQueryForm& finestra) : QObject(&finestra), f_
     core::Collega(f_.Successiva1, &QAction::triggered, this, [this] { Successiva1Click(); });
     core::Collega(f_.Azzeraquerycorrenteechiudi1, &QAction::triggered, this,
                   [this] { Azzeraquerycorrenteechiudi1Click(); });
-    f_.DBGrid1->installEventFilter(this);
     // The look of the answer on screen starts empty with every window.
     try {
         localtables::Table t(f_.area_->CartellaAspetto(), QStringLiteral("ASPRTMP"));
@@ -714,23 +713,6 @@ void TStoricoLocale::Successiva1Click()
         return;
     }
     f_.ButtonEseguiInterrogazioneClick();
-}
-
-bool TStoricoLocale::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == f_.DBGrid1 && e->type() == QEvent::KeyRelease) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if (tasto == Qt::Key_F11 || tasto == Qt::Key_F12) {
-            core::Guardia([&] {
-                if (tasto == Qt::Key_F11)
-                    Precedente1Click();
-                else
-                    Successiva1Click();
-            });
-            return true;
-        }
-    }
-    return QObject::eventFilter(o, e);
 }
 
 } // namespace query

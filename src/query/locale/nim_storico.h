@@ -82,9 +82,6 @@ public:
     void Precedente1Click();
     void Successiva1Click();
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     bool ValidazioneNuovaRisposta(const QStringList& campi);
     bool EseguiDefinizione();

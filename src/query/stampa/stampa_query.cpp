@@ -385,10 +385,12 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
         lavoro.Esegui();
     } catch (const core::ErroreUtente& e) {
         core::RegistraDettaglioTecnico(e.messaggio());
-        ui::prompts().warning(QStringLiteral("Attenzione: il file ") +
-                              QDir::toNativeSeparators(file) +
-                              QStringLiteral(" non è un report valido per questa query\r\n"
-                                             "Sugg.: controllare i campi con totali alla fine."));
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: il file ") + QDir::toNativeSeparators(file) +
+            QStringLiteral(" non è un report valido per questa query") +
+            (FinestraLocale
+                 ? QString()
+                 : QStringLiteral("\r\nSugg.: controllare i campi con totali alla fine.")));
         return false;
     }
     return true;
@@ -506,7 +508,7 @@ void TStampaQuery::EditaReport(const TabellaStampa& t, const QString& nome, bool
 void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString& nomeTabella,
                                      const QFont* fontRisposta)
 {
-    if (bin_.isEmpty() || bin_ == u"C:\\WINDOWS")
+    if (!FinestraLocale && (bin_.isEmpty() || bin_ == u"C:\\WINDOWS"))
         bin_ = QDir::currentPath() + u'/';
     Titolo = QStringLiteral("Ditta: ") + ditta_ + QStringLiteral(" Tabella: ") + nomeTabella +
              QStringLiteral("  Data: ") +
@@ -515,7 +517,7 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
     NumeraPagine = true;
     TTitStForm d(finestra_, Titolo, NumeraPagine, ditta_, Note, FileImpostazioni,
                  QDir(bin_).filePath(QStringLiteral("Report")));
-    if (finestra_)
+    if (finestra_ && !FinestraLocale)
         d.setFont(finestra_->font());
     auto annulla = [this] { Preparato = false; };
     core::Collega(d.CheckStampaMemoEstesi, &QCheckBox::clicked, &d, annulla);

@@ -109,6 +109,9 @@ public:
 
     // The settings file of the dialog and of the text pages.
     QString FileImpostazioni;
+    // The local-table window's print: its bin folder used as given, the dialog in its own
+    // font, a rejected project told without the hint on the totals.
+    bool FinestraLocale = false;
 
     // `fontRisposta`: the font the user chose for the answer, none when left as it was.
     void ButtonStampaClick(const TabellaStampa& tabella, const QString& nomeTabella,

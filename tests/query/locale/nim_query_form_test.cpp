@@ -5,23 +5,36 @@
 #include "query/locale/nim_query_form.h"
 
 #include "query/finestre/dialoghi_avanzati.h"
+#include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
+#include "query/grafici/grafico_form.h"
+#include "query/stampa/stampa_query.h"
 
 #include "core/grid/strumento_query_locale.h"
+#include "platform/ini/ini_file.h"
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
+#include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +264,228 @@ TEST_F(FinestraQueryLocale, LinkedTablesAreUnlinkedLastJoinedFirst)
     EXPECT_TRUE(nessuno.finestre().isEmpty());
     EXPECT_EQ(prompts->texts().last(),
               "Attenzione: operazione non possibile, la Query è bloccata!");
+}
+
+// The answer's values in column `campo`, row by row, as the grid shows them.
+QStringList Colonna(const TNimQueryForm& f, const QString& campo)
+{
+    const QAbstractItemModel* m = f.DBGrid2->model();
+    int c = 0;
+    while (c < m->columnCount() && m->headerData(c, Qt::Horizontal).toString() != campo)
+        ++c;
+    QStringList valori;
+    for (int r = 0; r < m->rowCount(); ++r)
+        valori << m->index(r, c).data().toString();
+    return valori;
+}
+
+// "&Ord./Tot.": the key fields moved into the key, each with its direction; none empties it.
+void Ordina(TNimQueryForm& f, const QList<std::pair<QString, bool>>& chiave)
+{
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("TOrdETotForm", [&](QWidget& w) {
+        auto& d = static_cast<TOrdETotForm&>(w);
+        while (d.ListChiave->count() > 0) {
+            d.ListChiave->setCurrentRow(0);
+            d.Sposta(d.ListChiave);
+        }
+        for (const auto& [nome, discendente] : chiave) {
+            d.RadioDecrescente->setChecked(discendente);
+            d.RadioCrescente->setChecked(!discendente);
+            d.ListDisponibili->setCurrentItem(
+                d.ListDisponibili->findItems(nome, Qt::MatchExactly).value(0));
+            d.Sposta(d.ListDisponibili);
+        }
+        d.ButtonAggiorna->click();
+    });
+    f.ButtonOrdina->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+}
+
+// Order and totals reopen the answer ordered by the fields named; a field of the main table
+// that a linked table also has is named with its table, so the order is not ambiguous.
+TEST_F(FinestraQueryLocale, TheAnswerIsOrderedByItsFieldNames)
+{
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    Ordina(f, {{"Cliente", false}, {"Importo", true}});
+    EXPECT_EQ(Colonna(f, "Numero"), QStringList({"2", "1", "4", "3", "5", "6"}));
+    EXPECT_TRUE(f.Motore().OrdinamentoApplicato);
+    // An empty key gives the answer back in the table's order.
+    Ordina(f, {});
+    EXPECT_EQ(Colonna(f, "Numero"), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_FALSE(f.Motore().OrdinamentoApplicato);
+
+    test::CreaClientiLocali(dati.filePath("ARCHIVI"), "ANAGRAFE");
+    TNimQueryForm g(nullptr, dati.path(), "CLIENTI.DB", lavoro.path(), {}, "DEMO2");
+    g.CartellaBase = dati.path();
+    g.show();
+    TDefinizione d = g.Definizione().Definizione();
+    d << TRigaDefinizione{4, "ANAGRAFE.DB = B", RigaTabellaCollegata, "ARCHIVI\\"}
+      << TRigaDefinizione{5, "B.Codice", RigaCollegamento, "Codice"}
+      << TRigaDefinizione{6, "B.Nome", RigaCampoMostrato, ""};
+    g.Definizione().Imposta(d);
+    ASSERT_TRUE(g.ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    Ordina(g, {{"Citta", true}});
+    EXPECT_EQ(Colonna(g, "Codice"), QStringList({"00300", "00200", "00123"}))
+        << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+}
+
+// "So&mma" and "&Grafico" read the local answer: money adds up to the cent, the chart is drawn.
+TEST_F(FinestraQueryLocale, TheSumAndTheChartReadTheLocalAnswer)
+{
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    test::PilotaDialoghi pilota;
+    QString somma;
+    pilota.accodaPasso("TSommaForm", [&](QWidget& w) {
+        auto& d = static_cast<TSommaForm&>(w);
+        d.ListCampi->setCurrentText("Importo");
+        somma = d.Somma();
+        d.ButtonOk->click();
+    });
+    f.ButtonSomma->click();
+    EXPECT_EQ(somma, "366,75");
+
+    QImage immagine;
+    QString modello;
+    pilota.accodaPasso("GraficoForm", [&](QWidget& w) {
+        auto& g = static_cast<TGraficoForm&>(w);
+        g.EditDescrizione1->setCurrentIndex(g.EditDescrizione1->findText("Cliente"));
+        g.EditDescrizione1Change();
+        EXPECT_EQ(g.EditValore->findText("Cliente"), -1);
+        g.EditValore->setCurrentIndex(g.EditValore->findText("Importo"));
+        g.EditValoreChange();
+        g.TipoUna[0]->setChecked(true);
+        modello = g.ButtonVisualizzaClick();
+        if (QWidget* a = g.UltimaAnteprima()) {
+            immagine = a->grab().toImage();
+            a->close();
+        }
+        g.ButtonChiudi->click();
+    });
+    f.ButtonGrafico->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(modello, "QGr01N.RPT");
+    ASSERT_FALSE(immagine.isNull());
+    // Something is drawn: the picture is not of one colour.
+    QSet<QRgb> colori;
+    for (int y = 0; y < immagine.height(); y += 7)
+        for (int x = 0; x < immagine.width(); x += 7)
+            colori.insert(immagine.pixel(x, y));
+    EXPECT_GT(colori.size(), 2);
+}
+
+// The one-record rows of a memo of 300 characters with line breaks: whole, in pieces of at
+// most 100 characters, only when the settings say "Si"; else one row, cut, breaks as blanks.
+TEST_F(FinestraQueryLocale, TheMemoIsSplitOnlyWhenTheSettingsSaySo)
+{
+    test::CreaNoteLocali(dati.path());
+    const QString testo = localsql::readTable(dati.path(), "NOTE").rows[0][1].toString();
+    ASSERT_EQ(testo.size(), 300);
+    ASSERT_TRUE(testo.contains("\r\n"));
+    QString unaRiga = testo.left(100);
+    unaRiga.replace('\r', ' ').replace('\n', ' ');
+    const QString ini = lavoro.filePath("marvito.ini");
+    for (const char* valore : {"Si", "No", ""}) {
+        SCOPED_TRACE(valore);
+        QFile::remove(ini);
+        if (*valore)
+            ini::IniFile(ini).writeString("DEMO2", "StampaMemoEstesi", valore);
+        TNimQueryForm f(nullptr, dati.path(), "NOTE.DB", lavoro.path(), {}, "DEMO2");
+        f.FileImpostazioni = ini;
+        f.show();
+        ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+        f.DBGrid2->setCurrentIndex(f.DBGrid2->model()->index(0, 0));
+        QTest::keyClick(f.DBGrid2, Qt::Key_F7);
+        ASSERT_TRUE(f.UnRecordAttivo());
+        const QAbstractItemModel* m = f.DBGridUnRecord->model();
+        QStringList pezzi;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == "Testo")
+                pezzi << m->index(r, 1).data().toString();
+        if (QByteArray(valore) == "Si") {
+            ASSERT_GE(pezzi.size(), 3);
+            for (const QString& p : pezzi)
+                EXPECT_LE(p.size(), 100) << p.toStdString();
+            // Broken at blanks and breaks: every word whole, in its order.
+            EXPECT_EQ(pezzi.join(' ').simplified(), testo.simplified());
+        } else {
+            EXPECT_EQ(pezzi, QStringList{unaRiga});
+        }
+        // Money shows as money in the one-record rows too.
+        EXPECT_EQ(m->index(m->rowCount() - 2, 1).data().toString(), "1.234,50");
+    }
+}
+
+// "&Stampa" on the local answer through the print library: the preview printed to PDF holds
+// the title, money as money and the fixed decimals as text.
+TEST_F(FinestraQueryLocale, ThePrintOfTheLocalAnswerReachesThePaper)
+{
+    test::CreaNoteLocali(dati.path());
+    QTemporaryDir bin;
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "NOTE.DB", lavoro.path(), bin.path(), "DEMO2");
+    f.FileImpostazioni = lavoro.filePath("marvito.ini");
+    f.show();
+    ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    // The memo left out of the print: F3 on its column.
+    f.DBGrid2->setCurrentIndex(f.DBGrid2->model()->index(0, 1));
+    QTest::keyClick(f.DBGrid2, Qt::Key_F3);
+    ASSERT_TRUE(f.DBGrid2->isColumnHidden(1));
+
+    const QString pdf = lavoro.filePath("risposta.pdf");
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("TitStForm", [](QWidget& w) {
+        auto& d = static_cast<TTitStForm&>(w);
+        EXPECT_TRUE(d.EditTitolo->text().startsWith("Ditta: DEMO2 Tabella: NOTE.DB  Data: "));
+        d.RadioGroup1->button(0)->click();
+        d.ButtonOk->click();
+    });
+    pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
+        auto& a = static_cast<QPrintPreviewDialog&>(w);
+        a.printer()->setOutputFormat(QPrinter::PdfFormat);
+        a.printer()->setOutputFileName(pdf);
+        a.findChild<QPrintPreviewWidget*>()->print();
+        a.reject();
+    });
+    f.ButtonStampa->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0) << prompts->texts().join('|').toStdString();
+    const QString letto = test::paginePdf(pdf).join('\n');
+    EXPECT_TRUE(letto.contains("Ditta: DEMO2 Tabella: NOTE.DB")) << letto.toStdString();
+    EXPECT_TRUE(letto.contains("1.234,50")) << letto.toStdString();
+    EXPECT_TRUE(letto.contains("22,00")) << letto.toStdString();
+    EXPECT_FALSE(letto.contains("parola00")) << letto.toStdString();
+    // The project went to the bin folder's Report folder.
+    EXPECT_TRUE(QFileInfo::exists(bin.filePath("Report/QorTemp.lst")));
+}
+
+// Print-and-close: after the run at activation the print road opens, and the timer's first
+// tick closes the window.
+TEST_F(FinestraQueryLocale, PrintAndCloseClosesTheWindowAfterThePrint)
+{
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.FileImpostazioni = lavoro.filePath("marvito.ini");
+    f.EseguiSubito = true;
+    f.StampaEChiudi = true;
+    bool scattato = false;
+    QObject::connect(f.Timer1, &QTimer::timeout, [&] { scattato = true; });
+    f.show();
+    test::PilotaDialoghi pilota;
+    int righe = -1;
+    pilota.accodaPasso("TitStForm", [&](QWidget& w) {
+        righe = f.TabRispTmp().rows.size();
+        static_cast<TTitStForm&>(w).ButtonCancel->click();
+    });
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return !f.isVisible(); }));
+    EXPECT_EQ(pilota.passiRimasti(), 0);
+    EXPECT_EQ(righe, 6);
+    EXPECT_TRUE(scattato);
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace

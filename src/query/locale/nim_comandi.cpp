@@ -1,0 +1,557 @@
+// The local query window's commands on its answer and on its definition: order and totals,
+// sum, chart, print (also print-and-close), the one-record rows, the font of the answer and
+// the keys of the two grids. The dialogs, the chart and the print are the archive window's;
+// they read the local answer through TDataSetRispostaLocale.
+
+#include "query/locale/nim_query_form.h"
+
+#include "core/files/cartelle.h"
+#include "core/text/importi.h"
+#include "core/text/layout_testo.h"
+#include "core/text/stringhe.h"
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
+#include "platform/ini/ini_file.h"
+#include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_campi.h"
+#include "query/finestre/query_form.h"
+#include "query/grafici/grafico_form.h"
+#include "query/locale/motore_locale.h"
+#include "query/locale/risposta_locale.h"
+#include "query/motore/motore_query.h"
+#include "query/stampa/stampa_query.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace query {
+
+namespace {
+
+constexpr int kLarghezzaDato = 100;
+
+QPushButton* Comando(const QString& testo, const QString& nome, QWidget* parent)
+{
+    auto* b = new QPushButton(testo, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool Memo(localtables::FieldType t)
+{
+    return t == localtables::FieldType::Memo || t == localtables::FieldType::FmtMemo;
+}
+
+// The items of the statement's select list, one a line between "SELECT" and the FROM line;
+// empty when the statement is not made so (the merged answer of side-by-side segments).
+QStringList VociSelect(const QStringList& istruzione, int colonne)
+{
+    QStringList voci;
+    bool dentro = false;
+    for (const QString& riga : istruzione) {
+        const QString t = riga.trimmed();
+        if (!dentro) {
+            dentro = t.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (t.startsWith(QLatin1String("FROM"), Qt::CaseInsensitive))
+            break;
+        voci << (t.endsWith(QLatin1Char(',')) ? t.chopped(1).trimmed() : t);
+    }
+    return voci.size() == colonne ? voci : QStringList();
+}
+
+// How ORDER BY names an answer field: a named formula by its name, a field as the select list
+// writes it (a bare name could belong to two of the tables), else the answer's name.
+QString TermineOrdinamento(const QString& voce, QString nome)
+{
+    static const QRegularExpression alias(QStringLiteral("\\sAS\\s+\\S+$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!voce.isEmpty() && !alias.match(voce).hasMatch())
+        return voce;
+    return QLatin1Char('"') + nome.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+} // namespace
+
+void TNimQueryForm::CostruisciComandi()
+{
+    FileImpostazioni = core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
+    modelloRisposta_->TipoRaggruppamento = [this](int colonna) {
+        return colonna < TCodiciRaggruppa::kCampi
+                   ? motore_->CodiciRaggruppa.TipoRaggruppamento(colonna)
+                   : 0;
+    };
+
+    // The answer's commands, between the font and "&Ritorna a Query".
+    ButtonFont = Comando(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"), Panel3);
+    ButtonSomma = Comando(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"), Panel3);
+    ButtonOrdina = Comando(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"), Panel3);
+    ButtonGrafico = Comando(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"), Panel3);
+    ButtonStampa = Comando(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"), Panel3);
+    auto* barra = static_cast<QHBoxLayout*>(Panel3->layout());
+    barra->insertWidget(0, ButtonFont);
+    int dopo = barra->indexOf(ButtonCappotta) + 1;
+    for (QPushButton* b : {ButtonSomma, ButtonOrdina, ButtonGrafico, ButtonStampa})
+        barra->insertWidget(dopo++, b);
+
+    // The keys' hints: the definition's in the right column, the answer's under the grid.
+    auto* destra = static_cast<QVBoxLayout*>(PanelDestro->layout());
+    int riga = destra->indexOf(ButtonChiudi) + 1;
+    for (const char* t :
+         {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
+          "F7 ins. formule", "F8 Estr.Anni/Mesi", "F9 Editor condiz.", "F10 Ins. valore"})
+        destra->insertWidget(riga++, new QLabel(QString::fromUtf8(t), PanelDestro));
+    PanelBasso = new QWidget(this);
+    PanelBasso->setObjectName(QStringLiteral("PanelBasso"));
+    auto* basso = new QHBoxLayout(PanelBasso);
+    basso->setContentsMargins(0, 0, 0, 0);
+    for (const char* t :
+         {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre", "F7: un record"})
+        basso->addWidget(new QLabel(QString::fromUtf8(t), PanelBasso));
+    basso->addStretch();
+    static_cast<QVBoxLayout*>(layout())->addWidget(PanelBasso);
+    PanelBasso->hide();
+
+    core::Collega(ButtonFont, &QPushButton::clicked, this, &TNimQueryForm::ButtonFontClick);
+    core::Collega(ButtonSomma, &QPushButton::clicked, this, &TNimQueryForm::ButtonSommaClick);
+    core::Collega(ButtonOrdina, &QPushButton::clicked, this, &TNimQueryForm::ButtonOrdinaClick);
+    core::Collega(ButtonGrafico, &QPushButton::clicked, this, &TNimQueryForm::ButtonGraficoClick);
+    core::Collega(ButtonStampa, &QPushButton::clicked, this, &TNimQueryForm::ButtonStampaClick);
+    // A column moved changes the look the print's project was written for.
+    core::Collega(DBGrid2->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (stampa_)
+            stampa_->Preparato = false;
+    });
+    for (QWidget* w : {static_cast<QWidget*>(DBGrid1), static_cast<QWidget*>(DBGrid2),
+                       static_cast<QWidget*>(DBGridUnRecord), DBGrid1->viewport()})
+        w->installEventFilter(this);
+}
+
+core::TDataSet& TNimQueryForm::DataSetRisposta()
+{
+    // Made anew at every use: the engine may have been replaced, or have run again.
+    if (unRecord_) {
+        dsUnRecord_ = std::make_unique<TDataSetRispostaLocale>(unRecord_Righe_);
+        dsUnRecord_->Apri();
+        return *dsUnRecord_;
+    }
+    dsRisposta_ = std::make_unique<TDataSetRispostaLocale>(motore_->Risposta());
+    dsRisposta_->Apri();
+    return *dsRisposta_;
+}
+
+// --- the answer's commands ------------------------------------------------------------------
+
+QStringList TNimQueryForm::Nascoste() const
+{
+    QStringList nomi;
+    const localsql::Answer& r = motore_->Risposta();
+    for (int c = 0; c < r.columns.size(); ++c)
+        if (DBGrid2->isColumnHidden(c))
+            nomi << r.columns[c].name;
+    return nomi;
+}
+
+void TNimQueryForm::Nascondi(const QStringList& nomi)
+{
+    const localsql::Answer& r = motore_->Risposta();
+    for (int c = 0; c < r.columns.size(); ++c)
+        DBGrid2->setColumnHidden(c, nomi.contains(r.columns[c].name));
+}
+
+void TNimQueryForm::ButtonOrdinaClick()
+{
+    if (!VistaRisposta() || unRecord_)
+        return;
+    core::TDataSet& r = DataSetRisposta();
+    const QStringList nascoste = Nascoste();
+    TOrdETotForm d(r, motore_->CodiciRaggruppa, ditta_, this);
+    d.exec();
+    if (d.Esito == 1) {
+        if (stampa_)
+            stampa_->Preparato = false;
+        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
+        // Slot k of the key: the answer field by name, with its own direction.
+        QVector<QString> slot(32);
+        const QStringList voci = VociSelect(motore_->UltimaIstruzione(), r.NumeroCampi());
+        const int campi = std::min(r.NumeroCampi(), TCodiciRaggruppa::kCampi);
+        for (int p = 0; p < campi; ++p) {
+            const int k = codici.PosizioneOrdinamento(p);
+            if (k >= 1 && k <= 31)
+                slot[k] = TermineOrdinamento(voci.value(p), r.NomeCampo(p)) +
+                          (codici.Discendente(p) ? QStringLiteral(" DESC") : QString());
+        }
+        QStringList righe;
+        for (const QString& s : slot)
+            if (!s.isEmpty())
+                righe << s;
+        for (int i = 0; i + 1 < righe.size(); ++i)
+            righe[i] += QStringLiteral(", ");
+        if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
+            // The same columns come back: they keep the widths the user sees.
+            QVector<int> larghezze;
+            for (int c = 0; c < r.NumeroCampi(); ++c)
+                larghezze << DBGrid2->columnWidth(c);
+            modelloRisposta_->Imposta(nullptr);
+            dsRisposta_.reset();
+            motore_->Riordina(righe);
+            modelloRisposta_->Imposta(&motore_->Risposta());
+            for (int c = 0; c < larghezze.size(); ++c)
+                DBGrid2->setColumnWidth(c, larghezze[c]);
+        }
+    }
+    Nascondi(nascoste);
+    DBGrid2->viewport()->update();
+}
+
+void TNimQueryForm::ButtonSommaClick()
+{
+    if (!VistaRisposta() || unRecord_)
+        return;
+    // The dialogs of the local window keep the default font.
+    TSommaForm d(DataSetRisposta(), this);
+    d.exec();
+}
+
+void TNimQueryForm::ButtonGraficoClick()
+{
+    if (!VistaRisposta() || unRecord_)
+        return;
+    TGraficoForm f(this, ditta_, DataSetRisposta());
+    f.exec();
+}
+
+void TNimQueryForm::ButtonFontClick()
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
+    if (!ok)
+        return;
+    DBGrid2->setFont(f);
+    DBGridUnRecord->setFont(f);
+    fontScelto_ = true;
+    if (stampa_)
+        stampa_->Preparato = false;
+}
+
+void TNimQueryForm::ButtonStampaClick()
+{
+    if (!VistaRisposta())
+        return;
+    core::TDataSet& ds = DataSetRisposta();
+    QTableView& griglia = unRecord_ ? *DBGridUnRecord : *DBGrid2;
+    TabellaStampa t = TabellaDaGriglia(griglia, ds, motore_->CodiciRaggruppa, unRecord_);
+    // Fixed decimals go to the print as text: they are neither numbers nor totals there.
+    const auto& locale = static_cast<TDataSetRispostaLocale&>(ds);
+    for (int c = 0; c < t.campi.size(); ++c)
+        if (locale.TipoLocale(c) == localtables::FieldType::BCD) {
+            t.campi[c].tipo = TipoStringa;
+            t.campi[c].totaleAllaFine = false;
+        }
+    if (!stampa_) {
+        stampa_ = std::make_unique<TStampaQuery>(this, ditta_, bin_, lavoro_);
+        stampa_->FinestraLocale = true;
+    }
+    stampa_->FileImpostazioni = FileImpostazioni;
+    const QFont f = griglia.font();
+    stampa_->ButtonStampaClick(t, tabella_, fontScelto_ ? &f : nullptr);
+}
+
+// --- the one-record rows --------------------------------------------------------------------
+
+void TNimQueryForm::RigheUnRecord(int riga)
+{
+    const localsql::Answer& r = motore_->Risposta();
+    const bool estesi = ini::IniFile(FileImpostazioni)
+                            .readString(ditta_, QStringLiteral("StampaMemoEstesi"),
+                                        QStringLiteral("No")) == QLatin1String("Si");
+    for (int c = 0; c < r.columns.size(); ++c) {
+        if (DBGrid2->isColumnHidden(c))
+            continue;
+        const localsql::Column& col = r.columns[c];
+        const QVariant v = c < r.rows[riga].size() ? r.rows[riga][c] : QVariant();
+        const QString nome = col.name.left(27);
+        if (estesi && Memo(col.type)) {
+            // The whole memo in pieces of at most 100 characters, broken at blanks.
+            const QString testo = v.toString();
+            int inizio = 0, pezzi = 0;
+            for (;;) {
+                QString pezzo;
+                const int presi = core::SpezzaRigaTesto(testo, pezzo, inizio, kLarghezzaDato);
+                if (presi <= 0)
+                    break;
+                unRecord_Righe_.rows.append({nome, pezzo});
+                inizio += presi;
+                ++pezzi;
+            }
+            if (pezzi == 0)
+                unRecord_Righe_.rows.append({nome, QString()});
+            continue;
+        }
+        const int gruppo =
+            c < TCodiciRaggruppa::kCampi ? motore_->CodiciRaggruppa.TipoRaggruppamento(c) : 0;
+        QString dato;
+        if (col.type == localtables::FieldType::Number && !v.isNull() && gruppo > 0)
+            dato = gruppo == 1 ? core::FormattaImportoDecimali(v.toDouble())
+                               : core::FormattaImportoIntero(v.toDouble());
+        else if (Memo(col.type))
+            dato = v.toString();
+        else
+            dato = TModelloRispostaLocale::Testo(v, col.type);
+        unRecord_Righe_.rows.append(
+            {nome, core::SostituisciACapoConSpazio(dato).left(kLarghezzaDato)});
+    }
+}
+
+// --- the grids' keys ------------------------------------------------------------------------
+
+bool TNimQueryForm::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if (o == DBGrid1 && tasto >= Qt::Key_F3 && tasto <= Qt::Key_F12) {
+            TastoDefinizione(tasto);
+            return true;
+        }
+        if ((o == DBGrid2 || o == DBGridUnRecord) &&
+            (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
+             tasto == Qt::Key_F7)) {
+            TastoRisposta(tasto);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && o == DBGrid1->viewport()) {
+        const QModelIndex i = DBGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (i.isValid() && i.column() != TModelloDefinizione::ColCondizione) {
+            DBGrid1->setCurrentIndex(i);
+            LeggiStati();
+            if (!bloccata_ && RigaCampo(definizione_->Definizione()[i.row()].Mostra))
+                SelezionaRigaInt();
+            return true;
+        }
+    }
+    return TConGuardia<QDialog>::FiltroEventi(o, e);
+}
+
+void TNimQueryForm::TastoRisposta(int tasto)
+{
+    if (!VistaRisposta())
+        return;
+    if (tasto == Qt::Key_F7) {
+        if (!unRecord_)
+            MostraUnRecord();
+        else if (ButtonRitornaQuery->isEnabled())
+            ButtonRitornaQueryClick();
+        return;
+    }
+    if (unRecord_)
+        return;
+    const localsql::Answer& r = motore_->Risposta();
+    const int colonna = DBGrid2->currentIndex().column();
+    switch (tasto) {
+    case Qt::Key_F3: {
+        int visibili = 0;
+        for (int c = 0; c < r.columns.size(); ++c)
+            visibili += DBGrid2->isColumnHidden(c) ? 0 : 1;
+        if (colonna >= 0 && visibili > 1)
+            DBGrid2->setColumnHidden(colonna, true);
+        break;
+    }
+    case Qt::Key_F4:
+        // The base look: every column shown again at its first width.
+        for (int c = 0; c < r.columns.size(); ++c)
+            DBGrid2->setColumnHidden(c, false);
+        DBGrid2->resizeColumnsToContents();
+        for (int c = 0; c < r.columns.size(); ++c)
+            DBGrid2->setColumnWidth(c, qBound(50, DBGrid2->columnWidth(c), 260));
+        break;
+    case Qt::Key_F5: {
+        if (colonna < 0 || colonna >= TCodiciRaggruppa::kCampi)
+            break;
+        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
+        codici.AggTipoRaggruppamento(
+            colonna, QString::number((codici.TipoRaggruppamento(colonna) + 1) % 3));
+        DBGrid2->viewport()->update();
+        break;
+    }
+    default:
+        return;
+    }
+    if (stampa_)
+        stampa_->Preparato = false;
+}
+
+int TNimQueryForm::RigaDefinizione() const
+{
+    const QModelIndex i = DBGrid1->currentIndex();
+    return i.isValid() && i.row() < definizione_->rowCount() ? i.row() : -1;
+}
+
+int TNimQueryForm::TipoCampo(const QString& nome)
+{
+    return motore_->DeterminaTipoCampo(nome, definizione_->Definizione()).Tipo;
+}
+
+void TNimQueryForm::TastoDefinizione(int tasto)
+{
+    // F11 and F12 press "Precedente" and "Successiva" as they are.
+    if (tasto == Qt::Key_F11 || tasto == Qt::Key_F12) {
+        (tasto == Qt::Key_F11 ? Precedente1 : Successiva1)->trigger();
+        return;
+    }
+    const int riga = RigaDefinizione();
+    if (riga < 0)
+        return;
+    LeggiStati();
+    // A locked query keeps its structure: no field picked, no formula, no extraction, no
+    // free condition.
+    if (bloccata_ &&
+        (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
+        return;
+    if (tasto == Qt::Key_F9) {
+        EditorCondizione();
+        return;
+    }
+    const TRigaDefinizione r = definizione_->Definizione()[riga];
+    if (!RigaCampo(r.Mostra))
+        return;
+    switch (tasto) {
+    case Qt::Key_F3:
+        SelezionaRigaInt();
+        break;
+    case Qt::Key_F4:
+        MettiParentesi();
+        break;
+    case Qt::Key_F5:
+        definizione_->ImpostaCondizione(riga, r.Condizione + r.Nome);
+        break;
+    case Qt::Key_F6:
+        InserisciRange();
+        break;
+    case Qt::Key_F7:
+        InserisciFormule();
+        break;
+    case Qt::Key_F8:
+        RaggruppaMesi();
+        break;
+    case Qt::Key_F10:
+        InserisciValore();
+        break;
+    default:
+        break;
+    }
+}
+
+void TNimQueryForm::SelezionaRigaInt()
+{
+    TRigaDefinizione& r = definizione_->Definizione()[RigaDefinizione()];
+    if (r.Mostra == RigaCampoMostrato)
+        r.Mostra = RigaSoloCondizione;
+    else if (r.Mostra == RigaSoloCondizione)
+        r.Mostra = RigaCampoMostrato;
+    definizione_->Aggiornato();
+}
+
+void TNimQueryForm::MettiParentesi()
+{
+    const int riga = RigaDefinizione();
+    const QString c = definizione_->Definizione()[riga].Condizione;
+    if (c.startsWith(QLatin1Char('('))) {
+        definizione_->ImpostaCondizione(riga, c + QLatin1Char(')'));
+        return;
+    }
+    const QModelIndex cella = definizione_->index(riga, TModelloDefinizione::ColCondizione);
+    if (definizione_->ImpostaCondizione(riga, QLatin1Char('(') + c)) {
+        DBGrid1->setCurrentIndex(cella);
+        DBGrid1->edit(cella);
+    }
+}
+
+void TNimQueryForm::InserisciRange()
+{
+    const int riga = RigaDefinizione();
+    const QString nome = definizione_->Definizione()[riga].Nome;
+    TRangeForm d(nome, TipoCampo(nome), this);
+    d.exec();
+    if (d.Esito == 1 && !d.Condizione.isEmpty())
+        definizione_->ImpostaCondizione(riga, d.Condizione);
+}
+
+void TNimQueryForm::InserisciFormule()
+{
+    const int riga = RigaDefinizione();
+    TFormuleForm d(definizione_->Definizione(), definizione_->Definizione()[riga].Nome, this);
+    d.exec();
+    if (d.Esito == 1)
+        definizione_->ImpostaCondizione(
+            riga, TestoFormula(d.EditFormula->text(), d.EditNomeRisposta->text().trimmed()));
+}
+
+void TNimQueryForm::RaggruppaMesi()
+{
+    const int riga = RigaDefinizione();
+    // The date fields of the definition, shown or not, in its order.
+    QStringList date;
+    for (const TRigaDefinizione& r : definizione_->Definizione())
+        if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
+            TipoDataOData(TipoCampo(r.Nome)))
+            date << r.Nome;
+    TRaggMesiForm d(date, this);
+    d.exec();
+    if (d.Esito == 1)
+        definizione_->ImpostaCondizione(riga, d.Espressione);
+}
+
+void TNimQueryForm::EditorCondizione()
+{
+    const int riga = RigaDefinizione();
+    TEditCondForm d(this);
+    d.Memo->setPlainText(definizione_->Definizione()[riga].Condizione);
+    d.exec();
+    // Table, join, lock and chain rows are not the editor's to change.
+    if (d.Esito == 1 && RigaCampo(definizione_->Definizione()[riga].Mostra))
+        definizione_->ImpostaCondizione(riga, CondizioneDaEditor(d.Memo->toPlainText()));
+}
+
+void TNimQueryForm::InserisciValore()
+{
+    const int riga = RigaDefinizione();
+    const QString nome = definizione_->Definizione()[riga].Nome;
+    const int tipo = TipoCampo(nome);
+    QString valore;
+    if (TipoDataOData(tipo)) {
+        core::TNimDataForm d(this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.EditData1->text();
+    } else {
+        core::TNimIn1Form d(this);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.Edit1->text();
+    }
+    QString condizione, errore;
+    if (!CondizioneValore(nome, tipo, valore, condizione, errore)) {
+        ui::prompts().warning(errore);
+        return;
+    }
+    definizione_->ImpostaCondizione(riga, condizione);
+}
+
+} // namespace query
