@@ -391,10 +391,17 @@ double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Doc
     Caratteri& cache = *caratteri_;
     const double destra = t.area.right();
     double x = t.area.left();
-    // One pen for texts and frames: a text ignores its width.
+    // One pen for texts and frames: a text ignores its width and takes its font's colour,
+    // the frames are black.
     QPen penna(Qt::black);
     penna.setWidthF(kBordo * mm_);
     p.setPen(penna);
+    const auto colora = [&](const QColor& colore) {
+        if (penna.color() != colore) {
+            penna.setColor(colore);
+            p.setPen(penna);
+        }
+    };
     for (const Cella& c : riga) {
         if (x >= destra)
             break;
@@ -416,6 +423,7 @@ double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Doc
                               (!c.testo.aCapo && m.fm.horizontalAdvance(s) > area.width());
             if (p.font() != m.font)
                 p.setFont(m.font);
+            colora(c.testo.carattere.colore);
             if (parte) {
                 // Only the lines that lie wholly in the part reach the page.
                 QTextLayout l(QString(), m.font, dispositivo_);
@@ -438,6 +446,8 @@ double Impaginatore::DisegnaRiga(QPainter& p, const RigaTabella& riga, const Doc
                     p.restore();
             }
         }
+        if (c.bordoSinistro || c.bordoDestro || c.bordoSopra || c.bordoSotto)
+            colora(Qt::black);
         if (c.bordoSinistro)
             p.drawLine(cella.topLeft(), cella.bottomLeft());
         if (c.bordoDestro)
@@ -470,7 +480,7 @@ void Impaginatore::Disegna(QPainter& p, const Pagina& pagina) const
                 s = UnaRiga(s);
             const double h = AltezzaTesto(s, t, m, area.width(), dispositivo_);
             p.setFont(m.font);
-            p.setPen(Qt::black);
+            p.setPen(t.carattere.colore);
             p.drawText(QRectF(area.left(), y, area.width(), h), s, Opzione(t));
             y += h;
         }

@@ -172,6 +172,15 @@ std::optional<Carattere> LeggiCarattere(const QString& testo)
     const double punti = parti[1].trimmed().toDouble();
     if (punti > 0 && punti < 200)
         c.punti = punti;
+    // The colour comes first, as the writer's (red,green,blue); a project without one, or
+    // with one this library cannot read, prints black as it always did.
+    static const QRegularExpression rgb(QStringLiteral(
+        "^\\s*\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*\\)\\s*$"));
+    if (const auto m = rgb.match(parti[0]); m.hasMatch()) {
+        const int r = m.captured(1).toInt(), g = m.captured(2).toInt(), b = m.captured(3).toInt();
+        if (r <= 255 && g <= 255 && b <= 255)
+            c.colore = QColor(r, g, b);
+    }
     c.grassetto = parti[6].trimmed().toInt() >= 600;
     c.corsivo = parti[7].trimmed().toInt() != 0;
     if (!parti.last().trimmed().isEmpty())

@@ -25,6 +25,7 @@ struct Carattere
     double punti = 10;
     bool grassetto = false;
     bool corsivo = false;
+    QColor colore{Qt::black}; // of the text; the frames stay black
 };
 
 // A condition on a value of the data: a field of the row (in a table's body) or a variable of

@@ -141,6 +141,31 @@ TEST(ProgettiStampaQuery, IlProgettoAvanzatoComeIlGoldenELettoDallaLibreriaDiSta
     EXPECT_EQ(p.count(QStringLiteral("1.234,60")), 1);
 }
 
+// The colour chosen for the print reaches the paper through the advanced project: details,
+// headers and totals in red, the title (no font of its own) in black; the default prints black.
+TEST(ProgettiStampaQuery, IlColoreDelFontStampatoDallaLibreria)
+{
+    for (const quint32 colore : {quint32{0x0000FF}, quint32{0}}) {
+        OpzioniProgetto o = Opzioni(false);
+        o.carattere.colore = colore;
+        QTemporaryDir cartella;
+        const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
+        wumo::ScriviPdf(StampaAvanzata(o), file);
+        const auto parole = test::inchiostroParole(file);
+        for (const char* parola : {"BIANCHI", "RAGSOC", "IMPORTO", "1.234,60"}) {
+            const test::Inchiostro i = parole.value(QLatin1String(parola));
+            if (colore != 0)
+                EXPECT_TRUE(i.rossi > 20 && i.neri * 5 < i.rossi)
+                    << parola << ": rossi " << i.rossi << ", neri " << i.neri;
+            else
+                EXPECT_TRUE(i.neri > 20 && i.rossi == 0)
+                    << parola << ": rossi " << i.rossi << ", neri " << i.neri;
+        }
+        const test::Inchiostro titolo = parole.value(QStringLiteral("Ditta:"));
+        EXPECT_TRUE(titolo.neri > 20 && titolo.rossi == 0) << titolo.rossi << " " << titolo.neri;
+    }
+}
+
 TEST(ProgettiStampaQuery, InOrizzontaleTutteLeColonneEUnRecordSenzaTotali)
 {
     OpzioniProgetto o = Opzioni(true);

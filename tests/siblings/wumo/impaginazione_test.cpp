@@ -166,5 +166,79 @@ TEST(ImpaginazioneWumo, UnaRigaPiuAltaDellaPaginaTagliataOppureSulleSeguenti)
     }
 }
 
+// A list project as the query print writes it, its table font in `colore`, "{(r,g,b),...}":
+// rows, header and totals, with a text line that names a font of its own and one that does not.
+Stampa ProgettoColorato(const QString& colore)
+{
+    QString testo = QStringLiteral(
+        "[Object]\n ObjectID=6\n ObjectName=Elenco\n Rect=(12000,30000,190000,200000)\n"
+        " Font={%1,12,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial}\n"
+        " [Columns]\n  {\n  ,Width=60000,Expression=TRUE,Text=#NOME#\n"
+        "  LCondition=TipoRiga='DETTAGLI'\n  }\n"
+        " [Columns1]\n  {\n  ,Width=60000,Expression=TRUE,"
+        "Font={%1,12,-11,0,0,0,700,0,0,0,0,0,0,0,0,Arial},Text=#\"TOTALE\"#\n"
+        "  LCondition=TipoRiga='TOTALI'\n  }\n"
+        " [HeaderColumns]\n  {\n  ,Width=60000,Expression=TRUE,Text=#\"CODICE\"#\n  }\n"
+        "[Object]\n ObjectID=1\n Rect=(12000,8000,190000,14000)\n [Lines]\n  {\n"
+        "  ,Font={%1,12,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial},Text=#\"TITOLO\"#\n  }\n"
+        "[Object]\n ObjectID=1\n Rect=(12000,16000,190000,22000)\n [Lines]\n  {\n"
+        "  ,Text=#\"NOTA\"#\n  }\n");
+    testo = testo.arg(colore);
+    testo.replace(u'#', QChar(0xA8));
+    Stampa s;
+    s.progetto = LeggiProgettoDaTesto(testo, QStringLiteral("colori.lst"));
+    Documento d;
+    d.righe.colonne = {QStringLiteral("NOME"), QStringLiteral("TipoRiga")};
+    d.righe.righe << QStringList{QStringLiteral("ROSSI"), QStringLiteral("DETTAGLI")}
+                  << QStringList{QString(), QStringLiteral("TOTALI")};
+    s.dati.documenti << d;
+    return s;
+}
+
+QHash<QString, test::Inchiostro> Inchiostro(const Stampa& s)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
+    ScriviPdf(s, file);
+    return test::inchiostroParole(file);
+}
+
+::testing::AssertionResult Rossa(const test::Inchiostro& i)
+{
+    if (i.rossi > 20 && i.neri * 5 < i.rossi)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rossi " << i.rossi << ", neri " << i.neri;
+}
+
+::testing::AssertionResult Nera(const test::Inchiostro& i)
+{
+    if (i.neri > 20 && i.rossi == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rossi " << i.rossi << ", neri " << i.neri;
+}
+
+// The colour of a font reaches the paper in every part that names it; a line without a font,
+// a font in black, a colour out of range and a project with no fonts at all print black.
+TEST(ImpaginazioneWumo, IlColoreDelFontSullaCarta)
+{
+    const auto rosso = Inchiostro(ProgettoColorato(QStringLiteral("(255,0,0)")));
+    for (const char* parola : {"ROSSI", "CODICE", "TOTALE", "TITOLO"})
+        EXPECT_TRUE(Rossa(rosso.value(QLatin1String(parola)))) << parola;
+    EXPECT_TRUE(Nera(rosso.value(QStringLiteral("NOTA"))));
+
+    for (const char* colore : {"(0,0,0)", "(300,0,0)", ""}) {
+        const auto nero = Inchiostro(ProgettoColorato(QLatin1String(colore)));
+        for (const char* parola : {"ROSSI", "CODICE", "TOTALE", "TITOLO", "NOTA"})
+            EXPECT_TRUE(Nera(nero.value(QLatin1String(parola)))) << colore << " " << parola;
+    }
+
+    Stampa griglia;
+    griglia.progetto = ProgettoGriglia(false);
+    griglia.dati.documenti << Righe(3, QStringLiteral("nota"));
+    const auto g = Inchiostro(griglia);
+    for (const char* parola : {"Elenco", "Codice", "C0001", "CLIENTE"})
+        EXPECT_TRUE(Nera(g.value(QLatin1String(parola)))) << parola;
+}
+
 } // namespace
 } // namespace wumo
