@@ -231,7 +231,7 @@ void TNimQueryForm::ButtonGraficoClick()
 {
     if (!VistaRisposta() || unRecord_)
         return;
-    TGraficoForm f(this, ditta_, DataSetRisposta());
+    TGraficoForm f(this, ditta_, lavoro_, DataSetRisposta());
     f.exec();
 }
 

@@ -64,7 +64,7 @@ QVariant TDataSetRispostaLocale::ValoreIn(int riga, int colonna) const
     if (v.isNull())
         return {};
     // Dates, times and numbers in their own kinds, whatever form the statement left them in.
-    switch (Campo(colonna).Tipo) {
+    switch (Campo(r_.columns[colonna]).Tipo) {
     case db::FieldType::Date:
         return v.toDate();
     case db::FieldType::Time:

@@ -30,6 +30,7 @@ public:
     // A field of a local table as the archive's types name it: money as a number of two
     // decimals shown "1.234,50", fixed decimals as a scaled number.
     static core::TCampo Campo(const localsql::Column& c);
+    using core::TDataSet::Campo;
 
 protected:
     void ApriRighe() override;
