@@ -292,6 +292,10 @@ TEST_F(StradaQueryLocale, LaRispostaDeiPagamentiOrdinataStampataEDisegnata)
             Premi(Trova<QRadioButton>(d, "RadioTipo0"));
             Premi(Trova<QPushButton>(d, "ButtonOk"));
         });
+        scatole.accodaPasso("OpzioniStampaLst", [&](QWidget& o) {
+            Attiva(o);
+            Premi(Trova<QPushButton>(o, "ButtonOk"));
+        });
         scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
             Fotografa(a, "query_locale_anteprima");
             static_cast<QDialog&>(a).reject();

@@ -8,6 +8,7 @@
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/grafici/grafico_form.h"
+#include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/stampa_query.h"
 
 #include "core/grid/strumento_query_locale.h"
@@ -446,6 +447,9 @@ TEST_F(FinestraQueryLocale, ThePrintOfTheLocalAnswerReachesThePaper)
         d.RadioGroup1->button(0)->click();
         d.ButtonOk->click();
     });
+    // The print's own options before the preview.
+    pilota.accodaPasso("OpzioniStampaLst",
+                       [](QWidget& w) { static_cast<TOpzioniStampaLst&>(w).ButtonOk->click(); });
     pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
         auto& a = static_cast<QPrintPreviewDialog&>(w);
         a.printer()->setOutputFormat(QPrinter::PdfFormat);
