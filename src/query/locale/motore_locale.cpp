@@ -303,6 +303,22 @@ bool TFunzQuerForm::Esegui(const QStringList& righe, QString& errore)
     }
 }
 
+bool TFunzQuerForm::ApriTabellaIntera()
+{
+    // The statement names the table without its extension, in the starting table's folder.
+    QString nome = tabella_;
+    const qsizetype punto = nome.lastIndexOf(QLatin1Char('.'));
+    if (punto > 0)
+        nome.truncate(punto);
+    QString errore;
+    if (Esegui({QStringLiteral("SELECT *"),
+                QStringLiteral("FROM ") + Identificativo(cartellaTabella_, nome)},
+               errore))
+        return true;
+    ui::prompts().warning(errore.isEmpty() ? kSintassi : errore);
+    return false;
+}
+
 bool TFunzQuerForm::Interroga(const TDefinizione& segmento, const QString& cartellaTabella,
                               const QString& tabella, QString& errore)
 {

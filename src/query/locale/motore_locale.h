@@ -99,6 +99,9 @@ public:
     // Builds and runs the statement of the rows of `segmento` over the given main table.
     bool Interroga(const TDefinizione& segmento, const QString& cartellaTabella,
                    const QString& tabella, QString& errore);
+    // The starting table whole as the answer ("SELECT *" over it); on failure the user is told
+    // and false comes back.
+    bool ApriTabellaIntera();
     // Reruns the last statement ordered by `ordine` (the lines after ORDER BY; empty: none).
     bool Riordina(const QStringList& ordine);
     // The procedural functions over the open answer: the running totals of the SOMMAPROG items

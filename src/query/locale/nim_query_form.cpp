@@ -371,6 +371,8 @@ void TNimQueryForm::showEvent(QShowEvent* e)
                     break;
                 }
         }
+        if (SoloRisposta)
+            VRVisualizza();
         if (EseguiSubito && ButtonEseguiInterrogazioneClick() && MostraUnRecordSubito)
             MostraUnRecord();
         if (StampaEChiudi)
@@ -416,6 +418,20 @@ void TNimQueryForm::SettaFormRisposta()
     if (!motore_->Risposta().rows.isEmpty())
         DBGrid2->setCurrentIndex(modelloRisposta_->index(0, 0));
     DBGrid2->setFocus();
+}
+
+void TNimQueryForm::VRVisualizza()
+{
+    motore_->OrdinamentoApplicato = false;
+    if (!motore_->ApriTabellaIntera())
+        return;
+    SettaFormRisposta();
+    storico_->DopoEsecuzione();
+    PanelDestro->hide();
+    ButtonRitornaQuery->hide();
+    ButtonRitornaQuery->setEnabled(false);
+    ButtonChiudi2->show();
+    ButtonChiudi2->setEnabled(true);
 }
 
 void TNimQueryForm::VistaDefinizione()

@@ -89,6 +89,9 @@ public:
     TStoricoLocale& Storico() { return *storico_; }
     // Print-and-close: after the run at activation, print the answer and close the window.
     bool StampaEChiudi = false;
+    // Answer-only mode: at activation the starting table is shown whole as the answer, with one
+    // "&Chiudi" and no way back to the definition.
+    bool SoloRisposta = false;
     // The settings file (marvito.ini) the print and the one-record view read.
     QString FileImpostazioni;
 
@@ -147,6 +150,8 @@ public:
     // definition, the next run showing one record again.
     void ButtonCappottaClick();
     void SettaFormRisposta();
+    // The answer-only layout, on the starting table read whole.
+    void VRVisualizza();
     void SettaggioControlli();
     // "&Aggiungi tabella": a Paradox file linked to the query.
     void ButtonAggiungiTClick();

@@ -1,6 +1,7 @@
 #include "query/locale/nim_storico.h"
 
 #include "core/errori/guardia.h"
+#include "core/text/importi.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -369,7 +370,8 @@ void TStoricoLocale::DopoEsecuzione()
         f_.modelloRisposta_->Imposta(nullptr);
         m.Riordina(ordine);
         f_.modelloRisposta_->Imposta(&m.Risposta());
-        f_.LabelNumeroRecord->setText(QString::number(m.Risposta().rows.size()));
+        f_.LabelNumeroRecord->setText(core::FormattaNumero(
+            static_cast<double>(m.Risposta().rows.size()), QStringLiteral(",0")));
     }
     QHeaderView* testata = f_.DBGrid2->horizontalHeader();
     const int carattere = f_.DBGrid2->fontMetrics().averageCharWidth();

@@ -492,4 +492,20 @@ TEST_F(FinestraQueryLocale, PrintAndCloseClosesTheWindowAfterThePrint)
     EXPECT_FALSE(f.isVisible());
 }
 
+TEST_F(FinestraQueryLocale, AnswerOnlyModeShowsTheWholeTableAtActivation)
+{
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.SoloRisposta = true;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.TabRispTmp().rows.size(), 6);
+    EXPECT_EQ(f.Motore().UltimaIstruzione(), QStringList({"SELECT *", "FROM FATTURE"}));
+    EXPECT_EQ(f.LabelNumeroRecord->text(), "6");
+    EXPECT_TRUE(f.DBGrid2->isVisible());
+    EXPECT_TRUE(f.PanelBasso->isVisible());
+    EXPECT_FALSE(f.PanelDestro->isVisible());
+    EXPECT_FALSE(f.ButtonRitornaQuery->isVisible());
+    EXPECT_TRUE(f.ButtonChiudi2->isVisible());
+}
+
 } // namespace
