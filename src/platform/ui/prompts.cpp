@@ -6,7 +6,7 @@ namespace ui {
 
 namespace {
 
-Prompts* installed = nullptr;
+Prompts* promptsInstallati = nullptr;
 
 Prompts& qtPrompts()
 {
@@ -28,13 +28,13 @@ QString Prompts::saveFile(const QString&, const QString&, const QString&)
 
 Prompts& Prompts::current()
 {
-    return installed ? *installed : qtPrompts();
+    return promptsInstallati ? *promptsInstallati : qtPrompts();
 }
 
 Prompts* Prompts::install(Prompts* prompts)
 {
-    Prompts* previous = installed;
-    installed = prompts;
+    Prompts* previous = promptsInstallati;
+    promptsInstallati = prompts;
     return previous;
 }
 
