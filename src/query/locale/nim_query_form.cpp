@@ -5,6 +5,7 @@
 #include "core/text/importi.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/query_form.h"

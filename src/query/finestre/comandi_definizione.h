@@ -1,0 +1,58 @@
+#pragma once
+
+// The definition grid's commands, the same in the archive's query window and in the local one:
+// the keys F3 to F10 on the current row (a field picked, brackets, the field's name, a range,
+// formulas, years and months, the condition editor, a value) and the double click that picks a
+// field. The two windows differ only in how they find the current row and how they read a
+// field's type: each passes its own.
+
+#include "query/modello/definizione.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QEvent;
+class QTableView;
+class QWidget;
+
+namespace query {
+
+class TModelloDefinizione;
+
+class TComandiDefinizione
+{
+public:
+    // `finestra` owns the dialogs; `riga` gives the current row of `griglia` (-1 when none);
+    // `tipoCampo` the type of a field of the definition by its name.
+    TComandiDefinizione(QWidget& finestra, QTableView& griglia, TModelloDefinizione& modello,
+                        std::function<int()> riga,
+                        std::function<int(const QString& nome)> tipoCampo);
+
+    // The keys' reminders as the definition's column shows them, one a line.
+    static QStringList Promemoria();
+
+    // Key F3 to F10 on the current row. A locked query keeps its structure: no field picked,
+    // no formula, no extraction, no free condition; brackets, names, ranges and values stay.
+    void Tasto(int tasto, bool bloccata);
+    // A double click on a row's name or kind picks its field (not on a locked query); true when
+    // the event was such a click, handled.
+    bool DoppioClic(QEvent* e, bool bloccata);
+
+private:
+    void SelezionaRiga();
+    void MettiParentesi(int riga);
+    void InserisciRange(int riga);
+    void InserisciFormule(int riga);
+    void RaggruppaMesi(int riga);
+    void EditorCondizione(int riga);
+    void InserisciValore(int riga);
+
+    QWidget& finestra_;
+    QTableView& griglia_;
+    TModelloDefinizione& modello_;
+    std::function<int()> riga_;
+    std::function<int(const QString&)> tipoCampo_;
+};
+
+} // namespace query
