@@ -4,8 +4,11 @@
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_campi.h"
+#include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/query_form.h"
+#include "query/modello/operazioni.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -84,6 +87,14 @@ bool TComandiDefinizione::DoppioClic(QEvent* e, bool bloccata)
     if (!bloccata && RigaCampo(modello_.Definizione()[i.row()].Mostra))
         SelezionaRiga();
     return true;
+}
+
+void TComandiDefinizione::Seleziona(int da, int a)
+{
+    for (TRigaDefinizione& r : modello_.Definizione())
+        if (r.Mostra == da)
+            r.Mostra = a;
+    modello_.Aggiornato();
 }
 
 void TComandiDefinizione::SelezionaRiga()
@@ -177,6 +188,42 @@ void TComandiDefinizione::InserisciValore(int riga)
         return;
     }
     modello_.ImpostaCondizione(riga, condizione);
+}
+
+bool TComandiDefinizione::RifiutaSeBloccata(bool bloccata)
+{
+    if (!bloccata)
+        return false;
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
+    return true;
+}
+
+bool TComandiDefinizione::EliminaTabella(bool bloccata)
+{
+    griglia_.setFocus();
+    if (RifiutaSeBloccata(bloccata))
+        return false;
+    TEliminaForm d(modello_.Definizione(), &finestra_);
+    d.exec();
+    const QString nome = d.ComboTabelle->currentText();
+    if (d.Esito != 1 || nome.isEmpty())
+        return false;
+    TDefinizione def = modello_.Definizione();
+    QString errore;
+    if (TabellaConCollegamenti(def, nome)) {
+        // Only the reason is wanted: the definition stays as it is.
+        EliminaTabellaCollegata(def, nome, errore);
+        ui::prompts().warning(errore);
+        return false;
+    }
+    if (!ui::prompts().okCancel(
+            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
+        return false;
+    if (!EliminaTabellaCollegata(def, nome, errore))
+        return false;
+    modello_.Imposta(std::move(def));
+    return true;
 }
 
 } // namespace query

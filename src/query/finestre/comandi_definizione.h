@@ -2,9 +2,10 @@
 
 // The definition grid's commands, the same in the archive's query window and in the local one:
 // the keys F3 to F10 on the current row (a field picked, brackets, the field's name, a range,
-// formulas, years and months, the condition editor, a value) and the double click that picks a
-// field. The two windows differ only in how they find the current row and how they read a
-// field's type: each passes its own.
+// formulas, years and months, the condition editor, a value), the double click that picks a
+// field, the whole definition picked or left, and the unlinking of a table. The two windows
+// differ only in how they find the current row and how they read a field's type: each passes
+// its own.
 
 #include "query/modello/definizione.h"
 
@@ -38,6 +39,16 @@ public:
     // A double click on a row's name or kind picks its field (not on a locked query); true when
     // the event was such a click, handled.
     bool DoppioClic(QEvent* e, bool bloccata);
+    // Every row of kind `da` becomes of kind `a` ("&Seleziona Tutto", "&Deselez. Tutto").
+    void Seleziona(int da, int a);
+
+    // A locked query refuses the structure's commands, with the message; true when refused.
+    static bool RifiutaSeBloccata(bool bloccata);
+    // "E&limina tabella ": the grid takes the focus (the cell being typed is written), a locked
+    // query refuses; the user picks a linked table, a table others are linked through is
+    // refused with the reason, else, confirmed, it goes with its join and field rows. True
+    // when the model holds the definition without it.
+    bool EliminaTabella(bool bloccata);
 
 private:
     void SelezionaRiga();

@@ -560,11 +560,7 @@ void TIBLQueryForm::LeggiStati()
 
 bool TIBLQueryForm::RifiutaSeBloccata()
 {
-    if (!bloccata_)
-        return false;
-    ui::prompts().warning(
-        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
-    return true;
+    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
 }
 
 void TIBLQueryForm::ButtonAggiungiTClick()
@@ -583,26 +579,8 @@ void TIBLQueryForm::ButtonAggiungiTClick()
 
 void TIBLQueryForm::ButtonEliminaTClick()
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TEliminaForm d(definizione_->Definizione(), this);
-    d.exec();
-    const QString nome = d.ComboTabelle->currentText();
-    if (d.Esito != 1 || nome.isEmpty())
-        return;
-    TDefinizione def = definizione_->Definizione();
-    QString errore;
-    if (TabellaConCollegamenti(def, nome)) {
-        EliminaTabellaCollegata(def, nome, errore);
-        ui::prompts().warning(errore);
-        return;
-    }
-    if (!ui::prompts().okCancel(
-            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
-        return;
-    if (EliminaTabellaCollegata(def, nome, errore))
-        NuovaDefinizione(std::move(def));
+    if (comandi_->EliminaTabella(bloccata_))
+        LeggiStati();
 }
 
 void TIBLQueryForm::ButtonElabAvanzateClick()
@@ -659,26 +637,18 @@ void TIBLQueryForm::EliminaUltimaQueryAffiancata()
     NuovaDefinizione(std::move(def));
 }
 
-void TIBLQueryForm::Seleziona(int da, int a)
-{
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == da)
-            r.Mostra = a;
-    definizione_->Aggiornato();
-}
-
 void TIBLQueryForm::ButtonSelezionaTuttoClick()
 {
     if (RifiutaSeBloccata())
         return;
-    Seleziona(RigaSoloCondizione, RigaCampoMostrato);
+    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
 }
 
 void TIBLQueryForm::ButtonDeselezionaTuttoClick()
 {
     if (RifiutaSeBloccata())
         return;
-    Seleziona(RigaCampoMostrato, RigaSoloCondizione);
+    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
     if (!definizione_->Definizione().isEmpty())
         DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
 }

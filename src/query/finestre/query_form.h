@@ -196,7 +196,6 @@ private:
     void NuovaDefinizione(TDefinizione d);
     void LeggiStati();
     bool RifiutaSeBloccata();
-    void Seleziona(int da, int a);
     int TipoCampo(const QString& nome);
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);

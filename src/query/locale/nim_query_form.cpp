@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -482,18 +481,12 @@ void TNimQueryForm::ButtonChiudiClick()
 
 void TNimQueryForm::ButtonSelezionaTuttoClick()
 {
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == RigaSoloCondizione)
-            r.Mostra = RigaCampoMostrato;
-    definizione_->Aggiornato();
+    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
 }
 
 void TNimQueryForm::ButtonDeselezionaTuttoClick()
 {
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == RigaCampoMostrato)
-            r.Mostra = RigaSoloCondizione;
-    definizione_->Aggiornato();
+    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
 }
 
 void TNimQueryForm::CopiaSqlnelclipboard1Click()
@@ -538,11 +531,7 @@ void TNimQueryForm::MostraUnRecord()
 bool TNimQueryForm::RifiutaSeBloccata()
 {
     LeggiStati();
-    if (!bloccata_)
-        return false;
-    ui::prompts().warning(
-        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
-    return true;
+    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
 }
 
 void TNimQueryForm::ButtonAggiungiTClick()
@@ -561,28 +550,9 @@ void TNimQueryForm::ButtonAggiungiTClick()
 
 void TNimQueryForm::ButtonEliminaTClick()
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TEliminaForm d(definizione_->Definizione(), this);
-    d.exec();
-    const QString nome = d.ComboTabelle->currentText();
-    if (d.Esito != 1 || nome.isEmpty())
-        return;
-    TDefinizione def = definizione_->Definizione();
-    QString errore;
-    if (TabellaConCollegamenti(def, nome)) {
-        EliminaTabellaCollegata(def, nome, errore);
-        ui::prompts().warning(errore);
-        return;
-    }
-    if (!ui::prompts().okCancel(
-            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
-        return;
-    if (!EliminaTabellaCollegata(def, nome, errore))
-        return;
-    definizione_->Imposta(std::move(def));
-    SalvaIntTmp();
+    LeggiStati();
+    if (comandi_->EliminaTabella(bloccata_))
+        SalvaIntTmp();
 }
 
 void TNimQueryForm::ButtonElabAvanzateClick()
