@@ -27,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -48,37 +47,6 @@ QPushButton* Comando(const QString& testo, const QString& nome, QWidget* parent)
 bool Memo(localtables::FieldType t)
 {
     return t == localtables::FieldType::Memo || t == localtables::FieldType::FmtMemo;
-}
-
-// The items of the statement's select list, one a line between "SELECT" and the FROM line;
-// empty when the statement is not made so (the merged answer of side-by-side segments).
-QStringList VociSelect(const QStringList& istruzione, int colonne)
-{
-    QStringList voci;
-    bool dentro = false;
-    for (const QString& riga : istruzione) {
-        const QString t = riga.trimmed();
-        if (!dentro) {
-            dentro = t.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (t.startsWith(QLatin1String("FROM"), Qt::CaseInsensitive))
-            break;
-        voci << (t.endsWith(QLatin1Char(',')) ? t.chopped(1).trimmed() : t);
-    }
-    return voci.size() == colonne ? voci : QStringList();
-}
-
-// How ORDER BY names an answer field: a named formula by its name, a field as the select list
-// writes it (a bare name could belong to two of the tables), else the answer's name.
-QString TermineOrdinamento(const QString& voce, QString nome)
-{
-    static const QRegularExpression alias(QStringLiteral("\\sAS\\s+\\S+$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (!voce.isEmpty() && !alias.match(voce).hasMatch())
-        return voce;
-    return QLatin1Char('"') + nome.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 } // namespace
@@ -181,23 +149,7 @@ void TNimQueryForm::ButtonOrdinaClick()
     if (d.Esito == 1) {
         if (stampa_)
             stampa_->Preparato = false;
-        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
-        // Slot k of the key: the answer field by name, with its own direction.
-        QVector<QString> slot(32);
-        const QStringList voci = VociSelect(motore_->UltimaIstruzione(), r.NumeroCampi());
-        const int campi = std::min(r.NumeroCampi(), TCodiciRaggruppa::kCampi);
-        for (int p = 0; p < campi; ++p) {
-            const int k = codici.PosizioneOrdinamento(p);
-            if (k >= 1 && k <= 31)
-                slot[k] = TermineOrdinamento(voci.value(p), r.NomeCampo(p)) +
-                          (codici.Discendente(p) ? QStringLiteral(" DESC") : QString());
-        }
-        QStringList righe;
-        for (const QString& s : slot)
-            if (!s.isEmpty())
-                righe << s;
-        for (int i = 0; i + 1 < righe.size(); ++i)
-            righe[i] += QStringLiteral(", ");
+        const QStringList righe = motore_->RigheOrdinamento();
         if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
             // The same columns come back: they keep the widths the user sees.
             QVector<int> larghezze;
