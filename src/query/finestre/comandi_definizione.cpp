@@ -12,11 +12,45 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <utility>
 
 namespace query {
+
+TColonnaDefinizione CreaColonnaDefinizione(QWidget& finestra, bool invio)
+{
+    auto pulsante = [&](const QString& testo, const QString& nome) {
+        auto* b = new QPushButton(testo, &finestra);
+        b->setObjectName(nome);
+        if (!invio)
+            b->setAutoDefault(false);
+        return b;
+    };
+    TColonnaDefinizione c;
+    c.Pannello = new QWidget(&finestra);
+    c.Pannello->setObjectName(QStringLiteral("PanelDestro"));
+    c.Pannello->setFixedWidth(145);
+    c.EseguiInterrogazione =
+        pulsante(QStringLiteral("&Esegui Query"), QStringLiteral("ButtonEseguiInterrogazione"));
+    c.SelezionaTutto =
+        pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"));
+    c.DeselezionaTutto =
+        pulsante(QStringLiteral("&Deselez. Tutto"), QStringLiteral("ButtonDeselezionaTutto"));
+    c.AggiungiT = pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"));
+    c.EliminaT = pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"));
+    c.ElabAvanzate =
+        pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"));
+    c.Chiudi = pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"));
+    c.Layout = new QVBoxLayout(c.Pannello);
+    c.Layout->setContentsMargins(4, 0, 0, 0);
+    for (QPushButton* b : {c.EseguiInterrogazione, c.SelezionaTutto, c.DeselezionaTutto,
+                           c.AggiungiT, c.EliminaT, c.ElabAvanzate, c.Chiudi})
+        c.Layout->addWidget(b);
+    return c;
+}
 
 TComandiDefinizione::TComandiDefinizione(QWidget& finestra, QTableView& griglia,
                                          TModelloDefinizione& modello, std::function<int()> riga,

@@ -14,12 +14,46 @@
 #include <functional>
 
 class QEvent;
+class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace query {
 
 class TModelloDefinizione;
+
+// The definition's column: its commands, "&Esegui Query" to "&Chiudi", one under the other in
+// a panel 145 wide. Each window adds its reminders below them and connects them.
+struct TColonnaDefinizione
+{
+    QWidget* Pannello;
+    QVBoxLayout* Layout;
+    QPushButton* EseguiInterrogazione;
+    QPushButton* SelezionaTutto;
+    QPushButton* DeselezionaTutto;
+    QPushButton* AggiungiT;
+    QPushButton* EliminaT;
+    QPushButton* ElabAvanzate;
+    QPushButton* Chiudi;
+};
+// `invio`: whether a button with the focus takes Enter, as a dialog's buttons do by default.
+TColonnaDefinizione CreaColonnaDefinizione(QWidget& finestra, bool invio);
+// The column put in the query window `f` (its PanelDestro and its buttons); the column's
+// layout comes back for the reminders.
+template <class Finestra> QVBoxLayout* CreaColonnaDefinizione(Finestra& f, bool invio)
+{
+    const TColonnaDefinizione c = CreaColonnaDefinizione(static_cast<QWidget&>(f), invio);
+    f.PanelDestro = c.Pannello;
+    f.ButtonEseguiInterrogazione = c.EseguiInterrogazione;
+    f.ButtonSelezionaTutto = c.SelezionaTutto;
+    f.ButtonDeselezionaTutto = c.DeselezionaTutto;
+    f.ButtonAggiungiT = c.AggiungiT;
+    f.ButtonEliminaT = c.EliminaT;
+    f.ButtonElabAvanzate = c.ElabAvanzate;
+    f.ButtonChiudi = c.Chiudi;
+    return c.Layout;
+}
 
 class TComandiDefinizione
 {

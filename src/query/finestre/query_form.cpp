@@ -290,30 +290,9 @@ void TIBLQueryForm::Costruisci()
     DBGrid2->hide();
 
     // Right column: the definition's commands and the keys' reminders.
-    PanelDestro = new QWidget(this);
-    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
-    PanelDestro->setFixedWidth(145);
-    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
-                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
-    ButtonSelezionaTutto =
-        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
-    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
-                                      QStringLiteral("ButtonDeselezionaTutto"), this);
-    ButtonAggiungiT =
-        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
-    ButtonEliminaT =
-        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
-    ButtonElabAvanzate =
-        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
+    QVBoxLayout* destra = CreaColonnaDefinizione(*this, true);
     ButtonCount = Pulsante(QStringLiteral("COUNT"), QStringLiteral("ButtonCount"), this);
     ButtonSum = Pulsante(QStringLiteral("SUM"), QStringLiteral("ButtonSum"), this);
-    auto* destra = new QVBoxLayout(PanelDestro);
-    destra->setContentsMargins(4, 0, 0, 0);
-    for (QPushButton* b :
-         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
-          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
-        destra->addWidget(b);
     for (const QString& t : TComandiDefinizione::Promemoria())
         destra->addWidget(Etichetta(t, PanelDestro));
     destra->addWidget(Etichetta(QStringLiteral("OPERATORI:"), PanelDestro, "font-weight: bold"));

@@ -188,28 +188,7 @@ void TNimQueryForm::Costruisci()
     core::Collega(CopiaSqlnelclipboard1, &QAction::triggered, this,
                   &TNimQueryForm::CopiaSqlnelclipboard1Click);
 
-    PanelDestro = new QWidget(this);
-    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
-    PanelDestro->setFixedWidth(145);
-    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
-                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
-    ButtonSelezionaTutto =
-        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
-    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
-                                      QStringLiteral("ButtonDeselezionaTutto"), this);
-    ButtonAggiungiT =
-        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
-    ButtonEliminaT =
-        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
-    ButtonElabAvanzate =
-        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
-    auto* destra = new QVBoxLayout(PanelDestro);
-    destra->setContentsMargins(4, 0, 0, 0);
-    for (QPushButton* b :
-         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
-          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
-        destra->addWidget(b);
+    QVBoxLayout* destra = CreaColonnaDefinizione(*this, false);
     for (const char* t : {"OPERATORI:", "like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/",
                           "FORMATO DATE:", "'gg/mm/aaaa'"})
         destra->addWidget(new QLabel(QString::fromUtf8(t), PanelDestro));
