@@ -634,32 +634,27 @@ void TIBLQueryForm::ButtonDeselezionaTuttoClick()
 
 void TIBLQueryForm::ButtonCountClick()
 {
-    const int riga = RigaCorrente();
-    if (riga < 0)
-        return;
-    TQRaggruppamentiForm d(this);
-    d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
-    d.EditNomeConteggi->setText(QStringLiteral("TOT"));
-    if (d.exec() != 1)
-        return;
-    if (definizione_->ImpostaCondizione(
-            riga, TestoConteggio(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
-        d.CheckBoxDeseleziona->isChecked())
-        ButtonDeselezionaTuttoClick();
+    InserisciTotale(QStringLiteral("TOT"), TestoConteggio);
 }
 
 void TIBLQueryForm::ButtonSumClick()
+{
+    InserisciTotale(QStringLiteral("VALORE"), TestoSomma);
+}
+
+void TIBLQueryForm::InserisciTotale(const QString& nome,
+                                    QString (*testo)(const QString& campo, const QString& nome))
 {
     const int riga = RigaCorrente();
     if (riga < 0)
         return;
     TQRaggruppamentiForm d(this);
     d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
-    d.EditNomeConteggi->setText(QStringLiteral("VALORE"));
+    d.EditNomeConteggi->setText(nome);
     if (d.exec() != 1)
         return;
     if (definizione_->ImpostaCondizione(
-            riga, TestoSomma(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
+            riga, testo(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
         d.CheckBoxDeseleziona->isChecked())
         ButtonDeselezionaTuttoClick();
 }

@@ -196,6 +196,9 @@ private:
     void NuovaDefinizione(TDefinizione d);
     void LeggiStati();
     bool RifiutaSeBloccata();
+    // COUNT and SUM: the row's field counted or summed under the name the dialog proposes.
+    void InserisciTotale(const QString& nome,
+                         QString (*testo)(const QString& campo, const QString& nome));
     int TipoCampo(const QString& nome);
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);
