@@ -5,11 +5,10 @@
 
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
-#include "core/ui/dialoghi_input.h"
-#include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_query.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
@@ -260,6 +259,9 @@ void TIBLQueryForm::Costruisci()
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    comandi_ = std::make_unique<TComandiDefinizione>(
+        *this, *DBGrid1, *definizione_, [this] { return RigaCorrente(); },
+        [this](const QString& nome) { return TipoCampo(nome); });
 
     PopupDefinizione = new QMenu(this);
     Precedente1 = PopupDefinizione->addAction(QStringLiteral("Precedente"));
@@ -288,34 +290,11 @@ void TIBLQueryForm::Costruisci()
     DBGrid2->hide();
 
     // Right column: the definition's commands and the keys' reminders.
-    PanelDestro = new QWidget(this);
-    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
-    PanelDestro->setFixedWidth(145);
-    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
-                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
-    ButtonSelezionaTutto =
-        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
-    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
-                                      QStringLiteral("ButtonDeselezionaTutto"), this);
-    ButtonAggiungiT =
-        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
-    ButtonEliminaT =
-        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
-    ButtonElabAvanzate =
-        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
+    QVBoxLayout* destra = CreaColonnaDefinizione(*this, true);
     ButtonCount = Pulsante(QStringLiteral("COUNT"), QStringLiteral("ButtonCount"), this);
     ButtonSum = Pulsante(QStringLiteral("SUM"), QStringLiteral("ButtonSum"), this);
-    auto* destra = new QVBoxLayout(PanelDestro);
-    destra->setContentsMargins(4, 0, 0, 0);
-    for (QPushButton* b :
-         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
-          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
-        destra->addWidget(b);
-    for (const char* t :
-         {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
-          "F7 ins. formule", "F8 Estr.Anni/Mesi", "F9 Editor condiz.", "F10 Ins. valore"})
-        destra->addWidget(Etichetta(QString::fromUtf8(t), PanelDestro));
+    for (const QString& t : TComandiDefinizione::Promemoria())
+        destra->addWidget(Etichetta(t, PanelDestro));
     destra->addWidget(Etichetta(QStringLiteral("OPERATORI:"), PanelDestro, "font-weight: bold"));
     for (const char* t : {"like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/"})
         destra->addWidget(Etichetta(QString::fromUtf8(t), PanelDestro));
@@ -560,11 +539,7 @@ void TIBLQueryForm::LeggiStati()
 
 bool TIBLQueryForm::RifiutaSeBloccata()
 {
-    if (!bloccata_)
-        return false;
-    ui::prompts().warning(
-        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
-    return true;
+    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
 }
 
 void TIBLQueryForm::ButtonAggiungiTClick()
@@ -583,26 +558,8 @@ void TIBLQueryForm::ButtonAggiungiTClick()
 
 void TIBLQueryForm::ButtonEliminaTClick()
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TEliminaForm d(definizione_->Definizione(), this);
-    d.exec();
-    const QString nome = d.ComboTabelle->currentText();
-    if (d.Esito != 1 || nome.isEmpty())
-        return;
-    TDefinizione def = definizione_->Definizione();
-    QString errore;
-    if (TabellaConCollegamenti(def, nome)) {
-        EliminaTabellaCollegata(def, nome, errore);
-        ui::prompts().warning(errore);
-        return;
-    }
-    if (!ui::prompts().okCancel(
-            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
-        return;
-    if (EliminaTabellaCollegata(def, nome, errore))
-        NuovaDefinizione(std::move(def));
+    if (comandi_->EliminaTabella(bloccata_))
+        LeggiStati();
 }
 
 void TIBLQueryForm::ButtonElabAvanzateClick()
@@ -659,58 +616,45 @@ void TIBLQueryForm::EliminaUltimaQueryAffiancata()
     NuovaDefinizione(std::move(def));
 }
 
-void TIBLQueryForm::Seleziona(int da, int a)
-{
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == da)
-            r.Mostra = a;
-    definizione_->Aggiornato();
-}
-
 void TIBLQueryForm::ButtonSelezionaTuttoClick()
 {
     if (RifiutaSeBloccata())
         return;
-    Seleziona(RigaSoloCondizione, RigaCampoMostrato);
+    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
 }
 
 void TIBLQueryForm::ButtonDeselezionaTuttoClick()
 {
     if (RifiutaSeBloccata())
         return;
-    Seleziona(RigaCampoMostrato, RigaSoloCondizione);
+    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
     if (!definizione_->Definizione().isEmpty())
         DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
 }
 
 void TIBLQueryForm::ButtonCountClick()
 {
-    const int riga = RigaCorrente();
-    if (riga < 0)
-        return;
-    TQRaggruppamentiForm d(this);
-    d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
-    d.EditNomeConteggi->setText(QStringLiteral("TOT"));
-    if (d.exec() != 1)
-        return;
-    if (definizione_->ImpostaCondizione(
-            riga, TestoConteggio(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
-        d.CheckBoxDeseleziona->isChecked())
-        ButtonDeselezionaTuttoClick();
+    InserisciTotale(QStringLiteral("TOT"), TestoConteggio);
 }
 
 void TIBLQueryForm::ButtonSumClick()
+{
+    InserisciTotale(QStringLiteral("VALORE"), TestoSomma);
+}
+
+void TIBLQueryForm::InserisciTotale(const QString& nome,
+                                    QString (*testo)(const QString& campo, const QString& nome))
 {
     const int riga = RigaCorrente();
     if (riga < 0)
         return;
     TQRaggruppamentiForm d(this);
     d.EditCampoFuoco->setText(definizione_->Definizione()[riga].Nome);
-    d.EditNomeConteggi->setText(QStringLiteral("VALORE"));
+    d.EditNomeConteggi->setText(nome);
     if (d.exec() != 1)
         return;
     if (definizione_->ImpostaCondizione(
-            riga, TestoSomma(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
+            riga, testo(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
         d.CheckBoxDeseleziona->isChecked())
         ButtonDeselezionaTuttoClick();
 }
@@ -722,150 +666,7 @@ int TIBLQueryForm::TipoCampo(const QString& nome)
 
 void TIBLQueryForm::TastoDefinizione(int tasto)
 {
-    const int riga = RigaCorrente();
-    if (riga < 0)
-        return;
-    const int mostra = definizione_->Definizione()[riga].Mostra;
-    // A locked query keeps its structure: no field picked, no formula, no extraction, no
-    // free condition; brackets, names, ranges and values stay.
-    if (bloccata_ &&
-        (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
-        return;
-    if (tasto == Qt::Key_F9) {
-        EditorCondizione();
-        return;
-    }
-    if (!RigaCampo(mostra))
-        return;
-    switch (tasto) {
-    case Qt::Key_F3:
-        SelezionaRigaInt();
-        break;
-    case Qt::Key_F4:
-        MettiParentesi();
-        break;
-    case Qt::Key_F5:
-        InserisciNomeCampo();
-        break;
-    case Qt::Key_F6:
-        InserisciRange();
-        break;
-    case Qt::Key_F7:
-        InserisciFormule();
-        break;
-    case Qt::Key_F8:
-        RaggruppaMesi();
-        break;
-    case Qt::Key_F10:
-        InserisciValore();
-        break;
-    default:
-        break;
-    }
-}
-
-void TIBLQueryForm::SelezionaRigaInt()
-{
-    TRigaDefinizione& r = definizione_->Definizione()[RigaCorrente()];
-    if (r.Mostra == RigaCampoMostrato)
-        r.Mostra = RigaSoloCondizione;
-    else if (r.Mostra == RigaSoloCondizione)
-        r.Mostra = RigaCampoMostrato;
-    definizione_->Aggiornato();
-}
-
-void TIBLQueryForm::MettiParentesi()
-{
-    const int riga = RigaCorrente();
-    const QString c = definizione_->Definizione()[riga].Condizione;
-    const QModelIndex cella = definizione_->index(riga, TModelloDefinizione::ColCondizione);
-    if (c.startsWith(QLatin1Char('('))) {
-        definizione_->ImpostaCondizione(riga, c + QLatin1Char(')'));
-        return;
-    }
-    if (definizione_->ImpostaCondizione(riga, QLatin1Char('(') + c)) {
-        DBGrid1->setCurrentIndex(cella);
-        DBGrid1->edit(cella);
-    }
-}
-
-void TIBLQueryForm::InserisciNomeCampo()
-{
-    const int riga = RigaCorrente();
-    const TRigaDefinizione& r = definizione_->Definizione()[riga];
-    definizione_->ImpostaCondizione(riga, r.Condizione + r.Nome);
-}
-
-void TIBLQueryForm::InserisciRange()
-{
-    const int riga = RigaCorrente();
-    const QString nome = definizione_->Definizione()[riga].Nome;
-    TRangeForm d(nome, TipoCampo(nome), this);
-    d.exec();
-    if (d.Esito == 1 && !d.Condizione.isEmpty())
-        definizione_->ImpostaCondizione(riga, d.Condizione);
-}
-
-void TIBLQueryForm::InserisciFormule()
-{
-    const int riga = RigaCorrente();
-    TFormuleForm d(definizione_->Definizione(), definizione_->Definizione()[riga].Nome, this);
-    d.exec();
-    if (d.Esito == 1)
-        definizione_->ImpostaCondizione(
-            riga, TestoFormula(d.EditFormula->text(), d.EditNomeRisposta->text().trimmed()));
-}
-
-void TIBLQueryForm::RaggruppaMesi()
-{
-    const int riga = RigaCorrente();
-    QStringList date;
-    for (const TRigaDefinizione& r : definizione_->Definizione())
-        if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
-            TipoDataOData(TipoCampo(r.Nome)))
-            date << r.Nome;
-    TRaggMesiForm d(date, this);
-    d.exec();
-    if (d.Esito == 1)
-        definizione_->ImpostaCondizione(riga, d.Espressione);
-}
-
-void TIBLQueryForm::EditorCondizione()
-{
-    const int riga = RigaCorrente();
-    TEditCondForm d(this);
-    d.Memo->setPlainText(definizione_->Definizione()[riga].Condizione);
-    d.exec();
-    // Table, join, lock and chain rows are not the editor's to change.
-    if (d.Esito == 1 && RigaCampo(definizione_->Definizione()[riga].Mostra))
-        definizione_->ImpostaCondizione(riga, CondizioneDaEditor(d.Memo->toPlainText()));
-}
-
-void TIBLQueryForm::InserisciValore()
-{
-    const int riga = RigaCorrente();
-    const QString nome = definizione_->Definizione()[riga].Nome;
-    const int tipo = TipoCampo(nome);
-    QString valore;
-    if (TipoDataOData(tipo)) {
-        core::TNimDataForm d(this);
-        d.exec();
-        if (d.Esito != 1)
-            return;
-        valore = d.EditData1->text();
-    } else {
-        core::TNimIn1Form d(this);
-        d.exec();
-        if (d.Esito != 1)
-            return;
-        valore = d.Edit1->text();
-    }
-    QString condizione, errore;
-    if (!CondizioneValore(nome, tipo, valore, condizione, errore)) {
-        ui::prompts().warning(errore);
-        return;
-    }
-    definizione_->ImpostaCondizione(riga, condizione);
+    comandi_->Tasto(tasto, bloccata_);
 }
 
 void TIBLQueryForm::CopiaSqlnelclipboard1Click()
@@ -1096,15 +897,8 @@ bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
             return true;
         }
     }
-    if (e->type() == QEvent::MouseButtonDblClick && o == DBGrid1->viewport()) {
-        const QModelIndex i = DBGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
-        if (i.isValid() && i.column() != TModelloDefinizione::ColCondizione) {
-            DBGrid1->setCurrentIndex(i);
-            if (!bloccata_ && RigaCampo(definizione_->Definizione()[i.row()].Mostra))
-                SelezionaRigaInt();
-            return true;
-        }
-    }
+    if (o == DBGrid1->viewport() && comandi_->DoppioClic(e, bloccata_))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 

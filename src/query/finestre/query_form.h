@@ -30,6 +30,7 @@ class TTabXForm;
 
 namespace query {
 
+class TComandiDefinizione;
 class TMotoreQuery;
 class TStampaQuery;
 class TStoricoFinestra;
@@ -195,15 +196,9 @@ private:
     void NuovaDefinizione(TDefinizione d);
     void LeggiStati();
     bool RifiutaSeBloccata();
-    void SelezionaRigaInt();
-    void MettiParentesi();
-    void InserisciNomeCampo();
-    void InserisciRange();
-    void InserisciFormule();
-    void RaggruppaMesi();
-    void EditorCondizione();
-    void InserisciValore();
-    void Seleziona(int da, int a);
+    // COUNT and SUM: the row's field counted or summed under the name the dialog proposes.
+    void InserisciTotale(const QString& nome,
+                         QString (*testo)(const QString& campo, const QString& nome));
     int TipoCampo(const QString& nome);
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);
@@ -228,6 +223,7 @@ private:
     bool fontScelto_ = false;
     core::TTabXForm* contesto_ = nullptr;
     std::unique_ptr<TStoricoFinestra> storico_;
+    std::unique_ptr<TComandiDefinizione> comandi_;
 };
 
 } // namespace query

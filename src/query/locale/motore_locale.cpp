@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -83,6 +85,36 @@ QString Virgolette(const QString& s)
 bool Esiste(const QString& cartella, const QString& tabella)
 {
     return localtables::Table(cartella, tabella).exists();
+}
+
+// The items of the statement's select list, one a line between "SELECT" and the FROM line;
+// empty when the statement is not made so.
+QStringList VociSelect(const QStringList& istruzione, int colonne)
+{
+    QStringList voci;
+    bool dentro = false;
+    for (const QString& riga : istruzione) {
+        const QString t = riga.trimmed();
+        if (!dentro) {
+            dentro = t.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (t.startsWith(QLatin1String("FROM"), Qt::CaseInsensitive))
+            break;
+        voci << (t.endsWith(QLatin1Char(',')) ? t.chopped(1).trimmed() : t);
+    }
+    return voci.size() == colonne ? voci : QStringList();
+}
+
+// How ORDER BY names an answer field: as its select item writes it, unless the item names it
+// anew (a formula "... AS NOME") or is not known.
+QString TermineOrdinamento(const QString& voce, const QString& nome)
+{
+    static const QRegularExpression alias(QStringLiteral("\\sAS\\s+\\S+$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!voce.isEmpty() && !alias.match(voce).hasMatch())
+        return voce;
+    return Virgolette(nome);
 }
 
 } // namespace
@@ -460,6 +492,28 @@ bool TFunzQuerForm::Riordina(const QStringList& ordine)
     istruzione_ = base;
     OrdinamentoApplicato = !ordine.isEmpty();
     return true;
+}
+
+QStringList TFunzQuerForm::RigheOrdinamento() const
+{
+    const int colonne = static_cast<int>(risposta_.columns.size());
+    // Slot k of the key: the answer field by name, with its own direction.
+    QVector<QString> slot(32);
+    const QStringList voci = VociSelect(istruzione_, colonne);
+    const int campi = std::min(colonne, TCodiciRaggruppa::kCampi);
+    for (int p = 0; p < campi; ++p) {
+        const int k = CodiciRaggruppa.PosizioneOrdinamento(p);
+        if (k >= 1 && k <= 31)
+            slot[k] = TermineOrdinamento(voci.value(p), risposta_.columns[p].name) +
+                      (CodiciRaggruppa.Discendente(p) ? QStringLiteral(" DESC") : QString());
+    }
+    QStringList righe;
+    for (const QString& s : slot)
+        if (!s.isEmpty())
+            righe << s;
+    for (int i = 0; i + 1 < righe.size(); ++i)
+        righe[i] += QStringLiteral(", ");
+    return righe;
 }
 
 bool TFunzQuerForm::EseguiInterrogazione(const TDefinizione& definizione, bool segmentato)

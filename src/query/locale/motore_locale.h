@@ -104,6 +104,12 @@ public:
     bool ApriTabellaIntera();
     // Reruns the last statement ordered by `ordine` (the lines after ORDER BY; empty: none).
     bool Riordina(const QStringList& ordine);
+    // The lines after ORDER BY for the key the order/total codes hold: the answer's fields by
+    // their place in the key, each with its direction, every line but the last ending in ", ".
+    // A field goes as the last statement's select list writes it (a bare name could belong to
+    // two of the tables); a named formula, and any field of an answer whose statement does not
+    // list them one a line (the merged answer of side-by-side segments), by the answer's name.
+    QStringList RigheOrdinamento() const;
     // The procedural functions over the open answer: the running totals of the SOMMAPROG items
     // (in the order the last item's list gives) into SUMPROG.DB, the integer parts of the
     // INTEROQOR items into INTERO.DB, each below the work area's RISPTMP; the answer is then

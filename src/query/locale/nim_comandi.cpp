@@ -9,10 +9,8 @@
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
-#include "core/ui/dialoghi_input.h"
-#include "core/ui/edit_data.h"
 #include "platform/ini/ini_file.h"
-#include "platform/ui/prompts.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/query_form.h"
 #include "query/grafici/grafico_form.h"
@@ -28,10 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -54,42 +49,14 @@ bool Memo(localtables::FieldType t)
     return t == localtables::FieldType::Memo || t == localtables::FieldType::FmtMemo;
 }
 
-// The items of the statement's select list, one a line between "SELECT" and the FROM line;
-// empty when the statement is not made so (the merged answer of side-by-side segments).
-QStringList VociSelect(const QStringList& istruzione, int colonne)
-{
-    QStringList voci;
-    bool dentro = false;
-    for (const QString& riga : istruzione) {
-        const QString t = riga.trimmed();
-        if (!dentro) {
-            dentro = t.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (t.startsWith(QLatin1String("FROM"), Qt::CaseInsensitive))
-            break;
-        voci << (t.endsWith(QLatin1Char(',')) ? t.chopped(1).trimmed() : t);
-    }
-    return voci.size() == colonne ? voci : QStringList();
-}
-
-// How ORDER BY names an answer field: a named formula by its name, a field as the select list
-// writes it (a bare name could belong to two of the tables), else the answer's name.
-QString TermineOrdinamento(const QString& voce, QString nome)
-{
-    static const QRegularExpression alias(QStringLiteral("\\sAS\\s+\\S+$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (!voce.isEmpty() && !alias.match(voce).hasMatch())
-        return voce;
-    return QLatin1Char('"') + nome.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 } // namespace
 
 void TNimQueryForm::CostruisciComandi()
 {
     FileImpostazioni = core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
+    comandi_ = std::make_unique<TComandiDefinizione>(
+        *this, *DBGrid1, *definizione_, [this] { return RigaDefinizione(); },
+        [this](const QString& nome) { return TipoCampo(nome); });
     modelloRisposta_->TipoRaggruppamento = [this](int colonna) {
         return colonna < TCodiciRaggruppa::kCampi
                    ? motore_->CodiciRaggruppa.TipoRaggruppamento(colonna)
@@ -111,10 +78,8 @@ void TNimQueryForm::CostruisciComandi()
     // The keys' hints: the definition's in the right column, the answer's under the grid.
     auto* destra = static_cast<QVBoxLayout*>(PanelDestro->layout());
     int riga = destra->indexOf(ButtonChiudi) + 1;
-    for (const char* t :
-         {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
-          "F7 ins. formule", "F8 Estr.Anni/Mesi", "F9 Editor condiz.", "F10 Ins. valore"})
-        destra->insertWidget(riga++, new QLabel(QString::fromUtf8(t), PanelDestro));
+    for (const QString& t : TComandiDefinizione::Promemoria())
+        destra->insertWidget(riga++, new QLabel(t, PanelDestro));
     PanelBasso = new QWidget(this);
     PanelBasso->setObjectName(QStringLiteral("PanelBasso"));
     auto* basso = new QHBoxLayout(PanelBasso);
@@ -184,23 +149,7 @@ void TNimQueryForm::ButtonOrdinaClick()
     if (d.Esito == 1) {
         if (stampa_)
             stampa_->Preparato = false;
-        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
-        // Slot k of the key: the answer field by name, with its own direction.
-        QVector<QString> slot(32);
-        const QStringList voci = VociSelect(motore_->UltimaIstruzione(), r.NumeroCampi());
-        const int campi = std::min(r.NumeroCampi(), TCodiciRaggruppa::kCampi);
-        for (int p = 0; p < campi; ++p) {
-            const int k = codici.PosizioneOrdinamento(p);
-            if (k >= 1 && k <= 31)
-                slot[k] = TermineOrdinamento(voci.value(p), r.NomeCampo(p)) +
-                          (codici.Discendente(p) ? QStringLiteral(" DESC") : QString());
-        }
-        QStringList righe;
-        for (const QString& s : slot)
-            if (!s.isEmpty())
-                righe << s;
-        for (int i = 0; i + 1 < righe.size(); ++i)
-            righe[i] += QStringLiteral(", ");
+        const QStringList righe = motore_->RigheOrdinamento();
         if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
             // The same columns come back: they keep the widths the user sees.
             QVector<int> larghezze;
@@ -335,14 +284,9 @@ bool TNimQueryForm::FiltroEventi(QObject* o, QEvent* e)
         }
     }
     if (e->type() == QEvent::MouseButtonDblClick && o == DBGrid1->viewport()) {
-        const QModelIndex i = DBGrid1->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
-        if (i.isValid() && i.column() != TModelloDefinizione::ColCondizione) {
-            DBGrid1->setCurrentIndex(i);
-            LeggiStati();
-            if (!bloccata_ && RigaCampo(definizione_->Definizione()[i.row()].Mostra))
-                SelezionaRigaInt();
+        LeggiStati();
+        if (comandi_->DoppioClic(e, bloccata_))
             return true;
-        }
     }
     return TConGuardia<QDialog>::FiltroEventi(o, e);
 }
@@ -413,145 +357,8 @@ void TNimQueryForm::TastoDefinizione(int tasto)
         (tasto == Qt::Key_F11 ? Precedente1 : Successiva1)->trigger();
         return;
     }
-    const int riga = RigaDefinizione();
-    if (riga < 0)
-        return;
     LeggiStati();
-    // A locked query keeps its structure: no field picked, no formula, no extraction, no
-    // free condition.
-    if (bloccata_ &&
-        (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
-        return;
-    if (tasto == Qt::Key_F9) {
-        EditorCondizione();
-        return;
-    }
-    const TRigaDefinizione r = definizione_->Definizione()[riga];
-    if (!RigaCampo(r.Mostra))
-        return;
-    switch (tasto) {
-    case Qt::Key_F3:
-        SelezionaRigaInt();
-        break;
-    case Qt::Key_F4:
-        MettiParentesi();
-        break;
-    case Qt::Key_F5:
-        definizione_->ImpostaCondizione(riga, r.Condizione + r.Nome);
-        break;
-    case Qt::Key_F6:
-        InserisciRange();
-        break;
-    case Qt::Key_F7:
-        InserisciFormule();
-        break;
-    case Qt::Key_F8:
-        RaggruppaMesi();
-        break;
-    case Qt::Key_F10:
-        InserisciValore();
-        break;
-    default:
-        break;
-    }
-}
-
-void TNimQueryForm::SelezionaRigaInt()
-{
-    TRigaDefinizione& r = definizione_->Definizione()[RigaDefinizione()];
-    if (r.Mostra == RigaCampoMostrato)
-        r.Mostra = RigaSoloCondizione;
-    else if (r.Mostra == RigaSoloCondizione)
-        r.Mostra = RigaCampoMostrato;
-    definizione_->Aggiornato();
-}
-
-void TNimQueryForm::MettiParentesi()
-{
-    const int riga = RigaDefinizione();
-    const QString c = definizione_->Definizione()[riga].Condizione;
-    if (c.startsWith(QLatin1Char('('))) {
-        definizione_->ImpostaCondizione(riga, c + QLatin1Char(')'));
-        return;
-    }
-    const QModelIndex cella = definizione_->index(riga, TModelloDefinizione::ColCondizione);
-    if (definizione_->ImpostaCondizione(riga, QLatin1Char('(') + c)) {
-        DBGrid1->setCurrentIndex(cella);
-        DBGrid1->edit(cella);
-    }
-}
-
-void TNimQueryForm::InserisciRange()
-{
-    const int riga = RigaDefinizione();
-    const QString nome = definizione_->Definizione()[riga].Nome;
-    TRangeForm d(nome, TipoCampo(nome), this);
-    d.exec();
-    if (d.Esito == 1 && !d.Condizione.isEmpty())
-        definizione_->ImpostaCondizione(riga, d.Condizione);
-}
-
-void TNimQueryForm::InserisciFormule()
-{
-    const int riga = RigaDefinizione();
-    TFormuleForm d(definizione_->Definizione(), definizione_->Definizione()[riga].Nome, this);
-    d.exec();
-    if (d.Esito == 1)
-        definizione_->ImpostaCondizione(
-            riga, TestoFormula(d.EditFormula->text(), d.EditNomeRisposta->text().trimmed()));
-}
-
-void TNimQueryForm::RaggruppaMesi()
-{
-    const int riga = RigaDefinizione();
-    // The date fields of the definition, shown or not, in its order.
-    QStringList date;
-    for (const TRigaDefinizione& r : definizione_->Definizione())
-        if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
-            TipoDataOData(TipoCampo(r.Nome)))
-            date << r.Nome;
-    TRaggMesiForm d(date, this);
-    d.exec();
-    if (d.Esito == 1)
-        definizione_->ImpostaCondizione(riga, d.Espressione);
-}
-
-void TNimQueryForm::EditorCondizione()
-{
-    const int riga = RigaDefinizione();
-    TEditCondForm d(this);
-    d.Memo->setPlainText(definizione_->Definizione()[riga].Condizione);
-    d.exec();
-    // Table, join, lock and chain rows are not the editor's to change.
-    if (d.Esito == 1 && RigaCampo(definizione_->Definizione()[riga].Mostra))
-        definizione_->ImpostaCondizione(riga, CondizioneDaEditor(d.Memo->toPlainText()));
-}
-
-void TNimQueryForm::InserisciValore()
-{
-    const int riga = RigaDefinizione();
-    const QString nome = definizione_->Definizione()[riga].Nome;
-    const int tipo = TipoCampo(nome);
-    QString valore;
-    if (TipoDataOData(tipo)) {
-        core::TNimDataForm d(this);
-        d.exec();
-        if (d.Esito != 1)
-            return;
-        valore = d.EditData1->text();
-    } else {
-        core::TNimIn1Form d(this);
-        d.exec();
-        if (d.Esito != 1)
-            return;
-        valore = d.Edit1->text();
-    }
-    QString condizione, errore;
-    if (!CondizioneValore(nome, tipo, valore, condizione, errore)) {
-        ui::prompts().warning(errore);
-        return;
-    }
-    definizione_->ImpostaCondizione(riga, condizione);
+    comandi_->Tasto(tasto, bloccata_);
 }
 
 } // namespace query

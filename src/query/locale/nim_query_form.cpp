@@ -5,6 +5,7 @@
 #include "core/text/importi.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/query_form.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -188,28 +188,7 @@ void TNimQueryForm::Costruisci()
     core::Collega(CopiaSqlnelclipboard1, &QAction::triggered, this,
                   &TNimQueryForm::CopiaSqlnelclipboard1Click);
 
-    PanelDestro = new QWidget(this);
-    PanelDestro->setObjectName(QStringLiteral("PanelDestro"));
-    PanelDestro->setFixedWidth(145);
-    ButtonEseguiInterrogazione = Pulsante(QStringLiteral("&Esegui Query"),
-                                          QStringLiteral("ButtonEseguiInterrogazione"), this);
-    ButtonSelezionaTutto =
-        Pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"), this);
-    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deselez. Tutto"),
-                                      QStringLiteral("ButtonDeselezionaTutto"), this);
-    ButtonAggiungiT =
-        Pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"), this);
-    ButtonEliminaT =
-        Pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"), this);
-    ButtonElabAvanzate =
-        Pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"), this);
-    auto* destra = new QVBoxLayout(PanelDestro);
-    destra->setContentsMargins(4, 0, 0, 0);
-    for (QPushButton* b :
-         {ButtonEseguiInterrogazione, ButtonSelezionaTutto, ButtonDeselezionaTutto,
-          ButtonAggiungiT, ButtonEliminaT, ButtonElabAvanzate, ButtonChiudi})
-        destra->addWidget(b);
+    QVBoxLayout* destra = CreaColonnaDefinizione(*this, false);
     for (const char* t : {"OPERATORI:", "like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/",
                           "FORMATO DATE:", "'gg/mm/aaaa'"})
         destra->addWidget(new QLabel(QString::fromUtf8(t), PanelDestro));
@@ -481,18 +460,12 @@ void TNimQueryForm::ButtonChiudiClick()
 
 void TNimQueryForm::ButtonSelezionaTuttoClick()
 {
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == RigaSoloCondizione)
-            r.Mostra = RigaCampoMostrato;
-    definizione_->Aggiornato();
+    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
 }
 
 void TNimQueryForm::ButtonDeselezionaTuttoClick()
 {
-    for (TRigaDefinizione& r : definizione_->Definizione())
-        if (r.Mostra == RigaCampoMostrato)
-            r.Mostra = RigaSoloCondizione;
-    definizione_->Aggiornato();
+    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
 }
 
 void TNimQueryForm::CopiaSqlnelclipboard1Click()
@@ -537,11 +510,7 @@ void TNimQueryForm::MostraUnRecord()
 bool TNimQueryForm::RifiutaSeBloccata()
 {
     LeggiStati();
-    if (!bloccata_)
-        return false;
-    ui::prompts().warning(
-        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
-    return true;
+    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
 }
 
 void TNimQueryForm::ButtonAggiungiTClick()
@@ -560,28 +529,9 @@ void TNimQueryForm::ButtonAggiungiTClick()
 
 void TNimQueryForm::ButtonEliminaTClick()
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TEliminaForm d(definizione_->Definizione(), this);
-    d.exec();
-    const QString nome = d.ComboTabelle->currentText();
-    if (d.Esito != 1 || nome.isEmpty())
-        return;
-    TDefinizione def = definizione_->Definizione();
-    QString errore;
-    if (TabellaConCollegamenti(def, nome)) {
-        EliminaTabellaCollegata(def, nome, errore);
-        ui::prompts().warning(errore);
-        return;
-    }
-    if (!ui::prompts().okCancel(
-            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
-        return;
-    if (!EliminaTabellaCollegata(def, nome, errore))
-        return;
-    definizione_->Imposta(std::move(def));
-    SalvaIntTmp();
+    LeggiStati();
+    if (comandi_->EliminaTabella(bloccata_))
+        SalvaIntTmp();
 }
 
 void TNimQueryForm::ButtonElabAvanzateClick()

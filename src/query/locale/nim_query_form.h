@@ -32,6 +32,7 @@ class TDataSet;
 namespace query {
 
 class TAreaLavoroLocale;
+class TComandiDefinizione;
 class TDataSetRispostaLocale;
 class TFunzQuerForm;
 class TModelloDefinizione;
@@ -193,13 +194,6 @@ private:
     void RigheUnRecord(int riga);
     int RigaDefinizione() const;
     int TipoCampo(const QString& nome);
-    void SelezionaRigaInt();
-    void MettiParentesi();
-    void InserisciRange();
-    void InserisciFormule();
-    void RaggruppaMesi();
-    void EditorCondizione();
-    void InserisciValore();
     QStringList Nascoste() const;
     void Nascondi(const QStringList& nomi);
     void LeggiStati();
@@ -225,6 +219,7 @@ private:
     std::unique_ptr<TDataSetRispostaLocale> dsRisposta_, dsUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
+    std::unique_ptr<TComandiDefinizione> comandi_;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"

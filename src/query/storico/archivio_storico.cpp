@@ -184,6 +184,17 @@ TRigheStorico Righe(const TAspetto& a)
     return r;
 }
 
+// The rows of `chiave` taken from one of the store's tables; the reason in `errore`.
+bool Elimina(const TDepositoStorico& deposito, TTabellaStorico tabella,
+             const TChiaveStorico& chiave, QString& errore)
+{
+    QString motivo;
+    if (deposito.Sostituisci(tabella, chiave, {}, motivo))
+        return true;
+    errore = QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + motivo;
+    return false;
+}
+
 } // namespace
 
 // --- the store's operations ---------------------------------------------------------------------
@@ -265,20 +276,12 @@ bool TArchivioStorico::SalvaInterrogazione(const TChiaveStorico& chiave,
 
 bool TArchivioStorico::EliminaInterrogazione(const TChiaveStorico& chiave, QString& errore) const
 {
-    QString motivo;
-    if (deposito_->Sostituisci(TTabellaStorico::Interrogazioni, chiave, {}, motivo))
-        return true;
-    errore = QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + motivo;
-    return false;
+    return Elimina(*deposito_, TTabellaStorico::Interrogazioni, chiave, errore);
 }
 
 bool TArchivioStorico::EliminaAspetto(const TChiaveStorico& chiave, QString& errore) const
 {
-    QString motivo;
-    if (deposito_->Sostituisci(TTabellaStorico::Aspetti, chiave, {}, motivo))
-        return true;
-    errore = QStringLiteral("Errore nell'eliminazione dallo storico interrogazioni.\n") + motivo;
-    return false;
+    return Elimina(*deposito_, TTabellaStorico::Aspetti, chiave, errore);
 }
 
 bool TArchivioStorico::EliminaDaStorico(const TChiaveStorico& chiave, double& successiva,

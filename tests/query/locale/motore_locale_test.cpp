@@ -340,3 +340,57 @@ TEST_F(MotoreLocale, ProceduralFunctionsFillTheirWorkTablesAndTheAnswerShowsThem
 }
 
 } // namespace
+
+// The lines of "&Ord./Tot." follow the key's places, each field with its own direction: a
+// field as the select list writes it (a linked table's with its table), a named total and the
+// fields of a merged answer by the answer's name; the answer reordered by them.
+TEST_F(MotoreLocale, TheOrderLinesNameTheFieldsAsTheStatementDoes)
+{
+    struct Ordine
+    {
+        const char* nome;
+        TDefinizione definizione;
+        bool segmentato;
+        QList<std::pair<int, int>> codici; // answer column, its code (descending, place)
+        QStringList righe;
+        QString colonna;
+        QStringList valori;
+    };
+    const Ordine casi[] = {
+        {"a linked table's field before a field of the main table",
+         Numerata({R(1, "Numero"), R(9, "CLIENTI.DB = A"), R(8, "A.Codice", "Cliente"),
+                   R(1, "A.Codice")}),
+         false,
+         {{1, 10100}, {0, 200}},
+         {"A.Codice DESC, ", "XX.Numero"},
+         "Numero",
+         {"3", "5", "1", "2", "4", "6"}},
+        {"a named total",
+         Numerata({R(1, "Cliente"), R(0, "Importo", "(CALC (SUM(Importo)) AS TOTALE)")}),
+         false,
+         {{1, 100}},
+         {"\"TOTALE\""},
+         "TOTALE",
+         {"1", "55.25", "310.5"}},
+        {"a merged answer",
+         Affiancata("AFFIANCA SENZA BUCHI"),
+         true,
+         {{2, 10100}},
+         {"\"A_TOTALE\" DESC"},
+         "A_TOTALE",
+         {"10", "5"}},
+    };
+    for (const Ordine& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto m = Motore();
+        ASSERT_TRUE(m->EseguiInterrogazione(c.definizione, c.segmentato))
+            << prompts->texts().join('\n').toStdString();
+        for (const auto& [colonna, codice] : c.codici)
+            m->CodiciRaggruppa[colonna] = codice;
+        const QStringList righe = m->RigheOrdinamento();
+        EXPECT_EQ(righe, c.righe) << m->UltimaIstruzione().join('\n').toStdString();
+        ASSERT_TRUE(m->Riordina(righe)) << prompts->texts().join('\n').toStdString();
+        EXPECT_EQ(Colonna(m->Risposta(), c.colonna), c.valori);
+    }
+    EXPECT_TRUE(prompts->texts().isEmpty());
+}

@@ -1,0 +1,263 @@
+#include "query/finestre/comandi_definizione.h"
+
+#include "core/ui/dialoghi_input.h"
+#include "core/ui/edit_data.h"
+#include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_campi.h"
+#include "query/finestre/dialoghi_tabelle.h"
+#include "query/finestre/query_form.h"
+#include "query/modello/operazioni.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace query {
+
+TColonnaDefinizione CreaColonnaDefinizione(QWidget& finestra, bool invio)
+{
+    auto pulsante = [&](const QString& testo, const QString& nome) {
+        auto* b = new QPushButton(testo, &finestra);
+        b->setObjectName(nome);
+        if (!invio)
+            b->setAutoDefault(false);
+        return b;
+    };
+    TColonnaDefinizione c;
+    c.Pannello = new QWidget(&finestra);
+    c.Pannello->setObjectName(QStringLiteral("PanelDestro"));
+    c.Pannello->setFixedWidth(145);
+    c.EseguiInterrogazione =
+        pulsante(QStringLiteral("&Esegui Query"), QStringLiteral("ButtonEseguiInterrogazione"));
+    c.SelezionaTutto =
+        pulsante(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"));
+    c.DeselezionaTutto =
+        pulsante(QStringLiteral("&Deselez. Tutto"), QStringLiteral("ButtonDeselezionaTutto"));
+    c.AggiungiT = pulsante(QStringLiteral("&Aggiungi tabella"), QStringLiteral("ButtonAggiungiT"));
+    c.EliminaT = pulsante(QStringLiteral("E&limina tabella "), QStringLiteral("ButtonEliminaT"));
+    c.ElabAvanzate =
+        pulsante(QStringLiteral("Elab. a&vanzate"), QStringLiteral("ButtonElabAvanzate"));
+    c.Chiudi = pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi"));
+    c.Layout = new QVBoxLayout(c.Pannello);
+    c.Layout->setContentsMargins(4, 0, 0, 0);
+    for (QPushButton* b : {c.EseguiInterrogazione, c.SelezionaTutto, c.DeselezionaTutto,
+                           c.AggiungiT, c.EliminaT, c.ElabAvanzate, c.Chiudi})
+        c.Layout->addWidget(b);
+    return c;
+}
+
+TComandiDefinizione::TComandiDefinizione(QWidget& finestra, QTableView& griglia,
+                                         TModelloDefinizione& modello, std::function<int()> riga,
+                                         std::function<int(const QString&)> tipoCampo)
+    : finestra_(finestra), griglia_(griglia), modello_(modello), riga_(std::move(riga)),
+      tipoCampo_(std::move(tipoCampo))
+{
+}
+
+QStringList TComandiDefinizione::Promemoria()
+{
+    return {QStringLiteral("F3 Selez/Deselez"),  QStringLiteral("F4 ins.parentesi"),
+            QStringLiteral("F5 ins.nome campo"), QStringLiteral("F6 ins. range"),
+            QStringLiteral("F7 ins. formule"),   QStringLiteral("F8 Estr.Anni/Mesi"),
+            QStringLiteral("F9 Editor condiz."), QStringLiteral("F10 Ins. valore")};
+}
+
+void TComandiDefinizione::Tasto(int tasto, bool bloccata)
+{
+    const int riga = riga_();
+    if (riga < 0)
+        return;
+    if (bloccata &&
+        (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
+        return;
+    if (tasto == Qt::Key_F9) {
+        EditorCondizione(riga);
+        return;
+    }
+    const TRigaDefinizione r = modello_.Definizione()[riga];
+    if (!RigaCampo(r.Mostra))
+        return;
+    switch (tasto) {
+    case Qt::Key_F3:
+        SelezionaRiga();
+        break;
+    case Qt::Key_F4:
+        MettiParentesi(riga);
+        break;
+    case Qt::Key_F5:
+        modello_.ImpostaCondizione(riga, r.Condizione + r.Nome);
+        break;
+    case Qt::Key_F6:
+        InserisciRange(riga);
+        break;
+    case Qt::Key_F7:
+        InserisciFormule(riga);
+        break;
+    case Qt::Key_F8:
+        RaggruppaMesi(riga);
+        break;
+    case Qt::Key_F10:
+        InserisciValore(riga);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TComandiDefinizione::DoppioClic(QEvent* e, bool bloccata)
+{
+    if (e->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const QModelIndex i = griglia_.indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+    if (!i.isValid() || i.column() == TModelloDefinizione::ColCondizione)
+        return false;
+    griglia_.setCurrentIndex(i);
+    if (!bloccata && RigaCampo(modello_.Definizione()[i.row()].Mostra))
+        SelezionaRiga();
+    return true;
+}
+
+void TComandiDefinizione::Seleziona(int da, int a)
+{
+    for (TRigaDefinizione& r : modello_.Definizione())
+        if (r.Mostra == da)
+            r.Mostra = a;
+    modello_.Aggiornato();
+}
+
+void TComandiDefinizione::SelezionaRiga()
+{
+    TRigaDefinizione& r = modello_.Definizione()[riga_()];
+    if (r.Mostra == RigaCampoMostrato)
+        r.Mostra = RigaSoloCondizione;
+    else if (r.Mostra == RigaSoloCondizione)
+        r.Mostra = RigaCampoMostrato;
+    modello_.Aggiornato();
+}
+
+void TComandiDefinizione::MettiParentesi(int riga)
+{
+    const QString c = modello_.Definizione()[riga].Condizione;
+    if (c.startsWith(QLatin1Char('('))) {
+        modello_.ImpostaCondizione(riga, c + QLatin1Char(')'));
+        return;
+    }
+    // An opened bracket leaves the condition being typed.
+    const QModelIndex cella = modello_.index(riga, TModelloDefinizione::ColCondizione);
+    if (modello_.ImpostaCondizione(riga, QLatin1Char('(') + c)) {
+        griglia_.setCurrentIndex(cella);
+        griglia_.edit(cella);
+    }
+}
+
+void TComandiDefinizione::InserisciRange(int riga)
+{
+    const QString nome = modello_.Definizione()[riga].Nome;
+    TRangeForm d(nome, tipoCampo_(nome), &finestra_);
+    d.exec();
+    if (d.Esito == 1 && !d.Condizione.isEmpty())
+        modello_.ImpostaCondizione(riga, d.Condizione);
+}
+
+void TComandiDefinizione::InserisciFormule(int riga)
+{
+    TFormuleForm d(modello_.Definizione(), modello_.Definizione()[riga].Nome, &finestra_);
+    d.exec();
+    if (d.Esito == 1)
+        modello_.ImpostaCondizione(
+            riga, TestoFormula(d.EditFormula->text(), d.EditNomeRisposta->text().trimmed()));
+}
+
+void TComandiDefinizione::RaggruppaMesi(int riga)
+{
+    // The date fields of the definition, shown or not, in its order.
+    QStringList date;
+    for (const TRigaDefinizione& r : modello_.Definizione())
+        if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
+            TipoDataOData(tipoCampo_(r.Nome)))
+            date << r.Nome;
+    TRaggMesiForm d(date, &finestra_);
+    d.exec();
+    if (d.Esito == 1)
+        modello_.ImpostaCondizione(riga, d.Espressione);
+}
+
+void TComandiDefinizione::EditorCondizione(int riga)
+{
+    TEditCondForm d(&finestra_);
+    d.Memo->setPlainText(modello_.Definizione()[riga].Condizione);
+    d.exec();
+    // Table, join, lock and chain rows are not the editor's to change.
+    if (d.Esito == 1 && RigaCampo(modello_.Definizione()[riga].Mostra))
+        modello_.ImpostaCondizione(riga, CondizioneDaEditor(d.Memo->toPlainText()));
+}
+
+void TComandiDefinizione::InserisciValore(int riga)
+{
+    const QString nome = modello_.Definizione()[riga].Nome;
+    const int tipo = tipoCampo_(nome);
+    QString valore;
+    if (TipoDataOData(tipo)) {
+        core::TNimDataForm d(&finestra_);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.EditData1->text();
+    } else {
+        core::TNimIn1Form d(&finestra_);
+        d.exec();
+        if (d.Esito != 1)
+            return;
+        valore = d.Edit1->text();
+    }
+    QString condizione, errore;
+    if (!CondizioneValore(nome, tipo, valore, condizione, errore)) {
+        ui::prompts().warning(errore);
+        return;
+    }
+    modello_.ImpostaCondizione(riga, condizione);
+}
+
+bool TComandiDefinizione::RifiutaSeBloccata(bool bloccata)
+{
+    if (!bloccata)
+        return false;
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
+    return true;
+}
+
+bool TComandiDefinizione::EliminaTabella(bool bloccata)
+{
+    griglia_.setFocus();
+    if (RifiutaSeBloccata(bloccata))
+        return false;
+    TEliminaForm d(modello_.Definizione(), &finestra_);
+    d.exec();
+    const QString nome = d.ComboTabelle->currentText();
+    if (d.Esito != 1 || nome.isEmpty())
+        return false;
+    TDefinizione def = modello_.Definizione();
+    QString errore;
+    if (TabellaConCollegamenti(def, nome)) {
+        // Only the reason is wanted: the definition stays as it is.
+        EliminaTabellaCollegata(def, nome, errore);
+        ui::prompts().warning(errore);
+        return false;
+    }
+    if (!ui::prompts().okCancel(
+            QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
+        return false;
+    if (!EliminaTabellaCollegata(def, nome, errore))
+        return false;
+    modello_.Imposta(std::move(def));
+    return true;
+}
+
+} // namespace query
