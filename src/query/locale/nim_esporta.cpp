@@ -261,10 +261,7 @@ QVector<TColonnaTesto> ColonneLocali(const localsql::Answer& risposta, const cor
         c.Tipo = ds.Campo(i).Tipo;
         c.Lunghezza = col.type == localtables::FieldType::Alpha ? col.size : 0;
         c.Decimali = qMax(0, ds.Campo(i).Decimali);
-        if (codici && i < TCodiciRaggruppa::kCampi)
-            c.Raggruppamento = codici->TipoRaggruppamento(i);
-        c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza),
-                           static_cast<int>(c.Etichetta.size()));
+        CompletaColonnaTesto(c, i, codici);
         colonne << c;
     }
     return colonne;
