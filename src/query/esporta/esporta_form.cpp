@@ -47,14 +47,6 @@ QLineEdit* Campo(const QString& nome, QWidget* parent)
     return e;
 }
 
-QString ConBarra(QString cartella)
-{
-    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) &&
-        !cartella.endsWith(QLatin1Char('\\')))
-        cartella += QLatin1Char('/');
-    return cartella;
-}
-
 QString ConEstensione(const QString& nome, const QString& estensione)
 {
     const QFileInfo f(nome);
@@ -62,6 +54,54 @@ QString ConEstensione(const QString& nome, const QString& estensione)
 }
 
 } // namespace
+
+void DisponiEsportazione(QDialog& dialogo, const TDisposizioneEsportazione& parti)
+{
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Nome del File"), &dialogo), 0, 0);
+    g->addWidget(parti.NomeFile, 0, 1);
+    g->addWidget(parti.SelezPercorso, 1, 0);
+    g->addWidget(parti.Directory, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Simbolo di separazione campi"), &dialogo), 2, 0);
+    g->addWidget(parti.Separatore, 2, 1, Qt::AlignLeft);
+    auto* opzioni = new QVBoxLayout;
+    for (QWidget* w : parti.Opzioni)
+        opzioni->addWidget(w);
+    opzioni->addStretch();
+    auto* centro = new QHBoxLayout;
+    centro->addWidget(parti.Formato);
+    centro->addLayout(opzioni, 1);
+    auto* pulsanti = new QHBoxLayout;
+    for (QPushButton* b : parti.Sinistra)
+        pulsanti->addWidget(b);
+    pulsanti->addStretch();
+    for (QPushButton* b : parti.Destra)
+        pulsanti->addWidget(b);
+    auto* l = new QVBoxLayout(&dialogo);
+    l->addLayout(g);
+    l->addLayout(centro);
+    if (parti.Sotto)
+        l->addLayout(parti.Sotto);
+    l->addLayout(pulsanti);
+}
+
+void CollegaLunghezzaFissa(QDialog& dialogo, QCheckBox* lunghezzaFissa, QLineEdit* separatore)
+{
+    core::Collega(lunghezzaFissa, &QCheckBox::toggled, &dialogo, [separatore](bool fissa) {
+        if (fissa && separatore->text() == QLatin1String(";"))
+            separatore->setText(QStringLiteral("|"));
+        else if (!fissa && separatore->text() == QLatin1String("|"))
+            separatore->setText(QStringLiteral(";"));
+    });
+}
+
+QString CartellaConBarra(QString cartella)
+{
+    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) &&
+        !cartella.endsWith(QLatin1Char('\\')))
+        cartella += QLatin1Char('/');
+    return cartella;
+}
 
 QString ProgrammaCalcProposto()
 {
@@ -136,40 +176,26 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
                                       QStringLiteral("ButtonApriFoglioUnione"), this);
     ButtonChiudi = Pulsante(QStringLiteral("Chiudi"), QStringLiteral("ButtonChiudi"), this);
 
-    auto* g = new QGridLayout;
-    int r = 0;
-    g->addWidget(new QLabel(QStringLiteral("Nome del File"), this), r, 0);
-    g->addWidget(EditNomeFile, r++, 1);
-    g->addWidget(ButtonSelezPercorso, r, 0);
-    g->addWidget(EditDirectory, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Simbolo di separazione campi"), this), r, 0);
-    g->addWidget(EditSeparatore, r++, 1, Qt::AlignLeft);
-    auto* opzioni = new QVBoxLayout;
-    for (QCheckBox* w : {CheckLunghezzaFissa, CheckMemoEstesi, CheckMemoRtf, CheckNoIntestazioni,
-                         CheckIntestazioniQualificate})
-        opzioni->addWidget(w);
-    opzioni->addWidget(new QLabel(
-        QStringLiteral("Tag (opzionale) per sostituzione ritorno a capo nei memo:"), this));
-    opzioni->addWidget(EditTag);
-    opzioni->addStretch();
-    auto* centro = new QHBoxLayout;
-    centro->addWidget(RadioGroupFormato);
-    centro->addLayout(opzioni, 1);
     auto* programmi = new QGridLayout;
     programmi->addWidget(ButtonEseguibileExcel, 0, 0);
     programmi->addWidget(EditEseguibileExcel, 0, 1);
     programmi->addWidget(ButtonExcelPreimpostato, 1, 0);
     programmi->addWidget(EditExcelPreimpostato, 1, 1);
-    auto* pulsanti = new QHBoxLayout;
-    for (QPushButton* b : {ButtonEsportaSemplice, ButtonApriFoglio, ButtonApriFoglioUnione})
-        pulsanti->addWidget(b);
-    pulsanti->addStretch();
-    pulsanti->addWidget(ButtonChiudi);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(g);
-    l->addLayout(centro);
-    l->addLayout(programmi);
-    l->addLayout(pulsanti);
+    DisponiEsportazione(
+        *this,
+        {EditNomeFile,
+         ButtonSelezPercorso,
+         EditDirectory,
+         EditSeparatore,
+         RadioGroupFormato,
+         {CheckLunghezzaFissa, CheckMemoEstesi, CheckMemoRtf, CheckNoIntestazioni,
+          CheckIntestazioniQualificate,
+          new QLabel(QStringLiteral("Tag (opzionale) per sostituzione ritorno a capo nei memo:"),
+                     this),
+          EditTag},
+         programmi,
+         {ButtonEsportaSemplice, ButtonApriFoglio, ButtonApriFoglioUnione},
+         {ButtonChiudi}});
     resize(640, 480);
 
     // The settings.
@@ -182,7 +208,7 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
         cartella = leggi("Directory tabelle temporanee");
     if (cartella.isEmpty())
         cartella = leggi("Directory bin");
-    EditDirectory->setText(ConBarra(cartella));
+    EditDirectory->setText(CartellaConBarra(cartella));
     EditNomeFile->setText(nomeFile);
     EditSeparatore->setText(separatore.isEmpty() ? QStringLiteral(";") : separatore);
     EditEseguibileExcel->setText(leggi("Programma riferimento Excel"));
@@ -197,12 +223,7 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
             if (acceso)
                 RegoleTipo();
         });
-    core::Collega(CheckLunghezzaFissa, &QCheckBox::toggled, this, [this](bool fissa) {
-        if (fissa && EditSeparatore->text() == QLatin1String(";"))
-            EditSeparatore->setText(QStringLiteral("|"));
-        else if (!fissa && EditSeparatore->text() == QLatin1String("|"))
-            EditSeparatore->setText(QStringLiteral(";"));
-    });
+    CollegaLunghezzaFissa(*this, CheckLunghezzaFissa, EditSeparatore);
     core::Collega(CheckMemoEstesi, &QCheckBox::toggled, this, [this] { RegoleTipo(); });
     core::Collega(CheckNoIntestazioni, &QCheckBox::toggled, this, [this](bool senza) {
         if (senza)
@@ -214,7 +235,7 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
                                                       EditDirectory->text());
         if (c.isEmpty())
             return;
-        c = ConBarra(c);
+        c = CartellaConBarra(c);
         EditDirectory->setText(c);
         ini::IniFile(impostazioni_)
             .writeString(ditta_, QStringLiteral("Directory export Query"), c);
@@ -284,7 +305,7 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
                 return;
             }
             const QString destinazione = DestinazioneUnione();
-            const QString scelta = ConBarra(EditDirectory->text()) + EditNomeFile->text();
+            const QString scelta = CartellaConBarra(EditDirectory->text()) + EditNomeFile->text();
             if (QDir::cleanPath(scelta).compare(destinazione, Qt::CaseInsensitive) != 0) {
                 ui::prompts().warning(
                     QStringLiteral(
@@ -292,7 +313,7 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
                         "che contiene macro e pivot, l'export avverrà su \"%1\"")
                         .arg(destinazione));
                 QDir().mkpath(QFileInfo(destinazione).absolutePath());
-                EditDirectory->setText(ConBarra(QFileInfo(destinazione).absolutePath()));
+                EditDirectory->setText(CartellaConBarra(QFileInfo(destinazione).absolutePath()));
                 EditNomeFile->setText(QStringLiteral("temp_export.xlsx"));
             }
         }
@@ -401,8 +422,9 @@ void TQIBEspForm::Conferma(Esito esito)
 {
     Risultato = esito;
     Tipo = Tipi().at(TipoScelto());
-    FileScelto = TipoScelto() == 1 ? EditNomeFile->text()
-                                   : ConBarra(EditDirectory->text()) + EditNomeFile->text();
+    FileScelto = TipoScelto() == 1
+                     ? EditNomeFile->text()
+                     : CartellaConBarra(EditDirectory->text()) + EditNomeFile->text();
     Separatore = EditSeparatore->text().isEmpty() ? QStringLiteral(";") : EditSeparatore->text();
     MemoEstesi = CheckMemoEstesi->isChecked();
     Tag = EditTag->text();

@@ -10,11 +10,35 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace query {
+
+// What the tool's export dialogs lay out alike: the file's name, the button that picks its
+// folder beside the folder, and the separator, above; the group of kinds beside the options
+// (top down); the rows below them (`Sotto`, when given); the buttons at the foot, `Sinistra`
+// from the left, `Destra` from the right.
+struct TDisposizioneEsportazione
+{
+    QLineEdit* NomeFile = nullptr;
+    QPushButton* SelezPercorso = nullptr;
+    QLineEdit* Directory = nullptr;
+    QLineEdit* Separatore = nullptr;
+    QGroupBox* Formato = nullptr;
+    QList<QWidget*> Opzioni;
+    QLayout* Sotto = nullptr;
+    QList<QPushButton*> Sinistra;
+    QList<QPushButton*> Destra;
+};
+void DisponiEsportazione(QDialog& dialogo, const TDisposizioneEsportazione& parti);
+// The separator follows the fixed length: ";" becomes "|" when the fields are set to a fixed
+// length, and "|" goes back to ";" when they are not; any other separator stays.
+void CollegaLunghezzaFissa(QDialog& dialogo, QCheckBox* lunghezzaFissa, QLineEdit* separatore);
+// The folder as the dialogs show and join it: with its final separator.
+QString CartellaConBarra(QString cartella);
 
 class TQIBEspForm : public core::TConGuardia<QDialog>
 {

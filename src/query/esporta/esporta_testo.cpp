@@ -132,6 +132,14 @@ int LarghezzaVisualizzazione(db::FieldType tipo, int lunghezza)
     }
 }
 
+void CompletaColonnaTesto(TColonnaTesto& c, int campo, const TCodiciRaggruppa* codici)
+{
+    if (codici && campo < TCodiciRaggruppa::kCampi)
+        c.Raggruppamento = codici->TipoRaggruppamento(campo);
+    c.Larghezza =
+        qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza), static_cast<int>(c.Etichetta.size()));
+}
+
 QVector<TColonnaTesto> ColonneTesto(db::Database& archivio, db::Transaction& tr,
                                     const QVector<core::TCampo>& campi,
                                     const TCodiciRaggruppa* codici)
@@ -162,10 +170,7 @@ QVector<TColonnaTesto> ColonneTesto(db::Database& archivio, db::Transaction& tr,
             }
             catalogo.close();
         }
-        if (codici && i < TCodiciRaggruppa::kCampi)
-            c.Raggruppamento = codici->TipoRaggruppamento(i);
-        c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza),
-                           static_cast<int>(c.Etichetta.size()));
+        CompletaColonnaTesto(c, i, codici);
         colonne << c;
     }
     return colonne;

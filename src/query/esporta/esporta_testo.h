@@ -52,6 +52,9 @@ struct TOpzioniTesto
 
 // The display width of a field of the given kind (a text field: its declared length).
 int LarghezzaVisualizzazione(db::FieldType tipo, int lunghezza);
+// The rest of the column of the answer's field `campo` once its kind and length are known:
+// its grouping kind from `codici` (when given), and a width that holds its values and its title.
+void CompletaColonnaTesto(TColonnaTesto& c, int campo, const TCodiciRaggruppa* codici);
 // The columns of `campi`: declared lengths and required flags read from the archive's
 // catalogue where a field comes straight from a table; grouping kinds from `codici`.
 QVector<TColonnaTesto> ColonneTesto(db::Database& archivio, db::Transaction& tr,

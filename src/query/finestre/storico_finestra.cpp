@@ -16,29 +16,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace query {
 
 namespace {
 
-const QString kSoloStorico =
-    QStringLiteral("Operazione possibile solo in modalità Archivio Storico");
-const QString kAggiornaStorico = QStringLiteral("Aggiornare lo storico interrogazioni?");
-
 QString NomeSemaforo(int utente)
 {
     return QStringLiteral("QUERY_SUCC_") +
            QStringLiteral("%1").arg(utente, 4, 10, QLatin1Char('0'));
-}
-
-QLabel* Suggerimento(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(nome);
-    l->setStyleSheet(QStringLiteral("color: fuchsia; font-weight: bold"));
-    l->hide();
-    return l;
 }
 
 } // namespace
@@ -48,16 +36,8 @@ TStoricoFinestra::TStoricoFinestra(TIBLQueryForm& finestra, db::Database& archiv
     : f_(finestra), storico_(archivio), utente_(utente), lavoro_(std::move(cartellaLavoro)),
       tabellaBase_(finestra.Motore().TabellaPrincipale())
 {
-    EtichettaF11 =
-        Suggerimento(QStringLiteral("F11 Prec."), QStringLiteral("LabelF11"), f_.PanelDestro);
-    EtichettaF12 =
-        Suggerimento(QStringLiteral("F12 Succ."), QStringLiteral("LabelF12"), f_.PanelDestro);
-    if (auto* l = qobject_cast<QVBoxLayout*>(f_.PanelDestro->layout())) {
-        // Above the stretch and the COUNT and SUM buttons.
-        const int dove = std::max(0, l->count() - 2);
-        l->insertWidget(dove, EtichettaF12);
-        l->insertWidget(dove, EtichettaF11);
-    }
+    // Above the stretch and the COUNT and SUM buttons.
+    AggiungiSuggerimentiF11F12(f_.PanelDestro, 2, EtichettaF11, EtichettaF12);
     // The items show their keys; the keys themselves reach the window through its key
     // handler (Tasto), so one press acts once.
     f_.Precedente1->setEnabled(true);
@@ -113,13 +93,7 @@ void TStoricoFinestra::CheckArchiviStorico()
     try {
         const TDefinizione d = storico_.RecuperaInterrogazione(f_.ChiaveStorico);
         // A definition whose fields the starting table no longer has is not taken back.
-        const QStringList campi = f_.Motore().CampiTabella(tabellaBase_);
-        bool valida = true;
-        for (const TRigaDefinizione& r : d)
-            if (RigaCampo(r.Mostra) && !r.Nome.contains(QLatin1Char('.')) &&
-                !campi.contains(r.Nome))
-                valida = false;
-        if (valida)
+        if (DefinizioneSuiCampi(d, f_.Motore().CampiTabella(tabellaBase_), Qt::CaseSensitive))
             RecuperaInterrogazionedaStorico(f_.ChiaveStorico);
         CaricaCodiciRaggruppa(f_.Motore().CodiciRaggruppa,
                               storico_.RecuperaAspetto(f_.ChiaveStorico));
@@ -134,11 +108,8 @@ void TStoricoFinestra::RecuperaInterrogazionedaStorico(const TChiaveStorico& chi
 {
     const TDefinizione d = storico_.RecuperaInterrogazione(chiave);
     if (!d.isEmpty()) {
-        precedente_ =
-            precedente_ || (d[0].Mostra == RigaQueryCollegata && d[0].Nome == kMarcaPrecedente);
-        for (const TRigaDefinizione& r : d)
-            if (r.Mostra == RigaQueryCollegata && r.Nome == kMarcaSuccessiva)
-                successivaPresente_ = true;
+        precedente_ = precedente_ || HaMarcaPrecedente(d);
+        successivaPresente_ = successivaPresente_ || HaMarcaSuccessiva(d);
         f_.NuovaDefinizione(d);
         f_.DBGrid1->setCurrentIndex(f_.definizione_->index(0, TModelloDefinizione::ColCondizione));
     }
@@ -147,11 +118,7 @@ void TStoricoFinestra::RecuperaInterrogazionedaStorico(const TChiaveStorico& chi
 
 bool TStoricoFinestra::SalvaInterrogazioneSuStorico(const TChiaveStorico& chiave)
 {
-    QString errore;
-    if (storico_.SalvaInterrogazione(chiave, f_.definizione_->Definizione(), errore))
-        return true;
-    ui::prompts().error(errore);
-    return false;
+    return SalvaDefinizioneSuStorico(storico_, chiave, f_.definizione_->Definizione());
 }
 
 bool TStoricoFinestra::PrimaDellEsecuzione()
@@ -197,41 +164,21 @@ void TStoricoFinestra::DopoEsecuzione()
         f_.FormatiRisposta(*r);
         f_.LegaRisposta(r);
     }
-    QHeaderView* testata = f_.DBGrid2->horizontalHeader();
-    const int carattere = f_.DBGrid2->fontMetrics().averageCharWidth();
-    TAspetto perPosizione = aspetto;
-    std::sort(perPosizione.begin(), perPosizione.end(),
-              [](const TRigaAspetto& a, const TRigaAspetto& b) { return a.Pos < b.Pos; });
-    for (const TRigaAspetto& a : perPosizione) {
-        const int c = r->IndiceCampo(a.NomeCampo);
-        if (c < 0)
-            continue;
-        f_.DBGrid2->setColumnWidth(c, std::max(1, a.Dim) * carattere + 12);
-        f_.DBGrid2->setColumnHidden(c, a.Vis != 1);
-        // A column narrower than its name shows the name cut to the width.
-        if (a.Dim < a.NomeCampo.size())
-            f_.modelloRisposta_->ImpostaTitolo(c, a.NomeCampo.left(std::max(0, a.Dim)));
-        if (a.Pos >= 0 && a.Pos < testata->count())
-            testata->moveSection(testata->visualIndex(c), a.Pos);
-    }
+    // A column narrower than its name shows the name cut to the width.
+    ApplicaAspettoGriglia(
+        *f_.DBGrid2, aspetto, [r](const QString& nome) { return r->IndiceCampo(nome); },
+        [this](int c, const QString& titolo) { f_.modelloRisposta_->ImpostaTitolo(c, titolo); });
 }
 
 TAspetto TStoricoFinestra::SalvaAspetto() const
 {
-    TAspetto aspetto;
     const core::TDataSet* r = f_.Risposta();
     if (!r || !r->Aperto() || f_.UnRecordAttivo())
-        return aspetto;
-    const QHeaderView* testata = f_.DBGrid2->horizontalHeader();
-    const int carattere = std::max(1, f_.DBGrid2->fontMetrics().averageCharWidth());
-    const TCodiciRaggruppa& codici = f_.motore_->CodiciRaggruppa;
-    for (int p = 0; p < r->NumeroCampi() && p < TCodiciRaggruppa::kCampi; ++p) {
-        const int c = testata->logicalIndex(p);
-        const int larghezza = f_.DBGrid2->columnWidth(c) - 12;
-        aspetto.append({p, r->NomeCampo(c), std::max(1, (larghezza + carattere / 2) / carattere),
-                        f_.DBGrid2->isColumnHidden(c) ? 0 : 1, p, codici[p]});
-    }
-    return aspetto;
+        return {};
+    QStringList nomi;
+    for (int c = 0; c < r->NumeroCampi(); ++c)
+        nomi << r->NomeCampo(c);
+    return AspettoGriglia(*f_.DBGrid2, nomi, f_.motore_->CodiciRaggruppa);
 }
 
 void TStoricoFinestra::RitornoAQuery()
@@ -255,14 +202,7 @@ void TStoricoFinestra::OffriAspetto(const TChiaveStorico& chiave)
         base = base && a.Vis == 1 && a.Raggruppa == 0 && r &&
                r->IndiceCampo(a.NomeCampo) == a.Pos &&
                a.Dim == std::clamp(static_cast<int>(a.NomeCampo.size()) + 2, 8, 30);
-    if (base && storico_.RecuperaAspetto(chiave).isEmpty())
-        return;
-    if (!storico_.ControllaAspettoSalvato(chiave, aspetto) ||
-        !ui::prompts().okCancel(QStringLiteral("Aggiornare lo storico aspetto?")))
-        return;
-    QString errore;
-    if (!storico_.SalvaAspetto(chiave, aspetto, errore))
-        ui::prompts().error(errore);
+    OffriAspettoSuStorico(storico_, chiave, aspetto, base);
 }
 
 bool TStoricoFinestra::EseguiDefinizione()
@@ -302,42 +242,11 @@ void TStoricoFinestra::LiberaRisposta()
 
 bool TStoricoFinestra::ValidazioneNuovaRisposta()
 {
-    const TChiaveStorico chiave = ChiaveCorrente();
-    const TDefinizione corrente = f_.definizione_->Definizione();
-    const TDefinizione salvata = storico_.RecuperaInterrogazione(chiave);
-    const double successiva = ChiaveSuccessiva(corrente);
-    const TDefinizione passoSuccessivo =
-        successiva > 0 ? storico_.RecuperaInterrogazione({kCodice1Passo, successiva})
-                       : TDefinizione();
-    const QStringList campi = CampiRisposta();
-    switch (ValutaNuovaRisposta(corrente, salvata, passoSuccessivo, campi)) {
-    case EsitoValidazione::Invariata:
-        return true;
-    case EsitoValidazione::Salva:
-        if (ui::prompts().okCancel(kAggiornaStorico))
-            SalvaInterrogazioneSuStorico(chiave);
-        return true;
-    case EsitoValidazione::Blocca:
-        if (ui::prompts().okCancel(QStringLiteral(
-                "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la "
-                "query iniziale cancellando tali cambiamenti?")) &&
-            !salvata.isEmpty()) {
-            f_.NuovaDefinizione(salvata);
-            MostraF11F12();
-        }
-        return false;
-    case EsitoValidazione::Riscrivi: {
-        QString errore;
-        if (!storico_.SalvaInterrogazione({kCodice1Passo, successiva},
-                                          RiscriviPassoSuccessivo(passoSuccessivo, campi),
-                                          errore)) {
-            ui::prompts().error(errore);
-            return false;
-        }
-        return SalvaInterrogazioneSuStorico(chiave);
-    }
-    }
-    return true;
+    return ValidaNuovaRisposta(storico_, ChiaveCorrente(), f_.definizione_->Definizione(),
+                               CampiRisposta(), [this](const TDefinizione& salvata) {
+                                   f_.NuovaDefinizione(salvata);
+                                   MostraF11F12();
+                               });
 }
 
 void TStoricoFinestra::PassaAQuerySuccessiva()
@@ -378,22 +287,7 @@ void TStoricoFinestra::PassaAQuerySuccessiva()
         return;
     }
     double nuova = 0;
-    if (!storico_.NuovaChiavePasso(nuova, errore)) {
-        ui::prompts().error(errore);
-        return;
-    }
-    TDefinizione conMarca = definizione;
-    conMarca.append(
-        {GeneraNumero(conMarca), kMarcaSuccessiva, RigaQueryCollegata, TestoChiave(nuova)});
-    TDefinizione passo;
-    passo.append({1, kMarcaPrecedente, RigaQueryCollegata, TestoChiave(corrente.Codice2)});
-    for (const QString& c : campi)
-        passo.append({GeneraNumero(passo), c, RigaCampoMostrato, {}});
-    // The new step is stored first: a base that names it always finds it.
-    if (!storico_.SalvaInterrogazione({kCodice1Passo, nuova}, passo, errore) ||
-        !storico_.SalvaInterrogazione(corrente, conMarca, errore)) {
-        QString ignora;
-        storico_.EliminaInterrogazione({kCodice1Passo, nuova}, ignora);
+    if (!AggiungiPassoSuccessivo(storico_, corrente, definizione, campi, nuova, errore)) {
         ui::prompts().error(errore);
         return;
     }
@@ -416,8 +310,7 @@ void TStoricoFinestra::PassaAQueryPrecedente(bool chiedi)
     const int passo = f_.passo_ - 1;
     AzzeraStati();
     ImpostaPasso(passo, chiave);
-    RecuperaInterrogazionedaStorico(passo == 0 ? TChiaveStorico{f_.ChiaveStorico.Codice1, chiave}
-                                               : TChiaveStorico{kCodice1Passo, chiave});
+    RecuperaInterrogazionedaStorico(ChiaveDelPasso(passo, f_.ChiaveStorico, chiave));
     RilasciaSemaforoQuerySuccessive();
 }
 
@@ -440,14 +333,8 @@ void TStoricoFinestra::EliminaUltimaQuerySuccessiva()
     const int passo = f_.passo_ - 1;
     AzzeraStati();
     ImpostaPasso(passo, precedente);
-    RecuperaInterrogazionedaStorico(passo == 0
-                                        ? TChiaveStorico{f_.ChiaveStorico.Codice1, precedente}
-                                        : TChiaveStorico{kCodice1Passo, precedente});
-    TDefinizione prima = f_.definizione_->Definizione();
-    if (!prima.isEmpty() && prima.last().Mostra == RigaQueryCollegata &&
-        prima.last().Nome == kMarcaSuccessiva)
-        prima.removeLast();
-    f_.NuovaDefinizione(prima);
+    RecuperaInterrogazionedaStorico(ChiaveDelPasso(passo, f_.ChiaveStorico, precedente));
+    f_.NuovaDefinizione(SenzaMarcaSuccessiva(f_.definizione_->Definizione()));
     successivaPresente_ = false;
     if (passo == 0) {
         precedente_ = false;
@@ -532,20 +419,8 @@ bool TStoricoFinestra::Chiusura()
     if (d == f_.Motore().DefinizioneIniziale() &&
         storico_.RecuperaInterrogazione(chiave).isEmpty())
         return true;
-    if (ChiaveSuccessiva(d) > 0) {
-        if (ui::prompts().okCancel(QStringLiteral("La query è stata modificata; Effettuo il "
-                                                  "controllo di validazione delle query "
-                                                  "successive ?")))
-            return EseguiDefinizione() && ValidazioneNuovaRisposta();
-        if (ui::prompts().okCancel(QStringLiteral(
-                "La query è stata modificata; Effettuo il salvataggio senza il controllo "
-                "validazione delle query successive ?")))
-            return SalvaInterrogazioneSuStorico(chiave);
-        return true;
-    }
-    if (ui::prompts().okCancel(kAggiornaStorico))
-        return SalvaInterrogazioneSuStorico(chiave);
-    return true;
+    return OffriDefinizioneModificata(
+        storico_, chiave, d, [this] { return EseguiDefinizione() && ValidazioneNuovaRisposta(); });
 }
 
 void TStoricoFinestra::Tasto(int tasto)
@@ -580,6 +455,143 @@ void TStoricoFinestra::Successiva1Click()
         }
     }
     f_.ButtonEseguiInterrogazioneClick();
+}
+
+// --- the history both windows share ---------------------------------------------------------
+
+void AggiungiSuggerimentiF11F12(QWidget* pannello, int sotto, QLabel*& f11, QLabel*& f12)
+{
+    const auto suggerimento = [pannello](const QString& testo, const QString& nome) {
+        auto* l = new QLabel(testo, pannello);
+        l->setObjectName(nome);
+        l->setStyleSheet(QStringLiteral("color: fuchsia; font-weight: bold"));
+        l->hide();
+        return l;
+    };
+    f11 = suggerimento(QStringLiteral("F11 Prec."), QStringLiteral("LabelF11"));
+    f12 = suggerimento(QStringLiteral("F12 Succ."), QStringLiteral("LabelF12"));
+    if (auto* l = qobject_cast<QVBoxLayout*>(pannello->layout())) {
+        const int dove = std::max(0, l->count() - sotto);
+        l->insertWidget(dove, f12);
+        l->insertWidget(dove, f11);
+    }
+}
+
+TAspetto AspettoGriglia(const QTableView& griglia, const QStringList& nomi,
+                        const TCodiciRaggruppa& codici)
+{
+    TAspetto aspetto;
+    const QHeaderView* testata = griglia.horizontalHeader();
+    const int carattere = std::max(1, griglia.fontMetrics().averageCharWidth());
+    for (int p = 0; p < nomi.size() && p < TCodiciRaggruppa::kCampi; ++p) {
+        const int c = testata->logicalIndex(p);
+        const int larghezza = griglia.columnWidth(c) - 12;
+        aspetto.append({p, nomi[c], std::max(1, (larghezza + carattere / 2) / carattere),
+                        griglia.isColumnHidden(c) ? 0 : 1, p, codici[p]});
+    }
+    return aspetto;
+}
+
+void ApplicaAspettoGriglia(QTableView& griglia, const TAspetto& aspetto,
+                           const std::function<int(const QString&)>& indice,
+                           const std::function<void(int, const QString&)>& titolo)
+{
+    QHeaderView* testata = griglia.horizontalHeader();
+    const int carattere = griglia.fontMetrics().averageCharWidth();
+    TAspetto perPosizione = aspetto;
+    std::sort(perPosizione.begin(), perPosizione.end(),
+              [](const TRigaAspetto& a, const TRigaAspetto& b) { return a.Pos < b.Pos; });
+    for (const TRigaAspetto& a : perPosizione) {
+        const int c = indice(a.NomeCampo);
+        if (c < 0)
+            continue;
+        griglia.setColumnWidth(c, std::max(1, a.Dim) * carattere + 12);
+        griglia.setColumnHidden(c, a.Vis != 1);
+        if (titolo && a.Dim < a.NomeCampo.size())
+            titolo(c, a.NomeCampo.left(std::max(0, a.Dim)));
+        if (a.Pos >= 0 && a.Pos < testata->count())
+            testata->moveSection(testata->visualIndex(c), a.Pos);
+    }
+}
+
+bool SalvaDefinizioneSuStorico(const TArchivioStorico& storico, const TChiaveStorico& chiave,
+                               const TDefinizione& definizione)
+{
+    QString errore;
+    if (storico.SalvaInterrogazione(chiave, definizione, errore))
+        return true;
+    ui::prompts().error(errore);
+    return false;
+}
+
+bool OffriDefinizioneModificata(const TArchivioStorico& storico, const TChiaveStorico& chiave,
+                                const TDefinizione& definizione,
+                                const std::function<bool()>& valida)
+{
+    if (ChiaveSuccessiva(definizione) > 0) {
+        if (ui::prompts().okCancel(QStringLiteral("La query è stata modificata; Effettuo il "
+                                                  "controllo di validazione delle query "
+                                                  "successive ?")))
+            return valida();
+        if (ui::prompts().okCancel(QStringLiteral(
+                "La query è stata modificata; Effettuo il salvataggio senza il controllo "
+                "validazione delle query successive ?")))
+            return SalvaDefinizioneSuStorico(storico, chiave, definizione);
+        return true;
+    }
+    if (ui::prompts().okCancel(kAggiornaStorico))
+        return SalvaDefinizioneSuStorico(storico, chiave, definizione);
+    return true;
+}
+
+bool ValidaNuovaRisposta(const TArchivioStorico& storico, const TChiaveStorico& chiave,
+                         const TDefinizione& corrente, const QStringList& campi,
+                         const std::function<void(const TDefinizione&)>& ripristina)
+{
+    const TDefinizione salvata = storico.RecuperaInterrogazione(chiave);
+    const double successiva = ChiaveSuccessiva(corrente);
+    const TDefinizione passoSuccessivo =
+        successiva > 0 ? storico.RecuperaInterrogazione({kCodice1Passo, successiva})
+                       : TDefinizione();
+    switch (ValutaNuovaRisposta(corrente, salvata, passoSuccessivo, campi)) {
+    case EsitoValidazione::Invariata:
+        return true;
+    case EsitoValidazione::Salva:
+        if (ui::prompts().okCancel(kAggiornaStorico))
+            SalvaDefinizioneSuStorico(storico, chiave, corrente);
+        return true;
+    case EsitoValidazione::Blocca:
+        if (ui::prompts().okCancel(QStringLiteral(
+                "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la "
+                "query iniziale cancellando tali cambiamenti?")) &&
+            !salvata.isEmpty())
+            ripristina(salvata);
+        return false;
+    case EsitoValidazione::Riscrivi: {
+        QString errore;
+        if (!storico.SalvaInterrogazione({kCodice1Passo, successiva},
+                                         RiscriviPassoSuccessivo(passoSuccessivo, campi),
+                                         errore)) {
+            ui::prompts().error(errore);
+            return false;
+        }
+        return SalvaDefinizioneSuStorico(storico, chiave, corrente);
+    }
+    }
+    return true;
+}
+
+void OffriAspettoSuStorico(const TArchivioStorico& storico, const TChiaveStorico& chiave,
+                           const TAspetto& aspetto, bool base)
+{
+    if (base && storico.RecuperaAspetto(chiave).isEmpty())
+        return;
+    if (!storico.ControllaAspettoSalvato(chiave, aspetto) ||
+        !ui::prompts().okCancel(QStringLiteral("Aggiornare lo storico aspetto?")))
+        return;
+    QString errore;
+    if (!storico.SalvaAspetto(chiave, aspetto, errore))
+        ui::prompts().error(errore);
 }
 
 void ImpostaStoricoFinestra(TIBLQueryForm& finestra, db::Database& archivio,

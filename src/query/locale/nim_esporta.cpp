@@ -8,6 +8,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_fogli.h"
+#include "query/esporta/esporta_form.h"
 #include "query/esporta/esporta_tabella.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_query_form.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,14 +39,6 @@ QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent
     b->setObjectName(nome);
     b->setAutoDefault(false);
     return b;
-}
-
-QString ConBarra(QString cartella)
-{
-    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')) &&
-        !cartella.endsWith(QLatin1Char('\\')))
-        cartella += QLatin1Char('/');
-    return cartella;
 }
 
 // The name with the extension the table kind needs (the kind decides the file, not the name).
@@ -98,7 +90,7 @@ TNimGDirForm::TNimGDirForm(const QString& ditta, QString& cartella, QWidget* par
                   });
     core::Collega(ButtonOk, &QPushButton::clicked, this, [this] {
         Esito = QStringLiteral("ok");
-        cartella_ = ConBarra(corrente_);
+        cartella_ = CartellaConBarra(corrente_);
         accept();
     });
     core::Collega(ButtonAnnulla, &QPushButton::clicked, this, [this] {
@@ -144,7 +136,7 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
         qMax(kLunghezzaNomeEsportazione, static_cast<int>(nomeFile.size())));
     ButtonSelezPercorso =
         Pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"), this);
-    EditDirectory = new QLineEdit(ConBarra(cartella), this);
+    EditDirectory = new QLineEdit(CartellaConBarra(cartella), this);
     EditDirectory->setObjectName(QStringLiteral("EditDirectory"));
     EditSeparatore = new QLineEdit(separatore.isEmpty() ? QStringLiteral(";") : separatore, this);
     EditSeparatore->setObjectName(QStringLiteral("EditSeparatore"));
@@ -171,28 +163,15 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     ButtonOk->setDefault(true);
     ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
 
-    auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Nome del File"), this), 0, 0);
-    g->addWidget(EditNomeFile, 0, 1);
-    g->addWidget(ButtonSelezPercorso, 1, 0);
-    g->addWidget(EditDirectory, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Simbolo di separazione campi"), this), 2, 0);
-    g->addWidget(EditSeparatore, 2, 1, Qt::AlignLeft);
-    auto* opzioni = new QVBoxLayout;
-    opzioni->addWidget(CheckLunghezzaFissa);
-    opzioni->addWidget(CheckMemoEstesi);
-    opzioni->addStretch();
-    auto* centro = new QHBoxLayout;
-    centro->addWidget(gruppo);
-    centro->addLayout(opzioni, 1);
-    auto* pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(ButtonOk);
-    pulsanti->addWidget(ButtonAnnulla);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(g);
-    l->addLayout(centro);
-    l->addLayout(pulsanti);
+    DisponiEsportazione(*this, {EditNomeFile,
+                                ButtonSelezPercorso,
+                                EditDirectory,
+                                EditSeparatore,
+                                gruppo,
+                                {CheckLunghezzaFissa, CheckMemoEstesi},
+                                nullptr,
+                                {},
+                                {ButtonOk, ButtonAnnulla}});
     resize(480, 300);
 
     CheckMemoEstesi->setChecked(ini::IniFile(impostazioni_)
@@ -206,12 +185,7 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
             if (acceso)
                 RegoleTipo();
         });
-    core::Collega(CheckLunghezzaFissa, &QCheckBox::toggled, this, [this](bool fissa) {
-        if (fissa && EditSeparatore->text() == QLatin1String(";"))
-            EditSeparatore->setText(QStringLiteral("|"));
-        else if (!fissa && EditSeparatore->text() == QLatin1String("|"))
-            EditSeparatore->setText(QStringLiteral(";"));
-    });
+    CollegaLunghezzaFissa(*this, CheckLunghezzaFissa, EditSeparatore);
     core::Collega(ButtonSelezPercorso, &QPushButton::clicked, this,
                   &TQEsportaForm::ButtonSelezPercorsoClick);
     core::Collega(ButtonOk, &QPushButton::clicked, this, &TQEsportaForm::ButtonOkClick);
@@ -239,7 +213,7 @@ void TQEsportaForm::ButtonSelezPercorsoClick()
     TNimGDirForm d(ditta_, cartella, this);
     d.exec();
     if (d.Esito == QLatin1String("ok"))
-        EditDirectory->setText(ConBarra(d.CartellaMostrata()));
+        EditDirectory->setText(CartellaConBarra(d.CartellaMostrata()));
 }
 
 void TQEsportaForm::ButtonOkClick()
@@ -254,7 +228,7 @@ void TQEsportaForm::ButtonOkClick()
            : RadioParadox->isChecked() ? QStringLiteral("Paradox")
            : RadioDBF->isChecked()     ? QStringLiteral("DBF")
                                        : QStringLiteral("Excel");
-    nomeFile_ = ConBarra(EditDirectory->text()) + nome;
+    nomeFile_ = CartellaConBarra(EditDirectory->text()) + nome;
     separatore_ = EditSeparatore->text().isEmpty() ? QStringLiteral(";") : EditSeparatore->text();
     if (!impostazioni_.isEmpty())
         ini::IniFile(impostazioni_)
@@ -287,10 +261,7 @@ QVector<TColonnaTesto> ColonneLocali(const localsql::Answer& risposta, const cor
         c.Tipo = ds.Campo(i).Tipo;
         c.Lunghezza = col.type == localtables::FieldType::Alpha ? col.size : 0;
         c.Decimali = qMax(0, ds.Campo(i).Decimali);
-        if (codici && i < TCodiciRaggruppa::kCampi)
-            c.Raggruppamento = codici->TipoRaggruppamento(i);
-        c.Larghezza = qMax(LarghezzaVisualizzazione(c.Tipo, c.Lunghezza),
-                           static_cast<int>(c.Etichetta.size()));
+        CompletaColonnaTesto(c, i, codici);
         colonne << c;
     }
     return colonne;

@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/query_form.h"
+#include "query/finestre/storico_finestra.h"
 #include "query/locale/affianca_query.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_query_form.h"
@@ -14,32 +15,16 @@
 
 #include <QAction>
 #include <QDir>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSet>
 #include <QTableView>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace query {
 
 namespace {
 
-const QString kSoloStorico =
-    QStringLiteral("Operazione possibile solo in modalità Archivio Storico");
-const QString kAggiornaStorico = QStringLiteral("Aggiornare lo storico interrogazioni?");
 const QString kStoInt = QStringLiteral("STOINT");
-
-QLabel* Suggerimento(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* l = new QLabel(testo, parent);
-    l->setObjectName(nome);
-    l->setStyleSheet(QStringLiteral("color: fuchsia; font-weight: bold"));
-    l->hide();
-    return l;
-}
 
 void ErroreStorico(const localtables::Error& e)
 {
@@ -58,16 +43,8 @@ QStringList NomiCampi(const localsql::Answer& r)
 
 TStoricoLocale::TStoricoLocale(TNimQueryForm& finestra) : QObject(&finestra), f_(finestra)
 {
-    EtichettaF11 =
-        Suggerimento(QStringLiteral("F11 Prec."), QStringLiteral("LabelF11"), f_.PanelDestro);
-    EtichettaF12 =
-        Suggerimento(QStringLiteral("F12 Succ."), QStringLiteral("LabelF12"), f_.PanelDestro);
-    if (auto* l = qobject_cast<QVBoxLayout*>(f_.PanelDestro->layout())) {
-        // Above the stretch.
-        const int dove = std::max(0, l->count() - 1);
-        l->insertWidget(dove, EtichettaF12);
-        l->insertWidget(dove, EtichettaF11);
-    }
+    // Above the stretch.
+    AggiungiSuggerimentiF11F12(f_.PanelDestro, 1, EtichettaF11, EtichettaF12);
     core::Collega(f_.Precedente1, &QAction::triggered, this, [this] { Precedente1Click(); });
     core::Collega(f_.Successiva1, &QAction::triggered, this, [this] { Successiva1Click(); });
     core::Collega(f_.Azzeraquerycorrenteechiudi1, &QAction::triggered, this,
@@ -170,13 +147,8 @@ void TStoricoLocale::CheckArchiviStorico()
         const TDefinizione d = storico.RecuperaInterrogazione(f_.ChiaveStorico);
         // The lookups share one key: a definition whose fields the starting table has not
         // (kept by another lookup's window) is not taken back.
-        const QStringList campi = TFunzQuerForm::CampiTabella(f_.cartellaTabella_, f_.tabella_);
-        bool valida = true;
-        for (const TRigaDefinizione& r : d)
-            if (RigaCampo(r.Mostra) && !r.Nome.contains(QLatin1Char('.')) &&
-                !campi.contains(r.Nome, Qt::CaseInsensitive))
-                valida = false;
-        if (valida)
+        if (DefinizioneSuiCampi(d, TFunzQuerForm::CampiTabella(f_.cartellaTabella_, f_.tabella_),
+                                Qt::CaseInsensitive))
             RecuperaInterrogazionedaStorico(f_.ChiaveStorico);
         CaricaCodiciRaggruppa(f_.motore_->CodiciRaggruppa,
                               storico.RecuperaAspetto(f_.ChiaveStorico));
@@ -191,11 +163,8 @@ void TStoricoLocale::RecuperaInterrogazionedaStorico(const TChiaveStorico& chiav
 {
     const TDefinizione d = Archivio().RecuperaInterrogazione(chiave);
     if (!d.isEmpty()) {
-        precedente_ =
-            precedente_ || (d[0].Mostra == RigaQueryCollegata && d[0].Nome == kMarcaPrecedente);
-        for (const TRigaDefinizione& r : d)
-            if (r.Mostra == RigaQueryCollegata && r.Nome == kMarcaSuccessiva)
-                successivaPresente_ = true;
+        precedente_ = precedente_ || HaMarcaPrecedente(d);
+        successivaPresente_ = successivaPresente_ || HaMarcaSuccessiva(d);
         NuovaDefinizione(d);
     }
     MostraF11F12();
@@ -203,11 +172,7 @@ void TStoricoLocale::RecuperaInterrogazionedaStorico(const TChiaveStorico& chiav
 
 bool TStoricoLocale::SalvaInterrogazioneSuStorico(const TChiaveStorico& chiave)
 {
-    QString errore;
-    if (Archivio().SalvaInterrogazione(chiave, f_.definizione_->Definizione(), errore))
-        return true;
-    ui::prompts().error(errore);
-    return false;
+    return SalvaDefinizioneSuStorico(Archivio(), chiave, f_.definizione_->Definizione());
 }
 
 bool TStoricoLocale::Chiusura()
@@ -228,22 +193,11 @@ bool TStoricoLocale::Chiusura()
         // The starting definition, where nothing is kept yet, is not worth keeping.
         if (d == f_.motore_->RiempiTabIntTmp() && storico.RecuperaInterrogazione(chiave).isEmpty())
             return true;
-        if (ChiaveSuccessiva(d) > 0) {
-            if (ui::prompts().okCancel(QStringLiteral("La query è stata modificata; Effettuo il "
-                                                      "controllo di validazione delle query "
-                                                      "successive ?"))) {
-                QStringList campi;
-                return EseguiDefinizione() && ScriviRispostaPasso(passo_, campi) &&
-                       ValidazioneNuovaRisposta(campi);
-            }
-            if (ui::prompts().okCancel(QStringLiteral(
-                    "La query è stata modificata; Effettuo il salvataggio senza il controllo "
-                    "validazione delle query successive ?")))
-                return SalvaInterrogazioneSuStorico(chiave);
-            return true;
-        }
-        if (ui::prompts().okCancel(kAggiornaStorico))
-            return SalvaInterrogazioneSuStorico(chiave);
+        return OffriDefinizioneModificata(storico, chiave, d, [this] {
+            QStringList campi;
+            return EseguiDefinizione() && ScriviRispostaPasso(passo_, campi) &&
+                   ValidazioneNuovaRisposta(campi);
+        });
     } catch (const localtables::Error& e) {
         ErroreStorico(e);
     }
@@ -373,41 +327,20 @@ void TStoricoLocale::DopoEsecuzione()
         f_.LabelNumeroRecord->setText(core::FormattaNumero(
             static_cast<double>(m.Risposta().rows.size()), QStringLiteral(",0")));
     }
-    QHeaderView* testata = f_.DBGrid2->horizontalHeader();
-    const int carattere = f_.DBGrid2->fontMetrics().averageCharWidth();
-    TAspetto perPosizione = aspetto;
-    std::sort(perPosizione.begin(), perPosizione.end(),
-              [](const TRigaAspetto& a, const TRigaAspetto& b) { return a.Pos < b.Pos; });
-    for (const TRigaAspetto& a : perPosizione) {
-        const int c = m.Risposta().columnIndex(a.NomeCampo);
-        if (c < 0)
-            continue;
-        f_.DBGrid2->setColumnWidth(c, std::max(1, a.Dim) * carattere + 12);
-        f_.DBGrid2->setColumnHidden(c, a.Vis != 1);
-        if (a.Pos >= 0 && a.Pos < testata->count())
-            testata->moveSection(testata->visualIndex(c), a.Pos);
-    }
+    ApplicaAspettoGriglia(*f_.DBGrid2, aspetto,
+                          [&m](const QString& nome) { return m.Risposta().columnIndex(nome); });
 }
 
 TAspetto TStoricoLocale::SalvaAspetto()
 {
-    TAspetto aspetto;
-    const localsql::Answer& r = f_.motore_->Risposta();
     if (f_.unRecord_ || f_.DBGrid2->isHidden())
-        return aspetto;
-    const QHeaderView* testata = f_.DBGrid2->horizontalHeader();
-    const int carattere = std::max(1, f_.DBGrid2->fontMetrics().averageCharWidth());
-    const TCodiciRaggruppa& codici = f_.motore_->CodiciRaggruppa;
+        return {};
+    const TAspetto aspetto = AspettoGriglia(*f_.DBGrid2, NomiCampi(f_.motore_->Risposta()),
+                                            f_.motore_->CodiciRaggruppa);
     QVector<localtables::Record> righe;
-    for (int p = 0; p < r.columns.size() && p < TCodiciRaggruppa::kCampi; ++p) {
-        const int c = testata->logicalIndex(p);
-        const int larghezza = f_.DBGrid2->columnWidth(c) - 12;
-        aspetto.append({p, r.columns[c].name, std::max(1, (larghezza + carattere / 2) / carattere),
-                        f_.DBGrid2->isColumnHidden(c) ? 0 : 1, p, codici[p]});
-        const TRigaAspetto& a = aspetto.last();
+    for (const TRigaAspetto& a : aspetto)
         righe.append(
             {a.NCampo, a.NomeCampo.left(kLunghezzaNomeStorico), a.Dim, a.Vis, a.Pos, a.Raggruppa});
-    }
     try {
         localtables::Table t(f_.area_->CartellaAspetto(), QStringLiteral("ASPRTMP"));
         t.open(localtables::OpenMode::Exclusive);
@@ -433,14 +366,7 @@ void TStoricoLocale::RitornoAQuery()
         for (const TRigaAspetto& a : aspetto)
             base = base && a.Vis == 1 && a.Raggruppa == 0 &&
                    f_.motore_->Risposta().columnIndex(a.NomeCampo) == a.Pos;
-        if (base && storico.RecuperaAspetto(chiave).isEmpty())
-            return;
-        if (!storico.ControllaAspettoSalvato(chiave, aspetto) ||
-            !ui::prompts().okCancel(QStringLiteral("Aggiornare lo storico aspetto?")))
-            return;
-        QString errore;
-        if (!storico.SalvaAspetto(chiave, aspetto, errore))
-            ui::prompts().error(errore);
+        OffriAspettoSuStorico(storico, chiave, aspetto, base);
     } catch (const localtables::Error& e) {
         ErroreStorico(e);
     }
@@ -478,42 +404,11 @@ bool TStoricoLocale::ScriviRispostaPasso(int passo, QStringList& campi)
 
 bool TStoricoLocale::ValidazioneNuovaRisposta(const QStringList& campi)
 {
-    const TArchivioStorico& storico = Archivio();
-    const TChiaveStorico chiave = ChiaveCorrente();
-    const TDefinizione corrente = f_.definizione_->Definizione();
-    const TDefinizione salvata = storico.RecuperaInterrogazione(chiave);
-    const double successiva = ChiaveSuccessiva(corrente);
-    const TDefinizione passoSuccessivo =
-        successiva > 0 ? storico.RecuperaInterrogazione({kCodice1Passo, successiva})
-                       : TDefinizione();
-    switch (ValutaNuovaRisposta(corrente, salvata, passoSuccessivo, campi)) {
-    case EsitoValidazione::Invariata:
-        return true;
-    case EsitoValidazione::Salva:
-        if (ui::prompts().okCancel(kAggiornaStorico))
-            SalvaInterrogazioneSuStorico(chiave);
-        return true;
-    case EsitoValidazione::Blocca:
-        if (ui::prompts().okCancel(QStringLiteral(
-                "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la "
-                "query iniziale cancellando tali cambiamenti?")) &&
-            !salvata.isEmpty()) {
-            NuovaDefinizione(salvata);
-            MostraF11F12();
-        }
-        return false;
-    case EsitoValidazione::Riscrivi: {
-        QString errore;
-        if (!storico.SalvaInterrogazione({kCodice1Passo, successiva},
-                                         RiscriviPassoSuccessivo(passoSuccessivo, campi),
-                                         errore)) {
-            ui::prompts().error(errore);
-            return false;
-        }
-        return SalvaInterrogazioneSuStorico(chiave);
-    }
-    }
-    return true;
+    return ValidaNuovaRisposta(Archivio(), ChiaveCorrente(), f_.definizione_->Definizione(), campi,
+                               [this](const TDefinizione& salvata) {
+                                   NuovaDefinizione(salvata);
+                                   MostraF11F12();
+                               });
 }
 
 void TStoricoLocale::PassaAQuerySuccessiva()
@@ -554,22 +449,7 @@ void TStoricoLocale::PassaAQuerySuccessiva()
         }
         double nuova = 0;
         QString errore;
-        if (!storico.NuovaChiavePasso(nuova, errore)) {
-            ui::prompts().error(errore);
-            return;
-        }
-        TDefinizione conMarca = definizione;
-        conMarca.append(
-            {GeneraNumero(conMarca), kMarcaSuccessiva, RigaQueryCollegata, TestoChiave(nuova)});
-        TDefinizione passo;
-        passo.append({1, kMarcaPrecedente, RigaQueryCollegata, TestoChiave(corrente.Codice2)});
-        for (const QString& c : campi)
-            passo.append({GeneraNumero(passo), c, RigaCampoMostrato, {}});
-        // The new step is stored first: a base that names it always finds it.
-        if (!storico.SalvaInterrogazione({kCodice1Passo, nuova}, passo, errore) ||
-            !storico.SalvaInterrogazione(corrente, conMarca, errore)) {
-            QString ignora;
-            storico.EliminaInterrogazione({kCodice1Passo, nuova}, ignora);
+        if (!AggiungiPassoSuccessivo(storico, corrente, definizione, campi, nuova, errore)) {
             ui::prompts().error(errore);
             return;
         }
@@ -596,9 +476,7 @@ void TStoricoLocale::PassaAQueryPrecedente(bool chiedi)
         const int passo = passo_ - 1;
         AzzeraStati();
         ImpostaPasso(passo, chiave);
-        RecuperaInterrogazionedaStorico(passo == 0
-                                            ? TChiaveStorico{f_.ChiaveStorico.Codice1, chiave}
-                                            : TChiaveStorico{kCodice1Passo, chiave});
+        RecuperaInterrogazionedaStorico(ChiaveDelPasso(passo, f_.ChiaveStorico, chiave));
     } catch (const localtables::Error& e) {
         ErroreStorico(e);
     }
@@ -625,14 +503,8 @@ void TStoricoLocale::EliminaUltimaQuerySuccessiva()
         const int passo = passo_ - 1;
         AzzeraStati();
         ImpostaPasso(passo, precedente);
-        RecuperaInterrogazionedaStorico(passo == 0
-                                            ? TChiaveStorico{f_.ChiaveStorico.Codice1, precedente}
-                                            : TChiaveStorico{kCodice1Passo, precedente});
-        TDefinizione prima = f_.definizione_->Definizione();
-        if (!prima.isEmpty() && prima.last().Mostra == RigaQueryCollegata &&
-            prima.last().Nome == kMarcaSuccessiva)
-            prima.removeLast();
-        NuovaDefinizione(prima);
+        RecuperaInterrogazionedaStorico(ChiaveDelPasso(passo, f_.ChiaveStorico, precedente));
+        NuovaDefinizione(SenzaMarcaSuccessiva(f_.definizione_->Definizione()));
         successivaPresente_ = false;
         if (passo == 0)
             precedente_ = false;

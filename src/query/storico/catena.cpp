@@ -121,6 +121,65 @@ double ChiavePrecedente(const TDefinizione& definizione)
     return LeggiChiave(definizione[0].Condizione);
 }
 
+bool HaMarcaPrecedente(const TDefinizione& definizione)
+{
+    return !definizione.isEmpty() && definizione[0].Mostra == RigaQueryCollegata &&
+           definizione[0].Nome == kMarcaPrecedente;
+}
+
+bool HaMarcaSuccessiva(const TDefinizione& definizione)
+{
+    for (const TRigaDefinizione& r : definizione)
+        if (r.Mostra == RigaQueryCollegata && r.Nome == kMarcaSuccessiva)
+            return true;
+    return false;
+}
+
+TDefinizione SenzaMarcaSuccessiva(TDefinizione definizione)
+{
+    if (!definizione.isEmpty() && definizione.last().Mostra == RigaQueryCollegata &&
+        definizione.last().Nome == kMarcaSuccessiva)
+        definizione.removeLast();
+    return definizione;
+}
+
+TChiaveStorico ChiaveDelPasso(int passo, const TChiaveStorico& base, double chiave)
+{
+    return passo == 0 ? TChiaveStorico{base.Codice1, chiave}
+                      : TChiaveStorico{kCodice1Passo, chiave};
+}
+
+bool DefinizioneSuiCampi(const TDefinizione& definizione, const QStringList& campi,
+                         Qt::CaseSensitivity maiuscole)
+{
+    for (const TRigaDefinizione& r : definizione)
+        if (RigaCampo(r.Mostra) && !r.Nome.contains(QLatin1Char('.')) &&
+            !campi.contains(r.Nome, maiuscole))
+            return false;
+    return true;
+}
+
+bool AggiungiPassoSuccessivo(const TArchivioStorico& storico, const TChiaveStorico& corrente,
+                             const TDefinizione& definizione, const QStringList& campi,
+                             double& nuova, QString& errore)
+{
+    if (!storico.NuovaChiavePasso(nuova, errore))
+        return false;
+    TDefinizione conMarca = definizione;
+    conMarca.append(
+        {GeneraNumero(conMarca), kMarcaSuccessiva, RigaQueryCollegata, TestoChiave(nuova)});
+    TDefinizione passo;
+    passo.append({1, kMarcaPrecedente, RigaQueryCollegata, TestoChiave(corrente.Codice2)});
+    for (const QString& c : campi)
+        passo.append({GeneraNumero(passo), c, RigaCampoMostrato, {}});
+    if (storico.SalvaInterrogazione({kCodice1Passo, nuova}, passo, errore) &&
+        storico.SalvaInterrogazione(corrente, conMarca, errore))
+        return true;
+    QString ignora;
+    storico.EliminaInterrogazione({kCodice1Passo, nuova}, ignora);
+    return false;
+}
+
 QStringList TogliOrdinamentoApplicato(const QStringList& righe, bool applicato)
 {
     if (!applicato)

@@ -38,6 +38,31 @@ double ChiaveSuccessiva(const TDefinizione& definizione);
 // The key of the step before, from a first-row "QUERY PRECEDENTE" marker; 0 when none.
 double ChiavePrecedente(const TDefinizione& definizione);
 
+// Whether the definition's first row is a "QUERY PRECEDENTE" marker (a step after the base);
+// whether any of its rows is a "QUERY SUCCESSIVA" marker (a step follows it).
+bool HaMarcaPrecedente(const TDefinizione& definizione);
+bool HaMarcaSuccessiva(const TDefinizione& definizione);
+// The definition without its last row when that is a "QUERY SUCCESSIVA" marker.
+TDefinizione SenzaMarcaSuccessiva(TDefinizione definizione);
+// The key of step `passo` stored under `chiave`: the base step keeps the first part of the
+// window's key `base`, every later one is a chain step.
+TChiaveStorico ChiaveDelPasso(int passo, const TChiaveStorico& base, double chiave);
+
+// Whether a stored definition can be taken back on a table with the fields `campi`: each of
+// its fields that names no table is one of them.
+bool DefinizioneSuiCampi(const TDefinizione& definizione, const QStringList& campi,
+                         Qt::CaseSensitivity maiuscole);
+
+// A new step after the one stored under `corrente`, whose definition on screen is
+// `definizione` and whose answer has the fields `campi`: a new number drawn, the step stored
+// (a "QUERY PRECEDENTE" marker back to `corrente`, then each field shown), then `definizione`
+// with a "QUERY SUCCESSIVA" marker to it stored under `corrente`. The step is stored first, so
+// a definition that names it always finds it; when the second write fails the step goes
+// again. False with the message; `nuova` is the new step's number.
+bool AggiungiPassoSuccessivo(const TArchivioStorico& storico, const TChiaveStorico& corrente,
+                             const TDefinizione& definizione, const QStringList& campi,
+                             double& nuova, QString& errore);
+
 // The statement without the order the window appended (the last line "ORDER BY" and what
 // follows it); a statement with no appended order stays whole.
 QStringList TogliOrdinamentoApplicato(const QStringList& righe, bool applicato);

@@ -98,6 +98,37 @@ TEST_F(Storico, StepKeysComeFromTheGeneratorAndPassOverKeysInUse)
     EXPECT_EQ(secondo, 3);
 }
 
+TEST_F(Storico, ANewStepIsStoredBeforeTheMarkerThatNamesItAndGoesWhenTheMarkerIsRefused)
+{
+    const TDefinizione base = {{1, "CODICE", 1, {}}, {2, "CITTA", 0, "ROMA"}};
+    QString errore;
+    ASSERT_TRUE(storico->SalvaInterrogazione(kChiave, base, errore)) << errore.toStdString();
+    double passo = 0;
+    ASSERT_TRUE(
+        AggiungiPassoSuccessivo(*storico, kChiave, base, {"CODICE", "CITTA"}, passo, errore))
+        << errore.toStdString();
+    const TDefinizione attesoPasso = {{1, kMarcaPrecedente, RigaQueryCollegata, "128"},
+                                      {2, "CODICE", RigaCampoMostrato, {}},
+                                      {3, "CITTA", RigaCampoMostrato, {}}};
+    EXPECT_EQ(storico->RecuperaInterrogazione({kCodice1Passo, passo}), attesoPasso);
+    const TDefinizione conMarca = storico->RecuperaInterrogazione(kChiave);
+    EXPECT_EQ(ChiaveSuccessiva(conMarca), passo);
+    EXPECT_EQ(conMarca.mid(0, 2), base);
+
+    // The definition on screen holds more than the store takes: its marker is refused, and
+    // the step drawn for it does not stay behind.
+    TDefinizione lunga = base;
+    lunga[1].Condizione = QString(300, 'x');
+    const QString passiPrima = Conta("STOINT WHERE CODICE1 = 2000");
+    double rifiutato = 0;
+    EXPECT_FALSE(AggiungiPassoSuccessivo(*storico, kChiave, lunga, {"CODICE"}, rifiutato, errore));
+    EXPECT_FALSE(errore.isEmpty());
+    EXPECT_GT(rifiutato, passo);
+    EXPECT_TRUE(storico->RecuperaInterrogazione({kCodice1Passo, rifiutato}).isEmpty());
+    EXPECT_EQ(Conta("STOINT WHERE CODICE1 = 2000"), passiPrima);
+    EXPECT_EQ(storico->RecuperaInterrogazione(kChiave), conMarca);
+}
+
 TEST(ChiaviCatena, MarkersHoldDigitsOnly)
 {
     EXPECT_EQ(TestoChiave(1234), "1234");
