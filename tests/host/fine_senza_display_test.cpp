@@ -6,14 +6,12 @@
 
 #include "platform/os/file_busy.h"
 #include "support/archivi.h"
+#include "support/installazione_demo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -194,89 +192,6 @@ std::mt19937 Caso()
     return std::mt19937(seme);
 }
 
-// Installed archives, made once for every process of this test program's build (the rounds are
-// cases of their own, run side by side) and copied for each round. The archives keep the
-// folder they were made in, so the installation is made where it stays, and a mark written
-// last tells that it is whole.
-class Installazione
-{
-public:
-    Installazione()
-    {
-        const QFileInfo programma(QCoreApplication::applicationFilePath());
-        const QString radice = QStringLiteral(VELMO_TEST_USCITA "/installazione_demo");
-        QDir().mkpath(radice);
-        cartella_ = radice + QStringLiteral("/%1-%2")
-                                 .arg(programma.lastModified().toMSecsSinceEpoch())
-                                 .arg(programma.size());
-        const QString intera = cartella_ + QStringLiteral(".intera");
-        if (QFileInfo::exists(intera))
-            return;
-        // Only a dead process's lock is stale: making the archives may take long.
-        QLockFile blocco(radice + QStringLiteral("/.lock"));
-        blocco.setStaleLockTime(0);
-        if (!blocco.lock()) {
-            errori_ = QStringLiteral("installazione bloccata: ") + radice;
-            return;
-        }
-        if (QFileInfo::exists(intera))
-            return;
-        // What earlier builds left, or a making that was interrupted, goes.
-        for (const QFileInfo& vecchia :
-             QDir(radice).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (vecchia.isDir())
-                QDir(vecchia.filePath()).removeRecursively();
-            else
-                QFile::remove(vecchia.filePath());
-        }
-        QDir().mkpath(cartella_);
-        host::StatoArchivi s = host::PreparaArchiviDemo(cartella_ + QLatin1Char('/'));
-        errori_ = s.errori.join(QLatin1Char('\n'));
-        s.archivioUtentiAperto.reset();
-        QFile segno(intera);
-        if (errori_.isEmpty() && !segno.open(QIODevice::WriteOnly))
-            errori_ = QStringLiteral("installazione non segnata: ") + intera;
-    }
-    const QString& Errori() const { return errori_; }
-
-    QString Copia(const QString& nome) const
-    {
-        const QString destinazione = base_.path(nome);
-        QDirIterator it(cartella_, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        QDir().mkpath(destinazione);
-        while (it.hasNext()) {
-            const QString origine = it.next();
-            const QString copia = destinazione + origine.mid(cartella_.size());
-            if (it.fileInfo().isDir())
-                QDir().mkpath(copia);
-            else
-                QFile::copy(origine, copia);
-        }
-        // The user's parameters name the archives and folders of the installation: the copy's
-        // name its own, so that rounds side by side never share an archive.
-        auto utenti = test::attachArchive(destinazione + QStringLiteral("/user/user.fdb"));
-        {
-            db::Transaction t(*utenti, db::TransactionOptions::main());
-            for (const char* sql : {"UPDATE TABMARVITO SET VALORE = REPLACE(VALORE, :DA, :A)",
-                                    "UPDATE UTENTI SET MARVITO = REPLACE(MARVITO, :DA, :A)"}) {
-                db::Query q(*utenti, t);
-                q.setSql(QString::fromLatin1(sql));
-                q.setString(QStringLiteral("DA"), cartella_);
-                q.setString(QStringLiteral("A"), destinazione);
-                q.execute();
-            }
-            t.commit();
-        }
-        return destinazione;
-    }
-
-private:
-    test::BaseFolder base_;
-    QString cartella_;
-    QString errori_;
-};
-
 // Each round is a case of its own, so that the rounds run side by side.
 class GiroFineSenzaDisplay : public ::testing::TestWithParam<int>
 {
@@ -323,11 +238,12 @@ TEST_P(GiroCreazione, DuranteLaCreazioneDegliArchivi)
 // context made, the window built and shown.
 TEST_P(GiroFineSenzaDisplay, DuranteLAperturaDellaScheda)
 {
-    Installazione installazione;
-    ASSERT_EQ(installazione.Errori(), QString());
+    test::BaseFolder base;
+    const QString cartella = base.path(QStringLiteral("giro"));
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
     std::mt19937 caso = Caso();
-    Giro(caso, installazione.Copia(QStringLiteral("giro")),
-         [&](HostSulDisplay&, const QString&) { Pausa(caso, 0, 2500); });
+    Giro(caso, cartella, [&](HostSulDisplay&, const QString&) { Pausa(caso, 0, 2500); });
 }
 
 // The card open, a search typed into it: each pause in the typing closes the patient list
@@ -336,11 +252,12 @@ TEST_P(GiroFineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/bootstrap installs it)";
-    Installazione installazione;
-    ASSERT_EQ(installazione.Errori(), QString());
+    test::BaseFolder base;
+    const QString cartella = base.path(QStringLiteral("giro"));
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
     std::mt19937 caso = Caso();
     QProcess digita;
-    const QString cartella = installazione.Copia(QStringLiteral("giro"));
     Giro(caso, cartella, [&](HostSulDisplay& host, const QString& display) {
         ASSERT_TRUE(host.AttendiFinestra(60000)) << host.Uscita().toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

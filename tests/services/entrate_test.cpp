@@ -12,6 +12,7 @@
 #include "services/scheda/pannello_prestazioni.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
+#include "support/installazione_demo.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -156,7 +156,7 @@ TEST_F(Entrate, ModelessWindowsAreIndependentAndKeepTheirPlace)
 TEST_F(Entrate, TheSettingsWindowOfTheDemoShowsItsAccountingLines)
 {
     test::BaseFolder demo;
-    host::StatoArchivi s = host::PreparaArchiviDemo(demo.folder());
+    host::StatoArchivi s = test::PreparaDemo(demo.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
     EXPECT_EQ(entrata<EntrataFinestra>("ShowImpoFormX")(1, 5), 0);
@@ -279,10 +279,7 @@ TEST_F(Entrate, ThePatientListIsTheSharedGridWithTheUsersLook)
     EXPECT_EQ(righe(), (QStringList{"0000001", "0000003", "0000002"}));
 
     auto attendiApertura = [&] {
-        QElapsedTimer t;
-        t.start();
-        while (!ds->Aperto() && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::PilotaDialoghi::Attendi([&] { return ds->Aperto(); }, 5000);
     };
     f->Principale_Clienti_EditRicerca->setText("d'ang");
     EXPECT_FALSE(ds->Aperto()); // empty while the user types
@@ -488,10 +485,7 @@ TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
                                                QString(200, QLatin1Char('x')));
     EXPECT_EQ(f->Principale_Clienti_EditRicerca->text().size(), 120);
     // The list is read again once the typing pauses.
-    QElapsedTimer attesa;
-    attesa.start();
-    while (attesa.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    test::PilotaDialoghi::Attendi([] { return false; }, 600);
     EXPECT_EQ(prompts.testi(), prima) << prompts.testi().join('|').toStdString();
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -575,7 +569,7 @@ void ControllaGriglia(QWidget& finestra, const char* nome, const char* importo =
 TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
 {
     test::BaseFolder demo;
-    host::StatoArchivi s = host::PreparaArchiviDemo(demo.folder());
+    host::StatoArchivi s = test::PreparaDemo(demo.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
 

@@ -81,6 +81,10 @@ bool PilotaDialoghi::Attendi(const std::function<bool()>& fatto, int ms)
     QTimer sveglia;
     sveglia.setSingleShot(true);
     sveglia.start(ms);
+    // What changes outside this thread's events (another process's rows, a file) is looked at
+    // again every few milliseconds; the thread sleeps in between.
+    QTimer guarda;
+    guarda.start(10);
     while (!fatto() && sveglia.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return fatto();

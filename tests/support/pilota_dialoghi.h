@@ -53,7 +53,7 @@ public:
     int passiRimasti() const { return passi_.size(); }
 
     // Lets events through until `fatto` holds or `ms` pass; answers whether it holds. The
-    // thread sleeps between events.
+    // thread sleeps between events, and looks at `fatto` at least every 10 ms.
     static bool Attendi(const std::function<bool()>& fatto, int ms = 10000);
 
 private:

@@ -1,9 +1,10 @@
 #include "support/strada.h"
 
+#include "support/pilota_dialoghi.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
@@ -153,10 +154,8 @@ void ScegliRiga(QTableView* griglia, int riga)
 
 void Pausa(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The thread sleeps between events: a pause takes no processor from the cases beside it.
+    PilotaDialoghi::Attendi([] { return false; }, ms);
 }
 
 QString Fotografa(QWidget& finestra, const QString& nome)

@@ -12,6 +12,7 @@
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "support/archivi.h"
+#include "support/installazione_demo.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
 
@@ -59,7 +60,7 @@ class StradaDemo : public ::testing::Test
 protected:
     void SetUp() override
     {
-        stato = host::PreparaArchiviDemo(os::baseFolder());
+        stato = test::PreparaDemo(os::baseFolder());
         ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
         ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
         principale = test::attachArchive(stato.archivioDitta);

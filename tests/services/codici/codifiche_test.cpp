@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,11 +40,7 @@ namespace {
 // Lets the event loop run (timers fire) until `fatto` or `ms` have passed.
 template <typename F> bool Attendi(F fatto, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return fatto();
+    return test::PilotaDialoghi::Attendi(fatto, ms);
 }
 
 const QString kCancellato =

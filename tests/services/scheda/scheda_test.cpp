@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,11 +44,7 @@ namespace {
 
 template <typename F> bool Attendi(F fatto, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return fatto();
+    return test::PilotaDialoghi::Attendi(fatto, ms);
 }
 
 const QString kInUso = QStringLiteral("Attenzione: la prestazione eseguita selezionata è in uso "
