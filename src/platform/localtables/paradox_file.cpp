@@ -86,6 +86,14 @@ private:
     pxdoc_t* m_doc;
 };
 
+// A document of this thread for turning values into record bytes and back, which needs no
+// file: made once instead of at every record.
+pxdoc_t* scratchDoc()
+{
+    thread_local Doc doc;
+    return doc.get();
+}
+
 quint16 le16(const QByteArray& b, int at)
 {
     return static_cast<quint16>(static_cast<uchar>(b[at]) | (static_cast<uchar>(b[at + 1]) << 8));
@@ -626,9 +634,8 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     if (doc.get() == nullptr) {
         throw Error(Error::Kind::Io, QStringLiteral("Errore: memoria insufficiente."));
     }
-    // pxlib reads the very bytes that were checked.
-    QByteArray bytes = db;
-    FILE* fp = fmemopen(bytes.data(), static_cast<size_t>(bytes.size()), "r");
+    // pxlib reads the very bytes that were checked (only reads: the buffer is not copied).
+    FILE* fp = fmemopen(const_cast<char*>(db.constData()), static_cast<size_t>(db.size()), "r");
     if (fp == nullptr) {
         throw Error(Error::Kind::Io,
                     QStringLiteral("Errore: impossibile leggere la tabella %1.").arg(shown));
@@ -710,15 +717,20 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     QByteArray buffer(head->px_recordsize, '\0');
     const int count = PX_get_num_records(doc.get());
-    data.records.reserve(count);
     ParadoxLayout& layout = data.layout;
     for (int i = 0; i < data.keyFields && i < lengths.size(); ++i) {
         layout.keyLength += lengths[i];
     }
+    // A sound block chain gives where every record sits: the records are decoded when first
+    // read, and opening touches only their key bytes.
+    const bool lazy = layout.inPlace && !data.encrypted && !needsMemoFile(data.fields) &&
+                      layout.recordSize == head->px_recordsize;
     int autoInc = -1;
-    for (int i = 0; i < data.fields.size(); ++i) {
+    int autoIncOffset = 0;
+    for (int i = 0, offset = 0; i < data.fields.size(); offset += lengths[i], ++i) {
         if (data.fields[i].type == FieldType::AutoInc) {
             autoInc = i;
+            autoIncOffset = offset;
         }
         if (isBlobKind(data.fields[i].type)) {
             layout.inPlace = false;
@@ -728,6 +740,43 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         layout.keys.reserve(qsizetype(count) * layout.keyLength);
         layout.keysSorted = true;
     }
+    if (lazy) {
+        data.rawAt.reserve(count);
+        for (int k = 0; k < layout.blocks.size(); ++k) {
+            const qint64 first =
+                layout.headerSize + qint64(layout.blocks[k] - 1) * layout.blockSize + kBlockHead;
+            for (int c = 0; c < layout.counts[k]; ++c) {
+                data.rawAt.append(first + qint64(c) * layout.recordSize);
+            }
+        }
+    }
+    if (lazy && data.rawAt.size() == count) {
+        data.image = db;
+        data.records.resize(count);
+        const char* bytes = db.constData();
+        const int length = layout.keyLength;
+        for (int r = 0; r < count; ++r) {
+            const char* p = bytes + data.rawAt[r];
+            if (length > 0) {
+                if (r > 0 &&
+                    memcmp(bytes + data.rawAt[r - 1], p, static_cast<size_t>(length)) >= 0) {
+                    layout.inPlace = false;
+                    layout.keysSorted = false;
+                }
+                layout.keys.append(p, length);
+            }
+            if (autoInc >= 0) {
+                long v = 0;
+                if (QByteArray::fromRawData(p + autoIncOffset, 4).count('\0') != 4 &&
+                    PX_get_data_long(doc.get(), const_cast<char*>(p) + autoIncOffset, 4, &v) > 0) {
+                    layout.autoInc = qMax(layout.autoInc, static_cast<int>(v));
+                }
+            }
+        }
+        return data;
+    }
+    data.rawAt.clear();
+    data.records.reserve(count);
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
@@ -1099,14 +1148,14 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
 {
     const int codePage = data.codePage > 0 ? data.codePage : 1252;
     const QVector<int> lengths = fieldLengths(data);
-    Doc doc;
+    pxdoc_t* doc = scratchDoc();
     QVector<QByteArray> out;
     out.reserve(records.size());
     for (const Record& r : records) {
         QByteArray buffer(data.layout.recordSize, '\0');
         int offset = 0;
         for (int i = 0; i < data.fields.size(); ++i) {
-            writeValue(doc.get(), buffer.data() + offset, r.value(i), data.fields[i], lengths[i],
+            writeValue(doc, buffer.data() + offset, r.value(i), data.fields[i], lengths[i],
                        codePage, shown);
             offset += lengths[i];
         }
@@ -1115,19 +1164,50 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
     return out;
 }
 
-Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown)
+Record decodeParadox(const TableData& data, const char* raw, const QString& shown)
 {
-    const QVector<int> lengths = fieldLengths(data);
-    Doc doc;
-    QByteArray buffer = raw;
+    pxdoc_t* doc = scratchDoc();
     Record record;
+    record.reserve(data.fields.size());
     int offset = 0;
-    for (int i = 0; i < data.fields.size(); ++i) {
-        record.append(readValue(doc.get(), buffer.data() + offset, data.fields[i], lengths[i],
-                                data.codePage, 0, shown));
-        offset += lengths[i];
+    for (const Field& f : data.fields) {
+        int type = 0;
+        int length = 0;
+        layoutOf(f, &type, &length);
+        // pxlib's readers take the bytes as writable; they only read them.
+        record.append(
+            readValue(doc, const_cast<char*>(raw) + offset, f, length, data.codePage, 0, shown));
+        offset += length;
     }
     return record;
+}
+
+Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown)
+{
+    return decodeParadox(data, raw.constData(), shown);
+}
+
+const Record& recordAt(const TableData& data, int index)
+{
+    if (!data.rawAt.isEmpty() && data.rawAt[index] >= 0) {
+        // Decoding fills in what the table already holds: the table stays the same.
+        auto& d = const_cast<TableData&>(data);
+        d.records[index] = decodeParadox(data, data.image.constData() + data.rawAt[index], {});
+        d.rawAt[index] = -1;
+    }
+    return data.records[index];
+}
+
+void decodeAll(TableData& data)
+{
+    if (data.rawAt.isEmpty()) {
+        return;
+    }
+    for (int r = 0; r < data.records.size(); ++r) {
+        recordAt(data, r);
+    }
+    data.rawAt.clear();
+    data.image.clear();
 }
 
 bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
@@ -1268,15 +1348,15 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     if (l.keyLength > 0) {
         // The index is made again from the blocks; only its blocks that differ are written.
         // An index that was not what the writer here makes stays with the whole rewrite.
-        Doc doc;
+        pxdoc_t* doc = scratchDoc();
         bool same = indexChecked;
         const QByteArray before =
-            indexChecked ? index : indexImage(index, data.layout, doc.get(), &same);
-        if (!same || before != index) {
+            indexChecked ? index : indexImage(index, data.layout, doc, &same);
+        if (!same || (!indexChecked && before != index)) {
             return false;
         }
         bool ok = false;
-        const QByteArray after = indexImage(index, l, doc.get(), &ok);
+        const QByteArray after = indexImage(index, l, doc, &ok);
         if (!ok) {
             return false;
         }

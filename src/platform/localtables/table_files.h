@@ -42,7 +42,17 @@ struct TableData
     bool encrypted = false;
     QVector<Record> records;
     ParadoxLayout layout; // Paradox tables only
+    // Records not yet turned into values (Paradox tables without memo fields): the data
+    // file's bytes as read, and where in them each record sits, or -1 once it is in `records`
+    // (empty: every record is). A record is decoded when first read.
+    QByteArray image;
+    QVector<qint64> rawAt;
 };
+
+// The record at `index`, decoded from the file's bytes when first asked for.
+const Record& recordAt(const TableData& data, int index);
+// Every record decoded: for the work that needs them all.
+void decodeAll(TableData& data);
 
 // One change to a Paradox table made in place, in the table's order: `remove` drops the
 // record at `position`, `insert` puts `raw` there, both replace it.
@@ -67,6 +77,7 @@ struct BlockWrite
 QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& records,
                                   const QString& shown);
 Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
+Record decodeParadox(const TableData& data, const char* raw, const QString& shown);
 
 // The writes that make `edits` in place, given the data file open as `fd` and the primary
 // index as it stands (`index`, empty for a table without key; `indexChecked` when it is
