@@ -765,47 +765,50 @@ void openUndo(Kept& k, const QString& folder, const QString& tableFile, const QS
 }
 
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
-// writes name by number (the data file, the index), open for writing, and `names` their
-// names; the descriptors stay the caller's.
+// writes name by number (the data file, the index), open for writing, `names` their names
+// and `sizes` their lengths; the descriptors stay the caller's.
 void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
-                   const QStringList& names, const QVector<int>& fds,
+                   const QStringList& names, const QVector<int>& fds, const QVector<qint64>& sizes,
                    const QVector<detail::BlockWrite>& writes, const QString& shown)
 {
     QByteArray undo(kUndoMagic, sizeof kUndoMagic - 1);
+    qsizetype room = 256;
+    for (const detail::BlockWrite& w : writes) {
+        room += 2 * w.bytes.size() + 32;
+    }
+    undo.reserve(room);
     putRaw(&undo, qint64(0)); // the length, filled in below
     putRaw(&undo, static_cast<qint32>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const int fd = fds[i];
-        struct stat st
-        {
-        };
-        if (fstat(fd, &st) != 0) {
-            throw ioError(shown, errnoText());
-        }
+        const qint64 size = sizes[i];
         const QByteArray name = names[i].toUtf8();
         putRaw(&undo, static_cast<qint32>(name.size()));
         undo.append(name);
-        putRaw(&undo, static_cast<qint64>(st.st_size));
+        putRaw(&undo, static_cast<qint64>(size));
         qint32 regions = 0;
-        qint64 sizeAfter = st.st_size;
+        qint64 sizeAfter = size;
         for (const detail::BlockWrite& w : writes) {
             if (w.file == i) {
                 sizeAfter = qMax(sizeAfter, w.offset + w.bytes.size());
-                regions += w.offset < st.st_size ? 1 : 0;
+                regions += w.offset < size ? 1 : 0;
             }
         }
         putRaw(&undo, regions);
         for (const detail::BlockWrite& w : writes) {
-            if (w.file != i || w.offset >= st.st_size) {
+            if (w.file != i || w.offset >= size) {
                 continue;
             }
             const qint32 length =
-                static_cast<qint32>(qMin<qint64>(w.bytes.size(), st.st_size - w.offset));
+                static_cast<qint32>(qMin<qint64>(w.bytes.size(), size - w.offset));
             putRaw(&undo, w.offset);
             putRaw(&undo, length);
+            if (w.before.size() >= length) {
+                undo.append(w.before.constData(), length);
+                continue;
+            }
             const qsizetype at = undo.size();
             undo.resize(at + length);
-            if (pread(fd, undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
+            if (pread(fds[i], undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
                 throw ioError(shown, QStringLiteral("lettura non riuscita"));
             }
         }
@@ -1122,6 +1125,8 @@ struct Table::State
     // whether it is known to be the index the blocks give.
     QByteArray indexImage;
     bool indexChecked = false;
+    // Data blocks as the file holds them, read or written by the changes of this opening.
+    detail::KnownBlocks known;
     struct stat id
     {
     };
@@ -1563,6 +1568,7 @@ void Table::refresh()
         sameFile(byPath, m_state->id)) {
         m_state->data = load(m_folder, m_state->files, format(), QDir::toNativeSeparators(file));
         m_state->indexImage.clear();
+        m_state->known.clear();
         m_state->kept.closeIndex();
         m_state->orders.clear();
         fstat(m_state->fd, &m_state->id);
@@ -2161,17 +2167,31 @@ bool changeInPlace(Table::State& s, const QString& folder,
     QVector<detail::BlockWrite> writes;
     QByteArray indexAfter;
     if (!detail::planParadox(data, s.fd, s.indexImage, s.indexChecked, edits, &next, &writes,
-                             &indexAfter)) {
+                             &indexAfter, &s.known)) {
         closeIndex();
         s.indexImage.clear();
+        s.known.clear();
         return false;
     }
+    // The lengths as they stand: the data file's was checked when the change began, the
+    // index file is its image.
+    QVector<qint64> sizes = {s.id.st_size};
+    if (fds.size() > 1) {
+        sizes.append(s.indexImage.size());
+    }
     try {
-        commitInPlace(k, folder, s.files.table, names, fds, writes, shown);
+        commitInPlace(k, folder, s.files.table, names, fds, sizes, writes, shown);
     } catch (...) {
         closeIndex();
         s.indexImage.clear();
+        s.known.clear();
         throw;
+    }
+    for (const detail::BlockWrite& w : writes) {
+        if (w.file == 0 && w.offset >= next.headerSize) {
+            s.known.insert(static_cast<quint16>((w.offset - next.headerSize) / next.blockSize + 1),
+                           w.bytes);
+        }
     }
     s.data.layout = std::move(next);
     s.indexImage = indexAfter;
@@ -2533,6 +2553,7 @@ void Table::writeRecords(QVector<Record> records)
         s.data = written;
         s.orders.clear();
         s.indexImage.clear();
+        s.known.clear();
         s.kept.closeIndex();
     } catch (...) {
         endChange(shared);

@@ -998,23 +998,39 @@ QVector<int> fieldLengths(const TableData& data)
     return lengths;
 }
 
-// The blocks a change touches, read from the file once and written back whole.
+// The blocks a change touches, read from the file once (or taken from those known) and
+// written back whole; what each held before is kept for the undo file.
 class Blocks
 {
 public:
-    Blocks(int fd, const ParadoxLayout& l) : m_fd(fd), m_layout(l) {}
+    Blocks(int fd, const ParadoxLayout& l, KnownBlocks* known)
+        : m_fd(fd), m_layout(l), m_known(known)
+    {
+    }
 
     char* block(quint16 number)
     {
         auto it = m_blocks.find(number);
         if (it == m_blocks.end()) {
-            QByteArray bytes(m_layout.blockSize, '\0');
+            QByteArray bytes;
             if (number <= m_oldBlocks()) {
-                const qint64 at = m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
-                if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
-                    bytes.size()) {
-                    m_failed = true;
+                if (m_known != nullptr) {
+                    bytes = m_known->value(number);
                 }
+                if (bytes.size() != m_layout.blockSize) {
+                    bytes = QByteArray(m_layout.blockSize, '\0');
+                    const qint64 at =
+                        m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
+                    if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
+                        bytes.size()) {
+                        m_failed = true;
+                    } else if (m_known != nullptr) {
+                        m_known->insert(number, bytes);
+                    }
+                }
+                m_before.insert(number, bytes);
+            } else {
+                bytes = QByteArray(m_layout.blockSize, '\0');
             }
             it = m_blocks.insert(number, bytes);
         }
@@ -1022,15 +1038,18 @@ public:
     }
     bool failed() const { return m_failed; }
     const QMap<quint16, QByteArray>& all() const { return m_blocks; }
+    QByteArray before(quint16 number) const { return m_before.value(number); }
     void setOldBlocks(int n) { m_old = n; }
 
 private:
     int m_oldBlocks() const { return m_old; }
     int m_fd;
     const ParadoxLayout& m_layout;
+    KnownBlocks* m_known;
     int m_old = 0;
     bool m_failed = false;
     QMap<quint16, QByteArray> m_blocks;
+    QHash<quint16, QByteArray> m_before;
 };
 
 quint16 nextOf(const char* b)
@@ -1212,14 +1231,14 @@ void decodeAll(TableData& data)
 
 bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
                  const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes,
-                 QByteArray* indexAfter)
+                 QByteArray* indexAfter, KnownBlocks* known)
 {
     ParadoxLayout l = data.layout;
     if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0)) {
         return false;
     }
     const int perBlock = (l.blockSize - kBlockHead) / l.recordSize;
-    Blocks blocks(fd, l);
+    Blocks blocks(fd, l, known);
     blocks.setOldBlocks(l.fileBlocks);
     const int oldFileBlocks = l.fileBlocks;
     for (const RecordEdit& e : edits) {
@@ -1341,9 +1360,10 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     }
 
     QVector<BlockWrite> w;
-    w.append({0, 0, h});
+    w.append({0, 0, h, data.layout.header});
     for (auto it = blocks.all().cbegin(); it != blocks.all().cend(); ++it) {
-        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value()});
+        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value(),
+                  blocks.before(it.key())});
     }
     if (l.keyLength > 0) {
         // The index is made again from the blocks; only its blocks that differ are written.
@@ -1363,12 +1383,12 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
         const int headerSize = le16(index, 2);
         const int size = static_cast<uchar>(index[5]) * 1024;
         if (after.left(headerSize) != before.left(headerSize)) {
-            w.append({1, 0, after.left(0x58)});
+            w.append({1, 0, after.left(0x58), before.left(0x58)});
         }
         for (qint64 at = headerSize; at < after.size(); at += size) {
             const QByteArray b = after.mid(at, size);
             if (before.mid(at, size) != b) {
-                w.append({1, at, b});
+                w.append({1, at, b, before.mid(at, size)});
             }
         }
         if (after.size() < before.size()) {

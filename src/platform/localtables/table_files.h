@@ -6,6 +6,7 @@
 #include "platform/localtables/local_table.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace localtables::detail {
@@ -70,7 +71,12 @@ struct BlockWrite
     int file = 0;
     qint64 offset = 0;
     QByteArray bytes;
+    QByteArray before; // what the file holds there now, when known (empty past its end)
 };
+
+// Data blocks as the file holds them, by number: read once by a change and kept up to date
+// by the changes that follow, so that a change reads nothing it already knows.
+using KnownBlocks = QHash<quint16, QByteArray>;
 
 // Records as the data file holds them, and back. The values come back as a read would give
 // them. Throws Error(Refused) for values the fields cannot hold.
@@ -85,9 +91,11 @@ Record decodeParadox(const TableData& data, const char* raw, const QString& show
 // becomes the layout after them and `indexAfter` the index file after them. False when the
 // change cannot be made in place: nothing is written then and the table is to be rewritten
 // whole.
+// `known` (optional) gives blocks as the file holds them and is given the blocks read.
 bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
                  const QVector<RecordEdit>& edits, ParadoxLayout* layout,
-                 QVector<BlockWrite>* writes, QByteArray* indexAfter);
+                 QVector<BlockWrite>* writes, QByteArray* indexAfter,
+                 KnownBlocks* known = nullptr);
 
 // The file names that make up one table, relative to its folder.
 struct FileSet
