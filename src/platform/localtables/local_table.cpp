@@ -398,6 +398,25 @@ quint64 checksum(const char* p, qsizetype n)
     return h;
 }
 
+// The third kind's checksum: the same mixing in four lanes that run side by side, and the
+// tail as above.
+quint64 checksumLanes(const char* p, qsizetype n)
+{
+    quint64 h[4] = {0x9E3779B97F4A7C15ull ^ static_cast<quint64>(n), 0xC2B2AE3D27D4EB4Full,
+                    0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int j = 0; j < 4; ++j) {
+            quint64 w = 0;
+            memcpy(&w, p + i + 8 * j, sizeof w);
+            h[j] = (h[j] ^ w) * 0xFF51AFD7ED558CCDull;
+            h[j] ^= h[j] >> 29;
+        }
+    }
+    const auto rotate = [](quint64 x, int r) { return (x << r) | (x >> (64 - r)); };
+    return h[0] ^ rotate(h[1], 17) ^ rotate(h[2], 31) ^ rotate(h[3], 47) ^ checksum(p + i, n - i);
+}
+
 template <typename T> void putRaw(QByteArray* out, T v)
 {
     out->append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -457,8 +476,10 @@ bool readUndo(const QString& path, QVector<UndoFile>* files)
     }
     quint64 sum = 0;
     memcpy(&sum, all.constData() + all.size() - tail, sizeof sum);
-    if (sum != (second ? checksum(all.constData(), all.size() - tail)
-                       : fnv1a(all.constData(), all.size() - tail))) {
+    const qsizetype body = all.size() - tail;
+    if (sum != (third    ? checksumLanes(all.constData(), body)
+                : second ? checksum(all.constData(), body)
+                         : fnv1a(all.constData(), body))) {
         return false;
     }
     qsizetype at = magic;
@@ -828,7 +849,7 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     }
     const qint64 length = undo.size() + qint64(sizeof(quint64)) + qint64(sizeof kUndoEnd - 1);
     memcpy(undo.data() + sizeof kUndoMagic - 1, &length, sizeof length);
-    putRaw(&undo, checksum(undo.constData(), undo.size()));
+    putRaw(&undo, checksumLanes(undo.constData(), undo.size()));
     undo.append(kUndoEnd);
 
     if (k.undoFd < 0) {

@@ -1081,7 +1081,15 @@ QByteArray recordsOf(const char* b, const ParadoxLayout& l, int count)
 // the index file's own size, and above them, when they need more than one block, a first
 // block with one entry per index block. `old` is the index file as it stands; its header
 // gives the sizes and everything that does not change.
-QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, pxdoc_t* doc, bool* ok)
+// A short integer as Paradox keeps it (pxlib's form): big-endian, its sign bit flipped.
+void putPxShort(char* p, int v)
+{
+    const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
+    p[0] = static_cast<char>(u >> 8);
+    p[1] = static_cast<char>(u & 0xFF);
+}
+
+QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, bool* ok)
 {
     *ok = false;
     if (old.size() < 0x58) {
@@ -1103,9 +1111,9 @@ QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, pxdoc_t* do
     const auto entry = [&](char* at, int record, int number, int count) {
         memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
                static_cast<size_t>(l.keyLength));
-        PX_put_data_short(doc, at + l.keyLength, 2, static_cast<short>(number));
-        PX_put_data_short(doc, at + l.keyLength + 2, 2, static_cast<short>(count));
-        PX_put_data_short(doc, at + l.keyLength + 4, 2, 0);
+        putPxShort(at + l.keyLength, number);
+        putPxShort(at + l.keyLength + 2, count);
+        putPxShort(at + l.keyLength + 4, 0);
     };
     QVector<QByteArray> blocks;
     int levels = entries > 0 ? 1 : 0;
@@ -1368,15 +1376,13 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     if (l.keyLength > 0) {
         // The index is made again from the blocks; only its blocks that differ are written.
         // An index that was not what the writer here makes stays with the whole rewrite.
-        pxdoc_t* doc = scratchDoc();
         bool same = indexChecked;
-        const QByteArray before =
-            indexChecked ? index : indexImage(index, data.layout, doc, &same);
+        const QByteArray before = indexChecked ? index : indexImage(index, data.layout, &same);
         if (!same || (!indexChecked && before != index)) {
             return false;
         }
         bool ok = false;
-        const QByteArray after = indexImage(index, l, doc, &ok);
+        const QByteArray after = indexImage(index, l, &ok);
         if (!ok) {
             return false;
         }
