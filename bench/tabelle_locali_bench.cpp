@@ -482,7 +482,7 @@ int main(int argc, char** argv)
 
     // The same on a folder in memory, where a sync costs nothing: what is left is the work of
     // the layer itself, and that is the figure with a goal.
-    std::vector<double> memoriaSingoliBlocco;
+    std::vector<double> memoriaSingoliBlocco, memoriaSingolo, memoriaRecordBlocco;
     QTemporaryDir memoria(QStringLiteral("/dev/shm/velmo-bench-XXXXXX"));
     if (!memoria.isValid()) {
         std::fprintf(stderr, "ERRORE: nessuna cartella in memoria (/dev/shm)\n");
@@ -501,6 +501,8 @@ int main(int argc, char** argv)
             s = Singoli(m, memoria.filePath(QStringLiteral("copia")), 2000);
         }
         memoriaSingoliBlocco.push_back(s / b);
+        memoriaSingolo.push_back(s / 1000);
+        memoriaRecordBlocco.push_back(b / 1000);
         std::printf("giro %d in memoria: 1.000 append singoli %.3f s, un blocco di 1.000 %.3f s\n",
                     g + 1, s, b);
     }
@@ -570,6 +572,9 @@ int main(int argc, char** argv)
     Riga("il primo cambio dopo l'apertura, 100.000 record contro 1.000", rPrimo, "<= 1.5",
          rPrimo <= 1.5);
     Riga("un append durevole contro un fdatasync dello stesso disco", rSync, "<= 6", rSync <= 6);
+    std::printf("senza obiettivo: in memoria un append singolo %.1f µs, un record del blocco %.1f "
+                "µs\n",
+                bench::Mediana(memoriaSingolo) * 1e6, bench::Mediana(memoriaRecordBlocco) * 1e6);
     Riga("in memoria, 1.000 append singoli contro un blocco di 1.000", rMemoria, "<= 3",
          rMemoria <= 3);
     Riga("lettura di 100.000 record, strato contro pxlib", rLettura, "<= 1.3", rLettura <= 1.3);

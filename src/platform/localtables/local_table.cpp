@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <numeric>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 // How a change reaches the disk. The new files are written into a staging folder beside
@@ -340,15 +342,18 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 //
 // Before the blocks of a change are overwritten, what they held is saved in an undo file
 // beside the table (".NAME.DB.velmo-undo"), with the files' lengths before and after and
-// every block the change writes; the undo file and its folder entry are synced once. Then
-// the blocks are written and each file synced once, and the undo file is removed without
-// syncing the folder again: no name of the table changed. Whoever takes the table next and
-// finds a whole undo file looks at the table: when every block the change wrote is there,
-// the change was whole (only the removal of the undo file was lost) and stays; else the old
-// bytes go back (and the files' old lengths): the change never happened. Old bytes go back
-// only over sectors that hold the old or the new bytes: a table another program changed
-// since is left as that program left it. An undo file cut short was being written when its
-// writer died, before any block was touched: it is thrown away.
+// every block the change writes, and the undo file is synced. Then the blocks are written
+// and each file synced once, and the undo file's header is cleared without a sync. The undo
+// file is made (and its folder entry synced) at the first change of an opening, kept open
+// for the changes that follow, each written over the one before with its own length in the
+// header, and removed when the table is closed. Whoever takes the table next and finds a
+// whole undo file looks at the table: when every block the change wrote is there, the
+// change was whole (only the clearing of the header was lost) and stays; else the old bytes
+// go back (and the files' old lengths): the change never happened. Old bytes go back only
+// over sectors that hold the old or the new bytes: a table another program changed since is
+// left as that program left it. An undo file cut short, or with its header cleared, was
+// being written when its writer died, before any block was touched, or describes a change
+// that was finished: it is thrown away.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
@@ -356,9 +361,12 @@ QString undoPath(const QString& folder, const QString& tableFile)
 }
 
 // Undo files of the first kind hold only the old bytes: a change they describe is always put
-// back. Those of the second kind tell whether the change was finished.
+// back. Those of the second kind tell whether the change was finished; the third kind is the
+// second with its length after the header, since the file is written over change after
+// change and may hold the tail of a longer one.
 constexpr char kUndoMagic1[] = "VELMO-UNDO 1\n";
-constexpr char kUndoMagic[] = "VELMO-UNDO 2\n";
+constexpr char kUndoMagic2[] = "VELMO-UNDO 2\n";
+constexpr char kUndoMagic[] = "VELMO-UNDO 3\n";
 constexpr char kUndoEnd[] = "FINE";
 
 quint64 fnv1a(const char* p, qsizetype n)
@@ -388,6 +396,25 @@ quint64 checksum(const char* p, qsizetype n)
         h ^= h >> 31;
     }
     return h;
+}
+
+// The third kind's checksum: the same mixing in four lanes that run side by side, and the
+// tail as above.
+quint64 checksumLanes(const char* p, qsizetype n)
+{
+    quint64 h[4] = {0x9E3779B97F4A7C15ull ^ static_cast<quint64>(n), 0xC2B2AE3D27D4EB4Full,
+                    0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int j = 0; j < 4; ++j) {
+            quint64 w = 0;
+            memcpy(&w, p + i + 8 * j, sizeof w);
+            h[j] = (h[j] ^ w) * 0xFF51AFD7ED558CCDull;
+            h[j] ^= h[j] >> 29;
+        }
+    }
+    const auto rotate = [](quint64 x, int r) { return (x << r) | (x >> (64 - r)); };
+    return h[0] ^ rotate(h[1], 17) ^ rotate(h[2], 31) ^ rotate(h[3], 47) ^ checksum(p + i, n - i);
 }
 
 template <typename T> void putRaw(QByteArray* out, T v)
@@ -426,18 +453,33 @@ bool readUndo(const QString& path, QVector<UndoFile>* files)
     if (!f.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray all = f.readAll();
-    const qsizetype magic = sizeof kUndoMagic - 1;
+    QByteArray all = f.readAll();
+    qsizetype magic = sizeof kUndoMagic - 1;
     const qsizetype tail = sizeof(quint64) + sizeof kUndoEnd - 1;
-    const bool second = all.startsWith(kUndoMagic);
+    const bool third = all.startsWith(kUndoMagic);
+    const bool second = third || all.startsWith(kUndoMagic2);
+    if (third) {
+        qint64 length = 0;
+        if (all.size() < magic + qsizetype(sizeof length)) {
+            return false;
+        }
+        memcpy(&length, all.constData() + magic, sizeof length);
+        magic += sizeof length;
+        if (length < magic + tail || length > all.size()) {
+            return false;
+        }
+        all.truncate(length);
+    }
     if (all.size() < magic + tail || !(second || all.startsWith(kUndoMagic1)) ||
         !all.endsWith(kUndoEnd)) {
         return false;
     }
     quint64 sum = 0;
     memcpy(&sum, all.constData() + all.size() - tail, sizeof sum);
-    if (sum != (second ? checksum(all.constData(), all.size() - tail)
-                       : fnv1a(all.constData(), all.size() - tail))) {
+    const qsizetype body = all.size() - tail;
+    if (sum != (third    ? checksumLanes(all.constData(), body)
+                : second ? checksum(all.constData(), body)
+                         : fnv1a(all.constData(), body))) {
         return false;
     }
     qsizetype at = magic;
@@ -653,60 +695,141 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
-// Syncs a folder's entries through a descriptor of the folder itself.
-bool syncFolder(const QString& folder)
+// What an opened table keeps between its changes, so that a change opens, looks up and
+// closes nothing: the descriptors of its index, its folder and its undo file, and whether
+// its folder's entries are known unchanged since they were last looked at.
+struct Kept
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    int indexFd = -1;
+    int folderFd = -1;
+    int undoFd = -1;
+    QByteArray undoNative;
+    int watchFd = -1; // inotify on the folder: entries made, removed or renamed
+    bool watchTried = false;
+    bool seen = false; // the folder looked at, and no entry changed since
+
+    Kept() = default;
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    ~Kept()
+    {
+        for (int fd : {indexFd, folderFd, undoFd, watchFd}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
     }
-    const bool ok = fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    void closeIndex()
+    {
+        if (indexFd >= 0) {
+            ::close(indexFd);
+            indexFd = -1;
+        }
+    }
+    // The undo file is given up: its writer put back what it could, and the next change makes
+    // a new one.
+    void dropUndo()
+    {
+        if (undoFd >= 0) {
+            ::close(undoFd);
+            undoFd = -1;
+        }
+    }
+};
+
+Error changedElsewhere(const QString& shown)
+{
+    return Error(Error::Kind::Refused,
+                 QStringLiteral("Attenzione: la tabella %1 è stata modificata da un altro "
+                                "programma: riaprirla e ripetere l'operazione.")
+                     .arg(shown));
+}
+
+// Syncs the folder's entries through the descriptor kept for it.
+bool syncFolder(Kept& k, const QString& folder)
+{
+    if (k.folderFd < 0) {
+        k.folderFd =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    return k.folderFd >= 0 && fsync(k.folderFd) == 0;
+}
+
+// Makes the undo file of this opening, at its first change. One left by an earlier writer
+// is dealt with first; when it held a change that it put back, the table is no longer what
+// was read and the change is refused.
+void openUndo(Kept& k, const QString& folder, const QString& tableFile, const QString& shown)
+{
+    const QString path = undoPath(folder, tableFile);
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), F_OK) == 0) {
+        QVector<UndoFile> files;
+        const bool pending = readUndo(path, &files) && !changeFinished(folder, files);
+        undoInterrupted(folder, tableFile);
+        if (pending) {
+            throw changedElsewhere(shown);
+        }
+    }
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw ioError(shown, errnoText());
+    }
+    if (!syncFolder(k, folder)) {
+        const QString why = errnoText();
+        ::close(fd);
+        ::unlink(native.constData());
+        throw ioError(shown, why);
+    }
+    k.undoFd = fd;
+    k.undoNative = native;
+    observe(Table::CommitStep::UndoCreated);
 }
 
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
-// writes name by number (the data file, the index), open for writing, and `names` their
-// names; the descriptors stay the caller's.
-void commitInPlace(const QString& folder, const QString& tableFile, const QStringList& names,
-                   const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
-                   const QString& shown)
+// writes name by number (the data file, the index), open for writing, `names` their names
+// and `sizes` their lengths; the descriptors stay the caller's.
+void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
+                   const QStringList& names, const QVector<int>& fds, const QVector<qint64>& sizes,
+                   const QVector<detail::BlockWrite>& writes, const QString& shown)
 {
     QByteArray undo(kUndoMagic, sizeof kUndoMagic - 1);
+    qsizetype room = 256;
+    for (const detail::BlockWrite& w : writes) {
+        room += 2 * w.bytes.size() + 32;
+    }
+    undo.reserve(room);
+    putRaw(&undo, qint64(0)); // the length, filled in below
     putRaw(&undo, static_cast<qint32>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const int fd = fds[i];
-        struct stat st
-        {
-        };
-        if (fstat(fd, &st) != 0) {
-            throw ioError(shown, errnoText());
-        }
+        const qint64 size = sizes[i];
         const QByteArray name = names[i].toUtf8();
         putRaw(&undo, static_cast<qint32>(name.size()));
         undo.append(name);
-        putRaw(&undo, static_cast<qint64>(st.st_size));
+        putRaw(&undo, static_cast<qint64>(size));
         qint32 regions = 0;
-        qint64 sizeAfter = st.st_size;
+        qint64 sizeAfter = size;
         for (const detail::BlockWrite& w : writes) {
             if (w.file == i) {
                 sizeAfter = qMax(sizeAfter, w.offset + w.bytes.size());
-                regions += w.offset < st.st_size ? 1 : 0;
+                regions += w.offset < size ? 1 : 0;
             }
         }
         putRaw(&undo, regions);
         for (const detail::BlockWrite& w : writes) {
-            if (w.file != i || w.offset >= st.st_size) {
+            if (w.file != i || w.offset >= size) {
                 continue;
             }
             const qint32 length =
-                static_cast<qint32>(qMin<qint64>(w.bytes.size(), st.st_size - w.offset));
+                static_cast<qint32>(qMin<qint64>(w.bytes.size(), size - w.offset));
             putRaw(&undo, w.offset);
             putRaw(&undo, length);
+            if (w.before.size() >= length) {
+                undo.append(w.before.constData(), length);
+                continue;
+            }
             const qsizetype at = undo.size();
             undo.resize(at + length);
-            if (pread(fd, undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
+            if (pread(fds[i], undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
                 throw ioError(shown, QStringLiteral("lettura non riuscita"));
             }
         }
@@ -724,24 +847,19 @@ void commitInPlace(const QString& folder, const QString& tableFile, const QStrin
             }
         }
     }
-    putRaw(&undo, checksum(undo.constData(), undo.size()));
+    const qint64 length = undo.size() + qint64(sizeof(quint64)) + qint64(sizeof kUndoEnd - 1);
+    memcpy(undo.data() + sizeof kUndoMagic - 1, &length, sizeof length);
+    putRaw(&undo, checksumLanes(undo.constData(), undo.size()));
     undo.append(kUndoEnd);
 
-    const QString path = undoPath(folder, tableFile);
-    const QByteArray native = QFile::encodeName(path);
-    const int ufd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (ufd < 0 || !writeAll(ufd, undo, 0) || fdatasync(ufd) != 0) {
-        const QString why = errnoText();
-        if (ufd >= 0) {
-            ::close(ufd);
-            ::unlink(native.constData());
-        }
-        throw ioError(shown, why);
+    if (k.undoFd < 0) {
+        openUndo(k, folder, tableFile, shown);
     }
-    ::close(ufd);
-    if (!syncFolder(folder)) {
+    if (!writeAll(k.undoFd, undo, 0) || fdatasync(k.undoFd) != 0) {
+        // No block was touched: the undo file, whole or not, is thrown away.
         const QString why = errnoText();
-        ::unlink(native.constData());
+        k.dropUndo();
+        ::unlink(k.undoNative.constData());
         throw ioError(shown, why);
     }
     observe(Table::CommitStep::UndoWritten);
@@ -761,13 +879,15 @@ void commitInPlace(const QString& folder, const QString& tableFile, const QStrin
     if (!ok) {
         // What was written is put back at once; failing that, by the next holder.
         const QString why = errnoText();
+        k.dropUndo();
         undoInterrupted(folder, tableFile);
         throw ioError(shown, why);
     }
     observe(Table::CommitStep::BlocksWritten);
-    // The change is whole on disk: should the removal be lost, the next holder finds every
+    // The change is whole on disk: should the clearing be lost, the next holder finds every
     // block written and keeps the change.
-    ::unlink(native.constData());
+    static const QByteArray cleared(sizeof kUndoMagic - 1, '\0');
+    (void)writeAll(k.undoFd, cleared, 0);
     observe(Table::CommitStep::UndoRemoved);
 }
 
@@ -1016,7 +1136,9 @@ struct Table::State
     OpenMode mode = OpenMode::Shared;
     bool readOnly = false;
     FileSet files;
+    QString shown; // the table file's path, as messages name it
     TableData data;
+    Kept kept;
     // The orders computed over the records as they are now (the primary one under ""),
     // forgotten at every change.
     QHash<QString, std::shared_ptr<OrderCache>> orders;
@@ -1024,12 +1146,19 @@ struct Table::State
     // whether it is known to be the index the blocks give.
     QByteArray indexImage;
     bool indexChecked = false;
+    // Data blocks as the file holds them, read or written by the changes of this opening.
+    detail::KnownBlocks known;
     struct stat id
     {
     };
 
     ~State()
     {
+        // The undo file goes with the opening that made it, unless another process of ours
+        // has the table open too (it may be writing the same file).
+        if (kept.undoFd >= 0 && (mode == OpenMode::Exclusive || lockFd(fd, F_WRLCK))) {
+            ::unlink(kept.undoNative.constData());
+        }
         if (fd >= 0) {
             ::close(fd);
         }
@@ -1148,6 +1277,40 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
     return besideTable(folder, tableFile).peerLock;
 }
 
+// A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
+// system that may be changed from another machine, whose changes no watch reports.
+int watchFolder(const QString& folder)
+{
+    struct statfs fs
+    {
+    };
+    const QByteArray native = QFile::encodeName(folder);
+    if (statfs(native.constData(), &fs) != 0) {
+        return -1;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0xF2F52010: // f2fs
+    case 0x01021994: // tmpfs
+        break;
+    default:
+        return -1;
+    }
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (inotify_add_watch(fd, native.constData(),
+                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                              IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TableData load(const QString& folder, const FileSet& files, Format format, const QString& shown)
 {
     const QString db = readPath(folder, files.table, files.table);
@@ -1206,6 +1369,7 @@ int commitTable(const QString& folder, const QString& tableFile, const FileSet& 
         *written = data.format == Format::Paradox
                        ? detail::readParadox(at(next.table), at(next.memo), shown)
                        : detail::readDBase(at(next.table), shown);
+        detail::decodeAll(*written);
         bool same = written->records.size() == data.records.size() &&
                     written->fields.size() == data.fields.size();
         for (int r = 0; same && r < data.records.size(); ++r) {
@@ -1400,6 +1564,7 @@ void Table::open(OpenMode mode)
             }
         }
         state->data = load(m_folder, state->files, format(), shown);
+        state->shown = QDir::toNativeSeparators(file);
         m_state = std::move(state);
         return;
     }
@@ -1424,6 +1589,8 @@ void Table::refresh()
         sameFile(byPath, m_state->id)) {
         m_state->data = load(m_folder, m_state->files, format(), QDir::toNativeSeparators(file));
         m_state->indexImage.clear();
+        m_state->known.clear();
+        m_state->kept.closeIndex();
         m_state->orders.clear();
         fstat(m_state->fd, &m_state->id);
         return;
@@ -1484,7 +1651,7 @@ const Record& Table::record(int index) const
                         .arg(index + 1)
                         .arg(QDir::toNativeSeparators(path())));
     }
-    return m_state->data.records[index];
+    return detail::recordAt(m_state->data, index);
 }
 
 namespace {
@@ -1607,7 +1774,7 @@ int Table::seek(const Record& key) const
         bool match = true;
         for (int i = 0; match && i < n; ++i) {
             const QVariant& want = wanted[i];
-            const QVariant& have = d.records[r].value(i);
+            const QVariant& have = detail::recordAt(d, r).value(i);
             match = d.fields[i].type == FieldType::Alpha
                         ? have.isNull() == want.isNull() && have.toString() == want.toString()
                         : compareValues(have, want, d.fields[i], d.codePage) == 0;
@@ -1684,7 +1851,7 @@ const Table::OrderCache& Table::orderCache() const
     for (int r = 0; r < count; ++r) {
         QByteArray& k = keys[static_cast<size_t>(r)];
         for (int i : o->fields) {
-            appendKeyValue(k, d.records[r].value(i), d.fields[i].type, d.codePage,
+            appendKeyValue(k, detail::recordAt(d, r).value(i), d.fields[i].type, d.codePage,
                            o->caseInsensitive);
         }
         order[static_cast<size_t>(r)] = r;
@@ -1871,6 +2038,7 @@ void Table::create(const QVector<Field>& fields, int keyFields, int codePage, bo
     }
     state->mode = OpenMode::Exclusive;
     state->files = filesOf(m_folder, m_name);
+    state->shown = QDir::toNativeSeparators(QDir(m_folder).filePath(state->files.table));
     state->data = written;
     fstat(state->fd, &state->id);
     m_state = std::move(state);
@@ -1979,32 +2147,40 @@ bool changeInPlace(Table::State& s, const QString& folder,
 {
     QStringList names = {s.files.table};
     QVector<int> fds = {s.fd};
-    int indexFd = -1;
-    const auto closeIndex = [&indexFd]() {
-        if (indexFd >= 0) {
-            ::close(indexFd);
-        }
-    };
+    Kept& k = s.kept;
+    const auto closeIndex = [&k]() { k.closeIndex(); };
     if (s.data.keyFields > 0) {
         if (s.files.index.isEmpty()) {
             return false;
         }
-        if (s.indexImage.isEmpty()) {
-            // The index as it stands, read once: from then on the image is kept as written.
-            QFile f(QDir(folder).filePath(s.files.index));
-            if (!f.open(QIODevice::ReadOnly)) {
+        if (k.indexFd < 0) {
+            k.indexFd = ::open(QFile::encodeName(QDir(folder).filePath(s.files.index)).constData(),
+                               O_RDWR | O_CLOEXEC);
+            if (k.indexFd < 0) {
                 return false;
             }
-            s.indexImage = f.readAll();
+            s.indexImage.clear();
+        }
+        if (s.indexImage.isEmpty()) {
+            // The index as it stands, read once: from then on the image is kept as written.
+            struct stat st
+            {
+            };
+            if (fstat(k.indexFd, &st) != 0) {
+                closeIndex();
+                return false;
+            }
+            s.indexImage.resize(st.st_size);
+            if (pread(k.indexFd, s.indexImage.data(), static_cast<size_t>(st.st_size), 0) !=
+                st.st_size) {
+                closeIndex();
+                s.indexImage.clear();
+                return false;
+            }
             s.indexChecked = false;
         }
-        indexFd = ::open(QFile::encodeName(QDir(folder).filePath(s.files.index)).constData(),
-                         O_RDWR | O_CLOEXEC);
-        if (indexFd < 0) {
-            return false;
-        }
         names.append(s.files.index);
-        fds.append(indexFd);
+        fds.append(k.indexFd);
     }
     detail::TableData data = s.data; // shares the records: only the layout differs
     data.layout.autoInc = autoInc;
@@ -2012,19 +2188,32 @@ bool changeInPlace(Table::State& s, const QString& folder,
     QVector<detail::BlockWrite> writes;
     QByteArray indexAfter;
     if (!detail::planParadox(data, s.fd, s.indexImage, s.indexChecked, edits, &next, &writes,
-                             &indexAfter)) {
+                             &indexAfter, &s.known)) {
         closeIndex();
         s.indexImage.clear();
+        s.known.clear();
         return false;
     }
+    // The lengths as they stand: the data file's was checked when the change began, the
+    // index file is its image.
+    QVector<qint64> sizes = {s.id.st_size};
+    if (fds.size() > 1) {
+        sizes.append(s.indexImage.size());
+    }
     try {
-        commitInPlace(folder, s.files.table, names, fds, writes, shown);
+        commitInPlace(k, folder, s.files.table, names, fds, sizes, writes, shown);
     } catch (...) {
         closeIndex();
         s.indexImage.clear();
+        s.known.clear();
         throw;
     }
-    closeIndex();
+    for (const detail::BlockWrite& w : writes) {
+        if (w.file == 0 && w.offset >= next.headerSize) {
+            s.known.insert(static_cast<quint16>((w.offset - next.headerSize) / next.blockSize + 1),
+                           w.bytes);
+        }
+    }
     s.data.layout = std::move(next);
     s.indexImage = indexAfter;
     s.indexChecked = !indexAfter.isEmpty();
@@ -2037,21 +2226,40 @@ bool changeInPlace(Table::State& s, const QString& folder,
 bool Table::beginChange(const QString& shown)
 {
     State& s = *m_state;
-    const QString file = QDir(m_folder).filePath(s.files.table);
-    const Beside beside = besideTable(m_folder, s.files.table);
-    if (beside.peerLock) {
-        throw busy(shown);
+    Kept& k = s.kept;
+    // The folder is looked at again only when its entries may have changed: on a local file
+    // system a watch on it tells (set before the look, so nothing made after it goes
+    // unseen); elsewhere, where another machine's changes are not reported, at every change.
+    if (k.watchFd >= 0) {
+        char events[4096];
+        ssize_t n = 0;
+        while ((n = ::read(k.watchFd, events, sizeof events)) > 0) {
+            k.seen = false;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            k.seen = false;
+        }
+    } else if (!k.watchTried) {
+        k.watchTried = true;
+        k.watchFd = watchFolder(m_folder);
+    }
+    const bool look = !k.seen;
+    if (look) {
+        const Beside beside = besideTable(m_folder, s.files.table);
+        if (beside.peerLock) {
+            throw busy(shown);
+        }
+        if (s.data.format == Format::Paradox && beside.secondaryIndex) {
+            throw Error(Error::Kind::Refused,
+                        QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
+                                       "questo programma non sa aggiornare: la tabella non "
+                                       "è stata modificata.")
+                            .arg(shown));
+        }
     }
     QString why;
     if (!detail::canWrite(s.data, shown, &why)) {
         throw Error(Error::Kind::Refused, why);
-    }
-    if (s.data.format == Format::Paradox && beside.secondaryIndex) {
-        throw Error(Error::Kind::Refused,
-                    QStringLiteral("Attenzione: la tabella %1 ha indici secondari che "
-                                   "questo programma non sa aggiornare: la tabella non "
-                                   "è stata modificata.")
-                        .arg(shown));
     }
     if (s.readOnly) {
         throw Error(Error::Kind::Refused,
@@ -2061,18 +2269,21 @@ bool Table::beginChange(const QString& shown)
     if (shared && !lockFd(s.fd, F_WRLCK)) {
         throw busy(shown);
     }
-    struct stat byPath
+    // The table is still the file that was read, as it was read: by its name when the folder
+    // may have changed, else through its descriptor.
+    struct stat now
     {
     };
-    if (::stat(QFile::encodeName(file).constData(), &byPath) != 0 || !sameFile(byPath, s.id) ||
-        byPath.st_size != s.id.st_size || byPath.st_mtim.tv_sec != s.id.st_mtim.tv_sec ||
-        byPath.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
+    const bool found =
+        look ? ::stat(QFile::encodeName(QDir(m_folder).filePath(s.files.table)).constData(),
+                      &now) == 0
+             : fstat(s.fd, &now) == 0;
+    if (!found || !sameFile(now, s.id) || now.st_size != s.id.st_size ||
+        now.st_mtim.tv_sec != s.id.st_mtim.tv_sec || now.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
         endChange(shared);
-        throw Error(Error::Kind::Refused,
-                    QStringLiteral("Attenzione: la tabella %1 è stata modificata da un altro "
-                                   "programma: riaprirla e ripetere l'operazione.")
-                        .arg(shown));
+        throw changedElsewhere(shown);
     }
+    k.seen = look ? k.watchFd >= 0 : k.seen;
     return shared;
 }
 
@@ -2087,7 +2298,7 @@ void Table::appendAll(const QVector<Record>& records)
 {
     requireOpen();
     const TableData& d = m_state->data;
-    const QString shown = QDir::toNativeSeparators(path());
+    const QString& shown = m_state->shown;
     // A batch as large as the table is written whole: the table comes out compact.
     if (inPlaceTable(*m_state) && !records.isEmpty() && records.size() <= d.records.size()) {
         int autoInc = d.layout.autoInc;
@@ -2137,14 +2348,18 @@ void Table::appendAll(const QVector<Record>& records)
         }
         endChange(shared);
         if (done) {
+            TableData& data = m_state->data;
             for (int i = 0; i < edits.size(); ++i) {
-                m_state->data.records.insert(edits[i].position,
-                                             detail::decodeParadox(d, raws[i], shown));
+                data.records.insert(edits[i].position, detail::decodeParadox(d, raws[i], shown));
+                if (!data.rawAt.isEmpty()) {
+                    data.rawAt.insert(edits[i].position, -1);
+                }
             }
             m_state->orders.clear();
             return;
         }
     }
+    detail::decodeAll(m_state->data);
     QVector<Record> all = d.records;
     QSet<QByteArray> keys;
     int autoInc = 0;
@@ -2181,7 +2396,7 @@ void Table::replaceAll(const QVector<Record>& records)
 {
     requireOpen();
     const TableData& d = m_state->data;
-    const QString shown = QDir::toNativeSeparators(path());
+    const QString& shown = m_state->shown;
     QVector<Record> all;
     all.reserve(records.size());
     QSet<QByteArray> keys;
@@ -2216,7 +2431,7 @@ void Table::update(int index, const Record& record)
 {
     requireOpen();
     const TableData& d = m_state->data;
-    const QString shown = QDir::toNativeSeparators(path());
+    const QString& shown = m_state->shown;
     this->record(index); // range check
     const Record r = normalise(record, d, shown);
     if (inPlaceTable(*m_state)) {
@@ -2256,7 +2471,8 @@ void Table::update(int index, const Record& record)
         }
         endChange(shared);
         if (done) {
-            QVector<Record>& all = m_state->data.records;
+            TableData& data = m_state->data;
+            QVector<Record>& all = data.records;
             const Record written = detail::decodeParadox(d, raw, shown);
             if (at == index) {
                 all[index] = written;
@@ -2264,10 +2480,15 @@ void Table::update(int index, const Record& record)
                 all.removeAt(index);
                 all.insert(at, written);
             }
+            if (!data.rawAt.isEmpty()) {
+                data.rawAt.removeAt(index);
+                data.rawAt.insert(at, -1);
+            }
             m_state->orders.clear();
             return;
         }
     }
+    detail::decodeAll(m_state->data);
     QVector<Record> all = d.records;
     if (d.keyFields > 0) {
         const QByteArray key = keyBytes(r, d);
@@ -2286,7 +2507,7 @@ void Table::removeRecord(int index)
     requireOpen();
     record(index); // range check
     if (inPlaceTable(*m_state)) {
-        const QString shown = QDir::toNativeSeparators(path());
+        const QString shown = m_state->shown;
         const bool shared = beginChange(shown);
         bool done = false;
         try {
@@ -2299,10 +2520,14 @@ void Table::removeRecord(int index)
         endChange(shared);
         if (done) {
             m_state->data.records.removeAt(index);
+            if (!m_state->data.rawAt.isEmpty()) {
+                m_state->data.rawAt.removeAt(index);
+            }
             m_state->orders.clear();
             return;
         }
     }
+    detail::decodeAll(m_state->data);
     QVector<Record> all = m_state->data.records;
     all.removeAt(index);
     writeRecords(all);
@@ -2333,6 +2558,8 @@ void Table::writeRecords(QVector<Record> records)
             records = sorted;
         }
         next.records = records;
+        next.rawAt.clear();
+        next.image.clear();
         TableData written;
         const int fd = commitTable(m_folder, s.files.table, s.files, {}, next, shown, &written);
         if (shared) {
@@ -2347,6 +2574,8 @@ void Table::writeRecords(QVector<Record> records)
         s.data = written;
         s.orders.clear();
         s.indexImage.clear();
+        s.known.clear();
+        s.kept.closeIndex();
     } catch (...) {
         endChange(shared);
         throw;

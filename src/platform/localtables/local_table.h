@@ -21,7 +21,8 @@
 //    names the table;
 //  - a change to a Paradox table writes only the blocks it touches (with its header and the
 //    index blocks that follow from them), after saving what those blocks held in an undo
-//    file beside the table; whoever takes the table next puts an interrupted change back.
+//    file beside the table (kept while the table is open); whoever takes the table next puts
+//    an interrupted change back.
 //    Other changes rewrite the table's files beside the old ones and put them in place by
 //    renaming. Either way a crash leaves the old table or the new one, never half of one;
 //  - a damaged or foreign file is answered with a message, never read blindly.
@@ -85,8 +86,9 @@ private:
 };
 
 // A table named by its folder and file name. A name without extension is a Paradox table
-// (".DB"); ".DBF" names a dBase table. The object holds the records in memory while open;
-// every change is written through at once.
+// (".DB"); ".DBF" names a dBase table. The object holds the records in memory while open
+// (a Paradox table's records are turned into values when first read); every change is
+// written through at once.
 class Table
 {
 public:
@@ -176,8 +178,9 @@ public:
     void removeRecord(int index);
 
     // A test seam: called at each step of putting a rewritten table in place, and of a
-    // change made in place (undo file written, first block written, all blocks written and
-    // synced, undo file removed).
+    // change made in place (undo file made, at the first change of an opening; undo written,
+    // first block written, all blocks written and synced, undo file let go: its header
+    // cleared).
     enum class CommitStep {
         FilesWritten,
         Marked,
@@ -186,7 +189,8 @@ public:
         UndoWritten,
         FirstBlockWritten,
         BlocksWritten,
-        UndoRemoved
+        UndoRemoved,
+        UndoCreated
     };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 

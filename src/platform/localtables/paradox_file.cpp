@@ -86,6 +86,14 @@ private:
     pxdoc_t* m_doc;
 };
 
+// A document of this thread for turning values into record bytes and back, which needs no
+// file: made once instead of at every record.
+pxdoc_t* scratchDoc()
+{
+    thread_local Doc doc;
+    return doc.get();
+}
+
 quint16 le16(const QByteArray& b, int at)
 {
     return static_cast<quint16>(static_cast<uchar>(b[at]) | (static_cast<uchar>(b[at + 1]) << 8));
@@ -626,9 +634,8 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     if (doc.get() == nullptr) {
         throw Error(Error::Kind::Io, QStringLiteral("Errore: memoria insufficiente."));
     }
-    // pxlib reads the very bytes that were checked.
-    QByteArray bytes = db;
-    FILE* fp = fmemopen(bytes.data(), static_cast<size_t>(bytes.size()), "r");
+    // pxlib reads the very bytes that were checked (only reads: the buffer is not copied).
+    FILE* fp = fmemopen(const_cast<char*>(db.constData()), static_cast<size_t>(db.size()), "r");
     if (fp == nullptr) {
         throw Error(Error::Kind::Io,
                     QStringLiteral("Errore: impossibile leggere la tabella %1.").arg(shown));
@@ -710,15 +717,20 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     QByteArray buffer(head->px_recordsize, '\0');
     const int count = PX_get_num_records(doc.get());
-    data.records.reserve(count);
     ParadoxLayout& layout = data.layout;
     for (int i = 0; i < data.keyFields && i < lengths.size(); ++i) {
         layout.keyLength += lengths[i];
     }
+    // A sound block chain gives where every record sits: the records are decoded when first
+    // read, and opening touches only their key bytes.
+    const bool lazy = layout.inPlace && !data.encrypted && !needsMemoFile(data.fields) &&
+                      layout.recordSize == head->px_recordsize;
     int autoInc = -1;
-    for (int i = 0; i < data.fields.size(); ++i) {
+    int autoIncOffset = 0;
+    for (int i = 0, offset = 0; i < data.fields.size(); offset += lengths[i], ++i) {
         if (data.fields[i].type == FieldType::AutoInc) {
             autoInc = i;
+            autoIncOffset = offset;
         }
         if (isBlobKind(data.fields[i].type)) {
             layout.inPlace = false;
@@ -728,6 +740,43 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         layout.keys.reserve(qsizetype(count) * layout.keyLength);
         layout.keysSorted = true;
     }
+    if (lazy) {
+        data.rawAt.reserve(count);
+        for (int k = 0; k < layout.blocks.size(); ++k) {
+            const qint64 first =
+                layout.headerSize + qint64(layout.blocks[k] - 1) * layout.blockSize + kBlockHead;
+            for (int c = 0; c < layout.counts[k]; ++c) {
+                data.rawAt.append(first + qint64(c) * layout.recordSize);
+            }
+        }
+    }
+    if (lazy && data.rawAt.size() == count) {
+        data.image = db;
+        data.records.resize(count);
+        const char* bytes = db.constData();
+        const int length = layout.keyLength;
+        for (int r = 0; r < count; ++r) {
+            const char* p = bytes + data.rawAt[r];
+            if (length > 0) {
+                if (r > 0 &&
+                    memcmp(bytes + data.rawAt[r - 1], p, static_cast<size_t>(length)) >= 0) {
+                    layout.inPlace = false;
+                    layout.keysSorted = false;
+                }
+                layout.keys.append(p, length);
+            }
+            if (autoInc >= 0) {
+                long v = 0;
+                if (QByteArray::fromRawData(p + autoIncOffset, 4).count('\0') != 4 &&
+                    PX_get_data_long(doc.get(), const_cast<char*>(p) + autoIncOffset, 4, &v) > 0) {
+                    layout.autoInc = qMax(layout.autoInc, static_cast<int>(v));
+                }
+            }
+        }
+        return data;
+    }
+    data.rawAt.clear();
+    data.records.reserve(count);
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
@@ -949,23 +998,39 @@ QVector<int> fieldLengths(const TableData& data)
     return lengths;
 }
 
-// The blocks a change touches, read from the file once and written back whole.
+// The blocks a change touches, read from the file once (or taken from those known) and
+// written back whole; what each held before is kept for the undo file.
 class Blocks
 {
 public:
-    Blocks(int fd, const ParadoxLayout& l) : m_fd(fd), m_layout(l) {}
+    Blocks(int fd, const ParadoxLayout& l, KnownBlocks* known)
+        : m_fd(fd), m_layout(l), m_known(known)
+    {
+    }
 
     char* block(quint16 number)
     {
         auto it = m_blocks.find(number);
         if (it == m_blocks.end()) {
-            QByteArray bytes(m_layout.blockSize, '\0');
+            QByteArray bytes;
             if (number <= m_oldBlocks()) {
-                const qint64 at = m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
-                if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
-                    bytes.size()) {
-                    m_failed = true;
+                if (m_known != nullptr) {
+                    bytes = m_known->value(number);
                 }
+                if (bytes.size() != m_layout.blockSize) {
+                    bytes = QByteArray(m_layout.blockSize, '\0');
+                    const qint64 at =
+                        m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
+                    if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
+                        bytes.size()) {
+                        m_failed = true;
+                    } else if (m_known != nullptr) {
+                        m_known->insert(number, bytes);
+                    }
+                }
+                m_before.insert(number, bytes);
+            } else {
+                bytes = QByteArray(m_layout.blockSize, '\0');
             }
             it = m_blocks.insert(number, bytes);
         }
@@ -973,15 +1038,18 @@ public:
     }
     bool failed() const { return m_failed; }
     const QMap<quint16, QByteArray>& all() const { return m_blocks; }
+    QByteArray before(quint16 number) const { return m_before.value(number); }
     void setOldBlocks(int n) { m_old = n; }
 
 private:
     int m_oldBlocks() const { return m_old; }
     int m_fd;
     const ParadoxLayout& m_layout;
+    KnownBlocks* m_known;
     int m_old = 0;
     bool m_failed = false;
     QMap<quint16, QByteArray> m_blocks;
+    QHash<quint16, QByteArray> m_before;
 };
 
 quint16 nextOf(const char* b)
@@ -1013,7 +1081,15 @@ QByteArray recordsOf(const char* b, const ParadoxLayout& l, int count)
 // the index file's own size, and above them, when they need more than one block, a first
 // block with one entry per index block. `old` is the index file as it stands; its header
 // gives the sizes and everything that does not change.
-QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, pxdoc_t* doc, bool* ok)
+// A short integer as Paradox keeps it (pxlib's form): big-endian, its sign bit flipped.
+void putPxShort(char* p, int v)
+{
+    const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
+    p[0] = static_cast<char>(u >> 8);
+    p[1] = static_cast<char>(u & 0xFF);
+}
+
+QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, bool* ok)
 {
     *ok = false;
     if (old.size() < 0x58) {
@@ -1035,9 +1111,9 @@ QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, pxdoc_t* do
     const auto entry = [&](char* at, int record, int number, int count) {
         memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
                static_cast<size_t>(l.keyLength));
-        PX_put_data_short(doc, at + l.keyLength, 2, static_cast<short>(number));
-        PX_put_data_short(doc, at + l.keyLength + 2, 2, static_cast<short>(count));
-        PX_put_data_short(doc, at + l.keyLength + 4, 2, 0);
+        putPxShort(at + l.keyLength, number);
+        putPxShort(at + l.keyLength + 2, count);
+        putPxShort(at + l.keyLength + 4, 0);
     };
     QVector<QByteArray> blocks;
     int levels = entries > 0 ? 1 : 0;
@@ -1099,14 +1175,14 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
 {
     const int codePage = data.codePage > 0 ? data.codePage : 1252;
     const QVector<int> lengths = fieldLengths(data);
-    Doc doc;
+    pxdoc_t* doc = scratchDoc();
     QVector<QByteArray> out;
     out.reserve(records.size());
     for (const Record& r : records) {
         QByteArray buffer(data.layout.recordSize, '\0');
         int offset = 0;
         for (int i = 0; i < data.fields.size(); ++i) {
-            writeValue(doc.get(), buffer.data() + offset, r.value(i), data.fields[i], lengths[i],
+            writeValue(doc, buffer.data() + offset, r.value(i), data.fields[i], lengths[i],
                        codePage, shown);
             offset += lengths[i];
         }
@@ -1115,31 +1191,62 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
     return out;
 }
 
-Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown)
+Record decodeParadox(const TableData& data, const char* raw, const QString& shown)
 {
-    const QVector<int> lengths = fieldLengths(data);
-    Doc doc;
-    QByteArray buffer = raw;
+    pxdoc_t* doc = scratchDoc();
     Record record;
+    record.reserve(data.fields.size());
     int offset = 0;
-    for (int i = 0; i < data.fields.size(); ++i) {
-        record.append(readValue(doc.get(), buffer.data() + offset, data.fields[i], lengths[i],
-                                data.codePage, 0, shown));
-        offset += lengths[i];
+    for (const Field& f : data.fields) {
+        int type = 0;
+        int length = 0;
+        layoutOf(f, &type, &length);
+        // pxlib's readers take the bytes as writable; they only read them.
+        record.append(
+            readValue(doc, const_cast<char*>(raw) + offset, f, length, data.codePage, 0, shown));
+        offset += length;
     }
     return record;
 }
 
+Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown)
+{
+    return decodeParadox(data, raw.constData(), shown);
+}
+
+const Record& recordAt(const TableData& data, int index)
+{
+    if (!data.rawAt.isEmpty() && data.rawAt[index] >= 0) {
+        // Decoding fills in what the table already holds: the table stays the same.
+        auto& d = const_cast<TableData&>(data);
+        d.records[index] = decodeParadox(data, data.image.constData() + data.rawAt[index], {});
+        d.rawAt[index] = -1;
+    }
+    return data.records[index];
+}
+
+void decodeAll(TableData& data)
+{
+    if (data.rawAt.isEmpty()) {
+        return;
+    }
+    for (int r = 0; r < data.records.size(); ++r) {
+        recordAt(data, r);
+    }
+    data.rawAt.clear();
+    data.image.clear();
+}
+
 bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
                  const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes,
-                 QByteArray* indexAfter)
+                 QByteArray* indexAfter, KnownBlocks* known)
 {
     ParadoxLayout l = data.layout;
     if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0)) {
         return false;
     }
     const int perBlock = (l.blockSize - kBlockHead) / l.recordSize;
-    Blocks blocks(fd, l);
+    Blocks blocks(fd, l, known);
     blocks.setOldBlocks(l.fileBlocks);
     const int oldFileBlocks = l.fileBlocks;
     for (const RecordEdit& e : edits) {
@@ -1261,34 +1368,33 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     }
 
     QVector<BlockWrite> w;
-    w.append({0, 0, h});
+    w.append({0, 0, h, data.layout.header});
     for (auto it = blocks.all().cbegin(); it != blocks.all().cend(); ++it) {
-        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value()});
+        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value(),
+                  blocks.before(it.key())});
     }
     if (l.keyLength > 0) {
         // The index is made again from the blocks; only its blocks that differ are written.
         // An index that was not what the writer here makes stays with the whole rewrite.
-        Doc doc;
         bool same = indexChecked;
-        const QByteArray before =
-            indexChecked ? index : indexImage(index, data.layout, doc.get(), &same);
-        if (!same || before != index) {
+        const QByteArray before = indexChecked ? index : indexImage(index, data.layout, &same);
+        if (!same || (!indexChecked && before != index)) {
             return false;
         }
         bool ok = false;
-        const QByteArray after = indexImage(index, l, doc.get(), &ok);
+        const QByteArray after = indexImage(index, l, &ok);
         if (!ok) {
             return false;
         }
         const int headerSize = le16(index, 2);
         const int size = static_cast<uchar>(index[5]) * 1024;
         if (after.left(headerSize) != before.left(headerSize)) {
-            w.append({1, 0, after.left(0x58)});
+            w.append({1, 0, after.left(0x58), before.left(0x58)});
         }
         for (qint64 at = headerSize; at < after.size(); at += size) {
             const QByteArray b = after.mid(at, size);
             if (before.mid(at, size) != b) {
-                w.append({1, at, b});
+                w.append({1, at, b, before.mid(at, size)});
             }
         }
         if (after.size() < before.size()) {

@@ -6,6 +6,7 @@
 #include "platform/localtables/local_table.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace localtables::detail {
@@ -42,7 +43,17 @@ struct TableData
     bool encrypted = false;
     QVector<Record> records;
     ParadoxLayout layout; // Paradox tables only
+    // Records not yet turned into values (Paradox tables without memo fields): the data
+    // file's bytes as read, and where in them each record sits, or -1 once it is in `records`
+    // (empty: every record is). A record is decoded when first read.
+    QByteArray image;
+    QVector<qint64> rawAt;
 };
+
+// The record at `index`, decoded from the file's bytes when first asked for.
+const Record& recordAt(const TableData& data, int index);
+// Every record decoded: for the work that needs them all.
+void decodeAll(TableData& data);
 
 // One change to a Paradox table made in place, in the table's order: `remove` drops the
 // record at `position`, `insert` puts `raw` there, both replace it.
@@ -60,13 +71,19 @@ struct BlockWrite
     int file = 0;
     qint64 offset = 0;
     QByteArray bytes;
+    QByteArray before; // what the file holds there now, when known (empty past its end)
 };
+
+// Data blocks as the file holds them, by number: read once by a change and kept up to date
+// by the changes that follow, so that a change reads nothing it already knows.
+using KnownBlocks = QHash<quint16, QByteArray>;
 
 // Records as the data file holds them, and back. The values come back as a read would give
 // them. Throws Error(Refused) for values the fields cannot hold.
 QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& records,
                                   const QString& shown);
 Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
+Record decodeParadox(const TableData& data, const char* raw, const QString& shown);
 
 // The writes that make `edits` in place, given the data file open as `fd` and the primary
 // index as it stands (`index`, empty for a table without key; `indexChecked` when it is
@@ -74,9 +91,11 @@ Record decodeParadox(const TableData& data, const QByteArray& raw, const QString
 // becomes the layout after them and `indexAfter` the index file after them. False when the
 // change cannot be made in place: nothing is written then and the table is to be rewritten
 // whole.
+// `known` (optional) gives blocks as the file holds them and is given the blocks read.
 bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
                  const QVector<RecordEdit>& edits, ParadoxLayout* layout,
-                 QVector<BlockWrite>* writes, QByteArray* indexAfter);
+                 QVector<BlockWrite>* writes, QByteArray* indexAfter,
+                 KnownBlocks* known = nullptr);
 
 // The file names that make up one table, relative to its folder.
 struct FileSet

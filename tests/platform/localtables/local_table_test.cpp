@@ -438,6 +438,7 @@ struct KillCase
     const char* label;
     Table::CommitStep step;
     bool newTableExpected;
+    int earlier = 0; // records an earlier change of the same opening put in, in one batch
 };
 
 void PrintTo(const KillCase& c, std::ostream* os)
@@ -729,7 +730,8 @@ class LocalTableKilledInPlace : public ::testing::TestWithParam<KillCase>
 
 // A writer killed at any step of a change in place leaves the old table, put back by the
 // next holder, or once every block is written and synced the new one; a reader that cannot
-// put the old one back reads the same table meanwhile.
+// put the old one back reads the same table meanwhile. The same for a later change of an
+// opening, which writes over the undo file the earlier one left.
 TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
 {
     const KillCase& c = GetParam();
@@ -749,6 +751,15 @@ TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
     const int status = inChild([&] {
         Table t(dir.path(), name);
         t.open(OpenMode::Exclusive);
+        // An earlier change of the same opening, into several blocks: the killed change
+        // writes its shorter undo over the one this leaves.
+        QVector<Record> earlier;
+        for (int i = 0; i < c.earlier; ++i) {
+            earlier.append({1 + 400 * i, QStringLiteral("prima")});
+        }
+        if (!earlier.isEmpty()) {
+            t.appendAll(earlier);
+        }
         Table::setCommitObserver([&](Table::CommitStep s) {
             if (s == c.step) {
                 raise(SIGKILL);
@@ -760,22 +771,23 @@ TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
     });
     ASSERT_EQ(status, 1000 + SIGKILL);
 
-    const int expected = c.newTableExpected ? 501 : 500;
+    const int expected = 500 + c.earlier + (c.newTableExpected ? 1 : 0);
     {
         Holder reader(dir.path(), name, OpenMode::Shared);
         Table shared(dir.path(), name);
         shared.open(OpenMode::Shared);
         EXPECT_EQ(shared.recordCount(), expected);
         EXPECT_EQ(shared.seek({101}) >= 0, c.newTableExpected);
+        EXPECT_EQ(shared.seek({1}) >= 0, c.earlier > 0);
     }
     Table t(dir.path(), name);
     t.open(OpenMode::Exclusive);
     EXPECT_EQ(t.recordCount(), expected);
     t.close();
-    if (c.newTableExpected) {
+    if (c.newTableExpected || c.earlier > 0) {
         EXPECT_TRUE(indexCoversTable(dir.filePath(QStringLiteral("CONTI.DB")),
                                      dir.filePath(QStringLiteral("CONTI.PX"))));
-        EXPECT_EQ(readThroughPxlib(dir.filePath(QStringLiteral("CONTI.DB"))).size(), 501);
+        EXPECT_EQ(readThroughPxlib(dir.filePath(QStringLiteral("CONTI.DB"))).size(), expected);
     } else {
         EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.DB"))) == oldDb);
         EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.PX"))) == oldPx);
@@ -786,10 +798,15 @@ TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, LocalTableKilledInPlace,
-    ::testing::Values(KillCase{"UndoWritten", Table::CommitStep::UndoWritten, false},
-                      KillCase{"FirstBlockWritten", Table::CommitStep::FirstBlockWritten, false},
-                      KillCase{"BlocksWritten", Table::CommitStep::BlocksWritten, true},
-                      KillCase{"UndoRemoved", Table::CommitStep::UndoRemoved, true}),
+    ::testing::Values(
+        KillCase{"UndoCreated", Table::CommitStep::UndoCreated, false},
+        KillCase{"UndoWritten", Table::CommitStep::UndoWritten, false},
+        KillCase{"FirstBlockWritten", Table::CommitStep::FirstBlockWritten, false},
+        KillCase{"BlocksWritten", Table::CommitStep::BlocksWritten, true},
+        KillCase{"UndoRemoved", Table::CommitStep::UndoRemoved, true},
+        KillCase{"LaterChangeUndoWritten", Table::CommitStep::UndoWritten, false, 3},
+        KillCase{"LaterChangeFirstBlockWritten", Table::CommitStep::FirstBlockWritten, false, 3},
+        KillCase{"LaterChangeBlocksWritten", Table::CommitStep::BlocksWritten, true, 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The removal of the undo file is not synced: a power cut may bring it back after the change
@@ -1247,4 +1264,35 @@ TEST(LocalTable, PrimaryKeySearchesAgreeWithAnOrderOverTheSameFields)
     compare("cambiata");
     EXPECT_GE(t.seek({QStringLiteral("AB"), 0.0625}), 0);
     EXPECT_EQ(t.seek({QStringLiteral("b"), 3.0}), -1);
+}
+
+// Records are turned into values when first read: read in any order, around changes that
+// put records in, move them and take them out, each is the record the file holds.
+TEST(LocalTable, RecordsReadWhenFirstAskedForAreTheOnesTheFileHolds)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("CONTI.DB"));
+    {
+        Table t(dir.path(), QStringLiteral("CONTI"));
+        t.create(plainClientFields(), 1, 1252, true);
+        QVector<Record> rows;
+        for (int i = 1; i <= 600; ++i) {
+            rows.append({i * 2, QStringLiteral("conto %1").arg(i * 2)});
+        }
+        t.appendAll(rows);
+    }
+    Table t(dir.path(), QStringLiteral("CONTI"));
+    t.open(OpenMode::Exclusive);
+    EXPECT_EQ(t.record(299)[1].toString(), QStringLiteral("conto 600"));
+    EXPECT_EQ(t.record(t.findNearest({901}))[0].toInt(), 902);
+    t.append({1, QStringLiteral("primo")});
+    t.update(t.seek({500}), {1199, QStringLiteral("spostato")});
+    t.removeRecord(t.seek({300}));
+    t.appendAll({{701, QStringLiteral("uno")}, {703, QStringLiteral("due")}});
+    const QVector<QPair<int, QString>> onDisk = readThroughPxlib(db);
+    ASSERT_EQ(onDisk.size(), t.recordCount());
+    for (int i = t.recordCount() - 1; i >= 0; --i) {
+        EXPECT_EQ(t.record(i)[0].toInt(), onDisk[i].first) << i;
+        EXPECT_EQ(t.record(i)[1].toString(), onDisk[i].second) << i;
+    }
 }
