@@ -11,19 +11,15 @@ namespace core {
 
 TDelegatoCelle::TDelegatoCelle(QObject* parent) : QStyledItemDelegate(parent) {}
 
-bool TDelegatoCelle::StileComune(const QStyle* stile) const
+bool TDelegatoCelle::StileComune(const QStyle* stile)
 {
-    if (stile != stileVisto_) {
-        stileVisto_ = stile;
-        // A style sheet or a proxy may paint items its own way; the native styles of other
-        // platforms do.
-        const QString nome = stile->name();
-        comune_ = !stile->inherits("QStyleSheetStyle") &&
-                  !qobject_cast<const QProxyStyle*>(stile) &&
-                  (nome.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
-                   nome.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0);
-    }
-    return comune_;
+    // A style sheet or a proxy may paint items its own way; the native styles of other
+    // platforms do.
+    if (stile->inherits("QStyleSheetStyle") || qobject_cast<const QProxyStyle*>(stile))
+        return false;
+    const QString nome = stile->name();
+    return nome.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
+           nome.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
 
 void TDelegatoCelle::paint(QPainter* painter, const QStyleOptionViewItem& option,

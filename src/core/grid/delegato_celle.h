@@ -21,10 +21,8 @@ public:
 
 private:
     // Whether `stile` paints a view item as the common style does (the plain Fusion and Windows
-    // styles); answered once per style.
-    bool StileComune(const QStyle* stile) const;
-    mutable const QStyle* stileVisto_ = nullptr;
-    mutable bool comune_ = false;
+    // styles).
+    static bool StileComune(const QStyle* stile);
 };
 
 } // namespace core
