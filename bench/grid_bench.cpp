@@ -101,6 +101,18 @@ public:
 
 MessaggiContati gMessaggi;
 
+// The paints a widget receives.
+class DipintiContati : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        dipinti += e->type() == QEvent::Paint;
+        return false;
+    }
+    int dipinti = 0;
+};
+
 void Errore(const char* cosa)
 {
     std::fprintf(stderr, "ERRORE: %s\n", cosa);
@@ -231,9 +243,22 @@ int main(int argc, char** argv)
                     f.g.scrollToBottom();
                     QCoreApplication::processEvents();
                 }
+                // The last screen, painted once as the user sees it: the window's own
+                // update, with no second paint of the same screen on top.
                 f.g.scrollToBottom();
-                f.Dipingi();
+                QCoreApplication::processEvents();
             });
+            // The last screen, with the last row, was painted within the time: nothing is
+            // left to paint.
+            if (!f.g.viewport()->rect().intersects(
+                    f.g.visualRect(f.g.Modello()->index(kRows - 1, 0))))
+                Errore("la griglia non mostra l'ultima riga");
+            DipintiContati dopo;
+            f.g.viewport()->installEventFilter(&dopo);
+            QCoreApplication::processEvents();
+            if (dopo.dipinti > 0)
+                Errore("l'ultima schermata della griglia non era dipinta");
+            f.g.viewport()->removeEventFilter(&dopo);
             if (f.q.NumeroRighe() != kRows) {
                 std::fprintf(stderr, "ERRORE: la griglia ha letto %d righe invece di %d\n",
                              f.q.NumeroRighe(), kRows);

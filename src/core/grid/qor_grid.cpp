@@ -1,6 +1,7 @@
 #include "core/grid/qor_grid.h"
 
 #include "core/datasets/edit_tabella.h"
+#include "core/grid/delegato_celle.h"
 #include "core/grid/qor_grid_forms.h"
 
 #include "platform/ui/colors.h"
@@ -43,6 +44,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
 {
     modello_ = new TModelloDataSet(this);
     setModel(modello_);
+    setItemDelegate(new TDelegatoCelle(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -1416,3 +1418,61 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM T WHERE N='ZETA'"), "1");
     t.Chiudi();
 }
+
+// The grid paints its plain cells itself, with one text layout each; every cell must look as
+// the style paints it: texts cut at the cell's edge, numbers on the right, a centred field, the
+// column and row colours, a text of two lines, the current cell.
+class AspettoCelle : public Griglia, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(AspettoCelle, EveryCellLooksAsTheStylePaintsIt)
+{
+    const std::unique_ptr<QStyle> stile(QStyleFactory::create(GetParam()));
+    ASSERT_TRUE(stile);
+    TDataSetMemoria m;
+    db::MemTable& t = m.Tabella();
+    t.addColumn("NOME", db::MemTable::Type::String, 60);
+    t.addColumn("IMPORTO", db::MemTable::Type::Double);
+    t.addColumn("GIORNO", db::MemTable::Type::Date);
+    t.addColumn("NOTE", db::MemTable::Type::Memo);
+    t.addColumn("CODICE", db::MemTable::Type::String, 5);
+    t.open();
+    const QVariantList righe[] = {
+        {"ROSSI", 1234.5, QDate(2024, 2, 29), "", "AB"},
+        {"Un nome tanto lungo da uscire dalla sua colonna", -1234567.25, QVariant(),
+         "prima riga\nseconda riga", "Perù"},
+        {"", 0.0, QDate(2023, 12, 31), "nota", ""},
+        {"O´NEIL", QVariant(), QDate(2024, 3, 1), "", "X"},
+    };
+    for (const QVariantList& r : righe) {
+        t.append();
+        for (int c = 0; c < r.size(); ++c)
+            t.setValue(c, r[c]);
+    }
+    TQorGrid g;
+    g.setStyle(stile.get());
+    ApriSuMemoria(g, m);
+    m.ImpostaFormati("IMPORTO", ",0.00", "0.00");
+    g.Modello()->ImpostaAllineamento("CODICE", Qt::AlignHCenter);
+    g.Modello()->ImpostaColoreColonna(2, QColor(200, 230, 255));
+    g.Modello()->ColoreRiga = [](int r) { return r == 2 ? QColor(Qt::yellow) : QColor(); };
+    g.setColumnWidth(0, 120);
+    g.resize(700, 200);
+    g.show();
+    g.setCurrentIndex(g.Modello()->index(1, 1));
+    g.setFocus();
+    EXPECT_EQ(g.Modello()->index(0, 1).data().toString(), "1.234,50");
+
+    const QImage nostra = g.grab().toImage();
+    g.setItemDelegate(new QStyledItemDelegate(&g));
+    const QImage delloStile = g.grab().toImage();
+    ASSERT_EQ(nostra.size(), delloStile.size());
+    int diverse = 0;
+    for (int y = 0; y < nostra.height(); ++y)
+        for (int x = 0; x < nostra.width(); ++x)
+            diverse += nostra.pixel(x, y) != delloStile.pixel(x, y);
+    EXPECT_EQ(diverse, 0) << "pixel diversi da quelli dello stile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stili, AspettoCelle, ::testing::Values("Fusion", "Windows"));
