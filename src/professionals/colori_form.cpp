@@ -3,6 +3,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,14 +304,7 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
 bool TFrameColoriRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
     Q_UNUSED(o);
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && ButtonAttivaSelez->isEnabled()) {
-            ButtonAttivaSelez->click();
-            return true;
-        }
-    }
-    return false;
+    return core::InvioPremePulsante(e, ButtonAttivaSelez);
 }
 
 void TFrameColoriRicerche::AbilitaControlli(bool abilita)

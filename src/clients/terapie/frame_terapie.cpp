@@ -5,13 +5,13 @@
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -565,14 +565,8 @@ void TFrameTerapieRicerche::Mostra(const core::TDataSet& q)
 
 bool TFrameTerapieRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
-            ButtonAttivaSel->click();
-            return true;
-        }
-    }
-    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+    return core::InvioPremePulsante(e, ButtonAttivaSel) ||
+           core::TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
 } // namespace clients

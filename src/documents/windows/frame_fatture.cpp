@@ -6,6 +6,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "documents/engine/serie.h"
 #include "platform/ui/prompts.h"
 
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -810,14 +810,8 @@ void TFrameFattureRicerche::CercaPrestazione()
 
 bool TFrameFattureRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
-            ButtonAttivaSel->click();
-            return true;
-        }
-    }
-    return core::TConGuardia<QFrame>::FiltroEventi(o, e);
+    return core::InvioPremePulsante(e, ButtonAttivaSel) ||
+           core::TConGuardia<QFrame>::FiltroEventi(o, e);
 }
 
 } // namespace documents

@@ -8,6 +8,7 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/simbolo_form.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
 
@@ -599,7 +600,7 @@ bool TFrameCodifichePrestazioniRicerche::FiltroEventi(QObject* o, QEvent* e)
 bool TFrameCodifichePrestazioniRicerche::EventoEditKeyPress(QObject* campo, QKeyEvent* tasto)
 {
     Q_UNUSED(campo);
-    if (tasto->key() != Qt::Key_Return && tasto->key() != Qt::Key_Enter)
+    if (!TastoInvio(tasto))
         return false;
     if (ButtonAttivaSel->isEnabled())
         ButtonAttivaSel->click();
