@@ -2,9 +2,12 @@
 
 // The keyboard conventions the windows share.
 
+#include "core/errori/guardia.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace core {
 
@@ -24,6 +27,19 @@ inline bool InvioPremePulsante(QEvent* e, QAbstractButton* pulsante)
         return false;
     pulsante->click();
     return true;
+}
+
+// An amount or a quantity box: a point the user types is its decimal comma, the cursor left
+// where it was.
+inline void VirgolaDecimale(QLineEdit* e)
+{
+    Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (!t.contains(QLatin1Char('.')))
+            return;
+        const int p = e->cursorPosition();
+        e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
+        e->setCursorPosition(p);
+    });
 }
 
 } // namespace core

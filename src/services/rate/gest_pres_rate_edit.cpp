@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -414,13 +415,7 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
             &TFrameGestPresRateEdit2::ButtonPagamentoClick);
     // A point typed into an amount is its decimal comma.
     for (QLineEdit* e : {EditPianoPagamento, EditPagato})
-        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
-            if (t.contains(QLatin1Char('.'))) {
-                const int p = e->cursorPosition();
-                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-                e->setCursorPosition(p);
-            }
-        });
+        core::VirgolaDecimale(e);
     for (QWidget* w : std::initializer_list<QWidget*>{EditDataRata, EditPianoPagamento, EditPagato,
                                                       ComboMotivoRata})
         w->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -286,13 +287,7 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
         }
     });
     for (QLineEdit* e : {EditPrezzo, EditQta})
-        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
-            if (t.contains(QLatin1Char('.'))) {
-                const int p = e->cursorPosition();
-                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-                e->setCursorPosition(p);
-            }
-        });
+        core::VirgolaDecimale(e);
     for (QWidget* w : std::initializer_list<QWidget*>{
              EditData, EditCodice, EditNomePrestazione, EditDente, EditPrezzo, EditQta,
              EditDottore, EditAss1, EditAss2, EditLivelloTariffa, EditCicloCura, CheckSegnalaz})
