@@ -458,10 +458,7 @@ bool TFattureForm::MemorizzaDocumento()
 {
     if (!Memorizzazione())
         return false;
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
     return true;
 }
 
@@ -487,10 +484,7 @@ void TFattureForm::AnnullaDocumento()
     } else {
         Annulla();
     }
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
 }
 
 bool TFattureForm::RifiutaElimina(const QString& chiave)
@@ -533,25 +527,16 @@ void TFattureForm::AnnullaSelezione()
 
 void TFattureForm::RitornaRicerche()
 {
-    if (!ricerca_) {
+    if (ricerca_)
+        RitornaScelta(*this, RisultatoModale);
+    else
         Ritorna();
-        return;
-    }
-    if (ChiaveGriglia().isEmpty()) {
-        ui::prompts().warning(Messaggi.NessunRecord);
-        return;
-    }
-    RisultatoModale = TRisultato::Ok;
-    close();
 }
 
 void TFattureForm::ChiudiRicercheDocumenti()
 {
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
+    if (AnnullaScelta(*this, ricerca_, RisultatoModale))
         return;
-    }
     AnnullaSelezione();
     SettaPagina(0);
 }

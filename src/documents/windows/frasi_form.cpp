@@ -334,43 +334,28 @@ bool TFrasiForm::MemorizzaFrase()
 {
     if (!Memorizzazione())
         return false;
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
     return true;
 }
 
 void TFrasiForm::AnnullaFrase()
 {
     Annulla();
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
 }
 
 void TFrasiForm::RitornaRicerche()
 {
-    if (!ricerca_) {
+    if (ricerca_)
+        RitornaScelta(*this, RisultatoModale);
+    else
         Ritorna();
-        return;
-    }
-    if (ChiaveGriglia().isEmpty()) {
-        ui::prompts().warning(Messaggi.NessunRecord);
-        return;
-    }
-    RisultatoModale = TRisultato::Ok;
-    close();
 }
 
 void TFrasiForm::ChiudiRicercheFrasi()
 {
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
+    if (AnnullaScelta(*this, ricerca_, RisultatoModale))
         return;
-    }
     ChiudiRicerche();
 }
 
