@@ -529,31 +529,8 @@ void TFrameTerapieRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario) const
 {
-    sommario.clear();
-    const QString testoData = EditData->text().trimmed();
-    const core::DataLetta data = core::LeggiData(testoData);
-    if (data.ok()) {
-        sql << QStringLiteral("AND(DATA=:CR_DATA)");
-        valori.insert(QStringLiteral("CR_DATA"), data.data);
-        sommario += QStringLiteral("DATA=") + testoData + QLatin1Char(';');
-    }
-    const QString numero = EditNumero->text();
-    if (!numero.isEmpty()) {
-        const QString maiuscolo = core::ConAccentoAcuto(numero).toUpper();
-        sql << QStringLiteral("AND(UPPER(NUMERO) LIKE :CR_NUMERO)");
-        valori.insert(QStringLiteral("CR_NUMERO"),
-                      QLatin1Char('%') + maiuscolo + QLatin1Char('%'));
-        sommario +=
-            QStringLiteral("UPPER(NUMERO) LIKE %") + numero.toUpper() + QStringLiteral("%;");
-    }
-    const QString id = EditID->text().trimmed();
-    bool intero = false;
-    const qint64 n = id.toLongLong(&intero);
-    if (intero) {
-        sql << QStringLiteral("AND(ID=:CR_ID)");
-        valori.insert(QStringLiteral("CR_ID"), n);
-        sommario += QStringLiteral("ID=") + id + QLatin1Char(';');
-    }
+    AggiungiCriteriTerapie(EditData->text(), EditNumero->text(), EditID->text(), sql, valori,
+                           sommario);
 }
 
 void TFrameTerapieRicerche::Mostra(const core::TDataSet& q)
