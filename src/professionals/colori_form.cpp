@@ -324,25 +324,11 @@ void TFrameColoriRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                        QHash<QString, QVariant>& valori,
                                                        QString& sommario) const
 {
-    sommario.clear();
-    // Any code, letters as digits: the codes are single characters of either kind.
-    if (!EditCodice->text().isEmpty()) {
-        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
-        valori.insert(QStringLiteral("CR_CODICE"), EditCodice->text());
-        sommario += QStringLiteral("CODICE=") + EditCodice->text() + QStringLiteral(";");
-    }
-    if (ComboColore->currentIndex() >= 0) {
-        sql << QStringLiteral("AND(COLORE=:CR_COLORE)");
-        valori.insert(QStringLiteral("CR_COLORE"), ComboColore->currentData().toInt());
-        sommario += QStringLiteral("COLORE=") + ComboColore->currentText() + QStringLiteral(";");
-    }
-    if (!EditDescrizione->text().isEmpty()) {
-        const QString testo = EditDescrizione->text().toUpper();
-        sql << QStringLiteral("AND(UPPER(DESCRIZIONE) LIKE :CR_DESCRIZIONE)");
-        valori.insert(QStringLiteral("CR_DESCRIZIONE"),
-                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
-        sommario += QStringLiteral("UPPER(DESCRIZIONE) LIKE %") + testo + QStringLiteral("%;");
-    }
+    const std::optional<int> colore = ComboColore->currentIndex() >= 0
+                                          ? std::optional<int>(ComboColore->currentData().toInt())
+                                          : std::nullopt;
+    AggiungiCriteriColori(EditCodice->text(), colore, ComboColore->currentText(),
+                          EditDescrizione->text(), sql, valori, sommario);
 }
 
 void TFrameColoriRicerche::MostraCorrente(const QVariantMap& riga)

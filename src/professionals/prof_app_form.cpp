@@ -377,18 +377,9 @@ void TFrameProfAppRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario) const
 {
-    sommario.clear();
-    const auto criterio = [&](const QLineEdit* e, const QString& colonna) {
-        if (e->text().isEmpty())
-            return;
-        const QString testo = e->text().toUpper();
-        sql << QStringLiteral("AND(UPPER(%1) LIKE :CR_%1)").arg(colonna);
-        valori.insert(QStringLiteral("CR_") + colonna,
-                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
-        sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(colonna, testo);
-    };
-    criterio(EditCodice, QStringLiteral("CODICE"));
-    criterio(EditDescrizione, QStringLiteral("DESCRIZIONE"));
+    AggiungiCriteriContiene({{QStringLiteral("CODICE"), EditCodice->text()},
+                             {QStringLiteral("DESCRIZIONE"), EditDescrizione->text()}},
+                            sql, valori, sommario);
 }
 
 void TFrameProfAppRicerche::AnnullaCriteriDiRicerca()
