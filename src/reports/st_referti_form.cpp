@@ -177,29 +177,10 @@ bool TStRefertiForm::Esegui(core::AzioneStampa azione)
         r.TabellaRighe = tabelle_->Righe();
         r.Azione = azione;
         QString messaggio;
-        if (InviaRichiesta) {
+        if (InviaRichiesta)
             fatto = InviaRichiesta(r.Testo(), messaggio);
-        } else {
-            const core::RispostaWumo risposta =
-                core::ChiamaWumoRichiesta(ctx_.GetNumUser(), r.Testo());
-            switch (risposta.esito) {
-            case core::EsitoWumo::Eseguita:
-                fatto = true;
-                break;
-            case core::EsitoWumo::LibreriaMancante:
-                messaggio = QStringLiteral(
-                    "Attenzione: libreria di stampa Wumo non trovata: stampa non eseguita");
-                break;
-            case core::EsitoWumo::EntrataMancante:
-                messaggio = QStringLiteral("Attenzione: la libreria di stampa Wumo non offre la "
-                                           "stampa richiesta: stampa non eseguita");
-                break;
-            case core::EsitoWumo::Errore:
-                messaggio =
-                    QStringLiteral("Errore nell'accesso alla DLL Wumo\n") + risposta.messaggio;
-                break;
-            }
-        }
+        else
+            fatto = core::StampaRichiesta(ctx_.GetNumUser(), r.Testo(), messaggio);
         if (azione == core::AzioneStampa::EditaReport)
             core::TDataModuleKestrumF::PuliziaFileTemporaneiStampa(PercorsoReport);
         if (!fatto && !messaggio.isEmpty())
