@@ -20,15 +20,6 @@ using core::Collega;
 
 namespace reports {
 
-namespace {
-
-const QString kEliminaTestate = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
-const QString kEliminaRighe = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
-
-} // namespace
-
 TStRefertiForm* TStRefertiForm::CreaPerReferto(QWidget* owner, const QString& codice,
                                                core::TTabXForm& contesto)
 {
@@ -98,16 +89,7 @@ bool TStRefertiForm::EliminaTabelle()
 {
     if (!tabelle_)
         return false;
-    bool fatto = true;
-    for (const auto& [parte, messaggio] : {std::pair{core::ParteStampa::Testate, kEliminaTestate},
-                                           std::pair{core::ParteStampa::Righe, kEliminaRighe}}) {
-        try {
-            tabelle_->Elimina(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(messaggio);
-            fatto = false;
-        }
-    }
+    const bool fatto = core::EliminaTestateERighe(*tabelle_);
     create_ = false;
     return fatto;
 }
@@ -149,16 +131,7 @@ bool TStRefertiForm::SvuotaTabelle()
 {
     if (!tabelle_ || !create_)
         return false;
-    for (const auto& [parte, messaggio] : {std::pair{core::ParteStampa::Testate, kEliminaTestate},
-                                           std::pair{core::ParteStampa::Righe, kEliminaRighe}}) {
-        try {
-            tabelle_->Svuota(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(messaggio);
-            return false;
-        }
-    }
-    return true;
+    return core::SvuotaTestateERighe(*tabelle_);
 }
 
 bool TStRefertiForm::Esegui(core::AzioneStampa azione)
