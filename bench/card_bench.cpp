@@ -310,20 +310,11 @@ Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
     return {p.secondi, p.heap, p.righe, -1, p.messaggi};
 }
 
-// The offscreen platform's notice for every window that is shown says nothing here.
-void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
-{
-    if (!testo.contains(QStringLiteral("propagateSizeHints")))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(Messaggi);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::FinestreFuoriSchermo();
     // The libraries are loaded by name from the build's bin/, as the host loads them.
     if (!qEnvironmentVariableIsSet("VELMO_LIB_DIR"))
         qputenv("VELMO_LIB_DIR", VELMO_BENCH_BIN_DIR);

@@ -1,10 +1,15 @@
 #pragma once
 
-// What the benchmarks measure the same way: the median of their rounds and the heap in use.
+// What the benchmarks measure the same way: the median of their rounds and the heap in use;
+// and how those that open the program's windows run them.
+
+#include <QString>
+#include <QtGlobal>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -21,6 +26,20 @@ inline double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The windows offscreen unless the caller chose a platform; the offscreen platform's notice
+// for every window that is shown says nothing here and is dropped, every other message goes
+// to stderr. Before the application is made.
+inline void FinestreFuoriSchermo()
+{
+    qInstallMessageHandler(
+        [](QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo) {
+            if (!testo.contains(QStringLiteral("propagateSizeHints")))
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
+        });
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace bench

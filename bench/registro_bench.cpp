@@ -93,19 +93,11 @@ struct Installazione : bench::InstallazioneDemo
     int totale = 0;
 };
 
-void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
-{
-    if (!testo.contains(QStringLiteral("propagateSizeHints")))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(Messaggi);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::FinestreFuoriSchermo();
     QApplication app(argc, argv);
     ui::ScopedPrompts prompts;
 

@@ -145,19 +145,11 @@ struct Installazione : bench::InstallazioneDemo
     int paziente = 0; // the one the card stands on
 };
 
-void Messaggi(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
-{
-    if (!testo.contains(QStringLiteral("propagateSizeHints")))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contesto, testo)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(Messaggi);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::FinestreFuoriSchermo();
     QApplication app(argc, argv);
     // Every box the card would show is recorded: one is an error of the run.
     ui::ScopedPrompts prompts;

@@ -3,6 +3,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,14 +304,7 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
 bool TFrameColoriRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
     Q_UNUSED(o);
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && ButtonAttivaSelez->isEnabled()) {
-            ButtonAttivaSelez->click();
-            return true;
-        }
-    }
-    return false;
+    return core::InvioPremePulsante(e, ButtonAttivaSelez);
 }
 
 void TFrameColoriRicerche::AbilitaControlli(bool abilita)
@@ -331,25 +324,11 @@ void TFrameColoriRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                        QHash<QString, QVariant>& valori,
                                                        QString& sommario) const
 {
-    sommario.clear();
-    // Any code, letters as digits: the codes are single characters of either kind.
-    if (!EditCodice->text().isEmpty()) {
-        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
-        valori.insert(QStringLiteral("CR_CODICE"), EditCodice->text());
-        sommario += QStringLiteral("CODICE=") + EditCodice->text() + QStringLiteral(";");
-    }
-    if (ComboColore->currentIndex() >= 0) {
-        sql << QStringLiteral("AND(COLORE=:CR_COLORE)");
-        valori.insert(QStringLiteral("CR_COLORE"), ComboColore->currentData().toInt());
-        sommario += QStringLiteral("COLORE=") + ComboColore->currentText() + QStringLiteral(";");
-    }
-    if (!EditDescrizione->text().isEmpty()) {
-        const QString testo = EditDescrizione->text().toUpper();
-        sql << QStringLiteral("AND(UPPER(DESCRIZIONE) LIKE :CR_DESCRIZIONE)");
-        valori.insert(QStringLiteral("CR_DESCRIZIONE"),
-                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
-        sommario += QStringLiteral("UPPER(DESCRIZIONE) LIKE %") + testo + QStringLiteral("%;");
-    }
+    const std::optional<int> colore = ComboColore->currentIndex() >= 0
+                                          ? std::optional<int>(ComboColore->currentData().toInt())
+                                          : std::nullopt;
+    AggiungiCriteriColori(EditCodice->text(), colore, ComboColore->currentText(),
+                          EditDescrizione->text(), sql, valori, sommario);
 }
 
 void TFrameColoriRicerche::MostraCorrente(const QVariantMap& riga)

@@ -6,6 +6,7 @@
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
+#include "core/text/stringhe.h"
 #include "platform/db/db.h"
 
 namespace professionals {
@@ -217,6 +218,46 @@ int TDatiProfApp::AzzeraCollegamenti(const QString& codice)
     const int n = int(q.rowsAffected());
     t.commit();
     return n;
+}
+
+void AggiungiCriteriContiene(const QList<QPair<QString, QString>>& colonneTesti, QStringList& sql,
+                             QHash<QString, QVariant>& valori, QString& sommario)
+{
+    sommario.clear();
+    for (const auto& [colonna, testoDigitato] : colonneTesti) {
+        if (testoDigitato.isEmpty())
+            continue;
+        const QString testo = testoDigitato.toUpper();
+        sql << QStringLiteral("AND(UPPER(%1) LIKE :CR_%1)").arg(colonna);
+        valori.insert(QStringLiteral("CR_") + colonna,
+                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
+        sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(colonna, testo);
+    }
+}
+
+void AggiungiCriteriColori(const QString& codice, std::optional<int> colore,
+                           const QString& nomeColore, const QString& descrizione, QStringList& sql,
+                           QHash<QString, QVariant>& valori, QString& sommario)
+{
+    sommario.clear();
+    // Any code, letters as digits: the codes are single characters of either kind.
+    if (!codice.isEmpty()) {
+        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
+        valori.insert(QStringLiteral("CR_CODICE"), codice);
+        sommario += QStringLiteral("CODICE=") + codice + QStringLiteral(";");
+    }
+    if (colore) {
+        sql << QStringLiteral("AND(COLORE=:CR_COLORE)");
+        valori.insert(QStringLiteral("CR_COLORE"), *colore);
+        sommario += QStringLiteral("COLORE=") + nomeColore + QStringLiteral(";");
+    }
+    if (!descrizione.isEmpty()) {
+        const QString testo = descrizione.toUpper();
+        sql << QStringLiteral("AND(UPPER(DESCRIZIONE) LIKE :CR_DESCRIZIONE)");
+        valori.insert(QStringLiteral("CR_DESCRIZIONE"),
+                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
+        sommario += QStringLiteral("UPPER(DESCRIZIONE) LIKE %") + testo + QStringLiteral("%;");
+    }
 }
 
 } // namespace professionals

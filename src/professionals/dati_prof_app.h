@@ -5,9 +5,14 @@
 // The checks that guard a link or a delete read what every operator has committed; the
 // archive's own key settles two operators making the same link at once.
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace core {
 class TDataSetQuery;
@@ -63,5 +68,18 @@ public:
 private:
     core::TTabXForm& ctx_;
 };
+
+// The search criteria of a register whose criteria are all "contains" matches regardless of
+// case (the professionals, the agenda profiles): for each column whose typed text is not empty
+// a condition line, its value bound by name (":CR_" and the column), and the readable summary
+// that replaces `sommario`.
+void AggiungiCriteriContiene(const QList<QPair<QString, QString>>& colonneTesti, QStringList& sql,
+                             QHash<QString, QVariant>& valori, QString& sommario);
+
+// The colour codes' search criteria, as above: the code as typed, the colour's number when one
+// is chosen (its name for the summary), the description as a "contains" match.
+void AggiungiCriteriColori(const QString& codice, std::optional<int> colore,
+                           const QString& nomeColore, const QString& descrizione, QStringList& sql,
+                           QHash<QString, QVariant>& valori, QString& sommario);
 
 } // namespace professionals

@@ -1,6 +1,7 @@
 #include "professionals/dialoghi_prezzi.h"
 
 #include "core/text/importi.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QGridLayout>
@@ -25,19 +26,6 @@ QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
     auto* b = new QPushButton(testo, padre);
     b->setObjectName(QLatin1String(nome));
     return b;
-}
-
-// A typed "." is the decimal comma.
-void VirgolaDecimale(QLineEdit* e)
-{
-    Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (!t.contains(QLatin1Char('.')))
-            return;
-        const int pos = e->cursorPosition();
-        QString nuovo = t;
-        e->setText(nuovo.replace(QLatin1Char('.'), QLatin1Char(',')));
-        e->setCursorPosition(pos);
-    });
 }
 
 double Leggi(const QLineEdit* e)
@@ -68,7 +56,7 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(nomeE));
         e->setAlignment(Qt::AlignRight);
-        VirgolaDecimale(e);
+        core::VirgolaDecimale(e);
         Collega(b, &QPushButton::clicked, this, [e] { e->setFocus(); });
         g->addWidget(b, r, 0);
         g->addWidget(e, r, 1);

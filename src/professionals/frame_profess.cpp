@@ -7,6 +7,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
+#include "professionals/dati_prof_app.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -526,18 +527,9 @@ void TFrameProfessRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario) const
 {
-    sommario.clear();
-    const auto criterio = [&](const QLineEdit* e, const QString& colonna) {
-        if (e->text().isEmpty())
-            return;
-        const QString testo = e->text().toUpper();
-        sql << QStringLiteral("AND(UPPER(%1) LIKE :CR_%1)").arg(colonna);
-        valori.insert(QStringLiteral("CR_") + colonna,
-                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
-        sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(colonna, testo);
-    };
-    criterio(EditCodice, QStringLiteral("CODICE"));
-    criterio(EditRagSoc, QStringLiteral("RAGSOC"));
+    AggiungiCriteriContiene({{QStringLiteral("CODICE"), EditCodice->text()},
+                             {QStringLiteral("RAGSOC"), EditRagSoc->text()}},
+                            sql, valori, sommario);
 }
 
 void TFrameProfessRicerche::AnnullaCriteriDiRicerca()

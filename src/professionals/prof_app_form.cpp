@@ -7,6 +7,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -22,7 +23,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,14 +364,7 @@ TFrameProfAppRicerche::TFrameProfAppRicerche(QWidget* parent) : core::TConGuardi
 bool TFrameProfAppRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
     Q_UNUSED(o);
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && ButtonAttivaSelez->isEnabled()) {
-            ButtonAttivaSelez->click();
-            return true;
-        }
-    }
-    return false;
+    return core::InvioPremePulsante(e, ButtonAttivaSelez);
 }
 
 void TFrameProfAppRicerche::AbilitaControlli(bool abilita)
@@ -384,18 +377,9 @@ void TFrameProfAppRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario) const
 {
-    sommario.clear();
-    const auto criterio = [&](const QLineEdit* e, const QString& colonna) {
-        if (e->text().isEmpty())
-            return;
-        const QString testo = e->text().toUpper();
-        sql << QStringLiteral("AND(UPPER(%1) LIKE :CR_%1)").arg(colonna);
-        valori.insert(QStringLiteral("CR_") + colonna,
-                      QStringLiteral("%") + core::ConAccentoAcuto(testo) + QStringLiteral("%"));
-        sommario += QStringLiteral("UPPER(%1) LIKE %%2%;").arg(colonna, testo);
-    };
-    criterio(EditCodice, QStringLiteral("CODICE"));
-    criterio(EditDescrizione, QStringLiteral("DESCRIZIONE"));
+    AggiungiCriteriContiene({{QStringLiteral("CODICE"), EditCodice->text()},
+                             {QStringLiteral("DESCRIZIONE"), EditDescrizione->text()}},
+                            sql, valori, sommario);
 }
 
 void TFrameProfAppRicerche::AnnullaCriteriDiRicerca()

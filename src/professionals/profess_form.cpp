@@ -323,29 +323,10 @@ void TProfessForm::Stampa()
         r.TabellaRighe = righe;
         r.Azione = editaReport ? core::AzioneStampa::EditaReport : core::AzioneStampa::Anteprima;
         bool fatto = false;
-        if (InviaRichiesta) {
+        if (InviaRichiesta)
             fatto = InviaRichiesta(r.Testo(), messaggio);
-        } else {
-            const core::RispostaWumo risposta =
-                core::ChiamaWumoRichiesta(ctx->GetNumUser(), r.Testo());
-            switch (risposta.esito) {
-            case core::EsitoWumo::Eseguita:
-                fatto = true;
-                break;
-            case core::EsitoWumo::LibreriaMancante:
-                messaggio = QStringLiteral(
-                    "Attenzione: libreria di stampa Wumo non trovata: stampa non eseguita");
-                break;
-            case core::EsitoWumo::EntrataMancante:
-                messaggio = QStringLiteral("Attenzione: la libreria di stampa Wumo non offre la "
-                                           "stampa richiesta: stampa non eseguita");
-                break;
-            case core::EsitoWumo::Errore:
-                messaggio =
-                    QStringLiteral("Errore nell'accesso alla DLL Wumo\n") + risposta.messaggio;
-                break;
-            }
-        }
+        else
+            fatto = core::StampaRichiesta(ctx->GetNumUser(), r.Testo(), messaggio);
         if (editaReport)
             core::TDataModuleKestrumF::PuliziaFileTemporaneiStampa(PercorsoReport);
         return fatto;

@@ -5,6 +5,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/importi.h"
+#include "core/ui/tastiera.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "professionals/dati_professionisti.h"
@@ -36,19 +37,6 @@ const QString kTogliFiltro =
 
 const QStringList kNumeri{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("PERCENTUALE"),
                           QStringLiteral("PUNTEGGIO")};
-
-// A typed "." is the decimal comma.
-void VirgolaDecimale(QLineEdit* e)
-{
-    Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (!t.contains(QLatin1Char('.')))
-            return;
-        const int pos = e->cursorPosition();
-        QString nuovo = t;
-        e->setText(nuovo.replace(QLatin1Char('.'), QLatin1Char(',')));
-        e->setCursorPosition(pos);
-    });
-}
 
 QString TestoCampo(const QVariant& v, bool numero)
 {
@@ -134,7 +122,7 @@ void TProfessForm::CostruisciPrestazioni()
     prezziFissi_ = dati_->PrezziFissi();
     f->ImpostaTipiSpesa(dati_->TipiSpesa());
     for (QLineEdit* e : {f->EditPrezzoUnitario, f->EditPercentuale, f->EditPunteggio})
-        VirgolaDecimale(e);
+        core::VirgolaDecimale(e);
     const QList<QPair<QLineEdit*, const char*>> campi{
         {f->EditDescrizione1, "DESCRIZIONE1"},   {f->EditDescrizione2, "DESCRIZIONE2"},
         {f->EditDescrBreve, "DESCRIZIONEBREVE"}, {f->EditPrezzoUnitario, "PREZZOUNITARIO"},

@@ -11,6 +11,7 @@
 // would show a quote's report with the invoice that shares its number. An archive whose
 // REFERTI lacks the column knows invoices only.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -68,5 +69,18 @@ private:
     core::TTabXForm& ctx_;
     std::optional<bool> conSerie_;
 };
+
+// The reports' search criteria as typed.
+struct TCriteriReferti
+{
+    QString codice, data, idFattura, codicePaziente, codiceProfessionista;
+};
+
+// One condition line per criterion that holds a value of its kind, each value bound by name
+// (":CR_..."), added to `sommario`'s readable summary: the code and the document's ID when
+// they are numbers, the date when it is one, the patient's and the professional's codes as
+// typed. `conSerie`: the archive tells the document's series, and the ID names an invoice.
+void AggiungiCriteriReferti(const TCriteriReferti& criteri, bool conSerie, QStringList& sql,
+                            QHash<QString, QVariant>& valori, QString& sommario);
 
 } // namespace reports

@@ -606,40 +606,9 @@ void TFrameRefertiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario, bool conSerie) const
 {
-    static const QRegularExpression intero(QStringLiteral("^\\s*[0-9]{1,9}\\s*$"));
-    const QString codice = EditCodice->text();
-    if (!codice.isEmpty() && intero.match(codice).hasMatch()) {
-        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
-        valori.insert(QStringLiteral("CR_CODICE"), codice.trimmed().toLongLong());
-        sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
-    }
-    const QString data = EditDataReferto->text();
-    if (const core::DataLetta d = core::LeggiData(data); !data.isEmpty() && d.ok()) {
-        sql << QStringLiteral("AND(DATA=:CR_DATA)");
-        valori.insert(QStringLiteral("CR_DATA"), d.data);
-        sommario += QStringLiteral("DATA=") + data + QLatin1Char(';');
-    }
-    const QString id = EditIDFattura->text();
-    if (const std::optional<qint64> n = IdDocumento(id); !id.isEmpty() && n) {
-        // The criterion names an invoice: a quote's report with the same ID is another one.
-        sql << (conSerie
-                    ? QStringLiteral("AND(IDFATTURA=:CR_IDFATTURA)AND(COALESCE(SERIEFATTURA,0)=0)")
-                    : QStringLiteral("AND(IDFATTURA=:CR_IDFATTURA)"));
-        valori.insert(QStringLiteral("CR_IDFATTURA"), *n);
-        sommario += QStringLiteral("IDFATTURA=") + id + QLatin1Char(';');
-    }
-    const QString paziente = EditCodicePaziente->text();
-    if (!paziente.isEmpty()) {
-        sql << QStringLiteral("AND(CODICEPAZIENTE=:CR_CODICEPAZIENTE)");
-        valori.insert(QStringLiteral("CR_CODICEPAZIENTE"), core::ConAccentoAcuto(paziente));
-        sommario += QStringLiteral("CODICEPAZIENTE=") + paziente + QLatin1Char(';');
-    }
-    const QString profess = EditCodiceProfess->text();
-    if (!profess.isEmpty()) {
-        sql << QStringLiteral("AND(CODICEPROFESSIONISTA=:CR_CODICEPROFESSIONISTA)");
-        valori.insert(QStringLiteral("CR_CODICEPROFESSIONISTA"), core::ConAccentoAcuto(profess));
-        sommario += QStringLiteral("CODICEPROFESSIONISTA=") + profess + QLatin1Char(';');
-    }
+    AggiungiCriteriReferti({EditCodice->text(), EditDataReferto->text(), EditIDFattura->text(),
+                            EditCodicePaziente->text(), EditCodiceProfess->text()},
+                           conSerie, sql, valori, sommario);
 }
 
 void TFrameRefertiRicerche::MostraCorrente(const QVariantMap& riga)

@@ -20,15 +20,6 @@ using core::Collega;
 
 namespace reports {
 
-namespace {
-
-const QString kEliminaTestate = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
-const QString kEliminaRighe = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
-
-} // namespace
-
 TStRefertiForm* TStRefertiForm::CreaPerReferto(QWidget* owner, const QString& codice,
                                                core::TTabXForm& contesto)
 {
@@ -98,16 +89,7 @@ bool TStRefertiForm::EliminaTabelle()
 {
     if (!tabelle_)
         return false;
-    bool fatto = true;
-    for (const auto& [parte, messaggio] : {std::pair{core::ParteStampa::Testate, kEliminaTestate},
-                                           std::pair{core::ParteStampa::Righe, kEliminaRighe}}) {
-        try {
-            tabelle_->Elimina(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(messaggio);
-            fatto = false;
-        }
-    }
+    const bool fatto = core::EliminaTestateERighe(*tabelle_);
     create_ = false;
     return fatto;
 }
@@ -149,16 +131,7 @@ bool TStRefertiForm::SvuotaTabelle()
 {
     if (!tabelle_ || !create_)
         return false;
-    for (const auto& [parte, messaggio] : {std::pair{core::ParteStampa::Testate, kEliminaTestate},
-                                           std::pair{core::ParteStampa::Righe, kEliminaRighe}}) {
-        try {
-            tabelle_->Svuota(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(messaggio);
-            return false;
-        }
-    }
-    return true;
+    return core::SvuotaTestateERighe(*tabelle_);
 }
 
 bool TStRefertiForm::Esegui(core::AzioneStampa azione)
@@ -177,29 +150,10 @@ bool TStRefertiForm::Esegui(core::AzioneStampa azione)
         r.TabellaRighe = tabelle_->Righe();
         r.Azione = azione;
         QString messaggio;
-        if (InviaRichiesta) {
+        if (InviaRichiesta)
             fatto = InviaRichiesta(r.Testo(), messaggio);
-        } else {
-            const core::RispostaWumo risposta =
-                core::ChiamaWumoRichiesta(ctx_.GetNumUser(), r.Testo());
-            switch (risposta.esito) {
-            case core::EsitoWumo::Eseguita:
-                fatto = true;
-                break;
-            case core::EsitoWumo::LibreriaMancante:
-                messaggio = QStringLiteral(
-                    "Attenzione: libreria di stampa Wumo non trovata: stampa non eseguita");
-                break;
-            case core::EsitoWumo::EntrataMancante:
-                messaggio = QStringLiteral("Attenzione: la libreria di stampa Wumo non offre la "
-                                           "stampa richiesta: stampa non eseguita");
-                break;
-            case core::EsitoWumo::Errore:
-                messaggio =
-                    QStringLiteral("Errore nell'accesso alla DLL Wumo\n") + risposta.messaggio;
-                break;
-            }
-        }
+        else
+            fatto = core::StampaRichiesta(ctx_.GetNumUser(), r.Testo(), messaggio);
         if (azione == core::AzioneStampa::EditaReport)
             core::TDataModuleKestrumF::PuliziaFileTemporaneiStampa(PercorsoReport);
         if (!fatto && !messaggio.isEmpty())

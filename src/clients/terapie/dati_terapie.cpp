@@ -2,6 +2,7 @@
 
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/istruzione.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 
@@ -459,6 +460,35 @@ void TDatiTerapie::SintetizzaIntervallo(db::Transaction& transazione, const QStr
             corrente.esegui(d, transazione);
         }
     });
+}
+
+void AggiungiCriteriTerapie(const QString& data, const QString& numero, const QString& id,
+                            QStringList& sql, QHash<QString, QVariant>& valori, QString& sommario)
+{
+    sommario.clear();
+    const QString testoData = data.trimmed();
+    const core::DataLetta letta = core::LeggiData(testoData);
+    if (letta.ok()) {
+        sql << QStringLiteral("AND(DATA=:CR_DATA)");
+        valori.insert(QStringLiteral("CR_DATA"), letta.data);
+        sommario += QStringLiteral("DATA=") + testoData + QLatin1Char(';');
+    }
+    if (!numero.isEmpty()) {
+        const QString maiuscolo = core::ConAccentoAcuto(numero).toUpper();
+        sql << QStringLiteral("AND(UPPER(NUMERO) LIKE :CR_NUMERO)");
+        valori.insert(QStringLiteral("CR_NUMERO"),
+                      QLatin1Char('%') + maiuscolo + QLatin1Char('%'));
+        sommario +=
+            QStringLiteral("UPPER(NUMERO) LIKE %") + numero.toUpper() + QStringLiteral("%;");
+    }
+    const QString testoId = id.trimmed();
+    bool intero = false;
+    const qint64 n = testoId.toLongLong(&intero);
+    if (intero) {
+        sql << QStringLiteral("AND(ID=:CR_ID)");
+        valori.insert(QStringLiteral("CR_ID"), n);
+        sommario += QStringLiteral("ID=") + testoId + QLatin1Char(';');
+    }
 }
 
 } // namespace clients

@@ -7,6 +7,7 @@
 #include "core/context/tabx_form.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -127,5 +128,11 @@ public:
 private:
     core::TTabXForm& ctx_;
 };
+
+// The plans' search criteria, each value bound by name (":CR_..."), and the readable summary
+// that replaces `sommario`: the date when it is one, the number as a "contains" match
+// regardless of case, the ID when it is a whole number.
+void AggiungiCriteriTerapie(const QString& data, const QString& numero, const QString& id,
+                            QStringList& sql, QHash<QString, QVariant>& valori, QString& sommario);
 
 } // namespace clients

@@ -5,13 +5,13 @@
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -529,31 +529,8 @@ void TFrameTerapieRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario) const
 {
-    sommario.clear();
-    const QString testoData = EditData->text().trimmed();
-    const core::DataLetta data = core::LeggiData(testoData);
-    if (data.ok()) {
-        sql << QStringLiteral("AND(DATA=:CR_DATA)");
-        valori.insert(QStringLiteral("CR_DATA"), data.data);
-        sommario += QStringLiteral("DATA=") + testoData + QLatin1Char(';');
-    }
-    const QString numero = EditNumero->text();
-    if (!numero.isEmpty()) {
-        const QString maiuscolo = core::ConAccentoAcuto(numero).toUpper();
-        sql << QStringLiteral("AND(UPPER(NUMERO) LIKE :CR_NUMERO)");
-        valori.insert(QStringLiteral("CR_NUMERO"),
-                      QLatin1Char('%') + maiuscolo + QLatin1Char('%'));
-        sommario +=
-            QStringLiteral("UPPER(NUMERO) LIKE %") + numero.toUpper() + QStringLiteral("%;");
-    }
-    const QString id = EditID->text().trimmed();
-    bool intero = false;
-    const qint64 n = id.toLongLong(&intero);
-    if (intero) {
-        sql << QStringLiteral("AND(ID=:CR_ID)");
-        valori.insert(QStringLiteral("CR_ID"), n);
-        sommario += QStringLiteral("ID=") + id + QLatin1Char(';');
-    }
+    AggiungiCriteriTerapie(EditData->text(), EditNumero->text(), EditID->text(), sql, valori,
+                           sommario);
 }
 
 void TFrameTerapieRicerche::Mostra(const core::TDataSet& q)
@@ -565,14 +542,8 @@ void TFrameTerapieRicerche::Mostra(const core::TDataSet& q)
 
 bool TFrameTerapieRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
-            ButtonAttivaSel->click();
-            return true;
-        }
-    }
-    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+    return core::InvioPremePulsante(e, ButtonAttivaSel) ||
+           core::TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
 } // namespace clients

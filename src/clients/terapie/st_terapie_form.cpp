@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kInterspazioPredefinito = 3;
 
-const QString kErroreEliminazioneTestate = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
-const QString kErroreEliminazioneRighe = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
 const QString kErroreRiversamento = QStringLiteral(
     "Errore interno durante il riversamento dei dati nella tabella temporanea di stampa");
 
@@ -149,18 +145,7 @@ bool TStTerapieForm::EliminaTabelle()
 {
     if (!dati_)
         return false;
-    bool esito = true;
-    for (const auto& [parte, errore] :
-         {std::pair{core::ParteStampa::Testate, kErroreEliminazioneTestate},
-          std::pair{core::ParteStampa::Righe, kErroreEliminazioneRighe}}) {
-        try {
-            dati_->Tabelle().Elimina(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(errore);
-            esito = false;
-        }
-    }
-    return esito;
+    return core::EliminaTestateERighe(dati_->Tabelle());
 }
 
 bool TStTerapieForm::CreaTabelle()
@@ -186,19 +171,7 @@ bool TStTerapieForm::SvuotaTabelle()
 {
     if (!dati_)
         return false;
-    try {
-        dati_->Tabelle().Svuota(core::ParteStampa::Testate);
-    } catch (const db::Error&) {
-        ui::prompts().error(kErroreEliminazioneTestate);
-        return false;
-    }
-    try {
-        dati_->Tabelle().Svuota(core::ParteStampa::Righe);
-    } catch (const db::Error&) {
-        ui::prompts().error(kErroreEliminazioneRighe);
-        return false;
-    }
-    return true;
+    return core::SvuotaTestateERighe(dati_->Tabelle());
 }
 
 bool TStTerapieForm::PopolaTabelleA()

@@ -54,4 +54,25 @@ RispostaWumo ChiamaWumoDati(const char* entrata, void* dati, TCellaContesto* cel
                   [&](void* fn) { return reinterpret_cast<ShowWumo11DatiFn>(fn)(dati, cella); });
 }
 
+bool StampaRichiesta(int utente, const QString& richiesta, QString& messaggio)
+{
+    const RispostaWumo risposta = ChiamaWumoRichiesta(utente, richiesta);
+    switch (risposta.esito) {
+    case EsitoWumo::Eseguita:
+        return true;
+    case EsitoWumo::LibreriaMancante:
+        messaggio =
+            QStringLiteral("Attenzione: libreria di stampa Wumo non trovata: stampa non eseguita");
+        break;
+    case EsitoWumo::EntrataMancante:
+        messaggio = QStringLiteral("Attenzione: la libreria di stampa Wumo non offre la "
+                                   "stampa richiesta: stampa non eseguita");
+        break;
+    case EsitoWumo::Errore:
+        messaggio = QStringLiteral("Errore nell'accesso alla DLL Wumo\n") + risposta.messaggio;
+        break;
+    }
+    return false;
+}
+
 } // namespace core

@@ -24,6 +24,9 @@ struct RispostaWumo
 
 // A print request (QorForm) for the given user.
 RispostaWumo ChiamaWumoRichiesta(int utente, const QString& richiesta);
+// The print request sent as the registers' print commands send it: true when the library
+// printed; otherwise `messaggio` says why, in the words they show.
+bool StampaRichiesta(int utente, const QString& richiesta, QString& messaggio);
 // A print-job file.
 RispostaWumo ChiamaWumoXML(const QString& percorso);
 // A data set with the context's NomeReport and TitoloStampa; `entrata` is ShowWumo11FormD or

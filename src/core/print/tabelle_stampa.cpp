@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/locks/semafori_situazioni.h"
 #include "platform/db/catalogue.h"
+#include "platform/ui/prompts.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -370,6 +371,44 @@ QList<QVariantMap> TRiempimentoStampa::leggi(const QStringList& sql, const QVari
 void TRiempimentoStampa::conferma()
 {
     tr_.commit();
+}
+
+namespace {
+
+const QString kErroreTestate = QStringLiteral(
+    "Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
+const QString kErroreRighe = QStringLiteral(
+    "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
+
+} // namespace
+
+bool EliminaTestateERighe(TTabelleStampa& tabelle)
+{
+    bool esito = true;
+    for (const auto& [parte, errore] : {std::pair{ParteStampa::Testate, kErroreTestate},
+                                        std::pair{ParteStampa::Righe, kErroreRighe}}) {
+        try {
+            tabelle.Elimina(parte);
+        } catch (const db::Error&) {
+            ui::prompts().error(errore);
+            esito = false;
+        }
+    }
+    return esito;
+}
+
+bool SvuotaTestateERighe(TTabelleStampa& tabelle)
+{
+    for (const auto& [parte, errore] : {std::pair{ParteStampa::Testate, kErroreTestate},
+                                        std::pair{ParteStampa::Righe, kErroreRighe}}) {
+        try {
+            tabelle.Svuota(parte);
+        } catch (const db::Error&) {
+            ui::prompts().error(errore);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace core

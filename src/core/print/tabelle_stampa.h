@@ -118,6 +118,13 @@ private:
     std::unique_ptr<TSemaforiSituazioni> custode_;
 };
 
+// What the print windows do with their header and rows tables, each failure told in an error
+// box of its own: both dropped (the rows tried after the headers failed), false when one
+// failed;
+bool EliminaTestateERighe(TTabelleStampa& tabelle);
+// both emptied, stopping at the first that fails.
+bool SvuotaTestateERighe(TTabelleStampa& tabelle);
+
 // Writes a fill's statements in one transaction of the main archive (concurrency, no wait),
 // committed by conferma; left unconfirmed it is rolled back, so a failed fill leaves nothing
 // in the tables. A failed statement is saved to Errore.sql and its error goes on.

@@ -8,6 +8,7 @@
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_testo.h"
@@ -61,18 +62,6 @@ QString Testo(double v)
             t.chop(1);
     }
     return t;
-}
-
-// A typed point is the decimal comma.
-void PuntoInVirgola(QLineEdit* e)
-{
-    Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t.contains(QLatin1Char('.'))) {
-            const int p = e->cursorPosition();
-            e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-            e->setCursorPosition(p);
-        }
-    });
 }
 
 double Numero(const QVariant& v)
@@ -238,8 +227,8 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
     g->addWidget(ButtonOk, 2, 0);
     g->addWidget(ButtonCancel, 2, 1);
     ButtonOk->setDefault(true);
-    PuntoInVirgola(EditPercentuale);
-    PuntoInVirgola(EditCostoNetto);
+    core::VirgolaDecimale(EditPercentuale);
+    core::VirgolaDecimale(EditCostoNetto);
     EditPercentuale->setText(Testo(percentuale));
     EditCostoNetto->setText(Testo(CostoNetto(prezzo, percentuale)));
     Collega(ButtonPercentuale, &QPushButton::clicked, this,
@@ -317,7 +306,7 @@ TInsSconForm::TInsSconForm(QWidget* owner, double prezzo) : TConGuardia<QDialog>
         b->setObjectName(QLatin1String(nomeB));
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(nomeE));
-        PuntoInVirgola(e);
+        core::VirgolaDecimale(e);
         g->addWidget(b, r, 0);
         g->addWidget(e, r, 1);
         Collega(b, &QPushButton::clicked, this, [e] { e->setFocus(); });

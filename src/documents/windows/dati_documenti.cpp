@@ -97,6 +97,40 @@ void AggiungiCriteri(const QString& testata, const TCriteriDocumenti& criteri, Q
     }
 }
 
+bool AggiungiCriteriFrasi(const QString& codice, const QString& titolo, const QString& frase,
+                          QStringList& sql, QHash<QString, QVariant>& valori, QString& sommario)
+{
+    bool codiceValido = true;
+    if (!codice.isEmpty()) {
+        const qint64 n = codice.toLongLong(&codiceValido);
+        if (codiceValido) {
+            sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
+            valori.insert(QStringLiteral("CR_CODICE"), n);
+            sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
+        }
+    }
+    if (!titolo.isEmpty()) {
+        sql << QStringLiteral("AND(UPPER(TITOLO) LIKE :CR_TITOLO ESCAPE '\\')");
+        valori.insert(QStringLiteral("CR_TITOLO"),
+                      ModelloContiene(core::ConAccentoAcuto(titolo).toUpper()));
+        sommario +=
+            QStringLiteral("UPPER(TITOLO) LIKE %") + titolo.toUpper() + QStringLiteral("%;");
+    }
+    if (!frase.isEmpty()) {
+        sql << QStringLiteral("AND(MEMOFRASI CONTAINING :CR_FRASE)");
+        valori.insert(QStringLiteral("CR_FRASE"), core::ConAccentoAcuto(frase).toUpper());
+        sommario += QStringLiteral("FRASE CONTAINING ") + frase.toUpper() + QLatin1Char(';');
+    }
+    return codiceValido;
+}
+
+void AggiungiCriterioProfessionista(const QString& testata, const QString& professionista,
+                                    QStringList& sql, QHash<QString, QVariant>& valori)
+{
+    sql << QStringLiteral("AND(%1.CODICEPROFESSIONISTA=:PROFESSIONISTA)").arg(testata);
+    valori.insert(QStringLiteral("PROFESSIONISTA"), professionista);
+}
+
 TDatiDocumenti::TDatiDocumenti(core::TTabXForm& contesto, const Serie& serie)
     : ctx_(contesto), serie_(serie)
 {

@@ -52,6 +52,17 @@ struct TCriteriDocumenti
 void AggiungiCriteri(const QString& testata, const TCriteriDocumenti& criteri, QStringList& sql,
                      QHash<QString, QVariant>& valori, QString& sommario);
 
+// The documents of one professional only (series 4, his own invoices): the condition line, his
+// code bound by name, never written into the statement.
+void AggiungiCriterioProfessionista(const QString& testata, const QString& professionista,
+                                    QStringList& sql, QHash<QString, QVariant>& valori);
+
+// The stock phrases' criteria (FRASI), as AggiungiCriteri: the code when it is a number, the
+// title as a "contains" match regardless of case in which "%" and "_" stand for themselves,
+// the text as CONTAINING. False when a code was typed that is no number (it adds nothing).
+bool AggiungiCriteriFrasi(const QString& codice, const QString& titolo, const QString& frase,
+                          QStringList& sql, QHash<QString, QVariant>& valori, QString& sommario);
+
 // A "contains" pattern for LIKE ... ESCAPE '\' in which every character of `testo` is itself.
 QString ModelloContiene(const QString& testo);
 

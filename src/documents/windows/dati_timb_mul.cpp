@@ -786,4 +786,22 @@ bool AzzeraTestoDocumento(core::TTabXForm& ctx, const Serie& s, const QString& i
     return true;
 }
 
+void AggiungiCriteriTimbMul(const QString& codice, const QString& titolo, QStringList& sql,
+                            QHash<QString, QVariant>& valori, QString& sommario)
+{
+    bool ok = false;
+    const qint64 n = codice.toLongLong(&ok);
+    if (!codice.isEmpty() && ok) {
+        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
+        valori.insert(QStringLiteral("CR_CODICE"), n);
+        sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
+    }
+    if (!titolo.isEmpty()) {
+        sql << QStringLiteral("AND(UPPER(TITOLO) CONTAINING :CR_TITOLO)");
+        valori.insert(QStringLiteral("CR_TITOLO"), core::ConAccentoAcuto(titolo).toUpper());
+        sommario +=
+            QStringLiteral("UPPER(TITOLO) LIKE %") + titolo.toUpper() + QStringLiteral("%;");
+    }
+}
+
 } // namespace documents

@@ -9,6 +9,7 @@
 
 #include "documents/windows/dati_testo.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -161,5 +162,10 @@ bool ApplicaTimbro(core::TDataModuleKestrumF& dm, const Serie& s, const QString&
 // the header returns to 'STD UNO', the lines go and the totals are computed again. False
 // after the error box, with the archive as it was.
 bool AzzeraTestoDocumento(core::TTabXForm& ctx, const Serie& s, const QString& id);
+
+// The templates' search criteria, each value bound by name (":CR_..."), and the readable
+// summary: the code when it is a number, the title as CONTAINING regardless of case.
+void AggiungiCriteriTimbMul(const QString& codice, const QString& titolo, QStringList& sql,
+                            QHash<QString, QVariant>& valori, QString& sommario);
 
 } // namespace documents

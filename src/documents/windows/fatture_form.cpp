@@ -281,20 +281,16 @@ void TFattureForm::PrimaDiAprireDocumenti()
     QStringList sql = SQLSelectColonne(dati_->serie(), FrameFattureEdit1_1->Opzioni());
     core::TDataSetQuery* q = QueryPrincipale();
     q->SvuotaParametri();
+    QHash<QString, QVariant> valori;
     if (SelezioneAttiva()) {
-        QHash<QString, QVariant> valori;
         QString sommario;
         FrameFattureRicerche1->AggiungiSQLCriteriDiRicerca(sql, valori, sommario);
-        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            q->ImpostaParametro(it.key(), it.value());
         EditSelezione->setText(sommario);
     }
-    if (serie_ == 4) {
-        // The professional's own invoices: his code bound, never written into the statement.
-        sql << QStringLiteral("AND(%1.CODICEPROFESSIONISTA=:PROFESSIONISTA)")
-                   .arg(dati_->serie().testata);
-        q->ImpostaParametro(QStringLiteral("PROFESSIONISTA"), professionista_);
-    }
+    if (serie_ == 4)
+        AggiungiCriterioProfessionista(dati_->serie().testata, professionista_, sql, valori);
+    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+        q->ImpostaParametro(it.key(), it.value());
     q->SQL = sql;
     Griglia()->SQLIniziale = sql;
     Griglia()->CaricaAspetto();
@@ -458,10 +454,7 @@ bool TFattureForm::MemorizzaDocumento()
 {
     if (!Memorizzazione())
         return false;
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
     return true;
 }
 
@@ -487,10 +480,7 @@ void TFattureForm::AnnullaDocumento()
     } else {
         Annulla();
     }
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
 }
 
 bool TFattureForm::RifiutaElimina(const QString& chiave)
@@ -533,25 +523,16 @@ void TFattureForm::AnnullaSelezione()
 
 void TFattureForm::RitornaRicerche()
 {
-    if (!ricerca_) {
+    if (ricerca_)
+        RitornaScelta(*this, RisultatoModale);
+    else
         Ritorna();
-        return;
-    }
-    if (ChiaveGriglia().isEmpty()) {
-        ui::prompts().warning(Messaggi.NessunRecord);
-        return;
-    }
-    RisultatoModale = TRisultato::Ok;
-    close();
 }
 
 void TFattureForm::ChiudiRicercheDocumenti()
 {
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
+    if (AnnullaScelta(*this, ricerca_, RisultatoModale))
         return;
-    }
     AnnullaSelezione();
     SettaPagina(0);
 }

@@ -17,6 +17,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/windows/finestra_record.h"
 #include "documents/windows/dati_documenti.h"
+#include "documents/windows/scelta_modale.h"
 
 #include <memory>
 
@@ -65,7 +66,7 @@ public:
     // One document generated from the agenda: closing refuses while it has no amount.
     void SettaPerVisDaAgenda(const QString& id);
 
-    enum class TRisultato { Nessuno, Ok, Annulla };
+    using TRisultato = TRisultatoScelta;
     TRisultato RisultatoModale = TRisultato::Nessuno;
 
     // The record cycle's commands, as the buttons run them.

@@ -6,14 +6,15 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "documents/engine/serie.h"
+#include "documents/windows/ricerche_documenti.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,8 +29,6 @@ namespace documents {
 using core::Collega;
 
 namespace {
-
-constexpr int kProgetto = 511;
 
 QLineEdit* Campo(QWidget* padre, const char* nome, int larghezza = 0)
 {
@@ -726,34 +725,17 @@ void TFrameFattureRicerche::Mostra(const core::TDataSet& q)
     EditCodicePrestazione2->setText(TestoCorrente(q, "CODICEPRESTAZIONE"));
 }
 
-namespace {
-
-core::TRichiestaQor Richiesta(const char* tabella, int form, int griglia)
-{
-    core::TRichiestaQor r;
-    r.NomeTabella = QLatin1String(tabella);
-    r.CodiceProgettoForm = kProgetto;
-    r.SituazioneForm = form;
-    r.CodiceProgetto = kProgetto;
-    r.SituazioneQorGrid = griglia;
-    return r;
-}
-
-} // namespace
-
 void TFrameFattureRicerche::CercaCliente()
 {
     if (!clienteFisso_.isEmpty())
         return;
-    core::TRichiestaQor r = Richiesta("CLIENTI", 0, 0);
+    core::TRichiestaQor r = RichiestaDocumenti("CLIENTI", 0, 0);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
     r.FocusIniziale = QStringLiteral("RAGSOC");
     r.CampiRitorno = {QStringLiteral("CODICE")};
     r.PosizionaSu(QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceCliente->text()));
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    const QString codice = CercaDocumenti(*dati_, this, r);
     if (codice.isEmpty())
         return;
     EditCodiceCliente->setText(codice);
@@ -764,7 +746,7 @@ void TFrameFattureRicerche::CercaProfessionista()
 {
     if (serieProfessionista_)
         return;
-    core::TRichiestaQor r = Richiesta("PROFESS", 61, 62);
+    core::TRichiestaQor r = RichiestaDocumenti("PROFESS", 61, 62);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
     r.FocusIniziale = QStringLiteral("RAGSOC");
@@ -772,9 +754,7 @@ void TFrameFattureRicerche::CercaProfessionista()
     // Positioned always, also on an empty code.
     r.PosizionaCampo = {
         {QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceProfessionista->text())}};
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    const QString codice = CercaDocumenti(*dati_, this, r);
     if (codice.isEmpty())
         return;
     EditCodiceProfessionista->setText(codice);
@@ -783,41 +763,13 @@ void TFrameFattureRicerche::CercaProfessionista()
 
 void TFrameFattureRicerche::CercaPrestazione()
 {
-    const QString professionista = EditCodiceProfessionista->text();
-    if (professionista.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        EditCodiceProfessionista->setFocus();
-        return;
-    }
-    core::TRichiestaQor r = Richiesta("PRESTAZ", 33, 34);
-    r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
-        .Campo(QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1"))
-        .Campo(QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2"));
-    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
-    r.CampiRitorno = {QStringLiteral("CODICEPRESTAZIONE")};
-    r.Filtro = core::TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"),
-                                            {core::ConAccentoAcuto(professionista)});
-    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"),
-                  core::ConAccentoAcuto(EditCodicePrestazione->text()));
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
-    if (codice.isEmpty())
-        return;
-    EditCodicePrestazione->setText(codice);
-    EditCodicePrestazione->setFocus();
+    CercaPrestazioneDocumenti(*dati_, EditCodiceProfessionista, EditCodicePrestazione);
 }
 
 bool TFrameFattureRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
-            ButtonAttivaSel->click();
-            return true;
-        }
-    }
-    return core::TConGuardia<QFrame>::FiltroEventi(o, e);
+    return core::InvioPremePulsante(e, ButtonAttivaSel) ||
+           core::TConGuardia<QFrame>::FiltroEventi(o, e);
 }
 
 } // namespace documents

@@ -16,6 +16,7 @@
 #include "documents/windows/aperture_documenti.h"
 #include "documents/windows/cambio_data_num_doc_form.h"
 #include "documents/windows/r_class_ft_form.h"
+#include "documents/windows/ricerche_documenti.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -40,8 +41,6 @@ namespace documents {
 using core::Collega;
 
 namespace {
-
-constexpr int kProgetto = 511;
 
 const char* const kSuffissiClassificazione[] = {"Fatture", "PreFatt", "Fattur2", "Fattur3",
                                                 "FtProf"};
@@ -143,17 +142,6 @@ bool Intero(const QString& testo)
     bool ok = false;
     testo.trimmed().toInt(&ok);
     return ok;
-}
-
-core::TRichiestaQor Richiesta(const char* tabella, int form, int griglia)
-{
-    core::TRichiestaQor r;
-    r.NomeTabella = QLatin1String(tabella);
-    r.CodiceProgettoForm = kProgetto;
-    r.SituazioneForm = form;
-    r.CodiceProgetto = kProgetto;
-    r.SituazioneQorGrid = griglia;
-    return r;
 }
 
 } // namespace
@@ -1179,7 +1167,7 @@ bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
 
 void TFrameFattureEdit2::ButtonCodiceClienteClick()
 {
-    core::TRichiestaQor r = Richiesta("CLIENTI", 0, 0);
+    core::TRichiestaQor r = RichiestaDocumenti("CLIENTI", 0, 0);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."))
         .Campo(QStringLiteral("CF"), QStringLiteral("Cod. Fiscale"));
@@ -1187,9 +1175,7 @@ void TFrameFattureEdit2::ButtonCodiceClienteClick()
     r.CampiRitorno = {QStringLiteral("CODICE")};
     if (!EditCodiceCliente->text().isEmpty())
         r.PosizionaSu(QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceCliente->text()));
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    const QString codice = CercaDocumenti(*dati_, this, r);
     if (!codice.isEmpty())
         EditCodiceCliente->setText(codice);
 }
@@ -1198,7 +1184,7 @@ void TFrameFattureEdit2::ButtonCodiceProfessionistaClick()
 {
     if (ProfessionistaFisso)
         return;
-    core::TRichiestaQor r = Richiesta("PROFESS", 61, 62);
+    core::TRichiestaQor r = RichiestaDocumenti("PROFESS", 61, 62);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
     r.CampiRitorno = {QStringLiteral("CODICE")};
@@ -1209,9 +1195,7 @@ void TFrameFattureEdit2::ButtonCodiceProfessionistaClick()
             core::TFiltroRicerca::Contiene(QStringLiteral("SPECIALITA"), QStringLiteral("LAVORO"));
     r.PosizionaCampo = {
         {QStringLiteral("CODICE"), core::ConAccentoAcuto(EditCodiceProfessionista->text())}};
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
+    const QString codice = CercaDocumenti(*dati_, this, r);
     EditCodiceProfessionista->setFocus();
     if (!codice.isEmpty())
         EditCodiceProfessionista->setText(codice);
@@ -1219,30 +1203,7 @@ void TFrameFattureEdit2::ButtonCodiceProfessionistaClick()
 
 void TFrameFattureEdit2::ButtonCodicePrestazioneClick()
 {
-    const QString professionista = EditCodiceProfessionista->text();
-    if (professionista.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("E' necessario specificare prima il professionista"));
-        EditCodiceProfessionista->setFocus();
-        return;
-    }
-    core::TRichiestaQor r = Richiesta("PRESTAZ", 33, 34);
-    r.Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Codice"))
-        .Campo(QStringLiteral("DESCRIZIONE1"), QStringLiteral("Descrizione 1"))
-        .Campo(QStringLiteral("DESCRIZIONE2"), QStringLiteral("Descrizione 2"));
-    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
-    r.CampiRitorno = {QStringLiteral("CODICEPRESTAZIONE")};
-    r.Filtro = core::TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"),
-                                            {core::ConAccentoAcuto(professionista)});
-    if (!EditCodicePrestazione->text().isEmpty())
-        r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"),
-                      core::ConAccentoAcuto(EditCodicePrestazione->text()));
-    const QString codice = core::ChiamaRicercaQor(dati_->contesto().GetNumUser(),
-                                                  static_cast<quintptr>(window()->winId()),
-                                                  r.Testo(), core::TAvvisiKolfen::Silenzioso);
-    if (codice.isEmpty())
-        return;
-    EditCodicePrestazione->setText(codice);
-    EditCodicePrestazione->setFocus();
+    CercaPrestazioneDocumenti(*dati_, EditCodiceProfessionista, EditCodicePrestazione);
 }
 
 void TFrameFattureEdit2::ButtonEditaClienteClick()

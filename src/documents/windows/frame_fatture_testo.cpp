@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/text/importi.h"
+#include "core/ui/tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/aperture_documenti.h"
@@ -239,13 +240,7 @@ TFrameFattureTestoEdit::TFrameFattureTestoEdit(QWidget* parent)
     // A typed point is the decimal comma.
     for (QLineEdit* e :
          {EditPrezzoUnitario, EditImporto, EditQuantita, EditAliquotaIva, EditPrezzoBase})
-        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
-            if (t.contains(QLatin1Char('.'))) {
-                const int p = e->cursorPosition();
-                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-                e->setCursorPosition(p);
-            }
-        });
+        core::VirgolaDecimale(e);
     const std::pair<QPushButton*, QLineEdit*> fuoco[] = {{ButtonQuantita, EditQuantita},
                                                          {ButtonDescrizione, EditDescrizione},
                                                          {ButtonImporto, EditImporto},

@@ -591,21 +591,8 @@ void TFrameTimbMulRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                         QHash<QString, QVariant>& valori,
                                                         QString& sommario)
 {
-    const QString codice = EditCodice->text().trimmed();
-    bool ok = false;
-    const qint64 n = codice.toLongLong(&ok);
-    if (!codice.isEmpty() && ok) {
-        sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
-        valori.insert(QStringLiteral("CR_CODICE"), n);
-        sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
-    }
-    const QString titolo = EditTitolo->text().trimmed();
-    if (!titolo.isEmpty()) {
-        sql << QStringLiteral("AND(UPPER(TITOLO) CONTAINING :CR_TITOLO)");
-        valori.insert(QStringLiteral("CR_TITOLO"), core::ConAccentoAcuto(titolo).toUpper());
-        sommario +=
-            QStringLiteral("UPPER(TITOLO) LIKE %") + titolo.toUpper() + QStringLiteral("%;");
-    }
+    AggiungiCriteriTimbMul(EditCodice->text().trimmed(), EditTitolo->text().trimmed(), sql, valori,
+                           sommario);
 }
 
 } // namespace documents

@@ -182,33 +182,10 @@ void TFrameFrasiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                       QHash<QString, QVariant>& valori,
                                                       QString& sommario)
 {
-    const QString codice = EditCodice->text().trimmed();
-    if (!codice.isEmpty()) {
-        bool ok = false;
-        const qint64 n = codice.toLongLong(&ok);
-        if (ok) {
-            sql << QStringLiteral("AND(CODICE=:CR_CODICE)");
-            valori.insert(QStringLiteral("CR_CODICE"), n);
-            sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
-        } else {
-            EditCodice->clear();
-        }
-    }
-    const QString titolo = EditTitolo->text().trimmed();
-    if (!titolo.isEmpty()) {
-        sql << QStringLiteral("AND(UPPER(TITOLO) LIKE :CR_TITOLO ESCAPE '\\')");
-        valori.insert(QStringLiteral("CR_TITOLO"),
-                      ModelloContiene(core::ConAccentoAcuto(titolo).toUpper()));
-        sommario +=
-            QStringLiteral("UPPER(TITOLO) LIKE %") + titolo.toUpper() + QStringLiteral("%;");
-    }
-    const QString frase = EditFrase->text().trimmed();
-    if (!frase.isEmpty()) {
-        const QString t = core::ConAccentoAcuto(frase).toUpper();
-        sql << QStringLiteral("AND(MEMOFRASI CONTAINING :CR_FRASE)");
-        valori.insert(QStringLiteral("CR_FRASE"), t);
-        sommario += QStringLiteral("FRASE CONTAINING ") + frase.toUpper() + QLatin1Char(';');
-    }
+    // A code that is no number is emptied, as if never typed.
+    if (!AggiungiCriteriFrasi(EditCodice->text().trimmed(), EditTitolo->text().trimmed(),
+                              EditFrase->text().trimmed(), sql, valori, sommario))
+        EditCodice->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,43 +311,28 @@ bool TFrasiForm::MemorizzaFrase()
 {
     if (!Memorizzazione())
         return false;
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
     return true;
 }
 
 void TFrasiForm::AnnullaFrase()
 {
     Annulla();
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
-    }
+    AnnullaScelta(*this, ricerca_, RisultatoModale);
 }
 
 void TFrasiForm::RitornaRicerche()
 {
-    if (!ricerca_) {
+    if (ricerca_)
+        RitornaScelta(*this, RisultatoModale);
+    else
         Ritorna();
-        return;
-    }
-    if (ChiaveGriglia().isEmpty()) {
-        ui::prompts().warning(Messaggi.NessunRecord);
-        return;
-    }
-    RisultatoModale = TRisultato::Ok;
-    close();
 }
 
 void TFrasiForm::ChiudiRicercheFrasi()
 {
-    if (ricerca_) {
-        RisultatoModale = TRisultato::Annulla;
-        close();
+    if (AnnullaScelta(*this, ricerca_, RisultatoModale))
         return;
-    }
     ChiudiRicerche();
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/windows/finestra_record_frame.h"
+#include "documents/windows/scelta_modale.h"
 
 #include <memory>
 
@@ -76,7 +77,7 @@ public:
     // Pick mode: opens on the search page.
     void SettaPerRicerca();
     bool InRicerca() const { return ricerca_; }
-    enum class TRisultato { Nessuno, Ok, Annulla };
+    using TRisultato = TRisultatoScelta;
     TRisultato RisultatoModale = TRisultato::Nessuno;
     // The phrase chosen (the current row's code).
     QString CodiceScelto() const { return ChiaveGriglia(); }

@@ -82,11 +82,6 @@ int Intero(const QString& testo, int predefinito)
     return ok ? n : predefinito;
 }
 
-const QString kErroreEliminazioneTestate = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
-const QString kErroreEliminazioneRighe = QStringLiteral(
-    "Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
-
 TInvioStampaDocumenti& Invio()
 {
     static TInvioStampaDocumenti invio;
@@ -388,18 +383,7 @@ bool TStFattureForm::EliminaTabelle()
 {
     if (!dati_)
         return false;
-    bool esito = true;
-    for (const auto& [parte, errore] :
-         {std::pair{core::ParteStampa::Testate, kErroreEliminazioneTestate},
-          std::pair{core::ParteStampa::Righe, kErroreEliminazioneRighe}}) {
-        try {
-            dati_->Tabelle().Elimina(parte);
-        } catch (const db::Error&) {
-            ui::prompts().error(errore);
-            esito = false;
-        }
-    }
-    return esito;
+    return core::EliminaTestateERighe(dati_->Tabelle());
 }
 
 bool TStFattureForm::CreaTabelle()
@@ -426,19 +410,7 @@ bool TStFattureForm::SvuotaTabelle()
 {
     if (!dati_)
         return false;
-    try {
-        dati_->Tabelle().Svuota(core::ParteStampa::Testate);
-    } catch (const db::Error&) {
-        ui::prompts().error(kErroreEliminazioneTestate);
-        return false;
-    }
-    try {
-        dati_->Tabelle().Svuota(core::ParteStampa::Righe);
-    } catch (const db::Error&) {
-        ui::prompts().error(kErroreEliminazioneRighe);
-        return false;
-    }
-    return true;
+    return core::SvuotaTestateERighe(dati_->Tabelle());
 }
 
 bool TStFattureForm::PopolaTabelle()

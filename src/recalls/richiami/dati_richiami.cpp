@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/guardia.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 
@@ -285,6 +286,50 @@ bool TDatiRichiami::Modifica(core::TDataModuleKestrumF& dm, const QString& id,
         return false;
     }
     return true;
+}
+
+void AggiungiCriteriRichiami(const TCriteriRichiami& criteri, QStringList& sql,
+                             QHash<QString, QVariant>& valori, QString& sommario)
+{
+    sommario.clear();
+    int n = 0;
+    const auto data = [&](const QString& testoDigitato, const char* colonna) {
+        const QString testo = testoDigitato.trimmed();
+        const core::DataLetta d = core::LeggiData(testo);
+        if (!d.ok())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, d.data);
+        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
+    };
+    const auto contiene = [&](const QString& testo, const char* colonna) {
+        if (testo.isEmpty())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(UPPER(%1) LIKE :%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, QLatin1Char('%') + core::ConAccentoAcuto(testo.toUpper()) +
+                             QLatin1Char('%'));
+        sommario += QStringLiteral("UPPER(%1) LIKE %").arg(QLatin1String(colonna)) +
+                    testo.toUpper() + QStringLiteral("%;");
+    };
+    const auto uguale = [&](const QString& testo, const char* colonna) {
+        if (testo.isEmpty())
+            return;
+        const QString p = QStringLiteral("CR_%1").arg(++n);
+        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
+        valori.insert(p, testo);
+        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
+    };
+    data(criteri.dataCreazione, "DATACREAZIONE");
+    data(criteri.dataRichiamo, "DATARICHIAMO");
+    data(criteri.dataInvio, "DATAINVIO");
+    contiene(criteri.paziente, "NOMECLIENTE");
+    uguale(criteri.codicePaziente, "CODICECLIENTE");
+    contiene(criteri.professionista, "NOMEPROFESSIONISTA");
+    contiene(criteri.prestazione, "NOMEPRESTAZIONE");
+    uguale(criteri.idLancio, "IDLANCIO");
+    contiene(criteri.titoloLancio, "TITOLOLANCIO");
 }
 
 } // namespace recalls

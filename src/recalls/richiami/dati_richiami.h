@@ -6,7 +6,9 @@
 // Every value is bound.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace core {
@@ -78,5 +80,18 @@ private:
 
 // The due date: `mesi` months after `data`, the day cut to the month's length.
 QDate DataRichiamo(const QDate& data, int mesi);
+
+// The recalls' search criteria as typed.
+struct TCriteriRichiami
+{
+    QString dataCreazione, dataRichiamo, dataInvio, paziente, codicePaziente, professionista,
+        prestazione, idLancio, titoloLancio;
+};
+
+// One condition line per filled criterion, each value bound by name (":CR_1", ":CR_2", ...),
+// and the readable summary that replaces `sommario`: the dates when they are dates, the names
+// and the titles as "contains" matches regardless of case, the codes as typed.
+void AggiungiCriteriRichiami(const TCriteriRichiami& criteri, QStringList& sql,
+                             QHash<QString, QVariant>& valori, QString& sommario);
 
 } // namespace recalls

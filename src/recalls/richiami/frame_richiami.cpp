@@ -5,13 +5,13 @@
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 #include "recalls/richiami/dati_richiami.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -560,59 +560,17 @@ void TFrameRichiamiRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
                                                          QHash<QString, QVariant>& valori,
                                                          QString& sommario) const
 {
-    sommario.clear();
-    int n = 0;
-    const auto data = [&](QLineEdit* e, const char* colonna) {
-        const QString testo = e->text().trimmed();
-        const core::DataLetta d = core::LeggiData(testo);
-        if (!d.ok())
-            return;
-        const QString p = QStringLiteral("CR_%1").arg(++n);
-        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
-        valori.insert(p, d.data);
-        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
-    };
-    const auto contiene = [&](QLineEdit* e, const char* colonna) {
-        const QString testo = e->text();
-        if (testo.isEmpty())
-            return;
-        const QString p = QStringLiteral("CR_%1").arg(++n);
-        sql << QStringLiteral("AND(UPPER(%1) LIKE :%2)").arg(QLatin1String(colonna), p);
-        valori.insert(p, QLatin1Char('%') + core::ConAccentoAcuto(testo.toUpper()) +
-                             QLatin1Char('%'));
-        sommario += QStringLiteral("UPPER(%1) LIKE %").arg(QLatin1String(colonna)) +
-                    testo.toUpper() + QStringLiteral("%;");
-    };
-    const auto uguale = [&](QLineEdit* e, const char* colonna) {
-        const QString testo = e->text();
-        if (testo.isEmpty())
-            return;
-        const QString p = QStringLiteral("CR_%1").arg(++n);
-        sql << QStringLiteral("AND(%1=:%2)").arg(QLatin1String(colonna), p);
-        valori.insert(p, testo);
-        sommario += QLatin1String(colonna) + QLatin1Char('=') + testo + QLatin1Char(';');
-    };
-    data(EditDataCreazione, "DATACREAZIONE");
-    data(EditDataRichiamo, "DATARICHIAMO");
-    data(EditDataInvio, "DATAINVIO");
-    contiene(EditPaziente, "NOMECLIENTE");
-    uguale(EditCodicePaziente, "CODICECLIENTE");
-    contiene(EditProfessionista, "NOMEPROFESSIONISTA");
-    contiene(EditPrestazione, "NOMEPRESTAZIONE");
-    uguale(EditIDLancio, "IDLANCIO");
-    contiene(EditTitoloLancio, "TITOLOLANCIO");
+    AggiungiCriteriRichiami(
+        {EditDataCreazione->text(), EditDataRichiamo->text(), EditDataInvio->text(),
+         EditPaziente->text(), EditCodicePaziente->text(), EditProfessionista->text(),
+         EditPrestazione->text(), EditIDLancio->text(), EditTitoloLancio->text()},
+        sql, valori, sommario);
 }
 
 bool TFrameRichiamiRicerche::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && ButtonAttivaSel->isEnabled()) {
-            ButtonAttivaSel->click();
-            return true;
-        }
-    }
-    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+    return core::InvioPremePulsante(e, ButtonAttivaSel) ||
+           core::TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
 } // namespace recalls

@@ -8,8 +8,10 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/simbolo_form.h"
+#include "core/ui/tastiera.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
+#include "services/codici/dati_codifiche.h"
 
 #include <QDate>
 #include <QEvent>
@@ -599,7 +601,7 @@ bool TFrameCodifichePrestazioniRicerche::FiltroEventi(QObject* o, QEvent* e)
 bool TFrameCodifichePrestazioniRicerche::EventoEditKeyPress(QObject* campo, QKeyEvent* tasto)
 {
     Q_UNUSED(campo);
-    if (tasto->key() != Qt::Key_Return && tasto->key() != Qt::Key_Enter)
+    if (!TastoInvio(tasto))
         return false;
     if (ButtonAttivaSel->isEnabled())
         ButtonAttivaSel->click();
@@ -623,34 +625,8 @@ void TFrameCodifichePrestazioniRicerche::AnnullaCriteriDiRicerca()
 void TFrameCodifichePrestazioniRicerche::AggiungiSQLCriteriDiRicerca(
     QStringList& sql, QHash<QString, QVariant>& valori, QString& sommario) const
 {
-    sommario.clear();
-    const QString codice = EditCodice->text();
-    if (!codice.isEmpty()) {
-        sql << QStringLiteral("AND(CODICE = :CR_CODICE)");
-        valori.insert(QStringLiteral("CR_CODICE"), codice);
-        sommario += QStringLiteral("CODICE=") + codice + QLatin1Char(';');
-    }
-    const QString nome = EditNome->text();
-    if (!nome.isEmpty()) {
-        sql << QStringLiteral("AND(UPPER(NOMEPRESTAZIONE) CONTAINING :CR_NOME)");
-        valori.insert(QStringLiteral("CR_NOME"), ConAccentoAcuto(nome).toUpper());
-        sommario += QStringLiteral("UPPER(NOMEPRESTAZIONE) CONTAINING ") + nome.toUpper() +
-                    QLatin1Char(';');
-    }
-    const QString gruppo = EditGruppo->text();
-    if (!gruppo.isEmpty()) {
-        sql << QStringLiteral("AND(GRUPPOPRESTAZIONE = :CR_GRUPPO)");
-        valori.insert(QStringLiteral("CR_GRUPPO"), ConAccentoAcuto(gruppo));
-        sommario += QStringLiteral("GRUPPOPRESTAZIONE=") + gruppo + QLatin1Char(';');
-    }
-    // A date that is not a real date adds nothing.
-    const QString testoData = EditDataUltimoAgg->text().trimmed();
-    const DataLetta data = LeggiData(testoData);
-    if (data.ok()) {
-        sql << QStringLiteral("AND(DATAULTIMOAGGIORNAMENTO = :CR_DATA)");
-        valori.insert(QStringLiteral("CR_DATA"), data.data);
-        sommario += QStringLiteral("DATAULTIMOAGGIORNAMENTO=") + testoData + QLatin1Char(';');
-    }
+    AggiungiCriteriCodifiche(EditCodice->text(), EditNome->text(), EditGruppo->text(),
+                             EditDataUltimoAgg->text(), sql, valori, sommario);
 }
 
 void TFrameCodifichePrestazioniRicerche::Mostra(const TDataSet& q)

@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -81,6 +82,79 @@ void ColoraIntestatario(QLineEdit* box, bool diverso)
     QPalette p = box->palette();
     p.setColor(QPalette::Base, diverso ? kGiallo : QLineEdit().palette().color(QPalette::Base));
     box->setPalette(p);
+}
+
+// The holder's name, after the pause that follows its code: coloured when the holder is not
+// `paziente`.
+void MostraIntestatario(TDatiRate* dati, const QString& intestatario, const QString& paziente,
+                        QLineEdit* ragSoc)
+{
+    ColoraIntestatario(ragSoc, false);
+    if (intestatario.isEmpty())
+        return;
+    ColoraIntestatario(ragSoc, intestatario != paziente);
+    if (dati)
+        ragSoc->setText(dati->RagioneSociale(intestatario));
+}
+
+// The payment's description, after the pause that follows its code.
+void MostraPagamento(TDatiRate* dati, const QString& pagamento, QLineEdit* descrizione)
+{
+    qint64 codice = 0;
+    if (dati && Intero(pagamento, codice))
+        descrizione->setText(dati->DescrizionePagamento(static_cast<int>(codice)));
+}
+
+// The fields the view frame and the entry frame both show, from the instalment's row: the
+// reason and the holder stay with each frame.
+template <typename Frame> void MostraRata(Frame* f, const QVariantMap& r)
+{
+    f->EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
+    f->EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
+    f->EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
+    f->EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
+    f->EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
+    f->RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
+    f->EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
+    f->EditStatoCdc->setText(Testo(r.value(QStringLiteral("STATOCICLODICURA"))));
+    f->EditTipoPiano->setText(Testo(r.value(QStringLiteral("TIPOPIANO"))));
+    f->EditCodiceParcella->setText(Testo(r.value(QStringLiteral("CODICEINTERNOPARCELLA"))));
+    f->EditNumeroParcella->setText(Testo(r.value(QStringLiteral("NUMEROPARCELLA"))));
+    f->EditPagamento->setText(Testo(r.value(QStringLiteral("PAGAMENTO"))));
+}
+
+// A whole number the user must type: a warning, and false, when the box is blank or holds no
+// number.
+bool InteroRichiesto(const QLineEdit* box, qint64& valore, const QString& seVuoto,
+                     const QString& seNonValido)
+{
+    const QString testo = box->text().trimmed();
+    if (testo.isEmpty()) {
+        Avviso(seVuoto);
+        return false;
+    }
+    if (!Intero(testo, valore)) {
+        Avviso(seNonValido);
+        return false;
+    }
+    return true;
+}
+
+// A whole number the user may leave blank (no value then), at most `cifre` digits: a warning,
+// and false, when the box holds something else.
+bool InteroFacoltativo(const QLineEdit* box, QVariant& valore, const QString& seNonValido,
+                       int cifre = 9)
+{
+    const QString testo = box->text().trimmed();
+    if (testo.isEmpty())
+        return true;
+    qint64 n = 0;
+    if (!Intero(testo, n, cifre)) {
+        Avviso(seNonValido);
+        return false;
+    }
+    valore = n;
+    return true;
 }
 
 } // namespace
@@ -243,19 +317,8 @@ void TFrameGestPresRateEdit1::AbilitaControlli(bool abilita)
 
 void TFrameGestPresRateEdit1::Mostra(const QVariantMap& r)
 {
-    EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
-    EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
-    EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
-    EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
+    MostraRata(this, r);
     EditMotivoRata->setText(Testo(r.value(QStringLiteral("MOTIVORATA"))));
-    EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
-    RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
-    EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
-    EditStatoCdc->setText(Testo(r.value(QStringLiteral("STATOCICLODICURA"))));
-    EditTipoPiano->setText(Testo(r.value(QStringLiteral("TIPOPIANO"))));
-    EditCodiceParcella->setText(Testo(r.value(QStringLiteral("CODICEINTERNOPARCELLA"))));
-    EditNumeroParcella->setText(Testo(r.value(QStringLiteral("NUMEROPARCELLA"))));
-    EditPagamento->setText(Testo(r.value(QStringLiteral("PAGAMENTO"))));
     // The patient first: the holder's colour compares with him.
     EditCodiceCliente->setText(Testo(r.value(QStringLiteral("CODICECLIENTE"))));
     EditIntestatario->setText(Testo(r.value(QStringLiteral("INTESTATARIO"))));
@@ -270,13 +333,8 @@ void TFrameGestPresRateEdit1::EditIntestatarioChange()
 void TFrameGestPresRateEdit1::TimerIntestatarioTimer()
 {
     TimerIntestatario->stop();
-    ColoraIntestatario(EditRagSocIntestatario, false);
-    const QString intestatario = EditIntestatario->text();
-    if (intestatario.isEmpty())
-        return;
-    ColoraIntestatario(EditRagSocIntestatario, intestatario != EditCodiceCliente->text());
-    if (Dati)
-        EditRagSocIntestatario->setText(Dati->RagioneSociale(intestatario));
+    MostraIntestatario(Dati, EditIntestatario->text(), EditCodiceCliente->text(),
+                       EditRagSocIntestatario);
 }
 
 void TFrameGestPresRateEdit1::EditPagamentoChange()
@@ -288,9 +346,7 @@ void TFrameGestPresRateEdit1::EditPagamentoChange()
 void TFrameGestPresRateEdit1::TimerPagamentoTimer()
 {
     TimerPagamento->stop();
-    qint64 codice = 0;
-    if (Dati && Intero(EditPagamento->text(), codice))
-        EditDescrizionePagamento->setText(Dati->DescrizionePagamento(static_cast<int>(codice)));
+    MostraPagamento(Dati, EditPagamento->text(), EditDescrizionePagamento);
 }
 
 void TFrameGestPresRateEdit1::EditCodiceClienteChange()
@@ -414,13 +470,7 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
             &TFrameGestPresRateEdit2::ButtonPagamentoClick);
     // A point typed into an amount is its decimal comma.
     for (QLineEdit* e : {EditPianoPagamento, EditPagato})
-        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
-            if (t.contains(QLatin1Char('.'))) {
-                const int p = e->cursorPosition();
-                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-                e->setCursorPosition(p);
-            }
-        });
+        core::VirgolaDecimale(e);
     for (QWidget* w : std::initializer_list<QWidget*>{EditDataRata, EditPianoPagamento, EditPagato,
                                                       ComboMotivoRata})
         w->installEventFilter(this);
@@ -433,24 +483,14 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
         TimerIntestatario->start();
     });
     Collega(TimerIntestatario, &QTimer::timeout, this, [this] {
-        ColoraIntestatario(EditRagSocIntestatario, false);
-        const QString intestatario = EditIntestatario->text();
-        if (intestatario.isEmpty())
-            return;
-        ColoraIntestatario(EditRagSocIntestatario, intestatario != CodicePaziente);
-        if (Dati)
-            EditRagSocIntestatario->setText(Dati->RagioneSociale(intestatario));
+        MostraIntestatario(Dati, EditIntestatario->text(), CodicePaziente, EditRagSocIntestatario);
     });
     Collega(EditPagamento, &QLineEdit::textChanged, this, [this] {
         EditDescrizionePagamento->clear();
         TimerPagamento->start();
     });
-    Collega(TimerPagamento, &QTimer::timeout, this, [this] {
-        qint64 codice = 0;
-        if (Dati && Intero(EditPagamento->text(), codice))
-            EditDescrizionePagamento->setText(
-                Dati->DescrizionePagamento(static_cast<int>(codice)));
-    });
+    Collega(TimerPagamento, &QTimer::timeout, this,
+            [this] { MostraPagamento(Dati, EditPagamento->text(), EditDescrizionePagamento); });
 }
 
 void TFrameGestPresRateEdit2::Inizializza()
@@ -507,20 +547,9 @@ void TFrameGestPresRateEdit2::SettaPerEditazione(const QVariantMap& r)
     Svuota();
     IDRata = Testo(r.value(QStringLiteral("ID")));
     CodicePaziente = Testo(r.value(QStringLiteral("CODICECLIENTE")));
-    EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
-    EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
-    EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
-    EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
-    EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
-    EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
-    EditStatoCdc->setText(Testo(r.value(QStringLiteral("STATOCICLODICURA"))));
-    EditTipoPiano->setText(Testo(r.value(QStringLiteral("TIPOPIANO"))));
-    EditCodiceParcella->setText(Testo(r.value(QStringLiteral("CODICEINTERNOPARCELLA"))));
-    EditNumeroParcella->setText(Testo(r.value(QStringLiteral("NUMEROPARCELLA"))));
-    EditPagamento->setText(Testo(r.value(QStringLiteral("PAGAMENTO"))));
+    MostraRata(this, r);
     EditIntestatario->setText(Testo(r.value(QStringLiteral("INTESTATARIO"))));
     SelezionaMotivo(Testo(r.value(QStringLiteral("MOTIVORATA"))));
-    RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
 }
 
 void TFrameGestPresRateEdit2::ButtonDataRataClick()
@@ -532,16 +561,10 @@ void TFrameGestPresRateEdit2::ButtonDataRataClick()
 
 bool TFrameGestPresRateEdit2::CicloDigitato(int& ciclo)
 {
-    const QString testo = EditCicloDiCura->text().trimmed();
-    if (testo.isEmpty()) {
-        Avviso(QStringLiteral("Ciclo di cura non specificato"));
-        return false;
-    }
     qint64 n = 0;
-    if (!Intero(testo, n)) {
-        Avviso(QStringLiteral("Il ciclo di cura specificato non è valido"));
+    if (!InteroRichiesto(EditCicloDiCura, n, QStringLiteral("Ciclo di cura non specificato"),
+                         QStringLiteral("Il ciclo di cura specificato non è valido")))
         return false;
-    }
     ciclo = static_cast<int>(n);
     return true;
 }
@@ -622,26 +645,17 @@ bool TFrameGestPresRateEdit2::Memorizza()
         return false;
     }
     // 2. number
-    const QString testoNumero = EditNRata->text().trimmed();
-    if (testoNumero.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario impostare un numero"));
-        return false;
-    }
     qint64 numero = 0;
-    if (!Intero(testoNumero, numero)) {
-        Avviso(QStringLiteral("Il numero inserito non è valido"));
+    if (!InteroRichiesto(EditNRata, numero, QStringLiteral("E' necessario impostare un numero"),
+                         QStringLiteral("Il numero inserito non è valido")))
         return false;
-    }
-    // 3. plan: whole amounts only
+    // 3. plan: whole amounts only, stored as an amount
     QVariant piano;
-    if (const QString t = EditPianoPagamento->text().trimmed(); !t.isEmpty()) {
-        qint64 n = 0;
-        if (!Intero(t, n, 13)) {
-            Avviso(QStringLiteral("Il piano pagamento inserito non è valido"));
-            return false;
-        }
-        piano = static_cast<double>(n);
-    }
+    if (!InteroFacoltativo(EditPianoPagamento, piano,
+                           QStringLiteral("Il piano pagamento inserito non è valido"), 13))
+        return false;
+    if (!piano.isNull())
+        piano = piano.toDouble();
     // 4. paid amount
     QVariant pagato;
     if (const QString t = EditPagato->text().trimmed(); !t.isEmpty()) {
@@ -653,44 +667,31 @@ bool TFrameGestPresRateEdit2::Memorizza()
         pagato = n.Valore;
     }
     // 5. cycle
-    const QString testoCiclo = EditCicloDiCura->text().trimmed();
-    if (testoCiclo.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario indicare il ciclo di cura"));
-        return false;
-    }
     qint64 ciclo = 0;
-    if (!Intero(testoCiclo, ciclo)) {
-        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"));
+    if (!InteroRichiesto(EditCicloDiCura, ciclo,
+                         QStringLiteral("E' necessario indicare il ciclo di cura"),
+                         QStringLiteral("Il ciclo di cura inserito non è valido")))
         return false;
-    }
     // 6. payment terms: a number, known to the accounting archive when it is connected
     QVariant pagamento;
-    if (const QString t = EditPagamento->text().trimmed(); !t.isEmpty()) {
-        qint64 n = 0;
-        if (!Intero(t, n)) {
-            Avviso(QStringLiteral("Il codice del pagamento inserito non è valido"));
-            return false;
-        }
-        if (Dati->ContabilitaCollegata() && !Dati->PagamentoCodificato(static_cast<int>(n))) {
-            Avviso(QStringLiteral("Il pagamento inserito non è codificato"));
-            return false;
-        }
-        pagamento = n;
+    if (!InteroFacoltativo(EditPagamento, pagamento,
+                           QStringLiteral("Il codice del pagamento inserito non è valido")))
+        return false;
+    if (!pagamento.isNull() && Dati->ContabilitaCollegata() &&
+        !Dati->PagamentoCodificato(pagamento.toInt())) {
+        Avviso(QStringLiteral("Il pagamento inserito non è codificato"));
+        return false;
     }
     // 7. the fee note: a number, a fee note of the accounting archive when it is connected
     QVariant parcella;
-    if (const QString t = EditCodiceParcella->text().trimmed(); !t.isEmpty()) {
-        qint64 n = 0;
-        if (!Intero(t, n)) {
-            Avviso(QStringLiteral("Il codice interno parcella inserito non è valido"));
-            return false;
-        }
-        if (Dati->ContabilitaCollegata() && !Dati->ParcellaEsistente(n)) {
-            Avviso(QStringLiteral("La parcella indicata non è presente nell'archivio della "
-                                  "contabilità"));
-            return false;
-        }
-        parcella = n;
+    if (!InteroFacoltativo(EditCodiceParcella, parcella,
+                           QStringLiteral("Il codice interno parcella inserito non è valido")))
+        return false;
+    if (!parcella.isNull() && Dati->ContabilitaCollegata() &&
+        !Dati->ParcellaEsistente(parcella.toLongLong())) {
+        Avviso(QStringLiteral("La parcella indicata non è presente nell'archivio della "
+                              "contabilità"));
+        return false;
     }
 
     const QString consenso = RadioConsenso->Valore();

@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -36,6 +37,32 @@ QString TestoNumero(const QVariant& v)
 void Avviso(const QString& testo)
 {
     ui::prompts().warning(testo);
+}
+
+// The service of a row, as the view frame and the entry frame show it: code, tooth, name,
+// price, quantity, tariff level and the report flag.
+template <typename Frame> void MostraPrestazione(Frame* f, const QVariantMap& r)
+{
+    f->EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
+    f->EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
+    f->EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
+    f->EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
+    f->EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
+    f->EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
+    f->CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+}
+
+// Every field of a row: its date, its service, the doctor and the assistants, the cycle and
+// the notes.
+template <typename Frame> void MostraRiga(Frame* f, const QVariantMap& r)
+{
+    f->EditData->setText(TestoDataCampo(r.value(QStringLiteral("DATAPRESTAZIONE"))));
+    MostraPrestazione(f, r);
+    f->EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
+    f->EditAss1->setText(r.value(QStringLiteral("CODICEASS1")).toString());
+    f->EditAss2->setText(r.value(QStringLiteral("CODICEASS2")).toString());
+    f->EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
+    f->MemoNote->setPlainText(r.value(QStringLiteral("NOTEPRESTAZIONE")).toString());
 }
 
 QString AvvisoListino(const QString& codice, const QString& dottore)
@@ -152,19 +179,7 @@ void TFrameGestPresPrestazEdit1::AbilitaControlliSeduta(bool madre)
 
 void TFrameGestPresPrestazEdit1::Mostra(const QVariantMap& r)
 {
-    EditData->setText(TestoDataCampo(r.value(QStringLiteral("DATAPRESTAZIONE"))));
-    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
-    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
-    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
-    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
-    EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
-    EditAss1->setText(r.value(QStringLiteral("CODICEASS1")).toString());
-    EditAss2->setText(r.value(QStringLiteral("CODICEASS2")).toString());
-    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
-    EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
-    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
-    MemoNote->setPlainText(r.value(QStringLiteral("NOTEPRESTAZIONE")).toString());
+    MostraRiga(this, r);
     const QString id = r.value(QStringLiteral("ID")).toString();
     EditID->setText(id);
     AbilitaControlliSeduta(r.isEmpty() || id == r.value(QStringLiteral("IDMADRE")).toString());
@@ -286,13 +301,7 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
         }
     });
     for (QLineEdit* e : {EditPrezzo, EditQta})
-        Collega(e, &QLineEdit::textEdited, this, [e](const QString& t) {
-            if (t.contains(QLatin1Char('.'))) {
-                const int p = e->cursorPosition();
-                e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-                e->setCursorPosition(p);
-            }
-        });
+        core::VirgolaDecimale(e);
     for (QWidget* w : std::initializer_list<QWidget*>{
              EditData, EditCodice, EditNomePrestazione, EditDente, EditPrezzo, EditQta,
              EditDottore, EditAss1, EditAss2, EditLivelloTariffa, EditCicloCura, CheckSegnalaz})
@@ -326,13 +335,7 @@ void TFrameGestPresPrestazEdit2::SettaPerInserimento(const QVariantMap& r)
     EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
     CodicePaziente = r.value(QStringLiteral("CODICEPAZIENTE")).toString();
     IDMadre = r.value(QStringLiteral("IDMADRE")).toString();
-    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
-    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
-    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
-    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
-    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
-    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+    MostraPrestazione(this, r);
     UltimoCodice = EditCodice->text();
     AbilitaControlliSeduta(IDMadre == IDRiga);
 }
@@ -343,19 +346,7 @@ void TFrameGestPresPrestazEdit2::SettaPerEditazione(const QVariantMap& r)
     IDRiga = r.value(QStringLiteral("ID")).toString();
     CodicePaziente = r.value(QStringLiteral("CODICEPAZIENTE")).toString();
     IDMadre = r.value(QStringLiteral("IDMADRE")).toString();
-    EditData->setText(TestoDataCampo(r.value(QStringLiteral("DATAPRESTAZIONE"))));
-    EditCodice->setText(r.value(QStringLiteral("CODICEPRESTAZIONE")).toString());
-    EditNomePrestazione->setText(r.value(QStringLiteral("NOMEPRESTAZIONE")).toString());
-    EditDente->setText(r.value(QStringLiteral("DENTE")).toString());
-    EditPrezzo->setText(TestoNumero(r.value(QStringLiteral("PREZZOPRESTAZIONE"))));
-    EditQta->setText(TestoNumero(r.value(QStringLiteral("QUANTITA"))));
-    EditDottore->setText(r.value(QStringLiteral("CODICEDOTTORE")).toString());
-    EditAss1->setText(r.value(QStringLiteral("CODICEASS1")).toString());
-    EditAss2->setText(r.value(QStringLiteral("CODICEASS2")).toString());
-    EditLivelloTariffa->setText(r.value(QStringLiteral("LIVELLOTARIFFA")).toString());
-    EditCicloCura->setText(r.value(QStringLiteral("CICLODICURA")).toString());
-    MemoNote->setPlainText(r.value(QStringLiteral("NOTEPRESTAZIONE")).toString());
-    CheckSegnalaz->setChecked(r.value(QStringLiteral("SEGNALAZ")).toInt() == 1);
+    MostraRiga(this, r);
     UltimoCodice = EditCodice->text();
     AbilitaControlliSeduta(IDMadre == IDRiga);
 }
