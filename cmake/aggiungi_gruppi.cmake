@@ -51,7 +51,6 @@ function(velmo_aggiungi_gruppi programma etichette attesa piattaforma per_gruppo
         endif()
         # Groups of even size: eleven cases make groups of six and five, not ten and one.
         math(EXPR misura "(${n} + ${parti} - 1) / ${parti}")
-        set(parte 0)
         set(filtro "")
         set(nel_gruppo 0)
         set(primo "")

@@ -36,14 +36,7 @@ TEST_F(StradaQueryLocaleEsporta, LaRispostaSuiPagamentiEsportataInTestoEInExcel)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
-    }));
+    test::SuRossi(*scheda);
 
     // The export dialog: the folder typed over the proposed one, the kind chosen, OK.
     const auto esporta = [&](const char* tipo, const QString& nome, const char* foto) {
@@ -59,40 +52,25 @@ TEST_F(StradaQueryLocaleEsporta, LaRispostaSuiPagamentiEsportataInTestoEInExcel)
         });
     };
 
-    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
-        Attiva(registro);
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
-                                 "ButtonPagina2"));
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1"),
-                                 "ButtonEdita"));
-        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
-        ASSERT_TRUE(edit && edit->isVisible());
-
-        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
-            Attiva(scelta);
-            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
-                q.resize(1366, 768);
-                Attiva(q);
-                Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
-                ASSERT_TRUE(Trova<QTableView>(q, "DBGrid2")->isVisible());
-                esporta("RadioTesto", {}, "query_locale_esporta_testo");
+    test::SceltaPagamentiDaRossi(scatole, *scheda, [&](QWidget& scelta) {
+        Attiva(scelta);
+        scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+            q.resize(1366, 768);
+            Attiva(q);
+            Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+            ASSERT_TRUE(Trova<QTableView>(q, "DBGrid2")->isVisible());
+            esporta("RadioTesto", {}, "query_locale_esporta_testo");
+            Premi(Trova<QPushButton>(q, "ButtonEsporta"));
+            if (libreOffice) {
+                esporta("RadioExcel", "PAGAMENT.XLS", "query_locale_esporta_excel");
                 Premi(Trova<QPushButton>(q, "ButtonEsporta"));
-                if (libreOffice) {
-                    esporta("RadioExcel", "PAGAMENT.XLS", "query_locale_esporta_excel");
-                    Premi(Trova<QPushButton>(q, "ButtonEsporta"));
-                }
-                Fotografa(q, "query_locale_esporta_risposta");
-                Premi(Trova<QPushButton>(q, "ButtonChiudi2"));
-            });
-            Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
-            Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
+            }
+            Fotografa(q, "query_locale_esporta_risposta");
+            Premi(Trova<QPushButton>(q, "ButtonChiudi2"));
         });
-        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
-        scatole.accodaRisposta(QMessageBox::Yes);
-        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
-        registro.close();
+        Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
+        Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
     });
-    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }, 60000))
         << scatole.finestre().join(',').toStdString();
 

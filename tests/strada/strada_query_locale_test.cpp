@@ -58,27 +58,12 @@ TEST_F(StradaQueryLocale, LaQuerySuiPagamentiDellaContabilitaSuFile)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
-    }));
+    test::SuRossi(*scheda);
 
     QStringList visto;
-    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
-        Attiva(registro);
-        auto* pagina1 = Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1");
-        Premi(Trova<QPushButton>(*pagina1, "ButtonPagina2"));
-        auto* vista = Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1");
-        ASSERT_TRUE(vista && vista->isVisible());
-        Premi(Trova<QPushButton>(*vista, "ButtonEdita"));
-        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
-        ASSERT_TRUE(edit && edit->isVisible());
-
-        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
+    test::SceltaPagamentiDaRossi(
+        scatole, *scheda,
+        [&](QWidget& scelta) {
             Attiva(scelta);
             Fotografa(scelta, "query_locale_scelta_pagamento");
             // "Query": the tool on PAGAMENT, the bank transfer searched by its description.
@@ -112,15 +97,8 @@ TEST_F(StradaQueryLocale, LaQuerySuiPagamentiDellaContabilitaSuFile)
             });
             Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
             Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
-        });
-        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
-        visto << Trova<QLineEdit>(*edit, "EditCodicePagamento")->text();
-        // The edit dropped: nothing changes in the accounting tables.
-        scatole.accodaRisposta(QMessageBox::Yes);
-        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
-        registro.close();
-    });
-    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
+        },
+        [&](QWidget& edit) { visto << Trova<QLineEdit>(edit, "EditCodicePagamento")->text(); });
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
     EXPECT_EQ(visto, QStringList({"Query - Ditta: DEMO2", "1", "Bonifico bancario 30 gg", "2",
@@ -147,92 +125,70 @@ TEST_F(StradaQueryLocaleStorico, LaVistaDiUnRecordConservaLaSuaQueryEPassaAllaSu
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
-        return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
-    }));
+    test::SuRossi(*scheda);
 
     QStringList visto;
     QString descrizione, condizione;
-    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
-        Attiva(registro);
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
-                                 "ButtonPagina2"));
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1"),
-                                 "ButtonEdita"));
-        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
-        ASSERT_TRUE(edit && edit->isVisible());
-
-        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
-            Attiva(scelta);
-            // First opening: the one-record view, its definition changed and kept on close.
-            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
-                Attiva(q);
-                auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
-                ASSERT_TRUE(unRecord->isVisible());
-                descrizione = unRecord->model()->index(1, 1).data().toString();
-                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
-                auto* definizione = Trova<QTableView>(q, "DBGrid1");
-                ASSERT_TRUE(definizione->isVisible());
-                ScriviCondizione(*definizione, "Descrizione", descrizione.section(' ', 0, 0));
-                condizione = definizione->model()
-                                 ->index(RigaDefinizione(*definizione, "Descrizione"), 2)
-                                 .data()
-                                 .toString();
-                Fotografa(q, "query_locale_storico_definizione");
-                scatole.accodaRisposta(QMessageBox::Ok);
-                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
-            });
-            Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
-
-            // Second opening: the kept definition is back; one step forward and back.
-            scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
-                Attiva(q);
-                ASSERT_TRUE(Trova<QTableView>(q, "DBGridUnRecord")->isVisible());
-                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
-                auto* definizione = Trova<QTableView>(q, "DBGrid1");
-                visto << definizione->model()
+    test::SceltaPagamentiDaRossi(scatole, *scheda, [&](QWidget& scelta) {
+        Attiva(scelta);
+        // First opening: the one-record view, its definition changed and kept on close.
+        scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+            Attiva(q);
+            auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
+            ASSERT_TRUE(unRecord->isVisible());
+            descrizione = unRecord->model()->index(1, 1).data().toString();
+            Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+            auto* definizione = Trova<QTableView>(q, "DBGrid1");
+            ASSERT_TRUE(definizione->isVisible());
+            ScriviCondizione(*definizione, "Descrizione", descrizione.section(' ', 0, 0));
+            condizione = definizione->model()
                              ->index(RigaDefinizione(*definizione, "Descrizione"), 2)
                              .data()
                              .toString();
-                scatole.accodaPasso("query::TElabAvanForm", [&](QWidget& menu) {
-                    Premi(Trova<QPushButton>(menu, "ButtonPassaSuccessiva"));
-                });
-                Premi(Trova<QPushButton>(q, "ButtonElabAvanzate"));
-                visto << definizione->model()->index(0, 0).data().toString();
-                EXPECT_TRUE(Trova<QLabel>(q, "LabelF11")->isVisible());
-                Fotografa(q, "query_locale_storico_passo");
-                // The step reads the answer of the base query: the one record.
-                Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
-                auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
-                ASSERT_TRUE(unRecord->isVisible());
-                visto << unRecord->model()->index(1, 1).data().toString();
-                Premi(Trova<QPushButton>(q, "ButtonCappotta"));
-                // "&Chiudi" in a step goes back to the base query.
-                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
-                ASSERT_TRUE(q.isVisible());
-                visto << definizione->model()
-                             ->index(definizione->model()->rowCount() - 1, 0)
-                             .data()
-                             .toString();
-                EXPECT_FALSE(Trova<QLabel>(q, "LabelF11")->isVisible());
-                EXPECT_TRUE(Trova<QLabel>(q, "LabelF12")->isVisible());
-                Fotografa(q, "query_locale_storico_ritorno");
-                Premi(Trova<QPushButton>(q, "ButtonChiudi"));
-            });
-            Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
-            scelta.close();
+            Fotografa(q, "query_locale_storico_definizione");
+            scatole.accodaRisposta(QMessageBox::Ok);
+            Premi(Trova<QPushButton>(q, "ButtonChiudi"));
         });
-        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
-        scatole.accodaRisposta(QMessageBox::Yes);
-        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
-        registro.close();
+        Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
+
+        // Second opening: the kept definition is back; one step forward and back.
+        scatole.accodaPasso("NimQueryForm", [&](QWidget& q) {
+            Attiva(q);
+            ASSERT_TRUE(Trova<QTableView>(q, "DBGridUnRecord")->isVisible());
+            Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+            auto* definizione = Trova<QTableView>(q, "DBGrid1");
+            visto << definizione->model()
+                         ->index(RigaDefinizione(*definizione, "Descrizione"), 2)
+                         .data()
+                         .toString();
+            scatole.accodaPasso("query::TElabAvanForm", [&](QWidget& menu) {
+                Premi(Trova<QPushButton>(menu, "ButtonPassaSuccessiva"));
+            });
+            Premi(Trova<QPushButton>(q, "ButtonElabAvanzate"));
+            visto << definizione->model()->index(0, 0).data().toString();
+            EXPECT_TRUE(Trova<QLabel>(q, "LabelF11")->isVisible());
+            Fotografa(q, "query_locale_storico_passo");
+            // The step reads the answer of the base query: the one record.
+            Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+            auto* unRecord = Trova<QTableView>(q, "DBGridUnRecord");
+            ASSERT_TRUE(unRecord->isVisible());
+            visto << unRecord->model()->index(1, 1).data().toString();
+            Premi(Trova<QPushButton>(q, "ButtonCappotta"));
+            // "&Chiudi" in a step goes back to the base query.
+            Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+            ASSERT_TRUE(q.isVisible());
+            visto << definizione->model()
+                         ->index(definizione->model()->rowCount() - 1, 0)
+                         .data()
+                         .toString();
+            EXPECT_FALSE(Trova<QLabel>(q, "LabelF11")->isVisible());
+            EXPECT_TRUE(Trova<QLabel>(q, "LabelF12")->isVisible());
+            Fotografa(q, "query_locale_storico_ritorno");
+            Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+        });
+        Premi(Trova<QPushButton>(scelta, "ButtonCappotta"));
+        scelta.close();
     });
-    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
     EXPECT_FALSE(descrizione.isEmpty());
@@ -254,11 +210,7 @@ TEST_F(StradaQueryLocale, LaRispostaDeiPagamentiOrdinataStampataEDisegnata)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    test::SuRossi(*scheda);
 
     QStringList visto;
     auto query = [&](QWidget& q) {
@@ -331,26 +283,13 @@ TEST_F(StradaQueryLocale, LaRispostaDeiPagamentiOrdinataStampataEDisegnata)
         risposta->setFocus();
         Premi(Trova<QPushButton>(q, "ButtonRitorna"));
     };
-    scatole.accodaPasso("ClientiForm", [&](QWidget& registro) {
-        Attiva(registro);
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
-                                 "ButtonPagina2"));
-        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1"),
-                                 "ButtonEdita"));
-        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
-        scatole.accodaPasso("RPagamenForm", [&](QWidget& scelta) {
-            Attiva(scelta);
-            scatole.accodaPasso("NimQueryForm", query);
-            Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
-            visto << Trova<QLabel>(scelta, "StaticCodice")->text();
-            Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
-        });
-        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
-        scatole.accodaRisposta(QMessageBox::Yes);
-        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
-        registro.close();
+    test::SceltaPagamentiDaRossi(scatole, *scheda, [&](QWidget& scelta) {
+        Attiva(scelta);
+        scatole.accodaPasso("NimQueryForm", query);
+        Premi(Trova<QPushButton>(scelta, "ButtonQuery"));
+        visto << Trova<QLabel>(scelta, "StaticCodice")->text();
+        Premi(Trova<QPushButton>(scelta, "ButtonRitorna"));
     });
-    Premi(Trova<QPushButton>(*scheda, "Principale_Clienti_ButtonEdita"));
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
     EXPECT_EQ(visto, QStringList({"1|Rimessa diretta;3|Carta di credito;2|Bonifico bancario 30 gg",

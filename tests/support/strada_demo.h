@@ -20,11 +20,14 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace test {
@@ -155,6 +158,33 @@ inline QWidget* SuRossi(QWidget& scheda)
         << codice->text().toStdString();
     test::Pausa(300); // the panels of the patient
     return &scheda;
+}
+
+// From the card on ROSSI MARIO of DEMO2: his register's second page edited, the payment-terms
+// lookup opened from it and worked by `sullaScelta`, the edited page then read by `sullEdit`.
+// The edit is dropped (nothing changes in the accounting tables) and the register closed.
+inline void SceltaPagamentiDaRossi(PilotaDialoghi& scatole, QWidget& scheda,
+                                   std::function<void(QWidget&)> sullaScelta,
+                                   std::function<void(QWidget&)> sullEdit = {})
+{
+    scatole.accodaPasso("ClientiForm", [&scatole, sullaScelta, sullEdit](QWidget& registro) {
+        Attiva(registro);
+        Premi(Trova<QPushButton>(*Trova<QWidget>(registro, "FrameClientiPagina1Edit1_1"),
+                                 "ButtonPagina2"));
+        auto* vista = Trova<QWidget>(registro, "FrameClientiPagina2Edit1_1");
+        ASSERT_TRUE(vista && vista->isVisible());
+        Premi(Trova<QPushButton>(*vista, "ButtonEdita"));
+        auto* edit = Trova<QWidget>(registro, "FrameClientiPagina2Edit2_1");
+        ASSERT_TRUE(edit && edit->isVisible());
+        scatole.accodaPasso("RPagamenForm", sullaScelta);
+        Premi(Trova<QPushButton>(*edit, "ButtonPagamento"));
+        if (sullEdit)
+            sullEdit(*edit);
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*edit, "ButtonAnnulla"));
+        registro.close();
+    });
+    Premi(Trova<QPushButton>(scheda, "Principale_Clienti_ButtonEdita"));
 }
 
 } // namespace test
