@@ -86,7 +86,7 @@ struct InstallazioneDemo
                               const std::function<void(db::Database&)>& riempi) const
     {
         if (!QFile::exists(cache)) {
-            std::fprintf(stderr, "generating %s (once)...\n", qPrintable(cache));
+            std::fprintf(stderr, "preparo %s (una volta sola)...\n", qPrintable(cache));
             RiempiInBlocco(stato.archivioDitta, tabella, riempi);
             QDir().mkpath(QFileInfo(cache).path());
             QFile::remove(cache + QStringLiteral(".parziale"));

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     Installazione piccola(1000);
     Installazione grande(1000000);
     if (!piccola.scheda || !grande.scheda) {
-        std::fprintf(stderr, "the card did not open\n");
+        std::fprintf(stderr, "ERRORE: la scheda non si è aperta\n");
         return 1;
     }
     const int servizi[2] = {piccola.Servizi(), grande.Servizi()};
@@ -182,14 +182,16 @@ int main(int argc, char** argv)
         rapporti.push_back(s[1] / s[0]);
         tempi[0].push_back(s[0]);
         tempi[1].push_back(s[1]);
-        std::printf("round %d: %.4f s / %.4f s\n", giro + 1, s[1], s[0]);
+        std::printf("giro %d: %.4f s / %.4f s\n", giro + 1, s[1], s[0]);
     }
-    std::printf("plans of the per-patient statements (1,000,000 services):\n");
+    std::printf("piani delle istruzioni per paziente (1.000.000 prestazioni):\n");
     grande.Piani();
     const double r = Mediana(rapporti);
-    std::printf("%d services against %d, %d rounds, medians\n", servizi[1], servizi[0], kRounds);
-    std::printf("  patient change, every panel reloaded:  %.3f (%.4f s / %.4f s)   goal <= 1.3  "
+    std::printf("%d prestazioni contro %d, %d giri alternati, mediane\n", servizi[1], servizi[0],
+                kRounds);
+    std::printf("  cambio di paziente, ogni pannello ricaricato:  %.3f (%.4f s / %.4f s)   "
+                "obiettivo <= 1.3  "
                 "%s\n",
-                r, Mediana(tempi[1]), Mediana(tempi[0]), r <= 1.3 ? "met" : "NOT met");
+                r, Mediana(tempi[1]), Mediana(tempi[0]), r <= 1.3 ? "raggiunto" : "NON raggiunto");
     return 0;
 }

@@ -279,12 +279,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "archivi: %s\n", qPrintable(e));
     std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(1, qApp);
     if (!chiamata || !chiamata->DataModule()->CheckCollegamentoContabilita()) {
-        std::fprintf(stderr, "the archives did not open: %s\n",
+        std::fprintf(stderr, "ERRORE: gli archivi non si sono aperti: %s\n",
                      qPrintable(prompts->texts().join(QLatin1Char('|'))));
         return 1;
     }
     core::TTabXForm& ctx = *chiamata->Contesto();
-    std::fprintf(stderr, "generating %d fee notes...\n", kFatture);
+    std::fprintf(stderr, "preparo %d parcelle...\n", kFatture);
     Riempi(ctx.IBDatabase1, ctx.IBDatabase5);
     // The bare side's own attachments to the same two archives, made once.
     bench::grezzo::Connessione grezzaPrincipale(ctx.IBDatabase1.name());
@@ -336,12 +336,14 @@ int main(int argc, char** argv)
         rapporti.push_back(s[0] / s[1]);
         tempi[0].push_back(s[0]);
         tempi[1].push_back(s[1]);
-        std::printf("round %d: %.3f s / %.3f s\n", giro + 1, s[0], s[1]);
+        std::printf("giro %d: %.3f s / %.3f s\n", giro + 1, s[0], s[1]);
     }
     const double r = Mediana(rapporti);
-    std::printf("%d fee notes (%d shares), %d rounds, medians\n", kFatture, quoteAttese, kRounds);
-    std::printf("  sector-study computation against its statements bare:  %.3f (%.3f s / %.3f s)"
-                "   goal <= 1.5  %s\n",
-                r, Mediana(tempi[0]), Mediana(tempi[1]), r <= 1.5 ? "met" : "NOT met");
+    std::printf("%d parcelle (%d quote), %d giri alternati, mediane\n", kFatture, quoteAttese,
+                kRounds);
+    std::printf(
+        "  calcolo degli studi di settore contro le sue istruzioni nude:  %.3f (%.3f s / %.3f s)"
+        "   obiettivo <= 1.5  %s\n",
+        r, Mediana(tempi[0]), Mediana(tempi[1]), r <= 1.5 ? "raggiunto" : "NON raggiunto");
     return 0;
 }
