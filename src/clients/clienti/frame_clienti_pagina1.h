@@ -25,7 +25,8 @@ class QPushButton;
 
 namespace core {
 class TEditData;
-}
+struct TRichiestaQor;
+} // namespace core
 
 namespace clients {
 
@@ -164,7 +165,9 @@ protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
-    QString Ricerca(const QString& richiesta);
+    // The lookup of `richiesta`; its answer written into `campo` (given the focus first when
+    // `focus`).
+    void Ricerca(QLineEdit* campo, const core::TRichiestaQor& richiesta, bool focus);
     TImpostazioniPagina1 imp_;
     QHash<QString, QWidget*> campi_;
     QHash<QString, QWidget*> righe_;
