@@ -387,6 +387,18 @@ TImpostazioniPagina1 TImpostazioniPagina1::Leggi(TDatiClienti& dati,
 // ---------------------------------------------------------------------------------------------
 // The delayed decodings
 
+void TDecodifichePagina1::CreaDecodificati(QWidget* frame, const QHash<QString, QWidget*>& righe)
+{
+    StaticRagSocInviatoDa = Statico(frame, RigaDi(righe, "INVIATODA"), "StaticRagSocInviatoDa");
+    StaticRagSocMedicoCurante =
+        Statico(frame, RigaDi(righe, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
+    StaticDescrizioneAsl = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticDescrizioneAsl");
+    StaticCodiceIstat = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticCodiceIstat");
+    StaticIntestatario = Statico(frame, RigaDi(righe, "INTESTATARIO"), "StaticIntestatario");
+    StaticPersonaCollegata =
+        Statico(frame, RigaDi(righe, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+}
+
 void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)
 {
     TimerDi(TimerInviatoDa, 400);
@@ -477,14 +489,7 @@ TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
     EditAsl = linea("NUMEROASL");
     EditIntestatario = linea("INTESTATARIO");
     EditPersonaCollegata = linea("PERSONACOLLEGATA");
-    StaticRagSocInviatoDa = Statico(this, RigaDi(righe_, "INVIATODA"), "StaticRagSocInviatoDa");
-    StaticRagSocMedicoCurante =
-        Statico(this, RigaDi(righe_, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
-    StaticDescrizioneAsl = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticDescrizioneAsl");
-    StaticCodiceIstat = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticCodiceIstat");
-    StaticIntestatario = Statico(this, RigaDi(righe_, "INTESTATARIO"), "StaticIntestatario");
-    StaticPersonaCollegata =
-        Statico(this, RigaDi(righe_, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+    CreaDecodificati(this, righe_);
     PanelInfortunistica = righe_.value(QStringLiteral("NOMEINFORTUNISTICA"));
     PanelInfortunistica->setObjectName(QStringLiteral("PanelInfortunistica"));
 
@@ -620,14 +625,7 @@ TFrameClientiPagina1Edit2::TFrameClientiPagina1Edit2(QWidget* parent)
     CheckConsenso1 = spunta("CONSENSO1RICHIAMI");
     CheckConsenso2 = spunta("CONSENSO2AVVISOVISITE");
     CheckConsenso3 = spunta("CONSENSO3VARIE");
-    StaticRagSocInviatoDa = Statico(this, RigaDi(righe_, "INVIATODA"), "StaticRagSocInviatoDa");
-    StaticRagSocMedicoCurante =
-        Statico(this, RigaDi(righe_, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
-    StaticDescrizioneAsl = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticDescrizioneAsl");
-    StaticCodiceIstat = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticCodiceIstat");
-    StaticIntestatario = Statico(this, RigaDi(righe_, "INTESTATARIO"), "StaticIntestatario");
-    StaticPersonaCollegata =
-        Statico(this, RigaDi(righe_, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+    CreaDecodificati(this, righe_);
     PanelInfortunistica = righe_.value(QStringLiteral("NOMEINFORTUNISTICA"));
     PanelInfortunistica->setObjectName(QStringLiteral("PanelInfortunistica"));
     ButtonInviatoDa = etichette_.value(QStringLiteral("INVIATODA"));

@@ -64,6 +64,8 @@ public:
     QTimer TimerInviatoDa, TimerMedico, TimerAsl, TimerIntestatario, TimerPersonaCollegata;
 
 protected:
+    // The decoded texts, each at the end of its code's row of `righe` (column -> row).
+    void CreaDecodificati(QWidget* frame, const QHash<QString, QWidget*>& righe);
     // Once the fields are there: the timers, the typing that starts them and the decodings
     // they run, connected under `frame`.
     void AvviaDecodifiche(QObject* frame);
