@@ -3,6 +3,7 @@
 #include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
+#include "professionals/componenti_professionisti.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,15 +22,6 @@ namespace professionals {
 namespace {
 
 const QString kDidascaliaTipo = QStringLiteral("Tipo Medicina Conti Professionisti");
-
-QPushButton* Didascalia(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QLineEdit* Campo(QWidget* padre, const char* nome)
 {

@@ -9,6 +9,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
+#include "professionals/componenti_professionisti.h"
 #include "professionals/dati_prof_app.h"
 
 #include <QComboBox>
@@ -27,21 +28,6 @@ using core::Collega;
 namespace professionals {
 
 namespace {
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-QLineEdit* Campo(QWidget* padre, const char* nome, bool solaLettura)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(solaLettura);
-    return e;
-}
 
 QFrame* Pannello(QWidget* padre, const char* nome)
 {
@@ -176,24 +162,14 @@ TFrameColoriEdit2::TFrameColoriEdit2(QWidget* parent) : core::TConGuardia<QWidge
 {
     setObjectName(QStringLiteral("FrameColoriEdit2"));
     auto* l = new QGridLayout(this);
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    auto* comandi = new QHBoxLayout;
-    comandi->addWidget(ButtonMemorizza);
-    comandi->addWidget(ButtonAnnulla);
-    comandi->addStretch(1);
-    l->addLayout(comandi, 0, 0, 1, 4);
+    l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla), 0, 0, 1, 4);
     EditCodice = Campo(this, "EditCodice", true);
     ComboDecodColore = ListaColori(this, "ComboDecodColore");
     PanelColore = Pannello(this, "PanelColore");
     EditDescrizione = Campo(this, "EditDescrizione", false);
-    auto* bColore = Pulsante(this, QStringLiteral("Colore"), "ButtonColore");
-    auto* bDescrizione = Pulsante(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
-    auto* bAiuto = Pulsante(this, QStringLiteral("?"), "ButtonAiuto");
-    for (QPushButton* b : {bColore, bDescrizione, bAiuto}) {
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    auto* bColore = Didascalia(this, QStringLiteral("Colore"), "ButtonColore");
+    auto* bDescrizione = Didascalia(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
+    auto* bAiuto = Didascalia(this, QStringLiteral("?"), "ButtonAiuto");
     l->addWidget(new QLabel(QStringLiteral("Codice"), this), 1, 0);
     l->addWidget(EditCodice, 1, 1);
     l->addWidget(bColore, 2, 0);
@@ -282,9 +258,7 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
     EditNomeCorrente = Campo(this, "EditNomeCorrente", true);
     PanelCorrente = Pannello(this, "PanelCorrente");
     const auto criterio = [&](int riga, const char* didascalia, const char* nome, QWidget* w) {
-        auto* b = Pulsante(this, QString::fromUtf8(didascalia), nome);
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        auto* b = Didascalia(this, QString::fromUtf8(didascalia), nome);
         l->addWidget(b, riga, 0);
         l->addWidget(w, riga, 1);
         Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });

@@ -3,6 +3,7 @@
 #include "core/text/importi.h"
 #include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
+#include "professionals/componenti_professionisti.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,13 +21,6 @@ using core::Collega;
 namespace professionals {
 
 namespace {
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
 
 double Leggi(const QLineEdit* e)
 {
@@ -50,9 +44,7 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* g = new QGridLayout(this);
     const auto riga = [&](int r, const char* didascalia, const char* nomeB, const char* nomeE) {
-        auto* b = Pulsante(this, QString::fromUtf8(didascalia), nomeB);
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        auto* b = Didascalia(this, QString::fromUtf8(didascalia), nomeB);
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(nomeE));
         e->setAlignment(Qt::AlignRight);

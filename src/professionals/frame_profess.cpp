@@ -7,6 +7,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
+#include "professionals/componenti_professionisti.h"
 #include "professionals/dati_prof_app.h"
 
 #include <QCheckBox>
@@ -66,13 +67,6 @@ QString NomeOggetto(const QString& colonna)
         {QStringLiteral("TELFAX"), QStringLiteral("TelFax")},
         {QStringLiteral("LUOGONASCITA"), QStringLiteral("LuogoNascita")}};
     return nomi.value(colonna, colonna);
-}
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
 }
 
 QString TestoPercentuale(const QVariant& v)
@@ -246,13 +240,7 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
 {
     setObjectName(QStringLiteral("FrameProfessEdit2"));
     auto* l = new QVBoxLayout(this);
-    auto* comandi = new QHBoxLayout;
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    comandi->addWidget(ButtonMemorizza);
-    comandi->addWidget(ButtonAnnulla);
-    comandi->addStretch(1);
-    l->addLayout(comandi);
+    l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla));
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
@@ -264,23 +252,23 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     QList<QPushButton*> didascalie;
     CostruisciCampi(this, g, false, Campi, Timbri, didascalie);
     const int ultima = g->rowCount();
-    auto* bData = Pulsante(this, QStringLiteral("Nato il"), "ButtonDataNascita");
+    auto* bData = Didascalia(this, QStringLiteral("Nato il"), "ButtonDataNascita");
     EditDataNascita = new core::TEditData(this);
     EditDataNascita->setObjectName(QStringLiteral("EditDataNascita"));
     // Under the birthplace, never over it.
     g->addWidget(bData, ultima, 0);
     g->addWidget(EditDataNascita, ultima, 1);
-    auto* bRit = Pulsante(this, QStringLiteral("% Ritenuta"), "ButtonPercRitenuta");
+    auto* bRit = Didascalia(this, QStringLiteral("% Ritenuta"), "ButtonPercRitenuta");
     EditPercRitenuta = new QLineEdit(this);
     EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
-    auto* bPrev = Pulsante(this, QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev");
+    auto* bPrev = Didascalia(this, QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev");
     EditPercContributoPrev = new QLineEdit(this);
     EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
     g->addWidget(bRit, ultima, 3);
     g->addWidget(EditPercRitenuta, ultima, 4);
     g->addWidget(bPrev, ultima + 1, 0);
     g->addWidget(EditPercContributoPrev, ultima + 1, 1);
-    auto* bNote = Pulsante(this, QStringLiteral("Note"), "ButtonNote");
+    auto* bNote = Didascalia(this, QStringLiteral("Note"), "ButtonNote");
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setTabChangesFocus(true);
@@ -291,10 +279,6 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     g->addWidget(ButtonNoteHelp, ultima + 2, 5);
     l->addLayout(g);
     didascalie << bData << bRit << bPrev << bNote;
-    for (QPushButton* b : {bData, bRit, bPrev, bNote}) {
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
     // Each caption puts the focus into its field.
     for (const TCampoProfess& c : CampiProfess()) {
         QLineEdit* e = Campi.value(QLatin1String(c.Colonna));

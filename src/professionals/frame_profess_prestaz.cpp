@@ -1,6 +1,7 @@
 #include "professionals/frame_profess_prestaz.h"
 
 #include "core/errori/guardia.h"
+#include "professionals/componenti_professionisti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,13 +18,6 @@ using core::Collega;
 namespace professionals {
 
 namespace {
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
 
 QLineEdit* Campo(QWidget* padre, const char* nome, int lunghezza, bool soloLettura = false)
 {
@@ -66,9 +60,7 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     g->addWidget(ButtonCodice, 1, 0);
     g->addWidget(EditCodicePrestazione, 1, 1);
     const auto didascalia = [this](const char* testo, const char* nome, QWidget* campo) {
-        auto* b = Pulsante(this, QString::fromUtf8(testo), nome);
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        auto* b = Didascalia(this, QString::fromUtf8(testo), nome);
         Collega(b, &QPushButton::clicked, this, [campo] { campo->setFocus(); });
         Didascalie << b;
         return b;

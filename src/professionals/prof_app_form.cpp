@@ -14,6 +14,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
 #include "professionals/colori_form.h"
+#include "professionals/componenti_professionisti.h"
 #include "professionals/dati_prof_app.h"
 #include "professionals/profess_form.h"
 
@@ -46,29 +47,6 @@ const QString kCodiceUsato = QStringLiteral("Attenzione: il codice inserito è g
 const QString kTabellaVuota = QStringLiteral("La tabella è vuota");
 const QString kProfessInesistente =
     QStringLiteral("Attenzione: impostato un codice professionista collegato inesistente");
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-QPushButton* Didascalia(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = Pulsante(padre, testo, nome);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLineEdit* Campo(QWidget* padre, const char* nome, bool solaLettura)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(solaLettura);
-    return e;
-}
 
 QTimer* Timer(QObject* padre)
 {
@@ -237,13 +215,7 @@ TFrameProfAppEdit2::TFrameProfAppEdit2(QWidget* parent) : core::TConGuardia<QWid
 {
     setObjectName(QStringLiteral("FrameProfAppEdit2"));
     auto* l = new QVBoxLayout(this);
-    auto* comandi = new QHBoxLayout;
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    comandi->addWidget(ButtonMemorizza);
-    comandi->addWidget(ButtonAnnulla);
-    comandi->addStretch(1);
-    l->addLayout(comandi);
+    l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla));
     auto* g = new QGridLayout;
     EditCodice = Campo(this, "EditCodice", true);
     EditDescrizione = Campo(this, "EditDescrizione", false);
@@ -431,13 +403,7 @@ TFrameProfColEdit2::TFrameProfColEdit2(QWidget* parent) : core::TConGuardia<QWid
 {
     setObjectName(QStringLiteral("FrameProfColEdit2"));
     auto* l = new QGridLayout(this);
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    auto* comandi = new QHBoxLayout;
-    comandi->addWidget(ButtonMemorizza);
-    comandi->addWidget(ButtonAnnulla);
-    comandi->addStretch(1);
-    l->addLayout(comandi, 0, 0, 1, 4);
+    l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla), 0, 0, 1, 4);
     EditCodiceProf = Campo(this, "EditCodiceProf", true);
     EditDescrizioneProf = Campo(this, "EditDescrizioneProf", true);
     EditColore = Campo(this, "EditColore", false);

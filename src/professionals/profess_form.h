@@ -142,6 +142,9 @@ private:
     void Posta();
     double ValoreRiga(const QString& colonna) const;
     bool CodiceInLista(const QString& codice) const;
+    // A service code typed for a new row or a change of code: given, within the column's
+    // width and in no other row; else warned of (`avvisoInUso` when another row has it).
+    bool CodiceNuovoAccettato(const QString& codice, const QString& avvisoInUso) const;
     bool ChiediTogliFiltro(const QString& domanda);
     void AggiungiRiga(const QVariantMap& valori);
     void EditPrezzoUnitarioExit();

@@ -530,6 +530,26 @@ void TProfessForm::AggiungiRiga(const QVariantMap& valori)
     modificato_ = true;
 }
 
+bool TProfessForm::CodiceNuovoAccettato(const QString& codice, const QString& avvisoInUso) const
+{
+    if (codice.isEmpty()) {
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: è necessario specificare un codice prestazione"));
+        return false;
+    }
+    if (codice.size() > larghezzaCodice_) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il codice prestazione non deve superare "
+                                             "i %1 caratteri di lunghezza")
+                                  .arg(larghezzaCodice_));
+        return false;
+    }
+    if (CodiceInLista(codice)) {
+        ui::prompts().warning(avvisoInUso);
+        return false;
+    }
+    return true;
+}
+
 void TProfessForm::NuovaRiga()
 {
     if (!ChiediTogliFiltro(
@@ -539,22 +559,10 @@ void TProfessForm::NuovaRiga()
     if (!ui::prompts().input(QStringLiteral("Nuova riga"),
                              QStringLiteral("Inserire codice prestazione"), codice))
         return;
-    if (codice.isEmpty()) {
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: è necessario specificare un codice prestazione"));
+    if (!CodiceNuovoAccettato(
+            codice, QStringLiteral(
+                        "Attenzione: il codice inserito è già in uso per un'altra prestazione")))
         return;
-    }
-    if (codice.size() > larghezzaCodice_) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il codice prestazione non deve superare "
-                                             "i %1 caratteri di lunghezza")
-                                  .arg(larghezzaCodice_));
-        return;
-    }
-    if (CodiceInLista(codice)) {
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: il codice inserito è già in uso per un'altra prestazione"));
-        return;
-    }
     AggiungiRiga({{QStringLiteral("CODICEPRESTAZIONE"), codice}});
     FrameProfessPrestazEdit->EditDescrizione1->setFocus();
 }
@@ -570,21 +578,9 @@ void TProfessForm::CambioCodice()
     if (!ui::prompts().input(QStringLiteral("Cambio codice"),
                              QStringLiteral("nuovo codice prestazione"), codice))
         return;
-    if (codice.isEmpty()) {
-        ui::prompts().warning(
-            QStringLiteral("Attenzione: è necessario specificare un codice prestazione"));
+    if (!CodiceNuovoAccettato(codice,
+                              QStringLiteral("Attenzione: il codice inserito è già in uso")))
         return;
-    }
-    if (codice.size() > larghezzaCodice_) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il codice prestazione non deve superare "
-                                             "i %1 caratteri di lunghezza")
-                                  .arg(larghezzaCodice_));
-        return;
-    }
-    if (CodiceInLista(codice)) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il codice inserito è già in uso"));
-        return;
-    }
     ScriviCampo(QStringLiteral("CODICEPRESTAZIONE"), codice);
     MostraRiga();
 }

@@ -77,6 +77,24 @@ void Imposta(const localtables::Table& t, localtables::Record& r, const char* no
         r[i] = valore.isEmpty() ? QVariant() : QVariant(valore);
 }
 
+// Whether the count that `q` holds (its one parameter :CODICE) finds `codice`.
+bool CodicePresente(db::Query& q, const QString& codice)
+{
+    q.setString(QStringLiteral("CODICE"), codice);
+    q.open();
+    const bool presente = q.field(0).asInt() > 0;
+    q.close();
+    return presente;
+}
+
+void Esegui(db::Query& q, const QStringList& sql, const QVariantMap& legati)
+{
+    q.setSql(sql);
+    for (auto it = legati.cbegin(); it != legati.cend(); ++it)
+        q.setValue(it.key(), it.value());
+    q.execute();
+}
+
 } // namespace
 
 QString DescrizioneConto(TTipoConto tipo, const QString& prefisso, const QString& ragSoc)
@@ -247,10 +265,7 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
         q.setSql({QStringLiteral("SELECT"), QStringLiteral("   COUNT(*) AS TOT"),
                   QStringLiteral("FROM"), QStringLiteral("   FORNITO"), QStringLiteral("WHERE"),
                   QStringLiteral("   CODICE=:CODICE")});
-        q.setString(QStringLiteral("CODICE"), a.fornitore);
-        q.open();
-        a.fornitoreEsiste = q.field(0).asInt() > 0;
-        q.close();
+        a.fornitoreEsiste = CodicePresente(q, a.fornitore);
         t.commit();
     } else {
         a.fornitoreEsiste = SuTabella(QStringLiteral("FORNITO"), [&] {
@@ -267,12 +282,8 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
                   QStringLiteral("FROM"), QStringLiteral("  PCONTI"), QStringLiteral("WHERE"),
                   QStringLiteral("  CODICE=:CODICE")});
         for (auto& tipo : a.conti)
-            for (TContoProfilo& c : tipo) {
-                q.setString(QStringLiteral("CODICE"), c.codice);
-                q.open();
-                c.esiste = q.field(0).asInt() > 0;
-                q.close();
-            }
+            for (TContoProfilo& c : tipo)
+                c.esiste = CodicePresente(q, c.codice);
         t.commit();
     } else {
         SuTabella(QStringLiteral("PCONTI"), [&] {
@@ -425,11 +436,7 @@ void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString&
         db::Query q(d, t);
         // Counted again in the write's own transaction: another operator may have made it.
         q.setSql({QStringLiteral("SELECT COUNT(*) FROM FORNITO WHERE CODICE=:CODICE")});
-        q.setString(QStringLiteral("CODICE"), a.fornitore);
-        q.open();
-        const bool presente = q.field(0).asInt() > 0;
-        q.close();
-        if (presente) {
+        if (CodicePresente(q, a.fornitore)) {
             t.commit();
             return;
         }
@@ -484,11 +491,7 @@ bool TProfiloContabile::CreaContoFirebird(const QString& codice, const QString& 
         q.setSql({QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"),
                   QStringLiteral("FROM"), QStringLiteral("  PCONTI"), QStringLiteral("WHERE"),
                   QStringLiteral("  CODICE=:CODICE")});
-        q.setString(QStringLiteral("CODICE"), codice);
-        q.open();
-        const bool presente = q.field(0).asInt() > 0;
-        q.close();
-        if (presente) {
+        if (CodicePresente(q, codice)) {
             t.commit();
             return false;
         }
@@ -502,10 +505,7 @@ bool TProfiloContabile::CreaContoFirebird(const QString& codice, const QString& 
                    Adattato(codice.mid(5, kLunghezzaSottoconto), larghezza("SOTTOCONTO"))},
                   {QStringLiteral("DESCRIZIONE"), Adattato(descrizione, larghezza("DESCRIZIONE"))},
                   {QStringLiteral("NATURA"), Adattato(natura, larghezza("NATURA"))}};
-        q.setSql(sql);
-        for (auto it = legati.cbegin(); it != legati.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        q.execute();
+        Esegui(q, sql, legati);
         t.commit();
         return true;
     } catch (const db::Error& e) {
@@ -572,21 +572,14 @@ bool TProfiloContabile::CreaCollegamento(const TAnteprimaProfilo& a, const QStri
         db::Query q(d, t);
         q.setSql({QStringLiteral("SELECT COUNT(*) FROM CONTIPR"),
                   QStringLiteral("WHERE (CODICEPROFESSIONISTA=:CODICE)")});
-        q.setString(QStringLiteral("CODICE"), a.codiceProfessionista);
-        q.open();
-        const bool presente = q.field(0).asInt() > 0;
-        q.close();
-        if (presente) {
+        if (CodicePresente(q, a.codiceProfessionista)) {
             t.commit();
             return false;
         }
         legati.insert(QStringLiteral("CONTO"),
                       Adattato(conto, db::columnCharLength(d, t, QStringLiteral("CONTIPR"),
                                                            QStringLiteral("CONTO"))));
-        q.setSql(sql);
-        for (auto it = legati.cbegin(); it != legati.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        q.execute();
+        Esegui(q, sql, legati);
         t.commit();
         return true;
     } catch (const db::Error& e) {

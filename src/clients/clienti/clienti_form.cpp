@@ -64,6 +64,25 @@ void AvvisaEliminazioneContabile(TDatiClienti::TEsitoEliminazione esito, bool re
     }
 }
 
+// The town codes the proposal needs: checked, and brought up to date when the check finds
+// them missing or old. False when they stay unusable (the user was told why).
+bool CodiciCatastaliPronti(TProponiCFForm& dialogo)
+{
+    try {
+        dialogo.VerificaCodiciCatastali();
+    } catch (const core::ErroreUtente& errore) {
+        ui::prompts().warning(errore.messaggio());
+        try {
+            if (!dialogo.AggiornaCodiciCatastali())
+                return false;
+        } catch (const core::ErroreUtente& errore) {
+            ui::prompts().warning(errore.messaggio());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TClientiForm* TClientiForm::CreaConParametri(QWidget* owner, core::TCellaContesto* cellaContesto)
@@ -609,18 +628,8 @@ void TClientiForm::ProponiCFPagina1()
 {
     TFrameClientiPagina1Edit2* e = FrameClientiPagina1Edit2_1;
     TProponiCFForm dialogo(e, DataModuleKestrumF());
-    try {
-        dialogo.VerificaCodiciCatastali();
-    } catch (const core::ErroreUtente& errore) {
-        ui::prompts().warning(errore.messaggio());
-        try {
-            if (!dialogo.AggiornaCodiciCatastali())
-                return;
-        } catch (const core::ErroreUtente& errore) {
-            ui::prompts().warning(errore.messaggio());
-            return;
-        }
-    }
+    if (!CodiciCatastaliPronti(dialogo))
+        return;
     if (e->Layout1()) {
         dialogo.MemoRagSoc->setPlainText(e->EditCognome->text() + QLatin1Char(' ') +
                                          e->EditNome->text());
@@ -902,18 +911,8 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonProponiCFClick()
         // whatever happens.
         const auto rilascia = qScopeGuard([dm, &codice] { dm->CheckLockClienti(codice, false); });
         TProponiCFForm dialogo(this, dm);
-        try {
-            dialogo.VerificaCodiciCatastali();
-        } catch (const core::ErroreUtente& errore) {
-            ui::prompts().warning(errore.messaggio());
-            try {
-                if (!dialogo.AggiornaCodiciCatastali())
-                    return;
-            } catch (const core::ErroreUtente& errore) {
-                ui::prompts().warning(errore.messaggio());
-                return;
-            }
-        }
+        if (!CodiciCatastaliPronti(dialogo))
+            return;
         const QVariantMap riga = RigaCorrente();
         const auto testo = [&riga](const char* colonna) {
             return core::TestoValore(riga.value(QLatin1String(colonna)));

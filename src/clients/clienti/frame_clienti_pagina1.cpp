@@ -346,6 +346,28 @@ void ColoraIntestatario(QLineEdit* statico, const QString& intestatario, const Q
                                : QString());
 }
 
+// A person's code decoded into his name's field; false when it is no person's.
+bool DecodificaPersonaIn(TDatiClienti* dati, const QLineEdit* codice, QLineEdit* nome)
+{
+    QString r;
+    const bool trovato = dati && dati->DecodificaPersona(codice->text(), r);
+    if (trovato)
+        nome->setText(r);
+    return trovato;
+}
+
+// The exit of a code field: an empty field or a code that decodes passes; another is warned of
+// and emptied.
+template <class Decodifica>
+bool UscitaCodiceNoto(QLineEdit* campo, Decodifica decodifica, const QString& avviso)
+{
+    if (campo->text().isEmpty() || decodifica())
+        return true;
+    ui::prompts().warning(avviso);
+    campo->clear();
+    return false;
+}
+
 } // namespace
 
 TImpostazioniPagina1 TImpostazioniPagina1::Leggi(TDatiClienti& dati,
@@ -364,6 +386,18 @@ TImpostazioniPagina1 TImpostazioniPagina1::Leggi(TDatiClienti& dati,
 
 // ---------------------------------------------------------------------------------------------
 // The delayed decodings
+
+void TDecodifichePagina1::CreaDecodificati(QWidget* frame, const QHash<QString, QWidget*>& righe)
+{
+    StaticRagSocInviatoDa = Statico(frame, RigaDi(righe, "INVIATODA"), "StaticRagSocInviatoDa");
+    StaticRagSocMedicoCurante =
+        Statico(frame, RigaDi(righe, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
+    StaticDescrizioneAsl = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticDescrizioneAsl");
+    StaticCodiceIstat = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticCodiceIstat");
+    StaticIntestatario = Statico(frame, RigaDi(righe, "INTESTATARIO"), "StaticIntestatario");
+    StaticPersonaCollegata =
+        Statico(frame, RigaDi(righe, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+}
 
 void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)
 {
@@ -400,20 +434,12 @@ void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)
 
 bool TDecodifichePagina1::DecodificaInviato()
 {
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditInviatoDa->text(), r);
-    if (trovato)
-        StaticRagSocInviatoDa->setText(r);
-    return trovato;
+    return DecodificaPersonaIn(dati_, EditInviatoDa, StaticRagSocInviatoDa);
 }
 
 bool TDecodifichePagina1::DecodificaMedico()
 {
-    QString r;
-    const bool trovato = dati_ && dati_->DecodificaPersona(EditMedicoCurante->text(), r);
-    if (trovato)
-        StaticRagSocMedicoCurante->setText(r);
-    return trovato;
+    return DecodificaPersonaIn(dati_, EditMedicoCurante, StaticRagSocMedicoCurante);
 }
 
 bool TDecodifichePagina1::DecodificaAsl()
@@ -463,14 +489,7 @@ TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
     EditAsl = linea("NUMEROASL");
     EditIntestatario = linea("INTESTATARIO");
     EditPersonaCollegata = linea("PERSONACOLLEGATA");
-    StaticRagSocInviatoDa = Statico(this, RigaDi(righe_, "INVIATODA"), "StaticRagSocInviatoDa");
-    StaticRagSocMedicoCurante =
-        Statico(this, RigaDi(righe_, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
-    StaticDescrizioneAsl = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticDescrizioneAsl");
-    StaticCodiceIstat = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticCodiceIstat");
-    StaticIntestatario = Statico(this, RigaDi(righe_, "INTESTATARIO"), "StaticIntestatario");
-    StaticPersonaCollegata =
-        Statico(this, RigaDi(righe_, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+    CreaDecodificati(this, righe_);
     PanelInfortunistica = righe_.value(QStringLiteral("NOMEINFORTUNISTICA"));
     PanelInfortunistica->setObjectName(QStringLiteral("PanelInfortunistica"));
 
@@ -606,14 +625,7 @@ TFrameClientiPagina1Edit2::TFrameClientiPagina1Edit2(QWidget* parent)
     CheckConsenso1 = spunta("CONSENSO1RICHIAMI");
     CheckConsenso2 = spunta("CONSENSO2AVVISOVISITE");
     CheckConsenso3 = spunta("CONSENSO3VARIE");
-    StaticRagSocInviatoDa = Statico(this, RigaDi(righe_, "INVIATODA"), "StaticRagSocInviatoDa");
-    StaticRagSocMedicoCurante =
-        Statico(this, RigaDi(righe_, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
-    StaticDescrizioneAsl = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticDescrizioneAsl");
-    StaticCodiceIstat = Statico(this, RigaDi(righe_, "NUMEROASL"), "StaticCodiceIstat");
-    StaticIntestatario = Statico(this, RigaDi(righe_, "INTESTATARIO"), "StaticIntestatario");
-    StaticPersonaCollegata =
-        Statico(this, RigaDi(righe_, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+    CreaDecodificati(this, righe_);
     PanelInfortunistica = righe_.value(QStringLiteral("NOMEINFORTUNISTICA"));
     PanelInfortunistica->setObjectName(QStringLiteral("PanelInfortunistica"));
     ButtonInviatoDa = etichette_.value(QStringLiteral("INVIATODA"));
@@ -909,29 +921,23 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
 
 bool TFrameClientiPagina1Edit2::EditInviatoDaExit()
 {
-    if (EditInviatoDa->text().isEmpty() || DecodificaInviato())
-        return true;
-    ui::prompts().warning(QStringLiteral("Attenzione: impostato codice inviato inesistente"));
-    EditInviatoDa->clear();
-    return false;
+    return UscitaCodiceNoto(
+        EditInviatoDa, [this] { return DecodificaInviato(); },
+        QStringLiteral("Attenzione: impostato codice inviato inesistente"));
 }
 
 bool TFrameClientiPagina1Edit2::EditMedicoCuranteExit()
 {
-    if (EditMedicoCurante->text().isEmpty() || DecodificaMedico())
-        return true;
-    ui::prompts().warning(QStringLiteral("Attenzione: impostato medico curante inesistente"));
-    EditMedicoCurante->clear();
-    return false;
+    return UscitaCodiceNoto(
+        EditMedicoCurante, [this] { return DecodificaMedico(); },
+        QStringLiteral("Attenzione: impostato medico curante inesistente"));
 }
 
 bool TFrameClientiPagina1Edit2::EditAslExit()
 {
-    if (EditAsl->text().isEmpty() || DecodificaAsl())
-        return true;
-    ui::prompts().warning(QStringLiteral("Attenzione: impostata asl inesistente"));
-    EditAsl->clear();
-    return false;
+    return UscitaCodiceNoto(
+        EditAsl, [this] { return DecodificaAsl(); },
+        QStringLiteral("Attenzione: impostata asl inesistente"));
 }
 
 bool TFrameClientiPagina1Edit2::EditCfExit()
@@ -957,51 +963,43 @@ bool TFrameClientiPagina1Edit2::EditCfExit()
     return false;
 }
 
-QString TFrameClientiPagina1Edit2::Ricerca(const QString& richiesta)
+void TFrameClientiPagina1Edit2::Ricerca(QLineEdit* campo, const core::TRichiestaQor& richiesta,
+                                        bool focus)
 {
-    return core::ChiamaRicercaQor(Utente, 0, richiesta, core::TAvvisiKolfen::Silenzioso);
+    const QString r =
+        core::ChiamaRicercaQor(Utente, 0, richiesta.Testo(), core::TAvvisiKolfen::Silenzioso);
+    if (focus)
+        campo->setFocus(Qt::OtherFocusReason);
+    if (!r.isEmpty())
+        campo->setText(r);
 }
 
 void TFrameClientiPagina1Edit2::ButtonInviatoDaClick()
 {
-    const QString r =
-        Ricerca(RichiestaPersonaCliente(CodiceProgetto, EditInviatoDa->text()).Testo());
-    EditInviatoDa->setFocus(Qt::OtherFocusReason);
-    if (!r.isEmpty())
-        EditInviatoDa->setText(r);
+    Ricerca(EditInviatoDa, RichiestaPersonaCliente(CodiceProgetto, EditInviatoDa->text()), true);
 }
 
 void TFrameClientiPagina1Edit2::ButtonMedicoCuranteClick()
 {
-    const QString r =
-        Ricerca(RichiestaPersonaCliente(CodiceProgetto, EditMedicoCurante->text()).Testo());
-    EditMedicoCurante->setFocus(Qt::OtherFocusReason);
-    if (!r.isEmpty())
-        EditMedicoCurante->setText(r);
+    Ricerca(EditMedicoCurante, RichiestaPersonaCliente(CodiceProgetto, EditMedicoCurante->text()),
+            true);
 }
 
 void TFrameClientiPagina1Edit2::ButtonASLClick()
 {
-    const QString r = Ricerca(RichiestaAslCliente(CodiceProgetto, EditAsl->text()).Testo());
-    EditAsl->setFocus(Qt::OtherFocusReason);
-    if (!r.isEmpty())
-        EditAsl->setText(r);
+    Ricerca(EditAsl, RichiestaAslCliente(CodiceProgetto, EditAsl->text()), true);
 }
 
 void TFrameClientiPagina1Edit2::ButtonIntestatarioClick()
 {
-    const QString r =
-        Ricerca(RichiestaClienteCollegato(CodiceProgetto, EditIntestatario->text()).Testo());
-    if (!r.isEmpty())
-        EditIntestatario->setText(r);
+    Ricerca(EditIntestatario, RichiestaClienteCollegato(CodiceProgetto, EditIntestatario->text()),
+            false);
 }
 
 void TFrameClientiPagina1Edit2::ButtonPersonaCollegataClick()
 {
-    const QString r =
-        Ricerca(RichiestaClienteCollegato(CodiceProgetto, EditPersonaCollegata->text()).Testo());
-    if (!r.isEmpty())
-        EditPersonaCollegata->setText(r);
+    Ricerca(EditPersonaCollegata,
+            RichiestaClienteCollegato(CodiceProgetto, EditPersonaCollegata->text()), false);
 }
 
 void TFrameClientiPagina1Edit2::ButtonProponiCFClick()

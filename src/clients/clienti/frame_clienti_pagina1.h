@@ -25,7 +25,8 @@ class QPushButton;
 
 namespace core {
 class TEditData;
-}
+struct TRichiestaQor;
+} // namespace core
 
 namespace clients {
 
@@ -63,6 +64,8 @@ public:
     QTimer TimerInviatoDa, TimerMedico, TimerAsl, TimerIntestatario, TimerPersonaCollegata;
 
 protected:
+    // The decoded texts, each at the end of its code's row of `righe` (column -> row).
+    void CreaDecodificati(QWidget* frame, const QHash<QString, QWidget*>& righe);
     // Once the fields are there: the timers, the typing that starts them and the decodings
     // they run, connected under `frame`.
     void AvviaDecodifiche(QObject* frame);
@@ -164,7 +167,9 @@ protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
-    QString Ricerca(const QString& richiesta);
+    // The lookup of `richiesta`; its answer written into `campo` (given the focus first when
+    // `focus`).
+    void Ricerca(QLineEdit* campo, const core::TRichiestaQor& richiesta, bool focus);
     TImpostazioniPagina1 imp_;
     QHash<QString, QWidget*> campi_;
     QHash<QString, QWidget*> righe_;

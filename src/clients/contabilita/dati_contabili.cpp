@@ -216,6 +216,19 @@ const QStringList& ColonneRigaContabile()
     return colonne;
 }
 
+namespace {
+
+// The accounting program's client table, opened shared.
+void ApriClientiContabili(const core::TTabXForm& ctx, localtables::Table& t)
+{
+    const TTabellaContabile& c = TabellaContabile(QStringLiteral("CLIENTI"));
+    t.setFolder(CartellaContabile(ctx, c.cartella));
+    t.setName(c.file);
+    t.open(localtables::OpenMode::Shared);
+}
+
+} // namespace
+
 bool TDatiContabili::Relazionale() const
 {
     return ctx_.GetV(QStringLiteral("StandardContabilita")) == QStringLiteral("FB");
@@ -226,10 +239,7 @@ QVariantMap TDatiContabili::RigaCliente(const QString& codiceCliente)
     QVariantMap riga;
     if (!Relazionale()) {
         localtables::Table t;
-        const TTabellaContabile& c = TabellaContabile(QStringLiteral("CLIENTI"));
-        t.setFolder(CartellaContabile(ctx_, c.cartella));
-        t.setName(c.file);
-        t.open(localtables::OpenMode::Shared);
+        ApriClientiContabili(ctx_, t);
         const int r = t.seek({codiceCliente});
         if (r >= 0) {
             riga.insert(QStringLiteral("CODICE"), codiceCliente);
@@ -257,10 +267,7 @@ void TDatiContabili::ScriviRigaCliente(const QString& codiceCliente, const QVari
 {
     if (!Relazionale()) {
         localtables::Table t;
-        const TTabellaContabile& c = TabellaContabile(QStringLiteral("CLIENTI"));
-        t.setFolder(CartellaContabile(ctx_, c.cartella));
-        t.setName(c.file);
-        t.open(localtables::OpenMode::Shared);
+        ApriClientiContabili(ctx_, t);
         const int r = t.seek({codiceCliente});
         // The row is made by the copy of the personal data before the page shows; another
         // operator may have removed it since: no other client's row is ever written instead.

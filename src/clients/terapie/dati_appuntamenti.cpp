@@ -137,10 +137,7 @@ QStringList TDatiAppuntamenti::ProfessionistiDaPrenotare(const QString& id)
 QList<QVariantMap> TDatiAppuntamenti::RigheDaPrenotare(const QString& id,
                                                        const QString& professionista)
 {
-    QList<QVariantMap> r;
-    Lettura l(ctx_.IBDatabase1);
-    db::Query q(ctx_.IBDatabase1, l.tr);
-    q.setSql(QStringList{
+    const QStringList sql{
         QStringLiteral("SELECT A.PRESTAZIONE, COALESCE(A.DESCRPERS,C.DESCRIZIONE1) AS "
                        "DESCRIZIONE,"),
         QStringLiteral("A.NUMERORIGA, A.DATA, A.ORA"),
@@ -150,25 +147,16 @@ QList<QVariantMap> TDatiAppuntamenti::RigheDaPrenotare(const QString& id,
         QStringLiteral("WHERE (A.IDTERAPIA=:ID) AND(A.PROFESSIONISTA=:PROFESSIONISTA)"),
         QStringLiteral("AND(A.PRESTAZIONE IS NOT NULL) AND(A.AGE_CODICESTANZA IS NULL)"),
         QStringLiteral("AND(A.AGE_IDSCHEDA IS NULL) AND(A.AGE_ORA IS NULL)"),
-        QStringLiteral("ORDER BY A.NUMERORIGA")});
-    q.setValue(QStringLiteral("ID"), Id(id));
-    q.setString(QStringLiteral("PROFESSIONISTA"), professionista);
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap m;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            m.insert(q.fieldName(i), q.field(i).asVariant());
-        r << m;
-    }
-    return r;
+        QStringLiteral("ORDER BY A.NUMERORIGA")};
+    return core::Istruzione{
+        sql, {{QStringLiteral("ID"), Id(id)}, {QStringLiteral("PROFESSIONISTA"), professionista}}}
+        .righe(ctx_.IBDatabase1);
 }
 
 QList<QVariantMap> TDatiAppuntamenti::SlotLiberi(const QString& professionista,
                                                  const QDate& inizio, const QDate& fine)
 {
-    QList<QVariantMap> r;
-    Lettura l(ctx_.IBDatabase1);
-    db::Query q(ctx_.IBDatabase1, l.tr);
-    q.setSql(QStringList{
+    const QStringList sql{
         QStringLiteral("SELECT (CASE EXTRACT(WEEKDAY FROM A.DATA) WHEN 0 THEN 'DOM' WHEN 1 "
                        "THEN 'LUN'"),
         QStringLiteral("WHEN 2 THEN 'MAR' WHEN 3 THEN 'MER' WHEN 4 THEN 'GIO' WHEN 5 THEN "
@@ -180,17 +168,12 @@ QList<QVariantMap> TDatiAppuntamenti::SlotLiberi(const QString& professionista,
         QStringLiteral("AND(A.DATA>=:INIZIO) AND(A.DATA<=:FINE)"),
         QStringLiteral("AND(B.CODICEPRESTAZIONE IS NULL) AND(B.CODICECLIENTE IS NULL)"),
         QStringLiteral("AND(B.NOTE IS NULL) AND(B.COGNOMENOME IS NULL)"),
-        QStringLiteral("ORDER BY A.DATA, B.ORA, B.CODICESTANZA")});
-    q.setString(QStringLiteral("PROFESSIONISTA"), professionista);
-    q.setDate(QStringLiteral("INIZIO"), inizio);
-    q.setDate(QStringLiteral("FINE"), fine);
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap m;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            m.insert(q.fieldName(i), q.field(i).asVariant());
-        r << m;
-    }
-    return r;
+        QStringLiteral("ORDER BY A.DATA, B.ORA, B.CODICESTANZA")};
+    return core::Istruzione{sql,
+                            {{QStringLiteral("PROFESSIONISTA"), professionista},
+                             {QStringLiteral("INIZIO"), inizio},
+                             {QStringLiteral("FINE"), fine}}}
+        .righe(ctx_.IBDatabase1);
 }
 
 EsitoPrenotazione TDatiAppuntamenti::Prenota(const QString& id, const TPrenotazione& p,
@@ -323,9 +306,6 @@ EsitoLiberazione TDatiAppuntamenti::Libera(const QString& id, int numeroRiga,
 
 QList<QVariantMap> TDatiAppuntamenti::RighePrenotate(const QString& id, int opzione)
 {
-    QList<QVariantMap> r;
-    Lettura l(ctx_.IBDatabase1);
-    db::Query q(ctx_.IBDatabase1, l.tr);
     QStringList sql{
         QStringLiteral("SELECT A.NUMERORIGA, A.AGE_IDSCHEDA, A.AGE_ORA, A.AGE_CODICESTANZA"),
         QStringLiteral("FROM RIGHTER A LEFT JOIN PROFAPP B ON (A.PROFESSIONISTA=B.CODICE)"),
@@ -336,15 +316,7 @@ QList<QVariantMap> TDatiAppuntamenti::RighePrenotate(const QString& id, int opzi
     else if (opzione == 1)
         sql << QStringLiteral("AND(COALESCE(B.FISIOTERAPIA,'0')='0')");
     sql << QStringLiteral("ORDER BY A.NUMERORIGA");
-    q.setSql(sql);
-    q.setValue(QStringLiteral("ID"), Id(id));
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantMap m;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            m.insert(q.fieldName(i), q.field(i).asVariant());
-        r << m;
-    }
-    return r;
+    return core::Istruzione{sql, {{QStringLiteral("ID"), Id(id)}}}.righe(ctx_.IBDatabase1);
 }
 
 } // namespace clients

@@ -263,9 +263,6 @@ QList<TAppuntamentoDiario> TDatiTerapie::AppuntamentiCliente(const QString& clie
                                                              const QDate& inizio,
                                                              const QDate& fine)
 {
-    QList<TAppuntamentoDiario> r;
-    Lettura l(ctx_.IBDatabase1);
-    db::Query q(ctx_.IBDatabase1, l.tr);
     QStringList sql{QStringLiteral("SELECT A.DATA,B.ORA,B.CODICEPRESTAZIONE,B.TIPOPRESTAZIONE,"),
                     QStringLiteral("A.CODICEPROFESSIONISTA,"),
                     QStringLiteral("COALESCE(D.DESCRIZIONEBREVE,D.DESCRIZIONE1) AS DESCRPREST,"),
@@ -285,17 +282,11 @@ QList<TAppuntamentoDiario> TDatiTerapie::AppuntamentiCliente(const QString& clie
     if (soloEseguito)
         sql << QStringLiteral("AND(B.NOTE LIKE '%*V1%')");
     sql << QStringLiteral("ORDER BY A.DATA,B.ORA,B.CODICEPRESTAZIONE");
-    q.setSql(sql);
-    q.setDate(QStringLiteral("INIZIO"), inizio);
-    q.setDate(QStringLiteral("FINE"), fine);
-    q.setString(QStringLiteral("CLIENTE"), core::ConAccentoAcuto(cliente));
-    for (q.open(); !q.eof(); q.next()) {
-        TAppuntamentoDiario a;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            a.insert(q.fieldName(i), q.field(i).asVariant());
-        r << a;
-    }
-    return r;
+    return core::Istruzione{sql,
+                            {{QStringLiteral("INIZIO"), inizio},
+                             {QStringLiteral("FINE"), fine},
+                             {QStringLiteral("CLIENTE"), core::ConAccentoAcuto(cliente)}}}
+        .righe(ctx_.IBDatabase1);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 
@@ -614,28 +615,45 @@ bool ControllaModello(const core::TTabellaLista& tab, bool dataPrima)
     return dataPrima ? data() && professionista() : professionista() && data();
 }
 
+// Whatever happens to a synthesis, the list counts as changed afterwards.
+auto ListaCambiataAllaFine(core::TFlagLista* f)
+{
+    return qScopeGuard([f] {
+        f->Modificata = true;
+        f->Inserimento = false;
+    });
+}
+
+// The model row of a synthesis and the plan's lock it is written under.
+struct ModelloSintesi
+{
+    QDate data;
+    QString professionista;
+    int riga = 0;
+    db::Transaction* blocco = nullptr;
+};
+
+// No lock when a check on the row refused it or the lock is not held.
+ModelloSintesi LeggiModello(const core::TTabellaLista& tab, core::TDataModuleKestrumF* dm,
+                            bool dataPrima)
+{
+    if (!ControllaModello(tab, dataPrima))
+        return {};
+    db::Transaction* blocco = dm ? dm->TransactionLockTerapie() : nullptr;
+    return {tab.Valore(QStringLiteral("Data")).toDate(),
+            tab.Valore(QStringLiteral("Professionista")).toString(),
+            tab.Valore(QStringLiteral("RigaLetta")).toInt(),
+            blocco && blocco->active() ? blocco : nullptr};
+}
+
 } // namespace
 
 bool TFrameTerapieListeEdit::SintesiFisioTerapia(const QString& id)
 {
     tab_->PostaModifiche();
-    // Whatever happens, the list counts as changed afterwards.
-    struct Fine
-    {
-        core::TFlagLista* f;
-        ~Fine()
-        {
-            f->Modificata = true;
-            f->Inserimento = false;
-        }
-    } fine{flag_};
-    if (!ControllaModello(*tab_, true))
-        return false;
-    const QDate data = tab_->Valore(QStringLiteral("Data")).toDate();
-    const QString professionista = tab_->Valore(QStringLiteral("Professionista")).toString();
-    const int tenuta = tab_->Valore(QStringLiteral("RigaLetta")).toInt();
-    db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
-    if (!blocco || !blocco->active())
+    const auto fine = ListaCambiataAllaFine(flag_);
+    const auto [data, professionista, tenuta, blocco] = LeggiModello(*tab_, dm_, true);
+    if (!blocco)
         return false;
     if (tenuta <= 0 || dati_->ContaFisioterapie(*blocco, id, data, professionista) < 2) {
         ui::prompts().warning(
@@ -661,22 +679,9 @@ bool TFrameTerapieListeEdit::SintesiFisioTerapia(const QString& id)
 bool TFrameTerapieListeEdit::SintesiFisioTerapieRange(const QString& id)
 {
     tab_->PostaModifiche();
-    struct Fine
-    {
-        core::TFlagLista* f;
-        ~Fine()
-        {
-            f->Modificata = true;
-            f->Inserimento = false;
-        }
-    } fine{flag_};
-    if (!ControllaModello(*tab_, false))
-        return false;
-    const QDate data = tab_->Valore(QStringLiteral("Data")).toDate();
-    const QString professionista = tab_->Valore(QStringLiteral("Professionista")).toString();
-    const int modello = tab_->Valore(QStringLiteral("RigaLetta")).toInt();
-    db::Transaction* blocco = dm_ ? dm_->TransactionLockTerapie() : nullptr;
-    if (!blocco || !blocco->active())
+    const auto fine = ListaCambiataAllaFine(flag_);
+    const auto [data, professionista, modello, blocco] = LeggiModello(*tab_, dm_, false);
+    if (!blocco)
         return false;
     if (dati_->ContaFisioterapie(*blocco, id, data, professionista) > 1) {
         ui::prompts().warning(QStringLiteral(

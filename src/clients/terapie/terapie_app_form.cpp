@@ -339,16 +339,23 @@ bool TTerapieFissaAppForm::Dissocia()
     return true;
 }
 
-void TTerapieFissaAppForm::ButtonAssociaClick()
+bool TTerapieFissaAppForm::CoppiaScelta() const
 {
     if (MemTabPrestazioni->Fine()) {
         ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
-        return;
+        return false;
     }
     if (MemTabAppuntamenti->Fine()) {
         ui::prompts().warning(QStringLiteral("Nessun appuntamento selezionato"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TTerapieFissaAppForm::ButtonAssociaClick()
+{
+    if (!CoppiaScelta())
+        return;
     if (MemTabPrestazioni->Valore("ASSOCIA").toString() == QLatin1String("1")) {
         ui::prompts().warning(QStringLiteral("Questa riga prestazione è già associata"));
         return;
@@ -362,14 +369,8 @@ void TTerapieFissaAppForm::ButtonAssociaClick()
 
 void TTerapieFissaAppForm::ButtonDissociaClick()
 {
-    if (MemTabPrestazioni->Fine()) {
-        ui::prompts().warning(QStringLiteral("Nessuna prestazione selezionata"));
+    if (!CoppiaScelta())
         return;
-    }
-    if (MemTabAppuntamenti->Fine()) {
-        ui::prompts().warning(QStringLiteral("Nessun appuntamento selezionato"));
-        return;
-    }
     if (MemTabPrestazioni->Valore("ASSOCIA").toString() != QLatin1String("1")) {
         ui::prompts().warning(QStringLiteral("Questa riga prestazione non è associata"));
         return;

@@ -71,6 +71,8 @@ private:
     void Carica();
     void Ordina();
     void Ridisegna();
+    // A service row and a slot are chosen; else the missing one is warned of.
+    bool CoppiaScelta() const;
     // Moves `tabella` to the row whose field `campo` is `valore`; false when none shows it.
     static bool Trova(core::TDataSetMemoria* tabella, const QString& campo,
                       const QVariant& valore);

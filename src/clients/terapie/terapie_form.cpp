@@ -509,20 +509,26 @@ const QString kNonPiuInAgenda =
 
 } // namespace
 
-void TTerapieForm::FrameTerapieListeButton1ButtonLiberaAppClick()
+bool TTerapieForm::ListaPerLiberare()
 {
     core::TTabellaLista& tab = TableLista();
     tab.PostaModifiche();
     if (tab.Fine()) {
         ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
-        return;
+        return false;
     }
     if (TerapieListe->SolaLettura()) {
         ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
-        return;
+        return false;
     }
-    if (TerapieListe->Flag.Modificata && !MemorizzazioneLista())
+    return !TerapieListe->Flag.Modificata || MemorizzazioneLista();
+}
+
+void TTerapieForm::FrameTerapieListeButton1ButtonLiberaAppClick()
+{
+    if (!ListaPerLiberare())
         return;
+    core::TTabellaLista& tab = TableLista();
     const QString scheda = tab.Valore(QStringLiteral("Age_IDScheda")).toString();
     const QString ora = tab.Valore(QStringLiteral("Age_Ora")).toString();
     const QString stanza = tab.Valore(QStringLiteral("Age_CodiceStanza")).toString();
@@ -549,17 +555,7 @@ void TTerapieForm::FrameTerapieListeButton1ButtonLiberaAppClick()
 
 void TTerapieForm::FrameTerapieListeButton1ButtonLiberaTuttiAppClick()
 {
-    core::TTabellaLista& tab = TableLista();
-    tab.PostaModifiche();
-    if (tab.Fine()) {
-        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
-        return;
-    }
-    if (TerapieListe->SolaLettura()) {
-        ui::prompts().warning(QStringLiteral("Testo in sola lettura"));
-        return;
-    }
-    if (TerapieListe->Flag.Modificata && !MemorizzazioneLista())
+    if (!ListaPerLiberare())
         return;
     const QString id = TerapieListe->Chiave();
     TDatiAppuntamenti dati(*Contesto());

@@ -118,6 +118,9 @@ private:
     // The checks before a generation: the plan's start and end date, the user's consent.
     void Generazione(bool terapie);
     void Sintesi(bool intervallo);
+    // Before a slot is freed: the pending change posted, a row there, the list writable and
+    // saved when it was changed (each refusal warned of).
+    bool ListaPerLiberare();
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiTerapie> dati_;

@@ -24,6 +24,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace recalls {
@@ -436,28 +437,31 @@ void TPaginaInvioRichiami::DopoInvio(bool effettuato)
     MostraRichiami();
 }
 
-void TPaginaInvioRichiami::InviaSMS()
+bool TPaginaInvioRichiami::SelezioneInviabile(TMancanza recapito, const QString& nomeRecapito)
 {
     if (invio_ || !ctx_)
-        return;
+        return false;
     MemoRiepilogo->clear();
     if (selezione_.isEmpty()) {
         ui::prompts().warning(QStringLiteral("Nessun richiamo selezionato"));
-        return;
+        return false;
     }
     TDatiInvio dati(*ctx_);
-    if (dati.ContaSenza(selezione_, TMancanza::Cellulare) > 0) {
-        ui::prompts().warning(QStringLiteral(
-            "Tra i richiami selezionati ce ne sono uno o più senza numero di cellulare. Non sarà "
-            "possibile inviare i richiami"));
+    for (const auto& [mancanza, nome] :
+         {std::pair{recapito, nomeRecapito}, std::pair{TMancanza::Testo, QStringLiteral("testo")}})
+        if (dati.ContaSenza(selezione_, mancanza) > 0) {
+            ui::prompts().warning(QStringLiteral("Tra i richiami selezionati ce ne sono uno o più "
+                                                 "senza %1. Non sarà possibile inviare i richiami")
+                                      .arg(nome));
+            return false;
+        }
+    return true;
+}
+
+void TPaginaInvioRichiami::InviaSMS()
+{
+    if (!SelezioneInviabile(TMancanza::Cellulare, QStringLiteral("numero di cellulare")))
         return;
-    }
-    if (dati.ContaSenza(selezione_, TMancanza::Testo) > 0) {
-        ui::prompts().warning(
-            QStringLiteral("Tra i richiami selezionati ce ne sono uno o più senza testo. Non sarà "
-                           "possibile inviare i richiami"));
-        return;
-    }
     const bool gateway = ctx_->ValoreTabX(QStringLiteral("TipoInvioSMS")) == QLatin1String("HTTP");
     TParametriSMS parametri;
     if (gateway) {
@@ -471,11 +475,7 @@ void TPaginaInvioRichiami::InviaSMS()
         return;
     const QList<TRichiamoDaInviare> richiami = Selezionati();
     InizioInvio();
-    struct Fine
-    {
-        TPaginaInvioRichiami* p;
-        ~Fine() { p->FineInvio(); }
-    } fine{this};
+    const auto fine = qScopeGuard([this] { FineInvio(); });
     TInvioRichiami invio(*ctx_, [this](const QString& r) { MemoRiepilogo->appendPlainText(r); });
     bool effettuato = false;
     if (gateway) {
@@ -494,34 +494,12 @@ void TPaginaInvioRichiami::InviaSMS()
 
 void TPaginaInvioRichiami::InviaEMail()
 {
-    if (invio_ || !ctx_)
+    if (!SelezioneInviabile(TMancanza::Email, QStringLiteral("indirizzo mail")))
         return;
-    MemoRiepilogo->clear();
-    if (selezione_.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Nessun richiamo selezionato"));
-        return;
-    }
-    TDatiInvio dati(*ctx_);
-    if (dati.ContaSenza(selezione_, TMancanza::Email) > 0) {
-        ui::prompts().warning(QStringLiteral(
-            "Tra i richiami selezionati ce ne sono uno o più senza indirizzo mail. Non sarà "
-            "possibile inviare i richiami"));
-        return;
-    }
-    if (dati.ContaSenza(selezione_, TMancanza::Testo) > 0) {
-        ui::prompts().warning(
-            QStringLiteral("Tra i richiami selezionati ce ne sono uno o più senza testo. Non sarà "
-                           "possibile inviare i richiami"));
-        return;
-    }
     const TImpostazioniEmail impostazioni = TImpostazioniEmail::Leggi(*ctx_);
     const QList<TRichiamoDaInviare> richiami = Selezionati();
     InizioInvio();
-    struct Fine
-    {
-        TPaginaInvioRichiami* p;
-        ~Fine() { p->FineInvio(); }
-    } fine{this};
+    const auto fine = qScopeGuard([this] { FineInvio(); });
     TInvioRichiami invio(*ctx_, [this](const QString& r) { MemoRiepilogo->appendPlainText(r); });
     if (!invio.ConnettiSMTP(impostazioni))
         return;

@@ -29,6 +29,7 @@ namespace recalls {
 
 class TDatiRichiami;
 class TGruppoScelte;
+enum class TMancanza;
 struct TRichiamoDaInviare;
 
 class TFrameRichiamiInvia : public core::TConGuardia<QWidget>
@@ -100,6 +101,9 @@ protected:
 private:
     // The selected recalls in the preview's order.
     QList<TRichiamoDaInviare> Selezionati();
+    // Whether a send may start: none running, a selection, and each selected recall with its
+    // `recapito` (named `nomeRecapito` in the warning) and its text. The summary is emptied.
+    bool SelezioneInviabile(TMancanza recapito, const QString& nomeRecapito);
     // Off during a send, back on after it whatever happens.
     void InizioInvio();
     void FineInvio();

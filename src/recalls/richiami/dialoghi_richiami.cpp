@@ -42,6 +42,19 @@ QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura)
 
 constexpr int kMesi[] = {1, 3, 6, 9, 12};
 
+// Ok (the default) and Cancel at the right of the dialog's last row.
+QHBoxLayout* OkCancel(QWidget* dialogo, QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* bottoni = new QHBoxLayout;
+    bottoni->addStretch();
+    ok = Pulsante(dialogo, "ButtonOk", QStringLiteral("Ok"));
+    ok->setDefault(true);
+    cancel = Pulsante(dialogo, "ButtonCancel", QStringLiteral("Cancel"));
+    bottoni->addWidget(ok);
+    bottoni->addWidget(cancel);
+    return bottoni;
+}
+
 } // namespace
 
 TInsRichiamoForm*
@@ -116,14 +129,7 @@ TInsRichiamoForm::TInsRichiamoForm(QWidget* owner,
     gm->addWidget(EditMesi, 1, 2);
     gm->addWidget(EditData, 2, 2);
     l->addWidget(mesi);
-    auto* bottoni = new QHBoxLayout;
-    bottoni->addStretch();
-    ButtonOk = Pulsante(this, "ButtonOk", QStringLiteral("Ok"));
-    ButtonOk->setDefault(true);
-    ButtonCancel = Pulsante(this, "ButtonCancel", QStringLiteral("Cancel"));
-    bottoni->addWidget(ButtonOk);
-    bottoni->addWidget(ButtonCancel);
-    l->addLayout(bottoni);
+    l->addLayout(OkCancel(this, ButtonOk, ButtonCancel));
 
     RadioMesi[0]->setChecked(true);
     // At opening neither custom field shows.
@@ -283,14 +289,7 @@ TModRichiamoForm::TModRichiamoForm(QWidget* owner,
     MemoTesto->setObjectName(QStringLiteral("MemoTesto"));
     MemoTesto->setTabChangesFocus(true);
     l->addWidget(MemoTesto);
-    auto* bottoni = new QHBoxLayout;
-    bottoni->addStretch();
-    ButtonOk = Pulsante(this, "ButtonOk", QStringLiteral("Ok"));
-    ButtonOk->setDefault(true);
-    ButtonCancel = Pulsante(this, "ButtonCancel", QStringLiteral("Cancel"));
-    bottoni->addWidget(ButtonOk);
-    bottoni->addWidget(ButtonCancel);
-    l->addLayout(bottoni);
+    l->addLayout(OkCancel(this, ButtonOk, ButtonCancel));
     Collega(ButtonDataRichiamo, &QPushButton::clicked, this,
             [this] { EditDataRichiamo->setFocus(); });
     Collega(ButtonCellulare, &QPushButton::clicked, this, [this] { EditCellulare->setFocus(); });

@@ -79,6 +79,28 @@ void Avvisa(QWidget* campo, const QString& testo)
         campo->setFocus();
 }
 
+// The recall's fields of the view or the entry frame, `v` giving a column's text.
+template <class Frame, class Valore> void MostraRichiamo(Frame& f, const Valore& v)
+{
+    f.EditID->setText(v("ID"));
+    f.EditDataCreazione->setText(v("DATACREAZIONE"));
+    f.EditDataRichiamo->setText(v("DATARICHIAMO"));
+    f.EditDataInvio->setText(v("DATAINVIO"));
+    f.EditCodiceProfessionista->setText(v("CODICEPROFESSIONISTA"));
+    f.EditNomeProfessionista->setText(v("NOMEPROFESSIONISTA"));
+    f.EditCodicePrestazione->setText(v("CODICEPRESTAZIONE"));
+    f.EditNomePrestazione->setText(v("NOMEPRESTAZIONE"));
+    f.EditCodiceCliente->setText(v("CODICECLIENTE"));
+    f.EditNomeCliente->setText(v("NOMECLIENTE"));
+    f.EditCellulare->setText(v("NUMCELL"));
+    f.EditTelefono->setText(v("NUMTEL"));
+    f.EditEmail->setText(v("EMAIL"));
+    f.MemoTestoSuggerito->setPlainText(v("TESTOSUGGERITO"));
+    f.MemoTestoInviato->setPlainText(v("TESTOINVIATO"));
+    f.RadioTipoInvio->Imposta(v("TIPOINVIO"));
+    f.RadioStatus->Imposta(v("STATUS"));
+}
+
 } // namespace
 
 TGruppoScelte::TGruppoScelte(QWidget* parent, const char* nome, const QString& titolo,
@@ -222,23 +244,7 @@ void TFrameRichiamiEdit1::Mostra(const core::TDataSet& q)
     const auto v = [&](const char* campo) {
         return riga ? Testo(q.Valore(QString::fromLatin1(campo))) : QString();
     };
-    EditID->setText(v("ID"));
-    EditDataCreazione->setText(v("DATACREAZIONE"));
-    EditDataRichiamo->setText(v("DATARICHIAMO"));
-    EditDataInvio->setText(v("DATAINVIO"));
-    EditCodiceProfessionista->setText(v("CODICEPROFESSIONISTA"));
-    EditNomeProfessionista->setText(v("NOMEPROFESSIONISTA"));
-    EditCodicePrestazione->setText(v("CODICEPRESTAZIONE"));
-    EditNomePrestazione->setText(v("NOMEPRESTAZIONE"));
-    EditCodiceCliente->setText(v("CODICECLIENTE"));
-    EditNomeCliente->setText(v("NOMECLIENTE"));
-    EditCellulare->setText(v("NUMCELL"));
-    EditTelefono->setText(v("NUMTEL"));
-    EditEmail->setText(v("EMAIL"));
-    MemoTestoSuggerito->setPlainText(v("TESTOSUGGERITO"));
-    MemoTestoInviato->setPlainText(v("TESTOINVIATO"));
-    RadioTipoInvio->Imposta(v("TIPOINVIO"));
-    RadioStatus->Imposta(v("STATUS"));
+    MostraRichiamo(*this, v);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,24 +359,7 @@ void TFrameRichiamiEdit2::SettaPerInserimento(const QString& id)
 
 void TFrameRichiamiEdit2::SettaPerEditazione(const QVariantMap& r)
 {
-    const auto v = [&](const char* c) { return Testo(r.value(QString::fromLatin1(c))); };
-    EditID->setText(v("ID"));
-    EditDataCreazione->setText(v("DATACREAZIONE"));
-    EditDataRichiamo->setText(v("DATARICHIAMO"));
-    EditDataInvio->setText(v("DATAINVIO"));
-    EditCodiceProfessionista->setText(v("CODICEPROFESSIONISTA"));
-    EditNomeProfessionista->setText(v("NOMEPROFESSIONISTA"));
-    EditCodicePrestazione->setText(v("CODICEPRESTAZIONE"));
-    EditNomePrestazione->setText(v("NOMEPRESTAZIONE"));
-    EditCodiceCliente->setText(v("CODICECLIENTE"));
-    EditNomeCliente->setText(v("NOMECLIENTE"));
-    EditEmail->setText(v("EMAIL"));
-    EditCellulare->setText(v("NUMCELL"));
-    EditTelefono->setText(v("NUMTEL"));
-    MemoTestoSuggerito->setPlainText(v("TESTOSUGGERITO"));
-    MemoTestoInviato->setPlainText(v("TESTOINVIATO"));
-    RadioTipoInvio->Imposta(v("TIPOINVIO"));
-    RadioStatus->Imposta(v("STATUS"));
+    MostraRichiamo(*this, [&](const char* c) { return Testo(r.value(QString::fromLatin1(c))); });
     EditDataRichiamo->setFocus();
 }
 
