@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace localsql {
@@ -639,19 +640,23 @@ int Collega(sqlite3* db, void* registro, int argc, const char* const* argv, sqli
         *errore = sqlite3_mprintf("tabella locale non letta");
         return SQLITE_ERROR;
     }
-    QStringList colonne;
-    for (const auto& f : l.value()->campi)
-        colonne << Quoted(f.name) + QLatin1Char(' ') + Declared(f);
-    const QByteArray schema =
-        (QStringLiteral("CREATE TABLE x(") + colonne.join(QLatin1Char(',')) + QLatin1Char(')'))
-            .toUtf8();
-    const int rc = sqlite3_declare_vtab(db, schema.constData());
-    if (rc != SQLITE_OK)
-        return rc;
-    auto* t = new TabellaVirtuale{};
-    t->letta = l.value();
-    *tab = t;
-    return SQLITE_OK;
+    try {
+        QStringList colonne;
+        for (const auto& f : l.value()->campi)
+            colonne << Quoted(f.name) + QLatin1Char(' ') + Declared(f);
+        const QByteArray schema =
+            (QStringLiteral("CREATE TABLE x(") + colonne.join(QLatin1Char(',')) + QLatin1Char(')'))
+                .toUtf8();
+        const int rc = sqlite3_declare_vtab(db, schema.constData());
+        if (rc != SQLITE_OK)
+            return rc;
+        auto* t = new TabellaVirtuale{};
+        t->letta = l.value();
+        *tab = t;
+        return SQLITE_OK;
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
 }
 
 int Lascia(sqlite3_vtab* tab)
@@ -690,7 +695,9 @@ int Piano(sqlite3_vtab* tab, sqlite3_index_info* info)
 
 int Apri(sqlite3_vtab* tab, sqlite3_vtab_cursor** cursore)
 {
-    auto* c = new Cursore{};
+    auto* c = new (std::nothrow) Cursore{};
+    if (!c)
+        return SQLITE_NOMEM;
     c->letta = static_cast<TabellaVirtuale*>(tab)->letta.get();
     *cursore = c;
     return SQLITE_OK;
@@ -717,7 +724,13 @@ int Filtra(sqlite3_vtab_cursor* cursore, int piano, const char*, int argc, sqlit
     if (sqlite3_value_type(argv[0]) != tipo)
         return SQLITE_OK;
     static const QVector<int> nessuna;
-    const Letta::Mappa& m = l.mappa(colonna);
+    const Letta::Mappa* mappa = nullptr;
+    try {
+        mappa = &l.mappa(colonna);
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
+    const Letta::Mappa& m = *mappa;
     if (tipo == SQLITE_TEXT) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         const auto i = m.testi.constFind(QByteArray::fromRawData(t, sqlite3_value_bytes(argv[0])));
@@ -742,10 +755,16 @@ int Finito(sqlite3_vtab_cursor* cursore)
     return c->posizione >= c->fine;
 }
 
+// No exception crosses SQLite: what the values' conversions and the maps could throw is
+// memory running out, and SQLite is told so.
 int Colonna(sqlite3_vtab_cursor* cursore, sqlite3_context* contesto, int colonna)
 {
     auto* c = static_cast<Cursore*>(cursore);
-    c->letta->valore(c->riga(), colonna, c->valore);
+    try {
+        c->letta->valore(c->riga(), colonna, c->valore);
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
     Restituisci(contesto, c->valore);
     return SQLITE_OK;
 }
