@@ -1,7 +1,9 @@
 // SQL over local tables: a statement over a Paradox table of 100,000 records, run by the layer
-// (the table read through the local-table layer into SQLite, then queried), against reading
-// the same table through the local-table layer alone and summing it by hand. The sides run
-// alternately, round after round, and the figure is the median ratio. Goal: at or below 3.
+// (the table read through the local-table layer and queried by SQLite where the layer holds
+// its records), against reading the same table through the local-table layer alone and
+// summing it by hand. The sides run alternately, round after round, each going first in turn,
+// and the figure is the median ratio. Both clocks start before the table is opened. Goal: at
+// or below 3.
 #include "platform/localsql/sql_locale.h"
 
 #include "misure.h"
@@ -93,21 +95,31 @@ int main(int argc, char** argv)
     e.start();
     Crea(dir.path());
     std::printf("tabella di %d record preparata in %.1f s\n", kRecord, Secondi(e));
-    std::vector<double> rapporti;
+    std::vector<double> rapporti, tempiSql, tempiTabelle;
     for (int g = 0; g < kGiri; ++g) {
-        double a = 0, b = 0;
-        const double tabelle = SoloTabelle(dir.path(), a);
-        const double sql = ConSql(dir.path(), b);
+        // The sides take turns at going first.
+        double a = 0, b = 0, tabelle = 0, sql = 0;
+        if (g % 2 == 0) {
+            tabelle = SoloTabelle(dir.path(), a);
+            sql = ConSql(dir.path(), b);
+        } else {
+            sql = ConSql(dir.path(), b);
+            tabelle = SoloTabelle(dir.path(), a);
+        }
         if (qAbs(a - b) > 0.001) {
             std::fprintf(stderr, "ERRORE: totali diversi %.2f / %.2f\n", a, b);
             return 1;
         }
         rapporti.push_back(sql / tabelle);
+        tempiSql.push_back(sql);
+        tempiTabelle.push_back(tabelle);
         std::printf("giro %d: sql %.1f ms, tabelle %.1f ms\n", g + 1, sql * 1000, tabelle * 1000);
     }
     const double r = bench::Mediana(rapporti);
+    std::printf("mediane: sql %.1f ms, tabelle %.1f ms\n", bench::Mediana(tempiSql) * 1000,
+                bench::Mediana(tempiTabelle) * 1000);
     std::printf("%-62s %8.2f   obiettivo <= 3  %s\n",
                 "interrogazione SQL / lettura con il solo strato tabelle", r,
-                r <= 3 ? "OK" : "NON RAGGIUNTO");
+                r <= 3 ? "raggiunto" : "NON raggiunto");
     return 0;
 }

@@ -10,7 +10,11 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace localsql {
 
@@ -192,54 +196,163 @@ const QString kData = QStringLiteral("yyyy-MM-dd");
 const QString kOra = QStringLiteral("HH:mm:ss");
 const QString kDataOra = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-void Bind(sqlite3_stmt* s, int i, const QVariant& v, FieldType tipo)
+// A text in UTF-8, written into `out` (a buffer kept from value to value).
+void InUtf8(QStringView s, std::string& out)
+{
+    const qsizetype n = s.size();
+    out.resize(static_cast<size_t>(n) * 3);
+    char* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+            ++i;
+            *o++ = static_cast<char>(0xF0 | (u >> 18));
+            *o++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            // A lone surrogate: written as Qt writes it.
+            const QByteArray b = s.toUtf8();
+            out.assign(b.constData(), static_cast<size_t>(b.size()));
+            return;
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
+// A value of a field as SQLite is given it: integers, reals, texts in UTF-8 (dates and times
+// as ISO texts) and blobs. The buffers are reused from value to value.
+struct Valore
+{
+    int tipo = SQLITE_NULL;
+    qint64 intero = 0;
+    double reale = 0;
+    std::string testo;
+    QByteArray blob;
+};
+
+void Converti(const QVariant& v, FieldType tipo, Valore& r)
 {
     if (v.isNull() || !v.isValid()) {
-        sqlite3_bind_null(s, i);
+        r.tipo = SQLITE_NULL;
         return;
     }
     switch (tipo) {
     case FieldType::Short:
     case FieldType::Long:
     case FieldType::AutoInc:
-        sqlite3_bind_int64(s, i, v.toLongLong());
+        r.tipo = SQLITE_INTEGER;
+        r.intero = v.toLongLong();
         return;
     case FieldType::Logical:
-        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        r.tipo = SQLITE_INTEGER;
+        r.intero = v.toBool() ? 1 : 0;
         return;
     case FieldType::Number:
     case FieldType::Currency:
     case FieldType::BCD:
-        sqlite3_bind_double(s, i, v.toDouble());
+        r.tipo = SQLITE_FLOAT;
+        r.reale = v.toDouble();
         return;
     case FieldType::Date: {
-        const QByteArray b = v.toDate().toString(kData).toUtf8();
-        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        r.tipo = SQLITE_TEXT;
+        const QDate d = v.toDate();
+        int anno = 0, mese = 0, giorno = 0;
+        d.getDate(&anno, &mese, &giorno);
+        if (d.isValid() && anno >= 1000 && anno <= 9999) {
+            char b[10] = {static_cast<char>('0' + anno / 1000),
+                          static_cast<char>('0' + anno / 100 % 10),
+                          static_cast<char>('0' + anno / 10 % 10),
+                          static_cast<char>('0' + anno % 10),
+                          '-',
+                          static_cast<char>('0' + mese / 10),
+                          static_cast<char>('0' + mese % 10),
+                          '-',
+                          static_cast<char>('0' + giorno / 10),
+                          static_cast<char>('0' + giorno % 10)};
+            r.testo.assign(b, sizeof b);
+        } else {
+            InUtf8(d.toString(kData), r.testo);
+        }
         return;
     }
-    case FieldType::Time: {
-        const QByteArray b = v.toTime().toString(kOra).toUtf8();
-        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    case FieldType::Time:
+        r.tipo = SQLITE_TEXT;
+        InUtf8(v.toTime().toString(kOra), r.testo);
         return;
-    }
-    case FieldType::Timestamp: {
-        const QByteArray b = v.toDateTime().toString(kDataOra).toUtf8();
-        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    case FieldType::Timestamp:
+        r.tipo = SQLITE_TEXT;
+        InUtf8(v.toDateTime().toString(kDataOra), r.testo);
         return;
-    }
     case FieldType::Blob:
     case FieldType::Graphic:
     case FieldType::OLE:
-    case FieldType::Bytes: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    case FieldType::Bytes:
+        r.tipo = SQLITE_BLOB;
+        r.blob = v.toByteArray();
+        return;
+    default:
+        r.tipo = SQLITE_TEXT;
+        if (v.typeId() == QMetaType::QString)
+            InUtf8(*static_cast<const QString*>(v.constData()), r.testo);
+        else
+            InUtf8(v.toString(), r.testo);
         return;
     }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+void Bind(sqlite3_stmt* s, int i, const QVariant& v, FieldType tipo)
+{
+    Valore r;
+    Converti(v, tipo, r);
+    switch (r.tipo) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(s, i, r.intero);
         return;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(s, i, r.reale);
+        return;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(s, i, r.testo.data(), static_cast<int>(r.testo.size()),
+                          SQLITE_TRANSIENT);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(s, i, r.blob.constData(), static_cast<int>(r.blob.size()),
+                          SQLITE_TRANSIENT);
+        return;
+    default:
+        sqlite3_bind_null(s, i);
     }
+}
+
+void Restituisci(sqlite3_context* c, const Valore& r)
+{
+    switch (r.tipo) {
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(c, r.intero);
+        return;
+    case SQLITE_FLOAT:
+        sqlite3_result_double(c, r.reale);
+        return;
+    case SQLITE_TEXT:
+        sqlite3_result_text(c, r.testo.data(), static_cast<int>(r.testo.size()), SQLITE_TRANSIENT);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_blob(c, r.blob.constData(), static_cast<int>(r.blob.size()),
+                            SQLITE_TRANSIENT);
+        return;
+    default:
+        sqlite3_result_null(c);
     }
 }
 
@@ -285,22 +398,99 @@ void Restituisci(sqlite3_context* c, const QString& s)
     sqlite3_result_text(c, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-void Maiuscole(sqlite3_context* c, int, sqlite3_value** v)
+// Upper or lower case of a UTF-8 text whose letters are all in the first 256 code points,
+// where each one has a single letter of the other case in the same range; false for any
+// other text (ß, µ, ÿ and the letters beyond that range change as Qt changes them).
+bool CambiaLatino(const unsigned char* t, int n, bool maiuscole, std::string& out)
 {
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+    out.resize(static_cast<size_t>(n));
+    char* o = out.data();
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = t[i];
+        if (b < 0x80) {
+            if (maiuscole ? (b >= 'a' && b <= 'z') : (b >= 'A' && b <= 'Z'))
+                *o++ = static_cast<char>(b ^ 0x20);
+            else
+                *o++ = static_cast<char>(b);
+            continue;
+        }
+        if ((b != 0xC2 && b != 0xC3) || i + 1 >= n || (t[i + 1] & 0xC0) != 0x80)
+            return false;
+        const unsigned u = ((b & 0x1Fu) << 6) | (t[i + 1] & 0x3Fu);
+        ++i;
+        unsigned r = u;
+        if (u == 0xB5 || u == 0xDF || u == 0xFF)
+            return false;
+        if (maiuscole && u >= 0xE0 && u != 0xF7)
+            r = u - 0x20;
+        else if (!maiuscole && u >= 0xC0 && u <= 0xDE && u != 0xD7)
+            r = u + 0x20;
+        *o++ = static_cast<char>(0xC0 | (r >> 6));
+        *o++ = static_cast<char>(0x80 | (r & 0x3F));
+    }
+    return true;
+}
+
+void CambiaCaso(sqlite3_context* c, sqlite3_value* v, bool maiuscole)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
         sqlite3_result_null(c);
         return;
     }
-    Restituisci(c, Testo(v[0]).toUpper());
+    thread_local std::string buffer;
+    const unsigned char* t = sqlite3_value_text(v);
+    if (t && CambiaLatino(t, sqlite3_value_bytes(v), maiuscole, buffer)) {
+        sqlite3_result_text(c, buffer.data(), static_cast<int>(buffer.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString s = Testo(v);
+    Restituisci(c, maiuscole ? s.toUpper() : s.toLower());
+}
+
+void Maiuscole(sqlite3_context* c, int, sqlite3_value** v)
+{
+    CambiaCaso(c, v[0], true);
 }
 
 void Minuscole(sqlite3_context* c, int, sqlite3_value** v)
 {
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
-        sqlite3_result_null(c);
-        return;
+    CambiaCaso(c, v[0], false);
+}
+
+// A part of a date kept as 'yyyy-MM-dd', named in capitals: the common case, read without
+// the general parse. False for any other value or part.
+bool ParteDiData(sqlite3_context* c, sqlite3_value* parte, sqlite3_value* valore)
+{
+    if (sqlite3_value_type(valore) != SQLITE_TEXT || sqlite3_value_type(parte) != SQLITE_TEXT)
+        return false;
+    const auto* t = sqlite3_value_text(valore);
+    if (!t || sqlite3_value_bytes(valore) != 10 || t[4] != '-' || t[7] != '-')
+        return false;
+    int cifre[8];
+    for (int i = 0, k = 0; i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        cifre[k++] = t[i] - '0';
     }
-    Restituisci(c, Testo(v[0]).toLower());
+    const QDate d(cifre[0] * 1000 + cifre[1] * 100 + cifre[2] * 10 + cifre[3],
+                  cifre[4] * 10 + cifre[5], cifre[6] * 10 + cifre[7]);
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(parte));
+    int r = 0;
+    if (std::strcmp(p, "YEAR") == 0)
+        r = d.year();
+    else if (std::strcmp(p, "MONTH") == 0)
+        r = d.month();
+    else if (std::strcmp(p, "DAY") == 0)
+        r = d.day();
+    else
+        return false;
+    if (d.isValid())
+        sqlite3_result_int(c, r);
+    else
+        sqlite3_result_null(c);
+    return true;
 }
 
 // EXTRACT(part FROM value) over the ISO texts dates and times are kept as.
@@ -310,6 +500,8 @@ void Estrai(sqlite3_context* c, int, sqlite3_value** v)
         sqlite3_result_null(c);
         return;
     }
+    if (ParteDiData(c, v[0], v[1]))
+        return;
     const QString parte = Testo(v[0]).toUpper();
     const QString valore = Testo(v[1]).trimmed();
     QDate d;
@@ -345,6 +537,264 @@ void Estrai(sqlite3_context* c, int, sqlite3_value** v)
     sqlite3_result_int(c, r);
 }
 
+} // namespace
+
+// --- the tables as SQLite reads them --------------------------------------------------------
+
+// A table read through the local-table layer, as the statements see it: SQLite reads its
+// records where the layer holds them (each record shared, not copied) and is given each value
+// as a statement reads it, as it would have been written into a table of its own. An equality
+// on a column of texts or integers (a join's) is answered by a map of the column's values,
+// made when first asked; SQLite checks the equality again on what the map gives.
+struct Letta
+{
+    QVector<localtables::Field> campi;
+    QVector<Record> righe;
+
+    struct Mappa
+    {
+        bool fatta = false;
+        QHash<QByteArray, QVector<int>> testi;
+        QHash<qint64, QVector<int>> interi;
+    };
+    mutable std::vector<Mappa> mappe;
+
+    // SQLITE_TEXT or SQLITE_INTEGER for a column whose values are mapped, else 0.
+    int mappabile(int colonna) const
+    {
+        switch (campi[colonna].type) {
+        case FieldType::Alpha:
+        case FieldType::Memo:
+        case FieldType::FmtMemo:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::Timestamp:
+            return SQLITE_TEXT;
+        case FieldType::Short:
+        case FieldType::Long:
+        case FieldType::AutoInc:
+        case FieldType::Logical:
+            return SQLITE_INTEGER;
+        default:
+            return 0;
+        }
+    }
+
+    void valore(int riga, int colonna, Valore& v) const
+    {
+        const Record& r = righe[riga];
+        if (colonna < r.size())
+            Converti(r[colonna], campi[colonna].type, v);
+        else
+            v.tipo = SQLITE_NULL;
+    }
+
+    const Mappa& mappa(int colonna) const
+    {
+        if (mappe.empty())
+            mappe.resize(static_cast<size_t>(campi.size()));
+        Mappa& m = mappe[static_cast<size_t>(colonna)];
+        if (m.fatta)
+            return m;
+        Valore v;
+        for (int i = 0; i < righe.size(); ++i) {
+            valore(i, colonna, v);
+            if (v.tipo == SQLITE_TEXT)
+                m.testi[QByteArray(v.testo.data(), static_cast<qsizetype>(v.testo.size()))].append(
+                    i);
+            else if (v.tipo == SQLITE_INTEGER)
+                m.interi[v.intero].append(i);
+        }
+        m.fatta = true;
+        return m;
+    }
+};
+
+namespace {
+
+// The tables read, by the number their SQLite table is made with.
+using Lette = QHash<int, std::shared_ptr<const Letta>>;
+
+struct TabellaVirtuale : sqlite3_vtab
+{
+    std::shared_ptr<const Letta> letta;
+};
+
+struct Cursore : sqlite3_vtab_cursor
+{
+    const Letta* letta = nullptr;
+    const QVector<int>* scelte = nullptr; // the rows a map gave, or null for every row
+    qsizetype posizione = 0;
+    qsizetype fine = 0;
+    Valore valore;
+
+    int riga() const { return scelte ? (*scelte)[posizione] : static_cast<int>(posizione); }
+};
+
+int Collega(sqlite3* db, void* registro, int argc, const char* const* argv, sqlite3_vtab** tab,
+            char** errore)
+{
+    const auto& lette = *static_cast<const Lette*>(registro);
+    const auto l = argc > 3 ? lette.constFind(QByteArray(argv[3]).toInt()) : lette.constEnd();
+    if (l == lette.constEnd()) {
+        *errore = sqlite3_mprintf("tabella locale non letta");
+        return SQLITE_ERROR;
+    }
+    try {
+        QStringList colonne;
+        for (const auto& f : l.value()->campi)
+            colonne << Quoted(f.name) + QLatin1Char(' ') + Declared(f);
+        const QByteArray schema =
+            (QStringLiteral("CREATE TABLE x(") + colonne.join(QLatin1Char(',')) + QLatin1Char(')'))
+                .toUtf8();
+        const int rc = sqlite3_declare_vtab(db, schema.constData());
+        if (rc != SQLITE_OK)
+            return rc;
+        auto* t = new TabellaVirtuale{};
+        t->letta = l.value();
+        *tab = t;
+        return SQLITE_OK;
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
+}
+
+int Lascia(sqlite3_vtab* tab)
+{
+    delete static_cast<TabellaVirtuale*>(tab);
+    return SQLITE_OK;
+}
+
+int Piano(sqlite3_vtab* tab, sqlite3_index_info* info)
+{
+    const Letta& l = *static_cast<TabellaVirtuale*>(tab)->letta;
+    const double n = qMax(2.0, static_cast<double>(l.righe.size()));
+    info->idxNum = 0;
+    info->estimatedCost = n;
+    info->estimatedRows = static_cast<sqlite3_int64>(n);
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0 ||
+            c.iColumn >= l.campi.size())
+            continue;
+        const int tipo = l.mappabile(c.iColumn);
+        if (tipo == 0)
+            continue;
+        const char* confronto = sqlite3_vtab_collation(info, i);
+        if (tipo == SQLITE_TEXT && confronto && sqlite3_stricmp(confronto, "BINARY") != 0)
+            continue;
+        info->aConstraintUsage[i].argvIndex = 1;
+        info->aConstraintUsage[i].omit = 0;
+        info->idxNum = c.iColumn + 1;
+        info->estimatedCost = std::log2(n) + 1;
+        info->estimatedRows = 1;
+        break;
+    }
+    return SQLITE_OK;
+}
+
+int Apri(sqlite3_vtab* tab, sqlite3_vtab_cursor** cursore)
+{
+    auto* c = new (std::nothrow) Cursore{};
+    if (!c)
+        return SQLITE_NOMEM;
+    c->letta = static_cast<TabellaVirtuale*>(tab)->letta.get();
+    *cursore = c;
+    return SQLITE_OK;
+}
+
+int Chiudi(sqlite3_vtab_cursor* cursore)
+{
+    delete static_cast<Cursore*>(cursore);
+    return SQLITE_OK;
+}
+
+int Filtra(sqlite3_vtab_cursor* cursore, int piano, const char*, int argc, sqlite3_value** argv)
+{
+    auto* c = static_cast<Cursore*>(cursore);
+    const Letta& l = *c->letta;
+    c->scelte = nullptr;
+    c->posizione = 0;
+    c->fine = l.righe.size();
+    if (piano <= 0 || argc != 1)
+        return SQLITE_OK;
+    const int colonna = piano - 1;
+    const int tipo = l.mappabile(colonna);
+    // A value of another kind compares by SQLite's conversions: every row is read.
+    if (sqlite3_value_type(argv[0]) != tipo)
+        return SQLITE_OK;
+    static const QVector<int> nessuna;
+    const Letta::Mappa* mappa = nullptr;
+    try {
+        mappa = &l.mappa(colonna);
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
+    const Letta::Mappa& m = *mappa;
+    if (tipo == SQLITE_TEXT) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const auto i = m.testi.constFind(QByteArray::fromRawData(t, sqlite3_value_bytes(argv[0])));
+        c->scelte = i == m.testi.constEnd() ? &nessuna : &i.value();
+    } else {
+        const auto i = m.interi.constFind(sqlite3_value_int64(argv[0]));
+        c->scelte = i == m.interi.constEnd() ? &nessuna : &i.value();
+    }
+    c->fine = c->scelte->size();
+    return SQLITE_OK;
+}
+
+int Avanti(sqlite3_vtab_cursor* cursore)
+{
+    ++static_cast<Cursore*>(cursore)->posizione;
+    return SQLITE_OK;
+}
+
+int Finito(sqlite3_vtab_cursor* cursore)
+{
+    const auto* c = static_cast<Cursore*>(cursore);
+    return c->posizione >= c->fine;
+}
+
+// No exception crosses SQLite: what the values' conversions and the maps could throw is
+// memory running out, and SQLite is told so.
+int Colonna(sqlite3_vtab_cursor* cursore, sqlite3_context* contesto, int colonna)
+{
+    auto* c = static_cast<Cursore*>(cursore);
+    try {
+        c->letta->valore(c->riga(), colonna, c->valore);
+    } catch (...) {
+        return SQLITE_NOMEM;
+    }
+    Restituisci(contesto, c->valore);
+    return SQLITE_OK;
+}
+
+int NumeroRiga(sqlite3_vtab_cursor* cursore, sqlite3_int64* numero)
+{
+    *numero = static_cast<const Cursore*>(cursore)->riga() + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module ModuloTabelle()
+{
+    sqlite3_module m{};
+    m.xCreate = Collega;
+    m.xConnect = Collega;
+    m.xBestIndex = Piano;
+    m.xDisconnect = Lascia;
+    m.xDestroy = Lascia;
+    m.xOpen = Apri;
+    m.xClose = Chiudi;
+    m.xFilter = Filtra;
+    m.xNext = Avanti;
+    m.xEof = Finito;
+    m.xColumn = Colonna;
+    m.xRowid = NumeroRiga;
+    return m;
+}
+
+const sqlite3_module kModuloTabelle = ModuloTabelle();
+
 const QString kMessaggio =
     QStringLiteral("Attenzione: l'interrogazione delle tabelle locali non è riuscita");
 
@@ -378,8 +828,11 @@ struct Database::Impl
         QString path;
         QDateTime modified;
         qint64 size = -1;
+        int numero = 0; // in `lette`
     };
     QHash<QString, Caricata> tables; // by the statement's name in capitals
+    Lette lette;
+    int ultima = 0;
 
     void exec(const QString& sql)
     {
@@ -399,6 +852,9 @@ Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(n
                         nullptr) != SQLITE_OK)
         throw Error(kMessaggio, QStringLiteral("sqlite3_open"));
     m_impl->exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    if (sqlite3_create_module_v2(m_impl->db, "velmo_tabella_locale", &kModuloTabelle,
+                                 &m_impl->lette, nullptr) != SQLITE_OK)
+        throw Error(kMessaggio, m_impl->lastError());
     const int testo = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(m_impl->db, "UPPER", 1, testo, nullptr, Maiuscole, nullptr, nullptr);
     sqlite3_create_function(m_impl->db, "LOWER", 1, testo, nullptr, Minuscole, nullptr, nullptr);
@@ -529,39 +985,28 @@ void Database::load(const QString& nome)
     } catch (const localtables::Error& e) {
         throw Error(e.message(), percorso);
     }
-    const QVector<localtables::Field>& campi = tabella.fields();
-    QStringList colonne, segnaposti;
-    for (const auto& f : campi) {
-        colonne << Quoted(f.name) + QLatin1Char(' ') + Declared(f);
-        segnaposti << QStringLiteral("?");
+    // The records as the layer holds them: the table itself is let go (others may change it),
+    // a change on disk is read again by the next statement.
+    auto letta = std::make_shared<Letta>();
+    letta->campi = tabella.fields();
+    const int n = tabella.recordCount();
+    letta->righe.reserve(n);
+    for (int r = 0; r < n; ++r)
+        letta->righe.append(tabella.record(r));
+    tabella.close();
+    const int numero = ++m_impl->ultima;
+    const int prima = c != cache.constEnd() ? c->numero : 0;
+    m_impl->lette.insert(numero, std::move(letta));
+    try {
+        m_impl->exec(QStringLiteral("DROP TABLE IF EXISTS ") + Quoted(nome));
+        m_impl->exec(QStringLiteral("CREATE VIRTUAL TABLE ") + Quoted(nome) +
+                     QStringLiteral(" USING velmo_tabella_locale(%1)").arg(numero));
+    } catch (const Error&) {
+        m_impl->lette.remove(numero);
+        throw;
     }
-    m_impl->exec(QStringLiteral("DROP TABLE IF EXISTS ") + Quoted(nome));
-    m_impl->exec(QStringLiteral("CREATE TABLE ") + Quoted(nome) + QLatin1Char('(') +
-                 colonne.join(QLatin1Char(',')) + QLatin1Char(')'));
-    m_impl->exec(QStringLiteral("BEGIN"));
-    {
-        Statement ins;
-        const QByteArray sql =
-            (QStringLiteral("INSERT INTO ") + Quoted(nome) + QStringLiteral(" VALUES(") +
-             segnaposti.join(QLatin1Char(',')) + QLatin1Char(')'))
-                .toUtf8();
-        if (sqlite3_prepare_v2(m_impl->db, sql.constData(), -1, &ins.s, nullptr) != SQLITE_OK)
-            throw Error(kMessaggio, m_impl->lastError());
-        QVector<FieldType> tipi;
-        for (const auto& f : campi)
-            tipi << f.type;
-        const int n = tabella.recordCount();
-        for (int r = 0; r < n; ++r) {
-            const Record& rec = tabella.record(r);
-            for (int k = 0; k < tipi.size(); ++k)
-                Bind(ins.s, k + 1, k < rec.size() ? rec[k] : QVariant(), tipi[k]);
-            if (sqlite3_step(ins.s) != SQLITE_DONE)
-                throw Error(kMessaggio, m_impl->lastError());
-            sqlite3_reset(ins.s);
-        }
-    }
-    m_impl->exec(QStringLiteral("COMMIT"));
-    cache.insert(chiave, {percorso, fi.lastModified(), fi.size()});
+    m_impl->lette.remove(prima);
+    cache.insert(chiave, {percorso, fi.lastModified(), fi.size(), numero});
 }
 
 Answer Database::query(const QString& sql, const QVariantList& parameters)

@@ -13,9 +13,10 @@
 
 // SQL over local tables: a statement that names Paradox and dBase tables (in FROM and JOIN,
 // bare or in double quotation marks, absolute or relative to a base folder, with or without
-// extension) is run by an in-memory SQLite database into which the tables it names are read
-// through the local-table layer. The tables keep their names as the statement writes them,
-// so "C:\DATI\PAGAMENT.DB"."Codice" reads as written.
+// extension) is run by an in-memory SQLite database that reads the tables it names through the
+// local-table layer, where the layer holds their records (nothing is copied into SQLite). The
+// tables keep their names as the statement writes them, so "C:\DATI\PAGAMENT.DB"."Codice"
+// reads as written.
 //
 // The dialect the query tool writes is taken as it stands; what SQLite lacks is translated:
 //  - EXTRACT(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND FROM x),

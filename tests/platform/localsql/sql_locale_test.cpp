@@ -75,7 +75,26 @@ TEST_F(SqlLocale, TheToolsDialectRunsOverParadoxTables)
         {"two tables in one FROM list",
          "SELECT COUNT(*) FROM FATTURE F, CLIENTI C WHERE F.Cliente = C.Codice",
          {"5"}},
+        // Equalities that join by SQLite's conversions, not by equal values.
+        {"an alpha code joined to a number",
+         "SELECT C.Nome FROM NUMERI N JOIN CLIENTI C ON C.Codice = N.Codice ORDER BY 1",
+         {"Beta srl", "Società Àlfa"}},
+        {"a number joined to an alpha code",
+         "SELECT N.Codice FROM CLIENTI C JOIN NUMERI N ON N.Codice = C.Codice ORDER BY 1",
+         {"123", "200"}},
+        {"an alpha code against a computed number",
+         "SELECT COUNT(*) FROM NUMERI N JOIN CLIENTI C ON C.Codice = N.Codice + 0",
+         {"0"}},
+        {"an equality without regard to case",
+         "SELECT C.Codice FROM CLIENTI C WHERE C.Nome = 'BETA SRL' COLLATE NOCASE",
+         {"00200"}},
+        {"a date against a real", "SELECT COUNT(*) FROM FATTURE F WHERE F.Data = 2024.0", {"0"}},
     };
+    {
+        localtables::Table t(dir.path(), QStringLiteral("NUMERI"));
+        t.create({{QStringLiteral("Codice"), localtables::FieldType::Long, 0, 0}}, 0, 1252, true);
+        t.appendAll({{123}, {200}, {999}});
+    }
     Database db(dir.path());
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -118,6 +137,35 @@ TEST_F(SqlLocale, AChangedTableIsReadAgain)
     }
     EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
               QStringList{QStringLiteral("4")});
+    // A table read before the change is still there beside the one read again.
+    EXPECT_EQ(Righe(db.query(QStringLiteral(
+                  "SELECT COUNT(*) FROM FATTURE F JOIN CLIENTI C ON C.Codice = F.Cliente"))),
+              QStringList{QStringLiteral("5")});
+}
+
+// UPPER and LOWER change every letter as the program's own texts change, the accented ones
+// of the tables' code pages included; other values are made texts, NULL stays NULL.
+TEST_F(SqlLocale, UpperAndLowerChangeEveryLetter)
+{
+    // Each letter of the first 256 alone (a text with ß, µ or ÿ takes another way), then
+    // texts with letters beyond them.
+    QStringList testi;
+    for (char16_t u = 1; u < 0x100; ++u)
+        testi << QStringLiteral("a") + QChar(u) + QStringLiteral("Z");
+    testi << QStringLiteral("città già Perché") << QStringLiteral("ŒUVRE œuvre ǅ Ωω")
+          << QStringLiteral("straße µ ÿ") << QString::fromUtf8("emoji \xF0\x9F\x98\x80 é")
+          << QString();
+    Database db(dir.path());
+    for (const QString& s : testi) {
+        SCOPED_TRACE(s.toStdString());
+        const Answer a = db.query(QStringLiteral("SELECT UPPER(?), LOWER(?)"), {s, s});
+        ASSERT_EQ(a.rows.size(), 1);
+        EXPECT_EQ(a.rows[0][0].toString(), s.toUpper());
+        EXPECT_EQ(a.rows[0][1].toString(), s.toLower());
+    }
+    const Answer a = db.query(QStringLiteral("SELECT UPPER(12), LOWER(NULL)"));
+    EXPECT_EQ(a.rows[0][0], QVariant(QStringLiteral("12")));
+    EXPECT_TRUE(a.rows[0][1].isNull());
 }
 
 TEST_F(SqlLocale, AnAnswerIsWrittenBackWithItsTypes)
