@@ -96,14 +96,10 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit1"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
-    auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c, int span = 1) {
-        auto* l = new QLabel(testo, this);
-        g->addWidget(l, r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-        return l;
+    auto* g = GrigliaCampi();
+    const auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c,
+                                     int span = 1) {
+        return Etichetta(this, g, testo, w, r, c, span);
     };
     EditData = Campo(this, QStringLiteral("EditData"), 0, true);
     EditCodice = Campo(this, QStringLiteral("EditCodice"), 0, true);
@@ -142,7 +138,6 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     g->addWidget(CheckSegnalaz, 5, 2);
     etichetta(QStringLiteral("ID"), EditID, 5, 4);
 
-    auto* pulsanti = new QVBoxLayout;
     ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
     ButtonNuovaSeduta =
         Pulsante(this, QStringLiteral("ButtonNuovaSeduta"), QStringLiteral("Nuova seduta"));
@@ -150,16 +145,13 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
     ButtonCicloCura =
         Pulsante(this, QStringLiteral("ButtonCicloCura"), QStringLiteral("Ciclo di cura"));
-    for (QPushButton* b :
-         {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura})
-        pulsanti->addWidget(b);
-    pulsanti->addStretch();
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 3);
     l->addWidget(MemoNote, 2);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi(
+        {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura}));
 
     TimerDottore = new QTimer(this);
     NomeDopoPausa(this, EditDottore, LabelDottore, TimerDottore, &Dati);
@@ -191,9 +183,7 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit2"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
+    auto* g = GrigliaCampi();
     EditData = new TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
     EditCodice = Campo(this, QStringLiteral("EditCodice"), 5, false);
@@ -230,9 +220,8 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
-        g->addWidget(b, r, c);
-        g->addWidget(w, r, c + 1, 1, span);
+    const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
+        Coppia(g, b, w, r, c, span);
     };
     coppia(ButtonData, EditData, 0, 0);
     coppia(ButtonCodice, EditCodice, 0, 2);
@@ -252,15 +241,11 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     identitaServizio_ << ButtonCodice << EditCodice << ButtonNome << EditNomePrestazione
                       << ButtonDente << EditDente << ButtonCiclo << EditCicloCura << CheckSegnalaz;
 
-    auto* pulsanti = new QVBoxLayout;
-    pulsanti->addWidget(ButtonMemorizza);
-    pulsanti->addWidget(ButtonAnnulla);
-    pulsanti->addStretch();
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 3);
     l->addWidget(MemoNote, 2);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi({ButtonMemorizza, ButtonAnnulla}));
 
     // The caption buttons move the focus to their field; three of them act.
     const std::pair<QPushButton*, QWidget*> fuoco[] = {{ButtonDente, EditDente},
