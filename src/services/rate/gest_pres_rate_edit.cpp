@@ -207,9 +207,6 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
 {
     setObjectName(QStringLiteral("Rate_FrameEdit1"));
     auto* g = GrigliaCampi();
-    const auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c) {
-        Etichetta(this, g, testo, w, r, c);
-    };
     EditDataRata = Campo(this, QStringLiteral("EditDataRata"), 0, true);
     EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
     EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, true);
@@ -231,22 +228,22 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
     RadioConsenso->setEnabled(false);
 
     ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
-    etichetta(QStringLiteral("Data rata"), EditDataRata, 0, 0);
+    Etichetta(this, g, QStringLiteral("Data rata"), EditDataRata, 0, 0);
     g->addWidget(ButtonNRata, 0, 2);
     g->addWidget(EditNRata, 0, 3);
-    etichetta(QStringLiteral("Piano pagamento"), EditPianoPagamento, 1, 0);
-    etichetta(QStringLiteral("Pagato"), EditPagato, 1, 2);
-    etichetta(QStringLiteral("Motivo rata"), EditMotivoRata, 2, 0);
-    etichetta(QStringLiteral("Note"), EditNote, 2, 2);
+    Etichetta(this, g, QStringLiteral("Piano pagamento"), EditPianoPagamento, 1, 0);
+    Etichetta(this, g, QStringLiteral("Pagato"), EditPagato, 1, 2);
+    Etichetta(this, g, QStringLiteral("Motivo rata"), EditMotivoRata, 2, 0);
+    Etichetta(this, g, QStringLiteral("Note"), EditNote, 2, 2);
     g->addWidget(RadioConsenso, 3, 0, 1, 4);
-    etichetta(QStringLiteral("Ciclo di cura"), EditCicloDiCura, 4, 0);
-    etichetta(QStringLiteral("Stato c.d.c."), EditStatoCdc, 4, 2);
-    etichetta(QStringLiteral("Tipo piano"), EditTipoPiano, 5, 0);
-    etichetta(QStringLiteral("ID parcella"), EditCodiceParcella, 6, 0);
-    etichetta(QStringLiteral("N° parcella"), EditNumeroParcella, 6, 2);
-    etichetta(QStringLiteral("Pagamento"), EditPagamento, 7, 0);
+    Etichetta(this, g, QStringLiteral("Ciclo di cura"), EditCicloDiCura, 4, 0);
+    Etichetta(this, g, QStringLiteral("Stato c.d.c."), EditStatoCdc, 4, 2);
+    Etichetta(this, g, QStringLiteral("Tipo piano"), EditTipoPiano, 5, 0);
+    Etichetta(this, g, QStringLiteral("ID parcella"), EditCodiceParcella, 6, 0);
+    Etichetta(this, g, QStringLiteral("N° parcella"), EditNumeroParcella, 6, 2);
+    Etichetta(this, g, QStringLiteral("Pagamento"), EditPagamento, 7, 0);
     g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
-    etichetta(QStringLiteral("Intestatario"), EditIntestatario, 8, 0);
+    Etichetta(this, g, QStringLiteral("Intestatario"), EditIntestatario, 8, 0);
     g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
 
     PanelIntestatari = new QWidget(this);
@@ -408,22 +405,21 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c) { Coppia(g, b, w, r, c); };
-    coppia(ButtonDataRata, EditDataRata, 0, 0);
-    coppia(ButtonNRata, EditNRata, 0, 2);
-    coppia(ButtonPianoPagamento, EditPianoPagamento, 1, 0);
-    coppia(ButtonPagato, EditPagato, 1, 2);
-    coppia(ButtonMovitoRata, ComboMotivoRata, 2, 0);
-    coppia(ButtonNote, EditNote, 2, 2);
+    Coppia(g, ButtonDataRata, EditDataRata, 0, 0);
+    Coppia(g, ButtonNRata, EditNRata, 0, 2);
+    Coppia(g, ButtonPianoPagamento, EditPianoPagamento, 1, 0);
+    Coppia(g, ButtonPagato, EditPagato, 1, 2);
+    Coppia(g, ButtonMovitoRata, ComboMotivoRata, 2, 0);
+    Coppia(g, ButtonNote, EditNote, 2, 2);
     g->addWidget(RadioConsenso, 3, 0, 1, 4);
-    coppia(ButtonCicloDiCura, EditCicloDiCura, 4, 0);
-    coppia(ButtonStatoCdc, EditStatoCdc, 4, 2);
-    coppia(ButtonTipoPiano, EditTipoPiano, 5, 0);
-    coppia(ButtonCodiceParcella, EditCodiceParcella, 6, 0);
-    coppia(ButtonNumeroParcella, EditNumeroParcella, 6, 2);
-    coppia(ButtonPagamento, EditPagamento, 7, 0);
+    Coppia(g, ButtonCicloDiCura, EditCicloDiCura, 4, 0);
+    Coppia(g, ButtonStatoCdc, EditStatoCdc, 4, 2);
+    Coppia(g, ButtonTipoPiano, EditTipoPiano, 5, 0);
+    Coppia(g, ButtonCodiceParcella, EditCodiceParcella, 6, 0);
+    Coppia(g, ButtonNumeroParcella, EditNumeroParcella, 6, 2);
+    Coppia(g, ButtonPagamento, EditPagamento, 7, 0);
     g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
-    coppia(ButtonIntestatario, EditIntestatario, 8, 0);
+    Coppia(g, ButtonIntestatario, EditIntestatario, 8, 0);
     g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
 
     auto* l = new QHBoxLayout(this);

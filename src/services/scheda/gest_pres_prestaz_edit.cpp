@@ -97,10 +97,6 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit1"));
     auto* g = GrigliaCampi();
-    const auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c,
-                                     int span = 1) {
-        return Etichetta(this, g, testo, w, r, c, span);
-    };
     EditData = Campo(this, QStringLiteral("EditData"), 0, true);
     EditCodice = Campo(this, QStringLiteral("EditCodice"), 0, true);
     EditDente = Campo(this, QStringLiteral("EditDente"), 0, true);
@@ -122,21 +118,21 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
 
-    etichetta(QStringLiteral("Data"), EditData, 0, 0);
-    etichetta(QStringLiteral("Codice"), EditCodice, 0, 2);
-    etichetta(QStringLiteral("Dente"), EditDente, 0, 4);
-    etichetta(QStringLiteral("Nome prestazione"), EditNomePrestazione, 1, 0, 5);
-    soloMadre_ << etichetta(QStringLiteral("Prezzo"), EditPrezzo, 2, 0) << EditPrezzo;
-    soloMadre_ << etichetta(QStringLiteral("Q."), EditQta, 2, 2) << EditQta;
-    soloMadre_ << etichetta(QStringLiteral("Liv. T"), EditLivelloTariffa, 2, 4)
+    Etichetta(this, g, QStringLiteral("Data"), EditData, 0, 0);
+    Etichetta(this, g, QStringLiteral("Codice"), EditCodice, 0, 2);
+    Etichetta(this, g, QStringLiteral("Dente"), EditDente, 0, 4);
+    Etichetta(this, g, QStringLiteral("Nome prestazione"), EditNomePrestazione, 1, 0, 5);
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Prezzo"), EditPrezzo, 2, 0) << EditPrezzo;
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Q."), EditQta, 2, 2) << EditQta;
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Liv. T"), EditLivelloTariffa, 2, 4)
                << EditLivelloTariffa;
-    etichetta(QStringLiteral("Dottore"), EditDottore, 3, 0);
+    Etichetta(this, g, QStringLiteral("Dottore"), EditDottore, 3, 0);
     g->addWidget(LabelDottore, 3, 2, 1, 4);
-    etichetta(QStringLiteral("Ass. 1"), EditAss1, 4, 0);
-    etichetta(QStringLiteral("Ass. 2"), EditAss2, 4, 2);
-    etichetta(QStringLiteral("Ciclo di cura"), EditCicloCura, 5, 0);
+    Etichetta(this, g, QStringLiteral("Ass. 1"), EditAss1, 4, 0);
+    Etichetta(this, g, QStringLiteral("Ass. 2"), EditAss2, 4, 2);
+    Etichetta(this, g, QStringLiteral("Ciclo di cura"), EditCicloCura, 5, 0);
     g->addWidget(CheckSegnalaz, 5, 2);
-    etichetta(QStringLiteral("ID"), EditID, 5, 4);
+    Etichetta(this, g, QStringLiteral("ID"), EditID, 5, 4);
 
     ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
     ButtonNuovaSeduta =
@@ -220,21 +216,18 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
-        Coppia(g, b, w, r, c, span);
-    };
-    coppia(ButtonData, EditData, 0, 0);
-    coppia(ButtonCodice, EditCodice, 0, 2);
-    coppia(ButtonDente, EditDente, 0, 4);
-    coppia(ButtonNome, EditNomePrestazione, 1, 0, 5);
-    coppia(ButtonPrezzo, EditPrezzo, 2, 0);
-    coppia(ButtonQta, EditQta, 2, 2);
-    coppia(ButtonLivello, EditLivelloTariffa, 2, 4);
-    coppia(ButtonDottore, EditDottore, 3, 0);
+    Coppia(g, ButtonData, EditData, 0, 0);
+    Coppia(g, ButtonCodice, EditCodice, 0, 2);
+    Coppia(g, ButtonDente, EditDente, 0, 4);
+    Coppia(g, ButtonNome, EditNomePrestazione, 1, 0, 5);
+    Coppia(g, ButtonPrezzo, EditPrezzo, 2, 0);
+    Coppia(g, ButtonQta, EditQta, 2, 2);
+    Coppia(g, ButtonLivello, EditLivelloTariffa, 2, 4);
+    Coppia(g, ButtonDottore, EditDottore, 3, 0);
     g->addWidget(LabelDottore, 3, 2, 1, 4);
-    coppia(ButtonAss1, EditAss1, 4, 0);
-    coppia(ButtonAss2, EditAss2, 4, 2);
-    coppia(ButtonCiclo, EditCicloCura, 5, 0);
+    Coppia(g, ButtonAss1, EditAss1, 4, 0);
+    Coppia(g, ButtonAss2, EditAss2, 4, 2);
+    Coppia(g, ButtonCiclo, EditCicloCura, 5, 0);
     g->addWidget(CheckSegnalaz, 5, 2);
     soloMadre_ << ButtonPrezzo << EditPrezzo << ButtonQta << EditQta << ButtonLivello
                << EditLivelloTariffa;
