@@ -405,21 +405,22 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    Coppia(g, ButtonDataRata, EditDataRata, 0, 0);
-    Coppia(g, ButtonNRata, EditNRata, 0, 2);
-    Coppia(g, ButtonPianoPagamento, EditPianoPagamento, 1, 0);
-    Coppia(g, ButtonPagato, EditPagato, 1, 2);
-    Coppia(g, ButtonMovitoRata, ComboMotivoRata, 2, 0);
-    Coppia(g, ButtonNote, EditNote, 2, 2);
+    const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c) { Coppia(g, b, w, r, c); };
+    coppia(ButtonDataRata, EditDataRata, 0, 0);
+    coppia(ButtonNRata, EditNRata, 0, 2);
+    coppia(ButtonPianoPagamento, EditPianoPagamento, 1, 0);
+    coppia(ButtonPagato, EditPagato, 1, 2);
+    coppia(ButtonMovitoRata, ComboMotivoRata, 2, 0);
+    coppia(ButtonNote, EditNote, 2, 2);
     g->addWidget(RadioConsenso, 3, 0, 1, 4);
-    Coppia(g, ButtonCicloDiCura, EditCicloDiCura, 4, 0);
-    Coppia(g, ButtonStatoCdc, EditStatoCdc, 4, 2);
-    Coppia(g, ButtonTipoPiano, EditTipoPiano, 5, 0);
-    Coppia(g, ButtonCodiceParcella, EditCodiceParcella, 6, 0);
-    Coppia(g, ButtonNumeroParcella, EditNumeroParcella, 6, 2);
-    Coppia(g, ButtonPagamento, EditPagamento, 7, 0);
+    coppia(ButtonCicloDiCura, EditCicloDiCura, 4, 0);
+    coppia(ButtonStatoCdc, EditStatoCdc, 4, 2);
+    coppia(ButtonTipoPiano, EditTipoPiano, 5, 0);
+    coppia(ButtonCodiceParcella, EditCodiceParcella, 6, 0);
+    coppia(ButtonNumeroParcella, EditNumeroParcella, 6, 2);
+    coppia(ButtonPagamento, EditPagamento, 7, 0);
     g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
-    Coppia(g, ButtonIntestatario, EditIntestatario, 8, 0);
+    coppia(ButtonIntestatario, EditIntestatario, 8, 0);
     g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
 
     auto* l = new QHBoxLayout(this);
