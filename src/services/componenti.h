@@ -6,10 +6,13 @@
 #include "core/text/date_utente.h"
 
 #include <QDate>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -52,6 +55,41 @@ inline QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& tes
     b->setObjectName(nome);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// The grid of a record frame's fields: its caption at (r, c), the field at (r, c + 1).
+inline QGridLayout* GrigliaCampi()
+{
+    auto* g = new QGridLayout;
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setVerticalSpacing(2);
+    return g;
+}
+
+// A field after its caption (a label or a button), the field spanning `span` columns.
+inline void Coppia(QGridLayout* g, QWidget* didascalia, QWidget* campo, int r, int c, int span = 1)
+{
+    g->addWidget(didascalia, r, c);
+    g->addWidget(campo, r, c + 1, 1, span);
+}
+
+// A field after a label of frame `f` reading `testo`; the label.
+inline QLabel* Etichetta(QWidget* f, QGridLayout* g, const QString& testo, QWidget* campo, int r,
+                         int c, int span = 1)
+{
+    auto* l = new QLabel(testo, f);
+    Coppia(g, l, campo, r, c, span);
+    return l;
+}
+
+// A frame's commands, one under the other from the top.
+inline QVBoxLayout* ColonnaComandi(std::initializer_list<QPushButton*> comandi)
+{
+    auto* colonna = new QVBoxLayout;
+    for (QPushButton* b : comandi)
+        colonna->addWidget(b);
+    colonna->addStretch();
+    return colonna;
 }
 
 // A stored date as the date fields show it.

@@ -1352,18 +1352,26 @@ void TGestPresForm::Update_Principale_Clienti_SwitchImage()
                                                                     : QStringLiteral("QR"));
 }
 
-void TGestPresForm::Principale_Clienti_ButtonImmagineClick()
+QString TGestPresForm::NominativoPazienteScelto()
 {
     if (!ClientiConRighe()) {
         ui::prompts().warning(QStringLiteral("Non è stato selezionato nessun paziente"));
-        return;
+        return {};
     }
     const QString ragsoc = TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC");
     if (ragsoc.trimmed().isEmpty()) {
         ui::prompts().warning(
             QStringLiteral("Il paziente selezionato non ha il nominativo inserito"));
-        return;
+        return {};
     }
+    return ragsoc;
+}
+
+void TGestPresForm::Principale_Clienti_ButtonImmagineClick()
+{
+    const QString ragsoc = NominativoPazienteScelto();
+    if (ragsoc.isEmpty())
+        return;
     TTabXForm* c = Contesto();
     const QString base = c ? c->GetV(QStringLiteral("PercorsoImm")) : QString();
     if (base.trimmed().isEmpty()) {
@@ -1393,16 +1401,9 @@ void TGestPresForm::Principale_Clienti_ButtonImmagineClick()
 
 void TGestPresForm::Principale_Clienti_ImageDblClick()
 {
-    if (!ClientiConRighe()) {
-        ui::prompts().warning(QStringLiteral("Non è stato selezionato nessun paziente"));
+    const QString ragsoc = NominativoPazienteScelto();
+    if (ragsoc.isEmpty())
         return;
-    }
-    const QString ragsoc = TestoChiave(Principale_Clienti_Grid->SorgenteDati(), "RAGSOC");
-    if (ragsoc.trimmed().isEmpty()) {
-        ui::prompts().warning(
-            QStringLiteral("Il paziente selezionato non ha il nominativo inserito"));
-        return;
-    }
     TTabXForm* c = Contesto();
     const QString master =
         c ? FileMasterPaziente(c->GetV(QStringLiteral("PercorsoImm")), ragsoc) : QString();

@@ -147,6 +147,8 @@ public:
     TDatiEseguito* Dati() const { return dati_.get(); }
     // Whether the patient list shows a patient.
     bool ClientiConRighe() const;
+    // The selected patient's name; empty after telling the user there is none.
+    QString NominativoPazienteScelto();
 
     // Reopens the patient list (search text applied) and stands on the same patient.
     void CaricaClienti();

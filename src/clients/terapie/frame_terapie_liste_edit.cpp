@@ -352,14 +352,7 @@ int TFrameTerapieListeEdit::MassimoNumeroRiga() const
 
 void TFrameTerapieListeEdit::Rinumera(int da, int passo)
 {
-    const int c = tab_->IndiceCampo(QStringLiteral("NumeroRiga"));
-    tab_->ProteggiSolaLettura(false);
-    for (int r = 0; r < tab_->NumeroRighe(); ++r) {
-        const int n = tab_->ValoreIn(r, c).toInt();
-        if (n >= da)
-            tab_->Imposta(r, QStringLiteral("NumeroRiga"), n + passo);
-    }
-    tab_->ProteggiSolaLettura(true);
+    core::RinumeraRighe(*tab_, QStringLiteral("NumeroRiga"), da, passo);
 }
 
 void TFrameTerapieListeEdit::NuovaRiga()
@@ -383,9 +376,7 @@ void TFrameTerapieListeEdit::InserimentoRiga()
     core::TConFlag inserimento(flag_->Inserimento);
     tab_->PostaModifiche();
     const int numero = tab_->Fine() ? 1 : tab_->Valore(QStringLiteral("NumeroRiga")).toInt();
-    tab_->DisabilitaControlli();
     Rinumera(numero, 1);
-    tab_->AbilitaControlli();
     if (!tab_->Aggiungi())
         return;
     tab_->ProteggiSolaLettura(false);
@@ -405,9 +396,7 @@ void TFrameTerapieListeEdit::EliminaRiga()
     const int numero = tab_->Valore(QStringLiteral("NumeroRiga")).toInt();
     if (!tab_->Elimina())
         return;
-    tab_->DisabilitaControlli();
     Rinumera(numero + 1, -1);
-    tab_->AbilitaControlli();
     flag_->Modificata = true;
 }
 

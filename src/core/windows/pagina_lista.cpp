@@ -500,4 +500,18 @@ bool TPaginaLista::FiltroEventi(QObject* o, QEvent* e)
     return TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
+void RinumeraRighe(TTabellaLista& tabella, const QString& campo, int da, int passo)
+{
+    const int c = tabella.IndiceCampo(campo);
+    tabella.DisabilitaControlli();
+    tabella.ProteggiSolaLettura(false);
+    for (int r = 0; r < tabella.NumeroRighe(); ++r) {
+        const int n = tabella.ValoreIn(r, c).toInt();
+        if (n >= da)
+            tabella.Imposta(r, campo, n + passo);
+    }
+    tabella.ProteggiSolaLettura(true);
+    tabella.AbilitaControlli();
+}
+
 } // namespace core

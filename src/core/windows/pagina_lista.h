@@ -57,6 +57,11 @@ public:
     virtual void SettaSolaLettura(bool solaLettura, const QString& banner) = 0;
 };
 
+// Moves by `passo` the number in `campo` of every row numbered `da` or more: room for a row
+// inserted at `da` (+1), or the gap a deleted row left (-1). The controls stay still meanwhile
+// and the read-only numbers take the new values.
+void RinumeraRighe(TTabellaLista& tabella, const QString& campo, int da, int passo);
+
 // The window's part of the list page.
 struct TLegamiLista
 {

@@ -224,6 +224,9 @@ bool CheckFattureInterne(TTabXForm& ctx, const Serie& s, const QString& id,
 bool ControllaFattureInterne(TTabXForm& ctx, const Serie& s, const QString& id, bool chiedi,
                              db::Transaction* blocco);
 bool EliminaFattureInterne(TTabXForm& ctx, const Serie& s, const QStringList& ids);
+// The sub-documents of the main document of `data` and `numero`, in ID order: same date, its
+// number followed by "INT"; read in the shared transaction.
+QList<qint64> IdInterne(TTabXForm& ctx, const Serie& s, const QDate& data, const QString& numero);
 
 // The VAT of each sub-document, rounded to cents so that, rate by rate, they add up to the VAT
 // of the amounts together; the cent left over goes to the sub-document of the largest amount

@@ -82,23 +82,11 @@ Principale LeggiPrincipale(TTabXForm& ctx, const Serie& s, qint64 id)
     return p;
 }
 
-// The sub-documents of a main document, in ID order: same date, its number followed by "INT".
 QList<qint64> Interne(TTabXForm& ctx, const Serie& s, const Principale& p)
 {
-    QList<qint64> ids;
     if (p.numero.isEmpty() || !p.data.isValid())
-        return ids;
-    db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
-    q.setSql(QStringList{QStringLiteral("SELECT ID"), QStringLiteral("FROM ") + s.testata,
-                         QStringLiteral("WHERE (DATAFATTURA=:DATAFATTURA)"),
-                         QStringLiteral("AND(NFATTURA STARTING WITH :PREFISSO)"),
-                         QStringLiteral("ORDER BY ID")});
-    q.setDate(QStringLiteral("DATAFATTURA"), p.data);
-    q.setString(QStringLiteral("PREFISSO"), p.numero + QStringLiteral("INT"));
-    for (q.open(); !q.eof(); q.next())
-        ids << q.field(0).asInt64();
-    q.close();
-    return ids;
+        return {};
+    return IdInterne(ctx, s, p.data, p.numero);
 }
 
 // ":P0,:P1,..." for a list of IDs, with the values to bind.
@@ -517,6 +505,22 @@ bool TroppeRighe(qsizetype righe)
 }
 
 } // namespace
+
+QList<qint64> IdInterne(TTabXForm& ctx, const Serie& s, const QDate& data, const QString& numero)
+{
+    QList<qint64> ids;
+    db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
+    q.setSql(QStringList{QStringLiteral("SELECT ID"), QStringLiteral("FROM ") + s.testata,
+                         QStringLiteral("WHERE (DATAFATTURA=:DATAFATTURA)"),
+                         QStringLiteral("AND(NFATTURA STARTING WITH :PREFISSO)"),
+                         QStringLiteral("ORDER BY ID")});
+    q.setDate(QStringLiteral("DATAFATTURA"), data);
+    q.setString(QStringLiteral("PREFISSO"), numero + QStringLiteral("INT"));
+    for (q.open(); !q.eof(); q.next())
+        ids << q.field(0).asInt64();
+    q.close();
+    return ids;
+}
 
 QList<long double> IvaInterne(const QList<long double>& importi,
                               const QList<long double>& aliquote)

@@ -41,17 +41,8 @@ PreFattura LeggiPreFattura(TTabXForm& ctx, qint64 id)
         p.numero = q.field(1).asString();
     }
     q.close();
-    if (!p.esiste || p.numero.isEmpty())
-        return p;
-    q.setSql(QStringList{QStringLiteral("SELECT ID"), QStringLiteral("FROM PREFATT"),
-                         QStringLiteral("WHERE (DATAFATTURA=:DATAFATTURA)"),
-                         QStringLiteral("AND(NFATTURA STARTING WITH :PREFISSO)"),
-                         QStringLiteral("ORDER BY ID")});
-    q.setDate(QStringLiteral("DATAFATTURA"), p.data);
-    q.setString(QStringLiteral("PREFISSO"), p.numero + QStringLiteral("INT"));
-    for (q.open(); !q.eof(); q.next())
-        p.interne << q.field(0).asInt64();
-    q.close();
+    if (p.esiste && !p.numero.isEmpty())
+        p.interne = IdInterne(ctx, PreFatt(), p.data, p.numero);
     return p;
 }
 

@@ -81,6 +81,49 @@ int PrimaRigaLibera(TTabXForm& ctx, const Serie& s, qint64 id)
     return massimo > 0 ? massimo + 1 : 1;
 }
 
+// The document's key; false, with the family's message, when `id` is none.
+bool ChiaveDocumento(const QString& id, qint64& chiave, const char* errore, QString& messaggio)
+{
+    if (IdDocumento(id, chiave))
+        return true;
+    messaggio = QString::fromUtf8(errore);
+    return false;
+}
+
+// The first free line number; false, with the family's message, when it cannot be read.
+bool RigaLibera(TTabXForm& ctx, const Serie& s, qint64 id, const char* errore, int& n,
+                QString& messaggio)
+{
+    try {
+        n = PrimaRigaLibera(ctx, s, id);
+        return true;
+    } catch (const db::Error&) {
+        messaggio = QString::fromUtf8(errore);
+        return false;
+    }
+}
+
+// Whether the query, its values bound, finds a row.
+bool TrovaRiga(db::Query& q)
+{
+    q.open();
+    const bool trovata = !q.eof();
+    q.close();
+    return trovata;
+}
+
+// Whether the document holds a line reading `descrizione`, as `t` sees it.
+bool RigaPresente(TTabXForm& ctx, db::Transaction& t, const Serie& s, qint64 id,
+                  const QString& descrizione)
+{
+    db::Query q(ctx.IBDatabase1, t);
+    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 1 FROM ") + s.righe,
+                         QStringLiteral("WHERE (IDFATTURA=:ID) AND (DESCRIZIONE=:DESCRIZIONE)")});
+    q.setInt(QStringLiteral("ID"), id);
+    q.setString(QStringLiteral("DESCRIZIONE"), descrizione);
+    return TrovaRiga(q);
+}
+
 // A line that carries text only (or nothing: a blank line).
 Istruzione RigaDiTesto(const Serie& s, qint64 id, int nriga, const QString& testo)
 {
@@ -128,15 +171,12 @@ bool ScriviRighe(TTabXForm& ctx, const QList<Istruzione>& righe, bool commit, co
 bool ScriviTesto(TTabXForm& ctx, const Serie& s, qint64 id, const QStringList& testo, bool commit,
                  const char* errore, QString& messaggio)
 {
-    QList<Istruzione> righe;
-    try {
-        int n = PrimaRigaLibera(ctx, s, id);
-        for (const QString& r : testo)
-            righe << RigaDiTesto(s, id, n++, r);
-    } catch (const db::Error&) {
-        messaggio = QString::fromUtf8(errore);
+    int n = 1;
+    if (!RigaLibera(ctx, s, id, errore, n, messaggio))
         return false;
-    }
+    QList<Istruzione> righe;
+    for (const QString& r : testo)
+        righe << RigaDiTesto(s, id, n++, r);
     return ScriviRighe(ctx, righe, commit, errore, messaggio);
 }
 
@@ -197,10 +237,8 @@ bool GeneraTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id, bool 
 {
     messaggio.clear();
     qint64 chiave = 0;
-    if (!IdDocumento(id, chiave)) {
-        messaggio = QString::fromUtf8(kErrorePrestazione);
+    if (!ChiaveDocumento(id, chiave, kErrorePrestazione, messaggio))
         return false;
-    }
     db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
     q.setSql(QStringList{
         QStringLiteral("SELECT CODICEPRESTAZIONE,CODICEPROFESSIONISTA,COALESCE(PERCIVA,0) AS "
@@ -238,16 +276,12 @@ bool GeneraTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id, bool 
     }
     q.close();
 
-    QList<Istruzione> righe;
+    // The test found no line; the free number still comes from the document, so that a
+    // caller that skipped the test appends instead of clashing with line 1.
     int n = 1;
-    try {
-        // The test found no line; the free number still comes from the document, so that a
-        // caller that skipped the test appends instead of clashing with line 1.
-        n = PrimaRigaLibera(ctx, s, chiave);
-    } catch (const db::Error&) {
-        messaggio = QString::fromUtf8(kErrorePrestazione);
+    if (!RigaLibera(ctx, s, chiave, kErrorePrestazione, n, messaggio))
         return false;
-    }
+    QList<Istruzione> righe;
     righe << Istruzione{
         {QStringLiteral("INSERT INTO %1 (IDFATTURA,NRIGA,QUANTITA,DESCRIZIONE,PREZZOUNITARIO,"
                         "IMPORTO,CODICEPRESTAZIONE,PERCENTUALE,ALIQUOTAIVA)")
@@ -283,10 +317,7 @@ bool ValutaGenTestoPrestazColl(TTabXForm& ctx, const QString& professionista,
                                         "(CODICEPRESTPRINCIPALE=:CODICEPRESTAZIONE)")});
     q.setString(QStringLiteral("CODICEPROFESSIONISTA"), professionista);
     q.setString(QStringLiteral("CODICEPRESTAZIONE"), prestazione);
-    q.open();
-    const bool trovato = !q.eof();
-    q.close();
-    return trovato;
+    return TrovaRiga(q);
 }
 
 bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
@@ -296,10 +327,8 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
 {
     messaggio.clear();
     qint64 chiave = 0;
-    if (!IdDocumento(id, chiave)) {
-        messaggio = QString::fromUtf8(kErroreCollegata);
+    if (!ChiaveDocumento(id, chiave, kErroreCollegata, messaggio))
         return false;
-    }
     db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
     // One linked service per principal service: of several, the first in code order.
     q.setSql(QStringList{
@@ -334,12 +363,8 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
     const QStringList righeTesto = Righe(SuUnaRiga(testo));
 
     int n = 1;
-    try {
-        n = PrimaRigaLibera(ctx, s, chiave);
-    } catch (const db::Error&) {
-        messaggio = QString::fromUtf8(kErroreCollegata);
+    if (!RigaLibera(ctx, s, chiave, kErroreCollegata, n, messaggio))
         return false;
-    }
     QList<Istruzione> righe;
     righe << Istruzione{{QStringLiteral("INSERT INTO %1 (IDFATTURA,NRIGA)").arg(s.righe),
                          QStringLiteral("VALUES(:IDFATTURA,:NRIGA)")},
@@ -562,10 +587,7 @@ bool ValutaGenTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id)
         q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 1 FROM ") + s.righe,
                              QStringLiteral("WHERE IDFATTURA=:ID")});
         q.setInt(QStringLiteral("ID"), chiave);
-        q.open();
-        const bool conTesto = !q.eof();
-        q.close();
-        if (!conTesto)
+        if (!TrovaRiga(q))
             return false;
     }
     const QString prima = RigaRiconoscibile(Righe(testo));
@@ -573,13 +595,7 @@ bool ValutaGenTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id)
         return false;
     t->commit();
     t->start();
-    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 1 FROM ") + s.righe,
-                         QStringLiteral("WHERE (IDFATTURA=:ID) AND (DESCRIZIONE=:DESCRIZIONE)")});
-    q.setInt(QStringLiteral("ID"), chiave);
-    q.setString(QStringLiteral("DESCRIZIONE"), prima);
-    q.open();
-    const bool presente = !q.eof();
-    q.close();
+    const bool presente = RigaPresente(ctx, *t, s, chiave, prima);
     t->commit();
     return !presente;
 }
@@ -589,10 +605,8 @@ bool GeneraTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id, bool c
 {
     messaggio.clear();
     qint64 chiave = 0;
-    if (!IdDocumento(id, chiave)) {
-        messaggio = QString::fromUtf8(kErroreComSpe);
+    if (!ChiaveDocumento(id, chiave, kErroreComSpe, messaggio))
         return false;
-    }
     return ScriviTesto(ctx, s, chiave, Righe(ctx.ValoreMTabX(QStringLiteral("TestoComSpe"))),
                        commit, kErroreComSpe, messaggio);
 }
@@ -635,15 +649,7 @@ bool VerificaPresenzaTestoConsenso730(TTabXForm& ctx, const QString& id, const S
         RigaRiconoscibile(Righe(ctx.ValoreMTabX(QStringLiteral("FraseConsenso730_0"))));
     if (prima.isEmpty())
         return false;
-    db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
-    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 1 FROM ") + s.righe,
-                         QStringLiteral("WHERE (IDFATTURA=:ID) AND (DESCRIZIONE=:DESCRIZIONE)")});
-    q.setInt(QStringLiteral("ID"), chiave);
-    q.setString(QStringLiteral("DESCRIZIONE"), prima);
-    q.open();
-    const bool presente = !q.eof();
-    q.close();
-    return presente;
+    return RigaPresente(ctx, TransazionePrincipale(ctx), s, chiave, prima);
 }
 
 bool GeneraTestoConsenso730(TTabXForm& ctx, const QString& id, const Serie& s, bool commit,
@@ -655,10 +661,8 @@ bool GeneraTestoConsenso730(TTabXForm& ctx, const QString& id, const Serie& s, b
     if (RigaRiconoscibile(frase).isEmpty())
         return true;
     qint64 chiave = 0;
-    if (!IdDocumento(id, chiave)) {
-        messaggio = QString::fromUtf8(kErroreConsenso);
+    if (!ChiaveDocumento(id, chiave, kErroreConsenso, messaggio))
         return false;
-    }
     return ScriviTesto(ctx, s, chiave, QStringList{QString()} + frase, commit, kErroreConsenso,
                        messaggio);
 }

@@ -51,25 +51,6 @@ TConsultaRegistro& SeamEdita()
     return edita;
 }
 
-bool Blocca(TFattureForm* f, const QString& id, bool blocca)
-{
-    core::TDataModuleKestrumF* d = f->DataModuleKestrumF();
-    if (!d)
-        return false;
-    switch (f->Serie()) {
-    case 1:
-        return d->CheckLockPreFatt(id, blocca);
-    case 2:
-        return d->CheckLockFattur2(id, blocca);
-    case 3:
-        return d->CheckLockFattur3(id, blocca);
-    case 4:
-        return d->CheckLockFtProf(id, blocca);
-    default:
-        return d->CheckLockFatture(id, blocca);
-    }
-}
-
 bool Impostazione(TFattureForm* f, const char* nome)
 {
     core::TTabXForm* c = f->Contesto();
@@ -180,12 +161,12 @@ void TComandiFatture::CambiaFlag(const char* colonna, const char* domandaSetta,
         ui::prompts().warning(kInterna);
         return;
     }
-    if (!Blocca(f_, id, true))
+    if (!f_->Blocca(id, true))
         return;
     // The flag as it is now, under the lock: the list may be older.
     const QVariantMap riga = f_->Dati()->Testata(id);
     if (riga.isEmpty()) {
-        Blocca(f_, id, false);
+        f_->Blocca(id, false);
         ui::prompts().warning(kCancellato);
         f_->Riapri(id);
         return;
@@ -193,7 +174,7 @@ void TComandiFatture::CambiaFlag(const char* colonna, const char* domandaSetta,
     const bool posto =
         riga.value(QLatin1String(colonna)).toString().trimmed() == QLatin1String("1");
     if (!ui::prompts().yesNo(QString::fromUtf8(posto ? domandaTogli : domandaSetta))) {
-        Blocca(f_, id, false);
+        f_->Blocca(id, false);
         return;
     }
     Scrivi(id, {{QLatin1String(colonna), posto ? QStringLiteral("0") : QStringLiteral("1")}},
@@ -248,7 +229,7 @@ bool TComandiFatture::Scrivi(const QString& id, const QVariantMap& valori, Porta
 {
     core::TDataModuleKestrumF* d = f_->DataModuleKestrumF();
     core::TTabXForm* c = f_->Contesto();
-    if (!d || !c || !Blocca(f_, id, true))
+    if (!d || !c || !f_->Blocca(id, true))
         return false;
     switch (ScriviModificaDocumento(*c, f_->Dati()->serie(), *d->TransactionLockFatture(), id,
                                     valori, portata == Portata::ConInterne)) {
@@ -421,8 +402,8 @@ void TComandiFatture::FrameFattureEdit1_1ButtonRitornaVelmoClick()
         }
     }
     // Only a test: another operator's lock is said, and the acceptance still stops on it.
-    if (Blocca(f_, id, true))
-        Blocca(f_, id, false);
+    if (f_->Blocca(id, true))
+        f_->Blocca(id, false);
 
     TRitornaPrevVelmoForm d(f_);
     d.setWindowIcon(f_->windowIcon());
@@ -481,7 +462,7 @@ void TComandiFatture::GestioneScadenze()
         return;
     }
     // Held while the library's window is open.
-    if (!Blocca(f_, id, true))
+    if (!f_->Blocca(id, true))
         return;
     os::Library vendu(QStringLiteral("Vendu"));
     if (!vendu.load()) {
@@ -503,7 +484,7 @@ void TComandiFatture::GestioneScadenze()
         ui::prompts().error(kErrore);
         return;
     }
-    Blocca(f_, id, false);
+    f_->Blocca(id, false);
 }
 
 } // namespace documents

@@ -52,7 +52,14 @@ double LeggiOZero(const QString& testo)
     return v;
 }
 
-QString Testo(double v)
+double Numero(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? 0.0 : v.toDouble();
+}
+
+} // namespace
+
+QString TestoNumeroRiga(double v)
 {
     QString t = core::TestoNumeroDigitabile(v, 2);
     if (t.contains(QLatin1Char(','))) {
@@ -63,13 +70,6 @@ QString Testo(double v)
     }
     return t;
 }
-
-double Numero(const QVariant& v)
-{
-    return v.isNull() || !v.isValid() ? 0.0 : v.toDouble();
-}
-
-} // namespace
 
 double CostoNetto(double base, double percentuale)
 {
@@ -229,8 +229,8 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
     ButtonOk->setDefault(true);
     core::VirgolaDecimale(EditPercentuale);
     core::VirgolaDecimale(EditCostoNetto);
-    EditPercentuale->setText(Testo(percentuale));
-    EditCostoNetto->setText(Testo(CostoNetto(prezzo, percentuale)));
+    EditPercentuale->setText(TestoNumeroRiga(percentuale));
+    EditCostoNetto->setText(TestoNumeroRiga(CostoNetto(prezzo, percentuale)));
     Collega(ButtonPercentuale, &QPushButton::clicked, this,
             [this] { EditPercentuale->setFocus(); });
     Collega(ButtonCostoNetto, &QPushButton::clicked, this, [this] { EditCostoNetto->setFocus(); });
@@ -248,7 +248,8 @@ void TCostiNetForm::EditPercentualeChange()
     if (aggiorna_)
         return;
     aggiorna_ = true;
-    EditCostoNetto->setText(Testo(CostoNetto(prezzo_, LeggiOZero(EditPercentuale->text()))));
+    EditCostoNetto->setText(
+        TestoNumeroRiga(CostoNetto(prezzo_, LeggiOZero(EditPercentuale->text()))));
     aggiorna_ = false;
 }
 
@@ -259,7 +260,7 @@ void TCostiNetForm::EditCostoNettoChange()
     aggiorna_ = true;
     double perc = 0;
     if (PercentualeDaCosto(prezzo_, LeggiOZero(EditCostoNetto->text()), perc))
-        EditPercentuale->setText(Testo(perc));
+        EditPercentuale->setText(TestoNumeroRiga(perc));
     else
         EditPercentuale->clear();
     aggiorna_ = false;
@@ -324,7 +325,7 @@ TInsSconForm::TInsSconForm(QWidget* owner, double prezzo) : TConGuardia<QDialog>
     g->addWidget(ButtonOk, 3, 0);
     g->addWidget(ButtonCancel, 3, 1);
     ButtonOk->setDefault(true);
-    EditPrezzoCorrente->setText(Testo(prezzo));
+    EditPrezzoCorrente->setText(TestoNumeroRiga(prezzo));
     Collega(EditPercSconto, &QLineEdit::editingFinished, this, &TInsSconForm::EditPercScontoExit);
     Collega(ButtonOk, &QPushButton::clicked, this, &TInsSconForm::ButtonOkClick);
     Collega(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -336,8 +337,8 @@ void TInsSconForm::EditPercScontoExit()
     if (EditPrezzoCorrente->text().trimmed().isEmpty() ||
         EditPercSconto->text().trimmed().isEmpty())
         return;
-    EditImportoScontato->setText(Testo(PrezzoScontato(LeggiOZero(EditPrezzoCorrente->text()),
-                                                      LeggiOZero(EditPercSconto->text()))));
+    EditImportoScontato->setText(TestoNumeroRiga(PrezzoScontato(
+        LeggiOZero(EditPrezzoCorrente->text()), LeggiOZero(EditPercSconto->text()))));
 }
 
 void TInsSconForm::ButtonOkClick()
@@ -361,15 +362,22 @@ void TInsSconForm::ButtonOkClick()
 // ---------------------------------------------------------------------------------------------
 // The line commands of the body page's row editor
 
-void TFrameFattureTestoEdit::ButtonCodicePrestazioneClick()
+bool TFrameFattureTestoEdit::RigaDaModificare()
 {
     if (!tab_ || solaLettura_)
-        return;
+        return false;
     tab_->PostaModifiche();
     if (tab_->NumeroRighe() == 0) {
         ui::prompts().warning(QStringLiteral("Inserire prima una riga"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TFrameFattureTestoEdit::ButtonCodicePrestazioneClick()
+{
+    if (!RigaDaModificare())
+        return;
     if (professionista_.isEmpty()) {
         ui::prompts().warning(
             QStringLiteral("E' necessario specificare prima il professionista nella testata"));
@@ -418,13 +426,8 @@ void TFrameFattureTestoEdit::RiportaPrestazione(const QString& codice)
 
 void TFrameFattureTestoEdit::ButtonPercentualeClick()
 {
-    if (!tab_ || solaLettura_)
+    if (!RigaDaModificare())
         return;
-    tab_->PostaModifiche();
-    if (tab_->NumeroRighe() == 0) {
-        ui::prompts().warning(QStringLiteral("Inserire prima una riga"));
-        return;
-    }
     const QString codice = tab_->Valore(QStringLiteral("CodicePrestazione")).toString().trimmed();
     if (codice.isEmpty()) {
         ui::prompts().information(QStringLiteral("Impostare la prestazione"));
@@ -435,7 +438,7 @@ void TFrameFattureTestoEdit::ButtonPercentualeClick()
                           !LeggiPrestazioneStandard(*ctx_, codice).isEmpty();
     double percentuale = 0;
     if (standard) {
-        QString testo = Testo(attuale);
+        QString testo = TestoNumeroRiga(attuale);
         if (!ui::prompts().input(QStringLiteral("Impostazione percentuale"),
                                  QStringLiteral("Inserire la percentuale"), testo))
             return;
@@ -458,13 +461,8 @@ void TFrameFattureTestoEdit::ButtonPercentualeClick()
 
 void TFrameFattureTestoEdit::ButtonPrezzoUnitarioClick()
 {
-    if (!tab_ || solaLettura_)
+    if (!RigaDaModificare())
         return;
-    tab_->PostaModifiche();
-    if (tab_->NumeroRighe() == 0) {
-        ui::prompts().warning(QStringLiteral("Inserire prima una riga"));
-        return;
-    }
     std::unique_ptr<TInsSconForm> f(
         TInsSconForm::CreaConPrezzo(this, Numero(tab_->Valore(QStringLiteral("PrezzoUnitario")))));
     if (f->exec() != QDialog::Accepted || f->EditImportoScontato->text().trimmed().isEmpty())
@@ -618,7 +616,7 @@ bool TFrameFattureTestoEdit::CheckPrestazioniCollegate(const QString& id)
         ui::prompts().warning(QStringLiteral("Attenzione: alla prestazione ") + s +
                               QStringLiteral(" risulta collegata la prestazione ") + l +
                               QStringLiteral(" che comporta un ulteriore adddebito di ") +
-                              Testo(importo) + QStringLiteral(" euro."));
+                              TestoNumeroRiga(importo) + QStringLiteral(" euro."));
         r = dove + static_cast<int>(pezzi.size()) - 1;
     }
     postaAttiva_ = era;

@@ -99,6 +99,8 @@ public:
 
     using TFinestraRecord::Riapri;
     using TFinestraRecord::SettaPagina;
+    // The document's lock in its series: (id, true) takes it, (id, false) releases it.
+    bool Blocca(const QString& id, bool blocca);
 
 protected:
     QString ChiaveNuova() override { return {}; }
@@ -123,7 +125,6 @@ private:
     void PrimaDiAprireDocumenti();
     void Formatta(core::TDataSet& d);
     void MostraCorrente();
-    bool Blocca(const QString& id, bool blocca);
     bool Inserisci(QString& id, int tipoIva);
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;

@@ -436,16 +436,9 @@ bool TGraficaFatture::Blocca(const QString& id, bool prendi)
 
 void TGraficaFatture::VaiAGrafica()
 {
-    const QString id = finestra_->ChiaveGriglia();
-    if (id.isEmpty()) {
-        ui::prompts().information(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
+    const QString id = DocumentoDaAprire(*finestra_, *ctx_, serie_);
+    if (id.isEmpty())
         return;
-    }
-    if (!VerificaEsistenza(*ctx_, serie_, id)) {
-        ui::prompts().warning(
-            QStringLiteral("Il record selezionato è stato cancellato da un altro utente"));
-        return;
-    }
     // The reasons are judged on the header read after the lock was asked for.
     const bool bloccato = Blocca(id, true);
     QString motivo = bloccato ? Motivo(LeggiTestataTesto(*ctx_, serie_, id)) : kOccupato;

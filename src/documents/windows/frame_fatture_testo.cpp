@@ -293,18 +293,7 @@ QString TFrameFattureTestoEdit::TestoValore(const QString& campo, const QVariant
 {
     if (v.isNull() || !v.isValid())
         return {};
-    if (CampoNumero(campo)) {
-        // "0.##": the decimals the value has, with the comma.
-        QString t = core::TestoNumeroDigitabile(v.toDouble(), 2);
-        if (t.contains(QLatin1Char(','))) {
-            while (t.endsWith(QLatin1Char('0')))
-                t.chop(1);
-            if (t.endsWith(QLatin1Char(',')))
-                t.chop(1);
-        }
-        return t;
-    }
-    return v.toString();
+    return CampoNumero(campo) ? TestoNumeroRiga(v.toDouble()) : v.toString();
 }
 
 QVariant TFrameFattureTestoEdit::LeggiValore(const QString& campo, const QString& testo,
@@ -411,18 +400,6 @@ void TFrameFattureTestoEdit::Scrivi(const QString& campo, const QVariant& valore
     tab_->ProteggiSolaLettura(true);
 }
 
-void TFrameFattureTestoEdit::Rinumera(int da, int passo)
-{
-    const int c = tab_->IndiceCampo(QStringLiteral("NRiga"));
-    tab_->ProteggiSolaLettura(false);
-    for (int r = 0; r < tab_->NumeroRighe(); ++r) {
-        const int n = tab_->ValoreIn(r, c).toInt();
-        if (n >= da)
-            tab_->Imposta(r, QStringLiteral("NRiga"), n + passo);
-    }
-    tab_->ProteggiSolaLettura(true);
-}
-
 void TFrameFattureTestoEdit::NuovaRiga()
 {
     core::TConFlag inserimento(flag_->Inserimento);
@@ -448,9 +425,7 @@ void TFrameFattureTestoEdit::InserimentoRiga()
                            : tab_->Valore(QStringLiteral("NRiga")).toInt();
     const bool era = postaAttiva_;
     postaAttiva_ = false;
-    tab_->DisabilitaControlli();
-    Rinumera(numero, 1);
-    tab_->AbilitaControlli();
+    core::RinumeraRighe(*tab_, QStringLiteral("NRiga"), numero, 1);
     const bool aggiunta = tab_->Aggiungi();
     if (aggiunta) {
         Scrivi(QStringLiteral("NRiga"), numero);
@@ -477,9 +452,7 @@ void TFrameFattureTestoEdit::EliminaRiga()
     postaAttiva_ = false;
     const bool eliminata = tab_->Elimina();
     if (eliminata) {
-        tab_->DisabilitaControlli();
-        Rinumera(numero + 1, -1);
-        tab_->AbilitaControlli();
+        core::RinumeraRighe(*tab_, QStringLiteral("NRiga"), numero + 1, -1);
         flag_->Modificata = true;
     }
     postaAttiva_ = true;
@@ -740,18 +713,26 @@ QString TTestoFatture::MotivoSolaLettura(const QString& id)
     return {};
 }
 
-void TTestoFatture::VaiAlTesto()
+QString DocumentoDaAprire(TFattureForm& finestra, core::TTabXForm& ctx, const Serie& s)
 {
-    const QString id = finestra_->ChiaveGriglia();
+    const QString id = finestra.ChiaveGriglia();
     if (id.isEmpty()) {
         ui::prompts().information(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
-        return;
+        return {};
     }
-    if (!VerificaEsistenza(*ctx_, serie_, id)) {
+    if (!VerificaEsistenza(ctx, s, id)) {
         ui::prompts().warning(
             QStringLiteral("Il record selezionato è stato cancellato da un altro utente"));
-        return;
+        return {};
     }
+    return id;
+}
+
+void TTestoFatture::VaiAlTesto()
+{
+    const QString id = DocumentoDaAprire(*finestra_, *ctx_, serie_);
+    if (id.isEmpty())
+        return;
     if (serie_.numero == 4)
         FrameFattureTestoEdit1->ImpostaProfessionista(finestra_->Professionista());
     if (!Pagina->Vai(id))

@@ -135,10 +135,12 @@ private:
     bool PostaCampo(const Legame& l);
     // Before the current line is left: the amount again, and the amount-needs-a-service rule.
     void RegolaRiga();
-    void Rinumera(int da, int passo);
     void ColonneServizio(bool scrivibili);
     // Writes a field of the current line, read-only ones included (the list's own code).
     void Scrivi(const QString& campo, const QVariant& valore);
+    // Whether a line command may change the current line: the editor posted, the list
+    // editable and holding a line (warns when it holds none).
+    bool RigaDaModificare();
     // Moves to the line after the current one (stays on the last).
     void Avanti();
     // A line appended (or inserted before the current one) holding `descrizione`.
@@ -216,5 +218,9 @@ private:
     core::TDataModuleKestrumF* dm_;
     const Serie& serie_;
 };
+
+// The window's current document, for a page that opens on it; empty, after telling the user,
+// when there is none or another operator deleted it.
+QString DocumentoDaAprire(TFattureForm& finestra, core::TTabXForm& ctx, const Serie& s);
 
 } // namespace documents

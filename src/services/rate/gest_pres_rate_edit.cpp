@@ -206,13 +206,7 @@ QString TGruppoConsenso::Valore() const
 TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Rate_FrameEdit1"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
-    auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c, int span = 1) {
-        g->addWidget(new QLabel(testo, this), r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
+    auto* g = GrigliaCampi();
     EditDataRata = Campo(this, QStringLiteral("EditDataRata"), 0, true);
     EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
     EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, true);
@@ -234,22 +228,22 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
     RadioConsenso->setEnabled(false);
 
     ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
-    etichetta(QStringLiteral("Data rata"), EditDataRata, 0, 0);
+    Etichetta(this, g, QStringLiteral("Data rata"), EditDataRata, 0, 0);
     g->addWidget(ButtonNRata, 0, 2);
     g->addWidget(EditNRata, 0, 3);
-    etichetta(QStringLiteral("Piano pagamento"), EditPianoPagamento, 1, 0);
-    etichetta(QStringLiteral("Pagato"), EditPagato, 1, 2);
-    etichetta(QStringLiteral("Motivo rata"), EditMotivoRata, 2, 0);
-    etichetta(QStringLiteral("Note"), EditNote, 2, 2);
+    Etichetta(this, g, QStringLiteral("Piano pagamento"), EditPianoPagamento, 1, 0);
+    Etichetta(this, g, QStringLiteral("Pagato"), EditPagato, 1, 2);
+    Etichetta(this, g, QStringLiteral("Motivo rata"), EditMotivoRata, 2, 0);
+    Etichetta(this, g, QStringLiteral("Note"), EditNote, 2, 2);
     g->addWidget(RadioConsenso, 3, 0, 1, 4);
-    etichetta(QStringLiteral("Ciclo di cura"), EditCicloDiCura, 4, 0);
-    etichetta(QStringLiteral("Stato c.d.c."), EditStatoCdc, 4, 2);
-    etichetta(QStringLiteral("Tipo piano"), EditTipoPiano, 5, 0);
-    etichetta(QStringLiteral("ID parcella"), EditCodiceParcella, 6, 0);
-    etichetta(QStringLiteral("N° parcella"), EditNumeroParcella, 6, 2);
-    etichetta(QStringLiteral("Pagamento"), EditPagamento, 7, 0);
+    Etichetta(this, g, QStringLiteral("Ciclo di cura"), EditCicloDiCura, 4, 0);
+    Etichetta(this, g, QStringLiteral("Stato c.d.c."), EditStatoCdc, 4, 2);
+    Etichetta(this, g, QStringLiteral("Tipo piano"), EditTipoPiano, 5, 0);
+    Etichetta(this, g, QStringLiteral("ID parcella"), EditCodiceParcella, 6, 0);
+    Etichetta(this, g, QStringLiteral("N° parcella"), EditNumeroParcella, 6, 2);
+    Etichetta(this, g, QStringLiteral("Pagamento"), EditPagamento, 7, 0);
     g->addWidget(EditDescrizionePagamento, 7, 2, 1, 2);
-    etichetta(QStringLiteral("Intestatario"), EditIntestatario, 8, 0);
+    Etichetta(this, g, QStringLiteral("Intestatario"), EditIntestatario, 8, 0);
     g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
 
     PanelIntestatari = new QWidget(this);
@@ -272,7 +266,6 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
     CheckEscludiRiporto->setChecked(true);
     g->addWidget(CheckEscludiRiporto, 10, 0, 1, 4);
 
-    auto* pulsanti = new QVBoxLayout;
     ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
     ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit"));
     ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
@@ -282,15 +275,12 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
                                       QStringLiteral("Consulta parcelle"));
     ButtonTornaAScheda =
         Pulsante(this, QStringLiteral("ButtonTornaAScheda"), QStringLiteral("Torna a scheda"));
-    for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonEditaParcella,
-                           ButtonConsultaParcelle, ButtonTornaAScheda})
-        pulsanti->addWidget(b);
-    pulsanti->addStretch();
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 1);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi({ButtonNuovo, ButtonEdit, ButtonElimina, ButtonEditaParcella,
+                                 ButtonConsultaParcelle, ButtonTornaAScheda}));
 
     TimerIntestatario = Timer(this, QStringLiteral("TimerIntestatario"));
     TimerPagamento = Timer(this, QStringLiteral("TimerPagamento"));
@@ -368,9 +358,7 @@ void TFrameGestPresRateEdit1::TimerCodiceClienteTimer()
 TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Rate_FrameEdit2"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
+    auto* g = GrigliaCampi();
     EditDataRata = new TEditData(this);
     EditDataRata->setObjectName(QStringLiteral("EditDataRata"));
     EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
@@ -417,10 +405,7 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
-        g->addWidget(b, r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
+    const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c) { Coppia(g, b, w, r, c); };
     coppia(ButtonDataRata, EditDataRata, 0, 0);
     coppia(ButtonNRata, EditNRata, 0, 2);
     coppia(ButtonPianoPagamento, EditPianoPagamento, 1, 0);
@@ -438,14 +423,10 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
     coppia(ButtonIntestatario, EditIntestatario, 8, 0);
     g->addWidget(EditRagSocIntestatario, 8, 2, 1, 2);
 
-    auto* pulsanti = new QVBoxLayout;
-    pulsanti->addWidget(ButtonMemorizza);
-    pulsanti->addWidget(ButtonAnnulla);
-    pulsanti->addStretch();
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 1);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi({ButtonMemorizza, ButtonAnnulla}));
 
     // The caption buttons move the focus to their field; five of them propose its value. The
     // holder is set when the instalment is made and is not changed here.

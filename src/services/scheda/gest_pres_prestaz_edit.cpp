@@ -96,15 +96,7 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit1"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
-    auto etichetta = [this, g](const QString& testo, QWidget* w, int r, int c, int span = 1) {
-        auto* l = new QLabel(testo, this);
-        g->addWidget(l, r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-        return l;
-    };
+    auto* g = GrigliaCampi();
     EditData = Campo(this, QStringLiteral("EditData"), 0, true);
     EditCodice = Campo(this, QStringLiteral("EditCodice"), 0, true);
     EditDente = Campo(this, QStringLiteral("EditDente"), 0, true);
@@ -126,23 +118,22 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
 
-    etichetta(QStringLiteral("Data"), EditData, 0, 0);
-    etichetta(QStringLiteral("Codice"), EditCodice, 0, 2);
-    etichetta(QStringLiteral("Dente"), EditDente, 0, 4);
-    etichetta(QStringLiteral("Nome prestazione"), EditNomePrestazione, 1, 0, 5);
-    soloMadre_ << etichetta(QStringLiteral("Prezzo"), EditPrezzo, 2, 0) << EditPrezzo;
-    soloMadre_ << etichetta(QStringLiteral("Q."), EditQta, 2, 2) << EditQta;
-    soloMadre_ << etichetta(QStringLiteral("Liv. T"), EditLivelloTariffa, 2, 4)
+    Etichetta(this, g, QStringLiteral("Data"), EditData, 0, 0);
+    Etichetta(this, g, QStringLiteral("Codice"), EditCodice, 0, 2);
+    Etichetta(this, g, QStringLiteral("Dente"), EditDente, 0, 4);
+    Etichetta(this, g, QStringLiteral("Nome prestazione"), EditNomePrestazione, 1, 0, 5);
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Prezzo"), EditPrezzo, 2, 0) << EditPrezzo;
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Q."), EditQta, 2, 2) << EditQta;
+    soloMadre_ << Etichetta(this, g, QStringLiteral("Liv. T"), EditLivelloTariffa, 2, 4)
                << EditLivelloTariffa;
-    etichetta(QStringLiteral("Dottore"), EditDottore, 3, 0);
+    Etichetta(this, g, QStringLiteral("Dottore"), EditDottore, 3, 0);
     g->addWidget(LabelDottore, 3, 2, 1, 4);
-    etichetta(QStringLiteral("Ass. 1"), EditAss1, 4, 0);
-    etichetta(QStringLiteral("Ass. 2"), EditAss2, 4, 2);
-    etichetta(QStringLiteral("Ciclo di cura"), EditCicloCura, 5, 0);
+    Etichetta(this, g, QStringLiteral("Ass. 1"), EditAss1, 4, 0);
+    Etichetta(this, g, QStringLiteral("Ass. 2"), EditAss2, 4, 2);
+    Etichetta(this, g, QStringLiteral("Ciclo di cura"), EditCicloCura, 5, 0);
     g->addWidget(CheckSegnalaz, 5, 2);
-    etichetta(QStringLiteral("ID"), EditID, 5, 4);
+    Etichetta(this, g, QStringLiteral("ID"), EditID, 5, 4);
 
-    auto* pulsanti = new QVBoxLayout;
     ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
     ButtonNuovaSeduta =
         Pulsante(this, QStringLiteral("ButtonNuovaSeduta"), QStringLiteral("Nuova seduta"));
@@ -150,16 +141,13 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
     ButtonCicloCura =
         Pulsante(this, QStringLiteral("ButtonCicloCura"), QStringLiteral("Ciclo di cura"));
-    for (QPushButton* b :
-         {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura})
-        pulsanti->addWidget(b);
-    pulsanti->addStretch();
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 3);
     l->addWidget(MemoNote, 2);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi(
+        {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura}));
 
     TimerDottore = new QTimer(this);
     NomeDopoPausa(this, EditDottore, LabelDottore, TimerDottore, &Dati);
@@ -191,9 +179,7 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     : TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit2"));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(2, 2, 2, 2);
-    g->setVerticalSpacing(2);
+    auto* g = GrigliaCampi();
     EditData = new TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
     EditCodice = Campo(this, QStringLiteral("EditCodice"), 5, false);
@@ -230,37 +216,29 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
         Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
     ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
 
-    auto coppia = [g](QPushButton* b, QWidget* w, int r, int c, int span = 1) {
-        g->addWidget(b, r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
-    coppia(ButtonData, EditData, 0, 0);
-    coppia(ButtonCodice, EditCodice, 0, 2);
-    coppia(ButtonDente, EditDente, 0, 4);
-    coppia(ButtonNome, EditNomePrestazione, 1, 0, 5);
-    coppia(ButtonPrezzo, EditPrezzo, 2, 0);
-    coppia(ButtonQta, EditQta, 2, 2);
-    coppia(ButtonLivello, EditLivelloTariffa, 2, 4);
-    coppia(ButtonDottore, EditDottore, 3, 0);
+    Coppia(g, ButtonData, EditData, 0, 0);
+    Coppia(g, ButtonCodice, EditCodice, 0, 2);
+    Coppia(g, ButtonDente, EditDente, 0, 4);
+    Coppia(g, ButtonNome, EditNomePrestazione, 1, 0, 5);
+    Coppia(g, ButtonPrezzo, EditPrezzo, 2, 0);
+    Coppia(g, ButtonQta, EditQta, 2, 2);
+    Coppia(g, ButtonLivello, EditLivelloTariffa, 2, 4);
+    Coppia(g, ButtonDottore, EditDottore, 3, 0);
     g->addWidget(LabelDottore, 3, 2, 1, 4);
-    coppia(ButtonAss1, EditAss1, 4, 0);
-    coppia(ButtonAss2, EditAss2, 4, 2);
-    coppia(ButtonCiclo, EditCicloCura, 5, 0);
+    Coppia(g, ButtonAss1, EditAss1, 4, 0);
+    Coppia(g, ButtonAss2, EditAss2, 4, 2);
+    Coppia(g, ButtonCiclo, EditCicloCura, 5, 0);
     g->addWidget(CheckSegnalaz, 5, 2);
     soloMadre_ << ButtonPrezzo << EditPrezzo << ButtonQta << EditQta << ButtonLivello
                << EditLivelloTariffa;
     identitaServizio_ << ButtonCodice << EditCodice << ButtonNome << EditNomePrestazione
                       << ButtonDente << EditDente << ButtonCiclo << EditCicloCura << CheckSegnalaz;
 
-    auto* pulsanti = new QVBoxLayout;
-    pulsanti->addWidget(ButtonMemorizza);
-    pulsanti->addWidget(ButtonAnnulla);
-    pulsanti->addStretch();
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(g, 3);
     l->addWidget(MemoNote, 2);
-    l->addLayout(pulsanti);
+    l->addLayout(ColonnaComandi({ButtonMemorizza, ButtonAnnulla}));
 
     // The caption buttons move the focus to their field; three of them act.
     const std::pair<QPushButton*, QWidget*> fuoco[] = {{ButtonDente, EditDente},

@@ -4,14 +4,13 @@
 #include "core/print/st_qor_stampa.h"
 #include "core/text/date_utente.h"
 #include "core/ui/icona_finestra.h"
-#include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
+#include "services/stampa.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -284,14 +283,8 @@ void TStSchePaForm::ButtonStampaClick()
     const TSceltaStampaScheda scelta = Scelta();
     TDatiPannelli dati(*c);
     TStQorStampa lavoro;
-    TStQorParametri& p = lavoro.Parametri;
-    p.Report =
-        QDir(os::nativePath(c->GetV(QStringLiteral("BinDir")))).filePath("report/STSCHEPA.LST");
-    p.Modalita = 1;
-    p.DirectoryTemp = c->GetV(QStringLiteral("TabTempDir"));
-    p.MostraPrintDialog = false;
-    p.MostraProgressBar = true;
-    p.TitoloStampa = QStringLiteral("Stampa scheda paziente");
+    ParametriStampa(lavoro.Parametri, *c, QStringLiteral("STSCHEPA.LST"),
+                    QStringLiteral("Stampa scheda paziente"));
     lavoro.Azione = 1;
     CompilaStampaScheda(lavoro, scelta, paziente_, dati.NominativoPaziente(paziente_),
                         dati.ServiziStampa(paziente_, scelta.Prestazioni, scelta.Ciclo),
@@ -302,14 +295,7 @@ void TStSchePaForm::ButtonStampaClick()
         ui::prompts().information(QStringLiteral("Nessun dato da stampare"));
         return;
     }
-    if (PrimaDiStampare)
-        PrimaDiStampare(lavoro);
-    try {
-        lavoro.Esegui();
-    } catch (const ErroreUtente& e) {
-        ui::prompts().error(QStringLiteral("Errore durante la stampa:") + QLatin1Char('\n') +
-                            e.messaggio());
-    }
+    EseguiStampa(lavoro, PrimaDiStampare);
 }
 
 void TStSchePaForm::showEvent(QShowEvent* event)

@@ -8,14 +8,13 @@
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "platform/db/error.h"
-#include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
+#include "services/stampa.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -352,14 +351,8 @@ void TStudiSetForm::ButtonElencaFattClick()
     MostraPannello(QStringLiteral("Preparazione dati di stampa"));
 
     TStQorStampa lavoro;
-    TStQorParametri& p = lavoro.Parametri;
-    p.Report =
-        QDir(os::nativePath(ctx->GetV(QStringLiteral("BinDir")))).filePath("report/STDETSET.LST");
-    p.Modalita = 1;
-    p.DirectoryTemp = ctx->GetV(QStringLiteral("TabTempDir"));
-    p.MostraPrintDialog = false;
-    p.MostraProgressBar = true;
-    p.TitoloStampa = QStringLiteral("Stampa dettagli Settore");
+    ParametriStampa(lavoro.Parametri, *ctx, QStringLiteral("STDETSET.LST"),
+                    QStringLiteral("Stampa dettagli Settore"));
     lavoro.Azione = CheckEditaReport->isChecked() ? 4 : 1;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const int n = static_cast<int>(righe.size());
@@ -375,14 +368,7 @@ void TStudiSetForm::ButtonElencaFattClick()
                                  });
     LabelElab->setText(QStringLiteral("Caricamento dati di stampa"));
     LabelElab->repaint();
-    if (PrimaDiStampare)
-        PrimaDiStampare(lavoro);
-    try {
-        lavoro.Esegui();
-    } catch (const ErroreUtente& e) {
-        ui::prompts().error(QStringLiteral("Errore durante la stampa:") + QLatin1Char('\n') +
-                            e.messaggio());
-    }
+    EseguiStampa(lavoro, PrimaDiStampare);
 }
 
 void TStudiSetForm::ButtonAzzeraClick()

@@ -377,6 +377,24 @@ TEST_F(Testo, CostiNettiEPrezzoScontatoSiCalcolanoAlCentesimo)
     EXPECT_EQ(pilota.passiRimasti(), 0);
 }
 
+TEST_F(Testo, IComandiDiRigaSenzaRigheChiedonoPrimaUnaRigaENonApronoNulla)
+{
+    TTestoFatture& t = entra(0, documentoVuoto());
+    prompts.pushAnswer(ui::Answer::Yes);
+    t.FrameFattureTestoButton1->ButtonElimina->click();
+    ASSERT_EQ(t.Pagina->TableLista.NumeroRighe(), 0);
+    prompts.clear();
+    TFrameFattureTestoEdit* e = t.FrameFattureTestoEdit1;
+    e->ImpostaProfessionista(QStringLiteral("0001"));
+    PilotaDialoghi pilota;
+    e->ButtonCodicePrestazioneClick();
+    e->ButtonPercentualeClick();
+    e->ButtonPrezzoUnitarioClick();
+    EXPECT_EQ(avvisi(), QStringList(3, QStringLiteral("Inserire prima una riga")));
+    EXPECT_TRUE(pilota.finestre().isEmpty());
+    EXPECT_EQ(t.Pagina->TableLista.NumeroRighe(), 0);
+}
+
 TEST_F(Testo, UnaFraseDiTreRigheEntraDopoLaRigaCorrente)
 {
     esegui(QStringLiteral("INSERT INTO FRASI (CODICE, TITOLO, MEMOFRASI) VALUES (9, 'TRE', "

@@ -449,6 +449,22 @@ TEST_F(PannelliTest, TheMasterPictureAndAHostilePatientName)
     EXPECT_FALSE(QFileInfo(QFileInfo(base.path()).dir().filePath("FUORI")).exists());
 }
 
+// A patient without a name: both picture commands say so and neither opens nor creates a thing.
+TEST_F(PannelliTest, ThePictureCommandsWantAPatientWithAName)
+{
+    QTemporaryDir base;
+    ditta.parametro(1, "DEMO", "PercorsoImmagini", base.path());
+    os::ScopedDesktop desktop;
+    archivio->executeImmediate("UPDATE CLIENTI SET RAGSOC='  ' WHERE CODICE='0000003'");
+    TGestPresForm* f = Scheda("0000003");
+    f->Principale_Clienti_ButtonImmagine->click();
+    f->Principale_Clienti_ImageDblClick();
+    EXPECT_EQ(prompts->texts(),
+              QStringList(2, "Il paziente selezionato non ha il nominativo inserito"));
+    EXPECT_EQ(desktop->calls.size(), 0u);
+    EXPECT_TRUE(QDir(base.path()).isEmpty());
+}
+
 // The QR code of the patient's code, the switch that changes only what is shown, and "No RX",
 // which hides picture and code for every patient and stays the user's choice.
 TEST_F(PannelliTest, TheQrCodeTheSwitchAndNoRx)
