@@ -1,7 +1,9 @@
 #include "query/finestre/dialoghi_campi.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/motore/motore_query.h"
@@ -25,19 +27,6 @@
 namespace query {
 
 namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
-template <typename T> T* Nominato(T* w, const QString& nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
 
 QHBoxLayout* Barra(QPushButton* a, QPushButton* b = nullptr)
 {
@@ -106,17 +95,18 @@ TRangeForm::TRangeForm(const QString& campo, int tipo, QWidget* parent)
     setObjectName(QStringLiteral("TRangeForm"));
     Esito = 0;
     Tipo = TipoDataOData(tipo) ? QStringLiteral("Data") : QStringLiteral("Valore");
-    EditData1 = Nominato(new core::TEditData(this), QStringLiteral("EditData1"));
-    EditData2 = Nominato(new core::TEditData(this), QStringLiteral("EditData2"));
-    Edit1 = Nominato(new QLineEdit(this), QStringLiteral("Edit1"));
-    Edit2 = Nominato(new QLineEdit(this), QStringLiteral("Edit2"));
+    EditData1 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData1"));
+    EditData2 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData2"));
+    Edit1 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit1"));
+    Edit2 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit2"));
     const bool date = Tipo == QLatin1String("Data");
     EditData1->setVisible(date);
     EditData2->setVisible(date);
     Edit1->setVisible(!date);
     Edit2->setVisible(!date);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     ButtonOk->setDefault(true);
 
     auto* griglia = new QGridLayout;
@@ -164,18 +154,19 @@ TFormuleForm::TFormuleForm(const TDefinizione& definizione, const QString& campo
     : TDialogoQuery(QStringLiteral("Inserisci Formule"), parent)
 {
     setObjectName(QStringLiteral("TFormuleForm"));
-    ComboCampi = Nominato(new QComboBox(this), QStringLiteral("ComboCampi"));
+    ComboCampi = core::Nominato(new QComboBox(this), QStringLiteral("ComboCampi"));
     ComboCampi->setEditable(true);
     for (const TRigaDefinizione& r : definizione)
         if (r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato)
             ComboCampi->addItem(r.Nome);
     ComboCampi->setEditText(campoCorrente);
-    EditFormula = Nominato(new QLineEdit(this), QStringLiteral("EditFormula"));
-    EditNomeRisposta = Nominato(new QLineEdit(this), QStringLiteral("EditNomeRisposta"));
-    ButtonAggiungiCampo = Pulsante(QStringLiteral("Aggiungi campo alla formula"),
-                                   QStringLiteral("ButtonAggiungiCampo"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    EditFormula = core::Nominato(new QLineEdit(this), QStringLiteral("EditFormula"));
+    EditNomeRisposta = core::Nominato(new QLineEdit(this), QStringLiteral("EditNomeRisposta"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonAggiungiCampo = pulsante(QStringLiteral("Aggiungi campo alla formula"),
+                                   QStringLiteral("ButtonAggiungiCampo"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
 
     auto* aiuto = new QLabel(
         QStringLiteral(
@@ -234,17 +225,18 @@ TRaggMesiForm::TRaggMesiForm(const QStringList& campiData, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Estrazione anni e mesi"), parent)
 {
     setObjectName(QStringLiteral("TRaggMesiForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     ListCampi->addItems(campiData);
-    RadioAnno =
-        Nominato(new QRadioButton(QStringLiteral("Anno"), this), QStringLiteral("RadioAnno"));
-    RadioMese =
-        Nominato(new QRadioButton(QStringLiteral("Mese"), this), QStringLiteral("RadioMese"));
-    EditNome = Nominato(new QLineEdit(this), QStringLiteral("EditNome"));
-    ButtonSelezioneCampo = Pulsante(QStringLiteral("Selezione campo data"),
-                                    QStringLiteral("ButtonSelezioneCampo"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    RadioAnno = core::Nominato(new QRadioButton(QStringLiteral("Anno"), this),
+                               QStringLiteral("RadioAnno"));
+    RadioMese = core::Nominato(new QRadioButton(QStringLiteral("Mese"), this),
+                               QStringLiteral("RadioMese"));
+    EditNome = core::Nominato(new QLineEdit(this), QStringLiteral("EditNome"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonSelezioneCampo =
+        pulsante(QStringLiteral("Selezione campo data"), QStringLiteral("ButtonSelezioneCampo"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
 
     auto* gruppo = new QGroupBox(QStringLiteral("Dato da estrarre:"), this);
     auto* g = new QHBoxLayout(gruppo);
@@ -309,9 +301,10 @@ TEditCondForm::TEditCondForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TEditCondForm"));
     resize(560, 300);
-    Memo = Nominato(new QPlainTextEdit(this), QStringLiteral("Memo"));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    Memo = core::Nominato(new QPlainTextEdit(this), QStringLiteral("Memo"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     ButtonOk->setDefault(true);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Memo, 1);
@@ -342,16 +335,17 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
 {
     Q_UNUSED(ditta);
     setObjectName(QStringLiteral("TOrdETotForm"));
-    ListDisponibili = Nominato(new QListWidget(this), QStringLiteral("ListDisponibili"));
-    ListChiave = Nominato(new QListWidget(this), QStringLiteral("ListChiave"));
-    ListNumerici = Nominato(new QListWidget(this), QStringLiteral("ListNumerici"));
-    ListTotali = Nominato(new QListWidget(this), QStringLiteral("ListTotali"));
-    RadioCrescente = Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
-                              QStringLiteral("RadioCrescente"));
-    RadioDecrescente = Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),
-                                QStringLiteral("RadioDecrescente"));
-    ButtonAggiorna = Pulsante(QStringLiteral("&Aggiorna"), QStringLiteral("ButtonAggiorna"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+    ListDisponibili = core::Nominato(new QListWidget(this), QStringLiteral("ListDisponibili"));
+    ListChiave = core::Nominato(new QListWidget(this), QStringLiteral("ListChiave"));
+    ListNumerici = core::Nominato(new QListWidget(this), QStringLiteral("ListNumerici"));
+    ListTotali = core::Nominato(new QListWidget(this), QStringLiteral("ListTotali"));
+    RadioCrescente = core::Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
+                                    QStringLiteral("RadioCrescente"));
+    RadioDecrescente = core::Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),
+                                      QStringLiteral("RadioDecrescente"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonAggiorna = pulsante(QStringLiteral("&Aggiorna"), QStringLiteral("ButtonAggiorna"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     RadioCrescente->setChecked(true);
 
     QVector<QListWidgetItem*> slot(kChiaveMassima + 1, nullptr);
@@ -540,7 +534,7 @@ TCalcSommaForm::TCalcSommaForm(TMotoreQuery& motore, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Inserimento somma"), parent)
 {
     setObjectName(QStringLiteral("TCalcSommaForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     QStringList campi;
     TDefinizione vuota;
     for (const QString& c : motore.CampiTabella(motore.TabellaPrincipale())) {
@@ -552,12 +546,12 @@ TCalcSommaForm::TCalcSommaForm(TMotoreQuery& motore, QWidget* parent)
     campi.sort();
     ListCampi->addItems(campi);
     EditTitolo =
-        Nominato(new QLineEdit(QStringLiteral("Tot"), this), QStringLiteral("EditTitolo"));
-    ButtonCampo =
-        Pulsante(QStringLiteral("Campo Da Sommare"), QStringLiteral("ButtonCampo"), this);
-    ButtonTitolo = Pulsante(QStringLiteral("Titolo Somma"), QStringLiteral("ButtonTitolo"), this);
-    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+        core::Nominato(new QLineEdit(QStringLiteral("Tot"), this), QStringLiteral("EditTitolo"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCampo = pulsante(QStringLiteral("Campo Da Sommare"), QStringLiteral("ButtonCampo"));
+    ButtonTitolo = pulsante(QStringLiteral("Titolo Somma"), QStringLiteral("ButtonTitolo"));
+    ButtonOk = pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     auto* g = new QGridLayout;
     g->addWidget(ButtonCampo, 0, 0);
     g->addWidget(ListCampi, 0, 1);
@@ -593,14 +587,15 @@ TQRaggruppamentiForm::TQRaggruppamentiForm(QWidget* parent)
     : TDialogoQuery(QStringLiteral("Raggruppamenti"), parent)
 {
     setObjectName(QStringLiteral("TQRaggruppamentiForm"));
-    EditCampoFuoco = Nominato(new QLineEdit(this), QStringLiteral("EditCampoFuoco"));
-    EditNomeConteggi =
-        Nominato(new QLineEdit(QStringLiteral("TOT"), this), QStringLiteral("EditNomeConteggi"));
+    EditCampoFuoco = core::Nominato(new QLineEdit(this), QStringLiteral("EditCampoFuoco"));
+    EditNomeConteggi = core::Nominato(new QLineEdit(QStringLiteral("TOT"), this),
+                                      QStringLiteral("EditNomeConteggi"));
     CheckBoxDeseleziona =
-        Nominato(new QCheckBox(QStringLiteral("Deseleziona tutti i campi"), this),
-                 QStringLiteral("CheckBoxDeseleziona"));
-    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+        core::Nominato(new QCheckBox(QStringLiteral("Deseleziona tutti i campi"), this),
+                       QStringLiteral("CheckBoxDeseleziona"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Campo:"), EditCampoFuoco);
     f->addRow(QStringLiteral("Nome del risultato:"), EditNomeConteggi);

@@ -1,7 +1,9 @@
 #include "query/grafici/grafico_form.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/tabelle_locali.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
@@ -255,20 +257,13 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
     setObjectName(QStringLiteral("GraficoForm"));
     setWindowTitle(QStringLiteral("Elaborazione grafici - Ditta: ") + ditta);
     const auto combo = [this](const char* nome) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
+        return core::Nominato(new QComboBox(this), QString::fromLatin1(nome));
     };
     const auto campo = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        return e;
+        return core::Campo(QString::fromLatin1(nome), this);
     };
     const auto pulsante = [this](const QString& testo, const char* nome) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
+        return core::Pulsante(testo, QString::fromLatin1(nome), this, core::Invio::Escluso);
     };
     EditDescrizione1 = combo("EditDescrizione1");
     EditValore = combo("EditValore");
