@@ -38,22 +38,6 @@ QHBoxLayout* Barra(QPushButton* a, QPushButton* b = nullptr)
     return l;
 }
 
-// Fields offered for totals and for the sum: numbers, money and fixed decimals.
-bool TipoTotale(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::BigInt:
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-    case db::FieldType::Numeric:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool TipoSenzaOrdine(db::FieldType t)
 {
     return t == db::FieldType::Blob || t == db::FieldType::Memo;
@@ -359,7 +343,7 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
             ListDisponibili->addItem(NuovaVoce(c.Nome));
         if (codici.ControlloSuTotali(p))
             ListTotali->addItem(NuovaVoce(c.Nome));
-        else if (TipoTotale(c.Tipo))
+        else if (core::CampoNumerico(c.Tipo))
             ListNumerici->addItem(NuovaVoce(c.Nome));
     }
     for (QListWidgetItem* v : slot)
@@ -476,13 +460,13 @@ TSommaForm::TSommaForm(core::TDataSet& risposta, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Calcolo somma"), parent), risposta_(risposta)
 {
     setObjectName(QStringLiteral("TSommaForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     for (int c = 0; c < risposta.NumeroCampi(); ++c)
-        if (TipoTotale(risposta.Campo(c).Tipo))
+        if (core::CampoNumerico(risposta.Campo(c).Tipo))
             ListCampi->addItem(risposta.NomeCampo(c));
-    ButtonCalcola =
-        Pulsante(QStringLiteral("&Calcola somma"), QStringLiteral("ButtonCalcola"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCalcola = pulsante(QStringLiteral("&Calcola somma"), QStringLiteral("ButtonCalcola"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Selezionare il campo da sommare:"), this));
     l->addWidget(ListCampi);

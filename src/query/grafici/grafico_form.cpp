@@ -374,22 +374,10 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
 
     // The label list: texts, dates and times, numbers.
     for (const core::TCampo& f : risposta_.Campi())
-        switch (f.Tipo) {
-        case db::FieldType::String:
-        case db::FieldType::Date:
-        case db::FieldType::Time:
-        case db::FieldType::Timestamp:
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
+        if (f.Tipo == db::FieldType::String || f.Tipo == db::FieldType::Date ||
+            f.Tipo == db::FieldType::Time || f.Tipo == db::FieldType::Timestamp ||
+            core::CampoNumerico(f.Tipo))
             EditDescrizione1->addItem(f.Nome);
-            break;
-        default:
-            break;
-        }
     EditDescrizione1->setCurrentIndex(-1);
 
     core::Collega(EditDescrizione1, &QComboBox::activated, this,
@@ -463,19 +451,8 @@ void TGraficoForm::EditDescrizione1Change()
     EditValore->clear();
     const QString etichetta = EditDescrizione1->currentText();
     for (const core::TCampo& f : risposta_.Campi())
-        switch (f.Tipo) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
-            if (f.Nome.compare(etichetta, Qt::CaseInsensitive) != 0)
-                EditValore->addItem(f.Nome);
-            break;
-        default:
-            break;
-        }
+        if (core::CampoNumerico(f.Tipo) && f.Nome.compare(etichetta, Qt::CaseInsensitive) != 0)
+            EditValore->addItem(f.Nome);
     EditValore->setCurrentIndex(-1);
     if (ListaCampiAggiunti->count() > 0) {
         ListaCampiAggiunti->clear();
