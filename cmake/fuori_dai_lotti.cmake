@@ -38,12 +38,6 @@ set(VELMO_SORGENTI_FUORI_DAI_LOTTI
     velmo_professionals src/professionals/profilo_contabile.cpp
     velmo_query_finestre src/query/esporta/esporta_query.cpp
     velmo_query_finestre src/query/esporta/esporta_tabella.cpp
-    velmo_query_finestre src/query/finestre/dialoghi_avanzati.cpp
-    velmo_query_finestre src/query/finestre/dialoghi_campi.cpp
-    velmo_query_finestre src/query/finestre/dialoghi_tabelle.cpp
-    velmo_query_finestre src/query/finestre/query_form.cpp
-    velmo_query_finestre src/query/finestre/selezione_query.cpp
-    velmo_query_locale src/query/locale/nim_query_form.cpp
     velmo_query_stampa src/query/stampa/progetto_lst.cpp
     velmo_query_stampa src/query/stampa/stampa_query.cpp
     velmo_query_storico src/query/storico/deposito_locale.cpp

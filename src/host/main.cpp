@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -56,9 +57,10 @@ int NuovaFinestraHost(db::Database& u)
     return id;
 }
 
-// The therapy plans, which the library opens only from its client register: the host opens
-// them itself, on every client or on one, and waits until the window closes.
-int ApriTerapie(int utente, const QString& cliente)
+// Opens, for `utente`, a window that the library opens only from another of its windows: the
+// engine's dialogs and formats, a call, then `apri` makes the window on the call and waits on
+// it through Attendi. Answers the exit code.
+int ApriDalHost(int utente, const std::function<void(core::TChiamata&)>& apri)
 {
     core::InstallaDialoghiMotore();
     core::ImpostaFormatiLibreria();
@@ -66,55 +68,56 @@ int ApriTerapie(int utente, const QString& cliente)
     std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
     if (!chiamata)
         return 1;
-    core::TUsoDataModuleKestrumF dataModule(chiamata->CellaContesto());
-    std::unique_ptr<clients::TTerapieForm> finestra(
-        clients::TTerapieForm::CreaConDataModule(nullptr, &dataModule));
-    if (!cliente.isEmpty())
-        finestra->SettaPerConsEstCli(cliente);
-    printf("Finestra aperta: terapie\n");
-    fflush(stdout);
-    core::MostraEAttendiChiusura(finestra.get());
+    apri(*chiamata);
     return 0;
+}
+
+// Says the window is open (the line callers wait for) and waits until it closes.
+void Attendi(core::TFinestraModulo* finestra, const char* nome)
+{
+    printf("Finestra aperta: %s\n", nome);
+    fflush(stdout);
+    core::MostraEAttendiChiusura(finestra);
+}
+
+// The therapy plans, which the library opens only from its client register: the host opens
+// them itself, on every client or on one.
+int ApriTerapie(int utente, const QString& cliente)
+{
+    return ApriDalHost(utente, [&cliente](core::TChiamata& chiamata) {
+        core::TUsoDataModuleKestrumF dataModule(chiamata.CellaContesto());
+        std::unique_ptr<clients::TTerapieForm> finestra(
+            clients::TTerapieForm::CreaConDataModule(nullptr, &dataModule));
+        if (!cliente.isEmpty())
+            finestra->SettaPerConsEstCli(cliente);
+        Attendi(finestra.get(), "terapie");
+    });
 }
 
 // The professionals' register, which the library opens only from its documents: the host opens
-// it itself, browsing, and waits until the window closes.
+// it itself, browsing.
 int ApriProfessionisti(int utente)
 {
-    core::InstallaDialoghiMotore();
-    core::ImpostaFormatiLibreria();
-    QObject padre;
-    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
-    if (!chiamata)
-        return 1;
-    std::unique_ptr<professionals::TProfessForm> finestra(
-        professionals::TProfessForm::CreaConParametri(nullptr, chiamata->CellaContesto()));
-    printf("Finestra aperta: professionisti\n");
-    fflush(stdout);
-    core::MostraEAttendiChiusura(finestra.get());
-    return 0;
+    return ApriDalHost(utente, [](core::TChiamata& chiamata) {
+        std::unique_ptr<professionals::TProfessForm> finestra(
+            professionals::TProfessForm::CreaConParametri(nullptr, chiamata.CellaContesto()));
+        Attendi(finestra.get(), "professionisti");
+    });
 }
 
 // The recalls of every patient, which the library opens only from its services card: the host
-// opens them itself, as its main menu would, and waits until the window closes. Their "Scheda
-// paziente" opens the services card on the recall's patient in this process.
+// opens them itself, as its main menu would. Their "Scheda paziente" opens the services card on
+// the recall's patient in this process.
 int ApriRichiami(int utente)
 {
-    core::InstallaDialoghiMotore();
-    core::ImpostaFormatiLibreria();
-    QObject padre;
-    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
-    if (!chiamata)
-        return 1;
-    recalls::ImpostaAperturaScheda(
-        [](int u, const QString& paziente) { services::ApriGestPresCli2Form(u, paziente); });
-    core::TUsoDataModuleKestrumF dataModule(chiamata->CellaContesto());
-    std::unique_ptr<recalls::TRichiamiForm> finestra(
-        recalls::TRichiamiForm::CreaConDataModule(nullptr, &dataModule));
-    printf("Finestra aperta: richiami\n");
-    fflush(stdout);
-    core::MostraEAttendiChiusura(finestra.get());
-    return 0;
+    return ApriDalHost(utente, [](core::TChiamata& chiamata) {
+        recalls::ImpostaAperturaScheda(
+            [](int u, const QString& paziente) { services::ApriGestPresCli2Form(u, paziente); });
+        core::TUsoDataModuleKestrumF dataModule(chiamata.CellaContesto());
+        std::unique_ptr<recalls::TRichiamiForm> finestra(
+            recalls::TRichiamiForm::CreaConDataModule(nullptr, &dataModule));
+        Attendi(finestra.get(), "richiami");
+    });
 }
 
 // Opens one of the library's windows through its exported entry; answers the exit code.

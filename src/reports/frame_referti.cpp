@@ -3,6 +3,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/ui/prompts.h"
 #include "reports/dati_referti.h"
@@ -24,19 +25,6 @@ using core::Collega;
 namespace reports {
 
 namespace {
-
-QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-QLabel* Etichetta(QWidget* padre, const QString& testo)
-{
-    auto* l = new QLabel(testo, padre);
-    return l;
-}
 
 // A read-only box of decoded text.
 QLineEdit* Statico(QWidget* padre, const char* nome, int caratteri = 0)
@@ -125,17 +113,18 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool solo
     };
     riga(0, d.codice, {c.EditCodice, d.data, c.EditDataReferto});
     riga(1, d.fattura,
-         {c.EditIDFattura, Etichetta(frame, QStringLiteral("del")), c.StaticDataFattura,
-          Etichetta(frame, QStringLiteral("n.")), c.StaticNFattura});
+         {c.EditIDFattura, core::Etichetta(QStringLiteral("del"), frame), c.StaticDataFattura,
+          core::Etichetta(QStringLiteral("n."), frame), c.StaticNFattura});
     riga(2, d.cliente, {c.EditCodiceCliente, c.StaticRagSocC});
-    riga(3, Etichetta(frame, QString()),
+    riga(3, core::Etichetta(QString(), frame),
          {c.StaticIndirizzoC, c.StaticCapC, c.StaticCittaC, c.StaticProvC});
-    riga(4, Etichetta(frame, QString()),
-         {Etichetta(frame, QStringLiteral("P.I.:")), c.StaticPIC,
-          Etichetta(frame, QStringLiteral("C.F.:")), c.StaticCFC});
+    riga(4, core::Etichetta(QString(), frame),
+         {core::Etichetta(QStringLiteral("P.I.:"), frame), c.StaticPIC,
+          core::Etichetta(QStringLiteral("C.F.:"), frame), c.StaticCFC});
     riga(5, d.profess, {c.EditCodiceProfessionista, c.StaticTitoloP, c.StaticRagSocP});
-    riga(6, Etichetta(frame, QString()),
-         {Etichetta(frame, QStringLiteral("Iscr.O.M.:")), c.StaticIscrOMP, c.StaticSpecialitaP});
+    riga(6, core::Etichetta(QString(), frame),
+         {core::Etichetta(QStringLiteral("Iscr.O.M.:"), frame), c.StaticIscrOMP,
+          c.StaticSpecialitaP});
     g->addWidget(d.prestazione, 7, 0, Qt::AlignTop);
     g->addWidget(c.MemoPrestazione, 7, 1);
     g->addWidget(d.testo, 8, 0, Qt::AlignTop);
@@ -195,37 +184,38 @@ TFrameRefertiEdit1::TFrameRefertiEdit1(QWidget* parent) : TConGuardia<QWidget>(p
     h->setContentsMargins(4, 4, 4, 4);
     auto* g = new QGridLayout;
     h->addLayout(g, 1);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonConsultaCliente =
-        Pulsante(this, QStringLiteral("&2. Consulta cl."), "ButtonConsultaCliente");
-    ButtonConsultaProfessionista =
-        Pulsante(this, QStringLiteral("&4. Consulta pr."), "ButtonConsultaProfessionista");
+        pulsante(QStringLiteral("&2. Consulta cl."), QStringLiteral("ButtonConsultaCliente"));
+    ButtonConsultaProfessionista = pulsante(QStringLiteral("&4. Consulta pr."),
+                                            QStringLiteral("ButtonConsultaProfessionista"));
     auto* cliente = new QWidget(this);
     auto* cl = new QVBoxLayout(cliente);
     cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(Etichetta(this, QStringLiteral("Cliente ")));
+    cl->addWidget(core::Etichetta(QStringLiteral("Cliente "), this));
     auto* profess = new QWidget(this);
     auto* pl = new QVBoxLayout(profess);
     pl->setContentsMargins(0, 0, 0, 0);
-    pl->addWidget(Etichetta(this, QStringLiteral("Profess.")));
+    pl->addWidget(core::Etichetta(QStringLiteral("Profess."), this));
     CostruisciCampi(this, g, Campi, true,
-                    {Etichetta(this, QStringLiteral("Codice")),
-                     Etichetta(this, QStringLiteral("Data")),
-                     Etichetta(this, QStringLiteral("Fattura")), cliente, profess,
-                     Etichetta(this, QStringLiteral("Prestazione")),
-                     Etichetta(this, QStringLiteral("Testo"))});
+                    {core::Etichetta(QStringLiteral("Codice"), this),
+                     core::Etichetta(QStringLiteral("Data"), this),
+                     core::Etichetta(QStringLiteral("Fattura"), this), cliente, profess,
+                     core::Etichetta(QStringLiteral("Prestazione"), this),
+                     core::Etichetta(QStringLiteral("Testo"), this)});
     g->addWidget(ButtonConsultaCliente, 3, 0);
     g->addWidget(ButtonConsultaProfessionista, 6, 0);
 
     auto* v = new QVBoxLayout;
     h->addLayout(v);
-    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
-    ButtonVisualizza = Pulsante(this, QStringLiteral("&Visualizza"), "ButtonVisualizza");
-    ButtonStampa = Pulsante(this, QStringLiteral("&Stampa"), "ButtonStampa");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
-    ButtonAggiorna = Pulsante(this, QString(), "ButtonAggiorna");
+    ButtonNuovo = pulsante(QStringLiteral("&Nuovo"), QStringLiteral("ButtonNuovo"));
+    ButtonEdit = pulsante(QStringLiteral("Edit &X"), QStringLiteral("ButtonEdit"));
+    ButtonElimina = pulsante(QStringLiteral("&Elimina"), QStringLiteral("ButtonElimina"));
+    ButtonRicerche = pulsante(QStringLiteral("&Ricerche"), QStringLiteral("ButtonRicerche"));
+    ButtonVisualizza = pulsante(QStringLiteral("&Visualizza"), QStringLiteral("ButtonVisualizza"));
+    ButtonStampa = pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
+    ButtonAggiorna = pulsante(QString(), QStringLiteral("ButtonAggiorna"));
     ButtonAggiorna->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
     for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche,
@@ -273,19 +263,23 @@ TFrameRefertiEdit2::TFrameRefertiEdit2(QWidget* parent) : TConGuardia<QWidget>(p
     EditDataReferto = new core::TEditData(this);
     EditDataReferto->setMaximumWidth(EditDataReferto->fontMetrics().averageCharWidth() * 12 + 8);
     Campi.EditDataReferto = EditDataReferto;
-    ButtonCodiceFattura = Pulsante(this, QStringLiteral("&Fattura"), "ButtonCodiceFattura");
-    ButtonCodiceCliente = Pulsante(this, QStringLiteral("&1. Cliente "), "ButtonCodiceCliente");
-    ButtonEditaCliente = Pulsante(this, QStringLiteral("&2. Edita cl."), "ButtonEditaCliente");
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCodiceFattura =
+        pulsante(QStringLiteral("&Fattura"), QStringLiteral("ButtonCodiceFattura"));
+    ButtonCodiceCliente =
+        pulsante(QStringLiteral("&1. Cliente "), QStringLiteral("ButtonCodiceCliente"));
+    ButtonEditaCliente =
+        pulsante(QStringLiteral("&2. Edita cl."), QStringLiteral("ButtonEditaCliente"));
     ButtonCodiceProfessionista =
-        Pulsante(this, QStringLiteral("&2. Profess."), "ButtonCodiceProfessionista");
+        pulsante(QStringLiteral("&2. Profess."), QStringLiteral("ButtonCodiceProfessionista"));
     ButtonEditaProfessionista =
-        Pulsante(this, QStringLiteral("&4. Edita pr."), "ButtonEditaProfessionista");
-    ButtonDataReferto = Pulsante(this, QStringLiteral("Data"), "ButtonDataReferto");
+        pulsante(QStringLiteral("&4. Edita pr."), QStringLiteral("ButtonEditaProfessionista"));
+    ButtonDataReferto = pulsante(QStringLiteral("Data"), QStringLiteral("ButtonDataReferto"));
     ButtonCodicePrestazione =
-        Pulsante(this, QStringLiteral("Prestazione"), "ButtonCodicePrestazione");
-    ButtonTesto = Pulsante(this, QStringLiteral("Testo"), "ButtonTesto");
+        pulsante(QStringLiteral("Prestazione"), QStringLiteral("ButtonCodicePrestazione"));
+    ButtonTesto = pulsante(QStringLiteral("Testo"), QStringLiteral("ButtonTesto"));
     CostruisciCampi(this, g, Campi, false,
-                    {Etichetta(this, QStringLiteral("Codice")), ButtonDataReferto,
+                    {core::Etichetta(QStringLiteral("Codice"), this), ButtonDataReferto,
                      ButtonCodiceFattura, ButtonCodiceCliente, ButtonCodiceProfessionista,
                      ButtonCodicePrestazione, ButtonTesto});
     g->addWidget(ButtonEditaCliente, 3, 0);
@@ -296,8 +290,8 @@ TFrameRefertiEdit2::TFrameRefertiEdit2(QWidget* parent) : TConGuardia<QWidget>(p
 
     auto* v = new QVBoxLayout;
     h->addLayout(v);
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
+    ButtonMemorizza = pulsante(QStringLiteral("&Memorizza"), QStringLiteral("ButtonMemorizza"));
+    ButtonAnnulla = pulsante(QStringLiteral("&Annulla"), QStringLiteral("ButtonAnnulla"));
     v->addWidget(ButtonMemorizza);
     v->addWidget(ButtonAnnulla);
     v->addStretch(1);
@@ -494,13 +488,15 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
     StaticNFattura = Statico(this, "StaticNFattura", 12);
     StaticRagSocPaziente = Statico(this, "StaticRagSocPaziente");
     StaticRagSocProfess = Statico(this, "StaticRagSocProfess");
-    ButtonCodice = Pulsante(this, QStringLiteral("Codice"), "ButtonCodice");
-    ButtonDataReferto = Pulsante(this, QStringLiteral("Data"), "ButtonDataReferto");
-    ButtonIDFattura = Pulsante(this, QStringLiteral("&1. ID Fattura"), "ButtonIDFattura");
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCodice = pulsante(QStringLiteral("Codice"), QStringLiteral("ButtonCodice"));
+    ButtonDataReferto = pulsante(QStringLiteral("Data"), QStringLiteral("ButtonDataReferto"));
+    ButtonIDFattura =
+        pulsante(QStringLiteral("&1. ID Fattura"), QStringLiteral("ButtonIDFattura"));
     ButtonCodicePaziente =
-        Pulsante(this, QStringLiteral("&2. Cod. Paziente"), "ButtonCodicePaziente");
+        pulsante(QStringLiteral("&2. Cod. Paziente"), QStringLiteral("ButtonCodicePaziente"));
     ButtonCodiceProfess =
-        Pulsante(this, QStringLiteral("&3. Cod. Profess."), "ButtonCodiceProfess");
+        pulsante(QStringLiteral("&3. Cod. Profess."), QStringLiteral("ButtonCodiceProfess"));
     const auto riga = [&](int r, QPushButton* b, std::initializer_list<QWidget*> campi) {
         criteri->addWidget(b, r, 0);
         criteri->addLayout(Riga(campi), r, 1);
@@ -524,7 +520,7 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
     EditCodiceProfess2 = Statico(this, "EditCodiceProfess2", 10);
     StaticRagSocProfess2 = Statico(this, "StaticRagSocProfess2");
     const auto riga2 = [&](int r, const QString& didascalia, std::initializer_list<QWidget*> c) {
-        corrente->addWidget(Etichetta(this, didascalia), r, 0);
+        corrente->addWidget(core::Etichetta(didascalia, this), r, 0);
         corrente->addLayout(Riga(c), r, 1);
     };
     riga2(0, QStringLiteral("Codice"), {EditCodice2});
@@ -536,10 +532,12 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
 
     auto* v = new QVBoxLayout;
     h->addLayout(v);
-    ButtonAttivaSel = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSel");
-    ButtonAnnullaSel = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel");
-    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonAttivaSel =
+        pulsante(QStringLiteral("Attiva &Selez."), QStringLiteral("ButtonAttivaSel"));
+    ButtonAnnullaSel =
+        pulsante(QStringLiteral("&Annulla Selez."), QStringLiteral("ButtonAnnullaSel"));
+    ButtonRitorna = pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         v->addWidget(b);
     v->addStretch(1);

@@ -341,11 +341,9 @@ void TRefertiForm::CercaFattura(QLineEdit* campo)
     campo->setText(id);
 }
 
-void TRefertiForm::CercaCliente(QLineEdit* campo)
+void TRefertiForm::Cerca(QLineEdit* campo, const core::TRichiestaQor& r)
 {
     core::TTabXForm* ctx = Contesto();
-    const QString codice = core::ConAccentoAcuto(campo->text());
-    const core::TRichiestaQor r = core::RichiestaClienti({kCodiceProgetto, 0, 0}, codice);
     const QString scelto =
         core::ChiamaRicercaQor(ctx->GetNumUser(), static_cast<quintptr>(winId()), r.Testo(),
                                core::TAvvisiKolfen::Silenzioso)
@@ -356,20 +354,18 @@ void TRefertiForm::CercaCliente(QLineEdit* campo)
     campo->setText(scelto);
 }
 
+void TRefertiForm::CercaCliente(QLineEdit* campo)
+{
+    const QString codice = core::ConAccentoAcuto(campo->text());
+    Cerca(campo, core::RichiestaClienti({kCodiceProgetto, 0, 0}, codice));
+}
+
 void TRefertiForm::CercaProfessionista(QLineEdit* campo)
 {
-    core::TTabXForm* ctx = Contesto();
     core::TRichiestaQor r = core::RichiestaProfessionisti({kCodiceProgetto, 61, 62}, {});
     // The professionals' list is always told where to stand, an empty field included.
     r.PosizionaCampo = {{QStringLiteral("CODICE"), core::ConAccentoAcuto(campo->text())}};
-    const QString scelto =
-        core::ChiamaRicercaQor(ctx->GetNumUser(), static_cast<quintptr>(winId()), r.Testo(),
-                               core::TAvvisiKolfen::Silenzioso)
-            .section(QLatin1Char(';'), 0, 0);
-    if (scelto.isEmpty())
-        return;
-    campo->setFocus(Qt::OtherFocusReason);
-    campo->setText(scelto);
+    Cerca(campo, r);
 }
 
 void TRefertiForm::EditaCliente()

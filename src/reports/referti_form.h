@@ -18,6 +18,10 @@
 
 class QLineEdit;
 
+namespace core {
+struct TRichiestaQor;
+}
+
 namespace reports {
 
 class TDatiReferti;
@@ -54,6 +58,8 @@ public:
     void CercaFattura(QLineEdit* campo);
     void CercaCliente(QLineEdit* campo);
     void CercaProfessionista(QLineEdit* campo);
+    // Runs the look-up `r` and writes the code chosen, if any, into `campo`.
+    void Cerca(QLineEdit* campo, const core::TRichiestaQor& r);
     void EditaCliente();
     void EditaProfessionista();
 

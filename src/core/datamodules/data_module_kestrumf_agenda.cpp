@@ -559,6 +559,29 @@ const QString kErroreStorico =
 
 const char* const kOperazioni[4] = {"NUOVO", "EDITA", "ELIMINA", "CAMBIO ORA"};
 
+// The diary's slot of `ora` for a write to the history; none without a context, for an unknown
+// operation (said to the user) or for a time that is no slot.
+std::optional<QString> SlotPerStorico(TTabXForm* ctx, quint8 operazione, const QString& ora)
+{
+    if (!ctx)
+        return std::nullopt;
+    if (operazione > 3) {
+        ui::prompts().error(kErroreStorico + QStringLiteral("Tipo di operazione sconosciuto: ") +
+                            QString::number(operazione));
+        return std::nullopt;
+    }
+    return oraDiario(ora);
+}
+
+// A write to the history that failed: its statement to the SQL error log, the reason to the
+// user.
+void ErroreStorico(TTabXForm& ctx, const Istruzione& istruzione, const db::Error& e)
+{
+    if (!istruzione.sql.isEmpty())
+        SalvaErroreSql(ctx.GetNumUser(), istruzione.sql, istruzione.valori);
+    ui::prompts().error(kErroreStorico + core::TestoErroreArchivio(e));
+}
+
 } // namespace
 
 bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const QString& ora,
@@ -566,14 +589,7 @@ bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const 
                                                  QString& idStorico)
 {
     TTabXForm* ctx = Contesto();
-    if (!ctx)
-        return false;
-    if (operazione > 3) {
-        ui::prompts().error(kErroreStorico + QStringLiteral("Tipo di operazione sconosciuto: ") +
-                            QString::number(operazione));
-        return false;
-    }
-    const std::optional<QString> oraSlot = oraDiario(ora);
+    const std::optional<QString> oraSlot = SlotPerStorico(ctx, operazione, ora);
     if (!oraSlot)
         return false;
     Istruzione ins;
@@ -634,9 +650,7 @@ bool TDataModuleKestrumF::RiversaRecordInStorico(const QString& idScheda, const 
              {QStringLiteral("CODICESTANZA"), codiceStanza}}};
         UnitaDiLavoro(*ctx, [&] { ins.esegui(ctx->IBDatabase1, ctx->IBTransaction1); });
     } catch (const db::Error& e) {
-        if (!ins.sql.isEmpty())
-            SalvaErroreSql(ctx->GetNumUser(), ins.sql, ins.valori);
-        ui::prompts().error(kErroreStorico + core::TestoErroreArchivio(e));
+        ErroreStorico(*ctx, ins, e);
         return false;
     }
     return true;
@@ -812,14 +826,7 @@ bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const
                                                   const QString& idStorico)
 {
     TTabXForm* ctx = Contesto();
-    if (!ctx)
-        return false;
-    if (operazione > 3) {
-        ui::prompts().error(kErroreStorico + QStringLiteral("Tipo di operazione sconosciuto: ") +
-                            QString::number(operazione));
-        return false;
-    }
-    const std::optional<QString> oraSlot = oraDiario(ora);
+    const std::optional<QString> oraSlot = SlotPerStorico(ctx, operazione, ora);
     if (!oraSlot)
         return false;
     db::Database& d = ctx->IBDatabase1;
@@ -833,9 +840,7 @@ bool TDataModuleKestrumF::AggiornaRecordInStorico(const QString& idScheda, const
                                    ctx->GetNumUser(), idStorico);
         UnitaDiLavoro(d, t, [&] { upd.esegui(d, t); });
     } catch (const db::Error& e) {
-        if (!upd.sql.isEmpty())
-            SalvaErroreSql(ctx->GetNumUser(), upd.sql, upd.valori);
-        ui::prompts().error(kErroreStorico + core::TestoErroreArchivio(e));
+        ErroreStorico(*ctx, upd, e);
         return false;
     }
     return true;

@@ -317,6 +317,23 @@ template <typename F> bool codiceProposto(F proponi, QString& codice)
     return !codice.isEmpty();
 }
 
+using Direzione = Verso (*)(TTabXForm&, const Titoli&);
+
+// Copies the patient `codice` in the direction `direzione`, under the target's next code, which
+// `proponi` writes into `nuovoCodice`.
+template <typename F>
+bool ribaltaPaziente(TTabXForm* ctx, Direzione direzione, F proponi, const QString& codice,
+                     QString& nuovoCodice)
+{
+    nuovoCodice.clear();
+    if (!ctx || !alternativoCollegato(*ctx))
+        return false;
+    const Titoli titoli = leggiTitoli(*ctx);
+    if (!codiceProposto(proponi, nuovoCodice))
+        return false;
+    return ribalta(*ctx, direzione(*ctx, titoli), codice, nuovoCodice);
+}
+
 } // namespace
 
 bool TDataModuleKestrumF::VerificaRibaltabilitaPazienteDaDittaAlt(const QString& codice)
@@ -338,27 +355,16 @@ bool TDataModuleKestrumF::VerificaRibaltabilitaPazienteSuDittaAlt(const QString&
 bool TDataModuleKestrumF::RibaltamentoPazienteDaDittaAlt(const QString& codice,
                                                          QString& nuovoCodice)
 {
-    nuovoCodice.clear();
-    TTabXForm* ctx = Contesto();
-    if (!ctx || !alternativoCollegato(*ctx))
-        return false;
-    const Titoli titoli = leggiTitoli(*ctx);
-    if (!codiceProposto([&] { NuovoCodiceCliente(nuovoCodice); }, nuovoCodice))
-        return false;
-    return ribalta(*ctx, daDittaAlt(*ctx, titoli), codice, nuovoCodice);
+    return ribaltaPaziente(
+        Contesto(), daDittaAlt, [&] { NuovoCodiceCliente(nuovoCodice); }, codice, nuovoCodice);
 }
 
 bool TDataModuleKestrumF::RibaltamentoPazienteSuDittaAlt(const QString& codice,
                                                          QString& nuovoCodice)
 {
-    nuovoCodice.clear();
-    TTabXForm* ctx = Contesto();
-    if (!ctx || !alternativoCollegato(*ctx))
-        return false;
-    const Titoli titoli = leggiTitoli(*ctx);
-    if (!codiceProposto([&] { NuovoCodiceClienteDittaAlt(nuovoCodice); }, nuovoCodice))
-        return false;
-    return ribalta(*ctx, suDittaAlt(*ctx, titoli), codice, nuovoCodice);
+    return ribaltaPaziente(
+        Contesto(), suDittaAlt, [&] { NuovoCodiceClienteDittaAlt(nuovoCodice); }, codice,
+        nuovoCodice);
 }
 
 } // namespace core

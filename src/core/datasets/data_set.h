@@ -24,6 +24,10 @@
 
 namespace core {
 
+// Order of two values of a column, as the data sets sort their rows: empty first, texts
+// without case, the rest by value. Negative, zero or positive.
+int ConfrontaValori(const QVariant& a, const QVariant& b);
+
 // Kind of a data set, numbered as the grid's TipoTabella numbers it.
 enum class TipoDataSet { Query = 0, Tabella = 1, Memoria = 2 };
 

@@ -5,20 +5,6 @@
 
 namespace core {
 
-namespace {
-
-int Confronta(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-    const QPartialOrdering o = QVariant::compare(a, b);
-    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-}
-
-} // namespace
-
 db::FieldType TipoArchivio(localtables::FieldType t)
 {
     using localtables::FieldType;
@@ -131,7 +117,7 @@ void TDataSetTabellaLocale::Ordina(const QStringList& campi, bool discendente)
     CambiaRighe([&] {
         std::stable_sort(ordine_.begin(), ordine_.end(), [&](int a, int b) {
             for (int i : indici) {
-                const int c = Confronta(tab_.record(a).value(i), tab_.record(b).value(i));
+                const int c = ConfrontaValori(tab_.record(a).value(i), tab_.record(b).value(i));
                 if (c != 0)
                     return discendente ? c > 0 : c < 0;
             }

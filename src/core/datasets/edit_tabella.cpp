@@ -16,17 +16,6 @@ bool uguali(const QVariant& a, const QVariant& b)
     return !a.isNull() && !b.isNull() && a.toString() == b.toString();
 }
 
-// Order of two values of a column: empty first, texts without case.
-int confronta(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-    const QPartialOrdering o = QVariant::compare(a, b);
-    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -309,8 +298,8 @@ void TDataSetTabella::Ordina(const QStringList& campi, bool discendente)
         std::stable_sort(righe_.begin(), righe_.end(),
                          [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
                              for (int i : indici) {
-                                 const int c = confronta(a[static_cast<size_t>(i)],
-                                                         b[static_cast<size_t>(i)]);
+                                 const int c = ConfrontaValori(a[static_cast<size_t>(i)],
+                                                               b[static_cast<size_t>(i)]);
                                  if (c != 0)
                                      return discendente ? c > 0 : c < 0;
                              }

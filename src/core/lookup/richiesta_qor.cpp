@@ -27,6 +27,26 @@ TRichiestaQor Nuova(const QString& tabella, const QString& archivio, const TCodi
     return r;
 }
 
+// The request starts in `focus`, returns `chiave` and opens on the row whose key is `corrente`.
+void PerChiave(TRichiestaQor& r, const QString& chiave, const QString& corrente,
+               const QString& focus)
+{
+    r.FocusIniziale = focus;
+    r.CampiRitorno = QStringList{chiave};
+    r.PosizionaSu(chiave, corrente);
+}
+
+// A table of codes and descriptions, searched and returned by its code.
+TRichiestaQor CodiceDescrizione(const QString& tabella, const QString& archivio,
+                                const TCodiciRicerca& codici, const QString& corrente)
+{
+    TRichiestaQor r = Nuova(tabella, archivio, codici);
+    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
+        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
+    PerChiave(r, QStringLiteral("CODICE"), corrente, QStringLiteral("CODICE"));
+    return r;
+}
+
 } // namespace
 
 TFiltroRicerca TFiltroRicerca::Uguale(const QString& campo, const QStringList& valori)
@@ -370,9 +390,7 @@ TRichiestaQor RichiestaClienti(const TCodiciRicerca& codici, const QString& codi
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
     if (conCodiceFiscale)
         r.Campo(QStringLiteral("CF"), QStringLiteral("Cod. Fiscale"));
-    r.FocusIniziale = QStringLiteral("RAGSOC");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("RAGSOC"));
     return r;
 }
 
@@ -382,12 +400,10 @@ TRichiestaQor RichiestaProfessionisti(const TCodiciRicerca& codici, const QStrin
     TRichiestaQor r = Nuova(QStringLiteral("PROFESS"), kArchivioPrincipale, codici);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
-    r.FocusIniziale = QStringLiteral("RAGSOC");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
     if (soloMedicinaLavoro)
         r.Filtro =
             TFiltroRicerca::Contiene(QStringLiteral("SPECIALITA"), QStringLiteral("LAVORO"));
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("RAGSOC"));
     return r;
 }
 
@@ -397,9 +413,7 @@ TRichiestaQor RichiestaProfessionistiModulo(int progetto, const QString& codiceC
         Nuova(QStringLiteral("PROFESS"), kArchivioPrincipale, TCodiciRicerca{progetto, 8, 9});
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("&1. Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("&2. Rag. Soc."));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("CODICE"));
     return r;
 }
 
@@ -419,12 +433,11 @@ TRichiestaQor RichiestaPrestazioni(const TCodiciRicerca& codici,
                 QStringLiteral("GRPREST"), kArchivioPrincipale, QStringLiteral("CODICEGRUPPO"),
                 QStringLiteral("DESCRIZIONEGRUPPO"), QStringLiteral("Descr. Gruppo")};
     }
-    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICEPRESTAZIONE")};
     // Sent even for an empty professional: the list must never show every price list.
     r.Filtro = TFiltroRicerca::Uguale(QStringLiteral("CODICEPROFESSIONISTA"),
                                       QStringList{codiceProfessionista});
-    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICEPRESTAZIONE"), codiceCorrente,
+              QStringLiteral("CODICEPRESTAZIONE"));
     return r;
 }
 
@@ -434,21 +447,14 @@ TRichiestaQor RichiestaGruppiPrestazioni(const TCodiciRicerca& codici,
     TRichiestaQor r = Nuova(QStringLiteral("GRPREST"), kArchivioPrincipale, codici);
     r.Campo(QStringLiteral("CODICEGRUPPO"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("DESCRIZIONEGRUPPO"), QStringLiteral("Descrizione"));
-    r.FocusIniziale = QStringLiteral("CODICEGRUPPO");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICEGRUPPO")};
-    r.PosizionaSu(QStringLiteral("CODICEGRUPPO"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICEGRUPPO"), codiceCorrente, QStringLiteral("CODICEGRUPPO"));
     return r;
 }
 
 TRichiestaQor RichiestaPagamenti(const TCodiciRicerca& codici, const QString& codiceCorrente)
 {
-    TRichiestaQor r = Nuova(QStringLiteral("PAGAMENT"), kArchivioContabile, codici);
-    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
-        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
-    return r;
+    return CodiceDescrizione(QStringLiteral("PAGAMENT"), kArchivioContabile, codici,
+                             codiceCorrente);
 }
 
 TRichiestaQor RichiestaComuni(const TCodiciRicerca& codici, const QString& comune,
@@ -469,9 +475,7 @@ TRichiestaQor RichiestaPersone(const TCodiciRicerca& codici, const QString& codi
     TRichiestaQor r = Nuova(QStringLiteral("PERSONE"), kArchivioPrincipale, codici);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
         .Campo(QStringLiteral("RAGSOC"), QStringLiteral("Rag. Soc."));
-    r.FocusIniziale = QStringLiteral("RAGSOC");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("RAGSOC"));
     return r;
 }
 
@@ -479,22 +483,15 @@ TRichiestaQor RichiestaAsl(const TCodiciRicerca& codici, const QString& codiceCo
 {
     TRichiestaQor r = Nuova(QStringLiteral("ASL"), kArchivioPrincipale, codici);
     r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("CODICE"));
     return r;
 }
 
 TRichiestaQor RichiestaProfessionistiAgenda(const TCodiciRicerca& codici,
                                             const QString& codiceCorrente)
 {
-    TRichiestaQor r = Nuova(QStringLiteral("PROFAPP"), kArchivioPrincipale, codici);
-    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
-        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
-    return r;
+    return CodiceDescrizione(QStringLiteral("PROFAPP"), kArchivioPrincipale, codici,
+                             codiceCorrente);
 }
 
 TRichiestaQor RichiestaPrestazioniStandard(const TCodiciRicerca& codici,
@@ -510,9 +507,8 @@ TRichiestaQor RichiestaPrestazioniStandard(const TCodiciRicerca& codici,
         for (int i = 1; i <= 3; ++i)
             r.Campo(QStringLiteral("PREZZO%1").arg(i), QStringLiteral("Prezzo %1").arg(i));
     }
-    r.FocusIniziale = QStringLiteral("CODICEPRESTAZIONE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICEPRESTAZIONE")};
-    r.PosizionaSu(QStringLiteral("CODICEPRESTAZIONE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICEPRESTAZIONE"), codiceCorrente,
+              QStringLiteral("CODICEPRESTAZIONE"));
     return r;
 }
 
@@ -524,13 +520,11 @@ TRichiestaQor RichiestaPreFatture(const TCodiciRicerca& codici, const QString& i
         .Campo(QStringLiteral("CODICECLIENTE"), QStringLiteral("Cliente"))
         .Campo(QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Profess."))
         .Campo(QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Prestaz."));
-    r.FocusIniziale = QStringLiteral("DATAFATTURA");
-    r.CampiRitorno = QStringList{QStringLiteral("ID")};
     // Internal sub-documents ("INT UNO") are reached through their document, never alone.
     r.Filtro =
         TFiltroRicerca::Uguale(QStringLiteral("TIPOFATT"), QStringList{QStringLiteral("STD MOLTI"),
                                                                        QStringLiteral("STD UNO")});
-    r.PosizionaSu(QStringLiteral("ID"), idCorrente);
+    PerChiave(r, QStringLiteral("ID"), idCorrente, QStringLiteral("DATAFATTURA"));
     return r;
 }
 
@@ -542,22 +536,14 @@ TRichiestaQor RichiestaBanche(const TCodiciRicerca& codici, const QString& codic
         .Campo(QStringLiteral("CONTO"), QStringLiteral("Conto"))
         .Campo(QStringLiteral("CODICEBANCAABI"), QStringLiteral("ABI"))
         .Campo(QStringLiteral("CODICESPORTELLOCAB"), QStringLiteral("CAB"));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
+    PerChiave(r, QStringLiteral("CODICE"), codiceCorrente, QStringLiteral("CODICE"));
     return r;
 }
 
 TRichiestaQor RichiestaNatureGiuridiche(const TCodiciRicerca& codici,
                                         const QString& codiceCorrente)
 {
-    TRichiestaQor r = Nuova(QStringLiteral("NATGIU"), kArchivioContabile, codici);
-    r.Campo(QStringLiteral("CODICE"), QStringLiteral("Codice"))
-        .Campo(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
-    r.FocusIniziale = QStringLiteral("CODICE");
-    r.CampiRitorno = QStringList{QStringLiteral("CODICE")};
-    r.PosizionaSu(QStringLiteral("CODICE"), codiceCorrente);
-    return r;
+    return CodiceDescrizione(QStringLiteral("NATGIU"), kArchivioContabile, codici, codiceCorrente);
 }
 
 bool ApplicaRispostaQor(const QString& risposta, const QList<QString*>& campi)

@@ -1,5 +1,7 @@
 #include "core/ui/pulsanti_stampa.h"
 
+#include "core/ui/widget_nominati.h"
+
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QString>
@@ -9,8 +11,7 @@ namespace core {
 void TPulsantiStampa::CreaPulsantiStampa(QWidget* padre, QBoxLayout* fila)
 {
     const auto pulsante = [&](const char* nome, const QString& testo) {
-        auto* b = new QPushButton(testo, padre);
-        b->setObjectName(QLatin1String(nome));
+        auto* b = Pulsante(testo, QLatin1String(nome), padre, Invio::DelDialogo);
         fila->addWidget(b);
         return b;
     };

@@ -3,6 +3,7 @@
 #include "core/archivio/tipi_campo.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
 #include <QHBoxLayout>
@@ -24,8 +25,7 @@ TFrameListeButton::TFrameListeButton(QWidget* parent) : TConGuardia<QWidget>(par
     riga_ = new QHBoxLayout(this);
     riga_->setContentsMargins(0, 0, 0, 0);
     const auto pulsante = [this](const char* nome, const QString& didascalia) {
-        auto* b = new QPushButton(didascalia, this);
-        b->setObjectName(QLatin1String(nome));
+        auto* b = Pulsante(didascalia, QLatin1String(nome), this, Invio::DelDialogo);
         riga_->addWidget(b);
         return b;
     };

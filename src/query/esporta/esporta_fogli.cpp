@@ -2,6 +2,7 @@
 
 #include "api/dremix_api.h"
 #include "api/quorvant_api.h"
+#include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/csv_tipizzato.h"
 #include "core/files/soffice_convert_to.h"
@@ -159,18 +160,8 @@ QString ColonneNumeriche(const QVector<core::TCampo>& campi)
 {
     QString lista;
     for (int i = 0; i < campi.size(); ++i)
-        switch (campi[i].Tipo) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
+        if (core::CampoNumerico(campi[i].Tipo))
             lista += QString::number(i) + QLatin1Char(';');
-            break;
-        default:
-            break;
-        }
     return lista;
 }
 

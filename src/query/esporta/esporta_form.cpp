@@ -2,6 +2,7 @@
 
 #include "core/files/file_utils.h"
 #include "core/files/soffice_convert_to.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/process.h"
 #include "platform/ui/geometry.h"
@@ -24,28 +25,6 @@
 namespace query {
 
 namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* Casella(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* c = new QCheckBox(testo, parent);
-    c->setObjectName(nome);
-    return c;
-}
-
-QLineEdit* Campo(const QString& nome, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nome);
-    return e;
-}
 
 QString ConEstensione(const QString& nome, const QString& estensione)
 {
@@ -131,12 +110,13 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
     setObjectName(QStringLiteral("QIBEspForm"));
     setWindowTitle(QStringLiteral("Esporta - Ditta: ") + ditta);
 
-    EditNomeFile = Campo(QStringLiteral("EditNomeFile"), this);
+    EditNomeFile = core::Campo(QStringLiteral("EditNomeFile"), this);
     EditNomeFile->setMaxLength(64);
-    EditDirectory = Campo(QStringLiteral("EditDirectory"), this);
+    EditDirectory = core::Campo(QStringLiteral("EditDirectory"), this);
+    const core::TPulsanti pulsante(this, core::Invio::Escluso);
     ButtonSelezPercorso =
-        Pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"), this);
-    EditSeparatore = Campo(QStringLiteral("EditSeparatore"), this);
+        pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"));
+    EditSeparatore = core::Campo(QStringLiteral("EditSeparatore"), this);
     EditSeparatore->setMaxLength(1);
     EditSeparatore->setFixedWidth(40);
     RadioGroupFormato = new QGroupBox(QStringLiteral("Formato"), this);
@@ -150,31 +130,31 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
         radio->addWidget(r);
         RadioFormato << r;
     }
-    CheckLunghezzaFissa = Casella(QStringLiteral("Imposta i campi a lunghezza fissa"),
-                                  QStringLiteral("CheckLunghezzaFissa"), this);
-    CheckMemoEstesi = Casella(QStringLiteral("Esporta campi memo estesi"),
-                              QStringLiteral("CheckMemoEstesi"), this);
-    CheckMemoRtf = Casella(QStringLiteral("Esporta memo RTF in chiaro"),
-                           QStringLiteral("CheckMemoRtf"), this);
-    CheckNoIntestazioni = Casella(QStringLiteral("Non riportare le intestazioni colonne"),
-                                  QStringLiteral("CheckNoIntestazioni"), this);
+    CheckLunghezzaFissa = core::Casella(QStringLiteral("Imposta i campi a lunghezza fissa"),
+                                        QStringLiteral("CheckLunghezzaFissa"), this);
+    CheckMemoEstesi = core::Casella(QStringLiteral("Esporta campi memo estesi"),
+                                    QStringLiteral("CheckMemoEstesi"), this);
+    CheckMemoRtf = core::Casella(QStringLiteral("Esporta memo RTF in chiaro"),
+                                 QStringLiteral("CheckMemoRtf"), this);
+    CheckNoIntestazioni = core::Casella(QStringLiteral("Non riportare le intestazioni colonne"),
+                                        QStringLiteral("CheckNoIntestazioni"), this);
     CheckIntestazioniQualificate =
-        Casella(QStringLiteral("Riporta intestazioni colonne con qualif. campi"),
-                QStringLiteral("CheckIntestazioniQualificate"), this);
-    EditTag = Campo(QStringLiteral("EditTag"), this);
-    ButtonEseguibileExcel = Pulsante(QStringLiteral("&Eseguibile Excel"),
-                                     QStringLiteral("ButtonEseguibileExcel"), this);
-    EditEseguibileExcel = Campo(QStringLiteral("EditEseguibileExcel"), this);
-    ButtonExcelPreimpostato = Pulsante(QStringLiteral("Excel preimpostato"),
-                                       QStringLiteral("ButtonExcelPreimpostato"), this);
-    EditExcelPreimpostato = Campo(QStringLiteral("EditExcelPreimpostato"), this);
-    ButtonEsportaSemplice = Pulsante(QStringLiteral("Esporta semplice"),
-                                     QStringLiteral("ButtonEsportaSemplice"), this);
+        core::Casella(QStringLiteral("Riporta intestazioni colonne con qualif. campi"),
+                      QStringLiteral("CheckIntestazioniQualificate"), this);
+    EditTag = core::Campo(QStringLiteral("EditTag"), this);
+    ButtonEseguibileExcel =
+        pulsante(QStringLiteral("&Eseguibile Excel"), QStringLiteral("ButtonEseguibileExcel"));
+    EditEseguibileExcel = core::Campo(QStringLiteral("EditEseguibileExcel"), this);
+    ButtonExcelPreimpostato =
+        pulsante(QStringLiteral("Excel preimpostato"), QStringLiteral("ButtonExcelPreimpostato"));
+    EditExcelPreimpostato = core::Campo(QStringLiteral("EditExcelPreimpostato"), this);
+    ButtonEsportaSemplice =
+        pulsante(QStringLiteral("Esporta semplice"), QStringLiteral("ButtonEsportaSemplice"));
     ButtonApriFoglio =
-        Pulsante(QStringLiteral("Apri foglio calcolo"), QStringLiteral("ButtonApriFoglio"), this);
-    ButtonApriFoglioUnione = Pulsante(QStringLiteral("Apri foglio calcolo con unione"),
-                                      QStringLiteral("ButtonApriFoglioUnione"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Chiudi"), QStringLiteral("ButtonChiudi"), this);
+        pulsante(QStringLiteral("Apri foglio calcolo"), QStringLiteral("ButtonApriFoglio"));
+    ButtonApriFoglioUnione = pulsante(QStringLiteral("Apri foglio calcolo con unione"),
+                                      QStringLiteral("ButtonApriFoglioUnione"));
+    ButtonChiudi = pulsante(QStringLiteral("Chiudi"), QStringLiteral("ButtonChiudi"));
 
     auto* programmi = new QGridLayout;
     programmi->addWidget(ButtonEseguibileExcel, 0, 0);

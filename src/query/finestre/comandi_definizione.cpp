@@ -2,6 +2,7 @@
 
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
@@ -22,12 +23,9 @@ namespace query {
 
 TColonnaDefinizione CreaColonnaDefinizione(QWidget& finestra, bool invio)
 {
+    const core::Invio tasto = invio ? core::Invio::DelDialogo : core::Invio::Escluso;
     auto pulsante = [&](const QString& testo, const QString& nome) {
-        auto* b = new QPushButton(testo, &finestra);
-        b->setObjectName(nome);
-        if (!invio)
-            b->setAutoDefault(false);
-        return b;
+        return core::Pulsante(testo, nome, &finestra, tasto);
     };
     TColonnaDefinizione c;
     c.Pannello = new QWidget(&finestra);

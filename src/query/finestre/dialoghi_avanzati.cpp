@@ -1,5 +1,6 @@
 #include "query/finestre/dialoghi_avanzati.h"
 
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -15,13 +16,6 @@ namespace query {
 
 namespace {
 
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
 const QString kModoSemplice = QStringLiteral("Semplice");
 const QString kModoConChiave = QStringLiteral("ConChiave");
 const QString kChiaveNonValida = QStringLiteral("Impossibile proseguire: Chiave non valida");
@@ -36,21 +30,22 @@ TElabAvanForm::TElabAvanForm(int passo, bool successiva, bool affiancata, bool b
       passo_(passo), successiva_(successiva), affiancata_(affiancata), bloccata_(bloccata)
 {
     setObjectName(QStringLiteral("TElabAvanForm"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonCampiVisibili =
-        Pulsante(QStringLiteral("&Campi visibili"), QStringLiteral("ButtonCampiVisibili"), this);
+        pulsante(QStringLiteral("&Campi visibili"), QStringLiteral("ButtonCampiVisibili"));
     ButtonBloccaQuery =
-        Pulsante(QStringLiteral("&Blocca Query"), QStringLiteral("ButtonBloccaQuery"), this);
-    ButtonAggiungiAffiancata = Pulsante(QStringLiteral("&Aggiungi query affiancata"),
-                                        QStringLiteral("ButtonAggiungiAffiancata"), this);
-    ButtonTogliAffiancata = Pulsante(QStringLiteral("&Togli query affiancata"),
-                                     QStringLiteral("ButtonTogliAffiancata"), this);
-    ButtonPassaPrecedente = Pulsante(QStringLiteral("Passa a query &precedente"),
-                                     QStringLiteral("ButtonPassaPrecedente"), this);
-    ButtonPassaSuccessiva = Pulsante(QStringLiteral("Passa a query &successiva"),
-                                     QStringLiteral("ButtonPassaSuccessiva"), this);
-    ButtonEliminaSuccessiva = Pulsante(QStringLiteral("&Elimina query successiva"),
-                                       QStringLiteral("ButtonEliminaSuccessiva"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+        pulsante(QStringLiteral("&Blocca Query"), QStringLiteral("ButtonBloccaQuery"));
+    ButtonAggiungiAffiancata = pulsante(QStringLiteral("&Aggiungi query affiancata"),
+                                        QStringLiteral("ButtonAggiungiAffiancata"));
+    ButtonTogliAffiancata = pulsante(QStringLiteral("&Togli query affiancata"),
+                                     QStringLiteral("ButtonTogliAffiancata"));
+    ButtonPassaPrecedente = pulsante(QStringLiteral("Passa a query &precedente"),
+                                     QStringLiteral("ButtonPassaPrecedente"));
+    ButtonPassaSuccessiva = pulsante(QStringLiteral("Passa a query &successiva"),
+                                     QStringLiteral("ButtonPassaSuccessiva"));
+    ButtonEliminaSuccessiva = pulsante(QStringLiteral("&Elimina query successiva"),
+                                       QStringLiteral("ButtonEliminaSuccessiva"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     auto* l = new QVBoxLayout(this);
     for (QPushButton* b :
          {ButtonCampiVisibili, ButtonBloccaQuery, ButtonAggiungiAffiancata, ButtonTogliAffiancata,
@@ -127,10 +122,12 @@ TBloccaQForm::TBloccaQForm(bool& bloccata, const QString& ditta, TDefinizione& d
     EditChiave = new QLineEdit(PanelChiave);
     EditChiave->setObjectName(QStringLiteral("EditChiave"));
     EditChiave->setMaxLength(6);
-    ButtonAccettaChiave = Pulsante(QStringLiteral("&Accetta chiave"),
-                                   QStringLiteral("ButtonAccettaChiave"), PanelChiave);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    ButtonAccettaChiave =
+        core::Pulsante(QStringLiteral("&Accetta chiave"), QStringLiteral("ButtonAccettaChiave"),
+                       PanelChiave, core::Invio::DelDialogo);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     auto* lc = new QHBoxLayout(PanelChiave);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->addWidget(new QLabel(QStringLiteral("Chiave:"), PanelChiave));
@@ -321,7 +318,8 @@ THelpCuciForm::THelpCuciForm(QWidget* parent)
         "     NOME      VALORE   A.VALORE\n"
         "     ROSSI        100        120\n"
         "     VERDI         50         40\n"));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    ButtonOk = core::Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this,
+                              core::Invio::DelDialogo);
     auto* l = new QVBoxLayout(this);
     l->addWidget(testo, 1);
     l->addWidget(ButtonOk, 0, Qt::AlignRight);

@@ -1,7 +1,9 @@
 #include "query/finestre/dialoghi_campi.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/motore/motore_query.h"
@@ -26,19 +28,6 @@ namespace query {
 
 namespace {
 
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
-template <typename T> T* Nominato(T* w, const QString& nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QHBoxLayout* Barra(QPushButton* a, QPushButton* b = nullptr)
 {
     auto* l = new QHBoxLayout;
@@ -47,22 +36,6 @@ QHBoxLayout* Barra(QPushButton* a, QPushButton* b = nullptr)
     if (b)
         l->addWidget(b);
     return l;
-}
-
-// Fields offered for totals and for the sum: numbers, money and fixed decimals.
-bool TipoTotale(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::BigInt:
-    case db::FieldType::Float:
-    case db::FieldType::Double:
-    case db::FieldType::Numeric:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool TipoSenzaOrdine(db::FieldType t)
@@ -106,17 +79,18 @@ TRangeForm::TRangeForm(const QString& campo, int tipo, QWidget* parent)
     setObjectName(QStringLiteral("TRangeForm"));
     Esito = 0;
     Tipo = TipoDataOData(tipo) ? QStringLiteral("Data") : QStringLiteral("Valore");
-    EditData1 = Nominato(new core::TEditData(this), QStringLiteral("EditData1"));
-    EditData2 = Nominato(new core::TEditData(this), QStringLiteral("EditData2"));
-    Edit1 = Nominato(new QLineEdit(this), QStringLiteral("Edit1"));
-    Edit2 = Nominato(new QLineEdit(this), QStringLiteral("Edit2"));
+    EditData1 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData1"));
+    EditData2 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData2"));
+    Edit1 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit1"));
+    Edit2 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit2"));
     const bool date = Tipo == QLatin1String("Data");
     EditData1->setVisible(date);
     EditData2->setVisible(date);
     Edit1->setVisible(!date);
     Edit2->setVisible(!date);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     ButtonOk->setDefault(true);
 
     auto* griglia = new QGridLayout;
@@ -164,18 +138,19 @@ TFormuleForm::TFormuleForm(const TDefinizione& definizione, const QString& campo
     : TDialogoQuery(QStringLiteral("Inserisci Formule"), parent)
 {
     setObjectName(QStringLiteral("TFormuleForm"));
-    ComboCampi = Nominato(new QComboBox(this), QStringLiteral("ComboCampi"));
+    ComboCampi = core::Nominato(new QComboBox(this), QStringLiteral("ComboCampi"));
     ComboCampi->setEditable(true);
     for (const TRigaDefinizione& r : definizione)
         if (r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato)
             ComboCampi->addItem(r.Nome);
     ComboCampi->setEditText(campoCorrente);
-    EditFormula = Nominato(new QLineEdit(this), QStringLiteral("EditFormula"));
-    EditNomeRisposta = Nominato(new QLineEdit(this), QStringLiteral("EditNomeRisposta"));
-    ButtonAggiungiCampo = Pulsante(QStringLiteral("Aggiungi campo alla formula"),
-                                   QStringLiteral("ButtonAggiungiCampo"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    EditFormula = core::Nominato(new QLineEdit(this), QStringLiteral("EditFormula"));
+    EditNomeRisposta = core::Nominato(new QLineEdit(this), QStringLiteral("EditNomeRisposta"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonAggiungiCampo = pulsante(QStringLiteral("Aggiungi campo alla formula"),
+                                   QStringLiteral("ButtonAggiungiCampo"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
 
     auto* aiuto = new QLabel(
         QStringLiteral(
@@ -234,17 +209,18 @@ TRaggMesiForm::TRaggMesiForm(const QStringList& campiData, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Estrazione anni e mesi"), parent)
 {
     setObjectName(QStringLiteral("TRaggMesiForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     ListCampi->addItems(campiData);
-    RadioAnno =
-        Nominato(new QRadioButton(QStringLiteral("Anno"), this), QStringLiteral("RadioAnno"));
-    RadioMese =
-        Nominato(new QRadioButton(QStringLiteral("Mese"), this), QStringLiteral("RadioMese"));
-    EditNome = Nominato(new QLineEdit(this), QStringLiteral("EditNome"));
-    ButtonSelezioneCampo = Pulsante(QStringLiteral("Selezione campo data"),
-                                    QStringLiteral("ButtonSelezioneCampo"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    RadioAnno = core::Nominato(new QRadioButton(QStringLiteral("Anno"), this),
+                               QStringLiteral("RadioAnno"));
+    RadioMese = core::Nominato(new QRadioButton(QStringLiteral("Mese"), this),
+                               QStringLiteral("RadioMese"));
+    EditNome = core::Nominato(new QLineEdit(this), QStringLiteral("EditNome"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonSelezioneCampo =
+        pulsante(QStringLiteral("Selezione campo data"), QStringLiteral("ButtonSelezioneCampo"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
 
     auto* gruppo = new QGroupBox(QStringLiteral("Dato da estrarre:"), this);
     auto* g = new QHBoxLayout(gruppo);
@@ -309,9 +285,10 @@ TEditCondForm::TEditCondForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TEditCondForm"));
     resize(560, 300);
-    Memo = Nominato(new QPlainTextEdit(this), QStringLiteral("Memo"));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    Memo = core::Nominato(new QPlainTextEdit(this), QStringLiteral("Memo"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     ButtonOk->setDefault(true);
     auto* l = new QVBoxLayout(this);
     l->addWidget(Memo, 1);
@@ -342,16 +319,17 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
 {
     Q_UNUSED(ditta);
     setObjectName(QStringLiteral("TOrdETotForm"));
-    ListDisponibili = Nominato(new QListWidget(this), QStringLiteral("ListDisponibili"));
-    ListChiave = Nominato(new QListWidget(this), QStringLiteral("ListChiave"));
-    ListNumerici = Nominato(new QListWidget(this), QStringLiteral("ListNumerici"));
-    ListTotali = Nominato(new QListWidget(this), QStringLiteral("ListTotali"));
-    RadioCrescente = Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
-                              QStringLiteral("RadioCrescente"));
-    RadioDecrescente = Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),
-                                QStringLiteral("RadioDecrescente"));
-    ButtonAggiorna = Pulsante(QStringLiteral("&Aggiorna"), QStringLiteral("ButtonAggiorna"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+    ListDisponibili = core::Nominato(new QListWidget(this), QStringLiteral("ListDisponibili"));
+    ListChiave = core::Nominato(new QListWidget(this), QStringLiteral("ListChiave"));
+    ListNumerici = core::Nominato(new QListWidget(this), QStringLiteral("ListNumerici"));
+    ListTotali = core::Nominato(new QListWidget(this), QStringLiteral("ListTotali"));
+    RadioCrescente = core::Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
+                                    QStringLiteral("RadioCrescente"));
+    RadioDecrescente = core::Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),
+                                      QStringLiteral("RadioDecrescente"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonAggiorna = pulsante(QStringLiteral("&Aggiorna"), QStringLiteral("ButtonAggiorna"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     RadioCrescente->setChecked(true);
 
     QVector<QListWidgetItem*> slot(kChiaveMassima + 1, nullptr);
@@ -365,7 +343,7 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
             ListDisponibili->addItem(NuovaVoce(c.Nome));
         if (codici.ControlloSuTotali(p))
             ListTotali->addItem(NuovaVoce(c.Nome));
-        else if (TipoTotale(c.Tipo))
+        else if (core::CampoNumerico(c.Tipo))
             ListNumerici->addItem(NuovaVoce(c.Nome));
     }
     for (QListWidgetItem* v : slot)
@@ -482,13 +460,13 @@ TSommaForm::TSommaForm(core::TDataSet& risposta, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Calcolo somma"), parent), risposta_(risposta)
 {
     setObjectName(QStringLiteral("TSommaForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     for (int c = 0; c < risposta.NumeroCampi(); ++c)
-        if (TipoTotale(risposta.Campo(c).Tipo))
+        if (core::CampoNumerico(risposta.Campo(c).Tipo))
             ListCampi->addItem(risposta.NomeCampo(c));
-    ButtonCalcola =
-        Pulsante(QStringLiteral("&Calcola somma"), QStringLiteral("ButtonCalcola"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCalcola = pulsante(QStringLiteral("&Calcola somma"), QStringLiteral("ButtonCalcola"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Selezionare il campo da sommare:"), this));
     l->addWidget(ListCampi);
@@ -540,7 +518,7 @@ TCalcSommaForm::TCalcSommaForm(TMotoreQuery& motore, QWidget* parent)
     : TDialogoQuery(QStringLiteral("Inserimento somma"), parent)
 {
     setObjectName(QStringLiteral("TCalcSommaForm"));
-    ListCampi = Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
+    ListCampi = core::Nominato(new QComboBox(this), QStringLiteral("ListCampi"));
     QStringList campi;
     TDefinizione vuota;
     for (const QString& c : motore.CampiTabella(motore.TabellaPrincipale())) {
@@ -552,12 +530,12 @@ TCalcSommaForm::TCalcSommaForm(TMotoreQuery& motore, QWidget* parent)
     campi.sort();
     ListCampi->addItems(campi);
     EditTitolo =
-        Nominato(new QLineEdit(QStringLiteral("Tot"), this), QStringLiteral("EditTitolo"));
-    ButtonCampo =
-        Pulsante(QStringLiteral("Campo Da Sommare"), QStringLiteral("ButtonCampo"), this);
-    ButtonTitolo = Pulsante(QStringLiteral("Titolo Somma"), QStringLiteral("ButtonTitolo"), this);
-    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+        core::Nominato(new QLineEdit(QStringLiteral("Tot"), this), QStringLiteral("EditTitolo"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCampo = pulsante(QStringLiteral("Campo Da Sommare"), QStringLiteral("ButtonCampo"));
+    ButtonTitolo = pulsante(QStringLiteral("Titolo Somma"), QStringLiteral("ButtonTitolo"));
+    ButtonOk = pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     auto* g = new QGridLayout;
     g->addWidget(ButtonCampo, 0, 0);
     g->addWidget(ListCampi, 0, 1);
@@ -593,14 +571,15 @@ TQRaggruppamentiForm::TQRaggruppamentiForm(QWidget* parent)
     : TDialogoQuery(QStringLiteral("Raggruppamenti"), parent)
 {
     setObjectName(QStringLiteral("TQRaggruppamentiForm"));
-    EditCampoFuoco = Nominato(new QLineEdit(this), QStringLiteral("EditCampoFuoco"));
-    EditNomeConteggi =
-        Nominato(new QLineEdit(QStringLiteral("TOT"), this), QStringLiteral("EditNomeConteggi"));
+    EditCampoFuoco = core::Nominato(new QLineEdit(this), QStringLiteral("EditCampoFuoco"));
+    EditNomeConteggi = core::Nominato(new QLineEdit(QStringLiteral("TOT"), this),
+                                      QStringLiteral("EditNomeConteggi"));
     CheckBoxDeseleziona =
-        Nominato(new QCheckBox(QStringLiteral("Deseleziona tutti i campi"), this),
-                 QStringLiteral("CheckBoxDeseleziona"));
-    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+        core::Nominato(new QCheckBox(QStringLiteral("Deseleziona tutti i campi"), this),
+                       QStringLiteral("CheckBoxDeseleziona"));
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Campo:"), EditCampoFuoco);
     f->addRow(QStringLiteral("Nome del risultato:"), EditNomeConteggi);

@@ -1,5 +1,6 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/motore/motore_query.h"
@@ -23,13 +24,6 @@
 namespace query {
 
 namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
 
 QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent)
 {
@@ -70,8 +64,9 @@ TListTabForm::TListTabForm(const QStringList& tabelle, QWidget* parent)
     Lista = new QListWidget(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->addItems(tabelle);
-    ButtonApri = Pulsante(QStringLiteral("Apri"), QStringLiteral("ButtonApri"), this);
-    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonApri = pulsante(QStringLiteral("Apri"), QStringLiteral("ButtonApri"));
+    ButtonAnnulla = pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"));
     ButtonApri->setDefault(true);
     auto* barra = new QHBoxLayout;
     barra->addStretch();
@@ -118,9 +113,10 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
     EditTabella = new QLineEdit(this);
     EditTabella->setObjectName(QStringLiteral("EditTabella"));
     EditTabella->setReadOnly(true);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonTabella =
-        Pulsante(QStringLiteral("Tabella da aggiungere"), QStringLiteral("ButtonTabella"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+        pulsante(QStringLiteral("Tabella da aggiungere"), QStringLiteral("ButtonTabella"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
 
     PanelJoin = new QWidget(this);
     PanelJoin->setObjectName(QStringLiteral("PanelJoin"));
@@ -131,8 +127,9 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
             ComboCampiPrincipale->addItem(r.Nome);
     ComboCampiCollegata = new QComboBox(PanelJoin);
     ComboCampiCollegata->setObjectName(QStringLiteral("ComboCampiCollegata"));
-    ButtonAggiungiColl = Pulsante(QStringLiteral("Aggiungi alla tabella"),
-                                  QStringLiteral("ButtonAggiungiColl"), PanelJoin);
+    const core::TPulsanti pulsanteJoin(PanelJoin, core::Invio::DelDialogo);
+    ButtonAggiungiColl = pulsanteJoin(QStringLiteral("Aggiungi alla tabella"),
+                                      QStringLiteral("ButtonAggiungiColl"));
     GrigliaCollegamenti =
         Griglia(QStringLiteral("GrigliaCollegamenti"),
                 {QStringLiteral("Campo query"), QStringLiteral("Campo collegato")}, PanelJoin);
@@ -143,10 +140,10 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
     GrigliaCampi->setColumnWidth(1, 30);
     GrigliaCampi->installEventFilter(this);
     GrigliaCampi->viewport()->installEventFilter(this);
-    ButtonSelezionaTutto = Pulsante(QStringLiteral("&Seleziona Tutto"),
-                                    QStringLiteral("ButtonSelezionaTutto"), PanelJoin);
-    ButtonDeselezionaTutto = Pulsante(QStringLiteral("&Deseleziona Tutto"),
-                                      QStringLiteral("ButtonDeselezionaTutto"), PanelJoin);
+    ButtonSelezionaTutto =
+        pulsanteJoin(QStringLiteral("&Seleziona Tutto"), QStringLiteral("ButtonSelezionaTutto"));
+    ButtonDeselezionaTutto = pulsanteJoin(QStringLiteral("&Deseleziona Tutto"),
+                                          QStringLiteral("ButtonDeselezionaTutto"));
     auto* modo = new QGroupBox(QStringLiteral("Modalità Join"), PanelJoin);
     modo->setObjectName(QStringLiteral("RadioGroupJoin"));
     RadioLeft = new QRadioButton(QStringLiteral("Left"), modo);
@@ -167,8 +164,8 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
         modo);
     nota->setWordWrap(true);
     lm->addWidget(nota);
-    ButtonRiporta = Pulsante(QStringLiteral("&Riporta"), QStringLiteral("ButtonRiporta"), this);
-    ButtonAnnulla = Pulsante(QStringLiteral("&Annulla"), QStringLiteral("ButtonAnnulla"), this);
+    ButtonRiporta = pulsante(QStringLiteral("&Riporta"), QStringLiteral("ButtonRiporta"));
+    ButtonAnnulla = pulsante(QStringLiteral("&Annulla"), QStringLiteral("ButtonAnnulla"));
 
     auto* riga1 = new QHBoxLayout;
     riga1->addWidget(new QLabel(QStringLiteral("Tabella:"), this));
@@ -371,8 +368,9 @@ TEliminaForm::TEliminaForm(const TDefinizione& definizione, QWidget* parent)
     ComboTabelle = new QComboBox(this);
     ComboTabelle->setObjectName(QStringLiteral("ComboTabelle"));
     ComboTabelle->addItems(TabelleEliminabili(definizione));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
     ButtonOk->setDefault(true);
     auto* barra = new QHBoxLayout;
     barra->addStretch();
@@ -421,8 +419,9 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
     GrigliaTabelle->setColumnWidth(2, 24);
     GrigliaTabelle->installEventFilter(this);
     GrigliaTabelle->viewport()->installEventFilter(this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonMostraCampi =
-        Pulsante(QStringLiteral("&Mostra campi"), QStringLiteral("ButtonMostraCampi"), this);
+        pulsante(QStringLiteral("&Mostra campi"), QStringLiteral("ButtonMostraCampi"));
     LabelCampi = new QLabel(QStringLiteral("CAMPI TABELLE SELEZIONATE:"), this);
     GrigliaCampi = Griglia(QStringLiteral("GrigliaCampi"),
                            {QStringLiteral("Campo"), QStringLiteral("S")}, this);
@@ -431,14 +430,13 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
     GrigliaCampi->installEventFilter(this);
     GrigliaCampi->viewport()->installEventFilter(this);
     ButtonTuttoVisibile =
-        Pulsante(QStringLiteral("Rendi tutto vis."), QStringLiteral("ButtonTuttoVisibile"), this);
-    ButtonTuttoInvisibile = Pulsante(QStringLiteral("Rendi tutto invis."),
-                                     QStringLiteral("ButtonTuttoInvisibile"), this);
+        pulsante(QStringLiteral("Rendi tutto vis."), QStringLiteral("ButtonTuttoVisibile"));
+    ButtonTuttoInvisibile =
+        pulsante(QStringLiteral("Rendi tutto invis."), QStringLiteral("ButtonTuttoInvisibile"));
     ButtonAggiorna =
-        Pulsante(QStringLiteral("Aggiorna e chiudi"), QStringLiteral("ButtonAggiorna"), this);
-    ButtonAnnulla =
-        Pulsante(QStringLiteral("Annulla e chiudi"), QStringLiteral("ButtonAnnulla"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+        pulsante(QStringLiteral("Aggiorna e chiudi"), QStringLiteral("ButtonAggiorna"));
+    ButtonAnnulla = pulsante(QStringLiteral("Annulla e chiudi"), QStringLiteral("ButtonAnnulla"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
 
     auto* sinistra = new QVBoxLayout;
     sinistra->addWidget(new QLabel(QStringLiteral("TABELLE QUERY (F3):"), this));

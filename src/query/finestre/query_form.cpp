@@ -5,6 +5,7 @@
 
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_query.h"
@@ -35,21 +36,6 @@
 namespace query {
 
 namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
-QLabel* Etichetta(const QString& testo, QWidget* parent, const char* stile = nullptr)
-{
-    auto* l = new QLabel(testo, parent);
-    if (stile)
-        l->setStyleSheet(QString::fromLatin1(stile));
-    return l;
-}
 
 // A memo's text in pieces of at most `larghezza` characters, broken at blanks.
 QStringList Pezzi(const QString& testo, int larghezza)
@@ -193,7 +179,8 @@ TIBFQuerForm::TIBFQuerForm(const QStringList& righe, QWidget* parent)
     MemoPerClipboard->setObjectName(QStringLiteral("MemoPerClipboard"));
     MemoPerClipboard->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoPerClipboard->setPlainText(righe.join(QLatin1Char('\n')));
-    ButtonOk = Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this);
+    ButtonOk = core::Pulsante(QStringLiteral("Ok"), QStringLiteral("ButtonOk"), this,
+                              core::Invio::DelDialogo);
     auto* l = new QVBoxLayout(this);
     l->addWidget(MemoPerClipboard, 1);
     l->addWidget(ButtonOk, 0, Qt::AlignRight);
@@ -291,16 +278,18 @@ void TIBLQueryForm::Costruisci()
 
     // Right column: the definition's commands and the keys' reminders.
     QVBoxLayout* destra = CreaColonnaDefinizione(*this, true);
-    ButtonCount = Pulsante(QStringLiteral("COUNT"), QStringLiteral("ButtonCount"), this);
-    ButtonSum = Pulsante(QStringLiteral("SUM"), QStringLiteral("ButtonSum"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonCount = pulsante(QStringLiteral("COUNT"), QStringLiteral("ButtonCount"));
+    ButtonSum = pulsante(QStringLiteral("SUM"), QStringLiteral("ButtonSum"));
     for (const QString& t : TComandiDefinizione::Promemoria())
-        destra->addWidget(Etichetta(t, PanelDestro));
-    destra->addWidget(Etichetta(QStringLiteral("OPERATORI:"), PanelDestro, "font-weight: bold"));
-    for (const char* t : {"like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/"})
-        destra->addWidget(Etichetta(QString::fromUtf8(t), PanelDestro));
+        destra->addWidget(core::Etichetta(t, PanelDestro));
     destra->addWidget(
-        Etichetta(QStringLiteral("FORMATO DATE:"), PanelDestro, "font-weight: bold"));
-    destra->addWidget(Etichetta(QStringLiteral("'gg/mm/aaaa'"), PanelDestro));
+        core::Etichetta(QStringLiteral("OPERATORI:"), PanelDestro, "font-weight: bold"));
+    for (const char* t : {"like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/"})
+        destra->addWidget(core::Etichetta(QString::fromUtf8(t), PanelDestro));
+    destra->addWidget(
+        core::Etichetta(QStringLiteral("FORMATO DATE:"), PanelDestro, "font-weight: bold"));
+    destra->addWidget(core::Etichetta(QStringLiteral("'gg/mm/aaaa'"), PanelDestro));
     auto* conteggi = new QHBoxLayout;
     conteggi->addWidget(ButtonCount);
     conteggi->addWidget(ButtonSum);
@@ -310,18 +299,17 @@ void TIBLQueryForm::Costruisci()
     // Top bar of the answer.
     PanelAlto = new QWidget(this);
     PanelAlto->setObjectName(QStringLiteral("PanelAlto"));
-    ButtonNumeroRecord =
-        Pulsante(QStringLiteral("N.Rec."), QStringLiteral("ButtonNumeroRecord"), this);
-    ButtonFont = Pulsante(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"), this);
-    ButtonCappotta = Pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"), this);
-    ButtonSomma = Pulsante(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"), this);
-    ButtonOrdina = Pulsante(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"), this);
-    ButtonGrafico = Pulsante(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"), this);
-    ButtonStampa = Pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"), this);
-    ButtonEsporta = Pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"), this);
+    ButtonNumeroRecord = pulsante(QStringLiteral("N.Rec."), QStringLiteral("ButtonNumeroRecord"));
+    ButtonFont = pulsante(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"));
+    ButtonCappotta = pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"));
+    ButtonSomma = pulsante(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"));
+    ButtonOrdina = pulsante(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"));
+    ButtonGrafico = pulsante(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"));
+    ButtonStampa = pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"));
+    ButtonEsporta = pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"));
     ButtonRitornaQuery =
-        Pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"), this);
-    ButtonChiudi2 = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"), this);
+        pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"));
+    ButtonChiudi2 = pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"));
     ButtonChiudi2->hide();
     auto* alto = new QHBoxLayout(PanelAlto);
     alto->setContentsMargins(0, 0, 0, 0);
@@ -338,7 +326,7 @@ void TIBLQueryForm::Costruisci()
     basso->setContentsMargins(0, 0, 0, 0);
     for (const char* t :
          {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre", "F7: un record"})
-        basso->addWidget(Etichetta(QString::fromUtf8(t), PanelBasso));
+        basso->addWidget(core::Etichetta(QString::fromUtf8(t), PanelBasso));
     basso->addStretch();
     PanelBasso->hide();
 

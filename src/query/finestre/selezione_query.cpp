@@ -1,6 +1,7 @@
 #include "query/finestre/selezione_query.h"
 
 #include "core/errori/guardia.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/localtables/local_table.h"
 #include "platform/ui/prompts.h"
 
@@ -12,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace query {
-
-namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
-} // namespace
 
 TRQueryForm::TRQueryForm(int codiceInModifica, const QString& cartellaBase, const QString& ditta,
                          QWidget* parent)
@@ -45,12 +35,13 @@ TRQueryForm::TRQueryForm(int codiceInModifica, const QString& cartellaBase, cons
         Griglia->setColumnWidth(colonna, lettere * carattere + 12);
     Griglia->horizontalHeader()->setStretchLastSection(true);
 
-    ButtonPrimo = Pulsante(QStringLiteral("|<"), QStringLiteral("ButtonPrimo"), this);
-    ButtonPrecedente = Pulsante(QStringLiteral("<"), QStringLiteral("ButtonPrecedente"), this);
-    ButtonSuccessivo = Pulsante(QStringLiteral(">"), QStringLiteral("ButtonSuccessivo"), this);
-    ButtonUltimo = Pulsante(QStringLiteral(">|"), QStringLiteral("ButtonUltimo"), this);
-    ButtonRitorna = Pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"), this);
-    ButtonChiudi = Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonPrimo = pulsante(QStringLiteral("|<"), QStringLiteral("ButtonPrimo"));
+    ButtonPrecedente = pulsante(QStringLiteral("<"), QStringLiteral("ButtonPrecedente"));
+    ButtonSuccessivo = pulsante(QStringLiteral(">"), QStringLiteral("ButtonSuccessivo"));
+    ButtonUltimo = pulsante(QStringLiteral(">|"), QStringLiteral("ButtonUltimo"));
+    ButtonRitorna = pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
     auto* navigatore = new QHBoxLayout;
     for (QPushButton* b : {ButtonPrimo, ButtonPrecedente, ButtonSuccessivo, ButtonUltimo})
         navigatore->addWidget(b);

@@ -1,7 +1,9 @@
 #include "query/grafici/grafico_form.h"
 
+#include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/tabelle_locali.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
@@ -255,20 +257,13 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
     setObjectName(QStringLiteral("GraficoForm"));
     setWindowTitle(QStringLiteral("Elaborazione grafici - Ditta: ") + ditta);
     const auto combo = [this](const char* nome) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
+        return core::Nominato(new QComboBox(this), QString::fromLatin1(nome));
     };
     const auto campo = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        return e;
+        return core::Campo(QString::fromLatin1(nome), this);
     };
     const auto pulsante = [this](const QString& testo, const char* nome) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
+        return core::Pulsante(testo, QString::fromLatin1(nome), this, core::Invio::Escluso);
     };
     EditDescrizione1 = combo("EditDescrizione1");
     EditValore = combo("EditValore");
@@ -379,22 +374,10 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
 
     // The label list: texts, dates and times, numbers.
     for (const core::TCampo& f : risposta_.Campi())
-        switch (f.Tipo) {
-        case db::FieldType::String:
-        case db::FieldType::Date:
-        case db::FieldType::Time:
-        case db::FieldType::Timestamp:
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
+        if (f.Tipo == db::FieldType::String || f.Tipo == db::FieldType::Date ||
+            f.Tipo == db::FieldType::Time || f.Tipo == db::FieldType::Timestamp ||
+            core::CampoNumerico(f.Tipo))
             EditDescrizione1->addItem(f.Nome);
-            break;
-        default:
-            break;
-        }
     EditDescrizione1->setCurrentIndex(-1);
 
     core::Collega(EditDescrizione1, &QComboBox::activated, this,
@@ -468,19 +451,8 @@ void TGraficoForm::EditDescrizione1Change()
     EditValore->clear();
     const QString etichetta = EditDescrizione1->currentText();
     for (const core::TCampo& f : risposta_.Campi())
-        switch (f.Tipo) {
-        case db::FieldType::SmallInt:
-        case db::FieldType::Integer:
-        case db::FieldType::BigInt:
-        case db::FieldType::Float:
-        case db::FieldType::Double:
-        case db::FieldType::Numeric:
-            if (f.Nome.compare(etichetta, Qt::CaseInsensitive) != 0)
-                EditValore->addItem(f.Nome);
-            break;
-        default:
-            break;
-        }
+        if (core::CampoNumerico(f.Tipo) && f.Nome.compare(etichetta, Qt::CaseInsensitive) != 0)
+            EditValore->addItem(f.Nome);
     EditValore->setCurrentIndex(-1);
     if (ListaCampiAggiunti->count() > 0) {
         ListaCampiAggiunti->clear();

@@ -9,6 +9,7 @@
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_campi.h"
@@ -34,16 +35,6 @@ namespace query {
 
 namespace {
 
-constexpr int kLarghezzaDato = 100;
-
-QPushButton* Comando(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 bool Memo(localtables::FieldType t)
 {
     return t == localtables::FieldType::Memo || t == localtables::FieldType::FmtMemo;
@@ -64,11 +55,12 @@ void TNimQueryForm::CostruisciComandi()
     };
 
     // The answer's commands, between the font and "&Ritorna a Query".
-    ButtonFont = Comando(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"), Panel3);
-    ButtonSomma = Comando(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"), Panel3);
-    ButtonOrdina = Comando(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"), Panel3);
-    ButtonGrafico = Comando(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"), Panel3);
-    ButtonStampa = Comando(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"), Panel3);
+    const core::TPulsanti pulsante(Panel3, core::Invio::Escluso);
+    ButtonFont = pulsante(QStringLiteral("Carattere"), QStringLiteral("ButtonFont"));
+    ButtonSomma = pulsante(QStringLiteral("So&mma"), QStringLiteral("ButtonSomma"));
+    ButtonOrdina = pulsante(QStringLiteral("&Ord./Tot."), QStringLiteral("ButtonOrdina"));
+    ButtonGrafico = pulsante(QStringLiteral("&Grafico"), QStringLiteral("ButtonGrafico"));
+    ButtonStampa = pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"));
     auto* barra = static_cast<QHBoxLayout*>(Panel3->layout());
     barra->insertWidget(0, ButtonFont);
     int dopo = barra->indexOf(ButtonCappotta) + 1;

@@ -3,6 +3,7 @@
 #include "core/datasets/data_set_tabella_locale.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/cartelle.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/geometry.h"
@@ -33,14 +34,6 @@ namespace query {
 
 namespace {
 
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The name with the extension the table kind needs (the kind decides the file, not the name).
 QString ConEstensioneTabella(const QString& nome, const QString& estensione)
 {
@@ -68,9 +61,10 @@ TNimGDirForm::TNimGDirForm(const QString& ditta, QString& cartella, QWidget* par
     LabelDirectory->setWordWrap(true);
     DirectoryListBox1 = new QListWidget(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    const core::TPulsanti pulsante(this, core::Invio::Escluso);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
-    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
+    ButtonAnnulla = pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"));
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
     pulsanti->addWidget(ButtonOk);
@@ -134,8 +128,9 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     // (a long table name) is never cut.
     EditNomeFile->setMaxLength(
         qMax(kLunghezzaNomeEsportazione, static_cast<int>(nomeFile.size())));
+    const core::TPulsanti pulsante(this, core::Invio::Escluso);
     ButtonSelezPercorso =
-        Pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"), this);
+        pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"));
     EditDirectory = new QLineEdit(CartellaConBarra(cartella), this);
     EditDirectory->setObjectName(QStringLiteral("EditDirectory"));
     EditSeparatore = new QLineEdit(separatore.isEmpty() ? QStringLiteral(";") : separatore, this);
@@ -159,9 +154,9 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     CheckLunghezzaFissa->setObjectName(QStringLiteral("CheckLunghezzaFissa"));
     CheckMemoEstesi = new QCheckBox(QStringLiteral("Esporta campi memo estesi"), this);
     CheckMemoEstesi->setObjectName(QStringLiteral("CheckMemoEstesi"));
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
-    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
+    ButtonAnnulla = pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"));
 
     DisponiEsportazione(*this, {EditNomeFile,
                                 ButtonSelezPercorso,

@@ -3,6 +3,7 @@
 #include "core/files/tabelle_locali.h"
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/importi.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/comandi_definizione.h"
@@ -38,17 +39,8 @@ namespace query {
 
 namespace {
 
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString kUnRecordNome = QStringLiteral("NomeCampo");
 const QString kUnRecordDato = QStringLiteral("Dato");
-constexpr int kLarghezzaDato = 100;
 
 } // namespace
 
@@ -201,12 +193,12 @@ void TNimQueryForm::Costruisci()
     LabelNumeroRecord->setObjectName(QStringLiteral("LabelNumeroRecord"));
     Panel3 = new QWidget(PanelAlto);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    ButtonCappotta =
-        Pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"), Panel3);
+    const core::TPulsanti pulsante(Panel3, core::Invio::Escluso);
+    ButtonCappotta = pulsante(QStringLiteral("Un record"), QStringLiteral("ButtonCappotta"));
     ButtonRitornaQuery =
-        Pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"), Panel3);
-    ButtonEsporta = Pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"), Panel3);
-    ButtonChiudi2 = Pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"), Panel3);
+        pulsante(QStringLiteral("&Ritorna a Query"), QStringLiteral("ButtonRitornaQuery"));
+    ButtonEsporta = pulsante(QStringLiteral("&Esporta"), QStringLiteral("ButtonEsporta"));
+    ButtonChiudi2 = pulsante(QStringLiteral("&Chiudi"), QStringLiteral("ButtonChiudi2"));
     auto* p3 = new QHBoxLayout(Panel3);
     p3->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {ButtonCappotta, ButtonRitornaQuery, ButtonEsporta, ButtonChiudi2})

@@ -210,6 +210,8 @@ private:
     TModelloRispostaLocale* modelloRisposta_;
     TModelloRispostaLocale* modelloUnRecord_;
     localsql::Answer unRecord_Righe_;
+    // The width of a value in the one-record view: longer values are cut to it.
+    static constexpr int kLarghezzaDato = 100;
     bool unRecord_ = false;
     bool affiancata_ = false;
     bool bloccata_ = false;

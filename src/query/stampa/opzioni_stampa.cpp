@@ -1,5 +1,7 @@
 #include "query/stampa/opzioni_stampa.h"
 
+#include "core/ui/widget_nominati.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
@@ -13,17 +15,6 @@
 #include <QVBoxLayout>
 
 namespace query {
-
-namespace {
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
-
-} // namespace
 
 const QList<QPair<QString, QColor>>& TFontStampaForm::Colori()
 {
@@ -64,8 +55,7 @@ TFontStampaForm::TFontStampaForm(QWidget* parent, const QFont& font, const QColo
         ComboDimensione->addItem(QString::number(p));
     ComboDimensione->setCurrentText(QString::number(font.pointSize() > 0 ? font.pointSize() : 10));
     const auto casella = [this](const QString& testo, const char* nome, bool scelta) {
-        auto* c = new QCheckBox(testo, this);
-        c->setObjectName(QString::fromLatin1(nome));
+        auto* c = core::Casella(testo, QString::fromLatin1(nome), this);
         c->setChecked(scelta);
         return c;
     };
@@ -90,9 +80,10 @@ TFontStampaForm::TFontStampaForm(QWidget* parent, const QFont& font, const QColo
     Esempio->setAlignment(Qt::AlignCenter);
     Esempio->setMinimumHeight(60);
     Esempio->setFrameShape(QFrame::StyledPanel);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
-    ButtonCancel = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonCancel"), this);
+    ButtonCancel = pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonCancel"));
 
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(QStringLiteral("Carattere:"), this), 0, 0);
@@ -171,9 +162,10 @@ TOpzioniStampaLst::TOpzioniStampaLst(QWidget* parent) : core::TConGuardia<QDialo
         new QCheckBox(QStringLiteral("Mostra l'avanzamento mentre la stampa è preparata"), this);
     CheckAvanzamento->setObjectName(QStringLiteral("CheckAvanzamento"));
     CheckAvanzamento->setChecked(true);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
-    ButtonCancel = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonCancel"), this);
+    ButtonCancel = pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonCancel"));
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(QStringLiteral("Destinazione:"), this), 0, 0);
     g->addWidget(

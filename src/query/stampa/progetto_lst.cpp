@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace query {
 
@@ -224,6 +226,28 @@ QStringList CampiFuoriPagina(const OpzioniProgetto& o)
     return fuori;
 }
 
+namespace {
+
+// The visible columns among `indici` that the page holds, each with its width in the list: a
+// column with which the running sum of the widths reaches the limit is left out.
+QList<std::pair<int, int>> ColonneNellaPagina(const OpzioniProgetto& o, const QList<int>& indici)
+{
+    QList<std::pair<int, int>> colonne;
+    const int limite = LimiteLarghezza(o.orizzontale);
+    int somma = 0;
+    for (const int k : indici) {
+        if (!o.campi.at(k).visibile)
+            continue;
+        const int w = LarghezzaInElenco(o, k);
+        somma += w;
+        if (somma < limite)
+            colonne.append({k, w});
+    }
+    return colonne;
+}
+
+} // namespace
+
 QString FormattazioneCampoReportLSTAvanzato(const CampoStampa& c, const QString& tipo)
 {
     const QString n = tipo == u"TOTALI" ? QStringLiteral("Totale.") + c.nomeReport : c.nomeReport;
@@ -279,22 +303,16 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
       << QStringLiteral("  StripesRaster=2") << QStringLiteral("  StripesRasterColor=(255,255,0)")
       << QStringLiteral("  bWrapAllowed=FALSE") << QStringLiteral("  }");
 
-    const int limite = LimiteLarghezza(o.orizzontale);
+    QList<int> tutte(o.campi.size());
+    std::iota(tutte.begin(), tutte.end(), 0);
     const int cornici = static_cast<int>(o.colonneGriglia.size());
     bool totali = false;
     for (const CampoStampa& c : o.campi)
         totali = totali || (c.visibile && c.totaleAllaFine);
 
     r << QStringLiteral(" [Columns]") << QStringLiteral("  {");
-    int somma = 0;
-    for (int k = 0; k < o.campi.size(); ++k) {
+    for (const auto& [k, w] : ColonneNellaPagina(o, tutte)) {
         const CampoStampa& c = o.campi[k];
-        if (!c.visibile)
-            continue;
-        const int w = LarghezzaInElenco(o, k);
-        somma += w;
-        if (somma >= limite)
-            continue;
         // Memos printed in full, and the one-record view's values, narrowed to the page,
         // run over as many lines as they need.
         const bool adatta = (o.memoEstesi && (c.tipo == TipoMemo || c.tipo == TipoBlob)) ||
@@ -309,15 +327,8 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
 
     if (!o.unRecord) {
         r << QStringLiteral(" [Columns1]") << QStringLiteral("  {");
-        somma = 0;
-        for (int k = 0; k < o.campi.size(); ++k) {
+        for (const auto& [k, w] : ColonneNellaPagina(o, tutte)) {
             const CampoStampa& c = o.campi[k];
-            if (!c.visibile)
-                continue;
-            const int w = LarghezzaInElenco(o, k);
-            somma += w;
-            if (somma >= limite)
-                continue;
             const QString testo =
                 totali && c.totaleAllaFine
                     ? FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("TOTALI"))
@@ -330,15 +341,9 @@ QStringList RigheLstAvanzato(const OpzioniProgetto& o)
     }
 
     r << QStringLiteral(" [HeaderColumns]") << QStringLiteral("  {");
-    somma = 0;
-    for (const int k : o.colonneGriglia) {
+    // A hidden column has no column in the list: its header neither.
+    for (const auto& [k, w] : ColonneNellaPagina(o, o.colonneGriglia)) {
         const CampoStampa& c = o.campi.at(k);
-        if (!c.visibile)
-            continue; // a hidden column has no column in the list: its header neither
-        const int w = LarghezzaInElenco(o, k);
-        somma += w;
-        if (somma >= limite)
-            continue;
         r << QStringLiteral("  ,Width=%1").arg(w) +
                  QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE") + kSpazio + kQ +
                  u'"' + QString(c.nome).replace(u'"', u'\'') + u'"' + kQ;

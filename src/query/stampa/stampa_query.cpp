@@ -4,6 +4,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/print/st_qor_stampa.h"
 #include "core/text/stringhe.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -37,13 +38,6 @@ const QString kTipi[3] = {QStringLiteral("Avanzato personalizzabile (tecn. Combi
                           QStringLiteral("Semplice personalizzabile (tecn. Combit (R))"),
                           QStringLiteral("Semplice/Veloce (tecn. Cristal Report (TM))")};
 constexpr int kTesto = 32000; // the longest text value a print hands over
-
-QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* parent)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    return b;
-}
 
 CarattereStampa Carattere(const QFont& f, const QColor& colore)
 {
@@ -139,13 +133,14 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
     CheckNumeraPagine->setChecked(NumeraPagine);
     CheckStampaMemoEstesi = new QCheckBox(QStringLiteral("Stampa campi memo estesi"), this);
     CheckStampaMemoEstesi->setObjectName(QStringLiteral("CheckStampaMemoEstesi"));
-    ButtonSfoglia = Pulsante(QStringLiteral("Sfoglia"), QStringLiteral("ButtonSfoglia"), this);
-    ButtonFont = Pulsante(QStringLiteral("Font"), QStringLiteral("ButtonFont"), this);
+    const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
+    ButtonSfoglia = pulsante(QStringLiteral("Sfoglia"), QStringLiteral("ButtonSfoglia"));
+    ButtonFont = pulsante(QStringLiteral("Font"), QStringLiteral("ButtonFont"));
     ButtonEditReport =
-        Pulsante(QStringLiteral("Edita report"), QStringLiteral("ButtonEditReport"), this);
-    ButtonOk = Pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"), this);
+        pulsante(QStringLiteral("Edita report"), QStringLiteral("ButtonEditReport"));
+    ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonOk->setDefault(true);
-    ButtonCancel = Pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"), this);
+    ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
 
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(QStringLiteral("Seleziona le opzioni di stampa:"), this), 0, 0, 1, 3);

@@ -4,6 +4,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
 #include <QFormLayout>
@@ -81,10 +82,7 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     LabelTotale = new QLabel(this);
     LabelTotale->setObjectName(QStringLiteral("LabelTotale"));
     const auto pulsante = [this](const char* nome, const QString& testo) {
-        auto* b = new QPushButton(testo, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
+        return Pulsante(testo, QLatin1String(nome), this, Invio::Escluso);
     };
     ButtonNuovaRiga = pulsante("ButtonNuovaRiga", QStringLiteral("&Nuova riga"));
     ButtonEliminaRiga = pulsante("ButtonEliminaRiga", QStringLiteral("Elimina &riga"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace wumo {
 
@@ -164,6 +165,20 @@ bool Analizza(const QString& t, QList<Termine>& out)
     }
 }
 
+// The number a value writes, with a comma or a point before its decimals; none for a blank
+// or a text that is no number.
+std::optional<double> Numero(const QString& valore)
+{
+    const QString t = valore.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double numero = QString(t).replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(numero))
+        return std::nullopt;
+    return numero;
+}
+
 } // namespace
 
 Espressione Espressione::Leggi(const QString& testo)
@@ -183,24 +198,16 @@ Espressione Espressione::Leggi(const QString& testo)
 
 QString Espressione::Importo(const QString& valore)
 {
-    const QString t = valore.trimmed();
-    if (t.isEmpty())
+    const std::optional<double> numero = Numero(valore);
+    if (!numero)
         return valore;
-    bool ok = false;
-    const double numero = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (!ok || !std::isfinite(numero))
-        return valore;
-    return core::FormattaNumero(numero, QStringLiteral(",0.00"));
+    return core::FormattaNumero(*numero, QStringLiteral(",0.00"));
 }
 
 QString Espressione::Maschera(const QString& valore, const QString& maschera)
 {
-    const QString t = valore.trimmed();
-    if (t.isEmpty())
-        return valore;
-    bool ok = false;
-    const double numero = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (!ok || !std::isfinite(numero))
+    const std::optional<double> numero = Numero(valore);
+    if (!numero)
         return valore;
     const qsizetype punto = maschera.indexOf(u'.');
     int decimali = 0;
@@ -212,7 +219,7 @@ QString Espressione::Maschera(const QString& valore, const QString& maschera)
     QString formato = migliaia ? QStringLiteral(",0") : QStringLiteral("0");
     if (decimali > 0)
         formato += QStringLiteral(".") + QString(decimali, u'0');
-    return core::FormattaNumero(numero, formato);
+    return core::FormattaNumero(*numero, formato);
 }
 
 QStringList Espressione::Nomi() const

@@ -135,34 +135,9 @@ QString Impaginatore::Valore(const Testo& t, const Documento& d, int indice,
 
 namespace {
 
-// Height in device pixels of a text set in a width, wrapping as the text says.
-double AltezzaTesto(const QString& s, const Testo& t, const Metrica& m, double larghezza,
-                    QPaintDevice* d)
-{
-    if (!t.aCapo || s.isEmpty())
-        return m.fm.height();
-    if (!s.contains(u'\n') && m.fm.horizontalAdvance(s) <= larghezza)
-        return m.fm.height();
-    QString testo = s;
-    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    testo.replace(u'\n', QChar::LineSeparator);
-    QTextLayout l(testo, m.font, d);
-    l.setTextOption(Opzione(t));
-    l.beginLayout();
-    double h = 0;
-    while (true) {
-        QTextLine riga = l.createLine();
-        if (!riga.isValid())
-            break;
-        riga.setLineWidth(larghezza);
-        h += riga.height();
-    }
-    l.endLayout();
-    return std::max(h, m.fm.height());
-}
-
 // The text set in a width as a layout of lines, each placed at its top (device pixels).
-void ImpostaRighe(QTextLayout& l, const QString& s, const Testo& t, double larghezza)
+// Answers the height of the lines.
+double ImpostaRighe(QTextLayout& l, const QString& s, const Testo& t, double larghezza)
 {
     QString testo = s;
     testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -180,6 +155,19 @@ void ImpostaRighe(QTextLayout& l, const QString& s, const Testo& t, double largh
         h += riga.height();
     }
     l.endLayout();
+    return h;
+}
+
+// Height in device pixels of a text set in a width, wrapping as the text says.
+double AltezzaTesto(const QString& s, const Testo& t, const Metrica& m, double larghezza,
+                    QPaintDevice* d)
+{
+    if (!t.aCapo || s.isEmpty())
+        return m.fm.height();
+    if (!s.contains(u'\n') && m.fm.horizontalAdvance(s) <= larghezza)
+        return m.fm.height();
+    QTextLayout l(QString(), m.font, d);
+    return std::max(ImpostaRighe(l, s, t, larghezza), m.fm.height());
 }
 
 } // namespace
