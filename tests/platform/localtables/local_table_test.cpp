@@ -871,6 +871,51 @@ TEST(LocalTable, ChangesInPlaceSyncOnDiskOnly)
     }
 }
 
+// Changes in place to a table whose index has two levels (a first block over several
+// blocks of entries): records put in at the start, in the middle of several index blocks
+// (splitting full data blocks) and at the end, one removed, one renamed. pxlib finds the
+// index whole, and it is the index the blocks give: a later opening changes the table in
+// place again instead of writing it whole.
+TEST(LocalTable, ChangesInPlaceKeepATwoLevelIndexWhole)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("GRANDE");
+    Table t(dir.path(), name);
+    t.create({{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+              {QStringLiteral("VALORE"), FieldType::Long, 0, 0}},
+             1, 1252, true);
+    const auto key = [](int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); };
+    QVector<Record> rows;
+    for (int i = 0; i < 6000; ++i) {
+        rows.append({key(2 * i + 2), i});
+    }
+    t.appendAll(rows);
+    t.close();
+    t.open(OpenMode::Exclusive);
+    for (const int at : {1, 1001, 4001, 7001, 7003, 11001, 12003, 12005}) {
+        t.append({key(at), -at});
+    }
+    t.removeRecord(t.seek({key(6000)}));
+    t.update(t.seek({key(8000)}), {key(8000), 42});
+    t.close();
+    const QString db = dir.filePath(QStringLiteral("GRANDE.DB"));
+    const QString px = dir.filePath(QStringLiteral("GRANDE.PX"));
+    EXPECT_TRUE(indexCoversTable(db, px));
+    ASSERT_EQ(readThroughPxlib(db).size(), 6007);
+
+    t.open(OpenMode::Exclusive);
+    QVector<Table::CommitStep> steps;
+    Table::setCommitObserver([&](Table::CommitStep s) { steps.append(s); });
+    t.append({key(5001), 1});
+    Table::setCommitObserver({});
+    EXPECT_TRUE(steps.contains(Table::CommitStep::UndoWritten));
+    EXPECT_FALSE(steps.contains(Table::CommitStep::FilesWritten));
+    EXPECT_EQ(t.record(t.seek({key(8000)}))[1].toInt(), 42);
+    EXPECT_EQ(t.seek({key(6000)}), -1);
+    t.close();
+    EXPECT_TRUE(indexCoversTable(db, px));
+}
+
 // The removal of the undo file is not synced: a power cut may bring it back after the change
 // returned. The change was whole by then and must stay, for a reader that cannot take the
 // table as for its next holder.
