@@ -849,11 +849,27 @@ char* undoRoom(Kept& k, qint64 length, const QString& shown)
     return k.undoBuffer.data();
 }
 
-// Writes `writes` in their order, those that follow each other in one file in one call.
-bool writeBlocks(const QVector<int>& fds, const QVector<detail::BlockWrite>& writes)
+// Whether the kernel syncs a write with it in the same call (RWF_DSYNC); told by the first
+// write that asks.
+std::atomic<bool> dsyncWrites{true};
+
+// Writes `writes` in their order, those that follow each other in one file in one call. On
+// disk, the one call that writes a file is also its sync, and `synced` tells so for each
+// file (the data file, the index).
+bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
+                 bool synced[2])
 {
     constexpr int kMax = 64;
     iovec parts[kMax];
+    int calls[2] = {0, 0};
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const detail::BlockWrite& w = writes[i];
+        const detail::BlockWrite* before = i > 0 ? &writes[i - 1] : nullptr;
+        if (before == nullptr || before->file != w.file ||
+            before->offset + before->bytes.size() != w.offset) {
+            ++calls[w.file];
+        }
+    }
     for (qsizetype i = 0; i < writes.size();) {
         const detail::BlockWrite& w = writes[i];
         qint64 end = w.offset;
@@ -866,7 +882,17 @@ bool writeBlocks(const QVector<int>& fds, const QVector<detail::BlockWrite>& wri
             end += writes[j].bytes.size();
             ++j;
         }
-        qint64 done = pwritev(fds[w.file], parts, n, w.offset);
+        const bool dsync = !k.memory && calls[w.file] == 1 && n < kMax && dsyncWrites;
+        qint64 done = dsync ? pwritev2(fds[w.file], parts, n, w.offset, RWF_DSYNC) : -1;
+        if (dsync && done < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+            dsyncWrites = false;
+        }
+        if (!dsync || (done < 0 && !dsyncWrites)) {
+            done = pwritev(fds[w.file], parts, n, w.offset);
+        } else if (done == end - w.offset) {
+            synced[w.file] = true;
+            observe(Table::CommitStep::Synced);
+        }
         if (done < end - w.offset) {
             // Written in part (or not at all): the rest one piece at a time.
             done = qMax<qint64>(done, 0);
@@ -985,9 +1011,10 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     }
     observe(Table::CommitStep::UndoWritten);
 
-    ok = writeBlocks(fds, writes);
-    for (int fd : fds) {
-        ok = ok && syncData(k, fd);
+    bool synced[2] = {false, false};
+    ok = writeBlocks(k, fds, writes, synced);
+    for (int i = 0; i < fds.size(); ++i) {
+        ok = ok && (synced[i] || syncData(k, fds[i]));
     }
     if (!ok) {
         // What was written is put back at once; failing that, by the next holder.
