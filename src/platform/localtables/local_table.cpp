@@ -356,6 +356,8 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 // left as that program left it. An undo file cut short, or with its header cleared, was
 // being written when its writer died, before any block was touched, or describes a change
 // that was finished: it is thrown away.
+// On a disk of this machine or in memory the undo file is written through a mapping kept with
+// the opening, and synced with msync; in a folder in memory nothing is synced at all.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
