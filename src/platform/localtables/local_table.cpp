@@ -356,8 +356,8 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 // left as that program left it. An undo file cut short, or with its header cleared, was
 // being written when its writer died, before any block was touched, or describes a change
 // that was finished: it is thrown away.
-// On a disk of this machine or in memory the undo file is written through a mapping kept with
-// the opening, and synced with msync; in a folder in memory nothing is synced at all.
+// In a folder in memory the undo file is written through a mapping kept with the opening, and
+// nothing is synced at all.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
@@ -711,7 +711,7 @@ struct Kept
     int watchFd = -1; // inotify on the folder: entries made, removed or renamed
     bool watchTried = false;
     bool seen = false;    // the folder looked at, and no entry changed since
-    bool mapUndo = false; // the folder is on a disk of this machine, or in memory
+    bool mapUndo = false; // the undo file is mapped: in a folder in memory
     bool memory = false;  // the folder is in memory: a sync has nothing to write
 
     Kept() = default;
@@ -1424,10 +1424,9 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
 }
 
 // A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
-// system that may be changed from another machine, whose changes no watch reports. `local`
-// tells whether the folder is on this machine (on a disk or in memory), `memory` whether it
-// is in memory.
-int watchFolder(const QString& folder, bool* local, bool* memory)
+// system that may be changed from another machine, whose changes no watch reports. `memory`
+// tells whether the folder is in memory.
+int watchFolder(const QString& folder, bool* memory)
 {
     struct statfs fs
     {
@@ -1440,12 +1439,11 @@ int watchFolder(const QString& folder, bool* local, bool* memory)
     case 0x01021994: // tmpfs
     case 0x858458F6: // ramfs
         *memory = true;
-        [[fallthrough]];
+        break;
     case 0xEF53:     // ext2, ext3, ext4
     case 0x58465342: // xfs
     case 0x9123683E: // btrfs
     case 0xF2F52010: // f2fs
-        *local = true;
         break;
     default:
         return -1;
@@ -2404,7 +2402,9 @@ bool Table::beginChange(const QString& shown)
         }
     } else if (!k.watchTried) {
         k.watchTried = true;
-        k.watchFd = watchFolder(m_folder, &k.mapUndo, &k.memory);
+        k.watchFd = watchFolder(m_folder, &k.memory);
+        // On disk a mapped undo file is slower to sync (msync) than one written and synced.
+        k.mapUndo = k.memory;
     }
     const bool look = !k.seen;
     if (look) {
