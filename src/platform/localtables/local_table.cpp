@@ -17,7 +17,9 @@
 #include <numeric>
 #include <strings.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -354,6 +356,8 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 // left as that program left it. An undo file cut short, or with its header cleared, was
 // being written when its writer died, before any block was touched, or describes a change
 // that was finished: it is thrown away.
+// In a folder in memory the undo file is written through a mapping kept with the opening, and
+// nothing is synced at all.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
@@ -415,11 +419,6 @@ quint64 checksumLanes(const char* p, qsizetype n)
     }
     const auto rotate = [](quint64 x, int r) { return (x << r) | (x >> (64 - r)); };
     return h[0] ^ rotate(h[1], 17) ^ rotate(h[2], 31) ^ rotate(h[3], 47) ^ checksum(p + i, n - i);
-}
-
-template <typename T> void putRaw(QByteArray* out, T v)
-{
-    out->append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
 struct UndoRegion
@@ -704,15 +703,23 @@ struct Kept
     int folderFd = -1;
     int undoFd = -1;
     QByteArray undoNative;
+    // The undo file mapped (with `mapUndo`), `undoMapped` bytes of it; else the undo is made
+    // in `undoBuffer` and written.
+    char* undoMap = nullptr;
+    qint64 undoMapped = 0;
+    QByteArray undoBuffer;
     int watchFd = -1; // inotify on the folder: entries made, removed or renamed
     bool watchTried = false;
-    bool seen = false; // the folder looked at, and no entry changed since
+    bool seen = false;    // the folder looked at, and no entry changed since
+    bool mapUndo = false; // the undo file is mapped: in a folder in memory
+    bool memory = false;  // the folder is in memory: a sync has nothing to write
 
     Kept() = default;
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
     ~Kept()
     {
+        unmapUndo();
         for (int fd : {indexFd, folderFd, undoFd, watchFd}) {
             if (fd >= 0) {
                 ::close(fd);
@@ -730,9 +737,18 @@ struct Kept
     // a new one.
     void dropUndo()
     {
+        unmapUndo();
         if (undoFd >= 0) {
             ::close(undoFd);
             undoFd = -1;
+        }
+    }
+    void unmapUndo()
+    {
+        if (undoMap != nullptr) {
+            munmap(undoMap, static_cast<size_t>(undoMapped));
+            undoMap = nullptr;
+            undoMapped = 0;
         }
     }
 };
@@ -745,14 +761,31 @@ Error changedElsewhere(const QString& shown)
                      .arg(shown));
 }
 
+// A file's written bytes made durable. In memory there is nothing to write them to: a kill
+// leaves them in the files as they are, and a power loss takes the whole folder.
+bool syncData(const Kept& k, int fd)
+{
+    if (k.memory) {
+        return true;
+    }
+    const bool ok = fdatasync(fd) == 0;
+    observe(Table::CommitStep::Synced);
+    return ok;
+}
+
 // Syncs the folder's entries through the descriptor kept for it.
 bool syncFolder(Kept& k, const QString& folder)
 {
+    if (k.memory) {
+        return true;
+    }
     if (k.folderFd < 0) {
         k.folderFd =
             ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    return k.folderFd >= 0 && fsync(k.folderFd) == 0;
+    const bool ok = k.folderFd >= 0 && fsync(k.folderFd) == 0;
+    observe(Table::CommitStep::Synced);
+    return ok;
 }
 
 // Makes the undo file of this opening, at its first change. One left by an earlier writer
@@ -785,6 +818,103 @@ void openUndo(Kept& k, const QString& folder, const QString& tableFile, const QS
     observe(Table::CommitStep::UndoCreated);
 }
 
+// Room for an undo of `length` bytes: the start of the undo file's mapping, or of the buffer
+// it is written from. The mapped file grows by whole steps, the new room written with zeros
+// first: a full disk is an error here, never a fault of the mapping later.
+char* undoRoom(Kept& k, qint64 length, const QString& shown)
+{
+    constexpr qint64 kStep = 64 * 1024;
+    if (k.mapUndo && length > k.undoMapped) {
+        const qint64 size = (length + kStep - 1) / kStep * kStep;
+        static const QByteArray zeros(kStep, '\0');
+        for (qint64 at = k.undoMapped; at < size; at += kStep) {
+            if (!writeAll(k.undoFd, zeros, at)) {
+                throw ioError(shown, errnoText());
+            }
+        }
+        void* map = k.undoMap != nullptr ? mremap(k.undoMap, static_cast<size_t>(k.undoMapped),
+                                                  static_cast<size_t>(size), MREMAP_MAYMOVE)
+                                         : mmap(nullptr, static_cast<size_t>(size),
+                                                PROT_READ | PROT_WRITE, MAP_SHARED, k.undoFd, 0);
+        if (map == MAP_FAILED) {
+            k.unmapUndo();
+            k.mapUndo = false; // written from the buffer from now on
+        } else {
+            k.undoMap = static_cast<char*>(map);
+            k.undoMapped = size;
+        }
+    }
+    if (k.undoMap != nullptr) {
+        return k.undoMap;
+    }
+    k.undoBuffer.resize(length);
+    return k.undoBuffer.data();
+}
+
+// Whether the kernel syncs a write with it in the same call (RWF_DSYNC); told by the first
+// write that asks.
+std::atomic<bool> dsyncWrites{true};
+
+// Writes `writes` in their order, those that follow each other in one file in one call. On
+// disk, the one call that writes a file is also its sync, and `synced` tells so for each
+// file (the data file, the index).
+bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
+                 bool synced[2])
+{
+    constexpr int kMax = 64;
+    iovec parts[kMax];
+    int calls[2] = {0, 0};
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const detail::BlockWrite& w = writes[i];
+        const detail::BlockWrite* before = i > 0 ? &writes[i - 1] : nullptr;
+        if (before == nullptr || before->file != w.file ||
+            before->offset + before->bytes.size() != w.offset) {
+            ++calls[w.file];
+        }
+    }
+    for (qsizetype i = 0; i < writes.size();) {
+        const detail::BlockWrite& w = writes[i];
+        qint64 end = w.offset;
+        qsizetype j = i;
+        int n = 0;
+        while (j < writes.size() && n < kMax && writes[j].file == w.file &&
+               writes[j].offset == end) {
+            parts[n++] = {const_cast<char*>(writes[j].bytes.constData()),
+                          static_cast<size_t>(writes[j].bytes.size())};
+            end += writes[j].bytes.size();
+            ++j;
+        }
+        const bool dsync = !k.memory && calls[w.file] == 1 && n < kMax && dsyncWrites;
+        qint64 done = dsync ? pwritev2(fds[w.file], parts, n, w.offset, RWF_DSYNC) : -1;
+        if (dsync && done < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+            dsyncWrites = false;
+        }
+        if (!dsync || (done < 0 && !dsyncWrites)) {
+            done = pwritev(fds[w.file], parts, n, w.offset);
+        } else if (done == end - w.offset) {
+            synced[w.file] = true;
+            observe(Table::CommitStep::Synced);
+        }
+        if (done < end - w.offset) {
+            // Written in part (or not at all): the rest one piece at a time.
+            done = qMax<qint64>(done, 0);
+            for (qsizetype p = i; p < j; ++p) {
+                const QByteArray& bytes = writes[p].bytes;
+                if (done < bytes.size() &&
+                    !writeAll(fds[w.file], bytes.mid(done), writes[p].offset + done)) {
+                    return false;
+                }
+                done = qMax<qint64>(done - bytes.size(), 0);
+            }
+        }
+        if (i == 0) {
+            observe(Table::CommitStep::FirstBlockWritten);
+        }
+        i = j;
+    }
+    return true;
+}
+
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
 // writes name by number (the data file, the index), open for writing, `names` their names
 // and `sizes` their lengths; the descriptors stay the caller's.
@@ -792,70 +922,89 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
                    const QStringList& names, const QVector<int>& fds, const QVector<qint64>& sizes,
                    const QVector<detail::BlockWrite>& writes, const QString& shown)
 {
-    QByteArray undo(kUndoMagic, sizeof kUndoMagic - 1);
-    qsizetype room = 256;
-    for (const detail::BlockWrite& w : writes) {
-        room += 2 * w.bytes.size() + 32;
+    constexpr qsizetype kMagic = sizeof kUndoMagic - 1;
+    constexpr qsizetype kEnd = sizeof kUndoEnd - 1;
+    // The old bytes each file keeps of the blocks written (none past its end).
+    const auto kept = [&](const detail::BlockWrite& w) {
+        return static_cast<qint32>(qMin<qint64>(w.bytes.size(), sizes[w.file] - w.offset));
+    };
+    QByteArray utf8[2];
+    qint64 length = kMagic + 8 + 4 + 8 + kEnd;
+    for (int i = 0; i < names.size(); ++i) {
+        utf8[i] = names[i].toUtf8();
+        length += 4 + utf8[i].size() + 8 + 4 + 8 + 4;
     }
-    undo.reserve(room);
-    putRaw(&undo, qint64(0)); // the length, filled in below
-    putRaw(&undo, static_cast<qint32>(names.size()));
+    for (const detail::BlockWrite& w : writes) {
+        length += 12 + w.bytes.size() + (w.offset < sizes[w.file] ? 12 + kept(w) : 0);
+    }
+
+    if (k.undoFd < 0) {
+        openUndo(k, folder, tableFile, shown);
+    }
+    char* const undo = undoRoom(k, length, shown);
+    char* at = undo + kMagic + 8;
+    const auto put = [&at](const auto& v) {
+        memcpy(at, &v, sizeof v);
+        at += sizeof v;
+    };
+    put(static_cast<qint32>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const qint64 size = sizes[i];
-        const QByteArray name = names[i].toUtf8();
-        putRaw(&undo, static_cast<qint32>(name.size()));
-        undo.append(name);
-        putRaw(&undo, static_cast<qint64>(size));
+        put(static_cast<qint32>(utf8[i].size()));
+        memcpy(at, utf8[i].constData(), static_cast<size_t>(utf8[i].size()));
+        at += utf8[i].size();
+        put(size);
         qint32 regions = 0;
+        qint32 written = 0;
         qint64 sizeAfter = size;
         for (const detail::BlockWrite& w : writes) {
             if (w.file == i) {
                 sizeAfter = qMax(sizeAfter, w.offset + w.bytes.size());
                 regions += w.offset < size ? 1 : 0;
+                ++written;
             }
         }
-        putRaw(&undo, regions);
+        put(regions);
         for (const detail::BlockWrite& w : writes) {
             if (w.file != i || w.offset >= size) {
                 continue;
             }
-            const qint32 length =
-                static_cast<qint32>(qMin<qint64>(w.bytes.size(), size - w.offset));
-            putRaw(&undo, w.offset);
-            putRaw(&undo, length);
-            if (w.before.size() >= length) {
-                undo.append(w.before.constData(), length);
-                continue;
-            }
-            const qsizetype at = undo.size();
-            undo.resize(at + length);
-            if (pread(fds[i], undo.data() + at, static_cast<size_t>(length), w.offset) != length) {
+            const qint32 n = kept(w);
+            put(w.offset);
+            put(n);
+            if (w.before.size() >= n) {
+                memcpy(at, w.before.constData(), static_cast<size_t>(n));
+            } else if (pread(fds[i], at, static_cast<size_t>(n), w.offset) != n) {
                 throw ioError(shown, QStringLiteral("lettura non riuscita"));
             }
+            at += n;
         }
-        putRaw(&undo, sizeAfter);
-        qint32 written = 0;
-        for (const detail::BlockWrite& w : writes) {
-            written += w.file == i ? 1 : 0;
-        }
-        putRaw(&undo, written);
+        put(sizeAfter);
+        put(written);
         for (const detail::BlockWrite& w : writes) {
             if (w.file == i) {
-                putRaw(&undo, w.offset);
-                putRaw(&undo, static_cast<qint32>(w.bytes.size()));
-                undo.append(w.bytes);
+                put(w.offset);
+                put(static_cast<qint32>(w.bytes.size()));
+                memcpy(at, w.bytes.constData(), static_cast<size_t>(w.bytes.size()));
+                at += w.bytes.size();
             }
         }
     }
-    const qint64 length = undo.size() + qint64(sizeof(quint64)) + qint64(sizeof kUndoEnd - 1);
-    memcpy(undo.data() + sizeof kUndoMagic - 1, &length, sizeof length);
-    putRaw(&undo, checksumLanes(undo.constData(), undo.size()));
-    undo.append(kUndoEnd);
+    memcpy(undo, kUndoMagic, kMagic);
+    memcpy(undo + kMagic, &length, sizeof length);
+    put(checksumLanes(undo, at - undo));
+    memcpy(at, kUndoEnd, kEnd);
 
-    if (k.undoFd < 0) {
-        openUndo(k, folder, tableFile, shown);
+    bool ok = true;
+    if (undo == k.undoMap) {
+        if (!k.memory) {
+            ok = msync(undo, static_cast<size_t>(length), MS_SYNC) == 0;
+            observe(Table::CommitStep::Synced);
+        }
+    } else {
+        ok = writeAll(k.undoFd, QByteArray::fromRawData(undo, length), 0) && syncData(k, k.undoFd);
     }
-    if (!writeAll(k.undoFd, undo, 0) || fdatasync(k.undoFd) != 0) {
+    if (!ok) {
         // No block was touched: the undo file, whole or not, is thrown away.
         const QString why = errnoText();
         k.dropUndo();
@@ -864,17 +1013,10 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     }
     observe(Table::CommitStep::UndoWritten);
 
-    bool ok = true;
-    bool first = true;
-    for (const detail::BlockWrite& w : writes) {
-        ok = ok && writeAll(fds[w.file], w.bytes, w.offset);
-        if (ok && first) {
-            observe(Table::CommitStep::FirstBlockWritten);
-            first = false;
-        }
-    }
-    for (int fd : fds) {
-        ok = ok && fdatasync(fd) == 0;
+    bool synced[2] = {false, false};
+    ok = writeBlocks(k, fds, writes, synced);
+    for (int i = 0; i < fds.size(); ++i) {
+        ok = ok && (synced[i] || syncData(k, fds[i]));
     }
     if (!ok) {
         // What was written is put back at once; failing that, by the next holder.
@@ -886,8 +1028,12 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     observe(Table::CommitStep::BlocksWritten);
     // The change is whole on disk: should the clearing be lost, the next holder finds every
     // block written and keeps the change.
-    static const QByteArray cleared(sizeof kUndoMagic - 1, '\0');
-    (void)writeAll(k.undoFd, cleared, 0);
+    if (k.undoMap != nullptr) {
+        memset(k.undoMap, 0, kMagic);
+    } else {
+        static const QByteArray cleared(kMagic, '\0');
+        (void)writeAll(k.undoFd, cleared, 0);
+    }
     observe(Table::CommitStep::UndoRemoved);
 }
 
@@ -1278,8 +1424,9 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
 }
 
 // A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
-// system that may be changed from another machine, whose changes no watch reports.
-int watchFolder(const QString& folder)
+// system that may be changed from another machine, whose changes no watch reports. `memory`
+// tells whether the folder is in memory.
+int watchFolder(const QString& folder, bool* memory)
 {
     struct statfs fs
     {
@@ -1289,11 +1436,14 @@ int watchFolder(const QString& folder)
         return -1;
     }
     switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+        *memory = true;
+        break;
     case 0xEF53:     // ext2, ext3, ext4
     case 0x58465342: // xfs
     case 0x9123683E: // btrfs
     case 0xF2F52010: // f2fs
-    case 0x01021994: // tmpfs
         break;
     default:
         return -1;
@@ -2217,7 +2367,18 @@ bool changeInPlace(Table::State& s, const QString& folder,
     s.data.layout = std::move(next);
     s.indexImage = indexAfter;
     s.indexChecked = !indexAfter.isEmpty();
-    fstat(s.fd, &s.id);
+    if (s.mode == OpenMode::Exclusive && k.watchFd >= 0) {
+        // Held alone and watched: the next change looks at the file only when the folder
+        // changes (see beginChange), and then by its length; its time is ours.
+        for (const detail::BlockWrite& w : writes) {
+            if (w.file == 0) {
+                s.id.st_size = qMax<qint64>(s.id.st_size, w.offset + w.bytes.size());
+            }
+        }
+        s.id.st_mtim.tv_nsec = -1;
+    } else {
+        fstat(s.fd, &s.id);
+    }
     return true;
 }
 
@@ -2241,7 +2402,9 @@ bool Table::beginChange(const QString& shown)
         }
     } else if (!k.watchTried) {
         k.watchTried = true;
-        k.watchFd = watchFolder(m_folder);
+        k.watchFd = watchFolder(m_folder, &k.memory);
+        // On disk a mapped undo file is slower to sync (msync) than one written and synced.
+        k.mapUndo = k.memory;
     }
     const bool look = !k.seen;
     if (look) {
@@ -2270,7 +2433,13 @@ bool Table::beginChange(const QString& shown)
         throw busy(shown);
     }
     // The table is still the file that was read, as it was read: by its name when the folder
-    // may have changed, else through its descriptor.
+    // may have changed, else through its descriptor. Held alone with its folder watched and
+    // unchanged, nobody can have written it since our last change: no process of ours can
+    // take it, and another program announces itself with lock files beside it, which the
+    // watch reports.
+    if (!look && s.mode == OpenMode::Exclusive && k.watchFd >= 0) {
+        return shared;
+    }
     struct stat now
     {
     };
@@ -2278,11 +2447,15 @@ bool Table::beginChange(const QString& shown)
         look ? ::stat(QFile::encodeName(QDir(m_folder).filePath(s.files.table)).constData(),
                       &now) == 0
              : fstat(s.fd, &now) == 0;
+    // A time of -1: not looked at after our last change (see changeInPlace).
+    const bool timeKnown = s.id.st_mtim.tv_nsec >= 0;
     if (!found || !sameFile(now, s.id) || now.st_size != s.id.st_size ||
-        now.st_mtim.tv_sec != s.id.st_mtim.tv_sec || now.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec) {
+        (timeKnown && (now.st_mtim.tv_sec != s.id.st_mtim.tv_sec ||
+                       now.st_mtim.tv_nsec != s.id.st_mtim.tv_nsec))) {
         endChange(shared);
         throw changedElsewhere(shown);
     }
+    s.id = now;
     k.seen = look ? k.watchFd >= 0 : k.seen;
     return shared;
 }

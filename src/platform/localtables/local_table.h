@@ -180,7 +180,8 @@ public:
     // A test seam: called at each step of putting a rewritten table in place, and of a
     // change made in place (undo file made, at the first change of an opening; undo written,
     // first block written, all blocks written and synced, undo file let go: its header
-    // cleared).
+    // cleared; and after each sync a change in place makes, of a file or of the folder: none
+    // in a folder in memory, where a sync has nothing to write).
     enum class CommitStep {
         FilesWritten,
         Marked,
@@ -190,7 +191,8 @@ public:
         FirstBlockWritten,
         BlocksWritten,
         UndoRemoved,
-        UndoCreated
+        UndoCreated,
+        Synced
     };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 

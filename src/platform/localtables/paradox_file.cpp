@@ -1089,7 +1089,11 @@ void putPxShort(char* p, int v)
     p[1] = static_cast<char>(u & 0xFF);
 }
 
-QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, bool* ok)
+// `from` is the first data block whose entry may differ from what `old` holds: with 0 the
+// index is made whole; else `old` is the index of the blocks before the change and only the
+// index blocks from the one holding that entry are made again (the whole index when the
+// change adds a level).
+QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, int from, bool* ok)
 {
     *ok = false;
     if (old.size() < 0x58) {
@@ -1104,56 +1108,62 @@ QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, bool* ok)
     }
     const int perBlock = (blockSize - kBlockHead) / recordSize;
     const int entries = static_cast<int>(l.blocks.size());
-    QVector<int> firstRecord(entries + 1, 0);
-    for (int i = 0; i < entries; ++i) {
-        firstRecord[i + 1] = firstRecord[i] + l.counts[i];
+    const int groups = entries > perBlock ? (entries + perBlock - 1) / perBlock : 0;
+    if (groups > perBlock) {
+        return {}; // a third level: never written here
     }
-    const auto entry = [&](char* at, int record, int number, int count) {
-        memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
+    const int levels = entries == 0 ? 0 : groups > 0 ? 2 : 1;
+    const int leaves = (entries + perBlock - 1) / perBlock;
+    const int n = leaves + (levels == 2 ? 1 : 0);
+    const int top = levels == 2 ? 1 : 0; // index blocks above the leaves
+    const qint64 oldBlocks = (old.size() - headerSize) / blockSize;
+    const bool partial = from > 0 && static_cast<uchar>(old[0x20]) == levels &&
+                         old.size() == headerSize + oldBlocks * blockSize && oldBlocks <= n;
+    const int firstLeaf = partial ? from / perBlock : 0;
+    const int firstEntry = firstLeaf * perBlock;
+
+    QByteArray out = partial ? old : old.left(headerSize);
+    const qint64 kept = partial ? headerSize + qint64(top + firstLeaf) * blockSize : headerSize;
+    out.resize(headerSize + qint64(n) * blockSize);
+    memset(out.data() + kept, 0, static_cast<size_t>(out.size() - kept));
+    // The records before each entry's block.
+    int record = 0;
+    for (int i = 0; i < firstEntry; ++i) {
+        record += l.counts[i];
+    }
+    const auto entry = [&](char* at, int first, int number, int count) {
+        memcpy(at, l.keys.constData() + qsizetype(first) * l.keyLength,
                static_cast<size_t>(l.keyLength));
         putPxShort(at + l.keyLength, number);
         putPxShort(at + l.keyLength + 2, count);
         putPxShort(at + l.keyLength + 4, 0);
     };
-    QVector<QByteArray> blocks;
-    int levels = entries > 0 ? 1 : 0;
-    int total = entries;
-    const auto newBlock = [&]() {
-        blocks.append(QByteArray(blockSize, '\0'));
-        return blocks.last().data();
-    };
-    if (entries > perBlock) {
-        levels = 2;
-        const int groups = (entries + perBlock - 1) / perBlock;
-        if (groups > perBlock) {
-            return {}; // a third level: never written here
-        }
-        char* root = newBlock();
-        for (int g = 0; g < groups; ++g) {
-            const int from = g * perBlock;
-            const int to = qMin(entries, from + perBlock);
-            entry(root + kBlockHead + g * recordSize, firstRecord[from], 2 + g,
-                  firstRecord[to] - firstRecord[from]);
-        }
-        putLe16(root + 4, (groups - 1) * recordSize);
-        total += groups;
-    }
-    for (int i = 0; i < entries; ++i) {
-        if (i % perBlock == 0) {
-            newBlock();
-        }
-        char* b = blocks.last().data();
-        entry(b + kBlockHead + (i % perBlock) * recordSize, firstRecord[i], l.blocks[i],
-              l.counts[i]);
+    char* const blocks = out.data() + headerSize;
+    int groupFirst = record; // the first record of the group the root's next entry names
+    int groupCount = 0;
+    for (int i = firstEntry; i < entries; ++i) {
+        char* b = blocks + qint64(top + i / perBlock) * blockSize;
+        entry(b + kBlockHead + (i % perBlock) * recordSize, record, l.blocks[i], l.counts[i]);
         putLe16(b + 4, (i % perBlock) * recordSize);
+        if (i % perBlock == 0) {
+            groupFirst = record;
+            groupCount = 0;
+        }
+        record += l.counts[i];
+        groupCount += l.counts[i];
+        if (top > 0 && (i % perBlock == perBlock - 1 || i == entries - 1)) {
+            const int g = i / perBlock;
+            entry(blocks + kBlockHead + g * recordSize, groupFirst, 2 + g, groupCount);
+        }
     }
-    const int n = static_cast<int>(blocks.size());
+    if (top > 0) {
+        putLe16(blocks + 4, (groups - 1) * recordSize);
+    }
     for (int i = 0; i < n; ++i) {
-        setLinks(blocks[i].data(), i + 1 < n ? i + 2 : 0, i);
+        setLinks(blocks + qint64(i) * blockSize, i + 1 < n ? i + 2 : 0, i);
     }
-    QByteArray out = old.left(headerSize);
     char* h = out.data();
-    putLe32(h + 6, static_cast<quint32>(total));
+    putLe32(h + 6, static_cast<quint32>(entries + groups));
     putLe16(h + 10, n);
     putLe16(h + 12, n);
     putLe16(h + 14, n > 0 ? 1 : 0);
@@ -1161,9 +1171,6 @@ QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, bool* ok)
     putLe16(h + 0x1E, levels > 0 ? 1 : 0);
     h[0x20] = static_cast<char>(levels);
     putLe16(h + 0x3A, n);
-    for (const QByteArray& b : blocks) {
-        out.append(b);
-    }
     *ok = true;
     return out;
 }
@@ -1377,24 +1384,39 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
         // The index is made again from the blocks; only its blocks that differ are written.
         // An index that was not what the writer here makes stays with the whole rewrite.
         bool same = indexChecked;
-        const QByteArray before = indexChecked ? index : indexImage(index, data.layout, &same);
+        const QByteArray before = indexChecked ? index : indexImage(index, data.layout, 0, &same);
         if (!same || (!indexChecked && before != index)) {
             return false;
         }
+        // The entries before the first data block an edit may touch stay as they are.
+        int from = 0;
+        if (!edits.isEmpty()) {
+            int first = edits.first().position;
+            for (const RecordEdit& e : edits) {
+                first = qMin(first, e.position);
+            }
+            const ParadoxLayout& o = data.layout;
+            for (int records = 0; from < o.counts.size() && records + o.counts[from] < first;
+                 ++from) {
+                records += o.counts[from];
+            }
+        }
         bool ok = false;
-        const QByteArray after = indexImage(index, l, &ok);
+        const QByteArray after = indexImage(index, l, from, &ok);
         if (!ok) {
             return false;
         }
         const int headerSize = le16(index, 2);
         const int size = static_cast<uchar>(index[5]) * 1024;
-        if (after.left(headerSize) != before.left(headerSize)) {
+        if (QByteArrayView(after.constData(), headerSize) !=
+            QByteArrayView(before.constData(), headerSize)) {
             w.append({1, 0, after.left(0x58), before.left(0x58)});
         }
         for (qint64 at = headerSize; at < after.size(); at += size) {
-            const QByteArray b = after.mid(at, size);
-            if (before.mid(at, size) != b) {
-                w.append({1, at, b, before.mid(at, size)});
+            const QByteArrayView b(after.constData() + at, size);
+            const bool existed = at + size <= before.size();
+            if (!existed || QByteArrayView(before.constData() + at, size) != b) {
+                w.append({1, at, b.toByteArray(), existed ? before.mid(at, size) : QByteArray()});
             }
         }
         if (after.size() < before.size()) {

@@ -438,8 +438,16 @@ struct KillCase
     const char* label;
     Table::CommitStep step;
     bool newTableExpected;
-    int earlier = 0; // records an earlier change of the same opening put in, in one batch
+    int earlier = 0;       // records an earlier change of the same opening put in, in one batch
+    bool inMemory = false; // the table in a folder in memory, where nothing is synced
 };
+
+// A folder on disk, or in memory (/dev/shm).
+QString scratchTemplate(bool inMemory)
+{
+    return (inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+           QStringLiteral("/velmo-test-XXXXXX");
+}
 
 void PrintTo(const KillCase& c, std::ostream* os)
 {
@@ -735,7 +743,8 @@ class LocalTableKilledInPlace : public ::testing::TestWithParam<KillCase>
 TEST_P(LocalTableKilledInPlace, MidChangeLeavesTheOldTable)
 {
     const KillCase& c = GetParam();
-    QTemporaryDir dir;
+    QTemporaryDir dir(scratchTemplate(c.inMemory));
+    ASSERT_TRUE(dir.isValid());
     const QString name = QStringLiteral("CONTI");
     {
         Table t(dir.path(), name);
@@ -806,8 +815,106 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"UndoRemoved", Table::CommitStep::UndoRemoved, true},
         KillCase{"LaterChangeUndoWritten", Table::CommitStep::UndoWritten, false, 3},
         KillCase{"LaterChangeFirstBlockWritten", Table::CommitStep::FirstBlockWritten, false, 3},
-        KillCase{"LaterChangeBlocksWritten", Table::CommitStep::BlocksWritten, true, 3}),
+        KillCase{"LaterChangeBlocksWritten", Table::CommitStep::BlocksWritten, true, 3},
+        KillCase{"InMemoryUndoWritten", Table::CommitStep::UndoWritten, false, 0, true},
+        KillCase{"InMemoryFirstBlockWritten", Table::CommitStep::FirstBlockWritten, false, 0,
+                 true},
+        KillCase{"InMemoryBlocksWritten", Table::CommitStep::BlocksWritten, true, 0, true},
+        KillCase{"InMemoryLaterChangeFirstBlockWritten", Table::CommitStep::FirstBlockWritten,
+                 false, 3, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Changes in place sync their files on disk, and nothing in a folder in memory, where a sync
+// has nothing to write; either way every change is there for the next reader, pxlib too.
+TEST(LocalTable, ChangesInPlaceSyncOnDiskOnly)
+{
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+        QTemporaryDir dir(scratchTemplate(inMemory));
+        ASSERT_TRUE(dir.isValid());
+        const QString name = QStringLiteral("CONTI");
+        Table t(dir.path(), name);
+        t.create(plainClientFields(), 1, 1252, true);
+        QVector<Record> rows;
+        for (int i = 1; i <= 300; ++i) {
+            rows.append({i * 2, QStringLiteral("conto %1").arg(i * 2)});
+        }
+        t.appendAll(rows);
+        int syncs = 0;
+        Table::setCommitObserver(
+            [&](Table::CommitStep s) { syncs += s == Table::CommitStep::Synced ? 1 : 0; });
+        // The first change makes the undo file; the later ones write over it, one of them
+        // into a new block at the end.
+        for (int i = 0; i < 30; ++i) {
+            t.append({1000 + i, QStringLiteral("nuovo %1").arg(i)});
+        }
+        t.update(t.seek({2}), {2, QStringLiteral("cambiato")});
+        t.removeRecord(t.seek({4}));
+        Table::setCommitObserver({});
+        if (inMemory) {
+            EXPECT_EQ(syncs, 0);
+        } else {
+            // Each change syncs its undo, the data file and the index; the first the folder.
+            EXPECT_GE(syncs, 32 * 3 + 1);
+        }
+        t.close();
+        const QVector<QPair<int, QString>> read =
+            readThroughPxlib(dir.filePath(QStringLiteral("CONTI.DB")));
+        ASSERT_EQ(read.size(), 329);
+        EXPECT_EQ(read.first(), qMakePair(2, QStringLiteral("cambiato")));
+        EXPECT_EQ(read.last(), qMakePair(1029, QStringLiteral("nuovo 29")));
+        EXPECT_TRUE(indexCoversTable(dir.filePath(QStringLiteral("CONTI.DB")),
+                                     dir.filePath(QStringLiteral("CONTI.PX"))));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"CONTI.DB", "CONTI.PX"}));
+    }
+}
+
+// Changes in place to a table whose index has two levels (a first block over several
+// blocks of entries): records put in at the start, in the middle of several index blocks
+// (splitting full data blocks) and at the end, one removed, one renamed. pxlib finds the
+// index whole, and it is the index the blocks give: a later opening changes the table in
+// place again instead of writing it whole.
+TEST(LocalTable, ChangesInPlaceKeepATwoLevelIndexWhole)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("GRANDE");
+    Table t(dir.path(), name);
+    t.create({{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+              {QStringLiteral("VALORE"), FieldType::Long, 0, 0}},
+             1, 1252, true);
+    const auto key = [](int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); };
+    QVector<Record> rows;
+    for (int i = 0; i < 6000; ++i) {
+        rows.append({key(2 * i + 2), i});
+    }
+    t.appendAll(rows);
+    t.close();
+    t.open(OpenMode::Exclusive);
+    for (const int at : {1, 1001, 4001, 7001, 7003, 11001, 12003, 12005}) {
+        t.append({key(at), -at});
+    }
+    t.removeRecord(t.seek({key(6000)}));
+    t.update(t.seek({key(8000)}), {key(8000), 42});
+    t.close();
+    const QString db = dir.filePath(QStringLiteral("GRANDE.DB"));
+    const QString px = dir.filePath(QStringLiteral("GRANDE.PX"));
+    EXPECT_TRUE(indexCoversTable(db, px));
+    ASSERT_EQ(readThroughPxlib(db).size(), 6007);
+
+    t.open(OpenMode::Exclusive);
+    QVector<Table::CommitStep> steps;
+    Table::setCommitObserver([&](Table::CommitStep s) { steps.append(s); });
+    t.append({key(5001), 1});
+    Table::setCommitObserver({});
+    EXPECT_TRUE(steps.contains(Table::CommitStep::UndoWritten));
+    EXPECT_FALSE(steps.contains(Table::CommitStep::FilesWritten));
+    EXPECT_EQ(t.record(t.seek({key(8000)}))[1].toInt(), 42);
+    EXPECT_EQ(t.seek({key(6000)}), -1);
+    t.close();
+    EXPECT_TRUE(indexCoversTable(db, px));
+}
 
 // The removal of the undo file is not synced: a power cut may bring it back after the change
 // returned. The change was whole by then and must stay, for a reader that cannot take the
