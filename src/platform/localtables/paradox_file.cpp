@@ -20,6 +20,7 @@ extern "C" {
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace localtables::detail {
 
@@ -740,8 +741,10 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         layout.keys.reserve(qsizetype(count) * layout.keyLength);
         layout.keysSorted = true;
     }
+    // Room for the records a change adds, so that the first one does not move them all.
+    const qsizetype room = count + count / 16 + 64;
     if (lazy) {
-        data.rawAt.reserve(count);
+        data.rawAt.reserve(room);
         for (int k = 0; k < layout.blocks.size(); ++k) {
             const qint64 first =
                 layout.headerSize + qint64(layout.blocks[k] - 1) * layout.blockSize + kBlockHead;
@@ -752,6 +755,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     if (lazy && data.rawAt.size() == count) {
         data.image = db;
+        data.records.reserve(room);
         data.records.resize(count);
         const char* bytes = db.constData();
         const int length = layout.keyLength;
@@ -776,7 +780,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         return data;
     }
     data.rawAt.clear();
-    data.records.reserve(count);
+    data.records.reserve(room);
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
@@ -1410,6 +1414,86 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     l.header = h;
     *out = std::move(l);
     *writes = w;
+    return true;
+}
+
+bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
+{
+    if (index.size() < 0x58 || l.keyLength <= 0 || l.counts.size() != l.blocks.size()) {
+        return false;
+    }
+    const int recordSize = le16(index, 0);
+    const int headerSize = le16(index, 2);
+    const int blockSize = static_cast<uchar>(index[5]) * 1024;
+    if (recordSize != l.keyLength + 6 || headerSize < 0x58 || headerSize > index.size() ||
+        blockSize <= kBlockHead) {
+        return false;
+    }
+    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    const int entries = static_cast<int>(l.blocks.size());
+    std::vector<int> firstRecord(static_cast<size_t>(entries) + 1, 0);
+    for (int i = 0; i < entries; ++i) {
+        firstRecord[i + 1] = firstRecord[i] + l.counts[i];
+    }
+    if (l.keys.size() < qsizetype(firstRecord[entries]) * l.keyLength) {
+        return false;
+    }
+    // Above the blocks' entries, when they need more than one index block, a first block
+    // with one entry per index block; never a third level.
+    const int groups = entries > perBlock ? (entries + perBlock - 1) / perBlock : 0;
+    if (groups > perBlock) {
+        return false;
+    }
+    const int levels = groups > 0 ? 2 : entries > 0 ? 1 : 0;
+    const int top = groups > 0 ? 1 : 0;
+    const int n = top + (entries + perBlock - 1) / perBlock;
+    if (index.size() != headerSize + qsizetype(n) * blockSize) {
+        return false;
+    }
+    const char* h = index.constData();
+    const auto word = [&](int at) { return le16(index, at); };
+    const auto same = [](quint16 stored, int v) { return stored == static_cast<quint16>(v); };
+    if (le32(h + 6) != static_cast<quint32>(entries + groups) || !same(word(10), n) ||
+        !same(word(12), n) || !same(word(14), n > 0 ? 1 : 0) || !same(word(16), n) ||
+        !same(word(0x1E), levels > 0 ? 1 : 0) || static_cast<uchar>(h[0x20]) != levels ||
+        !same(word(0x3A), n)) {
+        return false;
+    }
+    // Each block made as the writer makes it, into one buffer, and compared.
+    QByteArray expected(blockSize, '\0');
+    char* b = expected.data();
+    const auto entry = [&](char* at, int record, int number, int count) {
+        memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
+               static_cast<size_t>(l.keyLength));
+        putPxShort(at + l.keyLength, number);
+        putPxShort(at + l.keyLength + 2, count);
+        putPxShort(at + l.keyLength + 4, 0);
+    };
+    for (int k = 0; k < n; ++k) {
+        memset(b, 0, static_cast<size_t>(blockSize));
+        setLinks(b, k + 1 < n ? k + 2 : 0, k);
+        if (k < top) {
+            for (int g = 0; g < groups; ++g) {
+                const int from = g * perBlock;
+                const int to = qMin(entries, from + perBlock);
+                entry(b + kBlockHead + g * recordSize, firstRecord[from], 2 + g,
+                      firstRecord[to] - firstRecord[from]);
+            }
+            putLe16(b + 4, (groups - 1) * recordSize);
+        } else {
+            const int from = (k - top) * perBlock;
+            const int to = qMin(entries, from + perBlock);
+            for (int i = from; i < to; ++i) {
+                entry(b + kBlockHead + (i - from) * recordSize, firstRecord[i], l.blocks[i],
+                      l.counts[i]);
+            }
+            putLe16(b + 4, (to - from - 1) * recordSize);
+        }
+        if (memcmp(b, h + headerSize + qsizetype(k) * blockSize, static_cast<size_t>(blockSize)) !=
+            0) {
+            return false;
+        }
+    }
     return true;
 }
 
