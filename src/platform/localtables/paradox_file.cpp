@@ -1459,38 +1459,43 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         !same(word(0x3A), n)) {
         return false;
     }
-    // Each block made as the writer makes it, into one buffer, and compared.
-    QByteArray expected(blockSize, '\0');
-    char* b = expected.data();
-    const auto entry = [&](char* at, int record, int number, int count) {
-        memcpy(at, l.keys.constData() + qsizetype(record) * l.keyLength,
-               static_cast<size_t>(l.keyLength));
-        putPxShort(at + l.keyLength, number);
-        putPxShort(at + l.keyLength + 2, count);
-        putPxShort(at + l.keyLength + 4, 0);
+    // Each block as the writer makes it: links, the offset of its last entry, its entries
+    // (key of the first record, block number, records, a zero), zeros after them.
+    const QByteArray zeros(blockSize, '\0');
+    const char* keys = l.keys.constData();
+    const quint16* blocks = l.blocks.constData();
+    const int* counts = l.counts.constData();
+    const auto pxShort = [](const char* p, int v) {
+        const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
+        return static_cast<uchar>(p[0]) == (u >> 8) && static_cast<uchar>(p[1]) == (u & 0xFF);
+    };
+    const auto entryIs = [&](const char* at, int record, int number, int count) {
+        return memcmp(at, keys + qsizetype(record) * l.keyLength,
+                      static_cast<size_t>(l.keyLength)) == 0 &&
+               pxShort(at + l.keyLength, number) && pxShort(at + l.keyLength + 2, count) &&
+               pxShort(at + l.keyLength + 4, 0);
     };
     for (int k = 0; k < n; ++k) {
-        memset(b, 0, static_cast<size_t>(blockSize));
-        setLinks(b, k + 1 < n ? k + 2 : 0, k);
-        if (k < top) {
-            for (int g = 0; g < groups; ++g) {
-                const int from = g * perBlock;
-                const int to = qMin(entries, from + perBlock);
-                entry(b + kBlockHead + g * recordSize, firstRecord[from], 2 + g,
-                      firstRecord[to] - firstRecord[from]);
-            }
-            putLe16(b + 4, (groups - 1) * recordSize);
-        } else {
-            const int from = (k - top) * perBlock;
-            const int to = qMin(entries, from + perBlock);
-            for (int i = from; i < to; ++i) {
-                entry(b + kBlockHead + (i - from) * recordSize, firstRecord[i], l.blocks[i],
-                      l.counts[i]);
-            }
-            putLe16(b + 4, (to - from - 1) * recordSize);
+        const char* b = h + headerSize + qsizetype(k) * blockSize;
+        const int from = k < top ? 0 : (k - top) * perBlock;
+        const int to = k < top ? groups : qMin(entries, from + perBlock);
+        const QByteArray block = QByteArray::fromRawData(b, kBlockHead);
+        if (!same(le16(block, 0), k + 1 < n ? k + 2 : 0) || !same(le16(block, 2), k) ||
+            !same(le16(block, 4), (to - from - 1) * recordSize)) {
+            return false;
         }
-        if (memcmp(b, h + headerSize + qsizetype(k) * blockSize, static_cast<size_t>(blockSize)) !=
-            0) {
+        for (int i = from; i < to; ++i) {
+            const char* at = b + kBlockHead + qsizetype(i - from) * recordSize;
+            const bool ok = k < top ? entryIs(at, firstRecord[i * perBlock], 2 + i,
+                                              firstRecord[qMin(entries, (i + 1) * perBlock)] -
+                                                  firstRecord[i * perBlock])
+                                    : entryIs(at, firstRecord[i], blocks[i], counts[i]);
+            if (!ok) {
+                return false;
+            }
+        }
+        const qsizetype used = kBlockHead + qsizetype(to - from) * recordSize;
+        if (memcmp(b + used, zeros.constData(), static_cast<size_t>(blockSize - used)) != 0) {
             return false;
         }
     }
