@@ -1469,11 +1469,17 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
         return static_cast<uchar>(p[0]) == (u >> 8) && static_cast<uchar>(p[1]) == (u & 0xFF);
     };
+    // Keys are a few bytes: compared in place rather than through a call each.
+    const int keyLength = l.keyLength;
     const auto entryIs = [&](const char* at, int record, int number, int count) {
-        return memcmp(at, keys + qsizetype(record) * l.keyLength,
-                      static_cast<size_t>(l.keyLength)) == 0 &&
-               pxShort(at + l.keyLength, number) && pxShort(at + l.keyLength + 2, count) &&
-               pxShort(at + l.keyLength + 4, 0);
+        const char* key = keys + qsizetype(record) * keyLength;
+        for (int j = 0; j < keyLength; ++j) {
+            if (at[j] != key[j]) {
+                return false;
+            }
+        }
+        return pxShort(at + keyLength, number) && pxShort(at + keyLength + 2, count) &&
+               pxShort(at + keyLength + 4, 0);
     };
     for (int k = 0; k < n; ++k) {
         const char* b = h + headerSize + qsizetype(k) * blockSize;
