@@ -1685,11 +1685,21 @@ void Table::open(OpenMode mode)
             throw Error(Error::Kind::Refused,
                         QStringLiteral("Attenzione: la tabella %1 è in sola lettura.").arg(shown));
         }
-        if (mode == OpenMode::Exclusive && peerLockFiles(m_folder, state->files.table)) {
-            throw Error(Error::Kind::Busy,
-                        QStringLiteral("Attenzione: la tabella %1 è in uso da un altro "
-                                       "programma.")
-                            .arg(shown));
+        // An exclusive opening looks at the folder anyway: with the watch set before the
+        // look, the first change need not look again unless the watch reports an entry.
+        bool folderSeen = false;
+        if (mode == OpenMode::Exclusive) {
+            Kept& k = state->kept;
+            k.watchTried = true;
+            k.watchFd = watchFolder(m_folder);
+            const Beside beside = besideTable(m_folder, state->files.table);
+            if (beside.peerLock) {
+                throw Error(Error::Kind::Busy,
+                            QStringLiteral("Attenzione: la tabella %1 è in uso da un altro "
+                                           "programma.")
+                                .arg(shown));
+            }
+            folderSeen = k.watchFd >= 0 && !beside.secondaryIndex;
         }
         if (!lockFd(state->fd, mode == OpenMode::Exclusive ? F_WRLCK : F_RDLCK)) {
             throw Error(Error::Kind::Busy,
@@ -1715,6 +1725,7 @@ void Table::open(OpenMode mode)
         }
         state->data = load(m_folder, state->files, format(), shown);
         state->shown = QDir::toNativeSeparators(file);
+        state->kept.seen = folderSeen;
         m_state = std::move(state);
         return;
     }
@@ -2327,7 +2338,8 @@ bool changeInPlace(Table::State& s, const QString& folder,
                 s.indexImage.clear();
                 return false;
             }
-            s.indexChecked = false;
+            // Checked here against the blocks as read, without making the index again.
+            s.indexChecked = detail::indexMatches(s.indexImage, s.data.layout);
         }
         names.append(s.files.index);
         fds.append(k.indexFd);

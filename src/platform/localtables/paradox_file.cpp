@@ -20,6 +20,7 @@ extern "C" {
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace localtables::detail {
 
@@ -740,8 +741,10 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         layout.keys.reserve(qsizetype(count) * layout.keyLength);
         layout.keysSorted = true;
     }
+    // Room for the records a change adds, so that the first one does not move them all.
+    const qsizetype room = count + count / 16 + 64;
     if (lazy) {
-        data.rawAt.reserve(count);
+        data.rawAt.reserve(room);
         for (int k = 0; k < layout.blocks.size(); ++k) {
             const qint64 first =
                 layout.headerSize + qint64(layout.blocks[k] - 1) * layout.blockSize + kBlockHead;
@@ -752,6 +755,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     if (lazy && data.rawAt.size() == count) {
         data.image = db;
+        data.records.reserve(room);
         data.records.resize(count);
         const char* bytes = db.constData();
         const int length = layout.keyLength;
@@ -776,7 +780,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         return data;
     }
     data.rawAt.clear();
-    data.records.reserve(count);
+    data.records.reserve(room);
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
@@ -1432,6 +1436,97 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     l.header = h;
     *out = std::move(l);
     *writes = w;
+    return true;
+}
+
+bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
+{
+    if (index.size() < 0x58 || l.keyLength <= 0 || l.counts.size() != l.blocks.size()) {
+        return false;
+    }
+    const int recordSize = le16(index, 0);
+    const int headerSize = le16(index, 2);
+    const int blockSize = static_cast<uchar>(index[5]) * 1024;
+    if (recordSize != l.keyLength + 6 || headerSize < 0x58 || headerSize > index.size() ||
+        blockSize <= kBlockHead) {
+        return false;
+    }
+    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    const int entries = static_cast<int>(l.blocks.size());
+    std::vector<int> firstRecord(static_cast<size_t>(entries) + 1, 0);
+    for (int i = 0; i < entries; ++i) {
+        firstRecord[i + 1] = firstRecord[i] + l.counts[i];
+    }
+    if (l.keys.size() < qsizetype(firstRecord[entries]) * l.keyLength) {
+        return false;
+    }
+    // Above the blocks' entries, when they need more than one index block, a first block
+    // with one entry per index block; never a third level.
+    const int groups = entries > perBlock ? (entries + perBlock - 1) / perBlock : 0;
+    if (groups > perBlock) {
+        return false;
+    }
+    const int levels = groups > 0 ? 2 : entries > 0 ? 1 : 0;
+    const int top = groups > 0 ? 1 : 0;
+    const int n = top + (entries + perBlock - 1) / perBlock;
+    if (index.size() != headerSize + qsizetype(n) * blockSize) {
+        return false;
+    }
+    const char* h = index.constData();
+    const auto word = [&](int at) { return le16(index, at); };
+    const auto same = [](quint16 stored, int v) { return stored == static_cast<quint16>(v); };
+    if (le32(h + 6) != static_cast<quint32>(entries + groups) || !same(word(10), n) ||
+        !same(word(12), n) || !same(word(14), n > 0 ? 1 : 0) || !same(word(16), n) ||
+        !same(word(0x1E), levels > 0 ? 1 : 0) || static_cast<uchar>(h[0x20]) != levels ||
+        !same(word(0x3A), n)) {
+        return false;
+    }
+    // Each block as the writer makes it: links, the offset of its last entry, its entries
+    // (key of the first record, block number, records, a zero), zeros after them.
+    const QByteArray zeros(blockSize, '\0');
+    const char* keys = l.keys.constData();
+    const quint16* blocks = l.blocks.constData();
+    const int* counts = l.counts.constData();
+    const auto pxShort = [](const char* p, int v) {
+        const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
+        return static_cast<uchar>(p[0]) == (u >> 8) && static_cast<uchar>(p[1]) == (u & 0xFF);
+    };
+    // Keys are a few bytes: compared in place rather than through a call each.
+    const int keyLength = l.keyLength;
+    const auto entryIs = [&](const char* at, int record, int number, int count) {
+        const char* key = keys + qsizetype(record) * keyLength;
+        for (int j = 0; j < keyLength; ++j) {
+            if (at[j] != key[j]) {
+                return false;
+            }
+        }
+        return pxShort(at + keyLength, number) && pxShort(at + keyLength + 2, count) &&
+               pxShort(at + keyLength + 4, 0);
+    };
+    for (int k = 0; k < n; ++k) {
+        const char* b = h + headerSize + qsizetype(k) * blockSize;
+        const int from = k < top ? 0 : (k - top) * perBlock;
+        const int to = k < top ? groups : qMin(entries, from + perBlock);
+        const QByteArray block = QByteArray::fromRawData(b, kBlockHead);
+        if (!same(le16(block, 0), k + 1 < n ? k + 2 : 0) || !same(le16(block, 2), k) ||
+            !same(le16(block, 4), (to - from - 1) * recordSize)) {
+            return false;
+        }
+        for (int i = from; i < to; ++i) {
+            const char* at = b + kBlockHead + qsizetype(i - from) * recordSize;
+            const bool ok = k < top ? entryIs(at, firstRecord[i * perBlock], 2 + i,
+                                              firstRecord[qMin(entries, (i + 1) * perBlock)] -
+                                                  firstRecord[i * perBlock])
+                                    : entryIs(at, firstRecord[i], blocks[i], counts[i]);
+            if (!ok) {
+                return false;
+            }
+        }
+        const qsizetype used = kBlockHead + qsizetype(to - from) * recordSize;
+        if (memcmp(b + used, zeros.constData(), static_cast<size_t>(blockSize - used)) != 0) {
+            return false;
+        }
+    }
     return true;
 }
 

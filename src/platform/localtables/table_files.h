@@ -97,6 +97,11 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
                  QVector<BlockWrite>* writes, QByteArray* indexAfter,
                  KnownBlocks* known = nullptr);
 
+// Whether `index` is, byte for byte, the primary index the writer here makes for the blocks
+// of `layout`: checked once, by the first change of an opening that reads the index, so
+// that the change need not make a second index to compare.
+bool indexMatches(const QByteArray& index, const ParadoxLayout& layout);
+
 // The file names that make up one table, relative to its folder.
 struct FileSet
 {

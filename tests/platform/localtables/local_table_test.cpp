@@ -431,6 +431,56 @@ TEST(LocalTable, ParadoxLockFilesBesideTheTableKeepItUnwritten)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
+// An exclusive opening looks at what lies beside the table; what appears there afterwards,
+// or a secondary index it found, still stops the first change, and the change goes through
+// once the file is gone.
+TEST(LocalTable, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
+{
+    struct Case
+    {
+        const char* file;
+        bool beforeOpening;
+        Error::Kind kind;
+    };
+    const Case cases[] = {{"PCONTI.LCK", false, Error::Kind::Busy},
+                          {"PARADOX.LCK", false, Error::Kind::Busy},
+                          {"PCONTI.X02", false, Error::Kind::Refused},
+                          {"pconti.y02", true, Error::Kind::Refused}};
+    QTemporaryDir dir;
+    Table t(dir.path(), QStringLiteral("PCONTI"));
+    t.create(clientFields(false), 1);
+    t.open(OpenMode::Exclusive);
+    t.appendAll(
+        {client(2, QStringLiteral("due"), false), client(4, QStringLiteral("quattro"), false)});
+    t.close();
+    int code = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString beside = dir.filePath(QString::fromLatin1(c.file));
+        if (c.beforeOpening) {
+            putBytes(beside, "x");
+        }
+        t.open(OpenMode::Exclusive);
+        if (!c.beforeOpening) {
+            putBytes(beside, "x");
+        }
+        try {
+            t.append(client(3, QStringLiteral("tre"), false));
+            ADD_FAILURE() << "the change was made";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+        }
+        EXPECT_EQ(t.recordCount(), 2);
+        QFile::remove(beside);
+        t.append(client(code, QStringLiteral("dopo"), false));
+        t.removeRecord(t.seek({code++}));
+        t.close();
+    }
+    t.open();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_LT(t.seek({3}), 0);
+}
+
 namespace {
 
 struct KillCase
@@ -614,6 +664,80 @@ TEST(LocalTable, ChangesInPlaceLeaveTheFormOfAWholeWrite)
     EXPECT_TRUE(fileBytes(px) == fileBytes(dir.filePath(QStringLiteral("b/GRANDE.PX"))))
         << "the indexes differ";
     EXPECT_GE(static_cast<uchar>(fileBytes(px)[0x20]), 2) << "the index has one level only";
+}
+
+// A change is made in place over a primary index only when the index is, byte for byte, the
+// one the writer here makes for the table's blocks; any other index (changed by another
+// program, or made by another writer) is rewritten whole with the table.
+TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
+{
+    // The index's header size, block size and key entry size (key bytes and three numbers).
+    const auto headerSize = [](const QByteArray& px) {
+        return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
+    };
+    const auto blockSize = [](const QByteArray& px) { return int(uchar(px[5])) * 1024; };
+    constexpr int kEntry = 40 + 6;
+    constexpr int kBlockHead = 6;
+    struct Case
+    {
+        const char* label;
+        std::function<void(QByteArray&)> change;
+        bool inPlace;
+    };
+    const std::function<int(const QByteArray&, int)> block = [&](const QByteArray& px, int n) {
+        return headerSize(px) + n * blockSize(px);
+    };
+    const Case cases[] = {
+        {"as written", [](QByteArray&) {}, true},
+        {"a key of the upper level",
+         [&](QByteArray& px) { px[block(px, 0) + kBlockHead + kEntry + 1] ^= 1; }, false},
+        {"the records of a block",
+         [&](QByteArray& px) { px[block(px, 1) + kBlockHead + 40 + 3] ^= 1; }, false},
+        {"the header's block count", [](QByteArray& px) { px[10] = char(px[10] + 1); }, false},
+        {"one block more", [&](QByteArray& px) { px.append(QByteArray(blockSize(px), '\0')); },
+         false},
+    };
+    QTemporaryDir dir;
+    const QVector<Field> fields = {{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+                                   {QStringLiteral("VALORE"), FieldType::Long, 0, 0}};
+    QVector<Record> rows;
+    for (int i = 0; i < 2300; ++i) {
+        rows.append({QStringLiteral("K%1").arg(i * 2, 5, 10, QLatin1Char('0')), i});
+    }
+    const QString model = dir.filePath(QStringLiteral("modello"));
+    QDir().mkpath(model);
+    {
+        Table t(model, QStringLiteral("GRANDE"));
+        t.create(fields, 1, 1252, true);
+        t.appendAll(rows);
+    }
+    ASSERT_EQ(static_cast<uchar>(fileBytes(model + QStringLiteral("/GRANDE.PX"))[0x20]), 2)
+        << "the index has not two levels";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = dir.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        for (const char* file : {"GRANDE.DB", "GRANDE.PX"}) {
+            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)));
+        }
+        const QString db = folder + QStringLiteral("/GRANDE.DB");
+        const QString px = folder + QStringLiteral("/GRANDE.PX");
+        QByteArray index = fileBytes(px);
+        c.change(index);
+        putBytes(px, index);
+        const ino_t before = inodeOf(db);
+        Table t(folder, QStringLiteral("GRANDE"));
+        t.open(OpenMode::Exclusive);
+        t.append({QStringLiteral("K02001"), -1}); // between two keys, mid-table
+        t.close();
+        EXPECT_EQ(inodeOf(db) == before, c.inPlace);
+        EXPECT_TRUE(indexCoversTable(db, px));
+        EXPECT_EQ(readThroughPxlib(db).size(), 2301);
+        t.open();
+        EXPECT_EQ(t.record(t.seek({QStringLiteral("K02001")}))[1].toInt(), -1);
+    }
 }
 
 struct InPlaceCase
