@@ -1691,7 +1691,8 @@ void Table::open(OpenMode mode)
         if (mode == OpenMode::Exclusive) {
             Kept& k = state->kept;
             k.watchTried = true;
-            k.watchFd = watchFolder(m_folder);
+            k.watchFd = watchFolder(m_folder, &k.memory);
+            k.mapUndo = k.memory;
             const Beside beside = besideTable(m_folder, state->files.table);
             if (beside.peerLock) {
                 throw Error(Error::Kind::Busy,
