@@ -256,8 +256,16 @@ void Query::next()
         d->onRow = false;
         return;
     }
-    const int r = d->cursorStatus.run(
-        [&](ThrowStatusWrapper& st) { return d->rs->fetchNext(&st, d->outBuf.data()); });
+    int r = IStatus::RESULT_OK;
+    try {
+        r = d->cursorStatus.run(
+            [&](ThrowStatusWrapper& st) { return d->rs->fetchNext(&st, d->outBuf.data()); });
+    } catch (const Error&) {
+        // A cursor whose fetch failed gives no further row (the engine answers any other fetch
+        // with a synchronisation error): it is closed, and a reader sees its end.
+        closeCursorOnly();
+        throw;
+    }
     d->eof = r != IStatus::RESULT_OK;
     d->onRow = !d->eof;
 }

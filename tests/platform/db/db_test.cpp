@@ -262,6 +262,9 @@ TEST_F(DbTest, FetchErrorsAfterGoodRowsCarryTheirOwnTextAndLeaveTheCursorClean)
             EXPECT_FALSE(e.text().contains(QLatin1String(other), Qt::CaseInsensitive))
                 << e.text().toStdString();
             EXPECT_EQ(rows, c.rowsBeforeError);
+            // The failed cursor is closed: no reader asks it for another row.
+            EXPECT_TRUE(q.eof());
+            EXPECT_FALSE(q.isOpen());
         }
         q.close();
     }
