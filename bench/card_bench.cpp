@@ -169,7 +169,7 @@ public:
     {
         if (e->type() == QEvent::Show) {
             if (auto* m = qobject_cast<QMessageBox*>(o)) {
-                std::fprintf(stderr, "message: %s\n", qPrintable(m->text()));
+                std::fprintf(stderr, "messaggio: %s\n", qPrintable(m->text()));
                 ++messaggi;
                 QTimer::singleShot(0, m, [m] { m->done(QMessageBox::Ok); });
             }
@@ -304,7 +304,7 @@ Misura Ricerca(ShowQorRicercheFormYFn entrata, const QByteArray& richiesta)
     });
     std::vector<char16_t> risposta(kKolfenCapacitaRisposta);
     if (entrata(1, 0, richiesta.constData(), risposta.data(), kKolfenCapacitaRisposta) != 0)
-        std::fprintf(stderr, "lookup call failed\n");
+        std::fprintf(stderr, "ERRORE: la chiamata della finestra di ricerca non è riuscita\n");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return {p.secondi, p.heap, p.righe, -1, p.messaggi};
@@ -328,7 +328,8 @@ int main(int argc, char** argv)
     os::Library velmo(QStringLiteral("Velmo"));
     os::Library kolfen(QStringLiteral("Kolfen"));
     if (!velmo.load() || !kolfen.load()) {
-        std::fprintf(stderr, "libraries not found in %s\n", qPrintable(os::Library::folder()));
+        std::fprintf(stderr, "ERRORE: librerie non trovate in %s\n",
+                     qPrintable(os::Library::folder()));
         return 1;
     }
     auto scheda = reinterpret_cast<VelmoEntrataFinestraFn>(velmo.function("ShowGestPresFormX"));
@@ -398,9 +399,9 @@ int main(int argc, char** argv)
         heapScheda.push_back(static_cast<double>(s[1].heap) / std::max(1L, s[0].heap));
         tempoRicerca.push_back(r[1].secondi / r[0].secondi);
         heapRicerca.push_back(static_cast<double>(r[1].heap) / std::max(1L, r[0].heap));
-        std::printf("round %d: card %.3f s / %.3f s, %.1f / %.1f MiB; on a client %.3f s / "
+        std::printf("giro %d: scheda %.3f s / %.3f s, %.1f / %.1f MiB; su un cliente %.3f s / "
                     "%.3f s; "
-                    "lookup %.3f s / %.3f s, %.1f / %.1f MiB\n",
+                    "ricerca %.3f s / %.3f s, %.1f / %.1f MiB\n",
                     giro + 1, s[1].secondi, s[0].secondi, s[1].heap / 1048576.0,
                     s[0].heap / 1048576.0, sc[1].secondi, sc[0].secondi, r[1].secondi,
                     r[0].secondi, r[1].heap / 1048576.0, r[0].heap / 1048576.0);
@@ -414,33 +415,44 @@ int main(int argc, char** argv)
         ultime[3] = r[1];
     }
 
-    std::printf("%d clients against 3, %d rounds, medians of the ratios\n", kClienti, kRounds);
-    std::printf("  services card, heap it adds:           %.3f (%.1f MiB / %.1f MiB)   no goal\n",
-                Mediana(heapScheda), ultime[1].heap / 1048576.0, ultime[0].heap / 1048576.0);
-    std::printf("  lookup window, heap it adds:           %.3f (%.1f MiB / %.1f MiB)   no goal\n",
-                Mediana(heapRicerca), ultime[3].heap / 1048576.0, ultime[2].heap / 1048576.0);
-    std::printf("  opened on the client halfway down the name order:\n");
-    const double rSuCliente = Mediana(tempoSchedaCliente);
-    std::printf(
-        "    services card (the list starts at him):  %.3f (%.3f s / %.3f s)   goal <= 1.3  "
-        "%s\n",
-        rSuCliente, Mediana(tempiSchedaCliente[1]), Mediana(tempiSchedaCliente[0]),
-        rSuCliente <= 1.3 ? "met" : "NOT met");
-    const double rRicercaSuCliente = Mediana(tempoSuCliente);
-    std::printf(
-        "    lookup window (the list starts at him):  %.3f (%.3f s / %.3f s)   goal <= 1.3  "
-        "%s\n",
-        rRicercaSuCliente, Mediana(tempiSuCliente[1]), Mediana(tempiSuCliente[0]),
-        rRicercaSuCliente <= 1.3 ? "met" : "NOT met");
-    const double rScheda = Mediana(tempoScheda);
-    const double rRicerca = Mediana(tempoRicerca);
-    std::printf("  services card, patient's panels loaded: %.3f (%.3f s / %.3f s, rows read %d / "
-                "%d)   goal <= 1.3  %s\n",
-                rScheda, Mediana(tempi[1]), Mediana(tempi[0]), ultime[1].righe, ultime[0].righe,
-                rScheda <= 1.3 ? "met" : "NOT met");
-    std::printf("  lookup window, first screen painted:    %.3f (%.3f s / %.3f s, rows read %d / "
-                "%d)   goal <= 1.3  %s\n",
-                rRicerca, Mediana(tempi[3]), Mediana(tempi[2]), ultime[3].righe, ultime[2].righe,
-                rRicerca <= 1.3 ? "met" : "NOT met");
+    std::printf("%d clienti contro 3, %d giri alternati, mediane dei rapporti\n", kClienti,
+                kRounds);
+    // One figure a line: the ratio, the two sides' own figures, and its goal.
+    const auto riga = [](const char* cosa, double r, const QString& dettaglio, double obiettivo) {
+        std::printf("  %-52s %.3f (%s)   ", cosa, r, qPrintable(dettaglio));
+        if (obiettivo > 0)
+            std::printf("obiettivo <= %.2f  %s\n", obiettivo,
+                        r <= obiettivo ? "raggiunto" : "NON raggiunto");
+        else
+            std::printf("nessun obiettivo fissato\n");
+    };
+    const auto mib = [](long heap) { return QString::number(heap / 1048576.0, 'f', 1); };
+    const auto secondi = [](double s) { return QString::number(s, 'f', 3); };
+    riga("scheda dei servizi, memoria che aggiunge:", Mediana(heapScheda),
+         QStringLiteral("%1 MiB / %2 MiB").arg(mib(ultime[1].heap), mib(ultime[0].heap)), 0);
+    riga("finestra di ricerca, memoria che aggiunge:", Mediana(heapRicerca),
+         QStringLiteral("%1 MiB / %2 MiB").arg(mib(ultime[3].heap), mib(ultime[2].heap)), 0);
+    std::printf("  aperte sul cliente a metà dell'ordine per nome:\n");
+    riga(
+        "  scheda dei servizi (la lista parte da lui):", Mediana(tempoSchedaCliente),
+        QStringLiteral("%1 s / %2 s")
+            .arg(secondi(Mediana(tempiSchedaCliente[1])), secondi(Mediana(tempiSchedaCliente[0]))),
+        1.3);
+    riga("  finestra di ricerca (la lista parte da lui):", Mediana(tempoSuCliente),
+         QStringLiteral("%1 s / %2 s")
+             .arg(secondi(Mediana(tempiSuCliente[1])), secondi(Mediana(tempiSuCliente[0]))),
+         1.3);
+    riga("scheda dei servizi, pannelli del paziente caricati:", Mediana(tempoScheda),
+         QStringLiteral("%1 s / %2 s, righe lette %3 / %4")
+             .arg(secondi(Mediana(tempi[1])), secondi(Mediana(tempi[0])))
+             .arg(ultime[1].righe)
+             .arg(ultime[0].righe),
+         1.3);
+    riga("finestra di ricerca, prima schermata dipinta:", Mediana(tempoRicerca),
+         QStringLiteral("%1 s / %2 s, righe lette %3 / %4")
+             .arg(secondi(Mediana(tempi[3])), secondi(Mediana(tempi[2])))
+             .arg(ultime[3].righe)
+             .arg(ultime[2].righe),
+         1.3);
     return 0;
 }

@@ -293,7 +293,13 @@ int TDataSetQuery::LeggiAltre(int quante)
     if (!AltreDaLeggere() || quante <= 0)
         return 0;
     const int prima = NumeroRighe();
-    Leggi(quante);
+    try {
+        Leggi(quante);
+    } catch (...) {
+        // The rows read before the archive refused one stay, and the views show them.
+        SegnalaLette(prima, NumeroRighe() - 1);
+        throw;
+    }
     SegnalaLette(prima, NumeroRighe() - 1);
     return NumeroRighe() - prima;
 }

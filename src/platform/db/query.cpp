@@ -230,7 +230,7 @@ void Query::open()
     unsigned char* inBuf = nullptr;
     d->buildInput(db_->d->att.get(), tr.d->tra.get(), inMeta, inBuf);
     detail::countStatement();
-    d->rs.reset(guarded([&](ThrowStatusWrapper& st) {
+    d->rs.reset(d->cursorStatus.run([&](ThrowStatusWrapper& st) {
         return d->stmt->openCursor(&st, tr.d->tra.get(), inMeta, inBuf, d->outMeta.get(), 0);
     }));
     d->cursorTr = &tr;
@@ -256,8 +256,16 @@ void Query::next()
         d->onRow = false;
         return;
     }
-    const int r =
-        guarded([&](ThrowStatusWrapper& st) { return d->rs->fetchNext(&st, d->outBuf.data()); });
+    int r = IStatus::RESULT_OK;
+    try {
+        r = d->cursorStatus.run(
+            [&](ThrowStatusWrapper& st) { return d->rs->fetchNext(&st, d->outBuf.data()); });
+    } catch (const Error&) {
+        // A cursor whose fetch failed gives no further row (the engine answers any other fetch
+        // with a synchronisation error): it is closed, and a reader sees its end.
+        closeCursorOnly();
+        throw;
+    }
     d->eof = r != IStatus::RESULT_OK;
     d->onRow = !d->eof;
 }
@@ -267,7 +275,9 @@ void Query::closeCursorOnly()
     if (d->rs) {
         Handle<IResultSet> rs = std::move(d->rs);
         try {
-            rs.end([](IResultSet* r) { guarded([&](ThrowStatusWrapper& st) { r->close(&st); }); });
+            rs.end([&](IResultSet* r) {
+                d->cursorStatus.run([&](ThrowStatusWrapper& st) { r->close(&st); });
+            });
         } catch (const Error&) {
             // The cursor is gone either way; the holder gives the interface back.
         }

@@ -593,6 +593,43 @@ TEST_F(Griglia, AFailedCommandShowsTheArchivesMessageAndTheGridGoesOn)
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
 }
 
+// A row the archive refuses while the user scrolls (its value cannot be computed): the refusal
+// is shown in Italian, the engine's own words are kept for support, the rows read before it
+// stay, and the list opened again reads every row.
+TEST_F(Griglia, ARowRefusedWhileScrollingIsShownAndTheListReadsOnWhenOpenedAgain)
+{
+    archivio->executeImmediate("EXECUTE BLOCK AS DECLARE I INTEGER = 6; BEGIN WHILE (I <= 300) "
+                               "DO BEGIN INSERT INTO T (ID, N) VALUES (:I, 'n'); I = I + 1; "
+                               "END END");
+    Finestra f(*archivio, 1,
+               {QStringLiteral("SELECT T.ID, 1 / (T.ID - 200) AS R"),
+                QStringLiteral("FROM T ORDER BY T.ID")});
+    // Row 200 (its R divides by zero) is past the first screen.
+    ASSERT_LT(f.q.NumeroRighe(), 199);
+    for (int giro = 0; giro < 20 && prompts->texts(Kind::Error).isEmpty(); ++giro) {
+        f.g.scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    f.g.scrollToBottom(); // the user scrolls on: the refused list asks nothing more
+    QCoreApplication::processEvents();
+    QFile log(base.folder() + QStringLiteral("user/Errori.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_EQ(prompts->texts(Kind::Error).size(), 1);
+    EXPECT_FALSE(prompts->texts(Kind::Error)[0].contains("divide", Qt::CaseInsensitive));
+    const QByteArray dettagli = log.readAll();
+    EXPECT_TRUE(dettagli.contains("divide by zero")) << dettagli.toStdString();
+    EXPECT_FALSE(dettagli.contains("synchronization")) << dettagli.toStdString();
+    EXPECT_EQ(f.q.NumeroRighe(), 199);
+    EXPECT_EQ(f.g.Modello()->rowCount(), 199); // the grid shows every row read
+    EXPECT_FALSE(f.g.Modello()->canFetchMore());
+
+    f.q.Chiudi();
+    f.base = {QStringLiteral("SELECT T.ID, 1 / (T.ID - 1000) AS R"), QStringLiteral("FROM T")};
+    f.q.Apri();
+    EXPECT_EQ(f.Colonna(0).size(), 300);
+    EXPECT_EQ(prompts->texts(Kind::Error).size(), 1);
+}
+
 // Field names reach the look cut to the column's declared width and upper-cased in the
 // letters a to z only; stored that way, an unchanged look is not written again.
 TEST_F(Griglia, FieldNamesAreStoredCutAndUpperCasedAsTheyAreCompared)

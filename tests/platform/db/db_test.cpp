@@ -217,6 +217,59 @@ TEST_F(DbTest, DetachEndsEverythingAndSqlErrorsCarryTheirText)
     EXPECT_FALSE(q.isOpen());
 }
 
+// A cursor's calls share one status from row to row: a fetch that fails after good ones carries
+// the engine's own text, the next failure its own and not the last one's, and the rows read
+// after a failure read clean.
+TEST_F(DbTest, FetchErrorsAfterGoodRowsCarryTheirOwnTextAndLeaveTheCursorClean)
+{
+    arch->executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 3; BEGIN "
+                                          "WHILE (I <= 20) DO BEGIN INSERT INTO T (ID, NOME) "
+                                          "VALUES (:I, 'n' || :I); I = I + 1; END END"));
+    Transaction tr(*arch, TransactionOptions::main());
+    Query q(*arch, tr);
+    q.setSql(QStringList{"SELECT ID, 1 / (ID - CAST(:DIVIDE AS INTEGER)) AS A,",
+                         "CAST(IIF(ID = CAST(:CONVERT AS INTEGER), NOME, '0') AS INTEGER) AS B",
+                         "FROM T ORDER BY ID"});
+    struct Case
+    {
+        int divide, convert;
+        int rowsBeforeError; // -1: every row reads
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, 0, 9, "divide by zero"}, {0, 15, 14, "conversion error"},
+        {0, 0, -1, nullptr},          {12, 0, 11, "divide by zero"},
+        {0, 0, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.divide * 100 + c.convert);
+        q.setInt("DIVIDE", c.divide);
+        q.setInt("CONVERT", c.convert);
+        int rows = 0;
+        try {
+            for (q.open(); !q.eof(); q.next()) {
+                EXPECT_EQ(q.field("ID").asInt(), rows + 1);
+                ++rows;
+            }
+            EXPECT_EQ(c.text, nullptr) << "no error after " << rows << " rows";
+            EXPECT_EQ(rows, 20);
+        } catch (const Error& e) {
+            ASSERT_NE(c.text, nullptr) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.text), Qt::CaseInsensitive))
+                << e.text().toStdString();
+            const char* other =
+                QByteArray(c.text) == "conversion error" ? "divide by zero" : "conversion error";
+            EXPECT_FALSE(e.text().contains(QLatin1String(other), Qt::CaseInsensitive))
+                << e.text().toStdString();
+            EXPECT_EQ(rows, c.rowsBeforeError);
+            // The failed cursor is closed: no reader asks it for another row.
+            EXPECT_TRUE(q.eof());
+            EXPECT_FALSE(q.isOpen());
+        }
+        q.close();
+    }
+}
+
 TEST(DbScript, SplitsOnTerminatorsOutsideStringsAndComments)
 {
     const QStringList s = splitScript(QStringLiteral(

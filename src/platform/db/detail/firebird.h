@@ -37,6 +37,34 @@ template <typename F> auto guarded(F&& f) -> decltype(f(std::declval<ThrowStatus
     }
 }
 
+// One status for the calls one owner makes over and over (a cursor's fetch, row after row), in
+// place of a status made and given back at each call. A failure turns into db::Error as in
+// guarded(), and the status is cleared before the error leaves: the next call starts as clean as
+// on a new status, and never reads the last call's errors as its own.
+class KeptStatus
+{
+public:
+    KeptStatus() : holder_(master()->getStatus()), status_(holder_.get()) {}
+    KeptStatus(const KeptStatus&) = delete;
+    KeptStatus& operator=(const KeptStatus&) = delete;
+
+    template <typename F> auto run(F&& f) -> decltype(f(std::declval<ThrowStatusWrapper&>()))
+    {
+        try {
+            return f(status_);
+        } catch (const Firebird::FbException& e) {
+            Error error = toError(e.getStatus());
+            status_.clearException();
+            holder_->init();
+            throw error;
+        }
+    }
+
+private:
+    Handle<Firebird::IStatus> holder_;
+    ThrowStatusWrapper status_;
+};
+
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
 

@@ -3,6 +3,7 @@
 // Private to the db layer: what a Database, a Transaction and a Query hold of the client.
 
 #include "platform/db/database.h"
+#include "platform/db/detail/firebird.h"
 #include "platform/db/detail/handle.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -64,6 +65,8 @@ struct Query::Impl
     detail::Handle<Firebird::IMessageMetadata> inMeta;
     detail::Handle<Firebird::IMessageMetadata> outMeta;
     detail::Handle<Firebird::IResultSet> rs;
+    // The status of the cursor's calls: made once for the query, not once a row.
+    detail::KeptStatus cursorStatus;
     Transaction* cursorTr = nullptr;
     unsigned stmtType = 0;
     QStringList paramNames; // one per position, upper case
