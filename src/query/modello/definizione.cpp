@@ -231,8 +231,6 @@ bool TipoMemoOBlob(int tipo)
     return tipo == TipoBlob || tipo == TipoMemo || tipo == TipoGrafico;
 }
 
-namespace {
-
 bool TipoNumerico(int tipo)
 {
     return TipoNumeroSenzaApici(tipo) || tipo == TipoValuta || tipo == TipoBCD ||
@@ -243,6 +241,8 @@ bool TipoNumeroIntero(int tipo)
 {
     return tipo == TipoIntero16 || tipo == TipoIntero || tipo == TipoWord || tipo == TipoIntero64;
 }
+
+namespace {
 
 // A typed value read for the field's kind.
 struct ValoreLetto

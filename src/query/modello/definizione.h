@@ -133,6 +133,8 @@ enum CodiceTipoCampo : int {
 };
 bool TipoDataOData(int tipo);        // date, date and time
 bool TipoNumeroSenzaApici(int tipo); // small integer, integer, word, float
+bool TipoNumerico(int tipo);         // every kind of number, currency and 64-bit integer too
+bool TipoNumeroIntero(int tipo);     // small integer, integer, word, 64-bit integer
 bool TipoMemoOBlob(int tipo);
 
 QString TestoFormula(const QString& formula, const QString& nomeRisposta);

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kMemoMassimo = 5000;
 
-bool Numerico(int tipo)
-{
-    return tipo == TipoIntero || tipo == TipoValuta || tipo == TipoIntero16 || tipo == TipoBCD ||
-           tipo == TipoFloat;
-}
-
 qint64 Milionesimi(double v)
 {
     return std::isfinite(v) ? static_cast<qint64>(std::llround(v * 1e6)) : 0;
@@ -243,7 +237,7 @@ std::unique_ptr<TGenTabStForm> CostruisciPagineTesto(const TabellaTesto& t,
         }
         if (qualcheTotale)
             for (int c = 0; c < campi && c < 256; ++c)
-                if (t.colonne[c].totaleAllaFine && Numerico(t.colonne[c].tipo))
+                if (t.colonne[c].totaleAllaFine && TipoNumerico(t.colonne[c].tipo))
                     totali[c] += Milionesimi(t.valore(r, c).toDouble());
     }
     if (qualcheTotale) {
@@ -254,11 +248,11 @@ std::unique_ptr<TGenTabStForm> CostruisciPagineTesto(const TabellaTesto& t,
             if (!col.visibile)
                 continue;
             QString cella;
-            if (c < 256 && col.totaleAllaFine && Numerico(col.tipo)) {
+            if (c < 256 && col.totaleAllaFine && TipoNumerico(col.tipo)) {
                 const double totale = static_cast<double>(totali[c]) / 1e6;
                 // Integers and floats grouped without decimals print whole; the others, money
                 // among them, with their two decimals.
-                const bool intero = col.tipo == TipoIntero || col.tipo == TipoIntero16 ||
+                const bool intero = TipoNumeroIntero(col.tipo) ||
                                     (col.tipo == TipoFloat && col.tipoRaggruppamento == 2);
                 cella = core::AllineaADestra(intero ? core::FormattaImportoIntero(totale)
                                                     : core::FormattaImportoDecimali(totale),

@@ -47,15 +47,9 @@ QString Font(const CarattereStampa& c, bool totali)
         .arg(c.nome);
 }
 
-bool Numerico(int tipo)
-{
-    return tipo == TipoIntero || tipo == TipoValuta || tipo == TipoIntero16 || tipo == TipoBCD ||
-           tipo == TipoFloat;
-}
-
 QString Allineamento(const CampoStampa& c)
 {
-    return Numerico(c.tipo) ? QStringLiteral(",Align=2") : QString();
+    return TipoNumerico(c.tipo) ? QStringLiteral(",Align=2") : QString();
 }
 
 const QString kSpazio = QStringLiteral(",Space=(1000,500,1000,500),bRTF=FALSE,Text=");
@@ -194,7 +188,7 @@ int LimiteLarghezza(bool orizzontale)
 
 bool CampoTotalizzabile(const CampoStampa& c)
 {
-    return c.totaleAllaFine && Numerico(c.tipo);
+    return c.totaleAllaFine && TipoNumerico(c.tipo);
 }
 
 int LarghezzaInElenco(const OpzioniProgetto& o, int indice)

@@ -53,17 +53,11 @@ CarattereStampa Carattere(const QFont& f, const QColor& colore)
     return c;
 }
 
-bool Numerico(int tipo)
-{
-    return tipo == TipoIntero || tipo == TipoValuta || tipo == TipoIntero16 || tipo == TipoBCD ||
-           tipo == TipoFloat || tipo == TipoIntero64;
-}
-
 // A value as the print library reads it: numbers in plain decimal text, the rest as shown.
 QString TestoPerStampa(const TabellaStampa& t, int riga, int campo)
 {
     const CampoStampa& c = t.campi.at(campo);
-    if (Numerico(c.tipo)) {
+    if (TipoNumerico(c.tipo)) {
         const QVariant v = t.valore(riga, campo);
         if (!v.isValid() || v.isNull())
             return QString();

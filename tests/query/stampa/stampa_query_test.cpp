@@ -413,6 +413,40 @@ INSTANTIATE_TEST_SUITE_P(Casi, PagineTestoQuery,
                              return std::string(i.param.nome);
                          });
 
+// Every kind of number is totalled at the end, integers whole and the others with their two
+// decimals: a 64-bit integer (a COUNT, a generated key) among them.
+TEST(PagineTestoQuery, OgniTipoDiNumeroHaIlSuoTotaleInFondo)
+{
+    struct Caso
+    {
+        int tipo;
+        qint64 primo;
+        const char* totale;
+    };
+    for (const Caso& c :
+         {Caso{TipoIntero16, 100, "303"}, Caso{TipoIntero, 100000, "300.003"},
+          Caso{TipoWord, 60000, "180.003"}, Caso{TipoIntero64, 5000000000LL, "15.000.000.003"},
+          Caso{TipoBCD, 100, "303,00"}, Caso{TipoValuta, 100, "303,00"}}) {
+        TabellaTesto t;
+        t.colonne = {ColonnaTesto{QStringLiteral("RAGSOC"), TipoStringa, true, 20, 0, false},
+                     ColonnaTesto{QStringLiteral("NUMERO"), c.tipo, true, 16, 0, true}};
+        t.righe = 3;
+        t.valore = [&c](int r, int col) -> QVariant {
+            return col == 1 ? QVariant(c.primo + r) : QVariant(QStringLiteral("CLIENTE"));
+        };
+        t.testo = [&t](int r, int col) { return t.valore(r, col).toString(); };
+        QTemporaryDir lavoro;
+        TotaliColonne totali{};
+        QStringList tagliati;
+        auto g = CostruisciPagineTesto(t, lavoro.path() + u'/', 50, false, false,
+                                       QStringLiteral("T"), QString(), totali, tagliati);
+        const QStringList ultima = Pagine(*g).last();
+        const QString atteso = QStringLiteral("|%1|%2|").arg(
+            QString(20, u' '), QString::fromLatin1(c.totale).rightJustified(16));
+        EXPECT_TRUE(ultima.contains(atteso)) << c.tipo << "\n" << ultima.join(u'\n').toStdString();
+    }
+}
+
 TEST(PagineTestoQuery, LeRigheStannoNeiCentotrentaseiCaratteri)
 {
     // "|" + 20 + "|" + 12 + "|" + 10 + "|": 46 characters; wider names push the others out.
