@@ -11,6 +11,7 @@
 #include "recalls/richiami/richiami_form.h"
 #include "support/ditta.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -75,7 +76,8 @@ protected:
     std::unique_ptr<db::Database> archivio;
     ui::ScopedPrompts prompts;
     QObject padre;
-    std::vector<Operatore> operatori;
+    // A deque: the operators handed out stay where they are when another one is added.
+    std::deque<Operatore> operatori;
 };
 
 } // namespace test

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,8 @@ protected:
     std::unique_ptr<db::Database> archivio;
     QObject app;
     ui::ScopedPrompts prompts;
-    std::vector<std::unique_ptr<TChiamata>> chiamate;
+    // A deque: the operators handed out stay where they are when another one is added.
+    std::deque<std::unique_ptr<TChiamata>> chiamate;
     std::vector<std::unique_ptr<TGestPresForm>> finestre;
 };
 
