@@ -1461,6 +1461,16 @@ int watchFolder(const QString& folder, bool* memory)
     return fd;
 }
 
+// The opening's one attempt at a watch on its folder, which also tells how the undo file is
+// written: mapped in a folder in memory; on disk a mapped undo file is slower to sync (msync)
+// than one written and synced.
+void startWatch(Kept& k, const QString& folder)
+{
+    k.watchTried = true;
+    k.watchFd = watchFolder(folder, &k.memory);
+    k.mapUndo = k.memory;
+}
+
 TableData load(const QString& folder, const FileSet& files, Format format, const QString& shown)
 {
     const QString db = readPath(folder, files.table, files.table);
@@ -1690,9 +1700,7 @@ void Table::open(OpenMode mode)
         bool folderSeen = false;
         if (mode == OpenMode::Exclusive) {
             Kept& k = state->kept;
-            k.watchTried = true;
-            k.watchFd = watchFolder(m_folder, &k.memory);
-            k.mapUndo = k.memory;
+            startWatch(k, m_folder);
             const Beside beside = besideTable(m_folder, state->files.table);
             if (beside.peerLock) {
                 throw Error(Error::Kind::Busy,
@@ -2414,10 +2422,7 @@ bool Table::beginChange(const QString& shown)
             k.seen = false;
         }
     } else if (!k.watchTried) {
-        k.watchTried = true;
-        k.watchFd = watchFolder(m_folder, &k.memory);
-        // On disk a mapped undo file is slower to sync (msync) than one written and synced.
-        k.mapUndo = k.memory;
+        startWatch(k, m_folder);
     }
     const bool look = !k.seen;
     if (look) {
