@@ -157,10 +157,16 @@ double Singoli(const QString& modello, const QString& copia, int dopo)
     Copia(modello, copia);
     Table t(copia, QStringLiteral("CLIENTI"));
     t.open(OpenMode::Exclusive);
+    // The records made before the clock starts, as the batch's are: both sides time the
+    // writing alone.
+    QVector<Record> righe;
+    for (int i = 0; i < 1000; ++i) {
+        righe.append(Cliente(dopo + 2 * (i + 1)));
+    }
     QElapsedTimer e;
     e.start();
-    for (int i = 0; i < 1000; ++i) {
-        t.append(Cliente(dopo + 2 * (i + 1)));
+    for (const Record& r : righe) {
+        t.append(r);
     }
     const double s = Secondi(e);
     if (t.recordCount() != 2000) {
