@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <numeric>
 #include <strings.h>
 #include <sys/inotify.h>
@@ -578,11 +581,29 @@ bool changeFinished(const QString& folder, const QVector<UndoFile>& files)
     return true;
 }
 
-// Whether every sector the change was writing holds its old bytes or its new ones: the
-// table is as the interrupted change left it, and nobody else has written it since.
+// Whether the folder is in memory, where a write is torn at any byte (a change copied into a
+// mapping and killed midway), not at a sector as on a disk.
+bool folderInMemory(const QString& folder)
+{
+    struct statfs fs
+    {
+    };
+    if (statfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        return false;
+    }
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    return type == 0x01021994 || type == 0x858458F6; // tmpfs, ramfs
+}
+
+// Whether every sector the change was writing holds its old bytes or its new ones (in a
+// folder in memory, every byte): the table is as the interrupted change left it, and nobody
+// else has written it since. Sectors are the disk's, counted from the file's start: a region
+// need not begin on one.
 bool onlyOursChanged(const QString& folder, const QVector<UndoFile>& files)
 {
-    constexpr qsizetype kSector = 512;
+    constexpr qint64 kSector = 512;
+    bool memoryKnown = false;
+    bool memory = false;
     for (const UndoFile& u : files) {
         if (!u.knowsAfter) {
             continue; // the first kind knows only the old bytes
@@ -602,12 +623,23 @@ bool onlyOursChanged(const QString& folder, const QVector<UndoFile>& files)
                     meant = w.bytes;
                 }
             }
-            for (qsizetype at = 0; ours && at < qMax<qsizetype>(got, 0); at += kSector) {
-                const qsizetype n = qMin(kSector, got - at);
+            for (qint64 at = 0; ours && at < qMax<qint64>(got, 0);) {
+                const qint64 n = qMin(kSector - (r.offset + at) % kSector, got - at);
                 const QByteArrayView sector(now.constData() + at, n);
+                const bool known = meant.size() >= at + n;
                 ours = sector == QByteArrayView(r.bytes.constData() + at, n) ||
-                       (meant.size() >= at + n &&
-                        sector == QByteArrayView(meant.constData() + at, n));
+                       (known && sector == QByteArrayView(meant.constData() + at, n));
+                if (!ours && known) {
+                    if (!memoryKnown) {
+                        memory = folderInMemory(folder);
+                        memoryKnown = true;
+                    }
+                    ours = memory;
+                    for (qint64 b = at; ours && b < at + n; ++b) {
+                        ours = now[b] == r.bytes[b] || now[b] == meant[b];
+                    }
+                }
+                at += n;
             }
         }
         ::close(fd);
@@ -694,6 +726,34 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
+// A table file mapped for writing, in a folder in memory: a change copies its bytes there
+// instead of writing them with a call. `fd` is a descriptor of its own, so that the file's
+// time can be set when the mapping is given up, whatever became of the one it was made from.
+struct FileMap
+{
+    int source = -1; // the descriptor the changes name the file by
+    int fd = -1;
+    char* map = nullptr;
+    qint64 mapped = 0;
+    bool written = false; // a change was copied in: the file's time is to be set
+
+    void drop()
+    {
+        if (map != nullptr) {
+            munmap(map, static_cast<size_t>(mapped));
+        }
+        if (fd >= 0) {
+            // Copies into a mapping of a file in memory do not move its time: a peer that
+            // looks at it sees the changes of the opening once the mapping is given up.
+            if (written) {
+                futimens(fd, nullptr);
+            }
+            ::close(fd);
+        }
+        *this = FileMap();
+    }
+};
+
 // What an opened table keeps between its changes, so that a change opens, looks up and
 // closes nothing: the descriptors of its index, its folder and its undo file, and whether
 // its folder's entries are known unchanged since they were last looked at.
@@ -708,11 +768,15 @@ struct Kept
     char* undoMap = nullptr;
     qint64 undoMapped = 0;
     QByteArray undoBuffer;
+    // The data file and the index mapped, by the number the changes give them: only for a
+    // table held exclusive in a folder in memory.
+    FileMap maps[2];
     int watchFd = -1; // inotify on the folder: entries made, removed or renamed
     bool watchTried = false;
-    bool seen = false;    // the folder looked at, and no entry changed since
-    bool mapUndo = false; // the undo file is mapped: in a folder in memory
-    bool memory = false;  // the folder is in memory: a sync has nothing to write
+    bool seen = false;      // the folder looked at, and no entry changed since
+    bool mapUndo = false;   // the undo file is mapped: in a folder in memory
+    bool memory = false;    // the folder is in memory: a sync has nothing to write
+    bool exclusive = false; // held alone: nobody of ours writes the files meanwhile
 
     Kept() = default;
     Kept(const Kept&) = delete;
@@ -720,17 +784,27 @@ struct Kept
     ~Kept()
     {
         unmapUndo();
+        dropMaps();
         for (int fd : {indexFd, folderFd, undoFd, watchFd}) {
             if (fd >= 0) {
                 ::close(fd);
             }
         }
     }
+    // The index's descriptor is given up, and with it the files' mappings: whoever calls this
+    // may be about to change or replace the files some other way.
     void closeIndex()
     {
+        dropMaps();
         if (indexFd >= 0) {
             ::close(indexFd);
             indexFd = -1;
+        }
+    }
+    void dropMaps()
+    {
+        for (FileMap& m : maps) {
+            m.drop();
         }
     }
     // The undo file is given up: its writer put back what it could, and the next change makes
@@ -851,15 +925,160 @@ char* undoRoom(Kept& k, qint64 length, const QString& shown)
     return k.undoBuffer.data();
 }
 
+// --- copies into a mapped file ---------------------------------------------------------
+//
+// A copy into the mapping of a file that a program ignoring the locks has shortened meets a
+// page that is no longer there (SIGBUS). A guarded copy ends there instead of the program,
+// and its change is refused; a fault anywhere else goes to the handler that was there before.
+
+struct MapGuard
+{
+    sigjmp_buf env;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+};
+
+thread_local MapGuard* volatile guardedCopy = nullptr;
+struct sigaction busBefore
+{
+};
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    MapGuard* const guard = guardedCopy;
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (guard != nullptr && at >= guard->begin && at < guard->end) {
+        guardedCopy = nullptr;
+        siglongjmp(guard->env, 1);
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction != nullptr) {
+        busBefore.sa_sigaction(signal, info, context);
+    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(signal);
+    } else {
+        // What would have happened without us: the program ends.
+        sigaction(SIGBUS, &busBefore, nullptr);
+        raise(signal);
+    }
+}
+
+void guardMapCopies()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = onBusError;
+        // Not blocked while handled: the copy is left with siglongjmp, which does not put the
+        // signal mask back (a system call at every copy).
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &busBefore);
+    });
+}
+
+// Copies `n` bytes to `offset` of the mapped file; false when the file no longer reaches
+// there.
+bool copyToMap(const FileMap& m, qint64 offset, const char* from, qint64 n)
+{
+    MapGuard guard;
+    guard.begin = m.map;
+    guard.end = m.map + m.mapped;
+    if (sigsetjmp(guard.env, 0) != 0) {
+        return false;
+    }
+    guardedCopy = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    memcpy(m.map + offset, from, static_cast<size_t>(n));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    guardedCopy = nullptr;
+    return true;
+}
+
+// The file the changes name `fds[file]` mapped for writing, `size` bytes of it at least,
+// with room to grow before it is mapped again; false when it cannot be (it is written then).
+bool mapFile(Kept& k, int file, int fd, qint64 size)
+{
+    FileMap& m = k.maps[file];
+    if (m.source != fd) {
+        m.drop();
+    }
+    if (size <= 0) {
+        return false;
+    }
+    if (m.map != nullptr && m.mapped >= size) {
+        return true;
+    }
+    constexpr qint64 kStep = 1 << 20;
+    const qint64 length = (size + size / 2 + kStep - 1) / kStep * kStep;
+    if (m.fd < 0) {
+        guardMapCopies();
+        m.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (m.fd < 0) {
+            return false;
+        }
+        m.source = fd;
+    }
+    void* map = m.map != nullptr ? mremap(m.map, static_cast<size_t>(m.mapped),
+                                          static_cast<size_t>(length), MREMAP_MAYMOVE)
+                                 : mmap(nullptr, static_cast<size_t>(length),
+                                        PROT_READ | PROT_WRITE, MAP_SHARED, m.fd, 0);
+    if (map == MAP_FAILED) {
+        m.drop();
+        return false;
+    }
+    m.map = static_cast<char*>(map);
+    m.mapped = length;
+    return true;
+}
+
+// Whether the 32 bytes at `a` and `b` are the same, taken as four words.
+bool sameStretch(const char* a, const char* b)
+{
+    quint64 x[4];
+    quint64 y[4];
+    memcpy(x, a, sizeof x);
+    memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+// Where `a` and `b` first differ (`n` when they do not), and where their last difference
+// ends (0 when they do not), 32 bytes at a time.
+qint64 firstDifference(const char* a, const char* b, qint64 n)
+{
+    qint64 i = 0;
+    while (i + 32 <= n && sameStretch(a + i, b + i)) {
+        i += 32;
+    }
+    while (i < n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+qint64 lastDifferenceEnd(const char* a, const char* b, qint64 n)
+{
+    qint64 i = n;
+    while (i >= 32 && sameStretch(a + i - 32, b + i - 32)) {
+        i -= 32;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1]) {
+        --i;
+    }
+    return i;
+}
+
 // Whether the kernel syncs a write with it in the same call (RWF_DSYNC); told by the first
 // write that asks.
 std::atomic<bool> dsyncWrites{true};
 
 // Writes `writes` in their order, those that follow each other in one file in one call. On
 // disk, the one call that writes a file is also its sync, and `synced` tells so for each
-// file (the data file, the index).
+// file (the data file, the index). `firstDone` tells whether a write of the change was made
+// before these.
 bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
-                 bool synced[2])
+                 bool synced[2], bool firstDone)
 {
     constexpr int kMax = 64;
     iovec parts[kMax];
@@ -907,35 +1126,146 @@ bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::B
                 done = qMax<qint64>(done - bytes.size(), 0);
             }
         }
-        if (i == 0) {
+        if (!firstDone) {
             observe(Table::CommitStep::FirstBlockWritten);
+            firstDone = true;
         }
         i = j;
     }
     return true;
 }
 
+// The parts of `writes` that change the files: each stretch of blocks that follow each other
+// in one file cut to the bytes from its first difference from what the file holds to its
+// last, and what lies past the file's end written whole. On disk the stretch stays one
+// write (a file written in one call is synced by it); in a mapped file it is cut further
+// wherever `kGap` bytes in a row stay as they are, each part copied on its own. `held` keeps
+// the bytes the parts point into that `writes` does not hold.
+QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<qint64>& sizes,
+                                         const QVector<detail::BlockWrite>& writes,
+                                         const bool mapped[2], std::vector<QByteArray>& held,
+                                         const QString& shown)
+{
+    constexpr qint64 kGap =
+        32; // about what a part of its own costs the undo file (see sameStretch)
+    QVector<detail::BlockWrite> parts;
+    parts.reserve(writes.size() * 2 + 2);
+    for (qsizetype i = 0; i < writes.size();) {
+        const int file = writes[i].file;
+        const qint64 offset = writes[i].offset;
+        qint64 end = offset + writes[i].bytes.size();
+        qsizetype j = i + 1;
+        while (j < writes.size() && writes[j].file == file && writes[j].offset == end) {
+            end += writes[j].bytes.size();
+            ++j;
+        }
+        const qint64 length = end - offset;
+        const qint64 keep = qBound<qint64>(0, sizes[file] - offset, length);
+        const char* after = writes[i].bytes.constData();
+        const char* before =
+            writes[i].before.size() >= keep ? writes[i].before.constData() : nullptr;
+        if (j > i + 1) {
+            QByteArray a;
+            QByteArray b;
+            a.reserve(length);
+            b.reserve(keep);
+            for (qsizetype p = i; p < j; ++p) {
+                const detail::BlockWrite& w = writes[p];
+                const qint64 kept = qBound<qint64>(0, sizes[file] - w.offset, w.bytes.size());
+                a += w.bytes;
+                if (w.before.size() < kept) {
+                    before = nullptr;
+                } else if (before != nullptr) {
+                    b.append(w.before.constData(), kept);
+                }
+            }
+            held.push_back(a);
+            after = held.back().constData();
+            if (before != nullptr) {
+                held.push_back(b);
+                before = held.back().constData();
+            }
+        }
+        if (before == nullptr && keep > 0) {
+            QByteArray b(keep, '\0');
+            if (pread(fds[file], b.data(), static_cast<size_t>(keep), offset) != keep) {
+                throw ioError(shown, QStringLiteral("lettura non riuscita"));
+            }
+            held.push_back(b);
+            before = held.back().constData();
+        }
+        const auto add = [&](qint64 from, qint64 to) {
+            detail::BlockWrite part;
+            part.file = file;
+            part.offset = offset + from;
+            part.bytes = QByteArray::fromRawData(after + from, to - from);
+            if (from < keep) {
+                part.before = QByteArray::fromRawData(before + from, qMin(to, keep) - from);
+            }
+            parts.append(part);
+        };
+        const qint64 lo = firstDifference(after, before, keep);
+        const qint64 hi = lo < keep ? lastDifferenceEnd(after, before, keep) : lo;
+        if (!mapped[file]) {
+            if (keep < length) {
+                add(lo, length); // joined to the new bytes: one call still
+            } else if (lo < hi) {
+                add(lo, hi);
+            }
+            i = j;
+            continue;
+        }
+        for (qint64 start = lo; start < hi;) {
+            // A part ends before kGap bytes that stay, looked for kGap at a time.
+            qint64 scan = start + 1;
+            while (scan + kGap <= hi && !sameStretch(after + scan, before + scan)) {
+                scan += kGap;
+            }
+            if (scan + kGap > hi) {
+                add(start, hi);
+                break;
+            }
+            add(start, start + lastDifferenceEnd(after + start, before + start, scan - start));
+            start = scan + kGap;
+            start += firstDifference(after + start, before + start, hi - start);
+        }
+        if (keep < length) {
+            add(keep, length);
+        }
+        i = j;
+    }
+    return parts;
+}
+
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
 // writes name by number (the data file, the index), open for writing, `names` their names
-// and `sizes` their lengths; the descriptors stay the caller's.
+// and `sizes` their lengths; the descriptors stay the caller's. Only the bytes that change
+// are written and kept in the undo file. A table held exclusive in a folder in memory has
+// its files mapped, and what lies within their lengths is copied there, without a call.
 void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
                    const QStringList& names, const QVector<int>& fds, const QVector<qint64>& sizes,
                    const QVector<detail::BlockWrite>& writes, const QString& shown)
 {
     constexpr qsizetype kMagic = sizeof kUndoMagic - 1;
     constexpr qsizetype kEnd = sizeof kUndoEnd - 1;
-    // The old bytes each file keeps of the blocks written (none past its end).
-    const auto kept = [&](const detail::BlockWrite& w) {
-        return static_cast<qint32>(qMin<qint64>(w.bytes.size(), sizes[w.file] - w.offset));
-    };
+    bool mapped[2] = {false, false};
+    if (k.memory && k.exclusive) {
+        for (int i = 0; i < fds.size(); ++i) {
+            mapped[i] = mapFile(k, i, fds[i], sizes[i]);
+        }
+    }
+    std::vector<QByteArray> held;
+    const QVector<detail::BlockWrite> parts =
+        changedParts(fds, sizes, writes, mapped, held, shown);
+
     QByteArray utf8[2];
     qint64 length = kMagic + 8 + 4 + 8 + kEnd;
     for (int i = 0; i < names.size(); ++i) {
         utf8[i] = names[i].toUtf8();
         length += 4 + utf8[i].size() + 8 + 4 + 8 + 4;
     }
-    for (const detail::BlockWrite& w : writes) {
-        length += 12 + w.bytes.size() + (w.offset < sizes[w.file] ? 12 + kept(w) : 0);
+    for (const detail::BlockWrite& w : parts) {
+        length += 12 + w.bytes.size() + (w.offset < sizes[w.file] ? 12 + w.before.size() : 0);
     }
 
     if (k.undoFd < 0) {
@@ -957,7 +1287,7 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
         qint32 regions = 0;
         qint32 written = 0;
         qint64 sizeAfter = size;
-        for (const detail::BlockWrite& w : writes) {
+        for (const detail::BlockWrite& w : parts) {
             if (w.file == i) {
                 sizeAfter = qMax(sizeAfter, w.offset + w.bytes.size());
                 regions += w.offset < size ? 1 : 0;
@@ -965,23 +1295,17 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
             }
         }
         put(regions);
-        for (const detail::BlockWrite& w : writes) {
-            if (w.file != i || w.offset >= size) {
-                continue;
+        for (const detail::BlockWrite& w : parts) {
+            if (w.file == i && w.offset < size) {
+                put(w.offset);
+                put(static_cast<qint32>(w.before.size()));
+                memcpy(at, w.before.constData(), static_cast<size_t>(w.before.size()));
+                at += w.before.size();
             }
-            const qint32 n = kept(w);
-            put(w.offset);
-            put(n);
-            if (w.before.size() >= n) {
-                memcpy(at, w.before.constData(), static_cast<size_t>(n));
-            } else if (pread(fds[i], at, static_cast<size_t>(n), w.offset) != n) {
-                throw ioError(shown, QStringLiteral("lettura non riuscita"));
-            }
-            at += n;
         }
         put(sizeAfter);
         put(written);
-        for (const detail::BlockWrite& w : writes) {
+        for (const detail::BlockWrite& w : parts) {
             if (w.file == i) {
                 put(w.offset);
                 put(static_cast<qint32>(w.bytes.size()));
@@ -1013,10 +1337,65 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     }
     observe(Table::CommitStep::UndoWritten);
 
+    // What lies within a mapped file's length is copied first; then the rest is written.
+    const auto isCopy = [&](const detail::BlockWrite& w) {
+        return mapped[w.file] && w.offset + w.bytes.size() <= sizes[w.file];
+    };
+    bool firstDone = false;
+    bool touched[2] = {false, false};
+    qsizetype copied = 0;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        const detail::BlockWrite& w = parts[p];
+        touched[w.file] = true;
+        if (!isCopy(w)) {
+            continue;
+        }
+        FileMap& m = k.maps[w.file];
+        m.written = true;
+        if (!copyToMap(m, w.offset, w.bytes.constData(), w.bytes.size())) {
+            // The file is shorter than when it was read: a program that ignores the locks
+            // changed it. What was copied goes back over what the file still holds (it is
+            // not made longer), and the change is refused.
+            for (qsizetype q = 0; q <= p; ++q) {
+                const detail::BlockWrite& back = parts[q];
+                struct stat st
+                {
+                };
+                const int fd = fds[back.file];
+                if (isCopy(back) && fstat(fd, &st) == 0 && back.offset < st.st_size) {
+                    (void)!pwrite(fd, back.before.constData(),
+                                  static_cast<size_t>(
+                                      qMin<qint64>(back.before.size(), st.st_size - back.offset)),
+                                  back.offset);
+                }
+            }
+            k.dropMaps();
+            k.dropUndo();
+            ::unlink(k.undoNative.constData());
+            throw changedElsewhere(shown);
+        }
+        ++copied;
+        if (!firstDone) {
+            observe(Table::CommitStep::FirstBlockWritten);
+            firstDone = true;
+        }
+    }
     bool synced[2] = {false, false};
-    ok = writeBlocks(k, fds, writes, synced);
+    if (copied == parts.size()) {
+        ok = true;
+    } else if (copied == 0) {
+        ok = writeBlocks(k, fds, parts, synced, firstDone);
+    } else {
+        QVector<detail::BlockWrite> rest;
+        for (const detail::BlockWrite& w : parts) {
+            if (!isCopy(w)) {
+                rest.append(w);
+            }
+        }
+        ok = writeBlocks(k, fds, rest, synced, firstDone);
+    }
     for (int i = 0; i < fds.size(); ++i) {
-        ok = ok && (synced[i] || syncData(k, fds[i]));
+        ok = ok && (synced[i] || !touched[i] || syncData(k, fds[i]));
     }
     if (!ok) {
         // What was written is put back at once; failing that, by the next holder.
@@ -1700,6 +2079,7 @@ void Table::open(OpenMode mode)
         bool folderSeen = false;
         if (mode == OpenMode::Exclusive) {
             Kept& k = state->kept;
+            k.exclusive = true;
             startWatch(k, m_folder);
             const Beside beside = besideTable(m_folder, state->files.table);
             if (beside.peerLock) {

@@ -979,7 +979,8 @@ TEST(LocalTable, ChangesInPlaceSyncOnDiskOnly)
             EXPECT_EQ(syncs, 0);
         } else {
             // Each change syncs its undo, the data file and the index; the first the folder.
-            EXPECT_GE(syncs, 32 * 3 + 1);
+            // The update keeps its key: its index is not written, nor synced.
+            EXPECT_GE(syncs, 32 * 3 + 1 - 1);
         }
         t.close();
         const QVector<QPair<int, QString>> read =
