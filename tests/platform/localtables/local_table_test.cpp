@@ -12,7 +12,9 @@ extern "C" {
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -994,6 +996,150 @@ TEST(LocalTable, ChangesInPlaceSyncOnDiskOnly)
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"CONTI.DB", "CONTI.PX"}));
     }
+}
+
+// A table of 500 accounts in a folder in memory, for the changes copied into mapped files.
+void fillAccounts(const QString& folder, const QString& name)
+{
+    Table t(folder, name);
+    t.create(plainClientFields(), 1, 1252, true);
+    QVector<Record> rows;
+    for (int i = 1; i <= 500; ++i) {
+        rows.append({i * 2, QStringLiteral("conto %1").arg(i * 2)});
+    }
+    t.appendAll(rows);
+}
+
+// Copies into a mapped file in memory leave its time as it was: the opening sets it when it
+// closes, so that a peer looking at the time sees the change.
+TEST(LocalTable, AChangeCopiedInMemoryMovesTheFileTimeWhenTheOpeningCloses)
+{
+    QTemporaryDir dir(scratchTemplate(true));
+    ASSERT_TRUE(dir.isValid());
+    fillAccounts(dir.path(), QStringLiteral("CONTI"));
+    const QByteArray db = QFile::encodeName(dir.filePath(QStringLiteral("CONTI.DB")));
+    Table t(dir.path(), QStringLiteral("CONTI"));
+    t.open(OpenMode::Exclusive);
+    // The first change's copies meet the pages for the first time, which moves the time; the
+    // time is then put back, and the second change copies into the same pages.
+    t.update(t.seek({2}), {2, QStringLiteral("primo cambio")});
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(db.constData(), &before), 0);
+    const timespec earlier{before.st_mtim.tv_sec - 10, 0};
+    const timespec times[2] = {earlier, earlier};
+    ASSERT_EQ(utimensat(AT_FDCWD, db.constData(), times, 0), 0);
+    t.update(t.seek({2}), {2, QStringLiteral("cambiato")});
+    t.close();
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(db.constData(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_GE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(readThroughPxlib(QString::fromLocal8Bit(db)).first(),
+              qMakePair(2, QStringLiteral("cambiato")));
+}
+
+// A program that ignores the locks shortens the data file behind an exclusive opening in
+// memory: the next change meets the missing pages. It is refused with the usual message,
+// the program goes on, and what was copied before is put back: the files are as that
+// program left them, and once it puts the table back the table reads as before.
+TEST(LocalTable, AFileShortenedBehindAMappedOpeningRefusesTheChange)
+{
+    QTemporaryDir dir(scratchTemplate(true));
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("CONTI");
+    fillAccounts(dir.path(), name);
+    const QString dbPath = dir.filePath(QStringLiteral("CONTI.DB"));
+    const QString pxPath = dir.filePath(QStringLiteral("CONTI.PX"));
+    Table t(dir.path(), name);
+    t.open(OpenMode::Exclusive);
+    // The first change maps the files and makes the undo file; the second reads the folder
+    // watch's report of it: the third looks at nothing.
+    t.append({2001, QStringLiteral("primo")});
+    t.append({2002, QStringLiteral("secondo")});
+    const QByteArray whole = fileBytes(dbPath);
+    const QByteArray px = fileBytes(pxPath);
+    ASSERT_GT(whole.size(), 3 * 4096);
+    ASSERT_EQ(::truncate(QFile::encodeName(dbPath).constData(), 4096), 0);
+    try {
+        t.append({2003, QStringLiteral("terzo")}); // into the last block, gone
+        ADD_FAILURE() << "the change was made into a shortened file";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Refused);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("modificata da un altro programma")))
+            << e.message().toStdString();
+    }
+    t.close();
+    EXPECT_TRUE(fileBytes(dbPath) == whole.left(4096));
+    EXPECT_TRUE(fileBytes(pxPath) == px);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"CONTI.DB", "CONTI.PX"}));
+    putBytes(dbPath, whole);
+    t.open(OpenMode::Exclusive);
+    EXPECT_EQ(t.recordCount(), 502);
+    EXPECT_LT(t.seek({2003}), 0);
+    t.append({2003, QStringLiteral("terzo")});
+    t.close();
+    EXPECT_EQ(readThroughPxlib(dbPath).size(), 503);
+}
+
+// In memory a copy killed midway leaves any byte old or new, not whole sectors: the next
+// holder still finds only the change's bytes there and puts the old table back.
+TEST(LocalTable, AChangeTornWithinASectorInMemoryIsPutBack)
+{
+    QTemporaryDir dir(scratchTemplate(true));
+    QTemporaryDir done(scratchTemplate(true));
+    ASSERT_TRUE(dir.isValid() && done.isValid());
+    const QString name = QStringLiteral("CONTI");
+    fillAccounts(dir.path(), name);
+    for (const QString& file : {QStringLiteral("CONTI.DB"), QStringLiteral("CONTI.PX")}) {
+        ASSERT_TRUE(QFile::copy(dir.filePath(file), done.filePath(file)));
+    }
+    const Record added = {101, QStringLiteral("nuovo record in mezzo")};
+    {
+        Table t(done.path(), name);
+        t.open(OpenMode::Exclusive);
+        t.append(added);
+    }
+    const QByteArray oldDb = fileBytes(dir.filePath(QStringLiteral("CONTI.DB")));
+    const QByteArray newDb = fileBytes(done.filePath(QStringLiteral("CONTI.DB")));
+    const int status = inChild([&] {
+        Table t(dir.path(), name);
+        t.open(OpenMode::Exclusive);
+        Table::setCommitObserver([](Table::CommitStep s) {
+            if (s == Table::CommitStep::UndoWritten) {
+                raise(SIGKILL);
+            }
+        });
+        t.append(added);
+        return 0;
+    });
+    ASSERT_EQ(status, 1000 + SIGKILL);
+    // The sector where the change differs most, half new and half old.
+    QVector<int> differing(oldDb.size() / 512 + 1);
+    for (qsizetype i = 0; i < oldDb.size(); ++i) {
+        differing[i / 512] += oldDb[i] != newDb[i] ? 1 : 0;
+    }
+    const int sector =
+        static_cast<int>(std::max_element(differing.begin(), differing.end()) - differing.begin());
+    ASSERT_GE(differing[sector], 2);
+    QByteArray torn = oldDb;
+    for (qsizetype i = sector * 512, n = 0; n < differing[sector] / 2; ++i) {
+        if (oldDb[i] != newDb[i]) {
+            torn[i] = newDb[i];
+            ++n;
+        }
+    }
+    putBytes(dir.filePath(QStringLiteral("CONTI.DB")), torn);
+
+    Table t(dir.path(), name);
+    t.open(OpenMode::Exclusive);
+    EXPECT_EQ(t.recordCount(), 500);
+    t.close();
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("CONTI.DB"))) == oldDb);
 }
 
 // Changes in place to a table whose index has two levels (a first block over several
