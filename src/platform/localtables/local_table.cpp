@@ -15,6 +15,9 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <mutex>
 #include <numeric>
@@ -1033,23 +1036,48 @@ bool mapFile(Kept& k, int file, int fd, qint64 size)
     return true;
 }
 
-// Whether the 32 bytes at `a` and `b` are the same, taken as four words.
+// Comparing the bytes a change writes with those it replaces: 16 at a time, where the
+// machine can.
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `a` and `b` that are the same.
+inline unsigned sameBytes(const char* a, const char* b)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#else
+inline unsigned sameBytes(const char* a, const char* b)
+{
+    unsigned mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        mask |= a[i] == b[i] ? 1u << i : 0u;
+    }
+    return mask;
+}
+#endif
+
+// Whether the 32 bytes at `a` and `b` are the same.
 bool sameStretch(const char* a, const char* b)
 {
-    quint64 x[4];
-    quint64 y[4];
-    memcpy(x, a, sizeof x);
-    memcpy(y, b, sizeof y);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+    return (sameBytes(a, b) & sameBytes(a + 16, b + 16)) == 0xFFFF;
 }
 
 // Where `a` and `b` first differ (`n` when they do not), and where their last difference
-// ends (0 when they do not), 32 bytes at a time.
+// ends (0 when they do not).
 qint64 firstDifference(const char* a, const char* b, qint64 n)
 {
     qint64 i = 0;
-    while (i + 32 <= n && sameStretch(a + i, b + i)) {
-        i += 32;
+    while (i + 64 <= n &&
+           (sameBytes(a + i, b + i) & sameBytes(a + i + 16, b + i + 16) &
+            sameBytes(a + i + 32, b + i + 32) & sameBytes(a + i + 48, b + i + 48)) == 0xFFFF) {
+        i += 64;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const unsigned differ = ~sameBytes(a + i, b + i) & 0xFFFF;
+        if (differ != 0) {
+            return i + __builtin_ctz(differ);
+        }
     }
     while (i < n && a[i] == b[i]) {
         ++i;
@@ -1060,8 +1088,16 @@ qint64 firstDifference(const char* a, const char* b, qint64 n)
 qint64 lastDifferenceEnd(const char* a, const char* b, qint64 n)
 {
     qint64 i = n;
-    while (i >= 32 && sameStretch(a + i - 32, b + i - 32)) {
-        i -= 32;
+    while (i >= 64 &&
+           (sameBytes(a + i - 64, b + i - 64) & sameBytes(a + i - 48, b + i - 48) &
+            sameBytes(a + i - 32, b + i - 32) & sameBytes(a + i - 16, b + i - 16)) == 0xFFFF) {
+        i -= 64;
+    }
+    for (; i >= 16; i -= 16) {
+        const unsigned differ = ~sameBytes(a + i - 16, b + i - 16) & 0xFFFF;
+        if (differ != 0) {
+            return i - 16 + (31 - __builtin_clz(differ)) + 1;
+        }
     }
     while (i > 0 && a[i - 1] == b[i - 1]) {
         --i;
