@@ -358,12 +358,20 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 // whole undo file looks at the table: when every block the change wrote is there, the
 // change was whole (only the clearing of the header was lost) and stays; else the old bytes
 // go back (and the files' old lengths): the change never happened. Old bytes go back only
-// over sectors that hold the old or the new bytes: a table another program changed since is
-// left as that program left it. An undo file cut short, or with its header cleared, was
-// being written when its writer died, before any block was touched, or describes a change
-// that was finished: it is thrown away.
-// In a folder in memory the undo file is written through a mapping kept with the opening, and
-// nothing is synced at all.
+// over sectors (in memory, bytes) that hold the old or the new bytes: a table another
+// program changed since is left as that program left it. An undo file cut short, or with
+// its header cleared, was being written when its writer died, before any block was
+// touched, or describes a change that was finished: it is thrown away.
+//
+// Of each block only the bytes that differ from what the file holds are written and kept in
+// the undo file (a record count, a block's length, the record itself), not the whole block.
+// In a folder in memory the undo file is written through a mapping kept with the opening,
+// and nothing is synced at all. There a table held exclusive also has its data file and
+// index mapped: what a change writes within their lengths is copied in without a call (only
+// a new block past the end is written). Such copies move a file's time at the first touch
+// of a page at most, so the time is set when the opening lets the mapping go (closed, refreshed,
+// or the table written whole); a peer that looks at the time meanwhile could not take the table
+// anyway.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
@@ -746,8 +754,9 @@ struct FileMap
             munmap(map, static_cast<size_t>(mapped));
         }
         if (fd >= 0) {
-            // Copies into a mapping of a file in memory do not move its time: a peer that
-            // looks at it sees the changes of the opening once the mapping is given up.
+            // Copies into a mapping move the file's time at the first touch of a page at
+            // most: a peer that looks at it sees the changes of the opening once the
+            // mapping is given up.
             if (written) {
                 futimens(fd, nullptr);
             }
