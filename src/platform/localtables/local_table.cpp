@@ -737,6 +737,77 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
+// --- copies into a mapped file ---------------------------------------------------------
+//
+// A copy into the mapping of a file that a program ignoring the locks has shortened meets a
+// page that is no longer there (SIGBUS). A guarded copy ends there instead of the program,
+// and its change is refused; a fault anywhere else goes to the handler that was there before.
+// The handler is there only while a file is mapped: a library of ours may be unloaded later.
+
+struct MapGuard
+{
+    sigjmp_buf env;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+};
+
+thread_local MapGuard* volatile guardedCopy = nullptr;
+std::mutex busMutex;
+int busUsers = 0; // files mapped
+struct sigaction busBefore
+{
+};
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    MapGuard* const guard = guardedCopy;
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (guard != nullptr && at >= guard->begin && at < guard->end) {
+        guardedCopy = nullptr;
+        siglongjmp(guard->env, 1);
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction != nullptr) {
+        busBefore.sa_sigaction(signal, info, context);
+    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(signal);
+    } else {
+        // What would have happened without us: the program ends.
+        sigaction(SIGBUS, &busBefore, nullptr);
+        raise(signal);
+    }
+}
+
+void holdBusGuard()
+{
+    const std::lock_guard<std::mutex> lock(busMutex);
+    if (busUsers++ == 0) {
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = onBusError;
+        // Not blocked while handled: the copy is left with siglongjmp, which does not put the
+        // signal mask back (a system call at every copy).
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &busBefore);
+    }
+}
+
+void releaseBusGuard()
+{
+    const std::lock_guard<std::mutex> lock(busMutex);
+    if (--busUsers == 0) {
+        struct sigaction now
+        {
+        };
+        // Put back only when nobody put another handler over ours since.
+        if (sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
+            now.sa_sigaction == onBusError) {
+            sigaction(SIGBUS, &busBefore, nullptr);
+        }
+    }
+}
+
 // A table file mapped for writing, in a folder in memory: a change copies its bytes there
 // instead of writing them with a call. `fd` is a descriptor of its own, so that the file's
 // time can be set when the mapping is given up, whatever became of the one it was made from.
@@ -754,6 +825,7 @@ struct FileMap
             munmap(map, static_cast<size_t>(mapped));
         }
         if (fd >= 0) {
+            releaseBusGuard();
             // Copies into a mapping move the file's time at the first touch of a page at
             // most: a peer that looks at it sees the changes of the opening once the
             // mapping is given up.
@@ -937,59 +1009,6 @@ char* undoRoom(Kept& k, qint64 length, const QString& shown)
     return k.undoBuffer.data();
 }
 
-// --- copies into a mapped file ---------------------------------------------------------
-//
-// A copy into the mapping of a file that a program ignoring the locks has shortened meets a
-// page that is no longer there (SIGBUS). A guarded copy ends there instead of the program,
-// and its change is refused; a fault anywhere else goes to the handler that was there before.
-
-struct MapGuard
-{
-    sigjmp_buf env;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-};
-
-thread_local MapGuard* volatile guardedCopy = nullptr;
-struct sigaction busBefore
-{
-};
-
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    MapGuard* const guard = guardedCopy;
-    const char* at = static_cast<const char*>(info->si_addr);
-    if (guard != nullptr && at >= guard->begin && at < guard->end) {
-        guardedCopy = nullptr;
-        siglongjmp(guard->env, 1);
-    }
-    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction != nullptr) {
-        busBefore.sa_sigaction(signal, info, context);
-    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
-        busBefore.sa_handler(signal);
-    } else {
-        // What would have happened without us: the program ends.
-        sigaction(SIGBUS, &busBefore, nullptr);
-        raise(signal);
-    }
-}
-
-void guardMapCopies()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action
-        {
-        };
-        action.sa_sigaction = onBusError;
-        // Not blocked while handled: the copy is left with siglongjmp, which does not put the
-        // signal mask back (a system call at every copy).
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, &busBefore);
-    });
-}
-
 // Copies `n` bytes to `offset` of the mapped file; false when the file no longer reaches
 // there.
 bool copyToMap(const FileMap& m, qint64 offset, const char* from, qint64 n)
@@ -1025,11 +1044,11 @@ bool mapFile(Kept& k, int file, int fd, qint64 size)
     constexpr qint64 kStep = 1 << 20;
     const qint64 length = (size + size / 2 + kStep - 1) / kStep * kStep;
     if (m.fd < 0) {
-        guardMapCopies();
         m.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (m.fd < 0) {
             return false;
         }
+        holdBusGuard();
         m.source = fd;
     }
     void* map = m.map != nullptr ? mremap(m.map, static_cast<size_t>(m.mapped),

@@ -1086,6 +1086,45 @@ TEST(LocalTable, AFileShortenedBehindAMappedOpeningRefusesTheChange)
     EXPECT_EQ(readThroughPxlib(dbPath).size(), 503);
 }
 
+volatile sig_atomic_t busSeen = 0;
+
+void countBus(int, siginfo_t*, void*)
+{
+    busSeen = busSeen + 1;
+}
+
+// While a table's files are mapped, a bus error that no copy of ours meets goes to the
+// handler the program had; once the files are let go, that handler is the program's again.
+TEST(LocalTable, ABusErrorOutsideTheMappedCopiesGoesToTheProgramsHandler)
+{
+    QTemporaryDir dir(scratchTemplate(true));
+    ASSERT_TRUE(dir.isValid());
+    fillAccounts(dir.path(), QStringLiteral("CONTI"));
+    struct sigaction mine
+    {
+    };
+    struct sigaction before
+    {
+    };
+    mine.sa_sigaction = countBus;
+    mine.sa_flags = SA_SIGINFO;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
+    busSeen = 0;
+    {
+        Table t(dir.path(), QStringLiteral("CONTI"));
+        t.open(OpenMode::Exclusive);
+        t.append({2001, QStringLiteral("mappato")});
+        raise(SIGBUS);
+        EXPECT_EQ(busSeen, 1);
+    }
+    struct sigaction now
+    {
+    };
+    ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
+    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countBus);
+}
+
 // In memory a copy killed midway leaves any byte old or new, not whole sectors: the next
 // holder still finds only the change's bytes there and puts the old table back.
 TEST(LocalTable, AChangeTornWithinASectorInMemoryIsPutBack)
