@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1123,6 +1124,99 @@ TEST(LocalTable, ABusErrorOutsideTheMappedCopiesGoesToTheProgramsHandler)
     };
     ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
     EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countBus);
+}
+
+// The undo files earlier versions of this program left: the first kind with its old bytes
+// only, the second with what the change was writing too. Their checksums as those versions
+// took them.
+quint64 undoSum1(const QByteArray& b)
+{
+    quint64 h = 1469598103934665603ull;
+    for (const char c : b) {
+        h ^= static_cast<uchar>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+quint64 undoSum2(const QByteArray& b)
+{
+    quint64 h = 0x9E3779B97F4A7C15ull ^ static_cast<quint64>(b.size());
+    qsizetype i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        quint64 w = 0;
+        memcpy(&w, b.constData() + i, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < b.size(); ++i) {
+        h = (h ^ static_cast<uchar>(b[i])) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+template <typename T> void putValue(QByteArray& out, T v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// An undo file of either earlier kind, for a change cut short that had written part of a
+// record (the first kind) or a new block past the end (the second): its region is a few
+// bytes inside a block, not a whole one. The next holder puts the old table back.
+TEST(LocalTable, UndoFilesOfTheEarlierKindsStillPutTheOldTableBack)
+{
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        fillAccounts(dir.path(), QStringLiteral("CONTI"));
+        const QString dbPath = dir.filePath(QStringLiteral("CONTI.DB"));
+        const QByteArray old = fileBytes(dbPath);
+        const qint64 offset = 2048 + 100;
+        const QByteArray before = old.mid(offset, 40);
+        const QByteArray written(40, 'X');
+        const QByteArray block(4096, 'B');
+        QByteArray now = old;
+        if (kind == 1) {
+            now.replace(offset, 20, written.left(20));
+        } else {
+            now += block; // the new block reached the file, the record not yet
+        }
+        putBytes(dbPath, now);
+
+        QByteArray undo = kind == 1 ? QByteArray("VELMO-UNDO 1\n") : QByteArray("VELMO-UNDO 2\n");
+        putValue<qint32>(undo, 1);
+        putValue<qint32>(undo, 8);
+        undo += "CONTI.DB";
+        putValue<qint64>(undo, old.size());
+        putValue<qint32>(undo, 1);
+        putValue<qint64>(undo, offset);
+        putValue<qint32>(undo, static_cast<qint32>(before.size()));
+        undo += before;
+        if (kind == 2) {
+            putValue<qint64>(undo, old.size() + block.size());
+            putValue<qint32>(undo, 2);
+            putValue<qint64>(undo, offset);
+            putValue<qint32>(undo, static_cast<qint32>(written.size()));
+            undo += written;
+            putValue<qint64>(undo, old.size());
+            putValue<qint32>(undo, static_cast<qint32>(block.size()));
+            undo += block;
+        }
+        putValue<quint64>(undo, kind == 1 ? undoSum1(undo) : undoSum2(undo));
+        undo += "FINE";
+        putBytes(dir.filePath(QStringLiteral(".CONTI.DB.velmo-undo")), undo);
+
+        Table t(dir.path(), QStringLiteral("CONTI"));
+        t.open(OpenMode::Exclusive);
+        EXPECT_EQ(t.recordCount(), 500);
+        t.close();
+        EXPECT_TRUE(fileBytes(dbPath) == old);
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"CONTI.DB", "CONTI.PX"}));
+    }
 }
 
 // In memory a copy killed midway leaves any byte old or new, not whole sectors: the next
