@@ -1210,8 +1210,9 @@ QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<
                                          const bool mapped[2], std::vector<QByteArray>& held,
                                          const QString& shown)
 {
-    constexpr qint64 kGap =
-        32; // about what a part of its own costs the undo file (see sameStretch)
+    // Bytes that stay, in a row, worth ending a part: about what a part of its own costs the
+    // undo file (and what sameStretch compares).
+    constexpr qint64 kGap = 32;
     QVector<detail::BlockWrite> parts;
     parts.reserve(writes.size() * 2 + 2);
     for (qsizetype i = 0; i < writes.size();) {
@@ -1233,19 +1234,20 @@ QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<
             QByteArray b;
             a.reserve(length);
             b.reserve(keep);
+            bool known = true;
             for (qsizetype p = i; p < j; ++p) {
                 const detail::BlockWrite& w = writes[p];
                 const qint64 kept = qBound<qint64>(0, sizes[file] - w.offset, w.bytes.size());
                 a += w.bytes;
-                if (w.before.size() < kept) {
-                    before = nullptr;
-                } else if (before != nullptr) {
+                known = known && w.before.size() >= kept;
+                if (known) {
                     b.append(w.before.constData(), kept);
                 }
             }
             held.push_back(a);
             after = held.back().constData();
-            if (before != nullptr) {
+            before = nullptr;
+            if (known) {
                 held.push_back(b);
                 before = held.back().constData();
             }
