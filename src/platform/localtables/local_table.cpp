@@ -1323,6 +1323,9 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     std::vector<QByteArray> held;
     const QVector<detail::BlockWrite> parts =
         changedParts(fds, sizes, writes, mapped, held, shown);
+    if (parts.isEmpty()) {
+        return; // the files hold the change already (a record written with its own values)
+    }
 
     QByteArray utf8[2];
     qint64 length = kMagic + 8 + 4 + 8 + kEnd;
