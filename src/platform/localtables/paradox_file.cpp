@@ -739,12 +739,12 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
             layout.inPlace = false;
         }
     }
-    if (layout.keyLength > 0) {
-        layout.keys.reserve(qsizetype(count) * layout.keyLength);
-        layout.keysSorted = true;
-    }
     // Room for the records a change adds, so that the first one does not move them all.
     const qsizetype room = count + count / 16 + 64;
+    if (layout.keyLength > 0) {
+        layout.keys.reserve(room * layout.keyLength);
+        layout.keysSorted = true;
+    }
     if (lazy) {
         data.rawAt.reserve(room);
         for (int k = 0; k < layout.blocks.size(); ++k) {
@@ -1153,8 +1153,8 @@ void putEntry(char* at, const char* key, int keyLength, int number, int count)
 // level). These are the writes that bring `old`, that index for the blocks before the change,
 // to the one for the blocks of `l`: its header, and of the index blocks from the one holding
 // the entry of data block `from` (all of them when the change adds a level), those that
-// differ. False when the index cannot be made here.
-bool indexWrites(const QByteArray& old, const ParadoxLayout& l, int from,
+// differ. `total` is the records of `l`. False when the index cannot be made here.
+bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, int from,
                  QVector<BlockWrite>* writes)
 {
     IndexShape shape;
@@ -1220,12 +1220,20 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, int from,
     // The entries before `from` stay as they are: the leaf holding it is the old one with
     // the entries from there made again. The records before the first leaf made again and
     // before `from`:
+    // (counted from the nearer end: a change near the end, the most usual, counts a few)
     const int kept = partial ? qMin(from, entries) : 0;
-    int leafRecord = 0;
-    for (int i = 0; i < firstEntry; ++i) {
-        leafRecord += l.counts[i];
+    qint64 leafRecord = 0;
+    if (firstEntry <= entries - firstEntry) {
+        for (int i = 0; i < firstEntry; ++i) {
+            leafRecord += l.counts[i];
+        }
+    } else {
+        leafRecord = total;
+        for (int i = firstEntry; i < entries; ++i) {
+            leafRecord -= l.counts[i];
+        }
     }
-    int record = leafRecord;
+    qint64 record = leafRecord;
     for (int i = firstEntry; i < kept; ++i) {
         record += l.counts[i];
     }
@@ -1251,14 +1259,14 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, int from,
                      keys + qsizetype(record) * keyLength, keyLength, l.blocks[i], l.counts[i]);
             record += l.counts[i];
         }
-        const qsizetype used = kBlockHead + qsizetype(last - first) * recordSize;
-        memset(b + used, 0, static_cast<size_t>(blockSize - used));
+        // Zeros follow the entries: the old leaf is the writer's and entries are never
+        // taken away.
         putLe16(b + 4, (last - first - 1) * recordSize);
         setLinks(b, top + j + 1 < n ? top + j + 2 : 0, top + j);
         if (top > 0) {
             putEntry(root.data() + kBlockHead + j * recordSize,
                      keys + qsizetype(leafRecord) * keyLength, keyLength, 2 + j,
-                     record - leafRecord);
+                     static_cast<int>(record - leafRecord));
         }
         leafRecord = record;
         put(top + j, &leaf);
@@ -1641,7 +1649,7 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
     writes->append({0, 0, h, l.header});
     blocks.writeTo(writes);
     // The index is made again from the blocks; only its blocks that differ are written.
-    if (length > 0 && !indexWrites(index, l, from, writes)) {
+    if (length > 0 && !indexWrites(index, l, total, from, writes)) {
         writes->clear();
         return false;
     }
@@ -1702,19 +1710,32 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         const qsizetype used = kBlockHead + qsizetype(count) * recordSize;
         return memcmp(b, head, kBlockHead) == 0 && allZero(b + used, blockSize - used);
     };
-    // Keys are a few bytes: compared in place rather than through a call each.
+    // An entry as the writer makes it. Keys are a few bytes: compared in place rather than
+    // through a call each; the numbers are read back rather than made.
+    const auto pxShort = [](const char* p) {
+        return static_cast<quint16>((static_cast<uchar>(p[0]) << 8 | static_cast<uchar>(p[1])) ^
+                                    0x8000u);
+    };
     const auto entryIs = [&](const char* at, qint64 record, int number, int count) {
         const char* key = keys + record * keyLength;
-        for (int j = 0; j < keyLength; ++j) {
+        int j = 0;
+        for (; j + 4 <= keyLength; j += 4) {
+            quint32 a = 0;
+            quint32 b = 0;
+            memcpy(&a, at + j, 4);
+            memcpy(&b, key + j, 4);
+            if (a != b) {
+                return false;
+            }
+        }
+        for (; j < keyLength; ++j) {
             if (at[j] != key[j]) {
                 return false;
             }
         }
-        char numbers[6];
-        putPxShort(numbers, number);
-        putPxShort(numbers + 2, count);
-        putPxShort(numbers + 4, 0);
-        return memcmp(at + keyLength, numbers, sizeof numbers) == 0;
+        const char* p = at + keyLength;
+        return pxShort(p) == static_cast<quint16>(number) &&
+               pxShort(p + 2) == static_cast<quint16>(count) && p[4] == '\x80' && p[5] == 0;
     };
     // The leaves first; the first block's entries are what the leaves hold.
     std::vector<qint64> groupFirst(static_cast<size_t>(leaves) + 1, 0);

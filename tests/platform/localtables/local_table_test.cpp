@@ -1040,6 +1040,84 @@ TEST(LocalTable, ChangesInPlaceKeepATwoLevelIndexWhole)
     EXPECT_TRUE(indexCoversTable(db, px));
 }
 
+// A change stopped before anything of it is written leaves the table as it was, to the next
+// change of the same opening too: what planning it had done to the table's kept shape (keys,
+// blocks, counts) is put back.
+TEST(LocalTable, AChangeStoppedBeforeItIsWrittenLeavesTheOpeningAsItWas)
+{
+    QTemporaryDir dir;
+    const auto key = [](int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); };
+    struct Case
+    {
+        const char* label;
+        std::function<void(Table&)> change;
+        int records; // after the change
+    };
+    const Case cases[] = {
+        {"an append at the end",
+         [&](Table& t) {
+             t.append({key(9999), 1});
+         },
+         2301},
+        {"a batch splitting full blocks",
+         [&](Table& t) {
+             QVector<Record> rows;
+             for (int i = 0; i < 40; ++i) {
+                 rows.append({key(1001 + 2 * i), i});
+             }
+             t.appendAll(rows);
+         },
+         2340},
+        {"a key changed",
+         [&](Table& t) {
+             t.update(t.seek({key(10)}), {key(4001), 7});
+         },
+         2300},
+        {"a removal", [&](Table& t) { t.removeRecord(t.seek({key(2000)})); }, 2299},
+    };
+    const QString model = dir.filePath(QStringLiteral("modello"));
+    QDir().mkpath(model);
+    {
+        Table t(model, QStringLiteral("GRANDE"));
+        t.create({{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+                  {QStringLiteral("VALORE"), FieldType::Long, 0, 0}},
+                 1, 1252, true);
+        QVector<Record> rows;
+        for (int i = 0; i < 2300; ++i) {
+            rows.append({key(2 * i), i});
+        }
+        t.appendAll(rows);
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = dir.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        for (const char* file : {"GRANDE.DB", "GRANDE.PX"}) {
+            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)));
+        }
+        const QString db = folder + QStringLiteral("/GRANDE.DB");
+        const QByteArray before = fileBytes(db);
+        Table t(folder, QStringLiteral("GRANDE"));
+        t.open(OpenMode::Exclusive);
+        Table::setCommitObserver([](Table::CommitStep s) {
+            if (s == Table::CommitStep::UndoCreated) {
+                throw Error(Error::Kind::Io, QStringLiteral("fermato"));
+            }
+        });
+        EXPECT_THROW(c.change(t), Error);
+        Table::setCommitObserver({});
+        EXPECT_EQ(fileBytes(db), before);
+        EXPECT_EQ(t.recordCount(), 2300);
+        c.change(t);
+        EXPECT_EQ(t.recordCount(), c.records);
+        t.close();
+        EXPECT_TRUE(indexCoversTable(db, folder + QStringLiteral("/GRANDE.PX")));
+        EXPECT_EQ(readThroughPxlib(db).size(), c.records);
+    }
+}
+
 // The removal of the undo file is not synced: a power cut may bring it back after the change
 // returned. The change was whole by then and must stay, for a reader that cannot take the
 // table as for its next holder.
