@@ -779,6 +779,16 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
                 }
             }
         }
+        if (length > 0 && layout.inPlace &&
+            std::find(layout.counts.cbegin(), layout.counts.cend(), 0) == layout.counts.cend()) {
+            layout.firstKeys.reserve(layout.blocks.size() * length);
+            const char* keys = layout.keys.constData();
+            qsizetype record = 0;
+            for (int c : layout.counts) {
+                layout.firstKeys.append(keys + record * length, length);
+                record += c;
+            }
+        }
         return data;
     }
     data.rawAt.clear();
@@ -1364,6 +1374,7 @@ void LayoutUndo::begin(const ParadoxLayout& l)
     m_fileBlocks = l.fileBlocks;
     m_autoInc = l.autoInc;
     m_header = l.header;
+    m_firstKeys = l.firstKeys;
 }
 
 void LayoutUndo::keyInserted(int position)
@@ -1421,6 +1432,7 @@ void LayoutUndo::revert(ParadoxLayout* l)
     l->fileBlocks = m_fileBlocks;
     l->autoInc = m_autoInc;
     l->header = m_header;
+    l->firstKeys = m_firstKeys;
     clear();
 }
 
@@ -1428,6 +1440,7 @@ void LayoutUndo::clear()
 {
     m_steps.clear();
     m_header.clear();
+    m_firstKeys.clear();
     m_begun = false;
 }
 
@@ -1509,6 +1522,7 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
         }
     } guard{undo, &l};
     l.autoInc = autoInc;
+    l.firstKeys.clear();
     const auto setCountOf = [&](int k, int count) {
         undo->countSet(k, l.counts[k]);
         l.counts[k] = count;
@@ -1716,8 +1730,7 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         return static_cast<quint16>((static_cast<uchar>(p[0]) << 8 | static_cast<uchar>(p[1])) ^
                                     0x8000u);
     };
-    const auto entryIs = [&](const char* at, qint64 record, int number, int count) {
-        const char* key = keys + record * keyLength;
+    const auto entryIs = [&](const char* at, const char* key, int number, int count) {
         int j = 0;
         for (; j + 4 <= keyLength; j += 4) {
             quint32 a = 0;
@@ -1737,6 +1750,14 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         return pxShort(p) == static_cast<quint16>(number) &&
                pxShort(p + 2) == static_cast<quint16>(count) && p[4] == '\x80' && p[5] == 0;
     };
+    // The key of entry `i`, whose block's first record is `record`: from the keys taken at
+    // the opening when the layout is still as read (read in order, rather than one key in
+    // each block's worth of a large array).
+    const bool byBlock = l.firstKeys.size() == qsizetype(entries) * keyLength;
+    const char* firstKeys = l.firstKeys.constData();
+    const auto keyOf = [&](int i, qint64 record) {
+        return byBlock ? firstKeys + qsizetype(i) * keyLength : keys + record * keyLength;
+    };
     // The leaves first; the first block's entries are what the leaves hold.
     std::vector<qint64> groupFirst(static_cast<size_t>(leaves) + 1, 0);
     qint64 record = 0;
@@ -1750,7 +1771,7 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         groupFirst[j] = record;
         const char* at = b + kBlockHead;
         for (int i = first; i < last; ++i, at += recordSize) {
-            if (!entryIs(at, record, l.blocks[i], l.counts[i])) {
+            if (!entryIs(at, keyOf(i, record), l.blocks[i], l.counts[i])) {
                 return false;
             }
             record += l.counts[i];
@@ -1763,7 +1784,7 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         }
         const char* at = h + headerSize + kBlockHead;
         for (int g = 0; g < groups; ++g, at += recordSize) {
-            if (!entryIs(at, groupFirst[g], 2 + g,
+            if (!entryIs(at, keyOf(g * perBlock, groupFirst[g]), 2 + g,
                          static_cast<int>(groupFirst[g + 1] - groupFirst[g]))) {
                 return false;
             }

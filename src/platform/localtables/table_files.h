@@ -30,7 +30,11 @@ struct ParadoxLayout
     QVector<int> counts;     // records in each of them
     QByteArray keys;         // the key bytes of every record, in file order
     bool keysSorted = false; // each record's key bytes above those of the one before
-    QByteArray header;       // the first bytes of the file, up to the field descriptions
+    // The key bytes of each block's first record, in chain order, as read: taken while the
+    // keys are at hand, for the check of the index at the first change; empty once a change
+    // has been planned (or when a block is empty).
+    QByteArray firstKeys;
+    QByteArray header; // the first bytes of the file, up to the field descriptions
 };
 
 // Everything a table holds, as read from or to be written to its files.
@@ -118,6 +122,7 @@ private:
     int m_fileBlocks = 0;
     int m_autoInc = 0;
     QByteArray m_header;
+    QByteArray m_firstKeys;
     QVarLengthArray<Step, 4> m_steps;
 };
 

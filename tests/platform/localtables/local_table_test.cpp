@@ -1110,7 +1110,13 @@ TEST(LocalTable, AChangeStoppedBeforeItIsWrittenLeavesTheOpeningAsItWas)
         Table::setCommitObserver({});
         EXPECT_EQ(fileBytes(db), before);
         EXPECT_EQ(t.recordCount(), 2300);
+        // Made again, still in place: the index is still found to be the writer's.
+        QVector<Table::CommitStep> steps;
+        Table::setCommitObserver([&](Table::CommitStep s) { steps.append(s); });
         c.change(t);
+        Table::setCommitObserver({});
+        EXPECT_TRUE(steps.contains(Table::CommitStep::UndoWritten));
+        EXPECT_FALSE(steps.contains(Table::CommitStep::FilesWritten));
         EXPECT_EQ(t.recordCount(), c.records);
         t.close();
         EXPECT_TRUE(indexCoversTable(db, folder + QStringLiteral("/GRANDE.PX")));
