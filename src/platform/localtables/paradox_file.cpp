@@ -1672,6 +1672,48 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
     return true;
 }
 
+namespace {
+
+// `n` index entries from `at`, `recordSize` bytes apart, against the blocks they name: the
+// keys from `key` on, one after the other, then each block's number and records and a zero.
+// K is the key length when it is one of the usual ones (the comparisons are then made
+// inline), 0 otherwise.
+template <int K>
+bool entriesAre(const char* at, int recordSize, const char* key, int keyLength,
+                const quint16* blocks, const int* counts, int n)
+{
+    const int length = K > 0 ? K : keyLength;
+    for (int i = 0; i < n; ++i, at += recordSize, key += length) {
+        if (memcmp(at, key, static_cast<size_t>(length)) != 0) {
+            return false;
+        }
+        const auto* p = reinterpret_cast<const uchar*>(at + length);
+        const quint32 stored =
+            quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+        const quint32 wanted = quint32(blocks[i] ^ 0x8000u) << 16 |
+                               quint32(static_cast<quint16>(counts[i]) ^ 0x8000u);
+        if (stored != wanted || p[4] != 0x80 || p[5] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool entriesAre(const char* at, int recordSize, const char* key, int keyLength,
+                const quint16* blocks, const int* counts, int n)
+{
+    switch (keyLength) {
+    case 4:
+        return entriesAre<4>(at, recordSize, key, keyLength, blocks, counts, n);
+    case 8:
+        return entriesAre<8>(at, recordSize, key, keyLength, blocks, counts, n);
+    default:
+        return entriesAre<0>(at, recordSize, key, keyLength, blocks, counts, n);
+    }
+}
+
+} // namespace
+
 bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
 {
     IndexShape shape;
@@ -1770,6 +1812,17 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         }
         groupFirst[j] = record;
         const char* at = b + kBlockHead;
+        if (byBlock) {
+            if (!entriesAre(at, recordSize, keyOf(first, 0), keyLength,
+                            l.blocks.constData() + first, l.counts.constData() + first,
+                            last - first)) {
+                return false;
+            }
+            for (int i = first; i < last; ++i) {
+                record += l.counts[i];
+            }
+            continue;
+        }
         for (int i = first; i < last; ++i, at += recordSize) {
             if (!entryIs(at, keyOf(i, record), l.blocks[i], l.counts[i])) {
                 return false;
