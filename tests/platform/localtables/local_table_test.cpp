@@ -740,6 +740,73 @@ TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
     }
 }
 
+// The same check with a number as key, whose entries are compared four bytes at a time:
+// a leaf entry's key or block number that is not what the writer makes sends the change to
+// the whole rewrite.
+TEST(LocalTable, AChangeInPlaceChecksEveryEntryOfANumberKeyedIndex)
+{
+    const auto headerSize = [](const QByteArray& px) {
+        return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
+    };
+    const auto blockSize = [](const QByteArray& px) { return int(uchar(px[5])) * 1024; };
+    constexpr int kEntry = 4 + 6;
+    constexpr int kBlockHead = 6;
+    // Entry `i` of the index's last block (always one of the leaves).
+    const auto lastLeafEntry = [&](const QByteArray& px, int i) {
+        return px.size() - blockSize(px) + kBlockHead + i * kEntry;
+    };
+    struct Case
+    {
+        const char* label;
+        std::function<void(QByteArray&)> change;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"as written", [](QByteArray&) {}, true},
+        {"a leaf entry's key", [&](QByteArray& px) { px[lastLeafEntry(px, 1) + 3] ^= 1; }, false},
+        {"a leaf entry's block", [&](QByteArray& px) { px[lastLeafEntry(px, 0) + 5] ^= 1; },
+         false},
+    };
+    QTemporaryDir dir;
+    const QVector<Field> fields = {{QStringLiteral("CODICE"), FieldType::Long, 0, 0},
+                                   {QStringLiteral("NOME"), FieldType::Alpha, 20, 0}};
+    QVector<Record> rows;
+    for (int i = 1; i <= 3000; ++i) {
+        rows.append({2 * i, QStringLiteral("N%1").arg(i)});
+    }
+    const QString model = dir.filePath(QStringLiteral("modello"));
+    QDir().mkpath(model);
+    {
+        Table t(model, QStringLiteral("CODICI"));
+        t.create(fields, 1, 1252, true);
+        t.appendAll(rows);
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = dir.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        for (const char* file : {"CODICI.DB", "CODICI.PX"}) {
+            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)));
+        }
+        const QString db = folder + QStringLiteral("/CODICI.DB");
+        const QString px = folder + QStringLiteral("/CODICI.PX");
+        QByteArray index = fileBytes(px);
+        ASSERT_GT(headerSize(index), 0);
+        c.change(index);
+        putBytes(px, index);
+        const ino_t before = inodeOf(db);
+        Table t(folder, QStringLiteral("CODICI"));
+        t.open(OpenMode::Exclusive);
+        t.append({6001, QStringLiteral("ultimo")});
+        t.close();
+        EXPECT_EQ(inodeOf(db) == before, c.inPlace);
+        EXPECT_TRUE(indexCoversTable(db, px));
+        EXPECT_EQ(readThroughPxlib(db).size(), 3001);
+    }
+}
+
 struct InPlaceCase
 {
     const char* label;
