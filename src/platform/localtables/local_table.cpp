@@ -2645,13 +2645,14 @@ void Table::update(int index, const Record& record)
         QVector<detail::RecordEdit> edits;
         int at = index;
         if (length > 0 && !keyAt(d.layout.keys, count, index, raw, length)) {
-            // A new key: the record moves to its place in the key order.
-            QByteArray keys = d.layout.keys;
-            keys.remove(qsizetype(index) * length, length);
-            at = lowerBound(keys, count - 1, raw.constData(), length);
-            if (keyAt(keys, count - 1, at, raw, length)) {
-                throw keyTaken(shown);
+            // A new key: the record moves to its place in the key order, counted without
+            // the record itself (the keys are not copied for that).
+            const QByteArray& keys = d.layout.keys;
+            const int found = lowerBound(keys, count, raw.constData(), length);
+            if (keyAt(keys, count, found, raw, length)) {
+                throw keyTaken(shown); // the record's own key is not the new one
             }
+            at = found > index ? found - 1 : found;
         }
         if (at == index) {
             edits.append({index, true, true, raw});
