@@ -2802,13 +2802,12 @@ bool changeInPlace(Table::State& s, const QString& folder,
         names.append(s.files.index);
         fds.append(k.indexFd);
     }
-    detail::TableData data = s.data; // shares the records: only the layout differs
-    data.layout.autoInc = autoInc;
-    detail::ParadoxLayout next;
+    // The table's own layout is planned into the one after the change, and put back when
+    // the change is not made.
+    detail::LayoutUndo undo;
     QVector<detail::BlockWrite> writes;
-    QByteArray indexAfter;
-    if (!detail::planParadox(data, s.fd, s.indexImage, s.indexChecked, edits, &next, &writes,
-                             &indexAfter, &s.known)) {
+    if (!detail::planParadox(s.data, autoInc, s.fd, s.indexImage, s.indexChecked, edits, &writes,
+                             &undo, &s.known)) {
         closeIndex();
         s.indexImage.clear();
         s.known.clear();
@@ -2823,20 +2822,30 @@ bool changeInPlace(Table::State& s, const QString& folder,
     try {
         commitInPlace(k, folder, s.files.table, names, fds, sizes, writes, shown);
     } catch (...) {
+        undo.revert(&s.data.layout);
         closeIndex();
         s.indexImage.clear();
         s.known.clear();
         throw;
     }
+    const detail::ParadoxLayout& next = s.data.layout;
     for (const detail::BlockWrite& w : writes) {
         if (w.file == 0 && w.offset >= next.headerSize) {
             s.known.insert(static_cast<quint16>((w.offset - next.headerSize) / next.blockSize + 1),
                            w.bytes);
         }
     }
-    s.data.layout = std::move(next);
-    s.indexImage = indexAfter;
-    s.indexChecked = !indexAfter.isEmpty();
+    // The kept index takes the index's writes: it is then the file as they left it.
+    for (const detail::BlockWrite& w : writes) {
+        if (w.file == 1) {
+            if (w.offset + w.bytes.size() > s.indexImage.size()) {
+                s.indexImage.resize(w.offset + w.bytes.size());
+            }
+            memcpy(s.indexImage.data() + w.offset, w.bytes.constData(),
+                   static_cast<size_t>(w.bytes.size()));
+        }
+    }
+    s.indexChecked = !s.indexImage.isEmpty();
     if (s.mode == OpenMode::Exclusive && k.watchFd >= 0) {
         // Held alone and watched: the next change looks at the file only when the folder
         // changes (see beginChange), and then by its length; its time is ours.
@@ -2959,24 +2968,28 @@ void Table::appendAll(const QVector<Record>& records)
         }
         const QVector<QByteArray> raws = detail::encodeParadox(d, rows, shown);
         const int length = d.layout.keyLength;
-        // The keys with the batch's records put in so far: a copy only for a batch of more
-        // than one.
-        QByteArray keys = length > 0 ? d.layout.keys : QByteArray();
-        int count = static_cast<int>(d.records.size());
         QVector<detail::RecordEdit> edits;
-        for (const QByteArray& raw : raws) {
-            int at = count;
-            if (length > 0) {
-                at = lowerBound(keys, count, raw.constData(), length);
-                if (keyAt(keys, count, at, raw, length)) {
-                    throw keyTaken(shown);
+        edits.reserve(raws.size());
+        {
+            // The keys with the batch's records put in so far: a copy only for a batch of
+            // more than one, gone before the change edits the table's own.
+            QByteArray grown = length > 0 && raws.size() > 1 ? d.layout.keys : QByteArray();
+            const QByteArray& keys = raws.size() > 1 ? grown : d.layout.keys;
+            int count = static_cast<int>(d.records.size());
+            for (const QByteArray& raw : raws) {
+                int at = count;
+                if (length > 0) {
+                    at = lowerBound(keys, count, raw.constData(), length);
+                    if (keyAt(keys, count, at, raw, length)) {
+                        throw keyTaken(shown);
+                    }
+                    if (raws.size() > 1) {
+                        grown.insert(qsizetype(at) * length, raw.constData(), length);
+                    }
                 }
-                if (raws.size() > 1) {
-                    keys.insert(qsizetype(at) * length, raw.constData(), length);
-                }
+                edits.append({at, false, true, raw});
+                ++count;
             }
-            edits.append({at, false, true, raw});
-            ++count;
         }
         const bool shared = beginChange(shown);
         bool done = false;
@@ -3081,13 +3094,14 @@ void Table::update(int index, const Record& record)
         QVector<detail::RecordEdit> edits;
         int at = index;
         if (length > 0 && !keyAt(d.layout.keys, count, index, raw, length)) {
-            // A new key: the record moves to its place in the key order.
-            QByteArray keys = d.layout.keys;
-            keys.remove(qsizetype(index) * length, length);
-            at = lowerBound(keys, count - 1, raw.constData(), length);
-            if (keyAt(keys, count - 1, at, raw, length)) {
-                throw keyTaken(shown);
+            // A new key: the record moves to its place in the key order, counted without
+            // the record itself (the keys are not copied for that).
+            const QByteArray& keys = d.layout.keys;
+            const int found = lowerBound(keys, count, raw.constData(), length);
+            if (keyAt(keys, count, found, raw, length)) {
+                throw keyTaken(shown); // the record's own key is not the new one
             }
+            at = found > index ? found - 1 : found;
         }
         if (at == index) {
             edits.append({index, true, true, raw});

@@ -13,7 +13,9 @@ extern "C" {
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -737,12 +739,12 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
             layout.inPlace = false;
         }
     }
-    if (layout.keyLength > 0) {
-        layout.keys.reserve(qsizetype(count) * layout.keyLength);
-        layout.keysSorted = true;
-    }
     // Room for the records a change adds, so that the first one does not move them all.
     const qsizetype room = count + count / 16 + 64;
+    if (layout.keyLength > 0) {
+        layout.keys.reserve(room * layout.keyLength);
+        layout.keysSorted = true;
+    }
     if (lazy) {
         data.rawAt.reserve(room);
         for (int k = 0; k < layout.blocks.size(); ++k) {
@@ -775,6 +777,16 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
                     PX_get_data_long(doc.get(), const_cast<char*>(p) + autoIncOffset, 4, &v) > 0) {
                     layout.autoInc = qMax(layout.autoInc, static_cast<int>(v));
                 }
+            }
+        }
+        if (length > 0 && layout.inPlace &&
+            std::find(layout.counts.cbegin(), layout.counts.cend(), 0) == layout.counts.cend()) {
+            layout.firstKeys.reserve(layout.blocks.size() * length);
+            const char* keys = layout.keys.constData();
+            qsizetype record = 0;
+            for (int c : layout.counts) {
+                layout.firstKeys.append(keys + record * length, length);
+                record += c;
             }
         }
         return data;
@@ -1003,7 +1015,8 @@ QVector<int> fieldLengths(const TableData& data)
 }
 
 // The blocks a change touches, read from the file once (or taken from those known) and
-// written back whole; what each held before is kept for the undo file.
+// written back whole; what each held before is kept for the undo file. A change touches a
+// few blocks: they are kept in a short list.
 class Blocks
 {
 public:
@@ -1012,48 +1025,62 @@ public:
     {
     }
 
+    // The block's bytes, to be changed; they stay where they are while the change is planned.
     char* block(quint16 number)
     {
-        auto it = m_blocks.find(number);
-        if (it == m_blocks.end()) {
-            QByteArray bytes;
-            if (number <= m_oldBlocks()) {
-                if (m_known != nullptr) {
-                    bytes = m_known->value(number);
-                }
-                if (bytes.size() != m_layout.blockSize) {
-                    bytes = QByteArray(m_layout.blockSize, '\0');
-                    const qint64 at =
-                        m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
-                    if (pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), at) !=
-                        bytes.size()) {
-                        m_failed = true;
-                    } else if (m_known != nullptr) {
-                        m_known->insert(number, bytes);
-                    }
-                }
-                m_before.insert(number, bytes);
-            } else {
-                bytes = QByteArray(m_layout.blockSize, '\0');
+        for (Entry& e : m_blocks) {
+            if (e.number == number) {
+                return e.bytes.data();
             }
-            it = m_blocks.insert(number, bytes);
         }
-        return it->data();
+        Entry e{number, {}, {}};
+        if (number <= m_old) {
+            if (m_known != nullptr) {
+                e.before = m_known->value(number);
+            }
+            if (e.before.size() != m_layout.blockSize) {
+                e.before = QByteArray(m_layout.blockSize, '\0');
+                const qint64 at = m_layout.headerSize + qint64(number - 1) * m_layout.blockSize;
+                if (pread(m_fd, e.before.data(), static_cast<size_t>(e.before.size()), at) !=
+                    e.before.size()) {
+                    m_failed = true;
+                } else if (m_known != nullptr) {
+                    m_known->insert(number, e.before);
+                }
+            }
+            e.bytes = e.before;
+        } else {
+            e.bytes = QByteArray(m_layout.blockSize, '\0');
+        }
+        m_blocks.append(std::move(e));
+        return m_blocks.last().bytes.data();
     }
     bool failed() const { return m_failed; }
-    const QMap<quint16, QByteArray>& all() const { return m_blocks; }
-    QByteArray before(quint16 number) const { return m_before.value(number); }
     void setOldBlocks(int n) { m_old = n; }
+    // The writes of the blocks, in the order of the file.
+    void writeTo(QVector<BlockWrite>* writes)
+    {
+        std::sort(m_blocks.begin(), m_blocks.end(),
+                  [](const Entry& a, const Entry& b) { return a.number < b.number; });
+        for (Entry& e : m_blocks) {
+            writes->append({0, m_layout.headerSize + qint64(e.number - 1) * m_layout.blockSize,
+                            std::move(e.bytes), std::move(e.before)});
+        }
+    }
 
 private:
-    int m_oldBlocks() const { return m_old; }
+    struct Entry
+    {
+        quint16 number;
+        QByteArray bytes;
+        QByteArray before;
+    };
     int m_fd;
     const ParadoxLayout& m_layout;
     KnownBlocks* m_known;
     int m_old = 0;
     bool m_failed = false;
-    QMap<quint16, QByteArray> m_blocks;
-    QHash<quint16, QByteArray> m_before;
+    QVarLengthArray<Entry, 4> m_blocks;
 };
 
 quint16 nextOf(const char* b)
@@ -1067,24 +1094,21 @@ void setLinks(char* b, int next, int previous)
     putLe16(b + 2, previous);
 }
 
-// Writes the records of a block from `records` (count of them) and clears the rest.
-void fillBlock(char* b, const ParadoxLayout& l, const QByteArray& records, int count)
+// Sets a block's count of records and clears what follows them.
+void setCount(char* b, const ParadoxLayout& l, int count)
 {
     putLe16(b + 4, (count - 1) * l.recordSize);
-    memset(b + kBlockHead, 0, static_cast<size_t>(l.blockSize - kBlockHead));
-    memcpy(b + kBlockHead, records.constData(), static_cast<size_t>(count) * l.recordSize);
+    const qsizetype used = kBlockHead + qsizetype(count) * l.recordSize;
+    memset(b + used, 0, static_cast<size_t>(l.blockSize - used));
 }
 
-QByteArray recordsOf(const char* b, const ParadoxLayout& l, int count)
+// Writes the records of a block from `records` (count of them) and clears the rest.
+void fillBlock(char* b, const ParadoxLayout& l, const char* records, int count)
 {
-    return QByteArray(b + kBlockHead, count * l.recordSize);
+    memcpy(b + kBlockHead, records, static_cast<size_t>(count) * l.recordSize);
+    setCount(b, l, count);
 }
 
-// The primary index for the blocks of `l`, as pxlib's writer makes it from a table: one
-// entry per data block (key of its first record, block number, records), in index blocks of
-// the index file's own size, and above them, when they need more than one block, a first
-// block with one entry per index block. `old` is the index file as it stands; its header
-// gives the sizes and everything that does not change.
 // A short integer as Paradox keeps it (pxlib's form): big-endian, its sign bit flipped.
 void putPxShort(char* p, int v)
 {
@@ -1093,80 +1117,85 @@ void putPxShort(char* p, int v)
     p[1] = static_cast<char>(u & 0xFF);
 }
 
-// `from` is the first data block whose entry may differ from what `old` holds: with 0 the
-// index is made whole; else `old` is the index of the blocks before the change and only the
-// index blocks from the one holding that entry are made again (the whole index when the
-// change adds a level).
-QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, int from, bool* ok)
+bool allZero(const char* p, qsizetype length)
 {
-    *ok = false;
-    if (old.size() < 0x58) {
-        return {};
+    return length <= 0 || (p[0] == 0 && memcmp(p, p + 1, static_cast<size_t>(length - 1)) == 0);
+}
+
+// The sizes of a primary index as its header gives them, checked against the key length.
+struct IndexShape
+{
+    int recordSize = 0; // key bytes and three numbers
+    int headerSize = 0;
+    int blockSize = 0;
+    int perBlock = 0; // entries in one index block
+
+    bool read(const QByteArray& index, int keyLength)
+    {
+        if (index.size() < 0x58) {
+            return false;
+        }
+        recordSize = le16(index, 0);
+        headerSize = le16(index, 2);
+        blockSize = static_cast<uchar>(index[5]) * 1024;
+        if (recordSize != keyLength + 6 || headerSize < 0x58 || headerSize > index.size() ||
+            blockSize <= kBlockHead) {
+            return false;
+        }
+        perBlock = (blockSize - kBlockHead) / recordSize;
+        return true;
     }
-    const int recordSize = le16(old, 0);
-    const int headerSize = le16(old, 2);
-    const int blockSize = static_cast<uchar>(old[5]) * 1024;
-    if (recordSize != l.keyLength + 6 || headerSize < 0x58 || headerSize > old.size() ||
-        blockSize <= kBlockHead) {
-        return {};
+};
+
+// An entry of the index: the key of a block's first record, the block's number, its records
+// and a zero.
+void putEntry(char* at, const char* key, int keyLength, int number, int count)
+{
+    memcpy(at, key, static_cast<size_t>(keyLength));
+    putPxShort(at + keyLength, number);
+    putPxShort(at + keyLength + 2, count);
+    putPxShort(at + keyLength + 4, 0);
+}
+
+// The primary index for the blocks of `l` is the one pxlib's writer makes from a table: one
+// entry per data block in index blocks of the index file's own size, and above them, when
+// they need more than one block, a first block with one entry per index block (never a third
+// level). These are the writes that bring `old`, that index for the blocks before the change,
+// to the one for the blocks of `l`: its header, and of the index blocks from the one holding
+// the entry of data block `from` (all of them when the change adds a level), those that
+// differ. `total` is the records of `l`. False when the index cannot be made here.
+bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, int from,
+                 QVector<BlockWrite>* writes)
+{
+    IndexShape shape;
+    if (!shape.read(old, l.keyLength)) {
+        return false;
     }
-    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    const int recordSize = shape.recordSize;
+    const int headerSize = shape.headerSize;
+    const int blockSize = shape.blockSize;
+    const int perBlock = shape.perBlock;
     const int entries = static_cast<int>(l.blocks.size());
     const int groups = entries > perBlock ? (entries + perBlock - 1) / perBlock : 0;
     if (groups > perBlock) {
-        return {}; // a third level: never written here
+        return false; // a third level: never written here
     }
     const int levels = entries == 0 ? 0 : groups > 0 ? 2 : 1;
     const int leaves = (entries + perBlock - 1) / perBlock;
     const int n = leaves + (levels == 2 ? 1 : 0);
     const int top = levels == 2 ? 1 : 0; // index blocks above the leaves
     const qint64 oldBlocks = (old.size() - headerSize) / blockSize;
+    if (old.size() > headerSize + qint64(n) * blockSize) {
+        return false; // the index never shrinks here: blocks are never given back
+    }
     const bool partial = from > 0 && static_cast<uchar>(old[0x20]) == levels &&
                          old.size() == headerSize + oldBlocks * blockSize && oldBlocks <= n;
     const int firstLeaf = partial ? from / perBlock : 0;
     const int firstEntry = firstLeaf * perBlock;
 
-    QByteArray out = partial ? old : old.left(headerSize);
-    const qint64 kept = partial ? headerSize + qint64(top + firstLeaf) * blockSize : headerSize;
-    out.resize(headerSize + qint64(n) * blockSize);
-    memset(out.data() + kept, 0, static_cast<size_t>(out.size() - kept));
-    // The records before each entry's block.
-    int record = 0;
-    for (int i = 0; i < firstEntry; ++i) {
-        record += l.counts[i];
-    }
-    const auto entry = [&](char* at, int first, int number, int count) {
-        memcpy(at, l.keys.constData() + qsizetype(first) * l.keyLength,
-               static_cast<size_t>(l.keyLength));
-        putPxShort(at + l.keyLength, number);
-        putPxShort(at + l.keyLength + 2, count);
-        putPxShort(at + l.keyLength + 4, 0);
-    };
-    char* const blocks = out.data() + headerSize;
-    int groupFirst = record; // the first record of the group the root's next entry names
-    int groupCount = 0;
-    for (int i = firstEntry; i < entries; ++i) {
-        char* b = blocks + qint64(top + i / perBlock) * blockSize;
-        entry(b + kBlockHead + (i % perBlock) * recordSize, record, l.blocks[i], l.counts[i]);
-        putLe16(b + 4, (i % perBlock) * recordSize);
-        if (i % perBlock == 0) {
-            groupFirst = record;
-            groupCount = 0;
-        }
-        record += l.counts[i];
-        groupCount += l.counts[i];
-        if (top > 0 && (i % perBlock == perBlock - 1 || i == entries - 1)) {
-            const int g = i / perBlock;
-            entry(blocks + kBlockHead + g * recordSize, groupFirst, 2 + g, groupCount);
-        }
-    }
-    if (top > 0) {
-        putLe16(blocks + 4, (groups - 1) * recordSize);
-    }
-    for (int i = 0; i < n; ++i) {
-        setLinks(blocks + qint64(i) * blockSize, i + 1 < n ? i + 2 : 0, i);
-    }
-    char* h = out.data();
+    // The header: what the writer states of the blocks.
+    char h[0x58];
+    memcpy(h, old.constData(), sizeof h);
     putLe32(h + 6, static_cast<quint32>(entries + groups));
     putLe16(h + 10, n);
     putLe16(h + 12, n);
@@ -1175,8 +1204,98 @@ QByteArray indexImage(const QByteArray& old, const ParadoxLayout& l, int from, b
     putLe16(h + 0x1E, levels > 0 ? 1 : 0);
     h[0x20] = static_cast<char>(levels);
     putLe16(h + 0x3A, n);
-    *ok = true;
-    return out;
+    if (memcmp(h, old.constData(), sizeof h) != 0) {
+        writes->append(
+            {1, 0, QByteArray(h, sizeof h), QByteArray::fromRawData(old.constData(), sizeof h)});
+    }
+    const auto offsetOf = [&](int block) { return headerSize + qint64(block) * blockSize; };
+    // A block made anew is written when the file does not hold it already.
+    const auto put = [&](int block, QByteArray* bytes) {
+        const qint64 at = offsetOf(block);
+        const bool existed = at + blockSize <= old.size();
+        if (existed && memcmp(old.constData() + at, bytes->constData(),
+                              static_cast<size_t>(blockSize)) == 0) {
+            return;
+        }
+        writes->append(
+            {1, at, std::move(*bytes),
+             existed ? QByteArray::fromRawData(old.constData() + at, blockSize) : QByteArray()});
+        *bytes = QByteArray();
+    };
+    // The first block keeps the entries of the groups before the first made again.
+    QByteArray root;
+    if (top > 0) {
+        root = partial ? old.mid(offsetOf(0), blockSize) : QByteArray(blockSize, '\0');
+    }
+    // The entries before `from` stay as they are: the leaf holding it is the old one with
+    // the entries from there made again. The records before the first leaf made again and
+    // before `from`:
+    // (counted from the nearer end: a change near the end, the most usual, counts a few)
+    const int kept = partial ? qMin(from, entries) : 0;
+    qint64 leafRecord = 0;
+    if (firstEntry <= entries - firstEntry) {
+        for (int i = 0; i < firstEntry; ++i) {
+            leafRecord += l.counts[i];
+        }
+    } else {
+        leafRecord = total;
+        for (int i = firstEntry; i < entries; ++i) {
+            leafRecord -= l.counts[i];
+        }
+    }
+    qint64 record = leafRecord;
+    for (int i = firstEntry; i < kept; ++i) {
+        record += l.counts[i];
+    }
+    const char* keys = l.keys.constData();
+    const int keyLength = l.keyLength;
+    QByteArray leaf;
+    for (int j = firstLeaf; j < leaves; ++j) {
+        const int first = j * perBlock;
+        const int last = qMin(entries, first + perBlock);
+        const qint64 at = offsetOf(top + j);
+        int i = first;
+        if (kept > first && at + blockSize <= old.size()) {
+            leaf = old.mid(at, blockSize);
+            i = kept;
+        } else if (leaf.isEmpty()) {
+            leaf = QByteArray(blockSize, '\0');
+        } else {
+            leaf.fill('\0');
+        }
+        char* b = leaf.data();
+        for (; i < last; ++i) {
+            putEntry(b + kBlockHead + (i - first) * recordSize,
+                     keys + qsizetype(record) * keyLength, keyLength, l.blocks[i], l.counts[i]);
+            record += l.counts[i];
+        }
+        // Zeros follow the entries: the old leaf is the writer's and entries are never
+        // taken away.
+        putLe16(b + 4, (last - first - 1) * recordSize);
+        setLinks(b, top + j + 1 < n ? top + j + 2 : 0, top + j);
+        if (top > 0) {
+            putEntry(root.data() + kBlockHead + j * recordSize,
+                     keys + qsizetype(leafRecord) * keyLength, keyLength, 2 + j,
+                     static_cast<int>(record - leafRecord));
+        }
+        leafRecord = record;
+        put(top + j, &leaf);
+    }
+    if (top > 0) {
+        putLe16(root.data() + 4, (groups - 1) * recordSize);
+        setLinks(root.data(), n > 1 ? 2 : 0, 0);
+        put(0, &root);
+        // The first block comes first in the file: its write goes before the leaves'.
+        for (qsizetype i = writes->size() - 1; i > 0; --i) {
+            BlockWrite& w = (*writes)[i];
+            BlockWrite& p = (*writes)[i - 1];
+            if (w.file != 1 || p.file != 1 || p.offset <= w.offset) {
+                break;
+            }
+            std::swap(w, p);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -1248,26 +1367,175 @@ void decodeAll(TableData& data)
     data.image.clear();
 }
 
-bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
-                 const QVector<RecordEdit>& edits, ParadoxLayout* out, QVector<BlockWrite>* writes,
-                 QByteArray* indexAfter, KnownBlocks* known)
+void LayoutUndo::begin(const ParadoxLayout& l)
 {
-    ParadoxLayout l = data.layout;
-    if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0)) {
+    m_steps.clear();
+    m_begun = true;
+    m_fileBlocks = l.fileBlocks;
+    m_autoInc = l.autoInc;
+    m_header = l.header;
+    m_firstKeys = l.firstKeys;
+}
+
+void LayoutUndo::keyInserted(int position)
+{
+    m_steps.append({Kind::KeyInserted, position, 0, {}});
+}
+
+void LayoutUndo::keyRemoved(int position, QByteArray old)
+{
+    m_steps.append({Kind::KeyRemoved, position, 0, std::move(old)});
+}
+
+void LayoutUndo::keyReplaced(int position, QByteArray old)
+{
+    m_steps.append({Kind::KeyReplaced, position, 0, std::move(old)});
+}
+
+void LayoutUndo::countSet(int block, int old)
+{
+    m_steps.append({Kind::CountSet, block, old, {}});
+}
+
+void LayoutUndo::blockInserted(int at)
+{
+    m_steps.append({Kind::BlockInserted, at, 0, {}});
+}
+
+void LayoutUndo::revert(ParadoxLayout* l)
+{
+    if (!m_begun) {
+        return;
+    }
+    const qsizetype length = l->keyLength;
+    for (qsizetype i = m_steps.size() - 1; i >= 0; --i) {
+        const Step& s = m_steps[i];
+        switch (s.kind) {
+        case Kind::KeyInserted:
+            l->keys.remove(s.at * length, length);
+            break;
+        case Kind::KeyRemoved:
+            l->keys.insert(s.at * length, s.bytes);
+            break;
+        case Kind::KeyReplaced:
+            l->keys.replace(s.at * length, length, s.bytes);
+            break;
+        case Kind::CountSet:
+            l->counts[s.at] = s.old;
+            break;
+        case Kind::BlockInserted:
+            l->blocks.remove(s.at);
+            l->counts.remove(s.at);
+            break;
+        }
+    }
+    l->fileBlocks = m_fileBlocks;
+    l->autoInc = m_autoInc;
+    l->header = m_header;
+    l->firstKeys = m_firstKeys;
+    clear();
+}
+
+void LayoutUndo::clear()
+{
+    m_steps.clear();
+    m_header.clear();
+    m_firstKeys.clear();
+    m_begun = false;
+}
+
+namespace {
+
+// Where a position of the table's order falls: block `k`, `at` records into it (`at` may
+// equal the block's count: the end of it). Looked for from the nearer end of the chain.
+void locate(const ParadoxLayout& l, qint64 total, int position, int* k, int* at)
+{
+    const int blocks = static_cast<int>(l.blocks.size());
+    if (blocks > 0 && position > total / 2) {
+        int b = blocks - 1;
+        qint64 before = total - l.counts[b];
+        if (position <= total) {
+            while (b > 0 && position <= before) {
+                --b;
+                before -= l.counts[b];
+            }
+            *k = b;
+            *at = static_cast<int>(position - before);
+            return;
+        }
+        *k = blocks;
+        *at = static_cast<int>(position - total);
+        return;
+    }
+    int b = 0;
+    int left = position;
+    while (b < blocks && left > l.counts[b]) {
+        left -= l.counts[b];
+        ++b;
+    }
+    *k = b;
+    *at = left;
+}
+
+} // namespace
+
+bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, bool indexChecked,
+                 const QVector<RecordEdit>& edits, QVector<BlockWrite>* writes, LayoutUndo* undo,
+                 KnownBlocks* known)
+{
+    ParadoxLayout& l = data.layout;
+    undo->clear();
+    // An index that is not what the writer here makes stays with the whole rewrite.
+    if (!l.inPlace || l.recordSize <= 0 || (data.keyFields > 0) != (l.keyLength > 0) ||
+        (l.keyLength > 0 && !indexChecked)) {
         return false;
     }
     const int perBlock = (l.blockSize - kBlockHead) / l.recordSize;
+    const int length = l.keyLength;
+    qint64 total = 0;
+    for (int c : l.counts) {
+        total += c;
+    }
+    // The entries before the first data block an edit may touch stay as they are.
+    int from = 0;
+    if (!edits.isEmpty()) {
+        int first = edits.first().position;
+        for (const RecordEdit& e : edits) {
+            first = qMin(first, e.position);
+        }
+        int at = 0;
+        locate(l, total, first, &from, &at);
+        from = qMin(from, static_cast<int>(l.blocks.size()));
+    }
+    // From here the layout is edited: put back unless the plan is made whole.
+    undo->begin(l);
+    struct Guard
+    {
+        LayoutUndo* undo;
+        ParadoxLayout* l;
+        bool made = false;
+        ~Guard()
+        {
+            if (!made) {
+                undo->revert(l);
+            }
+        }
+    } guard{undo, &l};
+    l.autoInc = autoInc;
+    l.firstKeys.clear();
+    const auto setCountOf = [&](int k, int count) {
+        undo->countSet(k, l.counts[k]);
+        l.counts[k] = count;
+    };
     Blocks blocks(fd, l, known);
     blocks.setOldBlocks(l.fileBlocks);
     const int oldFileBlocks = l.fileBlocks;
+    const qsizetype rs = l.recordSize;
     for (const RecordEdit& e : edits) {
         // The block that holds the position, and the position inside it.
         int k = 0;
-        int at = e.position;
-        while (k < l.blocks.size() && at > l.counts[k]) {
-            at -= l.counts[k];
-            ++k;
-        }
+        int at = 0;
+        locate(l, total, e.position, &k, &at);
         if (e.remove) {
             while (k < l.blocks.size() && at == l.counts[k]) {
                 at = 0;
@@ -1279,24 +1547,33 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
             if (!e.insert && l.counts[k] == 1) {
                 return false; // a block left empty: the table is rewritten whole
             }
-            char* b = blocks.block(l.blocks[k]);
-            QByteArray recs = recordsOf(b, l, l.counts[k]);
-            if (e.insert) {
-                recs.replace(at * l.recordSize, l.recordSize, e.raw);
-            } else {
-                recs.remove(at * l.recordSize, l.recordSize);
-                --l.counts[k];
+            if (e.insert && e.raw.size() != rs) {
+                return false;
             }
-            fillBlock(b, l, recs, l.counts[k]);
-            if (l.keyLength > 0) {
+            char* b = blocks.block(l.blocks[k]);
+            char* r = b + kBlockHead + at * rs;
+            if (e.insert) {
+                memcpy(r, e.raw.constData(), static_cast<size_t>(rs));
+            } else {
+                memmove(r, r + rs, static_cast<size_t>((l.counts[k] - at - 1) * rs));
+                setCountOf(k, l.counts[k] - 1);
+                --total;
+            }
+            setCount(b, l, l.counts[k]);
+            if (length > 0) {
+                const qsizetype keyAt = qsizetype(e.position) * length;
                 if (e.insert) {
-                    l.keys.replace(qsizetype(e.position) * l.keyLength, l.keyLength,
-                                   e.raw.left(l.keyLength));
+                    undo->keyReplaced(e.position, l.keys.mid(keyAt, length));
+                    l.keys.replace(keyAt, length, e.raw.constData(), length);
                 } else {
-                    l.keys.remove(qsizetype(e.position) * l.keyLength, l.keyLength);
+                    undo->keyRemoved(e.position, l.keys.mid(keyAt, length));
+                    l.keys.remove(keyAt, length);
                 }
             }
             continue;
+        }
+        if (e.raw.size() != rs) {
+            return false;
         }
         // An insertion: into the block that ends at the position when it has room, else
         // into the next one when it has, else into a new block linked after it.
@@ -1307,9 +1584,10 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
             const quint16 n = static_cast<quint16>(++l.fileBlocks);
             char* b = blocks.block(n);
             setLinks(b, 0, 0);
-            fillBlock(b, l, e.raw, 1);
+            fillBlock(b, l, e.raw.constData(), 1);
             l.blocks.append(n);
             l.counts.append(1);
+            undo->blockInserted(0);
         } else {
             if (k >= l.blocks.size()) {
                 k = static_cast<int>(l.blocks.size()) - 1;
@@ -1321,38 +1599,44 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
                 at = 0;
             }
             char* b = blocks.block(l.blocks[k]);
-            QByteArray recs = recordsOf(b, l, l.counts[k]);
-            recs.insert(at * l.recordSize, e.raw);
-            if (l.counts[k] < perBlock) {
-                ++l.counts[k];
-                fillBlock(b, l, recs, l.counts[k]);
+            const int count = l.counts[k];
+            if (count < perBlock) {
+                char* r = b + kBlockHead + at * rs;
+                memmove(r + rs, r, static_cast<size_t>((count - at) * rs));
+                memcpy(r, e.raw.constData(), static_cast<size_t>(rs));
+                setCountOf(k, count + 1);
+                setCount(b, l, count + 1);
             } else {
                 if (l.fileBlocks >= 0xFFFF) {
                     return false;
                 }
                 // Full: a new block after it takes the new record alone when it comes last,
                 // else the upper half.
-                const int keep = at == l.counts[k] ? l.counts[k] : (l.counts[k] + 1) / 2;
-                const int moved = l.counts[k] + 1 - keep;
+                QByteArray recs(b + kBlockHead, count * rs);
+                recs.insert(at * rs, e.raw);
+                const int keep = at == count ? count : (count + 1) / 2;
+                const int moved = count + 1 - keep;
                 const quint16 n = static_cast<quint16>(++l.fileBlocks);
                 const quint16 after = nextOf(b);
-                fillBlock(b, l, recs.left(keep * l.recordSize), keep);
+                fillBlock(b, l, recs.constData(), keep);
                 char* nb = blocks.block(n);
-                b = blocks.block(l.blocks[k]); // the map may have moved it
                 setLinks(b, n, le16(QByteArray::fromRawData(b + 2, 2), 0));
                 setLinks(nb, after, l.blocks[k]);
-                fillBlock(nb, l, recs.mid(keep * l.recordSize), moved);
+                fillBlock(nb, l, recs.constData() + keep * rs, moved);
                 if (after != 0) {
                     char* ab = blocks.block(after);
                     setLinks(ab, nextOf(ab), n);
                 }
-                l.counts[k] = keep;
+                setCountOf(k, keep);
                 l.blocks.insert(k + 1, n);
                 l.counts.insert(k + 1, moved);
+                undo->blockInserted(k + 1);
             }
         }
-        if (l.keyLength > 0) {
-            l.keys.insert(qsizetype(e.position) * l.keyLength, e.raw.left(l.keyLength));
+        ++total;
+        if (length > 0) {
+            l.keys.insert(qsizetype(e.position) * length, e.raw.constData(), length);
+            undo->keyInserted(e.position);
         }
     }
     if (blocks.failed()) {
@@ -1360,12 +1644,8 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
     }
 
     // The header: records, blocks and the chain's ends; the time of the change.
-    qint64 records = 0;
-    for (int c : l.counts) {
-        records += c;
-    }
     QByteArray h = l.header;
-    putLe32(h.data() + 6, static_cast<quint32>(records));
+    putLe32(h.data() + 6, static_cast<quint32>(total));
     putLe16(h.data() + 10, l.fileBlocks);
     putLe16(h.data() + 12, l.fileBlocks);
     putLe16(h.data() + 14, l.blocks.isEmpty() ? 0 : l.blocks.first());
@@ -1378,86 +1658,79 @@ bool planParadox(const TableData& data, int fd, const QByteArray& index, bool in
         putLe32(h.data() + 0x60, static_cast<quint32>(time(nullptr)));
     }
 
-    QVector<BlockWrite> w;
-    w.append({0, 0, h, data.layout.header});
-    for (auto it = blocks.all().cbegin(); it != blocks.all().cend(); ++it) {
-        w.append({0, l.headerSize + qint64(it.key() - 1) * l.blockSize, it.value(),
-                  blocks.before(it.key())});
-    }
-    if (l.keyLength > 0) {
-        // The index is made again from the blocks; only its blocks that differ are written.
-        // An index that was not what the writer here makes stays with the whole rewrite.
-        bool same = indexChecked;
-        const QByteArray before = indexChecked ? index : indexImage(index, data.layout, 0, &same);
-        if (!same || (!indexChecked && before != index)) {
-            return false;
-        }
-        // The entries before the first data block an edit may touch stay as they are.
-        int from = 0;
-        if (!edits.isEmpty()) {
-            int first = edits.first().position;
-            for (const RecordEdit& e : edits) {
-                first = qMin(first, e.position);
-            }
-            const ParadoxLayout& o = data.layout;
-            for (int records = 0; from < o.counts.size() && records + o.counts[from] < first;
-                 ++from) {
-                records += o.counts[from];
-            }
-        }
-        bool ok = false;
-        const QByteArray after = indexImage(index, l, from, &ok);
-        if (!ok) {
-            return false;
-        }
-        const int headerSize = le16(index, 2);
-        const int size = static_cast<uchar>(index[5]) * 1024;
-        if (QByteArrayView(after.constData(), headerSize) !=
-            QByteArrayView(before.constData(), headerSize)) {
-            w.append({1, 0, after.left(0x58), before.left(0x58)});
-        }
-        for (qint64 at = headerSize; at < after.size(); at += size) {
-            const QByteArrayView b(after.constData() + at, size);
-            const bool existed = at + size <= before.size();
-            if (!existed || QByteArrayView(before.constData() + at, size) != b) {
-                w.append({1, at, b.toByteArray(), existed ? before.mid(at, size) : QByteArray()});
-            }
-        }
-        if (after.size() < before.size()) {
-            return false; // the index never shrinks here: blocks are never given back
-        }
-        // Made from the file's own header: what the index file holds once the writes are made.
-        if (indexAfter != nullptr) {
-            *indexAfter = after;
-        }
-    } else if (indexAfter != nullptr) {
-        indexAfter->clear();
+    writes->clear();
+    writes->reserve(8);
+    writes->append({0, 0, h, l.header});
+    blocks.writeTo(writes);
+    // The index is made again from the blocks; only its blocks that differ are written.
+    if (length > 0 && !indexWrites(index, l, total, from, writes)) {
+        writes->clear();
+        return false;
     }
     l.header = h;
-    *out = std::move(l);
-    *writes = w;
+    guard.made = true;
     return true;
 }
 
+namespace {
+
+// `n` index entries from `at`, `recordSize` bytes apart, against the blocks they name: the
+// keys from `key` on, one after the other, then each block's number and records and a zero.
+// K is the key length when it is one of the usual ones (the comparisons are then made
+// inline), 0 otherwise.
+template <int K>
+bool entriesAre(const char* at, int recordSize, const char* key, int keyLength,
+                const quint16* blocks, const int* counts, int n)
+{
+    const int length = K > 0 ? K : keyLength;
+    for (int i = 0; i < n; ++i, at += recordSize, key += length) {
+        if (memcmp(at, key, static_cast<size_t>(length)) != 0) {
+            return false;
+        }
+        const auto* p = reinterpret_cast<const uchar*>(at + length);
+        const quint32 stored =
+            quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+        const quint32 wanted = quint32(blocks[i] ^ 0x8000u) << 16 |
+                               quint32(static_cast<quint16>(counts[i]) ^ 0x8000u);
+        if (stored != wanted || p[4] != 0x80 || p[5] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool entriesAre(const char* at, int recordSize, const char* key, int keyLength,
+                const quint16* blocks, const int* counts, int n)
+{
+    switch (keyLength) {
+    case 4:
+        return entriesAre<4>(at, recordSize, key, keyLength, blocks, counts, n);
+    case 8:
+        return entriesAre<8>(at, recordSize, key, keyLength, blocks, counts, n);
+    default:
+        return entriesAre<0>(at, recordSize, key, keyLength, blocks, counts, n);
+    }
+}
+
+} // namespace
+
 bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
 {
-    if (index.size() < 0x58 || l.keyLength <= 0 || l.counts.size() != l.blocks.size()) {
+    IndexShape shape;
+    if (l.keyLength <= 0 || l.counts.size() != l.blocks.size() ||
+        !shape.read(index, l.keyLength)) {
         return false;
     }
-    const int recordSize = le16(index, 0);
-    const int headerSize = le16(index, 2);
-    const int blockSize = static_cast<uchar>(index[5]) * 1024;
-    if (recordSize != l.keyLength + 6 || headerSize < 0x58 || headerSize > index.size() ||
-        blockSize <= kBlockHead) {
-        return false;
-    }
-    const int perBlock = (blockSize - kBlockHead) / recordSize;
+    const int recordSize = shape.recordSize;
+    const int headerSize = shape.headerSize;
+    const int blockSize = shape.blockSize;
+    const int perBlock = shape.perBlock;
     const int entries = static_cast<int>(l.blocks.size());
-    std::vector<int> firstRecord(static_cast<size_t>(entries) + 1, 0);
-    for (int i = 0; i < entries; ++i) {
-        firstRecord[i + 1] = firstRecord[i] + l.counts[i];
+    qint64 records = 0;
+    for (int c : l.counts) {
+        records += c;
     }
-    if (l.keys.size() < qsizetype(firstRecord[entries]) * l.keyLength) {
+    if (l.keys.size() < records * l.keyLength) {
         return false;
     }
     // Above the blocks' entries, when they need more than one index block, a first block
@@ -1468,7 +1741,8 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
     }
     const int levels = groups > 0 ? 2 : entries > 0 ? 1 : 0;
     const int top = groups > 0 ? 1 : 0;
-    const int n = top + (entries + perBlock - 1) / perBlock;
+    const int leaves = (entries + perBlock - 1) / perBlock;
+    const int n = top + leaves;
     if (index.size() != headerSize + qsizetype(n) * blockSize) {
         return false;
     }
@@ -1481,50 +1755,92 @@ bool indexMatches(const QByteArray& index, const ParadoxLayout& l)
         !same(word(0x3A), n)) {
         return false;
     }
-    // Each block as the writer makes it: links, the offset of its last entry, its entries
-    // (key of the first record, block number, records, a zero), zeros after them.
-    const QByteArray zeros(blockSize, '\0');
+    // Each block as the writer makes it: links, the offset of its last entry, its entries,
+    // zeros after them.
     const char* keys = l.keys.constData();
-    const quint16* blocks = l.blocks.constData();
-    const int* counts = l.counts.constData();
-    const auto pxShort = [](const char* p, int v) {
-        const quint16 u = static_cast<quint16>(static_cast<qint16>(v)) ^ 0x8000u;
-        return static_cast<uchar>(p[0]) == (u >> 8) && static_cast<uchar>(p[1]) == (u & 0xFF);
-    };
-    // Keys are a few bytes: compared in place rather than through a call each.
     const int keyLength = l.keyLength;
-    const auto entryIs = [&](const char* at, int record, int number, int count) {
-        const char* key = keys + qsizetype(record) * keyLength;
-        for (int j = 0; j < keyLength; ++j) {
+    const auto blockIs = [&](const char* b, int k, int count) {
+        char head[kBlockHead];
+        setLinks(head, k + 1 < n ? k + 2 : 0, k);
+        putLe16(head + 4, (count - 1) * recordSize);
+        const qsizetype used = kBlockHead + qsizetype(count) * recordSize;
+        return memcmp(b, head, kBlockHead) == 0 && allZero(b + used, blockSize - used);
+    };
+    // An entry as the writer makes it. Keys are a few bytes: compared in place rather than
+    // through a call each; the numbers are read back rather than made.
+    const auto pxShort = [](const char* p) {
+        return static_cast<quint16>((static_cast<uchar>(p[0]) << 8 | static_cast<uchar>(p[1])) ^
+                                    0x8000u);
+    };
+    const auto entryIs = [&](const char* at, const char* key, int number, int count) {
+        int j = 0;
+        for (; j + 4 <= keyLength; j += 4) {
+            quint32 a = 0;
+            quint32 b = 0;
+            memcpy(&a, at + j, 4);
+            memcpy(&b, key + j, 4);
+            if (a != b) {
+                return false;
+            }
+        }
+        for (; j < keyLength; ++j) {
             if (at[j] != key[j]) {
                 return false;
             }
         }
-        return pxShort(at + keyLength, number) && pxShort(at + keyLength + 2, count) &&
-               pxShort(at + keyLength + 4, 0);
+        const char* p = at + keyLength;
+        return pxShort(p) == static_cast<quint16>(number) &&
+               pxShort(p + 2) == static_cast<quint16>(count) && p[4] == '\x80' && p[5] == 0;
     };
-    for (int k = 0; k < n; ++k) {
-        const char* b = h + headerSize + qsizetype(k) * blockSize;
-        const int from = k < top ? 0 : (k - top) * perBlock;
-        const int to = k < top ? groups : qMin(entries, from + perBlock);
-        const QByteArray block = QByteArray::fromRawData(b, kBlockHead);
-        if (!same(le16(block, 0), k + 1 < n ? k + 2 : 0) || !same(le16(block, 2), k) ||
-            !same(le16(block, 4), (to - from - 1) * recordSize)) {
+    // The key of entry `i`, whose block's first record is `record`: from the keys taken at
+    // the opening when the layout is still as read (read in order, rather than one key in
+    // each block's worth of a large array).
+    const bool byBlock = l.firstKeys.size() == qsizetype(entries) * keyLength;
+    const char* firstKeys = l.firstKeys.constData();
+    const auto keyOf = [&](int i, qint64 record) {
+        return byBlock ? firstKeys + qsizetype(i) * keyLength : keys + record * keyLength;
+    };
+    // The leaves first; the first block's entries are what the leaves hold.
+    std::vector<qint64> groupFirst(static_cast<size_t>(leaves) + 1, 0);
+    qint64 record = 0;
+    for (int j = 0; j < leaves; ++j) {
+        const char* b = h + headerSize + qsizetype(top + j) * blockSize;
+        const int first = j * perBlock;
+        const int last = qMin(entries, first + perBlock);
+        if (!blockIs(b, top + j, last - first)) {
             return false;
         }
-        for (int i = from; i < to; ++i) {
-            const char* at = b + kBlockHead + qsizetype(i - from) * recordSize;
-            const bool ok = k < top ? entryIs(at, firstRecord[i * perBlock], 2 + i,
-                                              firstRecord[qMin(entries, (i + 1) * perBlock)] -
-                                                  firstRecord[i * perBlock])
-                                    : entryIs(at, firstRecord[i], blocks[i], counts[i]);
-            if (!ok) {
+        groupFirst[j] = record;
+        const char* at = b + kBlockHead;
+        if (byBlock) {
+            if (!entriesAre(at, recordSize, keyOf(first, 0), keyLength,
+                            l.blocks.constData() + first, l.counts.constData() + first,
+                            last - first)) {
                 return false;
             }
+            for (int i = first; i < last; ++i) {
+                record += l.counts[i];
+            }
+            continue;
         }
-        const qsizetype used = kBlockHead + qsizetype(to - from) * recordSize;
-        if (memcmp(b + used, zeros.constData(), static_cast<size_t>(blockSize - used)) != 0) {
+        for (int i = first; i < last; ++i, at += recordSize) {
+            if (!entryIs(at, keyOf(i, record), l.blocks[i], l.counts[i])) {
+                return false;
+            }
+            record += l.counts[i];
+        }
+    }
+    groupFirst[leaves] = record;
+    if (top > 0) {
+        if (!blockIs(h + headerSize, 0, groups)) {
             return false;
+        }
+        const char* at = h + headerSize + kBlockHead;
+        for (int g = 0; g < groups; ++g, at += recordSize) {
+            if (!entryIs(at, keyOf(g * perBlock, groupFirst[g]), 2 + g,
+                         static_cast<int>(groupFirst[g + 1] - groupFirst[g]))) {
+                return false;
+            }
         }
     }
     return true;

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
+#include <QVector>
 
 namespace localtables::detail {
 
@@ -28,7 +30,11 @@ struct ParadoxLayout
     QVector<int> counts;     // records in each of them
     QByteArray keys;         // the key bytes of every record, in file order
     bool keysSorted = false; // each record's key bytes above those of the one before
-    QByteArray header;       // the first bytes of the file, up to the field descriptions
+    // The key bytes of each block's first record, in chain order, as read: taken while the
+    // keys are at hand, for the check of the index at the first change; empty once a change
+    // has been planned (or when a block is empty).
+    QByteArray firstKeys;
+    QByteArray header; // the first bytes of the file, up to the field descriptions
 };
 
 // Everything a table holds, as read from or to be written to its files.
@@ -85,16 +91,52 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
 Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
 Record decodeParadox(const TableData& data, const char* raw, const QString& shown);
 
-// The writes that make `edits` in place, given the data file open as `fd` and the primary
-// index as it stands (`index`, empty for a table without key; `indexChecked` when it is
-// known to be the index the blocks give, as after an earlier change planned here); `layout`
-// becomes the layout after them and `indexAfter` the index file after them. False when the
-// change cannot be made in place: nothing is written then and the table is to be rewritten
-// whole.
+// What planning a change did to the table's own layout, step by step, so that it can be put
+// back as it was when the change is not made: planning edits the layout in place rather than
+// a copy of it, whose keys alone are as large as the table.
+class LayoutUndo
+{
+public:
+    // Remembers what planning changes as a whole: the header and the counters.
+    void begin(const ParadoxLayout& l);
+    void keyInserted(int position);
+    void keyRemoved(int position, QByteArray old);
+    void keyReplaced(int position, QByteArray old);
+    void countSet(int block, int old);
+    void blockInserted(int at);
+    // Puts `l` back as it was at begin(); nothing is left to put back then.
+    void revert(ParadoxLayout* l);
+    void clear();
+    bool isEmpty() const { return !m_begun; }
+
+private:
+    enum class Kind : quint8 { KeyInserted, KeyRemoved, KeyReplaced, CountSet, BlockInserted };
+    struct Step
+    {
+        Kind kind;
+        int at;
+        int old;
+        QByteArray bytes;
+    };
+    bool m_begun = false;
+    int m_fileBlocks = 0;
+    int m_autoInc = 0;
+    QByteArray m_header;
+    QByteArray m_firstKeys;
+    QVarLengthArray<Step, 4> m_steps;
+};
+
+// Plans `edits` in place, given the data file open as `fd` and the primary index as it
+// stands (`index`, empty for a table without key; `indexChecked` when it is known to be the
+// index the writer here makes for the blocks, as checked by indexMatches or left by an
+// earlier change planned here). `data.layout` is edited into the layout after the change, with
+// `autoInc` as the highest number given; `undo` puts it back. `writes` are the data and index
+// bytes that make the change, the index's only for its blocks that differ. False when the
+// change cannot be made in place: the layout is as it was then, nothing is to be written and
+// the table is to be rewritten whole.
 // `known` (optional) gives blocks as the file holds them and is given the blocks read.
-bool planParadox(const TableData& data, int fd, const QByteArray& index, bool indexChecked,
-                 const QVector<RecordEdit>& edits, ParadoxLayout* layout,
-                 QVector<BlockWrite>* writes, QByteArray* indexAfter,
+bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, bool indexChecked,
+                 const QVector<RecordEdit>& edits, QVector<BlockWrite>* writes, LayoutUndo* undo,
                  KnownBlocks* known = nullptr);
 
 // Whether `index` is, byte for byte, the primary index the writer here makes for the blocks

@@ -743,6 +743,73 @@ TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
     }
 }
 
+// The same check with a number as key, whose entries are compared four bytes at a time:
+// a leaf entry's key or block number that is not what the writer makes sends the change to
+// the whole rewrite.
+TEST(LocalTable, AChangeInPlaceChecksEveryEntryOfANumberKeyedIndex)
+{
+    const auto headerSize = [](const QByteArray& px) {
+        return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
+    };
+    const auto blockSize = [](const QByteArray& px) { return int(uchar(px[5])) * 1024; };
+    constexpr int kEntry = 4 + 6;
+    constexpr int kBlockHead = 6;
+    // Entry `i` of the index's last block (always one of the leaves).
+    const auto lastLeafEntry = [&](const QByteArray& px, int i) {
+        return px.size() - blockSize(px) + kBlockHead + i * kEntry;
+    };
+    struct Case
+    {
+        const char* label;
+        std::function<void(QByteArray&)> change;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"as written", [](QByteArray&) {}, true},
+        {"a leaf entry's key", [&](QByteArray& px) { px[lastLeafEntry(px, 1) + 3] ^= 1; }, false},
+        {"a leaf entry's block", [&](QByteArray& px) { px[lastLeafEntry(px, 0) + 5] ^= 1; },
+         false},
+    };
+    QTemporaryDir dir;
+    const QVector<Field> fields = {{QStringLiteral("CODICE"), FieldType::Long, 0, 0},
+                                   {QStringLiteral("NOME"), FieldType::Alpha, 20, 0}};
+    QVector<Record> rows;
+    for (int i = 1; i <= 3000; ++i) {
+        rows.append({2 * i, QStringLiteral("N%1").arg(i)});
+    }
+    const QString model = dir.filePath(QStringLiteral("modello"));
+    QDir().mkpath(model);
+    {
+        Table t(model, QStringLiteral("CODICI"));
+        t.create(fields, 1, 1252, true);
+        t.appendAll(rows);
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = dir.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        for (const char* file : {"CODICI.DB", "CODICI.PX"}) {
+            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)));
+        }
+        const QString db = folder + QStringLiteral("/CODICI.DB");
+        const QString px = folder + QStringLiteral("/CODICI.PX");
+        QByteArray index = fileBytes(px);
+        ASSERT_GT(headerSize(index), 0);
+        c.change(index);
+        putBytes(px, index);
+        const ino_t before = inodeOf(db);
+        Table t(folder, QStringLiteral("CODICI"));
+        t.open(OpenMode::Exclusive);
+        t.append({6001, QStringLiteral("ultimo")});
+        t.close();
+        EXPECT_EQ(inodeOf(db) == before, c.inPlace);
+        EXPECT_TRUE(indexCoversTable(db, px));
+        EXPECT_EQ(readThroughPxlib(db).size(), 3001);
+    }
+}
+
 struct InPlaceCase
 {
     const char* label;
@@ -1318,6 +1385,90 @@ TEST(LocalTable, ChangesInPlaceKeepATwoLevelIndexWhole)
     EXPECT_EQ(t.seek({key(6000)}), -1);
     t.close();
     EXPECT_TRUE(indexCoversTable(db, px));
+}
+
+// A change stopped before anything of it is written leaves the table as it was, to the next
+// change of the same opening too: what planning it had done to the table's kept shape (keys,
+// blocks, counts) is put back.
+TEST(LocalTable, AChangeStoppedBeforeItIsWrittenLeavesTheOpeningAsItWas)
+{
+    QTemporaryDir dir;
+    const auto key = [](int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); };
+    struct Case
+    {
+        const char* label;
+        std::function<void(Table&)> change;
+        int records; // after the change
+    };
+    const Case cases[] = {
+        {"an append at the end",
+         [&](Table& t) {
+             t.append({key(9999), 1});
+         },
+         2301},
+        {"a batch splitting full blocks",
+         [&](Table& t) {
+             QVector<Record> rows;
+             for (int i = 0; i < 40; ++i) {
+                 rows.append({key(1001 + 2 * i), i});
+             }
+             t.appendAll(rows);
+         },
+         2340},
+        {"a key changed",
+         [&](Table& t) {
+             t.update(t.seek({key(10)}), {key(4001), 7});
+         },
+         2300},
+        {"a removal", [&](Table& t) { t.removeRecord(t.seek({key(2000)})); }, 2299},
+    };
+    const QString model = dir.filePath(QStringLiteral("modello"));
+    QDir().mkpath(model);
+    {
+        Table t(model, QStringLiteral("GRANDE"));
+        t.create({{QStringLiteral("CHIAVE"), FieldType::Alpha, 40, 0},
+                  {QStringLiteral("VALORE"), FieldType::Long, 0, 0}},
+                 1, 1252, true);
+        QVector<Record> rows;
+        for (int i = 0; i < 2300; ++i) {
+            rows.append({key(2 * i), i});
+        }
+        t.appendAll(rows);
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = dir.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        for (const char* file : {"GRANDE.DB", "GRANDE.PX"}) {
+            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
+                                    folder + QLatin1Char('/') + QLatin1String(file)));
+        }
+        const QString db = folder + QStringLiteral("/GRANDE.DB");
+        const QByteArray before = fileBytes(db);
+        Table t(folder, QStringLiteral("GRANDE"));
+        t.open(OpenMode::Exclusive);
+        Table::setCommitObserver([](Table::CommitStep s) {
+            if (s == Table::CommitStep::UndoCreated) {
+                throw Error(Error::Kind::Io, QStringLiteral("fermato"));
+            }
+        });
+        EXPECT_THROW(c.change(t), Error);
+        Table::setCommitObserver({});
+        EXPECT_EQ(fileBytes(db), before);
+        EXPECT_EQ(t.recordCount(), 2300);
+        // Made again, still in place: the index is still found to be the writer's.
+        QVector<Table::CommitStep> steps;
+        Table::setCommitObserver([&](Table::CommitStep s) { steps.append(s); });
+        c.change(t);
+        Table::setCommitObserver({});
+        EXPECT_TRUE(steps.contains(Table::CommitStep::UndoWritten));
+        EXPECT_FALSE(steps.contains(Table::CommitStep::FilesWritten));
+        EXPECT_EQ(t.recordCount(), c.records);
+        t.close();
+        EXPECT_TRUE(indexCoversTable(db, folder + QStringLiteral("/GRANDE.PX")));
+        EXPECT_EQ(readThroughPxlib(db).size(), c.records);
+    }
 }
 
 // The removal of the undo file is not synced: a power cut may bring it back after the change
