@@ -107,10 +107,10 @@ struct Cambio
 // Changes of each kind timed per round: one alone is too short for a loaded machine's clock.
 constexpr int kOperazioni = 20;
 
-// One round on a fresh copy: the table opened, then each kind of change timed by itself.
-Cambio Cambi(const QString& modello, const QString& copia, int quanti)
+// One round on a fresh copy (made by the caller): the table opened, then each kind of change
+// timed by itself.
+Cambio Cambi(const QString& copia, int quanti)
 {
-    Copia(modello, copia);
     Cambio c;
     Table t(copia, QStringLiteral("CLIENTI"));
     t.open(OpenMode::Exclusive);
@@ -445,14 +445,21 @@ int main(int argc, char** argv)
     for (int g = 0; g < kGiri; ++g) {
         // The order of the sizes alternates from round to round.
         const bool primaPiccola = g % 2 == 0;
+        // Both copies are made before either side is timed: the disk's work after copying a
+        // table (8 MB for the large one) falls on whichever side comes first, in turn, not
+        // always on the large table's own first change.
+        const QString copiaPiccola = dir.filePath(QStringLiteral("copia-1000"));
+        const QString copiaGrande = dir.filePath(QStringLiteral("copia-100000"));
+        Copia(piccola, copiaPiccola);
+        Copia(grande, copiaGrande);
         Cambio p;
         Cambio q;
         if (primaPiccola) {
-            p = Cambi(piccola, dir.filePath(QStringLiteral("copia")), 1000);
-            q = Cambi(grande, dir.filePath(QStringLiteral("copia")), 100000);
+            p = Cambi(copiaPiccola, 1000);
+            q = Cambi(copiaGrande, 100000);
         } else {
-            q = Cambi(grande, dir.filePath(QStringLiteral("copia")), 100000);
-            p = Cambi(piccola, dir.filePath(QStringLiteral("copia")), 1000);
+            q = Cambi(copiaGrande, 100000);
+            p = Cambi(copiaPiccola, 1000);
         }
         append.push_back(q.append / p.append);
         appendMezzo.push_back(q.appendMezzo / p.appendMezzo);
