@@ -861,6 +861,9 @@ struct Kept
     bool mapUndo = false;   // the undo file is mapped: in a folder in memory
     bool memory = false;    // the folder is in memory: a sync has nothing to write
     bool exclusive = false; // held alone: nobody of ours writes the files meanwhile
+    // The names of the files a change writes, as the undo file states them, by their number.
+    QString names[2];
+    QByteArray utf8Names[2];
 
     Kept() = default;
     Kept(const Kept&) = delete;
@@ -900,6 +903,14 @@ struct Kept
             ::close(undoFd);
             undoFd = -1;
         }
+    }
+    const QByteArray& utf8Name(int file, const QString& name)
+    {
+        if (names[file] != name) {
+            names[file] = name;
+            utf8Names[file] = name.toUtf8();
+        }
+        return utf8Names[file];
     }
     void unmapUndo()
     {
@@ -1133,6 +1144,27 @@ qint64 lastDifferenceEnd(const char* a, const char* b, qint64 n)
     return i;
 }
 
+// The files a change in place writes, by the number its writes give them (0: the data file,
+// 1: the index): their descriptors, open for writing, their names and their lengths.
+struct ChangeFiles
+{
+    int count = 0;
+    int fds[2] = {-1, -1};
+    const QString* names[2] = {nullptr, nullptr};
+    qint64 sizes[2] = {0, 0};
+
+    void add(int fd, const QString& name, qint64 size)
+    {
+        fds[count] = fd;
+        names[count] = &name;
+        sizes[count] = size;
+        ++count;
+    }
+};
+
+// The parts of a change that alter the files: a few, kept without an allocation.
+using ChangedParts = QVarLengthArray<detail::BlockWrite, 8>;
+
 // Whether the kernel syncs a write with it in the same call (RWF_DSYNC); told by the first
 // write that asks.
 std::atomic<bool> dsyncWrites{true};
@@ -1141,8 +1173,8 @@ std::atomic<bool> dsyncWrites{true};
 // disk, the one call that writes a file is also its sync, and `synced` tells so for each
 // file (the data file, the index). `firstDone` tells whether a write of the change was made
 // before these.
-bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::BlockWrite>& writes,
-                 bool synced[2], bool firstDone)
+bool writeBlocks(const Kept& k, const int fds[2], const ChangedParts& writes, bool synced[2],
+                 bool firstDone)
 {
     constexpr int kMax = 64;
     iovec parts[kMax];
@@ -1205,16 +1237,16 @@ bool writeBlocks(const Kept& k, const QVector<int>& fds, const QVector<detail::B
 // write (a file written in one call is synced by it); in a mapped file it is cut further
 // wherever `kGap` bytes in a row stay as they are, each part copied on its own. `held` keeps
 // the bytes the parts point into that `writes` does not hold.
-QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<qint64>& sizes,
-                                         const QVector<detail::BlockWrite>& writes,
-                                         const bool mapped[2], std::vector<QByteArray>& held,
-                                         const QString& shown)
+void changedParts(const ChangeFiles& files, const QVector<detail::BlockWrite>& writes,
+                  const bool mapped[2], std::vector<QByteArray>& held, ChangedParts* out,
+                  const QString& shown)
 {
     // Bytes that stay, in a row, worth ending a part: about what a part of its own costs the
     // undo file (and what sameStretch compares).
     constexpr qint64 kGap = 32;
-    QVector<detail::BlockWrite> parts;
-    parts.reserve(writes.size() * 2 + 2);
+    const int* const fds = files.fds;
+    const qint64* const sizes = files.sizes;
+    ChangedParts& parts = *out;
     for (qsizetype i = 0; i < writes.size();) {
         const int file = writes[i].file;
         const qint64 offset = writes[i].offset;
@@ -1300,7 +1332,6 @@ QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<
         }
         i = j;
     }
-    return parts;
 }
 
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
@@ -1309,29 +1340,31 @@ QVector<detail::BlockWrite> changedParts(const QVector<int>& fds, const QVector<
 // are written and kept in the undo file. A table held exclusive in a folder in memory has
 // its files mapped, and what lies within their lengths is copied there, without a call.
 void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
-                   const QStringList& names, const QVector<int>& fds, const QVector<qint64>& sizes,
-                   const QVector<detail::BlockWrite>& writes, const QString& shown)
+                   const ChangeFiles& files, const QVector<detail::BlockWrite>& writes,
+                   const QString& shown)
 {
     constexpr qsizetype kMagic = sizeof kUndoMagic - 1;
     constexpr qsizetype kEnd = sizeof kUndoEnd - 1;
+    const int* const fds = files.fds;
+    const qint64* const sizes = files.sizes;
     bool mapped[2] = {false, false};
     if (k.memory && k.exclusive) {
-        for (int i = 0; i < fds.size(); ++i) {
+        for (int i = 0; i < files.count; ++i) {
             mapped[i] = mapFile(k, i, fds[i], sizes[i]);
         }
     }
     std::vector<QByteArray> held;
-    const QVector<detail::BlockWrite> parts =
-        changedParts(fds, sizes, writes, mapped, held, shown);
+    ChangedParts parts;
+    changedParts(files, writes, mapped, held, &parts, shown);
     if (parts.isEmpty()) {
         return; // the files hold the change already (a record written with its own values)
     }
 
-    QByteArray utf8[2];
+    const QByteArray* utf8[2] = {nullptr, nullptr};
     qint64 length = kMagic + 8 + 4 + 8 + kEnd;
-    for (int i = 0; i < names.size(); ++i) {
-        utf8[i] = names[i].toUtf8();
-        length += 4 + utf8[i].size() + 8 + 4 + 8 + 4;
+    for (int i = 0; i < files.count; ++i) {
+        utf8[i] = &k.utf8Name(i, *files.names[i]);
+        length += 4 + utf8[i]->size() + 8 + 4 + 8 + 4;
     }
     for (const detail::BlockWrite& w : parts) {
         length += 12 + w.bytes.size() + (w.offset < sizes[w.file] ? 12 + w.before.size() : 0);
@@ -1346,12 +1379,12 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
         memcpy(at, &v, sizeof v);
         at += sizeof v;
     };
-    put(static_cast<qint32>(names.size()));
-    for (int i = 0; i < names.size(); ++i) {
+    put(static_cast<qint32>(files.count));
+    for (int i = 0; i < files.count; ++i) {
         const qint64 size = sizes[i];
-        put(static_cast<qint32>(utf8[i].size()));
-        memcpy(at, utf8[i].constData(), static_cast<size_t>(utf8[i].size()));
-        at += utf8[i].size();
+        put(static_cast<qint32>(utf8[i]->size()));
+        memcpy(at, utf8[i]->constData(), static_cast<size_t>(utf8[i]->size()));
+        at += utf8[i]->size();
         put(size);
         qint32 regions = 0;
         qint32 written = 0;
@@ -1455,7 +1488,7 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     } else if (copied == 0) {
         ok = writeBlocks(k, fds, parts, synced, firstDone);
     } else {
-        QVector<detail::BlockWrite> rest;
+        ChangedParts rest;
         for (const detail::BlockWrite& w : parts) {
             if (!isCopy(w)) {
                 rest.append(w);
@@ -1463,7 +1496,7 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
         }
         ok = writeBlocks(k, fds, rest, synced, firstDone);
     }
-    for (int i = 0; i < fds.size(); ++i) {
+    for (int i = 0; i < files.count; ++i) {
         ok = ok && (synced[i] || !touched[i] || syncData(k, fds[i]));
     }
     if (!ok) {
@@ -1742,6 +1775,8 @@ struct Table::State
     bool indexChecked = false;
     // Data blocks as the file holds them, read or written by the changes of this opening.
     detail::KnownBlocks known;
+    // The writes of the change being made, kept between changes for their room only.
+    QVector<detail::BlockWrite> writes;
     struct stat id
     {
     };
@@ -2764,8 +2799,6 @@ bool inPlaceTable(const Table::State& s)
 bool changeInPlace(Table::State& s, const QString& folder,
                    const QVector<detail::RecordEdit>& edits, int autoInc, const QString& shown)
 {
-    QStringList names = {s.files.table};
-    QVector<int> fds = {s.fd};
     Kept& k = s.kept;
     const auto closeIndex = [&k]() { k.closeIndex(); };
     if (s.data.keyFields > 0) {
@@ -2799,13 +2832,16 @@ bool changeInPlace(Table::State& s, const QString& folder,
             // Checked here against the blocks as read, without making the index again.
             s.indexChecked = detail::indexMatches(s.indexImage, s.data.layout);
         }
-        names.append(s.files.index);
-        fds.append(k.indexFd);
     }
     // The table's own layout is planned into the one after the change, and put back when
     // the change is not made.
     detail::LayoutUndo undo;
-    QVector<detail::BlockWrite> writes;
+    QVector<detail::BlockWrite>& writes = s.writes;
+    struct Emptied
+    {
+        QVector<detail::BlockWrite>& writes;
+        ~Emptied() { writes.clear(); } // the room stays for the next change
+    } emptied{writes};
     if (!detail::planParadox(s.data, autoInc, s.fd, s.indexImage, s.indexChecked, edits, &writes,
                              &undo, &s.known)) {
         closeIndex();
@@ -2815,12 +2851,13 @@ bool changeInPlace(Table::State& s, const QString& folder,
     }
     // The lengths as they stand: the data file's was checked when the change began, the
     // index file is its image.
-    QVector<qint64> sizes = {s.id.st_size};
-    if (fds.size() > 1) {
-        sizes.append(s.indexImage.size());
+    ChangeFiles files;
+    files.add(s.fd, s.files.table, s.id.st_size);
+    if (s.data.keyFields > 0) {
+        files.add(k.indexFd, s.files.index, s.indexImage.size());
     }
     try {
-        commitInPlace(k, folder, s.files.table, names, fds, sizes, writes, shown);
+        commitInPlace(k, folder, s.files.table, files, writes, shown);
     } catch (...) {
         undo.revert(&s.data.layout);
         closeIndex();

@@ -1002,9 +1002,10 @@ void writeParadox(const TableData& data, const QString& dbPath, const QString& p
 
 namespace {
 
-QVector<int> fieldLengths(const TableData& data)
+// The bytes each field takes in a record: a few, made where they are needed.
+QVarLengthArray<int, 64> fieldLengths(const TableData& data)
 {
-    QVector<int> lengths;
+    QVarLengthArray<int, 64> lengths;
     for (const Field& f : data.fields) {
         int type = 0;
         int length = 0;
@@ -1304,7 +1305,7 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
                                   const QString& shown)
 {
     const int codePage = data.codePage > 0 ? data.codePage : 1252;
-    const QVector<int> lengths = fieldLengths(data);
+    const QVarLengthArray<int, 64> lengths = fieldLengths(data);
     pxdoc_t* doc = scratchDoc();
     QVector<QByteArray> out;
     out.reserve(records.size());
