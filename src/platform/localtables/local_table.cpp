@@ -2866,20 +2866,24 @@ bool changeInPlace(Table::State& s, const QString& folder,
         throw;
     }
     const detail::ParadoxLayout& next = s.data.layout;
-    for (const detail::BlockWrite& w : writes) {
+    // The blocks the change is done with: one of each file is kept as room for the next.
+    QByteArray done[2];
+    for (detail::BlockWrite& w : writes) {
         if (w.file == 0 && w.offset >= next.headerSize) {
-            s.known.insert(static_cast<quint16>((w.offset - next.headerSize) / next.blockSize + 1),
-                           w.bytes);
+            QByteArray& known =
+                s.known[static_cast<quint16>((w.offset - next.headerSize) / next.blockSize + 1)];
+            done[0] = std::exchange(known, w.bytes);
         }
     }
     // The kept index takes the index's writes: it is then the file as they left it.
-    for (const detail::BlockWrite& w : writes) {
+    for (detail::BlockWrite& w : writes) {
         if (w.file == 1) {
             if (w.offset + w.bytes.size() > s.indexImage.size()) {
                 s.indexImage.resize(w.offset + w.bytes.size());
             }
             memcpy(s.indexImage.data() + w.offset, w.bytes.constData(),
                    static_cast<size_t>(w.bytes.size()));
+            done[1] = std::move(w.bytes);
         }
     }
     s.indexChecked = !s.indexImage.isEmpty();
@@ -2894,6 +2898,12 @@ bool changeInPlace(Table::State& s, const QString& folder,
         s.id.st_mtim.tv_nsec = -1;
     } else {
         fstat(s.fd, &s.id);
+    }
+    writes.clear();
+    for (int file = 0; file < 2; ++file) {
+        if (done[file].isDetached()) {
+            s.known.spare[file] = std::move(done[file]);
+        }
     }
     return true;
 }

@@ -1049,7 +1049,12 @@ public:
                     m_known->insert(number, e.before);
                 }
             }
-            e.bytes = e.before;
+            if (m_known != nullptr) {
+                e.bytes = m_known->room(0, m_layout.blockSize);
+                memcpy(e.bytes.data(), e.before.constData(), static_cast<size_t>(e.before.size()));
+            } else {
+                e.bytes = e.before;
+            }
         } else {
             e.bytes = QByteArray(m_layout.blockSize, '\0');
         }
@@ -1166,7 +1171,7 @@ void putEntry(char* at, const char* key, int keyLength, int number, int count)
 // the entry of data block `from` (all of them when the change adds a level), those that
 // differ. `total` is the records of `l`. False when the index cannot be made here.
 bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, int from,
-                 QVector<BlockWrite>* writes)
+                 QVector<BlockWrite>* writes, KnownBlocks* known)
 {
     IndexShape shape;
     if (!shape.read(old, l.keyLength)) {
@@ -1257,7 +1262,12 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
         const qint64 at = offsetOf(top + j);
         int i = first;
         if (kept > first && at + blockSize <= old.size()) {
-            leaf = old.mid(at, blockSize);
+            if (known != nullptr) {
+                leaf = known->room(1, blockSize);
+                memcpy(leaf.data(), old.constData() + at, static_cast<size_t>(blockSize));
+            } else {
+                leaf = old.mid(at, blockSize);
+            }
             i = kept;
         } else if (leaf.isEmpty()) {
             leaf = QByteArray(blockSize, '\0');
@@ -1664,7 +1674,7 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
     writes->append({0, 0, h, l.header});
     blocks.writeTo(writes);
     // The index is made again from the blocks; only its blocks that differ are written.
-    if (length > 0 && !indexWrites(index, l, total, from, writes)) {
+    if (length > 0 && !indexWrites(index, l, total, from, writes, known)) {
         writes->clear();
         return false;
     }

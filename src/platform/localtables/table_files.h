@@ -82,7 +82,24 @@ struct BlockWrite
 
 // Data blocks as the file holds them, by number: read once by a change and kept up to date
 // by the changes that follow, so that a change reads nothing it already knows.
-using KnownBlocks = QHash<quint16, QByteArray>;
+struct KnownBlocks : QHash<quint16, QByteArray>
+{
+    // Room for the next change's copy of a block, by file (0: the data file, 1: the index):
+    // a block a change is done with, kept rather than given back and asked for again. Taken
+    // only when nothing else holds it and it has the size wanted.
+    QByteArray spare[2];
+
+    // The spare of `file` when it has `size` bytes, else a new array of that size.
+    QByteArray room(int file, qsizetype size)
+    {
+        QByteArray r = std::move(spare[file]);
+        spare[file] = QByteArray();
+        if (r.size() != size || !r.isDetached()) {
+            r = QByteArray(size, Qt::Uninitialized);
+        }
+        return r;
+    }
+};
 
 // Records as the data file holds them, and back. The values come back as a read would give
 // them. Throws Error(Refused) for values the fields cannot hold.
