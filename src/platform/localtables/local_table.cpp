@@ -1104,9 +1104,15 @@ bool sameStretch(const char* a, const char* b)
 
 // Where `a` and `b` first differ (`n` when they do not), and where their last difference
 // ends (0 when they do not).
+// Long stretches that stay are passed over by the C library's comparison, a run at a time.
+constexpr qint64 kSameRun = 256;
+
 qint64 firstDifference(const char* a, const char* b, qint64 n)
 {
     qint64 i = 0;
+    while (i + kSameRun <= n && memcmp(a + i, b + i, kSameRun) == 0) {
+        i += kSameRun;
+    }
     while (i + 64 <= n &&
            (sameBytes(a + i, b + i) & sameBytes(a + i + 16, b + i + 16) &
             sameBytes(a + i + 32, b + i + 32) & sameBytes(a + i + 48, b + i + 48)) == 0xFFFF) {
@@ -1127,6 +1133,9 @@ qint64 firstDifference(const char* a, const char* b, qint64 n)
 qint64 lastDifferenceEnd(const char* a, const char* b, qint64 n)
 {
     qint64 i = n;
+    while (i >= kSameRun && memcmp(a + i - kSameRun, b + i - kSameRun, kSameRun) == 0) {
+        i -= kSameRun;
+    }
     while (i >= 64 &&
            (sameBytes(a + i - 64, b + i - 64) & sameBytes(a + i - 48, b + i - 48) &
             sameBytes(a + i - 32, b + i - 32) & sameBytes(a + i - 16, b + i - 16)) == 0xFFFF) {
@@ -1302,8 +1311,12 @@ void changedParts(const ChangeFiles& files, const QVector<detail::BlockWrite>& w
             }
             parts.append(part);
         };
-        const qint64 lo = firstDifference(after, before, keep);
-        const qint64 hi = lo < keep ? lastDifferenceEnd(after, before, keep) : lo;
+        // Only between the bytes the planner knows unchanged, when it knows (a write alone).
+        const qint64 front = j == i + 1 ? qMin(writes[i].sameFront, keep) : 0;
+        const qint64 limit = j == i + 1 ? qMax(front, keep - writes[i].sameBack) : keep;
+        qint64 lo = front + firstDifference(after + front, before + front, limit - front);
+        lo = lo < limit ? lo : keep;
+        const qint64 hi = lo < keep ? lastDifferenceEnd(after, before, limit) : lo;
         if (!mapped[file]) {
             if (keep < length) {
                 add(lo, length); // joined to the new bytes: one call still

@@ -1216,16 +1216,19 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
     }
     const auto offsetOf = [&](int block) { return headerSize + qint64(block) * blockSize; };
     // A block made anew is written when the file does not hold it already.
-    const auto put = [&](int block, QByteArray* bytes) {
+    // `sameFront` and `sameBack` bytes at its ends are known to be the old block's.
+    const auto put = [&](int block, QByteArray* bytes, qint64 sameFront, qint64 sameBack) {
         const qint64 at = offsetOf(block);
         const bool existed = at + blockSize <= old.size();
-        if (existed && memcmp(old.constData() + at, bytes->constData(),
-                              static_cast<size_t>(blockSize)) == 0) {
+        const qint64 middle = blockSize - sameFront - sameBack;
+        if (existed && memcmp(old.constData() + at + sameFront, bytes->constData() + sameFront,
+                              static_cast<size_t>(middle)) == 0) {
             return;
         }
         writes->append(
             {1, at, std::move(*bytes),
-             existed ? QByteArray::fromRawData(old.constData() + at, blockSize) : QByteArray()});
+             existed ? QByteArray::fromRawData(old.constData() + at, blockSize) : QByteArray(),
+             existed ? sameFront : 0, existed ? sameBack : 0});
         *bytes = QByteArray();
     };
     // The first block keeps the entries of the groups before the first made again.
@@ -1261,7 +1264,9 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
         const int last = qMin(entries, first + perBlock);
         const qint64 at = offsetOf(top + j);
         int i = first;
+        bool copied = false;
         if (kept > first && at + blockSize <= old.size()) {
+            copied = true;
             if (known != nullptr) {
                 leaf = known->room(1, blockSize);
                 memcpy(leaf.data(), old.constData() + at, static_cast<size_t>(blockSize));
@@ -1284,18 +1289,30 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
         // taken away.
         putLe16(b + 4, (last - first - 1) * recordSize);
         setLinks(b, top + j + 1 < n ? top + j + 2 : 0, top + j);
+        // A leaf copied from the old one differs from it at most in its head and in the
+        // entries made again; those before and what follows them stay as they were.
+        qint64 sameFront = 0;
+        qint64 sameBack = 0;
+        if (copied) {
+            const qint64 entriesEnd = kBlockHead + qint64(last - first) * recordSize;
+            sameBack = blockSize - qMax<qint64>(entriesEnd, kBlockHead);
+            if (memcmp(b, old.constData() + at, kBlockHead) == 0) {
+                sameFront = qMin<qint64>(kBlockHead + qint64(kept - first) * recordSize,
+                                         blockSize - sameBack);
+            }
+        }
         if (top > 0) {
             putEntry(root.data() + kBlockHead + j * recordSize,
                      keys + qsizetype(leafRecord) * keyLength, keyLength, 2 + j,
                      static_cast<int>(record - leafRecord));
         }
         leafRecord = record;
-        put(top + j, &leaf);
+        put(top + j, &leaf, sameFront, sameBack);
     }
     if (top > 0) {
         putLe16(root.data() + 4, (groups - 1) * recordSize);
         setLinks(root.data(), n > 1 ? 2 : 0, 0);
-        put(0, &root);
+        put(0, &root, 0, 0);
         // The first block comes first in the file: its write goes before the leaves'.
         for (qsizetype i = writes->size() - 1; i > 0; --i) {
             BlockWrite& w = (*writes)[i];

@@ -78,6 +78,10 @@ struct BlockWrite
     qint64 offset = 0;
     QByteArray bytes;
     QByteArray before; // what the file holds there now, when known (empty past its end)
+    // Bytes at the start and at the end of `bytes` known to be those of `before`, when the
+    // planner knows which it changed (0: none known).
+    qint64 sameFront = 0;
+    qint64 sameBack = 0;
 };
 
 // Data blocks as the file holds them, by number: read once by a change and kept up to date
