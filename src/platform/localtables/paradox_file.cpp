@@ -1252,9 +1252,17 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
             leafRecord -= l.counts[i];
         }
     }
+    // and before the first entry made again, counted the same way.
     qint64 record = leafRecord;
-    for (int i = firstEntry; i < kept; ++i) {
-        record += l.counts[i];
+    if (kept - firstEntry <= entries - kept) {
+        for (int i = firstEntry; i < kept; ++i) {
+            record += l.counts[i];
+        }
+    } else {
+        record = total;
+        for (int i = kept; i < entries; ++i) {
+            record -= l.counts[i];
+        }
     }
     const char* keys = l.keys.constData();
     const int keyLength = l.keyLength;
