@@ -987,6 +987,16 @@ void openUndo(Kept& k, const QString& folder, const QString& tableFile, const QS
     observe(Table::CommitStep::UndoCreated);
 }
 
+// `fd` mapped shared for reading and writing, `size` bytes of it: the mapping `map` of
+// `mapped` bytes grown (and maybe moved), or a new one when there is none.
+void* mapShared(char* map, qint64 mapped, qint64 size, int fd)
+{
+    return map != nullptr ? mremap(map, static_cast<size_t>(mapped), static_cast<size_t>(size),
+                                   MREMAP_MAYMOVE)
+                          : mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                                 MAP_SHARED, fd, 0);
+}
+
 // Room for an undo of `length` bytes: the start of the undo file's mapping, or of the buffer
 // it is written from. The mapped file grows by whole steps, the new room written with zeros
 // first: a full disk is an error here, never a fault of the mapping later.
@@ -1001,10 +1011,7 @@ char* undoRoom(Kept& k, qint64 length, const QString& shown)
                 throw ioError(shown, errnoText());
             }
         }
-        void* map = k.undoMap != nullptr ? mremap(k.undoMap, static_cast<size_t>(k.undoMapped),
-                                                  static_cast<size_t>(size), MREMAP_MAYMOVE)
-                                         : mmap(nullptr, static_cast<size_t>(size),
-                                                PROT_READ | PROT_WRITE, MAP_SHARED, k.undoFd, 0);
+        void* map = mapShared(k.undoMap, k.undoMapped, size, k.undoFd);
         if (map == MAP_FAILED) {
             k.unmapUndo();
             k.mapUndo = false; // written from the buffer from now on
@@ -1062,10 +1069,7 @@ bool mapFile(Kept& k, int file, int fd, qint64 size)
         holdBusGuard();
         m.source = fd;
     }
-    void* map = m.map != nullptr ? mremap(m.map, static_cast<size_t>(m.mapped),
-                                          static_cast<size_t>(length), MREMAP_MAYMOVE)
-                                 : mmap(nullptr, static_cast<size_t>(length),
-                                        PROT_READ | PROT_WRITE, MAP_SHARED, m.fd, 0);
+    void* map = mapShared(m.map, m.mapped, length, m.fd);
     if (map == MAP_FAILED) {
         m.drop();
         return false;
