@@ -618,6 +618,52 @@ QVector<Field> plainClientFields()
             {QStringLiteral("NOME"), FieldType::Alpha, 40, 0}};
 }
 
+// The primary index's header size and block size, as its header states them.
+int pxHeaderSize(const QByteArray& px)
+{
+    return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
+}
+
+int pxBlockSize(const QByteArray& px)
+{
+    return int(uchar(px[5])) * 1024;
+}
+
+// An index changed behind the writer, and whether a change over it is still made in place.
+struct IndexCase
+{
+    const char* label;
+    std::function<void(QByteArray&)> change;
+    bool inPlace;
+};
+
+// The table `name` of `model` copied into `folder`, its index changed as `c` says, then
+// `record` appended with the table held alone: the change is checked to be made in place
+// exactly when `c` says, with an index that covers the table and the records pxlib reads.
+void appendOverChangedIndex(const QString& model, const QString& folder, const QString& name,
+                            const IndexCase& c, const Record& record, int records)
+{
+    QDir().mkpath(folder);
+    for (const QString& ext : {QStringLiteral(".DB"), QStringLiteral(".PX")}) {
+        ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + name + ext,
+                                folder + QLatin1Char('/') + name + ext));
+    }
+    const QString db = folder + QLatin1Char('/') + name + QStringLiteral(".DB");
+    const QString px = folder + QLatin1Char('/') + name + QStringLiteral(".PX");
+    QByteArray index = fileBytes(px);
+    ASSERT_GT(pxHeaderSize(index), 0);
+    c.change(index);
+    putBytes(px, index);
+    const ino_t before = inodeOf(db);
+    Table t(folder, name);
+    t.open(OpenMode::Exclusive);
+    t.append(record);
+    t.close();
+    EXPECT_EQ(inodeOf(db) == before, c.inPlace);
+    EXPECT_TRUE(indexCoversTable(db, px));
+    EXPECT_EQ(readThroughPxlib(db).size(), records);
+}
+
 } // namespace
 
 // A change writes the blocks it touches, in the file the peers have open (the same file, not
@@ -674,30 +720,20 @@ TEST(LocalTable, ChangesInPlaceLeaveTheFormOfAWholeWrite)
 // program, or made by another writer) is rewritten whole with the table.
 TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
 {
-    // The index's header size, block size and key entry size (key bytes and three numbers).
-    const auto headerSize = [](const QByteArray& px) {
-        return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
-    };
-    const auto blockSize = [](const QByteArray& px) { return int(uchar(px[5])) * 1024; };
+    // A key entry: the key's bytes and three numbers.
     constexpr int kEntry = 40 + 6;
     constexpr int kBlockHead = 6;
-    struct Case
-    {
-        const char* label;
-        std::function<void(QByteArray&)> change;
-        bool inPlace;
+    const auto block = [](const QByteArray& px, int n) {
+        return pxHeaderSize(px) + n * pxBlockSize(px);
     };
-    const std::function<int(const QByteArray&, int)> block = [&](const QByteArray& px, int n) {
-        return headerSize(px) + n * blockSize(px);
-    };
-    const Case cases[] = {
+    const IndexCase cases[] = {
         {"as written", [](QByteArray&) {}, true},
         {"a key of the upper level",
          [&](QByteArray& px) { px[block(px, 0) + kBlockHead + kEntry + 1] ^= 1; }, false},
         {"the records of a block",
          [&](QByteArray& px) { px[block(px, 1) + kBlockHead + 40 + 3] ^= 1; }, false},
         {"the header's block count", [](QByteArray& px) { px[10] = char(px[10] + 1); }, false},
-        {"one block more", [&](QByteArray& px) { px.append(QByteArray(blockSize(px), '\0')); },
+        {"one block more", [](QByteArray& px) { px.append(QByteArray(pxBlockSize(px), '\0')); },
          false},
     };
     QTemporaryDir dir;
@@ -717,27 +753,13 @@ TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
     ASSERT_EQ(static_cast<uchar>(fileBytes(model + QStringLiteral("/GRANDE.PX"))[0x20]), 2)
         << "the index has not two levels";
     int n = 0;
-    for (const Case& c : cases) {
+    for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.label);
         const QString folder = dir.filePath(QString::number(n++));
-        QDir().mkpath(folder);
-        for (const char* file : {"GRANDE.DB", "GRANDE.PX"}) {
-            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
-                                    folder + QLatin1Char('/') + QLatin1String(file)));
-        }
-        const QString db = folder + QStringLiteral("/GRANDE.DB");
-        const QString px = folder + QStringLiteral("/GRANDE.PX");
-        QByteArray index = fileBytes(px);
-        c.change(index);
-        putBytes(px, index);
-        const ino_t before = inodeOf(db);
+        // Between two keys, mid-table.
+        appendOverChangedIndex(model, folder, QStringLiteral("GRANDE"), c,
+                               {QStringLiteral("K02001"), -1}, 2301);
         Table t(folder, QStringLiteral("GRANDE"));
-        t.open(OpenMode::Exclusive);
-        t.append({QStringLiteral("K02001"), -1}); // between two keys, mid-table
-        t.close();
-        EXPECT_EQ(inodeOf(db) == before, c.inPlace);
-        EXPECT_TRUE(indexCoversTable(db, px));
-        EXPECT_EQ(readThroughPxlib(db).size(), 2301);
         t.open();
         EXPECT_EQ(t.record(t.seek({QStringLiteral("K02001")}))[1].toInt(), -1);
     }
@@ -748,23 +770,13 @@ TEST(LocalTable, AChangeInPlaceNeedsTheIndexTheWriterMakes)
 // the whole rewrite.
 TEST(LocalTable, AChangeInPlaceChecksEveryEntryOfANumberKeyedIndex)
 {
-    const auto headerSize = [](const QByteArray& px) {
-        return int(uchar(px[2])) | (int(uchar(px[3])) << 8);
-    };
-    const auto blockSize = [](const QByteArray& px) { return int(uchar(px[5])) * 1024; };
     constexpr int kEntry = 4 + 6;
     constexpr int kBlockHead = 6;
     // Entry `i` of the index's last block (always one of the leaves).
-    const auto lastLeafEntry = [&](const QByteArray& px, int i) {
-        return px.size() - blockSize(px) + kBlockHead + i * kEntry;
+    const auto lastLeafEntry = [](const QByteArray& px, int i) {
+        return px.size() - pxBlockSize(px) + kBlockHead + i * kEntry;
     };
-    struct Case
-    {
-        const char* label;
-        std::function<void(QByteArray&)> change;
-        bool inPlace;
-    };
-    const Case cases[] = {
+    const IndexCase cases[] = {
         {"as written", [](QByteArray&) {}, true},
         {"a leaf entry's key", [&](QByteArray& px) { px[lastLeafEntry(px, 1) + 3] ^= 1; }, false},
         {"a leaf entry's block", [&](QByteArray& px) { px[lastLeafEntry(px, 0) + 5] ^= 1; },
@@ -785,28 +797,10 @@ TEST(LocalTable, AChangeInPlaceChecksEveryEntryOfANumberKeyedIndex)
         t.appendAll(rows);
     }
     int n = 0;
-    for (const Case& c : cases) {
+    for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const QString folder = dir.filePath(QString::number(n++));
-        QDir().mkpath(folder);
-        for (const char* file : {"CODICI.DB", "CODICI.PX"}) {
-            ASSERT_TRUE(QFile::copy(model + QLatin1Char('/') + QLatin1String(file),
-                                    folder + QLatin1Char('/') + QLatin1String(file)));
-        }
-        const QString db = folder + QStringLiteral("/CODICI.DB");
-        const QString px = folder + QStringLiteral("/CODICI.PX");
-        QByteArray index = fileBytes(px);
-        ASSERT_GT(headerSize(index), 0);
-        c.change(index);
-        putBytes(px, index);
-        const ino_t before = inodeOf(db);
-        Table t(folder, QStringLiteral("CODICI"));
-        t.open(OpenMode::Exclusive);
-        t.append({6001, QStringLiteral("ultimo")});
-        t.close();
-        EXPECT_EQ(inodeOf(db) == before, c.inPlace);
-        EXPECT_TRUE(indexCoversTable(db, px));
-        EXPECT_EQ(readThroughPxlib(db).size(), 3001);
+        appendOverChangedIndex(model, dir.filePath(QString::number(n++)), QStringLiteral("CODICI"),
+                               c, {6001, QStringLiteral("ultimo")}, 3001);
     }
 }
 
