@@ -592,6 +592,12 @@ bool changeFinished(const QString& folder, const QVector<UndoFile>& files)
     return true;
 }
 
+// Whether a file system of this type (statfs's f_type) keeps its files in memory.
+bool memoryFileSystem(unsigned long type)
+{
+    return type == 0x01021994 || type == 0x858458F6; // tmpfs, ramfs
+}
+
 // Whether the folder is in memory, where a write is torn at any byte (a change copied into a
 // mapping and killed midway), not at a sector as on a disk.
 bool folderInMemory(const QString& folder)
@@ -602,8 +608,7 @@ bool folderInMemory(const QString& folder)
     if (statfs(QFile::encodeName(folder).constData(), &fs) != 0) {
         return false;
     }
-    const auto type = static_cast<unsigned long>(fs.f_type);
-    return type == 0x01021994 || type == 0x858458F6; // tmpfs, ramfs
+    return memoryFileSystem(static_cast<unsigned long>(fs.f_type));
 }
 
 // Whether every sector the change was writing holds its old bytes or its new ones (in a
@@ -1935,17 +1940,15 @@ int watchFolder(const QString& folder, bool* memory)
     if (statfs(native.constData(), &fs) != 0) {
         return -1;
     }
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x01021994: // tmpfs
-    case 0x858458F6: // ramfs
+    // Only a local file system reports every change of its entries to the watch.
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    const bool localDisk = type == 0xEF53 ||     // ext2, ext3, ext4
+                           type == 0x58465342 || // xfs
+                           type == 0x9123683E || // btrfs
+                           type == 0xF2F52010;   // f2fs
+    if (memoryFileSystem(type)) {
         *memory = true;
-        break;
-    case 0xEF53:     // ext2, ext3, ext4
-    case 0x58465342: // xfs
-    case 0x9123683E: // btrfs
-    case 0xF2F52010: // f2fs
-        break;
-    default:
+    } else if (!localDisk) {
         return -1;
     }
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
