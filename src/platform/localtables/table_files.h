@@ -128,7 +128,6 @@ public:
     // Puts `l` back as it was at begin(); nothing is left to put back then.
     void revert(ParadoxLayout* l);
     void clear();
-    bool isEmpty() const { return !m_begun; }
 
 private:
     enum class Kind : quint8 { KeyInserted, KeyRemoved, KeyReplaced, CountSet, BlockInserted };
