@@ -813,6 +813,86 @@ void releaseBusGuard()
     }
 }
 
+// --- a folder watch that tells ------------------------------------------------------------
+//
+// Held alone in a folder in memory, a change makes no system call but the read of its folder
+// watch, which costs this machine as much as the rest of the change. There the watch tells
+// instead of being asked: its descriptor raises SIGIO when it reports an entry, the handler
+// counts it, and a change reads the watch only when the count has moved since its last read.
+// The signal is raised by the call that made the entry, so a change sees it as soon as it
+// would have seen the entry by reading. The handler is there only while such a watch is open,
+// and hands the signal on to the one that was there before.
+
+std::atomic<unsigned> folderSignals{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+std::mutex ioMutex;
+int ioUsers = 0; // watches that tell
+struct sigaction ioBefore
+{
+};
+
+void onFolderSignal(int signal, siginfo_t* info, void* context)
+{
+    folderSignals.fetch_add(1, std::memory_order_release);
+    if ((ioBefore.sa_flags & SA_SIGINFO) != 0) {
+        if (ioBefore.sa_sigaction != nullptr) {
+            ioBefore.sa_sigaction(signal, info, context);
+        }
+    } else if (ioBefore.sa_handler != SIG_DFL && ioBefore.sa_handler != SIG_IGN) {
+        ioBefore.sa_handler(signal);
+    }
+}
+
+// False where the signal would not reach us (blocked in this thread): the watch is then read
+// at every change.
+bool holdFolderSignal()
+{
+    sigset_t blocked;
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) != 0) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(ioMutex);
+    if (ioUsers == 0) {
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = onFolderSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(SIGIO, &action, &ioBefore) != 0) {
+            return false;
+        }
+        // Our own handler still there (put back over another copy of this code's by that
+        // copy): it is not handed the signal again, or it would hand it to itself forever.
+        if ((ioBefore.sa_flags & SA_SIGINFO) != 0 && ioBefore.sa_sigaction == onFolderSignal) {
+            ioBefore.sa_flags = 0;
+            ioBefore.sa_handler = SIG_DFL;
+        }
+    }
+    ++ioUsers;
+    return true;
+}
+
+void releaseFolderSignal()
+{
+    const std::lock_guard<std::mutex> lock(ioMutex);
+    if (--ioUsers == 0) {
+        struct sigaction now
+        {
+        };
+        if (sigaction(SIGIO, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
+            now.sa_sigaction == onFolderSignal) {
+            // A signal from a watch just closed may still be on its way: where the program had
+            // no handler of its own it is ignored, not left to end the program.
+            struct sigaction back = ioBefore;
+            if ((back.sa_flags & SA_SIGINFO) == 0 && back.sa_handler == SIG_DFL) {
+                back.sa_handler = SIG_IGN;
+            }
+            sigaction(SIGIO, &back, nullptr);
+        }
+    }
+}
+
 // A table file mapped for writing, in a folder in memory: a change copies its bytes there
 // instead of writing them with a call. `fd` is a descriptor of its own, so that the file's
 // time can be set when the mapping is given up, whatever became of the one it was made from.
@@ -862,10 +942,12 @@ struct Kept
     FileMap maps[2];
     int watchFd = -1; // inotify on the folder: entries made, removed or renamed
     bool watchTried = false;
-    bool seen = false;      // the folder looked at, and no entry changed since
-    bool mapUndo = false;   // the undo file is mapped: in a folder in memory
-    bool memory = false;    // the folder is in memory: a sync has nothing to write
-    bool exclusive = false; // held alone: nobody of ours writes the files meanwhile
+    bool watchTells = false; // the watch raises SIGIO: read only when `folderSignals` moved
+    unsigned toldAt = 0;     // `folderSignals` before the watch's last read
+    bool seen = false;       // the folder looked at, and no entry changed since
+    bool mapUndo = false;    // the undo file is mapped: in a folder in memory
+    bool memory = false;     // the folder is in memory: a sync has nothing to write
+    bool exclusive = false;  // held alone: nobody of ours writes the files meanwhile
     // The names of the files a change writes, as the undo file states them, by their number.
     QString names[2];
     QByteArray utf8Names[2];
@@ -881,6 +963,9 @@ struct Kept
             if (fd >= 0) {
                 ::close(fd);
             }
+        }
+        if (watchTells) {
+            releaseFolderSignal();
         }
     }
     // The index's descriptor is given up, and with it the files' mappings: whoever calls this
@@ -1930,8 +2015,9 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
 
 // A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
 // system that may be changed from another machine, whose changes no watch reports. `memory`
-// tells whether the folder is in memory.
-int watchFolder(const QString& folder, bool* memory)
+// tells whether the folder is in memory; there, when `tells` is given, the watch raises
+// SIGIO as it reports an entry if it can, and `*tells` says whether it does.
+int watchFolder(const QString& folder, bool* memory, bool* tells = nullptr)
 {
     struct statfs fs
     {
@@ -1955,10 +2041,23 @@ int watchFolder(const QString& folder, bool* memory)
     if (fd < 0) {
         return -1;
     }
+    // Told before the watch is set, so that no entry it reports goes without a signal.
+    if (tells != nullptr && *memory && holdFolderSignal()) {
+        const int flags = fcntl(fd, F_GETFL);
+        *tells = fcntl(fd, F_SETOWN, getpid()) == 0 && flags >= 0 &&
+                 fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+        if (!*tells) {
+            releaseFolderSignal();
+        }
+    }
     if (inotify_add_watch(fd, native.constData(),
                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                               IN_MOVE_SELF | IN_ONLYDIR) < 0) {
         ::close(fd);
+        if (tells != nullptr && *tells) {
+            *tells = false;
+            releaseFolderSignal();
+        }
         return -1;
     }
     return fd;
@@ -1966,11 +2065,14 @@ int watchFolder(const QString& folder, bool* memory)
 
 // The opening's one attempt at a watch on its folder, which also tells how the undo file is
 // written: mapped in a folder in memory; on disk a mapped undo file is slower to sync (msync)
-// than one written and synced.
+// than one written and synced. Held alone in memory, where a change makes no other call, the
+// watch tells.
 void startWatch(Kept& k, const QString& folder)
 {
     k.watchTried = true;
-    k.watchFd = watchFolder(folder, &k.memory);
+    // Counted before the watch is set: whatever it reports moves the count past this.
+    k.toldAt = folderSignals.load(std::memory_order_acquire);
+    k.watchFd = watchFolder(folder, &k.memory, k.exclusive ? &k.watchTells : nullptr);
     k.mapUndo = k.memory;
 }
 
@@ -2938,13 +3040,18 @@ bool Table::beginChange(const QString& shown)
     // system a watch on it tells (set before the look, so nothing made after it goes
     // unseen); elsewhere, where another machine's changes are not reported, at every change.
     if (k.watchFd >= 0) {
-        char events[4096];
-        ssize_t n = 0;
-        while ((n = ::read(k.watchFd, events, sizeof events)) > 0) {
-            k.seen = false;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            k.seen = false;
+        // A watch that tells is read only when it has told something since its last read.
+        const unsigned told = k.watchTells ? folderSignals.load(std::memory_order_acquire) : 0;
+        if (!k.watchTells || told != k.toldAt) {
+            k.toldAt = told;
+            char events[4096];
+            ssize_t n = 0;
+            while ((n = ::read(k.watchFd, events, sizeof events)) > 0) {
+                k.seen = false;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                k.seen = false;
+            }
         }
     } else if (!k.watchTried) {
         startWatch(k, m_folder);

@@ -16,6 +16,7 @@ extern "C" {
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -434,10 +435,57 @@ TEST(LocalTable, ParadoxLockFilesBesideTheTableKeepItUnwritten)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
+namespace {
+
+// A folder on disk, or in memory (/dev/shm).
+QString scratchTemplate(bool inMemory)
+{
+    return (inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+           QStringLiteral("/velmo-test-XXXXXX");
+}
+
+// Blocks a signal in this thread while it lives.
+class SignalBlocked
+{
+public:
+    explicit SignalBlocked(int signal)
+    {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        pthread_sigmask(SIG_BLOCK, &one, &m_before);
+    }
+    ~SignalBlocked() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalBlocked(const SignalBlocked&) = delete;
+    SignalBlocked& operator=(const SignalBlocked&) = delete;
+
+private:
+    sigset_t m_before{};
+};
+
+struct BesideFolder
+{
+    const char* label;
+    bool inMemory;
+    bool sigioBlocked; // the watch cannot tell: it is read at every change
+};
+
+void PrintTo(const BesideFolder& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LocalTableBeside : public ::testing::TestWithParam<BesideFolder>
+{
+};
+
+} // namespace
+
 // An exclusive opening looks at what lies beside the table; what appears there afterwards,
 // or a secondary index it found, still stops the first change, and the change goes through
-// once the file is gone.
-TEST(LocalTable, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
+// once the file is gone. In memory the folder's watch tells of new entries by a signal, or,
+// where the signal is blocked, is read.
+TEST_P(LocalTableBeside, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
 {
     struct Case
     {
@@ -449,7 +497,12 @@ TEST(LocalTable, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
                           {"PARADOX.LCK", false, Error::Kind::Busy},
                           {"PCONTI.X02", false, Error::Kind::Refused},
                           {"pconti.y02", true, Error::Kind::Refused}};
-    QTemporaryDir dir;
+    std::optional<SignalBlocked> blocked;
+    if (GetParam().sigioBlocked) {
+        blocked.emplace(SIGIO);
+    }
+    QTemporaryDir dir(scratchTemplate(GetParam().inMemory));
+    ASSERT_TRUE(dir.isValid());
     Table t(dir.path(), QStringLiteral("PCONTI"));
     t.create(clientFields(false), 1);
     t.open(OpenMode::Exclusive);
@@ -484,6 +537,14 @@ TEST(LocalTable, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
     EXPECT_LT(t.seek({3}), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Folders, LocalTableBeside,
+                         ::testing::Values(BesideFolder{"OnDisk", false, false},
+                                           BesideFolder{"InMemory", true, false},
+                                           BesideFolder{"InMemorySigioBlocked", true, true}),
+                         [](const ::testing::TestParamInfo<BesideFolder>& info) {
+                             return std::string(info.param.label);
+                         });
+
 namespace {
 
 struct KillCase
@@ -494,13 +555,6 @@ struct KillCase
     int earlier = 0;       // records an earlier change of the same opening put in, in one batch
     bool inMemory = false; // the table in a folder in memory, where nothing is synced
 };
-
-// A folder on disk, or in memory (/dev/shm).
-QString scratchTemplate(bool inMemory)
-{
-    return (inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
-           QStringLiteral("/velmo-test-XXXXXX");
-}
 
 void PrintTo(const KillCase& c, std::ostream* os)
 {
@@ -1185,6 +1239,48 @@ TEST(LocalTable, ABusErrorOutsideTheMappedCopiesGoesToTheProgramsHandler)
     };
     ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
     EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countBus);
+}
+
+volatile sig_atomic_t ioSeen = 0;
+
+void countIo(int)
+{
+    ioSeen = ioSeen + 1;
+}
+
+// While a table is held alone in memory its folder's watch raises SIGIO: the program's own
+// handler still gets every one, and has its place back when the table closes.
+TEST(LocalTable, TheFolderWatchsSignalStillReachesTheProgramsHandler)
+{
+    QTemporaryDir dir(scratchTemplate(true));
+    ASSERT_TRUE(dir.isValid());
+    fillAccounts(dir.path(), QStringLiteral("CONTI"));
+    struct sigaction mine
+    {
+    };
+    struct sigaction before
+    {
+    };
+    mine.sa_handler = countIo;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGIO, &mine, &before), 0);
+    ioSeen = 0;
+    {
+        Table t(dir.path(), QStringLiteral("CONTI"));
+        t.open(OpenMode::Exclusive);
+        t.append({2001, QStringLiteral("mappato")});
+        putBytes(dir.filePath(QStringLiteral("ALTRO.DAT")), "x"); // an entry the watch reports
+        EXPECT_GE(ioSeen, 1);
+        ioSeen = 0;
+        raise(SIGIO);
+        EXPECT_EQ(ioSeen, 1);
+        t.append({2002, QStringLiteral("ancora")}); // the watch is read: nothing beside it
+    }
+    struct sigaction now
+    {
+    };
+    ASSERT_EQ(sigaction(SIGIO, &before, &now), 0);
+    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == countIo);
 }
 
 // The undo files earlier versions of this program left: the first kind with its old bytes
