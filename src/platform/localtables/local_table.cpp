@@ -742,12 +742,110 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
+// --- handlers of ours, there while needed ------------------------------------------------
+//
+// A handler of ours for one signal is put in by the first `hold` and taken out by the last
+// `release`, which puts back the one that was there before unless the program has put another
+// over ours meanwhile: a library of ours may be unloaded later. What ours does not take it
+// hands on to the one that was there before.
+
+class HeldHandler
+{
+public:
+    using Handler = void (*)(int, siginfo_t*, void*);
+
+    constexpr HeldHandler(int signal, Handler handler, int flags)
+        : m_signal(signal), m_handler(handler), m_flags(flags)
+    {
+    }
+
+    // False where it could not be put in.
+    bool hold()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_users == 0) {
+            struct sigaction action
+            {
+            };
+            action.sa_sigaction = m_handler;
+            action.sa_flags = SA_SIGINFO | m_flags;
+            sigemptyset(&action.sa_mask);
+            if (sigaction(m_signal, &action, &m_before) != 0) {
+                return false;
+            }
+            // Ours still there (put back over another copy of this code's by that copy): it is
+            // not handed the signal again, or it would hand it to itself forever.
+            if ((m_before.sa_flags & SA_SIGINFO) != 0 && m_before.sa_sigaction == m_handler) {
+                m_before.sa_flags = 0;
+                m_before.sa_handler = SIG_DFL;
+            }
+        }
+        ++m_users;
+        return true;
+    }
+
+    // `quiet`: where the program had no handler of its own, the signal is ignored from then
+    // on instead of going back to its default, since one may still be on its way to ours.
+    void release(bool quiet)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_users == 0) {
+            struct sigaction now
+            {
+            };
+            if (sigaction(m_signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
+                now.sa_sigaction == m_handler) {
+                struct sigaction back = m_before;
+                if (quiet && (back.sa_flags & SA_SIGINFO) == 0 && back.sa_handler == SIG_DFL) {
+                    back.sa_handler = SIG_IGN;
+                }
+                sigaction(m_signal, &back, nullptr);
+            }
+        }
+    }
+
+    // The signal to the handler that was there before ours; false when there was none.
+    bool handOn(int signal, siginfo_t* info, void* context) const
+    {
+        if ((m_before.sa_flags & SA_SIGINFO) != 0) {
+            if (m_before.sa_sigaction == nullptr) {
+                return false;
+            }
+            m_before.sa_sigaction(signal, info, context);
+            return true;
+        }
+        if (m_before.sa_handler == SIG_DFL || m_before.sa_handler == SIG_IGN) {
+            return false;
+        }
+        m_before.sa_handler(signal);
+        return true;
+    }
+
+    // What would have happened without ours, for a signal nobody took: the one before is put
+    // back and the signal raised again.
+    void raiseAsBefore(int signal) const
+    {
+        sigaction(m_signal, &m_before, nullptr);
+        raise(signal);
+    }
+
+private:
+    const int m_signal;
+    const Handler m_handler;
+    const int m_flags;
+    std::mutex m_mutex;
+    int m_users = 0;
+    struct sigaction m_before
+    {
+    };
+};
+
 // --- copies into a mapped file ---------------------------------------------------------
 //
 // A copy into the mapping of a file that a program ignoring the locks has shortened meets a
 // page that is no longer there (SIGBUS). A guarded copy ends there instead of the program,
 // and its change is refused; a fault anywhere else goes to the handler that was there before.
-// The handler is there only while a file is mapped: a library of ours may be unloaded later.
+// The handler is there only while a file is mapped.
 
 struct MapGuard
 {
@@ -757,11 +855,12 @@ struct MapGuard
 };
 
 thread_local MapGuard* volatile guardedCopy = nullptr;
-std::mutex busMutex;
-int busUsers = 0; // files mapped
-struct sigaction busBefore
-{
-};
+
+void onBusError(int signal, siginfo_t* info, void* context);
+
+// Not blocked while handled: the copy is left with siglongjmp, which does not put the signal
+// mask back (a system call at every copy).
+HeldHandler busHandler(SIGBUS, onBusError, SA_NODEFER); // held by each file mapped
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
@@ -771,45 +870,8 @@ void onBusError(int signal, siginfo_t* info, void* context)
         guardedCopy = nullptr;
         siglongjmp(guard->env, 1);
     }
-    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction != nullptr) {
-        busBefore.sa_sigaction(signal, info, context);
-    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
-        busBefore.sa_handler(signal);
-    } else {
-        // What would have happened without us: the program ends.
-        sigaction(SIGBUS, &busBefore, nullptr);
-        raise(signal);
-    }
-}
-
-void holdBusGuard()
-{
-    const std::lock_guard<std::mutex> lock(busMutex);
-    if (busUsers++ == 0) {
-        struct sigaction action
-        {
-        };
-        action.sa_sigaction = onBusError;
-        // Not blocked while handled: the copy is left with siglongjmp, which does not put the
-        // signal mask back (a system call at every copy).
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, &busBefore);
-    }
-}
-
-void releaseBusGuard()
-{
-    const std::lock_guard<std::mutex> lock(busMutex);
-    if (--busUsers == 0) {
-        struct sigaction now
-        {
-        };
-        // Put back only when nobody put another handler over ours since.
-        if (sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
-            now.sa_sigaction == onBusError) {
-            sigaction(SIGBUS, &busBefore, nullptr);
-        }
+    if (!busHandler.handOn(signal, info, context)) {
+        busHandler.raiseAsBefore(signal); // the program ends
     }
 }
 
@@ -820,27 +882,19 @@ void releaseBusGuard()
 // instead of being asked: its descriptor raises SIGIO when it reports an entry, the handler
 // counts it, and a change reads the watch only when the count has moved since its last read.
 // The signal is raised by the call that made the entry, so a change sees it as soon as it
-// would have seen the entry by reading. The handler is there only while such a watch is open,
-// and hands the signal on to the one that was there before.
+// would have seen the entry by reading. The handler is there only while such a watch is open.
 
 std::atomic<unsigned> folderSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
-std::mutex ioMutex;
-int ioUsers = 0; // watches that tell
-struct sigaction ioBefore
-{
-};
+
+void onFolderSignal(int signal, siginfo_t* info, void* context);
+
+HeldHandler ioHandler(SIGIO, onFolderSignal, SA_RESTART); // held by each watch that tells
 
 void onFolderSignal(int signal, siginfo_t* info, void* context)
 {
     folderSignals.fetch_add(1, std::memory_order_release);
-    if ((ioBefore.sa_flags & SA_SIGINFO) != 0) {
-        if (ioBefore.sa_sigaction != nullptr) {
-            ioBefore.sa_sigaction(signal, info, context);
-        }
-    } else if (ioBefore.sa_handler != SIG_DFL && ioBefore.sa_handler != SIG_IGN) {
-        ioBefore.sa_handler(signal);
-    }
+    ioHandler.handOn(signal, info, context);
 }
 
 // False where the signal would not reach us (blocked in this thread): the watch is then read
@@ -851,46 +905,14 @@ bool holdFolderSignal()
     if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) != 0) {
         return false;
     }
-    const std::lock_guard<std::mutex> lock(ioMutex);
-    if (ioUsers == 0) {
-        struct sigaction action
-        {
-        };
-        action.sa_sigaction = onFolderSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        if (sigaction(SIGIO, &action, &ioBefore) != 0) {
-            return false;
-        }
-        // Our own handler still there (put back over another copy of this code's by that
-        // copy): it is not handed the signal again, or it would hand it to itself forever.
-        if ((ioBefore.sa_flags & SA_SIGINFO) != 0 && ioBefore.sa_sigaction == onFolderSignal) {
-            ioBefore.sa_flags = 0;
-            ioBefore.sa_handler = SIG_DFL;
-        }
-    }
-    ++ioUsers;
-    return true;
+    return ioHandler.hold();
 }
 
+// A signal from the watch just closed may still be on its way: where the program had no
+// handler of its own it is then ignored, not left to end the program.
 void releaseFolderSignal()
 {
-    const std::lock_guard<std::mutex> lock(ioMutex);
-    if (--ioUsers == 0) {
-        struct sigaction now
-        {
-        };
-        if (sigaction(SIGIO, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
-            now.sa_sigaction == onFolderSignal) {
-            // A signal from a watch just closed may still be on its way: where the program had
-            // no handler of its own it is ignored, not left to end the program.
-            struct sigaction back = ioBefore;
-            if ((back.sa_flags & SA_SIGINFO) == 0 && back.sa_handler == SIG_DFL) {
-                back.sa_handler = SIG_IGN;
-            }
-            sigaction(SIGIO, &back, nullptr);
-        }
-    }
+    ioHandler.release(true);
 }
 
 // A table file mapped for writing, in a folder in memory: a change copies its bytes there
@@ -910,7 +932,7 @@ struct FileMap
             munmap(map, static_cast<size_t>(mapped));
         }
         if (fd >= 0) {
-            releaseBusGuard();
+            busHandler.release(false);
             // Copies into a mapping move the file's time at the first touch of a page at
             // most: a peer that looks at it sees the changes of the opening once the
             // mapping is given up.
@@ -1156,7 +1178,12 @@ bool mapFile(Kept& k, int file, int fd, qint64 size)
         if (m.fd < 0) {
             return false;
         }
-        holdBusGuard();
+        // Without the guard a file shortened behind us would end the program: it is written.
+        if (!busHandler.hold()) {
+            ::close(m.fd);
+            m.fd = -1;
+            return false;
+        }
         m.source = fd;
     }
     void* map = mapShared(m.map, m.mapped, length, m.fd);
