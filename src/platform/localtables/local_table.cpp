@@ -2042,9 +2042,9 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
 
 // A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
 // system that may be changed from another machine, whose changes no watch reports. `memory`
-// tells whether the folder is in memory; there, when `tells` is given, the watch raises
+// tells whether the folder is in memory; there, when `tells` is not null, the watch raises
 // SIGIO as it reports an entry if it can, and `*tells` says whether it does.
-int watchFolder(const QString& folder, bool* memory, bool* tells = nullptr)
+int watchFolder(const QString& folder, bool* memory, bool* tells)
 {
     struct statfs fs
     {

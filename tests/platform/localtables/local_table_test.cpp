@@ -1202,12 +1202,74 @@ TEST(LocalTable, AFileShortenedBehindAMappedOpeningRefusesTheChange)
     EXPECT_EQ(readThroughPxlib(dbPath).size(), 503);
 }
 
-volatile sig_atomic_t busSeen = 0;
+// What reached the program's own handlers, by signal.
+volatile sig_atomic_t seenBySignal[NSIG] = {};
 
-void countBus(int, siginfo_t*, void*)
+void countSignal(int signal)
 {
-    busSeen = busSeen + 1;
+    seenBySignal[signal] = seenBySignal[signal] + 1;
 }
+
+void countSignalWithInfo(int signal, siginfo_t*, void*)
+{
+    countSignal(signal);
+}
+
+// The program's own counting handler for `signal` while it lives, with or without the
+// signal's details; `stillInPlace` puts back the one before and tells whether ours was the
+// one it found.
+class ProgramsHandler
+{
+public:
+    ProgramsHandler(int signal, bool withInfo) : m_signal(signal), m_withInfo(withInfo)
+    {
+        struct sigaction mine
+        {
+        };
+        if (withInfo) {
+            mine.sa_sigaction = countSignalWithInfo;
+            mine.sa_flags = SA_SIGINFO;
+        } else {
+            mine.sa_handler = countSignal;
+        }
+        sigemptyset(&mine.sa_mask);
+        m_put = sigaction(signal, &mine, &m_before) == 0;
+        seenBySignal[signal] = 0;
+    }
+    ~ProgramsHandler()
+    {
+        if (m_put) {
+            sigaction(m_signal, &m_before, nullptr);
+        }
+    }
+    ProgramsHandler(const ProgramsHandler&) = delete;
+    ProgramsHandler& operator=(const ProgramsHandler&) = delete;
+
+    bool put() const { return m_put; }
+    int seen() const { return seenBySignal[m_signal]; }
+    void forget() { seenBySignal[m_signal] = 0; }
+    bool stillInPlace()
+    {
+        struct sigaction now
+        {
+        };
+        if (sigaction(m_signal, &m_before, &now) != 0) {
+            return false;
+        }
+        m_put = false;
+        return m_withInfo
+                   ? (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countSignalWithInfo
+                   : (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == countSignal;
+    }
+
+private:
+    const int m_signal;
+    const bool m_withInfo;
+    bool m_put = false;
+    struct sigaction m_before
+    {
+    };
+};
 
 // While a table's files are mapped, a bus error that no copy of ours meets goes to the
 // handler the program had; once the files are let go, that handler is the program's again.
@@ -1216,36 +1278,16 @@ TEST(LocalTable, ABusErrorOutsideTheMappedCopiesGoesToTheProgramsHandler)
     QTemporaryDir dir(scratchTemplate(true));
     ASSERT_TRUE(dir.isValid());
     fillAccounts(dir.path(), QStringLiteral("CONTI"));
-    struct sigaction mine
-    {
-    };
-    struct sigaction before
-    {
-    };
-    mine.sa_sigaction = countBus;
-    mine.sa_flags = SA_SIGINFO;
-    sigemptyset(&mine.sa_mask);
-    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
-    busSeen = 0;
+    ProgramsHandler program(SIGBUS, true);
+    ASSERT_TRUE(program.put());
     {
         Table t(dir.path(), QStringLiteral("CONTI"));
         t.open(OpenMode::Exclusive);
         t.append({2001, QStringLiteral("mappato")});
         raise(SIGBUS);
-        EXPECT_EQ(busSeen, 1);
+        EXPECT_EQ(program.seen(), 1);
     }
-    struct sigaction now
-    {
-    };
-    ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
-    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countBus);
-}
-
-volatile sig_atomic_t ioSeen = 0;
-
-void countIo(int)
-{
-    ioSeen = ioSeen + 1;
+    EXPECT_TRUE(program.stillInPlace());
 }
 
 // While a table is held alone in memory its folder's watch raises SIGIO: the program's own
@@ -1255,32 +1297,20 @@ TEST(LocalTable, TheFolderWatchsSignalStillReachesTheProgramsHandler)
     QTemporaryDir dir(scratchTemplate(true));
     ASSERT_TRUE(dir.isValid());
     fillAccounts(dir.path(), QStringLiteral("CONTI"));
-    struct sigaction mine
-    {
-    };
-    struct sigaction before
-    {
-    };
-    mine.sa_handler = countIo;
-    sigemptyset(&mine.sa_mask);
-    ASSERT_EQ(sigaction(SIGIO, &mine, &before), 0);
-    ioSeen = 0;
+    ProgramsHandler program(SIGIO, false);
+    ASSERT_TRUE(program.put());
     {
         Table t(dir.path(), QStringLiteral("CONTI"));
         t.open(OpenMode::Exclusive);
         t.append({2001, QStringLiteral("mappato")});
         putBytes(dir.filePath(QStringLiteral("ALTRO.DAT")), "x"); // an entry the watch reports
-        EXPECT_GE(ioSeen, 1);
-        ioSeen = 0;
+        EXPECT_GE(program.seen(), 1);
+        program.forget();
         raise(SIGIO);
-        EXPECT_EQ(ioSeen, 1);
+        EXPECT_EQ(program.seen(), 1);
         t.append({2002, QStringLiteral("ancora")}); // the watch is read: nothing beside it
     }
-    struct sigaction now
-    {
-    };
-    ASSERT_EQ(sigaction(SIGIO, &before, &now), 0);
-    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == countIo);
+    EXPECT_TRUE(program.stillInPlace());
 }
 
 // The undo files earlier versions of this program left: the first kind with its old bytes
