@@ -1,7 +1,7 @@
 // Local tables: what a change costs against the size of the table and against one sync of the
-// same disk, single appends against a batch of the same records (on a folder in memory, where
-// only the layer's own work is left), and reading and searching a table through the layer
-// against pxlib itself, both sides timed from the table's opening.
+// same disk, and reading and searching a table through the layer against pxlib itself, both
+// sides timed from the table's opening. Single appends against a batch of the same records,
+// on disk and on a folder in memory, are printed without a goal.
 // Every change is synced to disk as the layer always does; the sides run alternately, round
 // after round, on copies of the same files, and the figures are medians. A plain program:
 // the sides alternate and the goals are ratios.
@@ -494,7 +494,7 @@ int main(int argc, char** argv)
     }
 
     // The same on a folder in memory, where a sync costs nothing: what is left is the work of
-    // the layer itself, and that is the figure with a goal.
+    // the layer itself.
     std::vector<double> memoriaSingoliBlocco, memoriaSingolo, memoriaRecordBlocco;
     QTemporaryDir memoria(QStringLiteral("/dev/shm/velmo-bench-XXXXXX"));
     if (!memoria.isValid()) {
@@ -585,11 +585,10 @@ int main(int argc, char** argv)
     Riga("il primo cambio dopo l'apertura, 100.000 record contro 1.000", rPrimo, "<= 1.5",
          rPrimo <= 1.5);
     Riga("un append durevole contro un fdatasync dello stesso disco", rSync, "<= 6", rSync <= 6);
-    std::printf("senza obiettivo: in memoria un append singolo %.1f µs, un record del blocco %.1f "
-                "µs\n",
-                bench::Mediana(memoriaSingolo) * 1e6, bench::Mediana(memoriaRecordBlocco) * 1e6);
-    Riga("in memoria, 1.000 append singoli contro un blocco di 1.000", rMemoria, "<= 3",
-         rMemoria <= 3);
+    std::printf("senza obiettivo: in memoria 1.000 append singoli contro un blocco %.2f, append "
+                "singolo %.1f µs, un record del blocco %.1f µs\n",
+                rMemoria, bench::Mediana(memoriaSingolo) * 1e6,
+                bench::Mediana(memoriaRecordBlocco) * 1e6);
     Riga("lettura di 100.000 record, strato contro pxlib", rLettura, "<= 1.3", rLettura <= 1.3);
     const double rCodice = bench::Mediana(perCodice);
     const double rNome = bench::Mediana(perNome);

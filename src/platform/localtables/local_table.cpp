@@ -11,19 +11,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
-#include <mutex>
 #include <numeric>
 #include <strings.h>
 #include <sys/inotify.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/vfs.h>
@@ -365,13 +361,8 @@ void writeCommit(const QString& staging, const Commit& commit, const QString& sh
 //
 // Of each block only the bytes that differ from what the file holds are written and kept in
 // the undo file (a record count, a block's length, the record itself), not the whole block.
-// In a folder in memory the undo file is written through a mapping kept with the opening,
-// and nothing is synced at all. There a table held exclusive also has its data file and
-// index mapped: what a change writes within their lengths is copied in without a call (only
-// a new block past the end is written). Such copies move a file's time at the first touch
-// of a page at most, so the time is set when the opening lets the mapping go (closed, refreshed,
-// or the table written whole); a peer that looks at the time meanwhile could not take the table
-// anyway.
+// In a folder in memory nothing is synced at all: a kill leaves what was written in the
+// files, and a power loss takes the whole folder.
 
 QString undoPath(const QString& folder, const QString& tableFile)
 {
@@ -598,8 +589,8 @@ bool memoryFileSystem(unsigned long type)
     return type == 0x01021994 || type == 0x858458F6; // tmpfs, ramfs
 }
 
-// Whether the folder is in memory, where a write is torn at any byte (a change copied into a
-// mapping and killed midway), not at a sector as on a disk.
+// Whether the folder is in memory, where an interrupted change is not cut at a disk's
+// sectors: the one a kill stopped may have reached any byte.
 bool folderInMemory(const QString& folder)
 {
     struct statfs fs
@@ -742,209 +733,6 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
-// --- handlers of ours, there while needed ------------------------------------------------
-//
-// A handler of ours for one signal is put in by the first `hold` and taken out by the last
-// `release`, which puts back the one that was there before unless the program has put another
-// over ours meanwhile: a library of ours may be unloaded later. What ours does not take it
-// hands on to the one that was there before.
-
-class HeldHandler
-{
-public:
-    using Handler = void (*)(int, siginfo_t*, void*);
-
-    constexpr HeldHandler(int signal, Handler handler, int flags)
-        : m_signal(signal), m_handler(handler), m_flags(flags)
-    {
-    }
-
-    // False where it could not be put in.
-    bool hold()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_users == 0) {
-            struct sigaction action
-            {
-            };
-            action.sa_sigaction = m_handler;
-            action.sa_flags = SA_SIGINFO | m_flags;
-            sigemptyset(&action.sa_mask);
-            if (sigaction(m_signal, &action, &m_before) != 0) {
-                return false;
-            }
-            // Ours still there (put back over another copy of this code's by that copy): it is
-            // not handed the signal again, or it would hand it to itself forever.
-            if ((m_before.sa_flags & SA_SIGINFO) != 0 && m_before.sa_sigaction == m_handler) {
-                m_before.sa_flags = 0;
-                m_before.sa_handler = SIG_DFL;
-            }
-        }
-        ++m_users;
-        return true;
-    }
-
-    // `quiet`: where the program had no handler of its own, the signal is ignored from then
-    // on instead of going back to its default, since one may still be on its way to ours.
-    void release(bool quiet)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (--m_users == 0) {
-            struct sigaction now
-            {
-            };
-            if (sigaction(m_signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
-                now.sa_sigaction == m_handler) {
-                struct sigaction back = m_before;
-                if (quiet && (back.sa_flags & SA_SIGINFO) == 0 && back.sa_handler == SIG_DFL) {
-                    back.sa_handler = SIG_IGN;
-                }
-                sigaction(m_signal, &back, nullptr);
-            }
-        }
-    }
-
-    // The signal to the handler that was there before ours; false when there was none.
-    bool handOn(int signal, siginfo_t* info, void* context) const
-    {
-        if ((m_before.sa_flags & SA_SIGINFO) != 0) {
-            if (m_before.sa_sigaction == nullptr) {
-                return false;
-            }
-            m_before.sa_sigaction(signal, info, context);
-            return true;
-        }
-        if (m_before.sa_handler == SIG_DFL || m_before.sa_handler == SIG_IGN) {
-            return false;
-        }
-        m_before.sa_handler(signal);
-        return true;
-    }
-
-    // What would have happened without ours, for a signal nobody took: the one before is put
-    // back and the signal raised again.
-    void raiseAsBefore(int signal) const
-    {
-        sigaction(m_signal, &m_before, nullptr);
-        raise(signal);
-    }
-
-private:
-    const int m_signal;
-    const Handler m_handler;
-    const int m_flags;
-    std::mutex m_mutex;
-    int m_users = 0;
-    struct sigaction m_before
-    {
-    };
-};
-
-// --- copies into a mapped file ---------------------------------------------------------
-//
-// A copy into the mapping of a file that a program ignoring the locks has shortened meets a
-// page that is no longer there (SIGBUS). A guarded copy ends there instead of the program,
-// and its change is refused; a fault anywhere else goes to the handler that was there before.
-// The handler is there only while a file is mapped.
-
-struct MapGuard
-{
-    sigjmp_buf env;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-};
-
-thread_local MapGuard* volatile guardedCopy = nullptr;
-
-void onBusError(int signal, siginfo_t* info, void* context);
-
-// Not blocked while handled: the copy is left with siglongjmp, which does not put the signal
-// mask back (a system call at every copy).
-HeldHandler busHandler(SIGBUS, onBusError, SA_NODEFER); // held by each file mapped
-
-void onBusError(int signal, siginfo_t* info, void* context)
-{
-    MapGuard* const guard = guardedCopy;
-    const char* at = static_cast<const char*>(info->si_addr);
-    if (guard != nullptr && at >= guard->begin && at < guard->end) {
-        guardedCopy = nullptr;
-        siglongjmp(guard->env, 1);
-    }
-    if (!busHandler.handOn(signal, info, context)) {
-        busHandler.raiseAsBefore(signal); // the program ends
-    }
-}
-
-// --- a folder watch that tells ------------------------------------------------------------
-//
-// Held alone in a folder in memory, a change makes no system call but the read of its folder
-// watch, which costs this machine as much as the rest of the change. There the watch tells
-// instead of being asked: its descriptor raises SIGIO when it reports an entry, the handler
-// counts it, and a change reads the watch only when the count has moved since its last read.
-// The signal is raised by the call that made the entry, so a change sees it as soon as it
-// would have seen the entry by reading. The handler is there only while such a watch is open.
-
-std::atomic<unsigned> folderSignals{0};
-static_assert(std::atomic<unsigned>::is_always_lock_free);
-
-void onFolderSignal(int signal, siginfo_t* info, void* context);
-
-HeldHandler ioHandler(SIGIO, onFolderSignal, SA_RESTART); // held by each watch that tells
-
-void onFolderSignal(int signal, siginfo_t* info, void* context)
-{
-    folderSignals.fetch_add(1, std::memory_order_release);
-    ioHandler.handOn(signal, info, context);
-}
-
-// False where the signal would not reach us (blocked in this thread): the watch is then read
-// at every change.
-bool holdFolderSignal()
-{
-    sigset_t blocked;
-    if (pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) != 0) {
-        return false;
-    }
-    return ioHandler.hold();
-}
-
-// A signal from the watch just closed may still be on its way: where the program had no
-// handler of its own it is then ignored, not left to end the program.
-void releaseFolderSignal()
-{
-    ioHandler.release(true);
-}
-
-// A table file mapped for writing, in a folder in memory: a change copies its bytes there
-// instead of writing them with a call. `fd` is a descriptor of its own, so that the file's
-// time can be set when the mapping is given up, whatever became of the one it was made from.
-struct FileMap
-{
-    int source = -1; // the descriptor the changes name the file by
-    int fd = -1;
-    char* map = nullptr;
-    qint64 mapped = 0;
-    bool written = false; // a change was copied in: the file's time is to be set
-
-    void drop()
-    {
-        if (map != nullptr) {
-            munmap(map, static_cast<size_t>(mapped));
-        }
-        if (fd >= 0) {
-            busHandler.release(false);
-            // Copies into a mapping move the file's time at the first touch of a page at
-            // most: a peer that looks at it sees the changes of the opening once the
-            // mapping is given up.
-            if (written) {
-                futimens(fd, nullptr);
-            }
-            ::close(fd);
-        }
-        *this = FileMap();
-    }
-};
-
 // What an opened table keeps between its changes, so that a change opens, looks up and
 // closes nothing: the descriptors of its index, its folder and its undo file, and whether
 // its folder's entries are known unchanged since they were last looked at.
@@ -954,22 +742,11 @@ struct Kept
     int folderFd = -1;
     int undoFd = -1;
     QByteArray undoNative;
-    // The undo file mapped (with `mapUndo`), `undoMapped` bytes of it; else the undo is made
-    // in `undoBuffer` and written.
-    char* undoMap = nullptr;
-    qint64 undoMapped = 0;
-    QByteArray undoBuffer;
-    // The data file and the index mapped, by the number the changes give them: only for a
-    // table held exclusive in a folder in memory.
-    FileMap maps[2];
-    int watchFd = -1; // inotify on the folder: entries made, removed or renamed
+    QByteArray undoBuffer; // the undo of a change is made here and written
+    int watchFd = -1;      // inotify on the folder: entries made, removed or renamed
     bool watchTried = false;
-    bool watchTells = false; // the watch raises SIGIO: read only when `folderSignals` moved
-    unsigned toldAt = 0;     // `folderSignals` before the watch's last read
-    bool seen = false;       // the folder looked at, and no entry changed since
-    bool mapUndo = false;    // the undo file is mapped: in a folder in memory
-    bool memory = false;     // the folder is in memory: a sync has nothing to write
-    bool exclusive = false;  // held alone: nobody of ours writes the files meanwhile
+    bool seen = false;   // the folder looked at, and no entry changed since
+    bool memory = false; // the folder is in memory: a sync has nothing to write
     // The names of the files a change writes, as the undo file states them, by their number.
     QString names[2];
     QByteArray utf8Names[2];
@@ -979,38 +756,25 @@ struct Kept
     Kept& operator=(const Kept&) = delete;
     ~Kept()
     {
-        unmapUndo();
-        dropMaps();
         for (int fd : {indexFd, folderFd, undoFd, watchFd}) {
             if (fd >= 0) {
                 ::close(fd);
             }
         }
-        if (watchTells) {
-            releaseFolderSignal();
-        }
     }
-    // The index's descriptor is given up, and with it the files' mappings: whoever calls this
-    // may be about to change or replace the files some other way.
+    // The index's descriptor is given up: whoever calls this may be about to change or
+    // replace the files some other way.
     void closeIndex()
     {
-        dropMaps();
         if (indexFd >= 0) {
             ::close(indexFd);
             indexFd = -1;
-        }
-    }
-    void dropMaps()
-    {
-        for (FileMap& m : maps) {
-            m.drop();
         }
     }
     // The undo file is given up: its writer put back what it could, and the next change makes
     // a new one.
     void dropUndo()
     {
-        unmapUndo();
         if (undoFd >= 0) {
             ::close(undoFd);
             undoFd = -1;
@@ -1023,14 +787,6 @@ struct Kept
             utf8Names[file] = name.toUtf8();
         }
         return utf8Names[file];
-    }
-    void unmapUndo()
-    {
-        if (undoMap != nullptr) {
-            munmap(undoMap, static_cast<size_t>(undoMapped));
-            undoMap = nullptr;
-            undoMapped = 0;
-        }
     }
 };
 
@@ -1099,103 +855,6 @@ void openUndo(Kept& k, const QString& folder, const QString& tableFile, const QS
     observe(Table::CommitStep::UndoCreated);
 }
 
-// `fd` mapped shared for reading and writing, `size` bytes of it: the mapping `map` of
-// `mapped` bytes grown (and maybe moved), or a new one when there is none.
-void* mapShared(char* map, qint64 mapped, qint64 size, int fd)
-{
-    return map != nullptr ? mremap(map, static_cast<size_t>(mapped), static_cast<size_t>(size),
-                                   MREMAP_MAYMOVE)
-                          : mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
-                                 MAP_SHARED, fd, 0);
-}
-
-// Room for an undo of `length` bytes: the start of the undo file's mapping, or of the buffer
-// it is written from. The mapped file grows by whole steps, the new room written with zeros
-// first: a full disk is an error here, never a fault of the mapping later.
-char* undoRoom(Kept& k, qint64 length, const QString& shown)
-{
-    constexpr qint64 kStep = 64 * 1024;
-    if (k.mapUndo && length > k.undoMapped) {
-        const qint64 size = (length + kStep - 1) / kStep * kStep;
-        static const QByteArray zeros(kStep, '\0');
-        for (qint64 at = k.undoMapped; at < size; at += kStep) {
-            if (!writeAll(k.undoFd, zeros, at)) {
-                throw ioError(shown, errnoText());
-            }
-        }
-        void* map = mapShared(k.undoMap, k.undoMapped, size, k.undoFd);
-        if (map == MAP_FAILED) {
-            k.unmapUndo();
-            k.mapUndo = false; // written from the buffer from now on
-        } else {
-            k.undoMap = static_cast<char*>(map);
-            k.undoMapped = size;
-        }
-    }
-    if (k.undoMap != nullptr) {
-        return k.undoMap;
-    }
-    k.undoBuffer.resize(length);
-    return k.undoBuffer.data();
-}
-
-// Copies `n` bytes to `offset` of the mapped file; false when the file no longer reaches
-// there.
-bool copyToMap(const FileMap& m, qint64 offset, const char* from, qint64 n)
-{
-    MapGuard guard;
-    guard.begin = m.map;
-    guard.end = m.map + m.mapped;
-    if (sigsetjmp(guard.env, 0) != 0) {
-        return false;
-    }
-    guardedCopy = &guard;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    memcpy(m.map + offset, from, static_cast<size_t>(n));
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    guardedCopy = nullptr;
-    return true;
-}
-
-// The file the changes name `fds[file]` mapped for writing, `size` bytes of it at least,
-// with room to grow before it is mapped again; false when it cannot be (it is written then).
-bool mapFile(Kept& k, int file, int fd, qint64 size)
-{
-    FileMap& m = k.maps[file];
-    if (m.source != fd) {
-        m.drop();
-    }
-    if (size <= 0) {
-        return false;
-    }
-    if (m.map != nullptr && m.mapped >= size) {
-        return true;
-    }
-    constexpr qint64 kStep = 1 << 20;
-    const qint64 length = (size + size / 2 + kStep - 1) / kStep * kStep;
-    if (m.fd < 0) {
-        m.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (m.fd < 0) {
-            return false;
-        }
-        // Without the guard a file shortened behind us would end the program: it is written.
-        if (!busHandler.hold()) {
-            ::close(m.fd);
-            m.fd = -1;
-            return false;
-        }
-        m.source = fd;
-    }
-    void* map = mapShared(m.map, m.mapped, length, m.fd);
-    if (map == MAP_FAILED) {
-        m.drop();
-        return false;
-    }
-    m.map = static_cast<char*>(map);
-    m.mapped = length;
-    return true;
-}
-
 // Comparing the bytes a change writes with those it replaces: 16 at a time, where the
 // machine can.
 #if defined(__SSE2__)
@@ -1216,12 +875,6 @@ inline unsigned sameBytes(const char* a, const char* b)
     return mask;
 }
 #endif
-
-// Whether the 32 bytes at `a` and `b` are the same.
-bool sameStretch(const char* a, const char* b)
-{
-    return (sameBytes(a, b) & sameBytes(a + 16, b + 16)) == 0xFFFF;
-}
 
 // Where `a` and `b` first differ (`n` when they do not), and where their last difference
 // ends (0 when they do not).
@@ -1301,11 +954,10 @@ std::atomic<bool> dsyncWrites{true};
 
 // Writes `writes` in their order, those that follow each other in one file in one call. On
 // disk, the one call that writes a file is also its sync, and `synced` tells so for each
-// file (the data file, the index). `firstDone` tells whether a write of the change was made
-// before these.
-bool writeBlocks(const Kept& k, const int fds[2], const ChangedParts& writes, bool synced[2],
-                 bool firstDone)
+// file (the data file, the index).
+bool writeBlocks(const Kept& k, const int fds[2], const ChangedParts& writes, bool synced[2])
 {
+    bool firstDone = false;
     constexpr int kMax = 64;
     iovec parts[kMax];
     int calls[2] = {0, 0};
@@ -1363,17 +1015,12 @@ bool writeBlocks(const Kept& k, const int fds[2], const ChangedParts& writes, bo
 
 // The parts of `writes` that change the files: each stretch of blocks that follow each other
 // in one file cut to the bytes from its first difference from what the file holds to its
-// last, and what lies past the file's end written whole. On disk the stretch stays one
-// write (a file written in one call is synced by it); in a mapped file it is cut further
-// wherever `kGap` bytes in a row stay as they are, each part copied on its own. `held` keeps
-// the bytes the parts point into that `writes` does not hold.
+// last, and what lies past the file's end written whole: the stretch stays one write (on
+// disk a file written in one call is synced by it). `held` keeps the bytes the parts point
+// into that `writes` does not hold.
 void changedParts(const ChangeFiles& files, const QVector<detail::BlockWrite>& writes,
-                  const bool mapped[2], std::vector<QByteArray>& held, ChangedParts* out,
-                  const QString& shown)
+                  std::vector<QByteArray>& held, ChangedParts* out, const QString& shown)
 {
-    // Bytes that stay, in a row, worth ending a part: about what a part of its own costs the
-    // undo file (and what sameStretch compares).
-    constexpr qint64 kGap = 32;
     const int* const fds = files.fds;
     const qint64* const sizes = files.sizes;
     ChangedParts& parts = *out;
@@ -1438,31 +1085,10 @@ void changedParts(const ChangeFiles& files, const QVector<detail::BlockWrite>& w
         qint64 lo = front + firstDifference(after + front, before + front, limit - front);
         lo = lo < limit ? lo : keep;
         const qint64 hi = lo < keep ? lastDifferenceEnd(after, before, limit) : lo;
-        if (!mapped[file]) {
-            if (keep < length) {
-                add(lo, length); // joined to the new bytes: one call still
-            } else if (lo < hi) {
-                add(lo, hi);
-            }
-            i = j;
-            continue;
-        }
-        for (qint64 start = lo; start < hi;) {
-            // A part ends before kGap bytes that stay, looked for kGap at a time.
-            qint64 scan = start + 1;
-            while (scan + kGap <= hi && !sameStretch(after + scan, before + scan)) {
-                scan += kGap;
-            }
-            if (scan + kGap > hi) {
-                add(start, hi);
-                break;
-            }
-            add(start, start + lastDifferenceEnd(after + start, before + start, scan - start));
-            start = scan + kGap;
-            start += firstDifference(after + start, before + start, hi - start);
-        }
         if (keep < length) {
-            add(keep, length);
+            add(lo, length); // joined to the new bytes: one call still
+        } else if (lo < hi) {
+            add(lo, hi);
         }
         i = j;
     }
@@ -1471,8 +1097,7 @@ void changedParts(const ChangeFiles& files, const QVector<detail::BlockWrite>& w
 // Makes the writes of a change in place: undo file, blocks, syncs. `fds` are the files the
 // writes name by number (the data file, the index), open for writing, `names` their names
 // and `sizes` their lengths; the descriptors stay the caller's. Only the bytes that change
-// are written and kept in the undo file. A table held exclusive in a folder in memory has
-// its files mapped, and what lies within their lengths is copied there, without a call.
+// are written and kept in the undo file.
 void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
                    const ChangeFiles& files, const QVector<detail::BlockWrite>& writes,
                    const QString& shown)
@@ -1481,15 +1106,9 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     constexpr qsizetype kEnd = sizeof kUndoEnd - 1;
     const int* const fds = files.fds;
     const qint64* const sizes = files.sizes;
-    bool mapped[2] = {false, false};
-    if (k.memory && k.exclusive) {
-        for (int i = 0; i < files.count; ++i) {
-            mapped[i] = mapFile(k, i, fds[i], sizes[i]);
-        }
-    }
     std::vector<QByteArray> held;
     ChangedParts parts;
-    changedParts(files, writes, mapped, held, &parts, shown);
+    changedParts(files, writes, held, &parts, shown);
     if (parts.isEmpty()) {
         return; // the files hold the change already (a record written with its own values)
     }
@@ -1507,7 +1126,8 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     if (k.undoFd < 0) {
         openUndo(k, folder, tableFile, shown);
     }
-    char* const undo = undoRoom(k, length, shown);
+    k.undoBuffer.resize(length);
+    char* const undo = k.undoBuffer.data();
     char* at = undo + kMagic + 8;
     const auto put = [&at](const auto& v) {
         memcpy(at, &v, sizeof v);
@@ -1555,15 +1175,8 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     put(checksumLanes(undo, at - undo));
     memcpy(at, kUndoEnd, kEnd);
 
-    bool ok = true;
-    if (undo == k.undoMap) {
-        if (!k.memory) {
-            ok = msync(undo, static_cast<size_t>(length), MS_SYNC) == 0;
-            observe(Table::CommitStep::Synced);
-        }
-    } else {
-        ok = writeAll(k.undoFd, QByteArray::fromRawData(undo, length), 0) && syncData(k, k.undoFd);
-    }
+    bool ok =
+        writeAll(k.undoFd, QByteArray::fromRawData(undo, length), 0) && syncData(k, k.undoFd);
     if (!ok) {
         // No block was touched: the undo file, whole or not, is thrown away.
         const QString why = errnoText();
@@ -1573,63 +1186,12 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     }
     observe(Table::CommitStep::UndoWritten);
 
-    // What lies within a mapped file's length is copied first; then the rest is written.
-    const auto isCopy = [&](const detail::BlockWrite& w) {
-        return mapped[w.file] && w.offset + w.bytes.size() <= sizes[w.file];
-    };
-    bool firstDone = false;
     bool touched[2] = {false, false};
-    qsizetype copied = 0;
-    for (qsizetype p = 0; p < parts.size(); ++p) {
-        const detail::BlockWrite& w = parts[p];
+    for (const detail::BlockWrite& w : parts) {
         touched[w.file] = true;
-        if (!isCopy(w)) {
-            continue;
-        }
-        FileMap& m = k.maps[w.file];
-        m.written = true;
-        if (!copyToMap(m, w.offset, w.bytes.constData(), w.bytes.size())) {
-            // The file is shorter than when it was read: a program that ignores the locks
-            // changed it. What was copied goes back over what the file still holds (it is
-            // not made longer), and the change is refused.
-            for (qsizetype q = 0; q <= p; ++q) {
-                const detail::BlockWrite& back = parts[q];
-                struct stat st
-                {
-                };
-                const int fd = fds[back.file];
-                if (isCopy(back) && fstat(fd, &st) == 0 && back.offset < st.st_size) {
-                    (void)!pwrite(fd, back.before.constData(),
-                                  static_cast<size_t>(
-                                      qMin<qint64>(back.before.size(), st.st_size - back.offset)),
-                                  back.offset);
-                }
-            }
-            k.dropMaps();
-            k.dropUndo();
-            ::unlink(k.undoNative.constData());
-            throw changedElsewhere(shown);
-        }
-        ++copied;
-        if (!firstDone) {
-            observe(Table::CommitStep::FirstBlockWritten);
-            firstDone = true;
-        }
     }
     bool synced[2] = {false, false};
-    if (copied == parts.size()) {
-        ok = true;
-    } else if (copied == 0) {
-        ok = writeBlocks(k, fds, parts, synced, firstDone);
-    } else {
-        ChangedParts rest;
-        for (const detail::BlockWrite& w : parts) {
-            if (!isCopy(w)) {
-                rest.append(w);
-            }
-        }
-        ok = writeBlocks(k, fds, rest, synced, firstDone);
-    }
+    ok = writeBlocks(k, fds, parts, synced);
     for (int i = 0; i < files.count; ++i) {
         ok = ok && (synced[i] || !touched[i] || syncData(k, fds[i]));
     }
@@ -1643,12 +1205,8 @@ void commitInPlace(Kept& k, const QString& folder, const QString& tableFile,
     observe(Table::CommitStep::BlocksWritten);
     // The change is whole on disk: should the clearing be lost, the next holder finds every
     // block written and keeps the change.
-    if (k.undoMap != nullptr) {
-        memset(k.undoMap, 0, kMagic);
-    } else {
-        static const QByteArray cleared(kMagic, '\0');
-        (void)writeAll(k.undoFd, cleared, 0);
-    }
+    static const QByteArray cleared(kMagic, '\0');
+    (void)writeAll(k.undoFd, cleared, 0);
     observe(Table::CommitStep::UndoRemoved);
 }
 
@@ -2042,9 +1600,8 @@ bool peerLockFiles(const QString& folder, const QString& tableFile)
 
 // A watch on the entries of a folder on a local disk, read without waiting; -1 on a file
 // system that may be changed from another machine, whose changes no watch reports. `memory`
-// tells whether the folder is in memory; there, when `tells` is not null, the watch raises
-// SIGIO as it reports an entry if it can, and `*tells` says whether it does.
-int watchFolder(const QString& folder, bool* memory, bool* tells)
+// tells whether the folder is in memory.
+int watchFolder(const QString& folder, bool* memory)
 {
     struct statfs fs
     {
@@ -2068,39 +1625,21 @@ int watchFolder(const QString& folder, bool* memory, bool* tells)
     if (fd < 0) {
         return -1;
     }
-    // Told before the watch is set, so that no entry it reports goes without a signal.
-    if (tells != nullptr && *memory && holdFolderSignal()) {
-        const int flags = fcntl(fd, F_GETFL);
-        *tells = fcntl(fd, F_SETOWN, getpid()) == 0 && flags >= 0 &&
-                 fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
-        if (!*tells) {
-            releaseFolderSignal();
-        }
-    }
     if (inotify_add_watch(fd, native.constData(),
                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                               IN_MOVE_SELF | IN_ONLYDIR) < 0) {
         ::close(fd);
-        if (tells != nullptr && *tells) {
-            *tells = false;
-            releaseFolderSignal();
-        }
         return -1;
     }
     return fd;
 }
 
-// The opening's one attempt at a watch on its folder, which also tells how the undo file is
-// written: mapped in a folder in memory; on disk a mapped undo file is slower to sync (msync)
-// than one written and synced. Held alone in memory, where a change makes no other call, the
-// watch tells.
+// The opening's one attempt at a watch on its folder, which also tells whether the folder
+// is in memory, where nothing is synced.
 void startWatch(Kept& k, const QString& folder)
 {
     k.watchTried = true;
-    // Counted before the watch is set: whatever it reports moves the count past this.
-    k.toldAt = folderSignals.load(std::memory_order_acquire);
-    k.watchFd = watchFolder(folder, &k.memory, k.exclusive ? &k.watchTells : nullptr);
-    k.mapUndo = k.memory;
+    k.watchFd = watchFolder(folder, &k.memory);
 }
 
 TableData load(const QString& folder, const FileSet& files, Format format, const QString& shown)
@@ -2332,7 +1871,6 @@ void Table::open(OpenMode mode)
         bool folderSeen = false;
         if (mode == OpenMode::Exclusive) {
             Kept& k = state->kept;
-            k.exclusive = true;
             startWatch(k, m_folder);
             const Beside beside = besideTable(m_folder, state->files.table);
             if (beside.peerLock) {
@@ -3067,18 +2605,13 @@ bool Table::beginChange(const QString& shown)
     // system a watch on it tells (set before the look, so nothing made after it goes
     // unseen); elsewhere, where another machine's changes are not reported, at every change.
     if (k.watchFd >= 0) {
-        // A watch that tells is read only when it has told something since its last read.
-        const unsigned told = k.watchTells ? folderSignals.load(std::memory_order_acquire) : 0;
-        if (!k.watchTells || told != k.toldAt) {
-            k.toldAt = told;
-            char events[4096];
-            ssize_t n = 0;
-            while ((n = ::read(k.watchFd, events, sizeof events)) > 0) {
-                k.seen = false;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                k.seen = false;
-            }
+        char events[4096];
+        ssize_t n = 0;
+        while ((n = ::read(k.watchFd, events, sizeof events)) > 0) {
+            k.seen = false;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            k.seen = false;
         }
     } else if (!k.watchTried) {
         startWatch(k, m_folder);

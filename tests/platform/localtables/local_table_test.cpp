@@ -19,6 +19,7 @@ extern "C" {
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using localtables::Error;
@@ -467,7 +468,6 @@ struct BesideFolder
 {
     const char* label;
     bool inMemory;
-    bool sigioBlocked; // the watch cannot tell: it is read at every change
 };
 
 void PrintTo(const BesideFolder& c, std::ostream* os)
@@ -483,8 +483,7 @@ class LocalTableBeside : public ::testing::TestWithParam<BesideFolder>
 
 // An exclusive opening looks at what lies beside the table; what appears there afterwards,
 // or a secondary index it found, still stops the first change, and the change goes through
-// once the file is gone. In memory the folder's watch tells of new entries by a signal, or,
-// where the signal is blocked, is read.
+// once the file is gone.
 TEST_P(LocalTableBeside, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveOpening)
 {
     struct Case
@@ -497,10 +496,6 @@ TEST_P(LocalTableBeside, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveO
                           {"PARADOX.LCK", false, Error::Kind::Busy},
                           {"PCONTI.X02", false, Error::Kind::Refused},
                           {"pconti.y02", true, Error::Kind::Refused}};
-    std::optional<SignalBlocked> blocked;
-    if (GetParam().sigioBlocked) {
-        blocked.emplace(SIGIO);
-    }
     QTemporaryDir dir(scratchTemplate(GetParam().inMemory));
     ASSERT_TRUE(dir.isValid());
     Table t(dir.path(), QStringLiteral("PCONTI"));
@@ -538,9 +533,8 @@ TEST_P(LocalTableBeside, WhatLiesBesideTheTableStopsTheFirstChangeOfAnExclusiveO
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, LocalTableBeside,
-                         ::testing::Values(BesideFolder{"OnDisk", false, false},
-                                           BesideFolder{"InMemory", true, false},
-                                           BesideFolder{"InMemorySigioBlocked", true, true}),
+                         ::testing::Values(BesideFolder{"OnDisk", false},
+                                           BesideFolder{"InMemory", true}),
                          [](const ::testing::TestParamInfo<BesideFolder>& info) {
                              return std::string(info.param.label);
                          });
@@ -1114,7 +1108,7 @@ TEST(LocalTable, ChangesInPlaceSyncOnDiskOnly)
     }
 }
 
-// A table of 500 accounts in a folder in memory, for the changes copied into mapped files.
+// A table of 500 accounts.
 void fillAccounts(const QString& folder, const QString& name)
 {
     Table t(folder, name);
@@ -1126,9 +1120,9 @@ void fillAccounts(const QString& folder, const QString& name)
     t.appendAll(rows);
 }
 
-// Copies into a mapped file in memory leave its time as it was: the opening sets it when it
-// closes, so that a peer looking at the time sees the change.
-TEST(LocalTable, AChangeCopiedInMemoryMovesTheFileTimeWhenTheOpeningCloses)
+// A change in memory moves the data file's time as it is written, so that a peer looking
+// at the time sees it.
+TEST(LocalTable, AChangeInMemoryMovesTheFileTime)
 {
     QTemporaryDir dir(scratchTemplate(true));
     ASSERT_TRUE(dir.isValid());
@@ -1136,8 +1130,6 @@ TEST(LocalTable, AChangeCopiedInMemoryMovesTheFileTimeWhenTheOpeningCloses)
     const QByteArray db = QFile::encodeName(dir.filePath(QStringLiteral("CONTI.DB")));
     Table t(dir.path(), QStringLiteral("CONTI"));
     t.open(OpenMode::Exclusive);
-    // The first change's copies meet the pages for the first time, which moves the time; the
-    // time is then put back, and the second change copies into the same pages.
     t.update(t.seek({2}), {2, QStringLiteral("primo cambio")});
     struct stat before
     {
@@ -1147,171 +1139,252 @@ TEST(LocalTable, AChangeCopiedInMemoryMovesTheFileTimeWhenTheOpeningCloses)
     const timespec times[2] = {earlier, earlier};
     ASSERT_EQ(utimensat(AT_FDCWD, db.constData(), times, 0), 0);
     t.update(t.seek({2}), {2, QStringLiteral("cambiato")});
-    t.close();
     struct stat after
     {
     };
     ASSERT_EQ(::stat(db.constData(), &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);
-    EXPECT_GE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_GT(after.st_mtim.tv_sec, earlier.tv_sec);
+    t.close();
     EXPECT_EQ(readThroughPxlib(QString::fromLocal8Bit(db)).first(),
               qMakePair(2, QStringLiteral("cambiato")));
 }
 
-// A program that ignores the locks shortens the data file behind an exclusive opening in
-// memory: the next change meets the missing pages. It is refused with the usual message,
-// the program goes on, and what was copied before is put back: the files are as that
-// program left them, and once it puts the table back the table reads as before.
-TEST(LocalTable, AFileShortenedBehindAMappedOpeningRefusesTheChange)
+namespace {
+
+// Every signal's disposition and this thread's signal mask, as the program has them.
+struct SignalState
 {
-    QTemporaryDir dir(scratchTemplate(true));
-    ASSERT_TRUE(dir.isValid());
-    const QString name = QStringLiteral("CONTI");
-    fillAccounts(dir.path(), name);
-    const QString dbPath = dir.filePath(QStringLiteral("CONTI.DB"));
-    const QString pxPath = dir.filePath(QStringLiteral("CONTI.PX"));
-    Table t(dir.path(), name);
-    t.open(OpenMode::Exclusive);
-    // The first change maps the files and makes the undo file; the second reads the folder
-    // watch's report of it: the third looks at nothing.
-    t.append({2001, QStringLiteral("primo")});
-    t.append({2002, QStringLiteral("secondo")});
-    const QByteArray whole = fileBytes(dbPath);
-    const QByteArray px = fileBytes(pxPath);
-    ASSERT_GT(whole.size(), 3 * 4096);
-    ASSERT_EQ(::truncate(QFile::encodeName(dbPath).constData(), 4096), 0);
-    try {
-        t.append({2003, QStringLiteral("terzo")}); // into the last block, gone
-        ADD_FAILURE() << "the change was made into a shortened file";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), Error::Kind::Refused);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("modificata da un altro programma")))
-            << e.message().toStdString();
+    int found[NSIG] = {};
+    struct sigaction actions[NSIG] = {};
+    sigset_t mask{};
+
+    static SignalState now()
+    {
+        SignalState s;
+        for (int sig = 1; sig < NSIG; ++sig) {
+            s.found[sig] = sigaction(sig, nullptr, &s.actions[sig]);
+        }
+        pthread_sigmask(SIG_BLOCK, nullptr, &s.mask);
+        return s;
     }
-    t.close();
-    EXPECT_TRUE(fileBytes(dbPath) == whole.left(4096));
-    EXPECT_TRUE(fileBytes(pxPath) == px);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"CONTI.DB", "CONTI.PX"}));
-    putBytes(dbPath, whole);
-    t.open(OpenMode::Exclusive);
-    EXPECT_EQ(t.recordCount(), 502);
-    EXPECT_LT(t.seek({2003}), 0);
-    t.append({2003, QStringLiteral("terzo")});
-    t.close();
-    EXPECT_EQ(readThroughPxlib(dbPath).size(), 503);
-}
 
-// What reached the program's own handlers, by signal.
-volatile sig_atomic_t seenBySignal[NSIG] = {};
+    // The signals whose disposition or place in the mask differs from `other`'s.
+    std::string differences(const SignalState& other) const
+    {
+        const auto sameSet = [](const sigset_t& a, const sigset_t& b) {
+            for (int sig = 1; sig < NSIG; ++sig) {
+                if (sigismember(&a, sig) != sigismember(&b, sig)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::string out;
+        for (int sig = 1; sig < NSIG; ++sig) {
+            const struct sigaction& a = actions[sig];
+            const struct sigaction& b = other.actions[sig];
+            if (found[sig] != other.found[sig] || a.sa_handler != b.sa_handler ||
+                a.sa_flags != b.sa_flags || !sameSet(a.sa_mask, b.sa_mask)) {
+                out += " disposizione " + std::to_string(sig);
+            }
+            if (sigismember(&mask, sig) != sigismember(&other.mask, sig)) {
+                out += " maschera " + std::to_string(sig);
+            }
+        }
+        return out;
+    }
+};
 
-void countSignal(int signal)
+} // namespace
+
+// A library inside the host's process owns none of its signal state: every disposition and
+// the mask are as the program had them while a table is held and changed (alone or shared,
+// on disk or in memory) and after it closes.
+TEST(LocalTable, HoldingAndChangingATableLeavesTheProgramsSignalsAsTheyWere)
 {
-    seenBySignal[signal] = seenBySignal[signal] + 1;
+    const SignalState before = SignalState::now();
+    for (const bool inMemory : {false, true}) {
+        for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+            SCOPED_TRACE(std::string(inMemory ? "in memoria" : "su disco") +
+                         (mode == OpenMode::Exclusive ? ", esclusiva" : ", condivisa"));
+            QTemporaryDir dir(scratchTemplate(inMemory));
+            ASSERT_TRUE(dir.isValid());
+            fillAccounts(dir.path(), QStringLiteral("CONTI"));
+            {
+                Table t(dir.path(), QStringLiteral("CONTI"));
+                t.open(mode);
+                t.append({2001, QStringLiteral("nuovo")});
+                t.update(t.seek({2}), {2, QStringLiteral("cambiato")});
+                t.append({2003, QStringLiteral("ancora")});
+                EXPECT_EQ(SignalState::now().differences(before), "") << "con la tabella aperta";
+            }
+            EXPECT_EQ(SignalState::now().differences(before), "") << "dopo la chiusura";
+        }
+    }
 }
 
-void countSignalWithInfo(int signal, siginfo_t*, void*)
+namespace {
+
+// What the host program does with SIGIO once the table is open, and where the change runs.
+enum class Host { LeavesSigioAlone, PutsItsOwnHandler, BlocksSigioEverywhere, ChangesOnAWorker };
+
+struct HostCase
 {
-    countSignal(signal);
+    const char* label;
+    Host host;
+};
+
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << c.label;
 }
 
-// The program's own counting handler for `signal` while it lives, with or without the
-// signal's details; `stillInPlace` puts back the one before and tells whether ours was the
-// one it found.
-class ProgramsHandler
+class LocalTableHost : public ::testing::TestWithParam<HostCase>
+{
+};
+
+volatile sig_atomic_t hostSigio = 0;
+
+void hostSigioHandler(int)
+{
+    hostSigio = hostSigio + 1;
+}
+
+// Another process that puts a file in place when told to and answers once it is there, as a
+// Paradox program leaves its lock file while the table is held.
+class LockMaker
 {
 public:
-    ProgramsHandler(int signal, bool withInfo) : m_signal(signal), m_withInfo(withInfo)
+    explicit LockMaker(const QString& path)
     {
-        struct sigaction mine
-        {
-        };
-        if (withInfo) {
-            mine.sa_sigaction = countSignalWithInfo;
-            mine.sa_flags = SA_SIGINFO;
-        } else {
-            mine.sa_handler = countSignal;
-        }
-        sigemptyset(&mine.sa_mask);
-        m_put = sigaction(signal, &mine, &m_before) == 0;
-        seenBySignal[signal] = 0;
-    }
-    ~ProgramsHandler()
-    {
-        if (m_put) {
-            sigaction(m_signal, &m_before, nullptr);
+        EXPECT_EQ(pipe(m_go), 0);
+        EXPECT_EQ(pipe(m_done), 0);
+        const QByteArray native = QFile::encodeName(path);
+        m_pid = fork();
+        if (m_pid == 0) {
+            char c = 0;
+            if (read(m_go[0], &c, 1) == 1) {
+                const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                c = fd >= 0 ? 1 : 0;
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                (void)!write(m_done[1], &c, 1);
+            }
+            _exit(0);
         }
     }
-    ProgramsHandler(const ProgramsHandler&) = delete;
-    ProgramsHandler& operator=(const ProgramsHandler&) = delete;
+    ~LockMaker()
+    {
+        for (int fd : {m_go[0], m_go[1], m_done[0], m_done[1]}) {
+            ::close(fd);
+        }
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    LockMaker(const LockMaker&) = delete;
+    LockMaker& operator=(const LockMaker&) = delete;
 
-    bool put() const { return m_put; }
-    int seen() const { return seenBySignal[m_signal]; }
-    void forget() { seenBySignal[m_signal] = 0; }
-    bool stillInPlace()
+    // True once the other process made the file.
+    bool make()
     {
-        struct sigaction now
-        {
-        };
-        if (sigaction(m_signal, &m_before, &now) != 0) {
-            return false;
-        }
-        m_put = false;
-        return m_withInfo
-                   ? (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == countSignalWithInfo
-                   : (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == countSignal;
+        char c = 1;
+        return write(m_go[1], &c, 1) == 1 && read(m_done[0], &c, 1) == 1 && c == 1;
     }
 
 private:
-    const int m_signal;
-    const bool m_withInfo;
-    bool m_put = false;
-    struct sigaction m_before
-    {
-    };
+    pid_t m_pid = 0;
+    int m_go[2] = {-1, -1};
+    int m_done[2] = {-1, -1};
 };
 
-// While a table's files are mapped, a bus error that no copy of ours meets goes to the
-// handler the program had; once the files are let go, that handler is the program's again.
-TEST(LocalTable, ABusErrorOutsideTheMappedCopiesGoesToTheProgramsHandler)
+} // namespace
+
+// A table held alone and already changed: another program then leaves its lock file beside
+// it, and the next change is refused whatever the host does with SIGIO after the opening,
+// and wherever the change runs. Round after round, on disk and in memory.
+TEST_P(LocalTableHost, ALockFileMadeByAnotherProcessStopsTheNextChange)
 {
-    QTemporaryDir dir(scratchTemplate(true));
-    ASSERT_TRUE(dir.isValid());
-    fillAccounts(dir.path(), QStringLiteral("CONTI"));
-    ProgramsHandler program(SIGBUS, true);
-    ASSERT_TRUE(program.put());
-    {
+    const Host host = GetParam().host;
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memoria" : "su disco");
+        QTemporaryDir dir(scratchTemplate(inMemory));
+        ASSERT_TRUE(dir.isValid());
+        fillAccounts(dir.path(), QStringLiteral("CONTI"));
+        const QString lock = dir.filePath(QStringLiteral("CONTI.LCK"));
+        const int rounds = inMemory ? 40 : 4;
+        int code = 3001;
+        for (int round = 0; round < rounds; ++round) {
+            Table t(dir.path(), QStringLiteral("CONTI"));
+            t.open(OpenMode::Exclusive);
+            // The first change makes the undo file, the second has seen it: the third looks
+            // at the folder only if something new appears there.
+            t.append({code++, QStringLiteral("primo")});
+            t.append({code++, QStringLiteral("secondo")});
+            LockMaker other(lock);
+            struct sigaction programs
+            {
+            };
+            struct sigaction before
+            {
+            };
+            std::optional<SignalBlocked> blocked;
+            if (host == Host::PutsItsOwnHandler) {
+                hostSigio = 0;
+                programs.sa_handler = hostSigioHandler;
+                sigemptyset(&programs.sa_mask);
+                ASSERT_EQ(sigaction(SIGIO, &programs, &before), 0);
+            } else if (host == Host::BlocksSigioEverywhere) {
+                // This test's process has no other thread: its mask is every thread's.
+                blocked.emplace(SIGIO);
+            }
+            const int records = t.recordCount();
+            std::optional<Error::Kind> refused;
+            bool made = false;
+            const auto change = [&] {
+                made = other.make();
+                try {
+                    t.append({code, QStringLiteral("nella tabella altrui")});
+                } catch (const Error& e) {
+                    refused = e.kind();
+                }
+            };
+            if (host == Host::ChangesOnAWorker) {
+                std::thread worker(change);
+                worker.join();
+            } else {
+                change();
+            }
+            if (host == Host::PutsItsOwnHandler) {
+                sigaction(SIGIO, &before, nullptr);
+                EXPECT_EQ(hostSigio, 0) << "the table raised SIGIO in the program";
+            } else if (host == Host::BlocksSigioEverywhere) {
+                sigset_t pending;
+                sigpending(&pending);
+                EXPECT_FALSE(sigismember(&pending, SIGIO)) << "the table raised SIGIO";
+                blocked.reset();
+            }
+            ASSERT_TRUE(made);
+            ASSERT_EQ(refused, Error::Kind::Busy) << "round " << round;
+            EXPECT_EQ(t.recordCount(), records);
+            QFile::remove(lock);
+            t.append({code++, QStringLiteral("dopo")});
+        }
         Table t(dir.path(), QStringLiteral("CONTI"));
-        t.open(OpenMode::Exclusive);
-        t.append({2001, QStringLiteral("mappato")});
-        raise(SIGBUS);
-        EXPECT_EQ(program.seen(), 1);
+        t.open();
+        EXPECT_EQ(t.recordCount(), 500 + 3 * rounds);
     }
-    EXPECT_TRUE(program.stillInPlace());
 }
 
-// While a table is held alone in memory its folder's watch raises SIGIO: the program's own
-// handler still gets every one, and has its place back when the table closes.
-TEST(LocalTable, TheFolderWatchsSignalStillReachesTheProgramsHandler)
-{
-    QTemporaryDir dir(scratchTemplate(true));
-    ASSERT_TRUE(dir.isValid());
-    fillAccounts(dir.path(), QStringLiteral("CONTI"));
-    ProgramsHandler program(SIGIO, false);
-    ASSERT_TRUE(program.put());
-    {
-        Table t(dir.path(), QStringLiteral("CONTI"));
-        t.open(OpenMode::Exclusive);
-        t.append({2001, QStringLiteral("mappato")});
-        putBytes(dir.filePath(QStringLiteral("ALTRO.DAT")), "x"); // an entry the watch reports
-        EXPECT_GE(program.seen(), 1);
-        program.forget();
-        raise(SIGIO);
-        EXPECT_EQ(program.seen(), 1);
-        t.append({2002, QStringLiteral("ancora")}); // the watch is read: nothing beside it
-    }
-    EXPECT_TRUE(program.stillInPlace());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, LocalTableHost,
+    ::testing::Values(HostCase{"LeavesSigioAlone", Host::LeavesSigioAlone},
+                      HostCase{"PutsItsOwnSigioHandlerAfterOpening", Host::PutsItsOwnHandler},
+                      HostCase{"BlocksSigioInEveryThreadAfterOpening",
+                               Host::BlocksSigioEverywhere},
+                      HostCase{"ChangesOnAWorkerThread", Host::ChangesOnAWorker}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The undo files earlier versions of this program left: the first kind with its old bytes
 // only, the second with what the change was writing too. Their checksums as those versions
