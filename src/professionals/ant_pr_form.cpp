@@ -130,11 +130,12 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
     const TAnteprimaProfilo& a = anteprima_;
     EditCodiceProfess->setText(a.fornitore);
     Stato(EditCodiceProfess, true, a.fornitoreEsiste);
-    const bool fissato = a.collegamentoEsiste;
     ComboRibaltatoSuContiPr->setCurrentIndex(0);
-    Stato(ComboRibaltatoSuContiPr, true, fissato);
-    ComboTipoMed->setCurrentIndex(fissato ? ComboTipoMed->findText(a.tipoFissato) : 0);
-    Stato(ComboTipoMed, true, fissato);
+    Stato(ComboRibaltatoSuContiPr, true, a.collegamentoEsiste);
+    // A profile begun without its link keeps its type: the link can still be chosen.
+    const bool tipoFissato = a.collegamentoEsiste || !a.tipoFissato.isEmpty();
+    ComboTipoMed->setCurrentIndex(tipoFissato ? ComboTipoMed->findText(a.tipoFissato) : 0);
+    Stato(ComboTipoMed, true, tipoFissato);
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k)
             Campi(t)[k]->setText(a.conti[t][k].codice);

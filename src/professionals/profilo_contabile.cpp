@@ -15,6 +15,7 @@
 #include <QDate>
 
 #include <functional>
+#include <optional>
 
 namespace professionals {
 
@@ -163,6 +164,30 @@ QString TProfiloContabile::LeggiNaturaMastro(const QString& codice, bool relazio
     });
 }
 
+namespace {
+
+// The type of a profile begun without its link; empty when none was begun.
+QString TipoIniziato(const TAnteprimaProfilo& a, const QString& contoFornitore)
+{
+    // A run that stopped half way (a refused write, a table of the accounting program held)
+    // left the supplier with the account of its type, or some accounts of one type: a later
+    // run completes that type and never makes a second set beside it.
+    for (const char* tipo : {"MS", "ML"}) {
+        const QString t = QLatin1String(tipo);
+        if (!contoFornitore.isEmpty() &&
+            contoFornitore == a.Conti(t)[int(TTipoConto::Fornitore)].codice)
+            return t;
+    }
+    QStringList iniziati;
+    for (const char* tipo : {"MS", "ML"})
+        for (const TContoProfilo& c : a.Conti(QLatin1String(tipo)))
+            if (c.esiste && !iniziati.contains(QLatin1String(tipo)))
+                iniziati << QLatin1String(tipo);
+    return iniziati.size() == 1 ? iniziati.first() : QString();
+}
+
+} // namespace
+
 TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista)
 {
     TAnteprimaProfilo a;
@@ -258,21 +283,31 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
             c.codice = c.prefisso + a.sottoconto;
         }
 
-    // What is there already.
+    // What is there already; the supplier's account tells the type he was made for.
+    QString contoFornitore;
     if (a.fornitoreRelazionale) {
         db::Transaction t(ctx_.IBDatabase5, db::TransactionOptions::readOnly());
         db::Query q(ctx_.IBDatabase5, t);
-        q.setSql({QStringLiteral("SELECT"), QStringLiteral("   COUNT(*) AS TOT"),
-                  QStringLiteral("FROM"), QStringLiteral("   FORNITO"), QStringLiteral("WHERE"),
+        q.setSql({QStringLiteral("SELECT"), QStringLiteral("   CONTO"), QStringLiteral("FROM"),
+                  QStringLiteral("   FORNITO"), QStringLiteral("WHERE"),
                   QStringLiteral("   CODICE=:CODICE")});
-        a.fornitoreEsiste = CodicePresente(q, a.fornitore);
+        q.setString(QStringLiteral("CODICE"), a.fornitore);
+        q.open();
+        a.fornitoreEsiste = !q.eof();
+        if (a.fornitoreEsiste)
+            contoFornitore = Testo(q.field(0).asVariant()).trimmed();
+        q.close();
         t.commit();
     } else {
-        a.fornitoreEsiste = SuTabella(QStringLiteral("FORNITO"), [&] {
+        SuTabella(QStringLiteral("FORNITO"), [&] {
             localtables::Table fornito(Cartella(QStringLiteral("FORNITO")),
                                        QStringLiteral("FORNITO.DB"));
             fornito.open();
-            return fornito.seek({a.fornitore}) >= 0;
+            const int r = fornito.seek({a.fornitore});
+            a.fornitoreEsiste = r >= 0;
+            const int i = Campo(fornito, "Conto");
+            if (r >= 0 && i >= 0)
+                contoFornitore = Testo(fornito.record(r).at(i)).trimmed();
         });
     }
     if (a.pianoRelazionale) {
@@ -295,6 +330,8 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
                     c.esiste = pconti.seek({c.codice}) >= 0;
         });
     }
+    if (!a.collegamentoEsiste)
+        a.tipoFissato = TipoIniziato(a, contoFornitore);
     return a;
 }
 
@@ -324,49 +361,86 @@ TEsitoProfilo TProfiloContabile::Crea(const TAnteprimaProfilo& a, const QString&
     const QString prefissi[3] = {QString(), ctx_.ValoreTabX(QStringLiteral("PrefDescrConAcq")),
                                  ctx_.ValoreTabX(QStringLiteral("PrefDescrConPres"))};
 
+    // The relational accounting archive's part (the supplier, the accounts of its chart) is
+    // one transaction: a refused write leaves none of it. The accounting program's files take
+    // each record as it comes: a run that stops there leaves the supplier with the account of
+    // its type, which the next run completes.
+    const bool contiRelazionali = conTipo && (stato_ == 2 || stato_ == 3);
+    const bool contiFile = conTipo && (stato_ == 1 || stato_ == 2);
+    const bool collega = conTipo && ribaltato && !a.collegamentoEsiste;
+    std::optional<db::Transaction> contabile;
+    if (a.fornitoreRelazionale || contiRelazionali) {
+        contabile.emplace(ctx_.IBDatabase5, db::TransactionOptions::main());
+        contabile->start();
+    }
+    db::Transaction principale(ctx_.IBDatabase1, db::TransactionOptions::main());
+
     // 1. The supplier, with the supplier account of the type.
     if (!a.fornitoreEsiste) {
         const QString conto =
             conTipo ? a.Conti(tipo)[int(TTipoConto::Fornitore)].codice : QString();
-        CreaFornitore(a, conto);
-        esito.fornitoreCreato = true;
+        esito.fornitoreCreato = CreaFornitore(a, conto, contabile ? &*contabile : nullptr);
     }
-    if (!conTipo)
-        return esito;
 
-    // 2. The accounts, in each chart the configuration names.
-    for (int k = 0; k < 3; ++k) {
-        const TContoProfilo& c = a.Conti(tipo)[k];
-        const QString descrizione = DescrizioneConto(TTipoConto(k), prefissi[k], ragSoc);
-        QString natura = LeggiNaturaMastro(c.codice, a.pianoRelazionale);
-        bool avvisato = false;
-        auto naturaOAvviso = [&] {
-            if (natura.isEmpty() && !avvisato) {
-                avvisato = true;
+    // 2. The accounts, in each chart the configuration names: the natures first (each master
+    // said once when missing), the relational chart, then the files.
+    QString nature[3];
+    QString descrizioni[3];
+    if (conTipo)
+        for (int k = 0; k < 3; ++k) {
+            const TContoProfilo& c = a.Conti(tipo)[k];
+            descrizioni[k] = DescrizioneConto(TTipoConto(k), prefissi[k], ragSoc);
+            nature[k] = LeggiNaturaMastro(c.codice, a.pianoRelazionale);
+            if (nature[k].isEmpty())
                 ui::prompts().warning(
                     QStringLiteral("Attenzione: Impossibile trovare il mastro del conto ") +
                     c.codice);
-            }
-        };
-        if (stato_ == 2 || stato_ == 3) {
-            naturaOAvviso();
-            if (CreaContoFirebird(c.codice, descrizione, natura))
-                esito.contiCreati << c.codice;
         }
-        if (stato_ == 1 || stato_ == 2) {
-            naturaOAvviso();
-            if (CreaContoParadox(c.codice, descrizione, natura))
-                esito.contiCreati << c.codice;
+    if (contiRelazionali)
+        for (int k = 0; k < 3; ++k) {
+            const QString& codice = a.Conti(tipo)[k].codice;
+            if (CreaContoFirebird(codice, descrizioni[k], nature[k], *contabile))
+                esito.contiCreati << codice;
+        }
+
+    // 3. The link. With nothing left to write in files it is written beside the accounting
+    // archive's part and both are committed together; otherwise the accounting part is
+    // committed first, so that the files' accounts that follow always belong to a supplier the
+    // next run sees.
+    if (!contiFile && collega)
+        esito.collegamentoCreato = CreaCollegamento(a, tipo, principale);
+    if (contabile) {
+        try {
+            contabile->commit();
+        } catch (const db::Error& e) {
+            throw core::ErroreUtente(
+                QStringLiteral("Errore interno durante l'inserimento del profilo contabile:\r") +
+                core::TestoErroreArchivio(e));
         }
     }
-
-    // 3. The link to the revenue account.
-    if (ribaltato && a.tipoFissato.isEmpty() && !a.collegamentoEsiste)
-        esito.collegamentoCreato = CreaCollegamento(a, tipo);
+    if (contiFile) {
+        for (int k = 0; k < 3; ++k) {
+            const QString& codice = a.Conti(tipo)[k].codice;
+            if (CreaContoParadox(codice, descrizioni[k], nature[k]))
+                esito.contiCreati << codice;
+        }
+        if (collega)
+            esito.collegamentoCreato = CreaCollegamento(a, tipo, principale);
+    }
+    if (principale.active()) {
+        try {
+            principale.commit();
+        } catch (const db::Error& e) {
+            core::RegistraDettaglioTecnico(e.text());
+            throw core::ErroreUtente(
+                QStringLiteral("Errore interno durante il salvataggio delle modifiche"));
+        }
+    }
     return esito;
 }
 
-void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString& conto)
+bool TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString& conto,
+                                      db::Transaction* t)
 {
     const QVariantMap& p = a.professionista;
     const QString ragSoc = Testo(p.value(QStringLiteral("RAGSOC")));
@@ -388,12 +462,12 @@ void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString&
         {"NOTE", Testo(p.value(QStringLiteral("NOTE")))}};
 
     if (!a.fornitoreRelazionale) {
-        SuTabella(QStringLiteral("FORNITO"), [&] {
+        return SuTabella(QStringLiteral("FORNITO"), [&] {
             localtables::Table fornito(Cartella(QStringLiteral("FORNITO")),
                                        QStringLiteral("FORNITO.DB"));
             fornito.open();
             if (fornito.seek({a.fornitore}) >= 0)
-                return;
+                return false;
             localtables::Record r(fornito.fields().size());
             // Paradox field names as the accounting program writes them.
             static const QHash<QString, const char*> campi{
@@ -416,12 +490,11 @@ void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString&
                         QLatin1String(colonna) == QLatin1String("CODICE") ? valore
                                                                           : ConApostrofo(valore));
             fornito.append(r);
+            return true;
         });
-        return;
     }
 
     db::Database& d = ctx_.IBDatabase5;
-    db::Transaction t(d, db::TransactionOptions::main());
     QStringList sql{QStringLiteral("INSERT INTO FORNITO(")};
     QStringList parametri;
     for (int i = 0; i < valori.size(); ++i) {
@@ -432,25 +505,22 @@ void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString&
     sql << QStringLiteral(")") << QStringLiteral("VALUES(") << parametri << QStringLiteral(")");
     QVariantMap legati;
     try {
-        t.start();
-        db::Query q(d, t);
+        db::Query q(d, *t);
         // Counted again in the write's own transaction: another operator may have made it.
         q.setSql({QStringLiteral("SELECT COUNT(*) FROM FORNITO WHERE CODICE=:CODICE")});
-        if (CodicePresente(q, a.fornitore)) {
-            t.commit();
-            return;
-        }
+        if (CodicePresente(q, a.fornitore))
+            return false;
         q.setSql(sql);
         for (const auto& [colonna, valore] : valori) {
             const QString c = QLatin1String(colonna);
             const int larghezza = c == QLatin1String("NOTE")
                                       ? 0
-                                      : db::columnCharLength(d, t, QStringLiteral("FORNITO"), c);
+                                      : db::columnCharLength(d, *t, QStringLiteral("FORNITO"), c);
             legati.insert(c, Adattato(valore, larghezza));
             q.setValue(c, legati.value(c));
         }
         q.execute();
-        t.commit();
+        return true;
     } catch (const db::Error& e) {
         core::SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
         throw core::ErroreUtente(
@@ -460,10 +530,9 @@ void TProfiloContabile::CreaFornitore(const TAnteprimaProfilo& a, const QString&
 }
 
 bool TProfiloContabile::CreaContoFirebird(const QString& codice, const QString& descrizione,
-                                          const QString& natura)
+                                          const QString& natura, db::Transaction& t)
 {
     db::Database& d = ctx_.IBDatabase5;
-    db::Transaction t(d, db::TransactionOptions::main());
     const QStringList sql{QStringLiteral("INSERT INTO PCONTI("),
                           QStringLiteral("CODICE,"),
                           QStringLiteral("MASTRO,"),
@@ -486,15 +555,12 @@ bool TProfiloContabile::CreaContoFirebird(const QString& codice, const QString& 
                           QStringLiteral(")")};
     QVariantMap legati;
     try {
-        t.start();
         db::Query q(d, t);
         q.setSql({QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"),
                   QStringLiteral("FROM"), QStringLiteral("  PCONTI"), QStringLiteral("WHERE"),
                   QStringLiteral("  CODICE=:CODICE")});
-        if (CodicePresente(q, codice)) {
-            t.commit();
+        if (CodicePresente(q, codice))
             return false;
-        }
         auto larghezza = [&](const char* c) {
             return db::columnCharLength(d, t, QStringLiteral("PCONTI"), QLatin1String(c));
         };
@@ -506,7 +572,6 @@ bool TProfiloContabile::CreaContoFirebird(const QString& codice, const QString& 
                   {QStringLiteral("DESCRIZIONE"), Adattato(descrizione, larghezza("DESCRIZIONE"))},
                   {QStringLiteral("NATURA"), Adattato(natura, larghezza("NATURA"))}};
         Esegui(q, sql, legati);
-        t.commit();
         return true;
     } catch (const db::Error& e) {
         core::SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
@@ -553,10 +618,10 @@ bool TProfiloContabile::CreaContoParadox(const QString& codice, const QString& d
     }
 }
 
-bool TProfiloContabile::CreaCollegamento(const TAnteprimaProfilo& a, const QString& tipo)
+bool TProfiloContabile::CreaCollegamento(const TAnteprimaProfilo& a, const QString& tipo,
+                                         db::Transaction& t)
 {
     db::Database& d = ctx_.IBDatabase1;
-    db::Transaction t(d, db::TransactionOptions::main());
     const QStringList sql{QStringLiteral("INSERT INTO CONTIPR(ID,CODICEPROFESSIONISTA,"),
                           QStringLiteral("TIPOCONTO,CONTO) VALUES("),
                           QStringLiteral("GEN_ID(IDCONTIPRCOUNTER,1),"),
@@ -568,19 +633,16 @@ bool TProfiloContabile::CreaCollegamento(const TAnteprimaProfilo& a, const QStri
                        {QStringLiteral("TIPO"), tipo},
                        {QStringLiteral("CONTO"), conto}};
     try {
-        t.start();
+        t.ensureStarted();
         db::Query q(d, t);
         q.setSql({QStringLiteral("SELECT COUNT(*) FROM CONTIPR"),
                   QStringLiteral("WHERE (CODICEPROFESSIONISTA=:CODICE)")});
-        if (CodicePresente(q, a.codiceProfessionista)) {
-            t.commit();
+        if (CodicePresente(q, a.codiceProfessionista))
             return false;
-        }
         legati.insert(QStringLiteral("CONTO"),
                       Adattato(conto, db::columnCharLength(d, t, QStringLiteral("CONTIPR"),
                                                            QStringLiteral("CONTO"))));
         Esegui(q, sql, legati);
-        t.commit();
         return true;
     } catch (const db::Error& e) {
         core::SalvaErroreSql(ctx_.GetNumUser(), sql, legati);

@@ -13,7 +13,11 @@
 //
 // The profile is written in three layers, each only when missing: supplier, accounts, link.
 // A layer that fails stops the ones after it, so that a link never names an account that was
-// not made. What the user must read comes back as core::ErroreUtente.
+// not made. On a relational accounting archive the profile is one unit: a refused write leaves
+// nothing of it. The accounting program's files cannot take it back: a run stopped there has
+// left the supplier with the account of its type (or accounts of one type), and the next
+// preview offers that type alone, so that the rerun completes the profile begun instead of
+// making a second one. What the user must read comes back as core::ErroreUtente.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +27,9 @@
 
 namespace core {
 class TTabXForm;
+}
+namespace db {
+class Transaction;
 }
 
 namespace professionals {
@@ -49,8 +56,9 @@ struct TAnteprimaProfilo
     QString fornitore;  // supplier code
     QString sottoconto; // six characters
     bool fornitoreEsiste = false;
-    // The type of the professional's first CONTIPR row; empty when he has none (the type can
-    // then be chosen).
+    // The type of the professional's first CONTIPR row, or without one the type of a profile
+    // begun (the supplier's account, or accounts of that type alone); empty when the type can
+    // be chosen.
     QString tipoFissato;
     bool collegamentoEsiste = false;
     // [0] "MS", [1] "ML"; each by TTipoConto.
@@ -94,12 +102,16 @@ public:
     QString LeggiNaturaMastro(const QString& codice, bool relazionale);
 
 private:
-    void CreaFornitore(const TAnteprimaProfilo& a, const QString& contoFornitore);
+    // The relational writes run in the caller's transaction `t` (the accounting archive's for
+    // the supplier and the accounts, the main archive's for the link), which commits them;
+    // each answers whether it wrote.
+    bool CreaFornitore(const TAnteprimaProfilo& a, const QString& contoFornitore,
+                       db::Transaction* t);
     bool CreaContoFirebird(const QString& codice, const QString& descrizione,
-                           const QString& natura);
+                           const QString& natura, db::Transaction& t);
     bool CreaContoParadox(const QString& codice, const QString& descrizione,
                           const QString& natura);
-    bool CreaCollegamento(const TAnteprimaProfilo& a, const QString& tipo);
+    bool CreaCollegamento(const TAnteprimaProfilo& a, const QString& tipo, db::Transaction& t);
     QString Cartella(const QString& sottocartella) const;
 
     core::TTabXForm& ctx_;

@@ -69,18 +69,35 @@ protected:
     void Paradox()
     {
         cartellaPx = ditta.base.path("DEMO/contabpx") + "/";
-        const auto crea = [&](const QString& sotto, const QString& nome,
-                              const QVector<localtables::Field>& campi,
-                              const QVector<localtables::Record>& righe) {
-            QDir().mkpath(cartellaPx + sotto);
-            localtables::Table t(cartellaPx + sotto, nome);
-            t.create(campi, 1, 1252, true);
-            t.appendAll(righe);
-            t.close();
-        };
         crea("INITAB/DITTE", "DITTE.DB",
              {{"CodiceDitta", FieldType::Alpha, 10}, {"NumCaratteri", FieldType::Short}},
              {{QStringLiteral("1"), 4}});
+        PianoParadox();
+        crea("FORNITO", "FORNITO.DB",
+             {{"Codice", FieldType::Alpha, 20},
+              {"Conto", FieldType::Alpha, 25},
+              {"RagSoc", FieldType::Alpha, 120},
+              {"DescrizioneSintetica", FieldType::Alpha, 20},
+              {"Indirizzo", FieldType::Alpha, 120},
+              {"Telefono1", FieldType::Alpha, 16},
+              {"Note", FieldType::Memo, 10}},
+             {});
+        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        ditta.parametro(1, "DEMO", "Directory contabilità", cartellaPx);
+        ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
+    }
+    void crea(const QString& sotto, const QString& nome, const QVector<localtables::Field>& campi,
+              const QVector<localtables::Record>& righe)
+    {
+        QDir().mkpath(cartellaPx + sotto);
+        localtables::Table t(cartellaPx + sotto, nome);
+        t.create(campi, 1, 1252, true);
+        t.appendAll(righe);
+        t.close();
+    }
+    // The chart of accounts with two of its masters.
+    void PianoParadox()
+    {
         QVector<localtables::Record> masters;
         for (const char* m : {"40", "60"})
             masters << localtables::Record{QLatin1String(m),
@@ -103,18 +120,6 @@ protected:
               {"DataUltimoAggiornamento", FieldType::Date},
               {"ProgrDare", FieldType::Currency}},
              masters);
-        crea("FORNITO", "FORNITO.DB",
-             {{"Codice", FieldType::Alpha, 20},
-              {"Conto", FieldType::Alpha, 25},
-              {"RagSoc", FieldType::Alpha, 120},
-              {"DescrizioneSintetica", FieldType::Alpha, 20},
-              {"Indirizzo", FieldType::Alpha, 120},
-              {"Telefono1", FieldType::Alpha, 16},
-              {"Note", FieldType::Memo, 10}},
-             {});
-        ditta.parametro(1, "DEMO", "Attiva contabilità", "Si");
-        ditta.parametro(1, "DEMO", "Directory contabilità", cartellaPx);
-        ditta.parametro(1, "DEMO", "Standard Contabilità", "PX");
     }
 
     TProfiloContabile Motore()
@@ -223,23 +228,101 @@ TEST_F(Profilo, PrefissoNonDiCinqueCaratteriRifiutatoPrimaDiScrivere)
     EXPECT_EQ(collegamenti(), QStringList{"12|ML|70002000012"});
 }
 
-TEST_F(Profilo, UnContoNonScrittoFermaIlCollegamento)
+// A write the archive refuses half way (an account, the link) leaves nothing of the profile on
+// the relational accounting archive, and a rerun, of either type, makes one whole profile.
+TEST_F(Profilo, RelazionaleUnaScritturaRifiutataNonLasciaNullaEIlSecondoGiroLoCompleta)
 {
     Relazionale();
-    db::runScript(*contabile, QStringLiteral("ALTER TABLE PCONTI ADD CONSTRAINT NIENTE_60 "
-                                             "CHECK (CODICE NOT STARTING WITH '60001');"));
+    db::runScript(*archivio, "INSERT INTO PROFESS (CODICE, RAGSOC) VALUES ('13', 'ALTRO');");
+    const QString rifiuto =
+        QStringLiteral("CREATE TABLE RIFIUTI (PREFISSO VARCHAR(20));"
+                       "CREATE EXCEPTION RIFIUTATO 'scrittura rifiutata';"
+                       "SET TERM ^;"
+                       "CREATE TRIGGER RIFIUTA FOR %1 BEFORE INSERT AS BEGIN"
+                       "  IF (EXISTS(SELECT 1 FROM RIFIUTI WHERE NEW.%2 STARTING WITH PREFISSO))"
+                       "  THEN EXCEPTION RIFIUTATO; END^"
+                       "SET TERM ;^");
+    db::runScript(*contabile, rifiuto.arg("PCONTI", "CODICE"));
+    db::runScript(*archivio, rifiuto.arg("CONTIPR", "CODICEPROFESSIONISTA"));
+    TProfiloContabile p = Motore();
+
+    struct Caso
+    {
+        const char* professionista;
+        bool contabilita; // the refusing table is in the accounting archive
+        const char* prefisso;
+        const char* messaggio;
+    } casi[] = {
+        {"12", true, "60001", "Errore interno durante la creazione del conto \"60001000012\""},
+        {"13", false, "13", "Errore interno durante il salvataggio delle modifiche"},
+    };
+    for (const Caso& caso : casi) {
+        const QString codice = QLatin1String(caso.professionista);
+        SCOPED_TRACE(codice.toStdString());
+        const QString fornitore = "00" + codice;
+        const QString sottoconto = "0000" + codice;
+        db::Database& dove = caso.contabilita ? *contabile : *archivio;
+        db::runScript(dove, QStringLiteral("INSERT INTO RIFIUTI VALUES ('%1');")
+                                .arg(QLatin1String(caso.prefisso)));
+        try {
+            p.Crea(p.Prepara(codice), "MS", true);
+            FAIL() << "accepted";
+        } catch (const core::ErroreUtente& e) {
+            EXPECT_TRUE(e.messaggio().startsWith(QLatin1String(caso.messaggio)))
+                << e.messaggio().toStdString();
+        }
+        const QString deiSuoiConti =
+            "SELECT CODICE FROM PCONTI WHERE SOTTOCONTO = '" + sottoconto + "' ORDER BY CODICE";
+        const QString ilFornitore =
+            "SELECT CODICE, CONTO FROM FORNITO WHERE CODICE = '" + fornitore + "'";
+        const QString iCollegamenti = "SELECT TIPOCONTO, CONTO FROM CONTIPR "
+                                      "WHERE CODICEPROFESSIONISTA = '" +
+                                      codice + "'";
+        EXPECT_TRUE(contabilita(ilFornitore).isEmpty());
+        EXPECT_TRUE(contabilita(deiSuoiConti).isEmpty());
+        EXPECT_TRUE(righe(iCollegamenti).isEmpty());
+
+        // Nothing was begun: the type is still free, and the rerun makes one profile.
+        db::runScript(dove, "DELETE FROM RIFIUTI;");
+        const auto a = p.Prepara(codice);
+        EXPECT_FALSE(a.fornitoreEsiste);
+        EXPECT_EQ(a.tipoFissato, "");
+        p.Crea(a, "ML", true);
+        EXPECT_EQ(contabilita(ilFornitore), QStringList{fornitore + "|40002" + sottoconto});
+        EXPECT_EQ(contabilita(deiSuoiConti),
+                  QStringList({"40002" + sottoconto, "60002" + sottoconto, "70002" + sottoconto}));
+        EXPECT_EQ(righe(iCollegamenti), QStringList{"ML|70002" + sottoconto});
+    }
+}
+
+// On the accounting program's files what was written stays: the rerun sees the type the
+// supplier was made for, refuses the other one and completes the profile begun.
+TEST_F(Profilo, ParadoxUnGiroFermatoSiCompletaNelSuoTipoSenzaUnSecondoInsieme)
+{
+    Paradox();
     TProfiloContabile p = Motore();
     const auto a = p.Prepara("12");
-    try {
-        p.Crea(a, "MS", true);
-        FAIL() << "accepted";
-    } catch (const core::ErroreUtente& e) {
-        EXPECT_TRUE(e.messaggio().startsWith(
-            "Errore interno durante la creazione del conto \"60001000012\""))
-            << e.messaggio().toStdString();
-    }
+    QDir(cartellaPx + "PCONTI").removeRecursively();
+    EXPECT_THROW(p.Crea(a, "MS", true), core::ErroreUtente);
+    EXPECT_EQ(tabella("FORNITO", "FORNITO.DB", {"Codice", "Conto"}),
+              QStringList{"0012|40001000012"});
     EXPECT_TRUE(collegamenti().isEmpty());
-    EXPECT_TRUE(contabilita("SELECT CODICE FROM PCONTI WHERE CODICE = '70001000012'").isEmpty());
+
+    PianoParadox();
+    const auto b = p.Prepara("12");
+    EXPECT_TRUE(b.fornitoreEsiste);
+    EXPECT_FALSE(b.collegamentoEsiste);
+    EXPECT_EQ(b.tipoFissato, "MS");
+    EXPECT_THROW(p.Crea(b, "ML", true), core::ErroreUtente);
+    const auto esito = p.Crea(b, "MS", true);
+    EXPECT_FALSE(esito.fornitoreCreato);
+    EXPECT_EQ(esito.contiCreati, QStringList({"40001000012", "60001000012", "70001000012"}));
+    EXPECT_TRUE(esito.collegamentoCreato);
+    QStringList piano = tabella("PCONTI", "PCONTI.DB", {"Codice"});
+    piano.sort();
+    EXPECT_EQ(piano, QStringList({"40", "40001000012", "60", "60001000012", "70001000012"}));
+    EXPECT_EQ(tabella("FORNITO", "FORNITO.DB", {"Codice"}), QStringList{"0012"});
+    EXPECT_EQ(collegamenti(), QStringList{"12|MS|70001000012"});
 }
 
 TEST_F(Profilo, ParadoxCreaUnaVoltaSolaEUnaTabellaMancanteNonLasciaCollegamento)
