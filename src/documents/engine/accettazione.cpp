@@ -17,7 +17,7 @@ namespace documents {
 
 namespace {
 
-// One service on one tooth (or on none) of the quote, its lines together.
+// One service on one tooth (or on none) at one price, the quote's lines of it together.
 struct Gruppo
 {
     QString prestazione;
@@ -40,8 +40,16 @@ QVariant NullSeVuoto(const db::Field& f)
     return f.isNull() ? QVariant() : f.asVariant();
 }
 
+bool StessoPrezzo(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return core::StessiCentesimi(a.toDouble(), b.toDouble());
+}
+
 // The lines of the quote whose service is in the price list of the quote's professional, in
-// line order, grouped by service and tooth.
+// line order, grouped by service, tooth and price: lines at another price stay apart, so
+// that every amount the quote asks reaches the services as it stands.
 QList<Gruppo> Righe(db::Database& d, db::Transaction& t, const Serie& s, qint64 id,
                     bool soloUrgenti)
 {
@@ -66,15 +74,17 @@ QList<Gruppo> Righe(db::Database& d, db::Transaction& t, const Serie& s, qint64 
     for (q.open(); !q.eof(); q.next()) {
         const QString prestazione = q.field(0).asString();
         QVariant dente = NullSeVuoto(q.field(1));
+        QVariant prezzo = NullSeVuoto(q.field(2));
         const long double quantita = q.field(3).isNull() ? 0 : q.field(3).asDouble();
         auto it = std::find_if(gruppi.begin(), gruppi.end(), [&](const Gruppo& g) {
-            return g.prestazione == prestazione && StessoDente(g.dente, dente);
+            return g.prestazione == prestazione && StessoDente(g.dente, dente) &&
+                   StessoPrezzo(g.prezzo, prezzo);
         });
         if (it != gruppi.end()) {
             it->quantita += quantita;
             continue;
         }
-        gruppi.append({prestazione, dente, NullSeVuoto(q.field(2)), quantita,
+        gruppi.append({prestazione, dente, prezzo, quantita,
                        NullSeVuoto(q.field(4)), NullSeVuoto(q.field(5))});
     }
     q.close();
@@ -189,10 +199,18 @@ EsitoAccettazione AccettaPreventivo(core::TTabXForm& ctx, const Serie& s, const 
 
         const int ciclo = CicloDiCura(Cifre(d, *t, paziente));
         const int utente = ctx.GetNumUser();
+        // A service already waiting on the same tooth grows by one, once for all the lines
+        // of it; the waiting rows are matched before any new row is written, so a new row is
+        // never taken for a waiting one.
+        QList<const Gruppo*> nuovi;
+        QList<const Gruppo*> cresciuti;
         for (const Gruppo& g : gruppi) {
-            const QVariantMap chiaveServizio{{QStringLiteral("PAZIENTE"), paziente},
-                                             {QStringLiteral("PRESTAZIONE"), g.prestazione},
-                                             {QStringLiteral("DENTE"), g.dente}};
+            const bool giaCresciuto =
+                std::any_of(cresciuti.begin(), cresciuti.end(), [&](const Gruppo* c) {
+                    return c->prestazione == g.prestazione && StessoDente(c->dente, g.dente);
+                });
+            if (giaCresciuto)
+                continue;
             corrente =
                 Istruzione{{QStringLiteral("UPDATE G_ESEGUITO SET"),
                             QStringLiteral("  QUANTITA=COALESCE(QUANTITA,0)+1"),
@@ -200,9 +218,19 @@ EsitoAccettazione AccettaPreventivo(core::TTabXForm& ctx, const Serie& s, const 
                             QStringLiteral("  AND DATAPRESTAZIONE IS NULL"),
                             QStringLiteral("  AND CODICEPRESTAZIONE=:PRESTAZIONE"),
                             QStringLiteral("  AND DENTE IS NOT DISTINCT FROM :DENTE")},
-                           chiaveServizio};
+                           {{QStringLiteral("PAZIENTE"), paziente},
+                            {QStringLiteral("PRESTAZIONE"), g.prestazione},
+                            {QStringLiteral("DENTE"), g.dente}}};
             if (corrente->esegui(d, *t) > 0)
-                continue;
+                cresciuti.append(&g);
+            else
+                nuovi.append(&g);
+        }
+        for (const Gruppo* n : nuovi) {
+            const Gruppo& g = *n;
+            const QVariantMap chiaveServizio{{QStringLiteral("PAZIENTE"), paziente},
+                                             {QStringLiteral("PRESTAZIONE"), g.prestazione},
+                                             {QStringLiteral("DENTE"), g.dente}};
             qint64 nuovo = 0;
             {
                 db::Query q(d, *t);

@@ -42,9 +42,10 @@ enum class EsitoAccettazione {
 // Accepts the quote `id` of the series (all lines, or the urgent ones only) for the current
 // user. The quote's status is read again in the acceptance's own snapshot and changed only
 // while it is still neither accepted nor refused, so a quote is accepted once whoever tries.
-// Lines of one service on one tooth count as one: a service already waiting on that tooth
-// grows by one, otherwise one new row (the first line's price and text, the lines'
-// quantities together) is its own first visit. On Errore `messaggio` holds the Italian text
+// A service already waiting on the same tooth grows by one, once whatever the lines of it;
+// otherwise every price of a service on a tooth gets a new row (the first line's text, the
+// quantities of its lines at that price together), its own first visit, so that the new
+// rows are worth what the quote asks. On Errore `messaggio` holds the Italian text
 // (the statement is saved to "Errore.sql").
 EsitoAccettazione AccettaPreventivo(core::TTabXForm& ctx, const Serie& s, const QString& id,
                                     bool soloUrgenti, QString& messaggio);

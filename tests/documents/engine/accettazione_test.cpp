@@ -162,13 +162,14 @@ TEST_F(AccettazioneTest, AWaitingServiceOnTheSameToothGrowsByOneAndOthersAreNewF
     linea(id, 3, "DEV", "37", 240, 1);
     linea(id, 4, "IGO", {}, 75, 1); // both without tooth: they match
     linea(id, 5, "OTT", "11", 90, 2);
-    linea(id, 6, "OTT", "11", 95, 1);  // one new row for the two lines
+    linea(id, 6, "OTT", "11", 95, 1);  // another price: a row of its own
     linea(id, 7, "EST", "48", 120, 1); // not in the professional's price list
 
     ASSERT_EQ(accetta(id), EsitoAccettazione::Accettato);
     EXPECT_EQ(daEseguire("ROSSI"),
               QStringList({"DEV|36|2.00|250.00|1|-", "IGO|-|3.00|70.00|1|-",
-                           "DEV|37|1.00|240.00|1|1", "OTT|11|3.00|90.00|1|1"}));
+                           "DEV|37|1.00|240.00|1|1", "OTT|11|2.00|90.00|1|1",
+                           "OTT|11|1.00|95.00|1|1"}));
     EXPECT_EQ(
         a.leggi(QStringLiteral("SELECT PREFATT.STATODOCUMENTO FROM PREFATT WHERE ID=%1").arg(id)),
         "ACCETTATO");
@@ -176,8 +177,63 @@ TEST_F(AccettazioneTest, AWaitingServiceOnTheSameToothGrowsByOneAndOthersAreNewF
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM G_ESEGUITO WHERE CODICEPREVENTIVO=%1 "
                                      "AND IDMADRE=ID AND NRSEDUTA=1 AND OPERATORECREAZIONE=1")
                           .arg(id)),
-              2);
+              3);
     EXPECT_EQ(a.conta("SELECT COUNT(*) FROM G_ESEGUITO WHERE IDMADRE IS NULL"), 3);
+}
+
+TEST_F(AccettazioneTest, TheNewServicesAreWorthWhatTheQuoteAsksToTheCent)
+{
+    struct Linea
+    {
+        const char* prestazione;
+        QVariant dente;
+        double prezzo;
+        double quantita;
+    };
+    struct Caso
+    {
+        const char* nome;
+        QList<Linea> linee;
+        QStringList righe; // service, tooth, quantity, price of the new rows
+        const char* totale;
+    };
+    const Caso casi[] = {
+        {"one tooth at two prices",
+         {{"OTT", "36", 90, 1}, {"OTT", "36", 50, 1}},
+         {"OTT|36|1.00|90.00", "OTT|36|1.00|50.00"},
+         "140.00"},
+        {"the same price adds up its quantities",
+         {{"OTT", "11", 90, 2}, {"DEV", "11", 40, 1}, {"OTT", "11", 90, 1}},
+         {"OTT|11|3.00|90.00", "DEV|11|1.00|40.00"},
+         "310.00"},
+        {"without tooth at two prices",
+         {{"IGO", {}, 33.33, 3}, {"IGO", {}, 33.34, 1}},
+         {"IGO|-|3.00|33.33", "IGO|-|1.00|33.34"},
+         "133.33"},
+        {"another tooth is another row",
+         {{"DEV", "36", 250, 1}, {"DEV", "37", 250, 1}},
+         {"DEV|36|1.00|250.00", "DEV|37|1.00|250.00"},
+         "500.00"},
+    };
+    int n = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString paziente = QStringLiteral("P%1").arg(++n);
+        const qint64 id = preventivo(paziente);
+        int riga = 0;
+        for (const Linea& l : c.linee)
+            linea(id, ++riga, l.prestazione, l.dente, l.prezzo, l.quantita);
+        ASSERT_EQ(accetta(id), EsitoAccettazione::Accettato);
+        EXPECT_EQ(a.righe(QStringLiteral("SELECT CODICEPRESTAZIONE, DENTE, QUANTITA, "
+                                         "PREZZOPRESTAZIONE FROM G_ESEGUITO WHERE "
+                                         "CODICEPREVENTIVO=%1 ORDER BY ID")
+                              .arg(id)),
+                  c.righe);
+        EXPECT_EQ(a.leggi(QStringLiteral("SELECT CAST(SUM(PREZZOPRESTAZIONE*QUANTITA) AS "
+                                         "NUMERIC(15,2)) FROM G_ESEGUITO WHERE CODICEPREVENTIVO=%1")
+                              .arg(id)),
+                  c.totale);
+    }
 }
 
 TEST_F(AccettazioneTest, NothingIsWrittenForAQuoteThatCannotBeAccepted)
