@@ -354,6 +354,30 @@ QStringList ControlloValidita(const QList<TRigaRipartizione>& righe,
     return avvisi;
 }
 
+void AssegnaResto(db::MemTable& t, double totaleImporti)
+{
+    const int cImp = t.columnIndex(QStringLiteral("Importo"));
+    if (cImp < 0)
+        return;
+    qint64 somma = 0;
+    int ultima = -1;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QVariant v = t.valueAt(r, cImp);
+        if (v.isNull() || !v.isValid())
+            continue;
+        somma += Centesimi2(Numero(v));
+        ultima = r;
+    }
+    const qint64 resto = Centesimi2(totaleImporti) - somma;
+    if (ultima < 0 || resto == 0)
+        return;
+    const int corrente = t.recNo();
+    t.setRecNo(ultima);
+    t.setValue(cImp, static_cast<double>(Centesimi2(Numero(t.valueAt(ultima, cImp))) + resto) /
+                         100.0);
+    t.setRecNo(corrente);
+}
+
 // ---- A template applied to a body ------------------------------------------------------------
 
 TPianoTimbro ComponiPianoTimbro(const TTimbroMultiplo& t, const QList<TRigaTesto>& righe,

@@ -103,6 +103,9 @@ struct TTestataRipartizione
 };
 QStringList ControlloValidita(const QList<TRigaRipartizione>& righe,
                               const TTestataRipartizione& testata);
+// A split that passed the checks made to add up to the document's total: the cent the
+// rounding of the shares left over (or the one too many) goes to the last row with an amount.
+void AssegnaResto(db::MemTable& t, double totaleImporti);
 
 // What a template gives a document.
 struct TPianoTimbro

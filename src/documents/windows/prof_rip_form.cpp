@@ -452,6 +452,11 @@ void TProfRipForm::ButtonOkClick()
         EditImportoExit();
     if (!ControlloValidita())
         return;
+    // The internal documents add up to the document: the checks let a cent pass, the last
+    // share takes it.
+    documents::AssegnaResto(
+        TabProfRip->Tabella(),
+        LeggiTestataRipartizione(*dm_->Contesto(), *documents::serie(serie_), id_).totaleImporti);
     const bool fatto =
         dm_->GeneraFattureInterne(id_, static_cast<quint8>(serie_), TabProfRip->Tabella(), true);
     TabProfRip->Aggiornato();

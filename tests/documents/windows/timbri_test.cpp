@@ -413,6 +413,49 @@ TEST_F(Timbri, RipartizioneTieneIlDocumentoERifiutaIContabilizzati)
     EXPECT_TRUE(prompts.texts().value(0).startsWith(QStringLiteral("OPERAZIONE IMPOSSIBILE:")));
 }
 
+TEST_F(Timbri, LeInterneDellaRipartizioneFannoIlTotaleColCentesimoAllUltima)
+{
+    const QString id = this->id(QStringLiteral("PREFATT"), QStringLiteral("00002"));
+    esegui(QStringLiteral("UPDATE PREFATT SET TOTALEIMPORTI=100 WHERE ID=") + id + ';');
+    TFattureForm& f = apri(1);
+    ASSERT_TRUE(f.Posiziona(id));
+    core::TDataModuleKestrumF& dm = *f.DataModuleKestrumF();
+    struct Caso
+    {
+        const char* nome;
+        const char* quote[2];
+        const char* totaleMostrato;
+        const char* interne;
+    };
+    const Caso casi[] = {
+        {"un centesimo in meno", {"33,33", "66,66"}, "99,99", "33.33 66.67"},
+        {"un centesimo in piu", {"33,34", "66,67"}, "100,01", "33.34 66.66"},
+        {"esatta", {"50", "50"}, "100,00", "50.00 50.00"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::unique_ptr<documents::TProfRipForm> w(
+            documents::TProfRipForm::CreaConDataModule(&f, &dm, id, 1));
+        ASSERT_TRUE(w);
+        w->show();
+        ASSERT_EQ(w->TabProfRip->NumeroRighe(), 2);
+        for (int r = 0; r < 2; ++r) {
+            w->TabProfRip->VaiARiga(r);
+            w->EditPerc->setText(QLatin1String(c.quote[r]));
+            w->EditPercExit();
+        }
+        EXPECT_EQ(w->StaticTotRip->text(), QLatin1String(c.totaleMostrato));
+        prompts.clear();
+        prompts.pushAnswer(ui::Answer::Yes); // "Aggiorno le fatture interne…?"
+        w->ButtonOk->click();
+        EXPECT_FALSE(w->isVisible()) << prompts.texts().join('|').toStdString();
+        EXPECT_EQ(valore(QStringLiteral("SELECT LIST(TOTALEIMPORTI, ' ') FROM (SELECT * FROM "
+                                        "PREFATT WHERE NFATTURA STARTING WITH '00002INT' "
+                                        "ORDER BY NFATTURA)")),
+                  QLatin1String(c.interne));
+    }
+}
+
 TEST_F(Timbri, TimbroZeroSceltoNonCambiaSeUnAltroLoSvuota)
 {
     esegui(QStringLiteral("INSERT INTO TIMBMUL (CODICE, TITOLO) VALUES (0, "
