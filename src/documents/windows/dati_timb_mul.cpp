@@ -182,6 +182,17 @@ VerificaTimbro(const TTimbroMultiplo& t, const TTestataTimbro& testata,
                 return QStringLiteral("Attenzione: il medico (%1) inserito deve corrispondere al "
                                       "professionista principale della fattura")
                     .arg(k + 1);
+    // Every share is a part of its service: none negative, none above the whole, none a
+    // fraction of a hundredth.
+    for (int n = 0; n < 7; ++n)
+        for (int k = 0; k < 3; ++k) {
+            const qint64 q = std::llround(t.servizi[n].quote[k] * 10000.0);
+            if (q < 0 || (q > 0 && q < 100) || q > 1000000)
+                return QStringLiteral("Attenzione: la percentuale \"% M%1\" (riga %2) deve "
+                                      "essere compresa fra 0,01 e 100")
+                    .arg(k + 1)
+                    .arg(n + 1);
+        }
     // Every share names its professional and its service.
     for (const TServizioTimbro& s : t.servizi)
         for (int k = 0; k < 3; ++k)
@@ -453,19 +464,19 @@ TPianoTimbro ComponiPianoTimbro(const TTimbroMultiplo& t, const QList<TRigaTesto
         riga.insert(QStringLiteral("PERCENTUALE"), ArrotondaColonna(percentuale));
         riga.insert(QStringLiteral("QUANTITA"), quantita);
         riga.insert(QStringLiteral("DESCRIZIONE"), descrizione1.left(50));
-        riga.insert(QStringLiteral("PREZZOUNITARIO"), ArrotondaColonna(s.prezzo));
+        // The price is rounded first; the amount is what the line shows, quantity times it.
+        const double prezzo = ArrotondaColonna(s.prezzo);
+        riga.insert(QStringLiteral("PREZZOUNITARIO"), prezzo);
         if (tipoIva == QLatin1String("2"))
             riga.insert(QStringLiteral("ALIQUOTAIVA"), ArrotondaColonna(s.iva));
-        riga.insert(QStringLiteral("IMPORTO"), ArrotondaColonna(quantita * s.prezzo));
+        riga.insert(QStringLiteral("IMPORTO"), ArrotondaColonna(quantita * prezzo));
         p.righe << riga;
         if (!descrizione2.isEmpty())
             descrittiva(descrizione2);
         const QString medico = t.MedicoTimbro(n);
         if (perServizio && !medico.isEmpty()) {
-            int successivo = n + 1;
-            while (successivo < 7 && !t.servizi[successivo].Presente())
-                ++successivo;
-            if (successivo >= 7 || t.MedicoTimbro(successivo) != medico) {
+            // The next slot decides, present or not: an empty slot closes the group.
+            if (n == 6 || t.MedicoTimbro(n + 1) != medico) {
                 descrittiva(QString());
                 descrittiva(gruppo ? QStringLiteral("Prestazioni effettuate da: ")
                                    : QStringLiteral("Prestazione effettuata da: "));
@@ -490,27 +501,29 @@ TPianoTimbro ComponiPianoTimbro(const TTimbroMultiplo& t, const QList<TRigaTesto
         tipoFatt == kStdMolti || (tipoFatt == kStdUno && (t.NumeroMedici() > 1 || servizi > 1));
     if (!p.interne)
         return p;
-    // The template's split rows. Each service's amount is shared in cents among its
-    // professionals, the last of them taking what the rounding left, so that the internal
+    // The template's split rows. Each service's amount, the quantity and the unit price its
+    // line holds, is shared in cents among its professionals, the last of them taking what the
+    // rounding (and a share too small for a row of its own) left, so that the internal
     // documents add up to the line.
     QList<std::array<double, 3>> importi(7, std::array<double, 3>{});
     QList<int> numeri(7, 0);
     for (int n = 0; n < 7; ++n) {
         const TServizioTimbro& s = t.servizi[n];
-        double prezzo = 0;
+        double prezzo = 0, quantita = 0;
         for (int i = 0; i < p.righe.size(); ++i)
             if (testo(p.righe[i], "CODICEPRESTAZIONE") == s.prestazione && s.Presente()) {
                 prezzo = Numero(p.righe[i].value(QStringLiteral("PREZZOUNITARIO")));
+                quantita = Numero(p.righe[i].value(QStringLiteral("QUANTITA")));
                 numeri[n] = i + 1;
             }
-        const qint64 riga = Centesimi2(ArrotondaColonna(s.quantita * prezzo));
+        const qint64 riga = Centesimi2(ArrotondaColonna(quantita * prezzo));
         qint64 quote = 0, dato = 0;
         int ultimo = -1;
         for (int k = 0; k < 3; ++k) {
+            quote += Centesimi2(s.quote[k]);
             if (Centesimi2(s.quote[k]) <= 1)
                 continue;
-            quote += Centesimi2(s.quote[k]);
-            const qint64 c = Centesimi2(ArrotondaColonna(s.quantita * s.quote[k] * prezzo / 100));
+            const qint64 c = Centesimi2(ArrotondaColonna(quantita * s.quote[k] * prezzo / 100));
             importi[n][k] = static_cast<double>(c) / 100.0;
             dato += c;
             ultimo = k;

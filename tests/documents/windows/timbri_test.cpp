@@ -143,7 +143,25 @@ TEST(VerificaTimbro, StadiInCentesimi)
          QStringLiteral("Attenzione: errore di assegnazione percentuali a prestazioni inserite "
                         "piu volte")},
     };
+    const auto fuoriQuota = [](int medico, int riga) {
+        return QStringLiteral("Attenzione: la percentuale \"% M%1\" (riga %2) deve essere "
+                              "compresa fra 0,01 e 100")
+            .arg(medico)
+            .arg(riga);
+    };
+    const Caso fuori[] = {
+        {"150 e meno 50", Timbro({"A", "B"}, {Servizio("X", 150, -50)}), molti, fuoriQuota(1, 1)},
+        {"meno 100 e 200", Timbro({"A", "B"}, {Servizio("X", -100, 200)}), molti,
+         fuoriQuota(1, 1)},
+        {"mezzo centesimo",
+         Timbro({"A", "B"}, {Servizio("Y", 100), Servizio("X", 99.995, 0.005)}), molti,
+         fuoriQuota(2, 2)},
+        {"centesimo sopra il tutto", Timbro({"A", "B", "C"}, {Servizio("X", 0, 0, 100.01)}),
+         molti, fuoriQuota(3, 1)},
+    };
     for (const Caso& c : casi)
+        EXPECT_EQ(documents::VerificaTimbro(c.t, c.testata, tutte), c.atteso) << c.nome;
+    for (const Caso& c : fuori)
         EXPECT_EQ(documents::VerificaTimbro(c.t, c.testata, tutte), c.atteso) << c.nome;
     // A share whose professional does not offer the service.
     EXPECT_EQ(
@@ -190,6 +208,14 @@ TEST(PianoTimbro, RigheTimbriEPercentuali)
         centesimi << documents::Centesimi2(r.importo);
     EXPECT_EQ(centesimi, (QList<qint64>{3333, 3333, 3334}));
 
+    // Slots 1 and 3 to A with slot 2 empty: the empty slot closes the first group.
+    p = documents::ComponiPianoTimbro(
+        Timbro({"A"}, {Servizio("X", 100), TServizioTimbro{}, Servizio("Y", 100)}), {},
+        QStringLiteral("STD UNO"), QStringLiteral("0"), Fonti());
+    EXPECT_EQ(Descrizioni(p),
+              (QStringList{"", "X di A", "", "Prestazione effettuata da: ", "Dott. A", "",
+                           "Y di A", "", "Prestazione effettuata da: ", "Dott. A"}));
+
     // One professional and one service on a document with a service already: split.
     const documents::TRigaTesto esistente{
         {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Y")},
@@ -201,6 +227,44 @@ TEST(PianoTimbro, RigheTimbriEPercentuali)
     p = documents::ComponiPianoTimbro(Timbro({"A"}, {Servizio("X", 100)}), {},
                                       QStringLiteral("STD UNO"), QStringLiteral("0"), Fonti());
     EXPECT_FALSE(p.interne);
+}
+
+TEST(PianoTimbro, LaRigaELeSueInterneFannoLoStessoImporto)
+{
+    struct Caso
+    {
+        const char* nome;
+        TServizioTimbro servizio;
+        const char* riga; // quantity, unit price, amount of the line
+        QList<qint64> interne;
+    };
+    const Caso casi[] = {
+        {"99,99 e 0,01", Servizio("X", 99.99, 0.01), "1|100|100", {10000}},
+        {"0,01 0,01 e 99,98", Servizio("X", 0.01, 0.01, 99.98), "1|100|100", {10000}},
+        {"quantità 1,5", Servizio("X", 50, 50, 0, 100, 1.5), "2|100|200", {10000, 10000}},
+        {"quantità 2,5", Servizio("X", 100, 0, 0, 100, 2.5), "2|100|200", {20000}},
+        {"prezzo 12,345 per due", Servizio("X", 50, 50, 0, 12.345, 2), "2|12.34|24.68",
+         {1234, 1234}},
+        {"un centesimo a metà", Servizio("X", 50, 50, 0, 0.01), "1|0.01|0.01", {0, 1}},
+        {"tre terzi di 10", Servizio("X", 33.33, 33.33, 33.33, 10), "1|10|10", {333, 333, 334}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const TPianoTimbro p = documents::ComponiPianoTimbro(
+            Timbro({"A", "B", "C"}, {c.servizio}), {}, QStringLiteral("STD MOLTI"),
+            QStringLiteral("0"), Fonti());
+        ASSERT_GE(p.righe.size(), 2);
+        const documents::TRigaTesto& r = p.righe[1];
+        EXPECT_EQ(QStringList({r.value(QStringLiteral("QUANTITA")).toString(),
+                               r.value(QStringLiteral("PREZZOUNITARIO")).toString(),
+                               r.value(QStringLiteral("IMPORTO")).toString()})
+                      .join('|'),
+                  QLatin1String(c.riga));
+        QList<qint64> interne;
+        for (const TRigaRipartizione& x : p.ripartizioni)
+            interne << documents::Centesimi2(x.importo);
+        EXPECT_EQ(interne, c.interne);
+    }
 }
 
 TEST(ControlloValidita, SuddivisioneInCentesimi)
