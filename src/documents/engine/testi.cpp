@@ -506,8 +506,9 @@ bool GeneraTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id, bool c
         colonne << QStringLiteral("B.") + QString::fromLatin1(c);
     QVariantMap professionista;
     {
-        auto t = core::AvviaTransazioneNowait(ctx.IBDatabase1);
-        db::Query q(ctx.IBDatabase1, *t);
+        // Read where the save that calls this writes: a header just given its professional
+        // and not yet committed stamps that professional.
+        db::Query q(ctx.IBDatabase1, TransazionePrincipale(ctx));
         q.setSql(QStringList{QStringLiteral("SELECT ") + colonne.join(QLatin1Char(',')),
                              QStringLiteral("FROM %1 A LEFT JOIN PROFESS B ON "
                                             "(A.CODICEPROFESSIONISTA=B.CODICE)")
@@ -522,7 +523,6 @@ bool GeneraTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id, bool c
         for (int k = 0; k < q.fieldCount(); ++k)
             professionista.insert(QString::fromLatin1(kColonne[k]), q.field(k).asString());
         q.close();
-        t->commit();
     }
     return ScriviTesto(ctx, s, chiave, RigheTimbro(professionista), commit, kErroreTimbro,
                        messaggio);
@@ -553,8 +553,9 @@ bool ValutaGenTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id)
     if (elenco.isEmpty() || testo.isEmpty())
         return false;
 
-    auto t = core::AvviaTransazioneNowait(ctx.IBDatabase1);
-    db::Query q(ctx.IBDatabase1, *t);
+    // The header as the save that calls this has written it, not yet committed.
+    db::Transaction& t = TransazionePrincipale(ctx);
+    db::Query q(ctx.IBDatabase1, t);
     q.setSql(QStringList{QStringLiteral("SELECT DATAFATTURA,NFATTURA,CODICEPROFESSIONISTA,"
                                         "TIPOFATT FROM ") +
                              s.testata,
@@ -593,11 +594,7 @@ bool ValutaGenTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id)
     const QString prima = RigaRiconoscibile(Righe(testo));
     if (prima.isEmpty())
         return false;
-    t->commit();
-    t->start();
-    const bool presente = RigaPresente(ctx, *t, s, chiave, prima);
-    t->commit();
-    return !presente;
+    return !RigaPresente(ctx, t, s, chiave, prima);
 }
 
 bool GeneraTestoComSpe(TTabXForm& ctx, const Serie& s, const QString& id, bool commit,

@@ -213,6 +213,61 @@ TEST_F(Documenti, IlSalvataggioScriveTestataTestiETotaliDelMotoreInOgniSerie)
     }
 }
 
+TEST_F(Documenti, IlTimbroDiUnaTestataNuovaELoStessoDelProfessionistaAppenaScritto)
+{
+    esegui("UPDATE PROFESS SET TRAGSOC = '1', TTITOLO = '1', TSPECIALITA = '1';");
+    // The stamp's first lines: the heading, the name with the title and the speciality.
+    const QStringList verdi{"", "Prestazione effettuata da:", "Dott.ssa VERDI GIULIA",
+                            "ODONTOIATRIA"};
+    const QStringList neri{"", "Prestazione effettuata da:", "Dott. NERI PAOLO", "ORTODONZIA"};
+    const auto inizio = [](const QString& testo) {
+        return testo.split('|').mid(0, 4).join('|');
+    };
+    const char* const righe[] = {"RIGHE", "PRERIGH", "RIGHE2", "RIGHE3"};
+    for (int serie = 0; serie < 4; ++serie) {
+        SCOPED_TRACE(serie);
+        const QString testo = QStringLiteral("SELECT LIST(COALESCE(DESCRIZIONE, ''), '|') FROM "
+                                             "(SELECT DESCRIZIONE FROM %1 WHERE IDFATTURA = %2 "
+                                             "ORDER BY NRIGA)")
+                                  .arg(QLatin1String(righe[serie]));
+        // A new document saved with its professional: the stamp is his.
+        prompts.clear();
+        TFattureForm& f = apri(serie);
+        TFrameFattureEdit2& e = Nuovo(f);
+        const QString id = f.Motore()->ChiaveCorrente;
+        e.EditCodiceCliente->setText("0000003");
+        e.EditCodiceProfessionista->setText("0001");
+        prompts.pushAnswer(ui::Answer::Yes);
+        e.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        EXPECT_EQ(prompts.texts(ui::ScriptedPrompts::Shown::YesNo),
+                  QStringList{"Generare nel testo il timbro?"});
+        EXPECT_EQ(inizio(valore(testo.arg(id))), verdi.join('|'));
+
+        // Saved first without the stamp, then with another professional: the stamp is the
+        // new professional's.
+        prompts.clear();
+        TFrameFattureEdit2& g = Nuovo(f);
+        const QString altro = f.Motore()->ChiaveCorrente;
+        g.EditCodiceCliente->setText("0000003");
+        g.EditCodiceProfessionista->setText("0001");
+        prompts.pushAnswer(ui::Answer::No);
+        g.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        EXPECT_TRUE(valore(testo.arg(altro)).isEmpty());
+        f.FrameFattureEdit1_1->ButtonEdit->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione) << avvisi().join('|').toStdString();
+        g.EditCodiceProfessionista->setText("0002");
+        prompts.pushAnswer(ui::Answer::Yes);
+        g.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        EXPECT_EQ(inizio(valore(testo.arg(altro))), neri.join('|'));
+    }
+}
+
 TEST_F(Documenti, UnPassoDelMotoreCheFallisceLasciaLaTestataComEraEIlSecondoSalvataggioScrive)
 {
     TFattureForm& f = apri(0);
