@@ -102,11 +102,10 @@ bool ScegliProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* dm
     if (!codice.isEmpty() && !registro->SettaPerEditazione(codice))
         ui::prompts().warning(QStringLiteral("Attenzione: codice professionista inesistente"));
     // Its "Ritorna" names the chosen professional.
-    registro->CodiceCorrente.clear();
     core::MostraEAttendiChiusura(registro.get());
-    if (registro->CodiceCorrente.isEmpty())
+    if (registro->Scelto.isEmpty())
         return false;
-    codice = registro->CodiceCorrente;
+    codice = registro->Scelto;
     return true;
 }
 

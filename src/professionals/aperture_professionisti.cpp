@@ -12,13 +12,11 @@ namespace {
 
 const QString kInesistente = QStringLiteral("Attenzione: codice professionista inesistente");
 
+// The professional the user picked before closing (never merely the row left current).
 QString Attendi(TProfessForm* f)
 {
-    QString codice;
-    core::Collega(f, &core::TFinestraModulo::chiusa, f,
-                  [f, &codice] { codice = f->ChiaveGriglia(); });
     core::MostraEAttendiChiusura(f);
-    return codice;
+    return f->Scelto;
 }
 
 } // namespace

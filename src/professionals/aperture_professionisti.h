@@ -8,8 +8,9 @@
 //    ("Attenzione: codice professionista inesistente") and the register opens all the same;
 //  - to consult him ("&4. Consulta pr."): the caller's business data module, nothing that
 //    changes data enabled; a code not in the register is said and the register does not open.
-// Both answer the code of the register's current row when it closed (empty when none), which
-// the caller takes back into its professional field when it wants to.
+// Both answer the professional the user picked with "&Ritorna" (empty when none was picked:
+// a row merely left current is not a choice), which the caller takes back into its
+// professional field when it wants to.
 
 #include <QString>
 

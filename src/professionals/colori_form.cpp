@@ -351,6 +351,8 @@ void TColoriForm::Inizializzazione()
                    QStringLiteral(" - Ditta: ") + ctx->Ditta);
     Messaggi.Occupato.clear();
     Messaggi.GrigliaVuotaEdita = QStringLiteral("Premere Nuovo per inserire un nuovo record");
+    Messaggi.CancellatoEdita =
+        QStringLiteral("Attenzione: il colore corrente è in uso da un'altro utente");
     Messaggi.ErroreAnnulla =
         QStringLiteral("Errore interno: cancellare manualmente il record con CODICE ");
 

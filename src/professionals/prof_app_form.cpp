@@ -2,6 +2,7 @@
 
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
@@ -1062,7 +1063,13 @@ void TProfAppForm::AzzeraProfCol()
     }
     if (!ui::prompts().yesNo(QStringLiteral("Confermare l'eliminazione di tutti i record?")))
         return;
-    dati_->AzzeraCollegamenti(CodiceCorrente);
+    try {
+        dati_->AzzeraCollegamenti(CodiceCorrente);
+    } catch (const db::Error& e) {
+        // Undone whole; the archive's words are kept for support.
+        core::RegistraDettaglioTecnico(e.text());
+        ui::prompts().error(QStringLiteral("Errore interno: impossibile eliminare tutti i record"));
+    }
     RiapriProfCol();
 }
 

@@ -115,6 +115,8 @@ void TProfessForm::Inizializzazione()
     Collega(r->ButtonAnnullaSelez, &QPushButton::clicked, this, [this] { AnnullaSel(); });
     Collega(r->ButtonRitorna, &QPushButton::clicked, this, [this] {
         CodiceCorrente = ChiaveGriglia();
+        if (!CodiceCorrente.isEmpty())
+            Scelto = CodiceCorrente;
         Ritorna();
     });
     Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });

@@ -58,6 +58,9 @@ public:
     bool SettaPerConsultazione(const QString& codice);
 
     QString CodiceCorrente;
+    // The professional the user picked with "&Ritorna" of the search page: the one an opener
+    // takes back (empty: none was picked).
+    QString Scelto;
     bool ChiudiAlTermine = false;
     bool ContabilitaAttiva = false;
     QString PercorsoReport;

@@ -75,7 +75,7 @@ void TProfessForm::ProfiloAgenda()
 {
     const QString codice = ChiaveGriglia();
     if (codice.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("La tabella è vuota"));
+        ui::prompts().warning(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
         return;
     }
     std::unique_ptr<TProfAppForm> f(TProfAppForm::CreaConDataModule(this, uso_.get()));

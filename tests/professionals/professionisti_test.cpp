@@ -7,6 +7,7 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/edit_data.h"
+#include "professionals/aperture_professionisti.h"
 #include "professionals/dati_professionisti.h"
 #include "professionals/frame_profess.h"
 #include "professionals/frame_profess_prestaz.h"
@@ -296,6 +297,54 @@ TEST_F(Professionisti, ProtocolloDiApertura)
                            c.FrameProfessEdit1->ButtonPrestazioni})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(c.FrameProfessEdit1->ButtonChiudi->isEnabled());
+}
+
+TEST_F(Professionisti, DaUnaFinestraCheLoApreTornaSoloIlProfessionistaScelto)
+{
+    db::runScript(*archivio,
+                  QStringLiteral("INSERT INTO PROFESS (CODICE, RAGSOC) VALUES ('P2', 'ROSSI');"));
+    apri(QString());
+    finestra.reset();
+    test::PilotaDialoghi pilota;
+    auto apriDa = [&](const QString& codice, std::function<void(TProfessForm&)> passo) {
+        pilota.accodaPasso(QStringLiteral("ProfessForm"),
+                           [passo](QWidget& w) { passo(static_cast<TProfessForm&>(w)); });
+        return professionals::ApriProfessionistaInModifica(nullptr, chiamata->CellaContesto(),
+                                                           codice);
+    };
+    // Opened on P1 to change him, then cancelled: nobody was picked.
+    EXPECT_EQ(apriDa(QStringLiteral("P1"),
+                     [](TProfessForm& f) { f.FrameProfessEdit2->ButtonAnnulla->click(); }),
+              QString());
+    // Another row merely left current is no choice either.
+    EXPECT_EQ(apriDa(QString(),
+                     [](TProfessForm& f) {
+                         f.Posiziona(QStringLiteral("P2"));
+                         f.close();
+                     }),
+              QString());
+    // "Ritorna" on the search page picks the row.
+    EXPECT_EQ(apriDa(QString(),
+                     [](TProfessForm& f) {
+                         f.FrameProfessEdit1->ButtonRicerche->click();
+                         f.Posiziona(QStringLiteral("P2"));
+                         f.FrameProfessRicerche->ButtonRitorna->click();
+                         f.close();
+                     }),
+              QStringLiteral("P2"));
+}
+
+TEST_F(Professionisti, ComandiSuUnaListaVuota)
+{
+    TProfessForm& f = apri(QString());
+    f.FrameProfessEdit1->ButtonRicerche->click();
+    f.FrameProfessRicerche->EditCodice->setText(QStringLiteral("NESSUNO"));
+    f.FrameProfessRicerche->ButtonAttivaSelez->click();
+    ASSERT_TRUE(f.ChiaveGriglia().isEmpty());
+    prompts->clear();
+    f.Edita();
+    f.ProfiloAgenda();
+    EXPECT_EQ(avvisi(), QStringList(2, QStringLiteral("Premere Nuovo per inserire un nuovo record")));
 }
 
 TEST_F(Professionisti, RicercaPerCodiceENome)

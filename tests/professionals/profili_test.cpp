@@ -568,6 +568,23 @@ TEST_F(Agenda, DueOperatoriSulloStessoCodiceOSulloStessoCollegamento)
     b.reset();
 }
 
+TEST_F(Agenda, AzzeraNonRiuscitoLasciaTuttiICollegamenti)
+{
+    archivio->executeImmediate(QStringLiteral("CREATE EXCEPTION PROFCOL_FERMO 'fermo'"));
+    archivio->executeImmediate(QStringLiteral(
+        "CREATE TRIGGER PROFCOL_NON_SI_TOCCA FOR PROFCOL BEFORE DELETE AS BEGIN "
+        "IF (OLD.CODICEPROFCOLL = 'T3') THEN EXCEPTION PROFCOL_FERMO; END"));
+    db::runScript(*archivio, QStringLiteral("INSERT INTO PROFCOL (CODICE, COLORE, "
+                                            "CODICEPROFCOLL) VALUES ('T2', 'G', 'T1');"));
+    TProfAppForm& a = agenda();
+    ASSERT_TRUE(a.Posiziona("T2"));
+    ASSERT_TRUE(a.VaiAProfCollegati());
+    prompts->pushAnswer(ui::Answer::Yes);
+    a.FrameProfColEdit1->ButtonAzzera->click();
+    EXPECT_EQ(avvisi().last(), "Errore interno: impossibile eliminare tutti i record");
+    EXPECT_EQ(link("T2"), (QStringList{"G|T1|", "R|T3|5"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour codes
 
@@ -602,6 +619,16 @@ TEST_F(Colori, RossoDipintoEScelteDelSelettore)
     w.FrameColoriRicerche->ButtonRitorna->click();
     EXPECT_TRUE(w.Scelto);
     EXPECT_EQ(w.CodiceScelto(), "G");
+}
+
+TEST_F(Colori, EditSuUnColoreCancellatoNelFrattempo)
+{
+    TColoriForm& w = colori();
+    ASSERT_TRUE(w.Posiziona("G"));
+    db::runScript(*archivio, QStringLiteral("DELETE FROM COLORI WHERE CODICE = 'G';"));
+    w.FrameColoriEdit1->ButtonEdit->click();
+    EXPECT_EQ(avvisi().last(), "Attenzione: il colore corrente è in uso da un'altro utente");
+    EXPECT_EQ(w.Modalita(), core::TModalitaRecord::Consultazione);
 }
 
 TEST_F(Colori, CodiciNuoviRicercaPerLetteraEdEliminazioneRifiutata)

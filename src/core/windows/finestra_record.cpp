@@ -380,7 +380,8 @@ void TFinestraRecord::Edita()
             ui::prompts().warning(Messaggi.Occupato);
         return;
     default:
-        ui::prompts().warning(Messaggi.Cancellato);
+        ui::prompts().warning(Messaggi.CancellatoEdita.isEmpty() ? Messaggi.Cancellato
+                                                                 : Messaggi.CancellatoEdita);
         return;
     }
 }

@@ -79,6 +79,7 @@ struct TMessaggiRecord
     QString OccupatoElimina; // empty: Occupato
     QString Cancellato =
         QStringLiteral("Il record selezionato è già stato cancellato da un altro utente");
+    QString CancellatoEdita; // "Edit &X" on a row gone meanwhile; empty: Cancellato
     QString ConfermaElimina = QStringLiteral("Eliminare il record selezionato?");
     QString ErroreNuovo = QStringLiteral("Errore interno: impossibile inserire un nuovo record");
     QString ErroreElimina =
