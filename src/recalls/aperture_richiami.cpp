@@ -8,6 +8,7 @@
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/dialoghi_richiami.h"
 #include "recalls/richiami/richiami_form.h"
+#include "recalls/sms/sms.h"
 #include "recalls/sms/sms_singolo_form.h"
 
 #include <QLabel>
@@ -59,7 +60,8 @@ bool NuovoRichiamoDaPrestazione(QWidget* owner, core::TTabXForm& contesto, const
     dati.LeggiPrestazione(prestazione, dottore, d->NomePrestazione);
     const QString recapito = dati.LeggiCliente(paziente).Cellulare;
     d->EditCellulare->setText(recapito);
-    const bool modificabile = recapito.isEmpty();
+    // A number that cannot take an SMS (a landline) is shown for the user to replace.
+    const bool modificabile = recapito.isEmpty() || !NumeroCellulareSMS(recapito);
     if (!modificabile) {
         d->EditCellulare->setReadOnly(true);
         d->EditCellulare->setFocusPolicy(Qt::NoFocus);
@@ -78,7 +80,12 @@ bool NuovoRichiamoDaPrestazione(QWidget* owner, core::TTabXForm& contesto, const
     QString id;
     try {
         bool occupato = false;
-        id = dati.Inserisci(*dm, r, occupato);
+        QString erroreCliente;
+        id = dati.Inserisci(*dm, r, occupato, &erroreCliente);
+        if (!erroreCliente.isEmpty())
+            ui::prompts().error(
+                QStringLiteral("Impossibile aggiornare il cliente con il cellulare impostato:\r") +
+                erroreCliente);
     } catch (const db::Error& e) {
         ui::prompts().error(
             QStringLiteral("Errore interno durante l'inserimento del richiamo:\r") +

@@ -22,6 +22,9 @@ using recalls::TInsRichiamoForm;
 using recalls::TModRichiamoForm;
 using test::Richiami;
 
+const char* const kFisso = "Il numero \"06 5551234\" non è un numero di cellulare: specificare "
+                           "un cellulare per il richiamo via SMS";
+
 TEST(DataRichiamo, MonthsAreAddedAndTheDayCutToTheMonth)
 {
     struct Caso
@@ -53,23 +56,27 @@ TEST_F(Richiami, TheNewRecallDialogChecksMonthsDateAndMobile)
     const QString oggi = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString ieri = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     const Caso casi[] = {
-        {"sei mesi", 2, {}, {}, "333", ""},
-        {"mesi vuoti", 5, {}, {}, "333", "Specificare un numero di mesi"},
-        {"mesi non numero", 5, "tre", {}, "333", "Specificare un numero di mesi valido"},
-        {"mesi negativi", 5, "-2", {}, "333", "Specificare un numero di mesi valido"},
-        {"mesi 24", 5, "24", {}, "333", ""},
-        {"data vuota", 6, {}, {}, "333", "Specificare una data"},
-        {"data impossibile", 6, {}, "31/02/2030", "333", "Specificare una data valida"},
+        {"sei mesi", 2, {}, {}, "3331234567", ""},
+        {"mesi vuoti", 5, {}, {}, "3331234567", "Specificare un numero di mesi"},
+        {"mesi non numero", 5, "tre", {}, "3331234567", "Specificare un numero di mesi valido"},
+        {"mesi negativi", 5, "-2", {}, "3331234567", "Specificare un numero di mesi valido"},
+        {"mesi 24", 5, "24", {}, "3331234567", ""},
+        {"data vuota", 6, {}, {}, "3331234567", "Specificare una data"},
+        {"data impossibile", 6, {}, "31/02/2030", "3331234567", "Specificare una data valida"},
         {"ieri",
          6,
          {},
          ieri,
-         "333",
+         "3331234567",
          "La data richiamo non può essere precedente alla data odierna (ad eccezione di "
          "01/01/1999)"},
-        {"oggi", 6, {}, oggi, "333", ""},
-        {"1999", 6, {}, "01/01/1999", "333", ""},
+        {"oggi", 6, {}, oggi, "3331234567", ""},
+        {"1999", 6, {}, "01/01/1999", "3331234567", ""},
         {"senza cellulare", 0, {}, {}, {}, "Specificare un numero di cellulare"},
+        {"fisso", 0, {}, {}, "06 5551234", kFisso},
+        {"cellulare troppo corto", 0, {}, {}, "333 1", "Il numero \"333 1\" non è un numero di "
+                                                       "cellulare: specificare un cellulare per "
+                                                       "il richiamo via SMS"},
     };
     Operatore& o = operatore();
     for (const Caso& c : casi) {
@@ -171,10 +178,10 @@ TEST_F(NuovoRichiamo, ALockedPatientStillGetsTheRecallAndAServiceWithoutDateGets
     ASSERT_TRUE(altro.dm->DataModule()->CheckLockClienti(QStringLiteral("ZC2"), true));
     ASSERT_TRUE(
         nuovo(QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO"), [](TInsRichiamoForm& d) {
-            d.EditCellulare->setText(QStringLiteral("333 1"));
+            d.EditCellulare->setText(QStringLiteral("333 1234567"));
             d.ButtonOk->click();
         }));
-    EXPECT_EQ(ultimo(QStringLiteral("NUMCELL")), QStringLiteral("333 1"));
+    EXPECT_EQ(ultimo(QStringLiteral("NUMCELL")), QStringLiteral("333 1234567"));
     EXPECT_EQ(valore(QStringLiteral("SELECT COALESCE(CELLRICHIAMIEAVVISI, '-') FROM CLIENTI "
                                     "WHERE CODICE='ZC2'")),
               QStringLiteral("-"));
@@ -187,6 +194,64 @@ TEST_F(NuovoRichiamo, ALockedPatientStillGetsTheRecallAndAServiceWithoutDateGets
         QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO")));
     EXPECT_EQ(avvisi().size(), 1);
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM RICHIAMI")), quanti);
+}
+
+TEST_F(NuovoRichiamo, APatientsLandlineIsNeitherTakenNorSentAndAFailedWriteBackStillMakesTheRecall)
+{
+    esegui(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, CELLRICHIAMIEAVVISI) VALUES "
+                          "('ZF1', 'ZETA FISSO', '06 5551234');"));
+    // The patient's row refuses the number written back.
+    archivio->executeImmediate(QStringLiteral("CREATE EXCEPTION CLIENTE_FERMO 'fermo'"));
+    archivio->executeImmediate(
+        QStringLiteral("CREATE TRIGGER CLIENTE_NON_SI_TOCCA FOR CLIENTI BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.CELLRICHIAMIEAVVISI IS DISTINCT FROM OLD.CELLRICHIAMIEAVVISI) THEN "
+                       "EXCEPTION CLIENTE_FERMO; END"));
+    QStringList visti;
+    ASSERT_TRUE(nuovo(QStringLiteral("ZF1"), QStringLiteral("ZETA FISSO"), [&](TInsRichiamoForm& d) {
+        // The landline is shown for the user to replace, never taken as it is.
+        EXPECT_FALSE(d.EditCellulare->isReadOnly());
+        EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("06 5551234"));
+        d.ButtonOk->click();
+        visti = avvisi();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.EditCellulare->setText(QStringLiteral("333 7654321"));
+        d.ButtonOk->click();
+    }));
+    EXPECT_EQ(visti, QStringList{QString::fromUtf8(kFisso)});
+    EXPECT_EQ(ultimo(QStringLiteral("CODICECLIENTE || '|' || NUMCELL")),
+              QStringLiteral("ZF1|333 7654321"));
+    EXPECT_TRUE(avvisi().last().startsWith(
+        QStringLiteral("Impossibile aggiornare il cliente con il cellulare impostato:\r")))
+        << avvisi().join('|').toStdString();
+    EXPECT_EQ(valore(QStringLiteral("SELECT CELLRICHIAMIEAVVISI FROM CLIENTI WHERE CODICE='ZF1'")),
+              QStringLiteral("06 5551234"));
+}
+
+TEST_F(Richiami, TheEditingDialogRefusesALandlineForAnSMSAndKeepsASendUnderWay)
+{
+    Operatore& o = operatore();
+    const QString id =
+        valore(QStringLiteral("SELECT MIN(ID) FROM RICHIAMI WHERE STATUS='DA SEGNALARE' AND "
+                              "TIPOINVIO='SMS'"));
+    ASSERT_FALSE(id.isEmpty());
+    esegui("UPDATE RICHIAMI SET STATUS='INVIO IN CORSO' WHERE ID=" + id + ";");
+    std::unique_ptr<TModRichiamoForm> d(
+        TModRichiamoForm::CreaPerRichiamo(nullptr, o.dm.get(), id.toLongLong()));
+    d->show();
+    const QString prima = valore("SELECT NUMCELL FROM RICHIAMI WHERE ID=" + id);
+    d->EditCellulare->setText(QStringLiteral("06 5551234"));
+    d->ButtonOk->click();
+    EXPECT_EQ(avvisi(), QStringList{QString::fromUtf8(kFisso)});
+    EXPECT_NE(d->result(), QDialog::Accepted);
+    EXPECT_EQ(valore("SELECT NUMCELL FROM RICHIAMI WHERE ID=" + id), prima);
+    // A change of the text alone leaves the send's state as it is.
+    d->EditCellulare->setText(QStringLiteral("3331234567"));
+    d->MemoTesto->setPlainText(QStringLiteral("Testo corretto"));
+    prompts->clear();
+    d->ButtonOk->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted) << avvisi().join('|').toStdString();
+    EXPECT_EQ(valore("SELECT STATUS || '|' || NUMCELL FROM RICHIAMI WHERE ID=" + id),
+              QStringLiteral("INVIO IN CORSO|3331234567"));
 }
 
 TEST_F(Richiami, TheEditingDialogNeverPutsBackARecallSentMeanwhile)

@@ -273,6 +273,7 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
 {
     gatewayPronto();
     richiamo(900031, "ZC1", "ZETA ANNA", QStringLiteral(""), QStringLiteral("Ciao"));
+    richiamo(900032, "ZC2", "ZETA BRUNO", QStringLiteral("06 5551234"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
     f.FrameRichiamiInvia1->ButtonSelTutto->click();
@@ -282,7 +283,11 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
     EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato")));
     EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
         "> Richiamo di ZETA ANNA per il 15/06/2030: numero di cellulare mancante, non inviato")));
-    EXPECT_EQ(stato(900031), QStringLiteral("DA SEGNALARE"));
+    EXPECT_TRUE(riepilogo(p).contains(
+        QStringLiteral("> Richiamo di ZETA BRUNO per il 15/06/2030: il numero \"06 5551234\" non "
+                       "è un cellulare, non inviato")))
+        << riepilogo(p).join('\n').toStdString();
+    EXPECT_EQ(stati("900031,900032"), QStringLiteral("DA SEGNALARE|DA SEGNALARE"));
 
     // A NULL number or text stops the whole send before anything goes.
     esegui(QStringLiteral("UPDATE RICHIAMI SET NUMCELL=NULL WHERE ID=900031;"));
@@ -317,7 +322,7 @@ TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
         recalls::TDatiInvio dati(*secondo.Contesto());
         auto presa = dati.Prendi(QStringLiteral("900041"));
         EXPECT_FALSE(presa->Presa());
-        EXPECT_EQ(presa->Motivo(), QStringLiteral("in invio da parte di un altro operatore"));
+        EXPECT_EQ(presa->Motivo(), QStringLiteral("invio già in corso o rimasto senza esito"));
     };
     primo.FrameRichiamiInvia1->ButtonInviaSMS->click();
     EXPECT_TRUE(provato);
@@ -357,9 +362,142 @@ TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)
     EXPECT_TRUE(avvisi().contains(QStringLiteral(
         "Attendere la fine dell'invio dei richiami prima di chiudere la finestra")));
     EXPECT_TRUE(f.FrameRichiamiInvia1->ButtonInviaSMS->isEnabled());
-    // No answer within the wait: undetermined, logged, still to be sent.
+    // No answer within the wait: undetermined, logged, and left under way.
     EXPECT_TRUE(riepilogo(p).contains(QStringLiteral("- Invii dall'esito non definito: 1")));
-    EXPECT_EQ(stato(900051), QStringLiteral("DA SEGNALARE"));
+    EXPECT_EQ(stato(900051), QStringLiteral("INVIO IN CORSO"));
+}
+
+TEST_F(InvioRichiami, ARecallLeftUnderWayIsSentAgainOnlyByTheUsersChoice)
+{
+    gatewayPronto();
+    gateway.Muto = true;
+    richiamo(900131, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    // The gateway took the request and never answered: the patient may have the message.
+    ASSERT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_EQ(stato(900131), QStringLiteral("INVIO IN CORSO"));
+    EXPECT_TRUE(riepilogo(p).contains(
+        QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: nessuna risposta dal gateway "
+                       "entro 2 secondi: verificare se l'SMS è stato inviato")))
+        << riepilogo(p).join('\n').toStdString();
+    EXPECT_EQ(valore("SELECT ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) FROM "
+                     "LOGSMSINVIATI)"),
+              QStringLiteral("nessuna risposta dal gateway entro 2 secondi: verificare se "
+                             "l\u00B4SMS è stato inviato"));
+
+    // The preview still shows it, but nothing selects or sends it by itself.
+    gateway.Muto = false;
+    ASSERT_EQ(righe(p), 1);
+    prompts->clear();
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    EXPECT_TRUE(p.Selezione().isEmpty());
+    EXPECT_EQ(avvisi().value(0), QStringLiteral("Nessnu richiamo selezionabile"));
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+    // Nor does a click the user cancels, nor another operator's send.
+    prompts->pushAnswer(ui::Answer::Cancel);
+    p.SelezionaCorrente();
+    EXPECT_TRUE(p.Selezione().isEmpty());
+    EXPECT_FALSE(recalls::TDatiInvio(*f.Contesto()).Prendi(QStringLiteral("900131"))->Presa());
+    EXPECT_EQ(stato(900131), QStringLiteral("INVIO IN CORSO"));
+
+    // The user chooses to send it again.
+    prompts->pushAnswer(ui::Answer::No);
+    p.SelezionaCorrente();
+    EXPECT_EQ(p.Selezione(), QStringList{QStringLiteral("900131")});
+    EXPECT_EQ(stato(900131), QStringLiteral("DA SEGNALARE"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    EXPECT_EQ(gateway.Richieste.size(), 2);
+    EXPECT_EQ(stato(900131), QStringLiteral("SEGNALATO"));
+
+    // Or knows from the gateway that it arrived: marked sent, nothing posted.
+    esegui(QStringLiteral("UPDATE RICHIAMI SET STATUS='INVIO IN CORSO', DATAINVIO=NULL WHERE "
+                          "ID=900131;"));
+    f.FrameRichiamiInvia1->ButtonMostra->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    p.SelezionaCorrente();
+    EXPECT_TRUE(p.Selezione().isEmpty());
+    EXPECT_EQ(valore("SELECT STATUS || '|' || CASE WHEN DATAINVIO=CURRENT_DATE THEN 'oggi' "
+                     "ELSE 'no' END FROM RICHIAMI WHERE ID=900131"),
+              QStringLiteral("SEGNALATO|oggi"));
+    EXPECT_EQ(gateway.Richieste.size(), 2);
+}
+
+TEST_F(InvioRichiami, ARedirectOrAGatewayThatIsDownIsAFailedSendThatSaysSo)
+{
+    gatewayPronto();
+    test::GatewayDiProva altro;
+    gateway.Stato = 307;
+    gateway.Risposta.clear();
+    gateway.Intestazioni = "Location: " + altro.Indirizzo().toUtf8() + "/rest/api/sms/send\r\n";
+    richiamo(900111, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    EXPECT_TRUE(altro.Richieste.isEmpty());
+    QStringList r = riepilogo(p);
+    EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: invio "
+                                          "fallito (\"HTTP 307 (reindirizzamento non "
+                                          "seguito)\")")))
+        << r.join('\n').toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("- Invii falliti: 1")));
+    EXPECT_EQ(stato(900111), QStringLiteral("DA SEGNALARE"));
+    EXPECT_EQ(valore("SELECT ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) FROM "
+                     "LOGSMSINVIATI)"),
+              QStringLiteral("HTTP 307"));
+
+    // Nobody at the gateway's address: the request never left.
+    impostazione("IndirizzoGatewaySMS", QStringLiteral("http://127.0.0.1:1"));
+    TRichiamiForm& g = apri();
+    TPaginaInvioRichiami& q = pagina(g);
+    g.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    g.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    r = riepilogo(q);
+    EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: invio "
+                                          "fallito (\"impossibile raggiungere il gateway "
+                                          "SMS\")")))
+        << r.join('\n').toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("- Invii falliti: 1")));
+    EXPECT_EQ(stato(900111), QStringLiteral("DA SEGNALARE"));
+}
+
+TEST_F(InvioRichiami, AnEndlessOrHugeAnswerIsCutTheLogKeepsItsStartAndTheWindowPaints)
+{
+    gatewayPronto();
+    richiamo(900121, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    gateway.Risposta = R"({"id":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})";
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    for (const bool senzaFine : {false, true}) {
+        gateway.SenzaFine = senzaFine;
+        int battiti = 0;
+        QTimer orologio;
+        QObject::connect(&orologio, &QTimer::timeout, [&] { ++battiti; });
+        orologio.start(10);
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        prompts->pushAnswer(ui::Answer::Yes);
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        orologio.stop();
+        EXPECT_GT(battiti, 0) << senzaFine;
+        EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
+            "> Richiamo di ZETA ANNA per il 15/06/2030: Esito invio non riconosciuto")))
+            << senzaFine;
+        const QString esito = valore("SELECT ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
+                                     "FROM LOGSMSINVIATI)");
+        EXPECT_LE(esito.size(), recalls::kPrefissoLog + 30) << senzaFine;
+        EXPECT_TRUE(esito.startsWith(QStringLiteral("{\"id\":\"xxx"))) << senzaFine;
+        EXPECT_EQ(stato(900121), QStringLiteral("DA SEGNALARE"));
+    }
+    // The endless answer was not read past its bound.
+    EXPECT_LT(gateway.ScrittiSenzaFine, 64 * 1024 * 1024);
 }
 
 // The half of the next test that is killed: run by it in a process of its own, with the
@@ -414,7 +552,7 @@ TEST(InvioInterrotto, TheRecordsOfASendKilledHalfwayStay)
         EXPECT_EQ(test::scalar(*archivio,
                                "SELECT LIST(STATUS, '|') FROM (SELECT STATUS FROM "
                                "RICHIAMI WHERE ID IN (900101,900102,900103) ORDER BY ID)"),
-                  QStringLiteral("SEGNALATO|SEGNALATO|DA SEGNALARE"));
+                  QStringLiteral("SEGNALATO|SEGNALATO|INVIO IN CORSO"));
         EXPECT_EQ(test::scalar(*archivio,
                                "SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
                                "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' AND "
@@ -495,9 +633,11 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
     EXPECT_TRUE(gateway.Richieste.isEmpty());
     ASSERT_FALSE(avvisi().isEmpty());
-    EXPECT_TRUE(avvisi().last().startsWith(
-        QStringLiteral("Errore durante il trasferimento del file dei richiami:")))
-        << avvisi().join('\n').toStdString();
+    // The server's and the library's words stay out of the box.
+    EXPECT_EQ(avvisi().last(),
+              QStringLiteral("Errore durante il trasferimento del file dei richiami: il file non "
+                             "è stato caricato sul server FTP.\n\nI richiami non sono stati "
+                             "segnalati."));
     EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato")));
 
     // The upload goes, the acquisition page is not there: still nothing marked.
@@ -510,8 +650,23 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     prompts->pushAnswer(ui::Answer::Yes);
     g.FrameRichiamiInvia1->ButtonInviaSMS->click();
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
-    EXPECT_TRUE(avvisi().last().startsWith(
-        QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami:")))
+    EXPECT_EQ(avvisi().last(),
+              QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami: "
+                             "il server ha risposto con l'errore HTTP 404.\n\nI richiami non "
+                             "sono stati segnalati."));
+
+    // The acquisition page sends elsewhere: the request is not carried there, nothing marked.
+    test::GatewayDiProva altro;
+    gateway.Stato = 302;
+    gateway.Intestazioni = "Location: " + altro.Indirizzo().toUtf8() + "/acquisisci.php\r\n";
+    TRichiamiForm& h = apri();
+    pagina(h);
+    h.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    h.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    EXPECT_TRUE(altro.Richieste.isEmpty());
+    EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
+    EXPECT_TRUE(avvisi().last().contains(QStringLiteral("reindirizzamento (HTTP 302)")))
         << avvisi().join('\n').toStdString();
 }
 

@@ -55,6 +55,11 @@ struct CasoControllo
 
 TEST_F(Richiami, TheEntryFrameChecksInItsOrderAndWritesNothingOnARefusal)
 {
+    // A patient whose number for recalls is a landline.
+    esegui(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, CELLRICHIAMIEAVVISI) VALUES "
+                          "('ZF1', 'ZETA FISSO', '06 5551234');"));
+    const char* fisso = "Il numero \"06 5551234\" non è un numero di cellulare: specificare un "
+                        "cellulare per il richiamo via SMS";
     const CasoControllo casi[] = {
         {"data vuota", [](auto* e) { e->EditDataRichiamo->clear(); },
          "Specificare la data richiamo"},
@@ -74,6 +79,9 @@ TEST_F(Richiami, TheEntryFrameChecksInItsOrderAndWritesNothingOnARefusal)
          "Attenzione: prestazione non trovata."},
         {"sms senza cellulare", [](auto* e) { e->EditCodiceCliente->setText("ZC2"); },
          "Specificare un numero di cellulare."},
+        {"sms a un fisso", [](auto* e) { e->EditCellulare->setText("06 5551234"); }, fisso},
+        {"sms al fisso del paziente", [](auto* e) { e->EditCodiceCliente->setText("ZF1"); },
+         fisso},
         {"mail senza indirizzo",
          [](auto* e) {
              e->EditCodiceCliente->setText("ZC2");

@@ -2,6 +2,7 @@
 // limit, the checks of "&Invia" in their order, the send to a loopback gateway with its log row,
 // and a second press while the gateway has not answered.
 
+#include "core/text/stringhe.h"
 #include "recalls/sms/sms_singolo_form.h"
 #include "richiami_di_prova.h"
 #include "support/gateway_di_prova.h"
@@ -156,10 +157,27 @@ TEST_F(SMSSingolo, APressWhileTheGatewayIsSilentSendsNothingMore)
     EXPECT_TRUE(disabilitato);
     EXPECT_EQ(gateway.Richieste.size(), 1);
     EXPECT_TRUE(f.ButtonInvia->isEnabled());
-    EXPECT_EQ(avvisi().value(1), QStringLiteral("Esito invio non riconosciuto"));
-    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE "
-                                    "ESITO='Esito invio non riconosciuto'")),
+    const QString frase = QStringLiteral(
+        "Nessuna risposta dal gateway entro 1 secondo: verificare se l'SMS è stato inviato");
+    EXPECT_EQ(avvisi().value(1), frase);
+    EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE ESITO='%1'")
+                         .arg(core::ConAccentoAcuto(frase))),
               QStringLiteral("1"));
+}
+
+TEST_F(SMSSingolo, AGatewayThatCannotBeReachedIsAFailedSendThatSaysSo)
+{
+    gatewayPronto();
+    impostazione("IndirizzoGatewaySMS", QStringLiteral("http://127.0.0.1:1"));
+    TSMSSingoloForm& f = apri(QStringLiteral("3331234567"), QStringLiteral("Ciao"));
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.ButtonInvia->click();
+    const QString frase =
+        QStringLiteral("Invio fallito (\"impossibile raggiungere il gateway SMS\")");
+    EXPECT_EQ(avvisi().value(1), frase);
+    EXPECT_EQ(valore(QStringLiteral("SELECT ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
+                                    "FROM LOGSMSINVIATI)")),
+              frase);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/errori/errore_utente.h"
 #include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
+#include "platform/os/transfer.h"
 #include "recalls/sms/sms.h"
 #include "support/ditta.h"
 #include "support/gateway_di_prova.h"
@@ -63,6 +64,8 @@ struct CasoRisposta
     QByteArray corpo;
     TEsitoSMS esito;
     const char* frase; // as the single-SMS window says it
+    bool partita = true;
+    bool troncata = false;
 };
 
 TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyAndItsStatus)
@@ -79,11 +82,24 @@ TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyAndItsStatus)
          "Invio fallito (\"HTTP 500\")"},
         {"vettore", 200, "[]", TEsitoSMS::NonRiconosciuto, "Esito invio non riconosciuto"},
         {"parola", 200, "ok", TEsitoSMS::NonRiconosciuto, "Esito invio non riconosciuto"},
-        {"nessuna risposta", 0, "", TEsitoSMS::NonRiconosciuto, "Esito invio non riconosciuto"},
+        // Only the answer to the request itself counts: a redirect is not a send.
+        {"reindirizzamento", 302, "", TEsitoSMS::Fallito,
+         "Invio fallito (\"HTTP 302 (reindirizzamento non seguito)\")"},
+        {"reindirizzamento con oggetto", 307, R"({"id":"7"})", TEsitoSMS::Fallito,
+         "Invio fallito (\"HTTP 307 (reindirizzamento non seguito)\")"},
+        // A request that never left failed; one left without answer is not known either way.
+        {"gateway irraggiungibile", 0, "", TEsitoSMS::Fallito,
+         "Invio fallito (\"impossibile raggiungere il gateway SMS\")", false},
+        {"nessuna risposta", 0, "", TEsitoSMS::SenzaRisposta,
+         "Nessuna risposta dal gateway: verificare se l'SMS è stato inviato"},
+        // An answer cut at its bound cannot be read, even when its start looks right.
+        {"troncata", 200, R"({"id":"7"})", TEsitoSMS::NonRiconosciuto,
+         "Esito invio non riconosciuto", true, true},
     };
     for (const CasoRisposta& c : casi) {
         QString messaggio;
-        const TEsitoSMS e = LeggiRisposta({c.stato, c.corpo, {}}, messaggio);
+        const TEsitoSMS e =
+            LeggiRisposta({c.stato, c.corpo, {}, c.partita, c.troncata}, messaggio);
         EXPECT_EQ(e, c.esito) << c.nome;
         EXPECT_EQ(FraseEsito(e, messaggio, true), QString::fromUtf8(c.frase)) << c.nome;
     }
@@ -199,9 +215,9 @@ TEST_F(InvioSMS, TheRequestCarriesTheFormFieldsEncodedAndTheLogHidesTheSecret)
     EXPECT_TRUE(prompts->texts().isEmpty());
 }
 
-TEST_F(InvioSMS, LongRepliesAreReadWhole)
+TEST_F(InvioSMS, RepliesAreReadWholeUpToTheirBoundAndCutPastIt)
 {
-    for (const int n : {2400, 4800, 100 * 1024}) {
+    for (const int n : {2400, 4800, 60 * 1024}) {
         QByteArray corpo = R"({"id":")";
         corpo += QByteArray(n - corpo.size() - 2, 'x');
         corpo += R"("})";
@@ -212,6 +228,39 @@ TEST_F(InvioSMS, LongRepliesAreReadWhole)
         QString m;
         EXPECT_EQ(LeggiRisposta(r, m), TEsitoSMS::Inviato) << n;
     }
+    // Five megabytes, and a body without end: the transfer stops at the bound, the answer
+    // cannot be read, and nothing of the rest is kept.
+    gateway.Risposta = R"({"id":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})";
+    for (const bool senzaFine : {false, true}) {
+        gateway.SenzaFine = senzaFine;
+        const TRispostaSMS r = InvioSMSHttp(parametri(), QStringLiteral("3331234567"), "t");
+        EXPECT_TRUE(r.Troncata) << senzaFine;
+        EXPECT_EQ(r.Corpo.size(), os::kMaxRicevuti) << senzaFine;
+        QString m;
+        EXPECT_EQ(LeggiRisposta(r, m), TEsitoSMS::NonRiconosciuto) << senzaFine;
+        const QString log = TestoLogRisposta(r, FraseEsito(TEsitoSMS::NonRiconosciuto, m, false));
+        EXPECT_LE(log.size(), kPrefissoLog + 30) << senzaFine;
+        EXPECT_TRUE(log.endsWith(QStringLiteral("[... risposta troncata]"))) << senzaFine;
+    }
+    EXPECT_FALSE(InvioInCorso());
+}
+
+TEST_F(InvioSMS, ARedirectIsAnsweredByItsOwnStatusAndNothingReachesTheOtherHost)
+{
+    test::GatewayDiProva altro;
+    for (const int stato : {302, 307}) {
+        gateway.Stato = stato;
+        gateway.Intestazioni =
+            "Location: " + altro.Indirizzo().toUtf8() + "/rest/api/sms/send\r\n";
+        const TRispostaSMS r = InvioSMSHttp(parametri(), QStringLiteral("3331234567"), "t");
+        QString m;
+        EXPECT_EQ(LeggiRisposta(r, m), TEsitoSMS::Fallito) << stato;
+        EXPECT_EQ(m, QStringLiteral("HTTP %1 (reindirizzamento non seguito)").arg(stato));
+        EXPECT_TRUE(TestoLogRisposta(r, FraseEsito(TEsitoSMS::Fallito, m, false))
+                        .startsWith(QStringLiteral("HTTP %1").arg(stato)));
+    }
+    EXPECT_EQ(gateway.Richieste.size(), 2);
+    EXPECT_TRUE(altro.Richieste.isEmpty());
 }
 
 TEST_F(InvioSMS, ARefusalOrASilentGatewayIsNeverASend)
@@ -224,7 +273,15 @@ TEST_F(InvioSMS, ARefusalOrASilentGatewayIsNeverASend)
     gateway.Muto = true;
     const TRispostaSMS r = InvioSMSHttp(parametri(), QStringLiteral("3331234567"), "t");
     EXPECT_FALSE(r.ErroreRete.isEmpty());
-    EXPECT_EQ(LeggiRisposta(r, m), TEsitoSMS::NonRiconosciuto);
+    EXPECT_EQ(LeggiRisposta(r, m), TEsitoSMS::SenzaRisposta);
+    EXPECT_EQ(FraseEsito(TEsitoSMS::SenzaRisposta, m, false),
+              QStringLiteral("nessuna risposta dal gateway entro 2 secondi: verificare se l'SMS "
+                             "è stato inviato"));
+    // A gateway that is not there: the request never left, a failure that says so.
+    imposta("IndirizzoGatewaySMS", QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_EQ(LeggiRisposta(InvioSMSHttp(parametri(), QStringLiteral("3331234567"), "t"), m),
+              TEsitoSMS::Fallito);
+    EXPECT_EQ(m, QStringLiteral("impossibile raggiungere il gateway SMS"));
     EXPECT_FALSE(InvioInCorso());
 }
 

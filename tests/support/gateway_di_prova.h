@@ -1,8 +1,9 @@
 #pragma once
 
 // A loopback SMS gateway for the tests: a tiny HTTP server on 127.0.0.1 that records every
-// request and answers with the status and body it is given (or never answers, to try a wait
-// that runs out). It runs in the test's own thread: the sender's wait keeps the events going.
+// request and answers with the status, headers and body it is given (or never answers, to try
+// a wait that runs out, or streams a body without end). It runs in the test's own thread: the
+// sender's wait keeps the events going.
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +48,12 @@ public:
     QList<Richiesta> Richieste;
     // Called with every request read, before it is answered.
     std::function<void(const Richiesta&)> AllaRichiesta;
+    // Header lines added to every answer ("Location: ...\r\n").
+    QByteArray Intestazioni;
+    // Answers a body that never ends (until the client goes away).
+    bool SenzaFine = false;
+    // Bytes written by the endless answers.
+    qint64 ScrittiSenzaFine = 0;
 
 private:
     void Leggi(QTcpSocket* s)
@@ -79,13 +86,33 @@ private:
             AllaRichiesta(r);
         if (Muto || (MutoDalla > 0 && Richieste.size() >= MutoDalla))
             return;
+        if (SenzaFine) {
+            Flusso(s);
+            return;
+        }
         const QByteArray corpo = Risposte.isEmpty() ? Risposta : Risposte.takeFirst();
         s->write("HTTP/1.1 " + QByteArray::number(Stato) +
-                 " X\r\nContent-Type: application/json\r\n"
+                 " X\r\nContent-Type: application/json\r\n" + Intestazioni +
                  "Content-Length: " +
                  QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
         s->flush();
         s->disconnectFromHost();
+    }
+
+    // The status line, then the start of a JSON object and pieces of text as fast as the
+    // client takes them.
+    void Flusso(QTcpSocket* s)
+    {
+        s->write("HTTP/1.1 " + QByteArray::number(Stato) +
+                 " X\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+                 "{\"id\":\"");
+        const QByteArray pezzo(16 * 1024, 'x');
+        connect(s, &QTcpSocket::bytesWritten, this, [this, s, pezzo] {
+            if (s->state() != QAbstractSocket::ConnectedState || s->bytesToWrite() > 0)
+                return;
+            ScrittiSenzaFine += s->write(pezzo);
+        });
+        ScrittiSenzaFine += s->write(pezzo);
     }
 
     QTcpServer server_;

@@ -20,6 +20,9 @@ HttpReply postForm(const QString& url, const QString& user, const QString& passw
     HttpReply h;
     h.status = static_cast<int>(r.code);
     h.body = r.body;
+    h.sent = r.sent;
+    h.refused = r.refused;
+    h.tooLong = r.tooLong;
     if (r.timedOut)
         h.error = QStringLiteral("Nessuna risposta entro %1 secondi").arg(seconds);
     else if (!r.ok && r.code == 0)

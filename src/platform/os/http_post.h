@@ -12,12 +12,16 @@ namespace os {
 struct HttpReply
 {
     int status = 0; // 0 when no answer came
-    QByteArray body;
-    QString error; // why no answer came
+    QByteArray body;  // at most kMaxRicevuti bytes
+    QString error;    // why no answer came (the library's words, for the technical log)
+    bool sent = false;    // the request reached the server
+    bool refused = false; // not started: another request is waiting
+    bool tooLong = false; // the answer went past the bound and was cut there
 };
 
 // POST of `form` (already application/x-www-form-urlencoded) to `url` with basic
-// authentication; at most `seconds` for the whole exchange.
+// authentication; at most `seconds` for the whole exchange, the answer's body included. A
+// redirect is not followed: its status is the answer.
 HttpReply postForm(const QString& url, const QString& user, const QString& password,
                    const QByteArray& form, int seconds);
 

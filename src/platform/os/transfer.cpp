@@ -18,6 +18,21 @@
 
 namespace os {
 
+// What came back, up to its bound: a piece that goes past it is kept up to the bound and
+// refused, which ends the transfer. (Outside the anonymous namespace: Transfer::Impl holds one.)
+struct TransferReceived
+{
+    QByteArray data;
+    qsizetype limit = kMaxRicevuti;
+    bool over = false;
+    void clear(qsizetype bound)
+    {
+        data.clear();
+        limit = bound;
+        over = false;
+    }
+};
+
 namespace {
 
 bool g_busy = false;
@@ -34,7 +49,15 @@ void ensureGlobal()
 
 size_t write(char* data, size_t size, size_t n, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * n));
+    auto* r = static_cast<TransferReceived*>(user);
+    const qsizetype len = static_cast<qsizetype>(size * n);
+    const qsizetype room = std::max<qsizetype>(0, r->limit - r->data.size());
+    if (len > room) {
+        r->data.append(data, room);
+        r->over = true;
+        return 0;
+    }
+    r->data.append(data, len);
     return size * n;
 }
 
@@ -150,7 +173,7 @@ struct Transfer::Impl
 {
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    QByteArray received;
+    TransferReceived received;
     Debug debug;
     Impl()
     {
@@ -193,16 +216,18 @@ void Transfer::close()
 namespace {
 void common(CURL* c, Transfer::Impl* d, const QByteArray& url, const QByteArray& user,
             const QByteArray& password, int connectSeconds, int totalSeconds,
-            std::function<void(const QString&)>* log, bool smtp)
+            std::function<void(const QString&)>* log, bool smtp, qsizetype maxReceived)
 {
     curl_easy_reset(c);
-    d->received.clear();
+    d->received.clear(maxReceived);
     d->error[0] = 0;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->error);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &d->received);
+    // Only the answer of the server asked decides: nothing is carried to another address.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectSeconds));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
     if (!user.isEmpty()) {
@@ -234,13 +259,19 @@ TransferResult run(Transfer::Impl* d)
     CURL* e = d->easy;
     whileEventsRun([&code, e] { code = curl_easy_perform(e); }, &d->debug);
     curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &r.code);
-    r.body = d->received;
+    long requestSize = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    r.body = d->received.data;
+    r.tooLong = d->received.over;
     r.ok = code == CURLE_OK;
+    // An HTTP request counts as gone once written; any other once the server answered.
+    r.sent = requestSize > 0 || r.code != 0;
     if (!r.ok) {
-        r.error = QString::fromUtf8(d->error[0] ? d->error : curl_easy_strerror(code));
+        r.error = r.tooLong ? QStringLiteral("Risposta oltre %1 byte: trasferimento interrotto")
+                                  .arg(d->received.limit)
+                            : QString::fromUtf8(d->error[0] ? d->error : curl_easy_strerror(code));
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        r.noConnection = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
-                         (r.timedOut && r.code == 0);
+        r.noConnection = !r.sent;
     }
     return r;
 }
@@ -250,15 +281,13 @@ TransferResult Transfer::httpPost(const QString& url, const QByteArray& form, bo
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), basicAuth ? user_.toUtf8() : QByteArray(),
-           password_.toUtf8(), connectSeconds_, totalSeconds_, nullptr, false);
+           password_.toUtf8(), connectSeconds_, totalSeconds_, nullptr, false,
+           maxReceived_);
     if (basicAuth)
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
-    // A redirect never carries the credentials to another host.
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     List headers;
     headers.add(QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
     headers.add(QStringLiteral("Expect:"));
@@ -269,10 +298,11 @@ TransferResult Transfer::httpPost(const QString& url, const QByteArray& form, bo
 TransferResult Transfer::httpGet(const QString& url)
 {
     CURL* c = d_->easy;
-    common(c, d_.get(), url.toUtf8(), {}, {}, connectSeconds_, totalSeconds_, nullptr, false);
+    common(c, d_.get(), url.toUtf8(), {}, {}, connectSeconds_, totalSeconds_, nullptr, false,
+           maxReceived_);
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     TransferResult r = run(d_.get());
-    if (r.ok && r.code >= 400) {
+    if (r.ok && r.code >= 300) {
         r.ok = false;
         r.error = QStringLiteral("HTTP %1").arg(r.code);
     }
@@ -292,7 +322,7 @@ TransferResult Transfer::ftpReach(const QString& url)
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, false);
+           totalSeconds_, &log_, false, maxReceived_);
     ftpMode(c, passive_);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     return run(d_.get());
@@ -302,7 +332,7 @@ TransferResult Transfer::ftpUpload(const QString& url, const QByteArray& data)
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, false);
+           totalSeconds_, &log_, false, maxReceived_);
     ftpMode(c, passive_);
     Source s{data, 0};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -320,7 +350,7 @@ TransferResult Transfer::ftpNames(const QString& url, QStringList& names)
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, false);
+           totalSeconds_, &log_, false, maxReceived_);
     ftpMode(c, passive_);
     curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
     TransferResult r = run(d_.get());
@@ -338,7 +368,7 @@ TransferResult Transfer::ftpCommands(const QString& url, const QStringList& comm
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, false);
+           totalSeconds_, &log_, false, maxReceived_);
     ftpMode(c, passive_);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     List list;
@@ -352,7 +382,7 @@ TransferResult Transfer::smtpReach(const QString& url)
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, true);
+           totalSeconds_, &log_, true, maxReceived_);
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -364,7 +394,7 @@ TransferResult Transfer::smtpSend(const QString& url, const QString& from, const
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), user_.toUtf8(), password_.toUtf8(), connectSeconds_,
-           totalSeconds_, &log_, true);
+           totalSeconds_, &log_, true, maxReceived_);
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     const QByteArray sender = QByteArray("<") + mailAddress(from).toUtf8() + '>';
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());

@@ -1,6 +1,8 @@
 #pragma once
 
-// The one network transfer of the system: HTTP, FTP and SMTP through libcurl. A transfer runs
+// The one network transfer of the system: HTTP, FTP and SMTP through libcurl. No transfer follows
+// a redirect, and an answer is kept up to a bound (kMaxRicevuti unless set): a server that sends
+// more, or without end, has its transfer ended there. A transfer runs
 // to its end inside the call, on a thread of its own, while a local event loop without user
 // input keeps the windows painting (and the loopback servers of the tests answering), also
 // while libcurl waits for an answer without returning (the end of an e-mail, the goodbye); nothing
@@ -28,9 +30,14 @@ struct TransferResult
     QByteArray body;           // what was received (HTTP body, FTP listing)
     QString error;             // why it failed (libcurl's text, or the server's refusal)
     bool refused = false;      // not started: another transfer is running
-    bool noConnection = false; // the server could not be reached or did not answer in time
+    bool noConnection = false; // the request never left: the server could not be reached
     bool timedOut = false;
+    bool sent = false;         // the request reached the server (its answer may not have come)
+    bool tooLong = false;      // the answer went past the bound: `body` keeps its beginning
 };
+
+// What a transfer keeps of an answer unless told otherwise: plenty for a page or a JSON reply.
+constexpr qsizetype kMaxRicevuti = 64 * 1024;
 
 class Transfer
 {
@@ -43,12 +50,15 @@ public:
     void setCredentials(const QString& user, const QString& password);
     // Seconds allowed for reaching the server and for a whole operation (0: no limit).
     void setTimeouts(int connectSeconds, int totalSeconds);
+    // Bytes of an answer kept at most: past them the transfer is ended (TransferResult::tooLong).
+    void setMaxReceived(qsizetype bytes) { maxReceived_ = bytes; }
     // FTP data connections made by the client (passive) or by the server (active).
     void setPassive(bool passive) { passive_ = passive; }
     // Each command line sent on an FTP or SMTP connection, secrets masked.
     void setLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
 
-    // HTTP
+    // HTTP. The answer to the request itself is the outcome: a redirect is never followed (a
+    // GET answered 3xx or worse fails with "HTTP nnn").
     TransferResult httpPost(const QString& url, const QByteArray& form, bool basicAuth);
     TransferResult httpGet(const QString& url);
 
@@ -77,6 +87,7 @@ private:
     std::unique_ptr<Impl> d_;
     QString user_, password_;
     int connectSeconds_ = 15, totalSeconds_ = 60;
+    qsizetype maxReceived_ = kMaxRicevuti;
     bool passive_ = true;
     std::function<void(const QString&)> log_;
 };

@@ -77,7 +77,12 @@ void SqlAnteprima(const TFiltroInvio& f, QStringList& sql, QHash<QString, QVaria
         valori.insert(nome, QLatin1Char('%') + core::ConAccentoAcuto(valore->toUpper()) +
                                 QLatin1Char('%'));
     }
-    sql << QStringLiteral("AND(STATUS=:STATUS)");
+    if (f.Stato == QLatin1String("DA SEGNALARE")) {
+        sql << QStringLiteral("AND(STATUS IN (:STATUS,:INVIO))");
+        valori.insert(QStringLiteral("INVIO"), kStatoInInvio);
+    } else {
+        sql << QStringLiteral("AND(STATUS=:STATUS)");
+    }
     valori.insert(QStringLiteral("STATUS"), f.Stato);
 }
 
@@ -183,78 +188,155 @@ TPresaRichiamo::TPresaRichiamo(core::TTabXForm& contesto)
           db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, false,
                                  db::TransactionOptions::Access::ReadWrite}))
 {
-    tr_->start();
 }
 
 TPresaRichiamo::~TPresaRichiamo()
 {
-    Rilascia();
+    if (!chiusa_)
+        Rilascia();
+}
+
+db::Transaction& TPresaRichiamo::Lavoro()
+{
+    tr_->ensureStarted();
+    return *tr_;
 }
 
 bool TPresaRichiamo::Aggiungi(const QString& id)
 {
-    db::Query u(ctx_.IBDatabase1, *tr_);
-    u.setSql(QStringList{
-        QStringLiteral("UPDATE RICHIAMI SET"), QStringLiteral("STATUS='SEGNALATO',"),
-        QStringLiteral("DATAINVIO=CURRENT_DATE,"), QStringLiteral("TESTOINVIATO=TESTOSUGGERITO"),
-        QStringLiteral("WHERE"), QStringLiteral("  ID=:ID"), QStringLiteral("  AND"),
-        QStringLiteral("  STATUS='DA SEGNALARE'")});
+    db::Transaction& t = Lavoro();
+    db::Query u(ctx_.IBDatabase1, t);
+    u.setSql(QStringList{QStringLiteral("UPDATE RICHIAMI SET"), QStringLiteral("STATUS=:INVIO"),
+                         QStringLiteral("WHERE"), QStringLiteral("  ID=:ID"),
+                         QStringLiteral("  AND"), QStringLiteral("  STATUS='DA SEGNALARE'")});
+    u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
     u.setValue(QStringLiteral("ID"), Id(id));
     try {
         u.execute();
+        if (u.rowsAffected() == 1) {
+            // Under way for everybody before anything leaves.
+            t.commit();
+            presi_ << id;
+            presa_ = true;
+            return true;
+        }
+        t.rollback();
     } catch (const db::Error& e) {
+        if (t.active())
+            t.rollback();
         if (!e.isLockConflict())
             throw;
         motivo_ = QStringLiteral("in invio da parte di un altro operatore");
         return false;
     }
-    if (u.rowsAffected() != 1) {
-        motivo_ = QStringLiteral("già inviato o non più da segnalare");
-        return false;
-    }
-    presa_ = true;
-    return true;
+    const QVariantMap riga = TDatiInvio(ctx_).Richiamo(id);
+    motivo_ = riga.value(QStringLiteral("STATUS")).toString() == kStatoInInvio
+                  ? QStringLiteral("invio già in corso o rimasto senza esito")
+                  : QStringLiteral("già inviato o non più da segnalare");
+    return false;
 }
 
 void TPresaRichiamo::ScriviLog(const QString& mittente, const QString& destinatario,
                                const QString& testo, const QString& esito)
 {
-    ScriviRigaLogSMS(ctx_.IBDatabase1, *tr_, QStringLiteral("SMSMULTI"), mittente, destinatario,
-                     testo, esito);
+    ScriviRigaLogSMS(ctx_.IBDatabase1, Lavoro(), QStringLiteral("SMSMULTI"), mittente,
+                     destinatario, testo, esito);
+}
+
+void TPresaRichiamo::Chiudi(const QStringList& set)
+{
+    if (!tr_->active() && (set.isEmpty() || presi_.isEmpty())) {
+        chiusa_ = true;
+        return;
+    }
+    db::Transaction& t = Lavoro();
+    try {
+        for (int da = 0; !set.isEmpty() && da < presi_.size(); da += kFettaId) {
+            const QStringList fetta = presi_.mid(da, kFettaId);
+            db::Query u(ctx_.IBDatabase1, t);
+            u.setSql(QStringList{QStringLiteral("UPDATE RICHIAMI SET")} + set +
+                     QStringList{QStringLiteral("WHERE"), Lista(fetta), QStringLiteral("  AND"),
+                                 QStringLiteral("  STATUS=:INVIO")});
+            Lega(u, fetta);
+            u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
+            u.execute();
+        }
+        t.commit();
+    } catch (const db::Error&) {
+        if (t.active())
+            t.rollback();
+        throw;
+    }
+    chiusa_ = true;
 }
 
 void TPresaRichiamo::Conferma()
 {
-    tr_->commit();
+    Chiudi({QStringLiteral("STATUS='SEGNALATO',"), QStringLiteral("DATAINVIO=CURRENT_DATE,"),
+            QStringLiteral("TESTOINVIATO=TESTOSUGGERITO")});
 }
 
 void TPresaRichiamo::Rilascia()
 {
     try {
-        if (tr_ && tr_->active())
-            tr_->rollback();
+        Chiudi({QStringLiteral("STATUS='DA SEGNALARE'")});
     } catch (const db::Error&) {
+        // Left under way: the user decides in the window.
+        chiusa_ = true;
     }
     presa_ = false;
+}
+
+void TPresaRichiamo::SenzaEsito()
+{
+    Chiudi({});
 }
 
 std::unique_ptr<TPresaRichiamo> TDatiInvio::Prendi(const QString& id)
 {
     std::unique_ptr<TPresaRichiamo> p(new TPresaRichiamo(ctx_));
-    if (!p->Aggiungi(id))
-        p->Rilascia();
+    p->Aggiungi(id);
     return p;
 }
 
 std::unique_ptr<TPresaRichiamo> TDatiInvio::PrendiTutti(const QStringList& ids, QStringList& presi)
 {
-    presi.clear();
     std::unique_ptr<TPresaRichiamo> p(new TPresaRichiamo(ctx_));
     for (const QString& id : ids)
-        if (p->Aggiungi(id))
-            presi << id;
-    p->presa_ = !presi.isEmpty();
+        p->Aggiungi(id);
+    presi = p->presi_;
     return p;
+}
+
+bool TDatiInvio::Risolvi(const QString& id, TSceltaInInvio scelta)
+{
+    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::main());
+    t.start();
+    try {
+        db::Query u(ctx_.IBDatabase1, t);
+        QStringList sql{QStringLiteral("UPDATE RICHIAMI SET")};
+        if (scelta == TSceltaInInvio::Inviato)
+            sql << QStringLiteral("STATUS='SEGNALATO',") << QStringLiteral("DATAINVIO=CURRENT_DATE,")
+                << QStringLiteral("TESTOINVIATO=TESTOSUGGERITO");
+        else
+            sql << QStringLiteral("STATUS='DA SEGNALARE'");
+        sql << QStringLiteral("WHERE") << QStringLiteral("  ID=:ID") << QStringLiteral("  AND")
+            << QStringLiteral("  STATUS=:INVIO");
+        u.setSql(sql);
+        u.setValue(QStringLiteral("ID"), Id(id));
+        u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
+        u.execute();
+        if (u.rowsAffected() != 1) {
+            t.rollback();
+            return false;
+        }
+        t.commit();
+    } catch (const db::Error&) {
+        if (t.active())
+            t.rollback();
+        throw;
+    }
+    return true;
 }
 
 void TDatiInvio::ScriviLog(const QString& mittente, const QString& destinatario,

@@ -4,11 +4,14 @@
 // the filter, the checks made before a send, the search for overlaps with the diary and with
 // other recalls, and the claim of a recall by the operator who sends it.
 //
-// A recall is claimed before it is sent: its state moves from "DA SEGNALARE" to "SEGNALATO"
-// in a transaction of the sender's own that does not wait, so a second operator sending the
-// same recall meanwhile finds it held (or already sent) and leaves it; the claim is committed
-// with the record of the send right after it, or taken back when the send did not happen.
-// Every value is bound; a selection of any size is read in slices.
+// A recall is claimed before it is sent: its state moves from "DA SEGNALARE" to "INVIO IN
+// CORSO" (kStatoInInvio) and that is committed before anything leaves, so a second operator, or
+// the next send after a program killed halfway, finds it under way and leaves it. After the
+// send the recall becomes "SEGNALATO" with the record of the send, or goes back to "DA
+// SEGNALARE" when the send surely did not happen. A send whose outcome nobody knows (the
+// gateway took the request and never answered, the program ended meanwhile) leaves it under
+// way: only the user, who can ask the gateway, says whether it was sent or is to be sent again
+// (Risolvi). Every value is bound; a selection of any size is read in slices.
 
 #include <QDate>
 #include <QHash>
@@ -28,6 +31,9 @@ class Transaction;
 
 namespace recalls {
 
+// The state of a recall whose send has started and whose outcome is not yet known.
+inline const QString kStatoInInvio = QStringLiteral("INVIO IN CORSO");
+
 // What the filter frame holds (the dates already read).
 struct TFiltroInvio
 {
@@ -37,7 +43,8 @@ struct TFiltroInvio
     QString Stato = QStringLiteral("DA SEGNALARE");
 };
 
-// The preview's statement and its values.
+// The preview's statement and its values. The recalls to signal come with those whose send was
+// left under way.
 void SqlAnteprima(const TFiltroInvio& filtro, QStringList& sql, QHash<QString, QVariant>& valori);
 
 // A row of the preview, as the overlap search reads it.
@@ -50,7 +57,8 @@ struct TRigaAnteprima
 // The IDs of the recalls the patient owns beside a send, what is missing.
 enum class TMancanza { Cellulare, Testo, Email };
 
-// A recall held for its send (see above). Destroyed without Conferma, the claim is taken back.
+// Recalls held for their send (see above). Destroyed without Conferma or SenzaEsito, the
+// claim is taken back.
 class TPresaRichiamo
 {
 public:
@@ -58,26 +66,38 @@ public:
     TPresaRichiamo(const TPresaRichiamo&) = delete;
     TPresaRichiamo& operator=(const TPresaRichiamo&) = delete;
     bool Presa() const { return presa_; }
-    // Why it was not taken: "già inviato" or "in invio da parte di un altro operatore".
+    // Why it was not taken: "già inviato o non più da segnalare" or "in invio da parte di un
+    // altro operatore".
     QString Motivo() const { return motivo_; }
-    // Writes the LOGSMSINVIATI row in the claim's transaction (an SMS); throws db::Error.
+    // Writes the LOGSMSINVIATI row of the send (an SMS), committed with what follows (Conferma,
+    // Rilascia, SenzaEsito); throws db::Error.
     void ScriviLog(const QString& mittente, const QString& destinatario, const QString& testo,
                    const QString& esito);
-    // Commits the claim (and the log row with it). Throws db::Error.
+    // The recalls sent: "SEGNALATO" with today's date and the text sent. Throws db::Error.
     void Conferma();
-    // Takes the claim back now.
+    // Not sent: back to "DA SEGNALARE" now. Never throws (a failure leaves them under way).
     void Rilascia();
+    // Outcome unknown: the recalls stay under way. Throws db::Error (the log row).
+    void SenzaEsito();
 
 private:
     friend class TDatiInvio;
     explicit TPresaRichiamo(core::TTabXForm& contesto);
-    // The conditional update of one recall in the claim's transaction; true when taken.
+    // Puts one recall under way, committed at once; true when taken.
     bool Aggiungi(const QString& id);
+    // Ends the send of the recalls held: `sql` then the commit of the pending work.
+    void Chiudi(const QStringList& sql);
+    db::Transaction& Lavoro();
     core::TTabXForm& ctx_;
     std::unique_ptr<db::Transaction> tr_;
+    QStringList presi_;
     bool presa_ = false;
+    bool chiusa_ = false;
     QString motivo_;
 };
+
+// What the user chose for a recall left under way.
+enum class TSceltaInInvio { Inviato, DaInviare };
 
 class TDatiInvio
 {
@@ -103,6 +123,10 @@ public:
     // undetermined), in a transaction of its own. Throws db::Error.
     void ScriviLog(const QString& mittente, const QString& destinatario, const QString& testo,
                    const QString& esito);
+
+    // A recall left under way: "SEGNALATO" (the user knows it arrived) or "DA SEGNALARE" (to
+    // be sent again). False when it was no longer under way. Throws db::Error.
+    bool Risolvi(const QString& id, TSceltaInInvio scelta);
 
     // The columns of one recall (empty when gone).
     QVariantMap Richiamo(const QString& id);

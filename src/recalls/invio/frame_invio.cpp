@@ -286,12 +286,16 @@ TPaginaInvioRichiami::TPaginaInvioRichiami(QWidget* parent, core::TTabXForm* con
          core::TFormatoColonna::Data},
     });
     GridAnteprima->SetSorgenteDati(f->QueryAnteprima);
-    // The selected rows on the desktop's colour, the others on the window's.
+    // The selected rows on the desktop's colour, those left under way on amber, the others on
+    // the window's.
     GridAnteprima->Modello()->ColoreRiga = [this](int riga) {
         core::TDataSetQuery* q = FrameRichiamiInvia1->QueryAnteprima;
         const int id = q->IndiceCampo(QStringLiteral("ID"));
         if (id >= 0 && selezione_.contains(q->ValoreIn(riga, id).toString()))
             return QColor(0x3A, 0x6E, 0xA5);
+        const int stato = q->IndiceCampo(QStringLiteral("STATUS"));
+        if (stato >= 0 && q->ValoreIn(riga, stato).toString() == kStatoInInvio)
+            return QColor(0xFF, 0xD8, 0x8A);
         return palette().color(QPalette::Base);
     };
 }
@@ -341,6 +345,10 @@ void TPaginaInvioRichiami::SelezionaCorrente()
     if (riga < 0)
         return;
     const QString stato = q->ValoreIn(riga, q->IndiceCampo(QStringLiteral("STATUS"))).toString();
+    if (stato == kStatoInInvio) {
+        RisolviInInvio(riga);
+        return;
+    }
     if (stato != kStati.at(0)) {
         ui::prompts().warning(
             QStringLiteral("E' possibile selezionare solo richiami con status \"DA SEGNALARE\""));
@@ -349,6 +357,37 @@ void TPaginaInvioRichiami::SelezionaCorrente()
     const QString id = q->ValoreIn(riga, q->IndiceCampo(QStringLiteral("ID"))).toString();
     if (!selezione_.removeOne(id))
         selezione_ << id;
+    Ridisegna();
+}
+
+void TPaginaInvioRichiami::RisolviInInvio(int riga)
+{
+    core::TDataSetQuery* q = FrameRichiamiInvia1->QueryAnteprima;
+    auto v = [q, riga](const char* n) { return q->ValoreIn(riga, q->IndiceCampo(QLatin1String(n))); };
+    const QString id = v("ID").toString();
+    const ui::Answer a = ui::prompts().yesNoCancel(
+        QStringLiteral("Il richiamo di ") + v("NOMECLIENTE").toString() +
+        QStringLiteral(" per il ") + core::TestoData(v("DATARICHIAMO").toDate()) +
+        QStringLiteral(" è \"INVIO IN CORSO\": un invio precedente non ha avuto risposta e il "
+                       "messaggio potrebbe essere già arrivato al paziente.\n\n"
+                       "Sì: segnarlo come inviato\n"
+                       "No: rimetterlo da segnalare e selezionarlo per inviarlo di nuovo\n"
+                       "Annulla: lasciarlo com'è"));
+    if (a != ui::Answer::Yes && a != ui::Answer::No)
+        return;
+    const bool fatto =
+        TDatiInvio(*ctx_).Risolvi(id, a == ui::Answer::Yes ? TSceltaInInvio::Inviato
+                                                          : TSceltaInInvio::DaInviare);
+    if (!fatto)
+        ui::prompts().warning(QStringLiteral("Il richiamo non è più in invio: l'anteprima viene "
+                                             "aggiornata"));
+    else if (a == ui::Answer::No && !selezione_.contains(id))
+        selezione_ << id;
+    // The preview shows the new state; the selection stays.
+    const QStringList selezione = selezione_;
+    emit RichiamiCambiati();
+    FrameRichiamiInvia1->FiltraRichiami();
+    selezione_ = selezione;
     Ridisegna();
 }
 

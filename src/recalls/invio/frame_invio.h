@@ -3,7 +3,8 @@
 // The page "Invia richiami" of the recalls window: the filter frame TFrameRichiamiInvia with
 // the preview it opens, and the page around it (the preview grid, the summary "Riepilogo:",
 // "Edita" and the status memo of the batch road, hidden). The selection is the list of the
-// recall IDs the user picked among the preview's "DA SEGNALARE" rows; every button of the
+// recall IDs the user picked among the preview's "DA SEGNALARE" rows (those left "INVIO IN
+// CORSO" are shown with them, on amber, and join only by the user's choice); every button of the
 // page works on it. While a send runs the page's buttons are off and the window will not
 // close (InvioInCorso).
 
@@ -81,7 +82,8 @@ public:
     bool InvioInCorso() const { return invio_; }
 
     void MostraRichiami();
-    // Double click or F3 on the preview: the current recall in or out of the selection.
+    // Double click or F3 on the preview: the current recall in or out of the selection; on a
+    // recall left "INVIO IN CORSO" the user says whether it was sent or is to be sent again.
     void SelezionaCorrente();
     void SelezionaTutto();
     void DeselezionaTutto();
@@ -108,6 +110,8 @@ private:
     void InizioInvio();
     void FineInvio();
     void Ridisegna();
+    // The choice for the preview's row `riga`, left under way.
+    void RisolviInInvio(int riga);
     void DopoInvio(bool effettuato);
 
     const core::TUsoDataModuleKestrumF* uso_;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 namespace recalls {
@@ -23,6 +24,12 @@ QString Intestazione(const TRichiamoDaInviare& r)
 {
     return QStringLiteral("> Richiamo di ") + r.NomeCliente + QStringLiteral(" per il ") +
            core::TestoData(r.DataRichiamo) + QStringLiteral(": ");
+}
+
+QString NonCellulare(const QString& numero)
+{
+    return QStringLiteral("il numero \"") + numero +
+           QStringLiteral("\" non è un cellulare, non inviato");
 }
 
 QStringList Indirizzi(const QString& email)
@@ -104,6 +111,11 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             Riga(testa + QStringLiteral("numero di cellulare mancante, non inviato"));
             continue;
         }
+        if (!NumeroCellulareSMS(r.NumCell)) {
+            ++c.Saltati;
+            Riga(testa + NonCellulare(r.NumCell));
+            continue;
+        }
         std::unique_ptr<TPresaRichiamo> presa = dati.Prendi(r.Id);
         if (!presa->Presa()) {
             ++c.Saltati;
@@ -113,35 +125,42 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
         const TRispostaSMS risposta = InvioSMSHttp(p, numero, SenzaAccentoAcuto(r.Testo));
         QString messaggio;
         const TEsitoSMS esito = LeggiRisposta(risposta, messaggio);
-        Riga(testa + FraseEsito(esito, messaggio, false));
-        const QString grezzo = QString::fromUtf8(risposta.Corpo);
-        if (esito == TEsitoSMS::Inviato) {
+        const QString frase = FraseEsito(esito, messaggio, false);
+        Riga(testa + frase);
+        const QString grezzo = TestoLogRisposta(risposta, frase);
+        // The log row goes with the recall's new state, in one commit.
+        try {
+            presa->ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
+        } catch (const db::Error& e) {
+            Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
+                 core::TestoErroreArchivio(e));
+        }
+        switch (esito) {
+        case TEsitoSMS::Inviato:
             ++c.Inviati;
-            // The log row and the state go together in the claim's commit.
-            try {
-                presa->ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
-            } catch (const db::Error& e) {
-                Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
-                     core::TestoErroreArchivio(e));
-            }
             try {
                 presa->Conferma();
             } catch (const db::Error& e) {
                 Riga(QStringLiteral("Errore interno durante l'aggiornamento del richiamo ID ") +
                      r.Id + QStringLiteral(":\n") + core::TestoErroreArchivio(e));
             }
-            continue;
-        }
-        if (esito == TEsitoSMS::Fallito)
-            ++c.Falliti;
-        else
+            break;
+        case TEsitoSMS::SenzaRisposta:
+            // The gateway may have sent it: never sent again without the user's word.
             ++c.NonDefiniti;
-        presa->Rilascia();
-        try {
-            dati.ScriviLog(p.Mittente, r.NumCell, r.Testo, grezzo);
-        } catch (const db::Error& e) {
-            Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
-                 core::TestoErroreArchivio(e));
+            ++c.DaVerificare;
+            try {
+                presa->SenzaEsito();
+            } catch (const db::Error& e) {
+                Riga(QStringLiteral("Errore interno durante l'aggiornamento del log:\n") +
+                     core::TestoErroreArchivio(e));
+            }
+            break;
+        case TEsitoSMS::Fallito:
+        case TEsitoSMS::NonRiconosciuto:
+            ++(esito == TEsitoSMS::Fallito ? c.Falliti : c.NonDefiniti);
+            presa->Rilascia();
+            break;
         }
     }
     Riga(QStringLiteral("Invio SMS terminato"));
@@ -151,6 +170,10 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
     Riga(QStringLiteral("- Invii dall'esito non definito: ") + Conteggio(c.NonDefiniti));
     if (c.Saltati > 0)
         Riga(QStringLiteral("- Richiami non inviati: ") + Conteggio(c.Saltati));
+    if (c.DaVerificare > 0)
+        Riga(QStringLiteral("- Richiami rimasti \"INVIO IN CORSO\" (senza risposta, da "
+                            "verificare): ") +
+             Conteggio(c.DaVerificare));
     return c;
 }
 
@@ -223,6 +246,10 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
             Riga(Intestazione(r) + QStringLiteral("numero di cellulare mancante, non inviato"));
             continue;
         }
+        if (!NumeroCellulareSMS(r.NumCell)) {
+            Riga(Intestazione(r) + NonCellulare(r.NumCell));
+            continue;
+        }
         ids << r.Id;
     }
     TDatiInvio dati(ctx_);
@@ -258,17 +285,22 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
     if (!connesso)
         return false;
     if (!caricato) {
+        // The transfer's own words go to the status lines and the technical log.
+        if (memoStato && !erroreCarico.isEmpty())
+            memoStato->appendPlainText(erroreCarico);
+        core::RegistraDettaglioTecnico(QStringLiteral("Invio file SMS: ") + erroreCarico);
         ui::prompts().error(
-            QStringLiteral("Errore durante il trasferimento del file dei richiami:\n") +
-            erroreCarico + QStringLiteral("\n\nI richiami non sono stati segnalati."));
+            QStringLiteral("Errore durante il trasferimento del file dei richiami: il file non "
+                           "è stato caricato sul server FTP.\n\nI richiami non sono stati "
+                           "segnalati."));
         return false;
     }
     QString erroreAcq;
     if (!web.EseguiPhp(ctx_.ValoreMTabX(QStringLiteral("AcqFileSMS")), &erroreAcq)) {
+        core::RegistraDettaglioTecnico(QStringLiteral("Acquisizione file SMS: ") + erroreAcq);
         ui::prompts().error(
-            QStringLiteral(
-                "Errore durante la richiesta di acquisizione del file dei richiami:\n") +
-            erroreAcq + QStringLiteral("\n\nI richiami non sono stati segnalati."));
+            QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami: ") +
+            web.UltimoMotivo() + QStringLiteral(".\n\nI richiami non sono stati segnalati."));
         return false;
     }
     try {

@@ -56,6 +56,7 @@ struct TImpostazioniEmail
 struct TConteggiInvio
 {
     int Inviati = 0, Falliti = 0, NonDefiniti = 0, Saltati = 0;
+    int DaVerificare = 0; // left under way: no answer came (among NonDefiniti)
 };
 
 class TInvioRichiami
@@ -65,7 +66,8 @@ public:
     ~TInvioRichiami();
 
     // The gateway road: one SMS per recall with a number, each claimed, sent and recorded
-    // (log row and state) in its own commit. The summary's closing lines are added.
+    // (log row and state) in its own commit; a recall whose request got no answer stays under
+    // way (dati_invio.h). The summary's closing lines are added.
     TConteggiInvio InviaSMSGateway(const TParametriSMS& parametri,
                                    const QList<TRichiamoDaInviare>& richiami);
 

@@ -192,13 +192,34 @@ void TNimWebForm::Disconnetti(QPlainTextEdit* memo)
     connesso_ = false;
 }
 
+namespace {
+QString Motivo(const os::TransferResult& r)
+{
+    if (r.code >= 300 && r.code < 400)
+        return QStringLiteral("il server ha risposto con un reindirizzamento (HTTP %1), non "
+                              "seguito")
+            .arg(r.code);
+    if (r.code >= 400)
+        return QStringLiteral("il server ha risposto con l'errore HTTP %1").arg(r.code);
+    if (r.noConnection)
+        return QStringLiteral("il server non è raggiungibile");
+    if (r.timedOut)
+        return QStringLiteral("il server non ha risposto in tempo");
+    if (r.tooLong)
+        return QStringLiteral("la risposta del server è troppo lunga");
+    return QStringLiteral("la richiesta non è riuscita");
+}
+} // namespace
+
 bool TNimWebForm::EseguiPhp(const QString& pagina, QString* errore)
 {
     os::Transfer http;
     http.setTimeouts(kAttesaWatchdog, 120);
     const os::TransferResult r = http.httpGet(Pagina(pagina));
+    motivo_.clear();
     if (!r.ok) {
         errore_ = r.error;
+        motivo_ = Motivo(r);
         if (errore)
             *errore = r.error;
     }

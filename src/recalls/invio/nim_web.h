@@ -62,6 +62,8 @@ public:
     bool Connesso() const { return connesso_; }
     // The last failure of an operation (libcurl's or the server's words).
     QString UltimoErrore() const { return errore_; }
+    // The last failure of the page request in the user's words.
+    QString UltimoMotivo() const { return motivo_; }
 
 private:
     void Riga(const QString& testo);
@@ -74,6 +76,7 @@ private:
     QString cartella_; // the current remote folder, relative to the login folder
     bool connesso_ = false;
     QString errore_;
+    QString motivo_;
 };
 
 } // namespace recalls

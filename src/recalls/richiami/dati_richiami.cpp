@@ -166,9 +166,11 @@ QVariantMap TDatiRichiami::LeggiRichiamo(const QString& id)
 }
 
 QString TDatiRichiami::Inserisci(core::TDataModuleKestrumF& dm, const TNuovoRichiamo& r,
-                                 bool& clienteOccupato)
+                                 bool& clienteOccupato, QString* erroreCliente)
 {
     clienteOccupato = false;
+    if (erroreCliente)
+        erroreCliente->clear();
     QString servizio;
     LeggiPrestazione(r.CodicePrestazione, r.CodiceDottore, servizio);
     const QString nomeDottore = NomeDottore(r.CodiceDottore);
@@ -195,7 +197,14 @@ QString TDatiRichiami::Inserisci(core::TDataModuleKestrumF& dm, const TNuovoRich
                                  QStringLiteral("WHERE"), QStringLiteral("  CODICE=:CODICE")});
             u.setValue(QStringLiteral("CELL"), core::ConAccentoAcuto(r.Cellulare));
             u.setValue(QStringLiteral("CODICE"), r.CodiceCliente);
-            u.execute();
+            // A patient that cannot take the number still gets the recall: the failed
+            // statement alone is undone.
+            try {
+                u.execute();
+            } catch (const db::Error& e) {
+                if (erroreCliente)
+                    *erroreCliente = core::TestoErroreArchivio(e);
+            }
         }
         db::Query q(ctx_.IBDatabase1, *t);
         q.setSql(QStringList{

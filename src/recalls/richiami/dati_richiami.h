@@ -62,9 +62,11 @@ public:
 
     // Stores the new recall (and, when asked, the patient's mobile under the patient's lock)
     // in one unit of work; answers the new ID. A refused lock on the patient leaves the patient
-    // as it was and still stores the recall (`clienteOccupato` tells). Throws db::Error.
+    // as it was and still stores the recall (`clienteOccupato` tells), and so does a write of
+    // the mobile that fails (`erroreCliente` says why, in the user's words). Throws db::Error
+    // when the recall cannot be stored.
     QString Inserisci(core::TDataModuleKestrumF& dm, const TNuovoRichiamo& r,
-                      bool& clienteOccupato);
+                      bool& clienteOccupato, QString* erroreCliente = nullptr);
 
     // The editing dialog's save: DATARICHIAMO, STATUS, NUMCELL and TESTOSUGGERITO of the recall,
     // written under its lock. `letto` is the row as the dialog read it: a state changed by

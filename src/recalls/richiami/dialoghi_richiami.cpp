@@ -231,6 +231,11 @@ void TInsRichiamoForm::ButtonOkClick()
         avvisa(nullptr, QStringLiteral("Specificare un numero di cellulare"));
         return;
     }
+    if (!NumeroCellulareSMS(EditCellulare->text())) {
+        avvisa(EditCellulare->isReadOnly() ? nullptr : EditCellulare,
+               AvvisoNonCellulare(EditCellulare->text()));
+        return;
+    }
     accept();
 }
 
@@ -329,6 +334,12 @@ void TModRichiamoForm::ButtonOkClick()
     }
     if (EditCellulare->text().isEmpty()) {
         ui::prompts().warning(QStringLiteral("Cellulare obbligatorio"));
+        return;
+    }
+    if (Riga.value(QStringLiteral("TIPOINVIO")).toString() == QLatin1String("SMS") &&
+        !NumeroCellulareSMS(EditCellulare->text())) {
+        ui::prompts().warning(AvvisoNonCellulare(EditCellulare->text()));
+        EditCellulare->setFocus();
         return;
     }
     if (MemoTesto->toPlainText().isEmpty()) {

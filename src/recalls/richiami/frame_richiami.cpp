@@ -7,7 +7,9 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
+#include "recalls/invio/dati_invio.h"
 #include "recalls/richiami/dati_richiami.h"
+#include "recalls/sms/sms.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -122,11 +124,22 @@ TGruppoScelte::TGruppoScelte(QWidget* parent, const char* nome, const QString& t
 
 void TGruppoScelte::Imposta(const QString& valore)
 {
+    altro_.clear();
+    if (valore == kStatoInInvio && !valori_.contains(valore)) {
+        altro_ = valore;
+        gruppo_->setExclusive(false);
+        for (QAbstractButton* b : gruppo_->buttons())
+            b->setChecked(false);
+        gruppo_->setExclusive(true);
+        return;
+    }
     Scegli(std::max<int>(0, static_cast<int>(valori_.indexOf(valore))));
 }
 
 QString TGruppoScelte::Valore() const
 {
+    if (gruppo_->checkedId() < 0 && !altro_.isEmpty())
+        return altro_;
     return valori_.value(Indice());
 }
 
@@ -437,6 +450,10 @@ bool TFrameRichiamiEdit2::Valori(QVariantMap& valori)
     case 0:
         if (EditCellulare->text().isEmpty()) {
             Avvisa(EditCellulare, QStringLiteral("Specificare un numero di cellulare."));
+            return false;
+        }
+        if (!NumeroCellulareSMS(EditCellulare->text())) {
+            Avvisa(EditCellulare, AvvisoNonCellulare(EditCellulare->text()));
             return false;
         }
         break;

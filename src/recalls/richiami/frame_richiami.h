@@ -42,7 +42,9 @@ class TGruppoScelte : public core::TConGuardia<QGroupBox>
 public:
     TGruppoScelte(QWidget* parent, const char* nome, const QString& titolo,
                   const QStringList& didascalie, const QStringList& valori);
-    // The stored value of the choice; a value none of them holds chooses the first.
+    // The stored value of the choice; a value none of them holds chooses the first, except a
+    // recall's send left under way: then nothing is chosen and Valore keeps that state until
+    // the user picks one.
     void Imposta(const QString& valore);
     QString Valore() const;
     int Indice() const;
@@ -51,6 +53,7 @@ public:
 private:
     QButtonGroup* gruppo_;
     QStringList valori_;
+    QString altro_;
 };
 
 class TFrameRichiamiEdit1 : public core::TConGuardia<QWidget>

@@ -2,6 +2,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
@@ -121,6 +122,33 @@ QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito)
     return prefisso + numeroPulito;
 }
 
+namespace {
+bool CellulareItaliano(const QString& cifre)
+{
+    return (cifre.size() == 9 || cifre.size() == 10) && cifre.startsWith(QLatin1Char('3'));
+}
+} // namespace
+
+bool NumeroCellulareSMS(const QString& numero)
+{
+    const QString pulito = PuliziaNumeroCell(numero);
+    if (pulito.startsWith(QLatin1Char('+'))) {
+        const QString cifre = pulito.mid(1);
+        if (cifre.startsWith(QLatin1String("39")))
+            return CellulareItaliano(cifre.mid(2));
+        return cifre.size() >= 8 && cifre.size() <= 15;
+    }
+    return CellulareItaliano(pulito) ||
+           (pulito.startsWith(QLatin1String("39")) && CellulareItaliano(pulito.mid(2)));
+}
+
+QString AvvisoNonCellulare(const QString& numero)
+{
+    return QStringLiteral("Il numero \"") + numero +
+           QStringLiteral("\" non è un numero di cellulare: specificare un cellulare per il "
+                          "richiamo via SMS");
+}
+
 bool LeggiParametriSMS(core::TTabXForm& c, TParametriSMS& p, QString& errore)
 {
     p = TParametriSMS{};
@@ -168,9 +196,28 @@ bool LeggiParametriSMS(core::TTabXForm& c, TParametriSMS& p, QString& errore)
 TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
 {
     messaggio.clear();
+    if (r.Stato == 0) {
+        if (r.Rifiutata) {
+            messaggio = QStringLiteral("un altro invio è in corso");
+            return TEsitoSMS::Fallito;
+        }
+        if (!r.Partita) {
+            messaggio = QStringLiteral("impossibile raggiungere il gateway SMS");
+            return TEsitoSMS::Fallito;
+        }
+        // The gateway may have taken the request: only its own records can tell.
+        messaggio = QStringLiteral("nessuna risposta dal gateway");
+        if (r.Attesa == 1)
+            messaggio += QStringLiteral(" entro 1 secondo");
+        else if (r.Attesa > 1)
+            messaggio += QStringLiteral(" entro %1 secondi").arg(r.Attesa);
+        messaggio += QStringLiteral(": verificare se l'SMS è stato inviato");
+        return TEsitoSMS::SenzaRisposta;
+    }
     QJsonParseError errore{};
-    const QJsonDocument d = QJsonDocument::fromJson(r.Corpo, &errore);
-    const bool oggetto = errore.error == QJsonParseError::NoError && d.isObject();
+    const QJsonDocument d =
+        r.Troncata ? QJsonDocument() : QJsonDocument::fromJson(r.Corpo, &errore);
+    const bool oggetto = !r.Troncata && errore.error == QJsonParseError::NoError && d.isObject();
     const bool statoBuono = r.Stato >= 200 && r.Stato < 300;
     if (oggetto && d.object().contains(QStringLiteral("errorMsg"))) {
         const QJsonValue v = d.object().value(QStringLiteral("errorMsg"));
@@ -183,9 +230,12 @@ TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
                       .chopped(1);
         return TEsitoSMS::Fallito;
     }
-    // A refusal of the server (authentication, internal error) is never a send.
+    // A refusal of the server (authentication, internal error) is never a send, nor is a
+    // redirect: the text was given to this gateway, not to the one it points at.
     if (r.Stato >= 300) {
         messaggio = QStringLiteral("HTTP %1").arg(r.Stato);
+        if (r.Stato < 400)
+            messaggio += QStringLiteral(" (reindirizzamento non seguito)");
         return TEsitoSMS::Fallito;
     }
     if (oggetto && statoBuono)
@@ -202,10 +252,29 @@ QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola)
         return (maiuscola ? QStringLiteral("Invio fallito (\"")
                           : QStringLiteral("invio fallito (\"")) +
                messaggio + QStringLiteral("\")");
+    case TEsitoSMS::SenzaRisposta:
+        return maiuscola && !messaggio.isEmpty() ? messaggio.at(0).toUpper() + messaggio.mid(1)
+                                                 : messaggio;
     case TEsitoSMS::NonRiconosciuto:
         break;
     }
     return QStringLiteral("Esito invio non riconosciuto");
+}
+
+QString TestoLogRisposta(const TRispostaSMS& r, const QString& frase)
+{
+    if (r.Stato == 0)
+        return frase;
+    QString corpo = QString::fromUtf8(r.Corpo);
+    const bool tagliato = r.Troncata || corpo.size() > kPrefissoLog;
+    if (corpo.size() > kPrefissoLog)
+        corpo.truncate(kPrefissoLog);
+    if (tagliato)
+        corpo += QStringLiteral(" [... risposta troncata]");
+    if (r.Stato >= 200 && r.Stato < 300)
+        return corpo;
+    const QString stato = QStringLiteral("HTTP %1").arg(r.Stato);
+    return corpo.isEmpty() ? stato : stato + QLatin1Char(' ') + corpo;
 }
 
 bool InvioInCorso()
@@ -219,6 +288,7 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
     TRispostaSMS r;
     if (os::httpBusy()) {
         r.ErroreRete = QStringLiteral("Un altro invio è in corso");
+        r.Rifiutata = true;
         return r;
     }
     const QString indirizzo = p.Indirizzo + QStringLiteral("/rest/api/sms/send");
@@ -234,6 +304,14 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
     r.Stato = h.status;
     r.Corpo = h.body;
     r.ErroreRete = h.error;
+    r.Partita = h.sent;
+    r.Rifiutata = h.refused;
+    r.Troncata = h.tooLong;
+    r.Attesa = p.Attesa;
+    // The transfer's own words are kept for support, never shown.
+    if (!h.error.isEmpty())
+        core::RegistraDettaglioTecnico(QStringLiteral("Gateway SMS ") + indirizzo +
+                                       QStringLiteral(": ") + h.error);
     return r;
 }
 

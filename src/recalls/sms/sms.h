@@ -67,6 +67,13 @@ QString PuliziaPrefissoCell(const QString& prefisso);
 // with the prefix followed by a whole mobile number (a number stored as "39 333 ...").
 QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito);
 
+// Whether an SMS can go to `numero`: after the cleaning and the prefix rule above, an Italian
+// mobile number (3 and eight or nine more digits); a number written with a foreign country
+// keeps its own rules and needs only a believable length. A landline ("06 5551234") is not.
+bool NumeroCellulareSMS(const QString& numero);
+// The warning that names a number NumeroCellulareSMS refuses.
+QString AvvisoNonCellulare(const QString& numero);
+
 // Replaces every apostrophe by the acute accent and back.
 QString SenzaAccentoAcuto(QString testo);
 
@@ -78,19 +85,32 @@ bool LeggiParametriSMS(core::TTabXForm& contesto, TParametriSMS& parametri, QStr
 struct TRispostaSMS
 {
     int Stato = 0; // HTTP status; 0 when no answer came
-    QByteArray Corpo;
-    QString ErroreRete; // why no answer came (also a refused second send while one runs)
+    QByteArray Corpo; // at most os::kMaxRicevuti bytes
+    QString ErroreRete; // why no answer came, in the transfer's words (technical log only)
+    bool Partita = false;   // the request reached the gateway
+    bool Troncata = false;  // the answer was longer than the bound and was cut there
+    bool Rifiutata = false; // not started: another send is waiting for the gateway
+    int Attesa = 0;         // the seconds the answer was waited for
 };
 
-enum class TEsitoSMS { Inviato, Fallito, NonRiconosciuto };
+// Sent; failed (refused by the gateway, or never reached it); an answer that came and could
+// not be read; no answer at all to a request the gateway may have received.
+enum class TEsitoSMS { Inviato, Fallito, NonRiconosciuto, SenzaRisposta };
 
-// The judgement of a reply: a JSON object without "errorMsg" and a 2xx status is a send; a JSON
-// object with "errorMsg" is a failure with that message; any other answer with an error status
-// is a failure named by its status; everything else is undetermined.
+// The judgement of a reply, made on the answer to the request itself (a redirect is not
+// followed): a JSON object without "errorMsg" and a 2xx status is a send; a JSON object with
+// "errorMsg" is a failure with that message; any other answer with a status of 3xx or more is a
+// failure named by its status; a request that never reached the gateway is a failure saying
+// so; a request left without answer is SenzaRisposta; everything else is undetermined.
 TEsitoSMS LeggiRisposta(const TRispostaSMS& risposta, QString& messaggio);
 // "invio effettuato", "invio fallito (\"...\")" ("Invio fallito" with `maiuscola`), "Esito
-// invio non riconosciuto".
+// invio non riconosciuto", and for SenzaRisposta the message itself.
 QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola);
+// What LOGSMSINVIATI keeps of a reply: its body (no more than kPrefissoLog characters, a cut
+// one marked), preceded by the status when it is not 2xx; the outcome sentence when no answer
+// came.
+QString TestoLogRisposta(const TRispostaSMS& risposta, const QString& frase);
+constexpr int kPrefissoLog = 4000;
 
 // Sends one SMS: POST <Indirizzo>/rest/api/sms/send with basic authentication and the form
 // fields from, to (DestinatarioSMS) and text, every value form-encoded. Returns when the

@@ -166,6 +166,7 @@ void TSMSSingoloForm::ButtonInviaClick()
     const QString frase = FraseEsito(esito, messaggio, true);
     switch (esito) {
     case TEsitoSMS::NonRiconosciuto:
+    case TEsitoSMS::SenzaRisposta:
         ui::prompts().warning(frase);
         break;
     case TEsitoSMS::Inviato:
