@@ -428,6 +428,25 @@ TEST_F(InvioRichiami, ARecallLeftUnderWayIsSentAgainOnlyByTheUsersChoice)
     EXPECT_EQ(gateway.Richieste.size(), 2);
 }
 
+TEST_F(InvioRichiami, ASentRecallWhoseStateCannotBeWrittenIsNeverPutBackToBeSentAgain)
+{
+    gatewayPronto();
+    richiamo(900141, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    archivio->executeImmediate(QStringLiteral("CREATE EXCEPTION RICHIAMO_FERMO 'fermo'"));
+    archivio->executeImmediate(
+        QStringLiteral("CREATE TRIGGER RICHIAMO_NON_SEGNALATO FOR RICHIAMI BEFORE UPDATE AS "
+                       "BEGIN IF (NEW.STATUS = 'SEGNALATO') THEN EXCEPTION RICHIAMO_FERMO; END"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+    EXPECT_TRUE(riepilogo(p).join('\n').contains(
+        QStringLiteral("Errore interno durante l'aggiornamento del richiamo ID 900141:")));
+    EXPECT_EQ(stato(900141), QStringLiteral("INVIO IN CORSO"));
+}
+
 TEST_F(InvioRichiami, ARedirectOrAGatewayThatIsDownIsAFailedSendThatSaysSo)
 {
     gatewayPronto();

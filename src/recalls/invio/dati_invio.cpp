@@ -272,8 +272,14 @@ void TPresaRichiamo::Chiudi(const QStringList& set)
 
 void TPresaRichiamo::Conferma()
 {
-    Chiudi({QStringLiteral("STATUS='SEGNALATO',"), QStringLiteral("DATAINVIO=CURRENT_DATE,"),
-            QStringLiteral("TESTOINVIATO=TESTOSUGGERITO")});
+    try {
+        Chiudi({QStringLiteral("STATUS='SEGNALATO',"), QStringLiteral("DATAINVIO=CURRENT_DATE,"),
+                QStringLiteral("TESTOINVIATO=TESTOSUGGERITO")});
+    } catch (const db::Error&) {
+        // Sent but not recorded: left under way, never put back to be sent again.
+        chiusa_ = true;
+        throw;
+    }
 }
 
 void TPresaRichiamo::Rilascia()
@@ -289,7 +295,12 @@ void TPresaRichiamo::Rilascia()
 
 void TPresaRichiamo::SenzaEsito()
 {
-    Chiudi({});
+    try {
+        Chiudi({});
+    } catch (const db::Error&) {
+        chiusa_ = true;
+        throw;
+    }
 }
 
 std::unique_ptr<TPresaRichiamo> TDatiInvio::Prendi(const QString& id)
