@@ -55,6 +55,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace core;
@@ -459,7 +460,8 @@ TGestPresForm::~TGestPresForm()
 
 void TGestPresForm::CostruisciPagina0(QWidget* pagina)
 {
-    // Left column: search row, patient list, agenda row and agenda grid.
+    // Left column: search row, patient list, agenda row and agenda grid, then the patient's
+    // notes, picture and chart.
     auto* sinistra = new QVBoxLayout;
     auto* riga = new QHBoxLayout;
     Principale_Clienti_ButtonRicerca = Pulsante(
@@ -482,7 +484,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_Grid->setObjectName(QStringLiteral("Principale_Clienti_Grid"));
     Principale_Clienti_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Principale_Clienti_Grid->horizontalHeader()->setStretchLastSection(true);
-    Principale_Clienti_Grid->setMinimumHeight(150);
+    Principale_Clienti_Grid->setMinimumHeight(100);
     Principale_Clienti_Grid->ImpostaAspettoPredefinito({
         {QStringLiteral("CODICE"), QStringLiteral("Codice"), 8},
         {QStringLiteral("RAGSOC"), QStringLiteral("Paziente"), 30},
@@ -516,10 +518,9 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Prestazione"), 10},
         {QStringLiteral("NOTE"), QStringLiteral("Note"), 24},
     });
-    sinistra->addWidget(Principale_Agenda_Grid, 2);
+    sinistra->addWidget(Principale_Agenda_Grid, 3);
 
-    // Right column: header, services grid, view and entry frames, notes, picture and chart,
-    // bottom panel.
+    // Right column: header, services grid, view and entry frames, bottom panel.
     auto* destra = new QVBoxLayout;
     auto* testata = new QHBoxLayout;
     Principale_Eseguito_Label = new QLabel(QStringLiteral("Prestazioni:"), pagina);
@@ -550,10 +551,13 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     nav->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, int> passi[] = {{"|<", 0}, {"<", 1}, {">", 2}, {">|", 3}};
     for (const auto& [testo, passo] : passi) {
-        auto* b = new QPushButton(QString::fromUtf8(testo), Principale_Eseguito_Navigator);
+        // Arrows as narrow as their glyphs: the header row holds the whole row of commands
+        // on a laptop's screen.
+        auto* b = new QToolButton(Principale_Eseguito_Navigator);
+        b->setText(QString::fromUtf8(testo));
         b->setObjectName(QStringLiteral("Navigator%1").arg(passo));
         nav->addWidget(b);
-        Collega(b, &QPushButton::clicked, this, [this, passo = passo] {
+        Collega(b, &QToolButton::clicked, this, [this, passo = passo] {
             TDataSetQuery* q = Principale_Eseguito_Query;
             if (!q || !q->Aperto() || q->Vuoto())
                 return;
@@ -603,14 +607,16 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     });
     Principale_Eseguito_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Principale_Eseguito_Grid->setMinimumHeight(100);
-    destra->addWidget(Principale_Eseguito_Grid, 2);
+    destra->addWidget(Principale_Eseguito_Grid, 1);
 
     PannelloPrestazioni = new TPannelloPrestazioni(*this, pagina);
     Principale_Prestazioni_Notebook = PannelloPrestazioni->Notebook;
     Principale_Eseguito_FrameEdit1 = PannelloPrestazioni->FrameEdit1;
     Principale_Eseguito_FrameEdit2 = PannelloPrestazioni->FrameEdit2;
-    destra->addWidget(Principale_Prestazioni_Notebook, 1);
+    destra->addWidget(Principale_Prestazioni_Notebook);
 
+    // The patient's notes, picture and chart, under the agenda in the patient's column: the
+    // services grid keeps the height of the right column.
     auto* rigaNote = new QHBoxLayout;
     rigaNote->addWidget(new QLabel(QStringLiteral("Note Paziente:"), pagina));
     Principale_Clienti_RadioImage = new QRadioButton(QStringLiteral("Image"), pagina);
@@ -623,7 +629,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         pagina, QStringLiteral("Principale_Clienti_ButtonSwitchImage"), QStringLiteral("QR"));
     rigaNote->addWidget(Principale_Clienti_ButtonSwitchImage);
     rigaNote->addStretch();
-    destra->addLayout(rigaNote);
+    sinistra->addLayout(rigaNote);
 
     auto* rigaImmagini = new QHBoxLayout;
     Principale_Clienti_MemoNote = new QPlainTextEdit(pagina);
@@ -654,8 +660,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     lg->addWidget(Principale_Grafica_Image);
     rigaImmagini->addWidget(Principale_Clienti_MemoNote);
     rigaImmagini->addWidget(Principale_Clienti_ImagePanel, 1);
-    rigaImmagini->addWidget(Principale_Grafica);
-    destra->addLayout(rigaImmagini, 2);
+    sinistra->addLayout(rigaImmagini, 1);
+    sinistra->addWidget(Principale_Grafica, 0, Qt::AlignHCenter);
 
     // Bottom panel: picture commands and totals, the command row, recalls and instalments.
     auto* basso = new QWidget(pagina);
@@ -742,7 +748,6 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
 
     auto* principale = new QHBoxLayout(pagina);
     auto* ws = new QWidget(pagina);
-    ws->setMinimumWidth(300);
     ws->setMaximumWidth(473);
     ws->setLayout(sinistra);
     principale->addWidget(ws, 1);

@@ -144,8 +144,8 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addLayout(g, 3);
-    l->addWidget(MemoNote, 2);
+    l->addLayout(g, 2);
+    l->addWidget(MemoNote, 1);
     l->addLayout(ColonnaComandi(
         {ButtonNuovo, ButtonNuovaSeduta, ButtonEdit, ButtonElimina, ButtonCicloCura}));
 
@@ -236,8 +236,8 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addLayout(g, 3);
-    l->addWidget(MemoNote, 2);
+    l->addLayout(g, 2);
+    l->addWidget(MemoNote, 1);
     l->addLayout(ColonnaComandi({ButtonMemorizza, ButtonAnnulla}));
 
     // The caption buttons move the focus to their field; three of them act.
