@@ -1,6 +1,7 @@
 // velmo: the stand-in host program. It prepares a company's archives on first use, loads the
 // library by name and keeps the window in which the library's windows will live.
 #include "host/archivi_demo.h"
+#include "host/traduzioni.h"
 
 #include "api/velmo_api.h"
 
@@ -213,6 +214,9 @@ int main(int argc, char** argv)
                            : std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *applicazione;
     QCoreApplication::setApplicationName(QStringLiteral("Velmo"));
+    // Qt's own texts (the print preview, the standard dialogs) in Italian, as the clinic's
+    // host program has them.
+    CaricaTraduzioniQt(app);
     // The program may end from inside Qt (its X11 platform calls exit when the display goes
     // away): the archives are closed first and the process ends whatever else is stuck.
     db::shutDownEngineAtExit();

@@ -12,6 +12,7 @@
 #include "support/strada.h"
 #include "support/strada_demo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +382,17 @@ TEST_F(Strada, IlPianoDiTerapiaPrenotatoEStampato)
                 auto* pagine = a.findChild<QPrintPreviewWidget*>();
                 ASSERT_NE(pagine, nullptr);
                 EXPECT_GE(pagine->pageCount(), 1);
+                // The preview's commands speak Italian, as Qt's own texts in the host do.
+                QStringList comandi;
+                for (QToolBar* barra : a.findChildren<QToolBar*>())
+                    for (QAction* azione : barra->actions())
+                        if (!azione->isSeparator() && !azione->text().isEmpty())
+                            comandi << azione->text();
+                for (const char* inglese : {"Fit width", "Zoom in", "Portrait", "First page",
+                                            "Page setup", "Print"})
+                    EXPECT_FALSE(comandi.contains(QString::fromUtf8(inglese)))
+                        << comandi.join(" | ").toStdString();
+                EXPECT_TRUE(comandi.contains("Prima pagina")) << comandi.join(" | ").toStdString();
                 a.close();
             });
             Premi(Trova<QPushButton>(s, "ButtonAnteprima"));

@@ -9,6 +9,7 @@
 #include "core/datamodules/chiamata.h"
 #include "core/ui/dialoghi_motore.h"
 #include "host/archivi_demo.h"
+#include "host/traduzioni.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "support/archivi.h"
@@ -66,6 +67,9 @@ protected:
         stato = test::PreparaDemo(os::baseFolder());
         ASSERT_TRUE(stato.errori.isEmpty()) << stato.errori.join('\n').toStdString();
         ASSERT_TRUE(libreria.load()) << libreria.path().toStdString();
+        // Qt's own texts in Italian, loaded as the host program loads them.
+        ASSERT_TRUE(host::CaricaTraduzioniQt(*QCoreApplication::instance()))
+            << "Qt's Italian translations are not installed";
         principale = test::attachArchive(stato.archivioDitta);
         contabilita = test::attachArchive(stato.archivioContabile);
     }
