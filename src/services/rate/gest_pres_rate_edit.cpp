@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 using namespace core;
 
 namespace services {
@@ -43,14 +45,14 @@ QTimer* Timer(QObject* padre, const QString& nome)
     return t;
 }
 
-// An amount as the user types it back: a whole amount without decimals ("200"), any other with
-// its two ("199,50").
-QString TestoImporto(const QVariant& v)
+// An amount as the view frame shows it ("1.234,50"), or as the entry frame offers it to be
+// typed over ("1234,50"), which reads back the same.
+QString TestoImporto(const QVariant& v, bool digitabile)
 {
     if (v.isNull())
         return {};
-    const qint64 cent = Centesimi(static_cast<long double>(v.toDouble()));
-    return cent % 100 == 0 ? QString::number(cent / 100) : TestoNumeroDigitabile(v.toDouble(), 2);
+    return digitabile ? TestoNumeroDigitabile(v.toDouble(), 2)
+                      : FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
 }
 
 QString Testo(const QVariant& v)
@@ -109,10 +111,11 @@ void MostraPagamento(TDatiRate* dati, const QString& pagamento, QLineEdit* descr
 // reason and the holder stay with each frame.
 template <typename Frame> void MostraRata(Frame* f, const QVariantMap& r)
 {
+    constexpr bool digitabile = std::is_same_v<Frame, TFrameGestPresRateEdit2>;
     f->EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
     f->EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
-    f->EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO"))));
-    f->EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO"))));
+    f->EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO")), digitabile));
+    f->EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO")), digitabile));
     f->EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
     f->RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));
     f->EditCicloDiCura->setText(Testo(r.value(QStringLiteral("CICLODICURA"))));
@@ -630,19 +633,29 @@ bool TFrameGestPresRateEdit2::Memorizza()
     if (!InteroRichiesto(EditNRata, numero, QStringLiteral("E' necessario impostare un numero"),
                          QStringLiteral("Il numero inserito non è valido")))
         return false;
-    // 3. plan: whole amounts only, stored as an amount
+    // 3. plan: whole euros only ("150" or "150,00"), stored as an amount; the refusal says
+    // what is taken
     QVariant piano;
-    if (!InteroFacoltativo(EditPianoPagamento, piano,
-                           QStringLiteral("Il piano pagamento inserito non è valido"), 13))
-        return false;
-    if (!piano.isNull())
-        piano = piano.toDouble();
+    if (const QString t = EditPianoPagamento->text().trimmed(); !t.isEmpty()) {
+        const TNumeroDigitato n = LeggiImporto(t);
+        const QString rifiuto = QStringLiteral("Il piano pagamento inserito non è valido");
+        if (!n.Valido) {
+            Avviso(rifiuto + QLatin1Char('\n') + n.Errore);
+            return false;
+        }
+        if (Centesimi(static_cast<long double>(n.Valore)) % 100 != 0) {
+            Avviso(rifiuto + QStringLiteral("\nIl piano pagamento si indica in euro interi, "
+                                            "senza centesimi (ad esempio 150)."));
+            return false;
+        }
+        piano = n.Valore;
+    }
     // 4. paid amount
     QVariant pagato;
     if (const QString t = EditPagato->text().trimmed(); !t.isEmpty()) {
         const TNumeroDigitato n = LeggiImporto(t);
         if (!n.Valido) {
-            Avviso(QStringLiteral("L'importo pagato inserito non è valido"));
+            Avviso(QStringLiteral("L'importo pagato inserito non è valido\n") + n.Errore);
             return false;
         }
         pagato = n.Valore;

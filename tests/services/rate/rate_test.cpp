@@ -275,8 +275,10 @@ TEST_F(RateTest, NewInstalmentIsEnteredSavedEditedAndCancelled)
     f1->ButtonNuovo->click();
     ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento);
     const QString nuova = f->PaginaRate->IDRataCorrente;
-    f2->EditPianoPagamento->setText("140");
-    f2->EditPagato->setText("140,25");
+    // A whole plan typed with its cents, a paid amount with its own: the view shows both with
+    // the thousands mark, the entry frame offers them back as they are typed.
+    f2->EditPianoPagamento->setText("1400,00");
+    f2->EditPagato->setText("1400,25");
     f2->ComboMotivoRata->setCurrentIndex(2);
     f2->EditNote->setText("dell'acconto");
     f2->ButtonMemorizza->click();
@@ -285,15 +287,17 @@ TEST_F(RateTest, NewInstalmentIsEnteredSavedEditedAndCancelled)
     EXPECT_EQ(Valore("SELECT PIANOPAGAMENTO||'/'||PAGATO||'/'||MOTIVORATA||'/'||NOTE FROM "
                      "G_RATE WHERE ID=" +
                      nuova),
-              "140.00/140.25/SALDO/dell'acconto");
+              "1400.00/1400.25/SALDO/dell'acconto");
     EXPECT_EQ(f->PaginaRate->RigaCorrente().value("ID").toString(), nuova);
-    EXPECT_EQ(f1->EditPagato->text(), "140,25");
+    EXPECT_EQ(f1->EditPianoPagamento->text(), "1.400,00");
+    EXPECT_EQ(f1->EditPagato->text(), "1.400,25");
 
     const QString salvata =
         Valore("SELECT DATARATA||NUMERORATA||PAGATO||NOTE FROM G_RATE WHERE ID=" + nuova);
     f1->ButtonEdit->click();
     ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione);
-    EXPECT_EQ(f2->EditPianoPagamento->text(), "140");
+    EXPECT_EQ(f2->EditPianoPagamento->text(), "1400,00");
+    EXPECT_EQ(f2->EditPagato->text(), "1400,25");
     EXPECT_EQ(f2->ComboMotivoRata->currentText(), "SALDO");
     f2->EditPagato->setText("1");
     f2->ButtonAnnulla->click();
@@ -453,10 +457,17 @@ TEST_F(RateTest, TheEntryFramesChecksRefuseWithTheirWarnings)
          "E' necessario impostare una data valida"},
         {"numero vuoto", "EditNRata", "", "E' necessario impostare un numero"},
         {"numero con decimali", "EditNRata", "2,5", "Il numero inserito non è valido"},
-        {"piano con decimali", "EditPianoPagamento", "100,50",
-         "Il piano pagamento inserito non è valido"},
+        {"piano con i centesimi", "EditPianoPagamento", "100,50",
+         "Il piano pagamento inserito non è valido\nIl piano pagamento si indica in euro "
+         "interi, senza centesimi (ad esempio 150)."},
+        {"piano non numerico", "EditPianoPagamento", "cento",
+         "Il piano pagamento inserito non è valido\n\"cento\" non è un numero valido: scrivere "
+         "solo cifre, con la virgola per i decimali e senza separatore delle migliaia (ad "
+         "esempio 1234,50)."},
         {"pagato con il punto delle migliaia", "EditPagato", "1.234,50",
-         "L'importo pagato inserito non è valido"},
+         "L'importo pagato inserito non è valido\n\"1.234,50\" non è un numero valido: "
+         "scrivere solo cifre, con la virgola per i decimali e senza separatore delle migliaia "
+         "(ad esempio 1234,50)."},
         {"ciclo vuoto", "EditCicloDiCura", "", "E' necessario indicare il ciclo di cura"},
         {"ciclo non numerico", "EditCicloDiCura", "2b", "Il ciclo di cura inserito non è valido"},
         {"pagamento non numerico", "EditPagamento", "1 OR 1=1",
