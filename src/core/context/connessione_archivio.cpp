@@ -1,4 +1,5 @@
 #include "core/context/connessione_archivio.h"
+#include "core/errori/guardia.h"
 #include "core/context/chiave_blocco_query.h"
 
 #include "platform/db/db.h"
@@ -277,9 +278,13 @@ void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& c
             nomeServer = s;
             disco = d;
             ini::IniFile ini(percorsoIni);
-            ini.writeString(kSezione, QStringLiteral("Nome Server"), nomeServer);
-            if (!disco.isEmpty())
-                ini.writeString(kSezione, QStringLiteral("Lettera Disco Server"), disco);
+            // The server is used all the same for this connection; only the next start asks
+            // again.
+            bool scritto = ini.writeString(kSezione, QStringLiteral("Nome Server"), nomeServer);
+            if (scritto && !disco.isEmpty())
+                scritto = ini.writeString(kSezione, QStringLiteral("Lettera Disco Server"), disco);
+            if (!scritto)
+                AvvisaImpostazioniNonSalvate(percorsoIni);
         }
     }
     server = nomeServer;

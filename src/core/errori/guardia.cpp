@@ -34,6 +34,15 @@ void RegistraDettaglioTecnico(const QString& testo)
                 .toUtf8());
 }
 
+void AvvisaImpostazioniNonSalvate(const QString& nome)
+{
+    ui::prompts().warning(
+        QStringLiteral("Attenzione: impossibile salvare le impostazioni nel file %1\nIl disco è "
+                       "pieno o non è più raggiungibile, oppure il file non è scrivibile: il file "
+                       "resta come era.")
+            .arg(QDir::toNativeSeparators(nome)));
+}
+
 QString MotivoErroreFile(const QString& nome, const QFileDevice& f, bool scrittura)
 {
     RegistraDettaglioTecnico(nome + QStringLiteral(": ") + f.errorString());

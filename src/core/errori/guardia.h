@@ -46,6 +46,10 @@ QString TestoErroreArchivio(const db::Error& errore);
 // ("Unknown error", "File too large") goes to RegistraDettaglioTecnico.
 QString MotivoErroreFile(const QString& nome, const QFileDevice& file, bool scrittura);
 
+// Tells the user that settings could not be saved in the file `nome` (an INI file whose write
+// failed: a full or unreachable disk, a file not writable); the file keeps what it held.
+void AvvisaImpostazioniNonSalvate(const QString& nome);
+
 // Keeps an engine's or a library's own words for support, never shown: appended, with the
 // time, to "Errori.log" in the user folder of the base folder (readable by its owner only).
 void RegistraDettaglioTecnico(const QString& testo);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace core {
 
@@ -17,7 +16,7 @@ TFileCSV::~TFileCSV()
 {
     // Not virtual dispatch here: a derived class is already gone. What was written is kept,
     // as when the file is closed.
-    if (auto* nuovo = qobject_cast<QSaveFile*>(Flusso.get()))
+    if (auto* nuovo = dynamic_cast<os::AtomicFile*>(Flusso.get()))
         nuovo->commit();
     else if (Flusso)
         Flusso->close();
@@ -28,7 +27,7 @@ void TFileCSV::ChiudiFile()
     if (!Flusso)
         return;
     std::unique_ptr<QFileDevice> f = std::move(Flusso);
-    if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
+    if (auto* nuovo = dynamic_cast<os::AtomicFile*>(f.get())) {
         if (!nuovo->commit())
             throw ErroreUtente(QStringLiteral("Errore di scrittura nel file ") + NomeFile + '\n' +
                                MotivoErroreFile(NomeFile, *nuovo, true));
@@ -66,7 +65,7 @@ void TFileCSVWrite::ApriFile(bool Sovrascrivi)
 void TFileCSVWrite::Abbandona()
 {
     std::unique_ptr<QFileDevice> f = std::move(Flusso);
-    if (auto* nuovo = qobject_cast<QSaveFile*>(f.get())) {
+    if (auto* nuovo = dynamic_cast<os::AtomicFile*>(f.get())) {
         nuovo->cancelWriting(); // the old file stays; the new one is never put in its place
         return;
     }

@@ -1,6 +1,7 @@
 #include "core/print/qor_grid_stampa.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/print/chiamata_wumo.h"
 #include "platform/db/db.h"
 #include "platform/os/atomic_file.h"
@@ -84,8 +85,13 @@ void TQorGridStampa::ScriviProgetto()
                                .arg(QDir::toNativeSeparators(cartella)));
     QString motivo;
     if (!os::writeAtomically(percorso, testo, &motivo)) {
-        throw ErroreUtente(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(percorso), motivo));
+        // The system's own words are kept for support; the user reads why in Italian.
+        RegistraDettaglioTecnico(
+            QStringLiteral("Progetto di stampa %1: %2").arg(percorso, motivo));
+        throw ErroreUtente(
+            QStringLiteral("Impossibile scrivere il file \"%1\": la cartella non si "
+                           "può scrivere o il disco è pieno")
+                .arg(QDir::toNativeSeparators(percorso)));
     }
 }
 

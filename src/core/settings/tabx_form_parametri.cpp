@@ -4,6 +4,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/context/transazione_condivisa.h"
+#include "core/errori/guardia.h"
 
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
@@ -500,7 +501,8 @@ void TTabXForm::SettaFileIni(const QString& sezione, const QString& chiave, cons
     if (percorso.isEmpty())
         return;
     QDir().mkpath(QFileInfo(percorso).absolutePath());
-    ini::IniFile(percorso).writeString(sezione, chiave, valore);
+    if (!ini::IniFile(percorso).writeString(sezione, chiave, valore))
+        AvvisaImpostazioniNonSalvate(percorso);
 }
 
 // ---------------------------------------------------------------------------------------------

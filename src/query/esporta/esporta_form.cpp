@@ -1,5 +1,6 @@
 #include "query/esporta/esporta_form.h"
 
+#include "core/errori/guardia.h"
 #include "core/files/file_utils.h"
 #include "core/files/soffice_convert_to.h"
 #include "core/ui/widget_nominati.h"
@@ -217,8 +218,9 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
             return;
         c = CartellaConBarra(c);
         EditDirectory->setText(c);
-        ini::IniFile(impostazioni_)
-            .writeString(ditta_, QStringLiteral("Directory export Query"), c);
+        if (!ini::IniFile(impostazioni_)
+                 .writeString(ditta_, QStringLiteral("Directory export Query"), c))
+            core::AvvisaImpostazioniNonSalvate(impostazioni_);
     });
     core::Collega(ButtonEseguibileExcel, &QPushButton::clicked, this, [this] {
         const QString attuale = EditEseguibileExcel->text();
@@ -423,12 +425,17 @@ void TQIBEspForm::SalvaImpostazioni()
     if (impostazioni_.isEmpty())
         return;
     ini::IniFile ini(impostazioni_);
-    ini.writeString(ditta_, QStringLiteral("StampaMemoEstesi"),
-                    CheckMemoEstesi->isChecked() ? QStringLiteral("Si") : QStringLiteral("No"));
-    ini.writeString(ditta_, QStringLiteral("StampaMemoEstesiTag"), EditTag->text());
-    ini.writeString(ditta_, QStringLiteral("Programma riferimento Excel"),
-                    EditEseguibileExcel->text());
-    ini.writeString(ditta_, QStringLiteral("Excel Preimpostato"), EditExcelPreimpostato->text());
+    const bool scritto =
+        ini.writeString(ditta_, QStringLiteral("StampaMemoEstesi"),
+                        CheckMemoEstesi->isChecked() ? QStringLiteral("Si")
+                                                     : QStringLiteral("No")) &&
+        ini.writeString(ditta_, QStringLiteral("StampaMemoEstesiTag"), EditTag->text()) &&
+        ini.writeString(ditta_, QStringLiteral("Programma riferimento Excel"),
+                        EditEseguibileExcel->text()) &&
+        ini.writeString(ditta_, QStringLiteral("Excel Preimpostato"),
+                        EditExcelPreimpostato->text());
+    if (!scritto)
+        core::AvvisaImpostazioniNonSalvate(impostazioni_);
 }
 
 void TQIBEspForm::showEvent(QShowEvent* e)

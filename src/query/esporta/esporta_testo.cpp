@@ -1,6 +1,7 @@
 #include "query/esporta/esporta_testo.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
@@ -81,11 +82,18 @@ QByteArray Codifica(const QString& riga, const TOpzioniTesto& o)
     return o.Utf8 ? r.toUtf8() : os::encodeWindows1252(r);
 }
 
+// The file as the user chose it, and why it could not be written, in his words.
+[[noreturn]] void NonScritto(os::AtomicFile& f)
+{
+    throw core::ErroreUtente(
+        QStringLiteral("Impossibile scrivere il file \"%1\"\n").arg(f.fileName()) +
+        core::MotivoErroreFile(f.fileName(), f, true));
+}
+
 void Scrivi(os::AtomicFile& f, const QByteArray& b)
 {
     if (f.write(b) != b.size())
-        throw core::ErroreUtente(
-            QStringLiteral("Impossibile scrivere il file \"%1\"").arg(f.fileName()));
+        NonScritto(f);
 }
 
 void Apri(os::AtomicFile& f)
@@ -98,8 +106,7 @@ void Apri(os::AtomicFile& f)
 void Chiudi(os::AtomicFile& f)
 {
     if (!f.commit())
-        throw core::ErroreUtente(
-            QStringLiteral("Impossibile scrivere il file \"%1\"").arg(f.fileName()));
+        NonScritto(f);
 }
 
 } // namespace

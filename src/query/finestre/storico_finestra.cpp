@@ -648,8 +648,9 @@ void TIBLQueryForm::SalvaParametro(const QString& nome, const QString& valore)
         c->ScriviParametroMarvito(ditta_, nome, valore);
         return;
     }
-    ini::IniFile(core::PercorsoIniMarvito(QCoreApplication::applicationFilePath()))
-        .writeString(ditta_, nome, valore);
+    const QString file = core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
+    if (!ini::IniFile(file).writeString(ditta_, nome, valore))
+        core::AvvisaImpostazioniNonSalvate(file);
 }
 
 void TIBLQueryForm::VRVisualizza()

@@ -2,6 +2,7 @@
 
 #include "core/datasets/data_set_tabella_locale.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/files/cartelle.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
@@ -225,11 +226,12 @@ void TQEsportaForm::ButtonOkClick()
                                        : QStringLiteral("Excel");
     nomeFile_ = CartellaConBarra(EditDirectory->text()) + nome;
     separatore_ = EditSeparatore->text().isEmpty() ? QStringLiteral(";") : EditSeparatore->text();
-    if (!impostazioni_.isEmpty())
-        ini::IniFile(impostazioni_)
-            .writeString(ditta_, QStringLiteral("StampaMemoEstesi"),
-                         CheckMemoEstesi->isChecked() ? QStringLiteral("Si")
-                                                      : QStringLiteral("No"));
+    if (!impostazioni_.isEmpty() &&
+        !ini::IniFile(impostazioni_)
+             .writeString(ditta_, QStringLiteral("StampaMemoEstesi"),
+                          CheckMemoEstesi->isChecked() ? QStringLiteral("Si")
+                                                       : QStringLiteral("No")))
+        core::AvvisaImpostazioniNonSalvate(impostazioni_);
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/print/st_qor_stampa.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
@@ -264,12 +265,15 @@ void TTitStForm::ButtonOkClick()
 {
     MemoEstesi = CheckStampaMemoEstesi->isChecked() ? QStringLiteral("Si") : QStringLiteral("No");
     ini::IniFile f(impostazioni_);
-    f.writeString(sezione_, QStringLiteral("RigheStampaQuery"), EditRighe->text());
-    f.writeString(sezione_, QStringLiteral("ReportQuery"), EditNomeReport->text());
-    f.writeString(sezione_, QStringLiteral("NoteStampaDefault"), EditNote->text());
-    f.writeString(sezione_, QStringLiteral("StampaMemoEstesi"), MemoEstesi);
-    f.writeInteger(sezione_, QStringLiteral("TipoStampa"), TipoReport());
-    f.writeInteger(sezione_, QStringLiteral("OrientamentoStampa"), Orientamento());
+    const bool scritto =
+        f.writeString(sezione_, QStringLiteral("RigheStampaQuery"), EditRighe->text()) &&
+        f.writeString(sezione_, QStringLiteral("ReportQuery"), EditNomeReport->text()) &&
+        f.writeString(sezione_, QStringLiteral("NoteStampaDefault"), EditNote->text()) &&
+        f.writeString(sezione_, QStringLiteral("StampaMemoEstesi"), MemoEstesi) &&
+        f.writeInteger(sezione_, QStringLiteral("TipoStampa"), TipoReport()) &&
+        f.writeInteger(sezione_, QStringLiteral("OrientamentoStampa"), Orientamento());
+    if (!scritto)
+        core::AvvisaImpostazioniNonSalvate(impostazioni_);
     note_ = EditNote->text();
     numera_ = CheckNumeraPagine->isChecked();
     titolo_ = EditTitolo->text();

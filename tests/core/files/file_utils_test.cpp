@@ -1,8 +1,10 @@
 #include "core/files/file_utils.h"
+#include "support/disco_pieno.h"
 #include "support/utente_comune.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -65,6 +67,22 @@ TEST_F(FileUtilsTest, CopiaReplacesTheTargetAndAFailedCopyLeavesItAlone)
     TFile::Copia(percorso("manca.csv"), percorso("mai.csv"));
     EXPECT_FALSE(TFile::Esiste(percorso("mai.csv")));
     TFile::Copia(origine, percorso("cartella/che/manca.csv")); // no report, no throw
+}
+
+// A copy the disk cannot hold whole is no copy: the target keeps what it had, the caller is told.
+TEST_F(FileUtilsTest, ACopyOnAFullDiskFailsAndLeavesTheTarget)
+{
+    const QString origine = scrivi("origine.csv", QByteArray(5985, 'n'));
+    const QString destinazione = scrivi("destinazione.csv", "vecchio");
+    bool copiato = true;
+    {
+        const test::DiscoPieno disco(4096);
+        copiato = TFile::Copia(origine, destinazione);
+    }
+    EXPECT_FALSE(copiato);
+    EXPECT_EQ(leggi(destinazione), QByteArray("vecchio"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files),
+              QStringList({"destinazione.csv", "origine.csv"}));
 }
 
 // A private file stays private in its copy, whatever the target was before.

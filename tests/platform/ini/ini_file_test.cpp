@@ -1,6 +1,8 @@
 #include "platform/ini/ini_file.h"
+#include "support/disco_pieno.h"
 #include "support/utente_comune.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -329,6 +331,33 @@ TEST_F(IniFileTest, UnwritableFolderLeavesTheFileWhole)
     EXPECT_EQ(rifiutataEDimenticata, true)
         << "the write was reported done, or its value kept in memory";
     EXPECT_EQ(bytes(), QByteArray("[A]\r\nK=1\r\n"));
+}
+
+// A disk that fills up during the write: the file keeps every key it had, the caller is told,
+// and the value is not kept in memory either.
+TEST_F(IniFileTest, AFullDiskLeavesTheFileWholeAndTheWriteFails)
+{
+    QByteArray prima = "[Generale]\r\n";
+    for (int i = 0; i < 200; ++i)
+        prima +=
+            "Chiave" + QByteArray::number(i) + "=valore numero " + QByteArray::number(i) + "\r\n";
+    ASSERT_GT(prima.size(), 4096);
+    ASSERT_LT(prima.size(), 16384); // within the write buffer: the failure shows only at the end
+    put(prima);
+    ini::IniFile ini(path);
+    bool scritto = true;
+    {
+        const test::DiscoPieno disco(4096);
+        scritto = ini.writeString(QStringLiteral("Generale"), QStringLiteral("Nuova"),
+                                  QStringLiteral("1"));
+    }
+    EXPECT_FALSE(scritto);
+    EXPECT_EQ(bytes(), prima);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Generale"), QStringLiteral("Nuova")));
+    EXPECT_EQ(
+        ini::IniFile(path).readString(QStringLiteral("Generale"), QStringLiteral("Chiave199")),
+        QStringLiteral("valore numero 199"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"dati.ini"});
 }
 
 TEST_F(IniFileTest, ReloadSeesChangesOnDisk)

@@ -7,15 +7,19 @@
 #include "query/esporta/esporta_tabella.h"
 #include "query/esporta/esporta_testo.h"
 
+#include "core/datasets/data_set.h"
+#include "core/errori/errore_utente.h"
 #include "core/files/csv_tipizzato.h"
 #include "platform/db/db.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/disco_pieno.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -138,6 +142,47 @@ TEST_F(Esportazione, IlTestoNelleSueForme)
         EXPECT_EQ(Scrivi(file, c.opzioni, c.raggruppa ? &codici : nullptr), 2);
         EXPECT_EQ(Righe(file), c.attese);
     }
+}
+
+// A text export the disk cannot hold whole: the earlier export of that name stays as it was and
+// the user is told.
+TEST(EsportazioneSuDiscoPieno, LasciaIlFileDiPrimaEDiceCheNonEStatoScritto)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clienti.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esportazione di prima\r\n");
+    }
+    core::TDataSetMemoria ds;
+    ds.Tabella().addColumn("CODICE", db::MemTable::Type::String, 10);
+    ds.Tabella().addColumn("RAGSOC", db::MemTable::Type::String, 60);
+    ds.Tabella().open();
+    for (int i = 0; i < 200; ++i) {
+        ds.Tabella().append();
+        ds.Tabella().setValue("CODICE", QString::number(i));
+        ds.Tabella().setValue("RAGSOC", QStringLiteral("CLIENTE NUMERO %1").arg(i));
+    }
+    ds.Apri();
+
+    QString messaggio;
+    {
+        const test::DiscoPieno disco(4096);
+        try {
+            ScriviTestoDataSet(ds, {0, 1}, file, TOpzioniTesto{});
+        } catch (const core::ErroreUtente& e) {
+            messaggio = e.messaggio();
+        }
+    }
+    EXPECT_EQ(messaggio,
+              QStringLiteral("Impossibile scrivere il file \"%1\"\nIl disco è pieno o non "
+                             "è più raggiungibile: il file non è stato scritto.")
+                  .arg(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("esportazione di prima\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"clienti.txt"});
 }
 
 TEST_F(Esportazione, IlMemoRtfInChiaroEIlFineRiga)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -381,6 +382,40 @@ TEST(AzioniWumo, UnaEsportazioneCsvFallitaLasciaIlFileDiPrima)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("PRESTAZIONE;IMPORTO\r\nVisita;80\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"scheda.csv"});
+}
+
+// The archive's PDF of a print on a disk that fills up: no file under its name (the archive
+// records only a file that is there), and the print is told why.
+TEST(AzioniWumo, UnPdfCheIlDiscoNonContieneNonVieneLasciato)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("2026_0001.pdf"));
+    Stampa s;
+    s.progetto = Griglia(QStringLiteral("VERTICALE"), false, true);
+    s.dati.titolo = QStringLiteral("Fattura");
+    Documento d;
+    d.righe.colonne = QStringList{QStringLiteral("CODICE"), QStringLiteral("RAGSOC")};
+    d.righe.righe << QStringList{QStringLiteral("0001"), QStringLiteral("ROSSI MARIO")};
+    s.dati.documenti << d;
+    ScriviPdf(s, file);
+    const qint64 intero = QFileInfo(file).size();
+    ASSERT_GT(intero, 1024);
+    ASSERT_TRUE(QFile::remove(file));
+
+    QString messaggio;
+    {
+        const test::DiscoPieno disco(1024);
+        try {
+            ScriviPdf(s, file);
+        } catch (const core::ErroreUtente& e) {
+            messaggio = e.messaggio();
+        }
+    }
+    EXPECT_EQ(messaggio, QStringLiteral("Impossibile creare il file PDF \"%1\": Il disco è pieno "
+                                        "o non è più raggiungibile: il file non è stato scritto.")
+                             .arg(QDir::toNativeSeparators(file)));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 // Only plain addresses reach the mail program: it takes a "mailto:" text, or fields after a
