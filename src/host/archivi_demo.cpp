@@ -527,6 +527,8 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
     s.archivioContabile = CartellaContabile(s) + QStringLiteral("contabilita.fdb");
     s.archivioDitta2 = cartellaBase + kDittaDemo2 + QStringLiteral("/archivio.fdb");
     s.cartellaContabile2 = cartellaBase + kDittaDemo2 + QStringLiteral("/contabilita/");
+    // The archive being worked on: one that another program holds is named to the user.
+    QString archivio;
     try {
         // The folders an installation has beside the program: the print projects (report),
         // the icons (Grafica), the users' INI files (NOMIDIT), and the folders the company
@@ -547,13 +549,16 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         QDir().mkpath(s.cartellaContabile2);
         const QStringList principale =
             SchemiArchivio(QStringLiteral("principale")) + SchemiArchivio(QStringLiteral("demo"));
+        archivio = s.archivioDitta;
         s.dittaCreata = PreparaArchivio(s.archivioDitta, principale, MarcaVersione(),
                                         kFirmaPrincipale, s.rifatti);
+        archivio = s.archivioContabile;
         s.contabilitaCreata =
             PreparaArchivio(s.archivioContabile,
                             SchemiArchivio(QStringLiteral("contabilita")) +
                                 SchemiArchivio(QStringLiteral("democontabilita")),
                             MarcaVersione(), kFirmaContabile, s.rifatti);
+        archivio = s.archivioDitta2;
         s.ditta2Creata = PreparaArchivio(
             s.archivioDitta2, principale,
             // Its clients belong to the accounting too, so that the register shows their
@@ -565,6 +570,7 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         s.contabilita2Creata = CreaContabilitaLocale(s.cartellaContabile2);
         // The user archive is made when missing; the host then opens it once, and keeps that
         // attachment for its own rows.
+        archivio = s.archivioUtenti;
         const bool nuovo = !QFileInfo::exists(s.archivioUtenti);
         if (nuovo)
             creaArchivio(s.archivioUtenti, {QStringLiteral("utenti.sql")});
@@ -593,7 +599,8 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         s.utenti = ElencoUtenti(*u);
         s.archivioUtentiAperto = u;
     } catch (const db::Error& e) {
-        s.errori << e.text();
+        // The engine's own words are for support; a held archive is said in the user's.
+        s.errori << (e.isInUse() ? TestoArchivioInUso(archivio) : e.text());
     }
     return s;
 }

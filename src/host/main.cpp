@@ -1,6 +1,7 @@
 // velmo: the stand-in host program. It prepares a company's archives on first use, loads the
 // library by name and keeps the window in which the library's windows will live.
 #include "host/archivi_demo.h"
+#include "host/fine_programma.h"
 #include "host/traduzioni.h"
 
 #include "api/velmo_api.h"
@@ -227,12 +228,8 @@ int main(int argc, char** argv)
         db::endProcessNow(1);
     });
     // Asked to end (SIGTERM, Ctrl+C): the windows close as when the user closes them, which
-    // saves their place and closes the archives, and the program ends.
-    os::onTerminationRequest(&app, [&app] {
-        if (qobject_cast<QApplication*>(&app))
-            QApplication::closeAllWindows();
-        app.quit();
-    });
+    // saves their place and closes the archives, and the program ends, asking nobody.
+    os::onTerminationRequest(&app, [&app] { TerminaSuRichiesta(app); });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmo: servizi clinici e parcelle"));

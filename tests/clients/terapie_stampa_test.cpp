@@ -9,6 +9,7 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/text/importi.h"
+#include "host/fine_programma.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 #include "terapie_di_prova.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,48 @@ TEST_F(StampaTerapie, ThePlanWindowPrintsInItsThreeModes)
     EXPECT_EQ(progetti, (QStringList{"Terapie.LST", "Terapie2.LST", "Terapie3.LST"}));
     EXPECT_TRUE(tabelleUtente().isEmpty());
     EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+}
+
+// The program asked to end (SIGTERM) while the plan window of client 0000003 shows its print
+// preview: every window closes, the print's work tables go, and nobody is asked anything (a
+// box would hold the archives until someone answered it).
+TEST_F(StampaTerapie, TheEndOfTheProgramDuringAPreviewAsksNobodyAndDropsTheWorkTables)
+{
+    TTerapieForm& f = apri(QStringLiteral("0000003"));
+    posiziona(f, QStringLiteral("1"));
+    bool anteprima = false;
+    testing::internal::CaptureStderr();
+    test::GuidaDialogo<TStTerapieForm>(
+        [&] { f.Stampa(0); },
+        [&](TStTerapieForm& s) {
+            s.InviaRichiesta = [&](const QString& testo) {
+                core::TRichiestaStampa r;
+                QString errore;
+                ASSERT_TRUE(core::LeggiRichiestaStampa(testo, r, errore)) << errore.toStdString();
+                const QString progetto = cartella.filePath(QFileInfo(r.NomeReport).fileName());
+                QFile::remove(progetto);
+                ASSERT_TRUE(
+                    QFile::copy(":/report/" + QFileInfo(r.NomeReport).fileName(), progetto));
+                r.NomeReport = progetto;
+                test::PilotaDialoghi pilota;
+                pilota.accodaPasso(QStringLiteral("AnteprimaWumo"), [&](QWidget&) {
+                    anteprima = true;
+                    host::TerminaSuRichiesta(*qApp);
+                });
+                core::ChiamaWumoRichiesta(1, r.Testo());
+            };
+            s.ButtonAnteprima->click();
+        });
+    const QString righe = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(anteprima);
+    // The event loops the ending stopped may run again for the next case.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+    EXPECT_FALSE(righe.contains("Errore")) << righe.toStdString();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(tabelleUtente().isEmpty());
 }
 
 } // namespace

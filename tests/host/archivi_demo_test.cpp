@@ -172,6 +172,18 @@ TEST(ArchiviDemo, TheHostProgramEndsCleanlyOnSigterm)
     }
     ASSERT_TRUE(uscita.contains("Finestra aperta: impostazioni")) << "the window did not open";
     ASSERT_FALSE(os::fileLockHolders(archivio).isEmpty());
+
+    // A second program on the same base finds the archives held, and says so in Italian.
+    QProcess secondo;
+    secondo.setProcessEnvironment(env);
+    secondo.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--base", cartella, "impostazioni"});
+    ASSERT_TRUE(secondo.waitForFinished(60000));
+    const QString rifiuto = QString::fromLocal8Bit(secondo.readAllStandardError());
+    EXPECT_EQ(secondo.exitCode(), 1);
+    EXPECT_TRUE(rifiuto.contains("/user/user.fdb è in uso da parte di un altro programma (velmo"))
+        << rifiuto.toStdString();
+    EXPECT_FALSE(rifiuto.contains("I/O error")) << rifiuto.toStdString();
+
     p.terminate(); // SIGTERM
     ASSERT_TRUE(p.waitForFinished(15000)) << "still running after SIGTERM";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

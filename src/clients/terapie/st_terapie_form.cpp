@@ -256,7 +256,10 @@ void TStTerapieForm::Stampa(core::AzioneStampa azione)
         if (azione == core::AzioneStampa::EditaReport)
             core::TDataModuleKestrumF::PuliziaFileTemporaneiStampa(report_);
     }
-    SvuotaTabelle();
+    // A window closed during the print (the program ended from the preview) has dropped its
+    // tables already.
+    if (!chiusa_)
+        SvuotaTabelle();
 }
 
 void TStTerapieForm::ButtonAnteprimaClick()

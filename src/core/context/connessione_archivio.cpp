@@ -1,6 +1,6 @@
 #include "core/context/connessione_archivio.h"
-#include "core/errori/guardia.h"
 #include "core/context/chiave_blocco_query.h"
+#include "core/errori/guardia.h"
 
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
@@ -63,6 +63,22 @@ bool TConnettoreArchivi::Crea(db::Database& database, const QString& nome, const
     } catch (const db::Error&) {
         return false;
     }
+}
+
+QString TestoArchivioInUso(const QString& nome)
+{
+    const QString file = NomePerMotore(nome);
+    const QStringList programmi = os::fileLockHolders(file);
+    QString testo = QStringLiteral("Attenzione: l'archivio ") + file +
+                    QStringLiteral(" è in uso da parte di un altro programma");
+    if (!programmi.isEmpty())
+        testo += QStringLiteral(" (") + programmi.join(QStringLiteral(", ")) + QLatin1Char(')');
+    testo += QStringLiteral(".") + QLatin1Char('\n') +
+             QStringLiteral("Chiudere l'altro programma e riprovare. Per lavorare sullo stesso "
+                            "archivio da più programmi occorre raggiungerlo attraverso un "
+                            "server Firebird, indicato nel file dati.ini accanto all'archivio "
+                            "(Nome Server e Alias).");
+    return testo;
 }
 
 QString NomePerMotore(const QString& nome)
@@ -153,22 +169,9 @@ QString PercorsoDatiIni(const QString& cartella)
 
 namespace {
 
-// The warning for an archive that another program of this machine holds: the embedded engine
-// gives a database file to one program at a time.
 void avvisaArchivioInUso(const QString& nome)
 {
-    const QString file = NomePerMotore(nome);
-    const QStringList programmi = os::fileLockHolders(file);
-    QString testo = QStringLiteral("Attenzione: l'archivio ") + file +
-                    QStringLiteral(" è in uso da parte di un altro programma");
-    if (!programmi.isEmpty())
-        testo += QStringLiteral(" (") + programmi.join(QStringLiteral(", ")) + QLatin1Char(')');
-    testo += QStringLiteral(".") + QLatin1Char('\n') +
-             QStringLiteral("Chiudere l'altro programma e riprovare. Per lavorare sullo stesso "
-                            "archivio da più programmi occorre raggiungerlo attraverso un "
-                            "server Firebird, indicato nel file dati.ini accanto all'archivio "
-                            "(Nome Server e Alias).");
-    ui::prompts().warning(testo);
+    ui::prompts().warning(TestoArchivioInUso(nome));
 }
 
 TEsitoApertura apriOCrea(db::Database& database, const QString& percorso, const QString& server,

@@ -40,6 +40,11 @@ public:
 // machine; anything else goes as it is.
 QString NomePerMotore(const QString& nome);
 
+// What the user reads about an archive that another program of this machine holds (the
+// embedded engine gives a database file to one program at a time): the programs holding it,
+// found in the system's table of file locks, and how to share it.
+QString TestoArchivioInUso(const QString& nome);
+
 // The administrator login used when a connection names none. It is the default installation's
 // login unless the environment (VELMO_FB_USER, VELMO_FB_PASSWORD) or the base folder's
 // dati.ini (section CONFIG, keys "Utente Amministratore", "Password Amministratore") says

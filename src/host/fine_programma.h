@@ -1,0 +1,16 @@
+#pragma once
+
+// The end of the program when it is asked to end (SIGTERM, Ctrl+C) rather than by the user.
+
+class QCoreApplication;
+
+namespace host {
+
+// Closes every window as when the user closes them (each saves its place and drops its work
+// tables) and ends the event loops. Nobody is there to answer: from now on every message is a
+// line on the error output instead of a box, and every question takes the answer that writes
+// nothing and lets the window close (No), so that the program ends at once and leaves the
+// archives free for the next one.
+void TerminaSuRichiesta(QCoreApplication& app);
+
+} // namespace host
