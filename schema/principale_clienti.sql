@@ -31,6 +31,7 @@ ALTER TABLE CLIENTI
 -- and hands over the first screen at once, where sorting every client would come first.
 CREATE INDEX CLIENTI_RAGSOC ON CLIENTI (RAGSOC, CODICE);
 CREATE INDEX CLIENTI_INTESTATARIO ON CLIENTI (INTESTATARIO);
+CREATE INDEX CLIENTI_PERSONACOLLEGATA ON CLIENTI (PERSONACOLLEGATA);
 
 -- The lists the client page offers: states, recall reasons and actions, accident-insurance
 -- bodies (each a list of descriptions), and the local health authorities by code.

@@ -34,6 +34,13 @@ TEST(SchemaPrincipale, ColumnsReadPerClientOrPeriodLeadAnIndex)
         {"AGERIG", "CODICECLIENTE"},
         {"AGERIG", "DATA"},
         {"RIGHTER", "IDTERAPIA"},
+        {"FATTURE", "CODICECLIENTE"},
+        {"PREFATT", "CODICECLIENTE"},
+        {"FATTUR2", "CODICECLIENTE"},
+        {"FATTUR3", "CODICECLIENTE"},
+        {"FTPROF", "CODICECLIENTE"},
+        {"CLIENTI", "INTESTATARIO"},
+        {"CLIENTI", "PERSONACOLLEGATA"},
     };
     for (const Lettura& l : letture) {
         SCOPED_TRACE(std::string(l.tabella) + "." + l.colonna);
@@ -66,6 +73,25 @@ TEST(SchemaPrincipale, ClientListsReadInTheirOrderWithoutSortingEveryClient)
         const QString piano = q.plan();
         EXPECT_TRUE(piano.contains("ORDER") && !piano.contains("SORT"))
             << ordine << ": " << piano.toStdString();
+    }
+    tr.rollback();
+}
+
+// A client's last document of a series (the services card's last quote) goes to his rows by
+// index, whatever the number of documents of the other clients.
+TEST(SchemaPrincipale, AClientsLastDocumentIsFoundWithoutReadingEveryHeader)
+{
+    test::BaseFolder base;
+    auto arch = test::createMainArchive(base.path("archivio.fdb"));
+    db::Transaction tr(*arch, db::TransactionOptions::main());
+    for (const char* testata : {"FATTURE", "PREFATT", "FATTUR2", "FATTUR3", "FTPROF"}) {
+        db::Query q(*arch, tr);
+        q.setSql(QStringLiteral("SELECT FIRST 1 ID FROM %1 WHERE CODICECLIENTE=:PAZIENTE "
+                                "ORDER BY DATAFATTURA DESC, NFATTURA DESC")
+                     .arg(QLatin1String(testata)));
+        const QString piano = q.plan();
+        EXPECT_TRUE(piano.contains("INDEX") && !piano.contains("NATURAL"))
+            << testata << ": " << piano.toStdString();
     }
     tr.rollback();
 }
