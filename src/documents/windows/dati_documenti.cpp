@@ -67,6 +67,11 @@ void AggiungiCriteri(const QString& testata, const TCriteriDocumenti& criteri, Q
         valori.insert(QStringLiteral("CR_DATA"), data.data);
         sommario += QStringLiteral("DATAFATTURA=") + testoData + QLatin1Char(';');
     }
+    if (!criteri.clienteFisso.isEmpty()) {
+        sql << QStringLiteral("AND(%1.CODICECLIENTE=:CR_CLIENTE)").arg(testata);
+        valori.insert(QStringLiteral("CR_CLIENTE"), criteri.clienteFisso);
+        sommario += QStringLiteral("CODICECLIENTE=") + criteri.clienteFisso + QLatin1Char(';');
+    }
     struct Testo
     {
         const QString& valore;
@@ -74,10 +79,12 @@ void AggiungiCriteri(const QString& testata, const TCriteriDocumenti& criteri, Q
         QString nome;    // as the summary names it
         const char* parametro;
     };
+    const QString nessuno;
     const Testo testi[] = {
         {criteri.numero, testata + QStringLiteral(".NFATTURA"), QStringLiteral("NFATTURA"),
          "CR_NUMERO"},
-        {criteri.codiceCliente, testata + QStringLiteral(".CODICECLIENTE"),
+        {criteri.clienteFisso.isEmpty() ? criteri.codiceCliente : nessuno,
+         testata + QStringLiteral(".CODICECLIENTE"),
          QStringLiteral("CODICECLIENTE"), "CR_CLIENTE"},
         {criteri.ragioneSociale, QStringLiteral("CLIENTI.RAGSOC"), QStringLiteral("RAGSOC"),
          "CR_RAGSOC"},

@@ -43,12 +43,14 @@ QStringList SQLSelectColonne(const Serie& serie, const TOpzioniVista& opzioni);
 struct TCriteriDocumenti
 {
     QString data, numero, codiceCliente, ragioneSociale, professionista, prestazione;
+    // The client the opener fixed: his documents only, by equality (codiceCliente unused).
+    QString clienteFisso;
 };
 
 // One condition line per filled criterion, each value bound by name (":CR_..."), and the
 // readable summary. The text criteria are "contains" matches regardless of case in which the
 // user's "%" and "_" stand for themselves; a typed apostrophe is looked for as the acute accent
-// the archive stores. A date that is no date adds nothing.
+// the archive stores. A date that is no date adds nothing. A fixed client is an equality.
 void AggiungiCriteri(const QString& testata, const TCriteriDocumenti& criteri, QStringList& sql,
                      QHash<QString, QVariant>& valori, QString& sommario);
 

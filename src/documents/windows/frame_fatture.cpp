@@ -686,6 +686,7 @@ void TFrameFattureRicerche::AggiungiSQLCriteriDiRicerca(QStringList& sql,
     c.data = EditData->text();
     c.numero = EditNumero->text();
     c.codiceCliente = EditCodiceCliente->text();
+    c.clienteFisso = clienteFisso_;
     c.ragioneSociale = MemoRagSoc->toPlainText();
     c.professionista = EditCodiceProfessionista->text();
     c.prestazione = EditCodicePrestazione->text();

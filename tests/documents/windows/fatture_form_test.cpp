@@ -207,6 +207,29 @@ TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
     EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente + 1);
 }
 
+TEST_F(Documenti, IlClienteFissatoDaVelmoTieneSoloISuoiDocumentiNonQuelliCheNeContengonoIlCodice)
+{
+    // Another client whose code contains the patient's.
+    esegui("INSERT INTO PREFATT (ID, DATAFATTURA, NFATTURA, TIPOFATT, TIPOIVA, CODICECLIENTE) "
+           "VALUES (GEN_ID(IDPREFATTCOUNTER, 1), CURRENT_DATE, '90010', 'STD UNO', 0, "
+           "'00000010');");
+    TFattureForm& f = apri(1, [](TFattureForm& f) {
+        f.ImpostaClienteDaVelmo(QStringLiteral("0000001"));
+        f.AttivaSel();
+    });
+    const int delCliente =
+        valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt();
+    ASSERT_GT(delCliente, 0);
+    EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente);
+    EXPECT_EQ(f.Selezione(), QStringLiteral("CODICECLIENTE=0000001;"));
+    // A code the user types is still looked for inside the codes.
+    TFattureForm& g = apri(1);
+    g.SettaPagina(1);
+    g.FrameFattureRicerche1->EditCodiceCliente->setText(QStringLiteral("0000001"));
+    g.FrameFattureRicerche1->ButtonAttivaSel->click();
+    EXPECT_EQ(g.QueryFatture->NumeroRighe(), delCliente + 1);
+}
+
 TEST_F(Documenti, EditDecideIRifiutiSulDocumentoRilettoSottoIlBlocco)
 {
     struct Caso
