@@ -263,6 +263,8 @@ void TDataSetQuery::ApriRighe()
         q_->setSql(SQL);
     }
     q_->prepare();
+    if (SoloSelect && !q_->isPlainSelect())
+        throw db::Error(QStringLiteral("L'istruzione non è una SELECT: non eseguita"));
     q_->clearParams();
     for (auto it = param_.cbegin(); it != param_.cend(); ++it)
         if (q_->hasParam(it.key()))

@@ -211,6 +211,9 @@ public:
     db::Transaction& Transazione() const;
 
     QStringList SQL;
+    // When set, a text the archive does not prepare as one plain SELECT is refused (db::Error)
+    // before it runs: a set that only reads never runs a statement that writes.
+    bool SoloSelect = false;
 
     void ImpostaParametro(const QString& nome, const QVariant& valore);
     void TogliParametro(const QString& nome);

@@ -173,6 +173,12 @@ void Query::prepare()
     });
 }
 
+bool Query::isPlainSelect()
+{
+    prepare();
+    return d->stmtType == isc_info_sql_stmt_select;
+}
+
 int Query::paramCount()
 {
     if (!d->stmt) {

@@ -42,6 +42,9 @@ public:
 
     void prepare();
     bool prepared() const;
+    // True when the archive prepares the text as one plain SELECT (not a SELECT ... WITH LOCK,
+    // not an EXECUTE BLOCK or any statement that writes). Prepares it.
+    bool isPlainSelect();
 
     // Parameters. Values are kept until the SQL changes; setting them on an open query takes
     // effect at the next open or execute.

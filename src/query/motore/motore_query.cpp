@@ -131,9 +131,13 @@ bool IstruzioneAmmessa(const QString& testo, QString& errore)
                      .arg(kByteMassimi);
         return false;
     }
-    static const QRegularExpression generatori(
-        QStringLiteral("\\bGEN_ID\\s*\\(|\\bNEXT\\s+VALUE\\s+FOR\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Generators stand outside every transaction: looked for in the whole statement's words,
+    // never comment by comment, so that a comment between the words hides nothing.
+    if (db::callsGenerator(testo)) {
+        errore = QStringLiteral("Attenzione: la query non può chiamare i generatori "
+                                "dell'archivio (GEN_ID, NEXT VALUE FOR).");
+        return false;
+    }
     int livello = 0, massimo = 0;
     for (const db::SqlSegment& s : db::scanSql(testo)) {
         if (s.kind != db::SqlPart::Code)
@@ -142,11 +146,6 @@ bool IstruzioneAmmessa(const QString& testo, QString& errore)
         if (codice.contains(QLatin1Char(';'))) {
             errore = QStringLiteral("Attenzione: le condizioni della query non possono "
                                     "contenere il carattere ';'.");
-            return false;
-        }
-        if (generatori.match(codice).hasMatch()) {
-            errore = QStringLiteral("Attenzione: la query non può chiamare i generatori "
-                                    "dell'archivio (GEN_ID, NEXT VALUE FOR).");
             return false;
         }
         for (QChar c : codice) {
@@ -170,6 +169,7 @@ TMotoreQuery::TMotoreQuery(db::Database& archivio, QString tabellaPrincipale, in
       lavoro_(std::move(cartellaLavoro)), query_(std::make_unique<core::TDataSetQuery>(archivio)),
       memoria_(std::make_unique<core::TDataSetMemoria>())
 {
+    query_->SoloSelect = true;
 }
 
 TMotoreQuery::~TMotoreQuery() = default;

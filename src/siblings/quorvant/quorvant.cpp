@@ -10,6 +10,7 @@
 #include "core/files/file_utils.h"
 #include "core/files/soffice_convert_to.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_text.h"
 #include "platform/os/paths.h"
 
 #include <QDateTime>
@@ -42,9 +43,7 @@ int32_t Esporta(const char* sqlC, const char* databaseC, const char* cartellaC, 
     // outside transactions, is never moved from here.
     static const QRegularExpression lettura(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression generatore(QStringLiteral("GEN_ID|NEXT\\s+VALUE\\s+FOR"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (!lettura.match(sql).hasMatch() || generatore.match(sql).hasMatch())
+    if (!lettura.match(sql).hasMatch() || db::callsGenerator(sql))
         return kQuorvantIstruzione;
     const QString destinazione = os::joinPath(Testo(cartellaC), file);
     const bool modello = !Testo(modelloC).isEmpty();

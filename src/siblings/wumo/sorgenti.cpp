@@ -118,11 +118,7 @@ bool SoloUnaSelect(const QString& sql)
 
 bool UsaGeneratori(const QString& sql)
 {
-    static const QRegularExpression generatore(
-        QStringLiteral("\\bGEN_ID\\s*\\(|\\bNEXT\\s+VALUE\\s+FOR\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    const std::optional<QString> parole = Parole(sql);
-    return parole && parole->contains(generatore);
+    return db::callsGenerator(sql);
 }
 
 void ControllaSQLStampa(const QString& sql)
@@ -171,6 +167,8 @@ Tabella TabellaDaSQL(db::Database& database, const QString& sql,
             if (q.hasParam(it.key()))
                 q.setValue(it.key(), it.value());
         tr.start();
+        if (!q.isPlainSelect())
+            throw core::ErroreUtente(MessaggioSoloSelect());
         q.open();
         Tabella t = Leggi(q);
         q.close();

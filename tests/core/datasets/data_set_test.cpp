@@ -135,6 +135,21 @@ TEST_F(DataSet, AFaultyStatementLeavesTheSetClosed)
     EXPECT_EQ(q.NumeroRighe(), 0);
 }
 
+// A set that only reads takes what the archive prepares as a plain SELECT and nothing else:
+// a row lock taken from a reading window would hold other operators' saves.
+TEST_F(DataSet, ASetThatOnlyReadsRefusesWhatTheArchiveDoesNotPrepareAsASelect)
+{
+    db::Transaction tr(*archivio, db::TransactionOptions::main());
+    TDataSetQuery q(*archivio, &tr);
+    q.SoloSelect = true;
+    q.SQL = {QStringLiteral("SELECT ID FROM R WHERE ID = 1 FOR UPDATE WITH LOCK")};
+    EXPECT_THROW(q.Apri(), db::Error);
+    EXPECT_FALSE(q.Aperto());
+    q.SQL = {QStringLiteral("SELECT ID FROM R WHERE ID = 1")};
+    q.Apri();
+    EXPECT_EQ(q.Valore(0).toInt(), 1);
+}
+
 TEST(DataSetMemoria, SortsWithoutCaseAndFiltersTheRowsTheViewsSee)
 {
     TDataSetMemoria m;

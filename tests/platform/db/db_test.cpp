@@ -321,6 +321,9 @@ TEST(DbSqlText, CutsLiteralsNamesAndCommentsFromTheCode)
         {"X/* ' */Y", {{K::Code, "X"}, {K::BlockComment, "/* ' */"}, {K::Code, "Y"}}, true},
         {"X 'open", {{K::Code, "X "}, {K::Literal, "'open"}}, false},
         {"X /* open", {{K::Code, "X "}, {K::BlockComment, "/* open"}}, false},
+        {"A=q'{it's :X}' B", {{K::Code, "A="}, {K::Literal, "q'{it's :X}'"}, {K::Code, " B"}}, true},
+        {"Q'!a'b!'", {{K::Literal, "Q'!a'b!'"}}, true},
+        {"SEQ'a'", {{K::Code, "SEQ"}, {K::Literal, "'a'"}}, true},
         {"", {}, true},
     };
     for (const auto& c : casi) {

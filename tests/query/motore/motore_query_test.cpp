@@ -117,6 +117,36 @@ TEST_F(MotoreQuery, TypedConditionsRunReadOnlyAndNeverMoveAGenerator)
     EXPECT_EQ(prompts->texts().size(), 2);
     EXPECT_EQ(test::scalar(*archivio, "SELECT GEN_ID(CONTATORE, 0) FROM RDB$DATABASE"), "0");
 
+    // Every spelling that reaches a generator is refused, and the counter never moves: a
+    // comment between the words, a line comment ended by either line end, a step backwards,
+    // an apostrophe hidden in a q'...' text. Words inside texts and names are no call.
+    const QString refuso =
+        "Attenzione: la query non può chiamare i generatori dell'archivio (GEN_ID, NEXT VALUE FOR).";
+    const std::pair<const char*, bool> casi[] = {
+        {"(NUMERO > GEN_ID/**/(CONTATORE, 1000))", false},
+        {"(NUMERO > gen_id /* passo */ (CONTATORE, -5))", false},
+        {"(NUMERO > GEN_ID--x\n(CONTATORE, 1))", false},
+        {"(NUMERO > GEN_ID--x\r(CONTATORE, 1))", false},
+        {"(NUMERO > NEXT/**/VALUE FOR CONTATORE)", false},
+        {"(NUMERO > NEXT VALUE/**/FOR CONTATORE)", false},
+        {"(NUMERO > NEXT--a\nVALUE--b\nFOR CONTATORE)", false},
+        {"(NUMERO > next\n\tvalue for CONTATORE)", false},
+        {"(NOTE <> q'{'}' OR NUMERO > GEN_ID(CONTATORE, 1))", false},
+        {"(NOTE <> 'GEN_ID(CONTATORE, 1)' AND NOTE <> 'NEXT VALUE FOR CONTATORE')", true},
+        {"(NOTE <> q'{it's GEN_ID(CONTATORE, 1)}')", true},
+        {"(NUMERO > 0 /* GEN_ID(CONTATORE, 1) */)", true},
+    };
+    for (const auto& [condizione, ammessa] : casi) {
+        SCOPED_TRACE(condizione);
+        prompts->clear();
+        d[0].Condizione = QString::fromUtf8(condizione);
+        EXPECT_EQ(motore->EseguiInterrogazione(d, false), ammessa)
+            << prompts->texts().join('|').toStdString();
+        if (!ammessa)
+            EXPECT_EQ(prompts->texts(), QStringList{refuso});
+        EXPECT_EQ(test::scalar(*archivio, "SELECT GEN_ID(CONTATORE, 0) FROM RDB$DATABASE"), "0");
+    }
+
     // A statement the archive refuses is named, and the answer stays closed.
     d[0].Condizione = "(NUMERO >)";
     EXPECT_FALSE(motore->EseguiInterrogazione(d, false));

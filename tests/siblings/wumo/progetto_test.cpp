@@ -272,6 +272,9 @@ TEST(SqlStampa, SoloUnaSelectCheLeggeEntroIlimiti)
          generatori},
         {QStringLiteral("SELECT NEXT\n  VALUE FOR IDFATTURECOUNTER FROM RDB$DATABASE"),
          generatori},
+        {QStringLiteral("SELECT NEXT/**/VALUE--a\rFOR IDFATTURECOUNTER FROM RDB$DATABASE"),
+         generatori},
+        {QStringLiteral("SELECT q'{'}' AS T, GEN_ID(X, -5) FROM RDB$DATABASE"), generatori},
         {QStringLiteral("SELECT 'GEN_ID(X, 1)' AS T, \"NEXT VALUE FOR\" FROM RDB$DATABASE -- "
                         "GEN_ID(X, 1)"),
          QString()},
