@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -804,6 +805,56 @@ struct Statement
     ~Statement() { sqlite3_finalize(s); }
 };
 
+// Watches one statement from the engine's progress calls: counts its steps against the limit
+// and, a few times a second, asks the interruption whether to stop.
+struct Sorveglianza
+{
+    static constexpr int kPassiPerChiamata = 10000;
+    static constexpr int kMillisecondiTraDomande = 100;
+
+    sqlite3* db;
+    qint64 limite;
+    const std::function<bool()>* interruzione;
+    qint64 passi = 0;
+    QElapsedTimer orologio;
+    const QString* motivo = nullptr; // why the statement was stopped
+
+    Sorveglianza(sqlite3* d, qint64 l, const std::function<bool()>* i)
+        : db(d), limite(l), interruzione(i)
+    {
+        orologio.start();
+        sqlite3_progress_handler(db, kPassiPerChiamata, &Sorveglianza::Chiamata, this);
+    }
+    ~Sorveglianza() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    Sorveglianza(const Sorveglianza&) = delete;
+    Sorveglianza& operator=(const Sorveglianza&) = delete;
+
+    static int Chiamata(void* dati)
+    {
+        auto* s = static_cast<Sorveglianza*>(dati);
+        s->passi += kPassiPerChiamata;
+        if (s->passi > s->limite) {
+            s->motivo = &kMessaggioTroppoLavoro;
+            return 1;
+        }
+        if (s->interruzione && *s->interruzione &&
+            s->orologio.elapsed() >= kMillisecondiTraDomande) {
+            s->orologio.restart();
+            bool ferma = false;
+            try {
+                ferma = (*s->interruzione)();
+            } catch (...) {
+                ferma = true; // nothing crosses the engine's frames
+            }
+            if (ferma) {
+                s->motivo = &kMessaggioInterrotta;
+                return 1;
+            }
+        }
+        return 0;
+    }
+};
+
 } // namespace
 
 int Answer::columnIndex(const QString& name) const
@@ -1023,6 +1074,7 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
                                     .arg(parameters.size()));
     for (int i = 0; i < parameters.size(); ++i)
         BindParameter(st.s, i + 1, parameters[i]);
+    Sorveglianza sorveglianza(m_impl->db, m_limite, &m_interruzione);
     Answer a;
     const int n = sqlite3_column_count(st.s);
     for (int i = 0; i < n; ++i) {
@@ -1081,6 +1133,8 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
         }
         a.rows.append(std::move(r));
     }
+    if (rc == SQLITE_INTERRUPT && sorveglianza.motivo)
+        throw Error(*sorveglianza.motivo, m_impl->lastError());
     if (rc != SQLITE_DONE)
         throw Error(kMessaggio, m_impl->lastError());
     for (int i = 0; i < n; ++i) {

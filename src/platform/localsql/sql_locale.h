@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // SQL over local tables: a statement that names Paradox and dBase tables (in FROM and JOIN,
@@ -72,7 +73,18 @@ public:
 
     // Runs one SELECT; `parameters` are bound to its "?" in order. The tables it names are
     // (re)read when they changed on disk since they were last read. Throws Error.
+    // A statement ends: past `workLimit()` steps of the engine it is stopped with
+    // kMessaggioTroppoLavoro, and when the interruption asks it to stop, with
+    // kMessaggioInterrotta. A recursive WITH or a join without conditions thus ends too.
     Answer query(const QString& sql, const QVariantList& parameters = {});
+
+    // Steps of the engine one statement may take (about a few seconds of work).
+    static constexpr qint64 kPassiMassimi = 200'000'000;
+    void setWorkLimit(qint64 steps) { m_limite = steps; }
+    qint64 workLimit() const { return m_limite; }
+    // Asked now and then while a statement runs (a window lets its events through there and
+    // answers whether the user asked to stop); none: never asked.
+    void setInterruption(std::function<bool()> stop) { m_interruzione = std::move(stop); }
 
     // The statement as SQLite runs it, and the tables it names as written (tests, the log).
     static QString translate(const QString& sql);
@@ -86,8 +98,16 @@ private:
     void load(const QString& nameInStatement);
 
     QString m_base;
+    qint64 m_limite = kPassiMassimi;
+    std::function<bool()> m_interruzione;
     std::unique_ptr<Impl> m_impl;
 };
+
+inline const QString kMessaggioTroppoLavoro = QStringLiteral(
+    "Attenzione: la query richiede troppo lavoro ed è stata interrotta. Restringere le "
+    "condizioni o i collegamenti e riprovare.");
+inline const QString kMessaggioInterrotta =
+    QStringLiteral("Query interrotta dall'utente: nessuna risposta.");
 
 // Writes `answer` as the local table `name` in `folder` (made when missing), replacing a table
 // of that name. Column names are made valid field names (letters, digits and "_", at most

@@ -329,8 +329,10 @@ bool TFunzQuerForm::Esegui(const QStringList& righe, QString& errore)
         return true;
     } catch (const localsql::Error& e) {
         core::RegistraDettaglioTecnico(e.detail());
-        errore = e.message().startsWith(QStringLiteral("Attenzione: la tabella")) ? e.message()
-                                                                                  : kSintassi;
+        const bool propria = e.message().startsWith(QStringLiteral("Attenzione: la tabella")) ||
+                             e.message() == localsql::kMessaggioTroppoLavoro ||
+                             e.message() == localsql::kMessaggioInterrotta;
+        errore = propria ? e.message() : kSintassi;
         return false;
     }
 }

@@ -93,6 +93,11 @@ public:
     // query for "XXXXXXXX.XXX", else the row's table in the folder its text gives.
     std::pair<QString, QString> TabellaDiRiga(const TRigaDefinizione& riga) const;
 
+    // Asked now and then while a statement runs: true stops it (the user is told it was
+    // stopped). Every statement also ends past the local engine's bound of work.
+    void ImpostaInterruzione(std::function<bool()> ferma) { sql_.setInterruption(std::move(ferma)); }
+    localsql::Database& SqlLocale() { return sql_; }
+
     // Runs the definition (its segments merged when `segmentato`); on failure the user is told
     // and false comes back. In copy-SQL mode the statement goes to MemoPerClipboard instead.
     bool EseguiInterrogazione(const TDefinizione& definizione, bool segmentato);

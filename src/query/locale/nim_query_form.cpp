@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -262,12 +264,25 @@ void TNimQueryForm::Costruisci()
                   &TNimQueryForm::ButtonEliminaTClick);
 
     // The engine, and the starting definition: one shown row per field of the table.
-    motore_ =
-        std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
+    CreaMotore();
     definizione_->Imposta(motore_->RiempiTabIntTmp());
     SalvaIntTmp();
     storico_ = new TStoricoLocale(*this);
     CostruisciComandi();
+}
+
+void TNimQueryForm::CreaMotore()
+{
+    motore_ =
+        std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
+    // While a run works the window's own events go on (its controls wait): Esc or closing the
+    // window is heard here and stops the statement.
+    motore_->ImpostaInterruzione([this] {
+        if (!occupata_)
+            return false;
+        QCoreApplication::processEvents();
+        return fermaRichiesta_;
+    });
 }
 
 void TNimQueryForm::SalvaIntTmp()
@@ -330,8 +345,7 @@ void TNimQueryForm::showEvent(QShowEvent* e)
     attivato_ = true;
     {
         if (!CartellaBase.isEmpty())
-            motore_ = std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase,
-                                                      *area_, lavoro_);
+            CreaMotore();
         SettaggioControlli();
         storico_->CheckArchiviStorico();
         if (RigaCondizione > 0) {
@@ -359,14 +373,54 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
     LeggiStati();
     SalvaIntTmp();
     motore_->SoloTestoSQL = false;
-    if (!storico_->PrimaDellEsecuzione() ||
-        !motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+    if (!storico_->PrimaDellEsecuzione())
+        return false;
+    bool eseguita = false;
+    {
+        // The controls wait while the run works; the window itself still hears Esc.
+        QList<QWidget*> attivi;
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isEnabled()) {
+                attivi << w;
+                w->setEnabled(false);
+            }
+        occupata_ = true;
+        fermaRichiesta_ = false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto fine = qScopeGuard([&] {
+            QApplication::restoreOverrideCursor();
+            occupata_ = false;
+            for (QWidget* w : std::as_const(attivi))
+                w->setEnabled(true);
+        });
+        eseguita = motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_);
+    }
+    if (!eseguita)
         return false;
     SettaFormRisposta();
     storico_->DopoEsecuzione();
     if (std::exchange(richiestaUnRecord_, false))
         MostraUnRecord();
     return true;
+}
+
+void TNimQueryForm::reject()
+{
+    if (occupata_) {
+        fermaRichiesta_ = true;
+        return;
+    }
+    TConGuardia<QDialog>::reject();
+}
+
+void TNimQueryForm::closeEvent(QCloseEvent* e)
+{
+    if (occupata_) {
+        fermaRichiesta_ = true;
+        e->ignore();
+        return;
+    }
+    TConGuardia<QDialog>::closeEvent(e);
 }
 
 void TNimQueryForm::SettaFormRisposta()

@@ -180,13 +180,21 @@ public:
     bool Affiancata() const { return affiancata_; }
     bool Bloccata() const { return bloccata_; }
 
+    // Busy while a run works: the window's controls wait, Esc (or closing the window) asks
+    // the running statement to stop instead of closing.
+    bool Occupata() const { return occupata_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
     friend class TStoricoLocale;
     void Costruisci();
+    // A new engine, its statements stoppable from the window.
+    void CreaMotore();
     // The answer's command buttons, the keys' hints and the grids' keys.
     void CostruisciComandi();
     // The one-record rows of answer row `riga`: memo fields in pieces of 100 characters when
@@ -216,12 +224,15 @@ private:
     bool affiancata_ = false;
     bool bloccata_ = false;
     bool attivato_ = false;
+    bool occupata_ = false;
+    bool fermaRichiesta_ = false;
     bool richiestaUnRecord_ = false;
     TStoricoLocale* storico_ = nullptr;
     std::unique_ptr<TDataSetRispostaLocale> dsRisposta_, dsUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
     std::unique_ptr<TComandiDefinizione> comandi_;
+    TTastiPremuti tasti_;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"

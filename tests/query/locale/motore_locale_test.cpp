@@ -132,9 +132,40 @@ TEST_F(MotoreLocale, AFailingDefinitionIsToldAndTheCopyShowsTheStatement)
         m->EseguiInterrogazione(Numerata({R(1, "Numero"), R(9, "ANAGRAFE.DB = A", "ARCHIVI\\"),
                                           R(8, "A.Codice", "Cliente")}),
                                 false));
-    EXPECT_TRUE(m->MemoPerClipboard.contains("LEFT JOIN \"ARCHIVI/ANAGRAFE.DB\" A"))
+    EXPECT_TRUE(m->MemoPerClipboard.contains("LEFT JOIN \"ARCHIVI/ANAGRAFE.DB\"  A"))
         << m->MemoPerClipboard.join('\n').toStdString();
     EXPECT_FALSE(m->MemoPerClipboard.join('\n').contains(dati.path()));
+}
+
+// A typed condition that never ends on its own: a recursive WITH counting without end (named
+// as the table, so that its name reads as one), and a join of a table with itself ten times.
+const QString kSenzaFine = QStringLiteral(
+    "(Numero IN (WITH RECURSIVE FATTURE(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM FATTURE) "
+    "SELECT N FROM FATTURE))");
+const QString kProdotto = QStringLiteral(
+    "(Numero IN (SELECT COUNT(*) FROM FATTURE A, FATTURE B, FATTURE C, FATTURE D, FATTURE E, "
+    "FATTURE F, FATTURE G, FATTURE H, FATTURE I, FATTURE J, FATTURE K))");
+
+// Such a statement ends at the bound of work with the message, and the engine runs the next
+// one; asked to stop, it stops at once with its own message.
+TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
+{
+    auto m = Motore();
+    for (const QString& condizione : {kSenzaFine, kProdotto}) {
+        SCOPED_TRACE(condizione.toStdString());
+        prompts->clear();
+        EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", condizione)}), false));
+        EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioTroppoLavoro});
+    }
+    prompts->clear();
+    ASSERT_TRUE(m->EseguiInterrogazione(Numerata({R(1, "Numero", "(Numero > 3)")}), false));
+    EXPECT_EQ(m->Risposta().rows.size(), 3);
+
+    int domande = 0;
+    m->ImpostaInterruzione([&domande] { return ++domande >= 2; });
+    EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", kSenzaFine)}), false));
+    EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
+    EXPECT_EQ(domande, 2);
 }
 
 // Two segments of totals by client: invoices 1-3 and, from the second table, invoices 4-6.

@@ -173,6 +173,33 @@ TEST_F(FinestraQueryLocale, ASecondWindowWorksOnItsOwnCopies)
     EXPECT_EQ(primo.TabRispTmp().rows.size(), 3);
 }
 
+// A run that would not end is stopped by Esc: the window stays open, says so, and runs again.
+TEST_F(FinestraQueryLocale, EscStopsARunningQueryAndTheWindowStaysOpen)
+{
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    TDefinizione d = f.Definizione().Definizione();
+    d[0].Condizione = "(Numero IN (WITH RECURSIVE FATTURE(N) AS (SELECT 1 UNION ALL "
+                      "SELECT N + 1 FROM FATTURE) SELECT N FROM FATTURE))";
+    f.Definizione().Imposta(d);
+    bool occupata = false;
+    QTimer::singleShot(300, &f, [&] {
+        occupata = f.Occupata() && !f.DBGrid1->isEnabled();
+        QTest::keyClick(&f, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(f.ButtonEseguiInterrogazioneClick());
+    EXPECT_TRUE(occupata);
+    EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.Occupata());
+    EXPECT_TRUE(f.DBGrid1->isEnabled());
+    d[0].Condizione = "(Numero > 3)";
+    f.Definizione().Imposta(d);
+    EXPECT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(f.TabRispTmp().rows.size(), 3);
+}
+
 TEST_F(FinestraQueryLocale, VisibleFieldsReadTheLinkedTableInItsFolder)
 {
     test::CreaClientiLocali(dati.filePath("ARCHIVI"), "ANAGRAFE");
