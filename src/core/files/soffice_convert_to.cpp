@@ -37,12 +37,13 @@ QStringList TSofficeConvertTo::Argomenti(const QString& cartellaUscita) const
         a << QStringLiteral("--convert-to") << QStringLiteral("xls:MS Excel 97");
     else if (Formato == 1)
         a << QStringLiteral("--convert-to") << QStringLiteral("xlsx:Calc MS Excel 2007 XML");
-    a << QStringLiteral("--infilter=Text - txt - csv (StarCalc):%1,%2,%3,%4,%5,0,%6")
+    a << QStringLiteral("--infilter=Text - txt - csv (StarCalc):%1,%2,%3,%4,%5,%6,%7")
              .arg(FieldSeparator.unicode())
              .arg(TextDelimiter.unicode())
              .arg(CharacterSet)
              .arg(FirstLine)
              .arg(FormatiColonne.isEmpty() ? QStringLiteral("0") : FormatiColonne)
+             .arg(Lingua)
              .arg(QuotedFieldAsText ? QStringLiteral("true") : QStringLiteral("false"));
     // Both paths absolute: a relative name such as "-h.csv" would read as an option.
     a << QStringLiteral("--outdir") << QFileInfo(cartellaUscita).absoluteFilePath()

@@ -37,6 +37,11 @@ public:
     QString FileOutput;
     int BufferSize = 4096;    // kept for callers that set it: the runner drains whole outputs
     qint16 CharacterSet = 76; // LibreOffice's number of the input's character set (76: UTF-8)
+    // The language the input's numbers and dates are written in (its decimal comma), as
+    // LibreOffice numbers languages: 1040 Italian. Stated, never the machine's own, so that
+    // "120,5" is a number cell on every machine.
+    int Lingua = kLinguaItaliana;
+    static constexpr int kLinguaItaliana = 1040;
     int TempoMassimo = 600;   // seconds
 
     // Where the spreadsheet was written (FileOutput with its format's extension), after

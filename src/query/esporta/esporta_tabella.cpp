@@ -123,8 +123,15 @@ QStringList NomiColonneCopia(const QVector<core::TCampo>& campi, int lunghezza)
 bool TabellaDiLavoro(const QString& nome)
 {
     const QString n = nome.toUpper();
-    for (const char* p : {"TMP_ST_USER", "RDB$", "MON$", "SEC$"})
+    // The print work tables, every user's chain steps (TMP_RSUCC<user>_<step>) and linked
+    // stored queries' steps (RSUCC<user><step>), the engine's own; the linked answers
+    // (<code>_<user>) begin with a digit and are no name an export takes.
+    for (const char* p : {"TMP_ST_USER", "TMP_RSUCC", "RSUCC", "RDB$", "MON$", "SEC$"})
         if (n.startsWith(QLatin1String(p)))
+            return true;
+    // The stored queries and their looks.
+    for (const char* t : {"STOINT", "STOASP", "STOQUER"})
+        if (n == QLatin1String(t))
             return true;
     return false;
 }

@@ -16,7 +16,8 @@ namespace query {
 QStringList NomiColonneCopia(const QVector<core::TCampo>& campi, int lunghezza = 31);
 
 // Whether `nome` (in capitals) is one of the work tables the system makes and drops by itself
-// (the print work tables, the engine's own), which an export never overwrites.
+// (the print work tables, the chains' step tables, the stored queries' tables, the engine's
+// own), which an export never makes nor overwrites.
 bool TabellaDiLavoro(const QString& nome);
 
 // Copies the answer of `sql` into a new archive table `nome` (taken in capitals). An existing

@@ -97,7 +97,7 @@ TEST_F(SofficeTest, TheCommandIsAnArgumentListWithTheFilterOptions)
 {
     EXPECT_EQ(c.Argomenti(QStringLiteral("/out dir")),
               (QStringList{"--headless", "--convert-to", "xls:MS Excel 97",
-                           "--infilter=Text - txt - csv (StarCalc):59,34,76,1,0,0,true",
+                           "--infilter=Text - txt - csv (StarCalc):59,34,76,1,0,1040,true",
                            "--outdir", "/out dir", c.FileInput}));
     c.Formato = 1;
     c.FieldSeparator = QChar(0);
@@ -105,7 +105,7 @@ TEST_F(SofficeTest, TheCommandIsAnArgumentListWithTheFilterOptions)
     c.FirstLine = 2;
     const QStringList a = c.Argomenti(QStringLiteral("/u"));
     EXPECT_EQ(a.mid(1, 3), (QStringList{"--convert-to", "xlsx:Calc MS Excel 2007 XML",
-                                        "--infilter=Text - txt - csv (StarCalc):0,34,76,2,0,0,"
+                                        "--infilter=Text - txt - csv (StarCalc):0,34,76,2,0,1040,"
                                         "false"}));
     c.Formato = 7; // no format of ours: no conversion asked
     EXPECT_FALSE(c.Argomenti(QStringLiteral("/u")).contains("--convert-to"));

@@ -217,15 +217,20 @@ TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(NOME) FROM TMPX"), "2");
 
     // The system's own work tables and names that are not identifiers are never made.
+    // Another user's chain step is not overwritten after a "Sì" either.
     archivio->executeImmediate("CREATE TABLE TMP_ST_USER1_1_T (A INTEGER)");
     archivio->executeImmediate("INSERT INTO TMP_ST_USER1_1_T VALUES (7)");
-    for (const char* nome : {"TMP_ST_USER1_1_T", "X; DROP TABLE PROVA", "1ABC"}) {
+    archivio->executeImmediate("CREATE TABLE TMP_RSUCC0002_0000 (A INTEGER)");
+    archivio->executeImmediate("INSERT INTO TMP_RSUCC0002_0000 VALUES (7)");
+    for (const char* nome : {"TMP_ST_USER1_1_T", "TMP_RSUCC0002_0000", "tmp_rsucc0003_0001",
+                             "RSUCC0300", "STOINT", "X; DROP TABLE PROVA", "1ABC"}) {
         prompts->clear();
         prompts->pushAnswer(ui::Answer::Yes);
         EXPECT_FALSE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, nome)) << nome;
         EXPECT_EQ(prompts->texts(Kind::Warning).size(), 1) << nome;
     }
     EXPECT_EQ(test::scalar(*archivio, "SELECT A FROM TMP_ST_USER1_1_T"), "7");
+    EXPECT_EQ(test::scalar(*archivio, "SELECT A FROM TMP_RSUCC0002_0000"), "7");
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM PROVA"), "2");
 }
 

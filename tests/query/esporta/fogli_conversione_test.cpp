@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -52,10 +54,41 @@ protected:
     ui::ScopedPrompts prompts;
 };
 
+// The cells of a workbook's first sheet as LibreOffice writes them back to CSV in English, text
+// cells quoted: a number cell reads 1234.5, a text cell "1234,5". The converters run under an
+// English machine locale, where an Italian decimal comma read as the machine reads it is text.
+QStringList CelleRilette(const QString& foglio, const QString& cartella)
+{
+    QProcess p;
+    p.start(QStringLiteral("soffice"),
+            {"-env:UserInstallation=file://" + cartella + "/profilo-lettura", "--headless",
+             "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,true,true,false",
+             "--outdir", cartella + "/letti", foglio});
+    EXPECT_TRUE(p.waitForFinished(240000));
+    QFile f(cartella + "/letti/" + QFileInfo(foglio).completeBaseName() + ".csv");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    QStringList celle;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        for (const QByteArray& cella : riga.trimmed().split(';'))
+            celle << QString::fromUtf8(cella);
+    return celle;
+}
+
+class LocaleInglese
+{
+public:
+    LocaleInglese() : prima_(qgetenv("LC_ALL")) { qputenv("LC_ALL", "en_US.UTF-8"); }
+    ~LocaleInglese() { qputenv("LC_ALL", prima_); }
+
+private:
+    QByteArray prima_;
+};
+
 TEST_F(ConversioneFogli, LaLibreriaDelFoglioDallaQuery)
 {
     if (core::PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice non installato";
+    const LocaleInglese inglese;
     // An .xlsx workbook from the answer's SQL, read-only.
     const TRispostaDaEsportare r =
         Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
@@ -65,12 +98,18 @@ TEST_F(ConversioneFogli, LaLibreriaDelFoglioDallaQuery)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_EQ(xlsx.read(2), "PK");
     EXPECT_TRUE(QDir(base.path()).entryList({"*.csv"}).isEmpty());
+    xlsx.close();
+    // The amount with decimals is a number cell, as the whole code is.
+    const QStringList celle = CelleRilette(base.path("lib.xlsx"), base.path("rilettura"));
+    EXPECT_TRUE(celle.contains("1234.5")) << celle.join('|').toStdString();
+    EXPECT_TRUE(celle.contains("1")) << celle.join('|').toStdString();
 }
 
 TEST_F(ConversioneFogli, LaLibreriaDiConversioneDelTesto)
 {
     if (core::PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice non installato";
+    const LocaleInglese inglese;
     const TRispostaDaEsportare r =
         Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
     // The text file as UTF-8 into .xls, numbers where the list says.
@@ -85,6 +124,9 @@ TEST_F(ConversioneFogli, LaLibreriaDiConversioneDelTesto)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_FALSE(QFile::exists(testo));
+    f.close();
+    const QStringList celle = CelleRilette(xls, base.path("rilettura"));
+    EXPECT_TRUE(celle.contains("1234.5")) << celle.join('|').toStdString();
 }
 
 } // namespace
