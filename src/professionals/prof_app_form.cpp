@@ -612,6 +612,7 @@ void TProfAppForm::CostruisciProfCol()
     GridProfCol->NomeTabella = QStringLiteral("PROFCOL");
     GridProfCol->TabellaPiccola = true;
     GridProfCol->DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
+    GridProfCol->DirectoryLavoro = ctx->GetV(QStringLiteral("TabTempDir"));
     GridProfCol->Ditta = ctx->Ditta;
     GridProfCol->SetSorgenteDati(QueryProfCol);
     GridProfCol->ImpostaAspettoPredefinito(

@@ -327,6 +327,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         g->SetSorgenteDati(clienti);
         g->TabellaPiccola = true;
         g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+        g->DirectoryLavoro = c->GetV(QStringLiteral("TabTempDir"));
         g->Ditta = c->Ditta;
         g->AbilitaRicercaCampoCorrente = true;
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
@@ -783,6 +784,7 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
     g->SetSorgenteDati(q);
     g->TabellaPiccola = true;
     g->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+    g->DirectoryLavoro = c->GetV(QStringLiteral("TabTempDir"));
     g->Ditta = c->Ditta;
     g->AbilitaRicercaCampoCorrente = true;
     g->OnInizioRicerca = [ricerca] { *ricerca = true; };

@@ -839,7 +839,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonStampaClick()
     r.Tabella = QStringLiteral("CLIENTI");
     r.BaseDati = &ctx->IBDatabase1;
     r.DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
-    r.DirectoryLavoro = ctx->GetV(QStringLiteral("Archivio"));
+    r.DirectoryLavoro = ctx->GetV(QStringLiteral("TabTempDir"));
     r.Sezione = ctx->Ditta;
     r.Utente = ctx->GetNumUser();
     QString errore;

@@ -187,6 +187,7 @@ void TFinestraRecord::Avvia(const QString& tabella, const QString& chiave,
     partenza_ = new TPartenzaChiave(*query_, *griglia_, tabella, chiave);
     griglia_->TabellaPiccola = true;
     griglia_->DirectoryBin = c->GetV(QStringLiteral("BinDir"));
+    griglia_->DirectoryLavoro = c->GetV(QStringLiteral("TabTempDir"));
     griglia_->Ditta = c->Ditta;
     griglia_->AbilitaRicercaCampoCorrente = true;
     griglia_->OnInizioRicerca = [this] {

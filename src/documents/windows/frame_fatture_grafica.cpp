@@ -617,6 +617,7 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
         g->SetSorgenteDati(q);
         g->TabellaPiccola = true;
         g->DirectoryBin = ctx_->GetV(QStringLiteral("BinDir"));
+        g->DirectoryLavoro = ctx_->GetV(QStringLiteral("TabTempDir"));
         g->Ditta = ctx_->Ditta;
         g->AbilitaRicercaCampoCorrente = true;
         g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };

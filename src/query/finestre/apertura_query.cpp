@@ -8,6 +8,7 @@
 #include "query/finestre/storico_finestra.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace query {
 
@@ -16,6 +17,11 @@ namespace {
 const QString kFileImpostazioniPredefinito = QStringLiteral("c:\\windows\\marvito.ini");
 
 } // namespace
+
+QString CartellaLavoroPredefinita()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("velmo-query"));
+}
 
 void ApriQueryArchivio(const core::TRichiestaQuery& r)
 {
@@ -32,12 +38,15 @@ void ApriQueryArchivio(const core::TRichiestaQuery& r)
     if (lavoro.isEmpty() || bin.isEmpty()) {
         const ini::IniFile ini(impostazioni);
         if (lavoro.isEmpty())
-            lavoro = ini.readString(r.Sezione, QStringLiteral("Directory di lavoro"),
-                                    QStringLiteral("C:\\WINDOWS"));
+            lavoro = ini.readString(r.Sezione, QStringLiteral("Directory di lavoro"));
         if (bin.isEmpty())
-            bin = ini.readString(r.Sezione, QStringLiteral("Directory bin"),
-                                 QStringLiteral("C:\\WINDOWS"));
+            bin = ini.readString(r.Sezione, QStringLiteral("Directory bin"));
     }
+    // Every opener passes the company's temporary tables folder; a call without one works in
+    // a folder of the system's temporary folder, never in a folder named after another
+    // system's path below the program's current folder.
+    if (lavoro.trimmed().isEmpty())
+        lavoro = CartellaLavoroPredefinita();
     {
         TIBLQueryForm f(archivio, r.Tabella, bin, lavoro, r.Sezione, r.Utente,
                         QApplication::activeWindow());

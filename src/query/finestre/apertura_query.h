@@ -9,6 +9,10 @@ namespace query {
 // the window closes.
 void ApriQueryArchivio(const core::TRichiestaQuery& richiesta);
 
+// The work folder of a request that names none (neither it nor the settings file): a folder of
+// the system's temporary folder.
+QString CartellaLavoroPredefinita();
+
 // Puts the tool behind the core's seam, so that the grid's "Query", the client register's print
 // and the unpaid-amount analysis open it. The library's entries call it; later calls change
 // nothing.

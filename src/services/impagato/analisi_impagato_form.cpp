@@ -111,7 +111,7 @@ void TAnalisiImpagatoForm::ButtonRiversaClick()
     r.Tabella = QStringLiteral("G_ANALISIIMPAGATO");
     r.BaseDati = &ctx->IBDatabase1;
     r.DirectoryBin = ctx->GetV(QStringLiteral("BinDir"));
-    r.DirectoryLavoro = ctx->GetV(QStringLiteral("Archivio"));
+    r.DirectoryLavoro = ctx->GetV(QStringLiteral("TabTempDir"));
     r.Sezione = ctx->Ditta;
     r.EseguiSubito = false;
     r.FileImpostazioni = PercorsoIniMarvito(os::baseFolder());

@@ -6,9 +6,12 @@
 
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/mostra_memo_form.h"
 #include "platform/ui/scripted_prompts.h"
+#include "query/finestre/apertura_query.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/motore/motore_query.h"
+#include "query/stampa/stampa_query.h"
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
 
@@ -240,4 +243,33 @@ TEST_F(QueryForm, FieldDialogsWriteTheCurrentRow)
     EXPECT_EQ(Colonna("CODICE"), QStringList{});
 }
 
+// Opened with no work folder and a settings file that names none, the window works in a folder
+// of the system's temporary folder; a work folder given is the window's.
+TEST(AperturaQuery, WithoutAWorkFolderTheWindowNeverWorksInAWindowsPath)
+{
+    test::BaseFolder base;
+    auto archivio = test::createMainArchive(base.path("archivio.fdb"), true);
+    InstallaStrumentoQuery();
+    core::TRichiestaQuery r;
+    r.Tabella = "CLIENTI";
+    r.BaseDati = archivio.get();
+    r.Sezione = "DEMO";
+    r.FileImpostazioni = base.path("marvito.ini");
+    QStringList cartelle;
+    for (const QString& lavoro : {QString(), base.path("temporanee")}) {
+        r.DirectoryLavoro = lavoro;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("TIBLQueryForm", [&cartelle](QWidget& w) {
+            cartelle << static_cast<TIBLQueryForm&>(w).CartellaLavoro();
+            static_cast<QDialog&>(w).reject();
+        });
+        QString errore;
+        ASSERT_TRUE(core::ApriQueryArchivio(r, errore)) << errore.toStdString();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
+    EXPECT_EQ(cartelle, (QStringList{CartellaLavoroPredefinita(), base.path("temporanee")}));
+    EXPECT_FALSE(cartelle.join('|').contains("WINDOWS", Qt::CaseInsensitive));
+}
+
 } // namespace
+

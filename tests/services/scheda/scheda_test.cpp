@@ -18,10 +18,12 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/ditta.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strumento_query_di_prova.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -180,6 +183,27 @@ TEST_F(SchedaTest, TheCycleRuleOnTheArchiveComparesCents)
     EXPECT_EQ(s.Eseguito, 50);
     EXPECT_EQ(s.Pagato, 50);
     EXPECT_EQ(services::CicloPerNuovaPrestazione(s), 6);
+}
+
+// F8 on the card's grids opens the query tool in the company's temporary tables folder.
+TEST_F(SchedaTest, TheQueryToolOpensInTheTemporaryTablesFolder)
+{
+    QTemporaryDir cartella;
+    const QString temporanee = cartella.path() + "/temporanee";
+    ditta.parametro(1, "DEMO", "Directory tabelle temporanee", temporanee);
+    TGestPresForm* f = Scheda("0000002");
+    ASSERT_EQ(f->Contesto()->GetV("TabTempDir"), temporanee);
+    const QString esito = cartella.path() + "/esito.txt";
+    for (core::TQorGrid* g : {f->Principale_Clienti_Grid, f->Principale_Eseguito_Grid}) {
+        const test::StrumentoQueryDiProva strumento(esito);
+        g->TastoFunzione(Qt::Key_F8);
+    }
+    QFile letto(esito);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(letto.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 2);
+    for (const QString& r : righe)
+        EXPECT_EQ(r.section('|', 3, 3), temporanee) << r.toStdString();
 }
 
 // Nuovo, the entry frame filled from the price list, Memorizza; Edit and Annulla; the card
