@@ -192,7 +192,8 @@ void TBloccaQForm::ButtonBloccoConChiaveClick()
 
 bool TBloccaQForm::ValidaChiave(const QString& chiave) const
 {
-    return !chiaveTrovata_.isEmpty() && CriptaChiave(chiave) == chiaveTrovata_;
+    return !chiaveTrovata_.isEmpty() &&
+           (CriptaChiave(chiave) == chiaveTrovata_ || CriptaChiaveVecchia(chiave) == chiaveTrovata_);
 }
 
 void TBloccaQForm::ButtonAccettaChiaveClick()
@@ -208,6 +209,7 @@ void TBloccaQForm::ButtonAccettaChiaveClick()
             return;
         }
         accettata_ = true;
+        formaVecchia_ = CriptaChiave(EditChiave->text()) != chiaveTrovata_;
         ButtonBloccoConChiave->setEnabled(true);
         EditChiave->setReadOnly(true);
         EditChiave->setBackgroundRole(QPalette::Window);
@@ -223,8 +225,13 @@ void TBloccaQForm::ButtonOKClick()
     const QString scelto = ButtonBloccoConChiave->isChecked() ? kModoConChiave
                            : ButtonQueryBloccata->isChecked() ? kModoSemplice
                                                               : QString();
-    if (scelto == modoTrovato_)
+    if (scelto == modoTrovato_) {
+        if (scelto == kModoConChiave && accettata_ && formaVecchia_)
+            for (TRigaDefinizione& r : definizione_)
+                if (r.Mostra == RigaBlocco && r.Condizione == chiaveTrovata_)
+                    r.Condizione = CriptaChiave(EditChiave->text());
         return;
+    }
     if (modoTrovato_.isEmpty())
         scelto == kModoSemplice ? MettiBloccoSemplice() : MettiBloccoConChiave();
     else if (modoTrovato_ == kModoSemplice)

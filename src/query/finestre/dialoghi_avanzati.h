@@ -60,6 +60,8 @@ public:
 
     void ButtonOKClick();
     void ButtonAccettaChiaveClick();
+    // True when the key's form (today's, or the one locks were stored in before) is the form
+    // found at opening.
     bool ValidaChiave(const QString& chiave) const;
     void ButtonQueryBloccataClick();
     void ButtonBloccoConChiaveClick();
@@ -79,6 +81,9 @@ private:
     QString modoTrovato_;
     QString chiaveTrovata_;
     bool accettata_ = false;
+    // The key was accepted against the form locks were stored in before: at OK a keyed lock
+    // that stays is written again in today's form.
+    bool formaVecchia_ = false;
 };
 
 // "Help Tipo Cuci": the two ways of stitching side by side, on an example.

@@ -344,9 +344,20 @@ bool ChiaveAmmessa(const QString& chiave, QString& errore)
 
 QString CriptaChiave(const QString& chiave)
 {
+    // A keyed hash of the key, cut to six bytes: the form tells nothing of the key, and
+    // nothing runs it backwards.
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        chiave.toLatin1(), core::ChiaveBloccoQuery().toUtf8(), QCryptographicHash::Sha256);
+    QStringList numeri;
+    for (int i = 0; i < 6; ++i)
+        numeri << QString::number(static_cast<quint8>(mac.at(i)));
+    return numeri.join(QLatin1Char(' '));
+}
+
+QString CriptaChiaveVecchia(const QString& chiave)
+{
     // Six bytes through a keyed permutation (a Feistel network of four rounds whose round
-    // function is an HMAC): the stored form keeps the six numbers of old, but two keys can no
-    // longer share one, and the form does not show the key's letters.
+    // function is an HMAC). A permutation runs backwards as well: this form is only read.
     const QByteArray segreto = core::ChiaveBloccoQuery().toUtf8();
     std::array<quint8, 6> b{};
     const QByteArray latino = chiave.toLatin1();

@@ -103,9 +103,13 @@ inline const QString kNomeRigaBlocco = QStringLiteral("QUERY BLOCCATA");
 // Whether a typed key can be a lock's key: six characters of the Latin alphabet's set, not
 // all equal. False with the message otherwise.
 bool ChiaveAmmessa(const QString& chiave, QString& errore);
-// The stored form of a key: six numbers from 0 to 255 joined by blanks. Two different keys
-// never share a form.
+// The stored form of a key: six numbers from 0 to 255 joined by blanks, the first six bytes of
+// the key's HMAC-SHA-256 with the installation's lock key (core::ChiaveBloccoQuery).
 QString CriptaChiave(const QString& chiave);
+// The form locks were stored in before (a keyed permutation, which can be run backwards): a
+// key typed at a lock of that form is checked against it once, and the lock is written again
+// in the form above.
+QString CriptaChiaveVecchia(const QString& chiave);
 
 // The first lock row, -1 when none.
 int RigaBloccoIn(const TDefinizione& definizione);

@@ -371,4 +371,38 @@ TEST(ElabAvanForm, EachButtonRefusesWhatTheStateForbids)
     }
 }
 
+// A lock stored in the earlier form opens with its key once; kept at OK, it is written again in
+// today's form, and a wrong key still opens nothing.
+TEST(BloccoQueryForma, ALockOfTheEarlierFormIsRewrittenInTodaysForm)
+{
+    ui::ScopedPrompts prompts;
+    TDefinizione d{{1, "CODICE", 1, ""}, {2, "QUERY BLOCCATA", RigaBlocco, ""}};
+    d[1].Condizione = CriptaChiaveVecchia("velmo1");
+    bool bloccata = true;
+    {
+        TBloccaQForm b(bloccata, "DEMO", d);
+        b.EditChiave->setText("velmo2");
+        b.ButtonAccettaChiave->click();
+        EXPECT_FALSE(b.ChiaveAccettata());
+        b.ButtonOk->click();
+    }
+    EXPECT_EQ(d[1].Condizione, CriptaChiaveVecchia("velmo1"));
+    {
+        TBloccaQForm b(bloccata, "DEMO", d);
+        b.EditChiave->setText("velmo1");
+        b.ButtonAccettaChiave->click();
+        ASSERT_TRUE(b.ChiaveAccettata()) << prompts->texts().join('|').toStdString();
+        b.ButtonOk->click();
+    }
+    EXPECT_EQ(d[1].Condizione, CriptaChiave("velmo1"));
+    EXPECT_TRUE(bloccata);
+    {
+        TBloccaQForm b(bloccata, "DEMO", d);
+        b.EditChiave->setText("velmo1");
+        b.ButtonAccettaChiave->click();
+        EXPECT_TRUE(b.ChiaveAccettata());
+    }
+}
+
 } // namespace
+

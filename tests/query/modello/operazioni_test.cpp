@@ -226,6 +226,15 @@ TEST(BloccoQuery, KeysAreCheckedAndTheirStoredFormsNeverMeet)
     EXPECT_EQ(CriptaChiave("abcdef"), predefinita);
 }
 
+// The stored form is the first six bytes of the key's HMAC-SHA-256 with the installation's lock
+// key: fixed, so that every stored lock keeps opening, and no permutation that runs backwards.
+TEST(BloccoQuery, TheStoredFormIsTheKeyedHashCutToSixBytes)
+{
+    EXPECT_EQ(CriptaChiave("abcdef"), "25 24 136 202 125 123");
+    EXPECT_EQ(CriptaChiave("velmo1"), "86 8 77 223 240 228");
+    EXPECT_NE(CriptaChiaveVecchia("velmo1"), CriptaChiave("velmo1"));
+}
+
 // The lock row is found wherever it stands, even before a chain marker; removals take every
 // lock row of their kind.
 TEST(BloccoQuery, RowsAreSetChangedAndTakenAway)
