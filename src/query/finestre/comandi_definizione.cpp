@@ -10,6 +10,7 @@
 #include "query/modello/operazioni.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -56,6 +57,18 @@ TComandiDefinizione::TComandiDefinizione(QWidget& finestra, QTableView& griglia,
     : finestra_(finestra), griglia_(griglia), modello_(modello), riga_(std::move(riga)),
       tipoCampo_(std::move(tipoCampo))
 {
+}
+
+bool TTastiPremuti::Rilasciato(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        premuti_[o].insert(static_cast<QKeyEvent*>(e)->key());
+        return false;
+    }
+    if (e->type() != QEvent::KeyRelease)
+        return false;
+    const auto it = premuti_.find(o);
+    return it != premuti_.end() && it->remove(static_cast<QKeyEvent*>(e)->key());
 }
 
 QStringList TComandiDefinizione::Promemoria()

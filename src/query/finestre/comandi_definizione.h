@@ -9,6 +9,8 @@
 
 #include "query/modello/definizione.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -54,6 +56,19 @@ template <class Finestra> QVBoxLayout* CreaColonnaDefinizione(Finestra& f, bool 
     f.ButtonChiudi = c.Chiudi;
     return c.Layout;
 }
+
+// The grids' keys act when they are let go, and only when their press reached the same
+// widget: the release of the key whose press opened the window (a grid's F8 opening the query
+// window) is no command of the window's own. One key press, one command.
+class TTastiPremuti
+{
+public:
+    // Records a press; true for the release of a key whose press `o` received.
+    bool Rilasciato(QObject* o, QEvent* e);
+
+private:
+    QHash<QObject*, QSet<int>> premuti_;
+};
 
 class TComandiDefinizione
 {

@@ -422,8 +422,12 @@ void TOrdETotForm::Sposta(QListWidget* da)
     }
     const QString nome = v->data(kNome).toString();
     delete da->takeItem(da->row(v));
-    // A field entering the key takes the direction chosen now.
-    a->addItem(NuovaVoce(nome, a == ListChiave && RadioDecrescente->isChecked()));
+    // A field entering the key takes the direction chosen now, and becomes the key field the
+    // direction buttons act on.
+    QListWidgetItem* nuova = NuovaVoce(nome, a == ListChiave && RadioDecrescente->isChecked());
+    a->addItem(nuova);
+    if (a == ListChiave)
+        ListChiave->setCurrentItem(nuova);
 }
 
 void TOrdETotForm::AggiornaClick()

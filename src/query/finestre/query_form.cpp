@@ -4,6 +4,7 @@
 #include "query/stampa/stampa_query.h"
 
 #include "core/text/layout_testo.h"
+#include "core/ui/mostra_memo_form.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
@@ -270,6 +271,13 @@ void TIBLQueryForm::Costruisci()
 
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    PopupMostra = new QMenu(this);
+    PopupMostra->setObjectName(QStringLiteral("PopupMostra"));
+    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+    core::Collega(DBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!PopupMostra->isEmpty())
+            PopupMostra->popup(DBGrid2->viewport()->mapToGlobal(p));
+    });
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
@@ -441,11 +449,21 @@ void TIBLQueryForm::FormatiRisposta(core::TDataSet& ds)
 void TIBLQueryForm::LegaRisposta(core::TDataSet* ds)
 {
     modelloRisposta_->ImpostaDataSet(ds);
+    PopupMostra->clear();
     if (!ds)
         return;
     for (int c = 0; c < ds->NumeroCampi(); ++c) {
+        const db::FieldType tipo = ds->Campo(c).Tipo;
+        if (tipo != db::FieldType::Memo && tipo != db::FieldType::Blob)
+            continue;
+        QAction* voce = PopupMostra->addAction(QStringLiteral("Mostra campo ") + ds->NomeCampo(c));
+        voce->setData(c);
+        core::Collega(voce, &QAction::triggered, this, [this, c] { PopupMostraClick(c); });
+    }
+    for (int c = 0; c < ds->NumeroCampi(); ++c) {
         DBGrid2->setColumnHidden(c, false);
-        const int lettere = std::clamp(static_cast<int>(ds->NomeCampo(c).size()) + 2, 8, 30);
+        // As wide as the field's display size (a text its declared length), not its name.
+        const int lettere = motore_->DimensioneVisualizzazione(ds->Campo(c));
         DBGrid2->setColumnWidth(c, lettere * DBGrid2->fontMetrics().averageCharWidth() + 12);
     }
 }
@@ -482,6 +500,19 @@ void TIBLQueryForm::SettaFormRisposta()
     DBGrid2->setFocus();
     if (modelloRisposta_->rowCount() > 0)
         DBGrid2->setCurrentIndex(modelloRisposta_->index(0, 0));
+}
+
+void TIBLQueryForm::PopupMostraClick(int campo)
+{
+    core::TDataSet* ds = Risposta();
+    const int riga = DBGrid2->currentIndex().row();
+    if (!ds || campo < 0 || campo >= ds->NumeroCampi() || riga < 0 || riga >= ds->NumeroRighe())
+        return;
+    core::TMostraMemoForm f(this);
+    f.setWindowIcon(windowIcon());
+    f.setWindowTitle(QStringLiteral("Campo ") + ds->NomeCampo(campo));
+    f.Memo->setPlainText(ds->ValoreIn(riga, campo).toString());
+    f.exec();
 }
 
 void TIBLQueryForm::ButtonRitornaQueryClick()
@@ -869,7 +900,7 @@ void TIBLQueryForm::MostraUnRecord()
 
 bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease) {
+    if (tasti_.Rilasciato(o, e)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == DBGrid1 && k->key() >= Qt::Key_F3 && k->key() <= Qt::Key_F10) {
             TastoDefinizione(k->key());

@@ -8,6 +8,7 @@
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
 #include "core/errori/guardia.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
 
@@ -131,6 +132,10 @@ public:
 
     // --- the answer side --------------------------------------------------------------------
     QTableView* DBGrid2;
+    // The answer grid's popup: "Mostra campo " + name for each memo or blob field.
+    QMenu* PopupMostra;
+    // The whole text of answer field `campo` at the current row, in the memo viewer.
+    void PopupMostraClick(int campo);
     QWidget* PanelAlto;
     QWidget* PanelBasso;
     QPushButton* ButtonNumeroRecord;
@@ -224,6 +229,7 @@ private:
     core::TTabXForm* contesto_ = nullptr;
     std::unique_ptr<TStoricoFinestra> storico_;
     std::unique_ptr<TComandiDefinizione> comandi_;
+    TTastiPremuti tasti_;
 };
 
 } // namespace query

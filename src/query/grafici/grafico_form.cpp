@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
+#include <QLocale>
 #include <QValueAxis>
 
 namespace query {
@@ -129,7 +130,10 @@ AssiGrafico Assi(QChart* c, const QStringList& etichette, bool categorieASinistr
     categorie->setTitleText(asseX);
     auto* valori = new QValueAxis;
     valori->setTitleText(asseY);
+    // Amounts as money, 1.500,00: the chart's own Italian numbers, whatever the machine's.
     valori->setLabelFormat(QStringLiteral("%.2f"));
+    c->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    c->setLocalizeNumbers(true);
     c->addAxis(categorie, categorieASinistra ? Qt::AlignLeft : Qt::AlignBottom);
     c->addAxis(valori, categorieASinistra ? Qt::AlignBottom : Qt::AlignLeft);
     return {categorie, valori};

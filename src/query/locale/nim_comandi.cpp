@@ -262,7 +262,7 @@ void TNimQueryForm::RigheUnRecord(int riga)
 
 bool TNimQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease) {
+    if (tasti_.Rilasciato(o, e)) {
         const int tasto = static_cast<QKeyEvent*>(e)->key();
         if (o == DBGrid1 && tasto >= Qt::Key_F3 && tasto <= Qt::Key_F12) {
             TastoDefinizione(tasto);

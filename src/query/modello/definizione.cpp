@@ -74,7 +74,8 @@ QString EstraiCalc(const QString& condizione)
             break;
         item += c;
     }
-    return item.trimmed();
+    // The item as written, from the blank after CALC on.
+    return item;
 }
 
 QString EstraiExtract(const QString& condizione)

@@ -421,6 +421,14 @@ bool AggiungiUnione(TDefinizione& definizione, const QString& tabellaPrincipale,
         errore = QStringLiteral("Selezionare almeno un campo da visualizzare!");
         return false;
     }
+    // Segments after a next step's marker would make the chain impossible to run: the next
+    // step goes first.
+    if (std::any_of(definizione.begin(), definizione.end(), [](const TRigaDefinizione& r) {
+            return r.Mostra == RigaQueryCollegata && r.Nome == kQuerySuccessiva;
+        })) {
+        errore = kUnioneSuQueryConcatenata;
+        return false;
+    }
     const TDefinizione copia = definizione;
     const int blocco = RigaBloccoIn(definizione);
     const int fine = blocco < 0 ? static_cast<int>(definizione.size()) : blocco;

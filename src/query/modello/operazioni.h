@@ -121,8 +121,11 @@ bool TrasformaBlocco(TDefinizione& definizione, const QString& condizione);
 
 // --- UNION segments --------------------------------------------------------------------------
 
+inline const QString kUnioneSuQueryConcatenata = QStringLiteral(
+    "Attenzione: operazione non possibile, la Query ha una query successiva! Eliminare la "
+    "query successiva prima di affiancare tramite UNION.");
 // Appends a segment copying the first one (its shown fields become common). False with the
-// message when no field is shown.
+// message when no field is shown or the definition has a next step.
 bool AggiungiUnione(TDefinizione& definizione, const QString& tabellaPrincipale, QString& errore);
 // Removes the last segment; answers whether segments are left.
 bool EliminaUltimaUnione(TDefinizione& definizione);

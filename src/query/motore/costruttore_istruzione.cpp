@@ -166,7 +166,7 @@ bool TCostruttoreIstruzione::RigheTabelle(const TDefinizione& d, QStringList& ri
         }
         join << (t.Mostra == RigaTabellaRightJoin ? QStringLiteral("RIGHT JOIN \"")
                                                   : QStringLiteral("LEFT JOIN \"")) +
-                    nome + QStringLiteral("\"") + t.Nome.right(2);
+                    nome + QStringLiteral("\" ") + t.Nome.right(2);
         join << QStringLiteral("ON ((") + termini.join(QStringLiteral(") AND (")) +
                     QStringLiteral("))");
     }

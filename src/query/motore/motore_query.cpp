@@ -262,6 +262,35 @@ TInfoCampo TMotoreQuery::DeterminaTipoCampo(const QString& nome, const TDefinizi
     return CampiDi(tabella_).value(nome);
 }
 
+int TMotoreQuery::DimensioneVisualizzazione(const core::TCampo& campo)
+{
+    switch (campo.Tipo) {
+    case db::FieldType::String: {
+        // "TABLE.COLUMN" of a column read straight from a table.
+        const qsizetype punto = campo.Origine.indexOf(QLatin1Char('.'));
+        if (punto > 0) {
+            const int n = CampiDi(campo.Origine.left(punto)).value(campo.Origine.mid(punto + 1))
+                              .Lunghezza;
+            if (n > 0)
+                return std::min(n, 255);
+        }
+        return std::clamp(static_cast<int>(campo.Nome.size()) + 2, 8, 30);
+    }
+    case db::FieldType::SmallInt:
+        return 6;
+    case db::FieldType::Integer:
+        return 11;
+    case db::FieldType::BigInt:
+        return 15;
+    case db::FieldType::Timestamp:
+        return 18;
+    case db::FieldType::Boolean:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
 TCostruttoreIstruzione TMotoreQuery::Costruttore(const TDefinizione& definizione)
 {
     return TCostruttoreIstruzione(

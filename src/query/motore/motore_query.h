@@ -39,6 +39,9 @@ public:
     TDefinizione DefinizioneIniziale();
     // The kind of a definition field (TipoNessuno when unknown).
     TInfoCampo DeterminaTipoCampo(const QString& nome, const TDefinizione& definizione);
+    // How many characters an answer field shows: a text its column's declared length, the
+    // other kinds their usual display sizes.
+    int DimensioneVisualizzazione(const core::TCampo& campo);
 
     // Runs the definition (its segments joined with UNION when `segmentato`); on failure the
     // user is told and false comes back. In copy-SQL mode the statement goes to

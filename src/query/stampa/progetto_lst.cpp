@@ -220,6 +220,24 @@ QStringList CampiFuoriPagina(const OpzioniProgetto& o)
     return fuori;
 }
 
+QString AvvisoCampiFuoriPagina(const OpzioniProgetto& o)
+{
+    const QStringList fuori = CampiFuoriPagina(o);
+    if (fuori.isEmpty())
+        return {};
+    QString avviso = QStringLiteral("Le colonne seguenti non entrano nella larghezza della pagina e "
+                                    "non sono stampate: ") +
+                     fuori.join(QStringLiteral(", ")) + u'.';
+    QStringList totali;
+    for (const CampoStampa& c : o.campi)
+        if (CampoTotalizzabile(c) && fuori.contains(c.nome))
+            totali << c.nome;
+    if (!totali.isEmpty())
+        avviso += QStringLiteral("\nNon è stampato neppure il totale richiesto per: ") +
+                  totali.join(QStringLiteral(", ")) + u'.';
+    return avviso;
+}
+
 namespace {
 
 // The visible columns among `indici` that the page holds, each with its width in the list: a

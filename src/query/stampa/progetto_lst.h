@@ -60,6 +60,9 @@ int LimiteLarghezza(bool orizzontale);
 // The shown fields that do not fit the page's width, in field order: the project leaves them
 // out and the print says so.
 QStringList CampiFuoriPagina(const OpzioniProgetto& o);
+// What the user is told of them: the columns left out and, among them, those whose total was
+// asked (its total is not printed either). Empty when every column fits.
+QString AvvisoCampiFuoriPagina(const OpzioniProgetto& o);
 // Whether a field takes part in the totals line (totalled at the end and numeric).
 bool CampoTotalizzabile(const CampoStampa& c);
 

@@ -90,7 +90,7 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
       sezione_(Sezione), impostazioni_(impostazioni), cartellaReport_(cartellaReport)
 {
     setObjectName(QStringLiteral("TitStForm"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Opzioni di stampa"));
     setFont(QFont(QStringLiteral("Tahoma"), -1));
     EditTitolo = new QLineEdit(this);
     EditTitolo->setObjectName(QStringLiteral("EditTitolo"));
@@ -344,12 +344,8 @@ void TStampaQuery::ScriviAvanzato(const TabellaStampa& t, const QString& file, b
     ScriviProgettoLst(file, RigheLstAvanzato(o));
     Preparato = true;
     TipoUltimaStampa = 0;
-    const QStringList fuori = CampiFuoriPagina(o);
-    if (!fuori.isEmpty())
-        ui::prompts().information(
-            QStringLiteral("Le colonne seguenti non entrano nella larghezza della pagina e non "
-                           "sono stampate: ") +
-            fuori.join(QStringLiteral(", ")) + u'.');
+    if (const QString avviso = AvvisoCampiFuoriPagina(o); !avviso.isEmpty())
+        ui::prompts().information(avviso);
 }
 
 bool TStampaQuery::Esegui(const QString& file, const QString& titolo,

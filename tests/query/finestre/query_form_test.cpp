@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,10 +121,13 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
                                                          o.ListDisponibili->setCurrentItem(v[0]);
                                                          o.Sposta(o.ListDisponibili);
                                                      };
-                                                     o.RadioDecrescente->setChecked(true);
+                                                     // The direction chosen is the
+                                                     // current key field's: the one
+                                                     // just added.
                                                      sposta("CITTA");
-                                                     o.RadioCrescente->setChecked(true);
+                                                     o.RadioDecrescente->setChecked(true);
                                                      sposta("CODICE");
+                                                     o.RadioCrescente->setChecked(true);
                                                      o.ButtonAggiorna->click();
                                                  }));
     const QStringList sql = form->Motore().RispostaQuery().SQL;
@@ -141,6 +145,18 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
                                                  }));
     EXPECT_EQ(form->Motore().RispostaQuery().SQL.mid(sql.indexOf("ORDER BY")),
               QStringList({"ORDER BY", "1"}));
+    // "Decrescente" chosen right after a key field is added is that field's direction.
+    ASSERT_TRUE(test::GuidaDialogo<TOrdETotForm>(
+        [&] { form->ButtonOrdina->click(); },
+        [](TOrdETotForm& o) {
+            o.ListDisponibili->setCurrentItem(
+                o.ListDisponibili->findItems("CITTA", Qt::MatchExactly).value(0));
+            o.Sposta(o.ListDisponibili);
+            o.RadioDecrescente->click();
+            o.ButtonAggiorna->click();
+        }));
+    EXPECT_EQ(form->Motore().RispostaQuery().SQL.mid(sql.indexOf("ORDER BY")),
+              QStringList({"ORDER BY", "1, ", "3 DESCENDING"}));
 
     // One record: a row per shown field.
     form->DBGrid2->setCurrentIndex(form->DBGrid2->model()->index(1, 0));
@@ -155,6 +171,59 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
 
     form->ButtonNumeroRecord->click();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Numero record presenti: 3");
+}
+
+// The answer's columns are as wide as the fields' display sizes, not their names: the print,
+// which takes the widths the grid shows, prints a client's whole name.
+TEST_F(QueryForm, AnswerColumnsTakeTheFieldsDisplaySize)
+{
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    qsizetype piuLungo = 0;
+    for (const QString& v : Colonna("RAGSOC"))
+        piuLungo = std::max(piuLungo, v.size());
+    ASSERT_GT(piuLungo, 8);
+    const TabellaStampa t = TabellaDaGriglia(*form->DBGrid2, *form->Risposta(),
+                                             form->Motore().CodiciRaggruppa, false);
+    const int ragsoc = form->Risposta()->IndiceCampo("RAGSOC");
+    ASSERT_GE(ragsoc, 0);
+    EXPECT_GE(t.campi[ragsoc].larghezza, piuLungo);
+}
+
+// The answer grid's popup has one "Mostra campo " item per memo field; it shows the current
+// row's whole text.
+TEST_F(QueryForm, AMemoFieldIsShownWholeFromTheAnswersPopup)
+{
+    archivio->executeImmediate("UPDATE CLIENTI SET NOTE = 'prima riga\nseconda riga' "
+                               "WHERE CODICE = '0000002'");
+    Scrivi("CODICE", "(CODICE = '0000002')");
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    QStringList voci;
+    for (QAction* a : form->PopupMostra->actions())
+        voci << a->text();
+    EXPECT_EQ(voci, QStringList{"Mostra campo NOTE"});
+    QString titolo, testo;
+    ASSERT_TRUE(test::GuidaDialogo<core::TMostraMemoForm>(
+        [&] { form->PopupMostra->actions().value(0)->trigger(); },
+        [&](core::TMostraMemoForm& m) {
+            titolo = m.windowTitle();
+            testo = m.Memo->toPlainText();
+            m.reject();
+        }));
+    EXPECT_EQ(titolo, "Campo NOTE");
+    EXPECT_EQ(testo, "prima riga\nseconda riga");
+}
+
+// The release of a key whose press reached another window (the grid's F8 that opened this one)
+// is no command here: one key press, one command.
+TEST_F(QueryForm, AKeyLetGoWithoutItsPressDoesNothing)
+{
+    Vai("CODICE");
+    test::PilotaDialoghi pilota;
+    QKeyEvent su(QEvent::KeyRelease, Qt::Key_F8, Qt::NoModifier);
+    QApplication::sendEvent(form->DBGrid1, &su);
+    EXPECT_TRUE(pilota.finestre().isEmpty()) << pilota.finestre().join(',').toStdString();
+    Tasto(form->DBGrid1, Qt::Key_F8);
+    EXPECT_EQ(pilota.finestre().size(), 1);
 }
 
 TEST_F(QueryForm, CountTotalAndCopiedStatement)
@@ -189,7 +258,7 @@ TEST_F(QueryForm, CountTotalAndCopiedStatement)
                                                  [](TIBFQuerForm& c) { c.ButtonOk->click(); }));
     const QString copiato = QApplication::clipboard()->text();
     EXPECT_TRUE(copiato.contains("((XX.CITTA<>''TORINO''))")) << copiato.toStdString();
-    EXPECT_TRUE(copiato.startsWith("SELECT\n(COUNT(CODICE)) AS TOT,\nXX.PROVINCIA\n"))
+    EXPECT_TRUE(copiato.startsWith("SELECT\n (COUNT(CODICE)) AS TOT,\nXX.PROVINCIA\n"))
         << copiato.toStdString();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Script SQL copiato!");
 }

@@ -14,6 +14,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -120,6 +123,30 @@ TEST(Grafici, OgniTipoEOrientamentoDisegnaIlSuoGrafico)
     EXPECT_EQ(ModelloGrafico(false, 3, true), "QGr04B3.RPT");
     EXPECT_EQ(ModelloGrafico(true, 10, true), "QGr21TP.RPT");
     EXPECT_EQ(CostruisciGrafico("QGr99.RPT", DueSerie(), {}), nullptr);
+}
+
+// The value axis shows amounts as money (1.500,00), never as the machine's plain numbers.
+TEST(Grafici, LAsseDeiValoriMostraGliImportiComeDenaro)
+{
+    TSerieGrafico s;
+    s.Etichette = {"Gennaio", "Febbraio"};
+    s.Nomi = {"IMPORTO"};
+    s.Valori = {{1500, 250}};
+    for (bool verticale : {false, true}) {
+        QChart* grafico = CostruisciGrafico(ModelloGrafico(false, 3, verticale), s, {});
+        ASSERT_NE(grafico, nullptr);
+        QChartView vista(grafico);
+        vista.resize(550, 350);
+        vista.show();
+        QApplication::processEvents();
+        QStringList testi;
+        for (QGraphicsItem* i : vista.scene()->items())
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(i))
+                testi << t->toPlainText();
+        EXPECT_TRUE(testi.contains("1.500,00")) << testi.join('|').toStdString();
+        EXPECT_FALSE(testi.join('|').contains(QRegularExpression("\\d\\.\\d\\d(\\||$)")))
+            << testi.join('|').toStdString();
+    }
 }
 
 TEST(Grafici, LeTorteProporzionaliSonoGrandiQuantoIlLoroTotale)

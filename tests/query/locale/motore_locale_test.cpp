@@ -261,6 +261,34 @@ TEST_F(MotoreLocale, MergesRefuseWhatTheyCannotHold)
                                                  "00200|50.25|5.00", "00999||1.00"}));
 }
 
+// Two layouts compared field by field: a field of the same name and another type makes them
+// incompatible at once; another size asks, and Cancel makes them incompatible.
+TEST_F(MotoreLocale, LayoutsOfTheSameNamesAndAnotherTypeOrSizeAreIncompatible)
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    const auto tabella = [this](const char* nome, Field secondo) {
+        localtables::Table t(temp.path(), QString::fromLatin1(nome));
+        t.create({Field{"Codice", FieldType::Alpha, 5, 0}, secondo}, 1, 1252, true);
+    };
+    tabella("BASE", Field{"Importo", FieldType::Number, 0, 0});
+    tabella("ALTROTIPO", Field{"Importo", FieldType::Alpha, 10, 0});
+    tabella("STESSO", Field{"Importo", FieldType::Number, 0, 0});
+    tabella("TESTO", Field{"Importo", FieldType::Alpha, 12, 0});
+    const QString t = temp.path();
+    EXPECT_TRUE(TFunzQuerForm::ConfrontaTracciati(t, "BASE", t, "STESSO"));
+    EXPECT_FALSE(TFunzQuerForm::ConfrontaTracciati(t, "BASE", t, "ALTROTIPO"));
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
+
+    const QString domanda = "Attenzione: il campo: Importo compare con lunghezze differenti; "
+                            "proseguo?";
+    prompts->pushAnswer(ui::Answer::Cancel);
+    EXPECT_FALSE(TFunzQuerForm::ConfrontaTracciati(t, "ALTROTIPO", t, "TESTO"));
+    prompts->pushAnswer(ui::Answer::Ok);
+    EXPECT_TRUE(TFunzQuerForm::ConfrontaTracciati(t, "ALTROTIPO", t, "TESTO"));
+    EXPECT_EQ(prompts->texts(), QStringList(2, domanda));
+}
+
 TEST_F(MotoreLocale, TwoWindowsOnOneFolderWorkApart)
 {
     // `area` holds QUERY: a second window takes QUERY01, and gives it back when it closes.

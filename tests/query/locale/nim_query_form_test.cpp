@@ -317,12 +317,13 @@ void Ordina(TNimQueryForm& f, const QList<std::pair<QString, bool>>& chiave)
             d.ListChiave->setCurrentRow(0);
             d.Sposta(d.ListChiave);
         }
+        // Each field added, then its direction: the added field is the one the buttons set.
         for (const auto& [nome, discendente] : chiave) {
-            d.RadioDecrescente->setChecked(discendente);
-            d.RadioCrescente->setChecked(!discendente);
             d.ListDisponibili->setCurrentItem(
                 d.ListDisponibili->findItems(nome, Qt::MatchExactly).value(0));
             d.Sposta(d.ListDisponibili);
+            d.RadioDecrescente->setChecked(discendente);
+            d.RadioCrescente->setChecked(!discendente);
         }
         d.ButtonAggiorna->click();
     });

@@ -18,8 +18,8 @@ TEST(Definizione, FormulasAreKnownByTheirWrittenFormNotByLettersInsideAValue)
         bool formula;
     };
     const Caso casi[] = {
-        {"(CALC (XX.IMPORTO*2) AS DOPPIO)", "(XX.IMPORTO*2) AS DOPPIO", true},
-        {"(Calc (Sum(IMPORTO)) as Tot)", "(Sum(IMPORTO)) as Tot", true},
+        {"(CALC (XX.IMPORTO*2) AS DOPPIO)", " (XX.IMPORTO*2) AS DOPPIO", true},
+        {"(Calc (Sum(IMPORTO)) as Tot)", " (Sum(IMPORTO)) as Tot", true},
         {"calcio", "", false},
         {"CALCOLATRICE", "", false},
         {"(XX.NOTE LIKE '%CALC%')", "", false},

@@ -274,6 +274,14 @@ TEST(UnioneQuery, SegmentsAreAppendedAndRemovedBackToThePlainQuery)
     d.removeLast();
     EXPECT_EQ(d, iniziale);
 
+    // A definition with a next step takes no segment: the chain would no longer run.
+    TDefinizione catena =
+        Righe({{"A", 1, ""}, {"QUERY BLOCCATA", 7, ""}, {"QUERY SUCCESSIVA", 4, "2"}});
+    const TDefinizione primaDellaCatena = catena;
+    EXPECT_FALSE(AggiungiUnione(catena, "CLIENTI", errore));
+    EXPECT_EQ(errore, kUnioneSuQueryConcatenata);
+    EXPECT_EQ(catena, primaDellaCatena);
+
     TDefinizione nascosti = Righe({{"A", 0, ""}, {"QUERY BLOCCATA", 7, ""}});
     EXPECT_FALSE(AggiungiUnione(nascosti, "CLIENTI", errore));
     EXPECT_EQ(errore, "Selezionare almeno un campo da visualizzare!");

@@ -56,11 +56,11 @@ TEST(CostruttoreIstruzione, DefinitionsGiveTheirExactLines)
           "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE UPPER('%roma%')))"}},
         {"a sum groups by the shown field",
          {R(1, "CODICE"), R(0, "IMPORTO", "(CALC (SUM(IMPORTO)) AS VALORE)")},
-         {"SELECT", "XX.CODICE,", "(SUM(IMPORTO)) AS VALORE", "FROM ", "\"CLIENTI\" XX ",
+         {"SELECT", "XX.CODICE,", " (SUM(IMPORTO)) AS VALORE", "FROM ", "\"CLIENTI\" XX ",
           "GROUP BY", "XX.CODICE"}},
         {"an aggregate alone has no grouping",
          {R(0, "CODICE", "(CALC (COUNT(CODICE)) AS TOT)")},
-         {"SELECT", "(COUNT(CODICE)) AS TOT", "FROM ", "\"CLIENTI\" XX "}},
+         {"SELECT", " (COUNT(CODICE)) AS TOT", "FROM ", "\"CLIENTI\" XX "}},
         {"a value holding the letters of a formula stays a value",
          {R(1, "CODICE"), R(0, "NOTE", "calcio")},
          {"SELECT", "XX.CODICE", "FROM ", "\"CLIENTI\" XX ", "WHERE ",
@@ -69,20 +69,20 @@ TEST(CostruttoreIstruzione, DefinitionsGiveTheirExactLines)
          {R(1, "CODICE"), R(9, "G_RATE = A"), R(8, "A.CODICECLIENTE", "CODICE"), R(1, "A.IMPORTO"),
           R(9, "COMUNI = B"), R(8, "B.CODICE", "A.CODICECOMUNE")},
          {"SELECT", "XX.CODICE,", "A.IMPORTO", "FROM ", "(\"CLIENTI\" XX ",
-          "LEFT JOIN \"G_RATE\" A", "ON ((A.CODICECLIENTE=XX.CODICE)))", "LEFT JOIN \"COMUNI\" B",
+          "LEFT JOIN \"G_RATE\"  A", "ON ((A.CODICECLIENTE=XX.CODICE)))", "LEFT JOIN \"COMUNI\"  B",
           "ON ((B.CODICE=A.CODICECOMUNE))"}},
         {"a \"P\" table takes its fields' conditions into its join",
          {R(1, "CODICE", "(CODICE<'5')"), R(9, "G_RATE = A", "P"),
           R(8, "A.CODICECLIENTE", "CODICE"), R(1, "A.IMPORTO", "(A.IMPORTO>10)"),
           R(0, "A.NOTE", "urgente")},
          {"SELECT", "XX.CODICE,", "A.IMPORTO", "FROM ", "\"CLIENTI\" XX ",
-          "LEFT JOIN \"G_RATE\" A",
+          "LEFT JOIN \"G_RATE\"  A",
           "ON ((A.CODICECLIENTE=XX.CODICE) AND ((A.IMPORTO>10)) AND ((UPPER (CAST(A.NOTE AS "
           "CHARACTER(256)) ) LIKE UPPER('%urgente%'))))",
           "WHERE ", "((XX.CODICE<'5'))"}},
         {"a right join",
          {R(1, "CODICE"), R(3, "G_RATE = A"), R(8, "A.CODICECLIENTE", "CODICE")},
-         {"SELECT", "XX.CODICE", "FROM ", "\"CLIENTI\" XX ", "RIGHT JOIN \"G_RATE\" A",
+         {"SELECT", "XX.CODICE", "FROM ", "\"CLIENTI\" XX ", "RIGHT JOIN \"G_RATE\"  A",
           "ON ((A.CODICECLIENTE=XX.CODICE))"}},
         {"typed dates are turned month first, the row's field qualified as a word",
          {R(1, "DATA", "(DATA>='05/03/2024' AND DATANASCITA IS NULL)")},
@@ -96,7 +96,7 @@ TEST(CostruttoreIstruzione, DefinitionsGiveTheirExactLines)
         {"year extraction and (Set)",
          {R(1, "CODICE"), R(0, "DATA", "(EXTRACT (YEAR from DATA)) AS Anno"),
           R(0, "IMPORTO", "(CALC ((Set)+1) AS S)")},
-         {"SELECT", "XX.CODICE,", "(EXTRACT (YEAR FROM DATA)) AS ANNO,", "((XX.\"Set\")+1) AS S",
+         {"SELECT", "XX.CODICE,", "(EXTRACT (YEAR FROM DATA)) AS ANNO,", " ((XX.\"Set\")+1) AS S",
           "FROM ", "\"CLIENTI\" XX "}},
     };
     const TCostruttoreIstruzione c = Costruttore();
@@ -121,13 +121,13 @@ TEST(CostruttoreIstruzione, ProceduralFunctionsLeaveTheSelectList)
                          R(0, "CITTA", "roma")};
     ASSERT_TRUE(c.Costruisci(d, ist, errore));
     EXPECT_EQ(ist.Righe,
-              QStringList({"SELECT", "XX.CODICE,", "XX.IMPORTO,", "(1234.5/2) AS META", "FROM ",
+              QStringList({"SELECT", "XX.CODICE,", "XX.IMPORTO,", " (1234.5/2) AS META", "FROM ",
                            "\"CLIENTI\" XX ", "WHERE ",
                            "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE UPPER('%roma%')))"}));
-    EXPECT_EQ(ist.ItemSommaProg, QStringList{"(SOMMAPROG(IMPORTO,DATA) AS P)"});
-    EXPECT_EQ(ist.ItemIntero, QStringList{"(INTEROQOR(IMPORTO) AS I)"});
+    EXPECT_EQ(ist.ItemSommaProg, QStringList{" (SOMMAPROG(IMPORTO,DATA) AS P)"});
+    EXPECT_EQ(ist.ItemIntero, QStringList{" (INTEROQOR(IMPORTO) AS I)"});
     // The sum without grouping reads the same tables and conditions on its own.
-    EXPECT_EQ(somme, QStringList({"SELECT (SUM(XX.IMPORTO)/2) AS META", "FROM ", "\"CLIENTI\" XX ",
+    EXPECT_EQ(somme, QStringList({"SELECT  (SUM(XX.IMPORTO)/2) AS META", "FROM ", "\"CLIENTI\" XX ",
                                   "WHERE",
                                   "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE "
                                   "UPPER('%roma%')))"}));

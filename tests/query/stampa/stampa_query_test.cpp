@@ -166,6 +166,35 @@ TEST(ProgettiStampaQuery, IlColoreDelFontStampatoDallaLibreria)
     }
 }
 
+// The portrait page holds 182000: with 20000 + 80000 + 20000 before it, a column 31 characters
+// wide reaches the width exactly and is left out, and named; one character narrower it prints.
+TEST(ProgettiStampaQuery, UnaColonnaCheRaggiungeEsattamenteLaLarghezzaRestaFuoriEDetta)
+{
+    for (const auto& [larghezza, fuori] : {std::pair{31, true}, std::pair{30, false}}) {
+        SCOPED_TRACE(larghezza);
+        OpzioniProgetto o = Opzioni(false);
+        o.campi[3].nome = o.campi[3].nomeReport = QStringLiteral("OSSERVAZIONI");
+        o.campi[3].larghezza = larghezza;
+        EXPECT_EQ(CampiFuoriPagina(o).contains("OSSERVAZIONI"), fuori);
+        EXPECT_EQ(RigheLstAvanzato(o).join('\n').contains("OSSERVAZIONI"), !fuori);
+        EXPECT_EQ(AvvisoCampiFuoriPagina(o).contains("OSSERVAZIONI"), fuori);
+    }
+}
+
+// A column left out whose total was asked: the message says that its total is not printed.
+TEST(ProgettiStampaQuery, IlTotaleDiUnaColonnaFuoriPaginaEDetto)
+{
+    OpzioniProgetto o = Opzioni(false);
+    EXPECT_EQ(AvvisoCampiFuoriPagina(o),
+              "Le colonne seguenti non entrano nella larghezza della pagina e non sono stampate: "
+              "NOTE.");
+    std::swap(o.campi[1], o.campi[3]); // the totalled amount after the long note
+    EXPECT_EQ(CampiFuoriPagina(o), QStringList{"IMPORTO"});
+    EXPECT_EQ(AvvisoCampiFuoriPagina(o),
+              "Le colonne seguenti non entrano nella larghezza della pagina e non sono stampate: "
+              "IMPORTO.\nNon è stampato neppure il totale richiesto per: IMPORTO.");
+}
+
 TEST(ProgettiStampaQuery, InOrizzontaleTutteLeColonneEUnRecordSenzaTotali)
 {
     OpzioniProgetto o = Opzioni(true);
