@@ -244,6 +244,93 @@ TEST_F(ClientiTest, AnEditWhoseLockIsLostAtARefusedSaveEndsAndSaysWhy)
     EXPECT_FALSE(proprio.Blocca("0000002", true));
 }
 
+// Another operator who takes the row in the instant this one's lock is let go (just before the
+// write, or after a refused write and before the lock is taken back), saves through his own
+// register and leaves it: his committed change is never overwritten, and this edit ends with
+// the lost-lock message. One who only opens the row and leaves it changes nothing, and this
+// edit goes on and saves.
+TEST_F(ClientiTest, AnotherOperatorsSaveWhileTheLockIsLetGoIsNeverOverwritten)
+{
+    RifiutaNota(r);
+    enum class Momento { PrimaDellaScrittura, DopoIlRifiuto };
+    struct Caso
+    {
+        const char* nome;
+        Momento momento;
+        const char* primaNota; // this operator's first save ("RIFIUTA" is refused)
+        bool altroSalva;       // the other operator saves (else he cancels)
+        bool perso;            // this edit ends
+        const char* nota;      // the note in the archive at the end
+    };
+    const Caso casi[] = {
+        {"saved before the write", Momento::PrimaDellaScrittura, "di A", true, true, "di B"},
+        {"saved after a refused write", Momento::DopoIlRifiuto, "RIFIUTA", true, true, "di B"},
+        {"only opened after a refused write", Momento::DopoIlRifiuto, "RIFIUTA", false, false,
+         "di A"},
+    };
+    r.apri();
+    core::TTabXForm* ctx = r.chiamata->Contesto();
+    auto altro = r.altroOperatore();
+    std::unique_ptr<TClientiForm> suo(
+        TClientiForm::CreaConParametri(nullptr, altro.chiamata->CellaContesto()));
+    core::TBloccoRiga proprio(ctx->IBDatabase1, "CLIENTI", "CODICE");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        r.esegui("UPDATE CLIENTI SET NOTE='prima' WHERE CODICE='0000002'");
+        r.prompts->clear();
+        std::function<void()> intervallo;
+        const auto altroOperatore = [&] {
+            ASSERT_TRUE(suo->SettaPerEditazione("0000002"));
+            if (c.altroSalva) {
+                suo->FrameClientiPagina1Edit2_1->MemoNote->setPlainText("di B");
+                ASSERT_TRUE(suo->Memorizzazione());
+            } else {
+                suo->FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+            }
+        };
+        // The other operator comes in just after this one's lock goes, or just before it is
+        // taken back.
+        const auto entra = [&](Momento m) {
+            if (intervallo && c.momento == m)
+                std::exchange(intervallo, nullptr)();
+        };
+        core::TMotoreRecord motore(*ctx, "CLIENTI", "CODICE",
+                                   [&](const QString& codice, bool blocca) {
+                                       if (blocca)
+                                           entra(Momento::DopoIlRifiuto);
+                                       const bool fatto = proprio.Blocca(codice, blocca);
+                                       if (!blocca)
+                                           entra(Momento::PrimaDellaScrittura);
+                                       return fatto;
+                                   });
+        QWidget finestra;
+        core::TPaginaRecord pagina(&finestra, "NotebookProva");
+        pagina.Monta(new QWidget(&finestra), new QWidget(&finestra));
+        pagina.ImpostaMotore(&motore);
+        QVariantMap riga;
+        ASSERT_EQ(motore.Edita("0000002", riga), core::TEsitoRecord::Fatto);
+        pagina.SettaggioInterfaccia(TModalitaRecord::Editazione);
+
+        intervallo = altroOperatore;
+        const core::TEsitoRecord esito = motore.Memorizza({{"NOTE", c.primaNota}});
+        EXPECT_FALSE(intervallo) << "the other operator never came in";
+        EXPECT_EQ(esito, c.momento == Momento::PrimaDellaScrittura ? core::TEsitoRecord::Occupato
+                                                                   : core::TEsitoRecord::Errore);
+        EXPECT_EQ(motore.BloccoPerso(), c.perso);
+        EXPECT_EQ(pagina.ChiusaDopoRifiuto(), c.perso);
+        if (c.perso) {
+            EXPECT_EQ(r.avvisi(), QStringList{core::TPaginaRecord::MessaggioBloccoPerso()});
+            // Ended without its lock: the other operator (or anyone) may edit the row.
+            EXPECT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+            altro.dm->DataModule()->CheckLockClienti({}, false);
+        } else {
+            EXPECT_EQ(motore.Modalita(), TModalitaRecord::Editazione);
+            EXPECT_EQ(motore.Memorizza({{"NOTE", "di A"}}), core::TEsitoRecord::Fatto);
+        }
+        EXPECT_EQ(r.valore("SELECT NOTE FROM CLIENTI WHERE CODICE='0000002'"), c.nota);
+    }
+}
+
 // The name takes at most 64 characters however it comes: pasted whole, typed into a full memo,
 // or already longer in the archive; the save stores what the memo shows.
 TEST_F(ClientiTest, TheNameMemoTakesAtMost64Characters)

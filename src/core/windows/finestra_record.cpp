@@ -447,11 +447,17 @@ bool TFinestraRecord::MemorizzaEdit(const QString& chiave, TModalitaRecord modal
     // The checks run while the row is still locked: a refused save keeps the edit safe.
     if (!ValoriDaMemorizzare(valori))
         return false;
-    if (motore_->Memorizza(valori) != TEsitoRecord::Fatto) {
+    switch (motore_->Memorizza(valori)) {
+    case TEsitoRecord::Fatto:
+        return true;
+    case TEsitoRecord::Occupato:
+        // Another operator changed the row: nothing was written, and the page says why the
+        // edit ends.
+        return false;
+    default:
         Spiega(Messaggi.ErroreMemorizza);
         return false;
     }
-    return true;
 }
 
 bool TFinestraRecord::Memorizzazione()

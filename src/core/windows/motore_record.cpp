@@ -183,13 +183,10 @@ void TMotoreRecord::Adotta(const QString& chiave)
     modalita_ = TModalitaRecord::Inserimento;
 }
 
-QVariantMap TMotoreRecord::Rileggi(const QString& chiave)
+QVariantMap TMotoreRecord::Leggi(db::Transaction& transazione, const QString& chiave)
 {
     QVariantMap riga;
-    if (transazione2_.active())
-        transazione2_.rollback();
-    transazione2_.start();
-    db::Query q(ctx_.IBDatabase1, transazione2_);
+    db::Query q(ctx_.IBDatabase1, transazione);
     q.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = :K").arg(Tabella, Chiave));
     q.setValue(QStringLiteral("K"), ValoreChiave(chiave));
     q.open();
@@ -197,6 +194,15 @@ QVariantMap TMotoreRecord::Rileggi(const QString& chiave)
         for (int i = 0; i < q.fieldCount(); ++i)
             riga.insert(q.fieldName(i), q.field(i).asVariant());
     q.close();
+    return riga;
+}
+
+QVariantMap TMotoreRecord::Rileggi(const QString& chiave)
+{
+    if (transazione2_.active())
+        transazione2_.rollback();
+    transazione2_.start();
+    QVariantMap riga = Leggi(transazione2_, chiave);
     transazione2_.commit();
     return riga;
 }
@@ -204,6 +210,7 @@ QVariantMap TMotoreRecord::Rileggi(const QString& chiave)
 TEsitoRecord TMotoreRecord::Edita(const QString& chiave, QVariantMap& riga)
 {
     errore_.clear();
+    bloccoPerso_ = false;
     if (!blocca_(chiave, true))
         return TEsitoRecord::Occupato;
     // The lock answers "taken" for a row that is no longer there: the read tells.
@@ -213,6 +220,7 @@ TEsitoRecord TMotoreRecord::Edita(const QString& chiave, QVariantMap& riga)
         return TEsitoRecord::Cancellato;
     }
     ChiaveCorrente = chiave;
+    letta_ = riga;
     modalita_ = TModalitaRecord::Editazione;
     return TEsitoRecord::Fatto;
 }
@@ -266,14 +274,34 @@ TEsitoRecord TMotoreRecord::Elimina(const QString& chiave, const Controllo& cont
     return TEsitoRecord::Fatto;
 }
 
-void TMotoreRecord::RiprendiBlocco()
+void TMotoreRecord::RilasciaBlocco()
 {
-    // The row stays editable only under its lock: another operator who took it meanwhile
-    // keeps it, and this edit ends.
-    if (blocca_(ChiaveCorrente, true) && !Rileggi(ChiaveCorrente).isEmpty())
-        return;
+    blocca_(QString(), false);
+}
+
+bool TMotoreRecord::RiprendiBlocco()
+{
+    bloccoPerso_ = false;
+    if (modalita_ != TModalitaRecord::Editazione)
+        return true;
+    // The row stays editable only under its lock and only as the edit read it: another
+    // operator who took the lock meanwhile keeps it, and one who changed the row and let it
+    // go again has written what this edit would overwrite. Either way this edit ends.
+    try {
+        if (blocca_(ChiaveCorrente, true) && Rileggi(ChiaveCorrente) == letta_)
+            return true;
+    } catch (const db::Error& e) {
+        Fallito(e);
+    }
+    PerdiBlocco();
+    return false;
+}
+
+void TMotoreRecord::PerdiBlocco()
+{
     blocca_(QString(), false);
     modalita_ = TModalitaRecord::Consultazione;
+    letta_.clear();
     bloccoPerso_ = true;
 }
 
@@ -283,6 +311,7 @@ TEsitoRecord TMotoreRecord::Annulla()
     blocca_(QString(), false);
     const bool ok = modalita_ != TModalitaRecord::Inserimento || RimuoviScheletro();
     adottata_ = false;
+    letta_.clear();
     modalita_ = TModalitaRecord::Consultazione;
     return ok ? TEsitoRecord::Fatto : TEsitoRecord::Errore;
 }
@@ -296,9 +325,6 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
 {
     errore_.clear();
     bloccoPerso_ = false;
-    // The lock transaction holds the row: it goes before the write's transaction writes it,
-    // and is taken again when the write is refused.
-    blocca_(QString(), false);
     QStringList sql{QStringLiteral("UPDATE ") + Tabella + QStringLiteral(" SET")};
     QStringList assegnazioni;
     int i = 0;
@@ -309,12 +335,28 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
     sql << assegnazioni.join(QStringLiteral(",\n"));
     sql << QStringLiteral("WHERE") << QStringLiteral("  %1 = :K").arg(Chiave);
     QVariantMap legati;
+    // The lock transaction holds the row: it goes just before the write's transaction writes
+    // it, and is taken again when the write is refused.
+    blocca_(QString(), false);
     try {
         // A skeleton removed by a failed save is made again first.
         if (modalita_ == TModalitaRecord::Inserimento && !adottata_ && !scheletroPresente_ &&
             !InserisciScheletro(ChiaveCorrente))
             throw db::Error(errore_);
         Inizia();
+        // The write's snapshot starts after the lock went, and it fails at once on any change
+        // committed since: the row it reads is the row it writes. Unless that is the row the
+        // edit read, another operator came in between, and his values stay.
+        if (modalita_ == TModalitaRecord::Editazione &&
+            Leggi(scrittura_, ChiaveCorrente) != letta_) {
+            Annullata();
+            errore_ = QStringLiteral("Il record con %1 %2 è stato modificato da un altro "
+                                     "operatore dopo la lettura")
+                          .arg(Chiave, ChiaveCorrente);
+            errorePerUtente_ = errore_;
+            PerdiBlocco();
+            return TEsitoRecord::Occupato;
+        }
         db::Query q(ctx_.IBDatabase1, scrittura_);
         q.setSql(sql);
         i = 0;
@@ -343,6 +385,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
     }
     scheletroPresente_ = false;
     adottata_ = false;
+    letta_.clear();
     modalita_ = TModalitaRecord::Consultazione;
     return TEsitoRecord::Fatto;
 }

@@ -15,7 +15,10 @@
 //  - a keyed UPDATE or DELETE that changes no row is a failure, never a success;
 //  - Edita takes the lock, then reads the row as committed: the edit starts from it, and a
 //    row gone meanwhile (the lock answers "taken" for a missing row) is reported as deleted;
-//  - a failed save in insert mode removes the skeleton row, and the next save makes it again.
+//  - a failed save in insert mode removes the skeleton row, and the next save makes it again;
+//  - wherever the lock is let go during an edit (the save's own write, a refused save), the
+//    row is compared with what the edit read before anything more is written or the edit goes
+//    on: another operator's committed change ends the edit instead of being overwritten.
 
 #include "core/context/tabx_form.h"
 
@@ -64,7 +67,8 @@ public:
     // The last failed step met a key another operator has just taken (a unique value written
     // or being written by another transaction): trying again with a fresh value may succeed.
     bool ErroreChiaveOccupata() const { return chiaveOccupata_; }
-    // The last save was refused and its edit ended: the row's lock could not be taken again.
+    // The last save was refused and its edit ended: the row's lock could not be taken again,
+    // or another operator had changed the row in the meantime.
     bool BloccoPerso() const { return bloccoPerso_; }
 
     // The base lines of the main query: every row of the table, or, while the window is
@@ -106,17 +110,26 @@ public:
     // Leaves the edit page: the lock released, the skeleton row of insert mode removed.
     TEsitoRecord Annulla();
     // Writes `valori` (column -> value, null for NULL) into the current row and returns to
-    // browse mode. On failure in insert mode the skeleton row is removed and made again by the
-    // next save; in edit mode the row's lock is taken again, so the edit stays open only while
-    // no other operator can change the row: when the lock cannot be had (another operator took
-    // it, or the row is gone) the engine returns to browse mode and BloccoPerso() tells. The
-    // failed statement goes to the user's "Errore.sql".
+    // browse mode. In edit mode the write first checks that the row is still the one the edit
+    // read: when another operator has changed it, nothing is written, the edit ends, the answer
+    // is Occupato and BloccoPerso() tells. On failure in insert mode the skeleton row is
+    // removed and made again by the next save; in edit mode the lock is taken again
+    // (RiprendiBlocco), so the edit stays open only on the row it read and only while no other
+    // operator can change it. The failed statement goes to the user's "Errore.sql".
     TEsitoRecord Memorizza(const QVariantMap& valori);
     // A window's further statements that belong to the same save (rows that copy the saved
     // row's values): run in the save's transaction after the row's UPDATE, before the commit,
     // so that both are written or neither.
     using Seguito = std::function<void(db::Database& database, db::Transaction& transazione)>;
     TEsitoRecord Memorizza(const QVariantMap& valori, const Seguito& seguito);
+
+    // For an edit frame that writes the row with its own statements: the lock goes before its
+    // write, and after a refused write RiprendiBlocco takes it again. That holds only while the
+    // row is still the one the edit read (Edita): otherwise, or when the lock cannot be had,
+    // the edit ends (browse mode), BloccoPerso() tells and the answer is false. Outside edit
+    // mode it does nothing and answers true.
+    void RilasciaBlocco();
+    bool RiprendiBlocco();
 
     // The row `chiave` as committed now (empty when gone).
     QVariantMap Rileggi(const QString& chiave);
@@ -133,7 +146,9 @@ private:
     QVariant ValoreChiave(const QString& chiave) const;
     bool InserisciScheletro(const QString& chiave);
     bool RimuoviScheletro();
-    void RiprendiBlocco();
+    QVariantMap Leggi(db::Transaction& transazione, const QString& chiave);
+    // The edit ends without its lock.
+    void PerdiBlocco();
     TTabXForm& ctx_;
     Blocco blocca_;
     // Starts a write's own transaction; Annullata rolls it back.
@@ -143,6 +158,8 @@ private:
     db::Transaction scrittura_;
     TModalitaRecord modalita_ = TModalitaRecord::Consultazione;
     QVariantMap scheletro_;
+    // The row as the edit read it under its lock.
+    QVariantMap letta_;
     bool scheletroPresente_ = false;
     bool adottata_ = false;
     bool chiaveNumerica_ = true;

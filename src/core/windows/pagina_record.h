@@ -80,8 +80,8 @@ public:
     // Shows the frame of `modalita` and enables its controls; the widgets in Bloccati follow.
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // After a refused save: when the engine has ended the edit (the row's lock could not be
-    // taken again: another operator holds it, or the row is gone), the page returns to browse
-    // and says why; true then.
+    // taken again: another operator holds it or changed the row, or the row is gone), the page
+    // returns to browse and says why; true then.
     bool ChiusaDopoRifiuto();
 
     static const QString& MessaggioBloccoPerso();

@@ -199,7 +199,6 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     });
     v->Inizializza(dati_.get());
     e->Inizializza(dati_.get(), v->Opzioni().basic, uso_.get());
-    e->Blocco = [this](bool b) { return Blocca(b ? Motore()->ChiaveCorrente : QString(), b); };
     r->Inizializza(dati_.get(), professionista_);
     core::TEventiRecord eventi;
     eventi.PrimaDiAprire = [this](core::TDataSet&) { PrimaDiAprireDocumenti(); };
@@ -208,6 +207,7 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
         s.testata, QStringLiteral("ID"),
         [this](const QString& id, bool blocca) { return Blocca(id, blocca); },
         kSituazioneGriglia[serie_], s.testata, std::move(eventi));
+    e->Motore = Motore();
     QueryFatture = QueryPrincipale();
     GridFatture = Griglia();
     if (QueryFatture) {
@@ -441,11 +441,9 @@ bool TFattureForm::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita
 {
     // The header frame checks and writes with the engine's steps as one unit.
     const int modo = modalita == TModalitaRecord::Inserimento ? 1 : 2;
-    if (!FrameFattureEdit2_1->Memorizza(chiave, modo)) {
-        if (FrameFattureEdit2_1->BloccoPerso())
-            Motore()->Annulla();
+    // A refused save whose lock could not be had again has ended the edit in the engine.
+    if (!FrameFattureEdit2_1->Memorizza(chiave, modo))
         return false;
-    }
     Motore()->Annulla(); // written: nothing is left to take back
     return true;
 }

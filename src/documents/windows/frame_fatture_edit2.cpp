@@ -10,6 +10,7 @@
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/motore_record.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/engine/testata.h"
@@ -710,7 +711,6 @@ void TFrameFattureEdit2::Svuota()
     ComboStatoDocumento->setCurrentIndex(-1);
     LabelAvvisoConsenso730->clear();
     Ricordati = {};
-    bloccoPerso_ = false;
 }
 
 void TFrameFattureEdit2::SettaPerInserimento(const QVariantMap& riga)
@@ -1117,7 +1117,6 @@ bool TFrameFattureEdit2::PassiMotore(const QString& id, bool& totali, QString& m
 
 bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
 {
-    bloccoPerso_ = false;
     QString bollo, spese;
     if (!dati_ || !Controlla(modo, bollo, spese))
         return false;
@@ -1137,8 +1136,8 @@ bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
     t.segnalazione = CheckSegnalazione->isChecked() ? 1 : 0;
 
     // The document's lock goes before the header is written, and comes back when it is not.
-    if (Blocco)
-        Blocco(false);
+    if (Motore)
+        Motore->RilasciaBlocco();
     bool totali = false;
     QString messaggio;
     const EsitoTestata esito = MemorizzaTestata(
@@ -1158,8 +1157,8 @@ bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
             QStringLiteral("Errore interno: impossibile memorizzare le modifiche"));
         break;
     }
-    if (modo == 2 && Blocco && !Blocco(true))
-        bloccoPerso_ = true;
+    if (modo == 2 && Motore)
+        Motore->RiprendiBlocco();
     return false;
 }
 

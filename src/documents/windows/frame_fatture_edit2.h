@@ -28,6 +28,7 @@ class QRadioButton;
 class QTimer;
 
 namespace core {
+class TMotoreRecord;
 class TUsoDataModuleKestrumF;
 }
 
@@ -77,11 +78,10 @@ public:
     // The decodings waiting for their pause run now.
     void DecodificaSubito();
 
-    // The window's document lock: (true) takes it again, (false) lets it go. The save lets it
-    // go before it writes and takes it again when the write is refused.
-    std::function<bool(bool blocca)> Blocco;
-    // The lock could not be taken again after a refused save.
-    bool BloccoPerso() const { return bloccoPerso_; }
+    // The window's record engine, whose lock on the document the save lets go before it writes
+    // and takes back through the engine when the write is refused (the edit ends there when
+    // the lock cannot be had or another operator changed the document meanwhile).
+    core::TMotoreRecord* Motore = nullptr;
 
     // Handlers reachable by tests and by the window.
     void ButtonCodiceClienteClick();
@@ -167,7 +167,6 @@ private:
     bool basic_ = false;
     bool consenso_ = false;
     bool contabilita_ = false;
-    bool bloccoPerso_ = false;
     QString rifNoBollo_, rifBollo_;
 };
 

@@ -22,17 +22,25 @@ namespace test {
 
 using documents::TFattureForm;
 
-// Scripted prompts that run `primaDellaRisposta` when a question is asked: what another
-// operator does while this one is reading the question.
+// Scripted prompts that run `primaDellaRisposta` when a question is asked, and
+// `primaDellAvviso` when a warning is shown: what another operator does while this one is
+// reading it.
 class PromptsConIntervallo : public ui::ScriptedPrompts
 {
 public:
     std::function<void()> primaDellaRisposta;
+    std::function<void()> primaDellAvviso;
     bool yesNo(const QString& text, bool warningIcon = false) override
     {
         if (primaDellaRisposta)
             std::exchange(primaDellaRisposta, nullptr)();
         return ScriptedPrompts::yesNo(text, warningIcon);
+    }
+    void warning(const QString& text) override
+    {
+        if (primaDellAvviso)
+            std::exchange(primaDellAvviso, nullptr)();
+        ScriptedPrompts::warning(text);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/context/tabx_form.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/motore_record.h"
+#include "core/windows/pagina_record.h"
 #include "documents/engine/serie.h"
 #include "documents/engine/testata.h"
 #include "documents/windows/cambio_data_num_doc_form.h"
@@ -296,6 +297,81 @@ TEST_F(Documenti, UnPassoDelMotoreCheFallisceLasciaLaTestataComEraEIlSecondoSalv
     EXPECT_EQ(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + id), "0000002");
     EXPECT_EQ(valore("SELECT CAST(TOTALEFATTURA * 100 AS INTEGER) FROM FATTURE WHERE ID = " + id),
               "2120");
+}
+
+// A save refused by the engine's steps lets the document's lock go while it says why. Another
+// operator who meanwhile edits the document through his own window and saves it keeps his
+// change: this edit ends with the lost-lock message and the list shows his document. One who
+// only opens it and cancels leaves this edit open, and its next save writes.
+TEST_F(Documenti, UnAltroOperatoreCheSalvaDopoUnSalvataggioRifiutatoNonVieneSovrascritto)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool altroSalva;
+        const char* cliente; // in the archive at the end
+    };
+    const Caso casi[] = {{"saved by the other operator", true, "0000003"},
+                         {"only opened by the other operator", false, "0000001"}};
+    TFattureForm& f = apri(0);
+    TFattureForm& altro = apri(0);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TFrameFattureEdit2& e = Nuovo(f, 2);
+        const QString doc = f.Motore()->ChiaveCorrente;
+        e.EditCodiceCliente->setText("0000002");
+        e.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        // Lines with four rates: the totals cannot be made and the save is refused.
+        for (int k = 1; k <= 4; ++k)
+            esegui(QStringLiteral("INSERT INTO RIGHE (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, "
+                                  "PREZZOUNITARIO, IMPORTO, ALIQUOTAIVA) VALUES (%1, %2, 1, 'R', "
+                                  "10, 10, %3);")
+                       .arg(doc)
+                       .arg(k)
+                       .arg(k * 4));
+        ASSERT_TRUE(f.Posiziona(doc));
+        f.FrameFattureEdit1_1->ButtonEdit->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+        e.EditCodiceCliente->setText("0000001");
+        prompts.clear();
+        prompts.primaDellAvviso = [&] {
+            esegui("DELETE FROM RIGHE WHERE IDFATTURA = " + doc + " AND NRIGA > 2;");
+            altro.Riapri(doc);
+            ASSERT_EQ(altro.ChiaveGriglia(), doc);
+            altro.FrameFattureEdit1_1->ButtonEdit->click();
+            ASSERT_EQ(altro.Modalita(), TModalitaRecord::Editazione);
+            if (c.altroSalva) {
+                altro.FrameFattureEdit2_1->EditCodiceCliente->setText("0000003");
+                altro.FrameFattureEdit2_1->ButtonMemorizza->click();
+            } else {
+                altro.FrameFattureEdit2_1->ButtonAnnulla->click();
+            }
+            ASSERT_EQ(altro.Modalita(), TModalitaRecord::Consultazione);
+        };
+        e.ButtonMemorizza->click();
+        EXPECT_FALSE(prompts.primaDellAvviso) << "the save was not refused";
+        EXPECT_TRUE(avvisi().value(0).contains(QStringLiteral("superato il numero massimo di "
+                                                              "aliquote")))
+            << avvisi().join('|').toStdString();
+        if (c.altroSalva) {
+            EXPECT_EQ(avvisi().value(1), core::TPaginaRecord::MessaggioBloccoPerso());
+            EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+            // Read again: the view shows the other operator's document.
+            EXPECT_EQ(f.ChiaveGriglia(), doc);
+            EXPECT_EQ(f.QueryFatture->Valore("CODICECLIENTE").toString(), "0000003");
+        } else {
+            EXPECT_EQ(avvisi().size(), 1) << avvisi().join('|').toStdString();
+            ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+            // Still this operator's: the other one cannot take it.
+            EXPECT_FALSE(altro.DataModuleKestrumF()->CheckLockFatture(doc, true));
+            e.ButtonMemorizza->click();
+            EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+                << avvisi().join('|').toStdString();
+        }
+        EXPECT_EQ(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + doc), c.cliente);
+    }
 }
 
 TEST_F(Documenti, LeInterneSeguonoDataENumeroDellaPrincipaleEAltroNo)
