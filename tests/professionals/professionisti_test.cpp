@@ -207,6 +207,79 @@ TEST_F(Professionisti, ModificaSottoBloccoFinoAlSalvataggio)
     altro.dm->DataModule()->CheckLockProfess(QString(), false);
 }
 
+// The columns are wider than the register's fields: a value longer than its field, stored by
+// another program or an older layout, is shown whole by both frames and written back as it was
+// when the user changes another field. What the user types is held to the field's width.
+TEST_F(Professionisti, UnValorePiuLungoDelSuoCampoRestaIntero)
+{
+    // Every text column the frames show, filled to its size in the archive; the fiscal numbers
+    // (checked at the save, so never longer) and the phone (as wide as its column) left out.
+    QHash<QString, int> misure;
+    for (const QString& r :
+         righe("SELECT TRIM(R.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+               "WHERE R.RDB$RELATION_NAME = 'PROFESS' AND F.RDB$FIELD_TYPE = 37"))
+        misure.insert(r.section('|', 0, 0), r.section('|', 1).toInt());
+    QHash<QString, QString> lunghi;
+    QStringList assegnazioni;
+    for (const professionals::TCampoProfess& c : professionals::CampiProfess()) {
+        const QString colonna = QLatin1String(c.Colonna);
+        if (c.Timbro)
+            assegnazioni << "T" + colonna + " = '1'";
+        if (misure.value(colonna) <= c.Larghezza || colonna == "PI" || colonna == "CF")
+            continue;
+        lunghi.insert(colonna, (colonna + "-").leftJustified(misure.value(colonna), 'x', true));
+        assegnazioni << colonna + " = '" + lunghi.value(colonna) + "'";
+    }
+    ASSERT_EQ(lunghi.size(), 13);
+    archivio->executeImmediate("UPDATE PROFESS SET " + assegnazioni.join(", ") +
+                               " WHERE CODICE = 'P1'");
+    QStringList altreColonne = misure.keys();
+    altreColonne.removeAll("TELEFONO");
+    altreColonne << "NOTE"
+                 << "DATANASCITA"
+                 << "PERCRITENUTA"
+                 << "PERCCONTRIBUTOPREV";
+    const QString tutte =
+        "SELECT " + altreColonne.join(", ") + " FROM PROFESS WHERE CODICE = 'P1'";
+    const QStringList prima = righe(tutte);
+
+    TProfessForm& f = apri();
+    f.show();
+    for (auto it = lunghi.cbegin(); it != lunghi.cend(); ++it)
+        EXPECT_EQ(f.FrameProfessEdit1->Campi.value(it.key())->text(), it.value())
+            << it.key().toStdString();
+    f.FrameProfessEdit1->ButtonEdit->click();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Editazione);
+    for (auto it = lunghi.cbegin(); it != lunghi.cend(); ++it)
+        EXPECT_EQ(f.FrameProfessEdit2->Campi.value(it.key())->text(), it.value())
+            << it.key().toStdString();
+    scrivi(f, "TELEFONO", "0521 123456");
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    ASSERT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione)
+        << avvisi().join('\n').toStdString();
+    EXPECT_EQ(valore("SELECT TELEFONO FROM PROFESS WHERE CODICE = 'P1'"), "0521 123456");
+    EXPECT_EQ(righe(tutte), prima);
+
+    // Typed: a long value is edited within its length; typed over, the field's width holds.
+    f.FrameProfessEdit1->ButtonEdit->click();
+    QLineEdit* titolo = f.FrameProfessEdit2->Campi.value("TITOLO");
+    titolo->setFocus();
+    QTest::keyClick(titolo, Qt::Key_End);
+    QTest::keyClick(titolo, Qt::Key_Backspace);
+    QTest::keyClicks(titolo, "yz");
+    EXPECT_EQ(titolo->text(), lunghi.value("TITOLO").chopped(1) + "y");
+    QTest::keyClick(titolo, Qt::Key_Home);
+    QTest::keyClick(titolo, Qt::Key_Delete);
+    QTest::keyClicks(titolo, "T");
+    EXPECT_EQ(titolo->cursorPosition(), 1);
+    titolo->selectAll();
+    QTest::keyClicks(titolo, "Dott.ssa");
+    EXPECT_EQ(titolo->text(), "Dott.");
+    f.FrameProfessEdit2->ButtonMemorizza->click();
+    EXPECT_EQ(valore("SELECT TITOLO FROM PROFESS WHERE CODICE = 'P1'"), "Dott.");
+}
+
 struct CasoControllo
 {
     const char* nome;

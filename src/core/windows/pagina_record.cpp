@@ -4,6 +4,9 @@
 #include "platform/ui/prompts.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -20,6 +23,66 @@ QPushButton* Trova(QWidget* frame, std::initializer_list<const char*> nomi)
         if (auto* b = frame->findChild<QPushButton*>(QLatin1String(nome)))
             return b;
     return nullptr;
+}
+
+// A line field's width is the maximum length its frame gave it; the page moves the maximum
+// around it and remembers what it set, so that a width the frame sets again later is seen.
+constexpr int kSenzaLimite = 32767; // QLineEdit's own default: no width
+constexpr const char* kLarghezza = "LarghezzaCampo";
+constexpr const char* kImpostata = "LarghezzaImpostata";
+constexpr const char* kSeguita = "LarghezzaSeguita";
+
+bool CampoDiTesto(const QLineEdit* e)
+{
+    // The line fields inside combo and spin boxes belong to those, and a mask is a width.
+    const QWidget* p = e->parentWidget();
+    return e->inputMask().isEmpty() && !qobject_cast<const QComboBox*>(p) &&
+           !qobject_cast<const QAbstractSpinBox*>(p);
+}
+
+int Larghezza(QLineEdit* e)
+{
+    const QVariant impostata = e->property(kImpostata);
+    if (!impostata.isValid() || impostata.toInt() != e->maxLength())
+        e->setProperty(kLarghezza, e->maxLength());
+    return e->property(kLarghezza).toInt();
+}
+
+void Imposta(QLineEdit* e, int massimo)
+{
+    if (e->maxLength() != massimo) {
+        // A new maximum sets the text again: the cursor and the modified flag stay as they were.
+        const int cursore = e->cursorPosition();
+        const bool modificato = e->isModified();
+        e->setMaxLength(massimo);
+        e->setCursorPosition(cursore);
+        e->setModified(modificato);
+    }
+    e->setProperty(kImpostata, massimo);
+}
+
+// Typing stays within the width; a longer text already there is kept whole and may be edited
+// within its own length.
+void Trattieni(QLineEdit* e)
+{
+    const int larghezza = Larghezza(e);
+    if (larghezza < kSenzaLimite)
+        Imposta(e, std::max(larghezza, static_cast<int>(e->text().size())));
+}
+
+// Once the user's text fits the width (shortened, emptied, typed over), the width holds.
+void Adatta(QLineEdit* e)
+{
+    const int larghezza = Larghezza(e);
+    if (larghezza < kSenzaLimite && e->text().size() <= larghezza)
+        Imposta(e, larghezza);
+}
+
+// Whatever is set into the field next is shown whole.
+void Libera(QLineEdit* e)
+{
+    if (Larghezza(e) < kSenzaLimite)
+        Imposta(e, kSenzaLimite);
 }
 
 } // namespace
@@ -63,6 +126,36 @@ void TPaginaRecord::Monta(QWidget* vista, QWidget* edit, bool nomiPagine)
     ButtonMemorizza = Trova(edit, {"ButtonMemorizza"});
     ButtonAnnulla = Trova(edit, {"ButtonAnnulla"});
     notebook_->setCurrentIndex(0);
+    Larghezze(false);
+}
+
+void TPaginaRecord::Larghezze(bool trattieni)
+{
+    const auto campi = [](QWidget* frame) {
+        QList<QLineEdit*> l;
+        if (frame)
+            for (QLineEdit* e : frame->findChildren<QLineEdit*>())
+                if (CampoDiTesto(e))
+                    l << e;
+        return l;
+    };
+    // The view frame only shows: its fields never cut what they are given.
+    for (QLineEdit* e : campi(vista_))
+        if (e->isReadOnly())
+            Libera(e);
+    for (QLineEdit* e : campi(edit_)) {
+        if (!e->property(kSeguita).toBool()) {
+            e->setProperty(kSeguita, true);
+            core::Collega(e, &QLineEdit::textEdited, this, [this, e] {
+                if (modalita_ != TModalitaRecord::Consultazione)
+                    Adatta(e);
+            });
+        }
+        if (trattieni)
+            Trattieni(e);
+        else
+            Libera(e);
+    }
 }
 
 void TPaginaRecord::Collega(TAzioni azioni)
@@ -94,6 +187,8 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
     abilita(AbilitaEdit, edit_, false);
     modalita_ = modalita;
     const bool consulta = modalita == TModalitaRecord::Consultazione;
+    // The edit frame is filled in browse mode, before it is shown: nothing is cut then.
+    Larghezze(!consulta);
     for (QWidget* w : std::as_const(Bloccati))
         if (w)
             w->setEnabled(consulta);

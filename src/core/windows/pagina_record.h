@@ -21,6 +21,12 @@
 //
 // With an engine the mode is the engine's (the cycle's steps change it) and the page shows
 // it; without one, the page keeps it.
+//
+// The frames' line fields keep their widths for typing only: a stored value longer than its
+// field (a column wider than the layout's field) is shown whole by both frames and, unless the
+// user changes it, written back as it was. In the edit frame typing is held to the width: a
+// longer value loaded into a field may be edited within its own length, and once the user's
+// text fits the width (shortened, emptied or typed over) the width holds again.
 
 #include "core/windows/motore_record.h"
 
@@ -90,6 +96,8 @@ signals:
     void ModalitaCambiata(core::TModalitaRecord modalita);
 
 private:
+    // The frames' line fields: whole values shown (browse) or typing held to the widths.
+    void Larghezze(bool trattieni);
     QStackedWidget* notebook_;
     QWidget* vista_ = nullptr;
     QWidget* edit_ = nullptr;

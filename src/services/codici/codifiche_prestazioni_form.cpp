@@ -45,18 +45,13 @@ const QString kFormatoModifica = QStringLiteral("0.##");
 const char* const kCampiImporto[] = {"PREZZOBASE",          "PREZZO1",        "PREZZO2", "PREZZO3",
                                      "TEMPOTOTPRESTAZPERS", "TEMPOTOTPRESTAZ"};
 
-// The most characters a field takes when typed.
-const char* const kLunghezza = "lunghezzaDigitata";
-
 QLineEdit* Campo(QWidget* frame, QGridLayout* g, int riga, int colonna, const QString& nome,
                  QWidget* didascalia, int lunghezza = 0, bool solaLettura = false)
 {
     auto* e = new QLineEdit(frame);
     e->setObjectName(nome);
-    if (lunghezza > 0) {
+    if (lunghezza > 0)
         e->setMaxLength(lunghezza);
-        e->setProperty(kLunghezza, lunghezza);
-    }
     e->setReadOnly(solaLettura);
     if (didascalia)
         g->addWidget(didascalia, riga, colonna);
@@ -93,12 +88,10 @@ QLabel* Immagine(QWidget* frame, QGridLayout* g)
     return i;
 }
 
-// A value shown whole: a stored text longer than what the field lets the user type is never
-// cut (a save would write it back cut).
+// A value set into a field: the record page shows a stored text longer than what the field
+// lets the user type whole, and holds the typing to the field's width.
 void Metti(QLineEdit* e, const QString& testo)
 {
-    const int digitata = e->property(kLunghezza).toInt();
-    e->setMaxLength(std::max(digitata > 0 ? digitata : 32767, static_cast<int>(testo.size())));
     e->setText(testo);
 }
 
