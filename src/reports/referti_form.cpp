@@ -115,7 +115,7 @@ void TRefertiForm::Inizializzazione()
     Collega(v->ButtonConsultaProfessionista, &QPushButton::clicked, this,
             &F::ConsultaProfessionista);
     Collega(e->ButtonCodiceFattura, &QPushButton::clicked, this,
-            [this, e] { CercaFattura(e->Campi.EditIDFattura); });
+            [this, e] { CercaFattura(e->Campi.EditIDFattura, e->Serie()); });
     Collega(e->ButtonCodiceCliente, &QPushButton::clicked, this,
             [this, e] { CercaCliente(e->Campi.EditCodiceCliente); });
     Collega(e->ButtonCodiceProfessionista, &QPushButton::clicked, this,
@@ -322,15 +322,18 @@ void TRefertiForm::ConsultaProfessionista()
     professionals::ApriProfessionistaInConsultazione(this, uso_.get(), codice);
 }
 
-void TRefertiForm::CercaFattura(QLineEdit* campo)
+void TRefertiForm::CercaFattura(QLineEdit* campo, int serie)
 {
+    // The list shows invoices: it stands on the field's document only when that is one (a
+    // quote's ID names another patient's invoice there).
+    const QString posizione = serie == 0 ? campo->text() : QString();
     QString id;
     if (ScegliFattura) {
-        id = ScegliFattura(campo->text());
+        id = ScegliFattura(posizione);
     } else {
         std::unique_ptr<documents::TFattureForm> f(
             documents::TFattureForm::CreaConDataModule(this, 0, uso_.get()));
-        f->SettaPerRicerca(campo->text());
+        f->SettaPerRicerca(posizione);
         core::MostraEAttendiChiusura(f.get());
         if (f->RisultatoModale == documents::TFattureForm::TRisultato::Ok && f->QueryFatture)
             id = f->QueryFatture->Valore(QStringLiteral("ID")).toString();

@@ -55,7 +55,8 @@ public:
     void Stampa();
     void ConsultaCliente();
     void ConsultaProfessionista();
-    void CercaFattura(QLineEdit* campo);
+    // The invoice pick list for `campo`, which holds a document of series `serie`.
+    void CercaFattura(QLineEdit* campo, int serie = 0);
     void CercaCliente(QLineEdit* campo);
     void CercaProfessionista(QLineEdit* campo);
     // Runs the look-up `r` and writes the code chosen, if any, into `campo`.

@@ -113,6 +113,15 @@ TEST_F(Referti, DaUnaFatturaEDaUnPreventivoConLoStessoID)
     f.FrameRefertiEdit1_1->ButtonEdit->click();
     f.FrameRefertiEdit2_1->Campi.DecodificaSubito();
     EXPECT_EQ(f.FrameRefertiEdit2_1->Campi.StaticNFattura->text(), "00042");
+    // The invoice pick list does not stand on the invoice that shares the quote's ID.
+    QStringList posizioni;
+    f.ScegliFattura = [&](const QString& id) {
+        posizioni << id;
+        return QString();
+    };
+    f.FrameRefertiEdit2_1->ButtonCodiceFattura->click();
+    EXPECT_EQ(posizioni, QStringList{""});
+    EXPECT_EQ(f.FrameRefertiEdit2_1->Campi.EditIDFattura->text(), "501");
     f.FrameRefertiEdit2_1->Campi.MemoTesto->setPlainText("Nulla da segnalare");
     f.FrameRefertiEdit2_1->ButtonMemorizza->click();
     EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione)
@@ -126,6 +135,8 @@ TEST_F(Referti, DaUnaFatturaEDaUnPreventivoConLoStessoID)
     f.FrameRefertiEdit2_1->Campi.EditIDFattura->setText("50");
     f.FrameRefertiEdit2_1->Campi.EditIDFattura->setText("501 ");
     EXPECT_EQ(f.FrameRefertiEdit2_1->Serie(), 0);
+    f.FrameRefertiEdit2_1->ButtonCodiceFattura->click();
+    EXPECT_EQ(posizioni, (QStringList{"", "501 "}));
     f.FrameRefertiEdit2_1->ButtonAnnulla->click();
     // Searched by document, the invoice's report alone.
     f.FrameRefertiEdit1_1->ButtonRicerche->click();
@@ -512,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CasoIntestazione{"Specialita", "P1", "Milano", "Milano|VERDI ANNA|FISIATRIA|2024-03-05"},
         CasoIntestazione{"TitoloENome", "P2", "", "|VERDI ANNA|Dr. NERI ELENA|2024-03-05"},
+        CasoIntestazione{"SoloNome", "P3", "", "|VERDI ANNA|ROSSI CARLO|2024-03-05"},
         CasoIntestazione{"ProfessionistaInesistente", "P9", "Pavia",
                          "Pavia|VERDI ANNA||2024-03-05"}),
     [](const testing::TestParamInfo<CasoIntestazione>& i) { return std::string(i.param.nome); });
@@ -594,6 +606,10 @@ TEST_F(Referti, UnRefertoDiCentomilaCaratteriStampatoERiletto)
     EXPECT_TRUE(letto.contains("Visita dell'anca"));
     EXPECT_TRUE(letto.contains("D'AMICO PIERO"));
     EXPECT_TRUE(letto.contains("FISIATRIA"));
+    // Without the company's city the date stands alone; the speciality is not called a name.
+    EXPECT_TRUE(letto.contains("05/03/2024"));
+    EXPECT_FALSE(letto.contains(", 05/03/2024"));
+    EXPECT_FALSE(letto.contains("Professionista: FISIATRIA"));
     for (const QString& t : {testate, righeTabella})
         EXPECT_EQ(
             valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + t + "'"),

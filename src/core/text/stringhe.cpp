@@ -1,5 +1,7 @@
 #include "core/text/stringhe.h"
 
+#include <QRegularExpression>
+
 namespace core {
 
 namespace {
@@ -147,6 +149,14 @@ QString ProssimoNomeTabellaLocale(const QString& Nome)
         return base.left(base.size() - 2) + numero + QLatin1String(".DB");
     }
     return base.left(5) + QLatin1String("01.DB");
+}
+
+QString CompletaCodiceProfessionista(const QString& Codice)
+{
+    static const QRegularExpression intero(QStringLiteral("^\\d+$"));
+    if (Codice.size() >= 4 || !intero.match(Codice).hasMatch())
+        return Codice;
+    return QStringLiteral("%1").arg(Codice.toInt(), 4, 10, QLatin1Char('0'));
 }
 
 } // namespace core

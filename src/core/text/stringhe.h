@@ -29,6 +29,9 @@ QString TogliSpaziInCoda(const QString& Testo);
 // the archive are stored and looked for.
 QString ConAccentoAcuto(QString Testo);
 QString TogliSpazi(const QString& Testo);
+// A professional's code as the archive keeps it: a number of fewer than four digits typed
+// ("1") is filled with zeros on the left ("0001"); any other text stays as it is.
+QString CompletaCodiceProfessionista(const QString& Codice);
 // Every CR and every LF becomes one blank (a CR LF pair gives two).
 QString SostituisciACapoConSpazio(const QString& Testo);
 

@@ -72,7 +72,8 @@ TPagineFattura PagineFattura(int righe, int righePerPagina)
 }
 
 QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& linee, int righePerPagina,
-                                          int& pagine, qint64& urgenti)
+                                          int& pagine, qint64& urgenti,
+                                          const QList<TVocePreventivo>& voci)
 {
     const int m = std::max(1, righePerPagina);
     QList<TRigaPreventivo> r;
@@ -120,6 +121,17 @@ QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& linee, 
         subtotale = 0;
         if (i < linee.size() && n > 1 && n < m)
             aggiungi(5);
+    }
+    // What the total holds besides the groups, after them, so that the paper adds up.
+    if (!voci.isEmpty() && n > 1 && n < m)
+        aggiungi(5);
+    for (const TVocePreventivo& v : voci) {
+        if (n > m) {
+            ++p;
+            n = 1;
+        }
+        aggiungi(7, {{L("DESCRIZIONE"), v.descrizione},
+                     {L("IMPORTO"), static_cast<double>(v.centesimi) / 100.0}});
     }
     ++p;
     n = 1;
@@ -337,13 +349,22 @@ void TDatiStampaDocumenti::PopolaPreventivo(int righePerPagina)
     core::TRiempimentoStampa r(ctx_);
     const QVariantMap id{{L("ID"), id_}};
     QList<TLineaPreventivo> linee;
+    // A discount belongs to no group: it is printed on its own row after them, not charged to
+    // the group its empty code would sort it into.
+    QList<TVocePreventivo> voci;
+    qint64 righe = 0;
     for (const QVariantMap& l :
          r.leggi({L("SELECT A.NRIGA,A.QUANTITA,A.DESCRIZIONE,A.IMPORTO,A.DENTE,A.URGENTE,"),
-                  L("A.CODICEGRUPPO,B.DESCRIZIONEGRUPPO"),
+                  L("A.CODICEGRUPPO,B.DESCRIZIONEGRUPPO,A.CODICEPRESTAZIONE"),
                   L("FROM ") + serie_.righe + L(" A LEFT JOIN GRPREST B ON"),
                   L("A.CODICEGRUPPO=B.CODICEGRUPPO"), L("WHERE A.IDFATTURA = :ID"),
                   L("ORDER BY A.CODICEGRUPPO,A.NRIGA")},
-                 id))
+                 id)) {
+        righe += Centesimi(l.value(L("IMPORTO")));
+        if (Vuoto(l, "CODICEGRUPPO") && Testo(l, "CODICEPRESTAZIONE").trimmed() == u"Sconto") {
+            voci << TVocePreventivo{Testo(l, "DESCRIZIONE"), Centesimi(l.value(L("IMPORTO")))};
+            continue;
+        }
         linee << TLineaPreventivo{Testo(l, "CODICEGRUPPO"),
                                   Testo(l, "DESCRIZIONEGRUPPO"),
                                   O(l, "QUANTITA"),
@@ -351,23 +372,45 @@ void TDatiStampaDocumenti::PopolaPreventivo(int righePerPagina)
                                   O(l, "IMPORTO"),
                                   l.value(L("DENTE")),
                                   Testo(l, "URGENTE").trimmed() == u"1"};
+    }
+    const QVariantMap h =
+        r.leggi({L("SELECT A.DATAFATTURA,A.NFATTURA,B.RAGSOC AS RAGSOC,B.INDIRIZZO,B.CAP,"),
+                 L("B.CITTA,B.PROVINCIA,A.TOTALEFATTURA,A.DURATAPIANO,A.PERIODCONTROLLI,"),
+                 L("A.FLAG1,A.SPESEAMMINISTRATIVE,A.ESCLUSIONESPESEAMMINISTRATIVE,"),
+                 L("A.IMPORTOIVA,A.IMPOSTA1,A.IMPOSTA2,A.IMPOSTA3"),
+                 L("FROM ") + serie_.testata + L(" A LEFT JOIN CLIENTI B ON"),
+                 L("A.CODICECLIENTE=B.CODICE"), L("WHERE A.ID = :ID")},
+                id)
+            .value(0);
+    // The rest of the total, each amount on its row: the lines and these rows add up to the
+    // total printed on the closing page.
+    const qint64 spese = Flag(h, "ESCLUSIONESPESEAMMINISTRATIVE") == 1
+                             ? 0
+                             : Centesimi(h.value(L("SPESEAMMINISTRATIVE")));
+    qint64 iva = 0;
+    for (const char* c : {"IMPORTOIVA", "IMPOSTA1", "IMPOSTA2", "IMPOSTA3"})
+        iva += Centesimi(h.value(L(c)));
+    const qint64 bollo = Centesimi(h.value(L("FLAG1")));
+    const qint64 altro = Vuoto(h, "TOTALEFATTURA")
+                             ? 0
+                             : Centesimi(h.value(L("TOTALEFATTURA"))) - righe - spese - iva - bollo;
+    const std::pair<const char*, qint64> resto[] = {{"Spese amministrative", spese},
+                                                    {"IVA", iva},
+                                                    {"Imposta di bollo", bollo},
+                                                    {"Altri importi", altro}};
+    for (const auto& [descrizione, centesimi] : resto)
+        if (centesimi != 0)
+            voci << TVocePreventivo{L(descrizione), centesimi};
     int pagine = 1;
     qint64 urgenti = 0;
     for (const TRigaPreventivo& riga :
-         ImpaginaPreventivo(linee, righePerPagina, pagine, urgenti)) {
+         ImpaginaPreventivo(linee, righePerPagina, pagine, urgenti, voci)) {
         QVariantMap v = riga.valori;
         v.insert(L("NPAGINA"), riga.pagina);
         v.insert(L("NRIGA"), riga.riga);
         v.insert(L("TIPORIGA"), riga.tipo);
         r.esegui(tabelle_.Inserimento(ParteStampa::Righe, v));
     }
-    const QVariantMap h =
-        r.leggi({L("SELECT A.DATAFATTURA,A.NFATTURA,B.RAGSOC AS RAGSOC,B.INDIRIZZO,B.CAP,"),
-                 L("B.CITTA,B.PROVINCIA,A.TOTALEFATTURA,A.DURATAPIANO,A.PERIODCONTROLLI"),
-                 L("FROM ") + serie_.testata + L(" A LEFT JOIN CLIENTI B ON"),
-                 L("A.CODICECLIENTE=B.CODICE"), L("WHERE A.ID = :ID")},
-                id)
-            .value(0);
     // Texts keep the archive's convention: the acute accent in place of an apostrophe.
     const auto testo = [&h](const char* c) -> QVariant {
         return Vuoto(h, c) ? QVariant() : QVariant(Testo(h, c).replace(u'\'', QChar(0xB4)));

@@ -31,7 +31,9 @@ struct TRigaPreventivo
 {
     int pagina = 1;
     int riga = 1;
-    int tipo = 0;       // 1 heading, 2 blank under it, 3 line, 4 subtotal, 5 separator, 6 closing
+    // 1 heading, 2 blank under it, 3 line, 4 subtotal, 5 separator, 6 closing, 7 an amount
+    // of the total outside the groups (a discount, the stamp duty, ...)
+    int tipo = 0;
     QVariantMap valori; // QUANTITA, DESCRIZIONE, IMPORTO, DENTE, URGENTE
 };
 // A line of a quote as read: its group and values.
@@ -42,11 +44,19 @@ struct TLineaPreventivo
     QVariant quantita, descrizione, importo, dente;
     bool urgente = false;
 };
+// An amount the quote's total holds besides its service groups, printed on a row of its own.
+struct TVocePreventivo
+{
+    QString descrizione;
+    qint64 centesimi = 0;
+};
 // Lays a quote's lines (ordered by group) out in pages of `righePerPagina` rows: headings,
-// subtotals and separators per group, then the closing page. `pagine` is the number of pages
-// and `urgenti` the cents of the urgent lines.
+// subtotals and separators per group, then the amounts outside the groups (`voci`), each on
+// its row, then the closing page. `pagine` is the number of pages and `urgenti` the cents of
+// the urgent lines.
 QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& linee, int righePerPagina,
-                                          int& pagine, qint64& urgenti);
+                                          int& pagine, qint64& urgenti,
+                                          const QList<TVocePreventivo>& voci = {});
 
 class TDatiStampaDocumenti
 {

@@ -920,6 +920,7 @@ bool TFrameFattureEdit2::Controlla(int modo, QString& bollo, QString& spese)
     if (!esiste)
         return rifiuta(EditCodiceCliente,
                        QStringLiteral("Attenzione: il cliente inserito è inesistente"));
+    CompletaProfessionista();
     const QString prof = core::ConAccentoAcuto(EditCodiceProfessionista->text());
     if (!prof.isEmpty() && !VerificaEsistenzaProfess(c, prof))
         return rifiuta(
@@ -1366,6 +1367,14 @@ void TFrameFattureEdit2::ButtonClassFTClick(int n)
     ComboClassFT[n]->setCurrentIndex(int(ComboClassFTCodice[n].indexOf(f.CodiceScelto())));
 }
 
+// A short number typed as the professional's code is filled as the archive keeps it.
+void TFrameFattureEdit2::CompletaProfessionista()
+{
+    const QString completo = core::CompletaCodiceProfessionista(EditCodiceProfessionista->text());
+    if (completo != EditCodiceProfessionista->text())
+        EditCodiceProfessionista->setText(completo);
+}
+
 // ---- Events ----------------------------------------------------------------------------------
 
 bool TFrameFattureEdit2::FiltroEventi(QObject* o, QEvent* e)
@@ -1395,6 +1404,8 @@ bool TFrameFattureEdit2::FiltroEventi(QObject* o, QEvent* e)
     else if (campo == EditValBolloT2 || campo == EditSpeseAmmT2)
         TotaliT2();
     else if (codice && dati_) {
+        if (campo == EditCodiceProfessionista)
+            CompletaProfessionista();
         core::TTabXForm& c = dati_->contesto();
         const QString cli = EditCodiceCliente->text();
         const QString prof = core::ConAccentoAcuto(EditCodiceProfessionista->text());

@@ -160,6 +160,7 @@ private:
     QVariantMap Colonne(const QString& bollo, const QString& spese) const;
     bool PassiMotore(const QString& id, bool& totali, QString& messaggio);
     void DecodificaCliente();
+    void CompletaProfessionista();
     TDatiDocumenti* dati_ = nullptr;
     const core::TUsoDataModuleKestrumF* uso_ = nullptr;
     bool rifIncasso_ = false;

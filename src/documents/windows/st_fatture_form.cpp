@@ -344,6 +344,10 @@ void TStFattureForm::Inizializzazione()
         return;
     const TImpostazioniSerie& imp = kSerie[serie_];
     const Serie& s = SerieDi(serie_);
+    // The window says what it prints, as the print's own title does.
+    setWindowTitle(serie_ == 1 && c->ValoreTabX(L("PrefatturePreventivi")) == u"1"
+                       ? QStringLiteral("Stampa preventivo")
+                       : L(imp.titolo));
     EditRighePerPag->setValue(std::clamp(Intero(c->CaricaParametro(L(imp.righe)), 30), 1, 99));
     CheckDatiDitta->setChecked(c->CaricaParametro(L(imp.cornici)) == u"Si");
     Copie = std::max(1, Intero(c->CaricaParametro(L(imp.copie)), 1));

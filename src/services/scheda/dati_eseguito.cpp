@@ -5,6 +5,7 @@
 #include "core/datamodules/data_module_velmo.h"
 #include "core/datasets/data_set.h"
 #include "core/text/importi.h"
+#include "core/text/stringhe.h"
 #include "platform/db/db.h"
 
 #include <QRegularExpression>
@@ -36,10 +37,7 @@ int CicloPerNuovaPrestazione(const TStatoCiclo& s)
 
 QString CompletaCodiceDottore(const QString& codice)
 {
-    static const QRegularExpression intero(QStringLiteral("^\\d+$"));
-    if (codice.size() >= 4 || !intero.match(codice).hasMatch())
-        return codice;
-    return QStringLiteral("%1").arg(codice.toInt(), 4, 10, QLatin1Char('0'));
+    return core::CompletaCodiceProfessionista(codice);
 }
 
 TDatiEseguito::TDatiEseguito(TTabXForm& contesto, TDataModuleVelmo* dataModule)

@@ -9,6 +9,7 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/text/codice_fiscale.h"
+#include "core/text/importi.h"
 #include "documents/engine/serie.h"
 #include "documents/stampa/archivio_pdf.h"
 #include "documents/stampa/controlli_cliente.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -61,8 +63,9 @@ QStringList Disposizione(const QList<documents::TRigaPreventivo>& righe)
                  .arg(x.pagina)
                  .arg(x.riga)
                  .arg(x.tipo)
-                 .arg(x.tipo == 4 ? QLatin1Char('=') + x.valori.value("IMPORTO").toString()
-                                  : QString());
+                 .arg(x.tipo == 4 || x.tipo == 7
+                          ? QLatin1Char('=') + x.valori.value("IMPORTO").toString()
+                          : QString());
     return r;
 }
 
@@ -97,6 +100,17 @@ TEST(ImpaginazioneDocumenti, IlPreventivoRaggruppaSpostaLeIntestazioniESommaInCe
     const QStringList b = Disposizione(documents::ImpaginaPreventivo(
         {Linea("A", 1), Linea("A", 1), Linea("A", 1), Linea("B", 2)}, 10, pagine, urgenti));
     EXPECT_EQ(b.mid(6, 3), QStringList({"1.7:5", "2.1:1", "2.2:2"}));
+    // The amounts outside the groups follow them, a separator between, each on its row and
+    // over the page when the page is full.
+    EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo(
+                  {Linea("A", 1)}, 10, pagine, urgenti,
+                  {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
+              QStringList({"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:5", "1.6:7=-0.1", "1.7:7=2",
+                           "2.1:6"}));
+    EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo(
+                  {Linea("A", 1)}, 5, pagine, urgenti,
+                  {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
+              QStringList({"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:7=-0.1", "2.1:7=2", "3.1:6"}));
     // Without lines: an empty first page and the closing page.
     EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo({}, 10, pagine, urgenti)),
               QStringList({"2.1:6"}));
@@ -283,6 +297,7 @@ TEST_F(StampaDocumenti, IlPreventivoStampaIGruppiELIntestazioneCheNonStaPassaPag
     auto st = finestra(f, doc);
     ASSERT_TRUE(st->Preventivo());
     EXPECT_TRUE(st->Report().endsWith("/report/commt3.lst"));
+    EXPECT_EQ(st->windowTitle(), "Stampa preventivo");
     st->EditRighePerPag->setValue(10);
     durante = [&] {
         EXPECT_EQ(righe(st->TabellaTestate(), "NPAGINA,TIPOPAGINA,TOTURGENTE", "1"),
@@ -297,6 +312,56 @@ TEST_F(StampaDocumenti, IlPreventivoStampaIGruppiELIntestazioneCheNonStaPassaPag
     EXPECT_TRUE(pagine[1].contains("Ortodonzia"));
     EXPECT_TRUE(pagine[2].contains("Firma per accettazione"));
     EXPECT_TRUE(pagine[2].contains("30,00"));
+}
+
+TEST_F(StampaDocumenti, IlPreventivoStampatoSiSommaAlTotaleConLoScontoEIlBollo)
+{
+    TFattureForm& f = apri(1);
+    const QString doc = id("PREFATT", "00002");
+    esegui("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) VALUES ('G1', 'Conservativa');"
+           "DELETE FROM PRERIGH WHERE IDFATTURA = " + doc + ";"
+           "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
+           "IMPORTO, CODICEPRESTAZIONE) VALUES (" + doc + ", 1, 1, 'Visita', 50, 50, 'VIS');"
+           "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
+           "IMPORTO, CODICEPRESTAZIONE, CODICEGRUPPO) VALUES (" + doc + ", 2, 2, 'Otturazione', "
+           "90, 180, 'OTT', 'G1');"
+           "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
+           "IMPORTO, CODICEPRESTAZIONE) VALUES (" + doc + ", 3, 1, 'Sconto 10%', -23, -23, "
+           "'Sconto');"
+           "UPDATE PREFATT SET DURATAPIANO = 12, PERIODCONTROLLI = 6, TOTALEIMPORTI = 207, "
+           "FLAG1 = 2, TOTALEFATTURA = 209, IMPORTOIVA = NULL, IMPOSTA1 = NULL, IMPOSTA2 = NULL, "
+           "IMPOSTA3 = NULL, SPESEAMMINISTRATIVE = NULL WHERE ID = " + doc + ";");
+    auto st = finestra(f, doc);
+    ASSERT_TRUE(st->Preventivo());
+    pdf = uscita.filePath("preventivo.pdf");
+    st->ButtonAnteprimaClick();
+    const QStringList pagine = paginePdf(pdf);
+    ASSERT_FALSE(pagine.isEmpty()) << avvisi().join('\n').toStdString();
+    // Every amount the paper shows outside the lines, as the reader adds them up.
+    static const QRegularExpression cifra(QStringLiteral("^(.*\\S)\\s+(-?[0-9.]+,[0-9]{2})$"));
+    QStringList voci;
+    qint64 somma = 0;
+    QString totale;
+    for (const QString& riga : pagine.join('\n').split('\n')) {
+        const QString r = riga.trimmed();
+        if (r.startsWith("Totale preventivo:")) {
+            totale = r.mid(18).trimmed();
+            continue;
+        }
+        const auto m = cifra.match(r);
+        if (!m.hasMatch())
+            continue;
+        const QString nome = m.captured(1).simplified();
+        if (nome != "Totale gruppo" && nome != "Sconto 10%" && nome != "Imposta di bollo")
+            continue;
+        voci << nome + " " + m.captured(2);
+        somma += core::Centesimi(QString(m.captured(2)).remove('.').replace(',', '.').toDouble());
+    }
+    EXPECT_EQ(voci, (QStringList{"Totale gruppo 50,00", "Totale gruppo 180,00",
+                                 "Sconto 10% -23,00", "Imposta di bollo 2,00"}))
+        << pagine.join("\n---\n").toStdString();
+    EXPECT_EQ(totale, "209,00");
+    EXPECT_EQ(somma, 20900);
 }
 
 TEST_F(StampaDocumenti, StampatoSoloQuandoLaLibreriaHaStampato)

@@ -214,6 +214,21 @@ TEST_F(Documenti, IlSalvataggioScriveTestataTestiETotaliDelMotoreInOgniSerie)
     }
 }
 
+TEST_F(Documenti, IlCodiceProfessionistaBreveSiCompletaComeNellaScheda)
+{
+    TFattureForm& f = apri(1);
+    TFrameFattureEdit2& e = Nuovo(f);
+    const QString id = f.Motore()->ChiaveCorrente;
+    e.EditCodiceCliente->setText("0000001");
+    e.EditCodiceProfessionista->setText("1");
+    prompts.pushAnswer(ui::Answer::No); // no stamp in the text
+    e.ButtonMemorizza->click();
+    EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Warning).isEmpty())
+        << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+    EXPECT_EQ(valore("SELECT CODICEPROFESSIONISTA FROM PREFATT WHERE ID = " + id), "0001");
+}
+
 TEST_F(Documenti, IlTimbroDiUnaTestataNuovaELoStessoDelProfessionistaAppenaScritto)
 {
     esegui("UPDATE PROFESS SET TRAGSOC = '1', TTITOLO = '1', TSPECIALITA = '1';");
