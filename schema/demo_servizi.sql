@@ -3,15 +3,9 @@
 -- accounting archive) and a cycle in progress (a bridge, a root canal with its further visit,
 -- services still to perform); BIANCHI ANNA has paid less than was performed. The module's
 -- service codes have groups and chart symbols, the groups their sector groups.
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'LineaFTBrelonaFB', 'FT');
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'TipoDocumentoFtBrelonaFB', 'FT');
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'SetMotivoRate', 'BASE');
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'RiepilogoAccontiFT', '1');
 INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'RiepilogoFT', '1');
 INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'PrezziPrestazFT', '0');
 INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'DisabilitaControlloTotPrestRate', '0');
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'AbilitaExeRX', '0');
-INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'TitoloExeRX', 'Radiografie');
 INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'PazientiPersi_Abilita', '1');
 
 -- Sector groups and the service groups that go into them, in order.

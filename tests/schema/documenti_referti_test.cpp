@@ -389,7 +389,11 @@ TEST(SchemaDocumenti, TheDemoDataFillTheDocumentWindowsAndHoldTogether)
          "IS NOT NULL AND P.PERIODCONTROLLI IS NOT NULL AND EXISTS (SELECT 1 FROM PRERIGH R "
          "WHERE R.IDFATTURA=P.ID AND R.URGENTE=1 AND R.DENTE IS NOT NULL) AND EXISTS (SELECT 1 "
          "FROM PRERIGH R WHERE R.IDFATTURA=P.ID AND R.URGENTE=0)",
-         "1"},
+         "2"},
+        {"preventivo base di ROSSI MARIO, non ripartito",
+         "SELECT NFATTURA FROM PREFATT WHERE CODICECLIENTE='0000001' AND TIPOFATT='STD UNO' "
+         "AND DURATAPIANO IS NOT NULL AND PERIODCONTROLLI IS NOT NULL",
+         "00004"},
         {"righe del preventivo base fuori dal listino del professionista",
          "SELECT COUNT(*) FROM PRERIGH R JOIN PREFATT P ON P.ID=R.IDFATTURA WHERE R.URGENTE IS "
          "NOT NULL AND NOT EXISTS (SELECT 1 FROM PRESTAZ L WHERE "
@@ -397,6 +401,10 @@ TEST(SchemaDocumenti, TheDemoDataFillTheDocumentWindowsAndHoldTogether)
          "L.CODICEPRESTAZIONE=R.CODICEPRESTAZIONE)",
          "0"},
         {"modalità base", "SELECT TESTO FROM TABX WHERE NOME='ModalitaOpBasic'", "1"},
+        {"impostazioni scritte due volte",
+         "SELECT COALESCE(LIST(NOME), '') FROM (SELECT NOME FROM TABX GROUP BY NOME, UTENTE "
+         "HAVING COUNT(*) > 1)",
+         ""},
         {"modelli", "SELECT COUNT(*) FROM TIMBMUL WHERE CODICE > 0", "2"},
         {"contatore dei modelli", "SELECT GEN_ID(CODICETIMBMULCOUNTER, 0) FROM RDB$DATABASE", "2"},
         {"servizi dei modelli non ripartiti del tutto",

@@ -132,8 +132,12 @@ TComandiFatture::TComandiFatture(TFattureForm* form) : QObject(form), f_(form)
     Collega(v->ButtonRitornaVelmo, &QPushButton::clicked, this,
             &C::FrameFattureEdit1_1ButtonRitornaVelmoClick);
     Collega(v->ButtonScadenze, &QPushButton::clicked, this, &C::GestioneScadenze);
-    // The edit page's button saves the header first.
+    // The edit page's button saves the header first, once the user agrees.
     Collega(f_->FrameFattureEdit2_1->ButtonScadenze, &QPushButton::clicked, this, [this] {
+        if (!ui::prompts().yesNo(QStringLiteral("Attenzione: per passare alla scadenze è "
+                                                "necessario salvare prima le modifiche. "
+                                                "Procedere?")))
+            return;
         if (f_->MemorizzaDocumento())
             GestioneScadenze();
     });

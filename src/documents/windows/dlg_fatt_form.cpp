@@ -17,6 +17,7 @@ TDlgFattForm::TDlgFattForm(QWidget* owner)
     LabelAvviso = new QLabel(
         QStringLiteral("Attenzione: è presente un altro documento relativo al cliente:"), this);
     LabelDlgFatt = new QLabel(this);
+    LabelDlgFatt->setObjectName(QStringLiteral("LabelDlgFatt"));
     QFont grassetto = LabelDlgFatt->font();
     grassetto.setBold(true);
     LabelDlgFatt->setFont(grassetto);

@@ -2,6 +2,7 @@
 
 #include "core/context/posizioni_form.h"
 #include "core/datasets/modello_data_set.h"
+#include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -92,6 +94,33 @@ const std::pair<const char*, const char*> kTitoli[] = {
     {"SPESEAMMINISTRATIVE", "Spese amm."},
     {"ESCLUSIONESPESEAMMINISTRATIVE", "Escl. spese"},
 };
+
+// The list's look until the user stores one: what tells the documents apart, captioned in
+// Italian and wide enough for its values; the key and the internal columns hidden.
+core::TAspettoPredefinito AspettoListaDocumenti(const Serie& s, bool basic)
+{
+    using core::TFormatoColonna;
+    const auto c = [](const char* campo, const char* titolo, int caratteri,
+                      TFormatoColonna formato = TFormatoColonna::Testo) {
+        return core::TColonnaPredefinita{QLatin1String(campo), QString::fromUtf8(titolo),
+                                         caratteri, formato};
+    };
+    core::TAspettoPredefinito a{c("DATAFATTURA", "Data", 10, TFormatoColonna::Data),
+                                c("NFATTURA", "Numero", 12)};
+    if (s.numeroProfessionista)
+        a << c("NFTPROF", "N. Ft. Prof.", 12);
+    a << c("CODICECLIENTE", "Cliente", 8) << c("RAGSOC", "Ragione sociale", 30)
+      << c("CODICEPROFESSIONISTA", "Profess.", 6) << c("CODICEPRESTAZIONE", "Prestaz.", 8)
+      << c("TOTALEIMPORTI", "Tot. Importi", 10, TFormatoColonna::Importo)
+      << c("FLAG1", "Bollo", 6, TFormatoColonna::Importo)
+      << c("TOTALEFATTURA", "Tot. Fattura", 10, TFormatoColonna::Importo);
+    if (s.numero == 1 && basic)
+        a << c("STATODOCUMENTO", "Stato", 12) << c("DURATAPIANO", "Durata piano", 4,
+                                                   TFormatoColonna::Numero)
+          << c("PERIODCONTROLLI", "Controlli", 4, TFormatoColonna::Numero);
+    a << c("TIPOFATT", "Tipo fatt.", 9) << c("STAMPATO", "Stampato", 2, TFormatoColonna::Numero);
+    return a;
+}
 
 const Serie& SerieDi(int numero)
 {
@@ -210,6 +239,8 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     e->Motore = Motore();
     QueryFatture = QueryPrincipale();
     GridFatture = Griglia();
+    if (GridFatture)
+        GridFatture->ImpostaAspettoPredefinito(AspettoListaDocumenti(s, v->Opzioni().basic));
     if (QueryFatture) {
         QueryFatture->setObjectName(QStringLiteral("QueryFatture"));
         GridFatture->setObjectName(QStringLiteral("GridFatture"));
@@ -445,6 +476,18 @@ bool TFattureForm::MemorizzaEdit(const QString& chiave, TModalitaRecord modalita
     if (!FrameFattureEdit2_1->Memorizza(chiave, modo))
         return false;
     Motore()->Annulla(); // written: nothing is left to take back
+    // A list of one client's documents does not show a document saved for another: the user
+    // is told where it went rather than seeing it vanish.
+    const QString cliente =
+        core::ConAccentoAcuto(FrameFattureEdit2_1->EditCodiceCliente->text().trimmed());
+    if (!clienteFisso_.isEmpty() && cliente != core::ConAccentoAcuto(clienteFisso_)) {
+        const QString nome =
+            FrameFattureEdit2_1->MemoRagSocCliente->toPlainText().section(QLatin1Char('\n'), 0, 0);
+        ui::prompts().information(
+            QStringLiteral("Documento memorizzato per ") + cliente +
+            (nome.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + nome.trimmed()) +
+            QStringLiteral(", non compare in questo elenco"));
+    }
     return true;
 }
 

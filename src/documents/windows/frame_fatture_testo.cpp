@@ -464,6 +464,12 @@ void TFrameFattureTestoEdit::CaricaTesto(const QString& id)
     postaAttiva_ = false;
     tab_->Svuota();
     soloDescrittive_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonQuantita, ButtonCodicePrestazione,
+                                                      ButtonPercentuale, ButtonAliquotaIva,
+                                                      EditQuantita, EditAliquotaIva})
+        w->setToolTip(QString());
+    if (!solaLettura_)
+        LabelSolaLettura->clear();
     ColonneServizio(true);
     const TTestataTesto t = LeggiTestataTesto(*ctx_, *serie_, id);
     EditCodiceCliente->setText(t.cliente);
@@ -582,19 +588,36 @@ void TFrameFattureTestoEdit::ControlliSolaLettura(bool abilita)
     }
 }
 
+namespace {
+
+// Why a split document's body takes description lines only.
+const char* const kSoloDescrittive =
+    "Documento ripartito fra professionisti: si possono aggiungere solo righe descrittive. "
+    "Per cambiare le prestazioni azzerare prima il testo con \"Azzera tutto\"";
+
+} // namespace
+
 void TFrameFattureTestoEdit::SettaSolaLettura(bool solaLettura, const QString& banner)
 {
     solaLettura_ = solaLettura;
-    LabelSolaLettura->setText(solaLettura ? banner : QString());
+    LabelSolaLettura->setText(solaLettura        ? banner
+                              : soloDescrittive_ ? QString::fromUtf8(kSoloDescrittive)
+                                                 : QString());
 }
 
 void TFrameFattureTestoEdit::ControlliSoloRigheDescrittive()
 {
     soloDescrittive_ = true;
+    // The fields closed say why they are.
+    const QString perche = QString::fromUtf8(kSoloDescrittive);
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonQuantita, ButtonCodicePrestazione,
                                                       ButtonPercentuale, ButtonAliquotaIva,
-                                                      EditQuantita, EditAliquotaIva})
+                                                      EditQuantita, EditAliquotaIva}) {
         w->setEnabled(false);
+        w->setToolTip(perche);
+    }
+    if (!solaLettura_)
+        LabelSolaLettura->setText(perche);
     ColonneServizio(false);
 }
 

@@ -4,7 +4,6 @@
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,24 +24,36 @@ TInsDataFattForm::TInsDataFattForm(QWidget* owner) : core::TConGuardia<QDialog>(
 {
     setWindowTitle(QStringLiteral("Inserimento data fattura"));
     setModal(true);
+    // Fixed, without border icons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     LabelUltimaDataFattura = new QLabel(this);
+    LabelUltimaDataFattura->setObjectName(QStringLiteral("LabelUltimaDataFattura"));
+    LabelUltimaDataFattura->setAlignment(Qt::AlignCenter);
     EditDataFattura = new core::TEditData(this);
+    EditDataFattura->setObjectName(QStringLiteral("EditDataFattura"));
     EditDataFattura->setMaxLength(10);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("Ok"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
-    auto* griglia = new QGridLayout;
-    griglia->addWidget(new QLabel(QStringLiteral("Data ultima fattura:"), this), 0, 0);
-    griglia->addWidget(LabelUltimaDataFattura, 0, 1);
-    griglia->addWidget(new QLabel(QStringLiteral("Data nuova fattura:"), this), 1, 0);
-    griglia->addWidget(EditDataFattura, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Attenzione: la data appuntamento è antecedente alla"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("data dell'ultima fattura presente negli archivi."), this));
+    layout->addSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("Data ultima fattura:"), this));
+    layout->addWidget(LabelUltimaDataFattura);
+    layout->addSpacing(8);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Inserire la data da assegnare alla nuova fattura:"), this));
+    layout->addWidget(EditDataFattura);
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
     pulsanti->addWidget(OKBtn);
     pulsanti->addWidget(CancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(griglia);
     layout->addLayout(pulsanti);
     setFixedSize(sizeHint());
 

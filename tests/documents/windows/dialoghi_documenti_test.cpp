@@ -74,6 +74,25 @@ TEST(DataFattura, ProposesTodayOrTheLastDateWhicheverIsLater)
     EXPECT_EQ(odierna->EditDataFattura->text(), oggi());
 }
 
+TEST(DataFattura, TheDialogSaysWhyItAsksAndNamesItsParts)
+{
+    auto f = TInsDataFattForm::CreaConUltimaData(nullptr, "15/03/2026");
+    QStringList testi;
+    for (const QLabel* l : f->findChildren<QLabel*>())
+        if (l != f->LabelUltimaDataFattura)
+            testi << l->text();
+    EXPECT_EQ(testi, (QStringList{"Attenzione: la data appuntamento è antecedente alla",
+                                  "data dell'ultima fattura presente negli archivi.",
+                                  "Data ultima fattura:",
+                                  "Inserire la data da assegnare alla nuova fattura:"}));
+    EXPECT_EQ(f->findChild<QLabel*>("LabelUltimaDataFattura"), f->LabelUltimaDataFattura);
+    EXPECT_EQ(f->findChild<QWidget*>("EditDataFattura"), f->EditDataFattura);
+    EXPECT_EQ(f->OKBtn->text(), "Ok");
+    EXPECT_EQ(f->CancelBtn->text(), "Cancel");
+    TDlgFattForm d;
+    EXPECT_EQ(d.findChild<QLabel*>("LabelDlgFatt"), d.LabelDlgFatt);
+}
+
 TEST(DataFattura, OkOnlyOnAValidDateNotBeforeTheLastOne)
 {
     ui::ScopedPrompts prompts;

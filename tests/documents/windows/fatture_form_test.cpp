@@ -12,6 +12,7 @@
 #include "platform/db/db.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -205,6 +206,41 @@ TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
     EXPECT_EQ(f.FrameFattureEdit2_1->EditCodiceCliente->text(), QStringLiteral("0000001"));
     f.FrameFattureEdit2_1->ButtonMemorizza->click();
     EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente + 1);
+    EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Information).isEmpty());
+
+    // Saved for another client, it leaves the list with a word on where it went.
+    f.FrameFattureEdit1_1->ButtonNuovo->click();
+    f.FrameFattureEdit2_1->EditCodiceCliente->setText(QStringLiteral("0000003"));
+    f.FrameFattureEdit2_1->ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione) << avvisi().join('|').toStdString();
+    EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente + 1);
+    const QStringList informazioni = prompts.texts(ui::ScriptedPrompts::Shown::Information);
+    ASSERT_EQ(informazioni.size(), 1);
+    EXPECT_TRUE(informazioni[0].startsWith(QStringLiteral("Documento memorizzato per 0000003")))
+        << informazioni[0].toStdString();
+    EXPECT_TRUE(informazioni[0].endsWith(QStringLiteral(", non compare in questo elenco")));
+}
+
+TEST_F(Documenti, LaListaDeiPreventiviMostraLeSueColonneInItalianoENascondeLeInterne)
+{
+    TFattureForm& f = apri(1);
+    core::TQorGrid& g = *f.GridFatture;
+    core::TDataSet& d = *f.QueryFatture;
+    QStringList visibili;
+    for (int v = 0; v < d.NumeroCampi(); ++v) {
+        const int c = g.horizontalHeader()->logicalIndex(v);
+        if (!g.isColumnHidden(c))
+            visibili << g.model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(visibili,
+              (QStringList{"Data", "Numero", "Cliente", "Ragione sociale", "Profess.", "Prestaz.",
+                           "Tot. Importi", "Bollo", "Tot. Fattura", "Stato", "Durata piano",
+                           "Controlli", "Tipo fatt.", "Stampato"}));
+    const int ragSoc = d.IndiceCampo(QStringLiteral("RAGSOC"));
+    ASSERT_GE(ragSoc, 0);
+    const QFontMetrics m = g.fontMetrics();
+    EXPECT_GE(g.columnWidth(ragSoc), m.horizontalAdvance(QStringLiteral("Ragione sociale")));
+    EXPECT_GE(g.columnWidth(ragSoc), m.horizontalAdvance(QStringLiteral("ROSSI MARIO ROSSI")));
 }
 
 TEST_F(Documenti, IlClienteFissatoDaVelmoTieneSoloISuoiDocumentiNonQuelliCheNeContengonoIlCodice)

@@ -229,6 +229,28 @@ TEST_F(Documenti, IlCodiceProfessionistaBreveSiCompletaComeNellaScheda)
     EXPECT_EQ(valore("SELECT CODICEPROFESSIONISTA FROM PREFATT WHERE ID = " + id), "0001");
 }
 
+TEST_F(Documenti, ScadenzeDallaPaginaDiModificaChiedeDiSalvarePrima)
+{
+    TFattureForm& f = apri(0);
+    TFrameFattureEdit2& e = Nuovo(f);
+    const QString id = f.Motore()->ChiaveCorrente;
+    e.EditCodiceCliente->setText("0000001");
+    const QString domanda = QStringLiteral("Attenzione: per passare alla scadenze è necessario "
+                                           "salvare prima le modifiche. Procedere?");
+    prompts.pushAnswer(ui::Answer::No);
+    e.ButtonScadenze->click();
+    EXPECT_EQ(prompts.texts(ui::ScriptedPrompts::Shown::YesNo), QStringList{domanda});
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
+    EXPECT_TRUE(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + id).isEmpty());
+
+    prompts.clear();
+    prompts.pushAnswer(ui::Answer::Yes);
+    e.ButtonScadenze->click();
+    EXPECT_EQ(prompts.texts(ui::ScriptedPrompts::Shown::YesNo).value(0), domanda);
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione) << avvisi().join('|').toStdString();
+    EXPECT_EQ(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + id), "0000001");
+}
+
 TEST_F(Documenti, IlTimbroDiUnaTestataNuovaELoStessoDelProfessionistaAppenaScritto)
 {
     esegui("UPDATE PROFESS SET TRAGSOC = '1', TTITOLO = '1', TSPECIALITA = '1';");

@@ -21,6 +21,8 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace test {
@@ -381,6 +383,13 @@ TEST_F(Timbri, TimbroSuPreventivoAzzeratoFaLeInterne)
                                     "NFATTURA STARTING WITH '00002INT' ORDER BY ID)")),
               QStringLiteral("00002INT01:0001:90.00 00002INT02:0002:60.00"));
     EXPECT_TRUE(t.FrameFattureTestoEdit1->SoloRigheDescrittive());
+    // The page says why quantity and service are closed.
+    const QString perche = QStringLiteral(
+        "Documento ripartito fra professionisti: si possono aggiungere solo righe descrittive. "
+        "Per cambiare le prestazioni azzerare prima il testo con \"Azzera tutto\"");
+    EXPECT_FALSE(t.FrameFattureTestoEdit1->EditQuantita->isEnabled());
+    EXPECT_EQ(t.FrameFattureTestoEdit1->EditQuantita->toolTip(), perche);
+    EXPECT_EQ(t.FrameFattureTestoEdit1->LabelSolaLettura->text(), perche);
     EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Error).isEmpty())
         << prompts.texts().join('|').toStdString();
 }
