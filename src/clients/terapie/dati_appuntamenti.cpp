@@ -2,6 +2,7 @@
 
 #include "core/datamodules/istruzione.h"
 #include "core/errori/guardia.h"
+#include "core/locks/lettura.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
@@ -27,21 +28,7 @@ QVariant Testo(const QString& s)
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// A reading transaction of its own.
-class Lettura
-{
-public:
-    explicit Lettura(db::Database& d) : tr(d, db::TransactionOptions::readOnly()) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
+using core::Lettura;
 
 void Annulla(db::Transaction& tr)
 {

@@ -2,6 +2,7 @@
 
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/istruzione.h"
+#include "core/locks/lettura.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
@@ -14,21 +15,7 @@ namespace clients {
 
 namespace {
 
-// A reading transaction of its own: what the other operators have committed until now.
-class Lettura
-{
-public:
-    explicit Lettura(db::Database& d) : tr(d, db::TransactionOptions::readOnly()) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
+using core::Lettura;
 
 QVariant Id(const QString& id)
 {

@@ -1,6 +1,7 @@
 #include "recalls/invio/dati_invio.h"
 
 #include "core/context/tabx_form.h"
+#include "core/locks/lettura.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
@@ -32,20 +33,7 @@ void Lega(db::Query& q, const QStringList& fetta)
         q.setValue(QStringLiteral("I%1").arg(i), Id(fetta.at(i)));
 }
 
-class Lettura
-{
-public:
-    explicit Lettura(db::Database& d) : tr(d, db::TransactionOptions::readOnly()) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
+using core::Lettura;
 
 } // namespace
 

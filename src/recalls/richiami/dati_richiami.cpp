@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/guardia.h"
+#include "core/locks/lettura.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
@@ -11,20 +12,7 @@ namespace recalls {
 
 namespace {
 
-class Lettura
-{
-public:
-    explicit Lettura(db::Database& d) : tr(d, db::TransactionOptions::readOnly()) { tr.start(); }
-    ~Lettura()
-    {
-        try {
-            if (tr.active())
-                tr.commit();
-        } catch (const db::Error&) {
-        }
-    }
-    db::Transaction tr;
-};
+using core::Lettura;
 
 QVariant Testo(const QString& s)
 {
