@@ -220,8 +220,9 @@ TEST_F(ClientiTest, AnEditWhoseLockIsLostAtARefusedSaveEndsAndSaysWhy)
     bool cedi = false;
     core::TMotoreRecord motore(*ctx, "CLIENTI", "CODICE", [&](const QString& codice, bool blocca) {
         const bool fatto = proprio.Blocca(codice, blocca);
-        if (!blocca && cedi)
+        if (!blocca && cedi) {
             EXPECT_TRUE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
+        }
         return fatto;
     });
     QWidget finestra;

@@ -189,8 +189,6 @@ Record Conto(const QString& codice, int tipo, const QString& descrizione)
             0.0};
 }
 
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Account codes.
 
@@ -475,8 +473,6 @@ TEST(RigaContabile, FileBasedERelazionaleConICodiciControllati)
 // ---------------------------------------------------------------------------------------------
 // The pick forms.
 
-namespace {
-
 class SceltePagamenti : public ::testing::Test
 {
 protected:
@@ -536,8 +532,6 @@ protected:
 
     Contabilita a;
 };
-
-} // namespace
 
 TEST_F(SceltePagamenti, LaRicercaPerCodiceVaAlPiuVicino)
 {
@@ -722,3 +716,5 @@ TEST_F(SceltePagamenti, UnaTabellaCheNonSiApreLoDiceEIlModuloResta)
     f.ButtonRitorna->click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
+
+} // namespace

@@ -34,8 +34,9 @@ protected:
         r.impostazione("ContTuttiCliFT", "1");
         TClientiForm& f = r.apri();
         EXPECT_TRUE(f.Pagina2Utilizzabile());
-        if (menuPrincipale)
+        if (menuPrincipale) {
             EXPECT_TRUE(f.AttivaCollegamentiContabilita());
+        }
         f.FrameClientiPagina1Edit1_1ButtonPagina2Click();
         EXPECT_EQ(f.PaginaEsterna(), 1);
         EXPECT_EQ(f.NotebookPagina2->currentIndex(), 0);
@@ -44,8 +45,6 @@ protected:
 
     test::RegistroClienti r;
 };
-
-} // namespace
 
 TEST_F(Pagina2Test, LocaleLeggeDecodificaEScrive)
 {
@@ -206,3 +205,5 @@ TEST(Pagina2Demo, LaSecondaDittaDimostrativa)
     EXPECT_EQ(clienti.record(r).at(clienti.fieldIndex("Conto")).toString(), "05001000002");
     EXPECT_EQ(clienti.record(r).at(clienti.fieldIndex("SpeseIncasso")).toString(), "RB");
 }
+
+} // namespace

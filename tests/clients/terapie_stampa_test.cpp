@@ -297,9 +297,9 @@ TEST_F(StampaTerapie, TheProjectsPrintTheRowsTheSpacingAndTheTotals)
     f2->SettaModalitaStampa(2);
     const QStringList riepilogo = stampaPdf(*f2);
     ASSERT_EQ(riepilogo.size(), 1);
-    for (const QString& p :
+    for (const char* p :
          {"Riepilogo del ciclo di cura", "Tecarterapia", "Kinesiterapia", "Totale: 62,50"})
-        EXPECT_TRUE(riepilogo[0].contains(p)) << p.toStdString();
+        EXPECT_TRUE(riepilogo[0].contains(QString::fromUtf8(p))) << p;
 }
 
 // The work tables: each window its own, gone at closing; those of a program that ended without

@@ -23,8 +23,6 @@ class FinestreOstili : public ::testing::TestWithParam<FinestraDaProvare>
 {
 };
 
-} // namespace
-
 TEST_P(FinestreOstili, EveryCommandIsRefusedInItalianAndChangesNothing)
 {
     const FinestraDaProvare& f = GetParam();
@@ -43,16 +41,18 @@ TEST_P(FinestreOstili, EveryCommandIsRefusedInItalianAndChangesNothing)
         PremiComandi(w, pilota, f.chiudendo);
         // Still there, and usable when still shown.
         ASSERT_FALSE(finestra.isNull());
-        if (finestra->isVisible())
+        if (finestra->isVisible()) {
             EXPECT_TRUE(finestra->isEnabled());
+        }
         lavorata = true;
     });
     ASSERT_TRUE(lavorata);
     EXPECT_EQ(ambiente.Impronta(), prima);
 
     const QStringList testi = prompts->texts() + pilota.testi();
-    if (f.messaggioAtteso)
+    if (f.messaggioAtteso) {
         EXPECT_FALSE(testi.isEmpty()) << "no refusal was shown";
+    }
     EXPECT_EQ(TestiNonItaliani(testi), QStringList{}) << testi.join("\n---\n").toStdString();
 }
 
@@ -88,3 +88,5 @@ TEST(StampaTesti, FailingChecksPrintTextsAsText)
     EXPECT_EQ(::testing::PrintToString(QStringList{"a", "è"}), "{\"a\", \"è\"}");
     EXPECT_EQ(::testing::PrintToString(QStringList{}), "{}");
 }
+
+} // namespace

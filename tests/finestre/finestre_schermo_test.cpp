@@ -206,8 +206,6 @@ class FinestreSulloSchermo : public ::testing::TestWithParam<FinestraDaProvare>
 {
 };
 
-} // namespace
-
 TEST_P(FinestreSulloSchermo, FitsTheScreenShowingItsTextsWholeWithItsOwnAccessKeys)
 {
     const FinestraDaProvare& f = GetParam();
@@ -268,3 +266,5 @@ TEST_P(FinestreSulloSchermo, EscClosesTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Finestre, FinestreSulloSchermo, ::testing::ValuesIn(FinestreDaProvare()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+} // namespace

@@ -202,8 +202,6 @@ void Esegui(const QString& archivio, const QString& script)
     db::runScript(*d, script);
 }
 
-} // namespace
-
 // The demo data give every window of the services card, the service codes, the settings, the
 // statistics and the client register something real to show, and hold together: a visit points
 // to its first visit, a booked plan row to its diary slot of the plan's patient, an invoiced
@@ -431,8 +429,6 @@ TEST(ArchiviDemo, TheSecondCompanyKeepsItsAccountingInLocalTablesAndIsChosenByNa
     EXPECT_EQ(ElencoUtenti(utenti), QStringList{"1 DEMO (ditta DEMO)"});
 }
 
-namespace {
-
 struct CasoRifatto
 {
     const char* nome;
@@ -444,8 +440,6 @@ struct CasoRifatto
 class ArchivioPrecedente : public ::testing::TestWithParam<CasoRifatto>
 {
 };
-
-} // namespace
 
 // A demo archive of an earlier build (its form mark older, or none, with the demo data) is put
 // aside and made again, with a line saying so; any other archive in the demo places is left.
@@ -503,3 +497,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "DELETE FROM TABX WHERE NOME IN ('VersioneArchivioDemo','FTE_CFCedente');",
                     false}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+} // namespace

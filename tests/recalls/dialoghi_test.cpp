@@ -88,8 +88,9 @@ TEST_F(Richiami, TheNewRecallDialogChecksMonthsDateAndMobile)
         d->RadioMesi[c.scelta]->click();
         EXPECT_EQ(d->EditMesi->isVisible(), c.scelta == 5) << c.nome;
         EXPECT_EQ(d->EditData->isVisible(), c.scelta == 6) << c.nome;
-        if (c.scelta == 6)
+        if (c.scelta == 6) {
             EXPECT_EQ(d->EditData->text(), QStringLiteral("01/01/1999"));
+        }
         d->EditMesi->setText(c.mesi);
         if (c.scelta == 6)
             d->EditData->setText(c.data);

@@ -102,8 +102,6 @@ protected:
     os::Library libreria{QStringLiteral("Velmo")};
 };
 
-} // namespace
-
 TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
 {
     EXPECT_EQ(entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5), 0);
@@ -195,8 +193,6 @@ TEST_F(Entrate, ReopeningRestoresTheSavedGeometry)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-namespace {
-
 struct CasoCliente
 {
     const char* entrata;
@@ -204,8 +200,6 @@ struct CasoCliente
     QString atteso; // the client the list stands on
     bool richiamiAttivi;
 };
-
-} // namespace
 
 TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
 {
@@ -510,8 +504,6 @@ TEST_F(Entrate, AHostWithoutQtStillEndsOnSigterm)
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
 }
 
-namespace {
-
 // A grid of a window as the user reads it: every column shown has a caption, not the
 // archive's column name; identifiers stay hidden; money reads "1.234,50". `importo`, when
 // given, is a money column of the grid and `atteso` a value it shows.
@@ -552,18 +544,18 @@ void ControllaGriglia(QWidget& finestra, const char* nome, const char* importo =
     QStringList valori;
     for (int r = 0; r < m->rowCount(); ++r) {
         const QString v = m->index(r, c).data().toString();
-        if (!v.isEmpty())
+        if (!v.isEmpty()) {
             EXPECT_TRUE(soldi.match(v).hasMatch()) << v.toStdString();
+        }
         valori << v;
     }
-    if (atteso)
+    if (atteso) {
         EXPECT_TRUE(valori.contains(QLatin1String(atteso))) << valori.join('|').toStdString();
+    }
     EXPECT_EQ(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                   Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
 }
-
-} // namespace
 
 // Every grid of the windows the host opens, on the demo as a new user sees it.
 TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
@@ -634,3 +626,5 @@ TEST_F(Entrate, TheWindowsGridsReadAsAClinicExpectsOnTheDemo)
     analisi->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+} // namespace

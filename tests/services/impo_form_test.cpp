@@ -130,8 +130,6 @@ protected:
     std::unique_ptr<TImpoForm> form;
 };
 
-} // namespace
-
 TEST_F(ImpoForm, OpensOnTheAccountingLinesAndTheStoredSettingsAndOkWritesThemAll)
 {
     Memorizza({{"LineaFTBrelonaFB", "FT"},
@@ -462,3 +460,5 @@ TEST_F(ImpoForm, ALineOrTypeTheFeeNotesCannotHoldIsRefused)
         chiamata.reset();
     }
 }
+
+} // namespace

@@ -105,8 +105,9 @@ TEST_F(StradaGraficaDocumenti, UnDenteDelPreventivoPrendeLaPrestazioneScelta)
               "1");
     // A standard service is drawn and listed on its tooth.
     if (Principale("SELECT COUNT(*) FROM PRESTSTD WHERE CODICEPRESTAZIONE='" + scelta + "'") ==
-        "1")
+        "1") {
         EXPECT_TRUE(denti.contains("36|" + scelta)) << denti.join('|').toStdString();
+    }
     EXPECT_EQ(Principale("SELECT CAST(TOTALEIMPORTI*100 AS INTEGER) FROM PREFATT WHERE ID=" +
                          preventivo),
               Principale("SELECT CAST(SUM(IMPORTO)*100 AS INTEGER) FROM PRERIGH WHERE IDFATTURA=" +

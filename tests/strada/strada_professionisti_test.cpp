@@ -54,10 +54,11 @@ TEST_F(StradaProfessionisti, IlRegistroIlListinoELaStampa)
         for (const QLineEdit* a : campi)
             for (const QLineEdit* b : campi)
                 if (a != b && a->isVisible() && b->isVisible() &&
-                    a->parentWidget() == b->parentWidget())
+                    a->parentWidget() == b->parentWidget()) {
                     EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                         << cornice << ": " << a->objectName().toStdString() << " over "
                         << b->objectName().toStdString();
+                }
     };
     nessunoSopra("FrameProfessEdit1");
 

@@ -53,8 +53,9 @@ namespace {
 os::Library& Velmo()
 {
     static os::Library libreria(QStringLiteral("Velmo"));
-    if (!libreria.loaded())
+    if (!libreria.loaded()) {
         EXPECT_TRUE(libreria.load()) << libreria.path().toStdString();
+    }
     return libreria;
 }
 

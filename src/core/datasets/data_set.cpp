@@ -214,7 +214,8 @@ QVector<TCampo> CampiDellaQuery(const db::Query& q)
     for (int i = 0; i < q.fieldCount(); ++i)
         campi << TCampo{q.fieldName(i), q.field(i).type(),
                         Origine(q.fieldRelation(i), q.fieldSource(i)),
-                        q.field(i).type() == db::FieldType::Numeric ? -q.field(i).scale() : -1};
+                        q.field(i).type() == db::FieldType::Numeric ? -q.field(i).scale() : -1,
+                        QString(), QString()};
     return campi;
 }
 
@@ -373,7 +374,7 @@ void TDataSetMemoria::ApriRighe()
         case db::MemTable::Type::String:
             break;
         }
-        campi << TCampo{c.name, t, QString()};
+        campi << TCampo{c.name, t, QString(), -1, QString(), QString()};
     }
     ImpostaCampi(campi);
 }

@@ -42,9 +42,10 @@ QStringList SQLSelectColonne(const Serie& serie, const TOpzioniVista& opzioni);
 // The search criteria as typed.
 struct TCriteriDocumenti
 {
-    QString data, numero, codiceCliente, ragioneSociale, professionista, prestazione;
+    // A criterion left out of a braced list is empty, and adds nothing.
+    QString data{}, numero{}, codiceCliente{}, ragioneSociale{}, professionista{}, prestazione{};
     // The client the opener fixed: his documents only, by equality (codiceCliente unused).
-    QString clienteFisso;
+    QString clienteFisso{};
 };
 
 // One condition line per filled criterion, each value bound by name (":CR_..."), and the

@@ -13,10 +13,10 @@
 
 namespace ini {
 
-namespace {
-
 // How a file was written, so that a write gives it back in the same form.
 enum class Encoding { Windows1252, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+namespace {
 
 QString decodeUtf16(const QByteArray& bytes, QStringDecoder::Encoding e)
 {

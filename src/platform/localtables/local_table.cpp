@@ -733,6 +733,8 @@ bool writeAll(int fd, const QByteArray& bytes, qint64 offset)
     return true;
 }
 
+} // namespace
+
 // What an opened table keeps between its changes, so that a change opens, looks up and
 // closes nothing: the descriptors of its index, its folder and its undo file, and whether
 // its folder's entries are known unchanged since they were last looked at.
@@ -789,6 +791,8 @@ struct Kept
         return utf8Names[file];
     }
 };
+
+namespace {
 
 Error changedElsewhere(const QString& shown)
 {

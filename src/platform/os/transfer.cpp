@@ -93,6 +93,8 @@ QString masked(const QString& line, bool smtp)
     return smtpCommands.contains(word) ? line : QStringLiteral("********");
 }
 
+} // namespace
+
 // The command lines are written by libcurl's thread and handed to the log on the caller's.
 struct Debug
 {
@@ -112,6 +114,8 @@ struct Debug
                 (*log)(line);
     }
 };
+
+namespace {
 
 int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {

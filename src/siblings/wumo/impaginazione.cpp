@@ -20,6 +20,9 @@ constexpr double kMargineY = 0.3;
 constexpr double kBordo = 0.2; // frame line width, mm
 constexpr int kPassoAvanzamento = 200;
 
+} // namespace
+
+// A font and its measures on the device.
 struct Metrica
 {
     QFont font;
@@ -27,8 +30,6 @@ struct Metrica
 };
 
 // Fonts measured on the device, made once per kind.
-} // namespace
-
 class Caratteri
 {
 public:

@@ -74,8 +74,6 @@ class ConnettiArchivioTest : public ::testing::TestWithParam<CasoConnessione>
 {
 };
 
-} // namespace
-
 TEST_P(ConnettiArchivioTest, TriesTheNamesOfItsConfigurationInOrder)
 {
     const CasoConnessione& c = GetParam();
@@ -341,8 +339,6 @@ TEST(ConnettiArchivio, AnArchiveHeldByAnotherProgramIsReportedAsInUse)
         << testi.first().toStdString();
 }
 
-namespace {
-
 // An alias of the test's own in the server's list of databases, for the test's duration: the
 // list is given back byte for byte afterwards, whatever happens. Test programs of other builds
 // on this machine may want the list at the same time: each holds a lock on it while its alias
@@ -389,8 +385,6 @@ private:
     QByteArray prima_;
     bool valido_ = false;
 };
-
-} // namespace
 
 // The first road of the connect routine: a server and an alias it knows. The archive is there
 // already and is reached, not created.
@@ -456,3 +450,5 @@ TEST(ConnettiArchivio, TheAdministratorLoginComesFromEnvironmentThenDatiIniThenD
     EXPECT_EQ(UtenteAmministratore(), "dallambiente");
     EXPECT_EQ(PasswordAmministratore(), "segreta");
 }
+
+} // namespace

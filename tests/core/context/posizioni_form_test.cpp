@@ -25,8 +25,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PosizioneTest, WritesOnlyWhatChangedAndRestoresIt)
 {
     QWidget w;
@@ -78,3 +76,5 @@ TEST_F(PosizioneTest, EachWindowUserAndModuleHasItsOwnRow)
         EXPECT_EQ(ui::windowRect(&altro).left, i == 1 ? 99 : 10 * (i + 1)) << i;
     }
 }
+
+} // namespace

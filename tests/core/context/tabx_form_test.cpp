@@ -77,8 +77,6 @@ protected:
     ui::ScopedPrompts prompts;
 };
 
-} // namespace
-
 TEST_F(ContestoUtenti, SelectsTheUserWithNameCompanyAndProfile)
 {
     utenti->executeImmediate("INSERT INTO UTENTI (CODICE, NOMEUTENTE) VALUES (7, 'D''ANGELO')");
@@ -251,3 +249,5 @@ TEST(TTabXFormIni, ModeOneUserNamesStayInsideTheirFolder)
     EXPECT_EQ(QDir(base.path("NOMIDIT")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"USERCFG", "UTENTI.INI"}));
 }
+
+} // namespace

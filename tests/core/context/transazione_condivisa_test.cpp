@@ -63,8 +63,6 @@ protected:
     db::Transaction t{*arch, db::TransactionOptions::main()};
 };
 
-} // namespace
-
 // A unit that throws, or answers false, after writing: its rows are gone, the row written
 // before it in the same transaction is still pending there, and nothing reached the archive.
 TEST_F(UnitaDiLavoroTest, AFailedUnitTakesBackItsOwnWritesOnly)
@@ -154,3 +152,5 @@ TEST_F(UnitaDiLavoroTest, AFailedInnerUnitLeavesTheOuterUnitsWrites)
     EXPECT_TRUE(UnitaDiLavoro(*arch, t, [&] { scrivi(10); }));
     EXPECT_EQ(righeConfermate(), (QStringList{"1", "3", "7", "8", "10"}));
 }
+
+} // namespace

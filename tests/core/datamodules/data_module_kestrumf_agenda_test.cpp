@@ -78,8 +78,6 @@ class Generazione : public ::testing::TestWithParam<CasoGenerazione>
 {
 };
 
-} // namespace
-
 TEST_P(Generazione, SheetsFromTheBaseWeekWholeOrNotAtAll)
 {
     const CasoGenerazione& c = GetParam();
@@ -346,8 +344,6 @@ TEST(Rinumerazione, ByHourAndRoomAndASlotHeldElsewhereAnswersFalse)
 // ---------------------------------------------------------------------------------------------
 // History
 
-namespace {
-
 struct CasoStorico
 {
     const char* titolo;
@@ -375,8 +371,6 @@ QString rigaStorico(test::DueOperatori& op, const QString& id)
     }
     return v.join('|');
 }
-
-} // namespace
 
 TEST_P(Storico, EveryChangeOfASlotIsRecordedWithItsOperator)
 {
@@ -485,3 +479,5 @@ TEST(Storico, BadInputIsRefusedAndAMissingSlotRecordsNothing)
     EXPECT_EQ(op.prompts->texts(Shown::Error).size(), 2);
     EXPECT_EQ(op.prompts->texts(Shown::Warning).size(), 1);
 }
+
+} // namespace

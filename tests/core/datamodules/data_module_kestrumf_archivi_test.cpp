@@ -33,8 +33,6 @@ class ArchiviUlteriori : public ::testing::TestWithParam<CasoArchivi>
 {
 };
 
-} // namespace
-
 TEST_P(ArchiviUlteriori, RetryOnTheAlternativeUnitAndMoveTheEnabledPaths)
 {
     const CasoArchivi& c = GetParam();
@@ -213,3 +211,5 @@ TEST(ArchiviUlterioriReali, ARetryNeverCreatesAnArchive)
                     .filter(QStringLiteral("Reimpostazione"))
                     .isEmpty());
 }
+
+} // namespace

@@ -115,8 +115,6 @@ protected:
     test::DueOperatori op;
 };
 
-} // namespace
-
 TEST_P(BloccoAnagrafiche, ConflictWarnsAndTheNextLockOrTheReleaseFreesTheRow)
 {
     const CasoBlocco& c = GetParam();
@@ -190,8 +188,6 @@ TEST(BloccoAnagrafiche, MissingKeysLockNothingAndBadHoursNeverReachTheArchive)
 // ---------------------------------------------------------------------------------------------
 // New codes
 
-namespace {
-
 struct CasoCodice
 {
     const char* titolo;
@@ -204,8 +200,6 @@ struct CasoCodice
 class NuovoCodice : public ::testing::TestWithParam<CasoCodice>
 {
 };
-
-} // namespace
 
 TEST_P(NuovoCodice, FollowsTheHighestCodeAndWidensPastIt)
 {
@@ -319,3 +313,5 @@ TEST(VerificheEsistenza, SeeWhatOtherOperatorsCommitted)
     EXPECT_EQ(d, "");
     EXPECT_THROW(dm.DecodificaDescr1ClCli(9, "VIP", d), db::Error);
 }
+
+} // namespace

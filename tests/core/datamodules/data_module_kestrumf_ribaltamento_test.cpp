@@ -53,8 +53,6 @@ class Verifica : public ::testing::TestWithParam<CasoVerifica>
 {
 };
 
-} // namespace
-
 TEST_P(Verifica, ADuplicateIsConfirmedByTheWarningAnyOtherPatientByTheQuestion)
 {
     const CasoVerifica& c = GetParam();
@@ -145,8 +143,6 @@ TEST(Verifica, TheTitlesNameTheArchivesBothWays)
         << dd.op.prompts->texts().join('\n').toStdString();
 }
 
-namespace {
-
 // Every column the copy writes, with an apostrophe wherever a text can hold one.
 const char* kPaziente =
     "INSERT INTO CLIENTI (CODICE, RAGSOC, PI, CF, INDIRIZZO, CAP, CITTA, PROVINCIA, TELEFONO, "
@@ -215,8 +211,6 @@ const std::vector<std::pair<const char*, const char*>> kCopiati = {
     {"PEC", "D'ARCO@PEC.IT"},
     {"CODICEDESTINATARIO", "ABC'1234"},
 };
-
-} // namespace
 
 TEST(Ribaltamento, IntoTheMainArchiveEveryColumnWholeUnderTheNextCode)
 {
@@ -318,3 +312,5 @@ TEST(Ribaltamento, AVanishedSourceOrAMissingArchiveWritesNothing)
     EXPECT_EQ(dd.op.prompts->texts(Shown::Warning).size(), 2);
     EXPECT_TRUE(dd.op.prompts->texts(Shown::YesNo).isEmpty());
 }
+
+} // namespace

@@ -28,8 +28,6 @@ protected:
     std::unique_ptr<db::Database> archivio;
 };
 
-} // namespace
-
 TEST_F(DataSet, AQueryReadsAboutAScreenAtOpeningAndTheRestOnDemand)
 {
     TDataSetQuery q(*archivio);
@@ -199,3 +197,5 @@ TEST_F(DataSet, AHooksWorkRunsByItsPlaceAndGoesOnlyWithWhoAddedIt)
     q.Apri();
     EXPECT_EQ(visto, QStringList({"finestra 1", "finestra 2", "dopo la griglia"}));
 }
+
+} // namespace

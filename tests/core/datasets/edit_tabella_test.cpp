@@ -60,8 +60,6 @@ protected:
     std::unique_ptr<db::Transaction> tAltro;
 };
 
-} // namespace
-
 TEST_F(EditTabella, NewKeysFromMaxLastAndGenerators)
 {
     apri();
@@ -330,3 +328,5 @@ TEST_F(EditTabella, ASiblingEntryIsCalledWithItsArgument)
     EXPECT_EQ(f.readAll(), "7\n-3\n");
     EXPECT_TRUE(c.prompts->shown.isEmpty());
 }
+
+} // namespace

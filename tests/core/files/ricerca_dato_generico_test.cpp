@@ -122,8 +122,6 @@ protected:
     localtables::Table tabella;
 };
 
-} // namespace
-
 TEST_P(RicercaDatoGenericoTest, Searches)
 {
     const Caso& caso = GetParam();
@@ -229,3 +227,5 @@ TEST(RicercaDatoGenerico, CancelledOrEmptyInputAndOtherModesEndSilently)
     EXPECT_EQ(vista.disabled, 0);
     EXPECT_EQ(vista.focused, 0);
 }
+
+} // namespace

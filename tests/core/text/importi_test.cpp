@@ -190,10 +190,6 @@ TEST(FormattaImportoDecimali, IgnoresTheProcessAndQtLocales)
     EXPECT_EQ(ArrotondaValore(2, 1.005), 1.01L);
 }
 
-} // namespace
-
-namespace {
-
 struct CasoDigitato
 {
     const char* titolo;
@@ -213,8 +209,6 @@ const TRegoleNumero intero{0, 13, true, false};
 const TRegoleNumero unDecimale{1, 13, true, false};
 const TRegoleNumero vuotoZero{2, 13, true, true};
 const char* const kVirgola = "con la virgola per i decimali e senza separatore delle migliaia";
-
-} // namespace
 
 TEST_P(LeggiNumeroDigitatoTest, ReadsOnlyDigitsWithTheDecimalComma)
 {
@@ -345,3 +339,5 @@ TEST(NumeriDiScambio, EveryDoubleReadsBackAsItselfAndNothingElseIsANumber)
     // Digits beyond any double are never read as 0 or as infinity.
     EXPECT_FALSE(LeggiNumeroScambio(QString(309, QLatin1Char('9'))).Valido);
 }
+
+} // namespace

@@ -70,8 +70,6 @@ class NimForms : public ::testing::TestWithParam<CasoNim>
 {
 };
 
-} // namespace
-
 TEST_P(NimForms, OkAndCancelSetEsitoWithTheFocusOnTheFirstField)
 {
     const CasoNim& c = GetParam();
@@ -247,3 +245,5 @@ TEST(TPulsanteSalva, ShowsTheSaveStateItIsGiven)
     EXPECT_FALSE(pulsante.icon().isNull());
     EXPECT_TRUE(pulsante.styleSheet().isEmpty());
 }
+
+} // namespace

@@ -118,8 +118,6 @@ void PrestazioneCollegata(test::ArchivioDocumenti& a)
                            {"CODICEPRESTCOLLEGATA", "CTR"}});
 }
 
-} // namespace
-
 TEST(FatturaAppuntamento, SeriesZeroTodayCreatesTheDocumentAndMarksTheNote)
 {
     test::ArchivioDocumenti a;
@@ -156,8 +154,6 @@ TEST(FatturaAppuntamento, TheProfessionalsOwnSeriesWhenHisNotesSaySo)
     EXPECT_EQ(nota(a), "++");
 }
 
-namespace {
-
 struct CasoStessoGiorno
 {
     const char* titolo;
@@ -172,8 +168,6 @@ struct CasoStessoGiorno
 class StessoGiorno : public ::testing::TestWithParam<CasoStessoGiorno>
 {
 };
-
-} // namespace
 
 TEST_P(StessoGiorno, ASameDayDocumentIsOfferedForReuse)
 {
@@ -212,8 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        true, true, 1}),
     test::PerTitolo());
 
-namespace {
-
 struct CasoData
 {
     const char* titolo;
@@ -230,8 +222,6 @@ struct CasoData
 class DataDocumento : public ::testing::TestWithParam<CasoData>
 {
 };
-
-} // namespace
 
 TEST_P(DataDocumento, NeverBeforeTheLastDocumentAndAskedWhenNotToday)
 {
@@ -272,8 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
             "serie vuota nessuna data chiesta", -3, 99, std::nullopt, {true}, true, -3, false, 1}),
     test::PerTitolo());
 
-namespace {
-
 struct CasoNota
 {
     const char* titolo;
@@ -285,8 +273,6 @@ struct CasoNota
 class NotaAppuntamento : public ::testing::TestWithParam<CasoNota>
 {
 };
-
-} // namespace
 
 TEST_P(NotaAppuntamento, MarkedOnceWithTheTotalWhenAsked)
 {
@@ -449,3 +435,5 @@ TEST(FatturaAppuntamento, AFinishedInvoicingLeavesNoLockBehind)
         << a.prompts().texts().join('\n').toStdString();
     EXPECT_FALSE(a.archivi.b.dm->CheckLockFatture(QString::number(aperto), true));
 }
+
+} // namespace

@@ -255,8 +255,9 @@ TEST_F(ComandiFatture, ConsentOfAPrintedDocumentWarnsBeforeTheChange)
             });
         const QStringList testi = avvisi();
         ASSERT_EQ(testi.size(), c.righeAvviso ? 2 : 1);
-        if (c.righeAvviso)
+        if (c.righeAvviso) {
             EXPECT_EQ(testi.first().split('\n').size(), c.righeAvviso);
+        }
         EXPECT_EQ(testi.last(), "Cambio consenso 730 effettuato");
         const QString n = QString::number(c.nuovo);
         EXPECT_EQ(colonna("CONSENSO730", {"00002", "00002INT01", "00002INT02"}),

@@ -35,8 +35,6 @@ QString oggi(int giorni = 0)
     return QDate::currentDate().addDays(giorni).toString("dd/MM/yyyy");
 }
 
-} // namespace
-
 TEST_P(SceltaDocumento, EachButtonClosesWithItsAnswerAnythingElseCancels)
 {
     const CasoScelta& c = GetParam();
@@ -153,3 +151,5 @@ TEST(DialoghiDocumenti, TheEngineReachesTheRealDialogsOnceInstalled)
     EXPECT_EQ(data, oggi(5));
     DialoghiFatturazione::Installa(prima);
 }
+
+} // namespace

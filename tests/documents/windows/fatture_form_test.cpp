@@ -121,14 +121,16 @@ TEST_F(Documenti, ICriteriSonoLegatiEIlTestoDellUtenteResta)
         QHash<QString, QVariant> valori;
         QString sommario;
         documents::AggiungiCriteri(QStringLiteral("FATTURE"), c.criteri, sql, valori, sommario);
-        if (c.condizione)
+        if (c.condizione) {
             EXPECT_EQ(sql.value(0), QString::fromUtf8(c.condizione));
+        }
         if (c.parametro)
             EXPECT_EQ(valori.value(QString::fromLatin1(c.parametro)), c.valore);
         else
             EXPECT_TRUE(sql.isEmpty() && valori.isEmpty());
-        if (c.sommario)
+        if (c.sommario) {
             EXPECT_EQ(sommario, QString::fromUtf8(c.sommario));
+        }
     }
 }
 

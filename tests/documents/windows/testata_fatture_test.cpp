@@ -123,10 +123,12 @@ TEST_F(Documenti, LeVerificheDelSalvataggioFermanoConIlLoroMessaggioSenzaScriver
         EXPECT_EQ(avvisi(), QStringList{c.messaggio});
         EXPECT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
         EXPECT_TRUE(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + id).isEmpty());
-        if (c.fuoco)
+        if (c.fuoco) {
             EXPECT_EQ(f.focusWidget(), c.fuoco(e));
-        if (QString(c.nome) == "bollo")
+        }
+        if (QString(c.nome) == "bollo") {
             EXPECT_TRUE(e.EditValBolloT0->text().isEmpty());
+        }
         e.ButtonAnnulla->click();
     }
 }

@@ -241,8 +241,9 @@ TEST_F(Testo, UnBloccoPersoDopoIlRilascioRendeLaPaginaDiSolaLettura)
     const auto rilascia = e->Blocca;
     e->Blocca = [&](const QString& chiave, bool prendi) {
         const bool r = rilascia(chiave, prendi);
-        if (!prendi)
+        if (!prendi) {
             EXPECT_TRUE(altro.DataModuleKestrumF()->CheckLockFatture(id, true));
+        }
         return r;
     };
     EXPECT_FALSE(t.MemorizzazioneTesto());

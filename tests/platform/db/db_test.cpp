@@ -33,8 +33,6 @@ protected:
     std::unique_ptr<Database> arch;
 };
 
-} // namespace
-
 TEST_F(DbTest, CreatedWithPageSizeAndDialect)
 {
     EXPECT_EQ(test::scalar(*arch, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "4096");
@@ -591,3 +589,5 @@ TEST_F(DbTest, ErrorsTellWhatWentWrong)
     EXPECT_TRUE(e4.isStringTruncation()) << e4.text().toStdString();
     EXPECT_FALSE(e4.isDuplicateKey());
 }
+
+} // namespace

@@ -34,8 +34,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(IniFileTest, ReadsWithWindowsRules)
 {
     put("; intestazione\r\n"
@@ -369,8 +367,6 @@ TEST_F(IniFileTest, ReloadSeesChangesOnDisk)
     ini.reload();
     EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("K")), 2);
 }
-
-namespace {
 
 // An INI name that points at something that is no file of settings: it is not read (a pipe
 // would wait for ever, a device would never end) and not replaced by a write.

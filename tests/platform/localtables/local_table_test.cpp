@@ -168,8 +168,6 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
-
 TEST_P(LocalTableFormats, CreateFillReopenReadBack)
 {
     const FormatCase& c = GetParam();
@@ -436,8 +434,6 @@ TEST(LocalTable, ParadoxLockFilesBesideTheTableKeepItUnwritten)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
-namespace {
-
 // A folder on disk, or in memory (/dev/shm).
 QString scratchTemplate(bool inMemory)
 {
@@ -478,8 +474,6 @@ void PrintTo(const BesideFolder& c, std::ostream* os)
 class LocalTableBeside : public ::testing::TestWithParam<BesideFolder>
 {
 };
-
-} // namespace
 
 // An exclusive opening looks at what lies beside the table; what appears there afterwards,
 // or a secondary index it found, still stops the first change, and the change goes through
@@ -539,8 +533,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, LocalTableBeside,
                              return std::string(info.param.label);
                          });
 
-namespace {
-
 struct KillCase
 {
     const char* label;
@@ -558,8 +550,6 @@ void PrintTo(const KillCase& c, std::ostream* os)
 class LocalTableKilled : public ::testing::TestWithParam<KillCase>
 {
 };
-
-} // namespace
 
 // A writer killed at any step of a rewrite leaves the old table or the new one, whole.
 TEST_P(LocalTableKilled, MidRewriteLeavesAReadableTable)
@@ -626,8 +616,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"FirstRenamed", Table::CommitStep::FirstRenamed, true},
                       KillCase{"AllRenamed", Table::CommitStep::AllRenamed, true}),
     [](const auto& info) { return std::string(info.param.label); });
-
-namespace {
 
 ino_t inodeOf(const QString& path)
 {
@@ -711,8 +699,6 @@ void appendOverChangedIndex(const QString& model, const QString& folder, const Q
     EXPECT_TRUE(indexCoversTable(db, px));
     EXPECT_EQ(readThroughPxlib(db).size(), records);
 }
-
-} // namespace
 
 // A change writes the blocks it touches, in the file the peers have open (the same file, not
 // a new one), and the table it leaves is the one a whole write of the same records makes:
@@ -1150,8 +1136,6 @@ TEST(LocalTable, AChangeInMemoryMovesTheFileTime)
               qMakePair(2, QStringLiteral("cambiato")));
 }
 
-namespace {
-
 // Every signal's disposition and this thread's signal mask, as the program has them.
 struct SignalState
 {
@@ -1196,8 +1180,6 @@ struct SignalState
     }
 };
 
-} // namespace
-
 // A library inside the host's process owns none of its signal state: every disposition and
 // the mask are as the program had them while a table is held and changed (alone or shared,
 // on disk or in memory) and after it closes.
@@ -1223,8 +1205,6 @@ TEST(LocalTable, HoldingAndChangingATableLeavesTheProgramsSignalsAsTheyWere)
         }
     }
 }
-
-namespace {
 
 // What the host program does with SIGIO once the table is open, and where the change runs.
 enum class Host { LeavesSigioAlone, PutsItsOwnHandler, BlocksSigioEverywhere, ChangesOnAWorker };
@@ -1298,8 +1278,6 @@ private:
     int m_go[2] = {-1, -1};
     int m_done[2] = {-1, -1};
 };
-
-} // namespace
 
 // A table held alone and already changed: another program then leaves its lock file beside
 // it, and the next change is refused whatever the host does with SIGIO after the opening,
@@ -1915,8 +1893,6 @@ TEST(LocalTable, ReadsAndExtendsADBaseTableMadeElsewhere)
     EXPECT_EQ(t.record(0)[1].toString(), QStringLiteral("Niccolò Bianchi"));
 }
 
-namespace {
-
 // Banks as the accounting program keeps them, with the orders its pick form searches in.
 class LocalTableOrders : public ::testing::Test
 {
@@ -1953,8 +1929,6 @@ protected:
     QTemporaryDir dir;
     Table table;
 };
-
-} // namespace
 
 TEST_F(LocalTableOrders, NearestKeyInEachOrder)
 {
@@ -2151,3 +2125,5 @@ TEST(LocalTable, RecordsReadWhenFirstAskedForAreTheOnesTheFileHolds)
         EXPECT_EQ(t.record(i)[1].toString(), onDisk[i].second) << i;
     }
 }
+
+} // namespace

@@ -50,8 +50,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A host's own database keeps its classic record lock while we look at the file: closing any
 // descriptor of the file in this process would drop it.
 TEST_F(FileBusyTest, AskingLeavesTheCallersRecordLocksInPlace)
@@ -103,3 +101,5 @@ TEST_F(FileBusyTest, NamesTheOtherProgramHoldingTheFile)
     EXPECT_TRUE(
         QFileInfo(QCoreApplication::applicationFilePath()).fileName().startsWith(holders.first()));
 }
+
+} // namespace
