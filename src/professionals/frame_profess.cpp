@@ -407,17 +407,14 @@ bool TFrameProfessEdit2::Memorizza(QVariantMap& valori)
         EditPercContributoPrev->setFocus();
         return false;
     }
-    const auto testo = [](const QString& t) {
-        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-    };
     for (auto it = Campi.cbegin(); it != Campi.cend(); ++it)
-        valori.insert(it.key(), testo(it.value()->text()));
+        valori.insert(it.key(), core::TestoDaMemorizzare(it.value()->text()));
     for (auto it = Timbri.cbegin(); it != Timbri.cend(); ++it)
         valori.insert(QStringLiteral("T") + it.key(),
                       it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     valori.insert(QStringLiteral("DATANASCITA"),
                   nascita.isValid() ? QVariant(nascita) : QVariant());
-    valori.insert(QStringLiteral("NOTE"), testo(MemoNote->toPlainText()));
+    valori.insert(QStringLiteral("NOTE"), core::TestoDaMemorizzare(MemoNote->toPlainText()));
     valori.insert(QStringLiteral("PERCRITENUTA"), ritenuta);
     valori.insert(QStringLiteral("PERCCONTRIBUTOPREV"), previdenza);
     return true;

@@ -395,16 +395,13 @@ bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
         Campi.EditCodiceProfessionista->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const auto testo = [](const QString& t) {
-        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-    };
     valori.insert(QStringLiteral("DATA"), testoData.isEmpty() ? QVariant() : QVariant(data.data));
     valori.insert(QStringLiteral("IDFATTURA"),
                   id.isEmpty() ? QVariant() : QVariant(*IdDocumento(id)));
     valori.insert(QStringLiteral("CODICEPAZIENTE"), paziente);
-    valori.insert(QStringLiteral("CODICEPROFESSIONISTA"), testo(professionista));
-    valori.insert(QStringLiteral("PRESTAZIONE"), testo(Campi.MemoPrestazione->toPlainText()));
-    valori.insert(QStringLiteral("TESTO"), testo(Campi.MemoTesto->toPlainText()));
+    valori.insert(QStringLiteral("CODICEPROFESSIONISTA"), core::TestoDaMemorizzare(professionista));
+    valori.insert(QStringLiteral("PRESTAZIONE"), core::TestoDaMemorizzare(Campi.MemoPrestazione->toPlainText()));
+    valori.insert(QStringLiteral("TESTO"), core::TestoDaMemorizzare(Campi.MemoTesto->toPlainText()));
     if (dati_->ConSerie())
         valori.insert(QStringLiteral("SERIEFATTURA"),
                       id.isEmpty() || Serie() == 0 ? QVariant() : QVariant(Serie()));

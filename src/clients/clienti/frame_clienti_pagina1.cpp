@@ -850,18 +850,15 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
     if (!esito)
         return false;
 
-    const auto testo = [](const QString& t) -> QVariant {
-        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-    };
     const auto campo = [&](const char* colonna) {
-        return testo(Testo(campi_.value(QLatin1String(colonna))));
+        return core::TestoDaMemorizzare(Testo(campi_.value(QLatin1String(colonna))));
     };
     if (imp_.Layout1) {
         const QString ragsoc =
             (EditCognome->text() + QLatin1Char(' ') + EditNome->text()).trimmed();
         v.insert(QStringLiteral("COGNOME"), campo("COGNOME"));
         v.insert(QStringLiteral("NOME"), campo("NOME"));
-        v.insert(QStringLiteral("RAGSOC"), testo(ragsoc));
+        v.insert(QStringLiteral("RAGSOC"), core::TestoDaMemorizzare(ragsoc));
         v.insert(QStringLiteral("INTESTATARIO"), campo("INTESTATARIO"));
         v.insert(QStringLiteral("PERSONACOLLEGATA"), campo("PERSONACOLLEGATA"));
     } else {
@@ -869,11 +866,11 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
         // Not shown in this layout: written back as they were stored (or as the fiscal-code
         // proposal set them), so the holder who pays the instalments is never lost.
         if (!CognomeNascosto.isEmpty())
-            v.insert(QStringLiteral("COGNOME"), testo(CognomeNascosto));
+            v.insert(QStringLiteral("COGNOME"), core::TestoDaMemorizzare(CognomeNascosto));
         if (!NomeNascosto.isEmpty())
-            v.insert(QStringLiteral("NOME"), testo(NomeNascosto));
-        v.insert(QStringLiteral("INTESTATARIO"), testo(IntestatarioNascosto));
-        v.insert(QStringLiteral("PERSONACOLLEGATA"), testo(PersonaCollegataNascosta));
+            v.insert(QStringLiteral("NOME"), core::TestoDaMemorizzare(NomeNascosto));
+        v.insert(QStringLiteral("INTESTATARIO"), core::TestoDaMemorizzare(IntestatarioNascosto));
+        v.insert(QStringLiteral("PERSONACOLLEGATA"), core::TestoDaMemorizzare(PersonaCollegataNascosta));
     }
     for (const char* c : {"INDIRIZZO",
                           "CAP",

@@ -23,11 +23,6 @@ QVariant Id(const QString& id)
     return ok ? QVariant(n) : QVariant();
 }
 
-QVariant Testo(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 using core::Lettura;
 
 void Annulla(db::Transaction& tr)
@@ -178,7 +173,7 @@ EsitoPrenotazione TDatiAppuntamenti::Prenota(const QString& id, const TPrenotazi
         const auto adatta = [&](const QString& testo, const char* colonna) {
             const int n =
                 db::columnCharLength(d, tr, QStringLiteral("AGERIG"), QLatin1String(colonna));
-            return Testo(n > 0 ? testo.left(n) : testo);
+            return core::TestoONull(n > 0 ? testo.left(n) : testo);
         };
         slot.sql = QStringList{
             QStringLiteral("UPDATE AGERIG SET CODICEPRESTAZIONE=:CODICEPRESTAZIONE,"),
@@ -195,7 +190,7 @@ EsitoPrenotazione TDatiAppuntamenti::Prenota(const QString& id, const TPrenotazi
             {QStringLiteral("CODICEPRESTAZIONE"), adatta(p.prestazione, "CODICEPRESTAZIONE")},
             {QStringLiteral("CODICECLIENTE"), adatta(cliente.codice, "CODICECLIENTE")},
             {QStringLiteral("OPERATORE"), operatore},
-            {QStringLiteral("NOTE"), Testo(cliente.note)},
+            {QStringLiteral("NOTE"), core::TestoONull(cliente.note)},
             {QStringLiteral("COGNOMENOME"), adatta(cliente.ragSoc, "COGNOMENOME")},
             {QStringLiteral("TEL"), adatta(cliente.tel, "TEL")},
             {QStringLiteral("NOTE1"), adatta(cliente.note1, "NOTE1")},

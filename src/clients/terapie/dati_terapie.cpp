@@ -24,14 +24,6 @@ QVariant Id(const QString& id)
     return ok ? QVariant(n) : QVariant();
 }
 
-// The texts the user typed are stored with the acute accent for the apostrophe; an empty text
-// is NULL.
-QVariant Testo(const QVariant& v)
-{
-    const QString s = v.toString();
-    return s.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(s));
-}
-
 } // namespace
 
 TTestataTerapia TDatiTerapie::LeggiTestata(const QString& id)
@@ -115,7 +107,7 @@ void TDatiTerapie::ScriviRighe(db::Transaction& transazione, const QString& id,
                     v.insert(c, r.valori.value(c));
                 for (const char* c : {"PROFESSIONISTA", "PROFPERS", "PRESTAZIONE", "DESCRPERS",
                                       "NOTE", "PC", "ORA"})
-                    v.insert(QLatin1String(c), Testo(v.value(QLatin1String(c))));
+                    v.insert(QLatin1String(c), core::TestoDaMemorizzare(v.value(QLatin1String(c)).toString()));
                 v.insert(QStringLiteral("PRESTFIS"),
                          v.value(QStringLiteral("PRESTFIS")).toInt() == 1 ? 1 : 0);
                 if (!r.diarioCambiato && r.origine > 0) {
@@ -347,7 +339,7 @@ void TDatiTerapie::SintetizzaGiorno(db::Transaction& transazione, const QString&
                      QStringLiteral("AGE_ORA=NULL,"), QStringLiteral("AGE_CODICESTANZA=NULL"),
                      QStringLiteral("WHERE (IDTERAPIA=:ID)"),
                      QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
-                    {{QStringLiteral("DESCRPERS"), Testo(gruppo)},
+                    {{QStringLiteral("DESCRPERS"), core::TestoDaMemorizzare(gruppo)},
                      {QStringLiteral("IMPORTO"), importo},
                      {QStringLiteral("ID"), Id(id)},
                      {QStringLiteral("NUMERORIGA"), tenuta}}};
@@ -423,8 +415,8 @@ void TDatiTerapie::SintetizzaIntervallo(db::Transaction& transazione, const QStr
                  QStringLiteral("AGE_ORA=NULL,"), QStringLiteral("AGE_CODICESTANZA=NULL"),
                  QStringLiteral("WHERE (IDTERAPIA=:ID)"),
                  QStringLiteral("AND(NUMERORIGA=:NUMERORIGA)")},
-                {{QStringLiteral("PROFPERS"), Testo(profPers)},
-                 {QStringLiteral("DESCRPERS"), Testo(descrPers)},
+                {{QStringLiteral("PROFPERS"), core::TestoDaMemorizzare(profPers.toString())},
+                 {QStringLiteral("DESCRPERS"), core::TestoDaMemorizzare(descrPers.toString())},
                  {QStringLiteral("IMPORTO"), importo},
                  {QStringLiteral("ID"), Id(id)},
                  {QStringLiteral("NUMERORIGA"), n}}};

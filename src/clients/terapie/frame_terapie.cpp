@@ -62,11 +62,6 @@ QString Stato(const QVariant& v)
     return kStati.at(0);
 }
 
-QVariant TestoONull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(s));
-}
-
 QString TestoData(const QVariant& v)
 {
     return v.isNull() ? QString() : core::TestoData(v.toDate());
@@ -461,15 +456,15 @@ bool TFrameTerapieEdit2::Valori(QVariantMap& v,
         !data(EditDataFine, "Data fine", dataFine))
         return false;
     v.insert(QStringLiteral("DATA"), data_.isValid() ? QVariant(data_) : QVariant());
-    v.insert(QStringLiteral("NUMERO"), TestoONull(EditNumero->text()));
-    v.insert(QStringLiteral("TITOLO"), TestoONull(EditTitolo->text()));
+    v.insert(QStringLiteral("NUMERO"), core::TestoDaMemorizzare(EditNumero->text()));
+    v.insert(QStringLiteral("TITOLO"), core::TestoDaMemorizzare(EditTitolo->text()));
     v.insert(QStringLiteral("CLIENTE"), core::ConAccentoAcuto(cliente));
-    v.insert(QStringLiteral("NUMEROIMPEGNATIVAA"), TestoONull(EditNumImpA->text()));
-    v.insert(QStringLiteral("NUMEROIMPEGNATIVAB"), TestoONull(EditNumImpB->text()));
+    v.insert(QStringLiteral("NUMEROIMPEGNATIVAA"), core::TestoDaMemorizzare(EditNumImpA->text()));
+    v.insert(QStringLiteral("NUMEROIMPEGNATIVAB"), core::TestoDaMemorizzare(EditNumImpB->text()));
     v.insert(QStringLiteral("DATAIMPEGNATIVA"), dataImp);
     v.insert(QStringLiteral("DATAINIZIALE"), dataInizio);
     v.insert(QStringLiteral("DATAFINALE"), dataFine);
-    v.insert(QStringLiteral("DIAGNOSI"), TestoONull(MemoDiagnosi->toPlainText()));
+    v.insert(QStringLiteral("DIAGNOSI"), core::TestoDaMemorizzare(MemoDiagnosi->toPlainText()));
     v.insert(QStringLiteral("SOLOESEGUITO"), CheckSoloEseguito->isChecked() ? 1 : 0);
     v.insert(QStringLiteral("STATUS"), ComboStatus->currentIndex());
     return true;

@@ -20,11 +20,6 @@ namespace core {
 
 namespace {
 
-QVariant testoONull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 // Numbers arrive as typed (decimal comma); the server reads the text with a point into the
 // column, as it read the literal.
 QVariant numeroONull(const QString& s)
@@ -108,7 +103,7 @@ bool TTabXForm::ScriviTabX(bool memo, const QString& nome, const QString& valore
                 QStringLiteral("INSERT INTO TABX (CODICE,NOME,%1,UTENTE) VALUES(").arg(colonna),
                 QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":NOME,"),
                 QStringLiteral(":VALORE,"), QStringLiteral(":UTENTE)")});
-            q.setValue(QStringLiteral("VALORE"), testoONull(convertito));
+            q.setValue(QStringLiteral("VALORE"), TestoONull(convertito));
             q.setValue(QStringLiteral("UTENTE"), perUtente ? QVariant(NumeroUtente) : QVariant());
         } else {
             // Without the user flag every row of the name is rewritten, users' rows included;
@@ -161,7 +156,7 @@ QString TTabXForm::ValoreTabXUserCheckGen(const QString& nome)
                              QStringLiteral("VALUES(GEN_ID(CODICETABXCOUNTER,1),"),
                              QStringLiteral(":NOME,:TESTO,:UTENTE)")});
         q.setString(QStringLiteral("NOME"), nome);
-        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(valore)));
+        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(valore));
         q.setInt(QStringLiteral("UTENTE"), NumeroUtente);
         UnitaDiLavoro(*this, [&] { q.execute(); });
     } catch (const db::Error&) {
@@ -224,11 +219,11 @@ bool TTabXForm::AggiungiParametroInTabX(const QString& progetto, const QString& 
             QStringLiteral(":UTENTE)")});
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(testo)));
+        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
         q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), testoONull(ConAccentoAcuto(memo)));
-        q.setValue(QStringLiteral("LIVELLO1"), testoONull(livello1));
-        q.setValue(QStringLiteral("LIVELLO2"), testoONull(livello2));
+        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
+        q.setValue(QStringLiteral("LIVELLO1"), TestoONull(livello1));
+        q.setValue(QStringLiteral("LIVELLO2"), TestoONull(livello2));
         q.execute();
         IBTransaction1.commit();
         return true;
@@ -255,9 +250,9 @@ bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& si
                  kChiaveTabX);
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), testoONull(ConAccentoAcuto(testo)));
+        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
         q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), testoONull(ConAccentoAcuto(memo)));
+        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
         q.execute();
         IBTransaction1.commit();
         return true;
@@ -401,7 +396,7 @@ void TTabXForm::ScriviParametroMarvito(const QString& ditta, const QString& para
         q.setString(QStringLiteral("UTENTE"), utente);
         q.setString(QStringLiteral("INTESTAZIONE"), ditta);
         q.setString(QStringLiteral("PARAMETRO"), parametro);
-        q.setValue(QStringLiteral("VALORE"), testoONull(valore));
+        q.setValue(QStringLiteral("VALORE"), TestoONull(valore));
         q.execute();
         TransazioneUser.commit();
     } catch (const db::Error&) {
@@ -465,13 +460,13 @@ void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QStr
         q.setString(QStringLiteral("UTENTE"), QString::number(utente));
         q.setString(QStringLiteral("INTESTAZIONE"), ditta);
         q.setString(QStringLiteral("PARAMETRO"), parametro);
-        q.setValue(QStringLiteral("VALORE"), testoONull(valore));
+        q.setValue(QStringLiteral("VALORE"), TestoONull(valore));
         q.setInt(QStringLiteral("PROGRESSIVO"), ++progressivo);
         q.execute();
     }
     q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
                          QStringLiteral("CODICE=:CODICE")});
-    q.setValue(QStringLiteral("MARVITO"), testoONull(TestoMarvito(archivioUtenti, t, utente)));
+    q.setValue(QStringLiteral("MARVITO"), TestoONull(TestoMarvito(archivioUtenti, t, utente)));
     q.setInt(QStringLiteral("CODICE"), utente);
     q.execute();
     t.commit();
@@ -484,7 +479,7 @@ void TTabXForm::ScriviMarvito(int utente)
         const QString testo = TestoMarvito(IBDatabaseUser, TransazioneUser, utente);
         QueryMarvito.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
                                         QStringLiteral("CODICE=:CODICE")});
-        QueryMarvito.setValue(QStringLiteral("MARVITO"), testoONull(testo));
+        QueryMarvito.setValue(QStringLiteral("MARVITO"), TestoONull(testo));
         QueryMarvito.setInt(QStringLiteral("CODICE"), utente);
         QueryMarvito.execute();
         TransazioneUser.commit();

@@ -118,6 +118,16 @@ QString ConAccentoAcuto(QString Testo)
     return Testo.replace(QLatin1Char('\''), QChar(0x00B4));
 }
 
+QVariant TestoONull(const QString& Testo)
+{
+    return Testo.isEmpty() ? QVariant() : QVariant(Testo);
+}
+
+QVariant TestoDaMemorizzare(const QString& Testo)
+{
+    return TestoONull(ConAccentoAcuto(Testo));
+}
+
 QString TogliSpazi(const QString& Testo)
 {
     QString t = Testo;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace core {
 
@@ -28,6 +29,11 @@ QString TogliSpaziInCoda(const QString& Testo);
 // The text with every apostrophe turned into the acute accent (U+00B4), as texts typed for
 // the archive are stored and looked for.
 QString ConAccentoAcuto(QString Testo);
+// A text as a statement binds it: the empty text is no value (NULL).
+QVariant TestoONull(const QString& Testo);
+// A typed text as the archive stores it: the apostrophe as the acute accent, the empty text
+// NULL.
+QVariant TestoDaMemorizzare(const QString& Testo);
 QString TogliSpazi(const QString& Testo);
 // A professional's code as the archive keeps it: a number of fewer than four digits typed
 // ("1") is filled with zeros on the left ("0001"); any other text stays as it is.

@@ -4,6 +4,7 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/istruzione.h"
+#include "core/text/stringhe.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 
@@ -18,7 +19,7 @@ QVariant Testo(const QVariantMap& cliente, const char* colonna, int lunghezza = 
     QString v = cliente.value(QLatin1String(colonna)).toString();
     if (lunghezza > 0)
         v = v.left(lunghezza);
-    return v.isEmpty() ? QVariant() : QVariant(v);
+    return core::TestoONull(v);
 }
 
 } // namespace

@@ -49,11 +49,6 @@ QString RigaRiconoscibile(const QStringList& righe)
     return {};
 }
 
-QVariant TestoONull(const QString& testo)
-{
-    return testo.isEmpty() ? QVariant() : QVariant(testo);
-}
-
 // The first free line number of a document. What other operators and earlier writers
 // committed is read in a short transaction of its own; the shared transaction adds the lines
 // still pending in it, so that a number is never given twice even before a commit.
@@ -131,7 +126,7 @@ Istruzione RigaDiTesto(const Serie& s, qint64 id, int nriga, const QString& test
              QStringLiteral("VALUES(:IDFATTURA,:NRIGA,:DESCRIZIONE)")},
             {{QStringLiteral("IDFATTURA"), id},
              {QStringLiteral("NRIGA"), nriga},
-             {QStringLiteral("DESCRIZIONE"), TestoONull(testo)}}};
+             {QStringLiteral("DESCRIZIONE"), core::TestoONull(testo)}}};
 }
 
 // Writes the lines of one call as one unit: a refused line takes back the lines of this call
@@ -290,7 +285,7 @@ bool GeneraTestoPrestaz(TTabXForm& ctx, const Serie& s, const QString& id, bool 
                         ":CODICEPRESTAZIONE,:PERCENTUALE,:ALIQUOTAIVA)")},
         {{QStringLiteral("IDFATTURA"), chiave},
          {QStringLiteral("NRIGA"), n},
-         {QStringLiteral("DESCRIZIONE"), TestoONull(descrizione1)},
+         {QStringLiteral("DESCRIZIONE"), core::TestoONull(descrizione1)},
          {QStringLiteral("PREZZO"), prezzo},
          {QStringLiteral("CODICEPRESTAZIONE"), prestazione},
          {QStringLiteral("PERCENTUALE"), percentuale},
@@ -379,7 +374,7 @@ bool GeneraTestoPrestazColl(TTabXForm& ctx, const Serie& s, const QString& id,
          {QStringLiteral("NRIGA"), n + 1},
          {QStringLiteral("QUANTITA"), quantita},
          {QStringLiteral("DESCRIZIONE"),
-          righeTesto.isEmpty() ? QVariant() : TestoONull(righeTesto.first())},
+          righeTesto.isEmpty() ? QVariant() : core::TestoONull(righeTesto.first())},
          {QStringLiteral("PREZZOUNITARIO"), static_cast<double>(unitario)},
          {QStringLiteral("IMPORTO"), static_cast<double>(importo)},
          {QStringLiteral("CODICEPRESTAZIONE"), collegata}}};

@@ -17,11 +17,6 @@ namespace {
 const QStringList kQuadranti{QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"),
                              QStringLiteral("IV")};
 
-QVariant TestoONullo(const QString& t)
-{
-    return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-}
-
 } // namespace
 
 QVector<core::TServizioMappa> LeggiServiziGrafica(core::TTabXForm& ctx, const Serie& s,
@@ -102,16 +97,16 @@ TEsitoRigaGrafica AggiungiRigaGrafica(core::TTabXForm& ctx, const Serie& s, cons
                                 QStringLiteral("CODICEPRESTAZIONE")};
             QVariantMap valori{{QStringLiteral("IDFATTURA"), chiave},
                                {QStringLiteral("QUANTITA"), 1.0},
-                               {QStringLiteral("DESCRIZIONE"), TestoONullo(riga.Descrizione)},
+                               {QStringLiteral("DESCRIZIONE"), core::TestoDaMemorizzare(riga.Descrizione)},
                                {QStringLiteral("PREZZOUNITARIO"), riga.Prezzo},
                                {QStringLiteral("IMPORTO"), riga.Prezzo},
                                {QStringLiteral("CODICEPRESTAZIONE"), riga.Codice}};
             if (conDente) {
                 colonne << QStringLiteral("DENTE") << QStringLiteral("LIVELLOTARIFFA")
                         << QStringLiteral("CODICEGRUPPO");
-                valori.insert(QStringLiteral("DENTE"), TestoONullo(riga.Dente));
-                valori.insert(QStringLiteral("LIVELLOTARIFFA"), TestoONullo(riga.Livello));
-                valori.insert(QStringLiteral("CODICEGRUPPO"), TestoONullo(riga.Gruppo));
+                valori.insert(QStringLiteral("DENTE"), core::TestoDaMemorizzare(riga.Dente));
+                valori.insert(QStringLiteral("LIVELLOTARIFFA"), core::TestoDaMemorizzare(riga.Livello));
+                valori.insert(QStringLiteral("CODICEGRUPPO"), core::TestoDaMemorizzare(riga.Gruppo));
             }
             QStringList parametri;
             for (const QString& c : colonne)

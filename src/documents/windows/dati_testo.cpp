@@ -34,13 +34,6 @@ QVariantMap Prima(core::TTabXForm& ctx, const QStringList& sql, const QVariantMa
     return core::Istruzione{sql, valori}.primaRiga(ctx.IBDatabase1);
 }
 
-// A stored text: the typed apostrophe becomes the acute accent; an empty text is NULL.
-QVariant Testo(const QVariant& v)
-{
-    const QString t = v.toString();
-    return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-}
-
 QVariant Numero(const QVariant& v)
 {
     if (v.isNull() || !v.isValid() || v.toString().isEmpty())
@@ -139,7 +132,7 @@ bool ScriviRigheTesto(core::TTabXForm& ctx, const Serie& s, const QString& id,
                              c == QLatin1String("ALIQUOTAIVA") || c == QLatin1String("PREZZOBASE"))
                         scritto = Numero(v);
                     else
-                        scritto = Testo(v);
+                        scritto = core::TestoDaMemorizzare(v.toString());
                     corrente.valori.insert(c, scritto);
                 }
                 corrente.esegui(d, t);

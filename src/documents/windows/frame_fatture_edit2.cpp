@@ -1009,9 +1009,6 @@ bool TFrameFattureEdit2::Controlla(int modo, QString& bollo, QString& spese)
 QVariantMap TFrameFattureEdit2::Colonne(const QString& bollo, const QString& spese) const
 {
     core::TTabXForm& c = dati_->contesto();
-    const auto testo = [](const QString& t) {
-        return t.isEmpty() ? QVariant() : QVariant(core::ConAccentoAcuto(t));
-    };
     const auto importo = [](const QString& t) {
         if (t.isEmpty())
             return QVariant();
@@ -1023,10 +1020,10 @@ QVariantMap TFrameFattureEdit2::Colonne(const QString& bollo, const QString& spe
     v.insert(QStringLiteral("DATAFATTURA"), core::StrToDate(EditDataDocumento->text()));
     v.insert(QStringLiteral("NFATTURA"), core::ConAccentoAcuto(EditNDocumento->text()));
     if (ProfessionistaFisso)
-        v.insert(QStringLiteral("NFTPROF"), testo(EditNFTProf->text()));
-    v.insert(QStringLiteral("CODICECLIENTE"), testo(EditCodiceCliente->text()));
-    v.insert(QStringLiteral("CODICEPROFESSIONISTA"), testo(EditCodiceProfessionista->text()));
-    v.insert(QStringLiteral("CODICEPRESTAZIONE"), testo(EditCodicePrestazione->text()));
+        v.insert(QStringLiteral("NFTPROF"), core::TestoDaMemorizzare(EditNFTProf->text()));
+    v.insert(QStringLiteral("CODICECLIENTE"), core::TestoDaMemorizzare(EditCodiceCliente->text()));
+    v.insert(QStringLiteral("CODICEPROFESSIONISTA"), core::TestoDaMemorizzare(EditCodiceProfessionista->text()));
+    v.insert(QStringLiteral("CODICEPRESTAZIONE"), core::TestoDaMemorizzare(EditCodicePrestazione->text()));
     v.insert(QStringLiteral("FLAG2"), flag(CheckMedicinaLavoro));
     v.insert(QStringLiteral("PUNTEGGIO"), flag(CheckContabilizzato));
     v.insert(QStringLiteral("FLAG3"), flag(CheckSegnalazione));
@@ -1068,13 +1065,13 @@ QVariantMap TFrameFattureEdit2::Colonne(const QString& bollo, const QString& spe
     }
     if (basic_) {
         v.insert(QStringLiteral("TOTALEPREZZOBASE"), importo(EditTotPrezzoBase->text()));
-        v.insert(QStringLiteral("STATODOCUMENTO"), testo(ComboStatoDocumento->currentText()));
+        v.insert(QStringLiteral("STATODOCUMENTO"), core::TestoDaMemorizzare(ComboStatoDocumento->currentText()));
         const auto intero = [](const QString& t) {
             return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed().toInt());
         };
         v.insert(QStringLiteral("DURATAPIANO"), intero(EditDurataPiano->text()));
         v.insert(QStringLiteral("PERIODCONTROLLI"), intero(EditPeriodControlli->text()));
-        v.insert(QStringLiteral("NOTE"), testo(MemoNote->toPlainText()));
+        v.insert(QStringLiteral("NOTE"), core::TestoDaMemorizzare(MemoNote->toPlainText()));
     }
     v.insert(QStringLiteral("ESCLUSIONESPESEAMMINISTRATIVE"), flag(CheckEscludiSpeseAmm));
     return v;

@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/text/importi.h"
+#include "core/text/stringhe.h"
 #include "core/ui/tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -303,7 +304,7 @@ QVariant TFrameFattureTestoEdit::LeggiValore(const QString& campo, const QString
     if (campo == QLatin1String("Urgente"))
         return testo.trimmed() == QLatin1String("1") ? 1 : 0;
     if (!CampoNumero(campo))
-        return testo.isEmpty() ? QVariant() : QVariant(testo);
+        return core::TestoONull(testo);
     if (testo.trimmed().isEmpty())
         return {};
     const core::TNumeroDigitato n =

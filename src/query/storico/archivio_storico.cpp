@@ -2,6 +2,7 @@
 
 #include "core/datasets/data_set.h"
 #include "core/errori/guardia.h"
+#include "core/text/stringhe.h"
 #include "platform/db/catalogue.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -33,11 +34,6 @@ void Chiave(db::Query& q, const TChiaveStorico& chiave)
 QStringList DoveChiave()
 {
     return {QStringLiteral("WHERE (Codice1=:C1)AND"), QStringLiteral("(Codice2=:C2)")};
-}
-
-QVariant Testo(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 QString Errore(const db::Error& e)
@@ -172,7 +168,7 @@ TRigheStorico Righe(const TDefinizione& d)
 {
     TRigheStorico r;
     for (const TRigaDefinizione& x : d)
-        r << QVariantList{x.Numero, x.Nome, x.Mostra, Testo(x.Condizione)};
+        r << QVariantList{x.Numero, x.Nome, x.Mostra, core::TestoONull(x.Condizione)};
     return r;
 }
 

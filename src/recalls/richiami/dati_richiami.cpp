@@ -14,11 +14,6 @@ namespace {
 
 using core::Lettura;
 
-QVariant Testo(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 QVariant Id(const QString& id)
 {
     bool ok = false;
@@ -207,13 +202,13 @@ QString TDatiRichiami::Inserisci(core::TDataModuleKestrumF& dm, const TNuovoRich
         q.setValue(QStringLiteral("ID"), Id(id));
         q.setValue(QStringLiteral("DATARICHIAMO"), r.DataRichiamo);
         q.setValue(QStringLiteral("CODICECLIENTE"), r.CodiceCliente);
-        q.setValue(QStringLiteral("NOMECLIENTE"), Testo(r.NomeCliente));
+        q.setValue(QStringLiteral("NOMECLIENTE"), core::TestoONull(r.NomeCliente));
         q.setValue(QStringLiteral("CODICEPROFESSIONISTA"), r.CodiceProfApp);
-        q.setValue(QStringLiteral("NOMEPROFESSIONISTA"), Testo(nomeDottore));
+        q.setValue(QStringLiteral("NOMEPROFESSIONISTA"), core::TestoONull(nomeDottore));
         q.setValue(QStringLiteral("CODICEPRESTAZIONE"), r.CodicePrestazione);
-        q.setValue(QStringLiteral("NOMEPRESTAZIONE"), Testo(servizio));
-        q.setValue(QStringLiteral("TESTOSUGGERITO"), Testo(core::ConAccentoAcuto(r.Testo)));
-        q.setValue(QStringLiteral("NUMCELL"), Testo(r.Cellulare));
+        q.setValue(QStringLiteral("NOMEPRESTAZIONE"), core::TestoONull(servizio));
+        q.setValue(QStringLiteral("TESTOSUGGERITO"), core::TestoDaMemorizzare(r.Testo));
+        q.setValue(QStringLiteral("NUMCELL"), core::TestoONull(r.Cellulare));
         q.execute();
         t->commit();
     } catch (const db::Error&) {

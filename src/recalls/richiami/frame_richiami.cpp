@@ -474,7 +474,7 @@ bool TFrameRichiamiEdit2::Valori(QVariantMap& valori)
     }
     // Typed texts with the acute accent; numbers and address as typed; empty fields NULL.
     const auto testo = [](const QString& s, bool accento) {
-        return s.isEmpty() ? QVariant() : QVariant(accento ? core::ConAccentoAcuto(s) : s);
+        return accento ? core::TestoDaMemorizzare(s) : core::TestoONull(s);
     };
     valori = {
         {QStringLiteral("DATARICHIAMO"), data.data},

@@ -416,18 +416,15 @@ bool TFrameCodifichePrestazioniEdit2::Memorizza(const QString& id, TModalitaReco
         v.insert(QString::fromLatin1(n.colonna),
                  testo.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
     }
-    const auto testoONull = [](const QString& t) {
-        return t.isEmpty() ? QVariant() : QVariant(ConAccentoAcuto(t));
-    };
     v.insert(QStringLiteral("CODICE"), codice);
-    v.insert(QStringLiteral("GRUPPOPRESTAZIONE"), testoONull(EditGruppo->text()));
-    v.insert(QStringLiteral("NOMEPRESTAZIONE"), testoONull(EditNome->text()));
+    v.insert(QStringLiteral("GRUPPOPRESTAZIONE"), core::TestoDaMemorizzare(EditGruppo->text()));
+    v.insert(QStringLiteral("NOMEPRESTAZIONE"), core::TestoDaMemorizzare(EditNome->text()));
     // Not editable here: written back as read.
     v.insert(QStringLiteral("NUMEROOPERAZIONI"), numeroOperazioni_);
     v.insert(QStringLiteral("TEMPOTOTPRESTAZ"), tempoTotPrestaz_);
     v.insert(QStringLiteral("DATAULTIMOAGGIORNAMENTO"), QDate::currentDate());
-    v.insert(QStringLiteral("ORD"), testoONull(EditOrd->text()));
-    v.insert(QStringLiteral("SIMBOLO"), testoONull(EditSimbolo->text()));
+    v.insert(QStringLiteral("ORD"), core::TestoDaMemorizzare(EditOrd->text()));
+    v.insert(QStringLiteral("SIMBOLO"), core::TestoDaMemorizzare(EditSimbolo->text()));
 
     TMotoreRecord* m = finestra_->Motore();
     if (m->Memorizza(v) == TEsitoRecord::Fatto)

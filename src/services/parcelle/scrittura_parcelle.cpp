@@ -5,6 +5,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
+#include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "services/parcelle/numerazione_parcelle.h"
@@ -163,7 +164,6 @@ void InserisciTestata(core::TTabXForm& ctx, db::Transaction& t, const DatiParcel
                         QStringLiteral("PERCIVA1"),
                         QStringLiteral("ESENZIONE1"),
                         QStringLiteral("INFO1")};
-    const auto testo = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); };
     const auto intero = [](const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(); };
     QVariantList valori{id,
                         dati.Linea,
@@ -178,14 +178,14 @@ void InserisciTestata(core::TTabXForm& ctx, db::Transaction& t, const DatiParcel
                         ctx.GetNumUser(),
                         rata.Intestatario,
                         intero(dati.CodiceBanca),
-                        testo(dati.Banca),
-                        testo(dati.CodiceBancaAbi),
-                        testo(dati.CodiceBancaCab),
-                        testo(dati.ContoCorrente),
+                        core::TestoONull(dati.Banca),
+                        core::TestoONull(dati.CodiceBancaAbi),
+                        core::TestoONull(dati.CodiceBancaCab),
+                        core::TestoONull(dati.ContoCorrente),
                         intero(dati.Pagamento),
                         dati.CodiceIvaEsenzione,
                         0,
-                        testo(dati.DescrizioneEsenzione),
+                        core::TestoONull(dati.DescrizioneEsenzione),
                         rata.Consenso == kAcconsento ? 1 : 2};
     if (conImporti) {
         const bool bollo = BolloDovuto(dati, rata.Pagato);

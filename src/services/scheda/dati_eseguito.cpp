@@ -19,11 +19,6 @@ namespace {
 
 const QString kTabella = QStringLiteral("G_ESEGUITO");
 
-QVariant TestoONull(const QString& s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 } // namespace
 
 int CicloPerNuovaPrestazione(const TStatoCiclo& s)
@@ -147,7 +142,7 @@ TEsitoRecord TDatiEseguito::NuovaPrestazione(const QString& paziente, QString& i
     const int utente = ctx_.GetNumUser();
     return motore_->Nuovo(id, {{QStringLiteral("CODICEPAZIENTE"), paziente},
                                {QStringLiteral("CICLODICURA"), ciclo},
-                               {QStringLiteral("CODICEDOTTORE"), TestoONull(dottore)},
+                               {QStringLiteral("CODICEDOTTORE"), core::TestoONull(dottore)},
                                {QStringLiteral("IDMADRE"), id.toLongLong()},
                                {QStringLiteral("NRSEDUTA"), 1},
                                {QStringLiteral("OPERATORECREAZIONE"), utente},
