@@ -1,7 +1,7 @@
 #include "professionals/dati_prof_app.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
-#include "core/datamodules/errore_sql.h"
 #include "core/datamodules/istruzione.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"

@@ -1,9 +1,9 @@
 #include "professionals/dati_professionisti.h"
 
 #include "core/archivio/codice_progressivo.h"
+#include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
-#include "core/datamodules/errore_sql.h"
-#include "core/print/tabelle_stampa.h"
+#include "core/datamodules/tabelle_stampa.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 

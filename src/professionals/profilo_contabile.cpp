@@ -1,7 +1,7 @@
 #include "professionals/profilo_contabile.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
-#include "core/datamodules/errore_sql.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/text/layout_testo.h"

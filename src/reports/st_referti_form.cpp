@@ -2,8 +2,8 @@
 
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/datamodules/tabelle_stampa.h"
 #include "core/print/chiamata_wumo.h"
-#include "core/print/tabelle_stampa.h"
 #include "core/ui/icona_finestra.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"

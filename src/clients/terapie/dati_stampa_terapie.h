@@ -8,7 +8,7 @@
 // Errore.sql.
 
 #include "core/context/tabx_form.h"
-#include "core/print/tabelle_stampa.h"
+#include "core/datamodules/tabelle_stampa.h"
 
 #include <QString>
 

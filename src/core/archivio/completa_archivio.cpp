@@ -1,6 +1,6 @@
 #include "core/archivio/completa_archivio.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 #include "platform/db/db.h"
 
 #include <QDir>

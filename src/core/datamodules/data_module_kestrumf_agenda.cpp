@@ -12,7 +12,7 @@
 #include "core/datamodules/istruzione.h"
 #include "core/errori/guardia.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 #include "core/locks/transazioni_blocco.h"
 #include "core/text/data_sql.h"
 #include "core/text/date_utente.h"

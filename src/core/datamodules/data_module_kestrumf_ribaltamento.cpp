@@ -7,7 +7,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/guardia.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 #include "core/text/stringhe.h"
 #include "platform/ui/prompts.h"
 

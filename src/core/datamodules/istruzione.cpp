@@ -1,7 +1,7 @@
 #include "core/datamodules/istruzione.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
-#include "core/datamodules/errore_sql.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
 #include "core/windows/motore_record.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 #include "core/errori/guardia.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"

@@ -1,8 +1,8 @@
 // The save of a document's header as one unit with the engine's steps after it.
 #include "documents/engine/testata.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
-#include "core/datamodules/errore_sql.h"
 #include "core/errori/guardia.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/numerazione_interna.h"

@@ -8,7 +8,7 @@
 // failures come back as db::Error, the failed statement saved to the user's Errore.sql.
 
 #include "core/context/tabx_form.h"
-#include "core/print/tabelle_stampa.h"
+#include "core/datamodules/tabelle_stampa.h"
 #include "documents/engine/serie.h"
 
 #include <QString>

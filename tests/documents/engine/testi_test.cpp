@@ -1,6 +1,6 @@
 #include "documenti_di_prova.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 
 #include <QFile>
 

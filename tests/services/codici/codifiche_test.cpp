@@ -3,8 +3,8 @@
 
 #include "services/codici/codifiche_prestazioni_form.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/datamodules/chiamata.h"
-#include "core/datamodules/errore_sql.h"
 #include "core/grid/qor_grid_forms.h"
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"

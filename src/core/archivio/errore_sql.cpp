@@ -1,4 +1,4 @@
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 
 #include "platform/os/atomic_file.h"
 #include "platform/os/paths.h"

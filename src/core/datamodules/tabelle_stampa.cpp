@@ -1,4 +1,4 @@
-#include "core/print/tabelle_stampa.h"
+#include "core/datamodules/tabelle_stampa.h"
 
 #include "core/context/tabx_form.h"
 #include "core/locks/semafori_situazioni.h"

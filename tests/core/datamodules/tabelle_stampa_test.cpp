@@ -2,9 +2,9 @@
 // from column definitions, their life, and the sweep of the tables no live window holds (held
 // on another attachment, or by another program through the server).
 
-#include "core/print/tabelle_stampa.h"
+#include "core/datamodules/tabelle_stampa.h"
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 #include "platform/db/catalogue.h"
 #include "support/contesto_di_prova.h"
 

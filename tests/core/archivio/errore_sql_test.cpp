@@ -1,6 +1,6 @@
 // Where a failed write leaves its statement, and who may read it.
 
-#include "core/datamodules/errore_sql.h"
+#include "core/archivio/errore_sql.h"
 
 #include "support/ambiente.h"
 #include "support/archivi.h"

@@ -1,0 +1,5 @@
+#include "core/context/tabx_form.h"
+#include "core/files/cartelle.h"
+#include "core/print/richiesta_stampa.h"
+#include "core/text/importi.h"
+#include "platform/db/db.h"
