@@ -1,13 +1,8 @@
 #include "documents/windows/aperture_documenti.h"
 
-#include "core/context/tabx_form.h"
-#include "documents/windows/fatture_form.h"
-#include "documents/windows/frame_fatture.h"
 #include "platform/ui/prompts.h"
 
-#include <QPushButton>
-
-#include <memory>
+#include <utility>
 
 namespace documents {
 
@@ -32,22 +27,6 @@ TGeneraReferto& Referti()
 }
 
 } // namespace
-
-bool ApriPreventiviCliente(QWidget* owner, core::TTabXForm& contesto, const QString& cliente,
-                           std::optional<int> preventivo)
-{
-    core::TCellaContesto cella;
-    cella.Contesto = &contesto;
-    std::unique_ptr<TFattureForm> f(TFattureForm::CreaConSessione(owner, 1, &cella));
-    if (!f->QueryFatture)
-        return false; // the data module could not be prepared and has said why
-    f->ImpostaClienteDaVelmo(cliente);
-    f->AttivaSel();
-    if (preventivo)
-        f->Posiziona(QString::number(*preventivo));
-    core::MostraEAttendiChiusura(f.get());
-    return true;
-}
 
 TConsultaRegistro InstallaConsultaClienti(TConsultaRegistro consulta)
 {

@@ -6,8 +6,8 @@
 #include "core/grid/qor_grid.h"
 #include "core/ui/icona_finestra.h"
 #include "documents/engine/serie.h"
-#include "documents/windows/fatture_form.h"
 #include "documents/windows/fatture_piano_terapie_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "platform/db/mem_table.h"
 #include "platform/ui/prompts.h"
 
@@ -347,7 +347,7 @@ void TAssPrestazConsForm::ButtonConfermaClick()
     }
 }
 
-void ControlloPrestazioniConsigliate(TFattureForm& f, const QString& id)
+void ControlloPrestazioniConsigliate(TFinestraFatture& f, const QString& id)
 {
     core::TDataModuleKestrumF* dm = f.DataModuleKestrumF();
     core::TTabXForm* ctx = dm ? dm->Contesto() : nullptr;
@@ -370,7 +370,7 @@ void ControlloPrestazioniConsigliate(TFattureForm& f, const QString& id)
         w->exec();
 }
 
-void OfferteDopoIControlli(TFattureForm& f, const QString& id)
+void OfferteDopoIControlli(TFinestraFatture& f, const QString& id)
 {
     ControlloPrestazioniConsigliate(f, id);
     core::TDataModuleKestrumF* dm = f.DataModuleKestrumF();

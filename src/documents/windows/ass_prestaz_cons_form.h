@@ -29,7 +29,7 @@ class TUsoDataModuleKestrumF;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 struct Serie;
 
 class TAssPrestazConsForm : public core::TConGuardia<QDialog>
@@ -75,10 +75,10 @@ private:
 // The offer of the recommended services for the list's current document: invoice series only,
 // a document with a client, the setting AbilitaPrestazConsigliate on; an unreachable archive
 // warns and lets the print go on.
-void ControlloPrestazioniConsigliate(TFattureForm& f, const QString& id);
+void ControlloPrestazioniConsigliate(TFinestraFatture& f, const QString& id);
 // What the print path offers once the checks before printing have passed: the recommended
 // services, then (invoices, with CollegamentoFtTerapie) the therapy-plan link. Neither stops the
 // print.
-void OfferteDopoIControlli(TFattureForm& f, const QString& id);
+void OfferteDopoIControlli(TFinestraFatture& f, const QString& id);
 
 } // namespace documents

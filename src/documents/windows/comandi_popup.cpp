@@ -1,6 +1,7 @@
 #include "documents/windows/comandi_popup.h"
 
 #include "core/context/tabx_form.h"
+#include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
@@ -9,9 +10,10 @@
 #include "documents/engine/modifiche.h"
 #include "documents/engine/ritaglio.h"
 #include "documents/engine/serie.h"
+#include "documents/windows/dati_documenti.h"
 #include "documents/windows/dialoghi_comandi.h"
-#include "documents/windows/fatture_form.h"
 #include "documents/windows/fatture_piano_terapie_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/os/library.h"
 #include "platform/ui/prompts.h"
@@ -51,7 +53,7 @@ TConsultaRegistro& SeamEdita()
     return edita;
 }
 
-bool Impostazione(TFattureForm* f, const char* nome)
+bool Impostazione(TFinestraFatture* f, const char* nome)
 {
     core::TTabXForm* c = f->Contesto();
     return c && c->ValoreTabX(QLatin1String(nome)) == QLatin1String("1");
@@ -69,12 +71,12 @@ const TConsultaRegistro& EditaCliente()
     return SeamEdita();
 }
 
-TComandiFatture* InstallaComandiFatture(TFattureForm* form)
+TComandiFatture* InstallaComandiFatture(TFinestraFatture* form)
 {
     return new TComandiFatture(form);
 }
 
-TComandiFatture::TComandiFatture(TFattureForm* form) : QObject(form), f_(form)
+TComandiFatture::TComandiFatture(TFinestraFatture* form) : QObject(form), f_(form)
 {
     setObjectName(QStringLiteral("ComandiFatture"));
     TFrameFattureEdit1* v = f_->FrameFattureEdit1_1;
@@ -151,7 +153,8 @@ QString TComandiFatture::Testo(const char* colonna) const
     return q->Valore(QLatin1String(colonna)).toString().trimmed();
 }
 
-// ---- Flags -----------------------------------------------------------------------------------
+// ---- Flags
+// -----------------------------------------------------------------------------------
 
 void TComandiFatture::CambiaFlag(const char* colonna, const char* domandaSetta,
                                  const char* domandaTogli, Portata portata)
@@ -209,7 +212,8 @@ void TComandiFatture::ogliSettaflagmedicinalavoro1Click()
                Portata::ConInterne);
 }
 
-// ---- Payment, holder, consent ----------------------------------------------------------------
+// ---- Payment, holder, consent
+// ----------------------------------------------------------------
 
 bool TComandiFatture::Modificabile()
 {
@@ -287,7 +291,7 @@ void TComandiFatture::Cambiaclienteintestatariofattura1Click()
         return;
     const QString id = f_->ChiaveGriglia();
     const QString attuale = Testo("CODICECLIENTE");
-    const core::TRichiestaQor r = core::RichiestaClienti({TFattureForm::kCodiceProgetto, 0, 0},
+    const core::TRichiestaQor r = core::RichiestaClienti({TFinestraFatture::kCodiceProgetto, 0, 0},
                                                          core::ConAccentoAcuto(attuale), true);
     const QString codice =
         core::ChiamaRicercaQor(f_->Contesto()->GetNumUser(), static_cast<quintptr>(f_->winId()),
@@ -340,7 +344,8 @@ void TComandiFatture::Cambiaconsenso7301Click()
     if (Testo("STAMPATO") == QLatin1String("1") && !vecchio.isEmpty() && vecchio != nuovo) {
         QString avviso = QStringLiteral(
             "Attenzione: la fattura è già stata stampata e lo status che stai provando a "
-            "cambiare è già stato ufficializzato.\nSi consiglia di ristampare il documento dopo "
+            "cambiare è già stato ufficializzato.\nSi consiglia di ristampare il documento "
+            "dopo "
             "le modifiche.");
         if (vecchio == QLatin1String("2") && nuovo == QLatin1String("1"))
             avviso += QStringLiteral("\nBisogna rimuovere manualmente la frase di non consenso "
@@ -351,7 +356,8 @@ void TComandiFatture::Cambiaconsenso7301Click()
            QStringLiteral("Cambio consenso 730 effettuato"));
 }
 
-// ---- Copy and paste --------------------------------------------------------------------------
+// ---- Copy and paste
+// --------------------------------------------------------------------------
 
 void TComandiFatture::Copiainritaglio1Click()
 {
@@ -370,7 +376,8 @@ void TComandiFatture::Incolladaritaglio1Click()
     f_->Riapri(nuovo.isEmpty() ? f_->ChiaveGriglia() : nuovo);
 }
 
-// ---- Quote acceptance ------------------------------------------------------------------------
+// ---- Quote acceptance
+// ------------------------------------------------------------------------
 
 void TComandiFatture::FrameFattureEdit1_1ButtonRitornaVelmoClick()
 {
@@ -448,7 +455,8 @@ void TComandiFatture::FrameFattureEdit1_1ButtonRitornaVelmoClick()
     }
 }
 
-// ---- Due dates -------------------------------------------------------------------------------
+// ---- Due dates
+// -------------------------------------------------------------------------------
 
 void TComandiFatture::GestioneScadenze()
 {

@@ -17,13 +17,13 @@ class QMenu;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 
 class TComandiFatture : public QObject
 {
     Q_OBJECT
 public:
-    explicit TComandiFatture(TFattureForm* form);
+    explicit TComandiFatture(TFinestraFatture* form);
 
     QMenu* PopupMenuFattureEdit1 = nullptr;
     QAction *ogliflagcontabilizzato1, *ogliSettaflagsegnalazione1, *ogliSettaflag1,
@@ -54,11 +54,11 @@ private:
     bool Scrivi(const QString& id, const QVariantMap& valori, Portata portata,
                 const QString& chiusura);
     QString Testo(const char* colonna) const;
-    TFattureForm* f_;
+    TFinestraFatture* f_;
 };
 
 // Adds the commands to a documents window (owned by it) and wires its buttons and popup.
-TComandiFatture* InstallaComandiFatture(TFattureForm* form);
+TComandiFatture* InstallaComandiFatture(TFinestraFatture* form);
 
 // The seam through which the documents window edits its holder's record (the clients room
 // fills it): false when the code is not in the register.

@@ -59,18 +59,6 @@ double Numero(const QVariant& v)
 
 } // namespace
 
-QString TestoNumeroRiga(double v)
-{
-    QString t = core::TestoNumeroDigitabile(v, 2);
-    if (t.contains(QLatin1Char(','))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char(',')))
-            t.chop(1);
-    }
-    return t;
-}
-
 double CostoNetto(double base, double percentuale)
 {
     return R(static_cast<long double>(base) - static_cast<long double>(base) / 100 * percentuale);
@@ -622,6 +610,76 @@ bool TFrameFattureTestoEdit::CheckPrestazioniCollegate(const QString& id)
     postaAttiva_ = era;
     MostraRiga();
     return true;
+}
+
+void TTestoFatture::InserisciScontoPercentuale()
+{
+    core::TTabellaLista& t = Pagina->TableLista;
+    TFrameFattureTestoEdit* f = FrameFattureTestoEdit1;
+    if (Pagina->SolaLettura()) {
+        ui::prompts().warning(
+            QStringLiteral("Testo in sola lettura: impossibile inserire lo sconto"));
+        return;
+    }
+    t.PostaModifiche();
+    const QString id = Id();
+    if (Pagina->Flag.Modificata) {
+        const bool salvato = f->SalvaTesto(id);
+        if (!Pagina->Riblocca() || !salvato)
+            return;
+    }
+    if (t.NumeroRighe() == 0) {
+        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+        return;
+    }
+    double valore = 0;
+    QString testo;
+    for (;;) {
+        testo.clear();
+        if (!ui::prompts().input(QStringLiteral("Inserisci sconto percentuale"),
+                                 QStringLiteral("Impostare un valore:"), testo))
+            return;
+        const core::TNumeroDigitato n = core::LeggiNumeroDigitato(
+            QString(testo).replace(QLatin1Char('.'), QLatin1Char(',')).trimmed());
+        if (n.Valido) {
+            valore = n.Valore;
+            break;
+        }
+        ui::prompts().warning(QStringLiteral("Attenzione: inserire una percentuale valida"));
+    }
+    QList<TRigaImporto> righe;
+    for (int r = 0; r < t.NumeroRighe(); ++r) {
+        const auto v = [&](const char* c) {
+            const QVariant x = t.ValoreIn(r, t.IndiceCampo(QLatin1String(c)));
+            return x.isNull() || !x.isValid() ? 0.0 : x.toDouble();
+        };
+        righe << TRigaImporto{v("Importo"), v("Percentuale"), v("AliquotaIva")};
+    }
+    const QList<TRigaSconto> sconti = CalcolaSconto(righe, valore, f->MultiAliquota());
+    if (sconti.isEmpty()) {
+        ui::prompts().warning(QStringLiteral("Attenzione: il totale degli importi del documento è "
+                                             "zero, non c'è nulla da scontare"));
+        return;
+    }
+    f->NuovaRiga();
+    t.ProteggiSolaLettura(false);
+    for (const TRigaSconto& s : sconti) {
+        f->NuovaRiga();
+        t.ProteggiSolaLettura(false);
+        t.Imposta(QStringLiteral("Quantita"), 1.0);
+        t.Imposta(QStringLiteral("CodicePrestazione"), QStringLiteral("Sconto"));
+        t.Imposta(QStringLiteral("Descrizione"),
+                  QStringLiteral("Sconto ") + testo.trimmed() + QStringLiteral("%"));
+        t.Imposta(QStringLiteral("PrezzoUnitario"), s.importo);
+        t.Imposta(QStringLiteral("Importo"), s.importo);
+        t.Imposta(QStringLiteral("Percentuale"), s.percentuale);
+        if (f->MultiAliquota())
+            t.Imposta(QStringLiteral("AliquotaIva"), s.aliquota);
+        t.ProteggiSolaLettura(true);
+    }
+    t.ProteggiSolaLettura(true);
+    f->SalvaTesto(id);
+    Pagina->Riblocca();
 }
 
 } // namespace documents

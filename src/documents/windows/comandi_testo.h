@@ -24,8 +24,6 @@ double CostoNetto(double base, double percentuale);
 bool PercentualeDaCosto(double base, double netto, double& percentuale);
 // `prezzo` less `percentuale` %, to the cent.
 double PrezzoScontato(double prezzo, double percentuale);
-// A number as the line editor shows it ("0.##"): the decimals it has, with the comma.
-QString TestoNumeroRiga(double v);
 
 // One line as the percentage discount reads it.
 struct TRigaImporto

@@ -5,6 +5,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "documents/engine/serie.h"
+#include "platform/db/catalogue.h"
 #include "platform/db/db.h"
 
 namespace documents {

@@ -151,7 +151,7 @@ TFattureForm* TFattureForm::CreaConDataModule(QWidget* owner, int serie,
 
 TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cella,
                            std::unique_ptr<core::TUsoDataModuleKestrumF> uso)
-    : TFinestraRecord(owner, cella, kCodiceProgetto, kSituazioneFinestra[SerieDi(serie).numero]),
+    : TFinestraFatture(owner, cella, kCodiceProgetto, kSituazioneFinestra[SerieDi(serie).numero]),
       uso_(std::move(uso)), serie_(SerieDi(serie).numero)
 {
     setObjectName(QStringLiteral("FattureForm"));
@@ -746,6 +746,23 @@ bool TFattureForm::GestisciNFTProf()
     ui::prompts().error(QStringLiteral("Attenzione: non è stato possibile cambiare N. Ft. Prof. "
                                        "nei documenti interni collegati"));
     return false;
+}
+
+// The opener other rooms call (aperture_documenti.h).
+bool ApriPreventiviCliente(QWidget* owner, core::TTabXForm& contesto, const QString& cliente,
+                           std::optional<int> preventivo)
+{
+    core::TCellaContesto cella;
+    cella.Contesto = &contesto;
+    std::unique_ptr<TFattureForm> f(TFattureForm::CreaConSessione(owner, 1, &cella));
+    if (!f->QueryFatture)
+        return false; // the data module could not be prepared and has said why
+    f->ImpostaClienteDaVelmo(cliente);
+    f->AttivaSel();
+    if (preventivo)
+        f->Posiziona(QString::number(*preventivo));
+    core::MostraEAttendiChiusura(f.get());
+    return true;
 }
 
 } // namespace documents

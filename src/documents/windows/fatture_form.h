@@ -15,25 +15,21 @@
 // in its own transaction, so lines another operator added meanwhile keep the document.
 
 #include "core/datamodules/data_module_kestrumf.h"
-#include "core/windows/finestra_record.h"
 #include "documents/windows/dati_documenti.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/scelta_modale.h"
 
 #include <memory>
 
 namespace documents {
 
-class TFrameFattureEdit1;
-class TFrameFattureEdit2;
 class TFrameFattureRicerche;
 class TGraficaFatture;
-class TTestoFatture;
 
-class TFattureForm : public core::TFinestraRecord
+class TFattureForm : public TFinestraFatture
 {
     Q_OBJECT
 public:
-    static constexpr int kCodiceProgetto = 511;
     // Window and grid situation codes by series.
     static constexpr int kSituazioneFinestra[5] = {35, 37, 39, 133, 41};
     static constexpr int kSituazioneGriglia[5] = {36, 38, 40, 134, 42};
@@ -45,12 +41,10 @@ public:
                                            const core::TUsoDataModuleKestrumF* prestatore);
     ~TFattureForm() override;
 
-    int Serie() const { return serie_; }
-    TDatiDocumenti* Dati() const { return dati_.get(); }
-    core::TDataModuleKestrumF* DataModuleKestrumF() const { return uso_->DataModule(); }
-    const core::TUsoDataModuleKestrumF* Uso() const { return uso_.get(); }
-    // The body page ("Testo"), outer page 2.
-    TTestoFatture* TestoFatture = nullptr;
+    int Serie() const override { return serie_; }
+    TDatiDocumenti* Dati() const override { return dati_.get(); }
+    core::TDataModuleKestrumF* DataModuleKestrumF() const override { return uso_->DataModule(); }
+    const core::TUsoDataModuleKestrumF* Uso() const override { return uso_.get(); }
     // The chart page ("Grafica"), outer page 3.
     TGraficaFatture* GraficaFatture = nullptr;
 
@@ -58,7 +52,7 @@ public:
     void ImpostaClienteDaVelmo(const QString& codice);
     // Series 4: the professional whose invoices the window keeps (set by the opener).
     void ImpostaProfessionista(const QString& codice);
-    QString Professionista() const { return professionista_; }
+    QString Professionista() const override { return professionista_; }
     // Pick mode: the search page on `id`; the window ends with Ok (search page's Ritorna) or
     // Annulla (its Chiudi, a save, a cancel).
     void SettaPerRicerca(const QString& id);
@@ -76,7 +70,7 @@ public:
     void AggiornaLista();
     void EditaDocumento();
     void AnnullaDocumento();
-    bool MemorizzaDocumento();
+    bool MemorizzaDocumento() override;
     void RitornaRicerche();
     void ChiudiRicercheDocumenti();
     void AnnullaSelezione();
@@ -85,22 +79,14 @@ public:
     // Turns the pre-invoice `id` into an invoice and asks about the pre-invoice (the lookup
     // step apart).
     void RiversaPreFattura(const QString& id);
-    // The professional's own number of the current document (series 4): true when a new
-    // number was written.
-    bool GestisciNFTProf();
+    bool GestisciNFTProf() override;
     void ConsultaCliente();
     void ConsultaProfessionista();
 
-    TFrameFattureEdit1* FrameFattureEdit1_1 = nullptr;
-    TFrameFattureEdit2* FrameFattureEdit2_1 = nullptr;
     TFrameFattureRicerche* FrameFattureRicerche1 = nullptr;
-    core::TDataSetQuery* QueryFatture = nullptr;
     core::TQorGrid* GridFatture = nullptr;
 
-    using TFinestraRecord::Riapri;
-    using TFinestraRecord::SettaPagina;
-    // The document's lock in its series: (id, true) takes it, (id, false) releases it.
-    bool Blocca(const QString& id, bool blocca);
+    bool Blocca(const QString& id, bool blocca) override;
 
 protected:
     QString ChiaveNuova() override { return {}; }

@@ -7,7 +7,7 @@
 #include "core/ui/icona_finestra.h"
 #include "documents/engine/documenti.h"
 #include "documents/windows/dati_piani_terapie.h"
-#include "documents/windows/fatture_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "platform/ui/prompts.h"
 
 #include <QCoreApplication>
@@ -248,7 +248,7 @@ void TFatturePianoTerapieForm::ButtonConfermaClick()
 
 namespace {
 
-void MostraPiani(TFattureForm& f, const QString& id)
+void MostraPiani(TFinestraFatture& f, const QString& id)
 {
     std::unique_ptr<TFatturePianoTerapieForm> w(
         TFatturePianoTerapieForm::CreaConDataModule(&f, id, f.Uso()));
@@ -257,7 +257,7 @@ void MostraPiani(TFattureForm& f, const QString& id)
 
 } // namespace
 
-void CheckPianiTerapie(TFattureForm& f)
+void CheckPianiTerapie(TFinestraFatture& f)
 {
     core::TDataModuleKestrumF* dm = f.DataModuleKestrumF();
     core::TTabXForm* ctx = dm ? dm->Contesto() : nullptr;
@@ -278,7 +278,7 @@ void CheckPianiTerapie(TFattureForm& f)
     MostraPiani(f, id);
 }
 
-void PianiTerapieCollegati(TFattureForm& f)
+void PianiTerapieCollegati(TFinestraFatture& f)
 {
     core::TDataModuleKestrumF* dm = f.DataModuleKestrumF();
     core::TTabXForm* ctx = dm ? dm->Contesto() : nullptr;

@@ -28,7 +28,7 @@ class TUsoDataModuleKestrumF;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 
 class TFatturePianoTerapieForm : public core::TConGuardia<QDialog>
 {
@@ -64,8 +64,8 @@ private:
 
 // The print path's offer: an invoice with a client and no plan, a closed plan of the client no
 // invoice points to, and the document free of other operators' locks.
-void CheckPianiTerapie(TFattureForm& f);
+void CheckPianiTerapie(TFinestraFatture& f);
 // "Piani terapie collegati al paziente".
-void PianiTerapieCollegati(TFattureForm& f);
+void PianiTerapieCollegati(TFinestraFatture& f);
 
 } // namespace documents

@@ -9,9 +9,10 @@
 #include "core/ui/mappa_denti.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
+#include "documents/windows/dati_documenti.h"
 #include "documents/windows/dati_grafica.h"
 #include "documents/windows/dati_testo.h"
-#include "documents/windows/fatture_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "documents/windows/frame_fatture_edit2.h"
 #include "documents/windows/frame_fatture_testo.h"
@@ -401,7 +402,7 @@ void TFrameFattureGrafica::AssegnaPrestazione(const QString& dente)
 // ---------------------------------------------------------------------------------------------
 // The window's side
 
-TGraficaFatture::TGraficaFatture(TFattureForm* finestra, core::TTabXForm* contesto,
+TGraficaFatture::TGraficaFatture(TFinestraFatture* finestra, core::TTabXForm* contesto,
                                  core::TDataModuleKestrumF* dataModule, const Serie& serie)
     : QObject(finestra), finestra_(finestra), ctx_(contesto), dm_(dataModule), serie_(serie)
 {

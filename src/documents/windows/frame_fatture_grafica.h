@@ -39,7 +39,7 @@ class TTabXForm;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 struct Serie;
 
 class TFrameFattureGrafica : public core::TConGuardia<QWidget>
@@ -104,7 +104,7 @@ class TGraficaFatture : public QObject
 public:
     // Builds the page into `finestra` (the caller mounts Frame as outer page 3) and connects the
     // window's "Mappa dentale" buttons to it.
-    TGraficaFatture(TFattureForm* finestra, core::TTabXForm* contesto,
+    TGraficaFatture(TFinestraFatture* finestra, core::TTabXForm* contesto,
                     core::TDataModuleKestrumF* dataModule, const Serie& serie);
 
     TFrameFattureGrafica* Frame = nullptr;
@@ -117,7 +117,7 @@ public:
 
 private:
     bool Blocca(const QString& id, bool prendi);
-    TFattureForm* finestra_;
+    TFinestraFatture* finestra_;
     core::TTabXForm* ctx_;
     core::TDataModuleKestrumF* dm_;
     const Serie& serie_;

@@ -8,8 +8,7 @@
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/aperture_documenti.h"
-#include "documents/windows/comandi_testo.h"
-#include "documents/windows/fatture_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/frasi_form.h"
 #include "platform/ui/prompts.h"
 
@@ -62,6 +61,18 @@ double Numero(const QVariant& v)
 }
 
 } // namespace
+
+QString TestoNumeroRiga(double v)
+{
+    QString t = core::TestoNumeroDigitabile(v, 2);
+    if (t.contains(QLatin1Char(','))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char(',')))
+            t.chop(1);
+    }
+    return t;
+}
 
 void TFrameFattureTestoEdit::DefinisciCampi(core::TTabellaLista& t)
 {
@@ -647,7 +658,7 @@ TFrameFattureTestoButton::TFrameFattureTestoButton(core::TFrameListeButton* barr
 // ---------------------------------------------------------------------------------------------
 // The window's side
 
-TTestoFatture::TTestoFatture(TFattureForm* finestra, core::TTabXForm* contesto,
+TTestoFatture::TTestoFatture(TFinestraFatture* finestra, core::TTabXForm* contesto,
                              core::TDataModuleKestrumF* dataModule, const Serie& serie)
     : QObject(finestra), finestra_(finestra), ctx_(contesto), dm_(dataModule), serie_(serie)
 {
@@ -737,7 +748,7 @@ QString TTestoFatture::MotivoSolaLettura(const QString& id)
     return {};
 }
 
-QString DocumentoDaAprire(TFattureForm& finestra, core::TTabXForm& ctx, const Serie& s)
+QString DocumentoDaAprire(TFinestraFatture& finestra, core::TTabXForm& ctx, const Serie& s)
 {
     const QString id = finestra.ChiaveGriglia();
     if (id.isEmpty()) {
@@ -830,76 +841,6 @@ bool TTestoFatture::Chiudi()
     finestra_->SettaPagina(0);
     finestra_->Riapri(id);
     return true;
-}
-
-void TTestoFatture::InserisciScontoPercentuale()
-{
-    core::TTabellaLista& t = Pagina->TableLista;
-    TFrameFattureTestoEdit* f = FrameFattureTestoEdit1;
-    if (Pagina->SolaLettura()) {
-        ui::prompts().warning(
-            QStringLiteral("Testo in sola lettura: impossibile inserire lo sconto"));
-        return;
-    }
-    t.PostaModifiche();
-    const QString id = Id();
-    if (Pagina->Flag.Modificata) {
-        const bool salvato = f->SalvaTesto(id);
-        if (!Pagina->Riblocca() || !salvato)
-            return;
-    }
-    if (t.NumeroRighe() == 0) {
-        ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
-        return;
-    }
-    double valore = 0;
-    QString testo;
-    for (;;) {
-        testo.clear();
-        if (!ui::prompts().input(QStringLiteral("Inserisci sconto percentuale"),
-                                 QStringLiteral("Impostare un valore:"), testo))
-            return;
-        const core::TNumeroDigitato n = core::LeggiNumeroDigitato(
-            QString(testo).replace(QLatin1Char('.'), QLatin1Char(',')).trimmed());
-        if (n.Valido) {
-            valore = n.Valore;
-            break;
-        }
-        ui::prompts().warning(QStringLiteral("Attenzione: inserire una percentuale valida"));
-    }
-    QList<TRigaImporto> righe;
-    for (int r = 0; r < t.NumeroRighe(); ++r) {
-        const auto v = [&](const char* c) {
-            const QVariant x = t.ValoreIn(r, t.IndiceCampo(QLatin1String(c)));
-            return x.isNull() || !x.isValid() ? 0.0 : x.toDouble();
-        };
-        righe << TRigaImporto{v("Importo"), v("Percentuale"), v("AliquotaIva")};
-    }
-    const QList<TRigaSconto> sconti = CalcolaSconto(righe, valore, f->MultiAliquota());
-    if (sconti.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il totale degli importi del documento è "
-                                             "zero, non c'è nulla da scontare"));
-        return;
-    }
-    f->NuovaRiga();
-    t.ProteggiSolaLettura(false);
-    for (const TRigaSconto& s : sconti) {
-        f->NuovaRiga();
-        t.ProteggiSolaLettura(false);
-        t.Imposta(QStringLiteral("Quantita"), 1.0);
-        t.Imposta(QStringLiteral("CodicePrestazione"), QStringLiteral("Sconto"));
-        t.Imposta(QStringLiteral("Descrizione"),
-                  QStringLiteral("Sconto ") + testo.trimmed() + QStringLiteral("%"));
-        t.Imposta(QStringLiteral("PrezzoUnitario"), s.importo);
-        t.Imposta(QStringLiteral("Importo"), s.importo);
-        t.Imposta(QStringLiteral("Percentuale"), s.percentuale);
-        if (f->MultiAliquota())
-            t.Imposta(QStringLiteral("AliquotaIva"), s.aliquota);
-        t.ProteggiSolaLettura(true);
-    }
-    t.ProteggiSolaLettura(true);
-    f->SalvaTesto(id);
-    Pagina->Riblocca();
 }
 
 void TTestoFatture::Frasi()

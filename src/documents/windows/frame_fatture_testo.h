@@ -35,7 +35,7 @@ class TTabXForm;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 
 class TFrameFattureTestoEdit : public core::TConGuardia<QWidget>, public core::TFrameLista
 {
@@ -178,7 +178,7 @@ class TTestoFatture : public QObject
     Q_OBJECT
 public:
     // Builds the page into `finestra` (the caller mounts Pagina as the list page).
-    TTestoFatture(TFattureForm* finestra, core::TTabXForm* contesto,
+    TTestoFatture(TFinestraFatture* finestra, core::TTabXForm* contesto,
                   core::TDataModuleKestrumF* dataModule, const Serie& serie);
     ~TTestoFatture() override;
 
@@ -212,15 +212,18 @@ public:
 
 private:
     QString MotivoSolaLettura(const QString& id);
-    TFattureForm* finestra_;
+    TFinestraFatture* finestra_;
     QString tipoFatt_;
     core::TTabXForm* ctx_;
     core::TDataModuleKestrumF* dm_;
     const Serie& serie_;
 };
 
+// A number as the line editor shows it ("0.##"): the decimals it has, with the comma.
+QString TestoNumeroRiga(double v);
+
 // The window's current document, for a page that opens on it; empty, after telling the user,
 // when there is none or another operator deleted it.
-QString DocumentoDaAprire(TFattureForm& finestra, core::TTabXForm& ctx, const Serie& s);
+QString DocumentoDaAprire(TFinestraFatture& finestra, core::TTabXForm& ctx, const Serie& s);
 
 } // namespace documents

@@ -10,7 +10,7 @@
 #include "documents/stampa/dati_stampa_documenti.h"
 #include "documents/windows/aperture_documenti.h"
 #include "documents/windows/ass_prestaz_cons_form.h"
-#include "documents/windows/fatture_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -627,7 +627,7 @@ void TStFattureForm::closeEvent(QCloseEvent* e)
 // ---------------------------------------------------------------------------------------------
 // The documents window's commands
 
-bool VerificaDatiCompletiCliente(TFattureForm& f, const QString& codice)
+bool VerificaDatiCompletiCliente(TFinestraFatture& f, const QString& codice)
 {
     TControlloDatiCompletiCliForm d(&f, f.DataModuleKestrumF());
     d.CodiceCliente = codice;
@@ -636,7 +636,7 @@ bool VerificaDatiCompletiCliente(TFattureForm& f, const QString& codice)
     return d.exec() == QDialog::Accepted;
 }
 
-bool ControllaClientePerStampa(TFattureForm& f, const QString& codice)
+bool ControllaClientePerStampa(TFinestraFatture& f, const QString& codice)
 {
     core::TTabXForm* c = f.DataModuleKestrumF() ? f.DataModuleKestrumF()->Contesto() : nullptr;
     if (!c)
@@ -653,7 +653,7 @@ bool ControllaClientePerStampa(TFattureForm& f, const QString& codice)
 
 namespace {
 
-bool ControlliDelDocumento(TFattureForm& f, const QVariantMap& riga, const QString& id)
+bool ControlliDelDocumento(TFinestraFatture& f, const QVariantMap& riga, const QString& id)
 {
     core::TDataModuleKestrumF& dm = *f.DataModuleKestrumF();
     core::TTabXForm& c = *dm.Contesto();
@@ -791,7 +791,7 @@ bool ControlliDelDocumento(TFattureForm& f, const QVariantMap& riga, const QStri
 
 } // namespace
 
-bool ControlliPrimaDiStampare(TFattureForm& f, QString& id)
+bool ControlliPrimaDiStampare(TFinestraFatture& f, QString& id)
 {
     id.clear();
     if (!f.DataModuleKestrumF() || !f.DataModuleKestrumF()->Contesto() || !f.QueryFatture)
@@ -817,7 +817,7 @@ bool ControlliPrimaDiStampare(TFattureForm& f, QString& id)
     return true;
 }
 
-void VisualizzaDocumento(TFattureForm& f)
+void VisualizzaDocumento(TFinestraFatture& f)
 {
     QString id;
     if (ControlliPrimaDiStampare(f, id)) {
@@ -833,7 +833,7 @@ namespace {
 
 } // namespace
 
-void StampaDocumento(TFattureForm& f)
+void StampaDocumento(TFinestraFatture& f)
 {
     QString id;
     if (ControlliPrimaDiStampare(f, id)) {

@@ -41,7 +41,7 @@ enum class AzioneStampa;
 namespace documents {
 
 class TDatiStampaDocumenti;
-class TFattureForm;
+class TFinestraFatture;
 struct Serie;
 
 // Where print requests go instead of the print library while set (tests read the work tables
@@ -154,11 +154,11 @@ QString ProgettoStampaDocumento(const QString& binDir, const QString& nome);
 QString PercorsoPdfMail(const QString& cartella, const QString& file, const QString& temporanea);
 
 // The documents window's print commands and their checks.
-bool ControllaClientePerStampa(TFattureForm& f, const QString& codice);
-bool VerificaDatiCompletiCliente(TFattureForm& f, const QString& codice);
+bool ControllaClientePerStampa(TFinestraFatture& f, const QString& codice);
+bool VerificaDatiCompletiCliente(TFinestraFatture& f, const QString& codice);
 // The pre-print checks on the list's current document; its ID in `id` when they passed.
-bool ControlliPrimaDiStampare(TFattureForm& f, QString& id);
-void VisualizzaDocumento(TFattureForm& f);
-void StampaDocumento(TFattureForm& f);
+bool ControlliPrimaDiStampare(TFinestraFatture& f, QString& id);
+void VisualizzaDocumento(TFinestraFatture& f);
+void StampaDocumento(TFinestraFatture& f);
 
 } // namespace documents

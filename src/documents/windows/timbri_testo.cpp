@@ -4,7 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_timb_mul.h"
-#include "documents/windows/fatture_form.h"
+#include "documents/windows/finestra_fatture.h"
 #include "documents/windows/frame_fatture.h"
 #include "documents/windows/frame_fatture_testo.h"
 #include "documents/windows/prof_rip_form.h"
@@ -24,7 +24,7 @@ const QString kStdMolti = QStringLiteral("STD MOLTI");
 
 // The body page read again from the archive, under the document's lock, and, for a split
 // document, kept to description lines where the company wants it so.
-void Ricarica(TFattureForm& finestra, TTestoFatture& testo, const QString& id)
+void Ricarica(TFinestraFatture& finestra, TTestoFatture& testo, const QString& id)
 {
     core::TTabXForm* ctx = finestra.DataModuleKestrumF()->Contesto();
     const Serie& s = *serie(finestra.Serie());
@@ -39,7 +39,7 @@ void Ricarica(TFattureForm& finestra, TTestoFatture& testo, const QString& id)
 
 } // namespace
 
-void CollegaTimbri(TFattureForm& finestra)
+void CollegaTimbri(TFinestraFatture& finestra)
 {
     TTestoFatture* testo = finestra.TestoFatture;
     if (!testo)
@@ -47,14 +47,14 @@ void CollegaTimbri(TFattureForm& finestra)
     QPushButton* ripartizioni = finestra.FrameFattureEdit1_1->ButtonRipartizioni;
     QPushButton* timbro = testo->FrameFattureTestoButton1->ButtonTimbro;
     QPushButton* azzera = testo->FrameFattureTestoButton1->ButtonAzzera;
-    TFattureForm* f = &finestra;
+    TFinestraFatture* f = &finestra;
     core::Collega(ripartizioni, &QPushButton::clicked, testo, [f] { Ripartizioni(*f); });
     core::Collega(timbro, &QPushButton::clicked, testo,
                   [f, testo] { AggiungiTimbro(*f, *testo); });
     core::Collega(azzera, &QPushButton::clicked, testo, [f, testo] { AzzeraTutto(*f, *testo); });
 }
 
-void AggiungiTimbro(TFattureForm& finestra, TTestoFatture& testo)
+void AggiungiTimbro(TFinestraFatture& finestra, TTestoFatture& testo)
 {
     core::TDataModuleKestrumF* dm = finestra.DataModuleKestrumF();
     core::TPaginaLista& pagina = *testo.Pagina;
@@ -86,7 +86,7 @@ void AggiungiTimbro(TFattureForm& finestra, TTestoFatture& testo)
     Ricarica(finestra, testo, id);
 }
 
-void AzzeraTutto(TFattureForm& finestra, TTestoFatture& testo)
+void AzzeraTutto(TFinestraFatture& finestra, TTestoFatture& testo)
 {
     core::TDataModuleKestrumF* dm = finestra.DataModuleKestrumF();
     core::TPaginaLista& pagina = *testo.Pagina;
@@ -115,7 +115,7 @@ void AzzeraTutto(TFattureForm& finestra, TTestoFatture& testo)
     Ricarica(finestra, testo, id);
 }
 
-void Ripartizioni(TFattureForm& finestra)
+void Ripartizioni(TFinestraFatture& finestra)
 {
     core::TDataModuleKestrumF* dm = finestra.DataModuleKestrumF();
     if (!dm)

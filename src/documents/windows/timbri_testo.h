@@ -7,16 +7,16 @@ class QString;
 
 namespace documents {
 
-class TFattureForm;
+class TFinestraFatture;
 class TTestoFatture;
 
 // Wires the three commands to the window's buttons (once the body page exists).
-void CollegaTimbri(TFattureForm& finestra);
+void CollegaTimbri(TFinestraFatture& finestra);
 // "Aggiungi &Timbro": a multiple-stamp template chosen in its window applied to the body.
-void AggiungiTimbro(TFattureForm& finestra, TTestoFatture& testo);
+void AggiungiTimbro(TFinestraFatture& finestra, TTestoFatture& testo);
 // "A&zzera tutto": the body emptied, and a split document's internal documents with it.
-void AzzeraTutto(TFattureForm& finestra, TTestoFatture& testo);
+void AzzeraTutto(TFinestraFatture& finestra, TTestoFatture& testo);
 // "Riparti&zioni": the split window on the current document; the list read again after.
-void Ripartizioni(TFattureForm& finestra);
+void Ripartizioni(TFinestraFatture& finestra);
 
 } // namespace documents
