@@ -124,7 +124,7 @@ bool Trova(TDataSet* ds, const char* campo, const QString& valore)
 
 TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
                              const QString& clienteIniziale)
-    : TFinestraModulo(owner, cellaDataModule, 1), ClienteIniziale(clienteIniziale)
+    : TSchedaGestPres(owner, cellaDataModule, 1), ClienteIniziale(clienteIniziale)
 {
     setObjectName(QStringLiteral("GestPresForm"));
     setWindowTitle(Didascalia(QStringLiteral("Gestione prestazioni")));

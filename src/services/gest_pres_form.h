@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/windows/finestra_modulo.h"
+#include "services/scheda_gest_pres.h"
 
 #include <QColor>
 #include <QVariantMap>
@@ -48,7 +48,7 @@ class TFrameGestPresRateEdit2;
 // The current patient changes with the list's current row (scrolling, search, reopening): the
 // card empties its panels at once and reloads them 200 ms after the last change (the picture
 // after 1000 ms), so that scrolling through the list reads nothing per row passed.
-class TGestPresForm : public core::TFinestraModulo
+class TGestPresForm : public TSchedaGestPres
 {
     Q_OBJECT
 
@@ -74,7 +74,6 @@ public:
     int RicarichePaziente = 0;
 
     // --- tab set and pages --------------------------------------------------------------------
-    QTabBar* TabSetGestPres;
     QStackedWidget* NotebookGestPres;
 
     // --- patient list -------------------------------------------------------------------------
@@ -84,8 +83,6 @@ public:
     QPushButton* Principale_Clienti_ButtonEdita;
     core::TQorGrid* Principale_Clienti_Grid;
     QTimer* Principale_Clienti_RicercaTimer;
-    // Holds the current patient's code: its change starts the patient-change protocol.
-    QLineEdit* Principale_Clienti_EditCodice;
     QTimer* Principale_Clienti_CodiceTimer;
     QTimer* Principale_Clienti_CodiceTimer2;
     QPlainTextEdit* Principale_Clienti_MemoNote;
@@ -104,8 +101,6 @@ public:
     QWidget* Principale_Eseguito_Navigator;
     QPushButton* Principale_Eseguito_ButtonMostraTutto;
     QPushButton* Principale_ButtonChiudi;
-    core::TQorGrid* Principale_Eseguito_Grid;
-    core::TDataSetQuery* Principale_Eseguito_Query;
     // The panel's record page (pannello_prestazioni.h): its notebook and frames, its mode, its
     // commands.
     TPannelloPrestazioni* PannelloPrestazioni;
@@ -132,7 +127,6 @@ public:
     core::TDataSetQuery* Principale_Rate_Query;
     core::TDataSetQuery* Principale_Richiami_Query;
     core::TDataSetQuery* Principale_Agenda_Query;
-    core::TDataSetQuery* Rate_Query;
     // The agenda grid reads in a transaction of its own, restarted before every opening.
     std::unique_ptr<db::Transaction> Principale_Agenda_Transaction;
 
@@ -144,9 +138,8 @@ public:
     static constexpr int kSituazioneGrigliaRatePagina = 16;
     static constexpr int kSituazioneGrigliaRichiami = 23;
 
-    TDatiEseguito* Dati() const { return dati_.get(); }
-    // Whether the patient list shows a patient.
-    bool ClientiConRighe() const;
+    TDatiEseguito* Dati() const override { return dati_.get(); }
+    bool ClientiConRighe() const override;
     // The selected patient's name; empty after telling the user there is none.
     QString NominativoPazienteScelto();
 
@@ -155,7 +148,7 @@ public:
     // Makes current the patient whose CODICE equals `codice`, reading the list as far as that
     // row; the list stays where it is when none does.
     bool PosizionaCliente(const QString& codice);
-    QString CodiceClienteCorrente() const;
+    QString CodiceClienteCorrente() const override;
     // Opens the list on the client `codice` as the client openers do: the list starts at him
     // (in its order) whenever it opens without a search, so that it never reads the patients
     // above him. False when no row of the list is his.
@@ -166,14 +159,14 @@ public:
 
     // --- pages --------------------------------------------------------------------------------
     void SettaPagina(int pagina);
-    void Principale_Clienti_Abilita(bool abilita);
+    void Principale_Clienti_Abilita(bool abilita) override;
     void Principale_Eseguito_Abilita(bool abilita);
 
     // --- patient change and refresh -----------------------------------------------------------
     void Principale_Clienti_EditCodiceChange();
     void Principale_Clienti_CodiceTimerTimer();
     void Principale_Clienti_CodiceTimer2Timer();
-    void Principale_ButtonRefreshClick();
+    void Principale_ButtonRefreshClick() override;
     void Principale_ButtonRateClick();
 
     // --- services panel -----------------------------------------------------------------------
@@ -205,8 +198,7 @@ public:
     // The dental chart: drawn for the current patient, or emptied.
     void Grafica_Carica(const QString& dente);
     void Grafica_Reset();
-    // The four totals: computed for the current patient, or blanked.
-    void Principale_AggiornaTotali(bool calcola);
+    void Principale_AggiornaTotali(bool calcola) override;
     // The patient's picture (or QR code): loaded, or hidden.
     void Principale_Clienti_CaricaImmagine();
     void Principale_Clienti_Image_Reset();

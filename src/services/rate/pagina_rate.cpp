@@ -1,7 +1,7 @@
 #include "services/rate/pagina_rate.h"
 
 #include "core/errori/guardia.h"
-#include "services/gest_pres_form.h"
+#include "services/scheda_gest_pres.h"
 
 #include "services/parcelle/parcella_da_rata.h"
 #include "services/rate/dati_rate.h"
@@ -64,7 +64,7 @@ TAspettoPredefinito AspettoRate()
     };
 }
 
-TPaginaRate::TPaginaRate(TGestPresForm& scheda, QWidget* pagina) : QObject(&scheda), s_(scheda)
+TPaginaRate::TPaginaRate(TSchedaGestPres& scheda, QWidget* pagina) : QObject(&scheda), s_(scheda)
 {
     // Header: the patient's code, surname and name.
     Panel_1 = new QWidget(pagina);

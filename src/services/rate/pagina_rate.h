@@ -25,7 +25,7 @@ class TQorGrid;
 namespace services {
 
 class TDatiRate;
-class TGestPresForm;
+class TSchedaGestPres;
 class TFrameGestPresRateEdit1;
 class TFrameGestPresRateEdit2;
 
@@ -38,7 +38,7 @@ class TPaginaRate : public QObject
 
 public:
     // Builds the page's widgets in `pagina`: the patient's header, the record page, the grid.
-    TPaginaRate(TGestPresForm& scheda, QWidget* pagina);
+    TPaginaRate(TSchedaGestPres& scheda, QWidget* pagina);
     ~TPaginaRate() override;
 
     core::TPaginaRecord* Pagina;
@@ -82,7 +82,7 @@ public:
 
 private:
     void AggiornaTestata();
-    TGestPresForm& s_;
+    TSchedaGestPres& s_;
     std::unique_ptr<TDatiRate> dati_;
     QVariantMap rigaEdit_;
 };

@@ -1,9 +1,9 @@
 #include "services/scheda/pannello_prestazioni.h"
 
-#include "services/gest_pres_form.h"
 #include "services/scheda/cicli_form.h"
 #include "services/scheda/dati_eseguito.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
+#include "services/scheda_gest_pres.h"
 
 #include "core/datasets/data_set.h"
 #include "core/errori/guardia.h"
@@ -30,7 +30,7 @@ const QString kNessunPaziente = QStringLiteral("Nessun paziente selezionato");
 
 } // namespace
 
-TPannelloPrestazioni::TPannelloPrestazioni(TGestPresForm& scheda, QWidget* padre)
+TPannelloPrestazioni::TPannelloPrestazioni(TSchedaGestPres& scheda, QWidget* padre)
     : QObject(&scheda), s_(scheda)
 {
     Pagina = new TPaginaRecord(padre, QStringLiteral("Principale_Prestazioni_Notebook"));

@@ -19,7 +19,7 @@ class TPaginaRecord;
 
 namespace services {
 
-class TGestPresForm;
+class TSchedaGestPres;
 class TFrameGestPresPrestazEdit1;
 class TFrameGestPresPrestazEdit2;
 
@@ -29,7 +29,7 @@ class TPannelloPrestazioni : public QObject
 
 public:
     // Builds the panel's notebook ("Principale_Prestazioni_Notebook") and frames in `padre`.
-    TPannelloPrestazioni(TGestPresForm& scheda, QWidget* padre);
+    TPannelloPrestazioni(TSchedaGestPres& scheda, QWidget* padre);
 
     core::TPaginaRecord* Pagina;
     QStackedWidget* Notebook; // 0 "Consultazione", 1 "Inserimento"
@@ -64,7 +64,7 @@ public:
     void MostraCorrente();
 
 private:
-    TGestPresForm& s_;
+    TSchedaGestPres& s_;
     QVariantMap rigaEdit_;
 };
 
