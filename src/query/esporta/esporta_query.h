@@ -40,16 +40,3 @@ void EsportaNuovo(TEsportazione& e);
 void EsportaVecchio(TEsportazione& e);
 
 } // namespace query
-
-namespace query {
-
-class TIBLQueryForm;
-
-// The window's busy mark: its answer and commands wait, the cursor tells the user; closing
-// the window is refused meanwhile.
-void SegnaOccupata(TIBLQueryForm& finestra, bool occupata);
-
-// "&Esporta" of the query window: its answer, settings and names handed to the command.
-void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int utente);
-
-} // namespace query

@@ -921,4 +921,55 @@ bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
+// The window over the export and chart commands.
+
+void SegnaOccupata(TIBLQueryForm& finestra, bool occupata)
+{
+    if (finestra.Occupata == occupata)
+        return;
+    finestra.Occupata = occupata;
+    // The answer and its commands wait while the window is busy; the user sees it.
+    for (QWidget* w :
+         {finestra.PanelAlto, finestra.PanelBasso, static_cast<QWidget*>(finestra.DBGrid2)})
+        w->setEnabled(!occupata);
+    if (occupata)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int utente)
+{
+    core::TDataSet* risposta = finestra.Risposta();
+    if (!risposta || !risposta->Aperto())
+        return;
+    TEsportazione e;
+    e.Finestra = &finestra;
+    e.Archivio = finestra.Motore().RispostaQuery().BaseDati();
+    e.Risposta = risposta;
+    e.Codici = &finestra.Motore().CodiciRaggruppa;
+    e.Occupata = [&finestra](bool occupata) { SegnaOccupata(finestra, occupata); };
+    e.Impostazioni = finestra.FileImpostazioni;
+    e.Ditta = ditta;
+    e.Utente = utente;
+    e.CartellaProgramma = QCoreApplication::applicationDirPath();
+    e.NomeFile = finestra.NomeFileEsportazione.isEmpty()
+                     ? finestra.Motore().TabellaPrincipale().toUpper() + QStringLiteral(".CSV")
+                     : finestra.NomeFileEsportazione;
+    for (int c = 0; c < risposta->NumeroCampi(); ++c)
+        if (!finestra.DBGrid2->isColumnHidden(c))
+            e.Visibili << c;
+    ButtonEsportaClick(e);
+}
+
+void GraficoDallaFinestra(TIBLQueryForm& finestra, const QString& ditta)
+{
+    core::TDataSet* risposta = finestra.Risposta();
+    if (!risposta || !risposta->Aperto())
+        return;
+    TGraficoForm f(&finestra, ditta, finestra.CartellaLavoro(), *risposta);
+    f.setFont(finestra.font());
+    f.exec();
+}
+
 } // namespace query

@@ -232,4 +232,14 @@ private:
     TTastiPremuti tasti_;
 };
 
+// The window's busy mark: its answer and commands wait, the cursor tells the user; closing
+// the window is refused meanwhile.
+void SegnaOccupata(TIBLQueryForm& finestra, bool occupata);
+
+// "&Esporta" of the query window: its answer, settings and names handed to the command.
+void EsportaDallaFinestra(TIBLQueryForm& finestra, const QString& ditta, int utente);
+
+// "&Grafico" of the query window: the dialog over its answer, in the window's font.
+void GraficoDallaFinestra(TIBLQueryForm& finestra, const QString& ditta);
+
 } // namespace query

@@ -606,19 +606,3 @@ void TGraficoForm::showEvent(QShowEvent* e)
 }
 
 } // namespace query
-
-#include "query/finestre/query_form.h"
-
-namespace query {
-
-void GraficoDallaFinestra(TIBLQueryForm& finestra, const QString& ditta)
-{
-    core::TDataSet* risposta = finestra.Risposta();
-    if (!risposta || !risposta->Aperto())
-        return;
-    TGraficoForm f(&finestra, ditta, finestra.CartellaLavoro(), *risposta);
-    f.setFont(finestra.font());
-    f.exec();
-}
-
-} // namespace query

@@ -99,12 +99,3 @@ private:
 };
 
 } // namespace query
-
-namespace query {
-
-class TIBLQueryForm;
-
-// "&Grafico" of the query window: the dialog over its answer, in the window's font.
-void GraficoDallaFinestra(TIBLQueryForm& finestra, const QString& ditta);
-
-} // namespace query
