@@ -1,0 +1,2 @@
+#include "documents/finestra/finestra.h"
+#include "documents/finestra/parte.h"

@@ -1,0 +1,2 @@
+#include "documents/finestra/parte.h"
+#include "documents/finestra/finestra.h"
