@@ -142,8 +142,9 @@ TEST_F(MotoreQuery, TypedConditionsRunReadOnlyAndNeverMoveAGenerator)
         d[0].Condizione = QString::fromUtf8(condizione);
         EXPECT_EQ(motore->EseguiInterrogazione(d, false), ammessa)
             << prompts->texts().join('|').toStdString();
-        if (!ammessa)
+        if (!ammessa) {
             EXPECT_EQ(prompts->texts(), QStringList{refuso});
+        }
         EXPECT_EQ(test::scalar(*archivio, "SELECT GEN_ID(CONTATORE, 0) FROM RDB$DATABASE"), "0");
     }
 
