@@ -14,8 +14,7 @@ bool CaricaTraduzioniQt(QCoreApplication& app)
         return true;
     auto* traduzioni = new QTranslator(&app);
     traduzioni->setObjectName(nome);
-    if (!traduzioni->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
+    if (!traduzioni->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(traduzioni)) {
         delete traduzioni;

@@ -1069,7 +1069,8 @@ void TProfAppForm::AzzeraProfCol()
     } catch (const db::Error& e) {
         // Undone whole; the archive's words are kept for support.
         core::RegistraDettaglioTecnico(e.text());
-        ui::prompts().error(QStringLiteral("Errore interno: impossibile eliminare tutti i record"));
+        ui::prompts().error(
+            QStringLiteral("Errore interno: impossibile eliminare tutti i record"));
     }
     RiapriProfCol();
 }

@@ -399,9 +399,12 @@ bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
     valori.insert(QStringLiteral("IDFATTURA"),
                   id.isEmpty() ? QVariant() : QVariant(*IdDocumento(id)));
     valori.insert(QStringLiteral("CODICEPAZIENTE"), paziente);
-    valori.insert(QStringLiteral("CODICEPROFESSIONISTA"), core::TestoDaMemorizzare(professionista));
-    valori.insert(QStringLiteral("PRESTAZIONE"), core::TestoDaMemorizzare(Campi.MemoPrestazione->toPlainText()));
-    valori.insert(QStringLiteral("TESTO"), core::TestoDaMemorizzare(Campi.MemoTesto->toPlainText()));
+    valori.insert(QStringLiteral("CODICEPROFESSIONISTA"),
+                  core::TestoDaMemorizzare(professionista));
+    valori.insert(QStringLiteral("PRESTAZIONE"),
+                  core::TestoDaMemorizzare(Campi.MemoPrestazione->toPlainText()));
+    valori.insert(QStringLiteral("TESTO"),
+                  core::TestoDaMemorizzare(Campi.MemoTesto->toPlainText()));
     if (dati_->ConSerie())
         valori.insert(QStringLiteral("SERIEFATTURA"),
                       id.isEmpty() || Serie() == 0 ? QVariant() : QVariant(Serie()));

@@ -417,7 +417,8 @@ TEST_F(Professionisti, ComandiSuUnaListaVuota)
     prompts->clear();
     f.Edita();
     f.ProfiloAgenda();
-    EXPECT_EQ(avvisi(), QStringList(2, QStringLiteral("Premere Nuovo per inserire un nuovo record")));
+    EXPECT_EQ(avvisi(),
+              QStringList(2, QStringLiteral("Premere Nuovo per inserire un nuovo record")));
 }
 
 TEST_F(Professionisti, RicercaPerCodiceENome)

@@ -571,9 +571,9 @@ TEST_F(Agenda, DueOperatoriSulloStessoCodiceOSulloStessoCollegamento)
 TEST_F(Agenda, AzzeraNonRiuscitoLasciaTuttiICollegamenti)
 {
     archivio->executeImmediate(QStringLiteral("CREATE EXCEPTION PROFCOL_FERMO 'fermo'"));
-    archivio->executeImmediate(QStringLiteral(
-        "CREATE TRIGGER PROFCOL_NON_SI_TOCCA FOR PROFCOL BEFORE DELETE AS BEGIN "
-        "IF (OLD.CODICEPROFCOLL = 'T3') THEN EXCEPTION PROFCOL_FERMO; END"));
+    archivio->executeImmediate(
+        QStringLiteral("CREATE TRIGGER PROFCOL_NON_SI_TOCCA FOR PROFCOL BEFORE DELETE AS BEGIN "
+                       "IF (OLD.CODICEPROFCOLL = 'T3') THEN EXCEPTION PROFCOL_FERMO; END"));
     db::runScript(*archivio, QStringLiteral("INSERT INTO PROFCOL (CODICE, COLORE, "
                                             "CODICEPROFCOLL) VALUES ('T2', 'G', 'T1');"));
     TProfAppForm& a = agenda();

@@ -74,9 +74,14 @@ TEST_F(Richiami, TheNewRecallDialogChecksMonthsDateAndMobile)
         {"1999", 6, {}, "01/01/1999", "3331234567", ""},
         {"senza cellulare", 0, {}, {}, {}, "Specificare un numero di cellulare"},
         {"fisso", 0, {}, {}, "06 5551234", kFisso},
-        {"cellulare troppo corto", 0, {}, {}, "333 1", "Il numero \"333 1\" non è un numero di "
-                                                       "cellulare: specificare un cellulare per "
-                                                       "il richiamo via SMS"},
+        {"cellulare troppo corto",
+         0,
+         {},
+         {},
+         "333 1",
+         "Il numero \"333 1\" non è un numero di "
+         "cellulare: specificare un cellulare per "
+         "il richiamo via SMS"},
     };
     Operatore& o = operatore();
     for (const Caso& c : casi) {
@@ -203,21 +208,22 @@ TEST_F(NuovoRichiamo, APatientsLandlineIsNeitherTakenNorSentAndAFailedWriteBackS
                           "('ZF1', 'ZETA FISSO', '06 5551234');"));
     // The patient's row refuses the number written back.
     archivio->executeImmediate(QStringLiteral("CREATE EXCEPTION CLIENTE_FERMO 'fermo'"));
-    archivio->executeImmediate(
-        QStringLiteral("CREATE TRIGGER CLIENTE_NON_SI_TOCCA FOR CLIENTI BEFORE UPDATE AS BEGIN "
-                       "IF (NEW.CELLRICHIAMIEAVVISI IS DISTINCT FROM OLD.CELLRICHIAMIEAVVISI) THEN "
-                       "EXCEPTION CLIENTE_FERMO; END"));
+    archivio->executeImmediate(QStringLiteral(
+        "CREATE TRIGGER CLIENTE_NON_SI_TOCCA FOR CLIENTI BEFORE UPDATE AS BEGIN "
+        "IF (NEW.CELLRICHIAMIEAVVISI IS DISTINCT FROM OLD.CELLRICHIAMIEAVVISI) THEN "
+        "EXCEPTION CLIENTE_FERMO; END"));
     QStringList visti;
-    ASSERT_TRUE(nuovo(QStringLiteral("ZF1"), QStringLiteral("ZETA FISSO"), [&](TInsRichiamoForm& d) {
-        // The landline is shown for the user to replace, never taken as it is.
-        EXPECT_FALSE(d.EditCellulare->isReadOnly());
-        EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("06 5551234"));
-        d.ButtonOk->click();
-        visti = avvisi();
-        EXPECT_NE(d.result(), QDialog::Accepted);
-        d.EditCellulare->setText(QStringLiteral("333 7654321"));
-        d.ButtonOk->click();
-    }));
+    ASSERT_TRUE(
+        nuovo(QStringLiteral("ZF1"), QStringLiteral("ZETA FISSO"), [&](TInsRichiamoForm& d) {
+            // The landline is shown for the user to replace, never taken as it is.
+            EXPECT_FALSE(d.EditCellulare->isReadOnly());
+            EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("06 5551234"));
+            d.ButtonOk->click();
+            visti = avvisi();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            d.EditCellulare->setText(QStringLiteral("333 7654321"));
+            d.ButtonOk->click();
+        }));
     EXPECT_EQ(visti, QStringList{QString::fromUtf8(kFisso)});
     EXPECT_EQ(ultimo(QStringLiteral("CODICECLIENTE || '|' || NUMCELL")),
               QStringLiteral("ZF1|333 7654321"));

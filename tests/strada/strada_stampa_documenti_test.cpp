@@ -1,7 +1,8 @@
 // The clinic user's road to a printed quote on the demo archives, at 1366x768: the services
 // card on ROSSI MARIO, his quotes, his plan's header edited and saved, its lines, "Visualizza",
 // the print window's options and "Anteprima" through the print library with the quote layout;
-// the preview closed, the quote marked printed. A picture of each window goes to the tests' output folder (strada/).
+// the preview closed, the quote marked printed. A picture of each window goes to the tests' output
+// folder (strada/).
 
 #include "api/velmo_api.h"
 #include "host/archivi_demo.h"

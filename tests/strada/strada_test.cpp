@@ -388,8 +388,8 @@ TEST_F(Strada, IlPianoDiTerapiaPrenotatoEStampato)
                     for (QAction* azione : barra->actions())
                         if (!azione->isSeparator() && !azione->text().isEmpty())
                             comandi << azione->text();
-                for (const char* inglese : {"Fit width", "Zoom in", "Portrait", "First page",
-                                            "Page setup", "Print"})
+                for (const char* inglese :
+                     {"Fit width", "Zoom in", "Portrait", "First page", "Page setup", "Print"})
                     EXPECT_FALSE(comandi.contains(QString::fromUtf8(inglese)))
                         << comandi.join(" | ").toStdString();
                 EXPECT_TRUE(comandi.contains("Prima pagina")) << comandi.join(" | ").toStdString();

@@ -92,8 +92,7 @@ private:
         }
         const QByteArray corpo = Risposte.isEmpty() ? Risposta : Risposte.takeFirst();
         s->write("HTTP/1.1 " + QByteArray::number(Stato) +
-                 " X\r\nContent-Type: application/json\r\n" + Intestazioni +
-                 "Content-Length: " +
+                 " X\r\nContent-Type: application/json\r\n" + Intestazioni + "Content-Length: " +
                  QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
         s->flush();
         s->disconnectFromHost();

@@ -870,7 +870,8 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
         if (!NomeNascosto.isEmpty())
             v.insert(QStringLiteral("NOME"), core::TestoDaMemorizzare(NomeNascosto));
         v.insert(QStringLiteral("INTESTATARIO"), core::TestoDaMemorizzare(IntestatarioNascosto));
-        v.insert(QStringLiteral("PERSONACOLLEGATA"), core::TestoDaMemorizzare(PersonaCollegataNascosta));
+        v.insert(QStringLiteral("PERSONACOLLEGATA"),
+                 core::TestoDaMemorizzare(PersonaCollegataNascosta));
     }
     for (const char* c : {"INDIRIZZO",
                           "CAP",

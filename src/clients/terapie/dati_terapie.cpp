@@ -107,7 +107,8 @@ void TDatiTerapie::ScriviRighe(db::Transaction& transazione, const QString& id,
                     v.insert(c, r.valori.value(c));
                 for (const char* c : {"PROFESSIONISTA", "PROFPERS", "PRESTAZIONE", "DESCRPERS",
                                       "NOTE", "PC", "ORA"})
-                    v.insert(QLatin1String(c), core::TestoDaMemorizzare(v.value(QLatin1String(c)).toString()));
+                    v.insert(QLatin1String(c),
+                             core::TestoDaMemorizzare(v.value(QLatin1String(c)).toString()));
                 v.insert(QStringLiteral("PRESTFIS"),
                          v.value(QStringLiteral("PRESTFIS")).toInt() == 1 ? 1 : 0);
                 if (!r.diarioCambiato && r.origine > 0) {

@@ -212,10 +212,12 @@ QVector<TCampo> CampiDellaQuery(const db::Query& q)
 {
     QVector<TCampo> campi;
     for (int i = 0; i < q.fieldCount(); ++i)
-        campi << TCampo{q.fieldName(i), q.field(i).type(),
+        campi << TCampo{q.fieldName(i),
+                        q.field(i).type(),
                         Origine(q.fieldRelation(i), q.fieldSource(i)),
                         q.field(i).type() == db::FieldType::Numeric ? -q.field(i).scale() : -1,
-                        QString(), QString()};
+                        QString(),
+                        QString()};
     return campi;
 }
 

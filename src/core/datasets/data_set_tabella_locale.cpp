@@ -74,9 +74,9 @@ void TDataSetTabellaLocale::ApriRighe()
     }
     QVector<TCampo> campi;
     for (const localtables::Field& f : tab_.fields())
-        campi << TCampo{f.name, TipoArchivio(f.type), QString(),
-                        f.type == localtables::FieldType::BCD ? f.decimals : -1, QString(),
-                        QString()};
+        campi << TCampo{f.name,    TipoArchivio(f.type),
+                        QString(), f.type == localtables::FieldType::BCD ? f.decimals : -1,
+                        QString(), QString()};
     ImpostaCampi(campi);
     ordine_.resize(static_cast<size_t>(tab_.recordCount()));
     std::iota(ordine_.begin(), ordine_.end(), 0);

@@ -42,7 +42,7 @@ public:
     // "120,5" is a number cell on every machine.
     int Lingua = kLinguaItaliana;
     static constexpr int kLinguaItaliana = 1040;
-    int TempoMassimo = 600;   // seconds
+    int TempoMassimo = 600; // seconds
 
     // Where the spreadsheet was written (FileOutput with its format's extension), after
     // Converti.

@@ -84,8 +84,8 @@ QList<Gruppo> Righe(db::Database& d, db::Transaction& t, const Serie& s, qint64 
             it->quantita += quantita;
             continue;
         }
-        gruppi.append({prestazione, dente, prezzo, quantita,
-                       NullSeVuoto(q.field(4)), NullSeVuoto(q.field(5))});
+        gruppi.append({prestazione, dente, prezzo, quantita, NullSeVuoto(q.field(4)),
+                       NullSeVuoto(q.field(5))});
     }
     q.close();
     return gruppi;

@@ -391,9 +391,9 @@ void TDatiStampaDocumenti::PopolaPreventivo(int righePerPagina)
     for (const char* c : {"IMPORTOIVA", "IMPOSTA1", "IMPOSTA2", "IMPOSTA3"})
         iva += Centesimi(h.value(L(c)));
     const qint64 bollo = Centesimi(h.value(L("FLAG1")));
-    const qint64 altro = Vuoto(h, "TOTALEFATTURA")
-                             ? 0
-                             : Centesimi(h.value(L("TOTALEFATTURA"))) - righe - spese - iva - bollo;
+    const qint64 altro = Vuoto(h, "TOTALEFATTURA") ? 0
+                                                   : Centesimi(h.value(L("TOTALEFATTURA"))) -
+                                                         righe - spese - iva - bollo;
     const std::pair<const char*, qint64> resto[] = {{"Spese amministrative", spese},
                                                     {"IVA", iva},
                                                     {"Imposta di bollo", bollo},

@@ -95,18 +95,21 @@ TEsitoRigaGrafica AggiungiRigaGrafica(core::TTabXForm& ctx, const Serie& s, cons
                                 QStringLiteral("QUANTITA"),         QStringLiteral("DESCRIZIONE"),
                                 QStringLiteral("PREZZOUNITARIO"),   QStringLiteral("IMPORTO"),
                                 QStringLiteral("CODICEPRESTAZIONE")};
-            QVariantMap valori{{QStringLiteral("IDFATTURA"), chiave},
-                               {QStringLiteral("QUANTITA"), 1.0},
-                               {QStringLiteral("DESCRIZIONE"), core::TestoDaMemorizzare(riga.Descrizione)},
-                               {QStringLiteral("PREZZOUNITARIO"), riga.Prezzo},
-                               {QStringLiteral("IMPORTO"), riga.Prezzo},
-                               {QStringLiteral("CODICEPRESTAZIONE"), riga.Codice}};
+            QVariantMap valori{
+                {QStringLiteral("IDFATTURA"), chiave},
+                {QStringLiteral("QUANTITA"), 1.0},
+                {QStringLiteral("DESCRIZIONE"), core::TestoDaMemorizzare(riga.Descrizione)},
+                {QStringLiteral("PREZZOUNITARIO"), riga.Prezzo},
+                {QStringLiteral("IMPORTO"), riga.Prezzo},
+                {QStringLiteral("CODICEPRESTAZIONE"), riga.Codice}};
             if (conDente) {
                 colonne << QStringLiteral("DENTE") << QStringLiteral("LIVELLOTARIFFA")
                         << QStringLiteral("CODICEGRUPPO");
                 valori.insert(QStringLiteral("DENTE"), core::TestoDaMemorizzare(riga.Dente));
-                valori.insert(QStringLiteral("LIVELLOTARIFFA"), core::TestoDaMemorizzare(riga.Livello));
-                valori.insert(QStringLiteral("CODICEGRUPPO"), core::TestoDaMemorizzare(riga.Gruppo));
+                valori.insert(QStringLiteral("LIVELLOTARIFFA"),
+                              core::TestoDaMemorizzare(riga.Livello));
+                valori.insert(QStringLiteral("CODICEGRUPPO"),
+                              core::TestoDaMemorizzare(riga.Gruppo));
             }
             QStringList parametri;
             for (const QString& c : colonne)

@@ -384,8 +384,8 @@ void AssegnaResto(db::MemTable& t, double totaleImporti)
         return;
     const int corrente = t.recNo();
     t.setRecNo(ultima);
-    t.setValue(cImp, static_cast<double>(Centesimi2(Numero(t.valueAt(ultima, cImp))) + resto) /
-                         100.0);
+    t.setValue(cImp,
+               static_cast<double>(Centesimi2(Numero(t.valueAt(ultima, cImp))) + resto) / 100.0);
     t.setRecNo(corrente);
 }
 

@@ -115,8 +115,8 @@ core::TAspettoPredefinito AspettoListaDocumenti(const Serie& s, bool basic)
       << c("FLAG1", "Bollo", 6, TFormatoColonna::Importo)
       << c("TOTALEFATTURA", "Tot. Fattura", 10, TFormatoColonna::Importo);
     if (s.numero == 1 && basic)
-        a << c("STATODOCUMENTO", "Stato", 12) << c("DURATAPIANO", "Durata piano", 4,
-                                                   TFormatoColonna::Numero)
+        a << c("STATODOCUMENTO", "Stato", 12)
+          << c("DURATAPIANO", "Durata piano", 4, TFormatoColonna::Numero)
           << c("PERIODCONTROLLI", "Controlli", 4, TFormatoColonna::Numero);
     a << c("TIPOFATT", "Tipo fatt.", 9) << c("STAMPATO", "Stampato", 2, TFormatoColonna::Numero);
     return a;

@@ -1022,8 +1022,10 @@ QVariantMap TFrameFattureEdit2::Colonne(const QString& bollo, const QString& spe
     if (ProfessionistaFisso)
         v.insert(QStringLiteral("NFTPROF"), core::TestoDaMemorizzare(EditNFTProf->text()));
     v.insert(QStringLiteral("CODICECLIENTE"), core::TestoDaMemorizzare(EditCodiceCliente->text()));
-    v.insert(QStringLiteral("CODICEPROFESSIONISTA"), core::TestoDaMemorizzare(EditCodiceProfessionista->text()));
-    v.insert(QStringLiteral("CODICEPRESTAZIONE"), core::TestoDaMemorizzare(EditCodicePrestazione->text()));
+    v.insert(QStringLiteral("CODICEPROFESSIONISTA"),
+             core::TestoDaMemorizzare(EditCodiceProfessionista->text()));
+    v.insert(QStringLiteral("CODICEPRESTAZIONE"),
+             core::TestoDaMemorizzare(EditCodicePrestazione->text()));
     v.insert(QStringLiteral("FLAG2"), flag(CheckMedicinaLavoro));
     v.insert(QStringLiteral("PUNTEGGIO"), flag(CheckContabilizzato));
     v.insert(QStringLiteral("FLAG3"), flag(CheckSegnalazione));
@@ -1065,7 +1067,8 @@ QVariantMap TFrameFattureEdit2::Colonne(const QString& bollo, const QString& spe
     }
     if (basic_) {
         v.insert(QStringLiteral("TOTALEPREZZOBASE"), importo(EditTotPrezzoBase->text()));
-        v.insert(QStringLiteral("STATODOCUMENTO"), core::TestoDaMemorizzare(ComboStatoDocumento->currentText()));
+        v.insert(QStringLiteral("STATODOCUMENTO"),
+                 core::TestoDaMemorizzare(ComboStatoDocumento->currentText()));
         const auto intero = [](const QString& t) {
             return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed().toInt());
         };

@@ -30,7 +30,7 @@ class QTimer;
 namespace core {
 class TMotoreRecord;
 class TUsoDataModuleKestrumF;
-}
+} // namespace core
 
 namespace documents {
 

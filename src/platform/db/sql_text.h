@@ -7,10 +7,11 @@
 namespace db {
 
 // SQL text cut into what the archive reads as code and what it does not: string literals
-// ('...', a doubled '' inside, and the q'{...}' form with its own delimiters), quoted names ("..."), line comments (-- up to the end of the
-// line, which stays with the code) and block comments (/* ... */). Whatever looks at the
-// words of a statement (its parameters, its terminators, its first word) walks these parts,
-// so that nothing inside a literal or a comment is ever taken for code.
+// ('...', a doubled '' inside, and the q'{...}' form with its own delimiters), quoted names
+// ("..."), line comments (-- up to the end of the line, which stays with the code) and block
+// comments (/* ... */). Whatever looks at the words of a statement (its parameters, its
+// terminators, its first word) walks these parts, so that nothing inside a literal or a comment is
+// ever taken for code.
 enum class SqlPart { Code, Literal, QuotedName, LineComment, BlockComment };
 
 struct SqlSegment

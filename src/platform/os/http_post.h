@@ -11,9 +11,9 @@ namespace os {
 
 struct HttpReply
 {
-    int status = 0; // 0 when no answer came
-    QByteArray body;  // at most kMaxRicevuti bytes
-    QString error;    // why no answer came (the library's words, for the technical log)
+    int status = 0;       // 0 when no answer came
+    QByteArray body;      // at most kMaxRicevuti bytes
+    QString error;        // why no answer came (the library's words, for the technical log)
     bool sent = false;    // the request reached the server
     bool refused = false; // not started: another request is waiting
     bool tooLong = false; // the answer went past the bound and was cut there

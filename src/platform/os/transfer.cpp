@@ -285,8 +285,7 @@ TransferResult Transfer::httpPost(const QString& url, const QByteArray& form, bo
 {
     CURL* c = d_->easy;
     common(c, d_.get(), url.toUtf8(), basicAuth ? user_.toUtf8() : QByteArray(),
-           password_.toUtf8(), connectSeconds_, totalSeconds_, nullptr, false,
-           maxReceived_);
+           password_.toUtf8(), connectSeconds_, totalSeconds_, nullptr, false, maxReceived_);
     if (basicAuth)
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(c, CURLOPT_POST, 1L);

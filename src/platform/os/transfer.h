@@ -32,8 +32,8 @@ struct TransferResult
     bool refused = false;      // not started: another transfer is running
     bool noConnection = false; // the request never left: the server could not be reached
     bool timedOut = false;
-    bool sent = false;         // the request reached the server (its answer may not have come)
-    bool tooLong = false;      // the answer went past the bound: `body` keeps its beginning
+    bool sent = false;    // the request reached the server (its answer may not have come)
+    bool tooLong = false; // the answer went past the bound: `body` keeps its beginning
 };
 
 // What a transfer keeps of an answer unless told otherwise: plenty for a page or a JSON reply.

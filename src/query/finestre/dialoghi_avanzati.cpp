@@ -192,8 +192,8 @@ void TBloccaQForm::ButtonBloccoConChiaveClick()
 
 bool TBloccaQForm::ValidaChiave(const QString& chiave) const
 {
-    return !chiaveTrovata_.isEmpty() &&
-           (CriptaChiave(chiave) == chiaveTrovata_ || CriptaChiaveVecchia(chiave) == chiaveTrovata_);
+    return !chiaveTrovata_.isEmpty() && (CriptaChiave(chiave) == chiaveTrovata_ ||
+                                         CriptaChiaveVecchia(chiave) == chiaveTrovata_);
 }
 
 void TBloccaQForm::ButtonAccettaChiaveClick()

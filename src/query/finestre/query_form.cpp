@@ -4,8 +4,8 @@
 #include "query/stampa/stampa_query.h"
 
 #include "core/text/layout_testo.h"
-#include "core/ui/mostra_memo_form.h"
 #include "core/text/stringhe.h"
+#include "core/ui/mostra_memo_form.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"

@@ -26,13 +26,13 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QPercentBarSeries>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
-#include <QLocale>
 #include <QValueAxis>
 
 namespace query {

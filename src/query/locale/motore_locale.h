@@ -95,7 +95,10 @@ public:
 
     // Asked now and then while a statement runs: true stops it (the user is told it was
     // stopped). Every statement also ends past the local engine's bound of work.
-    void ImpostaInterruzione(std::function<bool()> ferma) { sql_.setInterruption(std::move(ferma)); }
+    void ImpostaInterruzione(std::function<bool()> ferma)
+    {
+        sql_.setInterruption(std::move(ferma));
+    }
     localsql::Database& SqlLocale() { return sql_; }
 
     // Runs the definition (its segments merged when `segmentato`); on failure the user is told

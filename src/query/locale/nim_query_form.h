@@ -7,8 +7,8 @@
 // record.
 
 #include "core/errori/guardia.h"
-#include "query/finestre/comandi_definizione.h"
 #include "platform/localsql/sql_locale.h"
+#include "query/finestre/comandi_definizione.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
 

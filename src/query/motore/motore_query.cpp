@@ -269,8 +269,8 @@ int TMotoreQuery::DimensioneVisualizzazione(const core::TCampo& campo)
         // "TABLE.COLUMN" of a column read straight from a table.
         const qsizetype punto = campo.Origine.indexOf(QLatin1Char('.'));
         if (punto > 0) {
-            const int n = CampiDi(campo.Origine.left(punto)).value(campo.Origine.mid(punto + 1))
-                              .Lunghezza;
+            const int n =
+                CampiDi(campo.Origine.left(punto)).value(campo.Origine.mid(punto + 1)).Lunghezza;
             if (n > 0)
                 return std::min(n, 255);
         }

@@ -225,9 +225,10 @@ QString AvvisoCampiFuoriPagina(const OpzioniProgetto& o)
     const QStringList fuori = CampiFuoriPagina(o);
     if (fuori.isEmpty())
         return {};
-    QString avviso = QStringLiteral("Le colonne seguenti non entrano nella larghezza della pagina e "
-                                    "non sono stampate: ") +
-                     fuori.join(QStringLiteral(", ")) + u'.';
+    QString avviso =
+        QStringLiteral("Le colonne seguenti non entrano nella larghezza della pagina e "
+                       "non sono stampate: ") +
+        fuori.join(QStringLiteral(", ")) + u'.';
     QStringList totali;
     for (const CampoStampa& c : o.campi)
         if (CampoTotalizzabile(c) && fuori.contains(c.nome))

@@ -315,7 +315,8 @@ bool TDatiInvio::Risolvi(const QString& id, TSceltaInInvio scelta)
         db::Query u(ctx_.IBDatabase1, t);
         QStringList sql{QStringLiteral("UPDATE RICHIAMI SET")};
         if (scelta == TSceltaInInvio::Inviato)
-            sql << QStringLiteral("STATUS='SEGNALATO',") << QStringLiteral("DATAINVIO=CURRENT_DATE,")
+            sql << QStringLiteral("STATUS='SEGNALATO',")
+                << QStringLiteral("DATAINVIO=CURRENT_DATE,")
                 << QStringLiteral("TESTOINVIATO=TESTOSUGGERITO");
         else
             sql << QStringLiteral("STATUS='DA SEGNALARE'");

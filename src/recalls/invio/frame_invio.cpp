@@ -363,7 +363,9 @@ void TPaginaInvioRichiami::SelezionaCorrente()
 void TPaginaInvioRichiami::RisolviInInvio(int riga)
 {
     core::TDataSetQuery* q = FrameRichiamiInvia1->QueryAnteprima;
-    auto v = [q, riga](const char* n) { return q->ValoreIn(riga, q->IndiceCampo(QLatin1String(n))); };
+    auto v = [q, riga](const char* n) {
+        return q->ValoreIn(riga, q->IndiceCampo(QLatin1String(n)));
+    };
     const QString id = v("ID").toString();
     const ui::Answer a = ui::prompts().yesNoCancel(
         QStringLiteral("Il richiamo di ") + v("NOMECLIENTE").toString() +
@@ -375,9 +377,8 @@ void TPaginaInvioRichiami::RisolviInInvio(int riga)
                        "Annulla: lasciarlo com'è"));
     if (a != ui::Answer::Yes && a != ui::Answer::No)
         return;
-    const bool fatto =
-        TDatiInvio(*ctx_).Risolvi(id, a == ui::Answer::Yes ? TSceltaInInvio::Inviato
-                                                          : TSceltaInInvio::DaInviare);
+    const bool fatto = TDatiInvio(*ctx_).Risolvi(
+        id, a == ui::Answer::Yes ? TSceltaInInvio::Inviato : TSceltaInInvio::DaInviare);
     if (!fatto)
         ui::prompts().warning(QStringLiteral("Il richiamo non è più in invio: l'anteprima viene "
                                              "aggiornata"));

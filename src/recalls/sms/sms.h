@@ -84,9 +84,9 @@ bool LeggiParametriSMS(core::TTabXForm& contesto, TParametriSMS& parametri, QStr
 // What came back from the gateway.
 struct TRispostaSMS
 {
-    int Stato = 0; // HTTP status; 0 when no answer came
-    QByteArray Corpo; // at most os::kMaxRicevuti bytes
-    QString ErroreRete; // why no answer came, in the transfer's words (technical log only)
+    int Stato = 0;          // HTTP status; 0 when no answer came
+    QByteArray Corpo;       // at most os::kMaxRicevuti bytes
+    QString ErroreRete;     // why no answer came, in the transfer's words (technical log only)
     bool Partita = false;   // the request reached the gateway
     bool Troncata = false;  // the answer was longer than the bound and was cut there
     bool Rifiutata = false; // not started: another send is waiting for the gateway

@@ -114,7 +114,8 @@ template <typename Frame> void MostraRata(Frame* f, const QVariantMap& r)
     constexpr bool digitabile = std::is_same_v<Frame, TFrameGestPresRateEdit2>;
     f->EditDataRata->setText(TestoDataCampo(r.value(QStringLiteral("DATARATA"))));
     f->EditNRata->setText(Testo(r.value(QStringLiteral("NUMERORATA"))));
-    f->EditPianoPagamento->setText(TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO")), digitabile));
+    f->EditPianoPagamento->setText(
+        TestoImporto(r.value(QStringLiteral("PIANOPAGAMENTO")), digitabile));
     f->EditPagato->setText(TestoImporto(r.value(QStringLiteral("PAGATO")), digitabile));
     f->EditNote->setText(Testo(r.value(QStringLiteral("NOTE"))));
     f->RadioConsenso->Imposta(Testo(r.value(QStringLiteral("CONSENSOTESSERA"))));

@@ -166,10 +166,9 @@ TEST_F(AccettazioneTest, AWaitingServiceOnTheSameToothGrowsByOneAndOthersAreNewF
     linea(id, 7, "EST", "48", 120, 1); // not in the professional's price list
 
     ASSERT_EQ(accetta(id), EsitoAccettazione::Accettato);
-    EXPECT_EQ(daEseguire("ROSSI"),
-              QStringList({"DEV|36|2.00|250.00|1|-", "IGO|-|3.00|70.00|1|-",
-                           "DEV|37|1.00|240.00|1|1", "OTT|11|2.00|90.00|1|1",
-                           "OTT|11|1.00|95.00|1|1"}));
+    EXPECT_EQ(daEseguire("ROSSI"), QStringList({"DEV|36|2.00|250.00|1|-", "IGO|-|3.00|70.00|1|-",
+                                                "DEV|37|1.00|240.00|1|1", "OTT|11|2.00|90.00|1|1",
+                                                "OTT|11|1.00|95.00|1|1"}));
     EXPECT_EQ(
         a.leggi(QStringLiteral("SELECT PREFATT.STATODOCUMENTO FROM PREFATT WHERE ID=%1").arg(id)),
         "ACCETTATO");
@@ -229,10 +228,11 @@ TEST_F(AccettazioneTest, TheNewServicesAreWorthWhatTheQuoteAsksToTheCent)
                                          "CODICEPREVENTIVO=%1 ORDER BY ID")
                               .arg(id)),
                   c.righe);
-        EXPECT_EQ(a.leggi(QStringLiteral("SELECT CAST(SUM(PREZZOPRESTAZIONE*QUANTITA) AS "
-                                         "NUMERIC(15,2)) FROM G_ESEGUITO WHERE CODICEPREVENTIVO=%1")
-                              .arg(id)),
-                  c.totale);
+        EXPECT_EQ(
+            a.leggi(QStringLiteral("SELECT CAST(SUM(PREZZOPRESTAZIONE*QUANTITA) AS "
+                                   "NUMERIC(15,2)) FROM G_ESEGUITO WHERE CODICEPREVENTIVO=%1")
+                        .arg(id)),
+            c.totale);
     }
 }
 

@@ -102,15 +102,17 @@ TEST(ImpaginazioneDocumenti, IlPreventivoRaggruppaSpostaLeIntestazioniESommaInCe
     EXPECT_EQ(b.mid(6, 3), QStringList({"1.7:5", "2.1:1", "2.2:2"}));
     // The amounts outside the groups follow them, a separator between, each on its row and
     // over the page when the page is full.
-    EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo(
-                  {Linea("A", 1)}, 10, pagine, urgenti,
-                  {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
-              QStringList({"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:5", "1.6:7=-0.1", "1.7:7=2",
-                           "2.1:6"}));
-    EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo(
-                  {Linea("A", 1)}, 5, pagine, urgenti,
-                  {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
-              QStringList({"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:7=-0.1", "2.1:7=2", "3.1:6"}));
+    EXPECT_EQ(
+        Disposizione(documents::ImpaginaPreventivo(
+            {Linea("A", 1)}, 10, pagine, urgenti,
+            {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
+        QStringList(
+            {"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:5", "1.6:7=-0.1", "1.7:7=2", "2.1:6"}));
+    EXPECT_EQ(
+        Disposizione(documents::ImpaginaPreventivo(
+            {Linea("A", 1)}, 5, pagine, urgenti,
+            {{QStringLiteral("Sconto 10%"), -10}, {QStringLiteral("Imposta di bollo"), 200}})),
+        QStringList({"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "1.5:7=-0.1", "2.1:7=2", "3.1:6"}));
     // Without lines: an empty first page and the closing page.
     EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo({}, 10, pagine, urgenti)),
               QStringList({"2.1:6"}));
@@ -319,18 +321,27 @@ TEST_F(StampaDocumenti, IlPreventivoStampatoSiSommaAlTotaleConLoScontoEIlBollo)
     TFattureForm& f = apri(1);
     const QString doc = id("PREFATT", "00002");
     esegui("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) VALUES ('G1', 'Conservativa');"
-           "DELETE FROM PRERIGH WHERE IDFATTURA = " + doc + ";"
+           "DELETE FROM PRERIGH WHERE IDFATTURA = " +
+           doc +
+           ";"
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
-           "IMPORTO, CODICEPRESTAZIONE) VALUES (" + doc + ", 1, 1, 'Visita', 50, 50, 'VIS');"
+           "IMPORTO, CODICEPRESTAZIONE) VALUES (" +
+           doc +
+           ", 1, 1, 'Visita', 50, 50, 'VIS');"
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
-           "IMPORTO, CODICEPRESTAZIONE, CODICEGRUPPO) VALUES (" + doc + ", 2, 2, 'Otturazione', "
+           "IMPORTO, CODICEPRESTAZIONE, CODICEGRUPPO) VALUES (" +
+           doc +
+           ", 2, 2, 'Otturazione', "
            "90, 180, 'OTT', 'G1');"
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
-           "IMPORTO, CODICEPRESTAZIONE) VALUES (" + doc + ", 3, 1, 'Sconto 10%', -23, -23, "
+           "IMPORTO, CODICEPRESTAZIONE) VALUES (" +
+           doc +
+           ", 3, 1, 'Sconto 10%', -23, -23, "
            "'Sconto');"
            "UPDATE PREFATT SET DURATAPIANO = 12, PERIODCONTROLLI = 6, TOTALEIMPORTI = 207, "
            "FLAG1 = 2, TOTALEFATTURA = 209, IMPORTOIVA = NULL, IMPOSTA1 = NULL, IMPOSTA2 = NULL, "
-           "IMPOSTA3 = NULL, SPESEAMMINISTRATIVE = NULL WHERE ID = " + doc + ";");
+           "IMPOSTA3 = NULL, SPESEAMMINISTRATIVE = NULL WHERE ID = " +
+           doc + ";");
     auto st = finestra(f, doc);
     ASSERT_TRUE(st->Preventivo());
     pdf = uscita.filePath("preventivo.pdf");

@@ -234,10 +234,9 @@ TEST_F(Documenti, LaListaDeiPreventiviMostraLeSueColonneInItalianoENascondeLeInt
         if (!g.isColumnHidden(c))
             visibili << g.model()->headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(visibili,
-              (QStringList{"Data", "Numero", "Cliente", "Ragione sociale", "Profess.", "Prestaz.",
-                           "Tot. Importi", "Bollo", "Tot. Fattura", "Stato", "Durata piano",
-                           "Controlli", "Tipo fatt.", "Stampato"}));
+    EXPECT_EQ(visibili, (QStringList{"Data", "Numero", "Cliente", "Ragione sociale", "Profess.",
+                                     "Prestaz.", "Tot. Importi", "Bollo", "Tot. Fattura", "Stato",
+                                     "Durata piano", "Controlli", "Tipo fatt.", "Stampato"}));
     const int ragSoc = d.IndiceCampo(QStringLiteral("RAGSOC"));
     ASSERT_GE(ragSoc, 0);
     const QFontMetrics m = g.fontMetrics();

@@ -260,9 +260,7 @@ TEST_F(Documenti, IlTimbroDiUnaTestataNuovaELoStessoDelProfessionistaAppenaScrit
     const QStringList verdi{"", "Prestazione effettuata da:", "Dott.ssa VERDI GIULIA",
                             "ODONTOIATRIA"};
     const QStringList neri{"", "Prestazione effettuata da:", "Dott. NERI PAOLO", "ORTODONZIA"};
-    const auto inizio = [](const QString& testo) {
-        return testo.split('|').mid(0, 4).join('|');
-    };
+    const auto inizio = [](const QString& testo) { return testo.split('|').mid(0, 4).join('|'); };
     const char* const righe[] = {"RIGHE", "PRERIGH", "RIGHE2", "RIGHE3"};
     for (int serie = 0; serie < 4; ++serie) {
         SCOPED_TRACE(serie);

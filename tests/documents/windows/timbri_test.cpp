@@ -155,11 +155,10 @@ TEST(VerificaTimbro, StadiInCentesimi)
         {"150 e meno 50", Timbro({"A", "B"}, {Servizio("X", 150, -50)}), molti, fuoriQuota(1, 1)},
         {"meno 100 e 200", Timbro({"A", "B"}, {Servizio("X", -100, 200)}), molti,
          fuoriQuota(1, 1)},
-        {"mezzo centesimo",
-         Timbro({"A", "B"}, {Servizio("Y", 100), Servizio("X", 99.995, 0.005)}), molti,
-         fuoriQuota(2, 2)},
-        {"centesimo sopra il tutto", Timbro({"A", "B", "C"}, {Servizio("X", 0, 0, 100.01)}),
-         molti, fuoriQuota(3, 1)},
+        {"mezzo centesimo", Timbro({"A", "B"}, {Servizio("Y", 100), Servizio("X", 99.995, 0.005)}),
+         molti, fuoriQuota(2, 2)},
+        {"centesimo sopra il tutto", Timbro({"A", "B", "C"}, {Servizio("X", 0, 0, 100.01)}), molti,
+         fuoriQuota(3, 1)},
     };
     for (const Caso& c : casi)
         EXPECT_EQ(documents::VerificaTimbro(c.t, c.testata, tutte), c.atteso) << c.nome;
@@ -245,16 +244,18 @@ TEST(PianoTimbro, LaRigaELeSueInterneFannoLoStessoImporto)
         {"0,01 0,01 e 99,98", Servizio("X", 0.01, 0.01, 99.98), "1|100|100", {10000}},
         {"quantità 1,5", Servizio("X", 50, 50, 0, 100, 1.5), "2|100|200", {10000, 10000}},
         {"quantità 2,5", Servizio("X", 100, 0, 0, 100, 2.5), "2|100|200", {20000}},
-        {"prezzo 12,345 per due", Servizio("X", 50, 50, 0, 12.345, 2), "2|12.34|24.68",
+        {"prezzo 12,345 per due",
+         Servizio("X", 50, 50, 0, 12.345, 2),
+         "2|12.34|24.68",
          {1234, 1234}},
         {"un centesimo a metà", Servizio("X", 50, 50, 0, 0.01), "1|0.01|0.01", {0, 1}},
         {"tre terzi di 10", Servizio("X", 33.33, 33.33, 33.33, 10), "1|10|10", {333, 333, 334}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        const TPianoTimbro p = documents::ComponiPianoTimbro(
-            Timbro({"A", "B", "C"}, {c.servizio}), {}, QStringLiteral("STD MOLTI"),
-            QStringLiteral("0"), Fonti());
+        const TPianoTimbro p = documents::ComponiPianoTimbro(Timbro({"A", "B", "C"}, {c.servizio}),
+                                                             {}, QStringLiteral("STD MOLTI"),
+                                                             QStringLiteral("0"), Fonti());
         ASSERT_GE(p.righe.size(), 2);
         const documents::TRigaTesto& r = p.righe[1];
         EXPECT_EQ(QStringList({r.value(QStringLiteral("QUANTITA")).toString(),

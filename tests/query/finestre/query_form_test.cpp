@@ -177,13 +177,14 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
 // which takes the widths the grid shows, prints a client's whole name.
 TEST_F(QueryForm, AnswerColumnsTakeTheFieldsDisplaySize)
 {
-    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
     qsizetype piuLungo = 0;
     for (const QString& v : Colonna("RAGSOC"))
         piuLungo = std::max(piuLungo, v.size());
     ASSERT_GT(piuLungo, 8);
-    const TabellaStampa t = TabellaDaGriglia(*form->DBGrid2, *form->Risposta(),
-                                             form->Motore().CodiciRaggruppa, false);
+    const TabellaStampa t =
+        TabellaDaGriglia(*form->DBGrid2, *form->Risposta(), form->Motore().CodiciRaggruppa, false);
     const int ragsoc = form->Risposta()->IndiceCampo("RAGSOC");
     ASSERT_GE(ragsoc, 0);
     EXPECT_GE(t.campi[ragsoc].larghezza, piuLungo);
@@ -196,7 +197,8 @@ TEST_F(QueryForm, AMemoFieldIsShownWholeFromTheAnswersPopup)
     archivio->executeImmediate("UPDATE CLIENTI SET NOTE = 'prima riga\nseconda riga' "
                                "WHERE CODICE = '0000002'");
     Scrivi("CODICE", "(CODICE = '0000002')");
-    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
     QStringList voci;
     for (QAction* a : form->PopupMostra->actions())
         voci << a->text();
@@ -341,4 +343,3 @@ TEST(AperturaQuery, WithoutAWorkFolderTheWindowNeverWorksInAWindowsPath)
 }
 
 } // namespace
-

@@ -405,4 +405,3 @@ TEST(BloccoQueryForma, ALockOfTheEarlierFormIsRewrittenInTodaysForm)
 }
 
 } // namespace
-

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QRegularExpression>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <QPieSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 

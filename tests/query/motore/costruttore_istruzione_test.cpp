@@ -69,8 +69,8 @@ TEST(CostruttoreIstruzione, DefinitionsGiveTheirExactLines)
          {R(1, "CODICE"), R(9, "G_RATE = A"), R(8, "A.CODICECLIENTE", "CODICE"), R(1, "A.IMPORTO"),
           R(9, "COMUNI = B"), R(8, "B.CODICE", "A.CODICECOMUNE")},
          {"SELECT", "XX.CODICE,", "A.IMPORTO", "FROM ", "(\"CLIENTI\" XX ",
-          "LEFT JOIN \"G_RATE\"  A", "ON ((A.CODICECLIENTE=XX.CODICE)))", "LEFT JOIN \"COMUNI\"  B",
-          "ON ((B.CODICE=A.CODICECOMUNE))"}},
+          "LEFT JOIN \"G_RATE\"  A", "ON ((A.CODICECLIENTE=XX.CODICE)))",
+          "LEFT JOIN \"COMUNI\"  B", "ON ((B.CODICE=A.CODICECOMUNE))"}},
         {"a \"P\" table takes its fields' conditions into its join",
          {R(1, "CODICE", "(CODICE<'5')"), R(9, "G_RATE = A", "P"),
           R(8, "A.CODICECLIENTE", "CODICE"), R(1, "A.IMPORTO", "(A.IMPORTO>10)"),
@@ -127,8 +127,8 @@ TEST(CostruttoreIstruzione, ProceduralFunctionsLeaveTheSelectList)
     EXPECT_EQ(ist.ItemSommaProg, QStringList{" (SOMMAPROG(IMPORTO,DATA) AS P)"});
     EXPECT_EQ(ist.ItemIntero, QStringList{" (INTEROQOR(IMPORTO) AS I)"});
     // The sum without grouping reads the same tables and conditions on its own.
-    EXPECT_EQ(somme, QStringList({"SELECT  (SUM(XX.IMPORTO)/2) AS META", "FROM ", "\"CLIENTI\" XX ",
-                                  "WHERE",
+    EXPECT_EQ(somme, QStringList({"SELECT  (SUM(XX.IMPORTO)/2) AS META", "FROM ",
+                                  "\"CLIENTI\" XX ", "WHERE",
                                   "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE "
                                   "UPPER('%roma%')))"}));
 }

@@ -120,8 +120,8 @@ TEST_F(MotoreQuery, TypedConditionsRunReadOnlyAndNeverMoveAGenerator)
     // Every spelling that reaches a generator is refused, and the counter never moves: a
     // comment between the words, a line comment ended by either line end, a step backwards,
     // an apostrophe hidden in a q'...' text. Words inside texts and names are no call.
-    const QString refuso =
-        "Attenzione: la query non può chiamare i generatori dell'archivio (GEN_ID, NEXT VALUE FOR).";
+    const QString refuso = "Attenzione: la query non può chiamare i generatori dell'archivio "
+                           "(GEN_ID, NEXT VALUE FOR).";
     const std::pair<const char*, bool> casi[] = {
         {"(NUMERO > GEN_ID/**/(CONTATORE, 1000))", false},
         {"(NUMERO > gen_id /* passo */ (CONTATORE, -5))", false},
