@@ -1,9 +1,10 @@
 // The shared grid over a query of 100,000 rows of ten columns, against the raw fetch of the
-// same rows by the client API: time to the first painted screen, a scroll to the last row, one
-// search keystroke against its statement run raw, and the memory the rows take. The raw side
-// runs the very statement the grid ran, with its values, and keeps the rows as the archive
-// sent them. The sides alternate in one run; the figures are medians of the rounds. A round
-// in which a message was shown or a side read the wrong number of rows is an error.
+// same rows by the client API: time to the first painted screen, the user's whole opening and
+// drag to the last row, one search keystroke against its statement run raw, and the memory the
+// rows take. The raw side runs the very statement the grid ran, with its values, and keeps the
+// rows as the archive sent them. The sides alternate in one run, each going first in turn;
+// the figures are medians of the rounds. A round in which a message was shown or a side read
+// the wrong number of rows is an error.
 #include "lettura_grezza.h"
 #include "misure.h"
 
@@ -31,7 +32,7 @@ using bench::HeapInUso;
 using bench::Mediana;
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 const QStringList kSelect{
     QStringLiteral("SELECT B.ID, B.NOME, B.CITTA, B.IMPORTO, B.PESO, B.GIORNO, B.ISTANTE,"),
     QStringLiteral("B.CODICE, B.GRANDE, B.FLAG"), QStringLiteral("FROM B")};
@@ -187,6 +188,42 @@ struct Finestra
     bool ricerca = false;
 };
 
+// One keystroke in the search dialog of a newly opened window (search while typing off): its
+// time to the painted answer, and the statement it ran with its values. A keystroke that finds
+// nothing is an error.
+struct Tasto
+{
+    double secondi = 0;
+    QStringList sql;
+    QHash<QString, QVariant> valori;
+};
+
+Tasto UnTasto(db::Database& d)
+{
+    Finestra f(d);
+    f.Apri();
+    f.g.AbilitaTimerRic = false;
+    f.g.SelezionaColonna(1);
+    Tasto t;
+    QTimer::singleShot(0, [&] {
+        core::TRQorGridForm* dlg = f.g.DialogoRicerca();
+        dlg->EditTipoRicerca->setItemIndex(2);
+        dlg->EditOrdinamento->setItemIndex(1);
+        t.secondi = Secondi([&] {
+            dlg->EditStringa->setText(QStringLiteral("Cliente numero 9999"));
+            f.Dipingi();
+        });
+        t.sql = f.q.SQL;
+        t.valori = f.q.Parametri();
+        dlg->reject();
+    });
+    f.g.RicercaSuCampoCorrente();
+    ControllaMessaggi();
+    if (f.q.NumeroRighe() < 1)
+        Errore("la ricerca non ha trovato la riga cercata");
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -214,6 +251,13 @@ int main(int argc, char** argv)
     }
     if (Grezzo(connessioneGrezza, sqlGriglia, valoriGriglia) != kRows) // warms the cache
         Errore("il lato grezzo non legge tutte le righe");
+    // The statement of the search keystroke, with its values, taken the same way: the raw side
+    // may then run before the keystroke as well as after it.
+    const Tasto primo = UnTasto(d);
+    const QStringList sqlRicerca = primo.sql;
+    const QHash<QString, QVariant> valori = primo.valori;
+    if (Grezzo(connessioneGrezza, sqlRicerca, valori) < 1)
+        Errore("la ricerca grezza non ha trovato la riga cercata");
     ControllaMessaggi();
 
     std::vector<double> primaSchermata, scorrimento, tasto;
@@ -272,38 +316,28 @@ int main(int argc, char** argv)
             latoGrezzo();
         ControllaMessaggi();
         primaSchermata.push_back(aperta / grezzo);
-        scorrimento.push_back(fine / grezzo);
+        // The user opens the list and then drags it to the end: both are his wait.
+        scorrimento.push_back((aperta + fine) / grezzo);
 
         // One keystroke in the search dialog (search while typing off), against the statement
-        // it makes, run raw.
-        Finestra f(d);
-        f.Apri();
-        f.g.AbilitaTimerRic = false;
-        f.g.SelezionaColonna(1);
+        // it makes, run raw; which side goes first alternates as above.
         double ricerca = 0;
-        QStringList sqlRicerca;
-        QHash<QString, QVariant> valori;
-        QTimer::singleShot(0, [&] {
-            core::TRQorGridForm* dlg = f.g.DialogoRicerca();
-            dlg->EditTipoRicerca->setItemIndex(2);
-            dlg->EditOrdinamento->setItemIndex(1);
-            ricerca = Secondi([&] {
-                dlg->EditStringa->setText(QStringLiteral("Cliente numero 9999"));
-                f.Dipingi();
-            });
-            sqlRicerca = f.q.SQL;
-            valori = f.q.Parametri();
-            dlg->reject();
-        });
-        f.g.RicercaSuCampoCorrente();
-        ControllaMessaggi();
-        if (f.q.NumeroRighe() < 1)
-            Errore("la ricerca non ha trovato la riga cercata");
-        int trovate = 0;
-        const double grezzoRicerca =
-            Secondi([&] { trovate = Grezzo(connessioneGrezza, sqlRicerca, valori); });
-        if (trovate < 1)
-            Errore("la ricerca grezza non ha trovato la riga cercata");
+        double grezzoRicerca = 0;
+        const auto latoGrezzoRicerca = [&] {
+            int trovate = 0;
+            grezzoRicerca =
+                Secondi([&] { trovate = Grezzo(connessioneGrezza, sqlRicerca, valori); });
+            if (trovate < 1)
+                Errore("la ricerca grezza non ha trovato la riga cercata");
+        };
+        if (grezzoPrima)
+            latoGrezzoRicerca();
+        const Tasto t = UnTasto(d);
+        if (t.sql != sqlRicerca || t.valori != valori)
+            Errore("la ricerca ha cambiato istruzione");
+        ricerca = t.secondi;
+        if (!grezzoPrima)
+            latoGrezzoRicerca();
         tasto.push_back(ricerca / grezzoRicerca);
         std::printf("giro %d: grezzo %.0f ms, prima schermata %.0f ms, fino in fondo %.0f ms, "
                     "tasto %.1f ms contro %.1f ms\n",
@@ -324,7 +358,7 @@ int main(int argc, char** argv)
                     r <= obiettivo ? "raggiunto" : "NON raggiunto");
     };
     riga("prima schermata / lettura grezza di tutto:", rPrima, 0.25);
-    riga("scorrimento fino in fondo / lettura grezza:", rFine, 1.2);
+    riga("apertura e scorrimento fino in fondo / lettura grezza:", rFine, 1.2);
     riga("un tasto della ricerca / la sua SQL grezza:", rTasto, 1.2);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Documents numbered per second by twenty operators at once, each on its own attachment
 // through the Firebird server, creating invoices through the engine (series lock, guard,
 // committed number), against a raw baseline in the same run: twenty attachments inserting
-// documents numbered from a counter row updated in the same transaction. And the time of one
+// documents numbered from a counter row updated in the same transaction, straight through the
+// Firebird OO API with none of the project's classes between. And the time of one
 // creation in an archive with 50,000 documents of history against one with 1,000. Each side
 // prepares its statements once per operator; the two sides (and the two archives) run in
 // turn, the order changing every round; the figures are the medians of the ratios.
@@ -12,12 +13,14 @@
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
+#include "lettura_grezza.h"
 #include "misure.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -49,16 +52,22 @@ public:
     bool input(const QString&, const QString&, QString&) override { return false; }
 };
 
-// The server runs as its own user: the archives live in a folder everyone may write.
+// The server runs as its own user: the archives live in a folder everyone may write, made
+// for this run alone (two runs at once each have their own) and removed at its end.
 QString CartellaServer()
 {
-    const QString f = QStringLiteral("/tmp/velmo-server-tests");
-    QDir().mkpath(f);
-    QFile::setPermissions(
-        f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
-               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-    return f;
+    static QTemporaryDir cartella(QDir::tempPath() + QStringLiteral("/velmo-numerazione-XXXXXX"));
+    static const bool aperta = QFile::setPermissions(
+        cartella.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::WriteOther |
+                             QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                             QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    if (!cartella.isValid() || !aperta) {
+        std::fprintf(stderr, "ERRORE: nessuna cartella per gli archivi in %s\n",
+                     qPrintable(QDir::tempPath()));
+        std::exit(1);
+    }
+    return cartella.path();
 }
 
 QString CreaArchivio(const QString& nome)
@@ -151,57 +160,129 @@ Creazione PreparaMotore(core::TTabXForm& ctx)
     return [&ctx] { return CreaConMotore(ctx); };
 }
 
-// The baseline's two statements, prepared once on the operator's attachment. A document kept
-// by it: when the holder before commits its change of the counter, the waiting update is
-// refused with a conflict and the document is tried again in a new transaction, as the engine
-// does with its series' row; only kept documents are counted.
-struct Grezzo
+// The baseline, straight through the Firebird OO API on an attachment of its own with the
+// access layer's login: its two statements prepared once, each document in a read-committed
+// transaction that waits at most 20 seconds for a lock, as the engine's. A document kept by it:
+// when the holder before commits its change of the counter, the waiting update is refused with
+// a conflict and the document is tried again in a new transaction, as the engine does with its
+// series' row; only kept documents are counted.
+class Grezzo
 {
-    explicit Grezzo(db::Database& d)
-        : t(d, db::TransactionOptions::waitAtMost(20)), contatore(d, t), documento(d, t)
+public:
+    explicit Grezzo(const QString& archivio) : c_(archivio)
     {
-        contatore.setSql(QStringLiteral("UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE "
-                                        "SERIE = 0 RETURNING ULTIMO"));
-        documento.setSql(QStringLiteral("INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
-                                        "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, :N)"));
-        contatore.prepare();
-        documento.prepare();
-        if (t.active())
-            t.commit();
+        using namespace bench::grezzo;
+        Chiama("prepare", [&] {
+            Firebird::ITransaction* t = Inizia();
+            contatore_ = c_.att->prepare(&c_.st, t, 0,
+                                         "UPDATE CONTATORE SET ULTIMO = ULTIMO + 1 WHERE "
+                                         "SERIE = 0 RETURNING ULTIMO",
+                                         3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            documento_ = c_.att->prepare(&c_.st, t, 0,
+                                         "INSERT INTO GREZZI (ID, DATAFATTURA, NFATTURA) VALUES "
+                                         "(GEN_ID(GREZZICOUNTER, 1), CURRENT_DATE, ?)",
+                                         3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            t->commit(&c_.st);
+            uscitaContatore_ = contatore_->getOutputMetadata(&c_.st);
+            ultimo_ = Descrivi(c_.st, uscitaContatore_).front();
+            riga_.assign(uscitaContatore_->getMessageLength(&c_.st), 0);
+            ingressoDocumento_ = documento_->getInputMetadata(&c_.st);
+            numero_ = Descrivi(c_.st, ingressoDocumento_).front();
+            parametro_.assign(ingressoDocumento_->getMessageLength(&c_.st), 0);
+        });
     }
+    ~Grezzo()
+    {
+        bench::grezzo::Chiama("free", [&] {
+            uscitaContatore_->release();
+            ingressoDocumento_->release();
+            contatore_->free(&c_.st);
+            documento_->free(&c_.st);
+        });
+    }
+    Grezzo(const Grezzo&) = delete;
+    Grezzo& operator=(const Grezzo&) = delete;
+
     bool Crea()
     {
+        using namespace bench::grezzo;
         for (;;) {
+            Firebird::ITransaction* t = nullptr;
             try {
-                contatore.execute();
+                t = Inizia();
+                contatore_->execute(&c_.st, t, nullptr, nullptr, uscitaContatore_, riga_.data());
                 // A change of the counter that came back without its row took no number:
                 // tried again, as a conflict is.
-                if (contatore.rowsAffected() != 1 || contatore.field(0).isNull()) {
-                    t.rollback();
+                if (Carica<short>(riga_.data() + ultimo_.offsetNullo) != 0) {
+                    t->rollback(&c_.st);
                     continue;
                 }
-                const int numero = contatore.field(0).asInt();
-                documento.setString(QStringLiteral("N"),
-                                    QString::number(numero).rightJustified(5, '0'));
-                documento.execute();
-                t.commit();
+                const QByteArray n =
+                    QByteArray::number(Intero(ultimo_, riga_.data() + ultimo_.offset))
+                        .rightJustified(5, '0');
+                Scrivi(parametro_.data() + numero_.offset, static_cast<unsigned short>(n.size()));
+                std::memcpy(parametro_.data() + numero_.offset + 2, n.constData(),
+                            static_cast<size_t>(n.size()));
+                Scrivi<short>(parametro_.data() + numero_.offsetNullo, 0);
+                documento_->execute(&c_.st, t, ingressoDocumento_, parametro_.data(), nullptr,
+                                    nullptr);
+                t->commit(&c_.st);
                 return true;
-            } catch (const db::Error& e) {
-                if (t.active())
-                    t.rollback();
-                if (!e.isLockConflict())
+            } catch (const Firebird::FbException& e) {
+                const bool conflitto = Conflitto(e.getStatus());
+                if (t)
+                    try {
+                        t->rollback(&c_.st);
+                    } catch (const Firebird::FbException&) {
+                    }
+                if (!conflitto)
                     return false;
             }
         }
     }
-    db::Transaction t;
-    db::Query contatore;
-    db::Query documento;
+
+private:
+    Firebird::ITransaction* Inizia()
+    {
+        const unsigned char tpb[] = {isc_tpb_version3,
+                                     isc_tpb_read_committed,
+                                     isc_tpb_rec_version,
+                                     isc_tpb_wait,
+                                     isc_tpb_write,
+                                     isc_tpb_lock_timeout,
+                                     4,
+                                     20,
+                                     0,
+                                     0,
+                                     0};
+        return c_.att->startTransaction(&c_.st, sizeof tpb, tpb);
+    }
+    // The refusals a waiting update meets when the row it waited for was changed.
+    static bool Conflitto(Firebird::IStatus* stato)
+    {
+        const ISC_STATUS* s = stato->getErrors();
+        for (; *s != isc_arg_end; s += 2) {
+            if (*s == isc_arg_gds && (s[1] == isc_lock_conflict || s[1] == isc_update_conflict ||
+                                      s[1] == isc_deadlock || s[1] == isc_concurrent_transaction))
+                return true;
+            if (*s == isc_arg_cstring)
+                ++s;
+        }
+        return false;
+    }
+
+    bench::grezzo::Connessione c_;
+    Firebird::IStatement* contatore_ = nullptr;
+    Firebird::IStatement* documento_ = nullptr;
+    Firebird::IMessageMetadata* uscitaContatore_ = nullptr;
+    Firebird::IMessageMetadata* ingressoDocumento_ = nullptr;
+    bench::grezzo::Colonna ultimo_, numero_;
+    std::vector<unsigned char> riga_, parametro_;
 };
 
 Creazione PreparaGrezzo(core::TTabXForm& ctx)
 {
-    auto g = std::make_shared<Grezzo>(ctx.IBDatabase1);
+    auto g = std::make_shared<Grezzo>(ctx.IBDatabase1.name());
     g->Crea(); // as the engine's side, one document before the start
     return [g] { return g->Crea(); };
 }

@@ -1,7 +1,7 @@
 // The row lock (lock a row, then release it) through TBloccoRiga against the same update in a
 // raw no-wait transaction over the Firebird OO API; and reading one setting by name from a
 // TABX of 2,000 settings through the context object against the same query, raw. Each pair
-// runs in alternating turns and reports the median ratio of the turns.
+// runs in a fixed odd count of alternating turns and reports the median ratio of the turns.
 #include "core/context/tabx_form.h"
 #include "core/locks/blocco_riga.h"
 #include "platform/db/db.h"
@@ -282,8 +282,14 @@ void BM_ValoreTabXControGrezzo(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BloccoRigaControGrezzo)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(BM_ValoreTabXControGrezzo)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A fixed odd count of turns, the same on a quiet machine as on a loaded one: the median is
+// then one turn's ratio, not the upper of two middle ones, and how many turns a minimum time
+// allows does not decide it.
+BENCHMARK(BM_BloccoRigaControGrezzo)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(21);
+BENCHMARK(BM_ValoreTabXControGrezzo)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(101);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);

@@ -2,8 +2,10 @@
 // (the table read through the local-table layer and queried by SQLite where the layer holds
 // its records), against reading the same table through the local-table layer alone and
 // summing it by hand. The sides run alternately, round after round, each going first in turn,
-// and the figure is the median ratio. Both clocks start before the table is opened. Goal: at
-// or below 3.
+// and the figure is the median ratio. Both clocks start before the table is opened. Each side
+// runs once untimed right before its clock: what the other side left in the caches and the
+// heap then weighs on neither, and the figure does not depend on which side ran before.
+// Goal: at or below 3.
 #include "platform/localsql/sql_locale.h"
 
 #include "misure.h"
@@ -25,7 +27,7 @@ using localtables::Table;
 namespace {
 
 constexpr int kRecord = 100000;
-constexpr int kGiri = 7;
+constexpr int kGiri = 11;
 
 void Crea(const QString& cartella)
 {
@@ -99,12 +101,20 @@ int main(int argc, char** argv)
     for (int g = 0; g < kGiri; ++g) {
         // The sides take turns at going first.
         double a = 0, b = 0, tabelle = 0, sql = 0;
+        const auto latoTabelle = [&] {
+            SoloTabelle(dir.path(), a);
+            tabelle = SoloTabelle(dir.path(), a);
+        };
+        const auto latoSql = [&] {
+            ConSql(dir.path(), b);
+            sql = ConSql(dir.path(), b);
+        };
         if (g % 2 == 0) {
-            tabelle = SoloTabelle(dir.path(), a);
-            sql = ConSql(dir.path(), b);
+            latoTabelle();
+            latoSql();
         } else {
-            sql = ConSql(dir.path(), b);
-            tabelle = SoloTabelle(dir.path(), a);
+            latoSql();
+            latoTabelle();
         }
         if (qAbs(a - b) > 0.001) {
             std::fprintf(stderr, "ERRORE: totali diversi %.2f / %.2f\n", a, b);
