@@ -5,6 +5,7 @@
 #include "platform/os/file_busy.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
+#include "support/installazione_demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
 TEST(ArchiviDemo, TheAccountingArchiveJoinsAnOlderInstallation)
 {
     test::BaseFolder base;
-    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty());
     ASSERT_TRUE(QFile::remove(s.archivioContabile));
     {
@@ -151,10 +152,9 @@ TEST(ArchiviDemo, TheHostProgramEndsCleanlyOnSigterm)
 {
     test::BaseFolder base;
     const QString cartella = base.path("installazione");
-    QProcess prepara;
-    prepara.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--solo-stato", "--base", cartella});
-    ASSERT_TRUE(prepara.waitForFinished(60000));
-    ASSERT_EQ(prepara.exitCode(), 0);
+    // An installation as a first start leaves it: a copy, its making is checked above.
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -209,7 +209,7 @@ void Esegui(const QString& archivio, const QString& script)
 TEST(ArchiviDemo, TheDemoDataFillTheWindowsAndHoldTogether)
 {
     test::BaseFolder base;
-    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
     auto p = test::attachArchive(s.archivioDitta);
@@ -447,7 +447,8 @@ TEST_P(ArchivioPrecedente, IsMadeAgainOnlyWhenTheHostMadeItInAnEarlierForm)
 {
     const CasoRifatto& k = GetParam();
     test::BaseFolder base;
-    StatoArchivi s = PreparaArchiviDemo(base.folder());
+    // The installation as a first start leaves it (a copy: its making is not what is checked).
+    StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
     const QString archivio = k.contabile ? s.archivioContabile : s.archivioDitta;

@@ -312,40 +312,39 @@ std::vector<QStringList> Celle(const QByteArray& csv)
     return righe;
 }
 
-// One case a format, so that the two LibreOffice runs of each go side by side.
-class SofficeReale : public SofficeTest, public ::testing::WithParamInterface<int>
-{
-};
-
-TEST_P(SofficeReale, RealLibreOfficeMakesASpreadsheetThatReadsBackToTheSameCells)
+// Both formats made by the conversion, each in its own LibreOffice run as a user's export is;
+// then both read back by one more LibreOffice run, which converts any number of files at once.
+TEST_F(SofficeTest, RealLibreOfficeMakesSpreadsheetsThatReadBackToTheSameCells)
 {
     if (PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed on this machine";
-    const QString formato = GetParam() == 0 ? QStringLiteral("xls") : QStringLiteral("xlsx");
     Scrivi(Percorso("uscita/dati.csv"), kCsv);
-    TSofficeConvertTo r;
-    r.Formato = static_cast<quint8>(GetParam());
-    r.FileInput = Percorso("uscita/dati.csv");
-    r.FileOutput = Percorso("uscita/risposta.dat");
-    r.Converti();
-    ASSERT_EQ(r.FileRisultato(), Percorso("uscita/risposta.") + formato);
-    ASSERT_TRUE(QFileInfo(r.FileRisultato()).size() > 0);
+    QStringList fogli;
+    for (const quint8 formato : {quint8{0}, quint8{1}}) {
+        const QString estensione = formato == 0 ? QStringLiteral("xls") : QStringLiteral("xlsx");
+        SCOPED_TRACE(estensione.toStdString());
+        TSofficeConvertTo r;
+        r.Formato = formato;
+        r.FileInput = Percorso("uscita/dati.csv");
+        r.FileOutput = Percorso("uscita/risposta-") + estensione + QStringLiteral(".dat");
+        r.Converti();
+        ASSERT_EQ(r.FileRisultato(), Percorso("uscita/risposta-") + estensione + '.' + estensione);
+        ASSERT_TRUE(QFileInfo(r.FileRisultato()).size() > 0);
+        fogli << r.FileRisultato();
+    }
 
     // Read back by LibreOffice itself, into CSV of the same separators.
     QDir().mkpath(Percorso("letti"));
     QProcess p;
     p.start(QStringLiteral("soffice"),
-            {"-env:UserInstallation=file://" + Percorso("profilo-lettura"), "--headless",
-             "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1", "--outdir",
-             Percorso("letti"), r.FileRisultato()});
+            QStringList{"-env:UserInstallation=file://" + Percorso("profilo-lettura"),
+                        "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1",
+                        "--outdir", Percorso("letti")} +
+                fogli);
     ASSERT_TRUE(p.waitForFinished(240000));
-    EXPECT_EQ(Celle(Leggi(Percorso("letti/risposta.csv"))), Celle(kCsv));
+    for (const char* letto : {"letti/risposta-xls.csv", "letti/risposta-xlsx.csv"})
+        EXPECT_EQ(Celle(Leggi(Percorso(letto))), Celle(kCsv)) << letto;
 }
-
-INSTANTIATE_TEST_SUITE_P(Formati, SofficeReale, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& formato) {
-                             return std::string(formato.param == 0 ? "xls" : "xlsx");
-                         });
 
 } // namespace
 } // namespace core

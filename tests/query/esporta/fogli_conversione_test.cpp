@@ -54,24 +54,31 @@ protected:
     ui::ScopedPrompts prompts;
 };
 
-// The cells of a workbook's first sheet as LibreOffice writes them back to CSV in English, text
-// cells quoted: a number cell reads 1234.5, a text cell "1234,5". The converters run under an
-// English machine locale, where an Italian decimal comma read as the machine reads it is text.
-QStringList CelleRilette(const QString& foglio, const QString& cartella)
+// The cells of each workbook's first sheet as LibreOffice writes them back to CSV in English,
+// text cells quoted: a number cell reads 1234.5, a text cell "1234,5". The converters run under
+// an English machine locale, where an Italian decimal comma read as the machine reads it is
+// text. One LibreOffice run reads every workbook.
+QList<QStringList> CelleRilette(const QStringList& fogli, const QString& cartella)
 {
     QProcess p;
     p.start(QStringLiteral("soffice"),
-            {"-env:UserInstallation=file://" + cartella + "/profilo-lettura", "--headless",
-             "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,true,true,false",
-             "--outdir", cartella + "/letti", foglio});
+            QStringList{"-env:UserInstallation=file://" + cartella + "/profilo-lettura",
+                        "--headless", "--convert-to",
+                        "csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,true,true,false",
+                        "--outdir", cartella + "/letti"} +
+                fogli);
     EXPECT_TRUE(p.waitForFinished(240000));
-    QFile f(cartella + "/letti/" + QFileInfo(foglio).completeBaseName() + ".csv");
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    QStringList celle;
-    for (const QByteArray& riga : f.readAll().split('\n'))
-        for (const QByteArray& cella : riga.trimmed().split(';'))
-            celle << QString::fromUtf8(cella);
-    return celle;
+    QList<QStringList> lette;
+    for (const QString& foglio : fogli) {
+        QFile f(cartella + "/letti/" + QFileInfo(foglio).completeBaseName() + ".csv");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        QStringList celle;
+        for (const QByteArray& riga : f.readAll().split('\n'))
+            for (const QByteArray& cella : riga.trimmed().split(';'))
+                celle << QString::fromUtf8(cella);
+        lette << celle;
+    }
+    return lette;
 }
 
 class LocaleInglese
@@ -84,14 +91,16 @@ private:
     QByteArray prima_;
 };
 
-TEST_F(ConversioneFogli, LaLibreriaDelFoglioDallaQuery)
+// Each library's workbook is made by its own LibreOffice run, as a user's export is; both are
+// read back by one more.
+TEST_F(ConversioneFogli, LeDueLibrerieDelFoglio)
 {
     if (core::PercorsoLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice non installato";
     const LocaleInglese inglese;
-    // An .xlsx workbook from the answer's SQL, read-only.
     const TRispostaDaEsportare r =
         Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
+    // An .xlsx workbook from the answer's SQL, read-only.
     ASSERT_TRUE(EsportaQuorvant(r, 1, base.folder(), "lib.xlsx", {}))
         << prompts->texts().join('|').toStdString();
     QFile xlsx(base.path("lib.xlsx"));
@@ -99,19 +108,7 @@ TEST_F(ConversioneFogli, LaLibreriaDelFoglioDallaQuery)
     EXPECT_EQ(xlsx.read(2), "PK");
     EXPECT_TRUE(QDir(base.path()).entryList({"*.csv"}).isEmpty());
     xlsx.close();
-    // The amount with decimals is a number cell, as the whole code is.
-    const QStringList celle = CelleRilette(base.path("lib.xlsx"), base.path("rilettura"));
-    EXPECT_TRUE(celle.contains("1234.5")) << celle.join('|').toStdString();
-    EXPECT_TRUE(celle.contains("1")) << celle.join('|').toStdString();
-}
 
-TEST_F(ConversioneFogli, LaLibreriaDiConversioneDelTesto)
-{
-    if (core::PercorsoLibreOffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice non installato";
-    const LocaleInglese inglese;
-    const TRispostaDaEsportare r =
-        Risposta({"SELECT CODICE, NOME, IMPORTO, DATA FROM PROVA ORDER BY CODICE"});
     // The text file as UTF-8 into .xls, numbers where the list says.
     TOpzioniTesto o;
     o.Utf8 = true;
@@ -125,8 +122,14 @@ TEST_F(ConversioneFogli, LaLibreriaDiConversioneDelTesto)
     EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0"));
     EXPECT_FALSE(QFile::exists(testo));
     f.close();
-    const QStringList celle = CelleRilette(xls, base.path("rilettura"));
-    EXPECT_TRUE(celle.contains("1234.5")) << celle.join('|').toStdString();
+
+    const QList<QStringList> lette =
+        CelleRilette({base.path("lib.xlsx"), xls}, base.path("rilettura"));
+    ASSERT_EQ(lette.size(), 2);
+    // The amount with decimals is a number cell, as the whole code is.
+    EXPECT_TRUE(lette[0].contains("1234.5")) << lette[0].join('|').toStdString();
+    EXPECT_TRUE(lette[0].contains("1")) << lette[0].join('|').toStdString();
+    EXPECT_TRUE(lette[1].contains("1234.5")) << lette[1].join('|').toStdString();
 }
 
 } // namespace
