@@ -148,4 +148,27 @@ void PilotaDialoghi::Gestisci(QWidget* w)
     }
 }
 
+::testing::AssertionResult Riuscita(bool esito, const QStringList& messaggi)
+{
+    ::testing::AssertionResult r =
+        esito ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    r << (esito ? "the action succeeded" : "the action failed");
+    if (messaggi.isEmpty())
+        return r << "; no message was shown";
+    r << "; the user was shown:";
+    for (const QString& m : messaggi)
+        r << "\n  \"" << m.toStdString() << '"';
+    return r;
+}
+
+::testing::AssertionResult Riuscita(bool esito, const ui::ScriptedPrompts& prompts)
+{
+    return Riuscita(esito, prompts.texts());
+}
+
+::testing::AssertionResult Riuscita(bool esito, const PilotaDialoghi& pilota)
+{
+    return Riuscita(esito, pilota.testi());
+}
+
 } // namespace test

@@ -4,6 +4,8 @@
 // its own prompts and windows) shows, as a user would, and records their texts. It wakes up
 // when a modal window is shown, never by polling.
 
+#include "platform/ui/scripted_prompts.h"
+
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -77,6 +79,14 @@ private:
     QStringList finestre_;
     QVector<QPointer<QWidget>> guidati_;
 };
+
+// A window action that answers whether it worked, checked with what the user was shown:
+// `EXPECT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 0), *prompts))` fails naming
+// every message the boxes showed (or that none was shown) instead of "Actual: false". The same
+// holds the other way round, for an action expected to refuse.
+::testing::AssertionResult Riuscita(bool esito, const QStringList& messaggi);
+::testing::AssertionResult Riuscita(bool esito, const ui::ScriptedPrompts& prompts);
+::testing::AssertionResult Riuscita(bool esito, const PilotaDialoghi& pilota);
 
 // Runs `apri`, which must show a modal dialog of class T, and lets `passo` work that dialog
 // as soon as it is shown. When `apri` returns without the dialog having opened, the test

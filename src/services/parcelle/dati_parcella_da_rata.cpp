@@ -122,7 +122,9 @@ int TDatiParcellaDaRata::RigheTroppoLunghe(const QString& paziente, int ciclo, b
     q.setSql(QStringList{
         QStringLiteral("SELECT COUNT(*) AS TOT FROM G_ESEGUITO"),
         QStringLiteral("WHERE CODICEPAZIENTE=:PAZIENTE AND CICLODICURA=:CICLO"),
-        QStringLiteral("  AND CHAR_LENGTH(COALESCE(NOMEPRESTAZIONE,'')||COALESCE(DENTE,''))+1>") +
+        // The blank stands between tooth and name only when there is a tooth.
+        QStringLiteral("  AND CHAR_LENGTH(COALESCE(NOMEPRESTAZIONE,''))+IIF(COALESCE(TRIM(DENTE),"
+                       "'')='',0,CHAR_LENGTH(TRIM(DENTE))+1)>") +
             QString::number(kLarghezzaRigaParcella)});
     if (soloConImporto)
         q.addSql(QStringLiteral("  AND PREZZOPRESTAZIONE>0"));

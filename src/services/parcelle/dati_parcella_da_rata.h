@@ -94,7 +94,8 @@ public:
     TRataCommittata Rata(const QString& idRata);
     TTotaliCicloSaldo TotaliSaldo(const QString& paziente, int ciclo);
     // How many of the cycle's services make a fee-note row longer than 50 characters (its
-    // tooth, a blank and its name); with `soloConImporto` only those with a price.
+    // tooth, a blank and its name, or its name alone); with `soloConImporto` only those with a
+    // price.
     int RigheTroppoLunghe(const QString& paziente, int ciclo, bool soloConImporto);
 
     // ---- The accounting archive

@@ -202,7 +202,7 @@ TEST_F(CodificheTest, TheCatalogueOpensOnTheDemoCodesAndAddsEditsSearchesAndDele
               QStringList{"Inserire un valore numerico valido per \"Prezzo base\""});
     e->EditPrezzoBase->setText("12,50");
     e->EditGruppo->setText("CO'");
-    ASSERT_TRUE(f->Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f->Memorizzazione(), *prompts));
     EXPECT_EQ(Valore("SELECT PREZZOBASE || '|' || GRUPPOPRESTAZIONE || '|' || "
                      "CAST(DATAULTIMOAGGIORNAMENTO = CURRENT_DATE AS VARCHAR(5)) || '|' || "
                      "COALESCE(NUMEROOPERAZIONI, 'null') FROM G_PRESTAZ WHERE CODICE='ABCDE'"),
@@ -271,7 +271,7 @@ TEST_F(CodificheTest, TheCatalogueBetweenTwoOperators)
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
               (QStringList{fa->Messaggi.Occupato, fa->Messaggi.OccupatoElimina}));
     fb->FrameCodifichePrestazioniEdit2_1->EditNome->setText("Nome di b");
-    ASSERT_TRUE(fb->Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(fb->Memorizzazione(), *prompts));
 
     // a's grid still shows the old name; its edit starts from b's.
     fa->Edita();
@@ -285,7 +285,7 @@ TEST_F(CodificheTest, TheCatalogueBetweenTwoOperators)
     fa->Nuovo();
     prompts->pushInput("DUP2");
     fb->Nuovo();
-    ASSERT_TRUE(fa->Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(fa->Memorizzazione(), *prompts));
     fb->FrameCodifichePrestazioniEdit2_1->EditCodice->setText("DUP");
     EXPECT_FALSE(fb->Memorizzazione());
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
@@ -504,7 +504,7 @@ TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
         e->ButtonGruppo->click();
     }
     EXPECT_EQ(e->EditGruppo->text(), "PRO");
-    ASSERT_TRUE(f->Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f->Memorizzazione(), *prompts));
     EXPECT_EQ(Valore("SELECT GRUPPOPRESTAZIONE FROM G_PRESTAZ WHERE CODICE = 'OTT'"), "PRO");
 
     // The group criterion, alone and with the name.
@@ -550,7 +550,7 @@ TEST_F(CodificheTest, TheGroupLookupTheGroupCriterionAndStoredValuesKeptWhole)
     f->Edita();
     EXPECT_EQ(e->EditGruppo->text(), "CONS");
     EXPECT_EQ(e->EditNome->text(), nome);
-    ASSERT_TRUE(f->Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f->Memorizzazione(), *prompts));
     EXPECT_EQ(Valore("SELECT GRUPPOPRESTAZIONE || '|' || NOMEPRESTAZIONE FROM G_PRESTAZ "
                      "WHERE CODICE = 'IGO'"),
               "CONS|" + nome);

@@ -137,7 +137,7 @@ TEST_F(ParcellaDaRata, AMissingHolderIsCopiedAndTheFeeNoteIsWrittenAndLinked)
 {
     // BIANCHI ANNA's advance, held by D´ANGELO LUCA, who is not in the accounting archive.
     const QString prima = Fatture();
-    EXPECT_TRUE(Edita(5));
+    EXPECT_TRUE(test::Riuscita(Edita(5), *prompts));
     EXPECT_TRUE(editorAperto);
     EXPECT_EQ(prompts->texts(Shown::Information),
               QStringList{QStringLiteral("L'intestatario del paziente corrente non è codificato "
@@ -189,7 +189,8 @@ TEST_F(ParcellaDaRata, AFeeNoteDeletedInTheEditorClearsTheReferences)
     });
     const QString prima = Fatture();
     TParcellaDaRata operazione(*chiamata->Contesto(), *chiamata->DataModule());
-    EXPECT_TRUE(operazione.Esegui(TRichiestaParcella{QStringLiteral("5"), {}, true}));
+    EXPECT_TRUE(test::Riuscita(
+        operazione.Esegui(TRichiestaParcella{QStringLiteral("5"), {}, true}), *prompts));
     EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_EQ(Fatture(), prima);
     EXPECT_EQ(Rata(5, "CODICEINTERNOPARCELLA"), QString());
@@ -228,7 +229,7 @@ TEST_F(ParcellaDaRata, AFreeFeeNoteTakesTheAmountsTypedInTheEditor)
             w.findChild<QPushButton*>(QStringLiteral("ButtonMemorizza"))->click();
         };
     };
-    EXPECT_TRUE(Edita(4, scrivi("2")));
+    EXPECT_TRUE(test::Riuscita(Edita(4, scrivi("2")), *prompts));
     EXPECT_TRUE(testiLibreria.isEmpty()) << testiLibreria.join('|').toStdString();
     // Nothing to ask: the instalment had no amounts and no payment.
     EXPECT_TRUE(prompts->texts(Shown::YesNo).isEmpty());
@@ -238,7 +239,7 @@ TEST_F(ParcellaDaRata, AFreeFeeNoteTakesTheAmountsTypedInTheEditor)
 
     // Reopened: another payment and another total are differences to ask about.
     prompts->pushAnswer(ui::Answer::Yes);
-    EXPECT_TRUE(Edita(4, scrivi("3")));
+    EXPECT_TRUE(test::Riuscita(Edita(4, scrivi("3")), *prompts));
     EXPECT_EQ(prompts->texts(Shown::YesNo),
               QStringList{QStringLiteral("Attenzione.\rNella rata sono state rilevate le seguenti "
                                          "differenze:\r- Pagamento\r- Piano Pagamento\r- "
@@ -289,9 +290,64 @@ TEST_F(ParcellaDaRata, RefusalsWriteNothing)
     chiamata = core::TChiamata::Avvia(1, &padre);
     ASSERT_TRUE(chiamata->DataModule()->CheckCollegamentoContabilita());
     prompts->clear();
-    EXPECT_TRUE(Edita(2)) << prompts->texts().join('|').toStdString();
+    EXPECT_TRUE(test::Riuscita(Edita(2), *prompts));
     EXPECT_TRUE(editorAperto);
     EXPECT_EQ(Fatture(), prima);
+}
+
+// A service row is its tooth, a blank and its name, or its name alone without a tooth: one of
+// 50 characters is stored whole in ROSSI MARIO's balance, one of 51 stops the fee note.
+TEST_F(ParcellaDaRata, AServiceRowFitsInFiftyCharacters)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString dente;
+        int lunghezzaNome;
+    };
+    const Caso casi[] = {
+        {"49 with a tooth", QStringLiteral("16"), 46},
+        {"50 with a tooth", QStringLiteral("16"), 47},
+        {"51 with a tooth", QStringLiteral("16"), 48},
+        {"49 without a tooth", {}, 49},
+        {"50 without a tooth", {}, 50},
+        {"51 without a tooth", {}, 51},
+    };
+    // The service's 10,00 joins the balance's plan, so that the cycle's totals still agree.
+    principale->executeImmediate(
+        QStringLiteral("UPDATE G_RATE SET PIANOPAGAMENTO=PIANOPAGAMENTO+10 WHERE ID=2"));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString nome(c.lunghezzaNome, QLatin1Char('A'));
+        const QString riga = c.dente.isEmpty() ? nome : c.dente + QLatin1Char(' ') + nome;
+        principale->executeImmediate(QStringLiteral("DELETE FROM G_ESEGUITO WHERE ID=9001"));
+        principale->executeImmediate(
+            QStringLiteral("INSERT INTO G_ESEGUITO (ID, CODICEPAZIENTE, CICLODICURA, "
+                           "NOMEPRESTAZIONE, DENTE, PREZZOPRESTAZIONE, QUANTITA) VALUES (9001, "
+                           "'0000001', 1, '%1', %2, 10, 1)")
+                .arg(nome, c.dente.isEmpty() ? QStringLiteral("NULL")
+                                             : QLatin1Char('\'') + c.dente + QLatin1Char('\'')));
+        principale->executeImmediate(QStringLiteral(
+            "UPDATE G_RATE SET CODICEINTERNOPARCELLA=NULL, NUMEROPARCELLA=NULL WHERE ID=2"));
+        prompts->clear();
+        const bool scritta = Edita(2);
+        const QStringList avvisi = prompts->texts(Shown::Warning);
+        if (riga.size() <= 50) {
+            EXPECT_TRUE(test::Riuscita(scritta, *prompts));
+            const QString parcella = Rata(2, "CODICEINTERNOPARCELLA");
+            ASSERT_FALSE(parcella.isEmpty());
+            EXPECT_EQ(Contabilita(QStringLiteral("SELECT COUNT(*) FROM RIGHE WHERE "
+                                                 "CODICEFATTURA=%1 AND DESCRIZIONE='%2'")
+                                      .arg(parcella, riga)),
+                      QStringLiteral("1"));
+        } else {
+            EXPECT_FALSE(scritta);
+            EXPECT_EQ(avvisi, QStringList{QStringLiteral("Attenzione: tra le prestazioni c'è "
+                                                         "almeno una riga che supera i 50 "
+                                                         "caratteri")});
+            EXPECT_EQ(Rata(2, "CODICEINTERNOPARCELLA"), QString());
+        }
+    }
 }
 
 TEST_F(ParcellaDaRata, AnInstalmentAnotherOperatorHoldsIsLeftAlone)

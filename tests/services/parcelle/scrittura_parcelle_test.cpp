@@ -8,6 +8,7 @@
 #include "services/parcelle/numerazione_parcelle.h"
 #include "services/parcelle/scrittura_parcelle.h"
 #include "support/archivi.h"
+#include "support/pilota_dialoghi.h"
 
 #include <QDate>
 #include <QSet>
@@ -188,7 +189,7 @@ protected:
 
 TEST_F(ScritturaParcelle, AnAdvanceCarriesTheConsentRowsOnlyWithoutConsent)
 {
-    ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
+    ASSERT_TRUE(test::Riuscita(GeneraParcellaAccontoSaldo(*ctx, dati, rata), *prompts));
     EXPECT_EQ(dati.NumeroParcella, QStringLiteral("0001/P"));
     EXPECT_EQ(Testata("INFO1"), QStringLiteral("1"));
     EXPECT_EQ(Testata("NDOCUMENTO"), QStringLiteral("0001/P"));
@@ -197,7 +198,7 @@ TEST_F(ScritturaParcelle, AnAdvanceCarriesTheConsentRowsOnlyWithoutConsent)
               QStringList{QStringLiteral("Acconto sulle prestazioni del piano di cura.|100.00")});
 
     rata.Consenso = QStringLiteral("NonAcconsento");
-    ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
+    ASSERT_TRUE(test::Riuscita(GeneraParcellaAccontoSaldo(*ctx, dati, rata), *prompts));
     EXPECT_EQ(dati.NumeroParcella, QStringLiteral("0002/P"));
     EXPECT_EQ(Testata("INFO1"), QStringLiteral("2"));
     EXPECT_EQ(
@@ -228,7 +229,7 @@ TEST_F(ScritturaParcelle, TheStampIsAddedFromItsThresholdAndNeverWithoutOne)
         SCOPED_TRACE(c.pagato);
         dati.MinimoBollo = c.minimo;
         rata.Pagato = c.pagato;
-        ASSERT_TRUE(GeneraParcellaDaFraseMotivo(*ctx, dati, rata));
+        ASSERT_TRUE(test::Riuscita(GeneraParcellaDaFraseMotivo(*ctx, dati, rata), *prompts));
         EXPECT_EQ(Testata("TOTALEDOCUMENTO"), QLatin1String(c.totale));
         EXPECT_EQ(Testata("TOTALEIMPONIBILE").toDouble() * 100, c.pagato);
         EXPECT_EQ(Testata("BOLLO"), QLatin1String(c.bollo));
@@ -273,14 +274,16 @@ TEST_F(ScritturaParcelle, ABalanceListsTheCycleItsAdvancesAndWhatTheyCollected)
             "DATADOCUMENTO) FROM FATTURE WHERE ID=%1")
             .arg(id));
 
+    // The cycle's 520,00 of services less what its two advances collected (200,00 + 100,00)
+    // is the balance's 220,00; the summary lists only the advance whose fee note is found.
     rata.Motivo = QStringLiteral("SALDO");
-    rata.Pagato = 20000;
+    rata.Pagato = 22000;
     rata.EscludiPrestazioniSenzaImporto = false;
     dati.RiepilogoAccontiFT = true;
     dati.RiepilogoFT = true;
     dati.PrezziPrestazioni = false;
     dati.TotaleAcconti = 30000;
-    ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
+    ASSERT_TRUE(test::Riuscita(GeneraParcellaAccontoSaldo(*ctx, dati, rata), *prompts));
     EXPECT_EQ(
         Righe(),
         (QStringList{QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
@@ -291,13 +294,13 @@ TEST_F(ScritturaParcelle, ABalanceListsTheCycleItsAdvancesAndWhatTheyCollected)
                      QStringLiteral("FT N. 00001 del ") + data + QStringLiteral(" E.200,00|"),
                      QStringLiteral("|"),
                      QStringLiteral("TOTALE ACCONTI GIA\u00B4 PAGATI|-300.00")}));
-    EXPECT_EQ(Testata("TOTALEDOCUMENTO"), QStringLiteral("200.00"));
+    EXPECT_EQ(Testata("TOTALEDOCUMENTO"), QStringLiteral("220.00"));
 
     // With the prices shown each service carries its amount and no total row is written.
     dati.PrezziPrestazioni = true;
     dati.RiepilogoFT = false;
     rata.EscludiPrestazioniSenzaImporto = true;
-    ASSERT_TRUE(GeneraParcellaAccontoSaldo(*ctx, dati, rata));
+    ASSERT_TRUE(test::Riuscita(GeneraParcellaAccontoSaldo(*ctx, dati, rata), *prompts));
     EXPECT_EQ(Righe(),
               (QStringList{QStringLiteral("Saldo delle prestazioni del piano di cura.|"),
                            QStringLiteral("|"), QStringLiteral("16 CORONA CERAMICA|300.00"),
@@ -312,7 +315,7 @@ TEST_F(ScritturaParcelle, TextsAreStoredAsTheyAreAndAFreeNoteHasNoBody)
     dati.CodiceBanca = 4;
     dati.ContoCorrente = QStringLiteral("000011112222");
     rata.Intestatario = QStringLiteral("D'ANGELO");
-    ASSERT_TRUE(GeneraParcellaLibera(*ctx, dati, rata));
+    ASSERT_TRUE(test::Riuscita(GeneraParcellaLibera(*ctx, dati, rata), *prompts));
     EXPECT_EQ(Testata("BANCA"), QStringLiteral("Banca dell'Adriatico"));
     EXPECT_EQ(Testata("CODICECLIENTE"), QStringLiteral("D'ANGELO"));
     EXPECT_EQ(Testata("CODICEBANCA"), QStringLiteral("4"));

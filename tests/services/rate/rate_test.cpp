@@ -710,6 +710,34 @@ TEST_F(RateTest, TheFeeNoteOfAnInstalmentOpensInTheEditorAndTheListShowsIt)
     EXPECT_EQ(pilota.passiRimasti(), 0);
 }
 
+// ROSSI MARIO's first cycle took an advance of 200,00 and its balance 260,00; his second cycle
+// an advance of 800,00. "Edita parcella" on the balance writes a fee note whose row "TOTALE
+// ACCONTI GIA´ PAGATI" takes off the first cycle's advance alone: neither the balance itself
+// nor the other cycle's advance was paid ahead of it.
+TEST_F(RateTest, TheBalanceFeeNoteDeductsOnlyTheAdvancesOfItsCycle)
+{
+    CollegaContabilita();
+    const QString saldo =
+        Valore("SELECT ID FROM G_RATE WHERE CODICECLIENTE='0000001' AND MOTIVORATA='SALDO'");
+    Esegui("UPDATE G_RATE SET CODICEINTERNOPARCELLA=NULL, NUMEROPARCELLA=NULL WHERE ID=" + saldo);
+    TGestPresForm* f = Scheda("0000001");
+    SuRata(f, saldo);
+    {
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso("FatturaForm", [](QWidget& w) { static_cast<QDialog&>(w).reject(); });
+        f->Rate_FrameEdit1->ButtonEditaParcella->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0) << Avvisi().join(" | ").toStdString();
+    }
+    const QString parcella = Valore("SELECT CODICEINTERNOPARCELLA FROM G_RATE WHERE ID=" + saldo);
+    ASSERT_FALSE(parcella.isEmpty()) << Avvisi().join(" | ").toStdString();
+    auto contabilita = test::attachArchive(ditta.base.path("DEMO/contabilita/contabilita.fdb"));
+    EXPECT_EQ(test::scalar(*contabilita, "SELECT LIST(IMPORTO, '|') FROM RIGHE WHERE "
+                                         "CODICEFATTURA=" +
+                                             parcella +
+                                             " AND DESCRIZIONE STARTING WITH 'TOTALE ACCONTI'"),
+              "-200.00");
+}
+
 // A line of ten characters and a holder code of twelve, as wide as the accounting archive's
 // columns allow, are used whole: the fee note is stored under its own line, numbered with that
 // line's six digits (a line cut to eight would be another one, with nine), and the holder's
