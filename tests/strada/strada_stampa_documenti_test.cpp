@@ -1,8 +1,10 @@
 // The clinic user's road to a printed quote on the demo archives, at 1366x768: the services
 // card on ROSSI MARIO, his quotes, his plan's header edited and saved, its lines, "Visualizza",
 // the print window's options and "Anteprima" through the print library with the quote layout;
-// the preview closed, the quote marked printed. A picture of each window goes to the tests' output
-// folder (strada/).
+// the preview closed, the quote marked printed. Then the same quote walked whole from the
+// keyboard: edited, a line changed, previewed, a medical report written from it, and accepted
+// into the patient's services, the archive read after each step. A picture of each window goes to
+// the tests' output folder (strada/).
 
 #include "api/velmo_api.h"
 #include "host/archivi_demo.h"
@@ -17,8 +19,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +34,7 @@ namespace {
 using test::Digita;
 using test::Fotografa;
 using test::Premi;
+using test::PremiDaTastiera;
 using test::Trova;
 
 using StradaStampaDocumenti = test::StradaDemo;
@@ -106,6 +114,151 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiVistoInAnteprimaEStampato)
     EXPECT_EQ(scatole.testi(), QStringList{});
     // The quote the user walked is now printed.
     EXPECT_EQ(Principale("SELECT STAMPATO FROM PREFATT WHERE ID = " + preventivo), "1");
+}
+
+TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiPercorsoTuttoDaTastiera)
+{
+    const QString preventivo = Principale(
+        "SELECT ID FROM PREFATT WHERE CODICECLIENTE = '0000001' AND NFATTURA = '00004'");
+    ASSERT_FALSE(preventivo.isEmpty());
+    const auto testata = [&](const char* colonna) {
+        return Principale(
+            QStringLiteral("SELECT %1 FROM PREFATT WHERE ID = ").arg(QLatin1String(colonna)) +
+            preventivo);
+    };
+    const int refertiPrima = Principale("SELECT COUNT(*) FROM REFERTI").toInt();
+    // The worth of what ROSSI has still to perform, in cents.
+    const auto daEseguire = [&] {
+        return Principale(
+            "SELECT CAST(SUM(PREZZOPRESTAZIONE * QUANTITA) * 100 AS BIGINT) FROM "
+            "G_ESEGUITO WHERE CODICEPAZIENTE = '0000001' AND DATAPRESTAZIONE IS NULL");
+    };
+    const QString daEseguirePrima = daEseguire();
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    test::SuRossi(*scheda);
+
+    QPointer<QWidget> documenti;
+    bool refertato = false, accettazione = false;
+    scatole.accodaPasso("FattureForm", [&](QWidget& w) {
+        documenti = &w;
+        w.resize(1366, 768);
+        test::Attiva(w);
+        // 00004 reached with the arrow keys from the list's first row.
+        auto* griglia = Trova<QTableView>(w, "GridFatture");
+        const int riga = test::RigaCon(griglia, {"00004"});
+        ASSERT_GE(riga, 0) << test::Righe(griglia).join('\n').toStdString();
+        test::ScegliRiga(griglia, 0);
+        for (int r = 0; r < riga; ++r)
+            QTest::keyClick(griglia, Qt::Key_Down);
+        QWidget* vista = Trova<QWidget>(w, "FrameFattureEdit1_1");
+        ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+            [&] { return Trova<QLineEdit>(*vista, "EditNumero")->text() == "00004"; }));
+
+        // The header: the plan lasts 18 months instead of 12.
+        PremiDaTastiera(Trova<QPushButton>(*vista, "ButtonEdit"));
+        QWidget* modifica = Trova<QWidget>(w, "FrameFattureEdit2_1");
+        ASSERT_TRUE(modifica && modifica->isVisible()) << scatole.testi().join('|').toStdString();
+        Digita(*Trova<QLineEdit>(*modifica, "EditDurataPiano"), "18");
+        PremiDaTastiera(Trova<QPushButton>(*modifica, "ButtonMemorizza"));
+        ASSERT_FALSE(modifica->isVisible()) << scatole.testi().join('|').toStdString();
+        EXPECT_EQ(testata("DURATAPIANO"), "18");
+
+        // Its lines: the oral hygiene twice, the totals following the lines.
+        PremiDaTastiera(Trova<QPushButton>(*vista, "ButtonTesto"));
+        QWidget* pagina = Trova<QWidget>(w, "PaginaTesto");
+        ASSERT_TRUE(pagina && pagina->isVisible());
+        auto* righe = Trova<QTableView>(*pagina, "GridTesto");
+        const int igiene = test::RigaCon(righe, {"Igiene orale"});
+        ASSERT_GE(igiene, 0) << test::Righe(righe).join('\n').toStdString();
+        test::ScegliRiga(righe, igiene);
+        Digita(*Trova<QLineEdit>(*pagina, "FrameFattureTestoEdit1/EditQuantita"), "2");
+        QWidget* barra = Trova<QWidget>(*pagina, "FrameFattureTestoButton1");
+        PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonMemorizza"));
+        Fotografa(w, "tastiera_01_righe");
+        EXPECT_EQ(
+            Principale(
+                "SELECT CAST(QUANTITA AS INTEGER) || '|' || CAST(IMPORTO * 100 AS INTEGER) FROM "
+                "PRERIGH WHERE CODICEPRESTAZIONE = 'IGO' AND IDFATTURA = " +
+                preventivo),
+            "2|14000")
+            << scatole.testi().join('|').toStdString();
+        EXPECT_EQ(testata("CAST(TOTALEIMPORTI * 100 AS INTEGER)"), "149000");
+        PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonChiudi"));
+        test::Pausa(200);
+
+        // The preview, closed with Esc; the quote is marked printed.
+        scatole.accodaPasso("StFattureForm", [&](QWidget& stampa) {
+            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+                Fotografa(a, "tastiera_02_anteprima");
+                QTest::keyClick(&a, Qt::Key_Escape);
+            });
+            PremiDaTastiera(Trova<QPushButton>(stampa, "ButtonAnteprima"));
+            PremiDaTastiera(Trova<QPushButton>(stampa, "ButtonChiudi"));
+        });
+        PremiDaTastiera(Trova<QPushButton>(*vista, "ButtonVisualizza"));
+        EXPECT_EQ(testata("STAMPATO"), "1");
+
+        // A medical report made from it, its text typed and saved.
+        scatole.accodaRisposta(QMessageBox::Yes);
+        scatole.accodaPasso("RefertiForm", [&](QWidget& r) {
+            test::Attiva(r);
+            auto* numero = Trova<QLineEdit>(r, "FrameRefertiEdit1_1/StaticNFattura");
+            EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return numero->text() == "00004"; }))
+                << numero->text().toStdString();
+            PremiDaTastiera(Trova<QPushButton>(r, "FrameRefertiEdit1_1/ButtonEdit"));
+            Digita(*Trova<QPlainTextEdit>(r, "FrameRefertiEdit2_1/MemoTesto"),
+                   "Estrazione del 38 programmata, poi l'impianto.", false);
+            PremiDaTastiera(Trova<QPushButton>(r, "FrameRefertiEdit2_1/ButtonMemorizza"));
+            Fotografa(r, "tastiera_03_referto");
+            refertato = true;
+            PremiDaTastiera(Trova<QPushButton>(r, "FrameRefertiEdit1_1/ButtonChiudi"));
+        });
+        PremiDaTastiera(Trova<QPushButton>(*vista, "ButtonGeneroReferto"));
+        EXPECT_EQ(Principale("SELECT TESTO FROM REFERTI WHERE SERIEFATTURA = 1 AND IDFATTURA = " +
+                             preventivo),
+                  "Estrazione del 38 programmata, poi l´impianto.")
+            << scatole.testi().join('|').toStdString();
+
+        // Accepted: "Ritorna" reached with Tab, every service taken with Enter.
+        scatole.accodaPasso("RitornaPrevVelmoForm", [&](QWidget& d) {
+            test::Attiva(d);
+            EXPECT_TRUE(Trova<QRadioButton>(d, "RadioTipoScelta_0")->isChecked());
+            Fotografa(d, "tastiera_04_accetta");
+            accettazione = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        PremiDaTastiera(Trova<QPushButton>(*vista, "ButtonRitornaVelmo"));
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonPreventivi"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join('|').toStdString();
+    EXPECT_TRUE(refertato);
+    EXPECT_TRUE(accettazione);
+    EXPECT_EQ(scatole.testi(), QStringList{"Confermare la generazione del referto?"});
+    EXPECT_TRUE(documenti.isNull() || !documenti->isVisible()) << "the documents stayed open";
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM REFERTI").toInt(), refertiPrima + 1);
+
+    // Every line a service to perform at the quote's price; the implant on 46, already waiting,
+    // one more. What the patient has to perform grew by the quote's total to the cent.
+    EXPECT_EQ(testata("STATODOCUMENTO"), "ACCETTATO");
+    EXPECT_EQ(Principale("SELECT LIST(R, ' ') FROM (SELECT CODICEPRESTAZIONE || ':' || "
+                         "COALESCE(DENTE, '-') || ':' || CAST(QUANTITA AS INTEGER) || ':' || "
+                         "CAST(PREZZOPRESTAZIONE * 100 AS INTEGER) AS R FROM G_ESEGUITO WHERE "
+                         "DATAPRESTAZIONE IS NULL AND IDMADRE = ID AND CODICEPAZIENTE = '0000001' "
+                         "AND CODICEPREVENTIVO = " +
+                         preventivo + " ORDER BY ID)"),
+              "EST:38:1:12000 RX:38:1:3000 IGO:-:2:7000");
+    EXPECT_EQ(Principale("SELECT CAST(QUANTITA AS INTEGER) FROM G_ESEGUITO WHERE CODICEPAZIENTE = "
+                         "'0000001' AND DATAPRESTAZIONE IS NULL AND CODICEPRESTAZIONE = 'IMP'"),
+              "2");
+    EXPECT_EQ(daEseguire().toLongLong() - daEseguirePrima.toLongLong(), 149000);
+    auto* servizi = Trova<QTableView>(*scheda, "Principale_Eseguito_Grid");
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return test::RigaCon(servizi, {"Impianto"}) >= 0;
+    })) << test::Righe(servizi).join('\n').toStdString();
+    Fotografa(*scheda, "tastiera_05_scheda");
 }
 
 } // namespace

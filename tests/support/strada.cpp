@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -96,6 +97,39 @@ void Premi(QAbstractButton* pulsante)
     ASSERT_TRUE(pulsante->isVisible() && pulsante->isEnabled())
         << pulsante->objectName().toStdString() << " cannot be pressed";
     QTest::mouseClick(pulsante, Qt::LeftButton, Qt::NoModifier, pulsante->rect().center());
+}
+
+void PremiDaTastiera(QAbstractButton* pulsante)
+{
+    ASSERT_NE(pulsante, nullptr);
+    ASSERT_TRUE(pulsante->isVisible() && pulsante->isEnabled())
+        << pulsante->objectName().toStdString() << " cannot be pressed";
+    const std::string nome = pulsante->objectName().toStdString();
+    QWidget* finestra = pulsante->window();
+    if (!finestra->isActiveWindow())
+        Attiva(*finestra);
+    // What the window does after the last key, or on showing, settles first: keys sent before
+    // it has may find no shortcut ready.
+    Pausa(30);
+    // Pressed is what counts: the command it starts may open a window and close this one.
+    bool premuto = false;
+    QObject guardia;
+    QObject::connect(pulsante, &QAbstractButton::clicked, &guardia, [&] { premuto = true; });
+    const QKeySequence lettera = QKeySequence::mnemonic(pulsante->text());
+    if (!lettera.isEmpty()) {
+        QWidget* fuoco = QApplication::focusWidget();
+        QTest::keySequence(fuoco && fuoco->window() == finestra ? fuoco : finestra, lettera);
+    } else {
+        for (int i = 0; i < 300 && QApplication::focusWidget() != pulsante; ++i) {
+            QWidget* fuoco = QApplication::focusWidget();
+            QTest::keyClick(fuoco && fuoco->window() == finestra ? fuoco : finestra, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), pulsante) << nome << " is never reached with Tab";
+        QTest::keyClick(pulsante, Qt::Key_Space);
+    }
+    // Alt and a letter press the button as a short animation: its click comes a moment later.
+    EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return premuto; }))
+        << nome << " was not pressed by " << lettera.toString().toStdString();
 }
 
 void ScegliScheda(QTabBar* schede, int indice)

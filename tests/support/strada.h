@@ -45,6 +45,11 @@ void Digita(QWidget& campo, const QString& testo, bool esci = true);
 
 // A mouse click on the middle of the button; the test fails when the user could not press it.
 void Premi(QAbstractButton* pulsante);
+// The button pressed from the keyboard, as a user who leaves the mouse alone: Alt and the
+// caption's underlined letter or, when the caption has none, Tab until the button has the focus
+// and then the space bar. The test fails when the keys did not press it (a letter two buttons
+// share, a button Tab never reaches).
+void PremiDaTastiera(QAbstractButton* pulsante);
 // A mouse click on the tab `indice` of the bar.
 void ScegliScheda(QTabBar* schede, int indice);
 
