@@ -6,6 +6,7 @@
 
 #include "clients/contabilita/conto_form.h"
 #include "clients/contabilita/frame_clienti_pagina2.h"
+#include "support/installazione_demo.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
@@ -161,7 +162,7 @@ TEST_F(Pagina2Test, RelazionaleConLeTabelleLocali)
 TEST(Pagina2Demo, LaSecondaDittaDimostrativa)
 {
     test::BaseFolder base;
-    const host::StatoArchivi s = host::PreparaArchiviDemo(base.folder());
+    const host::StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     QString errore;
     ASSERT_TRUE(host::ScegliDitta(*s.archivioUtentiAperto, 1, "2", &errore));

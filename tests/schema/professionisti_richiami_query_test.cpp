@@ -6,6 +6,7 @@
 #include "host/archivi_demo.h"
 #include "platform/localtables/local_table.h"
 #include "support/archivi.h"
+#include "support/installazione_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +368,7 @@ TEST(SchemaProfessionistiRichiamiQuery, KeysRefuseTheSecondOfTwoEqualRows)
 TEST(SchemaProfessionistiRichiamiQuery, TheDemoArchivesHoldRowsInEveryTableAndTheyHoldTogether)
 {
     test::BaseFolder base;
-    host::StatoArchivi s = host::PreparaArchiviDemo(base.folder());
+    host::StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
     for (const QString& archivio : {s.archivioDitta, s.archivioDitta2}) {
@@ -499,7 +500,7 @@ TEST(SchemaProfessionistiRichiamiQuery, TheDemoArchivesHoldRowsInEveryTableAndTh
 TEST(SchemaProfessionistiRichiamiQuery, AnOlderFileBasedCompanyIsGivenWhatItLacks)
 {
     test::BaseFolder base;
-    host::StatoArchivi s = host::PreparaArchiviDemo(base.folder());
+    host::StatoArchivi s = test::PreparaDemo(base.folder());
     ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     s.archivioUtentiAperto.reset();
     using localtables::FieldType;
