@@ -5,6 +5,7 @@
 #include "core/errori/guardia.h"
 #include "core/print/st_qor_stampa.h"
 #include "core/text/stringhe.h"
+#include "core/ui/info_elab_form.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/geometry.h"
@@ -15,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -79,6 +82,42 @@ CarattereStampa CarattereNellaRiga(CarattereStampa c, TGenTabStForm& pagine)
     c.punti = PuntiNellaRiga(c, righe);
     return c;
 }
+
+// The progress of a print while its rows are handed over, when the user asked for it; the
+// window's "Annulla" stops the print before anything reaches the print library.
+class AvanzamentoStampa
+{
+public:
+    AvanzamentoStampa(QWidget* padre, const QString& testo)
+    {
+        if (testo.isEmpty())
+            return;
+        finestra_ = std::make_unique<core::TInfoElabForm>(padre);
+        finestra_->setObjectName(QStringLiteral("AvanzamentoStampaQuery"));
+        finestra_->Label1->setText(QStringLiteral("Stampa in corso..."));
+        finestra_->Label2->setText(testo);
+        finestra_->show();
+        QCoreApplication::processEvents();
+    }
+
+    // False when the user stopped the print. The window is brought up to date only when its
+    // percentage moves.
+    bool Passo(int fatti, int totale)
+    {
+        if (!finestra_)
+            return true;
+        const int percento =
+            totale > 0 ? static_cast<int>(std::lround(fatti * 100.0 / totale)) : 0;
+        if (percento != finestra_->BarraProgresso->value()) {
+            finestra_->BarraProgresso->setValue(percento);
+            QCoreApplication::processEvents();
+        }
+        return !finestra_->Annullato;
+    }
+
+private:
+    std::unique_ptr<core::TInfoElabForm> finestra_;
+};
 
 } // namespace
 
@@ -348,9 +387,8 @@ void TStampaQuery::ScriviAvanzato(const TabellaStampa& t, const QString& file, b
         ui::prompts().information(avviso);
 }
 
-bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
-                          const std::function<void(core::TStQorStampa&)>& riempi, int azione,
-                          bool opzioni)
+bool TStampaQuery::Esegui(const QString& file, const QString& titolo, const Riempi& riempi,
+                          int azione, bool opzioni, const QString& avanzamento)
 {
     if (!QFileInfo::exists(file)) {
         ui::prompts().warning(QStringLiteral("Attenzione: file ") +
@@ -369,7 +407,13 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
     lavoro.Parametri.DirectoryTemp = QDir::tempPath();
     lavoro.Parametri.TitoloStampa = titolo;
     lavoro.Azione = static_cast<uint8_t>(azione);
-    riempi(lavoro);
+    {
+        AvanzamentoStampa progresso(finestra_, chiedi && Avanzamento ? avanzamento : QString());
+        if (!riempi(lavoro, [&progresso](int fatti, int totale) {
+                return progresso.Passo(fatti, totale);
+            }))
+            return false;
+    }
     try {
         lavoro.Esegui();
     } catch (const core::ErroreUtente& e) {
@@ -385,61 +429,87 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo,
     return true;
 }
 
-void TStampaQuery::StampaAvanzata(const TabellaStampa& t, const QString& file)
+bool TStampaQuery::DefinisciReportAvanzato(const TabellaStampa& t, core::TStQorStampa& s,
+                                           bool disegno, const Passo& passo)
 {
+    using namespace core;
+    s.Variabili.AggiungiTipoDato(QStringLiteral("NumeraPagine"), ftString, 2);
+    s.Variabili.AggiungiTipoDato(QStringLiteral("Titolo"), ftString, kTesto);
+    s.Variabili.AggiungiTipoDato(QStringLiteral("Note"), ftString, kTesto);
+    const bool riga = TipoUltimaStampa == 1;
+    if (riga) {
+        // Laid out for the text pages: one line of text stands for the record.
+        s.Campi.AggiungiTipoDato(QStringLiteral("Descrizione"), ftString, kTesto);
+    } else {
+        for (const CampoStampa& c : t.campi)
+            s.Campi.AggiungiTipoDato(c.nomeReport, ftString, kTesto);
+        s.Campi.AggiungiTipoDato(QStringLiteral("TipoRiga"), ftString, 10);
+    }
     bool totaliAllaFine = false;
     if (!t.unRecord)
         for (const CampoStampa& c : t.campi)
             totaliAllaFine = totaliAllaFine || (c.visibile && c.totaleAllaFine);
+    // The designer gets a sample of every total it may place, flag or not.
+    QList<int> totalizzati;
+    for (int c = 0; !riga && c < t.campi.size() && c < 256; ++c)
+        if ((totaliAllaFine || disegno) && CampoTotalizzabile(t.campi[c])) {
+            totalizzati << c;
+            s.Campi.AggiungiTipoDato(QStringLiteral("Totale.") + t.campi[c].nomeReport, ftString,
+                                     40);
+        }
+    TStQorTestata* testata = s.AggiungiTestata();
+    testata->Variabili.CercaDato(QStringLiteral("NumeraPagine"))
+        ->ImpostaTesto(NumeraPagine ? QStringLiteral("Si") : QStringLiteral("No"));
+    testata->Variabili.CercaDato(QStringLiteral("Titolo"))->ImpostaTesto(Titolo);
+    testata->Variabili.CercaDato(QStringLiteral("Note"))->ImpostaTesto(Note);
+    if (riga) {
+        testata->Righe.AggiungiRiga()
+            ->CercaDato(QStringLiteral("Descrizione"))
+            ->ImpostaTesto(QStringLiteral("Riga di prova"));
+        return true;
+    }
     Totali.fill(0);
+    auto totale = [&](int c) {
+        return QString::number(static_cast<double>(Totali[c]) / 1e6, 'f', 6);
+    };
+    // The designer is shown one record: the first.
+    const int righe = disegno ? std::min(t.righe, 1) : t.righe;
+    for (int r = 0; r < righe; ++r) {
+        if (passo && !passo(r + 1, righe))
+            return false;
+        TStQorRiga* dettaglio = testata->Righe.AggiungiRiga();
+        for (int c = 0; c < t.campi.size(); ++c)
+            dettaglio->CercaDato(t.campi[c].nomeReport)->ImpostaTesto(TestoPerStampa(t, r, c));
+        dettaglio->CercaDato(QStringLiteral("TipoRiga"))->ImpostaTesto(QStringLiteral("DETTAGLI"));
+        for (const int c : totalizzati) {
+            const QString nome = QStringLiteral("Totale.") + t.campi[c].nomeReport;
+            if (disegno) {
+                dettaglio->CercaDato(nome)->ImpostaTesto(TestoPerStampa(t, r, c));
+                continue;
+            }
+            const double v = t.valore(r, c).toDouble();
+            Totali[c] += std::isfinite(v) ? std::llround(v * 1e6) : 0;
+            dettaglio->CercaDato(nome)->ImpostaTesto(totale(c));
+        }
+    }
+    if (totaliAllaFine && !disegno) {
+        TStQorRiga* totali = testata->Righe.AggiungiRiga();
+        totali->CercaDato(QStringLiteral("TipoRiga"))->ImpostaTesto(QStringLiteral("TOTALI"));
+        for (const int c : totalizzati)
+            totali->CercaDato(QStringLiteral("Totale.") + t.campi[c].nomeReport)
+                ->ImpostaTesto(totale(c));
+    }
+    return true;
+}
+
+void TStampaQuery::StampaAvanzata(const TabellaStampa& t, const QString& file)
+{
     Esegui(
         file, Titolo,
-        [&](core::TStQorStampa& s) {
-            using namespace core;
-            s.Variabili.AggiungiTipoDato(QStringLiteral("NumeraPagine"), ftString, 2);
-            s.Variabili.AggiungiTipoDato(QStringLiteral("Titolo"), ftString, kTesto);
-            s.Variabili.AggiungiTipoDato(QStringLiteral("Note"), ftString, kTesto);
-            for (const CampoStampa& c : t.campi)
-                s.Campi.AggiungiTipoDato(c.nomeReport, ftString, kTesto);
-            s.Campi.AggiungiTipoDato(QStringLiteral("TipoRiga"), ftString, 10);
-            QList<int> totalizzati;
-            for (int c = 0; c < t.campi.size() && c < 256; ++c)
-                if (totaliAllaFine && CampoTotalizzabile(t.campi[c])) {
-                    totalizzati << c;
-                    s.Campi.AggiungiTipoDato(QStringLiteral("Totale.") + t.campi[c].nomeReport,
-                                             ftString, 40);
-                }
-            TStQorTestata* testata = s.AggiungiTestata();
-            testata->Variabili.CercaDato(QStringLiteral("NumeraPagine"))
-                ->ImpostaTesto(NumeraPagine ? QStringLiteral("Si") : QStringLiteral("No"));
-            testata->Variabili.CercaDato(QStringLiteral("Titolo"))->ImpostaTesto(Titolo);
-            testata->Variabili.CercaDato(QStringLiteral("Note"))->ImpostaTesto(Note);
-            auto totale = [&](int c) {
-                return QString::number(static_cast<double>(Totali[c]) / 1e6, 'f', 6);
-            };
-            for (int r = 0; r < t.righe; ++r) {
-                TStQorRiga* riga = testata->Righe.AggiungiRiga();
-                for (int c = 0; c < t.campi.size(); ++c)
-                    riga->CercaDato(t.campi[c].nomeReport)->ImpostaTesto(TestoPerStampa(t, r, c));
-                riga->CercaDato(QStringLiteral("TipoRiga"))
-                    ->ImpostaTesto(QStringLiteral("DETTAGLI"));
-                for (const int c : totalizzati) {
-                    const double v = t.valore(r, c).toDouble();
-                    Totali[c] += std::isfinite(v) ? std::llround(v * 1e6) : 0;
-                    riga->CercaDato(QStringLiteral("Totale.") + t.campi[c].nomeReport)
-                        ->ImpostaTesto(totale(c));
-                }
-            }
-            if (totaliAllaFine) {
-                TStQorRiga* riga = testata->Righe.AggiungiRiga();
-                riga->CercaDato(QStringLiteral("TipoRiga"))
-                    ->ImpostaTesto(QStringLiteral("TOTALI"));
-                for (const int c : totalizzati)
-                    riga->CercaDato(QStringLiteral("Totale.") + t.campi[c].nomeReport)
-                        ->ImpostaTesto(totale(c));
-            }
+        [&](core::TStQorStampa& s, const Passo& passo) {
+            return DefinisciReportAvanzato(t, s, false, passo);
         },
-        3);
+        3, true, QStringLiteral("Preparazione alla stampa in corso..."));
     Preparato = false;
 }
 
@@ -448,7 +518,7 @@ void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
 {
     Esegui(
         file, titoloAnteprima,
-        [&](core::TStQorStampa& s) {
+        [&](core::TStQorStampa& s, const Passo& passo) {
             using namespace core;
             s.Variabili.AggiungiTipoDato(QStringLiteral("NumeroPagina"), ftInteger, 0);
             s.Campi.AggiungiTipoDato(QStringLiteral("NumeroPagina"), ftInteger, 0);
@@ -467,6 +537,8 @@ void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
                 // RIGHET is kept in page and line order.
                 for (; k < righe.recordCount() && righe.record(k).value(0).toInt() == numero;
                      ++k) {
+                    if (passo && !passo(k + 1, righe.recordCount()))
+                        return false;
                     const localtables::Record& r = righe.record(k);
                     TStQorRiga* riga = testata->Righe.AggiungiRiga();
                     riga->CercaDato(QStringLiteral("NumeroPagina"))->ImpostaIntero(numero);
@@ -476,8 +548,9 @@ void TStampaQuery::StampaTesto(TGenTabStForm& pagine, const QString& file,
                         ->ImpostaTesto(r.value(3).toString());
                 }
             }
+            return true;
         },
-        3, opzioni);
+        3, opzioni, QStringLiteral("Stampa in corso..."));
 }
 
 void TStampaQuery::EditaReport(const TabellaStampa& t, const QString& nome, bool orizzontale)
@@ -490,8 +563,11 @@ void TStampaQuery::EditaReport(const TabellaStampa& t, const QString& nome, bool
             ScriviAvanzato(t, file, orizzontale);
         Preparato = true;
     }
+    // The designer is offered the print's variables and fields, with a sample of each.
     Esegui(
-        file, QStringLiteral("Design Lists"), [](core::TStQorStampa&) {}, 4);
+        file, QStringLiteral("Design Lists"),
+        [&](core::TStQorStampa& s, const Passo&) { return DefinisciReportAvanzato(t, s, true); },
+        4);
 }
 
 void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString& nomeTabella,

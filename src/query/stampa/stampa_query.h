@@ -134,7 +134,17 @@ public:
     // The project's file for a report name (empty: the temporary project).
     QString FileReport(const QString& nome) const;
 
+    // One row handed over of `totale`; false when the user stopped the print.
+    using Passo = std::function<bool(int fatti, int totale)>;
+    // The advanced list's variables and fields, with the table's rows, the totals line when
+    // some shown field is totalled at the end. For the designer (`disegno`) one sample record
+    // whose totals are the field's own text; after a text-page print the single line
+    // "Riga di prova". False when the user stopped it.
+    bool DefinisciReportAvanzato(const TabellaStampa& t, core::TStQorStampa& s, bool disegno,
+                                 const Passo& passo = {});
+
 private:
+    using Riempi = std::function<bool(core::TStQorStampa&, const Passo&)>;
     void StampaAvanzata(const TabellaStampa& t, const QString& file);
     // `opzioni`: the print options are asked first (the list prints; not the fast text print).
     void StampaTesto(TGenTabStForm& pagine, const QString& file, const QString& titoloAnteprima,
@@ -142,11 +152,12 @@ private:
     void ScriviAvanzato(const TabellaStampa& t, const QString& file, bool orizzontale);
     void EditaReport(const TabellaStampa& t, const QString& nome, bool orizzontale);
     // Hands the project and the data to the print library (azione 3 the preview, 4 the
-    // project's editor), the preview after the print options when `opzioni`; false, the user
-    // told, when it could not, or when the user cancelled the options.
-    bool Esegui(const QString& file, const QString& titolo,
-                const std::function<void(core::TStQorStampa&)>& riempi, int azione,
-                bool opzioni = true);
+    // project's editor), the preview after the print options when `opzioni`, the rows handed
+    // over under a progress window saying `avanzamento` when the user asked for progress;
+    // false, the user told, when it could not, or when the user cancelled the options or the
+    // progress.
+    bool Esegui(const QString& file, const QString& titolo, const Riempi& riempi, int azione,
+                bool opzioni = true, const QString& avanzamento = {});
 
     QWidget* finestra_;
     QString ditta_, bin_, lavoro_;

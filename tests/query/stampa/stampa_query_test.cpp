@@ -2,6 +2,8 @@
 // files hold them, read back by the print library and rendered to PDF; the text pages laid
 // out in their local tables.
 
+#include "core/print/st_qor_stampa.h"
+#include "core/ui/info_elab_form.h"
 #include "query/modello/definizione.h"
 #include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/pagine_testo.h"
@@ -22,11 +24,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace query {
@@ -646,6 +652,134 @@ TEST(OpzioniStampaQuery, UnReportNominatoCheNonCEAvanzatoOSemplice)
                                               QStringLiteral(" non trovato, impossibile "
                                                              "continuare")});
         EXPECT_FALSE(QFile::exists(s.FileReport(QString())));
+    }
+}
+
+TabellaStampa TabellaImporti(int righe)
+{
+    TabellaStampa t;
+    CampoStampa nome, importo;
+    nome.nome = nome.nomeReport = QStringLiteral("RAGSOC");
+    nome.tipo = TipoStringa;
+    importo.nome = importo.nomeReport = QStringLiteral("IMPORTO");
+    importo.tipo = TipoBCD;
+    importo.decimali = 2;
+    importo.totaleAllaFine = true;
+    t.campi << nome << importo;
+    t.colonneGriglia << 0 << 1;
+    t.righe = righe;
+    t.valore = [](int r, int c) {
+        return c == 0 ? QVariant(QStringLiteral("CLIENTE %1").arg(r)) : QVariant(10.5 * (r + 1));
+    };
+    t.testo = [](int r, int c) {
+        return c == 0 ? QStringLiteral("CLIENTE %1").arg(r) : QString::number(10.5 * (r + 1));
+    };
+    return t;
+}
+
+QStringList NomiCampi(const core::TStQorStampa& s)
+{
+    QStringList n;
+    for (const core::TStQorTipoDato& t : s.Campi.Tipi())
+        n << t.Nome;
+    return n;
+}
+
+// The designer is offered what the print hands over, with one sample record whose totals are
+// the field's own text; after a text-page print it is offered the single line "Riga di prova".
+TEST(OpzioniStampaQuery, IlDisegnatoreRiceveICampiOLaRigaDiProva)
+{
+    const TabellaStampa t = TabellaImporti(3);
+    TStampaQuery s(nullptr, QStringLiteral("DEMO"), QString(), QString());
+    {
+        core::TStQorStampa lavoro;
+        ASSERT_TRUE(s.DefinisciReportAvanzato(t, lavoro, true));
+        EXPECT_EQ(NomiCampi(lavoro),
+                  QStringList({"RAGSOC", "IMPORTO", "TipoRiga", "Totale.IMPORTO"}));
+        const auto& righe = lavoro.TestataCorrente()->Righe.Righe();
+        ASSERT_EQ(righe.size(), 1u);
+        EXPECT_EQ(righe[0]->CercaDato("Totale.IMPORTO")->Testo, "10.50");
+    }
+    s.TipoUltimaStampa = 1;
+    core::TStQorStampa lavoro;
+    ASSERT_TRUE(s.DefinisciReportAvanzato(t, lavoro, true));
+    EXPECT_EQ(NomiCampi(lavoro), QStringList{"Descrizione"});
+    const auto& righe = lavoro.TestataCorrente()->Righe.Righe();
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0]->CercaDato("Descrizione")->Testo, "Riga di prova");
+}
+
+// Records what the print's progress window says when it shows; `annulla` presses its
+// "Annulla" as soon as it can.
+class OsservaAvanzamento : public QObject
+{
+public:
+    explicit OsservaAvanzamento(bool annulla) : annulla_(annulla)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OsservaAvanzamento() override { qApp->removeEventFilter(this); }
+    QStringList testi;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == "AvanzamentoStampaQuery")
+            if (auto* f = qobject_cast<core::TInfoElabForm*>(o)) {
+                testi << f->Label1->text() << f->Label2->text();
+                if (annulla_)
+                    QTimer::singleShot(0, f->ButtonAnnulla, &QPushButton::click);
+            }
+        return false;
+    }
+
+private:
+    bool annulla_;
+};
+
+// With progress asked for in the print's options, the window says what the print does: the
+// advanced list prepares its records, the simple one prints its text pages; stopped, nothing
+// reaches the preview.
+TEST(OpzioniStampaQuery, LAvanzamentoDiceCosaFaLaStampaEFermatoNonStampaNulla)
+{
+    struct Caso
+    {
+        int tipo;
+        const char* testo;
+        bool annulla;
+    };
+    for (const Caso& caso : {Caso{0, "Preparazione alla stampa in corso...", false},
+                             Caso{1, "Stampa in corso...", false},
+                             Caso{0, "Preparazione alla stampa in corso...", true}}) {
+        SCOPED_TRACE(caso.testo);
+        QTemporaryDir cartella;
+        ui::ScopedPrompts prompts;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QStringLiteral("TitStForm"), [&](QWidget& w) {
+            auto& d = static_cast<TTitStForm&>(w);
+            d.RadioGroup1->button(caso.tipo)->click();
+            d.ButtonOk->click();
+        });
+        pilota.accodaPasso(QStringLiteral("OpzioniStampaLst"), [](QWidget& w) {
+            auto& o = static_cast<TOpzioniStampaLst&>(w);
+            o.CheckAvanzamento->setChecked(true);
+            o.ButtonOk->click();
+        });
+        bool anteprima = false;
+        pilota.perOgniAltra([&](QWidget& w) {
+            anteprima = anteprima || w.objectName() == "AnteprimaWumo";
+            if (auto* a = qobject_cast<QPrintPreviewDialog*>(&w))
+                a->reject();
+        });
+        OsservaAvanzamento osserva(caso.annulla);
+        if (caso.annulla)
+            prompts->pushAnswer(ui::Answer::Yes);
+        TStampaQuery s(nullptr, QStringLiteral("DEMO"), cartella.path() + u'/',
+                       cartella.path() + u'/');
+        s.FileImpostazioni = cartella.filePath(QStringLiteral("marvito.ini"));
+        s.ButtonStampaClick(TabellaImporti(3), QStringLiteral("CLIENTI"));
+        EXPECT_EQ(osserva.testi, QStringList({"Stampa in corso...", caso.testo}));
+        EXPECT_EQ(anteprima, !caso.annulla) << pilota.finestre().join(',').toStdString();
     }
 }
 
