@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,6 +50,23 @@ TColonnaDefinizione CreaColonnaDefinizione(QWidget& finestra, bool invio)
                            c.AggiungiT, c.EliminaT, c.ElabAvanzate, c.Chiudi})
         c.Layout->addWidget(b);
     return c;
+}
+
+void StringiBarraRisposta(const QList<QPushButton*>& pulsanti, QPushButton* font)
+{
+    if (font) {
+        font->setToolTip(QStringLiteral("Carattere della risposta"));
+        font->setText(QStringLiteral("Aa"));
+    }
+    for (QPushButton* b : pulsanti) {
+        // What the style adds around a caption: its margins and its frame, on either side.
+        const QStyle* stile = b->style();
+        const int bordo = 2 * (stile->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                               stile->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b));
+        QString testo = b->text();
+        testo.remove(QLatin1Char('&'));
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(testo) + bordo);
+    }
 }
 
 TComandiDefinizione::TComandiDefinizione(QWidget& finestra, QTableView& griglia,

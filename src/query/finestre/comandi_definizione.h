@@ -57,6 +57,12 @@ template <class Finestra> QVBoxLayout* CreaColonnaDefinizione(Finestra& f, bool 
     return c.Layout;
 }
 
+// The answer's top bar of both windows fits the window at its own size (640 pixels): each of
+// its commands may narrow down to what its caption needs, whole, and no further; with room to
+// spare they keep a dialog button's width. The font button is a glyph ("Aa") with its name as
+// the tip, as the bar's other glyph-sized commands would be.
+void StringiBarraRisposta(const QList<QPushButton*>& pulsanti, QPushButton* font);
+
 // The grids' keys act when they are let go, and only when their press reached the same
 // widget: the release of the key whose press opened the window (a grid's F8 opening the query
 // window) is no command of the window's own. One key press, one command.

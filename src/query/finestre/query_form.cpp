@@ -323,9 +323,11 @@ void TIBLQueryForm::Costruisci()
     alto->setContentsMargins(0, 0, 0, 0);
     alto->addWidget(ButtonNumeroRecord);
     alto->addStretch();
+    alto->setSpacing(4);
     for (QPushButton* b : {ButtonFont, ButtonCappotta, ButtonSomma, ButtonOrdina, ButtonGrafico,
                            ButtonStampa, ButtonEsporta, ButtonRitornaQuery, ButtonChiudi2})
         alto->addWidget(b);
+    StringiBarraRisposta(PanelAlto->findChildren<QPushButton*>(), ButtonFont);
     PanelAlto->hide();
 
     PanelBasso = new QWidget(this);

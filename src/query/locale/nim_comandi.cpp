@@ -66,6 +66,8 @@ void TNimQueryForm::CostruisciComandi()
     int dopo = barra->indexOf(ButtonCappotta) + 1;
     for (QPushButton* b : {ButtonSomma, ButtonOrdina, ButtonGrafico, ButtonStampa})
         barra->insertWidget(dopo++, b);
+    barra->setSpacing(4);
+    StringiBarraRisposta(Panel3->findChildren<QPushButton*>(), ButtonFont);
 
     // The keys' hints: the definition's in the right column, the answer's under the grid.
     auto* destra = static_cast<QVBoxLayout*>(PanelDestro->layout());

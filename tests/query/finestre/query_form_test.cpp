@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -340,6 +342,39 @@ TEST(AperturaQuery, WithoutAWorkFolderTheWindowNeverWorksInAWindowsPath)
     }
     EXPECT_EQ(cartelle, (QStringList{CartellaLavoroPredefinita(), base.path("temporanee")}));
     EXPECT_FALSE(cartelle.join('|').contains("WINDOWS", Qt::CaseInsensitive));
+}
+
+// At the window's own size the answer's commands all lie inside it with their captions whole,
+// the answer-only and the one-record views' "&Chiudi" too; the window keeps its width.
+TEST_F(QueryForm, TheAnswersCommandsFitTheWindowAtItsOwnSize)
+{
+    enum Vista { Risposta, SoloRisposta, UnRecord };
+    for (const Vista vista : {Risposta, SoloRisposta, UnRecord}) {
+        SCOPED_TRACE(vista);
+        auto f = std::make_unique<TIBLQueryForm>(*archivio, "CLIENTI", "", base.path("lavoro"),
+                                                 "DEMO", 0);
+        f->SoloRisposta = vista == SoloRisposta;
+        f->show();
+        ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick());
+        if (vista == UnRecord)
+            f->MostraUnRecord();
+        QApplication::processEvents();
+        EXPECT_EQ(f->width(), 640);
+        EXPECT_EQ(f->ButtonChiudi2->isVisible(), vista != Risposta);
+        for (QPushButton* b : f->PanelAlto->findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            const QRect dove(b->mapTo(f.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(f->rect().contains(dove)) << b->text().toStdString();
+            QStyleOptionButton opzioni;
+            opzioni.initFrom(b);
+            opzioni.text = b->text();
+            const int spazio =
+                b->style()->subElementRect(QStyle::SE_PushButtonContents, &opzioni, b).width();
+            EXPECT_GE(spazio, b->fontMetrics().horizontalAdvance(b->text().remove('&')))
+                << b->text().toStdString();
+        }
+    }
 }
 
 } // namespace
