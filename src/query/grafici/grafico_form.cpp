@@ -399,6 +399,15 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
 
 TGraficoForm::~TGraficoForm()
 {
+    for (QDialog* a :
+         findChildren<QDialog*>(QStringLiteral("AnteprimaGrafico"), Qt::FindDirectChildrenOnly)) {
+        if (!a->isVisible())
+            continue;
+        const QRect dove = a->geometry();
+        a->setParent(parentWidget(), a->windowFlags());
+        a->setGeometry(dove);
+        a->show();
+    }
     if (!grafTmpUsata_)
         return;
     try {
@@ -580,7 +589,9 @@ QString TGraficoForm::ButtonVisualizzaClick()
     QChart* grafico = CostruisciGrafico(modello, Serie(righe),
                                         FormuleGrafico(EditTitolo->text(), EditAsseX->text(),
                                                        EditAsseY->text(), EditAsseZ->text()));
-    auto* finestra = new QDialog(parentWidget());
+    // The dialog's own window while the dialog, modal, waits for the user: so it takes keys
+    // (Esc closes it) and clicks. A chart still open when the dialog goes passes to its owner.
+    auto* finestra = new QDialog(this);
     finestra->setObjectName(QStringLiteral("AnteprimaGrafico"));
     finestra->setAttribute(Qt::WA_DeleteOnClose);
     finestra->setWindowTitle(QStringLiteral("STAMPA GRAFICO"));

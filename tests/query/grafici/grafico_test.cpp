@@ -21,10 +21,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -227,6 +231,38 @@ TEST_F(GraficoRisposta, OriginalePremetteLaPosizioneConLeCifreCheServono)
     EXPECT_EQ(ordinate.size(), 100);
     EXPECT_EQ(ordinate.at(50).Descrizione2, "SCONTO");
     EXPECT_EQ(Serie(ordinate).Etichette.first(), "Voce 101");
+}
+
+// The chart's window answers Esc while the dialog that showed it waits, modal, for the user;
+// the dialog stays, and a chart still open when it goes stays too.
+TEST_F(GraficoRisposta, EscChiudeLaFinestraDelGraficoMentreIlDialogoAttende)
+{
+    Apri("SELECT VOCE, IMPORTO FROM VENDITE WHERE NUMERO <= 5");
+    QPointer<QWidget> chiusa, aperta;
+    {
+        TGraficoForm f(nullptr, "DEMO", base.path("lavoro"), *risposta);
+        QTimer::singleShot(0, &f, [&] {
+            f.EditDescrizione1->setCurrentIndex(f.EditDescrizione1->findText("VOCE"));
+            f.EditDescrizione1Change();
+            f.EditValore->setCurrentIndex(f.EditValore->findText("IMPORTO"));
+            f.EditValoreChange();
+            f.TipoUna[0]->setChecked(true);
+            ASSERT_FALSE(f.ButtonVisualizzaClick().isEmpty());
+            chiusa = f.UltimaAnteprima();
+            ASSERT_TRUE(chiusa && chiusa->windowHandle());
+            QTest::keyClick(chiusa->windowHandle(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_TRUE(!chiusa || !chiusa->isVisible());
+            EXPECT_TRUE(f.isVisible());
+            ASSERT_FALSE(f.ButtonVisualizzaClick().isEmpty());
+            aperta = f.UltimaAnteprima();
+            f.reject();
+        });
+        f.exec();
+    }
+    ASSERT_TRUE(aperta);
+    EXPECT_TRUE(aperta->isVisible());
+    delete aperta.data();
 }
 
 TEST_F(GraficoRisposta, IlDialogoRifiutaEPoiMostraIlGrafico)
