@@ -158,11 +158,10 @@ TEST(StradaQueryStruttura, LinkedInvoicesRunThenALockedQueryGetsAUnion)
     // The card's own notice of the demo's accounting link comes first.
     QStringList testi = pilota.testi();
     testi.removeAll("Collegamento con la contabilità non abilitato");
-    // Each return from an answer whose columns changed offers to keep its look, and closing
-    // offers to keep the changed query in the history; left unanswered, neither is kept.
-    EXPECT_EQ(testi, QStringList({"Aggiornare lo storico aspetto?", "Nuova chiave corretta",
+    // The answers keep the look the window gives them, so going back offers no look to keep;
+    // closing offers to keep the changed query in the history; left unanswered, it is not.
+    EXPECT_EQ(testi, QStringList({"Nuova chiave corretta",
                                   "Attenzione: operazione non possibile, la Query è bloccata!",
-                                  "Aggiornare lo storico aspetto?",
                                   "Aggiornare lo storico interrogazioni?"}));
     scheda->close();
     QApplication::processEvents();

@@ -195,13 +195,15 @@ void TStoricoFinestra::OffriAspetto(const TChiaveStorico& chiave)
     const TAspetto aspetto = SalvaAspetto();
     if (aspetto.isEmpty())
         return;
-    // The look the answer takes by itself is not worth keeping where none is kept yet.
+    // The look the answer takes by itself (every field in its place, shown, as wide as the
+    // window makes it) is not worth keeping where none is kept yet.
     bool base = true;
     const core::TDataSet* r = f_.Risposta();
-    for (const TRigaAspetto& a : aspetto)
-        base = base && a.Vis == 1 && a.Raggruppa == 0 && r &&
-               r->IndiceCampo(a.NomeCampo) == a.Pos &&
-               a.Dim == std::clamp(static_cast<int>(a.NomeCampo.size()) + 2, 8, 30);
+    for (const TRigaAspetto& a : aspetto) {
+        const int c = r ? r->IndiceCampo(a.NomeCampo) : -1;
+        base = base && a.Vis == 1 && a.Raggruppa == 0 && c == a.Pos &&
+               a.Dim == f_.Motore().DimensioneVisualizzazione(r->Campo(c));
+    }
     OffriAspettoSuStorico(storico_, chiave, aspetto, base);
 }
 

@@ -121,6 +121,11 @@ TEST_F(StoricoFinestra, TheLookOfTheAnswerIsKeptAndAppliedAgain)
 {
     auto f = Apri(*archivio, 3);
     Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+    // The look the window gives the answer by itself, where none is kept: nothing is asked.
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    f->ButtonRitornaQuery->click();
+    EXPECT_TRUE(prompts->texts(Kind::OkCancel).isEmpty())
+        << prompts->texts().join('|').toStdString();
     ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
     f->DBGrid2->setColumnHidden(1, true);
     f->DBGrid2->setColumnWidth(2, 20 * f->DBGrid2->fontMetrics().averageCharWidth() + 12);
