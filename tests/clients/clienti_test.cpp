@@ -481,7 +481,7 @@ TEST_F(ClientiTest, TheStandardLayoutKeepsTheHolderAndTheNamesItDoesNotShow)
     EXPECT_FALSE(e->EditIntestatario->isVisibleTo(e));
     e->MemoRagSoc->setPlainText("BIANCHI ANNA MARIA");
     e->EditIndirizzo->setText("VIA DEL CORSO 1");
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.valore("SELECT RAGSOC || '|' || COGNOME || '|' || NOME || '|' || INTESTATARIO || "
                        "'|' || PERSONACOLLEGATA || '|' || INDIRIZZO FROM CLIENTI WHERE "
                        "CODICE='0000002'"),
@@ -545,7 +545,7 @@ TEST_F(ClientiTest, LayoutOneMakesTheNameFromSurnameAndNameAndWantsAHolder)
         EXPECT_EQ(r.avvisi(), QStringList{m.avviso});
     }
     e->EditPersonaCollegata->setText("0000001");
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.valore("SELECT RAGSOC || '|' || INTESTATARIO || '|' || PERSONACOLLEGATA || '|' "
                        "|| SIGLANAZIONE FROM CLIENTI WHERE CODICE='0000004'"),
               "VERDI LUCA|0000004|0000001|IT");
@@ -570,14 +570,14 @@ TEST_F(ClientiTest, TheFiscalCodeChecks)
     e->EditCf->setText("RSSMRA85T10H501O");
     EXPECT_TRUE(e->EditCfExit());
     r.prompts->clear();
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.avvisi(), QStringList{"Attenzione: codice fiscale già presente"});
     EXPECT_EQ(r.valore("SELECT CF FROM CLIENTI WHERE CODICE='0000002'"), "RSSMRA85T10H501O");
 
     ASSERT_TRUE(f.SettaPerEditazione("0000002"));
     e->EditCf->setText("12345670017");
     r.prompts->clear();
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
 }
 

@@ -273,7 +273,7 @@ TEST(ProponiCF, FromTheEditPage)
                                                    }));
     EXPECT_EQ(e->EditCf->text(), "RSSMRA86T10H501P");
     EXPECT_EQ(e->EditDataNascita->text(), "10/12/1986");
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.valore("SELECT CF FROM CLIENTI WHERE CODICE='0000001'"), "RSSMRA86T10H501P");
 }
 

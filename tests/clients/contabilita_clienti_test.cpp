@@ -224,7 +224,7 @@ TEST_F(ContabilitaClientiTest, TwoClientsNeverShareALedgerAccount)
     // A save in edit mode never makes an account.
     r.contabile->executeImmediate("DELETE FROM PCONTI WHERE CODICE='05001000124'");
     ASSERT_TRUE(f.SettaPerEditazione("124"));
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.contabilita("SELECT COUNT(*) FROM PCONTI WHERE CODICE='05001000124'"), "0");
 }
 
@@ -239,7 +239,7 @@ TEST_F(ContabilitaClientiTest, WithTheRelationalArchivePageTwoWantsTheMainMenu)
                                       "all'anagrafica clienti dal menu principale"});
     // Saving page 1 still copies the client (every client is in accounting).
     ASSERT_TRUE(f.SettaPerEditazione("0000003"));
-    ASSERT_TRUE(f.Memorizzazione());
+    ASSERT_TRUE(test::Riuscita(f.Memorizzazione(), *r.prompts));
     EXPECT_EQ(r.contabilita("SELECT RAGSOC FROM CLIENTI WHERE CODICE='0000003'"), "D´ANGELO LUCA");
 }
 

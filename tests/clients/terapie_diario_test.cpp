@@ -364,7 +364,7 @@ TEST_F(Diario, SynthesisOfADayMergesIntoTheCurrentRowAndRenumbers)
     EXPECT_EQ(t.Valore(QStringLiteral("NumeroRiga")).toInt(), 3);
     EXPECT_EQ(t.Valore(QStringLiteral("ImportoPers")).toDouble(), 35.0);
     EXPECT_TRUE(f.TerapieListe->Flag.Modificata);
-    ASSERT_TRUE(f.MemorizzazioneLista());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazioneLista(), *prompts));
     EXPECT_EQ(valore("SELECT LIST(NUMERORIGA) FROM (SELECT NUMERORIGA FROM RIGHTER WHERE "
                      "IDTERAPIA = 300 ORDER BY NUMERORIGA)"),
               "1,2,3,4,5");
@@ -380,7 +380,7 @@ TEST_F(Diario, SynthesisOfADayMergesIntoTheCurrentRowAndRenumbers)
     // Now each day has one row: nothing left to merge, on one day or over the range.
     prompts->clear();
     f.Sintesifisioterapia1Click();
-    ASSERT_TRUE(f.MemorizzazioneLista());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazioneLista(), *prompts));
     ASSERT_TRUE(test::GuidaDialogo<clients::TSelData2Form>(
         [&] { f.Sintesifisioterapiedalal1Click(); },
         [](clients::TSelData2Form& d) {

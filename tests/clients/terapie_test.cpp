@@ -107,6 +107,11 @@ struct CasoNumerazione
     int numeroCorrente; // the current row's number afterwards
 };
 
+void PrintTo(const CasoNumerazione& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class Numerazione : public Terapie, public ::testing::WithParamInterface<CasoNumerazione>
 {
 };

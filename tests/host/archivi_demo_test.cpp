@@ -437,6 +437,11 @@ struct CasoRifatto
     bool rifatto;
 };
 
+void PrintTo(const CasoRifatto& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class ArchivioPrecedente : public ::testing::TestWithParam<CasoRifatto>
 {
 };

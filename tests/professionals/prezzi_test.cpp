@@ -19,6 +19,11 @@ struct CasoProposta
     double prezzo, percentuale;
 };
 
+void PrintTo(const CasoProposta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 QVariant V(std::optional<double> v)
 {
     return v ? QVariant(*v) : QVariant();
@@ -65,6 +70,11 @@ struct CasoCalcolo
     double p, s, n;
     double attP, attS, attN;
 };
+
+void PrintTo(const CasoCalcolo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class Calcolatore : public testing::TestWithParam<CasoCalcolo>
 {

@@ -67,6 +67,11 @@ struct CasoCodice
     bool problema;
 };
 
+void PrintTo(const CasoCodice& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class ProposteCodice : public test::RegistroProfessionisti,
                        public testing::TestWithParam<CasoCodice>
 {
@@ -288,6 +293,11 @@ struct CasoControllo
     const char* messaggio; // empty: the save goes through
 };
 
+void PrintTo(const CasoControllo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class ControlliSalvataggio : public test::RegistroProfessionisti,
                              public testing::TestWithParam<CasoControllo>
 {
@@ -465,7 +475,7 @@ TEST_F(Professionisti, ListinoMemorizzatoERiletto)
     // Cleared and stored: nothing is left.
     prompts->pushAnswer(ui::Answer::Yes);
     f.AzzeraTutto();
-    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_TRUE(listino().isEmpty());
     EXPECT_TRUE(f.ChiudiPrestazioni());
 }
@@ -487,7 +497,7 @@ TEST_F(Professionisti, DueOperatoriSulloStessoListino)
     // after the store.
     prompts->pushAnswer(ui::Answer::Yes);
     f.EliminaRiga();
-    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_EQ(listino().size(), 2);
     EXPECT_FALSE(altro.dm->DataModule()->CheckLockProfess("P1", true));
     EXPECT_TRUE(secondo->ChiudiPrestazioni());
@@ -527,7 +537,7 @@ TEST_F(Professionisti, PrezziFissiDallaPrestazioneStandard)
     campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "60");
     EXPECT_EQ(f.FrameProfessPrestazEdit->EditPercentuale->text(), "50");
     campoPrezzi(f.FrameProfessPrestazEdit->EditPercentuale, "40");
-    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_EQ(valore("SELECT PERCENTUALE FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' AND "
                      "CODICEPRESTAZIONE = 'FX1'"),
               "50.0000");
@@ -563,7 +573,7 @@ TEST_F(Professionisti, FiltroPoiMemorizzazione)
     EXPECT_EQ(avvisi(), QStringList{"Per memorizzare verrà annullato il filtro: proseguire?"});
     EXPECT_EQ(listino().size(), 3);
     prompts->pushAnswer(ui::Answer::Yes);
-    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_FALSE(f.IsFiltroAttivo());
     EXPECT_EQ(listino(), (QStringList{"A1|Prima per codice|20.00|10.0000",
                                       "Z9|Ultima per codice|10.00|0.0000"}));
@@ -664,7 +674,7 @@ TEST_F(Professionisti, F3CopiaIlTipoSpesaDellaRigaSopraVersoIlBasso)
     EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
     QTest::keyClick(g, Qt::Key_F3);
     EXPECT_EQ(avvisi(), QStringList{"Tipo spesa già assegnata per questa prestazione"});
-    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_EQ(righe("SELECT TIPOSPESA FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' ORDER BY "
                     "CODICEPRESTAZIONE"),
               (QStringList{"X", "X", "X", "X"}));

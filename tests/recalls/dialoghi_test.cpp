@@ -142,7 +142,7 @@ TEST_F(NuovoRichiamo, AMobileTypedForAPatientWithoutOneIsStoredInBoth)
     esegui(QStringLiteral("UPDATE TABX SET MEMO='RAGSOC: NOMEVISITA con NOMEPROFESSIONISTA' "
                           "WHERE NOME='TestoRichiamiSMS';"));
     bool modificabile = false;
-    ASSERT_TRUE(
+    const bool scritto =
         nuovo(QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO"), [&](TInsRichiamoForm& d) {
             modificabile = !d.EditCellulare->isReadOnly();
             EXPECT_EQ(d.LabelMedico->text(), QStringLiteral("ZR1"));
@@ -150,7 +150,8 @@ TEST_F(NuovoRichiamo, AMobileTypedForAPatientWithoutOneIsStoredInBoth)
                       QStringLiteral("ZETA BRUNO: Richiamo igiene con ZR1"));
             d.EditCellulare->setText(QStringLiteral("333 9998887"));
             d.ButtonOk->click();
-        }));
+        });
+    ASSERT_TRUE(test::Riuscita(scritto, *prompts));
     EXPECT_TRUE(modificabile);
     EXPECT_EQ(
         ultimo("DATARICHIAMO || '|' || CODICEPROFESSIONISTA || '|' || NOMEPROFESSIONISTA "
@@ -165,12 +166,14 @@ TEST_F(NuovoRichiamo, APatientWithAMobileKeepsHisRowAndACustomDateIsTheDueDate)
 {
     const QString prima = valore(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE "
                                                 "CELLRICHIAMIEAVVISI IS NULL AND CODICE='ZC1'"));
-    ASSERT_TRUE(nuovo(QStringLiteral("ZC1"), QStringLiteral("ZETA ANNA"), [](TInsRichiamoForm& d) {
-        EXPECT_TRUE(d.EditCellulare->isReadOnly());
-        EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("347 1112223"));
-        d.RadioMesi[6]->click();
-        d.ButtonOk->click();
-    }));
+    const bool scritto =
+        nuovo(QStringLiteral("ZC1"), QStringLiteral("ZETA ANNA"), [](TInsRichiamoForm& d) {
+            EXPECT_TRUE(d.EditCellulare->isReadOnly());
+            EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("347 1112223"));
+            d.RadioMesi[6]->click();
+            d.ButtonOk->click();
+        });
+    ASSERT_TRUE(test::Riuscita(scritto, *prompts));
     EXPECT_EQ(ultimo("DATARICHIAMO || '|' || NUMCELL"), QStringLiteral("1999-01-01|347 1112223"));
     EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE "
                                     "CELLRICHIAMIEAVVISI IS NULL AND CODICE='ZC1'")),
@@ -182,11 +185,12 @@ TEST_F(NuovoRichiamo, ALockedPatientStillGetsTheRecallAndAServiceWithoutDateGets
     // Another operator holds the patient.
     Operatore& altro = operatore();
     ASSERT_TRUE(altro.dm->DataModule()->CheckLockClienti(QStringLiteral("ZC2"), true));
-    ASSERT_TRUE(
+    const bool scritto =
         nuovo(QStringLiteral("ZC2"), QStringLiteral("ZETA BRUNO"), [](TInsRichiamoForm& d) {
             d.EditCellulare->setText(QStringLiteral("333 1234567"));
             d.ButtonOk->click();
-        }));
+        });
+    ASSERT_TRUE(test::Riuscita(scritto, *prompts));
     EXPECT_EQ(ultimo(QStringLiteral("NUMCELL")), QStringLiteral("333 1234567"));
     EXPECT_EQ(valore(QStringLiteral("SELECT COALESCE(CELLRICHIAMIEAVVISI, '-') FROM CLIENTI "
                                     "WHERE CODICE='ZC2'")),
@@ -213,7 +217,7 @@ TEST_F(NuovoRichiamo, APatientsLandlineIsNeitherTakenNorSentAndAFailedWriteBackS
         "IF (NEW.CELLRICHIAMIEAVVISI IS DISTINCT FROM OLD.CELLRICHIAMIEAVVISI) THEN "
         "EXCEPTION CLIENTE_FERMO; END"));
     QStringList visti;
-    ASSERT_TRUE(
+    const bool scritto =
         nuovo(QStringLiteral("ZF1"), QStringLiteral("ZETA FISSO"), [&](TInsRichiamoForm& d) {
             // The landline is shown for the user to replace, never taken as it is.
             EXPECT_FALSE(d.EditCellulare->isReadOnly());
@@ -223,7 +227,8 @@ TEST_F(NuovoRichiamo, APatientsLandlineIsNeitherTakenNorSentAndAFailedWriteBackS
             EXPECT_NE(d.result(), QDialog::Accepted);
             d.EditCellulare->setText(QStringLiteral("333 7654321"));
             d.ButtonOk->click();
-        }));
+        });
+    ASSERT_TRUE(test::Riuscita(scritto, *prompts));
     EXPECT_EQ(visti, QStringList{QString::fromUtf8(kFisso)});
     EXPECT_EQ(ultimo(QStringLiteral("CODICECLIENTE || '|' || NUMCELL")),
               QStringLiteral("ZF1|333 7654321"));

@@ -78,7 +78,7 @@ TEST_F(Referti, DueOperatoriNonPrendonoLoStessoCodice)
     EXPECT_EQ(f.NuovoCodiceReferti(), "2");
     // Operator 1 gets 3, both by Nuovo and by a report written from a document.
     EXPECT_EQ(nuovo(f), "3") << avvisi().join('\n').toStdString();
-    EXPECT_TRUE(f.GeneraRefertoDaFattura("501", 0));
+    EXPECT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 0), *prompts));
     EXPECT_EQ(f.ChiaveGriglia(), "4");
     t.commit();
     EXPECT_EQ(righe("SELECT CODICE FROM REFERTI ORDER BY CODICE"),
@@ -92,8 +92,8 @@ TEST_F(Referti, DueOperatoriNonPrendonoLoStessoCodice)
 TEST_F(Referti, DaUnaFatturaEDaUnPreventivoConLoStessoID)
 {
     TRefertiForm& f = apri();
-    ASSERT_TRUE(f.GeneraRefertoDaFattura("501", 0));
-    ASSERT_TRUE(f.GeneraRefertoDaFattura("501", 1));
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 0), *prompts));
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 1), *prompts));
     const QString oggi = QDate::currentDate().toString("yyyy-MM-dd");
     // The quote has no professional (kept as the empty text) and so no price-list row.
     EXPECT_EQ(righe("SELECT CODICE, DATA, IDFATTURA, SERIEFATTURA, CODICEPAZIENTE, "
@@ -176,6 +176,11 @@ struct CasoSalvataggio
     const char* professionista;
     const char* avviso; // empty: saved
 };
+
+void PrintTo(const CasoSalvataggio& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class ControlliSalvataggio : public test::RegistroReferti,
                              public testing::TestWithParam<CasoSalvataggio>
@@ -385,7 +390,7 @@ TEST_F(Referti, ConsultazioneSenzaPazienteOProfessionista)
 {
     TRefertiForm& f = apri();
     f.FrameRefertiEdit1_1->ButtonConsultaCliente->click();
-    ASSERT_TRUE(f.GeneraRefertoDaFattura("501", 1));
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 1), *prompts));
     f.FrameRefertiEdit1_1->ButtonConsultaProfessionista->click();
     EXPECT_EQ(avvisi(), (QStringList{"Nessun record selezionato",
                                      "Nessun professionista specificato. Per inserire un "
@@ -438,8 +443,8 @@ TEST_F(Referti, CriteriDiRicercaESommario)
 TEST_F(Referti, SelezioneAttivaRitornaEAnnullata)
 {
     TRefertiForm& f = apri();
-    ASSERT_TRUE(f.GeneraRefertoDaFattura("501", 0));
-    ASSERT_TRUE(f.GeneraRefertoDaFattura("501", 1));
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 0), *prompts));
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 1), *prompts));
     nuovo(f, "D'AMICO");
     reports::TFrameRefertiRicerche& r = *f.FrameRefertiRicerche1;
     f.FrameRefertiEdit1_1->ButtonRicerche->click();
@@ -474,6 +479,11 @@ struct CasoIntestazione
     const char* citta;          // CittaDitta
     const char* attesa;         // CITTA|NOMINATIVOCLIENTE|NOMINATIVOPROFESS|DATA
 };
+
+void PrintTo(const CasoIntestazione& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class IntestazioneStampa : public test::RegistroReferti,
                            public testing::TestWithParam<CasoIntestazione>

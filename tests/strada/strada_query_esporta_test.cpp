@@ -138,7 +138,7 @@ TEST_F(StradaQueryEsporta, IPazientiPerCittaEsportatiEInGrafico)
     const QStringList fisso = Righe(cartella.filePath("citta.txt"));
     const QStringList csv = Righe(cartella.filePath("CLIENTI.CSV"));
     ASSERT_GE(fisso.size(), 2);
-    EXPECT_EQ(fisso.size(), csv.size());
+    ASSERT_EQ(fisso.size(), csv.size());
     EXPECT_TRUE(csv.first() == "TOT;CITTA" || csv.first() == "CITTA;TOT")
         << csv.first().toStdString();
     for (const QString& r : fisso)

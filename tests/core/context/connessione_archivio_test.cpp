@@ -70,6 +70,11 @@ struct CasoConnessione
     QStringList messaggi;
 };
 
+void PrintTo(const CasoConnessione& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class ConnettiArchivioTest : public ::testing::TestWithParam<CasoConnessione>
 {
 };

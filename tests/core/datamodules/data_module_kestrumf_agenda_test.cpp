@@ -74,6 +74,11 @@ struct CasoGenerazione
     QStringList avvisi;
 };
 
+void PrintTo(const CasoGenerazione& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class Generazione : public ::testing::TestWithParam<CasoGenerazione>
 {
 };
@@ -354,6 +359,11 @@ struct CasoStorico
     // The history row afterwards: OPERAZIONE, ORA and the columns that show the change.
     QStringList atteso;
 };
+
+void PrintTo(const CasoStorico& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
 
 class Storico : public ::testing::TestWithParam<CasoStorico>
 {

@@ -25,6 +25,11 @@ struct CasoArchivi
     QString resoconto;                                     // empty: none shown
 };
 
+void PrintTo(const CasoArchivi& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 const char* kChiavi[] = {"ArchivioAlt", "ArchivioPrestazConsigliate", "ArchivioFuji"};
 const QString kTesta = QStringLiteral(
     "Reimpostazione dei seguenti percorsi sulla base della prima unità disco alternativa:\r");
@@ -85,6 +90,7 @@ TEST_P(ArchiviUlteriori, RetryOnTheAlternativeUnitAndMoveTheEnabledPaths)
     EXPECT_EQ(info, c.resoconto.isEmpty() ? QStringList{} : QStringList{kTesta + c.resoconto})
         << c.titolo;
     if (c.connesso) {
+        ASSERT_FALSE(reg.aperti.isEmpty()) << c.titolo;
         EXPECT_EQ(ctx.GetV(chiave), reg.aperti.last()) << c.titolo;
     }
 }

@@ -25,6 +25,11 @@ struct CasoBlocco
     QString conflitto; // the warning of a conflict
 };
 
+void PrintTo(const CasoBlocco& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 bool ageRig(TDataModuleKestrumF& dm, const QString& chiave, bool blocca)
 {
     const QStringList p = chiave.split(QLatin1Char('|'));
@@ -196,6 +201,11 @@ struct CasoCodice
     const char* atteso;
     bool errore;
 };
+
+void PrintTo(const CasoCodice& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
 
 class NuovoCodice : public ::testing::TestWithParam<CasoCodice>
 {

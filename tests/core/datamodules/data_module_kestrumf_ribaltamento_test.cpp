@@ -49,6 +49,11 @@ struct CasoVerifica
     QStringList domande; // questions asked
 };
 
+void PrintTo(const CasoVerifica& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class Verifica : public ::testing::TestWithParam<CasoVerifica>
 {
 };

@@ -136,6 +136,11 @@ struct CasoControllo
     std::function<QString(SofficeTest&)> messaggio;
 };
 
+void PrintTo(const CasoControllo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class SofficeControlli : public SofficeTest, public ::testing::WithParamInterface<CasoControllo>
 {
 };

@@ -34,6 +34,11 @@ struct CasoProgetto
     QList<int> larghezzeAttese;
 };
 
+void PrintTo(const CasoProgetto& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class ProgettoGriglia : public testing::TestWithParam<CasoProgetto>
 {
 };

@@ -55,6 +55,11 @@ struct CasoRichiesta
     TRichiestaStampa richiesta;
 };
 
+void PrintTo(const CasoRichiesta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class RichiestaStampaRiletta : public testing::TestWithParam<CasoRichiesta>
 {
 };

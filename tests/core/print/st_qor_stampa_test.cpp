@@ -151,6 +151,11 @@ struct CasoCodifica
     QString atteso;
 };
 
+void PrintTo(const CasoCodifica& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class CodificaXML : public testing::TestWithParam<CasoCodifica>
 {
 };

@@ -27,6 +27,11 @@ struct CasoArrotonda
     long double atteso;
 };
 
+void PrintTo(const CasoArrotonda& c, std::ostream* os)
+{
+    *os << c.valore << " a " << c.decimali << " decimali";
+}
+
 class ArrotondaValoreTest : public ::testing::TestWithParam<CasoArrotonda>
 {
 };
@@ -94,6 +99,11 @@ struct CasoFormato
     const char* intero;
     const char* decimali;
 };
+
+void PrintTo(const CasoFormato& c, std::ostream* os)
+{
+    *os << c.valore;
+}
 
 class FormattaImportoTest : public ::testing::TestWithParam<CasoFormato>
 {
@@ -198,6 +208,11 @@ struct CasoDigitato
     std::optional<double> atteso; // none: refused
     const char* rifiuto = "";     // a piece of the refusal's text
 };
+
+void PrintTo(const CasoDigitato& c, std::ostream* os)
+{
+    *os << c.titolo << " (\"" << c.testo << "\")";
+}
 
 class LeggiNumeroDigitatoTest : public ::testing::TestWithParam<CasoDigitato>
 {

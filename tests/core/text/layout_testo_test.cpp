@@ -18,6 +18,11 @@ struct CasoRiga
     int usati;
 };
 
+void PrintTo(const CasoRiga& c, std::ostream* os)
+{
+    *os << '"' << c.testo << "\" da " << c.inizio << " in " << c.larghezza;
+}
+
 class SpezzaRigaTestoTest : public ::testing::TestWithParam<CasoRiga>
 {
 };

@@ -66,6 +66,11 @@ struct CasoNim
     QString testoIniziale;
 };
 
+void PrintTo(const CasoNim& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class NimForms : public ::testing::TestWithParam<CasoNim>
 {
 };

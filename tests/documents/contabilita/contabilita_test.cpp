@@ -159,6 +159,11 @@ struct SerieRiversata
     const char* tipo;
 };
 
+void PrintTo(const SerieRiversata& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class RiversamentoPerSerie : public ::testing::TestWithParam<SerieRiversata>
 {
 };
@@ -674,6 +679,11 @@ struct CasoStato
     const char* pconti; // "": no ContabDir; "manca", "buono", "rovinato"
     quint8 stato;
 };
+
+void PrintTo(const CasoStato& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class StatoContabScadTest : public ::testing::TestWithParam<CasoStato>
 {

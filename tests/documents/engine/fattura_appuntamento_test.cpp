@@ -165,6 +165,11 @@ struct CasoStessoGiorno
     int documenti; // documents of the series afterwards
 };
 
+void PrintTo(const CasoStessoGiorno& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class StessoGiorno : public ::testing::TestWithParam<CasoStessoGiorno>
 {
 };
@@ -219,6 +224,11 @@ struct CasoData
     int domandeFatte;
 };
 
+void PrintTo(const CasoData& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class DataDocumento : public ::testing::TestWithParam<CasoData>
 {
 };
@@ -269,6 +279,11 @@ struct CasoNota
     std::vector<std::pair<const char*, const char*>> impostazioni;
     const char* dopo;
 };
+
+void PrintTo(const CasoNota& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
 
 class NotaAppuntamento : public ::testing::TestWithParam<CasoNota>
 {

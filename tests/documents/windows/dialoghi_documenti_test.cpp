@@ -26,6 +26,11 @@ struct CasoScelta
     const char* risposta;
 };
 
+void PrintTo(const CasoScelta& c, std::ostream* os)
+{
+    *os << c.titolo;
+}
+
 class SceltaDocumento : public ::testing::TestWithParam<CasoScelta>
 {
 };

@@ -152,7 +152,7 @@ TEST_F(Grafica, LaRigaAggiuntaSegueIlNumeroPiuAltoSulDenteOGenerica)
               QStringLiteral("90.00/CON/Otturazione"));
     EXPECT_EQ(valore("SELECT TOTALEIMPORTI FROM PREFATT WHERE ID=" + id),
               QStringLiteral("360.00"));
-    EXPECT_EQ(g.ListRiepDenti->count(), 1);
+    ASSERT_EQ(g.ListRiepDenti->count(), 1);
     EXPECT_EQ(g.ListRiepDenti->item(0)->text(), QStringLiteral("36|OTT"));
     EXPECT_EQ(g.ListGeneriche->count(), 3);
     // The page keeps the document's lock after each line.

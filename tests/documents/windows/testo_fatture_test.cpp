@@ -137,7 +137,7 @@ TEST_F(Testo, LeRigheSiNumeranoSenzaBuchiEDIlPrezzoPerLaQuantitaDaLImporto)
     scrivi(e->EditPrezzoUnitario, QStringLiteral("5"));
     EXPECT_TRUE(avvisi().last().contains(QStringLiteral("quantità")));
 
-    ASSERT_TRUE(t.MemorizzazioneTesto());
+    ASSERT_TRUE(test::Riuscita(t.MemorizzazioneTesto(), prompts));
     EXPECT_EQ(archiviate("RIGHE", id), (QStringList{"1:Otturazione:14.82", "2:B:0.00", "3:C:"}));
     EXPECT_EQ(valore("SELECT QUANTITA FROM RIGHE WHERE IDFATTURA=" + id + " AND NRIGA=1"),
               QStringLiteral("1.20"));
@@ -155,7 +155,7 @@ TEST_F(Testo, UnImportoSenzaPrestazioneSiAzzeraEUnInsertRifiutatoLasciaTuttoComE
     EXPECT_EQ(cella(t, 0, "Importo"), QStringLiteral("0"));
     EXPECT_EQ(cella(t, 0, "PrezzoUnitario"), QStringLiteral("0"));
     riga(t, QStringLiteral("Prima"));
-    ASSERT_TRUE(t.MemorizzazioneTesto());
+    ASSERT_TRUE(test::Riuscita(t.MemorizzazioneTesto(), prompts));
     const QStringList prima = archiviate("RIGHE", id);
     const QString totali = testata("FATTURE", id);
 

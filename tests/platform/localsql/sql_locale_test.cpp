@@ -185,7 +185,7 @@ TEST_F(SqlLocale, AnAnswerIsWrittenBackWithItsTypes)
     EXPECT_EQ(b.columns[2].size, 5);
     EXPECT_EQ(b.columns[3].name, QStringLiteral("Doppio_importo"));
     EXPECT_EQ(b.columns[3].type, localtables::FieldType::Number);
-    EXPECT_EQ(b.rows.size(), 6);
+    ASSERT_EQ(b.rows.size(), 6);
     EXPECT_EQ(b.rows[0][1].toDate(), QDate(2024, 1, 15));
     EXPECT_EQ(b.rows[0][4].toString(), QStringLiteral("SOCIETÀ ÀLFA"));
     EXPECT_TRUE(b.rows[5][4].isNull());

@@ -309,7 +309,7 @@ TEST_F(Esportazione, UnFoglioXlsTieneLeIntestazioniNelleSueRighe)
             o.LineaIntervallo = "A2:B65536";
         EXPECT_EQ(core::ScriviCsvTipizzato(q, o), core::kRigheXls - intestazioni);
         const QStringList righe = Righe(o.File, true);
-        EXPECT_EQ(righe.size(), core::kRigheXls);
+        ASSERT_EQ(righe.size(), core::kRigheXls);
         EXPECT_EQ(righe.at(intestazioni - 1), "N;T");
         EXPECT_EQ(righe.at(intestazioni), "0;\"r;0\"");
     }

@@ -228,7 +228,7 @@ TEST_F(GraficoRisposta, OriginalePremetteLaPosizioneConLeCifreCheServono)
     // "Ordina": the labels as they are, the chart ordered on them.
     const QVector<TRigaGrafico> ordinate =
         RigheGrafico(*risposta, "VOCE", {"IMPORTO", "SCONTO"}, TOrdineGrafico::Ordina);
-    EXPECT_EQ(ordinate.size(), 100);
+    ASSERT_EQ(ordinate.size(), 100);
     EXPECT_EQ(ordinate.at(50).Descrizione2, "SCONTO");
     EXPECT_EQ(Serie(ordinate).Etichette.first(), "Voce 101");
 }

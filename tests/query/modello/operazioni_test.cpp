@@ -268,7 +268,7 @@ TEST(UnioneQuery, SegmentsAreAppendedAndRemovedBackToThePlainQuery)
     d.append({GeneraNumero(d), "QUERY SUCCESSIVA", RigaQueryCollegata, "4"});
 
     EXPECT_TRUE(EliminaUltimaUnione(d)); // one segment is left
-    EXPECT_EQ(d.size(), 10);
+    ASSERT_EQ(d.size(), 10);
     EXPECT_EQ(d.last().Nome, "QUERY SUCCESSIVA");
     EXPECT_FALSE(EliminaUltimaUnione(d));
     d.removeLast();

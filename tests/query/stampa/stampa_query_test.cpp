@@ -301,6 +301,11 @@ struct CasoEspressioneCampo
     const char* atteso;
 };
 
+void PrintTo(const CasoEspressioneCampo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class EspressioneCampoQuery : public testing::TestWithParam<CasoEspressioneCampo>
 {
 };
@@ -391,6 +396,11 @@ struct CasoPagine
     int datiPrimaPagina;
 };
 
+void PrintTo(const CasoPagine& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class PagineTestoQuery : public testing::TestWithParam<CasoPagine>
 {
 };
@@ -407,7 +417,7 @@ TEST_P(PagineTestoQuery, Impaginazione)
     const QList<QStringList> pagine = Pagine(*g);
     ASSERT_EQ(pagine.size(), c.pagine);
     for (int p = 0; p < pagine.size(); ++p) {
-        EXPECT_EQ(pagine[p].size(), c.righePagina) << p;
+        ASSERT_EQ(pagine[p].size(), c.righePagina) << p;
         EXPECT_EQ(pagine[p].mid(0, 2), QStringList({"Titolo", "Note"}));
         if (c.numera) {
             EXPECT_EQ(pagine[p].last(), QStringLiteral("Pagina N° %1").arg(p + 1));

@@ -74,7 +74,7 @@ TEST(ProgettoWumo, LeggeIlProgettoDellaGrigliaVerticale)
     EXPECT_EQ(titoli[1].testo.espressione.Valuta({}), QStringLiteral("Ragione \"sociale\""));
 
     ASSERT_EQ(p.testi.size(), 2);
-    EXPECT_EQ(p.testi[0].righe.size(), 2);
+    ASSERT_EQ(p.testi[0].righe.size(), 2);
     EXPECT_EQ(p.testi[0].righe[0].espressione.Valuta({}), QStringLiteral("Elenco"));
     EXPECT_EQ(p.testi[1].condizione, Condizione::Sempre);
     EXPECT_EQ(p.testi[1].righe[0].allineamento, Allineamento::Destra);
@@ -154,6 +154,11 @@ struct CasoEspressione
     QString atteso;
 };
 
+void PrintTo(const CasoEspressione& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class EspressioneWumo : public testing::TestWithParam<CasoEspressione>
 {
 };
@@ -214,6 +219,11 @@ struct CasoSelect
     QString sql;
     bool accettata;
 };
+
+void PrintTo(const CasoSelect& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class SoloSelect : public testing::TestWithParam<CasoSelect>
 {
