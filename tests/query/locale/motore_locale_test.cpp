@@ -275,9 +275,11 @@ TEST_F(MotoreLocale, LayoutsOfTheSameNamesAndAnotherTypeOrSizeAreIncompatible)
     tabella("ALTROTIPO", Field{"Importo", FieldType::Alpha, 10, 0});
     tabella("STESSO", Field{"Importo", FieldType::Number, 0, 0});
     tabella("TESTO", Field{"Importo", FieldType::Alpha, 12, 0});
+    tabella("DATA", Field{"Importo", FieldType::Date, 0, 0});
     const QString t = temp.path();
     EXPECT_TRUE(TFunzQuerForm::ConfrontaTracciati(t, "BASE", t, "STESSO"));
     EXPECT_FALSE(TFunzQuerForm::ConfrontaTracciati(t, "BASE", t, "ALTROTIPO"));
+    EXPECT_FALSE(TFunzQuerForm::ConfrontaTracciati(t, "BASE", t, "DATA"));
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
 
     const QString domanda = "Attenzione: il campo: Importo compare con lunghezze differenti; "
