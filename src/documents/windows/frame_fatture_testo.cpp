@@ -49,6 +49,14 @@ bool CampoNumero(const QString& campo)
     return numeri.contains(campo);
 }
 
+// The money columns: shown as "1.234,50" while their field is not being typed into.
+bool CampoImporto(const QString& campo)
+{
+    static const QStringList importi{QStringLiteral("PrezzoUnitario"), QStringLiteral("Importo"),
+                                     QStringLiteral("AliquotaIva"), QStringLiteral("PrezzoBase")};
+    return importi.contains(campo);
+}
+
 // The in-memory column of a line table's column name, and back.
 QString Colonna(const QString& campo)
 {
@@ -247,12 +255,17 @@ TFrameFattureTestoEdit::TFrameFattureTestoEdit(QWidget* parent)
             // Leaving the quantity, the price or the amount gives quantity x price.
             if (l.edit == EditQuantita || l.edit == EditPrezzoUnitario || l.edit == EditImporto)
                 CalcolaImportoRiga(true);
+            MostraCampo(l);
         });
     }
     // A typed point is the decimal comma.
     for (QLineEdit* e :
          {EditPrezzoUnitario, EditImporto, EditQuantita, EditAliquotaIva, EditPrezzoBase})
         core::VirgolaDecimale(e);
+    // An amount is typed over as "1234,5" and shown again as "1.234,50" when left.
+    for (const Legame& l : legami_)
+        if (CampoImporto(l.campo))
+            l.edit->installEventFilter(this);
     const std::pair<QPushButton*, QLineEdit*> fuoco[] = {{ButtonQuantita, EditQuantita},
                                                          {ButtonDescrizione, EditDescrizione},
                                                          {ButtonImporto, EditImporto},
@@ -308,6 +321,13 @@ QString TFrameFattureTestoEdit::TestoValore(const QString& campo, const QVariant
     return CampoNumero(campo) ? TestoNumeroRiga(v.toDouble()) : v.toString();
 }
 
+QString TFrameFattureTestoEdit::TestoVisualizzato(const QString& campo, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid() || !CampoImporto(campo))
+        return TestoValore(campo, v);
+    return core::FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
+}
+
 QVariant TFrameFattureTestoEdit::LeggiValore(const QString& campo, const QString& testo,
                                              bool& ok) const
 {
@@ -319,7 +339,7 @@ QVariant TFrameFattureTestoEdit::LeggiValore(const QString& campo, const QString
     if (testo.trimmed().isEmpty())
         return {};
     const core::TNumeroDigitato n =
-        core::LeggiNumeroDigitato(QString(testo).replace(QLatin1Char('.'), QLatin1Char(',')));
+        core::LeggiImporto(QString(testo).replace(QLatin1Char('.'), QLatin1Char(',')));
     if (!n.Valido) {
         ui::prompts().warning(n.Errore);
         ok = false;
@@ -334,13 +354,48 @@ void TFrameFattureTestoEdit::MostraRiga()
         return;
     mostrando_ = true;
     const bool riga = !tab_->Fine() && tab_->NumeroRighe() > 0;
-    for (const Legame& l : legami_) {
-        const QString t = riga ? TestoValore(l.campo, tab_->Valore(l.campo)) : QString();
-        if (l.edit->text() != t)
-            l.edit->setText(t);
-    }
+    for (const Legame& l : legami_)
+        MostraCampo(l, riga);
     CheckUrgente->setChecked(riga && tab_->Valore(QStringLiteral("Urgente")).toInt() == 1);
     mostrando_ = false;
+}
+
+void TFrameFattureTestoEdit::MostraCampo(const Legame& l)
+{
+    if (!tab_)
+        return;
+    const bool era = mostrando_;
+    mostrando_ = true;
+    MostraCampo(l, !tab_->Fine() && tab_->NumeroRighe() > 0);
+    mostrando_ = era;
+}
+
+void TFrameFattureTestoEdit::MostraCampo(const Legame& l, bool riga)
+{
+    QString t;
+    if (riga) {
+        const QVariant v = tab_->Valore(l.campo);
+        t = l.edit->hasFocus() ? TestoValore(l.campo, v) : TestoVisualizzato(l.campo, v);
+    }
+    if (l.edit->text() != t)
+        l.edit->setText(t);
+}
+
+bool TFrameFattureTestoEdit::FiltroEventi(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+        return core::TConGuardia<QWidget>::FiltroEventi(o, e);
+    for (const Legame& l : legami_) {
+        if (l.edit != o || !tab_ || tab_->Fine() || tab_->NumeroRighe() == 0)
+            continue;
+        const QVariant v = tab_->Valore(l.campo);
+        // Only a text nobody changed takes the other form; a typed one is read on leaving.
+        // (The field then selects its text as on any Tab.)
+        if (l.edit->text() == (e->type() == QEvent::FocusIn ? TestoVisualizzato(l.campo, v)
+                                                            : TestoValore(l.campo, v)))
+            MostraCampo(l);
+    }
+    return core::TConGuardia<QWidget>::FiltroEventi(o, e);
 }
 
 bool TFrameFattureTestoEdit::PostaCampo(const Legame& l)
@@ -349,7 +404,8 @@ bool TFrameFattureTestoEdit::PostaCampo(const Legame& l)
         l.edit->isReadOnly())
         return true;
     const QString testo = l.edit->text();
-    if (testo == TestoValore(l.campo, tab_->Valore(l.campo)))
+    if (testo == TestoValore(l.campo, tab_->Valore(l.campo)) ||
+        testo == TestoVisualizzato(l.campo, tab_->Valore(l.campo)))
         return true;
     bool ok = true;
     const QVariant v = LeggiValore(l.campo, testo, ok);

@@ -90,6 +90,8 @@ public:
     // user types them ("12,35"); `ok` false after the warning for a number that is none.
     QVariant LeggiValore(const QString& campo, const QString& testo, bool& ok) const;
     static QString TestoValore(const QString& campo, const QVariant& valore);
+    // The text a field shows while the user is not typing into it: amounts as "1.234,50".
+    static QString TestoVisualizzato(const QString& campo, const QVariant& valore);
 
     // Line commands (comandi_testo.cpp).
     void ButtonCodicePrestazioneClick();
@@ -131,6 +133,10 @@ private:
         QString campo;
     };
     void MostraRiga();
+    // One field of the current line, in the form its focus asks for.
+    void MostraCampo(const Legame& l);
+    void MostraCampo(const Legame& l, bool riga);
+    bool FiltroEventi(QObject* o, QEvent* e) override;
     void Posta();
     bool PostaCampo(const Legame& l);
     // Before the current line is left: the amount again, and the amount-needs-a-service rule.

@@ -144,6 +144,48 @@ TEST_F(Testo, LeRigheSiNumeranoSenzaBuchiEDIlPrezzoPerLaQuantitaDaLImporto)
     EXPECT_TRUE(testata("FATTURE", id).startsWith(QStringLiteral("14.82/14.82/")));
 }
 
+// Money reads as money: "1.234,50" in the fields of a line not being typed into, the text to
+// type over ("1234,5") in the one the cursor is in, and a refusal that says what to type.
+TEST_F(Testo, GliImportiDellaRigaSiLeggonoComeDenaroESiScrivonoSenzaPuntiDellaMigliaia)
+{
+    const QString id = documentoVuoto();
+    TTestoFatture& t = entra(0, id);
+    TFrameFattureTestoEdit* e = t.FrameFattureTestoEdit1;
+    e->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e->window()));
+    e->ImpostaProfessionista(QStringLiteral("0001"));
+    e->RiportaPrestazione(QStringLiteral("OTT"));
+    scrivi(e->EditQuantita, QStringLiteral("1"));
+    scrivi(e->EditPrezzoUnitario, QStringLiteral("1234,5"));
+    EXPECT_EQ(e->EditPrezzoUnitario->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(e->EditImporto->text(), QStringLiteral("1.234,50"));
+
+    // Tab from the description into the price offers it to be typed over.
+    e->EditDescrizione->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e->EditDescrizione, Qt::Key_Tab);
+    ASSERT_TRUE(e->EditPrezzoUnitario->hasFocus());
+    EXPECT_EQ(e->EditPrezzoUnitario->text(), QStringLiteral("1234,5"));
+    QTest::keyClicks(e->EditPrezzoUnitario, QStringLiteral("2500.25"));
+    QTest::keyClick(e->EditPrezzoUnitario, Qt::Key_Tab);
+    EXPECT_EQ(e->EditPrezzoUnitario->text(), QStringLiteral("2.500,25"));
+    EXPECT_EQ(e->EditImporto->text(), QStringLiteral("2500,25"));
+    QTest::keyClick(e->EditImporto, Qt::Key_Tab);
+    EXPECT_EQ(e->EditImporto->text(), QStringLiteral("2.500,25"));
+    // Passing through a field without typing changes nothing.
+    EXPECT_EQ(t.Pagina->TableLista.Valore(QStringLiteral("PrezzoUnitario")).toDouble(), 2500.25);
+
+    // Not a number: the refusal says what is expected and the price stays.
+    e->EditPrezzoUnitario->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(e->EditPrezzoUnitario, QStringLiteral("90 euro"));
+    QTest::keyClick(e->EditPrezzoUnitario, Qt::Key_Tab);
+    ASSERT_FALSE(avvisi().isEmpty());
+    EXPECT_TRUE(avvisi().last().contains(QStringLiteral("non è un numero valido")));
+    EXPECT_EQ(e->EditPrezzoUnitario->text(), QStringLiteral("2.500,25"));
+
+    ASSERT_TRUE(t.MemorizzazioneTesto());
+    EXPECT_EQ(archiviate("RIGHE", id), QStringList{QStringLiteral("1:Otturazione:2500.25")});
+}
+
 TEST_F(Testo, UnImportoSenzaPrestazioneSiAzzeraEUnInsertRifiutatoLasciaTuttoComEra)
 {
     const QString id = documentoVuoto();
