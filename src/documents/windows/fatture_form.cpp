@@ -397,10 +397,8 @@ void TFattureForm::Nuovo(int tipoIva)
     Motore()->Adotta(id);
     SettaPerInserimento(id);
     SettaggioInterfaccia(TModalitaRecord::Inserimento);
-    if (serie_ == 1 && FrameFattureEdit1_1->Opzioni().basic)
-        FrameFattureEdit2_1->EditDurataPiano->setFocus();
-    else
-        FrameFattureEdit2_1->EditCodiceCliente->setFocus();
+    // A new header starts where its tab order starts, on the client, quotes included.
+    FrameFattureEdit2_1->EditCodiceCliente->setFocus();
 }
 
 void TFattureForm::AggiornaLista()

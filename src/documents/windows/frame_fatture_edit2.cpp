@@ -604,9 +604,10 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
                          EditValBolloT1, EditValBolloT2, EditSpeseAmmT2})
         e->installEventFilter(this);
 
-    // Tab order of the editable controls.
+    // Tab order of the editable controls. In each totals panel the stamp comes last, so that
+    // Tab from the service code reaches the costs before the stamp the engine proposes.
     QList<QWidget*> ordine{EditCodiceCliente, EditCodiceProfessionista, EditCodicePrestazione,
-                           EditValBolloT0,    EditSpeseAmmT0,           EditSpeseAmmT1,
+                           EditSpeseAmmT0,    EditValBolloT0,           EditSpeseAmmT1,
                            EditAliquotaT1,    EditValBolloT1,           EditSpeseAmmT2,
                            EditValBolloT2};
     ordine << RadioPagamento->Voci() << ComboRifIncasso << RadioConsenso730->Voci()

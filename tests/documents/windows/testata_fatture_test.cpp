@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace test {
@@ -229,6 +230,38 @@ TEST_F(Documenti, IlCodiceProfessionistaBreveSiCompletaComeNellaScheda)
         << prompts.texts().join('|').toStdString();
     EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
     EXPECT_EQ(valore("SELECT CODICEPROFESSIONISTA FROM PREFATT WHERE ID = " + id), "0001");
+}
+
+// A new quote (plain and with the plan's panel) starts on the client and Tab walks the header
+// in its order: client, professional, service, the costs before the stamp, then the plan.
+TEST_F(Documenti, UnPreventivoNuovoParteDalClienteETabSegueLOrdineDellaTestata)
+{
+    for (const bool basic : {false, true}) {
+        SCOPED_TRACE(basic ? "basic" : "standard");
+        if (basic)
+            impostazione(QStringLiteral("ModalitaOpBasic"), QStringLiteral("1"));
+        TFattureForm& f = apri(1);
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        TFrameFattureEdit2& e = Nuovo(f);
+        ASSERT_EQ(QApplication::focusWidget(), e.EditCodiceCliente);
+        e.EditCodiceCliente->setText("0000001");
+        e.EditCodiceProfessionista->setText("0001");
+        QStringList percorso{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < (basic ? 8 : 4); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            percorso << QApplication::focusWidget()->objectName();
+        }
+        QStringList atteso{"EditCodiceCliente", "EditCodiceProfessionista",
+                           "EditCodicePrestazione", "EditSpeseAmmT0", "EditValBolloT0"};
+        if (basic)
+            atteso << "EditTotPrezzoBase"
+                   << "ComboStatoDocumento"
+                   << "EditDurataPiano"
+                   << "EditPeriodControlli";
+        EXPECT_EQ(percorso, atteso);
+        e.ButtonAnnulla->click();
+    }
 }
 
 TEST_F(Documenti, ScadenzeDallaPaginaDiModificaChiedeDiSalvarePrima)
