@@ -151,12 +151,17 @@ std::array<QLineEdit*, 3> TAntPrForm::Campi(int tipo) const
 
 void TAntPrForm::Stato(QWidget* w, bool usato, bool esiste)
 {
-    QPalette p = w->palette();
+    QPalette p = palette();
     const QColor colore = !usato   ? palette().color(QPalette::Window)
                           : esiste ? ColoreEsistente()
                                    : ColoreDaCreare();
     p.setColor(QPalette::Base, colore);
     p.setColor(QPalette::Button, colore);
+    // On red and lime the text is black, also in a field that is read-only or disabled, whose
+    // text the style would otherwise draw dimmed.
+    if (usato)
+        for (const QPalette::ColorRole ruolo : {QPalette::Text, QPalette::ButtonText})
+            p.setColor(ruolo, Qt::black);
     w->setPalette(p);
     w->setAutoFillBackground(true);
     if (qobject_cast<QComboBox*>(w))

@@ -12,9 +12,14 @@
 #include "support/strada_demo.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +29,38 @@ using test::Premi;
 using test::Trova;
 
 using StradaProfili = test::StradaDemo;
+
+// The luminance of a colour as the eye weighs it (0 black, 1 white).
+double Luminanza(const QColor& c)
+{
+    const auto lineare = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lineare(c.redF()) + 0.7152 * lineare(c.greenF()) + 0.0722 * lineare(c.blueF());
+}
+
+// How well the text of a field stands out of its background, as drawn on the screen: the
+// contrast (1 to 21) between the field's commonest colour and the pixel farthest from it.
+double ContrastoTesto(QWidget& campo)
+{
+    const QImage immagine = campo.grab().toImage();
+    QHash<QRgb, int> conta;
+    const QRect dentro = immagine.rect().adjusted(3, 3, -3, -3);
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            ++conta[immagine.pixel(x, y)];
+    QRgb sfondo = 0;
+    for (auto it = conta.cbegin(); it != conta.cend(); ++it)
+        if (it.value() > conta.value(sfondo))
+            sfondo = it.key();
+    const double ls = Luminanza(QColor(sfondo));
+    double migliore = 1;
+    for (auto it = conta.cbegin(); it != conta.cend(); ++it) {
+        const double lt = Luminanza(QColor(it.key()));
+        migliore = std::max(migliore, (std::max(ls, lt) + 0.05) / (std::min(ls, lt) + 0.05));
+    }
+    return migliore;
+}
 
 TEST_F(StradaProfili, IlProfiloContabileEQuelloDAgendaDalRegistro)
 {
@@ -45,6 +82,20 @@ TEST_F(StradaProfili, IlProfiloContabileEQuelloDAgendaDalRegistro)
     for (int volta = 0; volta < 2; ++volta) {
         scatole.accodaPasso("AntPrForm", [&](QWidget& d) {
             Fotografa(d, volta == 0 ? "profili_contabile" : "profili_contabile_esistente");
+            // Every filled field reads well on its colour, the existing ones (red, read-only
+            // or disabled) included.
+            QStringList campi;
+            for (QLineEdit* e : d.findChildren<QLineEdit*>())
+                if (e->isVisible() && !e->text().isEmpty()) {
+                    campi << e->objectName();
+                    EXPECT_GE(ContrastoTesto(*e), 4.5) << e->objectName().toStdString();
+                }
+            for (QComboBox* c : d.findChildren<QComboBox*>())
+                if (c->isVisible() && !c->currentText().isEmpty()) {
+                    campi << c->objectName();
+                    EXPECT_GE(ContrastoTesto(*c), 4.5) << c->objectName().toStdString();
+                }
+            EXPECT_GE(campi.size(), volta == 0 ? 2 : 6) << campi.join('|').toStdString();
             auto* tipo = Trova<QComboBox>(d, "ComboTipoMed");
             if (tipo->isEnabled())
                 tipo->setCurrentText("ML");
