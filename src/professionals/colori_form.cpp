@@ -410,6 +410,16 @@ void TColoriForm::Inizializzazione()
             const QColor colore = ui::colorFromWindows(numero);
             return colore.isValid() ? colore : QColor(palette().color(QPalette::Base));
         };
+        // The colour by its name, as the frames show it; a number without a name stays as it is.
+        g->Modello()->TestoCella = [this](int riga, int campo) {
+            core::TDataSetQuery* q = QueryPrincipale();
+            int numero = 0;
+            if (!q || campo != q->IndiceCampo(QStringLiteral("COLORE")) ||
+                !NumeroColore(q->ValoreIn(riga, campo), numero))
+                return QString();
+            const QString nome = NomeColore(numero);
+            return nome.isEmpty() ? QString() : nome;
+        };
     }
     if (QueryPrincipale()) {
         Collega(QueryPrincipale(), &core::TDataSet::CorrenteCambiata, this,

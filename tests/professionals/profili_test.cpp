@@ -613,6 +613,14 @@ TEST_F(Colori, RossoDipintoEScelteDelSelettore)
     EXPECT_EQ(w.Griglia()->model()->data(i, Qt::BackgroundRole).value<QColor>(),
               QColor(255, 0, 0));
     EXPECT_EQ(w.FrameColoriEdit1->EditNomeColore->text(), "Rosso");
+    // The list shows the colour by its name, not its number.
+    auto* modello = w.Griglia()->model();
+    int colonna = -1;
+    for (int c = 0; c < modello->columnCount(); ++c)
+        if (modello->headerData(c, Qt::Horizontal).toString() == "Colore")
+            colonna = c;
+    ASSERT_GE(colonna, 0);
+    EXPECT_EQ(modello->data(modello->index(i.row(), colonna)).toString(), "Rosso");
 
     w.SettaPerRicerca("G");
     EXPECT_EQ(w.ChiaveGriglia(), "G");

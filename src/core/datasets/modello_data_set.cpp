@@ -188,6 +188,9 @@ QVariant TModelloDataSet::data(const QModelIndex& index, int role) const
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (TestoCella)
+            if (QString testo = TestoCella(index.row(), c); !testo.isNull())
+                return testo;
         return TestoValore(ds_->ValoreIn(index.row(), c), ds_->Campo(c));
     case Qt::EditRole:
         return ds_->ValoreIn(index.row(), c);

@@ -47,6 +47,9 @@ public:
     // The background of a whole row (its text then black), over the column colours; an
     // invalid colour leaves the row as it is.
     std::function<QColor(int riga)> ColoreRiga;
+    // The text a cell shows in place of its value's own (a code shown by its name); a null
+    // text leaves the value's.
+    std::function<QString(int riga, int campo)> TestoCella;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
