@@ -121,28 +121,27 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryRichiami) {
         QueryRichiami->setObjectName(QStringLiteral("QueryRichiami"));
         GridRichiami->setObjectName(QStringLiteral("GridRichiami"));
-        static const char* const titoli[][2] = {{"ID", "ID"},
-                                                {"DATACREAZIONE", "Creazione"},
-                                                {"DATARICHIAMO", "Data richiamo"},
-                                                {"DATAINVIO", "Data invio"},
-                                                {"TIPOINVIO", "Tipo invio"},
-                                                {"CODICECLIENTE", "Cod. paziente"},
-                                                {"NOMECLIENTE", "Paziente"},
-                                                {"CODICEPROFESSIONISTA", "Cod. prof."},
-                                                {"NOMEPROFESSIONISTA", "Professionista"},
-                                                {"CODICEPRESTAZIONE", "Cod. prest."},
-                                                {"NOMEPRESTAZIONE", "Prestazione"},
-                                                {"STATUS", "Stato"},
-                                                {"TESTOSUGGERITO", "Testo suggerito"},
-                                                {"TESTOINVIATO", "Testo inviato"},
-                                                {"NUMCELL", "Cellulare"},
-                                                {"NUMTEL", "Telefono"},
-                                                {"EMAIL", "E-Mail"},
-                                                {"IDLANCIO", "ID lancio"},
-                                                {"TITOLOLANCIO", "Titolo lancio"}};
-        for (const auto& t : titoli)
-            GridRichiami->Modello()->ImpostaTitoloPredefinito(QLatin1String(t[0]),
-                                                              QString::fromUtf8(t[1]));
+        // What a recall is at a glance; the key, the launch columns and the texts stay
+        // hidden, as the view frame below shows them.
+        using core::TFormatoColonna;
+        GridRichiami->ImpostaAspettoPredefinito({
+            {QStringLiteral("DATARICHIAMO"), QStringLiteral("Data richiamo"), 10,
+             TFormatoColonna::Data},
+            {QStringLiteral("NOMECLIENTE"), QStringLiteral("Paziente"), 26},
+            {QStringLiteral("TIPOINVIO"), QStringLiteral("Tipo invio"), 10},
+            {QStringLiteral("STATUS"), QStringLiteral("Stato"), 16},
+            {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Prestazione"), 24},
+            {QStringLiteral("NOMEPROFESSIONISTA"), QStringLiteral("Professionista"), 22},
+            {QStringLiteral("NUMCELL"), QStringLiteral("Cellulare"), 13},
+            {QStringLiteral("EMAIL"), QStringLiteral("E-Mail"), 24},
+            {QStringLiteral("DATAINVIO"), QStringLiteral("Data invio"), 10, TFormatoColonna::Data},
+            {QStringLiteral("DATACREAZIONE"), QStringLiteral("Creazione"), 10,
+             TFormatoColonna::Data},
+            {QStringLiteral("CODICECLIENTE"), QStringLiteral("Cod. paziente"), 8},
+            {QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Cod. prof."), 6},
+            {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Cod. prest."), 10},
+            {QStringLiteral("NUMTEL"), QStringLiteral("Telefono"), 13},
+        });
         Collega(QueryRichiami, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryRichiami, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
