@@ -339,6 +339,39 @@ TEST_F(Documenti, IlTimbroDiUnaTestataNuovaELoStessoDelProfessionistaAppenaScrit
     }
 }
 
+TEST_F(Documenti, LaComunicazioneSpecialeDelProfessionistaAppenaScrittoEntraNelTesto)
+{
+    // The stamp gives the new document a text for the communication to join.
+    esegui("UPDATE PROFESS SET TRAGSOC = '1';");
+    impostazione("AbilitaComSpe", "1");
+    impostazione("ProfessionistiComSpe", "0001");
+    esegui("INSERT INTO TABX (CODICE, NOME, MEMO) VALUES (GEN_ID(CODICETABXCOUNTER, 1), "
+           "'TestoComSpe', 'Lo studio resta chiuso ad agosto.');");
+    const QString avviso = QStringLiteral("Attenzione: procedo all'integrazione di una "
+                                          "comunicazione speciale nel testo del documento");
+    const char* const righe[] = {"RIGHE", "PRERIGH", "RIGHE2", "RIGHE3"};
+    for (int serie = 0; serie < 4; ++serie) {
+        SCOPED_TRACE(serie);
+        // A new document whose professional is one of the list, saved once.
+        prompts.clear();
+        TFattureForm& f = apri(serie);
+        TFrameFattureEdit2& e = Nuovo(f);
+        const QString id = f.Motore()->ChiaveCorrente;
+        e.EditCodiceCliente->setText("0000003");
+        e.EditCodiceProfessionista->setText("0001");
+        prompts.pushAnswer(ui::Answer::Yes);
+        e.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        EXPECT_TRUE(prompts.texts(ui::ScriptedPrompts::Shown::Information).contains(avviso))
+            << avvisi().join('|').toStdString();
+        EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDFATTURA = %2 AND "
+                                        "DESCRIZIONE = 'Lo studio resta chiuso ad agosto.'")
+                             .arg(QLatin1String(righe[serie]), id)),
+                  "1");
+    }
+}
+
 TEST_F(Documenti, UnPassoDelMotoreCheFallisceLasciaLaTestataComEraEIlSecondoSalvataggioScrive)
 {
     TFattureForm& f = apri(0);
