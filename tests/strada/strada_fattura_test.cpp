@@ -1,0 +1,156 @@
+// An invoice on the demo archives, reached as the clinic reaches it: ROSSI MARIO's medical
+// report edited, its "&Fattura" opening the invoices as a pick list, his invoice found by its
+// number and taken into the report; then that invoice in the invoices window, previewed and
+// printed to a PDF file, with the PDF archive on (as the administrator turns it on): the
+// preview's PDF kept in the dated folder and recorded once, linked to the invoice.
+
+#include "documents/windows/fatture_form.h"
+#include "reports/referti_form.h"
+#include "support/strada_demo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using test::Digita;
+using test::Fotografa;
+using test::Premi;
+using test::Trova;
+
+using StradaFattura = test::StradaDemo;
+
+// The first bytes of a PDF file, and whether it holds at least one page.
+bool UnPdfConPagine(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    return b.startsWith("%PDF-") && b.contains("/Type /Page");
+}
+
+TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
+{
+    // ROSSI MARIO's invoice of this year's first day, and his report with no invoice yet.
+    const QString fattura = Principale("SELECT ID FROM FATTURE WHERE CODICECLIENTE = '0000001' "
+                                       "AND NFATTURA = '00001' AND DATAFATTURA > CURRENT_DATE - "
+                                       "EXTRACT(YEARDAY FROM CURRENT_DATE) - 1");
+    ASSERT_FALSE(fattura.isEmpty());
+    ASSERT_EQ(Principale("SELECT COALESCE(IDFATTURA, '') FROM REFERTI WHERE CODICE = 2"), "");
+    // The PDF archive of invoices, turned on by the administrator on a folder of this machine.
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString base = QDir::toNativeSeparators(cartella.path());
+    principale->executeImmediate("UPDATE PERCORSIBASE SET PERCORSO = '" + base + "' WHERE ID = 1");
+    for (const char* impostazione : {"AbilitaGenPDFFatture", "DirBasePDFFatture"})
+        principale->executeImmediate(
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                           "(GEN_ID(CODICETABXCOUNTER, 1), '%1', '1')")
+                .arg(QLatin1String(impostazione)));
+
+    test::PilotaDialoghi scatole;
+    auto chiamata = ChiamataDelHost();
+    ASSERT_TRUE(chiamata);
+    core::TUsoDataModuleKestrumF dm(chiamata->CellaContesto());
+
+    // The report edited; "&Fattura" opens the invoices to pick from.
+    {
+        std::unique_ptr<reports::TRefertiForm> r(
+            reports::TRefertiForm::CreaConDataModule(nullptr, &dm));
+        Mostra(*r);
+        auto* referti = Trova<QTableView>(*r, "GridReferti");
+        const int riga = test::RigaCon(referti, {"Visita ortodontica"});
+        ASSERT_GE(riga, 0) << test::Righe(referti).join('\n').toStdString();
+        test::ScegliRiga(referti, riga);
+        Premi(Trova<QPushButton>(*r, "FrameRefertiEdit1_1/ButtonEdit"));
+        QWidget* edit = Trova<QWidget>(*r, "FrameRefertiEdit2_1");
+        ASSERT_TRUE(edit && edit->isVisible()) << scatole.testi().join('|').toStdString();
+        bool scelta = false;
+        scatole.accodaPasso("FattureForm", [&](QWidget& f) {
+            f.resize(1366, 768);
+            test::Attiva(f);
+            QWidget* ricerche = Trova<QWidget>(f, "FrameFattureRicerche1");
+            ASSERT_TRUE(ricerche && ricerche->isVisible());
+            auto* cliente = Trova<QLineEdit>(*ricerche, "EditCodiceCliente");
+            Digita(*cliente, "0000001", false);
+            QTest::keyClick(cliente, Qt::Key_Return);
+            auto* elenco = Trova<QTableView>(f, "GridFatture");
+            const int suaRiga = test::RigaCon(elenco, {"00001", "70,00"});
+            ASSERT_GE(suaRiga, 0) << test::Righe(elenco).join('\n').toStdString();
+            test::ScegliRiga(elenco, suaRiga);
+            Fotografa(f, "fattura_01_scelta_dal_referto");
+            scelta = true;
+            Premi(Trova<QPushButton>(*ricerche, "ButtonRitorna"));
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonCodiceFattura"));
+        ASSERT_TRUE(scelta) << scatole.finestre().join('|').toStdString();
+        EXPECT_EQ(Trova<QLineEdit>(*edit, "EditIDFattura")->text(), fattura);
+        Premi(Trova<QPushButton>(*edit, "ButtonMemorizza"));
+        EXPECT_EQ(Principale("SELECT IDFATTURA FROM REFERTI WHERE CODICE = 2"), fattura)
+            << scatole.testi().join('|').toStdString();
+        r->close();
+    }
+
+    // The invoice in the invoices window: previewed, then printed into a PDF file.
+    const QString stampata = cartella.filePath("stampata.pdf");
+    bool anteprima = false, stampa = false;
+    {
+        std::unique_ptr<documents::TFattureForm> f(
+            documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm));
+        Mostra(*f);
+        auto* elenco = Trova<QTableView>(*f, "GridFatture");
+        test::ScegliRiga(elenco, test::RigaCon(elenco, {"00001", "ROSSI MARIO", "70,00"}));
+        ASSERT_EQ(Trova<QLineEdit>(*f, "FrameFattureEdit1_1/EditID")->text(), fattura);
+        scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
+            Fotografa(s, "fattura_02_finestra_di_stampa");
+            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+                auto* pagine = a.findChild<QPrintPreviewWidget*>();
+                anteprima = pagine && pagine->pageCount() >= 1;
+                Fotografa(a, "fattura_03_anteprima");
+                static_cast<QDialog&>(a).reject();
+            });
+            Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
+            // Printed through the print dialog, the user choosing a PDF file as the printer.
+            scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
+                QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+                p->setOutputFormat(QPrinter::PdfFormat);
+                p->setOutputFileName(stampata);
+                stampa = true;
+                static_cast<QDialog&>(d).done(QDialog::Accepted);
+            });
+            Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
+            Premi(Trova<QPushButton>(s, "ButtonChiudi"));
+        });
+        Premi(Trova<QPushButton>(*f, "FrameFattureEdit1_1/ButtonVisualizza"));
+        EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.finestre().join('|').toStdString();
+        f->close();
+    }
+    EXPECT_TRUE(anteprima);
+    EXPECT_TRUE(stampa);
+    EXPECT_TRUE(UnPdfConPagine(stampata));
+
+    // The preview's PDF under the invoice's date, recorded once and linked to the invoice.
+    const QDate data = QDate::fromString(
+        Principale("SELECT CAST(DATAFATTURA AS VARCHAR(10)) FROM FATTURE WHERE ID = " + fattura),
+        Qt::ISODate);
+    const QString archiviato =
+        cartella.filePath(data.toString(QStringLiteral("yyyy/MM/dd")) + "/00001.pdf");
+    EXPECT_TRUE(UnPdfConPagine(archiviato)) << archiviato.toStdString();
+    EXPECT_EQ(Principale("SELECT COUNT(*) FROM DOCESTERNI D JOIN DOCESTERNICOLL C ON "
+                         "C.IDDOCESTERNO = D.ID WHERE C.TIPOCOLLEGAMENTO = 'Fatture' AND "
+                         "C.RIFCOLLEGAMENTO = '" +
+                         fattura + "' AND D.NOMEFILE = '00001.pdf' AND D.TIPO = 2"),
+              "1");
+    EXPECT_TRUE(scatole.testi().isEmpty()) << scatole.testi().join('|').toStdString();
+}
+
+} // namespace
