@@ -2,9 +2,9 @@
 // card on ROSSI MARIO, his quotes, his plan's header edited and saved, its lines, "Visualizza",
 // the print window's options and "Anteprima" through the print library with the quote layout;
 // the preview closed, the quote marked printed. Then the same quote walked whole from the
-// keyboard: edited, a line changed, previewed, a medical report written from it, and accepted
-// into the patient's services, the archive read after each step. A picture of each window goes to
-// the tests' output folder (strada/).
+// keyboard: edited, a line changed and one added, previewed, a medical report written from it, and
+// accepted into the patient's services, the archive read after each step. A picture of each window
+// goes to the tests' output folder (strada/).
 
 #include "api/velmo_api.h"
 #include "host/archivi_demo.h"
@@ -176,6 +176,28 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiPercorsoTuttoDaTastiera)
         Digita(*Trova<QLineEdit>(*pagina, "FrameFattureTestoEdit1/EditQuantita"), "2");
         QWidget* barra = Trova<QWidget>(*pagina, "FrameFattureTestoButton1");
         PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonMemorizza"));
+        // A second radiograph of the 38 at a lower price: a new line, its service picked from
+        // the price list with the arrow keys and Enter.
+        PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonNuova"));
+        scatole.accodaPasso("QorRicercheForm", [&](QWidget& r) {
+            test::Pausa(300);
+            auto* listino = r.findChild<QTableView*>();
+            ASSERT_NE(listino, nullptr);
+            const int rx = test::RigaCon(listino, {"RX"});
+            ASSERT_GE(rx, 0) << test::Righe(listino).join('\n').toStdString();
+            test::ScegliRiga(listino, 0);
+            for (int k = 0; k < rx; ++k)
+                QTest::keyClick(listino, Qt::Key_Down);
+            // Enter takes the row: "OK" is the window's default button.
+            QTest::keyClick(listino, Qt::Key_Return);
+        });
+        QWidget* editor = Trova<QWidget>(*pagina, "FrameFattureTestoEdit1");
+        PremiDaTastiera(Trova<QPushButton>(*editor, "ButtonCodicePrestazione"));
+        EXPECT_EQ(Trova<QLineEdit>(*editor, "EditCodicePrestazione")->text(), "RX");
+        Digita(*Trova<QLineEdit>(*editor, "EditDente"), "38");
+        Digita(*Trova<QLineEdit>(*editor, "EditQuantita"), "1");
+        Digita(*Trova<QLineEdit>(*editor, "EditPrezzoUnitario"), "25");
+        PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonMemorizza"));
         Fotografa(w, "tastiera_01_righe");
         EXPECT_EQ(
             Principale(
@@ -184,7 +206,12 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiPercorsoTuttoDaTastiera)
                 preventivo),
             "2|14000")
             << scatole.testi().join('|').toStdString();
-        EXPECT_EQ(testata("CAST(TOTALEIMPORTI * 100 AS INTEGER)"), "149000");
+        EXPECT_EQ(Principale("SELECT LIST(CAST(PREZZOUNITARIO * 100 AS INTEGER), ' ') FROM "
+                             "PRERIGH WHERE CODICEPRESTAZIONE = 'RX' AND DENTE = '38' AND "
+                             "IDFATTURA = " +
+                             preventivo),
+                  "3000 2500");
+        EXPECT_EQ(testata("CAST(TOTALEIMPORTI * 100 AS INTEGER)"), "151500");
         PremiDaTastiera(Trova<QPushButton>(*barra, "ButtonChiudi"));
         test::Pausa(200);
 
@@ -240,8 +267,9 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiPercorsoTuttoDaTastiera)
     EXPECT_TRUE(documenti.isNull() || !documenti->isVisible()) << "the documents stayed open";
     EXPECT_EQ(Principale("SELECT COUNT(*) FROM REFERTI").toInt(), refertiPrima + 1);
 
-    // Every line a service to perform at the quote's price; the implant on 46, already waiting,
-    // one more. What the patient has to perform grew by the quote's total to the cent.
+    // Every line a service to perform at its own price (the two radiographs apart); the implant
+    // on 46, already waiting, one more. What the patient has to perform grew by the quote's total
+    // to the cent.
     EXPECT_EQ(testata("STATODOCUMENTO"), "ACCETTATO");
     EXPECT_EQ(Principale("SELECT LIST(R, ' ') FROM (SELECT CODICEPRESTAZIONE || ':' || "
                          "COALESCE(DENTE, '-') || ':' || CAST(QUANTITA AS INTEGER) || ':' || "
@@ -249,11 +277,11 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiPercorsoTuttoDaTastiera)
                          "DATAPRESTAZIONE IS NULL AND IDMADRE = ID AND CODICEPAZIENTE = '0000001' "
                          "AND CODICEPREVENTIVO = " +
                          preventivo + " ORDER BY ID)"),
-              "EST:38:1:12000 RX:38:1:3000 IGO:-:2:7000");
+              "EST:38:1:12000 RX:38:1:3000 IGO:-:2:7000 RX:38:1:2500");
     EXPECT_EQ(Principale("SELECT CAST(QUANTITA AS INTEGER) FROM G_ESEGUITO WHERE CODICEPAZIENTE = "
                          "'0000001' AND DATAPRESTAZIONE IS NULL AND CODICEPRESTAZIONE = 'IMP'"),
               "2");
-    EXPECT_EQ(daEseguire().toLongLong() - daEseguirePrima.toLongLong(), 149000);
+    EXPECT_EQ(daEseguire().toLongLong() - daEseguirePrima.toLongLong(), 151500);
     auto* servizi = Trova<QTableView>(*scheda, "Principale_Eseguito_Grid");
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
         return test::RigaCon(servizi, {"Impianto"}) >= 0;
