@@ -6,7 +6,7 @@
 #include "platform/ui/prompts.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
-#include "query/finestre/query_form.h"
+#include "query/finestre/modello_definizione.h"
 #include "query/modello/operazioni.h"
 
 #include <QComboBox>

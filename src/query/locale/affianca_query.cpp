@@ -6,7 +6,7 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/selezione_query.h"
 #include "query/locale/motore_locale.h"
-#include "query/locale/nim_storico.h"
+#include "query/locale/risposte_collegate.h"
 #include "query/storico/deposito_locale.h"
 
 #include <QButtonGroup>
@@ -120,15 +120,6 @@ bool AggiungiSegmentoAffiancato(TDefinizione& d, const QVector<TTabellaAffiancat
     }
     d += nuove;
     return true;
-}
-
-QString NomeRispostaCollegata(int codice)
-{
-    // Written without a thousands separator: the four characters the engine reads back then
-    // name the file for every code up to 9999.
-    if (codice < 1 || codice > 9999)
-        return {};
-    return QStringLiteral("%1.DB").arg(codice, 4, 10, QLatin1Char('0'));
 }
 
 QString ModoAffiancamento(const TDefinizione& d)

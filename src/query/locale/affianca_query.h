@@ -47,11 +47,6 @@ QString TestoCartella(const QString& cartella, const QString& dati, const QStrin
 bool AggiungiSegmentoAffiancato(TDefinizione& d, const QVector<TTabellaAffiancata>& tabelle,
                                 const QStringList& comuni, const QString& modo, QString& errore);
 
-// The answer file of a stored query linked in place of the table the query reads: its code on
-// four digits and ".DB" ("0007.DB"), the engine reading the code back from the first four
-// characters; empty for a code that four digits do not hold.
-QString NomeRispostaCollegata(int codice);
-
 // The mode text of the definition's last row ("" when it is none of the three).
 QString ModoAffiancamento(const TDefinizione& d);
 

@@ -5,23 +5,29 @@
 
 #include "query/locale/nim_query_form.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/files/cartelle.h"
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/prompts.h"
+#include "query/esporta/esporta_form.h"
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_campi.h"
-#include "query/finestre/query_form.h"
+#include "query/finestre/modello_definizione.h"
 #include "query/grafici/grafico_form.h"
 #include "query/locale/motore_locale.h"
+#include "query/locale/nim_esporta.h"
 #include "query/locale/risposta_locale.h"
 #include "query/motore/motore_query.h"
 #include "query/stampa/stampa_query.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -353,6 +359,54 @@ void TNimQueryForm::TastoDefinizione(int tasto)
     }
     LeggiStati();
     comandi_->Tasto(tasto, bloccata_);
+}
+
+// "&Esporta": the dialog, then the chosen road.
+void TNimQueryForm::ButtonEsportaClick()
+{
+    const localsql::Answer& risposta = TabRispTmp();
+    QString separatore = property("SeparatoreEsportazione").toString();
+    QString file = NomeFileEsportazioneLocale(Motore().TabellaPrincipale());
+    TQEsportaForm d(core::PercorsoIniMarvito(QCoreApplication::applicationFilePath()), Ditta(),
+                    CartellaLavoro(), separatore, file, this);
+    d.exec();
+    if (d.Tipo.isEmpty())
+        return;
+    setProperty("SeparatoreEsportazione", separatore);
+    QVector<int> visibili;
+    for (int c = 0; c < risposta.columns.size(); ++c)
+        if (!DBGrid2->isColumnHidden(c))
+            visibili << c;
+    const QFileInfo f(file);
+    if (d.Tipo == QLatin1String("Testo")) {
+        TOpzioniTesto o;
+        o.Separatore = separatore.at(0);
+        o.LunghezzaFissa = d.CheckLunghezzaFissa->isChecked();
+        o.MemoEstesi = d.CheckMemoEstesi->isChecked();
+        try {
+            EsportaTestoLocale(risposta, visibili, &Motore().CodiciRaggruppa, file, o);
+        } catch (const core::ErroreUtente& e) {
+            ui::prompts().error(e.messaggio());
+            return;
+        }
+        ui::prompts().information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
+    } else if (d.Tipo == QLatin1String("Paradox") || d.Tipo == QLatin1String("DBF")) {
+        const bool dbf = d.Tipo == QLatin1String("DBF");
+        try {
+            EsportaTabellaRisposta(risposta, f.absolutePath(),
+                                   ConEstensioneTabella(f.fileName(), dbf ? QStringLiteral("DBF")
+                                                                          : QStringLiteral("DB")));
+        } catch (const localtables::Error& e) {
+            ui::prompts().error(e.message());
+            return;
+        }
+        ui::prompts().information(dbf ? QStringLiteral("EXPORT SU TABELLA IN FORMATO DBF "
+                                                       "TERMINATO !!!")
+                                      : QStringLiteral("EXPORT SU TABELLA IN FORMATO PARADOX "
+                                                       "TERMINATO !!!"));
+    } else if (ExportQuerySuFileExcel(risposta, visibili, file)) {
+        ui::prompts().information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
+    }
 }
 
 } // namespace query

@@ -13,7 +13,6 @@
 #include "query/esporta/esporta_form.h"
 #include "query/esporta/esporta_tabella.h"
 #include "query/locale/motore_locale.h"
-#include "query/locale/nim_query_form.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -33,9 +32,6 @@
 
 namespace query {
 
-namespace {
-
-// The name with the extension the table kind needs (the kind decides the file, not the name).
 QString ConEstensioneTabella(const QString& nome, const QString& estensione)
 {
     const QFileInfo f(nome);
@@ -43,6 +39,8 @@ QString ConEstensioneTabella(const QString& nome, const QString& estensione)
         return nome;
     return f.completeBaseName() + QLatin1Char('.') + estensione;
 }
+
+namespace {
 
 const QString kParadox = QStringLiteral("EXPORT.DB");
 const QString kDbf = QStringLiteral("EXPORT.DBF");
@@ -343,53 +341,6 @@ bool ExportQuerySuFileExcel(const localsql::Answer& risposta, const QVector<int>
 QString NomeFileEsportazioneLocale(const QString& tabella)
 {
     return (QFileInfo(tabella).completeBaseName() + QStringLiteral(".TXT")).toUpper();
-}
-
-void ButtonEsportaLocaleClick(TNimQueryForm& finestra)
-{
-    const localsql::Answer& risposta = finestra.TabRispTmp();
-    QString separatore = finestra.property("SeparatoreEsportazione").toString();
-    QString file = NomeFileEsportazioneLocale(finestra.Motore().TabellaPrincipale());
-    TQEsportaForm d(core::PercorsoIniMarvito(QCoreApplication::applicationFilePath()),
-                    finestra.Ditta(), finestra.CartellaLavoro(), separatore, file, &finestra);
-    d.exec();
-    if (d.Tipo.isEmpty())
-        return;
-    finestra.setProperty("SeparatoreEsportazione", separatore);
-    QVector<int> visibili;
-    for (int c = 0; c < risposta.columns.size(); ++c)
-        if (!finestra.DBGrid2->isColumnHidden(c))
-            visibili << c;
-    const QFileInfo f(file);
-    if (d.Tipo == QLatin1String("Testo")) {
-        TOpzioniTesto o;
-        o.Separatore = separatore.at(0);
-        o.LunghezzaFissa = d.CheckLunghezzaFissa->isChecked();
-        o.MemoEstesi = d.CheckMemoEstesi->isChecked();
-        try {
-            EsportaTestoLocale(risposta, visibili, &finestra.Motore().CodiciRaggruppa, file, o);
-        } catch (const core::ErroreUtente& e) {
-            ui::prompts().error(e.messaggio());
-            return;
-        }
-        ui::prompts().information(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
-    } else if (d.Tipo == QLatin1String("Paradox") || d.Tipo == QLatin1String("DBF")) {
-        const bool dbf = d.Tipo == QLatin1String("DBF");
-        try {
-            EsportaTabellaRisposta(risposta, f.absolutePath(),
-                                   ConEstensioneTabella(f.fileName(), dbf ? QStringLiteral("DBF")
-                                                                          : QStringLiteral("DB")));
-        } catch (const localtables::Error& e) {
-            ui::prompts().error(e.message());
-            return;
-        }
-        ui::prompts().information(dbf ? QStringLiteral("EXPORT SU TABELLA IN FORMATO DBF "
-                                                       "TERMINATO !!!")
-                                      : QStringLiteral("EXPORT SU TABELLA IN FORMATO PARADOX "
-                                                       "TERMINATO !!!"));
-    } else if (ExportQuerySuFileExcel(risposta, visibili, file)) {
-        ui::prompts().information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
-    }
 }
 
 } // namespace query

@@ -23,8 +23,6 @@ class QRadioButton;
 
 namespace query {
 
-class TNimQueryForm;
-
 // The folder picker: the folders below the one shown (and the way up), the folder shown in a
 // label. A folder list is all a user picks from here: there are no drive letters to choose.
 class TNimGDirForm : public core::TConGuardia<QDialog>
@@ -107,11 +105,11 @@ int EsportaTabellaRisposta(const localsql::Answer& risposta, const QString& cart
 bool ExportQuerySuFileExcel(const localsql::Answer& risposta, const QVector<int>& visibili,
                             const QString& file);
 
+// The name with the extension the table kind needs (the kind decides the file, not the name).
+QString ConEstensioneTabella(const QString& nome, const QString& estensione);
+
 // The default export name: the starting table's name without its extension, ".TXT", in
 // capitals (PAGAMENT.DB gives PAGAMENT.TXT).
 QString NomeFileEsportazioneLocale(const QString& tabella);
-
-// "&Esporta" of the window: the dialog, then the chosen road.
-void ButtonEsportaLocaleClick(TNimQueryForm& finestra);
 
 } // namespace query

@@ -9,12 +9,11 @@
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_tabelle.h"
-#include "query/finestre/query_form.h"
+#include "query/finestre/modello_definizione.h"
 #include "query/locale/affianca_query.h"
 #include "query/locale/aggiungi_tabella.h"
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
-#include "query/locale/nim_esporta.h"
 #include "query/locale/nim_storico.h"
 #include "query/locale/risposta_locale.h"
 #include "query/modello/operazioni.h"
@@ -254,8 +253,7 @@ void TNimQueryForm::Costruisci()
                   &TNimQueryForm::ButtonRitornaQueryClick);
     core::Collega(ButtonCappotta, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonCappottaClick);
-    core::Collega(ButtonEsporta, &QPushButton::clicked, this,
-                  [this] { ButtonEsportaLocaleClick(*this); });
+    core::Collega(ButtonEsporta, &QPushButton::clicked, this, [this] { ButtonEsportaClick(); });
     core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonElabAvanzateClick);
     core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,

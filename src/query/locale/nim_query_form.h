@@ -167,6 +167,8 @@ public:
     void ButtonOrdinaClick();
     void ButtonSommaClick();
     void ButtonGraficoClick();
+    // "&Esporta": the export dialog, then the road it chose.
+    void ButtonEsportaClick();
     // "&Stampa": the answer, or the one-record rows while they show.
     void ButtonStampaClick();
     void ButtonFontClick();

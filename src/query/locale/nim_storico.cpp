@@ -5,11 +5,11 @@
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
-#include "query/finestre/query_form.h"
-#include "query/finestre/storico_finestra.h"
-#include "query/locale/affianca_query.h"
+#include "query/finestre/modello_definizione.h"
+#include "query/finestre/storico_comune.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_query_form.h"
+#include "query/locale/risposte_collegate.h"
 #include "query/storico/catena.h"
 #include "query/storico/deposito_locale.h"
 
@@ -205,70 +205,6 @@ bool TStoricoLocale::Chiusura()
 }
 
 // --- linked stored queries ----------------------------------------------------------------------
-
-bool OttieniUltimaRispostaLocale(const TArchivioStorico& storico, int codice,
-                                 const QString& cartellaDati, const QString& cartellaScratch,
-                                 const QString& cartellaTemporanea,
-                                 const QString& cartellaCollegate, QString& errore)
-{
-    const QString nomeRisposta = NomeRispostaCollegata(codice);
-    TQueryCatalogo q;
-    if (nomeRisposta.isEmpty() || !storico.LeggiCatalogo(codice, q, errore))
-        return false;
-    QString percorso = os::nativePath(q.Percorso.trimmed());
-    if (percorso.isEmpty())
-        percorso = cartellaDati;
-    else if (!q.Percorso.contains(QLatin1Char(':')) && !QDir::isAbsolutePath(percorso))
-        percorso = os::joinPath(cartellaDati, percorso);
-    try {
-        TAreaLavoroLocale area(cartellaScratch);
-        TFunzQuerForm motore(percorso, q.Tabella, cartellaDati, area, cartellaTemporanea);
-        TChiaveStorico chiave{kCodice1Catalogo, static_cast<double>(codice)};
-        QSet<double> visti{chiave.Codice2};
-        for (int passo = 0;; ++passo) {
-            const TDefinizione d = storico.RecuperaInterrogazione(chiave);
-            if (d.isEmpty()) {
-                errore = QStringLiteral("Attenzione: la query memorizzata %1 non ha righe nello "
-                                        "storico interrogazioni.")
-                             .arg(codice);
-                return false;
-            }
-            // A lock row followed by anything but a chain marker starts a further segment.
-            bool blocco = false, segmentata = false;
-            for (const TRigaDefinizione& r : d) {
-                if (r.Mostra == RigaBlocco)
-                    blocco = true;
-                else if (blocco && r.Mostra != RigaQueryCollegata)
-                    segmentata = true;
-            }
-            motore.PassoCorrente = passo;
-            motore.DimenticaTracciati();
-            if (!motore.EseguiInterrogazione(d, segmentata)) {
-                errore = QStringLiteral("Errore in esecuzione della query collegata");
-                return false;
-            }
-            localsql::writeTable(motore.Risposta(), area.CartellaPassi(),
-                                 NomeRispostaPasso(passo));
-            const double successiva = ChiaveSuccessiva(d);
-            if (successiva <= 0) {
-                localsql::writeTable(motore.Risposta(), cartellaCollegate, nomeRisposta);
-                return true;
-            }
-            if (visti.contains(successiva) || passo + 1 > kPassoMassimo) {
-                errore = QStringLiteral("Attenzione: la catena della query memorizzata %1 torna "
-                                        "su se stessa o supera le %2 query successive.")
-                             .arg(codice)
-                             .arg(kPassoMassimo);
-                return false;
-            }
-            visti.insert(successiva);
-            chiave = {kCodice1Passo, successiva};
-        }
-    } catch (const localtables::Error& e) {
-        errore = e.message();
-        return false;
-    }
-}
 
 bool TStoricoLocale::PrimaDellEsecuzione()
 {

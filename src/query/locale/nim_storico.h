@@ -100,13 +100,4 @@ private:
     bool successivaPresente_ = false;
 };
 
-// Runs the stored query `codice` of the local store below `cartellaDati` with the chain of
-// steps stored after it, in a scratch area below `cartellaScratch`, and leaves its final answer
-// in `cartellaCollegate` as the file the linked row names ("0007.DB"). A chain that comes back
-// to a key it ran, or goes past the last step, stops with the message.
-bool OttieniUltimaRispostaLocale(const TArchivioStorico& storico, int codice,
-                                 const QString& cartellaDati, const QString& cartellaScratch,
-                                 const QString& cartellaTemporanea,
-                                 const QString& cartellaCollegate, QString& errore);
-
 } // namespace query

@@ -9,6 +9,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/selezione_query.h"
 #include "query/locale/motore_locale.h"
+#include "query/locale/risposte_collegate.h"
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
 

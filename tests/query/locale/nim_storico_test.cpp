@@ -9,6 +9,7 @@
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/nim_query_form.h"
+#include "query/locale/risposte_collegate.h"
 #include "query/storico/deposito_locale.h"
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
