@@ -7,6 +7,7 @@
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
+#include "support/operatore_in_agguato.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
@@ -330,6 +331,46 @@ TEST_F(ClientiTest, AnotherOperatorsSaveWhileTheLockIsLetGoIsNeverOverwritten)
         }
         EXPECT_EQ(r.valore("SELECT NOTE FROM CLIENTI WHERE CODICE='0000002'"), c.nota);
     }
+}
+
+// Another operator waits for the client this one edits and takes the row in whatever moment
+// a save the archive refuses lets its lock go (before the write, and until it is taken back),
+// writing his note at once. Over many edits, each a refused save and then a good one, his
+// committed note is never overwritten: the edit ends instead.
+TEST_F(ClientiTest, AnOperatorWaitingForTheRowNeverHasHisNoteOverwritten)
+{
+    RifiutaNota(r);
+    TClientiForm& f = r.apri();
+    auto* e = f.FrameClientiPagina1Edit2_1;
+    test::OperatoreInAgguato altro(r.ditta.archivio, "CLIENTI", "CODICE", "0000002", "NOTE");
+    constexpr int kModifiche = 40;
+    int entrato = 0;
+    int sovrascritte = 0;
+    for (int n = 0; n < kModifiche; ++n) {
+        r.esegui("UPDATE CLIENTI SET NOTE='prima' WHERE CODICE='0000002'");
+        r.prompts->clear();
+        ASSERT_TRUE(f.SettaPerEditazione("0000002")) << r.avvisi().join('|').toStdString();
+        const QString suo = QStringLiteral("di B %1").arg(n);
+        altro.arma(suo);
+        e->MemoNote->setPlainText("RIFIUTA");
+        f.Memorizzazione();
+        // Refused: this edit has its lock back, or has ended.
+        const bool entratoOra = altro.disarma();
+        if (f.Modalita() == TModalitaRecord::Editazione) {
+            e->MemoNote->setPlainText("di A");
+            f.Memorizzazione();
+        }
+        if (f.Modalita() != TModalitaRecord::Consultazione)
+            f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
+        if (entratoOra) {
+            ++entrato;
+            sovrascritte += r.valore("SELECT NOTE FROM CLIENTI WHERE CODICE='0000002'") != suo;
+        }
+    }
+    RecordProperty("entrato", entrato);
+    RecordProperty("sovrascritte", sovrascritte);
+    EXPECT_EQ(sovrascritte, 0) << "of " << kModifiche << " edits; the other operator got in "
+                               << entrato << " times";
 }
 
 // The name takes at most 64 characters however it comes: pasted whole, typed into a full memo,

@@ -18,6 +18,7 @@
 #include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/ditta.h"
+#include "support/operatore_in_agguato.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QComboBox>
@@ -380,6 +381,52 @@ TEST_F(RateTest, RefusedWritesLeaveNoHalfSavedInstalment)
     // Left: now the other operator edits it.
     EXPECT_TRUE(altro->DataModule()->CheckLockRate(id, true));
     altro->DataModule()->CheckLockRate(QString(), false);
+}
+
+// Another operator waits for the instalment this one edits and takes the row in whatever
+// moment a save the archive refuses lets its lock go (before the write, and until it is taken
+// back), writing his note at once. Over many edits, each a refused save and then a good one,
+// his committed note is never overwritten: the edit ends instead.
+TEST_F(RateTest, AnOperatorWaitingForTheInstalmentNeverHasHisNoteOverwritten)
+{
+    Esegui("CREATE EXCEPTION RATA_RIFIUTATA 'rata rifiutata'");
+    Esegui("CREATE TRIGGER RIFIUTA_RATA FOR G_RATE BEFORE UPDATE AS BEGIN "
+           "IF (NEW.NOTE = 'GUASTO') THEN EXCEPTION RATA_RIFIUTATA; END");
+    const QString id = Rata(0, 50, "1");
+    TGestPresForm* f = Scheda("0000003");
+    auto* f2 = f->Rate_FrameEdit2;
+    test::OperatoreInAgguato altro(ditta.archivio, "G_RATE", "ID", id.toLongLong(), "NOTE");
+    constexpr int kModifiche = 40;
+    int entrato = 0;
+    int sovrascritte = 0;
+    for (int n = 0; n < kModifiche; ++n) {
+        Esegui("UPDATE G_RATE SET NOTE='prima' WHERE ID=" + id);
+        prompts->clear();
+        SuRata(f, id);
+        f->Rate_FrameEdit1->ButtonEdit->click();
+        ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Editazione)
+            << Avvisi().join('|').toStdString();
+        const QString suo = QStringLiteral("di B %1").arg(n);
+        altro.arma(suo);
+        f2->EditNote->setText("GUASTO");
+        f2->ButtonMemorizza->click();
+        // Refused: this edit has its lock back, or has ended.
+        const bool entratoOra = altro.disarma();
+        if (f->PaginaRate->Modalita() == core::TModalitaRecord::Editazione) {
+            f2->EditNote->setText("di A");
+            f2->ButtonMemorizza->click();
+        }
+        if (f->PaginaRate->Modalita() != core::TModalitaRecord::Consultazione)
+            f2->ButtonAnnulla->click();
+        if (entratoOra) {
+            ++entrato;
+            sovrascritte += Valore("SELECT NOTE FROM G_RATE WHERE ID=" + id) != suo;
+        }
+    }
+    RecordProperty("entrato", entrato);
+    RecordProperty("sovrascritte", sovrascritte);
+    EXPECT_EQ(sovrascritte, 0) << "of " << kModifiche << " edits; the other operator got in "
+                               << entrato << " times";
 }
 
 // Another operator is adding an instalment to the same patient and commits a moment later:
