@@ -373,17 +373,32 @@ TEST_F(ClientiTest, AnOperatorWaitingForTheRowNeverHasHisNoteOverwritten)
                                << entrato << " times";
 }
 
-// The name takes at most 64 characters however it comes: pasted whole, typed into a full memo,
-// or already longer in the archive; the save stores what the memo shows.
-TEST_F(ClientiTest, TheNameMemoTakesAtMost64Characters)
+// The name memo holds what is typed or pasted to 64 characters. A name already longer in the
+// archive is shown whole, can be edited within its own length, and is saved as it was when
+// only another field changes; once the user's name fits, 64 holds again.
+TEST_F(ClientiTest, TheNameMemoHoldsTypingTo64AndKeepsALongerStoredName)
 {
     const QString lungo = QString(60, QLatin1Char('A')) + QString(40, QLatin1Char('B'));
     r.esegui(QStringLiteral("UPDATE CLIENTI SET RAGSOC='%1' WHERE CODICE='0000001'").arg(lungo));
     TClientiForm& f = r.apri();
+    auto* e = f.FrameClientiPagina1Edit2_1;
     ASSERT_TRUE(f.SettaPerEditazione("0000001"));
-    QPlainTextEdit* memo = f.FrameClientiPagina1Edit2_1->MemoRagSoc;
-    EXPECT_EQ(memo->toPlainText(), lungo.left(64));
+    QPlainTextEdit* memo = e->MemoRagSoc;
+    EXPECT_EQ(memo->toPlainText(), lungo);
+    QTextCursor fine = memo->textCursor();
+    fine.movePosition(QTextCursor::End);
+    memo->setTextCursor(fine);
+    memo->insertPlainText(QStringLiteral("Z"));
+    EXPECT_EQ(memo->toPlainText(), lungo);
+    e->MemoNote->setPlainText(QStringLiteral("solo la nota"));
+    e->ButtonMemorizza->click();
+    ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+        << r.avvisi().join(" | ").toStdString();
+    EXPECT_EQ(r.valore("SELECT RAGSOC || '|' || NOTE FROM CLIENTI WHERE CODICE='0000001'"),
+              lungo + "|solo la nota");
 
+    ASSERT_TRUE(f.SettaPerEditazione("0000001"));
+    EXPECT_EQ(memo->toPlainText(), lungo);
     memo->setPlainText(QStringLiteral("ROSSI MARIO"));
     QTextCursor c = memo->textCursor();
     c.setPosition(5);
@@ -395,7 +410,7 @@ TEST_F(ClientiTest, TheNameMemoTakesAtMost64Characters)
     memo->insertPlainText(QStringLiteral("Z"));
     EXPECT_EQ(memo->toPlainText(), "ROSSI " + QString(52, QLatin1Char('X')) + " MARIO");
 
-    f.FrameClientiPagina1Edit2_1->ButtonMemorizza->click();
+    e->ButtonMemorizza->click();
     EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
         << r.avvisi().join(" | ").toStdString();
     EXPECT_EQ(r.valore("SELECT RAGSOC FROM CLIENTI WHERE CODICE='0000001'"),

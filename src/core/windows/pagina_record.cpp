@@ -1,12 +1,14 @@
 #include "core/windows/pagina_record.h"
 
 #include "core/errori/guardia.h"
+#include "core/ui/memo_limitato.h"
 #include "platform/ui/prompts.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -155,6 +157,25 @@ void TPaginaRecord::Larghezze(bool trattieni)
             Trattieni(e);
         else
             Libera(e);
+    }
+    // The memos given a width (LimitaMemo) follow the same rule: whole when filled, typing held
+    // to the width or to the longer text loaded, the width again once the text fits it.
+    if (!edit_)
+        return;
+    for (QPlainTextEdit* m : edit_->findChildren<QPlainTextEdit*>()) {
+        const int larghezza = LarghezzaMemo(*m);
+        if (larghezza <= 0)
+            continue;
+        if (!m->property(kSeguita).toBool()) {
+            m->setProperty(kSeguita, true);
+            core::Collega(m, &QPlainTextEdit::textChanged, this, [this, m, larghezza] {
+                if (modalita_ != TModalitaRecord::Consultazione &&
+                    m->toPlainText().size() <= larghezza)
+                    LimiteMemo(*m, larghezza);
+            });
+        }
+        LimiteMemo(*m,
+                   trattieni ? std::max(larghezza, static_cast<int>(m->toPlainText().size())) : 0);
     }
 }
 
