@@ -1,62 +1,49 @@
 #include "host/fine_programma.h"
 
-#include "platform/ui/prompts.h"
+#include "platform/ui/ending.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-
-#include <cstdio>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace host {
 
 namespace {
 
-// The prompts of a program that is ending: each text becomes one line of the error output.
-class PromptsDellaFine : public ui::Prompts
+// A box already waiting when the end is asked, ours or a library's, takes the answer that
+// writes nothing and lets a window close, as the ones that follow do: closing it would answer
+// its escape button, which for a Yes / No / Cancel question is Cancel, and an edit's window
+// asked whether to save would then stay open.
+void RispondiAlleDomandeInAttesa()
 {
-public:
-    void error(const QString& text) override { Riga(text); }
-    void warning(const QString& text) override { Riga(text); }
-    void information(const QString& text) override { Riga(text); }
-    bool yesNo(const QString& text, bool) override
-    {
-        Riga(text);
-        return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible())
+            continue;
+        QAbstractButton* risposta = box->button(QMessageBox::No);
+        if (!risposta)
+            risposta = box->button(QMessageBox::Cancel);
+        if (!risposta)
+            risposta = box->escapeButton();
+        if (!risposta)
+            risposta = box->defaultButton();
+        if (risposta)
+            risposta->click();
     }
-    ui::Answer yesNoCancel(const QString& text) override
-    {
-        Riga(text);
-        return ui::Answer::No;
-    }
-    bool okCancel(const QString& text, bool) override
-    {
-        Riga(text);
-        return false;
-    }
-    bool input(const QString& caption, const QString&, QString&) override
-    {
-        Riga(caption);
-        return false;
-    }
-
-private:
-    static void Riga(QString testo)
-    {
-        testo.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        testo.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        std::fprintf(stderr, "velmo: in chiusura: %s\n", testo.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-};
+}
 
 } // namespace
 
 void TerminaSuRichiesta(QCoreApplication& app)
 {
-    static PromptsDellaFine prompts;
-    ui::Prompts::install(&prompts);
-    if (qobject_cast<QApplication*>(&app))
+    // Said first, on the application object: the library's windows ask through prompts of
+    // their own, and they answer the same way.
+    ui::announceEnd();
+    if (qobject_cast<QApplication*>(&app)) {
+        RispondiAlleDomandeInAttesa();
         QApplication::closeAllWindows();
+    }
     app.quit();
 }
 

@@ -10,7 +10,8 @@ namespace host {
 // tables) and ends the event loops. Nobody is there to answer: from now on every message is a
 // line on the error output instead of a box, and every question takes the answer that writes
 // nothing and lets the window close (No), so that the program ends at once and leaves the
-// archives free for the next one.
+// archives free for the next one. A box already waiting takes that answer too. That holds for
+// the windows of the libraries it loaded as well.
 void TerminaSuRichiesta(QCoreApplication& app);
 
 } // namespace host

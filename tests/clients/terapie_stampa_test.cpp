@@ -10,6 +10,7 @@
 #include "core/print/richiesta_stampa.h"
 #include "core/text/importi.h"
 #include "host/fine_programma.h"
+#include "platform/ui/ending.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 #include "terapie_di_prova.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -375,6 +377,8 @@ TEST_F(StampaTerapie, TheEndOfTheProgramDuringAPreviewAsksNobodyAndDropsTheWorkT
     TTerapieForm& f = apri(QStringLiteral("0000003"));
     posiziona(f, QStringLiteral("1"));
     bool anteprima = false;
+    // The ending lasts for the process: the next case starts without it.
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
     testing::internal::CaptureStderr();
     test::GuidaDialogo<TStTerapieForm>(
         [&] { f.Stampa(0); },

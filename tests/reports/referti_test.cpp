@@ -9,6 +9,8 @@
 #include "core/print/richiesta_stampa.h"
 #include "core/text/date_utente.h"
 #include "core/ui/edit_data.h"
+#include "host/fine_programma.h"
+#include "platform/ui/ending.h"
 #include "referti_di_prova.h"
 #include "reports/dati_referti.h"
 #include "reports/frame_referti.h"
@@ -17,6 +19,7 @@
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
@@ -24,7 +27,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -537,6 +542,50 @@ INSTANTIATE_TEST_SUITE_P(
         CasoIntestazione{"ProfessionistaInesistente", "P9", "Pavia",
                          "Pavia|VERDI ANNA||2024-03-05"}),
     [](const testing::TestParamInfo<CasoIntestazione>& i) { return std::string(i.param.nome); });
+
+// The program asked to end (SIGTERM) while a report's print preview is shown: the print
+// window closes, its work tables go with it, and nobody is asked anything (a box would hold
+// the archives until someone answered it).
+TEST_F(Referti, LaFineDelProgrammaDuranteLAnteprimaNonChiedeNullaEToglieLeTabelle)
+{
+    db::runScript(*archivio, "INSERT INTO REFERTI (CODICE, DATA, CODICEPAZIENTE, "
+                             "CODICEPROFESSIONISTA, TESTO) VALUES (7, '2024-03-05', 'C1', 'P1', "
+                             "'Testo');");
+    TRefertiForm& f = apri();
+    ASSERT_TRUE(f.Posiziona("7"));
+    // The ending lasts for the process: the next case starts without it.
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
+    QStringList tabelle;
+    bool anteprima = false;
+    f.PreparaStampa = [&](reports::TStRefertiForm& s) {
+        tabelle << s.TabellaTestate() << s.TabellaRighe();
+        s.InviaRichiesta = [&](const QString&, QString&) {
+            anteprima = true;
+            host::TerminaSuRichiesta(*qApp);
+            return true;
+        };
+    };
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso(QStringLiteral("StRefertiForm"), [](QWidget& w) {
+        static_cast<reports::TStRefertiForm&>(w).ButtonAnteprima->click();
+    });
+    testing::internal::CaptureStderr();
+    f.FrameRefertiEdit1_1->ButtonVisualizza->click();
+    const QString righe = QString::fromStdString(testing::internal::GetCapturedStderr());
+    // The event loops the ending stopped may run again for the next case.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(anteprima);
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+    EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('\n').toStdString();
+    EXPECT_FALSE(righe.contains("Errore")) << righe.toStdString();
+    ASSERT_EQ(tabelle.size(), 2);
+    for (const QString& t : tabelle)
+        EXPECT_EQ(
+            valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + t + "'"),
+            "0");
+}
 
 TEST_F(Referti, UnRefertoDiCentomilaCaratteriStampatoERiletto)
 {

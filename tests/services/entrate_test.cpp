@@ -4,8 +4,11 @@
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
 #include "host/archivi_demo.h"
+#include "host/fine_programma.h"
 #include "platform/os/library.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/qt_prompts.h"
 #include "services/aperture.h"
 #include "services/gest_pres_form.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
@@ -23,10 +26,12 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -112,6 +117,46 @@ TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
     EXPECT_EQ(oggettiDellaChiamata(), 0);
     // The client openers give up the same way.
     EXPECT_EQ(entrata<EntrataCliente>("ShowGestPresCliFormX")(1, "0000001"), 0);
+    EXPECT_TRUE(finestreAperte().isEmpty());
+}
+
+// The host asked to end while a question waits: the box takes the answer that writes nothing
+// and lets a window close (No; Cancel would keep an edit's window open).
+TEST(FineSuRichiesta, AQuestionAlreadyWaitingIsAnsweredNo)
+{
+    // The ending lasts for the process: the next case starts without it.
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
+    // Should the box stay, it is answered Yes a while later, so that the case fails, not hangs.
+    QTimer riserva;
+    riserva.setSingleShot(true);
+    QObject::connect(&riserva, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+    });
+    riserva.start(5000);
+    QTimer::singleShot(0, qApp, [] { host::TerminaSuRichiesta(*qApp); });
+    ui::QtPrompts finestre;
+    EXPECT_EQ(finestre.yesNoCancel(QStringLiteral("Salvare le modifiche?")), ui::Answer::No);
+    // The event loop the ending stopped may run again for the next case.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// Once the host has been asked to end, the library's windows, which ask through prompts of
+// their own, show no box either: the entry's warning is a line on the error output.
+TEST_F(Entrate, AfterTheHostsEndRequestTheLibraryShowsNoBox)
+{
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
+    host::TerminaSuRichiesta(*qApp);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5), 0);
+    const QString righe = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(prompts.testi().isEmpty()) << prompts.testi().join('|').toStdString();
+    EXPECT_TRUE(righe.contains("velmo: in chiusura: Attenzione: l'archivio Kestrum non"))
+        << righe.toStdString();
     EXPECT_TRUE(finestreAperte().isEmpty());
 }
 

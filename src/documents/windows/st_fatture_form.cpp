@@ -566,7 +566,10 @@ void TStFattureForm::Stampa(AzioneStampa azione)
     }
     if (stampata && azione != AzioneStampa::EditaReport)
         SettaCheckStampato();
-    SvuotaTabelle();
+    // A window closed during the print (the program ended from the preview) has dropped its
+    // tables already.
+    if (!chiusa_)
+        SvuotaTabelle();
 }
 
 void TStFattureForm::ButtonAnteprimaClick()

@@ -16,14 +16,17 @@
 #include "documents/stampa/dati_stampa_documenti.h"
 #include "documents/windows/st_fatture_form.h"
 #include "host/archivi_demo.h"
+#include "host/fine_programma.h"
 #include "platform/db/db.h"
 #include "platform/db/script.h"
 #include "platform/localtables/local_table.h"
+#include "platform/ui/ending.h"
 #include "support/ambiente.h"
 #include "support/cartelle_librerie.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -32,8 +35,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace test {
 namespace {
@@ -281,6 +286,40 @@ TEST_F(StampaDocumenti, VenticinqueRigheADieciPerPaginaFannoTrePagineConIlClient
     st.reset();
     EXPECT_EQ(
         valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + tabella + "'"),
+        "0");
+}
+
+// The program asked to end (SIGTERM) while a document's print preview is shown: the windows
+// close, the print's work tables go with the print window, and nobody is asked anything (a box
+// would hold the archives until someone answered it).
+TEST_F(StampaDocumenti, LaFineDelProgrammaDuranteLAnteprimaNonChiedeNullaEToglieLeTabelle)
+{
+    TFattureForm& f = apri(0);
+    auto st = finestra(f, id("FATTURE", "00002"));
+    st->show();
+    const QString testate = st->TabellaTestate();
+    // The ending lasts for the process: the next case starts without it.
+    const auto dopo = qScopeGuard([] { ui::announceEnd(false); });
+    // What the window said before the print (the electronic invoice it cannot make here).
+    QStringList prima;
+    durante = [&] {
+        prima = avvisi();
+        host::TerminaSuRichiesta(*qApp);
+    };
+    testing::internal::CaptureStderr();
+    st->ButtonAnteprimaClick();
+    const QString righe = QString::fromStdString(testing::internal::GetCapturedStderr());
+    // The event loops the ending stopped may run again for the next case.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_EQ(richieste.size(), 1);
+    EXPECT_EQ(avvisi(), prima);
+    EXPECT_FALSE(righe.contains("Errore")) << righe.toStdString();
+    EXPECT_FALSE(st->isVisible());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(
+        valore("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + testate + "'"),
         "0");
 }
 
