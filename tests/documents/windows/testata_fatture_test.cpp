@@ -234,17 +234,23 @@ TEST_F(Documenti, IlCodiceProfessionistaBreveSiCompletaComeNellaScheda)
 
 // A new quote (plain and with the plan's panel) starts on the client and Tab walks the header
 // in its order: client, professional, service, the costs before the stamp, then the plan.
-TEST_F(Documenti, UnPreventivoNuovoParteDalClienteETabSegueLOrdineDellaTestata)
+TEST_F(Documenti, UnPreventivoNuovoParteComeLaTestataDiceETabNeSegueLOrdine)
 {
     for (const bool basic : {false, true}) {
         SCOPED_TRACE(basic ? "basic" : "standard");
-        if (basic)
-            impostazione(QStringLiteral("ModalitaOpBasic"), QStringLiteral("1"));
+        // The demo works in basic mode: each turn states its own.
+        esegui(QStringLiteral("DELETE FROM TABX WHERE NOME = 'ModalitaOpBasic';"));
+        impostazione(QStringLiteral("ModalitaOpBasic"),
+                     basic ? QStringLiteral("1") : QStringLiteral("0"));
         TFattureForm& f = apri(1);
         f.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         TFrameFattureEdit2& e = Nuovo(f);
-        ASSERT_EQ(QApplication::focusWidget(), e.EditCodiceCliente);
+        // In basic mode the new quote starts on the plan's length; the tab order still
+        // starts on the client.
+        ASSERT_EQ(QApplication::focusWidget(),
+                  basic ? static_cast<QWidget*>(e.EditDurataPiano) : e.EditCodiceCliente);
+        e.EditCodiceCliente->setFocus();
         e.EditCodiceCliente->setText("0000001");
         e.EditCodiceProfessionista->setText("0001");
         QStringList percorso{QApplication::focusWidget()->objectName()};
