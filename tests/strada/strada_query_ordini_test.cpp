@@ -3,7 +3,8 @@
 // history; F8 again brings the order back. F8 on a second grid, ROSSI MARIO's quotes in the
 // documents window: four fields picked, ordered by the total from the highest with the total
 // summed, drawn as bars; a query on the quotes' whole table is not kept, as the history holds
-// names of at most 27 characters, and the user is told.
+// names of at most 27 characters, and the user is told; its look is kept, and F8 again runs the
+// starting query, whose answer takes none of that look's order.
 
 #include "support/strada_demo.h"
 
@@ -157,7 +158,7 @@ TEST_F(StradaQueryOrdini, OrdineETotaliConservatiRipresiEDisegnatiDaUnaSecondaGr
 
     // The quotes by total from the highest, the total summed, drawn as bars.
     QList<qint64> totali;
-    QStringList sommati, visto;
+    QStringList sommati, visto, chiaveSenzaStorico{"?"};
     bool aperta = false;
     scatole.accodaPasso("FattureForm", [&](QWidget& f) {
         f.resize(1366, 768);
@@ -203,7 +204,7 @@ TEST_F(StradaQueryOrdini, OrdineETotaliConservatiRipresiEDisegnatiDaUnaSecondaGr
                 Premi(Trova<QPushButton>(g, "ButtonChiudi"));
             });
             Premi(Trova<QPushButton>(q, "ButtonGrafico"));
-            scatole.accodaRisposta(QMessageBox::Cancel); // the look not kept
+            scatole.accodaRisposta(QMessageBox::Ok); // the look kept
             Premi(Trova<QPushButton>(q, "ButtonRitornaQuery"));
             scatole.accodaRisposta(QMessageBox::Ok); // the query: refused, and said why
             Premi(Trova<QPushButton>(q, "ButtonChiudi"));
@@ -212,6 +213,22 @@ TEST_F(StradaQueryOrdini, OrdineETotaliConservatiRipresiEDisegnatiDaUnaSecondaGr
             scatole.accodaRisposta(QMessageBox::Cancel);
             if (q.isVisible())
                 Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+        });
+        documenti->setFocus();
+        QTest::keyClick(documenti, Qt::Key_F8);
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+            << scatole.finestre().join(',').toStdString();
+        // F8 again: the starting query's answer is not the one the kept look was made for, so
+        // it takes none of that look's order.
+        scatole.accodaPasso("query::TIBLQueryForm", [&](QWidget& q) {
+            Esegui(q);
+            scatole.accodaPasso("TOrdETotForm", [&](QWidget& d) {
+                chiaveSenzaStorico = Voci(Trova<QListWidget>(d, "ListChiave"));
+                Premi(Trova<QPushButton>(d, "ButtonChiudi"));
+            });
+            Premi(Trova<QPushButton>(q, "ButtonOrdina"));
+            Premi(Trova<QPushButton>(q, "ButtonRitornaQuery"));
+            Premi(Trova<QPushButton>(q, "ButtonChiudi"));
         });
         documenti->setFocus();
         QTest::keyClick(documenti, Qt::Key_F8);
@@ -231,6 +248,7 @@ TEST_F(StradaQueryOrdini, OrdineETotaliConservatiRipresiEDisegnatiDaUnaSecondaGr
     EXPECT_TRUE(sommati[0].startsWith("TOTALEFATTURA")) << sommati[0].toStdString();
     EXPECT_EQ(visto, QStringList{"STAMPA GRAFICO"});
     EXPECT_TRUE(aperta);
+    EXPECT_EQ(chiaveSenzaStorico, QStringList{});
     EXPECT_TRUE(scatole.testi().join('|').contains("supera i 27 caratteri"))
         << scatole.testi().join('|').toStdString();
     Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));

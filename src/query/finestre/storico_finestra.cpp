@@ -96,8 +96,8 @@ void TStoricoFinestra::CheckArchiviStorico()
         // A definition whose fields the starting table no longer has is not taken back.
         if (DefinizioneSuiCampi(d, f_.Motore().CampiTabella(tabellaBase_), Qt::CaseSensitive))
             RecuperaInterrogazionedaStorico(f_.ChiaveStorico);
-        CaricaCodiciRaggruppa(f_.Motore().CodiciRaggruppa,
-                              storico_.RecuperaAspetto(f_.ChiaveStorico));
+        // The stored order/total codes name answer positions: they are taken with the look,
+        // after a run whose answer it fits, never before.
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore di apertura dello storico interrogazioni.\n") +
                             core::TestoErroreArchivio(e));

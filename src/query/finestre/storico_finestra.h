@@ -48,7 +48,7 @@ public:
     QLabel* EtichettaF12;
 
     // At the window's first activation, in history mode: the base definition stored under
-    // the window's key (when there is one) and its order/total codes.
+    // the window's key (when there is one).
     void CheckArchiviStorico();
     // Replaces the definition on screen by the stored one of the key, when it has rows.
     void RecuperaInterrogazionedaStorico(const TChiaveStorico& chiave);
@@ -57,8 +57,8 @@ public:
 
     // Before every run: the linked stored queries' answers; false (the user told) stops it.
     bool PrimaDellEsecuzione();
-    // After a run, in history mode: the stored look of the current key, when it names exactly
-    // the answer's fields.
+    // After a run, in history mode: the stored look of the current key with its order/total
+    // codes, when it names exactly the answer's fields; otherwise the codes stay as they are.
     void DopoEsecuzione();
     // The look of the answer on screen, as the store keeps it.
     TAspetto SalvaAspetto() const;

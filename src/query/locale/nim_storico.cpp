@@ -150,8 +150,8 @@ void TStoricoLocale::CheckArchiviStorico()
         if (DefinizioneSuiCampi(d, TFunzQuerForm::CampiTabella(f_.cartellaTabella_, f_.tabella_),
                                 Qt::CaseInsensitive))
             RecuperaInterrogazionedaStorico(f_.ChiaveStorico);
-        CaricaCodiciRaggruppa(f_.motore_->CodiciRaggruppa,
-                              storico.RecuperaAspetto(f_.ChiaveStorico));
+        // The stored order/total codes name answer positions: they are taken with the look,
+        // after a run whose answer it fits, never before.
     } catch (const localtables::Error& e) {
         ui::prompts().error(QStringLiteral("Errore di apertura dello storico interrogazioni.\n") +
                             e.message());

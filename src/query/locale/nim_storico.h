@@ -51,8 +51,7 @@ public:
     const TArchivioStorico& Archivio();
 
     // The window's first activation, in history mode: the base definition stored under the
-    // window's key (when there is one whose fields the starting table has) and its order and
-    // total codes.
+    // window's key (when there is one whose fields the starting table has).
     void CheckArchiviStorico();
     void RecuperaInterrogazionedaStorico(const TChiaveStorico& chiave);
     bool SalvaInterrogazioneSuStorico(const TChiaveStorico& chiave);

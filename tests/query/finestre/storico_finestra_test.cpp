@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace query;
 using Kind = ui::ScriptedPrompts::Shown;
 
@@ -139,6 +142,55 @@ TEST_F(StoricoFinestra, TheLookOfTheAnswerIsKeptAndAppliedAgain)
     const auto domande = prompts->texts(Kind::OkCancel).size();
     f->ButtonRitornaQuery->click();
     EXPECT_EQ(prompts->texts(Kind::OkCancel).size(), domande);
+}
+
+// A look kept for an answer whose query was not kept: its order/total codes name positions of
+// that answer, so another answer never takes them (nor the order dialog, the print or the
+// totals); the answer it fits is ordered by them again.
+TEST_F(StoricoFinestra, AStoredOrderIsTakenOnlyByTheAnswerItsLookFits)
+{
+    auto f = Apri(*archivio, 3);
+    QString errore;
+    ASSERT_TRUE(f->Storico().Archivio().SalvaAspetto(
+        f->ChiaveStorico,
+        {{0, "CODICE", 8, 1, 0, 0}, {1, "RAGSOC", 20, 1, 1, 0}, {2, "CITTA", 20, 1, 2, 10100}},
+        errore))
+        << errore.toStdString();
+    f.reset();
+
+    f = Apri(*archivio, 3);
+    const auto codici = [&f] {
+        QList<int> c;
+        for (int p = 0; p < TCodiciRaggruppa::kCampi; ++p)
+            if (f->Motore().CodiciRaggruppa[p] != 0)
+                c << p << f->Motore().CodiciRaggruppa[p];
+        return c;
+    };
+    // The starting definition's answer: the look does not fit it.
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    ASSERT_NE(f->Risposta()->NumeroCampi(), 3);
+    EXPECT_EQ(codici(), QList<int>{});
+    // The order the user gives in this session stays over another run.
+    f->Motore().CodiciRaggruppa[1] = 100;
+    prompts->pushAnswer(ui::Answer::Cancel);
+    f->ButtonRitornaQuery->click();
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(codici(), (QList<int>{1, 100}));
+    prompts->pushAnswer(ui::Answer::Cancel);
+    f->ButtonRitornaQuery->click();
+
+    // The answer the look fits takes its codes and its order.
+    Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(codici(), (QList<int>{2, 10100}));
+    const QAbstractItemModel* m = f->DBGrid2->model();
+    QStringList citta;
+    for (int r = 0; r < m->rowCount(); ++r)
+        citta << m->index(r, 2).data().toString();
+    ASSERT_GE(citta.size(), 2);
+    QStringList attese = citta;
+    std::sort(attese.begin(), attese.end(), std::greater<>());
+    EXPECT_EQ(citta, attese);
 }
 
 // A stored column narrower than its name shows the name cut to the width; the window that shows

@@ -241,6 +241,39 @@ TEST_F(StoricoFinestraLocale, AStoredLookIsAppliedAfterAMerge)
     EXPECT_TRUE(f->DBGrid2->isColumnHidden(1));
 }
 
+// A stored look's order/total codes name positions of its own answer: an answer the look does
+// not fit never takes them, the one it fits does.
+TEST_F(StoricoFinestraLocale, AStoredOrderIsTakenOnlyByTheAnswerItsLookFits)
+{
+    const TChiaveStorico base{kCodice1Catalogo, 6};
+    QString errore;
+    ASSERT_TRUE(Storico().SalvaAspetto(
+        base, {{0, "Codice", 8, 1, 0, 0}, {1, "Nome", 20, 1, 1, 10100}}, errore))
+        << errore.toStdString();
+    ui::ScopedPrompts prompts;
+    auto f = Finestra(base);
+    const auto codici = [&f] {
+        QList<int> c;
+        for (int p = 0; p < TCodiciRaggruppa::kCampi; ++p)
+            if (f->Motore().CodiciRaggruppa[p] != 0)
+                c << p << f->Motore().CodiciRaggruppa[p];
+        return c;
+    };
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    ASSERT_EQ(f->Motore().Risposta().columns.size(), 3);
+    EXPECT_EQ(codici(), QList<int>{});
+    prompts->pushAnswer(ui::Answer::Cancel);
+    f->ButtonRitornaQuery->click();
+
+    for (TRigaDefinizione& r : f->Definizione().Definizione())
+        if (r.Nome == "Citta")
+            r.Mostra = RigaSoloCondizione;
+    f->Definizione().Aggiornato();
+    ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    ASSERT_EQ(f->Motore().Risposta().columns.size(), 2);
+    EXPECT_EQ(codici(), (QList<int>{1, 10100}));
+}
+
 // A stored query never run before: it runs with the step stored after it and leaves its
 // final answer as the file a linked row reads; a step that names itself again stops.
 TEST_F(StoricoFinestraLocale, ALinkedStoredQueryRunsWithItsSteps)
