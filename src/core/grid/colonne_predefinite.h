@@ -6,6 +6,8 @@
 // hidden. A look the user stored, read from the look table at every opening, is applied over
 // this one and wins.
 
+#include "core/text/date_utente.h"
+
 #include <QString>
 #include <QVector>
 
@@ -45,7 +47,7 @@ inline QString FormatoVisualizzazioneDi(TFormatoColonna formato)
     case TFormatoColonna::Quantita:
         return QStringLiteral("0.##");
     case TFormatoColonna::Data:
-        return QStringLiteral("dd/MM/yyyy");
+        return FormatoData();
     case TFormatoColonna::Ora:
         return QStringLiteral("HH:mm");
     default:

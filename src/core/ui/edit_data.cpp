@@ -108,7 +108,7 @@ QString CompletaDataInUscita(const QString& testo, const QDate& oggi)
             anno += anno >= 50 ? 1900 : 2000;
     }
     const QDate d(anno, mese, giorno);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : testo;
+    return d.isValid() ? TestoData(d) : testo;
 }
 
 int CodiceTasto(int qtKey)

@@ -3,6 +3,7 @@
 
 #include "core/archivio/catalogo.h"
 #include "core/context/tabx_form.h"
+#include "core/text/date_utente.h"
 #include "platform/ui/prompts.h"
 
 #include <optional>
@@ -177,8 +178,7 @@ bool PreFatturaLibera(TTabXForm& ctx, qint64 pre, QString& messaggio)
     if (riportata)
         messaggio = QStringLiteral("Attenzione: la prefattura è già stata riportata nella "
                                    "fattura n° %1 del %2")
-                        .arg(q.field(0).asString(),
-                             q.field(1).asDate().toString(QStringLiteral("dd/MM/yyyy")));
+                        .arg(q.field(0).asString(), core::TestoData(q.field(1).asDate()));
     q.close();
     return !riportata;
 }

@@ -4,6 +4,7 @@
 #include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
 #include "core/errori/guardia.h"
+#include "core/text/date_utente.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/numerazione_interna.h"
 #include "platform/db/catalogue.h"
@@ -159,8 +160,7 @@ EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTesta
             const QString altro = DocumentoConDataNumero(ctx, s, t.data, t.numero, t.id);
             if (!altro.isEmpty()) {
                 messaggio = QStringLiteral("Attenzione: esiste già un documento n° ") + t.numero +
-                            QStringLiteral(" in data ") +
-                            t.data.toString(QStringLiteral("dd/MM/yyyy"));
+                            QStringLiteral(" in data ") + core::TestoData(t.data);
                 return EsitoTestata::Duplicato;
             }
             punto.conferma();

@@ -4,6 +4,7 @@
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/istruzione.h"
 #include "core/errori/guardia.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -62,7 +63,7 @@ TTestataTesto LeggiTestataTesto(core::TTabXForm& ctx, const Serie& s, const QStr
         return r.value(QLatin1String(c)).toString().trimmed();
     };
     const QDate data = r.value(QStringLiteral("DATAFATTURA")).toDate();
-    t.data = data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    t.data = core::TestoData(data);
     t.numero = testo("NFATTURA");
     t.cliente = testo("CODICECLIENTE");
     t.ragSoc = testo("RAGSOC_CLIENTE");

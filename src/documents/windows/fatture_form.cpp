@@ -5,6 +5,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_record.h"
@@ -620,11 +621,11 @@ bool TFattureForm::PuoChiudere()
     // The place is kept even when the close is refused.
     core::SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, CodiceProgetto(),
                              c->IBDatabase1);
-    ui::prompts().warning(
-        QStringLiteral("Attenzione: la fattura n° ") + Testo(riga, "NFATTURA") +
-        QStringLiteral(" del ") +
-        riga.value(QStringLiteral("DATAFATTURA")).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
-        QStringLiteral(" generata dall'") + QStringLiteral("agenda è senza importo"));
+    ui::prompts().warning(QStringLiteral("Attenzione: la fattura n° ") + Testo(riga, "NFATTURA") +
+                          QStringLiteral(" del ") +
+                          core::TestoData(riga.value(QStringLiteral("DATAFATTURA")).toDate()) +
+                          QStringLiteral(" generata dall'") +
+                          QStringLiteral("agenda è senza importo"));
     return false;
 }
 

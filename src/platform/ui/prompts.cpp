@@ -81,6 +81,11 @@ QString Prompts::saveFile(const QString&, const QString&, const QString&)
     return {};
 }
 
+QString Prompts::openFolder(const QString&, const QString&)
+{
+    return {};
+}
+
 Prompts& Prompts::current()
 {
     if (endAnnounced())

@@ -41,6 +41,9 @@ public:
                              const QString& filter = {});
     virtual QString saveFile(const QString& caption, const QString& start,
                              const QString& filter = {});
+    // Folder choice: the path of an existing folder, `start` the one it begins on; the empty
+    // text when the user cancels (and from prompts without a window of their own for it).
+    virtual QString openFolder(const QString& caption, const QString& start);
 
     // The installed prompts (QtPrompts until something else is installed).
     static Prompts& current();

@@ -118,4 +118,9 @@ QString QtPrompts::saveFile(const QString& caption, const QString& start, const 
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start, filter);
 }
 
+QString QtPrompts::openFolder(const QString& caption, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start);
+}
+
 } // namespace ui

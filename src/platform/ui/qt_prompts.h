@@ -20,6 +20,7 @@ public:
                      const QString& filter = {}) override;
     QString saveFile(const QString& caption, const QString& start,
                      const QString& filter = {}) override;
+    QString openFolder(const QString& caption, const QString& start) override;
 };
 
 } // namespace ui

@@ -88,4 +88,10 @@ QString ScriptedPrompts::saveFile(const QString& caption, const QString& start, 
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
+QString ScriptedPrompts::openFolder(const QString& caption, const QString& start)
+{
+    shown.append({Shown::OpenFolder, start, caption});
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
 } // namespace ui

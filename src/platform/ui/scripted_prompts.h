@@ -27,11 +27,13 @@ public:
             OkCancel,
             Input,
             OpenFile,
-            SaveFile
+            SaveFile,
+            OpenFolder
         };
         Kind kind;
-        QString text;    // the message, the prompt of an input box, the start of a file choice
-        QString caption; // input boxes and file choices only
+        // The message, the prompt of an input box, the start of a file or folder choice.
+        QString text;
+        QString caption; // input boxes, file and folder choices only
     };
 
     QVector<Shown> shown;
@@ -39,7 +41,7 @@ public:
     void pushAnswer(Answer answer) { answers.enqueue(answer); }
     // nullopt answers Cancel.
     void pushInput(std::optional<QString> value) { inputs.enqueue(std::move(value)); }
-    // The path a file choice answers; the empty text answers Cancel.
+    // The path a file (or folder) choice answers; the empty text answers Cancel.
     void pushFile(const QString& path) { files.enqueue(path); }
 
     QStringList texts() const;
@@ -61,6 +63,7 @@ public:
                      const QString& filter = {}) override;
     QString saveFile(const QString& caption, const QString& start,
                      const QString& filter = {}) override;
+    QString openFolder(const QString& caption, const QString& start) override;
 
 private:
     QQueue<Answer> answers;

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -212,8 +211,8 @@ TQIBEspForm::TQIBEspForm(const QString& impostazioni, const QString& ditta, int 
         RegoleTipo();
     });
     core::Collega(ButtonSelezPercorso, &QPushButton::clicked, this, [this] {
-        QString c = QFileDialog::getExistingDirectory(this, QStringLiteral("Selezione directory"),
-                                                      EditDirectory->text());
+        QString c =
+            ui::prompts().openFolder(QStringLiteral("Selezione directory"), EditDirectory->text());
         if (c.isEmpty())
             return;
         c = CartellaConBarra(c);

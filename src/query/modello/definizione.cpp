@@ -264,7 +264,7 @@ bool Leggi(int tipo, const QString& digitato, ValoreLetto& v, QString& errore)
             return false;
         }
         v.data = d.data;
-        v.scritto = d.data.toString(QStringLiteral("dd/MM/yyyy"));
+        v.scritto = core::TestoData(d.data);
         return true;
     }
     if (TipoNumerico(tipo)) {

@@ -4,6 +4,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/print/st_qor_stampa.h"
+#include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "core/ui/info_elab_form.h"
 #include "core/ui/widget_nominati.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -283,9 +283,7 @@ void TTitStForm::ButtonSfogliaClick()
     const QString filtro =
         TipoReport() == 2 ? QStringLiteral("File report Crystal Report (*.rpt);;Tutti i file (*)")
                           : QStringLiteral("File report List & Label (*.lst);;Tutti i file (*)");
-    const QString scelto =
-        ScegliFile ? ScegliFile(cartellaReport_, filtro)
-                   : QFileDialog::getOpenFileName(this, QString(), cartellaReport_, filtro);
+    const QString scelto = ui::prompts().openFile(QString(), cartellaReport_, filtro);
     if (scelto.isEmpty())
         return;
     // Only a project directly in the report folder: the print looks for it there by name.
@@ -576,8 +574,7 @@ void TStampaQuery::ButtonStampaClick(const TabellaStampa& tabella, const QString
     if (!FinestraLocale && (bin_.isEmpty() || bin_ == u"C:\\WINDOWS"))
         bin_ = QDir::currentPath() + u'/';
     Titolo = QStringLiteral("Ditta: ") + ditta_ + QStringLiteral(" Tabella: ") + nomeTabella +
-             QStringLiteral("  Data: ") +
-             QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+             QStringLiteral("  Data: ") + core::TestoData(QDate::currentDate());
     Note.clear();
     NumeraPagine = true;
     TTitStForm d(finestra_, Titolo, NumeraPagine, ditta_, Note, FileImpostazioni,

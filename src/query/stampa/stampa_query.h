@@ -72,8 +72,6 @@ public:
     void ApplicaTipo();
     void ButtonSfogliaClick();
     void ButtonOkClick();
-    // The file dialog of "Sfoglia"; tests answer it.
-    std::function<QString(const QString& cartella, const QString& filtro)> ScegliFile;
 
 protected:
     void showEvent(QShowEvent* e) override;

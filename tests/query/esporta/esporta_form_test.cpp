@@ -79,6 +79,23 @@ TEST_F(EsportaForm, OgniTipoProponeIlSuoNomeEISuoiControlli)
     EXPECT_TRUE(form->CheckIntestazioniQualificate->isVisible());
 }
 
+TEST_F(EsportaForm, LaCartellaSceltaVaNelCampoENelleImpostazioni)
+{
+    // Cancelled: nothing changes. Chosen: the folder (with its bar) in the field and the
+    // settings. The choice starts on the folder the field shows.
+    form->ButtonSelezPercorso->click();
+    EXPECT_EQ(form->EditDirectory->text(), base.path("export") + "/");
+    prompts->pushFile(base.path("uscite"));
+    form->ButtonSelezPercorso->click();
+    EXPECT_EQ(form->EditDirectory->text(), base.path("uscite") + "/");
+    EXPECT_EQ(ini::IniFile(ini).readString("DEMO", "Directory export Query", ""),
+              base.path("uscite") + "/");
+    ASSERT_EQ(prompts->shown.size(), 2);
+    EXPECT_EQ(prompts->shown[0].kind, Kind::OpenFolder);
+    EXPECT_EQ(prompts->shown[0].caption, "Selezione directory");
+    EXPECT_EQ(prompts->shown[0].text, base.path("export") + "/");
+}
+
 TEST_F(EsportaForm, SenzaProgrammaDelFoglioIlDialogoRestaAperto)
 {
     const QString proposto = ProgrammaCalcProposto();

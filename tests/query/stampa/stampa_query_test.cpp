@@ -597,11 +597,13 @@ TEST(OpzioniStampaQuery, LeggeLeImpostazioniEScriveSoloConOk)
         EXPECT_TRUE(d.EditRighe->isHidden());
         // A project outside the report folder is refused and changes nothing.
         ui::ScopedPrompts prompts;
-        d.ScegliFile = [](const QString&, const QString&) { return QStringLiteral("/tmp/x.lst"); };
+        prompts->pushFile(QStringLiteral("/tmp/x.lst"));
         d.ButtonSfoglia->click();
         EXPECT_TRUE(d.EditNomeReport->text().isEmpty());
-        EXPECT_TRUE(prompts->texts().value(0).startsWith(
-            QStringLiteral("Attenzione: Sono ammessi report presenti nella directory ")));
+        EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Information)
+                        .value(0)
+                        .startsWith(QStringLiteral(
+                            "Attenzione: Sono ammessi report presenti nella directory ")));
         d.ButtonCancel->click();
         EXPECT_EQ(d.Esito, 2);
     }
