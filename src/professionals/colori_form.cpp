@@ -488,11 +488,6 @@ QString TColoriForm::SpiegaErrore(const QString& errore)
     return {};
 }
 
-void TColoriForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameColoriEdit2->SettaPerInserimento(chiave);
-}
-
 void TColoriForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameColoriEdit2->SettaPerEditazione(riga);

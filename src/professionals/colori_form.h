@@ -101,7 +101,6 @@ public:
 
 protected:
     QString ChiaveNuova() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     QString RiferimentiAllEliminazione(const QString& chiave, db::Database& database,

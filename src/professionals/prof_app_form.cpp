@@ -776,11 +776,6 @@ QString TProfAppForm::SpiegaErrore(const QString& errore)
     return {};
 }
 
-void TProfAppForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameProfAppEdit2->SettaPerInserimento(chiave);
-}
-
 void TProfAppForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameProfAppEdit2->SettaPerEditazione(riga);

@@ -171,7 +171,6 @@ public:
 
 protected:
     QString ChiaveNuova() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     bool RifiutaElimina(const QString& chiave) override;

@@ -243,11 +243,6 @@ QString TProfessForm::SpiegaErrore(const QString& errore)
     return {};
 }
 
-void TProfessForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameProfessEdit2->SettaPerInserimento(chiave);
-}
-
 void TProfessForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameProfessEdit2->SettaPerEditazione(riga);

@@ -119,7 +119,6 @@ public:
 protected:
     QString ChiaveNuova() override;
     QVariantMap ValoriScheletro() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     QString SpiegaErrore(const QString& errore) override;

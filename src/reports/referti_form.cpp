@@ -205,11 +205,6 @@ void TRefertiForm::NuovoReferto()
     ui::prompts().error(Messaggi.ErroreNuovo);
 }
 
-void TRefertiForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameRefertiEdit2_1->SettaPerInserimento(chiave);
-}
-
 void TRefertiForm::SettaPerEditazione(const QVariantMap& riga)
 {
     CodiceCorrente = riga.value(QStringLiteral("CODICE")).toString();

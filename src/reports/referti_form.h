@@ -83,7 +83,6 @@ public:
 
 protected:
     QString ChiaveNuova() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     QWidget* CampoInizialeEdit() const override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;

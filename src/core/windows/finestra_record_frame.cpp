@@ -18,6 +18,12 @@ void TFinestraRecordFrame::AnnullaCriteriDiRicerca()
         annullaCriteri_();
 }
 
+void TFinestraRecordFrame::SettaPerInserimento(const QString& chiave)
+{
+    if (inserimento_)
+        inserimento_(chiave);
+}
+
 void TFinestraRecordFrame::AbilitaVista(bool abilita)
 {
     if (abilitaVista_)

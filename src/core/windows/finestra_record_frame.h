@@ -5,6 +5,7 @@
 // the view, edit and search frames in place of Monta() and hands on to them what they have:
 //   - the view, edit and search frames' AbilitaControlli(bool): AbilitaVista, AbilitaEdit,
 //     AbilitaRicerche;
+//   - the edit frame's SettaPerInserimento(key);
 //   - the search frame's AggiungiSQLCriteriDiRicerca(lines, values, summary) and
 //     AnnullaCriteriDiRicerca().
 // A step whose frame has no such member stays the window's own to override, as does any step
@@ -34,6 +35,8 @@ protected:
             abilitaEdit_ = [edit](bool abilita) { edit->AbilitaControlli(abilita); };
         if constexpr (requires { ricerche->AbilitaControlli(true); })
             abilitaRicerche_ = [ricerche](bool abilita) { ricerche->AbilitaControlli(abilita); };
+        if constexpr (requires(const QString& chiave) { edit->SettaPerInserimento(chiave); })
+            inserimento_ = [edit](const QString& chiave) { edit->SettaPerInserimento(chiave); };
         if constexpr (requires(QStringList & s, QHash<QString, QVariant> & v, QString & m) {
                           ricerche->AggiungiSQLCriteriDiRicerca(s, v, m);
                       })
@@ -50,6 +53,7 @@ protected:
     void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
                                      QString& sommario) override;
     void AnnullaCriteriDiRicerca() override;
+    void SettaPerInserimento(const QString& chiave) override;
     // The base calls these from the first page change on, before the frames are there.
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;
@@ -57,6 +61,7 @@ protected:
 
 private:
     std::function<void(bool)> abilitaVista_, abilitaEdit_, abilitaRicerche_;
+    std::function<void(const QString&)> inserimento_;
     std::function<void(QStringList&, QHash<QString, QVariant>&, QString&)> criteri_;
     std::function<void()> annullaCriteri_;
 };

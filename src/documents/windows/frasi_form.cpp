@@ -286,16 +286,14 @@ QString TFrasiForm::ChiaveNuova()
                                 QStringLiteral("CODICE"));
 }
 
-void TFrasiForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameFrasiEdit2_1->SettaPerInserimento(chiave);
-    FrameFrasiEdit2_1->EditTitolo->setFocus();
-}
-
 void TFrasiForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameFrasiEdit2_1->SettaPerEditazione(riga);
-    FrameFrasiEdit2_1->EditTitolo->setFocus();
+}
+
+QWidget* TFrasiForm::CampoInizialeEdit() const
+{
+    return FrameFrasiEdit2_1->EditTitolo;
 }
 
 bool TFrasiForm::ValoriDaMemorizzare(QVariantMap& valori)

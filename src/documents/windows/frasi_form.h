@@ -97,8 +97,8 @@ public:
 
 protected:
     QString ChiaveNuova() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
+    QWidget* CampoInizialeEdit() const override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;

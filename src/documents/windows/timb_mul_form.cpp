@@ -172,16 +172,14 @@ QVariantMap TTimbMulForm::ValoriScheletro()
             {QStringLiteral("TIMBRO3"), 0}};
 }
 
-void TTimbMulForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameTimbMulEdit2_1->SettaPerInserimento(chiave);
-    FrameTimbMulEdit2_1->EditTitolo->setFocus();
-}
-
 void TTimbMulForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameTimbMulEdit2_1->SettaPerEditazione(riga);
-    FrameTimbMulEdit2_1->EditTitolo->setFocus();
+}
+
+QWidget* TTimbMulForm::CampoInizialeEdit() const
+{
+    return FrameTimbMulEdit2_1->EditTitolo;
 }
 
 bool TTimbMulForm::ValoriDaMemorizzare(QVariantMap& valori)

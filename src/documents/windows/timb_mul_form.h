@@ -59,8 +59,8 @@ public:
 protected:
     QString ChiaveNuova() override;
     QVariantMap ValoriScheletro() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
+    QWidget* CampoInizialeEdit() const override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     void AbilitaRicerche(bool abilita) override;
 

@@ -175,11 +175,6 @@ QVariantMap TRichiamiForm::ValoriScheletro()
             {QStringLiteral("STATUS"), kStati.at(0)}};
 }
 
-void TRichiamiForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameRichiamiEdit2->SettaPerInserimento(chiave);
-}
-
 void TRichiamiForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameRichiamiEdit2->SettaPerEditazione(riga);

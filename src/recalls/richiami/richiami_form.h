@@ -80,7 +80,6 @@ public:
 protected:
     QString ChiaveNuova() override;
     QVariantMap ValoriScheletro() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     void AbilitaLista(bool abilita) override;

@@ -872,11 +872,6 @@ QVariantMap TCodifichePrestazioniForm::ValoriScheletro()
     return {{QStringLiteral("CODICE"), nuovoCodice_}};
 }
 
-void TCodifichePrestazioniForm::SettaPerInserimento(const QString& chiave)
-{
-    FrameCodifichePrestazioniEdit2_1->SettaPerInserimento(chiave);
-}
-
 void TCodifichePrestazioniForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameCodifichePrestazioniEdit2_1->SettaPerEditazione(riga);

@@ -187,7 +187,6 @@ public:
 protected:
     QString ChiaveNuova() override;
     QVariantMap ValoriScheletro() override;
-    void SettaPerInserimento(const QString& chiave) override;
     void SettaPerEditazione(const QVariantMap& riga) override;
     bool MemorizzaEdit(const QString& chiave, core::TModalitaRecord modalita) override;
 
