@@ -45,6 +45,22 @@ QString TestoCampo(const QVariant& v, bool numero)
     return numero ? TestoNumero(v.toDouble()) : v.toString();
 }
 
+// The unit price as the field shows it, money with its thousands dots ("1.234,50").
+QString TestoPrezzo(const QVariant& v)
+{
+    return v.isNull() ? QString() : core::FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
+}
+
+// The price in the field: the text it was shown with stands for the row's price, anything
+// typed is read by the one amount reader ("1234,50").
+core::TNumeroDigitato LeggiPrezzo(const QString& testo, double prezzoRiga)
+{
+    const QString t = testo.trimmed();
+    if (t == TestoPrezzo(prezzoRiga))
+        return {true, prezzoRiga, {}};
+    return core::LeggiImporto(t);
+}
+
 bool StessoValore(const QVariant& a, const QVariant& b, bool numero)
 {
     if (a.isNull() || b.isNull())
@@ -134,7 +150,24 @@ void TProfessForm::CostruisciPrestazioni()
         Collega(campo, &QLineEdit::editingFinished, this, [this, campo, nome] {
             if (caricamento_ || !campo->isEnabled())
                 return;
-            if (kNumeri.contains(nome)) {
+            if (nome == QStringLiteral("PREZZOUNITARIO")) {
+                QVariant v;
+                if (!campo->text().trimmed().isEmpty()) {
+                    const core::TNumeroDigitato n =
+                        LeggiPrezzo(campo->text(), ValoreRiga(QStringLiteral("PREZZOUNITARIO")));
+                    if (!n.Valido) {
+                        ui::prompts().warning(
+                            QStringLiteral("Attenzione: il prezzo unitario inserito non è "
+                                           "valido\n") +
+                            n.Errore);
+                        MostraRiga();
+                        return;
+                    }
+                    v = n.Valore;
+                }
+                ScriviCampo(nome, v);
+                EditPrezzoUnitarioExit();
+            } else if (kNumeri.contains(nome)) {
                 double v = 0;
                 if (!campo->text().trimmed().isEmpty() && !LeggiNumero(campo->text(), v)) {
                     ui::prompts().warning(
@@ -143,8 +176,6 @@ void TProfessForm::CostruisciPrestazioni()
                     return;
                 }
                 ScriviCampo(nome, campo->text().trimmed().isEmpty() ? QVariant() : QVariant(v));
-                if (nome == QStringLiteral("PREZZOUNITARIO"))
-                    EditPrezzoUnitarioExit();
             } else {
                 ScriviCampo(nome, campo->text());
             }
@@ -332,7 +363,7 @@ void TProfessForm::MostraRiga()
     f->EditDescrizione1->setText(valore("DESCRIZIONE1").toString());
     f->EditDescrizione2->setText(valore("DESCRIZIONE2").toString());
     f->EditDescrBreve->setText(valore("DESCRIZIONEBREVE").toString());
-    f->EditPrezzoUnitario->setText(TestoCampo(valore("PREZZOUNITARIO"), true));
+    f->EditPrezzoUnitario->setText(TestoPrezzo(valore("PREZZOUNITARIO")));
     f->EditPercentuale->setText(TestoCampo(valore("PERCENTUALE"), true));
     f->EditPunteggio->setText(TestoCampo(valore("PUNTEGGIO"), true));
     f->EditGruppo->setText(valore("GRUPPOPRESTAZIONE").toString());
@@ -439,8 +470,10 @@ void TProfessForm::TimerPercentualeTimer()
         dati_->PrestazioneStd(f->EditCodicePrestazione->text());
     if (!std || !PrezzoFisso(*std))
         return;
-    double prezzo = 0, perc = 0;
-    LeggiNumero(f->EditPrezzoUnitario->text(), prezzo);
+    const core::TNumeroDigitato letto =
+        LeggiPrezzo(f->EditPrezzoUnitario->text(), ValoreRiga(QStringLiteral("PREZZOUNITARIO")));
+    const double prezzo = letto.Valido ? letto.Valore : 0;
+    double perc = 0;
     LeggiNumero(f->EditPercentuale->text(), perc);
     f->EditCostoNetto->setText(TestoNumero(Netto(prezzo, perc)));
     f->ButtonCostoNetto->show();

@@ -462,7 +462,7 @@ TEST_F(Professionisti, ListinoMemorizzatoERiletto)
     f.NuovaRiga();
     ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "B2");
     campoPrezzi(f.FrameProfessPrestazEdit->EditDescrizione1, "Visita dell'esperto");
-    campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "12.5");
+    campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "12,5");
     EXPECT_TRUE(f.PrestazioniModificate());
     ASSERT_TRUE(f.MemorizzazionePrestazioni()) << avvisi().join('\n').toStdString();
     EXPECT_EQ(listino(),
@@ -478,6 +478,34 @@ TEST_F(Professionisti, ListinoMemorizzatoERiletto)
     ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_TRUE(listino().isEmpty());
     EXPECT_TRUE(f.ChiudiPrestazioni());
+}
+
+TEST_F(Professionisti, IlPrezzoUnitarioSiVedeESiLeggeComeImporto)
+{
+    db::runScript(*archivio, QStringLiteral("UPDATE PRESTAZ SET PREZZOUNITARIO = 1234.5 WHERE "
+                                            "CODICEPROFESSIONISTA = 'P1' AND "
+                                            "CODICEPRESTAZIONE = 'Z9';"));
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "Z9");
+    QLineEdit* prezzo = f.FrameProfessPrestazEdit->EditPrezzoUnitario;
+    EXPECT_EQ(prezzo->text(), "1.234,50");
+    // Left as shown: the same price, nothing changed.
+    campoPrezzi(prezzo, "1.234,50");
+    EXPECT_FALSE(f.PrestazioniModificate());
+    EXPECT_TRUE(avvisi().isEmpty());
+    // Typed with a thousands dot: refused, saying what to type; the row keeps its price.
+    campoPrezzi(prezzo, "2.000,00");
+    ASSERT_EQ(avvisi().size(), 1);
+    EXPECT_TRUE(avvisi().first().startsWith(
+        QStringLiteral("Attenzione: il prezzo unitario inserito non è valido\n")));
+    EXPECT_EQ(prezzo->text(), "1.234,50");
+    EXPECT_FALSE(f.PrestazioniModificate());
+    campoPrezzi(prezzo, "2000");
+    ASSERT_TRUE(f.MemorizzazionePrestazioni());
+    EXPECT_EQ(valore("SELECT PREZZOUNITARIO FROM PRESTAZ WHERE CODICEPROFESSIONISTA = 'P1' AND "
+                     "CODICEPRESTAZIONE = 'Z9'"),
+              "2000.00");
 }
 
 TEST_F(Professionisti, DueOperatoriSulloStessoListino)
@@ -531,7 +559,7 @@ TEST_F(Professionisti, PrezziFissiDallaPrestazioneStandard)
     ASSERT_TRUE(f.VaiAPrestazioni());
     f.ScegliPrestazioneStd = [] { return QStringLiteral("FX1"); };
     f.NuovaRigaStd();
-    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "40");
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "40,00");
     EXPECT_EQ(f.FrameProfessPrestazEdit->EditPercentuale->text(), "25");
     // A price from 40 to 60 keeps the net of 30 while typing: 50; storing keeps PREZZO3.
     campoPrezzi(f.FrameProfessPrestazEdit->EditPrezzoUnitario, "60");
@@ -550,7 +578,7 @@ TEST_F(Professionisti, PrezziFissiDallaPrestazioneStandard)
     f.RiportoGruppoPrestStd();
     EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 5);
     EXPECT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "LB1");
-    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "70");
+    EXPECT_EQ(f.FrameProfessPrestazEdit->EditPrezzoUnitario->text(), "70,00");
     EXPECT_TRUE(f.PrestazioniModificate());
 }
 
@@ -741,6 +769,9 @@ TEST_F(Professionisti, IlCostoNettoSegueLaRigaDopoLaPausa)
 
 TEST_F(Professionisti, StampaLettaDalPdfConLeRigheNumerateInOrdineDiCodice)
 {
+    db::runScript(*archivio, QStringLiteral("UPDATE PRESTAZ SET PREZZOUNITARIO = 1200 WHERE "
+                                            "CODICEPROFESSIONISTA = 'P1' AND "
+                                            "CODICEPRESTAZIONE = 'A1';"));
     TProfessForm& f = apri();
     QTemporaryDir cartella;
     const QString pdf = cartella.filePath("professionista.pdf");
@@ -774,6 +805,10 @@ TEST_F(Professionisti, StampaLettaDalPdfConLeRigheNumerateInOrdineDiCodice)
     const qsizetype m5 = testo.indexOf(QRegularExpression("2\\s+M5"));
     const qsizetype z9 = testo.indexOf(QRegularExpression("3\\s+Z9"));
     EXPECT_TRUE(a1 >= 0 && m5 > a1 && z9 > m5) << testo.toStdString();
+    // Prices as money: thousands dots and two decimals.
+    EXPECT_TRUE(testo.contains(QRegularExpression("Prima per codice\\s+1\\.200,00\\b")))
+        << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QRegularExpression("Di mezzo\\s+30,00\\b"))) << testo.toStdString();
     // Gone after the run, whatever its outcome.
     for (const QString& t : tabelle)
         EXPECT_EQ(
