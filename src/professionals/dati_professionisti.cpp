@@ -4,6 +4,7 @@
 #include "core/archivio/errore_sql.h"
 #include "core/context/tabx_form.h"
 #include "core/datamodules/tabelle_stampa.h"
+#include "core/print/campi_profess.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 
@@ -279,40 +280,22 @@ bool TDatiProfessionisti::PrezziFissi()
 bool TDatiProfessionisti::Stampa(const QString& codice, const Invio& invia, QString& messaggio)
 {
     using core::ColonnaStampa;
-    const auto testo = [](const char* nome, int larghezza) {
-        return ColonnaStampa{QLatin1String(nome),
-                             QString(),
-                             larghezza,
-                             {QStringLiteral("PROFESS.") + QLatin1String(nome)}};
-    };
     const auto riga = [](const char* nome, int larghezza) {
         return ColonnaStampa{QLatin1String(nome),
                              QString(),
                              larghezza,
                              {QStringLiteral("PRESTAZ.") + QLatin1String(nome)}};
     };
-    const core::DefinizioneTabellaStampa testate{
-        {{QStringLiteral("NPAGINA"), QStringLiteral("SMALLINT NOT NULL")},
-         testo("CODICE", 10),
-         testo("RAGSOC", 64),
-         testo("TITOLO", 5),
-         testo("SPECIALITA", 70),
-         testo("ISCROM", 10),
-         testo("PI", 11),
-         testo("CF", 16),
-         testo("INDIRIZZO", 32),
-         testo("CAP", 6),
-         testo("CITTA", 32),
-         testo("PROVINCIA", 4),
-         testo("TELEFONO", 40),
-         testo("TELAB", 15),
-         testo("TELUFF", 15),
-         testo("TELCEL", 15),
-         testo("TELFAX", 15),
-         {QStringLiteral("NOTE"), QStringLiteral("BLOB SUB_TYPE 1")},
-         {QStringLiteral("DATANASCITA"), QStringLiteral("DATE")},
-         testo("LUOGONASCITA", 32)},
+    core::DefinizioneTabellaStampa testate{
+        {{QStringLiteral("NPAGINA"), QStringLiteral("SMALLINT NOT NULL")}},
         QStringLiteral("NPAGINA")};
+    for (const core::TCampoProfessStampabile& c : core::kCampiProfessStampabili)
+        testate.colonne << (c.tipo ? ColonnaStampa{QLatin1String(c.nome), QLatin1String(c.tipo)}
+                                   : ColonnaStampa{
+                                         QLatin1String(c.nome),
+                                         QString(),
+                                         c.caratteri,
+                                         {QStringLiteral("PROFESS.") + QLatin1String(c.nome)}});
     const core::DefinizioneTabellaStampa righe{
         {{QStringLiteral("NPAGINA"), QStringLiteral("INTEGER NOT NULL")},
          {QStringLiteral("NRIGA"), QStringLiteral("SMALLINT NOT NULL")},
@@ -344,11 +327,9 @@ bool TDatiProfessionisti::Stampa(const QString& codice, const Invio& invia, QStr
     try {
         core::TRiempimentoStampa r(ctx_);
         const QList<QVariantMap> prof = r.leggi(
-            QStringList{
-                QStringLiteral("SELECT CODICE,RAGSOC,TITOLO,SPECIALITA,"),
-                QStringLiteral("ISCROM,PI,CF,INDIRIZZO,CAP,CITTA,PROVINCIA,TELEFONO,TELAB,"),
-                QStringLiteral("TELUFF,TELCEL,TELFAX,NOTE,DATANASCITA,LUOGONASCITA"),
-                QStringLiteral("FROM PROFESS"), QStringLiteral("WHERE CODICE = :CODICE")},
+            QStringList{QStringLiteral("SELECT ") +
+                            core::ColonneStampaProfess().join(QLatin1Char(',')),
+                        QStringLiteral("FROM PROFESS"), QStringLiteral("WHERE CODICE = :CODICE")},
             {{QStringLiteral("CODICE"), codice}});
         for (QVariantMap p : prof) {
             p.insert(QStringLiteral("NPAGINA"), 1);

@@ -7,6 +7,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/transazioni_blocco.h"
+#include "core/print/campi_profess.h"
 #include "core/text/stringhe.h"
 
 #include <QRegularExpression>
@@ -467,15 +468,10 @@ QStringList RigheTimbro(const QVariantMap& p)
         if (!localita.isEmpty())
             righe << localita;
     }
-    const char* telefoni[][3] = {{"TTELEFONO", "TELEFONO", "Telefono: "},
-                                 {"TTELAB", "TELAB", "Telefono abitazione: "},
-                                 {"TTELUFF", "TELUFF", "Telefono ufficio: "},
-                                 {"TTELCEL", "TELCEL", "Telefono cellulare: "},
-                                 {"TTELFAX", "TELFAX", "Fax: "}};
-    for (const auto& t : telefoni) {
-        if (mostra(t[0], t[1]))
-            righe << QString::fromUtf8(t[2]) + dato(t[1]);
-    }
+    // The numbers, each on its own line after its caption.
+    for (const core::TCampoProfessStampabile& t : core::kCampiProfessStampabili)
+        if (t.etichetta && mostra(t.spunta, t.nome))
+            righe << QString::fromUtf8(t.etichetta) + dato(t.nome);
     for (QString& r : righe)
         r = core::ConAccentoAcuto(r);
     return righe;
@@ -490,15 +486,10 @@ bool GeneraTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id, bool c
         messaggio = QString::fromUtf8(kErroreTimbro);
         return false;
     }
-    static const char* const kColonne[] = {
-        "TRAGSOC",    "RAGSOC",    "TTITOLO",   "TITOLO",   "TSPECIALITA", "SPECIALITA",
-        "TISCROM",    "ISCROM",    "TPI",       "PI",       "TCF",         "CF",
-        "TINDIRIZZO", "INDIRIZZO", "TCAP",      "CAP",      "TCITTA",      "CITTA",
-        "TPROVINCIA", "PROVINCIA", "TTELEFONO", "TELEFONO", "TTELAB",      "TELAB",
-        "TTELUFF",    "TELUFF",    "TTELCEL",   "TELCEL",   "TTELFAX",     "TELFAX"};
+    const QStringList nomi = core::ColonneTimbroProfess();
     QStringList colonne;
-    for (const char* c : kColonne)
-        colonne << QStringLiteral("B.") + QString::fromLatin1(c);
+    for (const QString& c : nomi)
+        colonne << QStringLiteral("B.") + c;
     QVariantMap professionista;
     {
         // Read where the save that calls this writes: a header just given its professional
@@ -516,7 +507,7 @@ bool GeneraTestoTimbro(TTabXForm& ctx, const Serie& s, const QString& id, bool c
             return false;
         }
         for (int k = 0; k < q.fieldCount(); ++k)
-            professionista.insert(QString::fromLatin1(kColonne[k]), q.field(k).asString());
+            professionista.insert(nomi.at(k), q.field(k).asString());
         q.close();
     }
     return ScriviTesto(ctx, s, chiave, RigheTimbro(professionista), commit, kErroreTimbro,

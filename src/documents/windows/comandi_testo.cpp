@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/print/campi_profess.h"
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
@@ -167,14 +168,9 @@ QStringList RigheTimbroProfess(const QVariantMap& p)
         localita += QStringLiteral(" (") + dato("PROVINCIA") + QLatin1Char(')');
     if (!localita.isEmpty())
         righe << localita;
-    const char* telefoni[][3] = {{"TTELEFONO", "TELEFONO", "Telefono: "},
-                                 {"TTELAB", "TELAB", "Telefono abitazione: "},
-                                 {"TTELUFF", "TELUFF", "Telefono ufficio: "},
-                                 {"TTELCEL", "TELCEL", "Telefono cellulare: "},
-                                 {"TTELFAX", "TELFAX", "Fax: "}};
-    for (const auto& t : telefoni)
-        if (flag(t[0]))
-            righe << QString::fromUtf8(t[2]) + dato(t[1]);
+    for (const core::TCampoProfessStampabile& t : core::kCampiProfessStampabili)
+        if (t.etichetta && flag(t.spunta))
+            righe << QString::fromUtf8(t.etichetta) + dato(t.nome);
     for (QString& r : righe)
         r = r.left(50);
     return righe;

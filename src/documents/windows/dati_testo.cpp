@@ -4,6 +4,7 @@
 #include "core/context/transazione_condivisa.h"
 #include "core/datamodules/istruzione.h"
 #include "core/errori/guardia.h"
+#include "core/print/campi_profess.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "documents/engine/documenti.h"
@@ -192,7 +193,8 @@ QVariantMap LeggiPrestazioneCollegata(core::TTabXForm& ctx, const QString& profe
 QVariantMap LeggiProfessionistaTimbro(core::TTabXForm& ctx, const QString& codice)
 {
     return Prima(ctx,
-                 {QStringLiteral("SELECT * FROM PROFESS"), QStringLiteral("WHERE CODICE=:CODICE")},
+                 {QStringLiteral("SELECT ") + core::ColonneTimbroProfess().join(QLatin1Char(',')),
+                  QStringLiteral("FROM PROFESS"), QStringLiteral("WHERE CODICE=:CODICE")},
                  {{QStringLiteral("CODICE"), codice}});
 }
 
