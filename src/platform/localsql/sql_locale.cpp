@@ -902,7 +902,11 @@ Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(n
     if (sqlite3_open_v2(":memory:", &m_impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         throw Error(kMessaggio, QStringLiteral("sqlite3_open"));
-    m_impl->exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+    // The sorts of GROUP BY, ORDER BY and DISTINCT are kept in one buffer in memory up to
+    // 64 MiB (past that they go to a temporary file, as before): with the default 2 MiB a
+    // grouping over a table of a hundred thousand records went through a file.
+    m_impl->exec(QStringLiteral(
+        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536"));
     if (sqlite3_create_module_v2(m_impl->db, "velmo_tabella_locale", &kModuloTabelle,
                                  &m_impl->lette, nullptr) != SQLITE_OK)
         throw Error(kMessaggio, m_impl->lastError());
