@@ -2,6 +2,7 @@
 // library by name and keeps the window in which the library's windows will live.
 #include "host/archivi_demo.h"
 #include "host/fine_programma.h"
+#include "host/richiesta_fine.h"
 #include "host/traduzioni.h"
 
 #include "api/velmo_api.h"
@@ -19,7 +20,6 @@
 #include "platform/db/process_end.h"
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
-#include "platform/os/termination.h"
 #include "platform/ui/display_watch.h"
 #include "platform/ui/qt_prompts.h"
 
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
     });
     // Asked to end (SIGTERM, Ctrl+C): the windows close as when the user closes them, which
     // saves their place and closes the archives, and the program ends, asking nobody.
-    os::onTerminationRequest(&app, [&app] { TerminaSuRichiesta(app); });
+    host::onTerminationRequest(&app, [&app] { TerminaSuRichiesta(app); });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmo: servizi clinici e parcelle"));

@@ -4,7 +4,7 @@
 
 class QObject;
 
-namespace os {
+namespace host {
 
 // Runs `quandoRichiesto` in the event loop of `contesto`'s thread when the process is asked to
 // end (SIGTERM, or SIGINT from a terminal), instead of ending it on the spot: the program can
@@ -12,4 +12,4 @@ namespace os {
 // first used.
 void onTerminationRequest(QObject* contesto, std::function<void()> quandoRichiesto);
 
-} // namespace os
+} // namespace host

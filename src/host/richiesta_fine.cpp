@@ -1,4 +1,4 @@
-#include "platform/os/termination.h"
+#include "host/richiesta_fine.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace os {
+namespace host {
 
 namespace {
 
@@ -42,4 +42,4 @@ void onTerminationRequest(QObject* contesto, std::function<void()> quandoRichies
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
-} // namespace os
+} // namespace host
