@@ -1,5 +1,7 @@
 #include "host/richiesta_fine.h"
 
+#include "core/errori/guardia.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -27,13 +29,12 @@ void onTerminationRequest(QObject* contesto, std::function<void()> quandoRichies
     if (segnali[0] >= 0 || ::pipe2(segnali, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* avviso = new QSocketNotifier(segnali[0], QSocketNotifier::Read, contesto);
-    QObject::connect(avviso, &QSocketNotifier::activated, contesto,
-                     [f = std::move(quandoRichiesto)] {
-                         char c[16];
-                         while (::read(segnali[0], c, sizeof c) > 0) {
-                         }
-                         f();
-                     });
+    core::Collega(avviso, &QSocketNotifier::activated, contesto, [f = std::move(quandoRichiesto)] {
+        char c[16];
+        while (::read(segnali[0], c, sizeof c) > 0) {
+        }
+        f();
+    });
     struct sigaction sa = {};
     sa.sa_handler = alSegnale;
     sigemptyset(&sa.sa_mask);
