@@ -4,6 +4,7 @@
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/icona_finestra.h"
+#include "core/windows/pagina_lista.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -271,7 +272,7 @@ bool TProfessForm::PuoChiudere()
 {
     if (!core::TFinestraRecord::PuoChiudere())
         return false;
-    if (PaginaPrestazioniAperta() && modificato_ && !solaLettura_) {
+    if (PaginaPrestazioniAperta() && PrestazioniModificate() && !PrestazioniSolaLettura()) {
         switch (ui::prompts().yesNoCancel(
             QStringLiteral("Le prestazioni del professionista sono state modificate: "
                            "memorizzarle prima di chiudere?"))) {
@@ -290,7 +291,8 @@ bool TProfessForm::PuoChiudere()
 
 void TProfessForm::AllaChiusura()
 {
-    RilasciaBlocchiPrestazioni();
+    if (PaginaPrestaz_)
+        PaginaPrestaz_->Rilascia();
     core::TFinestraRecord::AllaChiusura();
 }
 

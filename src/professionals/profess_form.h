@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace core {
 class TDataSetMemoria;
+class TPaginaLista;
 class TQorGrid;
 } // namespace core
 
@@ -99,8 +100,8 @@ public:
     bool IsFiltroAttivo() const;
     void ClearFiltro();
     bool PaginaPrestazioniAperta() const;
-    bool PrestazioniModificate() const { return modificato_; }
-    bool PrestazioniSolaLettura() const { return solaLettura_; }
+    bool PrestazioniModificate() const;
+    bool PrestazioniSolaLettura() const;
     // The standard service chosen through the lookup library; tests give their own choice.
     std::function<QString()> ScegliPrestazioneStd;
     // The group picker's answer (the codes chosen, empty when cancelled); empty: the picker.
@@ -136,11 +137,18 @@ private:
     void MostraCorrente();
     void Memorizza();
     void AnnullaEdit();
-    // Price list page.
+    // Price list page: the shared list page's cycle over the window's own grid and commands.
+    class TFrameListino;
+    // The row's lock of the list: the professional's row and his price-list rows.
+    bool BloccaPrestazioni(const QString& codice, bool blocca);
     void CaricaPrestazioni(const QString& codice);
+    // Writes the list of `codice`; false after its own message, with nothing written.
+    bool ScriviPrestazioni(const QString& codice);
+    void EliminaRigaCorrente();
     void MostraRiga();
     void ScriviCampo(const QString& colonna, const QVariant& valore);
-    // Ends the change of the pending row: the fixed-price rule on a changed price.
+    // Ends the change of the current row as the list leaves it: the fixed-price rule on a
+    // changed price.
     void Posta();
     double ValoreRiga(const QString& colonna) const;
     bool CodiceInLista(const QString& codice) const;
@@ -155,17 +163,12 @@ private:
     void RiavviaCostoNetto();
     void ApplicaFiltro();
     QList<QVariantMap> RighePrestazioni() const;
-    void RilasciaBlocchiPrestazioni();
 
     std::unique_ptr<core::TUsoDataModuleKestrumF> uso_;
     std::unique_ptr<TDatiProfessionisti> dati_;
-    QWidget* PaginaPrestaz_ = nullptr;
+    core::TPaginaLista* PaginaPrestaz_ = nullptr;
     bool prezziFissi_ = false;
-    bool modificato_ = false;
-    bool solaLettura_ = false;
     bool caricamento_ = false;
-    bool bloccoProfess_ = false;
-    int rigaPendente_ = -1;
     double prezzoRicordato_ = 0;
     int larghezzaCodice_ = 10;
 };

@@ -6,6 +6,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/importi.h"
 #include "core/ui/tastiera.h"
+#include "core/windows/pagina_lista.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "professionals/dati_professionisti.h"
@@ -71,21 +72,80 @@ bool StessoValore(const QVariant& a, const QVariant& b, bool numero)
 
 } // namespace
 
+// The page's frame: the commands, the current row's fields and the grid, one above the other.
+// What the list page asks of it, the window does.
+class TProfessForm::TFrameListino : public QWidget, public core::TFrameLista
+{
+public:
+    explicit TFrameListino(TProfessForm& finestra) : f_(finestra)
+    {
+        setObjectName(QStringLiteral("ListinoPrestaz"));
+    }
+    void CaricaLista(const QString& chiave) override
+    {
+        f_.ClearFiltro();
+        f_.CaricaPrestazioni(chiave);
+    }
+    bool Memorizza(const QString& chiave) override { return f_.ScriviPrestazioni(chiave); }
+    void NuovaRiga() override { f_.NuovaRiga(); }
+    // Rows are read back in their order: a new one always goes at the end.
+    void InserimentoRiga() override {}
+    void EliminaRiga() override { f_.EliminaRigaCorrente(); }
+    void PersonalizzaGridTesto(QTableView*) override {}
+    void FormattaVisualizzazioneCampi() override
+    {
+        for (const QString& c : kNumeri)
+            f_.TablePrestaz->ImpostaFormati(c, QStringLiteral(",0.00"), QStringLiteral("0.##"));
+    }
+    void AbilitaControlli(bool abilita) override
+    {
+        f_.FrameProfessPrestazEdit->AbilitaControlli(abilita);
+        f_.FrameProfessPrestazButton->AbilitaControlli(abilita);
+    }
+    void ControlliSolaLettura(bool abilita) override
+    {
+        f_.FrameProfessPrestazEdit->ControlliSolaLettura(abilita);
+        f_.FrameProfessPrestazButton->ControlliSolaLettura(abilita);
+    }
+    // A read-only list says so by its disabled fields and commands: no banner.
+    void SettaSolaLettura(bool, const QString&) override {}
+
+private:
+    TProfessForm& f_;
+};
+
 void TProfessForm::CostruisciPrestazioni()
 {
-    PaginaPrestaz_ = new QWidget(Notebook);
-    PaginaPrestaz_->setObjectName(QStringLiteral("Prestaz"));
-    auto* l = new QVBoxLayout(PaginaPrestaz_);
+    auto* listino = new TFrameListino(*this);
+    auto* l = new QVBoxLayout(listino);
     l->setContentsMargins(0, 0, 0, 0);
-    FrameProfessPrestazEdit = new TFrameProfessPrestazEdit(PaginaPrestaz_);
-    FrameProfessPrestazButton = new TFrameProfessPrestazButton(PaginaPrestaz_);
+    FrameProfessPrestazEdit = new TFrameProfessPrestazEdit(listino);
+    FrameProfessPrestazButton = new TFrameProfessPrestazButton(listino);
     l->addWidget(FrameProfessPrestazButton);
     l->addWidget(FrameProfessPrestazEdit);
 
+    core::TLegamiLista legami;
+    legami.Blocca = [this](const QString& codice, bool blocca) {
+        return BloccaPrestazioni(codice, blocca);
+    };
+    legami.Esiste = [this](const QString& codice) {
+        return DataModuleKestrumF()->VerificaEsistenzaProfess(codice);
+    };
+    legami.Ritorna = [this](const QString&) {
+        Riapri(CodiceCorrente);
+        SettaPagina(0);
+    };
+    legami.NessunaRiga = kNessunaPrestazione;
+    PaginaPrestaz_ =
+        new core::TPaginaLista(Notebook, listino, std::move(legami), core::TVistaLista::DelFrame);
+    PaginaPrestaz_->setObjectName(QStringLiteral("Prestaz"));
+    PaginaPrestaz_->layout()->setContentsMargins(0, 0, 0, 0);
+
     using T = db::MemTable::Type;
-    TablePrestaz = new core::TDataSetMemoria;
-    TablePrestaz->setParent(this);
+    TablePrestaz = &PaginaPrestaz_->TableLista;
     TablePrestaz->setObjectName(QStringLiteral("TablePrestaz"));
+    // Leaving a row ends its change.
+    PaginaPrestaz_->TableLista.Posta = [this] { Posta(); };
     db::MemTable& t = TablePrestaz->Tabella();
     // As wide as the archive's columns, so that nothing read is cut.
     const auto larghezza = [this](const char* colonna, int minimo) {
@@ -105,12 +165,8 @@ void TProfessForm::CostruisciPrestazioni()
     t.addColumn(QStringLiteral("GRUPPOPRESTAZIONE"), T::String, larghezza("GRUPPOPRESTAZIONE", 3));
     t.addColumn(QStringLiteral("ORD"), T::String, larghezza("ORD", 5));
     t.addColumn(QStringLiteral("ESCLUSIONESPESEAMMINISTRATIVE"), T::SmallInt);
-    TablePrestaz->AfterOpen.Aggiungi([](core::TDataSet& d) {
-        for (const QString& c : kNumeri)
-            d.ImpostaFormati(c, QStringLiteral(",0.00"), QStringLiteral("0.##"));
-    });
 
-    GridPrestaz = new core::TQorGrid(PaginaPrestaz_);
+    GridPrestaz = new core::TQorGrid(listino);
     GridPrestaz->setObjectName(QStringLiteral("GridPrestaz"));
     GridPrestaz->DisabilitaMemPosGriglie = true;
     GridPrestaz->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -209,7 +265,8 @@ void TProfessForm::CostruisciPrestazioni()
     TFrameProfessPrestazButton* b = FrameProfessPrestazButton;
     Collega(b->ButtonMemorizza, &QPushButton::clicked, this,
             [this] { MemorizzazionePrestazioni(); });
-    Collega(b->ButtonNuovaRiga, &QPushButton::clicked, this, &TProfessForm::NuovaRiga);
+    Collega(b->ButtonNuovaRiga, &QPushButton::clicked, this,
+            [this] { PaginaPrestaz_->ButtonNuovaClick(); });
     Collega(b->ButtonElimina, &QPushButton::clicked, this, &TProfessForm::EliminaRiga);
     Collega(b->ButtonAnnulla, &QPushButton::clicked, this, &TProfessForm::AnnullaPrestazioni);
     Collega(b->ButtonAzzera, &QPushButton::clicked, this, &TProfessForm::AzzeraTutto);
@@ -217,13 +274,8 @@ void TProfessForm::CostruisciPrestazioni()
     Collega(b->ButtonRiportoGruppo, &QPushButton::clicked, this,
             &TProfessForm::RiportoGruppoPrestStd);
     Collega(b->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiPrestazioni(); });
-    Collega(TablePrestaz, &core::TDataSet::CorrenteCambiata, this, [this] {
-        if (rigaPendente_ >= 0 && rigaPendente_ != TablePrestaz->RigaCorrente())
-            Posta();
-        MostraRiga();
-    });
-    f->AbilitaControlli(false);
-    b->AbilitaControlli(false);
+    Collega(TablePrestaz, &core::TDataSet::CorrenteCambiata, this, [this] { MostraRiga(); });
+    PaginaPrestaz_->AbilitaControlli(false);
 }
 
 bool TProfessForm::PaginaPrestazioniAperta() const
@@ -231,16 +283,20 @@ bool TProfessForm::PaginaPrestazioniAperta() const
     return PaginaPrestaz_ && Notebook->currentWidget() == PaginaPrestaz_;
 }
 
+bool TProfessForm::PrestazioniModificate() const
+{
+    return PaginaPrestaz_ && PaginaPrestaz_->Flag.Modificata;
+}
+
+bool TProfessForm::PrestazioniSolaLettura() const
+{
+    return PaginaPrestaz_ && PaginaPrestaz_->SolaLettura();
+}
+
 void TProfessForm::AbilitaLista(bool abilita)
 {
-    if (!FrameProfessPrestazEdit)
-        return;
-    FrameProfessPrestazEdit->AbilitaControlli(abilita);
-    FrameProfessPrestazButton->AbilitaControlli(abilita);
-    if (abilita) {
-        FrameProfessPrestazEdit->ControlliSolaLettura(!solaLettura_);
-        FrameProfessPrestazButton->ControlliSolaLettura(!solaLettura_);
-    }
+    if (PaginaPrestaz_)
+        PaginaPrestaz_->AbilitaControlli(abilita);
 }
 
 bool TProfessForm::FiltroEventi(QObject* o, QEvent* e)
@@ -262,34 +318,37 @@ bool TProfessForm::FiltroEventi(QObject* o, QEvent* e)
 bool TProfessForm::VaiAPrestazioni()
 {
     const QString codice = ChiaveGriglia();
-    if (codice.isEmpty()) {
-        ui::prompts().information(QStringLiteral("Premere Nuovo per inserire un nuovo record"));
+    if (!codice.isEmpty())
+        CodiceCorrente = codice;
+    if (!PaginaPrestaz_->Vai(codice))
         return false;
-    }
-    CodiceCorrente = codice;
-    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
-    if (!dm->VerificaEsistenzaProfess(codice)) {
-        ui::prompts().warning(
-            QStringLiteral("Il record selezionato è già stato cancellato da un altro utente"));
-        return false;
-    }
-    // The professional's row lock guards the whole list while the page is open, an empty list
-    // too: another operator opening it finds it held.
-    bloccoProfess_ = dm->CheckLockProfess(codice, true);
-    const bool bloccata = bloccoProfess_ && dm->CheckLockPrestaz(codice, true);
-    solaLettura_ = !bloccata;
-    if (solaLettura_)
-        RilasciaBlocchiPrestazioni();
-    ClearFiltro();
-    CaricaPrestazioni(codice);
-    modificato_ = false;
     SettaPagina(2);
     return true;
 }
 
+bool TProfessForm::BloccaPrestazioni(const QString& codice, bool blocca)
+{
+    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
+    if (!dm)
+        return !blocca;
+    if (!blocca) {
+        dm->CheckLockPrestaz(QString(), false);
+        dm->CheckLockProfess(QString(), false);
+        return true;
+    }
+    // The professional's row lock guards the whole list while the page is open, an empty list
+    // too: another operator opening it finds it held. It stays held across a store, which lets
+    // go only of the price-list rows' lock: that one alone is taken again after it.
+    if (!PaginaPrestaz_->Bloccata() && !dm->CheckLockProfess(codice, true))
+        return false;
+    if (dm->CheckLockPrestaz(codice, true))
+        return true;
+    dm->CheckLockProfess(QString(), false);
+    return false;
+}
+
 void TProfessForm::CaricaPrestazioni(const QString& codice)
 {
-    rigaPendente_ = -1;
     caricamento_ = true;
     TFrameProfessPrestazEdit* f = FrameProfessPrestazEdit;
     const QVariantMap testa = dati_->Intestazione(codice);
@@ -313,28 +372,12 @@ void TProfessForm::CaricaPrestazioni(const QString& codice)
 
 bool TProfessForm::ChiudiPrestazioni()
 {
+    // The field being typed in gives its text to the row first.
     GridPrestaz->setFocus();
-    if (modificato_ && !solaLettura_) {
+    if (PrestazioniModificate() && !PrestazioniSolaLettura())
         ClearFiltro();
-        if (!MemorizzazionePrestazioni())
-            return false;
-    }
-    modificato_ = false;
-    RilasciaBlocchiPrestazioni();
-    Riapri(CodiceCorrente);
-    SettaPagina(0);
-    return true;
-}
-
-void TProfessForm::RilasciaBlocchiPrestazioni()
-{
-    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
-    if (!dm)
-        return;
-    dm->CheckLockPrestaz(QString(), false);
-    if (bloccoProfess_)
-        dm->CheckLockProfess(QString(), false);
-    bloccoProfess_ = false;
+    PaginaPrestaz_->ButtonChiudiClick();
+    return !PaginaPrestazioniAperta();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,28 +435,24 @@ void TProfessForm::RiavviaCostoNetto()
 void TProfessForm::ScriviCampo(const QString& colonna, const QVariant& valore)
 {
     const int r = TablePrestaz->RigaCorrente();
-    if (caricamento_ || solaLettura_ || r < 0)
+    if (caricamento_ || PrestazioniSolaLettura() || r < 0)
         return;
     const int c = TablePrestaz->IndiceCampo(colonna);
     const bool numero = kNumeri.contains(colonna);
     if (StessoValore(TablePrestaz->ValoreIn(r, c), valore, numero))
         return;
-    if (rigaPendente_ != r) {
-        Posta();
-        rigaPendente_ = r;
-    }
     db::MemTable& t = TablePrestaz->Tabella();
     t.setRecNo(r);
     t.setValue(colonna,
                numero && !valore.isNull() ? QVariant(Arrotonda2(valore.toDouble())) : valore);
     emit TablePrestaz->RigheModificate(r, r);
-    modificato_ = true;
+    PaginaPrestaz_->Flag.Modificata = true;
 }
 
 void TProfessForm::Posta()
 {
-    const int r = rigaPendente_;
-    rigaPendente_ = -1;
+    // A row whose price was not changed since it was shown keeps its percentage.
+    const int r = TablePrestaz->RigaCorrente();
     if (!prezziFissi_ || r < 0 || r >= TablePrestaz->NumeroRighe())
         return;
     const int cPrezzo = TablePrestaz->IndiceCampo(QStringLiteral("PREZZOUNITARIO"));
@@ -560,7 +599,7 @@ void TProfessForm::AggiungiRiga(const QVariantMap& valori)
     TablePrestaz->Aggiornato();
     TablePrestaz->VaiARiga(riga);
     MostraRiga();
-    modificato_ = true;
+    PaginaPrestaz_->Flag.Modificata = true;
 }
 
 bool TProfessForm::CodiceNuovoAccettato(const QString& codice, const QString& avvisoInUso) const
@@ -682,17 +721,18 @@ void TProfessForm::RiportoGruppoPrestStd()
     for (const TPrestazioneStd& s : righe)
         if (scelte.contains(s.Codice) && !CodiceInLista(s.Codice))
             AggiungiRiga(RigaProposta(s, prezziFissi_));
-    modificato_ = true;
+    PaginaPrestaz_->Flag.Modificata = true;
 }
 
 void TProfessForm::EliminaRiga()
 {
+    PaginaPrestaz_->ButtonEliminaClick();
+}
+
+void TProfessForm::EliminaRigaCorrente()
+{
     const int r = TablePrestaz->RigaCorrente();
-    if (r < 0) {
-        ui::prompts().warning(kNessunaPrestazione);
-        return;
-    }
-    if (!ui::prompts().yesNo(QStringLiteral("Eliminare la riga selezionata?")))
+    if (r < 0)
         return;
     Posta();
     db::MemTable& t = TablePrestaz->Tabella();
@@ -701,7 +741,7 @@ void TProfessForm::EliminaRiga()
     TablePrestaz->Aggiornato();
     TablePrestaz->VaiARiga(std::min(r, TablePrestaz->NumeroRighe() - 1));
     MostraRiga();
-    modificato_ = true;
+    PaginaPrestaz_->Flag.Modificata = true;
 }
 
 void TProfessForm::AzzeraTutto()
@@ -719,16 +759,15 @@ void TProfessForm::AzzeraTutto()
     if (!ui::prompts().yesNo(domanda))
         return;
     ClearFiltro();
-    rigaPendente_ = -1;
     TablePrestaz->Tabella().clear();
     TablePrestaz->Aggiornato();
     MostraRiga();
-    modificato_ = true;
+    PaginaPrestaz_->Flag.Modificata = true;
 }
 
 void TProfessForm::AnnullaPrestazioni()
 {
-    if (!modificato_) {
+    if (!PrestazioniModificate()) {
         ui::prompts().warning(QStringLiteral("Nessuna modifica da annullare"));
         return;
     }
@@ -741,7 +780,7 @@ void TProfessForm::AnnullaPrestazioni()
         return;
     ClearFiltro();
     CaricaPrestazioni(CodiceCorrente);
-    modificato_ = false;
+    PaginaPrestaz_->Flag.Modificata = false;
 }
 
 void TProfessForm::Percentuale()
@@ -788,7 +827,7 @@ void TProfessForm::CostoNetto()
 void TProfessForm::CopiaTipoSpesa()
 {
     const int r = TablePrestaz->RigaCorrente();
-    if (solaLettura_ || r <= 0 ||
+    if (PrestazioniSolaLettura() || r <= 0 ||
         GridPrestaz->ColonnaSelezionata() !=
             TablePrestaz->IndiceCampo(QStringLiteral("TIPOSPESA")))
         return;
@@ -826,31 +865,24 @@ QList<QVariantMap> TProfessForm::RighePrestazioni() const
 
 bool TProfessForm::MemorizzazionePrestazioni()
 {
-    if (!modificato_) {
-        ui::prompts().warning(QStringLiteral("Nessuna modifica da salvare"));
-        return false;
-    }
+    return PaginaPrestaz_->MemorizzazioneLista();
+}
+
+bool TProfessForm::ScriviPrestazioni(const QString& codice)
+{
     if (!ChiediTogliFiltro(
             QStringLiteral("Per memorizzare verrà annullato il filtro: proseguire?")))
         return false;
-    Posta();
-    core::TDataModuleKestrumF* dm = DataModuleKestrumF();
     // The price-list rows' own lock would stand in the store's way; the professional's row
-    // lock keeps the list guarded meanwhile.
-    dm->CheckLockPrestaz(QString(), false);
-    bool memorizzata = true;
+    // lock keeps the list guarded meanwhile, and the page takes the rows' lock again after.
+    DataModuleKestrumF()->CheckLockPrestaz(QString(), false);
     try {
-        dati_->MemorizzaPrestazioni(CodiceCorrente, RighePrestazioni());
+        dati_->MemorizzaPrestazioni(codice, RighePrestazioni());
     } catch (const db::Error&) {
-        memorizzata = false;
-    }
-    dm->CheckLockPrestaz(CodiceCorrente, true);
-    if (!memorizzata) {
         ui::prompts().error(
             QStringLiteral("Errore interno durante il salvataggio delle prestazioni"));
         return false;
     }
-    modificato_ = false;
     return true;
 }
 

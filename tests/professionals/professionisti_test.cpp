@@ -528,6 +528,7 @@ TEST_F(Professionisti, DueOperatoriSulloStessoListino)
     ASSERT_TRUE(test::Riuscita(f.MemorizzazionePrestazioni(), *prompts));
     EXPECT_EQ(listino().size(), 2);
     EXPECT_FALSE(altro.dm->DataModule()->CheckLockProfess("P1", true));
+    EXPECT_FALSE(altro.dm->DataModule()->CheckLockPrestaz("P1", true));
     EXPECT_TRUE(secondo->ChiudiPrestazioni());
     EXPECT_TRUE(f.ChiudiPrestazioni());
     // Once closed, the list is free again and opens editable.
@@ -652,6 +653,23 @@ TEST_F(Professionisti, ComandiSulListino)
     f.AnnullaPrestazioni();
     EXPECT_FALSE(f.PrestazioniModificate());
     EXPECT_EQ(f.TablePrestaz->NumeroRighe(), 3);
+}
+
+TEST_F(Professionisti, ComandiSuUnListinoVuotoAvvisanoSenzaChiedere)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.AzzeraTutto();
+    ASSERT_EQ(f.TablePrestaz->NumeroRighe(), 0);
+    prompts->clear();
+    professionals::TFrameProfessPrestazButton* b = f.FrameProfessPrestazButton;
+    professionals::TFrameProfessPrestazEdit* e = f.FrameProfessPrestazEdit;
+    for (QPushButton* p :
+         {b->ButtonElimina, b->ButtonAzzera, e->ButtonCodice, e->ButtonPercentuale})
+        p->click();
+    EXPECT_EQ(avvisi(), QStringList(4, QStringLiteral("Nessuna prestazione presente")));
+    EXPECT_TRUE(f.PrestazioniModificate());
 }
 
 // The column of the price list's grid, its rows' values joined by "|".

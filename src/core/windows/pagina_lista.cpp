@@ -183,13 +183,22 @@ QVariant TModelloLista::headerData(int section, Qt::Orientation o, int role) con
 // ---------------------------------------------------------------------------------------------
 // Page
 
-TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
+TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami, TVistaLista vista)
     : TConGuardia<QWidget>(parent), frame_(dynamic_cast<TFrameLista*>(frame)),
       legami_(std::move(legami))
 {
     Q_ASSERT(frame_);
     auto* l = new QVBoxLayout(this);
     l->addWidget(frame);
+
+    // Rows come and go only through the list's own operations.
+    TableLista.PrimaDiInserire = [this] { return Flag.Inserimento; };
+    TableLista.PrimaDiEliminare = [this] { return Flag.Eliminazione; };
+    TableLista.DopoModifica = [this] { Flag.Modificata = true; };
+    TableLista.AfterOpen.Aggiungi([this](TDataSet&) { frame_->FormattaVisualizzazioneCampi(); });
+    if (vista == TVistaLista::DelFrame)
+        return;
+
     GridListe = new QTableView(this);
     GridListe->setObjectName(QStringLiteral("GridListe"));
     GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -202,12 +211,6 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
     l->addWidget(GridListe, 1);
     Bottoni = new TFrameListeButton(this);
     l->addWidget(Bottoni);
-
-    // Rows come and go only through the list's own operations.
-    TableLista.PrimaDiInserire = [this] { return Flag.Inserimento; };
-    TableLista.PrimaDiEliminare = [this] { return Flag.Eliminazione; };
-    TableLista.DopoModifica = [this] { Flag.Modificata = true; };
-    TableLista.AfterOpen.Aggiungi([this](TDataSet&) { frame_->FormattaVisualizzazioneCampi(); });
 
     // The grid and the table share one current row.
     Collega(GridListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -245,13 +248,15 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami)
 void TPaginaLista::ImpostaAspettoPredefinito(TAspettoPredefinito colonne)
 {
     predefinito_ = std::move(colonne);
+    if (!SourceLista)
+        return;
     SourceLista->ImpostaAspettoPredefinito(predefinito_);
     ApplicaAspettoPredefinito();
 }
 
 void TPaginaLista::ApplicaAspettoPredefinito()
 {
-    if (predefinito_.isEmpty())
+    if (predefinito_.isEmpty() || !GridListe)
         return;
     QHeaderView* h = GridListe->horizontalHeader();
     const int colonne = SourceLista->columnCount();
@@ -275,17 +280,21 @@ void TPaginaLista::AbilitaControlli(bool abilita)
 {
     Flag.Modificata = false;
     frame_->AbilitaControlli(abilita);
-    Bottoni->AbilitaControlli(abilita);
+    if (Bottoni)
+        Bottoni->AbilitaControlli(abilita);
     if (!abilita)
         return;
-    SourceLista->ImpostaSolaLettura(solaLettura_);
-    GridListe->setEditTriggers(solaLettura_ ? QAbstractItemView::NoEditTriggers
-                                            : QAbstractItemView::DoubleClicked |
-                                                  QAbstractItemView::EditKeyPressed |
-                                                  QAbstractItemView::AnyKeyPressed);
+    if (GridListe) {
+        SourceLista->ImpostaSolaLettura(solaLettura_);
+        GridListe->setEditTriggers(solaLettura_ ? QAbstractItemView::NoEditTriggers
+                                                : QAbstractItemView::DoubleClicked |
+                                                      QAbstractItemView::EditKeyPressed |
+                                                      QAbstractItemView::AnyKeyPressed);
+    }
     frame_->PersonalizzaGridTesto(GridListe);
     if (solaLettura_) {
-        Bottoni->ControlliSolaLettura(false);
+        if (Bottoni)
+            Bottoni->ControlliSolaLettura(false);
         frame_->ControlliSolaLettura(false);
     }
 }
@@ -295,10 +304,13 @@ void TPaginaLista::ImpostaSolaLettura(bool solaLettura, const QString& banner)
     solaLettura_ = solaLettura;
     banner_ = solaLettura ? banner : QString();
     frame_->SettaSolaLettura(solaLettura_, banner_);
-    SourceLista->ImpostaSolaLettura(solaLettura_);
+    if (SourceLista)
+        SourceLista->ImpostaSolaLettura(solaLettura_);
     if (solaLettura_) {
-        GridListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        Bottoni->ControlliSolaLettura(false);
+        if (GridListe)
+            GridListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        if (Bottoni)
+            Bottoni->ControlliSolaLettura(false);
         frame_->ControlliSolaLettura(false);
     }
 }
@@ -329,7 +341,8 @@ bool TPaginaLista::Vai(const QString& chiave)
         frame_->CaricaLista(chiave);
     }
     Flag.Modificata = false;
-    Bottoni->ControlliSolaLettura(true);
+    if (Bottoni)
+        Bottoni->ControlliSolaLettura(true);
     frame_->ControlliSolaLettura(true);
     ImpostaSolaLettura(solaLettura_, banner_);
     return true;
@@ -339,7 +352,7 @@ bool TPaginaLista::NessunaRiga()
 {
     if (!TableLista.Vuoto())
         return false;
-    ui::prompts().warning(QStringLiteral("Nessuna riga presente"));
+    ui::prompts().warning(legami_.NessunaRiga.isEmpty() ? kNessunaRiga : legami_.NessunaRiga);
     return true;
 }
 

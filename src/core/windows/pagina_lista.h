@@ -14,6 +14,10 @@
 //     (or to the window's, which call them).
 //  2. The window's AbilitaLista(enabled) calls AbilitaControlli(enabled).
 //  3. Its list button calls Vai(current key).
+// A window whose list frame lays out its own grid over TableLista and its own command buttons
+// (a price list edited through its fields) builds the page with TVistaLista::DelFrame: the page
+// then makes neither grid, model nor button bar (GridListe, SourceLista and Bottoni stay null)
+// and keeps the cycle: the lock, the flags, the read-only state, opening, saving and closing.
 //
 // The row's lock stays held while the rows are written: the list frame writes them in the
 // lock's own transaction, which may write what it holds, and the lock is taken again right
@@ -49,6 +53,7 @@ public:
     virtual void NuovaRiga() = 0;
     virtual void InserimentoRiga() = 0;
     virtual void EliminaRiga() = 0;
+    // The page's grid after its rows were replaced (null when the frame shows the rows).
     virtual void PersonalizzaGridTesto(QTableView* griglia) = 0;
     virtual void FormattaVisualizzazioneCampi() = 0;
     virtual void AbilitaControlli(bool abilita) = 0;
@@ -79,7 +84,13 @@ struct TLegamiLista
     QString CampoData = QStringLiteral("Data");
     // The banner of a list whose lock is held elsewhere; empty: kListaOccupata.
     QString BannerOccupata;
+    // The warning of a command that needs a row on a list with none; empty: kNessunaRiga.
+    QString NessunaRiga;
 };
+
+// Who shows the rows and holds the commands: the page (its grid and the shared button bar) or
+// the window's list frame.
+enum class TVistaLista { DellaPagina, DelFrame };
 
 // The list button bar.
 class TFrameListeButton : public TConGuardia<QWidget>
@@ -146,13 +157,15 @@ class TPaginaLista : public TConGuardia<QWidget>
     Q_OBJECT
 public:
     // `frame` is a widget of the window implementing TFrameLista, shown above the grid.
-    TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami);
+    TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
+                 TVistaLista vista = TVistaLista::DellaPagina);
 
     TTabellaLista TableLista;
     TFlagLista Flag;
-    TModelloLista* SourceLista;
-    QTableView* GridListe;
-    TFrameListeButton* Bottoni;
+    // Null when the frame shows the rows and holds the commands (TVistaLista::DelFrame).
+    TModelloLista* SourceLista = nullptr;
+    QTableView* GridListe = nullptr;
+    TFrameListeButton* Bottoni = nullptr;
 
     TFrameLista* Frame() const { return frame_; }
     QString Chiave() const { return chiave_; }
@@ -206,5 +219,6 @@ private:
 };
 
 inline const QString kListaOccupata = QStringLiteral("LISTA OCCUPATA DA UN ALTRO UTENTE");
+inline const QString kNessunaRiga = QStringLiteral("Nessuna riga presente");
 
 } // namespace core
