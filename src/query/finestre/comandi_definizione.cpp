@@ -4,6 +4,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
+#include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/modello_definizione.h"
@@ -69,11 +70,10 @@ void StringiBarraRisposta(const QList<QPushButton*>& pulsanti, QPushButton* font
     }
 }
 
-TComandiDefinizione::TComandiDefinizione(QWidget& finestra, QTableView& griglia,
-                                         TModelloDefinizione& modello, std::function<int()> riga,
-                                         std::function<int(const QString&)> tipoCampo)
-    : finestra_(finestra), griglia_(griglia), modello_(modello), riga_(std::move(riga)),
-      tipoCampo_(std::move(tipoCampo))
+TComandiDefinizione::TComandiDefinizione(TFinestraDefinizione& finestra, QWidget& widget,
+                                         QTableView& griglia, TModelloDefinizione& modello,
+                                         const QString& ditta)
+    : finestra_(finestra), widget_(widget), griglia_(griglia), modello_(modello), ditta_(ditta)
 {
 }
 
@@ -97,12 +97,67 @@ QStringList TComandiDefinizione::Promemoria()
             QStringLiteral("F9 Editor condiz."), QStringLiteral("F10 Ins. valore")};
 }
 
-void TComandiDefinizione::Tasto(int tasto, bool bloccata)
+void TComandiDefinizione::CollegaPulsanti(QPushButton* selezionaTutto,
+                                          QPushButton* deselezionaTutto,
+                                          QPushButton* aggiungiTabella,
+                                          QPushButton* eliminaTabella, QPushButton* elabAvanzate)
 {
-    const int riga = riga_();
+    const auto collega = [this](QPushButton* b, void (TComandiDefinizione::*comando)()) {
+        core::Collega(b, &QPushButton::clicked, &widget_, [this, comando] { (this->*comando)(); });
+    };
+    collega(selezionaTutto, &TComandiDefinizione::SelezionaTutto);
+    collega(deselezionaTutto, &TComandiDefinizione::DeselezionaTutto);
+    collega(aggiungiTabella, &TComandiDefinizione::AggiungiTabella);
+    collega(eliminaTabella, &TComandiDefinizione::EliminaTabella);
+    collega(elabAvanzate, &TComandiDefinizione::ElabAvanzate);
+}
+
+bool TComandiDefinizione::Filtro(QObject* o, QEvent* e)
+{
+    if (o == griglia_.viewport())
+        return DoppioClic(e);
+    if (o != &griglia_ || !tasti_.Rilasciato(o, e))
+        return false;
+    const int tasto = static_cast<QKeyEvent*>(e)->key();
+    if (tasto >= Qt::Key_F3 && tasto <= Qt::Key_F10) {
+        Tasto(tasto);
+        return true;
+    }
+    if (tasto == Qt::Key_F11 || tasto == Qt::Key_F12) {
+        finestra_.TastoStorico(tasto);
+        return true;
+    }
+    return false;
+}
+
+int TComandiDefinizione::Riga() const
+{
+    const QModelIndex i = griglia_.currentIndex();
+    return i.isValid() && i.row() < modello_.rowCount() ? i.row() : -1;
+}
+
+bool TComandiDefinizione::Bloccata() const
+{
+    for (const TRigaDefinizione& r : modello_.Definizione())
+        if (r.Mostra == RigaBlocco)
+            return true;
+    return false;
+}
+
+bool TComandiDefinizione::Affiancata() const
+{
+    int blocchi = 0;
+    for (const TRigaDefinizione& r : modello_.Definizione())
+        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
+    return blocchi > 1;
+}
+
+void TComandiDefinizione::Tasto(int tasto)
+{
+    const int riga = Riga();
     if (riga < 0)
         return;
-    if (bloccata &&
+    if (Bloccata() &&
         (tasto == Qt::Key_F3 || tasto == Qt::Key_F7 || tasto == Qt::Key_F8 || tasto == Qt::Key_F9))
         return;
     if (tasto == Qt::Key_F9) {
@@ -139,7 +194,7 @@ void TComandiDefinizione::Tasto(int tasto, bool bloccata)
     }
 }
 
-bool TComandiDefinizione::DoppioClic(QEvent* e, bool bloccata)
+bool TComandiDefinizione::DoppioClic(QEvent* e)
 {
     if (e->type() != QEvent::MouseButtonDblClick)
         return false;
@@ -147,9 +202,24 @@ bool TComandiDefinizione::DoppioClic(QEvent* e, bool bloccata)
     if (!i.isValid() || i.column() == TModelloDefinizione::ColCondizione)
         return false;
     griglia_.setCurrentIndex(i);
-    if (!bloccata && RigaCampo(modello_.Definizione()[i.row()].Mostra))
+    if (!Bloccata() && RigaCampo(modello_.Definizione()[i.row()].Mostra))
         SelezionaRiga();
     return true;
+}
+
+void TComandiDefinizione::SelezionaTutto()
+{
+    if (!RifiutaSeBloccata())
+        Seleziona(RigaSoloCondizione, RigaCampoMostrato);
+}
+
+void TComandiDefinizione::DeselezionaTutto()
+{
+    if (RifiutaSeBloccata())
+        return;
+    Seleziona(RigaCampoMostrato, RigaSoloCondizione);
+    if (modello_.rowCount() > 0)
+        VaiARiga(0);
 }
 
 void TComandiDefinizione::Seleziona(int da, int a)
@@ -162,7 +232,7 @@ void TComandiDefinizione::Seleziona(int da, int a)
 
 void TComandiDefinizione::SelezionaRiga()
 {
-    TRigaDefinizione& r = modello_.Definizione()[riga_()];
+    TRigaDefinizione& r = modello_.Definizione()[Riga()];
     if (r.Mostra == RigaCampoMostrato)
         r.Mostra = RigaSoloCondizione;
     else if (r.Mostra == RigaSoloCondizione)
@@ -188,7 +258,7 @@ void TComandiDefinizione::MettiParentesi(int riga)
 void TComandiDefinizione::InserisciRange(int riga)
 {
     const QString nome = modello_.Definizione()[riga].Nome;
-    TRangeForm d(nome, tipoCampo_(nome), &finestra_);
+    TRangeForm d(nome, finestra_.TipoCampo(nome), &widget_);
     d.exec();
     if (d.Esito == 1 && !d.Condizione.isEmpty())
         modello_.ImpostaCondizione(riga, d.Condizione);
@@ -196,7 +266,7 @@ void TComandiDefinizione::InserisciRange(int riga)
 
 void TComandiDefinizione::InserisciFormule(int riga)
 {
-    TFormuleForm d(modello_.Definizione(), modello_.Definizione()[riga].Nome, &finestra_);
+    TFormuleForm d(modello_.Definizione(), modello_.Definizione()[riga].Nome, &widget_);
     d.exec();
     if (d.Esito == 1)
         modello_.ImpostaCondizione(
@@ -209,9 +279,9 @@ void TComandiDefinizione::RaggruppaMesi(int riga)
     QStringList date;
     for (const TRigaDefinizione& r : modello_.Definizione())
         if ((r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato) &&
-            TipoDataOData(tipoCampo_(r.Nome)))
+            TipoDataOData(finestra_.TipoCampo(r.Nome)))
             date << r.Nome;
-    TRaggMesiForm d(date, &finestra_);
+    TRaggMesiForm d(date, &widget_);
     d.exec();
     if (d.Esito == 1)
         modello_.ImpostaCondizione(riga, d.Espressione);
@@ -219,7 +289,7 @@ void TComandiDefinizione::RaggruppaMesi(int riga)
 
 void TComandiDefinizione::EditorCondizione(int riga)
 {
-    TEditCondForm d(&finestra_);
+    TEditCondForm d(&widget_);
     d.Memo->setPlainText(modello_.Definizione()[riga].Condizione);
     d.exec();
     // Table, join, lock and chain rows are not the editor's to change.
@@ -230,16 +300,16 @@ void TComandiDefinizione::EditorCondizione(int riga)
 void TComandiDefinizione::InserisciValore(int riga)
 {
     const QString nome = modello_.Definizione()[riga].Nome;
-    const int tipo = tipoCampo_(nome);
+    const int tipo = finestra_.TipoCampo(nome);
     QString valore;
     if (TipoDataOData(tipo)) {
-        core::TNimDataForm d(&finestra_);
+        core::TNimDataForm d(&widget_);
         d.exec();
         if (d.Esito != 1)
             return;
         valore = d.EditData1->text();
     } else {
-        core::TNimIn1Form d(&finestra_);
+        core::TNimIn1Form d(&widget_);
         d.exec();
         if (d.Esito != 1)
             return;
@@ -253,40 +323,102 @@ void TComandiDefinizione::InserisciValore(int riga)
     modello_.ImpostaCondizione(riga, condizione);
 }
 
-bool TComandiDefinizione::RifiutaSeBloccata(bool bloccata)
+bool TComandiDefinizione::RifiutaSeBloccata()
 {
-    if (!bloccata)
+    if (!Bloccata())
         return false;
     ui::prompts().warning(
         QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"));
     return true;
 }
 
-bool TComandiDefinizione::EliminaTabella(bool bloccata)
+void TComandiDefinizione::Imposta(TDefinizione d)
+{
+    modello_.Imposta(std::move(d));
+    finestra_.DefinizioneCambiata();
+}
+
+void TComandiDefinizione::VaiARiga(int riga)
+{
+    if (riga < 0)
+        riga = modello_.rowCount() - 1;
+    if (riga >= 0 && riga < modello_.rowCount())
+        griglia_.setCurrentIndex(modello_.index(riga, TModelloDefinizione::ColCondizione));
+}
+
+void TComandiDefinizione::AggiungiTabella()
 {
     griglia_.setFocus();
-    if (RifiutaSeBloccata(bloccata))
-        return false;
-    TEliminaForm d(modello_.Definizione(), &finestra_);
+    if (RifiutaSeBloccata())
+        return;
+    TDefinizione def = modello_.Definizione();
+    if (!finestra_.CollegaTabella(def))
+        return;
+    Imposta(std::move(def));
+    VaiARiga(-1);
+}
+
+void TComandiDefinizione::EliminaTabella()
+{
+    griglia_.setFocus();
+    if (RifiutaSeBloccata())
+        return;
+    TEliminaForm d(modello_.Definizione(), &widget_);
     d.exec();
     const QString nome = d.ComboTabelle->currentText();
     if (d.Esito != 1 || nome.isEmpty())
-        return false;
+        return;
     TDefinizione def = modello_.Definizione();
     QString errore;
     if (TabellaConCollegamenti(def, nome)) {
         // Only the reason is wanted: the definition stays as it is.
         EliminaTabellaCollegata(def, nome, errore);
         ui::prompts().warning(errore);
-        return false;
+        return;
     }
     if (!ui::prompts().okCancel(
             QStringLiteral("Elimino la tabella e gli elementi ad essa collegata?")))
-        return false;
-    if (!EliminaTabellaCollegata(def, nome, errore))
-        return false;
-    modello_.Imposta(std::move(def));
-    return true;
+        return;
+    if (EliminaTabellaCollegata(def, nome, errore))
+        Imposta(std::move(def));
+}
+
+void TComandiDefinizione::ElabAvanzate()
+{
+    griglia_.setFocus(); // the cell being typed is written
+    const bool bloccata = Bloccata();
+    TElabAvanForm menu(finestra_.PassoStorico(), finestra_.StoricoConSuccessiva(), Affiancata(),
+                       bloccata, ditta_, &widget_);
+    if (const QString testo = finestra_.TestoAffiancamento(); !testo.isEmpty())
+        menu.ButtonAggiungiAffiancata->setText(testo);
+    menu.exec();
+    const QString comando = menu.Comando;
+    TDefinizione def = modello_.Definizione();
+    if (comando == QLatin1String("CampiVisibili")) {
+        if (finestra_.CampiVisibili(def))
+            Imposta(std::move(def));
+    } else if (comando == QLatin1String("BloccaQuery")) {
+        bool blocco = bloccata;
+        TBloccaQForm d(blocco, ditta_, def, &widget_);
+        d.exec();
+        Imposta(std::move(def));
+        VaiARiga(-1);
+    } else if (comando == QLatin1String("QueryAffiancata")) {
+        const int riga = Riga();
+        if (!finestra_.AffiancaQuery(def))
+            return;
+        Imposta(std::move(def));
+        VaiARiga(riga);
+    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
+        if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
+            return;
+        finestra_.TogliQueryAffiancata(def);
+        Imposta(std::move(def));
+    } else if (comando == QLatin1String("PassaPrecedente") ||
+               comando == QLatin1String("PassaSuccessiva") ||
+               comando == QLatin1String("EliminaSuccessiva")) {
+        finestra_.ComandoStorico(comando);
+    }
 }
 
 } // namespace query

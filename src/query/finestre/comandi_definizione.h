@@ -3,19 +3,18 @@
 // The definition grid's commands, the same in the archive's query window and in the local one:
 // the keys F3 to F10 on the current row (a field picked, brackets, the field's name, a range,
 // formulas, years and months, the condition editor, a value), the double click that picks a
-// field, the whole definition picked or left, and the unlinking of a table. The two windows
-// differ only in how they find the current row and how they read a field's type: each passes
-// its own.
+// field, the whole definition picked or left, the tables linked and unlinked and the advanced
+// operations. What differs between the two windows they ask through TFinestraDefinizione.
 
+#include "query/finestre/finestra_definizione.h"
 #include "query/modello/definizione.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
-#include <functional>
-
 class QEvent;
+class QObject;
 class QPushButton;
 class QTableView;
 class QVBoxLayout;
@@ -79,33 +78,56 @@ private:
 class TComandiDefinizione
 {
 public:
-    // `finestra` owns the dialogs; `riga` gives the current row of `griglia` (-1 when none);
-    // `tipoCampo` the type of a field of the definition by its name.
-    TComandiDefinizione(QWidget& finestra, QTableView& griglia, TModelloDefinizione& modello,
-                        std::function<int()> riga,
-                        std::function<int(const QString& nome)> tipoCampo);
+    // `finestra` is the window served, `widget` the same window as the dialogs' owner;
+    // `griglia` shows the definition held by `modello`; `ditta` names the company in the
+    // dialogs' captions.
+    TComandiDefinizione(TFinestraDefinizione& finestra, QWidget& widget, QTableView& griglia,
+                        TModelloDefinizione& modello, const QString& ditta);
 
     // The keys' reminders as the definition's column shows them, one a line.
     static QStringList Promemoria();
+    // The column's commands connected: "&Seleziona Tutto", "&Deselez. Tutto", "&Aggiungi
+    // tabella", "E&limina tabella ", "Elab. a&vanzate".
+    void CollegaPulsanti(QPushButton* selezionaTutto, QPushButton* deselezionaTutto,
+                         QPushButton* aggiungiTabella, QPushButton* eliminaTabella,
+                         QPushButton* elabAvanzate);
+    // The grid's events as the window's filter hears them: the keys F3 to F12 let go on the
+    // grid and a double click on its cells; true when handled.
+    bool Filtro(QObject* o, QEvent* e);
+
+    // The current row of the grid, -1 when none.
+    int Riga() const;
+    // The definition holds a lock row; it holds more than one (segments side by side).
+    bool Bloccata() const;
+    bool Affiancata() const;
 
     // Key F3 to F10 on the current row. A locked query keeps its structure: no field picked,
     // no formula, no extraction, no free condition; brackets, names, ranges and values stay.
-    void Tasto(int tasto, bool bloccata);
-    // A double click on a row's name or kind picks its field (not on a locked query); true when
-    // the event was such a click, handled.
-    bool DoppioClic(QEvent* e, bool bloccata);
-    // Every row of kind `da` becomes of kind `a` ("&Seleziona Tutto", "&Deselez. Tutto").
-    void Seleziona(int da, int a);
-
-    // A locked query refuses the structure's commands, with the message; true when refused.
-    static bool RifiutaSeBloccata(bool bloccata);
-    // "E&limina tabella ": the grid takes the focus (the cell being typed is written), a locked
-    // query refuses; the user picks a linked table, a table others are linked through is
-    // refused with the reason, else, confirmed, it goes with its join and field rows. True
-    // when the model holds the definition without it.
-    bool EliminaTabella(bool bloccata);
+    void Tasto(int tasto);
+    // "&Seleziona Tutto" and "&Deselez. Tutto": every field shown, or none (the cursor then on
+    // the first row); a locked query refuses.
+    void SelezionaTutto();
+    void DeselezionaTutto();
+    // "&Aggiungi tabella": the grid takes the focus (the cell being typed is written), a locked
+    // query refuses; the window's dialog links the table and the cursor goes to its last row.
+    void AggiungiTabella();
+    // "E&limina tabella ": the grid takes the focus, a locked query refuses; the user picks a
+    // linked table, a table others are linked through is refused with the reason, else,
+    // confirmed, it goes with its join and field rows.
+    void EliminaTabella();
+    // "Elab. a&vanzate": the menu of the advanced operations, then the one chosen (visible
+    // fields, the lock, a segment put beside or taken away, the history's steps).
+    void ElabAvanzate();
 
 private:
+    bool DoppioClic(QEvent* e);
+    // A locked query refuses the structure's commands, with the message; true when refused.
+    bool RifiutaSeBloccata();
+    void Seleziona(int da, int a);
+    // The definition replaced by `d`, read again by the window.
+    void Imposta(TDefinizione d);
+    // The cursor on the condition of row `riga` (the last row when -1), when there is one.
+    void VaiARiga(int riga);
     void SelezionaRiga();
     void MettiParentesi(int riga);
     void InserisciRange(int riga);
@@ -114,11 +136,12 @@ private:
     void EditorCondizione(int riga);
     void InserisciValore(int riga);
 
-    QWidget& finestra_;
+    TFinestraDefinizione& finestra_;
+    QWidget& widget_;
     QTableView& griglia_;
     TModelloDefinizione& modello_;
-    std::function<int()> riga_;
-    std::function<int(const QString&)> tipoCampo_;
+    QString ditta_;
+    TTastiPremuti tasti_;
 };
 
 } // namespace query

@@ -11,7 +11,6 @@
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_query.h"
 #include "query/finestre/comandi_definizione.h"
-#include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/storico_finestra.h"
@@ -108,9 +107,8 @@ void TIBLQueryForm::Costruisci()
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    comandi_ = std::make_unique<TComandiDefinizione>(
-        *this, *DBGrid1, *definizione_, [this] { return RigaCorrente(); },
-        [this](const QString& nome) { return TipoCampo(nome); });
+    comandi_ = std::make_unique<TComandiDefinizione>(static_cast<TFinestraDefinizione&>(*this),
+                                                     *this, *DBGrid1, *definizione_, ditta_);
 
     PopupDefinizione = new QMenu(this);
     Precedente1 = PopupDefinizione->addAction(QStringLiteral("Precedente"));
@@ -213,16 +211,8 @@ void TIBLQueryForm::Costruisci()
 
     core::Collega(ButtonEseguiInterrogazione, &QPushButton::clicked, this,
                   [this] { ButtonEseguiInterrogazioneClick(); });
-    core::Collega(ButtonSelezionaTutto, &QPushButton::clicked, this,
-                  &TIBLQueryForm::ButtonSelezionaTuttoClick);
-    core::Collega(ButtonDeselezionaTutto, &QPushButton::clicked, this,
-                  &TIBLQueryForm::ButtonDeselezionaTuttoClick);
-    core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
-                  &TIBLQueryForm::ButtonAggiungiTClick);
-    core::Collega(ButtonEliminaT, &QPushButton::clicked, this,
-                  &TIBLQueryForm::ButtonEliminaTClick);
-    core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
-                  &TIBLQueryForm::ButtonElabAvanzateClick);
+    comandi_->CollegaPulsanti(ButtonSelezionaTutto, ButtonDeselezionaTutto, ButtonAggiungiT,
+                              ButtonEliminaT, ButtonElabAvanzate);
     core::Collega(ButtonStampa, &QPushButton::clicked, this, [this] {
         core::TDataSet* ds = unRecord_ ? &recTmp_ : Risposta();
         if (!ds || !ds->Aperto())
@@ -279,11 +269,6 @@ void TIBLQueryForm::showEvent(QShowEvent* e)
 bool TIBLQueryForm::VistaRisposta() const
 {
     return !PanelAlto->isHidden();
-}
-
-int TIBLQueryForm::RigaCorrente() const
-{
-    return DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
 }
 
 void TIBLQueryForm::SettaggioControlli()
@@ -419,99 +404,70 @@ void TIBLQueryForm::LeggiStati()
     affiancata_ = blocchi > 1;
 }
 
-bool TIBLQueryForm::RifiutaSeBloccata()
-{
-    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
-}
+// --- what the definition's commands ask of the window -----------------------------------------
 
-void TIBLQueryForm::ButtonAggiungiTClick()
+bool TIBLQueryForm::CollegaTabella(TDefinizione& definizione)
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TIBAggForm d(*motore_, ditta_, definizione_->Definizione(), this);
+    TIBAggForm d(*motore_, ditta_, definizione, this);
     d.exec();
     if (d.Esito != 1)
-        return;
-    NuovaDefinizione(d.Definizione);
-    DBGrid1->setCurrentIndex(
-        definizione_->index(definizione_->rowCount() - 1, TModelloDefinizione::ColCondizione));
+        return false;
+    definizione = d.Definizione;
+    return true;
 }
 
-void TIBLQueryForm::ButtonEliminaTClick()
+bool TIBLQueryForm::CampiVisibili(TDefinizione& definizione)
 {
-    if (comandi_->EliminaTabella(bloccata_))
-        LeggiStati();
+    TIBCamVisForm d(*motore_, ditta_, definizione, this);
+    d.exec();
+    if (d.Esito != 1)
+        return false;
+    definizione = d.Definizione;
+    return true;
 }
 
-void TIBLQueryForm::ButtonElabAvanzateClick()
+bool TIBLQueryForm::AffiancaQuery(TDefinizione& definizione)
 {
-    DBGrid1->setFocus(); // the cell being typed is written
-    TElabAvanForm menu(passo_, successiva_, affiancata_, bloccata_, ditta_, this);
-    menu.ButtonAggiungiAffiancata->setText(QStringLiteral("Affiancamento tramite UNION"));
-    menu.exec();
-    const QString comando = menu.Comando;
-    if (comando == QLatin1String("CampiVisibili")) {
-        TIBCamVisForm d(*motore_, ditta_, definizione_->Definizione(), this);
-        d.exec();
-        if (d.Esito == 1)
-            NuovaDefinizione(d.Definizione);
-    } else if (comando == QLatin1String("BloccaQuery")) {
-        TDefinizione def = definizione_->Definizione();
-        bool bloccata = bloccata_;
-        TBloccaQForm d(bloccata, ditta_, def, this);
-        d.exec();
-        NuovaDefinizione(std::move(def));
-        if (definizione_->rowCount() > 0)
-            DBGrid1->setCurrentIndex(definizione_->index(definizione_->rowCount() - 1,
-                                                         TModelloDefinizione::ColCondizione));
-    } else if (comando == QLatin1String("QueryAffiancata")) {
-        AggiungiUnioneQuery();
-    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
-        if (ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
-            EliminaUltimaQueryAffiancata();
-    } else if (comando == QLatin1String("PassaPrecedente") ||
-               comando == QLatin1String("PassaSuccessiva") ||
-               comando == QLatin1String("EliminaSuccessiva")) {
-        storico_->Comando(comando);
-    }
-}
-
-void TIBLQueryForm::AggiungiUnioneQuery()
-{
-    const int riga = RigaCorrente();
-    TDefinizione def = definizione_->Definizione();
     QString errore;
-    if (!AggiungiUnione(def, motore_->TabellaPrincipale(), errore)) {
-        ui::prompts().warning(errore);
-        return;
-    }
-    NuovaDefinizione(std::move(def));
-    if (riga >= 0)
-        DBGrid1->setCurrentIndex(definizione_->index(riga, TModelloDefinizione::ColCondizione));
+    if (AggiungiUnione(definizione, motore_->TabellaPrincipale(), errore))
+        return true;
+    ui::prompts().warning(errore);
+    return false;
 }
 
-void TIBLQueryForm::EliminaUltimaQueryAffiancata()
+void TIBLQueryForm::TogliQueryAffiancata(TDefinizione& definizione)
 {
-    TDefinizione def = definizione_->Definizione();
-    EliminaUltimaUnione(def);
-    NuovaDefinizione(std::move(def));
+    EliminaUltimaUnione(definizione);
 }
 
-void TIBLQueryForm::ButtonSelezionaTuttoClick()
+QString TIBLQueryForm::TestoAffiancamento() const
 {
-    if (RifiutaSeBloccata())
-        return;
-    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
+    return QStringLiteral("Affiancamento tramite UNION");
 }
 
-void TIBLQueryForm::ButtonDeselezionaTuttoClick()
+void TIBLQueryForm::DefinizioneCambiata()
 {
-    if (RifiutaSeBloccata())
-        return;
-    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
-    if (!definizione_->Definizione().isEmpty())
-        DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
+    LeggiStati();
+}
+
+int TIBLQueryForm::PassoStorico()
+{
+    return passo_;
+}
+
+bool TIBLQueryForm::StoricoConSuccessiva()
+{
+    return successiva_;
+}
+
+void TIBLQueryForm::TastoStorico(int tasto)
+{
+    storico_->Tasto(tasto);
+}
+
+void TIBLQueryForm::ComandoStorico(const QString& comando)
+{
+    storico_->Comando(comando);
 }
 
 void TIBLQueryForm::ButtonCountClick()
@@ -527,7 +483,7 @@ void TIBLQueryForm::ButtonSumClick()
 void TIBLQueryForm::InserisciTotale(const QString& nome,
                                     QString (*testo)(const QString& campo, const QString& nome))
 {
-    const int riga = RigaCorrente();
+    const int riga = comandi_->Riga();
     if (riga < 0)
         return;
     TQRaggruppamentiForm d(this);
@@ -538,17 +494,12 @@ void TIBLQueryForm::InserisciTotale(const QString& nome,
     if (definizione_->ImpostaCondizione(
             riga, testo(d.EditCampoFuoco->text(), d.EditNomeConteggi->text())) &&
         d.CheckBoxDeseleziona->isChecked())
-        ButtonDeselezionaTuttoClick();
+        comandi_->DeselezionaTutto();
 }
 
 int TIBLQueryForm::TipoCampo(const QString& nome)
 {
     return motore_->DeterminaTipoCampo(nome, definizione_->Definizione()).Tipo;
-}
-
-void TIBLQueryForm::TastoDefinizione(int tasto)
-{
-    comandi_->Tasto(tasto, bloccata_);
 }
 
 void TIBLQueryForm::CopiaSqlnelclipboard1Click()
@@ -763,24 +714,16 @@ void TIBLQueryForm::MostraUnRecord()
 
 bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (tasti_.Rilasciato(o, e)) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (o == DBGrid1 && k->key() >= Qt::Key_F3 && k->key() <= Qt::Key_F10) {
-            TastoDefinizione(k->key());
-            return true;
-        }
-        if (o == DBGrid1 && (k->key() == Qt::Key_F11 || k->key() == Qt::Key_F12)) {
-            storico_->Tasto(k->key());
-            return true;
-        }
-        if (o == DBGrid2 && (k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 ||
-                             k->key() == Qt::Key_F5 || k->key() == Qt::Key_F7)) {
-            TastoRisposta(k->key());
+    if (comandi_->Filtro(o, e))
+        return true;
+    if (o == DBGrid2 && tasti_.Rilasciato(o, e)) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
+            tasto == Qt::Key_F7) {
+            TastoRisposta(tasto);
             return true;
         }
     }
-    if (o == DBGrid1->viewport() && comandi_->DoppioClic(e, bloccata_))
-        return true;
     return QDialog::eventFilter(o, e);
 }
 

@@ -9,6 +9,7 @@
 #include "core/datasets/modello_data_set.h"
 #include "core/errori/guardia.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/finestra_definizione.h"
 #include "query/finestre/modello_definizione.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
@@ -37,7 +38,7 @@ class TMotoreQuery;
 class TStampaQuery;
 class TStoricoFinestra;
 
-class TIBLQueryForm : public core::TConGuardia<QDialog>
+class TIBLQueryForm : public core::TConGuardia<QDialog>, private TFinestraDefinizione
 {
     Q_OBJECT
 
@@ -107,8 +108,6 @@ public:
 
     // --- commands ---------------------------------------------------------------------------
     bool ButtonEseguiInterrogazioneClick();
-    void ButtonSelezionaTuttoClick();
-    void ButtonDeselezionaTuttoClick();
     void ButtonCountClick();
     void ButtonSumClick();
     void ButtonChiudiClick();
@@ -122,17 +121,8 @@ public:
     void SettaFormRisposta();
     // The answer-only layout: no way back to the definition, the answer's own "&Chiudi".
     void VRVisualizza();
-    // The structure's commands: linking and unlinking a table, the advanced operations.
-    void ButtonAggiungiTClick();
-    void ButtonEliminaTClick();
-    void ButtonElabAvanzateClick();
-    // Appends a UNION segment; removes the last one.
-    void AggiungiUnioneQuery();
-    void EliminaUltimaQueryAffiancata();
     void SettaggioControlli();
 
-    // The definition grid's keys F3 to F10 on the current row.
-    void TastoDefinizione(int tasto);
     // The answer grid's keys F3, F4, F5, F7.
     void TastoRisposta(int tasto);
 
@@ -143,7 +133,6 @@ public:
     bool Affiancata() const { return affiancata_; }
     bool Successiva() const { return successiva_; }
     bool VistaRisposta() const;
-    int RigaCorrente() const;
 
 protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
@@ -156,11 +145,22 @@ private:
     // Takes a definition a dialog changed and reads its state again.
     void NuovaDefinizione(TDefinizione d);
     void LeggiStati();
-    bool RifiutaSeBloccata();
     // COUNT and SUM: the row's field counted or summed under the name the dialog proposes.
     void InserisciTotale(const QString& nome,
                          QString (*testo)(const QString& campo, const QString& nome));
-    int TipoCampo(const QString& nome);
+    // What the definition's commands ask of the window.
+    int TipoCampo(const QString& nome) override;
+    bool CollegaTabella(TDefinizione& definizione) override;
+    bool CampiVisibili(TDefinizione& definizione) override;
+    // A UNION segment appended; the last one removed.
+    bool AffiancaQuery(TDefinizione& definizione) override;
+    void TogliQueryAffiancata(TDefinizione& definizione) override;
+    QString TestoAffiancamento() const override;
+    void DefinizioneCambiata() override;
+    int PassoStorico() override;
+    bool StoricoConSuccessiva() override;
+    void TastoStorico(int tasto) override;
+    void ComandoStorico(const QString& comando) override;
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);
     // Columns hidden by the user, by field name, kept across reopenings.

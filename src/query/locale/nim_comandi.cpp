@@ -51,9 +51,10 @@ bool Memo(localtables::FieldType t)
 void TNimQueryForm::CostruisciComandi()
 {
     FileImpostazioni = core::PercorsoIniMarvito(QCoreApplication::applicationFilePath());
-    comandi_ = std::make_unique<TComandiDefinizione>(
-        *this, *DBGrid1, *definizione_, [this] { return RigaDefinizione(); },
-        [this](const QString& nome) { return TipoCampo(nome); });
+    comandi_ = std::make_unique<TComandiDefinizione>(static_cast<TFinestraDefinizione&>(*this),
+                                                     *this, *DBGrid1, *definizione_, ditta_);
+    comandi_->CollegaPulsanti(ButtonSelezionaTutto, ButtonDeselezionaTutto, ButtonAggiungiT,
+                              ButtonEliminaT, ButtonElabAvanzate);
     modelloRisposta_->TipoRaggruppamento = [this](int colonna) {
         return colonna < TCodiciRaggruppa::kCampi
                    ? motore_->CodiciRaggruppa.TipoRaggruppamento(colonna)
@@ -270,23 +271,15 @@ void TNimQueryForm::RigheUnRecord(int riga)
 
 bool TNimQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (tasti_.Rilasciato(o, e)) {
+    if (comandi_->Filtro(o, e))
+        return true;
+    if ((o == DBGrid2 || o == DBGridUnRecord) && tasti_.Rilasciato(o, e)) {
         const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if (o == DBGrid1 && tasto >= Qt::Key_F3 && tasto <= Qt::Key_F12) {
-            TastoDefinizione(tasto);
-            return true;
-        }
-        if ((o == DBGrid2 || o == DBGridUnRecord) &&
-            (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
-             tasto == Qt::Key_F7)) {
+        if (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
+            tasto == Qt::Key_F7) {
             TastoRisposta(tasto);
             return true;
         }
-    }
-    if (e->type() == QEvent::MouseButtonDblClick && o == DBGrid1->viewport()) {
-        LeggiStati();
-        if (comandi_->DoppioClic(e, bloccata_))
-            return true;
     }
     return TConGuardia<QDialog>::FiltroEventi(o, e);
 }
@@ -339,26 +332,15 @@ void TNimQueryForm::TastoRisposta(int tasto)
         stampa_->Preparato = false;
 }
 
-int TNimQueryForm::RigaDefinizione() const
-{
-    const QModelIndex i = DBGrid1->currentIndex();
-    return i.isValid() && i.row() < definizione_->rowCount() ? i.row() : -1;
-}
-
 int TNimQueryForm::TipoCampo(const QString& nome)
 {
     return motore_->DeterminaTipoCampo(nome, definizione_->Definizione()).Tipo;
 }
 
-void TNimQueryForm::TastoDefinizione(int tasto)
+void TNimQueryForm::TastoStorico(int tasto)
 {
     // F11 and F12 press "Precedente" and "Successiva" as they are.
-    if (tasto == Qt::Key_F11 || tasto == Qt::Key_F12) {
-        (tasto == Qt::Key_F11 ? Precedente1 : Successiva1)->trigger();
-        return;
-    }
-    LeggiStati();
-    comandi_->Tasto(tasto, bloccata_);
+    (tasto == Qt::Key_F11 ? Precedente1 : Successiva1)->trigger();
 }
 
 // "&Esporta": the dialog, then the chosen road.

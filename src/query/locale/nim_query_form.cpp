@@ -7,7 +7,6 @@
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/finestre/comandi_definizione.h"
-#include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/modello_definizione.h"
 #include "query/locale/affianca_query.h"
@@ -243,10 +242,6 @@ void TNimQueryForm::Costruisci()
 
     core::Collega(ButtonEseguiInterrogazione, &QPushButton::clicked, this,
                   [this] { ButtonEseguiInterrogazioneClick(); });
-    core::Collega(ButtonSelezionaTutto, &QPushButton::clicked, this,
-                  &TNimQueryForm::ButtonSelezionaTuttoClick);
-    core::Collega(ButtonDeselezionaTutto, &QPushButton::clicked, this,
-                  &TNimQueryForm::ButtonDeselezionaTuttoClick);
     core::Collega(ButtonChiudi, &QPushButton::clicked, this, &TNimQueryForm::ButtonChiudiClick);
     core::Collega(ButtonChiudi2, &QPushButton::clicked, this, &TNimQueryForm::ButtonChiudiClick);
     core::Collega(ButtonRitornaQuery, &QPushButton::clicked, this,
@@ -254,12 +249,6 @@ void TNimQueryForm::Costruisci()
     core::Collega(ButtonCappotta, &QPushButton::clicked, this,
                   &TNimQueryForm::ButtonCappottaClick);
     core::Collega(ButtonEsporta, &QPushButton::clicked, this, [this] { ButtonEsportaClick(); });
-    core::Collega(ButtonElabAvanzate, &QPushButton::clicked, this,
-                  &TNimQueryForm::ButtonElabAvanzateClick);
-    core::Collega(ButtonAggiungiT, &QPushButton::clicked, this,
-                  &TNimQueryForm::ButtonAggiungiTClick);
-    core::Collega(ButtonEliminaT, &QPushButton::clicked, this,
-                  &TNimQueryForm::ButtonEliminaTClick);
 
     // The engine, and the starting definition: one shown row per field of the table.
     CreaMotore();
@@ -502,16 +491,6 @@ void TNimQueryForm::ButtonChiudiClick()
         close();
 }
 
-void TNimQueryForm::ButtonSelezionaTuttoClick()
-{
-    comandi_->Seleziona(RigaSoloCondizione, RigaCampoMostrato);
-}
-
-void TNimQueryForm::ButtonDeselezionaTuttoClick()
-{
-    comandi_->Seleziona(RigaCampoMostrato, RigaSoloCondizione);
-}
-
 void TNimQueryForm::CopiaSqlnelclipboard1Click()
 {
     LeggiStati();
@@ -551,69 +530,64 @@ void TNimQueryForm::MostraUnRecord()
     ButtonRitornaQuery->setEnabled(!MostraUnRecordSubito);
 }
 
-bool TNimQueryForm::RifiutaSeBloccata()
-{
-    LeggiStati();
-    return TComandiDefinizione::RifiutaSeBloccata(bloccata_);
-}
+// --- what the definition's commands ask of the window -----------------------------------------
 
-void TNimQueryForm::ButtonAggiungiTClick()
+bool TNimQueryForm::CollegaTabella(TDefinizione& definizione)
 {
-    DBGrid1->setFocus();
-    if (RifiutaSeBloccata())
-        return;
-    TAggiungiForm d(ditta_, motore_->CartellaDati(), cartellaTabella_, tabella_,
-                    definizione_->Definizione(), this);
+    TAggiungiForm d(ditta_, motore_->CartellaDati(), cartellaTabella_, tabella_, definizione,
+                    this);
     d.exec();
     if (d.Esito != 1)
-        return;
-    definizione_->Imposta(d.Definizione);
+        return false;
+    definizione = d.Definizione;
+    return true;
+}
+
+bool TNimQueryForm::CampiVisibili(TDefinizione& definizione)
+{
+    TCampiVisForm d(*motore_, ditta_, definizione, this);
+    d.exec();
+    if (d.Esito != 1)
+        return false;
+    definizione = d.Definizione;
+    return true;
+}
+
+bool TNimQueryForm::AffiancaQuery(TDefinizione& definizione)
+{
+    LeggiStati();
+    bool affiancata = affiancata_;
+    TAffiancQForm d(definizione, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
+                    storico_->CartellaSorgente(), storico_->TabellaSorgente(), this);
+    d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
+    d.exec();
+    return true;
+}
+
+void TNimQueryForm::TogliQueryAffiancata(TDefinizione& definizione)
+{
+    EliminaUltimoSegmento(definizione);
+}
+
+void TNimQueryForm::DefinizioneCambiata()
+{
+    LeggiStati();
     SalvaIntTmp();
 }
 
-void TNimQueryForm::ButtonEliminaTClick()
+int TNimQueryForm::PassoStorico()
 {
-    LeggiStati();
-    if (comandi_->EliminaTabella(bloccata_))
-        SalvaIntTmp();
+    return storico_->Passo();
 }
 
-void TNimQueryForm::ButtonElabAvanzateClick()
+bool TNimQueryForm::StoricoConSuccessiva()
 {
-    DBGrid1->setFocus(); // the cell being typed is written
-    LeggiStati();
-    TElabAvanForm menu(storico_->Passo(), storico_->Catena(), affiancata_, bloccata_, ditta_,
-                       this);
-    menu.exec();
-    const QString comando = menu.Comando;
-    TDefinizione def = definizione_->Definizione();
-    if (comando == QLatin1String("BloccaQuery")) {
-        bool bloccata = bloccata_;
-        TBloccaQForm d(bloccata, ditta_, def, this);
-        d.exec();
-    } else if (comando == QLatin1String("QueryAffiancata")) {
-        bool affiancata = affiancata_;
-        TAffiancQForm d(def, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
-                        storico_->CartellaSorgente(), storico_->TabellaSorgente(), this);
-        d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
-        d.exec();
-    } else if (comando == QLatin1String("CampiVisibili")) {
-        TCampiVisForm d(*motore_, ditta_, def, this);
-        d.exec();
-        if (d.Esito != 1)
-            return;
-        def = d.Definizione;
-    } else if (comando == QLatin1String("TogliQueryAffiancata")) {
-        if (!ui::prompts().okCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
-            return;
-        EliminaUltimoSegmento(def);
-    } else {
-        storico_->Comando(comando);
-        return;
-    }
-    definizione_->Imposta(std::move(def));
-    LeggiStati();
-    SalvaIntTmp();
+    return storico_->Catena();
+}
+
+void TNimQueryForm::ComandoStorico(const QString& comando)
+{
+    storico_->Comando(comando);
 }
 
 // --- the openers --------------------------------------------------------------------------------

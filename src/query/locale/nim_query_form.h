@@ -9,6 +9,7 @@
 #include "core/errori/guardia.h"
 #include "platform/localsql/sql_locale.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/finestra_definizione.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
 
@@ -62,7 +63,7 @@ private:
     const localsql::Answer* r_ = nullptr;
 };
 
-class TNimQueryForm : public core::TConGuardia<QDialog>
+class TNimQueryForm : public core::TConGuardia<QDialog>, private TFinestraDefinizione
 {
     Q_OBJECT
 
@@ -142,8 +143,6 @@ public:
     QTimer* Timer1;
 
     bool ButtonEseguiInterrogazioneClick();
-    void ButtonSelezionaTuttoClick();
-    void ButtonDeselezionaTuttoClick();
     void ButtonRitornaQueryClick();
     void ButtonChiudiClick();
     void CopiaSqlnelclipboard1Click();
@@ -155,12 +154,6 @@ public:
     // The answer-only layout, on the starting table read whole.
     void VRVisualizza();
     void SettaggioControlli();
-    // "&Aggiungi tabella": a Paradox file linked to the query.
-    void ButtonAggiungiTClick();
-    // "E&limina tabella ": a linked table and its join and field rows taken away.
-    void ButtonEliminaTClick();
-    // The advanced operations: the lock, the side-by-side segments.
-    void ButtonElabAvanzateClick();
 
     // --- the answer's commands -------------------------------------------------------------
     // "&Ord./Tot.": order and totals; the ORDER BY lines carry the answer's field names.
@@ -172,8 +165,7 @@ public:
     // "&Stampa": the answer, or the one-record rows while they show.
     void ButtonStampaClick();
     void ButtonFontClick();
-    // The definition grid's keys F3 to F12; the answer grid's F3, F4, F5, F7.
-    void TastoDefinizione(int tasto);
+    // The answer grid's keys F3, F4, F5, F7.
     void TastoRisposta(int tasto);
     // The answer (or the one-record rows) as the dialogs and the print read it.
     core::TDataSet& DataSetRisposta();
@@ -203,13 +195,20 @@ private:
     // The one-record rows of answer row `riga`: memo fields in pieces of 100 characters when
     // "StampaMemoEstesi" says "Si", every other value on one line.
     void RigheUnRecord(int riga);
-    int RigaDefinizione() const;
-    int TipoCampo(const QString& nome);
+    // What the definition's commands ask of the window.
+    int TipoCampo(const QString& nome) override;
+    bool CollegaTabella(TDefinizione& definizione) override;
+    bool CampiVisibili(TDefinizione& definizione) override;
+    bool AffiancaQuery(TDefinizione& definizione) override;
+    void TogliQueryAffiancata(TDefinizione& definizione) override;
+    void DefinizioneCambiata() override;
+    int PassoStorico() override;
+    bool StoricoConSuccessiva() override;
+    void TastoStorico(int tasto) override;
+    void ComandoStorico(const QString& comando) override;
     QStringList Nascoste() const;
     void Nascondi(const QStringList& nomi);
     void LeggiStati();
-    // The structure commands are refused on a locked query, with the message.
-    bool RifiutaSeBloccata();
     // The definition as INTTMP.DB keeps it in the window's work area.
     void SalvaIntTmp();
     void VistaDefinizione();

@@ -7,6 +7,7 @@
 #include "query/finestre/dialoghi_avanzati.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
+#include "query/finestre/modello_definizione.h"
 #include "query/grafici/grafico_form.h"
 #include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/stampa_query.h"
@@ -231,7 +232,7 @@ TEST_F(FinestraQueryLocale, VisibleFieldsReadTheLinkedTableInItsFolder)
             }
         v.ButtonAggiorna->click();
     });
-    f.ButtonElabAvanzateClick();
+    f.ButtonElabAvanzate->click();
     EXPECT_EQ(pilota.passiRimasti(), 0);
     EXPECT_TRUE(campi.contains("A.Citta")) << campi.join(',').toStdString();
     bool nascosto = false;
@@ -292,6 +293,38 @@ TEST_F(FinestraQueryLocale, LinkedTablesAreUnlinkedLastJoinedFirst)
     EXPECT_TRUE(nessuno.finestre().isEmpty());
     EXPECT_EQ(prompts->texts().last(),
               "Attenzione: operazione non possibile, la Query è bloccata!");
+}
+
+// The definition grid's keys act on the current row; a locked query keeps its fields as they
+// are (F3 and the whole-definition buttons refused) while brackets and names still go in.
+TEST_F(FinestraQueryLocale, TheDefinitionKeysAndWhatALockedQueryRefuses)
+{
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    TModelloDefinizione& m = f.Definizione();
+    const auto riga = [&] { return m.Definizione()[0]; };
+    f.DBGrid1->setCurrentIndex(m.index(0, TModelloDefinizione::ColCondizione));
+    ASSERT_EQ(riga().Mostra, RigaCampoMostrato);
+    QTest::keyClick(f.DBGrid1, Qt::Key_F3);
+    EXPECT_EQ(riga().Mostra, RigaSoloCondizione);
+    QTest::keyClick(f.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(riga().Condizione, riga().Nome);
+    f.ButtonSelezionaTutto->click();
+    EXPECT_EQ(riga().Mostra, RigaCampoMostrato);
+
+    TDefinizione d = m.Definizione();
+    d << TRigaDefinizione{static_cast<int>(d.size()) + 1, "QUERY BLOCCATA", RigaBlocco, ""};
+    m.Imposta(d);
+    f.DBGrid1->setCurrentIndex(m.index(0, TModelloDefinizione::ColCondizione));
+    QTest::keyClick(f.DBGrid1, Qt::Key_F3);
+    f.ButtonDeselezionaTutto->click();
+    f.ButtonSelezionaTutto->click();
+    EXPECT_EQ(m.Definizione(), d);
+    EXPECT_EQ(prompts->texts(),
+              QStringList(2, "Attenzione: operazione non possibile, la Query è bloccata!"));
+    QTest::keyClick(f.DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(riga().Condizione, riga().Nome + riga().Nome);
 }
 
 // The answer's values in column `campo`, row by row, as the grid shows them.
