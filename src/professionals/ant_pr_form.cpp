@@ -1,6 +1,7 @@
 #include "professionals/ant_pr_form.h"
 
 #include "core/ui/icona_finestra.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
@@ -22,15 +23,6 @@ namespace professionals {
 namespace {
 
 const QString kDidascaliaTipo = QStringLiteral("Tipo Medicina Conti Professionisti");
-
-QLineEdit* Campo(QWidget* padre, const char* nome)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setMinimumWidth(140);
-    return e;
-}
 
 } // namespace
 
@@ -56,7 +48,8 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
     auto* testa = new QGridLayout;
     auto* bCodice =
         Didascalia(this, QStringLiteral("Codice professionista fornitore"), "ButtonCodiceProfess");
-    EditCodiceProfess = Campo(this, "EditCodiceProfess");
+    EditCodiceProfess =
+        core::Campo("EditCodiceProfess", this, {.solaLettura = true, .larghezzaMinima = 140});
     auto* bTipo = Didascalia(this, kDidascaliaTipo, "ButtonTipoMed");
     ComboTipoMed = new QComboBox(this);
     ComboTipoMed->setObjectName(QStringLiteral("ComboTipoMed"));
@@ -83,7 +76,8 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
             auto* b =
                 Didascalia(g, QString::fromLatin1(didascalie[k]).arg(QLatin1String(suffisso)),
                            nomeBottone.constData());
-            campi[k] = Campo(g, nomeCampo.constData());
+            campi[k] = core::Campo(nomeCampo.constData(), g,
+                                   {.solaLettura = true, .larghezzaMinima = 140});
             gl->addWidget(b, k, 0);
             gl->addWidget(campi[k], k, 1);
             didascalie_[tipo][k] = b;

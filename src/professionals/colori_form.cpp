@@ -4,6 +4,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -112,20 +113,20 @@ TFrameColoriEdit1::TFrameColoriEdit1(QWidget* parent) : core::TConGuardia<QWidge
 {
     setObjectName(QStringLiteral("FrameColoriEdit1"));
     auto* l = new QGridLayout(this);
-    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     auto* comandi = new QHBoxLayout;
     for (QPushButton* b : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);
     l->addLayout(comandi, 0, 0, 1, 4);
-    EditCodice = Campo(this, "EditCodice", true);
-    EditNomeColore = Campo(this, "EditNomeColore", true);
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
+    EditNomeColore = core::Campo("EditNomeColore", this, {.solaLettura = true});
     PanelColore = Pannello(this, "PanelColore");
-    EditDescrizione = Campo(this, "EditDescrizione", true);
+    EditDescrizione = core::Campo("EditDescrizione", this, {.solaLettura = true});
     l->addWidget(new QLabel(QStringLiteral("Codice"), this), 1, 0);
     l->addWidget(EditCodice, 1, 1);
     l->addWidget(new QLabel(QStringLiteral("Colore"), this), 2, 0);
@@ -163,10 +164,10 @@ TFrameColoriEdit2::TFrameColoriEdit2(QWidget* parent) : core::TConGuardia<QWidge
     setObjectName(QStringLiteral("FrameColoriEdit2"));
     auto* l = new QGridLayout(this);
     l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla), 0, 0, 1, 4);
-    EditCodice = Campo(this, "EditCodice", true);
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
     ComboDecodColore = ListaColori(this, "ComboDecodColore");
     PanelColore = Pannello(this, "PanelColore");
-    EditDescrizione = Campo(this, "EditDescrizione", false);
+    EditDescrizione = core::Campo("EditDescrizione", this);
     auto* bColore = Didascalia(this, QStringLiteral("Colore"), "ButtonColore");
     auto* bDescrizione = Didascalia(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
     auto* bAiuto = Didascalia(this, QStringLiteral("?"), "ButtonAiuto");
@@ -241,21 +242,23 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
 {
     setObjectName(QStringLiteral("FrameColoriRicerche"));
     auto* l = new QGridLayout(this);
-    ButtonAttivaSelez = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez");
-    ButtonAnnullaSelez = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez");
-    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonAttivaSelez =
+        core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez", this);
+    ButtonAnnullaSelez =
+        core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     auto* comandi = new QHBoxLayout;
     for (QPushButton* b : {ButtonAttivaSelez, ButtonAnnullaSelez, ButtonRitorna, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);
     l->addLayout(comandi, 0, 0, 1, 6);
-    EditCodice = Campo(this, "EditCodice", false);
+    EditCodice = core::Campo("EditCodice", this);
     ComboColore = ListaColori(this, "ComboColore");
-    EditDescrizione = Campo(this, "EditDescrizione", false);
-    EditCodiceCorrente = Campo(this, "EditCodiceCorrente", true);
-    EditDescrizioneCorrente = Campo(this, "EditDescrizioneCorrente", true);
-    EditNomeCorrente = Campo(this, "EditNomeCorrente", true);
+    EditDescrizione = core::Campo("EditDescrizione", this);
+    EditCodiceCorrente = core::Campo("EditCodiceCorrente", this, {.solaLettura = true});
+    EditDescrizioneCorrente = core::Campo("EditDescrizioneCorrente", this, {.solaLettura = true});
+    EditNomeCorrente = core::Campo("EditNomeCorrente", this, {.solaLettura = true});
     PanelCorrente = Pannello(this, "PanelCorrente");
     const auto criterio = [&](int riga, const char* didascalia, const char* nome, QWidget* w) {
         auto* b = Didascalia(this, QString::fromUtf8(didascalia), nome);

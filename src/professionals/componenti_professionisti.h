@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/widget_nominati.h"
+
 // The small widget makers the professionals' windows share: a named button, a flat caption
 // that takes no focus, a named field, and the save/cancel row of an entry frame.
 
@@ -19,7 +21,7 @@ inline QPushButton* Pulsante(QWidget* padre, const QString& testo, const char* n
 // A caption shown as a flat button (a click on it usually gives its field the focus).
 inline QPushButton* Didascalia(QWidget* padre, const QString& testo, const char* nome)
 {
-    auto* b = Pulsante(padre, testo, nome);
+    auto* b = core::Pulsante(testo, nome, padre);
     b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -37,8 +39,8 @@ inline QLineEdit* Campo(QWidget* padre, const char* nome, bool solaLettura)
 inline QHBoxLayout* ComandiMemorizzaAnnulla(QWidget* padre, QPushButton*& memorizza,
                                             QPushButton*& annulla)
 {
-    memorizza = Pulsante(padre, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    annulla = Pulsante(padre, QStringLiteral("&Annulla"), "ButtonAnnulla");
+    memorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", padre);
+    annulla = core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", padre);
     auto* comandi = new QHBoxLayout;
     comandi->addWidget(memorizza);
     comandi->addWidget(annulla);

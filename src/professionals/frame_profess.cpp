@@ -6,6 +6,7 @@
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
 #include "professionals/dati_prof_app.h"
@@ -122,19 +123,20 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     setObjectName(QStringLiteral("FrameProfessEdit1"));
     auto* l = new QVBoxLayout(this);
     auto* comandi = new QHBoxLayout;
-    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
-    ButtonStampa = Pulsante(this, QStringLiteral("&Stampa"), "ButtonStampa");
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", this);
+    ButtonStampa = core::Pulsante(QStringLiteral("&Stampa"), "ButtonStampa", this);
     CheckBoxEditRep = new QCheckBox(QStringLiteral("Edit rep."), this);
     CheckBoxEditRep->setObjectName(QStringLiteral("CheckBoxEditRep"));
     ButtonProfiloContab =
-        Pulsante(this, QStringLiteral("Pr&ofilo contab."), "ButtonProfiloContab");
-    ButtonProfiloAgenda = Pulsante(this, QStringLiteral("Pro&filo agenda"), "ButtonProfiloAgenda");
-    ButtonPrestazioni = Pulsante(this, QStringLiteral("&Prestazioni"), "ButtonPrestazioni");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
-    ButtonRefresh = Pulsante(this, QString(), "ButtonRefresh");
+        core::Pulsante(QStringLiteral("Pr&ofilo contab."), "ButtonProfiloContab", this);
+    ButtonProfiloAgenda =
+        core::Pulsante(QStringLiteral("Pro&filo agenda"), "ButtonProfiloAgenda", this);
+    ButtonPrestazioni = core::Pulsante(QStringLiteral("&Prestazioni"), "ButtonPrestazioni", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
+    ButtonRefresh = core::Pulsante(QString(), "ButtonRefresh", this);
     ButtonRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ButtonRefresh->setToolTip(QStringLiteral("Aggiorna"));
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -146,7 +148,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     l->addLayout(comandi);
 
     auto* g = new QGridLayout;
-    ButtonCodice = Pulsante(this, QStringLiteral("&Codice"), "ButtonCodice");
+    ButtonCodice = core::Pulsante(QStringLiteral("&Codice"), "ButtonCodice", this);
     g->addWidget(ButtonCodice, 0, 0);
     auto* codice = new QLineEdit(this);
     codice->setObjectName(QStringLiteral("EditCodice"));
@@ -273,7 +275,7 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setTabChangesFocus(true);
     MemoNote->setMaximumHeight(48);
-    ButtonNoteHelp = Pulsante(this, QStringLiteral("?"), "ButtonNoteHelp");
+    ButtonNoteHelp = core::Pulsante(QStringLiteral("?"), "ButtonNoteHelp", this);
     g->addWidget(bNote, ultima + 2, 0);
     g->addWidget(MemoNote, ultima + 2, 1, 1, 4);
     g->addWidget(ButtonNoteHelp, ultima + 2, 5);
@@ -491,10 +493,12 @@ TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : core::TConGuardi
     g->addWidget(EditRagSoc, 1, 1);
     g->addWidget(EditRagSocCorr, 1, 2);
     auto* comandi = new QHBoxLayout;
-    ButtonAttivaSelez = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez");
-    ButtonAnnullaSelez = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez");
-    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonAttivaSelez =
+        core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez", this);
+    ButtonAnnullaSelez =
+        core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* b : {ButtonAttivaSelez, ButtonAnnullaSelez, ButtonRitorna, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);

@@ -9,6 +9,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
@@ -80,10 +81,10 @@ bool NumeroIntero(const QString& testo, QVariant& valore)
 
 void CampiProfessionistaIn(QWidget* padre, QGridLayout* g, int riga, TCampiProfessionista& c)
 {
-    c.EditTitolo = Campo(padre, "EditTitolo", true);
-    c.EditRagSoc = Campo(padre, "EditRagSoc", true);
-    c.EditIscrom = Campo(padre, "EditIscrom", true);
-    c.EditSpecialita = Campo(padre, "EditSpecialita", true);
+    c.EditTitolo = core::Campo("EditTitolo", padre, {.solaLettura = true});
+    c.EditRagSoc = core::Campo("EditRagSoc", padre, {.solaLettura = true});
+    c.EditIscrom = core::Campo("EditIscrom", padre, {.solaLettura = true});
+    c.EditSpecialita = core::Campo("EditSpecialita", padre, {.solaLettura = true});
     g->addWidget(new QLabel(QStringLiteral("Titolo"), padre), riga, 0);
     g->addWidget(c.EditTitolo, riga, 1);
     g->addWidget(new QLabel(QStringLiteral("Rag. Soc."), padre), riga, 2);
@@ -137,17 +138,18 @@ TFrameProfAppEdit1::TFrameProfAppEdit1(QWidget* parent) : core::TConGuardia<QWid
     setObjectName(QStringLiteral("FrameProfAppEdit1"));
     auto* l = new QVBoxLayout(this);
     auto* comandi = new QHBoxLayout;
-    ButtonRicerche = Pulsante(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
-    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonEdit = Pulsante(this, QStringLiteral("Edit &X"), "ButtonEdit");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
-    ButtonRefresh = Pulsante(this, QString(), "ButtonRefresh");
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", this);
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
+    ButtonRefresh = core::Pulsante(QString(), "ButtonRefresh", this);
     ButtonRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ButtonRefresh->setToolTip(QStringLiteral("Aggiorna"));
-    ButtonProfCollegati = Pulsante(this, QStringLiteral("Prof. Collegati"), "ButtonProfCollegati");
-    ButtonEditaProfPoliamb =
-        Pulsante(this, QStringLiteral("Edita prof. poliambulatori"), "ButtonEditaProfPoliamb");
+    ButtonProfCollegati =
+        core::Pulsante(QStringLiteral("Prof. Collegati"), "ButtonProfCollegati", this);
+    ButtonEditaProfPoliamb = core::Pulsante(QStringLiteral("Edita prof. poliambulatori"),
+                                            "ButtonEditaProfPoliamb", this);
     for (QPushButton* b :
          {ButtonRicerche, ButtonNuovo, ButtonElimina, ButtonEdit, ButtonProfCollegati,
           ButtonEditaProfPoliamb, ButtonRefresh, ButtonChiudi})
@@ -155,16 +157,16 @@ TFrameProfAppEdit1::TFrameProfAppEdit1(QWidget* parent) : core::TConGuardia<QWid
     comandi->addStretch(1);
     l->addLayout(comandi);
     auto* g = new QGridLayout;
-    ButtonCodice = Pulsante(this, QStringLiteral("&Codice"), "ButtonCodice");
-    EditCodice = Campo(this, "EditCodice", true);
-    EditDescrizione = Campo(this, "EditDescrizione", true);
-    EditTempo = Campo(this, "EditTempo", true);
-    EditClassificazione = Campo(this, "EditClassificazione", true);
+    ButtonCodice = core::Pulsante(QStringLiteral("&Codice"), "ButtonCodice", this);
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
+    EditDescrizione = core::Campo("EditDescrizione", this, {.solaLettura = true});
+    EditTempo = core::Campo("EditTempo", this, {.solaLettura = true});
+    EditClassificazione = core::Campo("EditClassificazione", this, {.solaLettura = true});
     CheckBoxFisioterapia = new QCheckBox(QStringLiteral("Fisioterapista"), this);
     CheckBoxFisioterapia->setObjectName(QStringLiteral("CheckBoxFisioterapia"));
     CheckBoxFisioterapia->setAttribute(Qt::WA_TransparentForMouseEvents);
     CheckBoxFisioterapia->setFocusPolicy(Qt::NoFocus);
-    EditCodiceCollegamento = Campo(this, "EditCodiceCollegamento", true);
+    EditCodiceCollegamento = core::Campo("EditCodiceCollegamento", this, {.solaLettura = true});
     g->addWidget(ButtonCodice, 0, 0);
     g->addWidget(EditCodice, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Descrizione"), this), 0, 2);
@@ -218,21 +220,21 @@ TFrameProfAppEdit2::TFrameProfAppEdit2(QWidget* parent) : core::TConGuardia<QWid
     auto* l = new QVBoxLayout(this);
     l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla));
     auto* g = new QGridLayout;
-    EditCodice = Campo(this, "EditCodice", true);
-    EditDescrizione = Campo(this, "EditDescrizione", false);
-    EditTempo = Campo(this, "EditTempo", false);
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
+    EditDescrizione = core::Campo("EditDescrizione", this);
+    EditTempo = core::Campo("EditTempo", this);
     ComboClassificazione = new QComboBox(this);
     ComboClassificazione->setObjectName(QStringLiteral("ComboClassificazione"));
     CheckBoxFisioterapia = new QCheckBox(QStringLiteral("Fisioterapista"), this);
     CheckBoxFisioterapia->setObjectName(QStringLiteral("CheckBoxFisioterapia"));
-    EditCodiceCollegamento = Campo(this, "EditCodiceCollegamento", false);
+    EditCodiceCollegamento = core::Campo("EditCodiceCollegamento", this);
     auto* bDescrizione = Didascalia(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
     auto* bTempo = Didascalia(this, QStringLiteral("Tempo"), "ButtonTempo");
     auto* bClassificazione =
         Didascalia(this, QStringLiteral("Classificazione"), "ButtonClassificazione");
     ButtonCodiceCollegamento =
-        Pulsante(this, QStringLiteral("C&odice collegamento prof.poliambulatori"),
-                 "ButtonCodiceCollegamento");
+        core::Pulsante(QStringLiteral("C&odice collegamento prof.poliambulatori"),
+                       "ButtonCodiceCollegamento", this);
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
     g->addWidget(EditCodice, 0, 1);
     g->addWidget(bDescrizione, 0, 2);
@@ -309,20 +311,22 @@ TFrameProfAppRicerche::TFrameProfAppRicerche(QWidget* parent) : core::TConGuardi
 {
     setObjectName(QStringLiteral("FrameProfAppRicerche"));
     auto* l = new QGridLayout(this);
-    ButtonAttivaSelez = Pulsante(this, QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez");
-    ButtonAnnullaSelez = Pulsante(this, QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez");
-    ButtonRitorna = Pulsante(this, QStringLiteral("&Ritorna"), "ButtonRitorna");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonAttivaSelez =
+        core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSelez", this);
+    ButtonAnnullaSelez =
+        core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSelez", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     auto* comandi = new QHBoxLayout;
     for (QPushButton* b : {ButtonAttivaSelez, ButtonAnnullaSelez, ButtonRitorna, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);
     l->addLayout(comandi, 0, 0, 1, 4);
-    EditCodice = Campo(this, "EditCodice", false);
+    EditCodice = core::Campo("EditCodice", this);
     EditCodice->setMaxLength(kLunghezzaCodice);
-    EditDescrizione = Campo(this, "EditDescrizione", false);
-    EditCodiceCorrente = Campo(this, "EditCodiceCorrente", true);
-    EditDescrizioneCorrente = Campo(this, "EditDescrizioneCorrente", true);
+    EditDescrizione = core::Campo("EditDescrizione", this);
+    EditCodiceCorrente = core::Campo("EditCodiceCorrente", this, {.solaLettura = true});
+    EditDescrizioneCorrente = core::Campo("EditDescrizioneCorrente", this, {.solaLettura = true});
     l->addWidget(new QLabel(QStringLiteral("Codice"), this), 1, 0);
     l->addWidget(EditCodice, 1, 1);
     l->addWidget(EditCodiceCorrente, 1, 2);
@@ -365,21 +369,21 @@ TFrameProfColEdit1::TFrameProfColEdit1(QWidget* parent) : core::TConGuardia<QWid
 {
     setObjectName(QStringLiteral("FrameProfColEdit1"));
     auto* l = new QGridLayout(this);
-    ButtonNuovo = Pulsante(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonAzzera = Pulsante(this, QStringLiteral("&Azzera"), "ButtonAzzera");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonAzzera = core::Pulsante(QStringLiteral("&Azzera"), "ButtonAzzera", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     auto* comandi = new QHBoxLayout;
     for (QPushButton* b : {ButtonNuovo, ButtonElimina, ButtonAzzera, ButtonChiudi})
         comandi->addWidget(b);
     comandi->addStretch(1);
     l->addLayout(comandi, 0, 0, 1, 4);
-    EditCodiceProf = Campo(this, "EditCodiceProf", true);
-    EditDescrizioneProf = Campo(this, "EditDescrizioneProf", true);
-    EditColore = Campo(this, "EditColore", true);
-    EditCodiceProfColl = Campo(this, "EditCodiceProfColl", true);
-    EditDescrizioneProfColl = Campo(this, "EditDescrizioneProfColl", true);
-    EditTempoOffset = Campo(this, "EditTempoOffset", true);
+    EditCodiceProf = core::Campo("EditCodiceProf", this, {.solaLettura = true});
+    EditDescrizioneProf = core::Campo("EditDescrizioneProf", this, {.solaLettura = true});
+    EditColore = core::Campo("EditColore", this, {.solaLettura = true});
+    EditCodiceProfColl = core::Campo("EditCodiceProfColl", this, {.solaLettura = true});
+    EditDescrizioneProfColl = core::Campo("EditDescrizioneProfColl", this, {.solaLettura = true});
+    EditTempoOffset = core::Campo("EditTempoOffset", this, {.solaLettura = true});
     EditColore->setAutoFillBackground(true);
     l->addWidget(new QLabel(QStringLiteral("Professionista:"), this), 1, 0);
     l->addWidget(EditCodiceProf, 1, 1);
@@ -405,16 +409,16 @@ TFrameProfColEdit2::TFrameProfColEdit2(QWidget* parent) : core::TConGuardia<QWid
     setObjectName(QStringLiteral("FrameProfColEdit2"));
     auto* l = new QGridLayout(this);
     l->addLayout(ComandiMemorizzaAnnulla(this, ButtonMemorizza, ButtonAnnulla), 0, 0, 1, 4);
-    EditCodiceProf = Campo(this, "EditCodiceProf", true);
-    EditDescrizioneProf = Campo(this, "EditDescrizioneProf", true);
-    EditColore = Campo(this, "EditColore", false);
+    EditCodiceProf = core::Campo("EditCodiceProf", this, {.solaLettura = true});
+    EditDescrizioneProf = core::Campo("EditDescrizioneProf", this, {.solaLettura = true});
+    EditColore = core::Campo("EditColore", this);
     EditColore->setAutoFillBackground(true);
-    EditCodiceProfColl = Campo(this, "EditCodiceProfColl", false);
-    EditDescrizioneProfColl = Campo(this, "EditDescrizioneProfColl", true);
-    EditTempoOffset = Campo(this, "EditTempoOffset", false);
-    ButtonColore = Pulsante(this, QStringLiteral("&Colore"), "ButtonColore");
+    EditCodiceProfColl = core::Campo("EditCodiceProfColl", this);
+    EditDescrizioneProfColl = core::Campo("EditDescrizioneProfColl", this, {.solaLettura = true});
+    EditTempoOffset = core::Campo("EditTempoOffset", this);
+    ButtonColore = core::Pulsante(QStringLiteral("&Colore"), "ButtonColore", this);
     ButtonProfCollegato =
-        Pulsante(this, QStringLiteral("&Prof. Collegato"), "ButtonProfCollegato");
+        core::Pulsante(QStringLiteral("&Prof. Collegato"), "ButtonProfCollegato", this);
     ButtonTempoOffset = Didascalia(this, QStringLiteral("Tempo offset"), "ButtonTempoOffset");
     l->addWidget(new QLabel(QStringLiteral("Professionista:"), this), 1, 0);
     l->addWidget(EditCodiceProf, 1, 1);

@@ -38,15 +38,6 @@ QLineEdit* Statico(QWidget* padre, const char* nome, int caratteri = 0)
     return e;
 }
 
-QLineEdit* Campo(QWidget* padre, const char* nome, int caratteri, bool soloLettura)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(soloLettura);
-    e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (caratteri + 2) + 8);
-    return e;
-}
-
 QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura, int righe)
 {
     auto* m = new QPlainTextEdit(padre);
@@ -83,15 +74,18 @@ struct Didascalie
 void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool soloLettura,
                      const Didascalie& d)
 {
-    c.EditCodice = Campo(frame, "EditCodice", 10, true);
+    c.EditCodice = core::Campo("EditCodice", frame, {.solaLettura = true, .caratteri = 10});
     c.EditCodice->setFocusPolicy(Qt::NoFocus);
     if (!c.EditDataReferto)
-        c.EditDataReferto = Campo(frame, "EditDataReferto", 10, soloLettura);
+        c.EditDataReferto =
+            core::Campo("EditDataReferto", frame, {.solaLettura = soloLettura, .caratteri = 10});
     c.EditDataReferto->setObjectName(QStringLiteral("EditDataReferto"));
-    c.EditIDFattura = Campo(frame, "EditIDFattura", 10, soloLettura);
+    c.EditIDFattura =
+        core::Campo("EditIDFattura", frame, {.solaLettura = soloLettura, .caratteri = 10});
     c.StaticDataFattura = Statico(frame, "StaticDataFattura", 10);
     c.StaticNFattura = Statico(frame, "StaticNFattura", 12);
-    c.EditCodiceCliente = Campo(frame, "EditCodiceCliente", 12, soloLettura);
+    c.EditCodiceCliente =
+        core::Campo("EditCodiceCliente", frame, {.solaLettura = soloLettura, .caratteri = 12});
     c.StaticRagSocC = Statico(frame, "StaticRagSocC");
     c.StaticIndirizzoC = Statico(frame, "StaticIndirizzoC");
     c.StaticCapC = Statico(frame, "StaticCapC", 6);
@@ -99,7 +93,8 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool solo
     c.StaticProvC = Statico(frame, "StaticProvC", 4);
     c.StaticPIC = Statico(frame, "StaticPIC", 12);
     c.StaticCFC = Statico(frame, "StaticCFC", 17);
-    c.EditCodiceProfessionista = Campo(frame, "EditCodiceProfessionista", 10, soloLettura);
+    c.EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", frame,
+                                             {.solaLettura = soloLettura, .caratteri = 10});
     c.StaticTitoloP = Statico(frame, "StaticTitoloP", 6);
     c.StaticIscrOMP = Statico(frame, "StaticIscrOMP", 10);
     c.StaticRagSocP = Statico(frame, "StaticRagSocP");
@@ -477,13 +472,13 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
     h->setContentsMargins(4, 4, 4, 4);
     auto* criteri = new QGridLayout;
     h->addLayout(criteri, 1);
-    EditCodice = Campo(this, "EditCodice", 10, false);
+    EditCodice = core::Campo("EditCodice", this, {.caratteri = 10});
     EditDataReferto = new core::TEditData(this);
     EditDataReferto->setObjectName(QStringLiteral("EditDataReferto"));
     EditDataReferto->setMaximumWidth(EditDataReferto->fontMetrics().averageCharWidth() * 12 + 8);
-    EditIDFattura = Campo(this, "EditIDFattura", 10, false);
-    EditCodicePaziente = Campo(this, "EditCodicePaziente", 12, false);
-    EditCodiceProfess = Campo(this, "EditCodiceProfess", 10, false);
+    EditIDFattura = core::Campo("EditIDFattura", this, {.caratteri = 10});
+    EditCodicePaziente = core::Campo("EditCodicePaziente", this, {.caratteri = 12});
+    EditCodiceProfess = core::Campo("EditCodiceProfess", this, {.caratteri = 10});
     StaticDataFattura = Statico(this, "StaticDataFattura", 10);
     StaticNFattura = Statico(this, "StaticNFattura", 12);
     StaticRagSocPaziente = Statico(this, "StaticRagSocPaziente");

@@ -37,26 +37,6 @@ inline QToolButton* PulsanteRapido(QWidget* padre, const char* nome, const QStri
     return b;
 }
 
-// A text box of an entry frame: its name, its longest text (0: no limit), read only or not.
-inline QLineEdit* Campo(QWidget* f, const QString& nome, int lunghezza, bool solaLettura)
-{
-    auto* e = new QLineEdit(f);
-    e->setObjectName(nome);
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
-    e->setReadOnly(solaLettura);
-    return e;
-}
-
-// A button of an entry frame, which never takes the focus from the fields.
-inline QPushButton* Pulsante(QWidget* f, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, f);
-    b->setObjectName(nome);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // The grid of a record frame's fields: its caption at (r, c), the field at (r, c + 1).
 inline QGridLayout* GrigliaCampi()
 {

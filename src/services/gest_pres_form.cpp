@@ -1,5 +1,6 @@
 #include "services/gest_pres_form.h"
 
+#include "core/ui/widget_nominati.h"
 #include "services/rate/dati_rate.h"
 #include "services/rate/pagina_rate.h"
 #include "services/scheda/cicli_form.h"
@@ -90,13 +91,6 @@ protected:
 private:
     Sfondo sfondo_;
 };
-
-QPushButton* Pulsante(QWidget* padre, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(nome);
-    return b;
-}
 
 QString TestoChiave(const TDataSet* ds, const char* campo)
 {
@@ -465,13 +459,13 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     // notes, picture and chart.
     auto* sinistra = new QVBoxLayout;
     auto* riga = new QHBoxLayout;
-    Principale_Clienti_ButtonRicerca = Pulsante(
-        pagina, QStringLiteral("Principale_Clienti_ButtonRicerca"), QStringLiteral("Ricerca"));
+    Principale_Clienti_ButtonRicerca = core::Pulsante(
+        QStringLiteral("Ricerca"), QStringLiteral("Principale_Clienti_ButtonRicerca"), pagina);
     Principale_Clienti_EditRicerca = new QLineEdit(pagina);
     Principale_Clienti_EditRicerca->setObjectName(
         QStringLiteral("Principale_Clienti_EditRicerca"));
-    Principale_Clienti_ButtonNuovo = Pulsante(
-        pagina, QStringLiteral("Principale_Clienti_ButtonNuovo"), QStringLiteral("Nuovo Paz."));
+    Principale_Clienti_ButtonNuovo = core::Pulsante(
+        QStringLiteral("Nuovo Paz."), QStringLiteral("Principale_Clienti_ButtonNuovo"), pagina);
     riga->addWidget(Principale_Clienti_ButtonRicerca);
     riga->addWidget(Principale_Clienti_EditRicerca, 1);
     riga->addWidget(Principale_Clienti_ButtonNuovo);
@@ -505,8 +499,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     auto* pannello = new QHBoxLayout(Principale_PanelButtonAgenda);
     pannello->setContentsMargins(3, 3, 3, 3);
     Principale_ButtonAgenda =
-        Pulsante(Principale_PanelButtonAgenda, QStringLiteral("Principale_ButtonAgenda"),
-                 QStringLiteral("Agenda"));
+        core::Pulsante(QStringLiteral("Agenda"), QStringLiteral("Principale_ButtonAgenda"),
+                       Principale_PanelButtonAgenda);
     pannello->addWidget(Principale_ButtonAgenda);
     rigaAgenda->addWidget(Principale_PanelButtonAgenda);
     sinistra->addLayout(rigaAgenda);
@@ -534,8 +528,9 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         QStringLiteral("#Principale_ShapeCure { border: 3px solid red; }"));
     auto* cornice = new QHBoxLayout(Principale_ShapeCure);
     cornice->setContentsMargins(3, 3, 3, 3);
-    Principale_ButtonCure = Pulsante(Principale_ShapeCure, QStringLiteral("Principale_ButtonCure"),
-                                     QStringLiteral("Cure da fare"));
+    Principale_ButtonCure =
+        core::Pulsante(QStringLiteral("Cure da fare"), QStringLiteral("Principale_ButtonCure"),
+                       Principale_ShapeCure);
     QFont grassetto = Principale_ButtonCure->font();
     grassetto.setBold(true);
     Principale_ButtonCure->setFont(grassetto);
@@ -543,7 +538,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_ShapeCure->setVisible(false);
     testata->addWidget(Principale_ShapeCure);
     Principale_ButtonRefresh =
-        Pulsante(pagina, QStringLiteral("Principale_ButtonRefresh"), QStringLiteral("↻"));
+        core::Pulsante(QStringLiteral("↻"), QStringLiteral("Principale_ButtonRefresh"), pagina);
     Principale_ButtonRefresh->setToolTip(QStringLiteral("Aggiorna"));
     testata->addWidget(Principale_ButtonRefresh);
     Principale_Eseguito_Navigator = new QWidget(pagina);
@@ -575,15 +570,15 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         });
     }
     testata->addWidget(Principale_Eseguito_Navigator);
-    Principale_Clienti_ButtonEdita = Pulsante(
-        pagina, QStringLiteral("Principale_Clienti_ButtonEdita"), QStringLiteral("Anagraf. Paz."));
+    Principale_Clienti_ButtonEdita = core::Pulsante(
+        QStringLiteral("Anagraf. Paz."), QStringLiteral("Principale_Clienti_ButtonEdita"), pagina);
     testata->addWidget(Principale_Clienti_ButtonEdita);
     Principale_Eseguito_ButtonMostraTutto =
-        Pulsante(pagina, QStringLiteral("Principale_Eseguito_ButtonMostraTutto"),
-                 QStringLiteral("Mostra tutto"));
+        core::Pulsante(QStringLiteral("Mostra tutto"),
+                       QStringLiteral("Principale_Eseguito_ButtonMostraTutto"), pagina);
     testata->addWidget(Principale_Eseguito_ButtonMostraTutto);
-    Principale_ButtonChiudi =
-        Pulsante(pagina, QStringLiteral("Principale_ButtonChiudi"), QStringLiteral("CHIUDI"));
+    Principale_ButtonChiudi = core::Pulsante(QStringLiteral("CHIUDI"),
+                                             QStringLiteral("Principale_ButtonChiudi"), pagina);
     testata->addWidget(Principale_ButtonChiudi);
     destra->addLayout(testata);
 
@@ -626,8 +621,8 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     Principale_Clienti_RadioQR->setObjectName(QStringLiteral("Principale_Clienti_RadioQR"));
     rigaNote->addWidget(Principale_Clienti_RadioImage);
     rigaNote->addWidget(Principale_Clienti_RadioQR);
-    Principale_Clienti_ButtonSwitchImage = Pulsante(
-        pagina, QStringLiteral("Principale_Clienti_ButtonSwitchImage"), QStringLiteral("QR"));
+    Principale_Clienti_ButtonSwitchImage = core::Pulsante(
+        QStringLiteral("QR"), QStringLiteral("Principale_Clienti_ButtonSwitchImage"), pagina);
     rigaNote->addWidget(Principale_Clienti_ButtonSwitchImage);
     rigaNote->addStretch();
     sinistra->addLayout(rigaNote);
@@ -672,14 +667,15 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     lb->setContentsMargins(0, 0, 0, 0);
     auto* comandi = new QVBoxLayout;
     auto* rigaRx = new QHBoxLayout;
-    Principale_Clienti_ButtonImmagine = Pulsante(
-        basso, QStringLiteral("Principale_Clienti_ButtonImmagine"), QStringLiteral("Immagini"));
-    ButtonOstPhoto = Pulsante(basso, QStringLiteral("ButtonOstPhoto"), QStringLiteral("OstPhoto"));
+    Principale_Clienti_ButtonImmagine = core::Pulsante(
+        QStringLiteral("Immagini"), QStringLiteral("Principale_Clienti_ButtonImmagine"), basso);
+    ButtonOstPhoto =
+        core::Pulsante(QStringLiteral("OstPhoto"), QStringLiteral("ButtonOstPhoto"), basso);
     Principale_Clienti_ButtonProgrammaRX =
-        Pulsante(basso, QStringLiteral("Principale_Clienti_ButtonProgrammaRX"),
-                 QStringLiteral("Programma Est."));
-    Principale_Clienti_ButtonAbilitaRX = Pulsante(
-        basso, QStringLiteral("Principale_Clienti_ButtonAbilitaRX"), QStringLiteral("No RX"));
+        core::Pulsante(QStringLiteral("Programma Est."),
+                       QStringLiteral("Principale_Clienti_ButtonProgrammaRX"), basso);
+    Principale_Clienti_ButtonAbilitaRX = core::Pulsante(
+        QStringLiteral("No RX"), QStringLiteral("Principale_Clienti_ButtonAbilitaRX"), basso);
     for (QPushButton* b :
          {Principale_Clienti_ButtonImmagine, ButtonOstPhoto, Principale_Clienti_ButtonProgrammaRX,
           Principale_Clienti_ButtonAbilitaRX})
@@ -703,17 +699,17 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     comandi->addLayout(totali);
     comandi->addStretch();
     auto* rigaComandi = new QHBoxLayout;
-    Principale_ButtonPreventivi = Pulsante(basso, QStringLiteral("Principale_ButtonPreventivi"),
-                                           QStringLiteral("Preventivi"));
-    Principale_ButtonRate =
-        Pulsante(basso, QStringLiteral("Principale_ButtonRate"), QStringLiteral("Dettaglio rate"));
+    Principale_ButtonPreventivi = core::Pulsante(
+        QStringLiteral("Preventivi"), QStringLiteral("Principale_ButtonPreventivi"), basso);
+    Principale_ButtonRate = core::Pulsante(QStringLiteral("Dettaglio rate"),
+                                           QStringLiteral("Principale_ButtonRate"), basso);
     Principale_ButtonRate->setStyleSheet(
         QStringLiteral("#Principale_ButtonRate { border: 2px solid %1; padding: 3px; }")
             .arg(ui::colorFromWindows(0x0080FF).name()));
-    Principale_ButtonCicliCura = Pulsante(basso, QStringLiteral("Principale_ButtonCicliCura"),
-                                          QStringLiteral("Cicli di cura"));
+    Principale_ButtonCicliCura = core::Pulsante(
+        QStringLiteral("Cicli di cura"), QStringLiteral("Principale_ButtonCicliCura"), basso);
     Principale_ButtonStampa =
-        Pulsante(basso, QStringLiteral("Principale_ButtonStampa"), QStringLiteral("Stampa"));
+        core::Pulsante(QStringLiteral("Stampa"), QStringLiteral("Principale_ButtonStampa"), basso);
     for (QPushButton* b : {Principale_ButtonPreventivi, Principale_ButtonRate,
                            Principale_ButtonCicliCura, Principale_ButtonStampa})
         rigaComandi->addWidget(b);

@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datamodules/data_module_velmo.h"
 #include "core/errori/guardia.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
@@ -27,13 +28,6 @@ namespace {
 
 const QString kLinea = QStringLiteral("LineaFTBrelonaFB");
 const QString kTipo = QStringLiteral("TipoDocumentoFtBrelonaFB");
-
-QCheckBox* Casella(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* c = Componente<QCheckBox>(padre, nome);
-    c->setText(testo);
-    return c;
-}
 
 QString UnoZero(const QCheckBox* c)
 {
@@ -85,17 +79,18 @@ void TImpoForm::Costruisci()
     colonne->addWidget(RadioEsteso, 0, 1);
 
     CheckRiepilogoAccontiFT =
-        Casella(fatture, "CheckRiepilogoAccontiFT",
-                QStringLiteral("Meccanismo Acconto - Saldo (su motivo rata)"));
-    CheckRiepilogoFT = Casella(fatture, "CheckRiepilogoFT",
-                               QStringLiteral("Riporta su fattura saldo l'elenco fatt. ciclo."));
+        core::Casella(QStringLiteral("Meccanismo Acconto - Saldo (su motivo rata)"),
+                      "CheckRiepilogoAccontiFT", fatture);
+    CheckRiepilogoFT =
+        core::Casella(QStringLiteral("Riporta su fattura saldo l'elenco fatt. ciclo."),
+                      "CheckRiepilogoFT", fatture);
     CheckPrezziPrestazFT =
-        Casella(fatture, "CheckPrezziPrestazFT",
-                QStringLiteral("Ometti su fattura saldo i prezzi prestazioni."));
-    CheckDisabilitaControlloTotPrestRate =
-        Casella(fatture, "CheckDisabilitaControlloTotPrestRate",
-                QStringLiteral("Disabilita controllo Totale Prestazioni ciclo  = Totale Rate "
-                               "ciclo  su SALDO"));
+        core::Casella(QStringLiteral("Ometti su fattura saldo i prezzi prestazioni."),
+                      "CheckPrezziPrestazFT", fatture);
+    CheckDisabilitaControlloTotPrestRate = core::Casella(
+        QStringLiteral("Disabilita controllo Totale Prestazioni ciclo  = Totale Rate "
+                       "ciclo  su SALDO"),
+        "CheckDisabilitaControlloTotPrestRate", fatture);
 
     auto* grigliaFatture = new QGridLayout(fatture);
     grigliaFatture->addWidget(ButtonLineaFtBrelonaFB, 0, 0);
@@ -110,8 +105,8 @@ void TImpoForm::Costruisci()
     grigliaFatture->setColumnStretch(1, 1);
 
     auto* rx = new QGroupBox(QStringLiteral("Programma radiografie"), this);
-    CheckAbilitaExeRX = Casella(rx, "CheckAbilitaExeRX",
-                                QStringLiteral("Abilita pulsante nella gestione prestazioni"));
+    CheckAbilitaExeRX = core::Casella(
+        QStringLiteral("Abilita pulsante nella gestione prestazioni"), "CheckAbilitaExeRX", rx);
     ButtonTitoloExeRX = PulsanteRapido(rx, "ButtonTitoloExeRX", QStringLiteral("Titolo pulsante"));
     EditTitoloExeRX = Componente<QLineEdit>(rx, "EditTitoloExeRX");
     EditTitoloExeRX->setMaxLength(14);

@@ -9,6 +9,7 @@
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/memo_limitato.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -179,14 +180,6 @@ QLineEdit* Statico(QWidget* parent, QHBoxLayout* riga, const char* nome)
     s->setFocusPolicy(Qt::NoFocus);
     riga->addWidget(s, 1);
     return s;
-}
-
-QPushButton* Pulsante(QWidget* parent, QLayout* l, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    l->addWidget(b);
-    return b;
 }
 
 QString Testo(QWidget* w)
@@ -496,20 +489,31 @@ TFrameClientiPagina1Edit1::TFrameClientiPagina1Edit1(QWidget* parent)
     PanelPulsantiC = new QWidget(this);
     PanelPulsantiC->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(PanelPulsantiC);
-    ButtonNuovo = Pulsante(PanelPulsantiC, lp, "ButtonNuovo", QStringLiteral("&Nuovo"));
-    ButtonEdita = Pulsante(PanelPulsantiC, lp, "ButtonEdita", QStringLiteral("Edita &X"));
-    ButtonElimina = Pulsante(PanelPulsantiC, lp, "ButtonElimina", QStringLiteral("&Elimina"));
-    ButtonRicerche = Pulsante(PanelPulsantiC, lp, "ButtonRicerche", QStringLiteral("&Ricerche"));
-    ButtonTerapie = Pulsante(PanelPulsantiC, lp, "ButtonTerapie", QStringLiteral("Tera&pie"));
-    ButtonStampa = Pulsante(PanelPulsantiC, lp, "ButtonStampa", QStringLiteral("&Stampa"));
-    ButtonSMS = Pulsante(PanelPulsantiC, lp, "ButtonSMS", QStringLiteral("In&via SMS"));
-    ButtonAggRete = Pulsante(PanelPulsantiC, lp, "ButtonAggRete", QStringLiteral("↻"));
+    ButtonNuovo = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", PanelPulsantiC));
+    ButtonEdita = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Edita &X"), "ButtonEdita", PanelPulsantiC));
+    ButtonElimina = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", PanelPulsantiC));
+    ButtonRicerche = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", PanelPulsantiC));
+    ButtonTerapie = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Tera&pie"), "ButtonTerapie", PanelPulsantiC));
+    ButtonStampa = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Stampa"), "ButtonStampa", PanelPulsantiC));
+    ButtonSMS = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("In&via SMS"), "ButtonSMS", PanelPulsantiC));
+    ButtonAggRete =
+        core::Disposto(lp, core::Pulsante(QStringLiteral("↻"), "ButtonAggRete", PanelPulsantiC));
     ButtonAggRete->setToolTip(QStringLiteral("Aggiorna"));
-    ButtonChiudi = Pulsante(PanelPulsantiC, lp, "ButtonChiudi", QStringLiteral("Ch&iudi"));
-    ButtonRitorna = Pulsante(PanelPulsantiC, lp, "ButtonRitorna", QStringLiteral("Ri&torna"));
+    ButtonChiudi = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", PanelPulsantiC));
+    ButtonRitorna = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Ri&torna"), "ButtonRitorna", PanelPulsantiC));
     ButtonRitorna->hide();
     lp->addStretch();
-    ButtonPagina2 = Pulsante(PanelPulsantiC, lp, "ButtonPagina2", QStringLiteral("Pagina &2"));
+    ButtonPagina2 = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Pagina &2"), "ButtonPagina2", PanelPulsantiC));
     ButtonProponiCF = new QPushButton(QStringLiteral("Proponi"), this);
     ButtonProponiCF->setObjectName(QStringLiteral("ButtonProponiCF"));
     RigaDi(righe_, "CF")->addWidget(ButtonProponiCF);
@@ -650,10 +654,13 @@ TFrameClientiPagina1Edit2::TFrameClientiPagina1Edit2(QWidget* parent)
     auto* pulsanti = new QWidget(this);
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(pulsanti);
-    ButtonMemorizza = Pulsante(pulsanti, lp, "ButtonMemorizza", QStringLiteral("&Memorizza"));
-    ButtonAnnulla = Pulsante(pulsanti, lp, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonMemorizza = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", pulsanti));
+    ButtonAnnulla =
+        core::Disposto(lp, core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", pulsanti));
     lp->addStretch();
-    ButtonPagina2 = Pulsante(pulsanti, lp, "ButtonPagina2", QStringLiteral("Pagina &2"));
+    ButtonPagina2 =
+        core::Disposto(lp, core::Pulsante(QStringLiteral("Pagina &2"), "ButtonPagina2", pulsanti));
     l->addWidget(pulsanti);
     ButtonProponiCF = new QPushButton(QStringLiteral("Proponi"), this);
     ButtonProponiCF->setObjectName(QStringLiteral("ButtonProponiCF"));

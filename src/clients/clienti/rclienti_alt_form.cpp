@@ -9,6 +9,7 @@
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/icona_finestra.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -53,14 +54,6 @@ QWidget* PannelloDecodifica(QWidget* parent, const char* nome)
     return p;
 }
 
-QPushButton* Pulsante(QWidget* parent, QBoxLayout* l, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    l->addWidget(b);
-    return b;
-}
-
 QString Codice(core::TDataSetQuery* q)
 {
     if (!q->Aperto() || q->Vuoto() || q->RigaCorrente() < 0)
@@ -79,10 +72,13 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
 
     auto* l = new QVBoxLayout(this);
     auto* comandi = new QHBoxLayout;
-    ButtonRitorna = Pulsante(this, comandi, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonModalitaRicerca = Pulsante(this, comandi, "ButtonModalitaRicerca", QString());
+    ButtonRitorna =
+        core::Disposto(comandi, core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this));
+    ButtonModalitaRicerca =
+        core::Disposto(comandi, core::Pulsante(QString(), "ButtonModalitaRicerca", this));
     ButtonModalitaRicerca->setStyleSheet(QStringLiteral("color: teal"));
-    ButtonChiudi = Pulsante(this, comandi, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonChiudi =
+        core::Disposto(comandi, core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this));
     comandi->addStretch();
     l->addLayout(comandi);
 
@@ -99,7 +95,8 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     PanelFiltro = new QWidget(this);
     PanelFiltro->setObjectName(QStringLiteral("PanelFiltro"));
     auto* lf = new QHBoxLayout(PanelFiltro);
-    ButtonCodice = Pulsante(PanelFiltro, lf, "ButtonCodice", QStringLiteral("&1.Codice  "));
+    ButtonCodice = core::Disposto(
+        lf, core::Pulsante(QStringLiteral("&1.Codice  "), "ButtonCodice", PanelFiltro));
     PanelCodice = new QWidget(PanelFiltro);
     PanelCodice->setObjectName(QStringLiteral("PanelCodice"));
     PanelCodice->setStyleSheet(QStringLiteral("background: yellow"));
@@ -109,7 +106,8 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     StaticCodice->setObjectName(QStringLiteral("StaticCodice"));
     StaticCodice->setReadOnly(true);
     lf->addWidget(StaticCodice);
-    ButtonRagSoc = Pulsante(PanelFiltro, lf, "ButtonRagSoc", QStringLiteral("&2.Rag.Soc."));
+    ButtonRagSoc = core::Disposto(
+        lf, core::Pulsante(QStringLiteral("&2.Rag.Soc."), "ButtonRagSoc", PanelFiltro));
     PanelRagSoc = new QWidget(PanelFiltro);
     PanelRagSoc->setObjectName(QStringLiteral("PanelRagSoc"));
     PanelRagSoc->setStyleSheet(QStringLiteral("background: yellow"));

@@ -6,6 +6,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -28,21 +29,6 @@ const QString kNotaEseguito = QStringLiteral("La procedura si aspetta il tag *V1
                                              "delle prestazioni eseguite\r\n(usare Alt+V)");
 const QStringList kStati{QStringLiteral("DA DEFINIRE"), QStringLiteral("APERTO"),
                          QStringLiteral("CHIUSO")};
-
-QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(soloLettura);
-    return e;
-}
-
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
 
 QString TestoCorrente(const core::TDataSet& q, const char* campo)
 {
@@ -75,16 +61,16 @@ TDettagliCliente::TDettagliCliente(QWidget* parent) : core::TConGuardia<QWidget>
 {
     auto* g = new QGridLayout(this);
     g->setContentsMargins(0, 0, 0, 0);
-    EditRagSoc = Edit(this, "EditRagSoc", true);
-    EditIndirizzo = Edit(this, "EditIndirizzo", true);
-    EditCap = Edit(this, "EditCap", true);
-    EditCitta = Edit(this, "EditCitta", true);
-    EditProvincia = Edit(this, "EditProvincia", true);
-    EditPI = Edit(this, "EditPI", true);
-    EditCF = Edit(this, "EditCF", true);
-    EditNumeroAsl = Edit(this, "EditNumeroAsl", true);
-    EditNumeroLibretto = Edit(this, "EditNumeroLibretto", true);
-    EditEsenzione = Edit(this, "EditEsenzione", true);
+    EditRagSoc = core::Campo("EditRagSoc", this, {.solaLettura = true});
+    EditIndirizzo = core::Campo("EditIndirizzo", this, {.solaLettura = true});
+    EditCap = core::Campo("EditCap", this, {.solaLettura = true});
+    EditCitta = core::Campo("EditCitta", this, {.solaLettura = true});
+    EditProvincia = core::Campo("EditProvincia", this, {.solaLettura = true});
+    EditPI = core::Campo("EditPI", this, {.solaLettura = true});
+    EditCF = core::Campo("EditCF", this, {.solaLettura = true});
+    EditNumeroAsl = core::Campo("EditNumeroAsl", this, {.solaLettura = true});
+    EditNumeroLibretto = core::Campo("EditNumeroLibretto", this, {.solaLettura = true});
+    EditEsenzione = core::Campo("EditEsenzione", this, {.solaLettura = true});
     g->addWidget(EditRagSoc, 0, 0, 1, 4);
     g->addWidget(EditIndirizzo, 1, 0, 1, 4);
     g->addWidget(EditCap, 2, 0);
@@ -139,17 +125,17 @@ TFrameTerapieEdit1::TFrameTerapieEdit1(QWidget* parent) : core::TConGuardia<QWid
     auto* riga = new QHBoxLayout(this);
     auto* g = new QGridLayout;
     riga->addLayout(g, 1);
-    EditID = Edit(this, "EditID", true);
-    EditNumero = Edit(this, "EditNumero", true);
-    EditData = Edit(this, "EditData", true);
-    EditCliente = Edit(this, "EditCliente", true);
-    EditTitolo = Edit(this, "EditTitolo", true);
-    EditNumImpA = Edit(this, "EditNumImpA", true);
-    EditNumImpB = Edit(this, "EditNumImpB", true);
-    EditDataImp = Edit(this, "EditDataImp", true);
-    EditDataInizio = Edit(this, "EditDataInizio", true);
-    EditDataFine = Edit(this, "EditDataFine", true);
-    EditStatus = Edit(this, "EditStatus", true);
+    EditID = core::Campo("EditID", this, {.solaLettura = true});
+    EditNumero = core::Campo("EditNumero", this, {.solaLettura = true});
+    EditData = core::Campo("EditData", this, {.solaLettura = true});
+    EditCliente = core::Campo("EditCliente", this, {.solaLettura = true});
+    EditTitolo = core::Campo("EditTitolo", this, {.solaLettura = true});
+    EditNumImpA = core::Campo("EditNumImpA", this, {.solaLettura = true});
+    EditNumImpB = core::Campo("EditNumImpB", this, {.solaLettura = true});
+    EditDataImp = core::Campo("EditDataImp", this, {.solaLettura = true});
+    EditDataInizio = core::Campo("EditDataInizio", this, {.solaLettura = true});
+    EditDataFine = core::Campo("EditDataFine", this, {.solaLettura = true});
+    EditStatus = core::Campo("EditStatus", this, {.solaLettura = true});
     EditStatus->hide();
     LabelStatus = new QLabel(kStati.at(0), this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
@@ -160,9 +146,10 @@ TFrameTerapieEdit1::TFrameTerapieEdit1(QWidget* parent) : core::TConGuardia<QWid
     CheckSoloEseguito->setObjectName(QStringLiteral("CheckSoloEseguito"));
     CheckSoloEseguito->setEnabled(false);
     DettagliCliente = new TDettagliCliente(this);
-    EditTotale = Edit(this, "EditTotale", true);
-    ButtonTotaleFatturato = Pulsante(this, "ButtonTotaleFatturato", QStringLiteral("Fatturato"));
-    EditTotaleFatturato = Edit(this, "EditTotaleFatturato", true);
+    EditTotale = core::Campo("EditTotale", this, {.solaLettura = true});
+    ButtonTotaleFatturato =
+        core::Pulsante(QStringLiteral("Fatturato"), "ButtonTotaleFatturato", this);
+    EditTotaleFatturato = core::Campo("EditTotaleFatturato", this, {.solaLettura = true});
 
     int r = 0;
     const auto voce = [&](const QString& etichetta, QWidget* w, QWidget* w2 = nullptr) {
@@ -191,21 +178,21 @@ TFrameTerapieEdit1::TFrameTerapieEdit1(QWidget* parent) : core::TConGuardia<QWid
     auto* pannello = new QWidget(this);
     pannello->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* colonna = new QVBoxLayout(pannello);
-    ButtonNuovo = Pulsante(pannello, "ButtonNuovo", QStringLiteral("&Nuovo"));
-    ButtonEdit = Pulsante(pannello, "ButtonEdit", QStringLiteral("Edit &X"));
-    ButtonElimina = Pulsante(pannello, "ButtonElimina", QStringLiteral("&Elimina"));
-    ButtonRicerche = Pulsante(pannello, "ButtonRicerche", QStringLiteral("&Ricerche"));
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", pannello);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", pannello);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", pannello);
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", pannello);
     ButtonListaTerapie =
-        Pulsante(pannello, "ButtonListaTerapie", QStringLiteral("&Lista terapie"));
+        core::Pulsante(QStringLiteral("&Lista terapie"), "ButtonListaTerapie", pannello);
     ButtonConsultaCliente =
-        Pulsante(pannello, "ButtonConsultaCliente", QStringLiteral("&2. Consulta cl."));
-    ButtonVisualizza = Pulsante(pannello, "ButtonVisualizza", QStringLiteral("&Visualizza"));
-    ButtonStampa = Pulsante(pannello, "ButtonStampa", QStringLiteral("&Stampa"));
-    ButtonStampa2 = Pulsante(pannello, "ButtonStampa2", QStringLiteral("S&tampa 2"));
-    ButtonStampa3 = Pulsante(pannello, "ButtonStampa3", QStringLiteral("Stampa 3"));
-    ButtonAggiorna = Pulsante(pannello, "ButtonAggiorna", QStringLiteral("\u21bb"));
+        core::Pulsante(QStringLiteral("&2. Consulta cl."), "ButtonConsultaCliente", pannello);
+    ButtonVisualizza = core::Pulsante(QStringLiteral("&Visualizza"), "ButtonVisualizza", pannello);
+    ButtonStampa = core::Pulsante(QStringLiteral("&Stampa"), "ButtonStampa", pannello);
+    ButtonStampa2 = core::Pulsante(QStringLiteral("S&tampa 2"), "ButtonStampa2", pannello);
+    ButtonStampa3 = core::Pulsante(QStringLiteral("Stampa 3"), "ButtonStampa3", pannello);
+    ButtonAggiorna = core::Pulsante(QStringLiteral("\u21bb"), "ButtonAggiorna", pannello);
     ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
-    ButtonChiudi = Pulsante(pannello, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", pannello);
     for (QPushButton* b :
          {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonListaTerapie,
           ButtonConsultaCliente, ButtonVisualizza, ButtonStampa, ButtonStampa2, ButtonStampa3,
@@ -292,13 +279,13 @@ TFrameTerapieEdit2::TFrameTerapieEdit2(QWidget* parent) : core::TConGuardia<QWid
     auto* riga = new QHBoxLayout(this);
     auto* g = new QGridLayout;
     riga->addLayout(g, 1);
-    EditID = Edit(this, "EditID", true);
-    EditNumero = Edit(this, "EditNumero", true);
-    EditData = Edit(this, "EditData", true);
-    EditCliente = Edit(this, "EditCliente");
-    EditTitolo = Edit(this, "EditTitolo");
-    EditNumImpA = Edit(this, "EditNumImpA");
-    EditNumImpB = Edit(this, "EditNumImpB");
+    EditID = core::Campo("EditID", this, {.solaLettura = true});
+    EditNumero = core::Campo("EditNumero", this, {.solaLettura = true});
+    EditData = core::Campo("EditData", this, {.solaLettura = true});
+    EditCliente = core::Campo("EditCliente", this);
+    EditTitolo = core::Campo("EditTitolo", this);
+    EditNumImpA = core::Campo("EditNumImpA", this);
+    EditNumImpB = core::Campo("EditNumImpB", this);
     const auto data = [this](const char* nome) {
         auto* e = new core::TEditData(this);
         e->setObjectName(QLatin1String(nome));
@@ -315,15 +302,17 @@ TFrameTerapieEdit2::TFrameTerapieEdit2(QWidget* parent) : core::TConGuardia<QWid
     CheckSoloEseguito = new QCheckBox(QStringLiteral("Solo eseguito"), this);
     CheckSoloEseguito->setObjectName(QStringLiteral("CheckSoloEseguito"));
     DettagliCliente = new TDettagliCliente(this);
-    ButtonCodiceCliente = Pulsante(this, "ButtonCodiceCliente", QStringLiteral("&1. Cliente "));
-    ButtonEditaCliente = Pulsante(this, "ButtonEditaCliente", QStringLiteral("&2.Edita cl."));
-    ButtonTitolo = Pulsante(this, "ButtonTitolo", QStringLiteral("Titolo"));
-    ButtonStatus = Pulsante(this, "ButtonStatus", QStringLiteral("Status piano"));
-    ButtonNumImp = Pulsante(this, "ButtonNumImp", QStringLiteral("Numero Impegnativa"));
-    ButtonDataImp = Pulsante(this, "ButtonDataImp", QStringLiteral("Data impegn."));
-    ButtonDataInizio = Pulsante(this, "ButtonDataInizio", QStringLiteral("Data inizio"));
-    ButtonDataFine = Pulsante(this, "ButtonDataFine", QStringLiteral("Data fine"));
-    ButtonDiagnosi = Pulsante(this, "ButtonDiagnosi", QStringLiteral("Diagnosi"));
+    ButtonCodiceCliente =
+        core::Pulsante(QStringLiteral("&1. Cliente "), "ButtonCodiceCliente", this);
+    ButtonEditaCliente =
+        core::Pulsante(QStringLiteral("&2.Edita cl."), "ButtonEditaCliente", this);
+    ButtonTitolo = core::Pulsante(QStringLiteral("Titolo"), "ButtonTitolo", this);
+    ButtonStatus = core::Pulsante(QStringLiteral("Status piano"), "ButtonStatus", this);
+    ButtonNumImp = core::Pulsante(QStringLiteral("Numero Impegnativa"), "ButtonNumImp", this);
+    ButtonDataImp = core::Pulsante(QStringLiteral("Data impegn."), "ButtonDataImp", this);
+    ButtonDataInizio = core::Pulsante(QStringLiteral("Data inizio"), "ButtonDataInizio", this);
+    ButtonDataFine = core::Pulsante(QStringLiteral("Data fine"), "ButtonDataFine", this);
+    ButtonDiagnosi = core::Pulsante(QStringLiteral("Diagnosi"), "ButtonDiagnosi", this);
 
     int r = 0;
     g->addWidget(new QLabel(QStringLiteral("Data / Num. / ID"), this), r, 0);
@@ -354,10 +343,10 @@ TFrameTerapieEdit2::TFrameTerapieEdit2(QWidget* parent) : core::TConGuardia<QWid
     auto* pannello = new QWidget(this);
     pannello->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* colonna = new QVBoxLayout(pannello);
-    ButtonMemorizza = Pulsante(pannello, "ButtonMemorizza", QStringLiteral("&Memorizza"));
-    ButtonAnnulla = Pulsante(pannello, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonMemorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", pannello);
+    ButtonAnnulla = core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", pannello);
     ButtonListaTerapie =
-        Pulsante(pannello, "ButtonListaTerapie", QStringLiteral("&Lista terapie"));
+        core::Pulsante(QStringLiteral("&Lista terapie"), "ButtonListaTerapie", pannello);
     colonna->addWidget(ButtonMemorizza);
     colonna->addWidget(ButtonAnnulla);
     colonna->addWidget(ButtonListaTerapie);
@@ -478,13 +467,13 @@ TFrameTerapieRicerche::TFrameTerapieRicerche(QWidget* parent) : core::TConGuardi
     auto* g = new QGridLayout(this);
     EditData = new core::TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
-    EditNumero = Edit(this, "EditNumero");
-    EditID = Edit(this, "EditID");
-    EditData2 = Edit(this, "EditData2", true);
-    EditNumero2 = Edit(this, "EditNumero2", true);
-    EditID2 = Edit(this, "EditID2", true);
-    ButtonDataNumero = Pulsante(this, "ButtonDataNumero", QStringLiteral("Data / Num."));
-    ButtonID = Pulsante(this, "ButtonID", QStringLiteral("ID"));
+    EditNumero = core::Campo("EditNumero", this);
+    EditID = core::Campo("EditID", this);
+    EditData2 = core::Campo("EditData2", this, {.solaLettura = true});
+    EditNumero2 = core::Campo("EditNumero2", this, {.solaLettura = true});
+    EditID2 = core::Campo("EditID2", this, {.solaLettura = true});
+    ButtonDataNumero = core::Pulsante(QStringLiteral("Data / Num."), "ButtonDataNumero", this);
+    ButtonID = core::Pulsante(QStringLiteral("ID"), "ButtonID", this);
     g->addWidget(ButtonDataNumero, 0, 0);
     g->addWidget(EditData, 0, 1);
     g->addWidget(EditNumero, 0, 2);
@@ -493,10 +482,10 @@ TFrameTerapieRicerche::TFrameTerapieRicerche(QWidget* parent) : core::TConGuardi
     g->addWidget(ButtonID, 1, 0);
     g->addWidget(EditID, 1, 1);
     g->addWidget(EditID2, 1, 3);
-    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonAttivaSel = core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSel", this);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     auto* pulsanti = new QHBoxLayout;
     for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         pulsanti->addWidget(b);

@@ -5,6 +5,7 @@
 // its arguments say.
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +25,7 @@ template <typename W> W* Nominato(W* w, const QString& nome)
 }
 
 inline QPushButton* Pulsante(const QString& testo, const QString& nome, QWidget* padre,
-                             Invio invio)
+                             Invio invio = Invio::DelDialogo)
 {
     auto* b = Nominato(new QPushButton(testo, padre), nome);
     if (invio == Invio::Escluso)
@@ -53,9 +54,55 @@ inline QCheckBox* Casella(const QString& testo, const QString& nome, QWidget* pa
     return Nominato(new QCheckBox(testo, padre), nome);
 }
 
-inline QLineEdit* Campo(const QString& nome, QWidget* padre)
+// What sets a text field apart besides its name. The default is an editable field with no limit
+// on its text or its width; a zero leaves that measure as the layout gives it.
+struct FormaCampo
 {
-    return Nominato(new QLineEdit(padre), nome);
+    bool solaLettura = false;
+    bool senzaFuoco = false; // neither Tab nor a click gives it the focus
+    int lunghezza = 0;       // the longest text it takes
+    int larghezza = 0;       // its widest, in pixels
+    int caratteri = 0;       // its widest: room for this many characters of its font
+    int larghezzaMinima = 0; // its narrowest, in pixels
+};
+
+inline QLineEdit* Campo(const QString& nome, QWidget* padre, const FormaCampo& forma = {})
+{
+    auto* e = Nominato(new QLineEdit(padre), nome);
+    if (forma.solaLettura)
+        e->setReadOnly(true);
+    if (forma.senzaFuoco)
+        e->setFocusPolicy(Qt::NoFocus);
+    if (forma.lunghezza > 0)
+        e->setMaxLength(forma.lunghezza);
+    if (forma.larghezza > 0)
+        e->setMaximumWidth(forma.larghezza);
+    if (forma.caratteri > 0)
+        e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (forma.caratteri + 2) + 8);
+    if (forma.larghezzaMinima > 0)
+        e->setMinimumWidth(forma.larghezzaMinima);
+    return e;
+}
+
+// `w` added to `layout`, for a widget made where it is laid out.
+template <typename L, typename W> W* Disposto(L* layout, W* w)
+{
+    layout->addWidget(w);
+    return w;
+}
+
+// `w` taking no focus, neither from Tab nor from a click.
+template <typename W> W* SenzaFuoco(W* w)
+{
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
+}
+
+// `w` shown but not usable.
+template <typename W> W* Disattivato(W* w)
+{
+    w->setEnabled(false);
+    return w;
 }
 
 // A caption without a name; `stile`, when given, is its style sheet.

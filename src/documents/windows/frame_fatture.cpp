@@ -7,6 +7,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/ricerche_documenti.h"
 #include "platform/ui/prompts.h"
@@ -30,35 +31,9 @@ using core::Collega;
 
 namespace {
 
-QLineEdit* Campo(QWidget* padre, const char* nome, int larghezza = 0)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    if (larghezza > 0)
-        e->setMaximumWidth(larghezza);
-    return e;
-}
-
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* Etichetta(QWidget* padre, const QString& testo)
 {
     return new QLabel(testo, padre);
-}
-
-QCheckBox* Casella(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* c = new QCheckBox(testo, padre);
-    c->setObjectName(QLatin1String(nome));
-    c->setEnabled(false);
-    return c;
 }
 
 QString TestoCorrente(const core::TDataSet& q, const char* campo)
@@ -137,74 +112,100 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     // Row 0: date, number, professional's number, ID.
     auto* r0 = new QHBoxLayout;
     r0->addWidget(Etichetta(this, QStringLiteral("     Data / Numero")));
-    r0->addWidget(EditData = Campo(this, "EditData", 90));
-    r0->addWidget(EditNumero = Campo(this, "EditNumero", 110));
+    r0->addWidget(EditData =
+                      core::Campo("EditData", this, {.solaLettura = true, .larghezza = 90}));
+    r0->addWidget(EditNumero =
+                      core::Campo("EditNumero", this, {.solaLettura = true, .larghezza = 110}));
     r0->addWidget(LabelNFTProf = Etichetta(this, QStringLiteral("N. Ft. Prof.")));
-    r0->addWidget(EditNFTProf = Campo(this, "EditNFTProf", 90));
+    r0->addWidget(EditNFTProf =
+                      core::Campo("EditNFTProf", this, {.solaLettura = true, .larghezza = 90}));
     r0->addWidget(Etichetta(this, QStringLiteral("ID")));
-    r0->addWidget(EditID = Campo(this, "EditID", 70));
+    r0->addWidget(EditID = core::Campo("EditID", this, {.solaLettura = true, .larghezza = 70}));
     r0->addWidget(LabelTipoFatt = Etichetta(this, QStringLiteral("Tipo fatt.:")));
-    r0->addWidget(EditTipoFatt = Campo(this, "EditTipoFatt", 90));
+    r0->addWidget(EditTipoFatt =
+                      core::Campo("EditTipoFatt", this, {.solaLettura = true, .larghezza = 90}));
     r0->addWidget(Etichetta(this, QStringLiteral("Tipo IVA:")));
-    r0->addWidget(EditTipoIva = Campo(this, "EditTipoIva", 30));
+    r0->addWidget(EditTipoIva =
+                      core::Campo("EditTipoIva", this, {.solaLettura = true, .larghezza = 30}));
     r0->addStretch();
     g->addLayout(r0, 0, 0, 1, 3);
 
     // Client.
     auto* cliente = new QGridLayout;
     cliente->addWidget(Etichetta(this, QStringLiteral("Cliente ")), 0, 0);
-    cliente->addWidget(EditCodiceCliente = Campo(this, "EditCodiceCliente", 90), 0, 1);
+    cliente->addWidget(EditCodiceCliente = core::Campo("EditCodiceCliente", this,
+                                                       {.solaLettura = true, .larghezza = 90}),
+                       0, 1);
     MemoRagSocCliente = new QPlainTextEdit(this);
     MemoRagSocCliente->setObjectName(QStringLiteral("MemoRagSocCliente"));
     MemoRagSocCliente->setReadOnly(true);
     MemoRagSocCliente->setMaximumHeight(40);
     cliente->addWidget(MemoRagSocCliente, 0, 2, 1, 3);
-    cliente->addWidget(EditIndirizzo = Campo(this, "EditIndirizzo"), 1, 2, 1, 3);
-    cliente->addWidget(EditCap = Campo(this, "EditCap", 60), 2, 2);
-    cliente->addWidget(EditCitta = Campo(this, "EditCitta"), 2, 3);
-    cliente->addWidget(EditProvincia = Campo(this, "EditProvincia", 40), 2, 4);
+    cliente->addWidget(EditIndirizzo = core::Campo("EditIndirizzo", this, {.solaLettura = true}),
+                       1, 2, 1, 3);
+    cliente->addWidget(
+        EditCap = core::Campo("EditCap", this, {.solaLettura = true, .larghezza = 60}), 2, 2);
+    cliente->addWidget(EditCitta = core::Campo("EditCitta", this, {.solaLettura = true}), 2, 3);
+    cliente->addWidget(
+        EditProvincia = core::Campo("EditProvincia", this, {.solaLettura = true, .larghezza = 40}),
+        2, 4);
     cliente->addWidget(Etichetta(this, QStringLiteral("P.I.:")), 3, 1);
-    cliente->addWidget(EditPI = Campo(this, "EditPI"), 3, 2);
+    cliente->addWidget(EditPI = core::Campo("EditPI", this, {.solaLettura = true}), 3, 2);
     cliente->addWidget(Etichetta(this, QStringLiteral("C.F.:")), 3, 3);
-    cliente->addWidget(EditCF = Campo(this, "EditCF"), 3, 4);
+    cliente->addWidget(EditCF = core::Campo("EditCF", this, {.solaLettura = true}), 3, 4);
     g->addLayout(cliente, 1, 0);
 
     // Professional and service.
     auto* prof = new QGridLayout;
     prof->addWidget(Etichetta(this, QStringLiteral("Profess.")), 0, 0);
-    prof->addWidget(EditCodiceProfessionista = Campo(this, "EditCodiceProfessionista", 90), 0, 1);
-    prof->addWidget(EditTitolo = Campo(this, "EditTitolo", 60), 0, 2);
-    prof->addWidget(EditIscrom = Campo(this, "EditIscrom", 90), 0, 3);
-    prof->addWidget(EditRagSocProfessionista = Campo(this, "MemoRagSocProfessionista"), 1, 1, 1,
-                    3);
-    prof->addWidget(EditSpecialita = Campo(this, "EditSpecialita"), 2, 1, 1, 3);
+    prof->addWidget(EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", this,
+                                                           {.solaLettura = true, .larghezza = 90}),
+                    0, 1);
+    prof->addWidget(EditTitolo =
+                        core::Campo("EditTitolo", this, {.solaLettura = true, .larghezza = 60}),
+                    0, 2);
+    prof->addWidget(EditIscrom =
+                        core::Campo("EditIscrom", this, {.solaLettura = true, .larghezza = 90}),
+                    0, 3);
+    prof->addWidget(EditRagSocProfessionista =
+                        core::Campo("MemoRagSocProfessionista", this, {.solaLettura = true}),
+                    1, 1, 1, 3);
+    prof->addWidget(EditSpecialita = core::Campo("EditSpecialita", this, {.solaLettura = true}), 2,
+                    1, 1, 3);
     prof->addWidget(Etichetta(this, QStringLiteral("Prestaz.")), 3, 0);
-    prof->addWidget(EditCodicePrestazione = Campo(this, "EditCodicePrestazione", 90), 3, 1);
-    prof->addWidget(EditDescrizione1 = Campo(this, "EditDescrizione1"), 3, 2, 1, 2);
-    prof->addWidget(EditDescrizione2 = Campo(this, "EditDescrizione2"), 4, 2, 1, 2);
+    prof->addWidget(EditCodicePrestazione = core::Campo("EditCodicePrestazione", this,
+                                                        {.solaLettura = true, .larghezza = 90}),
+                    3, 1);
+    prof->addWidget(EditDescrizione1 =
+                        core::Campo("EditDescrizione1", this, {.solaLettura = true}),
+                    3, 2, 1, 2);
+    prof->addWidget(EditDescrizione2 =
+                        core::Campo("EditDescrizione2", this, {.solaLettura = true}),
+                    4, 2, 1, 2);
     g->addLayout(prof, 1, 1);
 
     // Flags, payment, consent.
     auto* flag = new QGridLayout;
-    flag->addWidget(CheckMedicinaLavoro =
-                        Casella(this, "CheckMedicinaLavoro", QStringLiteral("Medicina lavoro")),
+    flag->addWidget(CheckMedicinaLavoro = core::Disattivato(core::Casella(
+                        QStringLiteral("Medicina lavoro"), "CheckMedicinaLavoro", this)),
                     0, 0);
-    flag->addWidget(CheckStampato = Casella(this, "CheckStampato", QStringLiteral("Stampato")), 0,
-                    1);
-    flag->addWidget(CheckContabilizzato =
-                        Casella(this, "CheckContabilizzato", QStringLiteral("Contabilizzato")),
+    flag->addWidget(CheckStampato = core::Disattivato(
+                        core::Casella(QStringLiteral("Stampato"), "CheckStampato", this)),
+                    0, 1);
+    flag->addWidget(CheckContabilizzato = core::Disattivato(core::Casella(
+                        QStringLiteral("Contabilizzato"), "CheckContabilizzato", this)),
                     1, 1);
-    flag->addWidget(CheckFlagSegnalaz =
-                        Casella(this, "CheckFlagSegnalaz", QStringLiteral("Flag segnalaz.")),
+    flag->addWidget(CheckFlagSegnalaz = core::Disattivato(core::Casella(
+                        QStringLiteral("Flag segnalaz."), "CheckFlagSegnalaz", this)),
                     1, 0);
-    flag->addWidget(CheckBolloVirtuale =
-                        Casella(this, "CheckBolloVirtuale", QStringLiteral("Bollo assolto virt.")),
+    flag->addWidget(CheckBolloVirtuale = core::Disattivato(core::Casella(
+                        QStringLiteral("Bollo assolto virt."), "CheckBolloVirtuale", this)),
                     2, 0);
-    flag->addWidget(CheckInibizioneBollo =
-                        Casella(this, "CheckInibizioneBollo", QStringLiteral("Inibizione bollo")),
+    flag->addWidget(CheckInibizioneBollo = core::Disattivato(core::Casella(
+                        QStringLiteral("Inibizione bollo"), "CheckInibizioneBollo", this)),
                     2, 1);
-    flag->addWidget(CheckEscludiSpese =
-                        Casella(this, "CheckEscludiSpese", QStringLiteral("Escludi spese amm.")),
+    flag->addWidget(CheckEscludiSpese = core::Disattivato(core::Casella(
+                        QStringLiteral("Escludi spese amm."), "CheckEscludiSpese", this)),
                     3, 0);
     RadioGroupPagamento = new QGroupBox(QStringLiteral(" Pagamento "), this);
     RadioGroupPagamento->setObjectName(QStringLiteral("RadioGroupPagamento"));
@@ -222,7 +223,8 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     auto* lr = new QHBoxLayout(PanelRifIncasso);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->addWidget(Etichetta(PanelRifIncasso, QStringLiteral("Rif. per incasso")));
-    lr->addWidget(EditRifIncasso = Campo(PanelRifIncasso, "EditRifIncasso"));
+    lr->addWidget(EditRifIncasso =
+                      core::Campo("EditRifIncasso", PanelRifIncasso, {.solaLettura = true}));
     flag->addWidget(PanelRifIncasso, 5, 0, 1, 2);
     RadioGroupConsenso730 = new QGroupBox(
         QStringLiteral(" Consenso trasmissione al Sistema Tessera Sanitaria per precompilazione "
@@ -244,9 +246,9 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     auto* classi = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         LabelClass[i] = Etichetta(this, QStringLiteral("Class. %1").arg(i + 1));
-        EditClass[i] = Campo(this, "", 90);
+        EditClass[i] = core::Campo("", this, {.solaLettura = true, .larghezza = 90});
         EditClass[i]->setObjectName(QStringLiteral("EditClassFT%1").arg(i + 1));
-        EditDescrClass[i] = Campo(this, "");
+        EditDescrClass[i] = core::Campo("", this, {.solaLettura = true});
         EditDescrClass[i]->setObjectName(QStringLiteral("EditDescrClassFT%1").arg(i + 1));
         classi->addWidget(LabelClass[i], i, 0);
         classi->addWidget(EditClass[i], i, 1);
@@ -258,15 +260,24 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     auto* lb = new QGridLayout(PanelBasic);
     lb->setContentsMargins(0, 0, 0, 0);
     lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Tot. Prezzo base")), 0, 0);
-    lb->addWidget(EditTotPrezzoBase = Campo(PanelBasic, "EditTotPrezzoBase", 90), 0, 1);
+    lb->addWidget(EditTotPrezzoBase = core::Campo("EditTotPrezzoBase", PanelBasic,
+                                                  {.solaLettura = true, .larghezza = 90}),
+                  0, 1);
     lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Stato documeto")), 0, 2);
-    lb->addWidget(EditStatoDocumento = Campo(PanelBasic, "EditStatoDocumento", 90), 0, 3);
+    lb->addWidget(EditStatoDocumento = core::Campo("EditStatoDocumento", PanelBasic,
+                                                   {.solaLettura = true, .larghezza = 90}),
+                  0, 3);
     lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Durata piano")), 1, 0);
-    lb->addWidget(EditDurataPiano = Campo(PanelBasic, "EditDurataPiano", 90), 1, 1);
+    lb->addWidget(EditDurataPiano = core::Campo("EditDurataPiano", PanelBasic,
+                                                {.solaLettura = true, .larghezza = 90}),
+                  1, 1);
     lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Periodicità controlli")), 1, 2);
-    lb->addWidget(EditPeriodControlli = Campo(PanelBasic, "EditPeriodControlli", 90), 1, 3);
+    lb->addWidget(EditPeriodControlli = core::Campo("EditPeriodControlli", PanelBasic,
+                                                    {.solaLettura = true, .larghezza = 90}),
+                  1, 3);
     lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Note")), 2, 0);
-    lb->addWidget(EditNote = Campo(PanelBasic, "EditNote"), 2, 1, 1, 3);
+    lb->addWidget(EditNote = core::Campo("EditNote", PanelBasic, {.solaLettura = true}), 2, 1, 1,
+                  3);
     g->addWidget(PanelBasic, 2, 1);
 
     // The three totals panels share one place.
@@ -284,11 +295,17 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
         auto* l = new QGridLayout(PanelTotali[0]);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Bollo")), 0, 0);
-        l->addWidget(EditBollo0 = Campo(PanelTotali[0], "EditBollo0", 90), 0, 1);
+        l->addWidget(EditBollo0 = core::Campo("EditBollo0", PanelTotali[0],
+                                              {.solaLettura = true, .larghezza = 90}),
+                     0, 1);
         l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Spese amm.")), 1, 0);
-        l->addWidget(EditSpese0 = Campo(PanelTotali[0], "EditSpese0", 90), 1, 1);
+        l->addWidget(EditSpese0 = core::Campo("EditSpese0", PanelTotali[0],
+                                              {.solaLettura = true, .larghezza = 90}),
+                     1, 1);
         l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Tot. Importi")), 2, 0);
-        l->addWidget(EditTotImporti0 = Campo(PanelTotali[0], "EditTotImporti0", 90), 2, 1);
+        l->addWidget(EditTotImporti0 = core::Campo("EditTotImporti0", PanelTotali[0],
+                                                   {.solaLettura = true, .larghezza = 90}),
+                     2, 1);
     }
     {
         auto* l = new QGridLayout(PanelTotali[1]);
@@ -304,7 +321,9 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
         int r = 0;
         for (const auto& [testo, campo] : righe) {
             l->addWidget(Etichetta(PanelTotali[1], QString::fromUtf8(testo)), r, 0);
-            l->addWidget(*campo = Campo(PanelTotali[1], nomi[r], 90), r, 1);
+            l->addWidget(*campo = core::Campo(nomi[r], PanelTotali[1],
+                                              {.solaLettura = true, .larghezza = 90}),
+                         r, 1);
             ++r;
         }
     }
@@ -312,22 +331,34 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
         auto* l = new QGridLayout(PanelTotali[2]);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Spese amm.")), 0, 0);
-        l->addWidget(EditSpese2 = Campo(PanelTotali[2], "EditSpese2", 90), 0, 1);
+        l->addWidget(EditSpese2 = core::Campo("EditSpese2", PanelTotali[2],
+                                              {.solaLettura = true, .larghezza = 90}),
+                     0, 1);
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("% IVA")), 1, 0);
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imponibile")), 1, 1);
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imposta")), 1, 2);
         for (int i = 0; i < 3; ++i) {
-            l->addWidget(EditAliquota[i] = Campo(PanelTotali[2], "", 60), i + 2, 0);
+            l->addWidget(EditAliquota[i] = core::Campo("", PanelTotali[2],
+                                                       {.solaLettura = true, .larghezza = 60}),
+                         i + 2, 0);
             EditAliquota[i]->setObjectName(QStringLiteral("EditAliquota%1").arg(i + 1));
-            l->addWidget(EditImponibile[i] = Campo(PanelTotali[2], "", 90), i + 2, 1);
+            l->addWidget(EditImponibile[i] = core::Campo("", PanelTotali[2],
+                                                         {.solaLettura = true, .larghezza = 90}),
+                         i + 2, 1);
             EditImponibile[i]->setObjectName(QStringLiteral("EditImponibile%1").arg(i + 1));
-            l->addWidget(EditImposta[i] = Campo(PanelTotali[2], "", 90), i + 2, 2);
+            l->addWidget(EditImposta[i] = core::Campo("", PanelTotali[2],
+                                                      {.solaLettura = true, .larghezza = 90}),
+                         i + 2, 2);
             EditImposta[i]->setObjectName(QStringLiteral("EditImposta%1").arg(i + 1));
         }
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Bollo")), 5, 0);
-        l->addWidget(EditBollo2 = Campo(PanelTotali[2], "EditBollo2", 90), 5, 1);
+        l->addWidget(EditBollo2 = core::Campo("EditBollo2", PanelTotali[2],
+                                              {.solaLettura = true, .larghezza = 90}),
+                     5, 1);
         l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Tot. Fattura")), 6, 0);
-        l->addWidget(EditTotFattura2 = Campo(PanelTotali[2], "EditTotFattura2", 90), 6, 1);
+        l->addWidget(EditTotFattura2 = core::Campo("EditTotFattura2", PanelTotali[2],
+                                                   {.solaLettura = true, .larghezza = 90}),
+                     6, 1);
     }
     g->addWidget(totali, 2, 2);
 
@@ -335,7 +366,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     auto* bottoni = new QGridLayout;
     int n = 0;
     const auto aggiungi = [&](QPushButton*& b, const char* nome, const char* testo) {
-        b = Pulsante(this, nome, QString::fromUtf8(testo));
+        b = core::Pulsante(QString::fromUtf8(testo), nome, this, core::Invio::Escluso);
         bottoni->addWidget(b, n / 9, n % 9);
         ++n;
     };
@@ -564,13 +595,16 @@ TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFra
         e->installEventFilter(this);
         return e;
     };
-    ButtonDataNum = Pulsante(this, "ButtonDataNum", QStringLiteral("&1. Data / Num."));
-    ButtonCodiceCliente =
-        Pulsante(this, "ButtonCodiceCliente", QStringLiteral("&2. Cod. Cliente"));
+    ButtonDataNum = core::Pulsante(QStringLiteral("&1. Data / Num."), "ButtonDataNum", this,
+                                   core::Invio::Escluso);
+    ButtonCodiceCliente = core::Pulsante(QStringLiteral("&2. Cod. Cliente"), "ButtonCodiceCliente",
+                                         this, core::Invio::Escluso);
     ButtonCodiceProfessionista =
-        Pulsante(this, "ButtonCodiceProfessionista", QStringLiteral("&3. Cod. Profess."));
+        core::Pulsante(QStringLiteral("&3. Cod. Profess."), "ButtonCodiceProfessionista", this,
+                       core::Invio::Escluso);
     ButtonCodicePrestazione =
-        Pulsante(this, "ButtonCodicePrestazione", QStringLiteral("&4. Cod. Prestaz."));
+        core::Pulsante(QStringLiteral("&4. Cod. Prestaz."), "ButtonCodicePrestazione", this,
+                       core::Invio::Escluso);
     EditData = new core::TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
     EditData->installEventFilter(this);
@@ -584,16 +618,23 @@ TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFra
     MemoRagSoc->installEventFilter(this);
     EditCodiceProfessionista = criterio("EditCodiceProfessionista");
     EditCodicePrestazione = criterio("EditCodicePrestazione");
-    EditRagSocProfessionista = Campo(this, "EditRagSocProfessionista");
-    EditDescrizionePrestazione = Campo(this, "EditDescrizionePrestazione");
-    EditData2 = Campo(this, "EditData2", 90);
-    EditNumero2 = Campo(this, "EditNumero2", 110);
-    EditCodiceCliente2 = Campo(this, "EditCodiceCliente2", 90);
-    EditRagSocCliente2 = Campo(this, "EditRagSocCliente2");
-    EditCodiceProfessionista2 = Campo(this, "EditCodiceProfessionista2", 90);
-    EditRagSocProfessionista2 = Campo(this, "EditRagSocProfessionista2");
-    EditCodicePrestazione2 = Campo(this, "EditCodicePrestazione2", 90);
-    EditDescrizionePrestazione2 = Campo(this, "EditDescrizionePrestazione2");
+    EditRagSocProfessionista =
+        core::Campo("EditRagSocProfessionista", this, {.solaLettura = true});
+    EditDescrizionePrestazione =
+        core::Campo("EditDescrizionePrestazione", this, {.solaLettura = true});
+    EditData2 = core::Campo("EditData2", this, {.solaLettura = true, .larghezza = 90});
+    EditNumero2 = core::Campo("EditNumero2", this, {.solaLettura = true, .larghezza = 110});
+    EditCodiceCliente2 =
+        core::Campo("EditCodiceCliente2", this, {.solaLettura = true, .larghezza = 90});
+    EditRagSocCliente2 = core::Campo("EditRagSocCliente2", this, {.solaLettura = true});
+    EditCodiceProfessionista2 =
+        core::Campo("EditCodiceProfessionista2", this, {.solaLettura = true, .larghezza = 90});
+    EditRagSocProfessionista2 =
+        core::Campo("EditRagSocProfessionista2", this, {.solaLettura = true});
+    EditCodicePrestazione2 =
+        core::Campo("EditCodicePrestazione2", this, {.solaLettura = true, .larghezza = 90});
+    EditDescrizionePrestazione2 =
+        core::Campo("EditDescrizionePrestazione2", this, {.solaLettura = true});
 
     g->addWidget(ButtonDataNum, 0, 0);
     g->addWidget(EditData, 0, 1);
@@ -616,10 +657,14 @@ TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFra
     g->addWidget(EditCodicePrestazione2, 3, 3);
     g->addWidget(EditDescrizionePrestazione2, 3, 4);
     auto* bottoni = new QHBoxLayout;
-    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonAttivaSel = core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSel", this,
+                                     core::Invio::Escluso);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel", this,
+                                      core::Invio::Escluso);
+    ButtonRitorna =
+        core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this, core::Invio::Escluso);
+    ButtonChiudi =
+        core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this, core::Invio::Escluso);
     for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         bottoni->addWidget(b);
     bottoni->addStretch();

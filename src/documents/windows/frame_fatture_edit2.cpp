@@ -10,6 +10,7 @@
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "core/windows/motore_record.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -46,19 +47,6 @@ namespace {
 const char* const kSuffissiClassificazione[] = {"Fatture", "PreFatt", "Fattur2", "Fattur3",
                                                 "FtProf"};
 
-QLineEdit* Campo(QWidget* padre, const char* nome, bool solaLettura, int larghezza = 0)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    if (solaLettura) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    if (larghezza > 0)
-        e->setMaximumWidth(larghezza);
-    return e;
-}
-
 QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool solaLettura, int altezza)
 {
     auto* m = new QPlainTextEdit(padre);
@@ -69,21 +57,6 @@ QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool solaLettura, int alt
     m->setMaximumHeight(altezza);
     m->setTabChangesFocus(true);
     return m;
-}
-
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* Casella(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* c = new QCheckBox(testo, padre);
-    c->setObjectName(QLatin1String(nome));
-    return c;
 }
 
 QString Testo(const QVariantMap& riga, const char* colonna)
@@ -203,13 +176,17 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     principale->addLayout(destra, 2);
 
     // Date, number, ID.
-    ButtonDataDocumento =
-        Pulsante(this, "ButtonDataDocumento", QStringLiteral("     &Data / Numero"));
-    EditDataDocumento = Campo(this, "EditDataDocumento", true, 90);
-    EditNDocumento = Campo(this, "EditNDocumento", true, 120);
+    ButtonDataDocumento = core::Pulsante(QStringLiteral("     &Data / Numero"),
+                                         "ButtonDataDocumento", this, core::Invio::Escluso);
+    EditDataDocumento = core::Campo("EditDataDocumento", this,
+                                    {.solaLettura = true, .senzaFuoco = true, .larghezza = 90});
+    EditNDocumento = core::Campo("EditNDocumento", this,
+                                 {.solaLettura = true, .senzaFuoco = true, .larghezza = 120});
     LabelNFTProf = new QLabel(QStringLiteral("N. Ft. Prof."), this);
-    EditNFTProf = Campo(this, "EditNFTProf", true, 120);
-    EditID = Campo(this, "EditID", true, 80);
+    EditNFTProf = core::Campo("EditNFTProf", this,
+                              {.solaLettura = true, .senzaFuoco = true, .larghezza = 120});
+    EditID =
+        core::Campo("EditID", this, {.solaLettura = true, .senzaFuoco = true, .larghezza = 80});
     auto* riga0 = new QHBoxLayout;
     riga0->addWidget(EditDataDocumento);
     riga0->addWidget(EditNDocumento);
@@ -224,16 +201,22 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     EditNFTProf->hide();
 
     // Client.
-    ButtonCodiceCliente = Pulsante(this, "ButtonCodiceCliente", QStringLiteral("&1. Cliente "));
-    ButtonEditaCliente = Pulsante(this, "ButtonEditaCliente", QStringLiteral("&2. Edita cl."));
-    EditCodiceCliente = Campo(this, "EditCodiceCliente", false, 110);
+    ButtonCodiceCliente = core::Pulsante(QStringLiteral("&1. Cliente "), "ButtonCodiceCliente",
+                                         this, core::Invio::Escluso);
+    ButtonEditaCliente = core::Pulsante(QStringLiteral("&2. Edita cl."), "ButtonEditaCliente",
+                                        this, core::Invio::Escluso);
+    EditCodiceCliente = core::Campo("EditCodiceCliente", this, {.larghezza = 110});
     MemoRagSocCliente = Memo(this, "MemoRagSocCliente", true, 44);
-    EditIndirizzo = Campo(this, "EditIndirizzo", true);
-    EditCap = Campo(this, "EditCap", true, 60);
-    EditCitta = Campo(this, "EditCitta", true);
-    EditProvincia = Campo(this, "EditProvincia", true, 40);
-    EditPI = Campo(this, "EditPI", true, 130);
-    EditCF = Campo(this, "EditCF", true, 150);
+    EditIndirizzo = core::Campo("EditIndirizzo", this, {.solaLettura = true, .senzaFuoco = true});
+    EditCap =
+        core::Campo("EditCap", this, {.solaLettura = true, .senzaFuoco = true, .larghezza = 60});
+    EditCitta = core::Campo("EditCitta", this, {.solaLettura = true, .senzaFuoco = true});
+    EditProvincia = core::Campo("EditProvincia", this,
+                                {.solaLettura = true, .senzaFuoco = true, .larghezza = 40});
+    EditPI =
+        core::Campo("EditPI", this, {.solaLettura = true, .senzaFuoco = true, .larghezza = 130});
+    EditCF =
+        core::Campo("EditCF", this, {.solaLettura = true, .senzaFuoco = true, .larghezza = 150});
     sinistra->addWidget(ButtonCodiceCliente, 1, 0);
     auto* cliente = new QGridLayout;
     cliente->addWidget(EditCodiceCliente, 0, 0);
@@ -256,15 +239,18 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     sinistra->addLayout(cliente, 1, 1, 1, 2);
 
     // Professional.
-    ButtonCodiceProfessionista =
-        Pulsante(this, "ButtonCodiceProfessionista", QStringLiteral("&3. Profess."));
-    ButtonEditaProfessionista =
-        Pulsante(this, "ButtonEditaProfessionista", QStringLiteral("&4. Edita pr."));
-    EditCodiceProfessionista = Campo(this, "EditCodiceProfessionista", false, 110);
-    EditTitolo = Campo(this, "EditTitolo", true, 80);
-    EditIscrom = Campo(this, "EditIscrom", true, 120);
+    ButtonCodiceProfessionista = core::Pulsante(
+        QStringLiteral("&3. Profess."), "ButtonCodiceProfessionista", this, core::Invio::Escluso);
+    ButtonEditaProfessionista = core::Pulsante(
+        QStringLiteral("&4. Edita pr."), "ButtonEditaProfessionista", this, core::Invio::Escluso);
+    EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", this, {.larghezza = 110});
+    EditTitolo = core::Campo("EditTitolo", this,
+                             {.solaLettura = true, .senzaFuoco = true, .larghezza = 80});
+    EditIscrom = core::Campo("EditIscrom", this,
+                             {.solaLettura = true, .senzaFuoco = true, .larghezza = 120});
     MemoRagSocProfessionista = Memo(this, "MemoRagSocProfessionista", true, 44);
-    EditSpecialita = Campo(this, "EditSpecialita", true);
+    EditSpecialita =
+        core::Campo("EditSpecialita", this, {.solaLettura = true, .senzaFuoco = true});
     sinistra->addWidget(ButtonCodiceProfessionista, 2, 0);
     auto* prof = new QGridLayout;
     prof->addWidget(EditCodiceProfessionista, 0, 0);
@@ -277,11 +263,13 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     sinistra->addLayout(prof, 2, 1, 1, 2);
 
     // Service.
-    ButtonCodicePrestazione =
-        Pulsante(this, "ButtonCodicePrestazione", QStringLiteral("&5. Prestaz."));
-    EditCodicePrestazione = Campo(this, "EditCodicePrestazione", false, 110);
-    EditDescrizione1 = Campo(this, "EditDescrizione1", true);
-    EditDescrizione2 = Campo(this, "EditDescrizione2", true);
+    ButtonCodicePrestazione = core::Pulsante(
+        QStringLiteral("&5. Prestaz."), "ButtonCodicePrestazione", this, core::Invio::Escluso);
+    EditCodicePrestazione = core::Campo("EditCodicePrestazione", this, {.larghezza = 110});
+    EditDescrizione1 =
+        core::Campo("EditDescrizione1", this, {.solaLettura = true, .senzaFuoco = true});
+    EditDescrizione2 =
+        core::Campo("EditDescrizione2", this, {.solaLettura = true, .senzaFuoco = true});
     sinistra->addWidget(ButtonCodicePrestazione, 3, 0);
     auto* prest = new QGridLayout;
     prest->addWidget(EditCodicePrestazione, 0, 0);
@@ -291,8 +279,10 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     sinistra->addLayout(prest, 3, 1, 1, 2);
 
     // Kind of document and VAT type.
-    EditTipoFatt = Campo(this, "EditTipoFatt", true, 100);
-    EditTipoIva = Campo(this, "EditTipoIva", true, 40);
+    EditTipoFatt = core::Campo("EditTipoFatt", this,
+                               {.solaLettura = true, .senzaFuoco = true, .larghezza = 100});
+    EditTipoIva = core::Campo("EditTipoIva", this,
+                              {.solaLettura = true, .senzaFuoco = true, .larghezza = 40});
     auto* tipi = new QHBoxLayout;
     tipi->addWidget(new QLabel(QStringLiteral("Tipo fatt.:"), this));
     tipi->addWidget(EditTipoFatt);
@@ -302,20 +292,22 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     sinistra->addLayout(tipi, 4, 1, 1, 2);
 
     // Flags.
-    CheckMedicinaLavoro = Casella(this, "CheckMedicinaLavoro", QStringLiteral("Medicina lavoro"));
-    CheckContabilizzato = Casella(this, "CheckContabilizzato", QStringLiteral("Contabilizzato"));
-    CheckSegnalazione = Casella(this, "CheckSegnalazione", QStringLiteral("Flag segnalaz."));
+    CheckMedicinaLavoro =
+        core::Casella(QStringLiteral("Medicina lavoro"), "CheckMedicinaLavoro", this);
+    CheckContabilizzato =
+        core::Casella(QStringLiteral("Contabilizzato"), "CheckContabilizzato", this);
+    CheckSegnalazione = core::Casella(QStringLiteral("Flag segnalaz."), "CheckSegnalazione", this);
     CheckBolloVirtuale =
-        Casella(this, "CheckBolloVirtuale", QStringLiteral("Bollo assolto virt."));
+        core::Casella(QStringLiteral("Bollo assolto virt."), "CheckBolloVirtuale", this);
     CheckInibizioneBollo =
-        Casella(this, "CheckInibizioneBollo", QStringLiteral("Inibizione bollo"));
+        core::Casella(QStringLiteral("Inibizione bollo"), "CheckInibizioneBollo", this);
     CheckEscludiSpeseAmm =
-        Casella(this, "CheckEscludiSpeseAmm", QStringLiteral("Escludi spese amm."));
+        core::Casella(QStringLiteral("Escludi spese amm."), "CheckEscludiSpeseAmm", this);
     auto* pannelloStampato = new QWidget(this);
     pannelloStampato->setObjectName(QStringLiteral("PanelStampato"));
     auto* ls = new QHBoxLayout(pannelloStampato);
     ls->setContentsMargins(0, 0, 0, 0);
-    CheckStampato = Casella(pannelloStampato, "CheckStampato", QStringLiteral("Stampato"));
+    CheckStampato = core::Casella(QStringLiteral("Stampato"), "CheckStampato", pannelloStampato);
     ls->addWidget(CheckStampato);
     pannelloStampato->setEnabled(false);
     auto* caselle = new QGridLayout;
@@ -344,7 +336,7 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     };
     const auto didascalia = [](QWidget* p, const char* nome, const QString& testo,
                                QLineEdit* campo) {
-        auto* b = Pulsante(p, nome, testo);
+        auto* b = core::Pulsante(testo, nome, p, core::Invio::Escluso);
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         if (campo)
@@ -355,9 +347,11 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     {
         auto* g = new QGridLayout(PanelT0);
         g->setContentsMargins(0, 0, 0, 0);
-        EditValBolloT0 = Campo(PanelT0, "EditValBolloT0", false, 90);
-        EditSpeseAmmT0 = Campo(PanelT0, "EditSpeseAmmT0", false, 90);
-        EditTotaleImportiT0 = Campo(PanelT0, "EditTotaleImportiT0", true, 110);
+        EditValBolloT0 = core::Campo("EditValBolloT0", PanelT0, {.larghezza = 90});
+        EditSpeseAmmT0 = core::Campo("EditSpeseAmmT0", PanelT0, {.larghezza = 90});
+        EditTotaleImportiT0 =
+            core::Campo("EditTotaleImportiT0", PanelT0,
+                        {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
         g->addWidget(
             didascalia(PanelT0, "ButtonValBolloT0", QStringLiteral("Bollo"), EditValBolloT0), 0,
             0);
@@ -374,12 +368,18 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     {
         auto* g = new QGridLayout(PanelT1);
         g->setContentsMargins(0, 0, 0, 0);
-        EditTotImportiT1 = Campo(PanelT1, "EditTotImportiT1", true, 110);
-        EditSpeseAmmT1 = Campo(PanelT1, "EditSpeseAmmT1", false, 90);
-        EditAliquotaT1 = Campo(PanelT1, "EditAliquotaT1", false, 60);
-        EditImportoIVAT1 = Campo(PanelT1, "EditImportoIVAT1", true, 100);
-        EditValBolloT1 = Campo(PanelT1, "EditValBolloT1", false, 90);
-        EditTotaleFatturaT1 = Campo(PanelT1, "EditTotaleFatturaT1", true, 110);
+        EditTotImportiT1 =
+            core::Campo("EditTotImportiT1", PanelT1,
+                        {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
+        EditSpeseAmmT1 = core::Campo("EditSpeseAmmT1", PanelT1, {.larghezza = 90});
+        EditAliquotaT1 = core::Campo("EditAliquotaT1", PanelT1, {.larghezza = 60});
+        EditImportoIVAT1 =
+            core::Campo("EditImportoIVAT1", PanelT1,
+                        {.solaLettura = true, .senzaFuoco = true, .larghezza = 100});
+        EditValBolloT1 = core::Campo("EditValBolloT1", PanelT1, {.larghezza = 90});
+        EditTotaleFatturaT1 =
+            core::Campo("EditTotaleFatturaT1", PanelT1,
+                        {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
         g->addWidget(new QLabel(QStringLiteral("Tot. Importi"), PanelT1), 0, 0);
         g->addWidget(EditTotImportiT1, 1, 0);
         g->addWidget(
@@ -409,18 +409,23 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
         g->addWidget(new QLabel(QStringLiteral("Imposta"), PanelT2), 0, 2);
         for (int k = 0; k < 3; ++k) {
             EditAliquota[k] =
-                Campo(PanelT2, QStringLiteral("EditAliquota%1").arg(k + 1).toLatin1(), true, 60);
-            EditImponibile[k] = Campo(
-                PanelT2, QStringLiteral("EditImponibile%1").arg(k + 1).toLatin1(), true, 110);
+                core::Campo(QStringLiteral("EditAliquota%1").arg(k + 1).toLatin1(), PanelT2,
+                            {.solaLettura = true, .senzaFuoco = true, .larghezza = 60});
+            EditImponibile[k] =
+                core::Campo(QStringLiteral("EditImponibile%1").arg(k + 1).toLatin1(), PanelT2,
+                            {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
             EditImposta[k] =
-                Campo(PanelT2, QStringLiteral("EditImposta%1").arg(k + 1).toLatin1(), true, 100);
+                core::Campo(QStringLiteral("EditImposta%1").arg(k + 1).toLatin1(), PanelT2,
+                            {.solaLettura = true, .senzaFuoco = true, .larghezza = 100});
             g->addWidget(EditAliquota[k], k + 1, 0);
             g->addWidget(EditImponibile[k], k + 1, 1);
             g->addWidget(EditImposta[k], k + 1, 2);
         }
-        EditSpeseAmmT2 = Campo(PanelT2, "EditSpeseAmmT2", false, 90);
-        EditValBolloT2 = Campo(PanelT2, "EditValBolloT2", false, 90);
-        EditTotaleFatturaT2 = Campo(PanelT2, "EditTotaleFatturaT2", true, 110);
+        EditSpeseAmmT2 = core::Campo("EditSpeseAmmT2", PanelT2, {.larghezza = 90});
+        EditValBolloT2 = core::Campo("EditValBolloT2", PanelT2, {.larghezza = 90});
+        EditTotaleFatturaT2 =
+            core::Campo("EditTotaleFatturaT2", PanelT2,
+                        {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
         g->addWidget(
             didascalia(PanelT2, "ButtonSpeseAmmT2", QStringLiteral("Spese amm."), EditSpeseAmmT2),
             4, 0);
@@ -470,8 +475,9 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     // Classifications.
     auto* classi = new QGridLayout;
     for (int k = 0; k < 3; ++k) {
-        ButtonClassFT[k] = Pulsante(this, QStringLiteral("ButtonClassFT%1").arg(k + 1).toLatin1(),
-                                    QStringLiteral("Class. %1").arg(k + 1));
+        ButtonClassFT[k] = core::Pulsante(QStringLiteral("Class. %1").arg(k + 1),
+                                          QStringLiteral("ButtonClassFT%1").arg(k + 1).toLatin1(),
+                                          this, core::Invio::Escluso);
         ComboClassFT[k] = new QComboBox(this);
         ComboClassFT[k]->setObjectName(QStringLiteral("ComboClassFT%1").arg(k + 1));
         classi->addWidget(ButtonClassFT[k], k, 0);
@@ -490,16 +496,16 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     {
         auto* g = new QGridLayout(PanelBasic);
         g->setContentsMargins(0, 0, 0, 0);
-        EditTotPrezzoBase = Campo(PanelBasic, "EditTotPrezzoBase", false, 110);
+        EditTotPrezzoBase = core::Campo("EditTotPrezzoBase", PanelBasic, {.larghezza = 110});
         ComboStatoDocumento = new QComboBox(PanelBasic);
         ComboStatoDocumento->setObjectName(QStringLiteral("ComboStatoDocumento"));
         ComboStatoDocumento->addItems({QStringLiteral("PRESENTATO"), QStringLiteral("ACCETTATO"),
                                        QStringLiteral("RIFIUTATO")});
-        EditDurataPiano = Campo(PanelBasic, "EditDurataPiano", false, 60);
-        EditPeriodControlli = Campo(PanelBasic, "EditPeriodControlli", false, 60);
+        EditDurataPiano = core::Campo("EditDurataPiano", PanelBasic, {.larghezza = 60});
+        EditPeriodControlli = core::Campo("EditPeriodControlli", PanelBasic, {.larghezza = 60});
         MemoNote = Memo(PanelBasic, "MemoNote", false, 60);
         const auto verso = [PanelB = PanelBasic](const char* nome, const QString& t, QWidget* w) {
-            auto* b = Pulsante(PanelB, nome, t);
+            auto* b = core::Pulsante(t, nome, PanelB, core::Invio::Escluso);
             b->setFlat(true);
             b->setFocusPolicy(Qt::NoFocus);
             Collega(b, &QPushButton::clicked, PanelB, [w] { w->setFocus(); });
@@ -530,7 +536,7 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     // The buttons the window handles.
     auto* bottoni = new QHBoxLayout;
     const auto aggiungi = [&](QPushButton*& b, const char* nome, const char* testo) {
-        b = Pulsante(this, nome, QString::fromUtf8(testo));
+        b = core::Pulsante(QString::fromUtf8(testo), nome, this, core::Invio::Escluso);
         bottoni->addWidget(b);
     };
     aggiungi(ButtonMemorizza, "ButtonMemorizza", "&Memorizza");

@@ -7,6 +7,7 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/mappa_denti.h"
+#include "core/ui/widget_nominati.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/windows/dati_documenti.h"
@@ -43,22 +44,6 @@ namespace {
 
 const QString kOccupato = QStringLiteral("DOCUMENTO OCCUPATO DA ALTRO UTENTE");
 
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* Casella(QWidget* padre, const char* nome, bool solaLettura)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(solaLettura);
-    return e;
-}
-
 // The read-only reason of a document, judged on its header as committed now.
 QString Motivo(const TTestataTesto& t)
 {
@@ -81,17 +66,20 @@ TFrameFattureGrafica::TFrameFattureGrafica(QWidget* parent, core::TTabXForm* con
     setObjectName(QStringLiteral("FrameFattureGrafica1"));
     auto* alto = new QWidget(this);
     alto->setObjectName(QStringLiteral("PanelAlto"));
-    ButtonDataNumero = Pulsante(alto, "ButtonDataNumero", QStringLiteral("     Data / Numero"));
-    ButtonCliente = Pulsante(alto, "ButtonCliente", QStringLiteral("Cliente "));
-    EditDataFattura = Casella(alto, "EditDataFattura", true);
-    EditNFattura = Casella(alto, "EditNFattura", true);
-    EditCodiceCliente = Casella(alto, "EditCodiceCliente", true);
+    ButtonDataNumero = core::Pulsante(QStringLiteral("     Data / Numero"), "ButtonDataNumero",
+                                      alto, core::Invio::Escluso);
+    ButtonCliente =
+        core::Pulsante(QStringLiteral("Cliente "), "ButtonCliente", alto, core::Invio::Escluso);
+    EditDataFattura = core::Campo("EditDataFattura", alto, {.solaLettura = true});
+    EditNFattura = core::Campo("EditNFattura", alto, {.solaLettura = true});
+    EditCodiceCliente = core::Campo("EditCodiceCliente", alto, {.solaLettura = true});
     StaticRagSocC = new QPlainTextEdit(alto);
     StaticRagSocC->setObjectName(QStringLiteral("StaticRagSocC"));
     StaticRagSocC->setReadOnly(true);
     StaticRagSocC->setFixedHeight(2 * fontMetrics().height() + 10);
-    ButtonMain = Pulsante(alto, "ButtonMain", QStringLiteral("Main"));
-    ButtonTesto = Pulsante(alto, "ButtonTesto", QStringLiteral("Testo"));
+    ButtonMain = core::Pulsante(QStringLiteral("Main"), "ButtonMain", alto, core::Invio::Escluso);
+    ButtonTesto =
+        core::Pulsante(QStringLiteral("Testo"), "ButtonTesto", alto, core::Invio::Escluso);
     LabelSolaLettura = new QLabel(alto);
     LabelSolaLettura->setObjectName(QStringLiteral("LabelSolaLettura"));
     LabelSolaLettura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -102,10 +90,11 @@ TFrameFattureGrafica::TFrameFattureGrafica(QWidget* parent, core::TTabXForm* con
         alto);
     istruzioni->setObjectName(QStringLiteral("LabelIstruzioni"));
     istruzioni->setWordWrap(true);
-    ButtonAssegnaPrest = Pulsante(alto, "ButtonAssegnaPrest", QStringLiteral("Assegna prest."));
-    EditCodPrest = Casella(alto, "EditCodPrest", false);
+    ButtonAssegnaPrest = core::Pulsante(QStringLiteral("Assegna prest."), "ButtonAssegnaPrest",
+                                        alto, core::Invio::Escluso);
+    EditCodPrest = core::Campo("EditCodPrest", alto);
     EditCodPrest->setMaximumWidth(120);
-    StaticCodPrest = Casella(alto, "StaticCodPrest", true);
+    StaticCodPrest = core::Campo("StaticCodPrest", alto, {.solaLettura = true});
     auto* lt = new QLabel(QStringLiteral("Lt def."), alto);
     ComboLivelloTariffa = new QComboBox(alto);
     ComboLivelloTariffa->setObjectName(QStringLiteral("ComboLivelloTariffa"));
@@ -138,7 +127,8 @@ TFrameFattureGrafica::TFrameFattureGrafica(QWidget* parent, core::TTabXForm* con
     auto* sinistra = new QWidget(this);
     sinistra->setObjectName(QStringLiteral("PanelSinistra"));
     sinistra->setFixedWidth(150);
-    ButtonGeneriche = Pulsante(sinistra, "ButtonGeneriche", QStringLiteral("Generiche"));
+    ButtonGeneriche = core::Pulsante(QStringLiteral("Generiche"), "ButtonGeneriche", sinistra,
+                                     core::Invio::Escluso);
     ListGeneriche = new QListWidget(sinistra);
     ListGeneriche->setObjectName(QStringLiteral("ListGeneriche"));
     auto* riep = new QLabel(QStringLiteral("Riep. denti"), sinistra);
@@ -494,22 +484,29 @@ TRPrestazForm::TRPrestazForm(QWidget* owner, core::TTabXForm* contesto,
     core::ImpostaIconaVelmo(this);
     resize(900, 600);
 
-    ButtonCodice = Pulsante(this, "ButtonCodice", QStringLiteral("Codice"));
-    ButtonDescrizione = Pulsante(this, "ButtonNomePrestaz", QStringLiteral("Descrizione"));
-    ButtonGruppo = Pulsante(this, "ButtonGruppo", QStringLiteral("Gruppo"));
-    EditCodice = Casella(this, "EditCodice", false);
-    EditDescrizione = Casella(this, "EditDescrizione", false);
-    EditGruppo = Casella(this, "EditGruppo", false);
-    EditCodice2 = Casella(this, "EditCodice2", true);
-    EditDescrizione2 = Casella(this, "EditDescrizione2", true);
-    EditGRPrest = Casella(this, "EditGRPrest", true);
+    ButtonCodice =
+        core::Pulsante(QStringLiteral("Codice"), "ButtonCodice", this, core::Invio::Escluso);
+    ButtonDescrizione = core::Pulsante(QStringLiteral("Descrizione"), "ButtonNomePrestaz", this,
+                                       core::Invio::Escluso);
+    ButtonGruppo =
+        core::Pulsante(QStringLiteral("Gruppo"), "ButtonGruppo", this, core::Invio::Escluso);
+    EditCodice = core::Campo("EditCodice", this);
+    EditDescrizione = core::Campo("EditDescrizione", this);
+    EditGruppo = core::Campo("EditGruppo", this);
+    EditCodice2 = core::Campo("EditCodice2", this, {.solaLettura = true});
+    EditDescrizione2 = core::Campo("EditDescrizione2", this, {.solaLettura = true});
+    EditGRPrest = core::Campo("EditGRPrest", this, {.solaLettura = true});
     ImageSimbolo = new QLabel(this);
     ImageSimbolo->setObjectName(QStringLiteral("ImageSimbolo"));
     ImageSimbolo->setFixedSize(79, 106);
-    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonAttivaSel = core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSel", this,
+                                     core::Invio::Escluso);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel", this,
+                                      core::Invio::Escluso);
+    ButtonRitorna =
+        core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this, core::Invio::Escluso);
+    ButtonChiudi =
+        core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this, core::Invio::Escluso);
     GridGruppi = new core::TQorGrid(this);
     GridGruppi->setObjectName(QStringLiteral("GridGruppi"));
     GridPrestaz = new core::TQorGrid(this);

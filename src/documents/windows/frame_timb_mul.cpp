@@ -6,6 +6,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/widget_nominati.h"
 #include "documents/engine/documenti.h"
 #include "documents/windows/dati_testo.h"
 #include "documents/windows/dati_timb_mul.h"
@@ -27,23 +28,6 @@ using core::Collega;
 
 namespace {
 
-QPushButton* Pulsante(QWidget* padre, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(nome);
-    return b;
-}
-
-QLineEdit* Casella(QWidget* padre, const QString& nome, bool soloLettura, int larghezza = 0)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(nome);
-    e->setReadOnly(soloLettura);
-    if (larghezza > 0)
-        e->setMaximumWidth(larghezza);
-    return e;
-}
-
 QString Colonna(const char* base, int n)
 {
     return QLatin1String(base) + QString::number(n);
@@ -64,9 +48,10 @@ TCaselleTimbro::TCaselleTimbro(QWidget* parent, bool modifica) : TConGuardia<QWi
 {
     const bool ro = !modifica;
     auto* g = new QGridLayout;
-    EditCodice = Casella(this, QStringLiteral("EditCodice"), true, 80);
-    EditTitolo = Casella(this, QStringLiteral("EditTitolo"), ro);
-    ButtonTitolo = Pulsante(this, QStringLiteral("ButtonTitolo"), QStringLiteral("Titolo"));
+    EditCodice =
+        core::Campo(QStringLiteral("EditCodice"), this, {.solaLettura = true, .larghezza = 80});
+    EditTitolo = core::Campo(QStringLiteral("EditTitolo"), this, {.solaLettura = ro});
+    ButtonTitolo = core::Pulsante(QStringLiteral("Titolo"), QStringLiteral("ButtonTitolo"), this);
     ButtonTitolo->setFocusPolicy(Qt::NoFocus);
     Collega(ButtonTitolo, &QPushButton::clicked, this, [this] { EditTitolo->setFocus(); });
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
@@ -78,13 +63,14 @@ TCaselleTimbro::TCaselleTimbro(QWidget* parent, bool modifica) : TConGuardia<QWi
         CheckMedico[k]->setObjectName(Colonna("CheckMedico", k + 1));
         CheckMedico[k]->setChecked(true);
         CheckMedico[k]->setVisible(modifica);
-        ButtonMedico[k] = Pulsante(this, Colonna("ButtonMedico", k + 1),
-                                   QStringLiteral("Medico %1 (&%2)")
-                                       .arg(k + 1)
-                                       .arg(QChar(QLatin1Char('A').unicode() + k)));
+        ButtonMedico[k] = core::Pulsante(QStringLiteral("Medico %1 (&%2)")
+                                             .arg(k + 1)
+                                             .arg(QChar(QLatin1Char('A').unicode() + k)),
+                                         Colonna("ButtonMedico", k + 1), this);
         ButtonMedico[k]->setEnabled(modifica);
-        EditMedico[k] = Casella(this, Colonna("EditMedico", k + 1), ro, 100);
-        StaticMedico[k] = Casella(this, Colonna("StaticMedico", k + 1), true);
+        EditMedico[k] =
+            core::Campo(Colonna("EditMedico", k + 1), this, {.solaLettura = ro, .larghezza = 100});
+        StaticMedico[k] = core::Campo(Colonna("StaticMedico", k + 1), this, {.solaLettura = true});
         StaticMedico[k]->setFocusPolicy(Qt::NoFocus);
         CheckTimbro[k] = new QCheckBox(QStringLiteral("T%1").arg(k + 1), this);
         CheckTimbro[k]->setObjectName(Colonna("CheckTimbro", k + 1));
@@ -116,21 +102,26 @@ TCaselleTimbro::TCaselleTimbro(QWidget* parent, bool modifica) : TConGuardia<QWi
         t->setAlignment(Qt::AlignCenter);
         g->addWidget(t, 4, 2 + c);
     }
-    ButtonRipartisci = Pulsante(this, QStringLiteral("ButtonRipartisci"), QStringLiteral("&/"));
+    ButtonRipartisci =
+        core::Pulsante(QStringLiteral("&/"), QStringLiteral("ButtonRipartisci"), this);
     ButtonRipartisci->setFocusPolicy(Qt::NoFocus);
     ButtonRipartisci->setEnabled(modifica);
     g->addWidget(ButtonRipartisci, 4, 1);
     for (int n = 0; n < 7; ++n) {
-        ButtonPrestazione[n] =
-            Pulsante(this, Colonna("ButtonPrestazione", n + 1), QStringLiteral("&%1").arg(n + 1));
+        ButtonPrestazione[n] = core::Pulsante(QStringLiteral("&%1").arg(n + 1),
+                                              Colonna("ButtonPrestazione", n + 1), this);
         ButtonPrestazione[n]->setEnabled(modifica);
-        EditPrestazione[n] = Casella(this, Colonna("EditPrestazione", n + 1), ro, 110);
-        EditQtP[n] = Casella(this, Colonna("EditQtP", n + 1), ro, 70);
+        EditPrestazione[n] = core::Campo(Colonna("EditPrestazione", n + 1), this,
+                                         {.solaLettura = ro, .larghezza = 110});
+        EditQtP[n] =
+            core::Campo(Colonna("EditQtP", n + 1), this, {.solaLettura = ro, .larghezza = 70});
         for (int k = 0; k < 3; ++k)
-            EditPercP[n][k] =
-                Casella(this, QStringLiteral("EditPercP%1M%2").arg(n + 1).arg(k + 1), ro, 70);
-        EditPrezzoP[n] = Casella(this, Colonna("EditPrezzoP", n + 1), ro, 90);
-        EditPercIvaP[n] = Casella(this, Colonna("EditPercIvaP", n + 1), ro, 60);
+            EditPercP[n][k] = core::Campo(QStringLiteral("EditPercP%1M%2").arg(n + 1).arg(k + 1),
+                                          this, {.solaLettura = ro, .larghezza = 70});
+        EditPrezzoP[n] =
+            core::Campo(Colonna("EditPrezzoP", n + 1), this, {.solaLettura = ro, .larghezza = 90});
+        EditPercIvaP[n] = core::Campo(Colonna("EditPercIvaP", n + 1), this,
+                                      {.solaLettura = ro, .larghezza = 60});
         g->addWidget(ButtonPrestazione[n], 5 + n, 1);
         g->addWidget(EditPrestazione[n], 5 + n, 2);
         g->addWidget(EditQtP[n], 5 + n, 3);
@@ -199,13 +190,17 @@ TFrameTimbMulEdit1::TFrameTimbMulEdit1(QWidget* parent) : TCaselleTimbro(parent,
 {
     setObjectName(QStringLiteral("FrameTimbMulEdit1_1"));
     auto* b = new QVBoxLayout;
-    ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("&Nuovo"));
-    ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit &X"));
-    ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("&Elimina"));
-    ButtonRicerche = Pulsante(this, QStringLiteral("ButtonRicerche"), QStringLiteral("Ricerc&he"));
-    ButtonVerifica = Pulsante(this, QStringLiteral("ButtonVerifica"), QStringLiteral("&Verifica"));
-    ButtonRitorna = Pulsante(this, QStringLiteral("ButtonRitorna"), QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"));
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), QStringLiteral("ButtonNuovo"), this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), QStringLiteral("ButtonEdit"), this);
+    ButtonElimina =
+        core::Pulsante(QStringLiteral("&Elimina"), QStringLiteral("ButtonElimina"), this);
+    ButtonRicerche =
+        core::Pulsante(QStringLiteral("Ricerc&he"), QStringLiteral("ButtonRicerche"), this);
+    ButtonVerifica =
+        core::Pulsante(QStringLiteral("&Verifica"), QStringLiteral("ButtonVerifica"), this);
+    ButtonRitorna =
+        core::Pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"), this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
     for (QPushButton* p : {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonVerifica,
                            ButtonRitorna, ButtonChiudi})
         b->addWidget(p);
@@ -232,8 +227,9 @@ TFrameTimbMulEdit2::TFrameTimbMulEdit2(QWidget* parent) : TCaselleTimbro(parent,
     setObjectName(QStringLiteral("FrameTimbMulEdit2_1"));
     auto* b = new QVBoxLayout;
     ButtonMemorizza =
-        Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("&Memorizza"));
-    ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("&Annulla"));
+        core::Pulsante(QStringLiteral("&Memorizza"), QStringLiteral("ButtonMemorizza"), this);
+    ButtonAnnulla =
+        core::Pulsante(QStringLiteral("&Annulla"), QStringLiteral("ButtonAnnulla"), this);
     b->addWidget(ButtonMemorizza);
     b->addWidget(ButtonAnnulla);
     b->addStretch(1);
@@ -546,12 +542,14 @@ TFrameTimbMulRicerche::TFrameTimbMulRicerche(QWidget* parent) : TConGuardia<QWid
 {
     setObjectName(QStringLiteral("FrameTimbMulRicerche1"));
     auto* g = new QGridLayout(this);
-    EditCodice = Casella(this, QStringLiteral("EditCodice"), false);
-    EditTitolo = Casella(this, QStringLiteral("EditTitolo"), false);
-    EditCodice2 = Casella(this, QStringLiteral("EditCodice2"), true);
-    EditTitolo2 = Casella(this, QStringLiteral("EditTitolo2"), true);
-    QPushButton* codice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
-    QPushButton* titolo = Pulsante(this, QStringLiteral("ButtonTitolo"), QStringLiteral("Titolo"));
+    EditCodice = core::Campo(QStringLiteral("EditCodice"), this);
+    EditTitolo = core::Campo(QStringLiteral("EditTitolo"), this);
+    EditCodice2 = core::Campo(QStringLiteral("EditCodice2"), this, {.solaLettura = true});
+    EditTitolo2 = core::Campo(QStringLiteral("EditTitolo2"), this, {.solaLettura = true});
+    QPushButton* codice =
+        core::Pulsante(QStringLiteral("Codice"), QStringLiteral("ButtonCodice"), this);
+    QPushButton* titolo =
+        core::Pulsante(QStringLiteral("Titolo"), QStringLiteral("ButtonTitolo"), this);
     Collega(codice, &QPushButton::clicked, this, [this] { EditCodice->setFocus(); });
     Collega(titolo, &QPushButton::clicked, this, [this] { EditTitolo->setFocus(); });
     g->addWidget(codice, 0, 0);
@@ -562,11 +560,12 @@ TFrameTimbMulRicerche::TFrameTimbMulRicerche(QWidget* parent) : TConGuardia<QWid
     g->addWidget(EditTitolo2, 1, 3);
     auto* b = new QVBoxLayout;
     ButtonAttivaSel =
-        Pulsante(this, QStringLiteral("ButtonAttivaSel"), QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel =
-        Pulsante(this, QStringLiteral("ButtonAnnullaSel"), QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, QStringLiteral("ButtonRitorna"), QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"));
+        core::Pulsante(QStringLiteral("Attiva &Selez."), QStringLiteral("ButtonAttivaSel"), this);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."),
+                                      QStringLiteral("ButtonAnnullaSel"), this);
+    ButtonRitorna =
+        core::Pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"), this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this);
     for (QPushButton* p : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         b->addWidget(p);
     g->addLayout(b, 0, 4, 2, 1);

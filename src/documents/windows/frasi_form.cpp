@@ -2,6 +2,7 @@
 
 #include "core/archivio/codice_progressivo.h"
 #include "core/text/stringhe.h"
+#include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "documents/windows/dati_documenti.h"
 #include "platform/ui/prompts.h"
@@ -19,21 +20,6 @@ namespace documents {
 using core::Collega;
 
 namespace {
-
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(soloLettura);
-    return e;
-}
 
 QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
 {
@@ -54,7 +40,7 @@ QString Corrente(const core::TDataSet& q, const char* campo)
 // A caption button that puts the focus on its field.
 QPushButton* Didascalia(QWidget* padre, const char* nome, const QString& testo, QWidget* campo)
 {
-    QPushButton* b = Pulsante(padre, nome, testo);
+    QPushButton* b = core::Pulsante(testo, nome, padre);
     Collega(b, &QPushButton::clicked, padre, [campo] { campo->setFocus(); });
     return b;
 }
@@ -65,8 +51,8 @@ TFrameFrasiEdit1::TFrameFrasiEdit1(QWidget* parent) : TConGuardia<QWidget>(paren
 {
     setObjectName(QStringLiteral("FrameFrasiEdit1_1"));
     auto* g = new QGridLayout(this);
-    EditCodice = Edit(this, "EditCodice", true);
-    EditTitolo = Edit(this, "EditTitolo", true);
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
+    EditTitolo = core::Campo("EditTitolo", this, {.solaLettura = true});
     MemoFrase = Memo(this, "MemoFrase", true);
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
     g->addWidget(EditCodice, 0, 1);
@@ -75,11 +61,11 @@ TFrameFrasiEdit1::TFrameFrasiEdit1(QWidget* parent) : TConGuardia<QWidget>(paren
     g->addWidget(new QLabel(QStringLiteral("Frase"), this), 1, 0);
     g->addWidget(MemoFrase, 1, 1, 1, 3);
     auto* b = new QVBoxLayout;
-    ButtonRicerche = Pulsante(this, "ButtonRicerche", QStringLiteral("&Ricerche"));
-    ButtonNuovo = Pulsante(this, "ButtonNuovo", QStringLiteral("&Nuovo"));
-    ButtonElimina = Pulsante(this, "ButtonElimina", QStringLiteral("&Elimina"));
-    ButtonEdit = Pulsante(this, "ButtonEdit", QStringLiteral("Edit &X"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", this);
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* p : {ButtonRicerche, ButtonNuovo, ButtonElimina, ButtonEdit, ButtonChiudi})
         b->addWidget(p);
     b->addStretch(1);
@@ -97,8 +83,8 @@ TFrameFrasiEdit2::TFrameFrasiEdit2(QWidget* parent) : TConGuardia<QWidget>(paren
 {
     setObjectName(QStringLiteral("FrameFrasiEdit2_1"));
     auto* g = new QGridLayout(this);
-    EditCodice = Edit(this, "EditCodice", true);
-    EditTitolo = Edit(this, "EditTitolo");
+    EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
+    EditTitolo = core::Campo("EditTitolo", this);
     EditTitolo->setMaxLength(10);
     MemoFrase = Memo(this, "MemoFrase");
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
@@ -108,8 +94,8 @@ TFrameFrasiEdit2::TFrameFrasiEdit2(QWidget* parent) : TConGuardia<QWidget>(paren
     g->addWidget(Didascalia(this, "ButtonFrase", QStringLiteral("Frase"), MemoFrase), 1, 0);
     g->addWidget(MemoFrase, 1, 1, 1, 3);
     auto* b = new QVBoxLayout;
-    ButtonMemorizza = Pulsante(this, "ButtonMemorizza", QStringLiteral("&Memorizza"));
-    ButtonAnnulla = Pulsante(this, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonMemorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", this);
+    ButtonAnnulla = core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", this);
     b->addWidget(ButtonMemorizza);
     b->addWidget(ButtonAnnulla);
     b->addStretch(1);
@@ -135,11 +121,11 @@ TFrameFrasiRicerche::TFrameFrasiRicerche(QWidget* parent) : TConGuardia<QWidget>
 {
     setObjectName(QStringLiteral("FrameFrasiRicerche1"));
     auto* g = new QGridLayout(this);
-    EditCodice = Edit(this, "EditCodice");
-    EditTitolo = Edit(this, "EditTitolo");
-    EditFrase = Edit(this, "EditFrase");
-    EditCodice2 = Edit(this, "EditCodice2", true);
-    EditTitolo2 = Edit(this, "EditTitolo2", true);
+    EditCodice = core::Campo("EditCodice", this);
+    EditTitolo = core::Campo("EditTitolo", this);
+    EditFrase = core::Campo("EditFrase", this);
+    EditCodice2 = core::Campo("EditCodice2", this, {.solaLettura = true});
+    EditTitolo2 = core::Campo("EditTitolo2", this, {.solaLettura = true});
     MemoFrase2 = Memo(this, "MemoFrase2", true);
     MemoFrase2->setMaximumHeight(60);
     g->addWidget(Didascalia(this, "ButtonCodice", QStringLiteral("Codice"), EditCodice), 0, 0);
@@ -152,10 +138,10 @@ TFrameFrasiRicerche::TFrameFrasiRicerche(QWidget* parent) : TConGuardia<QWidget>
     g->addWidget(EditTitolo2, 1, 3);
     g->addWidget(MemoFrase2, 1, 5);
     auto* b = new QVBoxLayout;
-    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonAttivaSel = core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSel", this);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* p : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         b->addWidget(p);
     g->addLayout(b, 0, 6, 2, 1);

@@ -3,6 +3,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/frame_richiami.h"
@@ -25,21 +26,6 @@ using core::Collega;
 
 namespace {
 
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(soloLettura);
-    return e;
-}
-
 constexpr int kMesi[] = {1, 3, 6, 9, 12};
 
 // Ok (the default) and Cancel at the right of the dialog's last row.
@@ -47,9 +33,9 @@ QHBoxLayout* OkCancel(QWidget* dialogo, QPushButton*& ok, QPushButton*& cancel)
 {
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();
-    ok = Pulsante(dialogo, "ButtonOk", QStringLiteral("Ok"));
+    ok = core::Pulsante(QStringLiteral("Ok"), "ButtonOk", dialogo);
     ok->setDefault(true);
-    cancel = Pulsante(dialogo, "ButtonCancel", QStringLiteral("Cancel"));
+    cancel = core::Pulsante(QStringLiteral("Cancel"), "ButtonCancel", dialogo);
     bottoni->addWidget(ok);
     bottoni->addWidget(cancel);
     return bottoni;
@@ -80,14 +66,14 @@ TInsRichiamoForm::TInsRichiamoForm(QWidget* owner,
     g->addWidget(LabelPaziente, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Del medico:"), this), 1, 0);
     g->addWidget(LabelMedico, 1, 1);
-    ButtonCellulare = Pulsante(this, "ButtonCellulare", QStringLiteral("Cellulare"));
-    EditCellulare = Edit(this, "EditCellulare", false);
+    ButtonCellulare = core::Pulsante(QStringLiteral("Cellulare"), "ButtonCellulare", this);
+    EditCellulare = core::Campo("EditCellulare", this);
     EditCellulare->setMaxLength(15);
     g->addWidget(ButtonCellulare, 2, 0);
     g->addWidget(EditCellulare, 2, 1);
     auto* riga = new QHBoxLayout;
     riga->addWidget(new QLabel(QStringLiteral("Testo suggerito:"), this));
-    ButtonCompAuto = Pulsante(this, "ButtonCompAuto", QStringLiteral("Comp. auto."));
+    ButtonCompAuto = core::Pulsante(QStringLiteral("Comp. auto."), "ButtonCompAuto", this);
     riga->addWidget(ButtonCompAuto);
     riga->addStretch();
     l->addLayout(riga);
@@ -121,7 +107,7 @@ TInsRichiamoForm::TInsRichiamoForm(QWidget* owner,
                 Scelta(i);
         });
     }
-    EditMesi = Edit(mesi, "EditMesi", false);
+    EditMesi = core::Campo("EditMesi", mesi);
     EditMesi->setMaximumWidth(60);
     EditData = new core::TEditData(mesi);
     EditData->setObjectName(QStringLiteral("EditData"));
@@ -260,17 +246,18 @@ TModRichiamoForm::TModRichiamoForm(QWidget* owner,
     auto* l = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     l->addLayout(g);
-    EditDataCreazione = Edit(this, "EditDataCreazione", true);
-    EditDataInvio = Edit(this, "EditDataInvio", true);
-    EditCliente = Edit(this, "EditCliente", true);
-    EditPrestazione = Edit(this, "EditPrestazione", true);
-    EditProfessionista = Edit(this, "EditProfessionista", true);
+    EditDataCreazione = core::Campo("EditDataCreazione", this, {.solaLettura = true});
+    EditDataInvio = core::Campo("EditDataInvio", this, {.solaLettura = true});
+    EditCliente = core::Campo("EditCliente", this, {.solaLettura = true});
+    EditPrestazione = core::Campo("EditPrestazione", this, {.solaLettura = true});
+    EditProfessionista = core::Campo("EditProfessionista", this, {.solaLettura = true});
     EditDataRichiamo = new core::TEditData(this);
     EditDataRichiamo->setObjectName(QStringLiteral("EditDataRichiamo"));
-    EditCellulare = Edit(this, "EditCellulare", false);
-    ButtonDataRichiamo = Pulsante(this, "ButtonDataRichiamo", QStringLiteral("Data richiamo"));
-    ButtonCellulare = Pulsante(this, "ButtonCellulare", QStringLiteral("Cellulare"));
-    ButtonTesto = Pulsante(this, "ButtonTesto", QStringLiteral("Testo"));
+    EditCellulare = core::Campo("EditCellulare", this);
+    ButtonDataRichiamo =
+        core::Pulsante(QStringLiteral("Data richiamo"), "ButtonDataRichiamo", this);
+    ButtonCellulare = core::Pulsante(QStringLiteral("Cellulare"), "ButtonCellulare", this);
+    ButtonTesto = core::Pulsante(QStringLiteral("Testo"), "ButtonTesto", this);
     int r = 0;
     const auto riga = [&](QWidget* etichetta, QWidget* campo) {
         g->addWidget(etichetta, r, 0);

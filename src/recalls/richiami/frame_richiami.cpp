@@ -6,6 +6,7 @@
 #include "core/text/testo_valore.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/richiami/dati_richiami.h"
@@ -24,23 +25,6 @@
 namespace recalls {
 
 namespace {
-
-QLineEdit* Edit(QWidget* padre, const char* nome, bool soloLettura = false, int larghezza = 0)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(soloLettura);
-    if (larghezza > 0)
-        e->setMaximumWidth(larghezza);
-    return e;
-}
-
-QPushButton* Pulsante(QWidget* padre, const char* nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, padre);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
 
 QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
 {
@@ -180,10 +164,12 @@ TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QW
     auto* g = new QGridLayout;
     principale->addLayout(g, 1);
     Campi c{g, this};
-    EditID = Edit(this, "EditID", true, 90);
-    EditDataCreazione = Edit(this, "EditDataCreazione", true, 100);
-    EditDataRichiamo = Edit(this, "EditDataRichiamo", true, 100);
-    EditDataInvio = Edit(this, "EditDataInvio", true, 100);
+    EditID = core::Campo("EditID", this, {.solaLettura = true, .larghezza = 90});
+    EditDataCreazione =
+        core::Campo("EditDataCreazione", this, {.solaLettura = true, .larghezza = 100});
+    EditDataRichiamo =
+        core::Campo("EditDataRichiamo", this, {.solaLettura = true, .larghezza = 100});
+    EditDataInvio = core::Campo("EditDataInvio", this, {.solaLettura = true, .larghezza = 100});
     c.riga(0, 0, c.l(QStringLiteral("ID")), EditID);
     c.riga(0, 2, c.l(QStringLiteral("Creazione")), EditDataCreazione);
     c.riga(1, 0, c.l(QStringLiteral("Richiamo")), EditDataRichiamo);
@@ -196,21 +182,24 @@ TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QW
     RadioStatus->setEnabled(false);
     g->addWidget(RadioTipoInvio, 2, 0, 1, 4);
     g->addWidget(RadioStatus, 3, 0, 1, 4);
-    EditCodiceProfessionista = Edit(this, "EditCodiceProfessionista", true, 90);
-    EditNomeProfessionista = Edit(this, "EditNomeProfessionista", true);
-    EditCodicePrestazione = Edit(this, "EditCodicePrestazione", true, 90);
-    EditNomePrestazione = Edit(this, "EditNomePrestazione", true);
-    EditCodiceCliente = Edit(this, "EditCodiceCliente", true, 90);
-    EditNomeCliente = Edit(this, "EditNomeCliente", true);
+    EditCodiceProfessionista =
+        core::Campo("EditCodiceProfessionista", this, {.solaLettura = true, .larghezza = 90});
+    EditNomeProfessionista = core::Campo("EditNomeProfessionista", this, {.solaLettura = true});
+    EditCodicePrestazione =
+        core::Campo("EditCodicePrestazione", this, {.solaLettura = true, .larghezza = 90});
+    EditNomePrestazione = core::Campo("EditNomePrestazione", this, {.solaLettura = true});
+    EditCodiceCliente =
+        core::Campo("EditCodiceCliente", this, {.solaLettura = true, .larghezza = 90});
+    EditNomeCliente = core::Campo("EditNomeCliente", this, {.solaLettura = true});
     c.riga(4, 0, c.l(QStringLiteral("Professionista")), EditCodiceProfessionista);
     g->addWidget(EditNomeProfessionista, 4, 2, 1, 2);
     c.riga(5, 0, c.l(QStringLiteral("Prestazione")), EditCodicePrestazione);
     g->addWidget(EditNomePrestazione, 5, 2, 1, 2);
     c.riga(6, 0, c.l(QStringLiteral("Paziente")), EditCodiceCliente);
     g->addWidget(EditNomeCliente, 6, 2, 1, 2);
-    EditCellulare = Edit(this, "EditCellulare", true);
-    EditTelefono = Edit(this, "EditTelefono", true);
-    EditEmail = Edit(this, "EditEmail", true);
+    EditCellulare = core::Campo("EditCellulare", this, {.solaLettura = true});
+    EditTelefono = core::Campo("EditTelefono", this, {.solaLettura = true});
+    EditEmail = core::Campo("EditEmail", this, {.solaLettura = true});
     c.riga(7, 0, c.l(QStringLiteral("Cellulare")), EditCellulare);
     c.riga(7, 2, c.l(QStringLiteral("Telefono")), EditTelefono);
     c.riga(8, 0, c.l(QStringLiteral("E-Mail")), EditEmail, 3);
@@ -225,17 +214,19 @@ TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QW
 
     auto* bottoni = new QVBoxLayout;
     principale->addLayout(bottoni);
-    ButtonNuovo = Pulsante(this, "ButtonNuovo", QStringLiteral("&Nuovo"));
-    ButtonElimina = Pulsante(this, "ButtonElimina", QStringLiteral("&Elimina"));
-    ButtonEdit = Pulsante(this, "ButtonEdit", QStringLiteral("Edit &X"));
-    ButtonRicerche = Pulsante(this, "ButtonRicerche", QStringLiteral("&Ricerche"));
-    ButtonAggiorna = Pulsante(this, "ButtonAggiorna", QStringLiteral("\u21bb"));
+    ButtonNuovo = core::Pulsante(QStringLiteral("&Nuovo"), "ButtonNuovo", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonEdit = core::Pulsante(QStringLiteral("Edit &X"), "ButtonEdit", this);
+    ButtonRicerche = core::Pulsante(QStringLiteral("&Ricerche"), "ButtonRicerche", this);
+    ButtonAggiorna = core::Pulsante(QStringLiteral("\u21bb"), "ButtonAggiorna", this);
     ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
-    ButtonRichiamiVelmo = Pulsante(this, "ButtonRichiamiVelmo", QStringLiteral("Richiami &Velmo"));
-    ButtonInviaRichiami = Pulsante(this, "ButtonInviaRichiami", QStringLiteral("In&via richiami"));
+    ButtonRichiamiVelmo =
+        core::Pulsante(QStringLiteral("Richiami &Velmo"), "ButtonRichiamiVelmo", this);
+    ButtonInviaRichiami =
+        core::Pulsante(QStringLiteral("In&via richiami"), "ButtonInviaRichiami", this);
     ButtonSchedaPaziente =
-        Pulsante(this, "ButtonSchedaPaziente", QStringLiteral("Scheda paziente"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+        core::Pulsante(QStringLiteral("Scheda paziente"), "ButtonSchedaPaziente", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* b :
          {ButtonNuovo, ButtonEdit, ButtonElimina, ButtonRicerche, ButtonAggiorna,
           ButtonRichiamiVelmo, ButtonInviaRichiami, ButtonSchedaPaziente, ButtonChiudi})
@@ -269,11 +260,12 @@ TFrameRichiamiEdit2::TFrameRichiamiEdit2(QWidget* parent) : core::TConGuardia<QW
     auto* g = new QGridLayout;
     principale->addLayout(g, 1);
     Campi c{g, this};
-    EditID = Edit(this, "EditID", true, 90);
-    EditDataCreazione = Edit(this, "EditDataCreazione", true, 100);
+    EditID = core::Campo("EditID", this, {.solaLettura = true, .larghezza = 90});
+    EditDataCreazione =
+        core::Campo("EditDataCreazione", this, {.solaLettura = true, .larghezza = 100});
     EditDataRichiamo = EditData(this, "EditDataRichiamo");
-    EditDataInvio = Edit(this, "EditDataInvio", true, 100);
-    ButtonRichiamo = Pulsante(this, "ButtonRichiamo", QStringLiteral("Richiamo"));
+    EditDataInvio = core::Campo("EditDataInvio", this, {.solaLettura = true, .larghezza = 100});
+    ButtonRichiamo = core::Pulsante(QStringLiteral("Richiamo"), "ButtonRichiamo", this);
     c.riga(0, 0, c.l(QStringLiteral("ID")), EditID);
     c.riga(0, 2, c.l(QStringLiteral("Creazione")), EditDataCreazione);
     c.riga(1, 0, ButtonRichiamo, EditDataRichiamo);
@@ -285,36 +277,38 @@ TFrameRichiamiEdit2::TFrameRichiamiEdit2(QWidget* parent) : core::TConGuardia<QW
     g->addWidget(RadioTipoInvio, 2, 0, 1, 4);
     g->addWidget(RadioStatus, 3, 0, 1, 4);
     ButtonProfessionista =
-        Pulsante(this, "ButtonProfessionista", QStringLiteral("&1. Professionista"));
-    ButtonPrestazione = Pulsante(this, "ButtonPrestazione", QStringLiteral("&2. Prestazione"));
-    ButtonPaziente = Pulsante(this, "ButtonPaziente", QStringLiteral("&3. Paziente"));
-    EditCodiceProfessionista = Edit(this, "EditCodiceProfessionista", false, 90);
-    EditNomeProfessionista = Edit(this, "EditNomeProfessionista");
-    EditCodicePrestazione = Edit(this, "EditCodicePrestazione", false, 90);
-    EditNomePrestazione = Edit(this, "EditNomePrestazione");
-    EditCodiceCliente = Edit(this, "EditCodiceCliente", false, 90);
-    EditNomeCliente = Edit(this, "EditNomeCliente");
+        core::Pulsante(QStringLiteral("&1. Professionista"), "ButtonProfessionista", this);
+    ButtonPrestazione =
+        core::Pulsante(QStringLiteral("&2. Prestazione"), "ButtonPrestazione", this);
+    ButtonPaziente = core::Pulsante(QStringLiteral("&3. Paziente"), "ButtonPaziente", this);
+    EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", this, {.larghezza = 90});
+    EditNomeProfessionista = core::Campo("EditNomeProfessionista", this);
+    EditCodicePrestazione = core::Campo("EditCodicePrestazione", this, {.larghezza = 90});
+    EditNomePrestazione = core::Campo("EditNomePrestazione", this);
+    EditCodiceCliente = core::Campo("EditCodiceCliente", this, {.larghezza = 90});
+    EditNomeCliente = core::Campo("EditNomeCliente", this);
     c.riga(4, 0, ButtonProfessionista, EditCodiceProfessionista);
     g->addWidget(EditNomeProfessionista, 4, 2, 1, 2);
     c.riga(5, 0, ButtonPrestazione, EditCodicePrestazione);
     g->addWidget(EditNomePrestazione, 5, 2, 1, 2);
     c.riga(6, 0, ButtonPaziente, EditCodiceCliente);
     g->addWidget(EditNomeCliente, 6, 2, 1, 2);
-    ButtonCellulare = Pulsante(this, "ButtonCellulare", QStringLiteral("Cellulare"));
-    ButtonTelefono = Pulsante(this, "ButtonTelefono", QStringLiteral("Telefono"));
-    ButtonEmail = Pulsante(this, "ButtonEmail", QStringLiteral("E-Mail"));
-    EditCellulare = Edit(this, "EditCellulare");
-    EditTelefono = Edit(this, "EditTelefono");
-    EditEmail = Edit(this, "EditEmail");
+    ButtonCellulare = core::Pulsante(QStringLiteral("Cellulare"), "ButtonCellulare", this);
+    ButtonTelefono = core::Pulsante(QStringLiteral("Telefono"), "ButtonTelefono", this);
+    ButtonEmail = core::Pulsante(QStringLiteral("E-Mail"), "ButtonEmail", this);
+    EditCellulare = core::Campo("EditCellulare", this);
+    EditTelefono = core::Campo("EditTelefono", this);
+    EditEmail = core::Campo("EditEmail", this);
     c.riga(7, 0, ButtonCellulare, EditCellulare);
     c.riga(7, 2, ButtonTelefono, EditTelefono);
     c.riga(8, 0, ButtonEmail, EditEmail, 3);
     auto* testi = new QVBoxLayout;
     principale->addLayout(testi, 1);
     ButtonTestoSuggerito =
-        Pulsante(this, "ButtonTestoSuggerito", QStringLiteral("Testo suggerito"));
-    ButtonCompAuto = Pulsante(this, "ButtonCompAuto", QStringLiteral("Comp. auto."));
-    ButtonTestoInviato = Pulsante(this, "ButtonTestoInviato", QStringLiteral("Testo inviato"));
+        core::Pulsante(QStringLiteral("Testo suggerito"), "ButtonTestoSuggerito", this);
+    ButtonCompAuto = core::Pulsante(QStringLiteral("Comp. auto."), "ButtonCompAuto", this);
+    ButtonTestoInviato =
+        core::Pulsante(QStringLiteral("Testo inviato"), "ButtonTestoInviato", this);
     MemoTestoSuggerito = Memo(this, "MemoTestoSuggerito");
     MemoTestoInviato = Memo(this, "MemoTestoInviato", true);
     auto* riga = new QHBoxLayout;
@@ -327,8 +321,8 @@ TFrameRichiamiEdit2::TFrameRichiamiEdit2(QWidget* parent) : core::TConGuardia<QW
     testi->addWidget(MemoTestoInviato);
     auto* bottoni = new QVBoxLayout;
     principale->addLayout(bottoni);
-    ButtonMemorizza = Pulsante(this, "ButtonMemorizza", QStringLiteral("&Memorizza"));
-    ButtonAnnulla = Pulsante(this, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonMemorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", this);
+    ButtonAnnulla = core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", this);
     bottoni->addWidget(ButtonMemorizza);
     bottoni->addWidget(ButtonAnnulla);
     bottoni->addStretch();
@@ -506,22 +500,26 @@ TFrameRichiamiRicerche::TFrameRichiamiRicerche(QWidget* parent)
     EditDataCreazione = EditData(this, "EditDataCreazione");
     EditDataRichiamo = EditData(this, "EditDataRichiamo");
     EditDataInvio = EditData(this, "EditDataInvio");
-    EditPaziente = Edit(this, "EditPaziente");
-    EditCodicePaziente = Edit(this, "EditCodicePaziente", false, 120);
-    EditProfessionista = Edit(this, "EditProfessionista");
-    EditPrestazione = Edit(this, "EditPrestazione");
-    EditIDLancio = Edit(this, "EditIDLancio", false, 120);
-    EditTitoloLancio = Edit(this, "EditTitoloLancio");
-    ButtonDataCreazione = Pulsante(this, "ButtonDataCreazione", QStringLiteral("Data creaz."));
-    ButtonDataRichiamo = Pulsante(this, "ButtonDataRichiamo", QStringLiteral("Data richiamo"));
-    ButtonDataInvio = Pulsante(this, "ButtonDataInvio", QStringLiteral("Data invio"));
-    ButtonPaziente = Pulsante(this, "ButtonPaziente", QStringLiteral("Paziente"));
+    EditPaziente = core::Campo("EditPaziente", this);
+    EditCodicePaziente = core::Campo("EditCodicePaziente", this, {.larghezza = 120});
+    EditProfessionista = core::Campo("EditProfessionista", this);
+    EditPrestazione = core::Campo("EditPrestazione", this);
+    EditIDLancio = core::Campo("EditIDLancio", this, {.larghezza = 120});
+    EditTitoloLancio = core::Campo("EditTitoloLancio", this);
+    ButtonDataCreazione =
+        core::Pulsante(QStringLiteral("Data creaz."), "ButtonDataCreazione", this);
+    ButtonDataRichiamo =
+        core::Pulsante(QStringLiteral("Data richiamo"), "ButtonDataRichiamo", this);
+    ButtonDataInvio = core::Pulsante(QStringLiteral("Data invio"), "ButtonDataInvio", this);
+    ButtonPaziente = core::Pulsante(QStringLiteral("Paziente"), "ButtonPaziente", this);
     ButtonCodicePaziente =
-        Pulsante(this, "ButtonCodicePaziente", QStringLiteral("&Cod. Paziente"));
-    ButtonProfessionista = Pulsante(this, "ButtonProfessionista", QStringLiteral("Professionsta"));
-    ButtonPrestazione = Pulsante(this, "ButtonPrestazione", QStringLiteral("Prestazione"));
-    ButtonIDLancio = Pulsante(this, "ButtonIDLancio", QStringLiteral("ID Lancio"));
-    ButtonTitoloLancio = Pulsante(this, "ButtonTitoloLancio", QStringLiteral("Titolo Lancio"));
+        core::Pulsante(QStringLiteral("&Cod. Paziente"), "ButtonCodicePaziente", this);
+    ButtonProfessionista =
+        core::Pulsante(QStringLiteral("Professionsta"), "ButtonProfessionista", this);
+    ButtonPrestazione = core::Pulsante(QStringLiteral("Prestazione"), "ButtonPrestazione", this);
+    ButtonIDLancio = core::Pulsante(QStringLiteral("ID Lancio"), "ButtonIDLancio", this);
+    ButtonTitoloLancio =
+        core::Pulsante(QStringLiteral("Titolo Lancio"), "ButtonTitoloLancio", this);
     const QList<QPair<QPushButton*, QWidget*>> righe{
         {ButtonDataCreazione, EditDataCreazione},   {ButtonDataRichiamo, EditDataRichiamo},
         {ButtonDataInvio, EditDataInvio},           {ButtonPaziente, EditPaziente},
@@ -537,10 +535,10 @@ TFrameRichiamiRicerche::TFrameRichiamiRicerche(QWidget* parent)
     }
     auto* bottoni = new QVBoxLayout;
     principale->addLayout(bottoni);
-    ButtonAttivaSel = Pulsante(this, "ButtonAttivaSel", QStringLiteral("Attiva &Selez."));
-    ButtonAnnullaSel = Pulsante(this, "ButtonAnnullaSel", QStringLiteral("&Annulla Selez."));
-    ButtonRitorna = Pulsante(this, "ButtonRitorna", QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonAttivaSel = core::Pulsante(QStringLiteral("Attiva &Selez."), "ButtonAttivaSel", this);
+    ButtonAnnullaSel = core::Pulsante(QStringLiteral("&Annulla Selez."), "ButtonAnnullaSel", this);
+    ButtonRitorna = core::Pulsante(QStringLiteral("&Ritorna"), "ButtonRitorna", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* b : {ButtonAttivaSel, ButtonAnnullaSel, ButtonRitorna, ButtonChiudi})
         bottoni->addWidget(b);
     bottoni->addStretch();

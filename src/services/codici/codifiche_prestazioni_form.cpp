@@ -9,6 +9,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/simbolo_form.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
 #include "services/codici/dati_codifiche.h"
@@ -45,14 +46,10 @@ const QString kFormatoModifica = QStringLiteral("0.##");
 const char* const kCampiImporto[] = {"PREZZOBASE",          "PREZZO1",        "PREZZO2", "PREZZO3",
                                      "TEMPOTOTPRESTAZPERS", "TEMPOTOTPRESTAZ"};
 
-QLineEdit* Campo(QWidget* frame, QGridLayout* g, int riga, int colonna, const QString& nome,
-                 QWidget* didascalia, int lunghezza = 0, bool solaLettura = false)
+// A field laid in the grid at (riga, colonna + 1), its caption, when there is one, at (riga,
+// colonna).
+QLineEdit* InGriglia(QGridLayout* g, int riga, int colonna, QWidget* didascalia, QLineEdit* e)
 {
-    auto* e = new QLineEdit(frame);
-    e->setObjectName(nome);
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
-    e->setReadOnly(solaLettura);
     if (didascalia)
         g->addWidget(didascalia, riga, colonna);
     g->addWidget(e, riga, colonna + 1);
@@ -62,20 +59,6 @@ QLineEdit* Campo(QWidget* frame, QGridLayout* g, int riga, int colonna, const QS
 QLabel* Etichetta(QWidget* frame, const QString& testo)
 {
     return testo.isEmpty() ? nullptr : new QLabel(testo, frame);
-}
-
-QPushButton* Pulsante(QWidget* frame, const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo, frame);
-    b->setObjectName(nome);
-    return b;
-}
-
-QPushButton* Pulsante(QWidget* frame, QLayout* l, const QString& nome, const QString& testo)
-{
-    QPushButton* b = Pulsante(frame, nome, testo);
-    l->addWidget(b);
-    return b;
 }
 
 QLabel* Immagine(QWidget* frame, QGridLayout* g)
@@ -109,27 +92,50 @@ template <typename Frame> QGridLayout* Campi(Frame* f, const Didascalie& d, bool
 {
     const auto n = [vista](int lunghezza) { return vista ? 0 : lunghezza; };
     auto* g = new QGridLayout;
-    f->EditCodice = Campo(f, g, 0, 0, QStringLiteral("EditCodice"), d.Codice,
-                          n(TFrameCodifichePrestazioniEdit2::kLunghezzaCodice), true);
-    f->EditID = Campo(f, g, 0, 2, QStringLiteral("EditID"), d.ID, 0, true);
-    f->EditGruppo = Campo(f, g, 1, 0, QStringLiteral("EditGruppo"), d.Gruppo, n(3), vista);
-    f->StaticGruppo = Campo(f, g, 1, 2, QStringLiteral("StaticGruppo"), nullptr, 0, true);
-    f->EditNome = Campo(f, g, 2, 0, QStringLiteral("EditNome"), d.Nome, n(35), vista);
-    f->EditNSedute = Campo(f, g, 3, 0, QStringLiteral("EditNSedute"), d.NSedute, 0, vista);
-    f->EditNOperazioni = Campo(f, g, 3, 2, QStringLiteral("EditNOperazioni"), nullptr, 0, true);
+    f->EditCodice = InGriglia(
+        g, 0, 0, d.Codice,
+        core::Campo(QStringLiteral("EditCodice"), f,
+                    {.solaLettura = true,
+                     .lunghezza = n(TFrameCodifichePrestazioniEdit2::kLunghezzaCodice)}));
+    f->EditID =
+        InGriglia(g, 0, 2, d.ID, core::Campo(QStringLiteral("EditID"), f, {.solaLettura = true}));
+    f->EditGruppo = InGriglia(
+        g, 1, 0, d.Gruppo,
+        core::Campo(QStringLiteral("EditGruppo"), f, {.solaLettura = vista, .lunghezza = n(3)}));
+    f->StaticGruppo = InGriglia(
+        g, 1, 2, nullptr, core::Campo(QStringLiteral("StaticGruppo"), f, {.solaLettura = true}));
+    f->EditNome = InGriglia(
+        g, 2, 0, d.Nome,
+        core::Campo(QStringLiteral("EditNome"), f, {.solaLettura = vista, .lunghezza = n(35)}));
+    f->EditNSedute = InGriglia(
+        g, 3, 0, d.NSedute, core::Campo(QStringLiteral("EditNSedute"), f, {.solaLettura = vista}));
+    f->EditNOperazioni =
+        InGriglia(g, 3, 2, nullptr,
+                  core::Campo(QStringLiteral("EditNOperazioni"), f, {.solaLettura = true}));
     f->EditDataUltimoAgg =
-        Campo(f, g, 4, 0, QStringLiteral("EditDataUltimoAgg"), d.DataUltimoAgg, 0, true);
-    f->EditOrd = Campo(f, g, 4, 2, QStringLiteral("EditOrd"), d.Ord, n(5), vista);
+        InGriglia(g, 4, 0, d.DataUltimoAgg,
+                  core::Campo(QStringLiteral("EditDataUltimoAgg"), f, {.solaLettura = true}));
+    f->EditOrd = InGriglia(
+        g, 4, 2, d.Ord,
+        core::Campo(QStringLiteral("EditOrd"), f, {.solaLettura = vista, .lunghezza = n(5)}));
     f->EditPrezzoBase =
-        Campo(f, g, 5, 0, QStringLiteral("EditPrezzoBase"), d.PrezzoBase, 0, vista);
-    f->EditPrezzo1 = Campo(f, g, 5, 2, QStringLiteral("EditPrezzo1"), d.Prezzo1, 0, vista);
-    f->EditPrezzo2 = Campo(f, g, 6, 0, QStringLiteral("EditPrezzo2"), d.Prezzo2, 0, vista);
-    f->EditPrezzo3 = Campo(f, g, 6, 2, QStringLiteral("EditPrezzo3"), d.Prezzo3, 0, vista);
+        InGriglia(g, 5, 0, d.PrezzoBase,
+                  core::Campo(QStringLiteral("EditPrezzoBase"), f, {.solaLettura = vista}));
+    f->EditPrezzo1 = InGriglia(
+        g, 5, 2, d.Prezzo1, core::Campo(QStringLiteral("EditPrezzo1"), f, {.solaLettura = vista}));
+    f->EditPrezzo2 = InGriglia(
+        g, 6, 0, d.Prezzo2, core::Campo(QStringLiteral("EditPrezzo2"), f, {.solaLettura = vista}));
+    f->EditPrezzo3 = InGriglia(
+        g, 6, 2, d.Prezzo3, core::Campo(QStringLiteral("EditPrezzo3"), f, {.solaLettura = vista}));
     f->EditTempoTotPers =
-        Campo(f, g, 7, 0, QStringLiteral("EditTempoTotPers"), d.TempoTotPers, 0, vista);
+        InGriglia(g, 7, 0, d.TempoTotPers,
+                  core::Campo(QStringLiteral("EditTempoTotPers"), f, {.solaLettura = vista}));
     f->EditTempoTotPrestaz =
-        Campo(f, g, 7, 2, QStringLiteral("EditTempoTotPrestaz"), nullptr, 0, true);
-    f->EditSimbolo = Campo(f, g, 8, 0, QStringLiteral("EditSimbolo"), d.Simbolo, n(17), vista);
+        InGriglia(g, 7, 2, nullptr,
+                  core::Campo(QStringLiteral("EditTempoTotPrestaz"), f, {.solaLettura = true}));
+    f->EditSimbolo = InGriglia(
+        g, 8, 0, d.Simbolo,
+        core::Campo(QStringLiteral("EditSimbolo"), f, {.solaLettura = vista, .lunghezza = n(17)}));
     f->ImageSimbolo = Immagine(f, g);
     f->TimerGruppo.setSingleShot(true);
     f->TimerGruppo.setInterval(200);
@@ -196,18 +202,22 @@ TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(TCodifichePrest
     auto* pulsanti = new QWidget(this);
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(pulsanti);
-    ButtonNuovo = Pulsante(pulsanti, lp, QStringLiteral("ButtonNuovo"), QStringLiteral("&Nuovo"));
-    ButtonEdit = Pulsante(pulsanti, lp, QStringLiteral("ButtonEdit"), QStringLiteral("Edit &X"));
-    ButtonElimina =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonElimina"), QStringLiteral("&Elimina"));
+    ButtonNuovo = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Nuovo"), QStringLiteral("ButtonNuovo"), pulsanti));
+    ButtonEdit = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Edit &X"), QStringLiteral("ButtonEdit"), pulsanti));
+    ButtonElimina = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Elimina"), QStringLiteral("ButtonElimina"), pulsanti));
     ButtonRicerche =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonRicerche"), QStringLiteral("&Ricerche"));
-    ButtonStampa =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonStampa"), QStringLiteral("&Stampa"));
+        core::Disposto(lp, core::Pulsante(QStringLiteral("&Ricerche"),
+                                          QStringLiteral("ButtonRicerche"), pulsanti));
+    ButtonStampa = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Stampa"), QStringLiteral("ButtonStampa"), pulsanti));
     ButtonVisualizza =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonVisualizza"), QStringLiteral("&Visualizza"));
-    ButtonChiudi =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"));
+        core::Disposto(lp, core::Pulsante(QStringLiteral("&Visualizza"),
+                                          QStringLiteral("ButtonVisualizza"), pulsanti));
+    ButtonChiudi = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), pulsanti));
     lp->addStretch();
     l->addWidget(pulsanti);
 }
@@ -259,15 +269,21 @@ TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(TCodifichePrest
     : TConGuardia<QWidget>(f), finestra_(f)
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit2_1"));
-    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("&Codice"));
-    ButtonGruppo = Pulsante(this, QStringLiteral("ButtonGruppo"), QStringLiteral("&Gruppo"));
-    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome Prestaz."));
-    ButtonNSedute = Pulsante(this, QStringLiteral("ButtonNSedute"), QStringLiteral("Num.Sedute"));
-    ButtonOrd = Pulsante(this, QStringLiteral("ButtonOrd"), QStringLiteral("Ord."));
-    ButtonPrezzo1 = Pulsante(this, QStringLiteral("ButtonPrezzo1"), QStringLiteral("Prezzo 1"));
-    ButtonPrezzo2 = Pulsante(this, QStringLiteral("ButtonPrezzo2"), QStringLiteral("Prezzo 2"));
-    ButtonPrezzo3 = Pulsante(this, QStringLiteral("ButtonPrezzo3"), QStringLiteral("Prezzo 3"));
-    ButtonSimbolo = Pulsante(this, QStringLiteral("ButtonSimbolo"), QStringLiteral("&Simbolo"));
+    ButtonCodice = core::Pulsante(QStringLiteral("&Codice"), QStringLiteral("ButtonCodice"), this);
+    ButtonGruppo = core::Pulsante(QStringLiteral("&Gruppo"), QStringLiteral("ButtonGruppo"), this);
+    ButtonNome =
+        core::Pulsante(QStringLiteral("Nome Prestaz."), QStringLiteral("ButtonNome"), this);
+    ButtonNSedute =
+        core::Pulsante(QStringLiteral("Num.Sedute"), QStringLiteral("ButtonNSedute"), this);
+    ButtonOrd = core::Pulsante(QStringLiteral("Ord."), QStringLiteral("ButtonOrd"), this);
+    ButtonPrezzo1 =
+        core::Pulsante(QStringLiteral("Prezzo 1"), QStringLiteral("ButtonPrezzo1"), this);
+    ButtonPrezzo2 =
+        core::Pulsante(QStringLiteral("Prezzo 2"), QStringLiteral("ButtonPrezzo2"), this);
+    ButtonPrezzo3 =
+        core::Pulsante(QStringLiteral("Prezzo 3"), QStringLiteral("ButtonPrezzo3"), this);
+    ButtonSimbolo =
+        core::Pulsante(QStringLiteral("&Simbolo"), QStringLiteral("ButtonSimbolo"), this);
     const Didascalie d{ButtonCodice,  Etichetta(this, QStringLiteral("ID")),
                        ButtonGruppo,  ButtonNome,
                        ButtonNSedute, Etichetta(this, QStringLiteral("Ultimo Agg.:")),
@@ -281,9 +297,10 @@ TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(TCodifichePrest
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
     auto* lp = new QVBoxLayout(pulsanti);
     ButtonMemorizza =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonMemorizza"), QStringLiteral("&Memorizza"));
-    ButtonAnnulla =
-        Pulsante(pulsanti, lp, QStringLiteral("ButtonAnnulla"), QStringLiteral("&Annulla"));
+        core::Disposto(lp, core::Pulsante(QStringLiteral("&Memorizza"),
+                                          QStringLiteral("ButtonMemorizza"), pulsanti));
+    ButtonAnnulla = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Annulla"), QStringLiteral("ButtonAnnulla"), pulsanti));
     lp->addStretch();
     l->addWidget(pulsanti);
 
@@ -540,34 +557,45 @@ TFrameCodifichePrestazioniRicerche::TFrameCodifichePrestazioniRicerche(QWidget* 
     setObjectName(QStringLiteral("FrameCodifichePrestazioniRicerche1"));
     auto* l = new QHBoxLayout(this);
     auto* g = new QGridLayout;
-    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
-    ButtonGruppo = Pulsante(this, QStringLiteral("ButtonGruppo"), QStringLiteral("Gruppo"));
-    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome Prestaz."));
+    ButtonCodice = core::Pulsante(QStringLiteral("Codice"), QStringLiteral("ButtonCodice"), this);
+    ButtonGruppo = core::Pulsante(QStringLiteral("Gruppo"), QStringLiteral("ButtonGruppo"), this);
+    ButtonNome =
+        core::Pulsante(QStringLiteral("Nome Prestaz."), QStringLiteral("ButtonNome"), this);
     ButtonDataUltimoAgg =
-        Pulsante(this, QStringLiteral("ButtonDataUltimoAgg"), QStringLiteral("Ultimo Agg."));
+        core::Pulsante(QStringLiteral("Ultimo Agg."), QStringLiteral("ButtonDataUltimoAgg"), this);
     // The code criterion takes a whole code.
-    EditCodice = Campo(this, g, 0, 0, QStringLiteral("EditCodice"), ButtonCodice,
-                       TFrameCodifichePrestazioniEdit2::kLunghezzaCodice);
-    EditCodice2 = Campo(this, g, 0, 2, QStringLiteral("EditCodice2"), nullptr, 0, true);
-    EditGruppo = Campo(this, g, 1, 0, QStringLiteral("EditGruppo"), ButtonGruppo, 3);
-    EditGruppo2 = Campo(this, g, 1, 2, QStringLiteral("EditGruppo2"), nullptr, 0, true);
-    EditNome = Campo(this, g, 2, 0, QStringLiteral("EditNome"), ButtonNome, 35);
-    EditNome2 = Campo(this, g, 2, 2, QStringLiteral("EditNome2"), nullptr, 0, true);
+    EditCodice =
+        InGriglia(g, 0, 0, ButtonCodice,
+                  core::Campo(QStringLiteral("EditCodice"), this,
+                              {.lunghezza = TFrameCodifichePrestazioniEdit2::kLunghezzaCodice}));
+    EditCodice2 = InGriglia(
+        g, 0, 2, nullptr, core::Campo(QStringLiteral("EditCodice2"), this, {.solaLettura = true}));
+    EditGruppo = InGriglia(g, 1, 0, ButtonGruppo,
+                           core::Campo(QStringLiteral("EditGruppo"), this, {.lunghezza = 3}));
+    EditGruppo2 = InGriglia(
+        g, 1, 2, nullptr, core::Campo(QStringLiteral("EditGruppo2"), this, {.solaLettura = true}));
+    EditNome = InGriglia(g, 2, 0, ButtonNome,
+                         core::Campo(QStringLiteral("EditNome"), this, {.lunghezza = 35}));
+    EditNome2 = InGriglia(g, 2, 2, nullptr,
+                          core::Campo(QStringLiteral("EditNome2"), this, {.solaLettura = true}));
     EditDataUltimoAgg = new TEditData(this);
     EditDataUltimoAgg->setObjectName(QStringLiteral("EditDataUltimoAgg"));
     g->addWidget(ButtonDataUltimoAgg, 3, 0);
     g->addWidget(EditDataUltimoAgg, 3, 1);
     EditDataUltimoAgg2 =
-        Campo(this, g, 3, 2, QStringLiteral("EditDataUltimoAgg2"), nullptr, 0, true);
+        InGriglia(g, 3, 2, nullptr,
+                  core::Campo(QStringLiteral("EditDataUltimoAgg2"), this, {.solaLettura = true}));
     l->addLayout(g, 1);
     auto* lp = new QVBoxLayout;
-    ButtonAttivaSel =
-        Pulsante(this, lp, QStringLiteral("ButtonAttivaSel"), QStringLiteral("Attiva &Selez."));
+    ButtonAttivaSel = core::Disposto(lp, core::Pulsante(QStringLiteral("Attiva &Selez."),
+                                                        QStringLiteral("ButtonAttivaSel"), this));
     ButtonAnnullaSel =
-        Pulsante(this, lp, QStringLiteral("ButtonAnnullaSel"), QStringLiteral("&Annulla Selez."));
-    ButtonRitorna =
-        Pulsante(this, lp, QStringLiteral("ButtonRitorna"), QStringLiteral("&Ritorna"));
-    ButtonChiudi = Pulsante(this, lp, QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"));
+        core::Disposto(lp, core::Pulsante(QStringLiteral("&Annulla Selez."),
+                                          QStringLiteral("ButtonAnnullaSel"), this));
+    ButtonRitorna = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("&Ritorna"), QStringLiteral("ButtonRitorna"), this));
+    ButtonChiudi = core::Disposto(
+        lp, core::Pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"), this));
     l->addLayout(lp);
     const std::pair<QPushButton*, QWidget*> didascalie[] = {
         {ButtonCodice, EditCodice},

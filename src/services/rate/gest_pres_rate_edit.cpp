@@ -1,5 +1,6 @@
 #include "services/rate/gest_pres_rate_edit.h"
 
+#include "core/ui/widget_nominati.h"
 #include "services/rate/dati_rate.h"
 
 #include "core/datamodules/data_module_velmo.h"
@@ -211,27 +212,35 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
 {
     setObjectName(QStringLiteral("Rate_FrameEdit1"));
     auto* g = GrigliaCampi();
-    EditDataRata = Campo(this, QStringLiteral("EditDataRata"), 0, true);
-    EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
-    EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, true);
-    EditPagato = Campo(this, QStringLiteral("EditPagato"), 0, true);
-    EditMotivoRata = Campo(this, QStringLiteral("EditMotivoRata"), 0, true);
-    EditNote = Campo(this, QStringLiteral("EditNote"), 0, true);
-    EditCicloDiCura = Campo(this, QStringLiteral("EditCicloDiCura"), 0, true);
-    EditStatoCdc = Campo(this, QStringLiteral("EditStatoCdc"), 0, true);
-    EditTipoPiano = Campo(this, QStringLiteral("EditTipoPiano"), 0, true);
-    EditCodiceParcella = Campo(this, QStringLiteral("EditCodiceParcella"), 0, true);
-    EditNumeroParcella = Campo(this, QStringLiteral("EditNumeroParcella"), 0, true);
-    EditPagamento = Campo(this, QStringLiteral("EditPagamento"), 0, true);
-    EditDescrizionePagamento = Campo(this, QStringLiteral("EditDescrizionePagamento"), 0, true);
-    EditIntestatario = Campo(this, QStringLiteral("EditIntestatario"), 0, true);
-    EditRagSocIntestatario = Campo(this, QStringLiteral("EditRagSocIntestatario"), 0, true);
-    EditCodiceCliente = Campo(this, QStringLiteral("EditCodiceCliente"), 0, true);
+    EditDataRata = core::Campo(QStringLiteral("EditDataRata"), this, {.solaLettura = true});
+    EditNRata = core::Campo(QStringLiteral("EditNRata"), this, {.solaLettura = true});
+    EditPianoPagamento =
+        core::Campo(QStringLiteral("EditPianoPagamento"), this, {.solaLettura = true});
+    EditPagato = core::Campo(QStringLiteral("EditPagato"), this, {.solaLettura = true});
+    EditMotivoRata = core::Campo(QStringLiteral("EditMotivoRata"), this, {.solaLettura = true});
+    EditNote = core::Campo(QStringLiteral("EditNote"), this, {.solaLettura = true});
+    EditCicloDiCura = core::Campo(QStringLiteral("EditCicloDiCura"), this, {.solaLettura = true});
+    EditStatoCdc = core::Campo(QStringLiteral("EditStatoCdc"), this, {.solaLettura = true});
+    EditTipoPiano = core::Campo(QStringLiteral("EditTipoPiano"), this, {.solaLettura = true});
+    EditCodiceParcella =
+        core::Campo(QStringLiteral("EditCodiceParcella"), this, {.solaLettura = true});
+    EditNumeroParcella =
+        core::Campo(QStringLiteral("EditNumeroParcella"), this, {.solaLettura = true});
+    EditPagamento = core::Campo(QStringLiteral("EditPagamento"), this, {.solaLettura = true});
+    EditDescrizionePagamento =
+        core::Campo(QStringLiteral("EditDescrizionePagamento"), this, {.solaLettura = true});
+    EditIntestatario =
+        core::Campo(QStringLiteral("EditIntestatario"), this, {.solaLettura = true});
+    EditRagSocIntestatario =
+        core::Campo(QStringLiteral("EditRagSocIntestatario"), this, {.solaLettura = true});
+    EditCodiceCliente =
+        core::Campo(QStringLiteral("EditCodiceCliente"), this, {.solaLettura = true});
     EditCodiceCliente->setVisible(false);
     RadioConsenso = new TGruppoConsenso(this);
     RadioConsenso->setEnabled(false);
 
-    ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
+    ButtonNRata = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("N°"), QStringLiteral("ButtonNRata"), this));
     Etichetta(this, g, QStringLiteral("Data rata"), EditDataRata, 0, 0);
     g->addWidget(ButtonNRata, 0, 2);
     g->addWidget(EditNRata, 0, 3);
@@ -270,15 +279,18 @@ TFrameGestPresRateEdit1::TFrameGestPresRateEdit1(QWidget* parent) : TConGuardia<
     CheckEscludiRiporto->setChecked(true);
     g->addWidget(CheckEscludiRiporto, 10, 0, 1, 4);
 
-    ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
-    ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit"));
-    ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
-    ButtonEditaParcella =
-        Pulsante(this, QStringLiteral("ButtonEditaParcella"), QStringLiteral("Edita parcella"));
-    ButtonConsultaParcelle = Pulsante(this, QStringLiteral("ButtonConsultaParcelle"),
-                                      QStringLiteral("Consulta parcelle"));
-    ButtonTornaAScheda =
-        Pulsante(this, QStringLiteral("ButtonTornaAScheda"), QStringLiteral("Torna a scheda"));
+    ButtonNuovo = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Nuovo"), QStringLiteral("ButtonNuovo"), this));
+    ButtonEdit = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Edit"), QStringLiteral("ButtonEdit"), this));
+    ButtonElimina = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Elimina"), QStringLiteral("ButtonElimina"), this));
+    ButtonEditaParcella = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Edita parcella"), QStringLiteral("ButtonEditaParcella"), this));
+    ButtonConsultaParcelle = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Consulta parcelle"), QStringLiteral("ButtonConsultaParcelle"), this));
+    ButtonTornaAScheda = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Torna a scheda"), QStringLiteral("ButtonTornaAScheda"), this));
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -365,49 +377,58 @@ TFrameGestPresRateEdit2::TFrameGestPresRateEdit2(QWidget* parent) : TConGuardia<
     auto* g = GrigliaCampi();
     EditDataRata = new TEditData(this);
     EditDataRata->setObjectName(QStringLiteral("EditDataRata"));
-    EditNRata = Campo(this, QStringLiteral("EditNRata"), 0, true);
-    EditPianoPagamento = Campo(this, QStringLiteral("EditPianoPagamento"), 0, false);
-    EditPagato = Campo(this, QStringLiteral("EditPagato"), 0, false);
+    EditNRata = core::Campo(QStringLiteral("EditNRata"), this, {.solaLettura = true});
+    EditPianoPagamento = core::Campo(QStringLiteral("EditPianoPagamento"), this);
+    EditPagato = core::Campo(QStringLiteral("EditPagato"), this);
     ComboMotivoRata = new QComboBox(this);
     ComboMotivoRata->setObjectName(QStringLiteral("ComboMotivoRata"));
     ComboMotivoRata->setEditable(false);
-    EditNote = Campo(this, QStringLiteral("EditNote"), 15, false);
+    EditNote = core::Campo(QStringLiteral("EditNote"), this, {.lunghezza = 15});
     RadioConsenso = new TGruppoConsenso(this);
-    EditCicloDiCura = Campo(this, QStringLiteral("EditCicloDiCura"), 0, false);
-    EditStatoCdc = Campo(this, QStringLiteral("EditStatoCdc"), 2, false);
-    EditTipoPiano = Campo(this, QStringLiteral("EditTipoPiano"), 2, false);
-    EditCodiceParcella = Campo(this, QStringLiteral("EditCodiceParcella"), 0, false);
-    EditNumeroParcella = Campo(this, QStringLiteral("EditNumeroParcella"), 20, false);
-    EditPagamento = Campo(this, QStringLiteral("EditPagamento"), 0, false);
-    EditDescrizionePagamento = Campo(this, QStringLiteral("EditDescrizionePagamento"), 0, true);
-    EditIntestatario = Campo(this, QStringLiteral("EditIntestatario"), 0, true);
-    EditRagSocIntestatario = Campo(this, QStringLiteral("EditRagSocIntestatario"), 0, true);
+    EditCicloDiCura = core::Campo(QStringLiteral("EditCicloDiCura"), this);
+    EditStatoCdc = core::Campo(QStringLiteral("EditStatoCdc"), this, {.lunghezza = 2});
+    EditTipoPiano = core::Campo(QStringLiteral("EditTipoPiano"), this, {.lunghezza = 2});
+    EditCodiceParcella = core::Campo(QStringLiteral("EditCodiceParcella"), this);
+    EditNumeroParcella =
+        core::Campo(QStringLiteral("EditNumeroParcella"), this, {.lunghezza = 20});
+    EditPagamento = core::Campo(QStringLiteral("EditPagamento"), this);
+    EditDescrizionePagamento =
+        core::Campo(QStringLiteral("EditDescrizionePagamento"), this, {.solaLettura = true});
+    EditIntestatario =
+        core::Campo(QStringLiteral("EditIntestatario"), this, {.solaLettura = true});
+    EditRagSocIntestatario =
+        core::Campo(QStringLiteral("EditRagSocIntestatario"), this, {.solaLettura = true});
 
-    ButtonDataRata = Pulsante(this, QStringLiteral("ButtonDataRata"), QStringLiteral("Data rata"));
-    ButtonNRata = Pulsante(this, QStringLiteral("ButtonNRata"), QStringLiteral("N°"));
-    ButtonPianoPagamento =
-        Pulsante(this, QStringLiteral("ButtonPianoPagamento"), QStringLiteral("Piano pagamento"));
-    ButtonPagato = Pulsante(this, QStringLiteral("ButtonPagato"), QStringLiteral("Pagato"));
-    ButtonMovitoRata =
-        Pulsante(this, QStringLiteral("ButtonMovitoRata"), QStringLiteral("Motivo rata"));
-    ButtonNote = Pulsante(this, QStringLiteral("ButtonNote"), QStringLiteral("Note"));
-    ButtonCicloDiCura =
-        Pulsante(this, QStringLiteral("ButtonCicloDiCura"), QStringLiteral("Ciclo di cura"));
-    ButtonStatoCdc =
-        Pulsante(this, QStringLiteral("ButtonStatoCdc"), QStringLiteral("Stato c.d.c."));
-    ButtonTipoPiano =
-        Pulsante(this, QStringLiteral("ButtonTipoPiano"), QStringLiteral("Tipo piano"));
-    ButtonCodiceParcella = Pulsante(this, QStringLiteral("ButtonCodiceParcella"),
-                                    QStringLiteral("Codice interno parcella"));
-    ButtonNumeroParcella =
-        Pulsante(this, QStringLiteral("ButtonNumeroParcella"), QStringLiteral("Numero parcella"));
-    ButtonPagamento =
-        Pulsante(this, QStringLiteral("ButtonPagamento"), QStringLiteral("Pagamento"));
-    ButtonIntestatario =
-        Pulsante(this, QStringLiteral("ButtonIntestatario"), QStringLiteral("Intestatario"));
-    ButtonMemorizza =
-        Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
-    ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
+    ButtonDataRata = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Data rata"), QStringLiteral("ButtonDataRata"), this));
+    ButtonNRata = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("N°"), QStringLiteral("ButtonNRata"), this));
+    ButtonPianoPagamento = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Piano pagamento"), QStringLiteral("ButtonPianoPagamento"), this));
+    ButtonPagato = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Pagato"), QStringLiteral("ButtonPagato"), this));
+    ButtonMovitoRata = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Motivo rata"), QStringLiteral("ButtonMovitoRata"), this));
+    ButtonNote = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Note"), QStringLiteral("ButtonNote"), this));
+    ButtonCicloDiCura = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Ciclo di cura"), QStringLiteral("ButtonCicloDiCura"), this));
+    ButtonStatoCdc = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Stato c.d.c."), QStringLiteral("ButtonStatoCdc"), this));
+    ButtonTipoPiano = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Tipo piano"), QStringLiteral("ButtonTipoPiano"), this));
+    ButtonCodiceParcella = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Codice interno parcella"), QStringLiteral("ButtonCodiceParcella"), this));
+    ButtonNumeroParcella = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Numero parcella"), QStringLiteral("ButtonNumeroParcella"), this));
+    ButtonPagamento = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Pagamento"), QStringLiteral("ButtonPagamento"), this));
+    ButtonIntestatario = core::SenzaFuoco(core::Pulsante(
+        QStringLiteral("Intestatario"), QStringLiteral("ButtonIntestatario"), this));
+    ButtonMemorizza = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Memorizza"), QStringLiteral("ButtonMemorizza"), this));
+    ButtonAnnulla = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this));
 
     const auto coppia = [g](QPushButton* b, QWidget* w, int r, int c) { Coppia(g, b, w, r, c); };
     coppia(ButtonDataRata, EditDataRata, 0, 0);

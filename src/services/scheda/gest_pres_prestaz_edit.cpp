@@ -1,5 +1,6 @@
 #include "services/scheda/gest_pres_prestaz_edit.h"
 
+#include "core/ui/widget_nominati.h"
 #include "services/scheda/dati_eseguito.h"
 
 #include "core/datamodules/data_module_velmo.h"
@@ -97,18 +98,20 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
 {
     setObjectName(QStringLiteral("Principale_Eseguito_FrameEdit1"));
     auto* g = GrigliaCampi();
-    EditData = Campo(this, QStringLiteral("EditData"), 0, true);
-    EditCodice = Campo(this, QStringLiteral("EditCodice"), 0, true);
-    EditDente = Campo(this, QStringLiteral("EditDente"), 0, true);
-    EditNomePrestazione = Campo(this, QStringLiteral("EditNomePrestazione"), 0, true);
-    EditPrezzo = Campo(this, QStringLiteral("EditPrezzo"), 0, true);
-    EditQta = Campo(this, QStringLiteral("EditQta"), 0, true);
-    EditDottore = Campo(this, QStringLiteral("EditDottore"), 0, true);
-    EditAss1 = Campo(this, QStringLiteral("EditAss1"), 0, true);
-    EditAss2 = Campo(this, QStringLiteral("EditAss2"), 0, true);
-    EditLivelloTariffa = Campo(this, QStringLiteral("EditLivelloTariffa"), 0, true);
-    EditCicloCura = Campo(this, QStringLiteral("EditCicloCura"), 0, true);
-    EditID = Campo(this, QStringLiteral("EditID"), 0, true);
+    EditData = core::Campo(QStringLiteral("EditData"), this, {.solaLettura = true});
+    EditCodice = core::Campo(QStringLiteral("EditCodice"), this, {.solaLettura = true});
+    EditDente = core::Campo(QStringLiteral("EditDente"), this, {.solaLettura = true});
+    EditNomePrestazione =
+        core::Campo(QStringLiteral("EditNomePrestazione"), this, {.solaLettura = true});
+    EditPrezzo = core::Campo(QStringLiteral("EditPrezzo"), this, {.solaLettura = true});
+    EditQta = core::Campo(QStringLiteral("EditQta"), this, {.solaLettura = true});
+    EditDottore = core::Campo(QStringLiteral("EditDottore"), this, {.solaLettura = true});
+    EditAss1 = core::Campo(QStringLiteral("EditAss1"), this, {.solaLettura = true});
+    EditAss2 = core::Campo(QStringLiteral("EditAss2"), this, {.solaLettura = true});
+    EditLivelloTariffa =
+        core::Campo(QStringLiteral("EditLivelloTariffa"), this, {.solaLettura = true});
+    EditCicloCura = core::Campo(QStringLiteral("EditCicloCura"), this, {.solaLettura = true});
+    EditID = core::Campo(QStringLiteral("EditID"), this, {.solaLettura = true});
     CheckSegnalaz = new QCheckBox(QStringLiteral("Segnalaz."), this);
     CheckSegnalaz->setObjectName(QStringLiteral("CheckSegnalaz"));
     CheckSegnalaz->setEnabled(false);
@@ -134,13 +137,16 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     g->addWidget(CheckSegnalaz, 5, 2);
     Etichetta(this, g, QStringLiteral("ID"), EditID, 5, 4);
 
-    ButtonNuovo = Pulsante(this, QStringLiteral("ButtonNuovo"), QStringLiteral("Nuovo"));
-    ButtonNuovaSeduta =
-        Pulsante(this, QStringLiteral("ButtonNuovaSeduta"), QStringLiteral("Nuova seduta"));
-    ButtonEdit = Pulsante(this, QStringLiteral("ButtonEdit"), QStringLiteral("Edit"));
-    ButtonElimina = Pulsante(this, QStringLiteral("ButtonElimina"), QStringLiteral("Elimina"));
-    ButtonCicloCura =
-        Pulsante(this, QStringLiteral("ButtonCicloCura"), QStringLiteral("Ciclo di cura"));
+    ButtonNuovo = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Nuovo"), QStringLiteral("ButtonNuovo"), this));
+    ButtonNuovaSeduta = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Nuova seduta"), QStringLiteral("ButtonNuovaSeduta"), this));
+    ButtonEdit = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Edit"), QStringLiteral("ButtonEdit"), this));
+    ButtonElimina = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Elimina"), QStringLiteral("ButtonElimina"), this));
+    ButtonCicloCura = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Ciclo di cura"), QStringLiteral("ButtonCicloCura"), this));
 
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -182,16 +188,17 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     auto* g = GrigliaCampi();
     EditData = new TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
-    EditCodice = Campo(this, QStringLiteral("EditCodice"), 5, false);
-    EditNomePrestazione = Campo(this, QStringLiteral("EditNomePrestazione"), 35, false);
-    EditDente = Campo(this, QStringLiteral("EditDente"), 4, false);
-    EditPrezzo = Campo(this, QStringLiteral("EditPrezzo"), 0, false);
-    EditQta = Campo(this, QStringLiteral("EditQta"), 0, false);
-    EditDottore = Campo(this, QStringLiteral("EditDottore"), 10, false);
-    EditAss1 = Campo(this, QStringLiteral("EditAss1"), 10, false);
-    EditAss2 = Campo(this, QStringLiteral("EditAss2"), 10, false);
-    EditLivelloTariffa = Campo(this, QStringLiteral("EditLivelloTariffa"), 1, false);
-    EditCicloCura = Campo(this, QStringLiteral("EditCicloCura"), 0, false);
+    EditCodice = core::Campo(QStringLiteral("EditCodice"), this, {.lunghezza = 5});
+    EditNomePrestazione =
+        core::Campo(QStringLiteral("EditNomePrestazione"), this, {.lunghezza = 35});
+    EditDente = core::Campo(QStringLiteral("EditDente"), this, {.lunghezza = 4});
+    EditPrezzo = core::Campo(QStringLiteral("EditPrezzo"), this);
+    EditQta = core::Campo(QStringLiteral("EditQta"), this);
+    EditDottore = core::Campo(QStringLiteral("EditDottore"), this, {.lunghezza = 10});
+    EditAss1 = core::Campo(QStringLiteral("EditAss1"), this, {.lunghezza = 10});
+    EditAss2 = core::Campo(QStringLiteral("EditAss2"), this, {.lunghezza = 10});
+    EditLivelloTariffa = core::Campo(QStringLiteral("EditLivelloTariffa"), this, {.lunghezza = 1});
+    EditCicloCura = core::Campo(QStringLiteral("EditCicloCura"), this);
     CheckSegnalaz = new QCheckBox(QStringLiteral("Segnalaz."), this);
     CheckSegnalaz->setObjectName(QStringLiteral("CheckSegnalaz"));
     LabelDottore = new QLabel(this);
@@ -201,20 +208,32 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     // Tab leaves the notes for the commands, as it leaves every other field.
     MemoNote->setTabChangesFocus(true);
 
-    ButtonData = Pulsante(this, QStringLiteral("ButtonData"), QStringLiteral("Data"));
-    ButtonCodice = Pulsante(this, QStringLiteral("ButtonCodice"), QStringLiteral("Codice"));
-    ButtonDente = Pulsante(this, QStringLiteral("ButtonDente"), QStringLiteral("Dente"));
-    ButtonNome = Pulsante(this, QStringLiteral("ButtonNome"), QStringLiteral("Nome prestazione"));
-    ButtonPrezzo = Pulsante(this, QStringLiteral("ButtonPrezzo"), QStringLiteral("Prezzo"));
-    ButtonQta = Pulsante(this, QStringLiteral("ButtonQta"), QStringLiteral("Q."));
-    ButtonDottore = Pulsante(this, QStringLiteral("ButtonDottore"), QStringLiteral("&Dottore"));
-    ButtonAss1 = Pulsante(this, QStringLiteral("ButtonAss1"), QStringLiteral("Ass. 1"));
-    ButtonAss2 = Pulsante(this, QStringLiteral("ButtonAss2"), QStringLiteral("Ass. 2"));
-    ButtonLivello = Pulsante(this, QStringLiteral("ButtonLivello"), QStringLiteral("Liv. T"));
-    ButtonCiclo = Pulsante(this, QStringLiteral("ButtonCiclo"), QStringLiteral("Ciclo di cura"));
-    ButtonMemorizza =
-        Pulsante(this, QStringLiteral("ButtonMemorizza"), QStringLiteral("Memorizza"));
-    ButtonAnnulla = Pulsante(this, QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla"));
+    ButtonData = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Data"), QStringLiteral("ButtonData"), this));
+    ButtonCodice = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Codice"), QStringLiteral("ButtonCodice"), this));
+    ButtonDente = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Dente"), QStringLiteral("ButtonDente"), this));
+    ButtonNome = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Nome prestazione"), QStringLiteral("ButtonNome"), this));
+    ButtonPrezzo = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Prezzo"), QStringLiteral("ButtonPrezzo"), this));
+    ButtonQta =
+        core::SenzaFuoco(core::Pulsante(QStringLiteral("Q."), QStringLiteral("ButtonQta"), this));
+    ButtonDottore = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("&Dottore"), QStringLiteral("ButtonDottore"), this));
+    ButtonAss1 = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Ass. 1"), QStringLiteral("ButtonAss1"), this));
+    ButtonAss2 = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Ass. 2"), QStringLiteral("ButtonAss2"), this));
+    ButtonLivello = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Liv. T"), QStringLiteral("ButtonLivello"), this));
+    ButtonCiclo = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Ciclo di cura"), QStringLiteral("ButtonCiclo"), this));
+    ButtonMemorizza = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Memorizza"), QStringLiteral("ButtonMemorizza"), this));
+    ButtonAnnulla = core::SenzaFuoco(
+        core::Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this));
 
     Coppia(g, ButtonData, EditData, 0, 0);
     Coppia(g, ButtonCodice, EditCodice, 0, 2);
