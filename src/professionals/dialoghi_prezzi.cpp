@@ -2,6 +2,7 @@
 
 #include "core/text/importi.h"
 #include "core/ui/tastiera.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
 
@@ -58,9 +59,9 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
     EditNetto = riga(1, "Costo netto professionista", "ButtonNetto", "EditNetto");
     EditPercentuale = riga(2, "Percentuale struttura", "ButtonPercentuale", "EditPercentuale");
     auto* comandi = new QHBoxLayout;
-    ButtonCalcola = Pulsante(this, QStringLiteral("&Calcola"), "ButtonCalcola");
-    ButtonOk = Pulsante(this, QStringLiteral("Ok"), "ButtonOk");
-    ButtonCancel = Pulsante(this, QStringLiteral("Cancel"), "ButtonCancel");
+    ButtonCalcola = core::Pulsante(QStringLiteral("&Calcola"), "ButtonCalcola", this);
+    ButtonOk = core::Pulsante(QStringLiteral("Ok"), "ButtonOk", this);
+    ButtonCancel = core::Pulsante(QStringLiteral("Cancel"), "ButtonCancel", this);
     ButtonOk->setDefault(true);
     comandi->addWidget(ButtonCalcola);
     comandi->addStretch(1);
@@ -158,10 +159,11 @@ TRipGrPrForm::TRipGrPrForm(QWidget* owner, const QString& didascalia,
     l->addWidget(
         new QLabel(QStringLiteral("F3 o doppio click per selezionare / deselezionare"), this));
     auto* comandi = new QHBoxLayout;
-    ButtonSelezTutto = Pulsante(this, QStringLiteral("&Selez. Tutto"), "ButtonSelezTutto");
-    ButtonDeselezTutto = Pulsante(this, QStringLiteral("&Deselez. Tutto"), "ButtonDeselezTutto");
-    ButtonRiporta = Pulsante(this, QStringLiteral("&Riporta"), "ButtonRiporta");
-    ButtonChiudi = Pulsante(this, QStringLiteral("&Chiudi"), "ButtonChiudi");
+    ButtonSelezTutto = core::Pulsante(QStringLiteral("&Selez. Tutto"), "ButtonSelezTutto", this);
+    ButtonDeselezTutto =
+        core::Pulsante(QStringLiteral("&Deselez. Tutto"), "ButtonDeselezTutto", this);
+    ButtonRiporta = core::Pulsante(QStringLiteral("&Riporta"), "ButtonRiporta", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("&Chiudi"), "ButtonChiudi", this);
     comandi->addWidget(ButtonSelezTutto);
     comandi->addWidget(ButtonDeselezTutto);
     comandi->addStretch(1);

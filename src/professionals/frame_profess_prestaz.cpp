@@ -1,6 +1,7 @@
 #include "professionals/frame_profess_prestaz.h"
 
 #include "core/errori/guardia.h"
+#include "core/ui/widget_nominati.h"
 #include "professionals/componenti_professionisti.h"
 
 #include <QCheckBox>
@@ -17,33 +18,19 @@ using core::Collega;
 
 namespace professionals {
 
-namespace {
-
-QLineEdit* Campo(QWidget* padre, const char* nome, int lunghezza, bool soloLettura = false)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    if (lunghezza > 0)
-        e->setMaxLength(lunghezza);
-    e->setReadOnly(soloLettura);
-    if (soloLettura)
-        e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-} // namespace
-
 TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     : core::TConGuardia<QWidget>(parent)
 {
     setObjectName(QStringLiteral("FrameProfessPrestazEdit"));
     auto* g = new QGridLayout(this);
     g->setContentsMargins(4, 4, 4, 4);
-    EditCodiceProf = Campo(this, "EditCodiceProf", 0, true);
-    EditTitolo = Campo(this, "EditTitolo", 0, true);
-    EditRagSoc = Campo(this, "EditRagSoc", 0, true);
-    EditSpecialita = Campo(this, "EditSpecialita", 0, true);
-    EditIscrOm = Campo(this, "EditIscrOm", 0, true);
+    EditCodiceProf =
+        core::Campo("EditCodiceProf", this, {.solaLettura = true, .senzaFuoco = true});
+    EditTitolo = core::Campo("EditTitolo", this, {.solaLettura = true, .senzaFuoco = true});
+    EditRagSoc = core::Campo("EditRagSoc", this, {.solaLettura = true, .senzaFuoco = true});
+    EditSpecialita =
+        core::Campo("EditSpecialita", this, {.solaLettura = true, .senzaFuoco = true});
+    EditIscrOm = core::Campo("EditIscrOm", this, {.solaLettura = true, .senzaFuoco = true});
     auto* testa = new QHBoxLayout;
     testa->addWidget(EditCodiceProf);
     testa->addWidget(EditTitolo);
@@ -55,8 +42,9 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     testa->addWidget(EditIscrOm);
     g->addLayout(testa, 0, 0, 1, 6);
 
-    ButtonCodice = Pulsante(this, QStringLiteral("&1. Codice"), "ButtonCodice");
-    EditCodicePrestazione = Campo(this, "EditCodicePrestazione", 0, true);
+    ButtonCodice = core::Pulsante(QStringLiteral("&1. Codice"), "ButtonCodice", this);
+    EditCodicePrestazione =
+        core::Campo("EditCodicePrestazione", this, {.solaLettura = true, .senzaFuoco = true});
     g->addWidget(ButtonCodice, 1, 0);
     g->addWidget(EditCodicePrestazione, 1, 1);
     const auto didascalia = [this](const char* testo, const char* nome, QWidget* campo) {
@@ -65,25 +53,25 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
         Didascalie << b;
         return b;
     };
-    EditDescrizione1 = Campo(this, "EditDescrizione1", 50);
-    EditDescrizione2 = Campo(this, "EditDescrizione2", 50);
+    EditDescrizione1 = core::Campo("EditDescrizione1", this, {.lunghezza = 50});
+    EditDescrizione2 = core::Campo("EditDescrizione2", this, {.lunghezza = 50});
     g->addWidget(didascalia("Descrizione", "ButtonDescrizione", EditDescrizione1), 1, 2);
     g->addWidget(EditDescrizione1, 1, 3, 1, 3);
     g->addWidget(EditDescrizione2, 2, 3, 1, 3);
-    EditPrezzoUnitario = Campo(this, "EditPrezzoUnitario", 16);
+    EditPrezzoUnitario = core::Campo("EditPrezzoUnitario", this, {.lunghezza = 16});
     EditPrezzoUnitario->setAlignment(Qt::AlignRight);
     g->addWidget(didascalia("Prezzo un.", "ButtonPrezzoUnitario", EditPrezzoUnitario), 2, 0);
     g->addWidget(EditPrezzoUnitario, 2, 1);
-    ButtonPercentuale = Pulsante(this, QStringLiteral("&4. Perc."), "ButtonPercentuale");
-    EditPercentuale = Campo(this, "EditPercentuale", 8);
+    ButtonPercentuale = core::Pulsante(QStringLiteral("&4. Perc."), "ButtonPercentuale", this);
+    EditPercentuale = core::Campo("EditPercentuale", this, {.lunghezza = 8});
     EditPercentuale->setAlignment(Qt::AlignRight);
     g->addWidget(ButtonPercentuale, 3, 0);
     g->addWidget(EditPercentuale, 3, 1);
-    EditPunteggio = Campo(this, "EditPunteggio", 16);
+    EditPunteggio = core::Campo("EditPunteggio", this, {.lunghezza = 16});
     EditPunteggio->setAlignment(Qt::AlignRight);
     g->addWidget(didascalia("Punteggio", "ButtonPunteggio", EditPunteggio), 4, 0);
     g->addWidget(EditPunteggio, 4, 1);
-    EditDescrBreve = Campo(this, "EditDescrBreve", 50);
+    EditDescrBreve = core::Campo("EditDescrBreve", this, {.lunghezza = 50});
     g->addWidget(didascalia("Descr. breve", "ButtonDescrBreve", EditDescrBreve), 3, 2);
     g->addWidget(EditDescrBreve, 3, 3, 1, 3);
     ComboTipoSpesa = new QComboBox(this);
@@ -93,8 +81,8 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     g->addWidget(didascalia("Tipo Spesa", "ButtonTipoSpesa", ComboTipoSpesa), 4, 2);
     g->addWidget(ComboTipoSpesa, 4, 3);
     g->addWidget(LabelTipoSpesa, 4, 4, 1, 2);
-    EditGruppo = Campo(this, "EditGruppo", 3);
-    EditOrd = Campo(this, "EditOrd", 5);
+    EditGruppo = core::Campo("EditGruppo", this, {.lunghezza = 3});
+    EditOrd = core::Campo("EditOrd", this, {.lunghezza = 5});
     g->addWidget(didascalia("Gruppo", "ButtonGruppo", EditGruppo), 5, 0);
     g->addWidget(EditGruppo, 5, 1);
     g->addWidget(didascalia("Ord", "ButtonOrd", EditOrd), 5, 2);
@@ -102,15 +90,16 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     CheckBoxEsclusione = new QCheckBox(QStringLiteral("Escludi spese amm."), this);
     CheckBoxEsclusione->setObjectName(QStringLiteral("CheckBoxEsclusione"));
     g->addWidget(CheckBoxEsclusione, 5, 4);
-    ButtonCostoNetto = Pulsante(this, QStringLiteral("&5. Costo netto"), "ButtonCostoNetto");
-    EditCostoNetto = Campo(this, "EditCostoNetto", 0, true);
+    ButtonCostoNetto = core::Pulsante(QStringLiteral("&5. Costo netto"), "ButtonCostoNetto", this);
+    EditCostoNetto =
+        core::Campo("EditCostoNetto", this, {.solaLettura = true, .senzaFuoco = true});
     EditCostoNetto->setAlignment(Qt::AlignRight);
     g->addWidget(ButtonCostoNetto, 6, 0);
     g->addWidget(EditCostoNetto, 6, 1);
-    EditFiltro = Campo(this, "EditFiltro", 50);
+    EditFiltro = core::Campo("EditFiltro", this, {.lunghezza = 50});
     EditFiltro->setToolTip(
         QStringLiteral("Ricerca di una parola contenuta nel codice o nella descrizione"));
-    ButtonFiltro = Pulsante(this, QStringLiteral("Filtro"), "ButtonFiltro");
+    ButtonFiltro = core::Pulsante(QStringLiteral("Filtro"), "ButtonFiltro", this);
     g->addWidget(ButtonFiltro, 6, 2);
     g->addWidget(EditFiltro, 6, 3, 1, 3);
     ButtonCostoNetto->hide();
@@ -170,16 +159,16 @@ TFrameProfessPrestazButton::TFrameProfessPrestazButton(QWidget* parent)
     setObjectName(QStringLiteral("FrameProfessPrestazButton"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(4, 0, 4, 0);
-    ButtonMemorizza = Pulsante(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonNuovaRiga = Pulsante(this, QStringLiteral("&Nuova Riga"), "ButtonNuovaRiga");
-    ButtonElimina = Pulsante(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonAnnulla = Pulsante(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    ButtonAzzera = Pulsante(this, QStringLiteral("&Azzera tutto"), "ButtonAzzera");
+    ButtonMemorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", this);
+    ButtonNuovaRiga = core::Pulsante(QStringLiteral("&Nuova Riga"), "ButtonNuovaRiga", this);
+    ButtonElimina = core::Pulsante(QStringLiteral("&Elimina"), "ButtonElimina", this);
+    ButtonAnnulla = core::Pulsante(QStringLiteral("&Annulla"), "ButtonAnnulla", this);
+    ButtonAzzera = core::Pulsante(QStringLiteral("&Azzera tutto"), "ButtonAzzera", this);
     ButtonNuovaRigaStd =
-        Pulsante(this, QStringLiteral("Nuova riga prestaz. std."), "ButtonNuovaRigaStd");
-    ButtonRiportoGruppo =
-        Pulsante(this, QStringLiteral("Riporto gruppo prestaz. std."), "ButtonRiportoGruppo");
-    ButtonChiudi = Pulsante(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+        core::Pulsante(QStringLiteral("Nuova riga prestaz. std."), "ButtonNuovaRigaStd", this);
+    ButtonRiportoGruppo = core::Pulsante(QStringLiteral("Riporto gruppo prestaz. std."),
+                                         "ButtonRiportoGruppo", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("Ch&iudi"), "ButtonChiudi", this);
     for (QPushButton* b : {ButtonMemorizza, ButtonNuovaRiga, ButtonElimina, ButtonAnnulla,
                            ButtonAzzera, ButtonNuovaRigaStd, ButtonRiportoGruppo, ButtonChiudi})
         l->addWidget(b);
