@@ -43,7 +43,7 @@ foreach(cartelle IN LISTS piani_core)
     math(EXPR piano "${piano} + 1")
 endforeach()
 # The rooms whose includes close no circle (a header and its source are one node).
-set(stanze_senza_cerchi documents services)
+set(stanze_senza_cerchi documents services query)
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.c")
 list(SORT sorgenti)

@@ -13,7 +13,7 @@
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
-#include "query/finestre/storico_finestra.h"
+#include "query/finestre/storico_query.h"
 #include "query/grafici/grafico_form.h"
 #include "query/motore/motore_query.h"
 
@@ -69,7 +69,7 @@ TIBLQueryForm::TIBLQueryForm(db::Database& archivio, const QString& tabella,
     setObjectName(QStringLiteral("TIBLQueryForm"));
     setWindowTitle(QStringLiteral("Query - Ditta: ") + ditta);
     Costruisci();
-    storico_ = std::make_unique<TStoricoFinestra>(*this, archivio, utente, directoryLavoro);
+    CostruisciStorico(archivio);
     NuovaDefinizione(motore_->DefinizioneIniziale());
     recTmp_.Tabella().addColumn(QStringLiteral("NomeCampo"), db::MemTable::Type::String, 40);
     recTmp_.Tabella().addColumn(QStringLiteral("Dato"), db::MemTable::Type::String, 100);
@@ -323,7 +323,7 @@ bool TIBLQueryForm::ButtonEseguiInterrogazioneClick()
     DBGrid1->setFocus(); // the cell being typed is written
     motore_->SoloTestoSQL = false;
     modelloRisposta_->ImpostaDataSet(nullptr);
-    if (!storico_->PrimaDellEsecuzione() ||
+    if (!PrimaDellEsecuzione() ||
         !motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
         return false;
     FormatiRisposta(*Risposta());
@@ -452,7 +452,7 @@ void TIBLQueryForm::DefinizioneCambiata()
 
 int TIBLQueryForm::PassoStorico()
 {
-    return passo_;
+    return storico_->Passo();
 }
 
 bool TIBLQueryForm::StoricoConSuccessiva()

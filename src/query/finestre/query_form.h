@@ -10,6 +10,7 @@
 #include "core/errori/guardia.h"
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/finestra_definizione.h"
+#include "query/finestre/finestra_storico.h"
 #include "query/finestre/modello_definizione.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
@@ -19,6 +20,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -28,17 +30,21 @@ class QPushButton;
 class QWidget;
 
 namespace core {
+class TSemaforiSituazioni;
 class TTabXForm;
-}
+} // namespace core
 
 namespace query {
 
 class TComandiDefinizione;
 class TMotoreQuery;
 class TStampaQuery;
-class TStoricoFinestra;
+class TStoricoQuery;
 
-class TIBLQueryForm : public core::TConGuardia<QDialog>, private TFinestraDefinizione
+class TIBLQueryForm : public core::TConGuardia<QDialog>,
+                      private TFinestraDefinizione,
+                      private TFinestraStorico,
+                      private TPassiStorico
 {
     Q_OBJECT
 
@@ -57,15 +63,15 @@ public:
     // History mode and the base key, set by the opener before the window is first shown.
     bool ArchivioStorico = false;
     TChiaveStorico ChiaveStorico;
-    TStoricoFinestra& Storico() { return *storico_; }
-    int Passo() const { return passo_; }
+    TStoricoQuery& Storico() { return *storico_; }
+    int Passo() const;
     // The user's settings for the company: with a user number his parameters, else the
     // company's section of marvito.ini.
     QString CaricaParametro(const QString& nome);
     void SalvaParametro(const QString& nome, const QString& valore);
 
     TMotoreQuery& Motore() { return *motore_; }
-    TModelloDefinizione& Definizione() { return *definizione_; }
+    TModelloDefinizione& Definizione() override { return *definizione_; }
     core::TDataSet* Risposta() const;
     const QString& CartellaLavoro() const { return lavoro_; }
 
@@ -107,10 +113,10 @@ public:
     QPushButton* ButtonChiudi2;
 
     // --- commands ---------------------------------------------------------------------------
-    bool ButtonEseguiInterrogazioneClick();
+    bool ButtonEseguiInterrogazioneClick() override;
     void ButtonCountClick();
     void ButtonSumClick();
-    void ButtonChiudiClick();
+    void ButtonChiudiClick() override;
     void ButtonRitornaQueryClick();
     void ButtonNumeroRecordClick();
     void ButtonSommaClick();
@@ -132,16 +138,21 @@ public:
     bool Bloccata() const { return bloccata_; }
     bool Affiancata() const { return affiancata_; }
     bool Successiva() const { return successiva_; }
-    bool VistaRisposta() const;
+    bool VistaRisposta() const override;
 
 protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
-    friend class TStoricoFinestra;
     core::TTabXForm* ContestoProprio();
     void Costruisci();
+    // The history over the archive's store, its hints and its two menu items.
+    void CostruisciStorico(db::Database& archivio);
+    // Before every run: the linked stored queries' answers; false (the user told) stops it.
+    bool PrimaDellEsecuzione();
+    // The answer lets go of its statement before a step table is dropped or made.
+    void LiberaRisposta();
     // Takes a definition a dialog changed and reads its state again.
     void NuovaDefinizione(TDefinizione d);
     void LeggiStati();
@@ -161,6 +172,28 @@ private:
     bool StoricoConSuccessiva() override;
     void TastoStorico(int tasto) override;
     void ComandoStorico(const QString& comando) override;
+    // What the history asks of the window and of its steps in the archive.
+    bool ModoStorico() const override { return ArchivioStorico; }
+    TChiaveStorico ChiaveBase() const override { return ChiaveStorico; }
+    QTableView& GrigliaDefinizione() override { return *DBGrid1; }
+    void DefinizioneDaStorico(const TDefinizione& d) override;
+    void AzzeraStatiDefinizione() override;
+    bool InCorso() const override { return Occupata; }
+    const TArchivioStorico& Archivio() override;
+    bool SullaTabellaIniziale(const TDefinizione& d) override;
+    TDefinizione DefinizioneIniziale() override;
+    bool EseguiPasso() override;
+    void ImpostaPasso(int passo) override;
+    void EliminaPassiPrecedenti() override;
+    bool CampiNuovoPasso(int passo, QStringList& campi) override;
+    bool ScriviRispostaPasso(int passo) override;
+    bool AcquisisciSemaforo() override;
+    void RilasciaSemaforo() override;
+    bool RispostaConAspetto() override;
+    void ApplicaAspetto(const TAspetto& aspetto) override;
+    TAspetto AspettoRisposta() override;
+    bool AspettoDiBase(const TAspetto& aspetto) override;
+    bool AspettoAllaChiusura() const override { return SoloRisposta; }
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);
     // Columns hidden by the user, by field name, kept across reopenings.
@@ -177,13 +210,15 @@ private:
     bool bloccata_ = false;
     bool affiancata_ = false;
     bool successiva_ = false;
-    int passo_ = 0;
     bool attivato_ = false;
     QStringList nascosteUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
     core::TTabXForm* contesto_ = nullptr;
-    std::unique_ptr<TStoricoFinestra> storico_;
+    std::optional<TArchivioStorico> archivioStorico_;
+    QString tabellaBase_; // the starting table, read again at step 0
+    std::unique_ptr<core::TSemaforiSituazioni> semaforo_;
+    std::unique_ptr<TStoricoQuery> storico_;
     std::unique_ptr<TComandiDefinizione> comandi_;
     TTastiPremuti tasti_;
 };

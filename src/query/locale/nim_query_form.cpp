@@ -9,11 +9,11 @@
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/modello_definizione.h"
+#include "query/finestre/storico_query.h"
 #include "query/locale/affianca_query.h"
 #include "query/locale/aggiungi_tabella.h"
 #include "query/locale/campi_visibili.h"
 #include "query/locale/motore_locale.h"
-#include "query/locale/nim_storico.h"
 #include "query/locale/risposta_locale.h"
 #include "query/modello/operazioni.h"
 #include "query/stampa/stampa_query.h"
@@ -254,7 +254,7 @@ void TNimQueryForm::Costruisci()
     CreaMotore();
     definizione_->Imposta(motore_->RiempiTabIntTmp());
     SalvaIntTmp();
-    storico_ = new TStoricoLocale(*this);
+    CostruisciStorico();
     CostruisciComandi();
 }
 
@@ -360,7 +360,7 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
     LeggiStati();
     SalvaIntTmp();
     motore_->SoloTestoSQL = false;
-    if (!storico_->PrimaDellEsecuzione())
+    if (!PrimaDellEsecuzione())
         return false;
     bool eseguita = false;
     {
@@ -558,7 +558,7 @@ bool TNimQueryForm::AffiancaQuery(TDefinizione& definizione)
     LeggiStati();
     bool affiancata = affiancata_;
     TAffiancQForm d(definizione, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
-                    storico_->CartellaSorgente(), storico_->TabellaSorgente(), this);
+                    CartellaSorgente(), TabellaSorgente(), this);
     d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
     d.exec();
     return true;

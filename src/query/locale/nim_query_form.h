@@ -10,6 +10,7 @@
 #include "platform/localsql/sql_locale.h"
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/finestra_definizione.h"
+#include "query/finestre/finestra_storico.h"
 #include "query/modello/definizione.h"
 #include "query/storico/archivio_storico.h"
 
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -38,7 +40,7 @@ class TComandiDefinizione;
 class TDataSetRispostaLocale;
 class TFunzQuerForm;
 class TModelloDefinizione;
-class TStoricoLocale;
+class TStoricoQuery;
 class TStampaQuery;
 
 // An answer of the local engine as a grid shows it: dates day first, decimals with a comma,
@@ -63,7 +65,10 @@ private:
     const localsql::Answer* r_ = nullptr;
 };
 
-class TNimQueryForm : public core::TConGuardia<QDialog>, private TFinestraDefinizione
+class TNimQueryForm : public core::TConGuardia<QDialog>,
+                      private TFinestraDefinizione,
+                      private TFinestraStorico,
+                      private TPassiStorico
 {
     Q_OBJECT
 
@@ -89,7 +94,7 @@ public:
     // History mode: the definition is restored from and kept in the local store under
     // ChiaveStorico, and the chained steps work.
     bool ArchivioStorico = false;
-    TStoricoLocale& Storico() { return *storico_; }
+    TStoricoQuery& Storico() { return *storico_; }
     // Print-and-close: after the run at activation, print the answer and close the window.
     bool StampaEChiudi = false;
     // Answer-only mode: at activation the starting table is shown whole as the answer, with one
@@ -102,7 +107,7 @@ public:
     const QString& Ditta() const { return ditta_; }
     const QString& CartellaLavoro() const { return lavoro_; }
     const TAreaLavoroLocale& Area() const { return *area_; }
-    TModelloDefinizione& Definizione() { return *definizione_; }
+    TModelloDefinizione& Definizione() override { return *definizione_; }
     // The answer shown (the engine's).
     const localsql::Answer& TabRispTmp() const;
     // The answer row under the cursor, -1 when none.
@@ -142,9 +147,9 @@ public:
     QWidget* PanelBasso;
     QTimer* Timer1;
 
-    bool ButtonEseguiInterrogazioneClick();
+    bool ButtonEseguiInterrogazioneClick() override;
     void ButtonRitornaQueryClick();
-    void ButtonChiudiClick();
+    void ButtonChiudiClick() override;
     void CopiaSqlnelclipboard1Click();
     void MostraUnRecord();
     // The flip button: the one-record view; opened straight on one record, back to the
@@ -170,7 +175,7 @@ public:
     // The answer (or the one-record rows) as the dialogs and the print read it.
     core::TDataSet& DataSetRisposta();
 
-    bool VistaRisposta() const;
+    bool VistaRisposta() const override;
     bool UnRecordAttivo() const { return unRecord_; }
     bool Affiancata() const { return affiancata_; }
     bool Bloccata() const { return bloccata_; }
@@ -179,6 +184,10 @@ public:
     // the running statement to stop instead of closing.
     bool Occupata() const { return occupata_; }
 
+    // "Azzera query corrente e chiudi": the base definition and every step after it deleted
+    // from the store, then the window closed.
+    void Azzeraquerycorrenteechiudi1Click();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -186,8 +195,17 @@ protected:
     bool FiltroEventi(QObject* o, QEvent* e) override;
 
 private:
-    friend class TStoricoLocale;
     void Costruisci();
+    // The history over the local store, its hints and its menu items; the answer's look
+    // (ASPRTMP.DB) starts empty.
+    void CostruisciStorico();
+    // Before every run: the answers of the linked stored queries made anew; false (the user
+    // told) stops the run.
+    bool PrimaDellEsecuzione();
+    // The table the definition on screen reads: the starting table, or the answer of the step
+    // before.
+    QString CartellaSorgente() const;
+    QString TabellaSorgente() const;
     // A new engine, its statements stoppable from the window.
     void CreaMotore();
     // The answer's command buttons, the keys' hints and the grids' keys.
@@ -206,6 +224,31 @@ private:
     bool StoricoConSuccessiva() override;
     void TastoStorico(int tasto) override;
     void ComandoStorico(const QString& comando) override;
+    // What the history asks of the window and of its steps in the work area.
+    bool ModoStorico() const override { return ArchivioStorico; }
+    TChiaveStorico ChiaveBase() const override { return ChiaveStorico; }
+    QTableView& GrigliaDefinizione() override { return *DBGrid1; }
+    void DefinizioneDaStorico(const TDefinizione& d) override;
+    void AzzeraStatiDefinizione() override;
+    bool InCorso() const override { return occupata_; }
+    // The local store (NIMQSTO below the data folder), opened (its files made when missing)
+    // at its first use. Throws localtables::Error when it cannot be.
+    const TArchivioStorico& Archivio() override;
+    bool SullaTabellaIniziale(const TDefinizione& d) override;
+    TDefinizione DefinizioneIniziale() override;
+    bool EseguiPasso() override;
+    void ImpostaPasso(int passo) override;
+    void EliminaPassiPrecedenti() override;
+    bool CampiNuovoPasso(int passo, QStringList& campi) override;
+    bool ScriviRispostaPasso(int passo) override;
+    // One instance's files: no lock between instances.
+    bool AcquisisciSemaforo() override { return true; }
+    void RilasciaSemaforo() override {}
+    bool RispostaConAspetto() override;
+    void ApplicaAspetto(const TAspetto& aspetto) override;
+    TAspetto AspettoRisposta() override;
+    bool AspettoDiBase(const TAspetto& aspetto) override;
+    bool AspettoAllaChiusura() const override { return false; }
     QStringList Nascoste() const;
     void Nascondi(const QStringList& nomi);
     void LeggiStati();
@@ -229,7 +272,8 @@ private:
     bool occupata_ = false;
     bool fermaRichiesta_ = false;
     bool richiestaUnRecord_ = false;
-    TStoricoLocale* storico_ = nullptr;
+    std::optional<TArchivioStorico> archivioStorico_;
+    std::unique_ptr<TStoricoQuery> storico_;
     std::unique_ptr<TDataSetRispostaLocale> dsRisposta_, dsUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;

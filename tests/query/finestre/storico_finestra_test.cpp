@@ -12,6 +12,7 @@
 #include "query/esporta/esporta_query.h"
 #include "query/finestre/selezione_query.h"
 #include "query/finestre/storico_finestra.h"
+#include "query/finestre/storico_query.h"
 #include "query/motore/motore_query.h"
 #include "query/storico/catena.h"
 #include "support/archivi.h"

@@ -2,7 +2,7 @@
 // shared key (1000, 2) restored and kept, a chain walked forward and back over its step answer
 // files, and "Azzera query corrente e chiudi".
 
-#include "query/locale/nim_storico.h"
+#include "query/finestre/storico_query.h"
 
 #include "core/grid/strumento_query_locale.h"
 #include "platform/ui/scripted_prompts.h"
@@ -122,7 +122,7 @@ TEST_F(StoricoFinestraLocale, AChainGoesForwardAndBackOverItsStepFiles)
     ui::ScopedPrompts prompts;
     const TChiaveStorico base{kCodice1Catalogo, 5};
     auto f = Finestra(base);
-    TStoricoLocale& s = f->Storico();
+    TStoricoQuery& s = f->Storico();
     f->Definizione().ImpostaCondizione(Riga(*f, "Citta"), "(Citta <> 'Roma')");
 
     s.PassaAQuerySuccessiva();
