@@ -291,12 +291,18 @@ TEST_F(StoricoFinestra, TwoUsersChainThreeStepsEachWithTheirOwnKeysAndTables)
               "Attenzione: Si può eliminare soltanto l'ultima query successiva!");
     Tasto(a->DBGrid1, Qt::Key_F12);
     ASSERT_EQ(a->Passo(), 2);
+    QString errore;
+    ASSERT_TRUE(TArchivioStorico(*archivio).SalvaAspetto({kCodice1Passo, chiavi[2]},
+                                                         {{0, "CODICE", 8, 1, 0, 0}}, errore))
+        << errore.toStdString();
     prompts->pushAnswer(ui::Answer::Ok);
     a->Storico().Comando("EliminaSuccessiva");
     ASSERT_EQ(a->Passo(), 1);
     EXPECT_NE(a->Definizione().Definizione().last().Mostra, RigaQueryCollegata);
+    // The step goes with its look.
     EXPECT_TRUE(
         TArchivioStorico(*archivio).RecuperaInterrogazione({kCodice1Passo, chiavi[2]}).isEmpty());
+    EXPECT_TRUE(TArchivioStorico(*archivio).RecuperaAspetto({kCodice1Passo, chiavi[2]}).isEmpty());
     // The other user's chain is untouched.
     EXPECT_FALSE(
         TArchivioStorico(*archivio).RecuperaInterrogazione({kCodice1Passo, chiavi[3]}).isEmpty());
