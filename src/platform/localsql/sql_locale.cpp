@@ -336,6 +336,15 @@ void Bind(sqlite3_stmt* s, int i, const QVariant& v, FieldType tipo)
     }
 }
 
+// A text given to SQLite with its closing zero when it holds no other: SQLite then copies the
+// zero too, and need not grow its copy when a function reads it as a string.
+void RisultatoTesto(sqlite3_context* c, const std::string& t)
+{
+    const bool senzaZeri = std::memchr(t.data(), 0, t.size()) == nullptr;
+    sqlite3_result_text(c, t.c_str(), senzaZeri ? -1 : static_cast<int>(t.size()),
+                        SQLITE_TRANSIENT);
+}
+
 void Restituisci(sqlite3_context* c, const Valore& r)
 {
     switch (r.tipo) {
@@ -346,7 +355,7 @@ void Restituisci(sqlite3_context* c, const Valore& r)
         sqlite3_result_double(c, r.reale);
         return;
     case SQLITE_TEXT:
-        sqlite3_result_text(c, r.testo.data(), static_cast<int>(r.testo.size()), SQLITE_TRANSIENT);
+        RisultatoTesto(c, r.testo);
         return;
     case SQLITE_BLOB:
         sqlite3_result_blob(c, r.blob.constData(), static_cast<int>(r.blob.size()),
@@ -441,7 +450,7 @@ void CambiaCaso(sqlite3_context* c, sqlite3_value* v, bool maiuscole)
     thread_local std::string buffer;
     const unsigned char* t = sqlite3_value_text(v);
     if (t && CambiaLatino(t, sqlite3_value_bytes(v), maiuscole, buffer)) {
-        sqlite3_result_text(c, buffer.data(), static_cast<int>(buffer.size()), SQLITE_TRANSIENT);
+        RisultatoTesto(c, buffer);
         return;
     }
     const QString s = Testo(v);
@@ -543,14 +552,16 @@ void Estrai(sqlite3_context* c, int, sqlite3_value** v)
 // --- the tables as SQLite reads them --------------------------------------------------------
 
 // A table read through the local-table layer, as the statements see it: SQLite reads its
-// records where the layer holds them (each record shared, not copied) and is given each value
-// as a statement reads it, as it would have been written into a table of its own. An equality
+// records where the layer holds them (nothing copied) and is given each value a statement
+// reads, as it would have been written into a table of its own; the layer turns into a value
+// only the field asked for, so a statement pays for the columns it uses alone. An equality
 // on a column of texts or integers (a join's) is answered by a map of the column's values,
 // made when first asked; SQLite checks the equality again on what the map gives.
 struct Letta
 {
     QVector<localtables::Field> campi;
-    QVector<Record> righe;
+    std::shared_ptr<const localtables::Snapshot> righe;
+    int conta = 0;
 
     struct Mappa
     {
@@ -583,11 +594,10 @@ struct Letta
 
     void valore(int riga, int colonna, Valore& v) const
     {
-        const Record& r = righe[riga];
-        if (colonna < r.size())
-            Converti(r[colonna], campi[colonna].type, v);
+        if (campi[colonna].type == FieldType::Alpha)
+            v.tipo = righe->text(riga, colonna, v.testo) ? SQLITE_TEXT : SQLITE_NULL;
         else
-            v.tipo = SQLITE_NULL;
+            Converti(righe->value(riga, colonna), campi[colonna].type, v);
     }
 
     const Mappa& mappa(int colonna) const
@@ -598,7 +608,7 @@ struct Letta
         if (m.fatta)
             return m;
         Valore v;
-        for (int i = 0; i < righe.size(); ++i) {
+        for (int i = 0; i < conta; ++i) {
             valore(i, colonna, v);
             if (v.tipo == SQLITE_TEXT)
                 m.testi[QByteArray(v.testo.data(), static_cast<qsizetype>(v.testo.size()))].append(
@@ -669,7 +679,7 @@ int Lascia(sqlite3_vtab* tab)
 int Piano(sqlite3_vtab* tab, sqlite3_index_info* info)
 {
     const Letta& l = *static_cast<TabellaVirtuale*>(tab)->letta;
-    const double n = qMax(2.0, static_cast<double>(l.righe.size()));
+    const double n = qMax(2.0, static_cast<double>(l.conta));
     info->idxNum = 0;
     info->estimatedCost = n;
     info->estimatedRows = static_cast<sqlite3_int64>(n);
@@ -716,7 +726,7 @@ int Filtra(sqlite3_vtab_cursor* cursore, int piano, const char*, int argc, sqlit
     const Letta& l = *c->letta;
     c->scelte = nullptr;
     c->posizione = 0;
-    c->fine = l.righe.size();
+    c->fine = l.conta;
     if (piano <= 0 || argc != 1)
         return SQLITE_OK;
     const int colonna = piano - 1;
@@ -1044,10 +1054,8 @@ void Database::load(const QString& nome)
     // a change on disk is read again by the next statement.
     auto letta = std::make_shared<Letta>();
     letta->campi = tabella.fields();
-    const int n = tabella.recordCount();
-    letta->righe.reserve(n);
-    for (int r = 0; r < n; ++r)
-        letta->righe.append(tabella.record(r));
+    letta->righe = tabella.snapshot();
+    letta->conta = letta->righe->recordCount();
     tabella.close();
     const int numero = ++m_impl->ultima;
     const int prima = c != cache.constEnd() ? c->numero : 0;

@@ -136,6 +136,42 @@ QString decodeText(const QByteArray& bytes, int codePage)
     return QString::fromLatin1(bytes);
 }
 
+void decodeTextUtf8(const char* bytes, qsizetype size, int codePage, std::string& out)
+{
+    if (asciiCompatible(codePage)) {
+        const std::array<char16_t, 256>* table = nullptr;
+        out.resize(static_cast<size_t>(size) * 3);
+        char* o = out.data();
+        bool defined = true;
+        for (qsizetype i = 0; i < size && defined; ++i) {
+            const auto b = static_cast<uchar>(bytes[i]);
+            if (b < 0x80) {
+                *o++ = static_cast<char>(b);
+                continue;
+            }
+            if (!table) {
+                table = &byteTable(codePage);
+            }
+            const char16_t c = (*table)[b];
+            defined = c != 0xFFFF;
+            if (c < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (c >> 6));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        if (defined) {
+            out.resize(static_cast<size_t>(o - out.data()));
+            return;
+        }
+    }
+    const QByteArray utf8 = decodeText(QByteArray(bytes, size), codePage).toUtf8();
+    out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
 bool encodeText(const QString& text, int codePage, QByteArray* bytes)
 {
     if (asciiCompatible(codePage)) {

@@ -1999,6 +1999,78 @@ const Record& Table::record(int index) const
     return detail::recordAt(m_state->data, index);
 }
 
+struct Snapshot::Data
+{
+    TableData table;
+    QVector<int> offsets; // of each field in a record not yet decoded, then the record's size
+};
+
+Snapshot::Snapshot(std::unique_ptr<const Data> data) : m_data(std::move(data)) {}
+
+Snapshot::~Snapshot() = default;
+
+const QVector<Field>& Snapshot::fields() const
+{
+    return m_data->table.fields;
+}
+
+int Snapshot::codePage() const
+{
+    return m_data->table.codePage;
+}
+
+int Snapshot::recordCount() const
+{
+    return static_cast<int>(m_data->table.records.size());
+}
+
+QVariant Snapshot::value(int index, int field) const
+{
+    const TableData& d = m_data->table;
+    if (field < 0 || field >= d.fields.size()) {
+        return {};
+    }
+    if (!d.rawAt.isEmpty() && d.rawAt[index] >= 0) {
+        const QVector<int>& o = m_data->offsets;
+        return detail::decodeParadoxField(d, d.image.constData() + d.rawAt[index], field, o[field],
+                                          o[field + 1] - o[field]);
+    }
+    return d.records[index].value(field);
+}
+
+bool Snapshot::text(int index, int field, std::string& out) const
+{
+    const TableData& d = m_data->table;
+    if (field < 0 || field >= d.fields.size()) {
+        return false;
+    }
+    if (!d.rawAt.isEmpty() && d.rawAt[index] >= 0 && d.fields[field].type == FieldType::Alpha) {
+        const QVector<int>& o = m_data->offsets;
+        return detail::decodeParadoxText(d.image.constData() + d.rawAt[index] + o[field],
+                                         o[field + 1] - o[field], d.codePage, out);
+    }
+    const QVariant v = d.records[index].value(field);
+    if (v.isNull()) {
+        return false;
+    }
+    const QByteArray b = v.toString().toUtf8();
+    out.assign(b.constData(), static_cast<size_t>(b.size()));
+    return true;
+}
+
+std::shared_ptr<const Snapshot> Table::snapshot() const
+{
+    requireOpen();
+    // The table's data is shared, not copied: what a later change or decoding does to the
+    // table's own copy leaves this one as it is.
+    auto data = std::make_unique<Snapshot::Data>();
+    data->table = m_state->data;
+    if (!data->table.rawAt.isEmpty()) {
+        data->offsets = detail::fieldOffsets(data->table);
+    }
+    return std::make_shared<const Snapshot>(std::move(data));
+}
+
 namespace {
 
 // The primary order read off the key bytes the data file holds, kept in memory in record

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 // Local tables: Paradox (.DB with its .PX primary index and .MB memo file) and dBase (.DBF)
 // files in a folder, as the accounting program and the query tool keep them. Texts are
@@ -85,6 +86,32 @@ private:
     QString m_message;
 };
 
+// The records of a table as one opening read them, kept after the table is closed (what is
+// changed later, here or by others, is not in them). A Paradox table's values are read from
+// the file's bytes one field at a time, as they are asked for: a reader that goes over a few
+// fields of many records turns only those into values, and keeps none of them.
+class Snapshot
+{
+public:
+    struct Data;
+    explicit Snapshot(std::unique_ptr<const Data> data);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    const QVector<Field>& fields() const;
+    int codePage() const;
+    int recordCount() const;
+    // The value the table's record(index)[field] gives (null past the record's fields).
+    QVariant value(int index, int field) const;
+    // An Alpha field's text in UTF-8, written into `out` (a buffer kept from call to call):
+    // the text value(index, field) gives, without making it. False when the field is empty.
+    bool text(int index, int field, std::string& out) const;
+
+private:
+    std::unique_ptr<const Data> m_data;
+};
+
 // A table named by its folder and file name. A name without extension is a Paradox table
 // (".DB"); ".DBF" names a dBase table. The object holds the records in memory while open
 // (a Paradox table's records are turned into values when first read); every change is
@@ -138,6 +165,8 @@ public:
 
     int recordCount() const;
     const Record& record(int index) const;
+    // The records as they are now, to be read after the table is closed.
+    std::shared_ptr<const Snapshot> snapshot() const;
     // The record whose primary key fields equal `key` (as many values as given, at most the
     // key's length), or -1.
     int seek(const Record& key) const;

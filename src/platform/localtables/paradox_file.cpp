@@ -1380,6 +1380,40 @@ Record decodeParadox(const TableData& data, const QByteArray& raw, const QString
     return decodeParadox(data, raw.constData(), shown);
 }
 
+QVector<int> fieldOffsets(const TableData& data)
+{
+    QVector<int> offsets;
+    offsets.reserve(data.fields.size() + 1);
+    int offset = 0;
+    for (const Field& f : data.fields) {
+        int type = 0;
+        int length = 0;
+        layoutOf(f, &type, &length);
+        offsets.append(offset);
+        offset += length;
+    }
+    offsets.append(offset);
+    return offsets;
+}
+
+QVariant decodeParadoxField(const TableData& data, const char* raw, int field, int offset,
+                            int length)
+{
+    return readValue(scratchDoc(), const_cast<char*>(raw) + offset, data.fields[field], length,
+                     data.codePage, 0, {});
+}
+
+bool decodeParadoxText(const char* raw, int length, int codePage, std::string& out)
+{
+    // As readValue reads it: the bytes up to the first zero, none being an empty field.
+    const auto n = static_cast<qsizetype>(strnlen(raw, static_cast<size_t>(length)));
+    if (n == 0) {
+        return false;
+    }
+    decodeTextUtf8(raw, n, codePage, out);
+    return true;
+}
+
 const Record& recordAt(const TableData& data, int index)
 {
     if (!data.rawAt.isEmpty() && data.rawAt[index] >= 0) {

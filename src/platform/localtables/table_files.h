@@ -11,6 +11,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <string>
+
 namespace localtables::detail {
 
 // Where a Paradox table's records sit in its data file, as read: what a change needs to
@@ -111,6 +113,15 @@ QVector<QByteArray> encodeParadox(const TableData& data, const QVector<Record>& 
                                   const QString& shown);
 Record decodeParadox(const TableData& data, const QByteArray& raw, const QString& shown);
 Record decodeParadox(const TableData& data, const char* raw, const QString& shown);
+// Where each field of a Paradox record starts in its bytes, and past the last one its size.
+QVector<int> fieldOffsets(const TableData& data);
+// One field of a record (`raw` the record's bytes), decoded alone: the value decodeParadox
+// gives for it.
+QVariant decodeParadoxField(const TableData& data, const char* raw, int field, int offset,
+                            int length);
+// An Alpha field's text in UTF-8 (`raw` the field's bytes), written into `out`; false when
+// the field is empty.
+bool decodeParadoxText(const char* raw, int length, int codePage, std::string& out);
 
 // What planning a change did to the table's own layout, step by step, so that it can be put
 // back as it was when the change is not made: planning edits the layout in place rather than
@@ -192,6 +203,8 @@ bool needsMemoFile(const QVector<Field>& fields);
 
 // Code page conversions (0 is taken as 1252, the Windows code page the tables come from).
 QString decodeText(const QByteArray& bytes, int codePage);
+// The same text in UTF-8, written into `out`.
+void decodeTextUtf8(const char* bytes, qsizetype size, int codePage, std::string& out);
 // False when a character has no place in the code page.
 bool encodeText(const QString& text, int codePage, QByteArray* bytes);
 

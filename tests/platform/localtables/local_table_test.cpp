@@ -267,6 +267,51 @@ TEST_P(LocalTableFormats, UpdateDeleteEmptyAndRemove)
               QStringList());
 }
 
+// What a snapshot reads field by field is what the record gives, for every kind of field
+// and an empty one of each; a change made after it is not in it.
+TEST_P(LocalTableFormats, ASnapshotReadsEachFieldAsTheRecordsAndKeepsThemAcrossAChange)
+{
+    const FormatCase& c = GetParam();
+    {
+        Table t(dir.path(), QString::fromLatin1(c.name));
+        t.create(clientFields(c.memo), c.keyed ? 1 : 0, 1252, true);
+        t.appendAll({client(30, QStringLiteral("Bianchi Niccolò àèìòù ÀÉ"), c.memo,
+                            QStringLiteral("nota")),
+                     client(10, QStringLiteral(" Rossi  "), c.memo),
+                     {40},
+                     {-7}});
+    }
+    Table t(dir.path(), QString::fromLatin1(c.name));
+    t.open(OpenMode::Exclusive);
+    const auto snapshot = t.snapshot();
+    ASSERT_EQ(snapshot->recordCount(), 4);
+    ASSERT_EQ(snapshot->fields().size(), t.fields().size());
+    std::string text;
+    QVector<Record> before;
+    for (int i = 0; i < 4; ++i) {
+        before.append(t.record(i));
+        for (int f = 0; f < t.fields().size(); ++f) {
+            const QVariant expected = before[i].value(f);
+            EXPECT_EQ(snapshot->value(i, f), expected) << i << " " << f;
+            if (t.fields()[f].type == FieldType::Alpha) {
+                text = "left over";
+                EXPECT_EQ(snapshot->text(i, f, text), !expected.isNull()) << i;
+                if (!expected.isNull()) {
+                    EXPECT_EQ(QString::fromStdString(text), expected.toString()) << i;
+                }
+            }
+        }
+        EXPECT_FALSE(snapshot->value(i, t.fields().size()).isValid());
+    }
+    t.update(0, client(t.record(0)[0].toInt(), QStringLiteral("cambiato"), c.memo));
+    t.removeRecord(1);
+    t.close();
+    ASSERT_EQ(snapshot->recordCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(snapshot->value(i, 1), before[i].value(1)) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, LocalTableFormats,
     ::testing::Values(FormatCase{"ParadoxKeyed", "CLIENTI", true, false},
