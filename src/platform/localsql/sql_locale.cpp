@@ -242,6 +242,22 @@ struct Valore
     QByteArray blob;
 };
 
+// Year, month and day of a Julian day in the Gregorian calendar, as QDate gives them for the
+// years after 0, without its general conversion.
+void DaGiornoGiuliano(qint64 giuliano, int& anno, int& mese, int& giorno)
+{
+    const qint64 z = giuliano - 2440588 + 719468; // days from 1 March of year 0
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 giornoEra = z - era * 146097;
+    const qint64 annoEra =
+        (giornoEra - giornoEra / 1460 + giornoEra / 36524 - giornoEra / 146096) / 365;
+    const qint64 giornoAnno = giornoEra - (365 * annoEra + annoEra / 4 - annoEra / 100);
+    const qint64 m = (5 * giornoAnno + 2) / 153; // from March
+    giorno = static_cast<int>(giornoAnno - (153 * m + 2) / 5 + 1);
+    mese = static_cast<int>(m < 10 ? m + 3 : m - 9);
+    anno = static_cast<int>(annoEra + era * 400 + (mese <= 2 ? 1 : 0));
+}
+
 void Converti(const QVariant& v, FieldType tipo, Valore& r)
 {
     if (v.isNull() || !v.isValid()) {
@@ -269,8 +285,9 @@ void Converti(const QVariant& v, FieldType tipo, Valore& r)
         r.tipo = SQLITE_TEXT;
         const QDate d = v.toDate();
         int anno = 0, mese = 0, giorno = 0;
-        d.getDate(&anno, &mese, &giorno);
-        if (d.isValid() && anno >= 1000 && anno <= 9999) {
+        if (d.isValid())
+            DaGiornoGiuliano(d.toJulianDay(), anno, mese, giorno);
+        if (anno >= 1000 && anno <= 9999) {
             char b[10] = {static_cast<char>('0' + anno / 1000),
                           static_cast<char>('0' + anno / 100 % 10),
                           static_cast<char>('0' + anno / 10 % 10),
@@ -484,19 +501,20 @@ bool ParteDiData(sqlite3_context* c, sqlite3_value* parte, sqlite3_value* valore
             return false;
         cifre[k++] = t[i] - '0';
     }
-    const QDate d(cifre[0] * 1000 + cifre[1] * 100 + cifre[2] * 10 + cifre[3],
-                  cifre[4] * 10 + cifre[5], cifre[6] * 10 + cifre[7]);
+    const int anno = cifre[0] * 1000 + cifre[1] * 100 + cifre[2] * 10 + cifre[3];
+    const int mese = cifre[4] * 10 + cifre[5];
+    const int giorno = cifre[6] * 10 + cifre[7];
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(parte));
     int r = 0;
     if (std::strcmp(p, "YEAR") == 0)
-        r = d.year();
+        r = anno;
     else if (std::strcmp(p, "MONTH") == 0)
-        r = d.month();
+        r = mese;
     else if (std::strcmp(p, "DAY") == 0)
-        r = d.day();
+        r = giorno;
     else
         return false;
-    if (d.isValid())
+    if (QDate::isValid(anno, mese, giorno))
         sqlite3_result_int(c, r);
     else
         sqlite3_result_null(c);
@@ -637,7 +655,11 @@ struct Cursore : sqlite3_vtab_cursor
     const QVector<int>* scelte = nullptr; // the rows a map gave, or null for every row
     qsizetype posizione = 0;
     qsizetype fine = 0;
+    // The last value given, with its row and column: a statement that reads a column twice
+    // for a row (in a grouping and in its answer) is given it again without converting it.
     Valore valore;
+    int rigaValore = -1;
+    int colonnaValore = -1;
 
     int riga() const { return scelte ? (*scelte)[posizione] : static_cast<int>(posizione); }
 };
@@ -771,10 +793,16 @@ int Finito(sqlite3_vtab_cursor* cursore)
 int Colonna(sqlite3_vtab_cursor* cursore, sqlite3_context* contesto, int colonna)
 {
     auto* c = static_cast<Cursore*>(cursore);
-    try {
-        c->letta->valore(c->riga(), colonna, c->valore);
-    } catch (...) {
-        return SQLITE_NOMEM;
+    const int riga = c->riga();
+    if (riga != c->rigaValore || colonna != c->colonnaValore) {
+        c->rigaValore = -1;
+        try {
+            c->letta->valore(riga, colonna, c->valore);
+        } catch (...) {
+            return SQLITE_NOMEM;
+        }
+        c->rigaValore = riga;
+        c->colonnaValore = colonna;
     }
     Restituisci(contesto, c->valore);
     return SQLITE_OK;

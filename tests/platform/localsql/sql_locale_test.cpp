@@ -57,6 +57,11 @@ TEST_F(SqlLocale, TheToolsDialectRunsOverParadoxTables)
          "SELECT EXTRACT (YEAR FROM XX.Data), EXTRACT(MONTH FROM XX.Data), COUNT(*) "
          "FROM FATTURE XX GROUP BY 1, 2 ORDER BY 1, 2",
          {"2023|11|1", "2023|12|1", "2024|1|1", "2024|2|2", "2024|3|1"}},
+        {"parts of dates written as texts, of an impossible date none",
+         "SELECT EXTRACT(DAY FROM '2024-02-29'), EXTRACT(DAY FROM '2023-02-29'), "
+         "EXTRACT(MONTH FROM '0000-01-01'), EXTRACT(YEAR FROM '2024-13-01'), "
+         "EXTRACT(YEAR FROM '1999-12-31')",
+         {"29||||1999"}},
         {"month-first date literal",
          "SELECT XX.Numero FROM \"FATTURE\" XX WHERE (XX.Data >= '2/3/2024') and "
          "(XX.Data < '12/31/2024') ORDER BY 1",
