@@ -1,6 +1,7 @@
 // The price list page of the professionals' register: the professional's list held in memory,
 // changed through the page's fields and commands, stored whole.
 #include "core/datasets/data_set.h"
+#include "core/errori/guardia.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
@@ -74,7 +75,7 @@ bool StessoValore(const QVariant& a, const QVariant& b, bool numero)
 
 // The page's frame: the commands, the current row's fields and the grid, one above the other.
 // What the list page asks of it, the window does.
-class TProfessForm::TFrameListino : public QWidget, public core::TFrameLista
+class TProfessForm::TFrameListino : public core::TConGuardia<QWidget>, public core::TFrameLista
 {
 public:
     explicit TFrameListino(TProfessForm& finestra) : f_(finestra)
