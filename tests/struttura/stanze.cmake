@@ -42,8 +42,10 @@ foreach(cartelle IN LISTS piani_core)
     endforeach()
     math(EXPR piano "${piano} + 1")
 endforeach()
-# The rooms whose includes close no circle (a header and its source are one node).
-set(stanze_senza_cerchi documents services query)
+# The rooms whose includes close no circle (a header and its source are one node): every room
+# but platform, whose database layer is one engine's internals split over several files.
+set(stanze_senza_cerchi api core documents clients recalls professionals reports query services
+    host siblings)
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.c")
 list(SORT sorgenti)

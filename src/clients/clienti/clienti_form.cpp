@@ -5,7 +5,7 @@
 #include "clients/clienti/rclienti_alt_form.h"
 #include "clients/codicefiscale/proponi_cf_form.h"
 #include "clients/contabilita/frame_clienti_pagina2.h"
-#include "clients/terapie/terapie_form.h"
+#include "clients/terapie/apertura_terapie.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/grid/strumento_query.h"
@@ -449,9 +449,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonTerapieClick()
         ui::prompts().warning(Messaggi.Cancellato);
         return;
     }
-    std::unique_ptr<TTerapieForm> terapie(TTerapieForm::CreaConDataModule(this, uso_.get()));
-    terapie->SettaPerConsEstCli(CodiceCorrente);
-    core::MostraEAttendiChiusura(terapie.get());
+    ApriTerapieCliente(this, uso_.get(), CodiceCorrente);
 }
 
 void TClientiForm::FrameClientiPagina1Edit1_1ButtonRitornaClick()

@@ -1,6 +1,7 @@
 #include "clients/terapie/terapie_form.h"
 
 #include "clients/clienti/clienti_form.h"
+#include "clients/terapie/apertura_terapie.h"
 #include "clients/terapie/dati_terapie.h"
 #include "clients/terapie/frame_terapie.h"
 #include "clients/terapie/frame_terapie_liste_edit.h"
@@ -33,6 +34,14 @@ TTerapieForm* TTerapieForm::CreaConDataModule(QWidget* owner,
     auto uso = std::make_unique<core::TUsoDataModuleKestrumF>(prestatore);
     core::TCellaContesto* cella = uso->CellaContesto();
     return new TTerapieForm(owner, cella, std::move(uso));
+}
+
+void ApriTerapieCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* prestatore,
+                        const QString& codiceCliente)
+{
+    std::unique_ptr<TTerapieForm> terapie(TTerapieForm::CreaConDataModule(owner, prestatore));
+    terapie->SettaPerConsEstCli(codiceCliente);
+    core::MostraEAttendiChiusura(terapie.get());
 }
 
 TTerapieForm::TTerapieForm(QWidget* owner, core::TCellaContesto* cella,

@@ -7,6 +7,9 @@
 //   f->SettaPerConsEstCli(client code);
 //   core::MostraEAttendiChiusura(f); delete f;
 //
+// (the register does it through ApriTerapieCliente, apertura_terapie.h, and never includes
+// this header).
+//
 // The window borrows its opener's business data module and never frees it. A plan linked to
 // an invoice (setting "CollegamentoFtTerapie" = "1") cannot be edited and its rows open read
 // only; a plan that has rows, or that an invoice points to, cannot be deleted.

@@ -14,6 +14,17 @@
 
 namespace core {
 
+db::Database& ArchivioPrincipale(TTabXForm& contesto)
+{
+    return contesto.IBDatabase1;
+}
+
+db::Transaction& TransazionePrincipale(TTabXForm& contesto)
+{
+    contesto.IBTransaction1.ensureStarted();
+    return contesto.IBTransaction1;
+}
+
 TTabXForm::TTabXForm(QObject* owner, quint8 modalita)
     : QObject(owner), IBTransaction1(IBDatabase1, db::TransactionOptions::main()),
       IBTransaction2(IBDatabase2, db::TransactionOptions::main()),

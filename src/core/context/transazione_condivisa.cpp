@@ -21,12 +21,6 @@ QString nomeNuovo()
 
 } // namespace
 
-db::Transaction& TransazionePrincipale(TTabXForm& contesto)
-{
-    contesto.IBTransaction1.ensureStarted();
-    return contesto.IBTransaction1;
-}
-
 PuntoDiRitorno::PuntoDiRitorno(db::Database& database, db::Transaction& transazione,
                                const QString& nome)
     : database_(database), transazione_(transazione), nome_(nome.isEmpty() ? nomeNuovo() : nome)
@@ -36,7 +30,7 @@ PuntoDiRitorno::PuntoDiRitorno(db::Database& database, db::Transaction& transazi
 }
 
 PuntoDiRitorno::PuntoDiRitorno(TTabXForm& contesto, const QString& nome)
-    : PuntoDiRitorno(contesto.IBDatabase1, contesto.IBTransaction1, nome)
+    : PuntoDiRitorno(ArchivioPrincipale(contesto), TransazionePrincipale(contesto), nome)
 {
 }
 

@@ -2,9 +2,10 @@
 
 // The shared transactions a call works in (the context's transaction of the main archive, a
 // table's transaction) and the one way to write in them: a unit of work that is committed
-// keeping the transaction when it ends well and taken back, alone, when it fails.
+// keeping the transaction when it ends well and taken back, alone, when it fails. The context
+// (tabx_form.cpp) implements the two calls made on it here; this header never includes the
+// context's.
 
-#include "core/context/tabx_form.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -14,6 +15,10 @@
 
 namespace core {
 
+class TTabXForm;
+
+// The context's connection to the main archive.
+db::Database& ArchivioPrincipale(TTabXForm& contesto);
 // The context's shared transaction of the main archive, started when idle and left in the
 // context's hands.
 db::Transaction& TransazionePrincipale(TTabXForm& contesto);
@@ -67,7 +72,7 @@ bool UnitaDiLavoro(db::Database& database, db::Transaction& transazione, Lavoro&
 // The same in the context's shared transaction of the main archive.
 template <typename Lavoro> bool UnitaDiLavoro(TTabXForm& contesto, Lavoro&& scrivi)
 {
-    return UnitaDiLavoro(contesto.IBDatabase1, TransazionePrincipale(contesto),
+    return UnitaDiLavoro(ArchivioPrincipale(contesto), TransazionePrincipale(contesto),
                          std::forward<Lavoro>(scrivi));
 }
 

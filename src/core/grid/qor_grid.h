@@ -37,6 +37,7 @@
 #include "core/datasets/data_set.h"
 #include "core/datasets/modello_data_set.h"
 #include "core/grid/colonne_predefinite.h"
+#include "core/grid/griglia_dei_dialoghi.h"
 #include "core/grid/qor_grid_forms.h"
 
 #include <QColor>
@@ -65,7 +66,7 @@ struct TChiaveOrdinamento
     bool operator==(const TChiaveOrdinamento&) const = default;
 };
 
-class TQorGrid : public TConGuardia<QTableView>
+class TQorGrid : public TConGuardia<QTableView>, public TGrigliaDeiDialoghi
 {
     Q_OBJECT
 
@@ -157,8 +158,8 @@ public:
     void ApriQuery();
     void DimezzaLarghezzaColonna();
     void PersonalizzaGriglia();
-    void AspettoBase();
-    void AcquisisciAspettoDa();
+    void AspettoBase() override;
+    void AcquisisciAspettoDa() override;
     void StampaGriglia();
     void EseguiRicerca();
     void RicercaGenerica();
@@ -167,7 +168,7 @@ public:
     // A key pressed in the search text or in a date field of the search dialog: Enter
     // searches and closes the dialog, Esc closes it and gives the full list back, an
     // apostrophe is typed as the acute accent. True when the key was taken.
-    bool TastoRicerca(QObject* campo, QKeyEvent* e);
+    bool TastoRicerca(QObject* campo, QKeyEvent* e) override;
     // Whether a row of a table or memory source passes the search on CampoRicerca, by the
     // last text, kind and case flag (those of the dialog while it is open).
     bool FiltraRecord(const std::vector<QVariant>& riga);
@@ -194,6 +195,7 @@ public:
 
     // How the grid asks for a colour in the personalisation dialog (tests replace it).
     std::function<bool(QColor&)> ScegliColore;
+    bool SceltaColore(QColor& colore) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -204,7 +206,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    friend class TRQorGridForm;
     db::Database* DatabaseDelleImpostazioni() const;
     void LeggiImpostazioni();
     void PrimaDiAprire(TDataSet& ds);

@@ -1,6 +1,5 @@
 #include "core/grid/qor_grid_forms.h"
 
-#include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
 
 #include "platform/ui/colors.h"
@@ -284,9 +283,10 @@ public:
 
 } // namespace
 
-TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, int progetto,
-                             int utente, int situazione, db::Database& database)
-    : TConGuardia<QDialog>(griglia), griglia_(griglia),
+TPQorGridForm::TPQorGridForm(QWidget* parent, TGrigliaDeiDialoghi& griglia,
+                             const QString& tabellaAspetto, int progetto, int utente,
+                             int situazione, db::Database& database)
+    : TConGuardia<QDialog>(parent), griglia_(griglia),
       tabella_(tabellaAspetto.toUpper()), chiave_{situazione, utente, progetto}, db_(database)
 {
     setObjectName(QStringLiteral("PQorGridForm"));
@@ -316,8 +316,9 @@ TPQorGridForm::TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, i
     l->addLayout(destra);
     Collega(SpeedButton1, &QPushButton::clicked, this, &TPQorGridForm::CambiaColore);
     Collega(ButtonColoreDefault, &QPushButton::clicked, this, &TPQorGridForm::ColoreDefault);
-    Collega(ButtonAspettoBase, &QPushButton::clicked, griglia_, &TQorGrid::AspettoBase);
-    Collega(ButtonAcqAspettoDa, &QPushButton::clicked, griglia_, &TQorGrid::AcquisisciAspettoDa);
+    Collega(ButtonAspettoBase, &QPushButton::clicked, this, [this] { griglia_.AspettoBase(); });
+    Collega(ButtonAcqAspettoDa, &QPushButton::clicked, this,
+            [this] { griglia_.AcquisisciAspettoDa(); });
     Collega(ButtonChiudi, &QPushButton::clicked, this, [this] {
         Salva();
         accept();
@@ -401,7 +402,7 @@ void TPQorGridForm::CambiaColore()
     QStandardItem* c = IBQuery1->item(i.row(), kColoreColonna);
     const int v = c->data(Qt::EditRole).toInt();
     QColor colore = v != 0 ? ui::colorFromWindows(v) : QColor(Qt::white);
-    if (!griglia_->ScegliColore || !griglia_->ScegliColore(colore))
+    if (!griglia_.SceltaColore(colore))
         return;
     c->setData(ui::colorToWindows(colore), Qt::EditRole);
 }

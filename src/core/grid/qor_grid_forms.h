@@ -5,6 +5,7 @@
 
 #include "core/errori/guardia.h"
 
+#include "core/grid/griglia_dei_dialoghi.h"
 #include "core/print/progetto_griglia.h"
 #include "platform/db/db.h"
 
@@ -26,8 +27,6 @@ class QTableView;
 namespace core {
 
 class TEditData;
-
-class TQorGrid;
 
 // The rows of a look table (and of the window-place table) that belong to one grid: its
 // situation, user and project. Every statement on those tables picks them with Where() and
@@ -95,7 +94,7 @@ protected:
 
 private:
     friend class TQorGrid;
-    TQorGrid* griglia_ = nullptr;
+    TGrigliaDeiDialoghi* griglia_ = nullptr;
     bool tastiAttivi_ = true;
 };
 
@@ -130,8 +129,9 @@ class TPQorGridForm : public TConGuardia<QDialog>
     Q_OBJECT
 
 public:
-    TPQorGridForm(TQorGrid* griglia, const QString& tabellaAspetto, int progetto, int utente,
-                  int situazione, db::Database& database);
+    // A child of `parent`, on the look rows of the grid `griglia`.
+    TPQorGridForm(QWidget* parent, TGrigliaDeiDialoghi& griglia, const QString& tabellaAspetto,
+                  int progetto, int utente, int situazione, db::Database& database);
 
     // (Re)loads the rows; pending changes are dropped.
     void CaricaGriglia();
@@ -149,7 +149,7 @@ public:
 private:
     void CambiaColore();
     void ColoreDefault();
-    TQorGrid* griglia_;
+    TGrigliaDeiDialoghi& griglia_;
     QStyledItemDelegate* delegato_ = nullptr;
     int lunghezzaTitolo_ = 0; // the declared width of the stored titles
 

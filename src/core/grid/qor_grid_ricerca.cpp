@@ -726,8 +726,8 @@ void TQorGrid::PersonalizzaGriglia()
     if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
         return;
     SalvaAspetto();
-    auto* f =
-        new TPQorGridForm(this, TabellaAspettoGriglia, CodiceProgetto, Utente, situazione_, *d);
+    auto* f = new TPQorGridForm(this, *this, TabellaAspettoGriglia, CodiceProgetto, Utente,
+                                situazione_, *d);
     personalizza_ = f;
     QFont carattere = font();
     if (carattere.pointSize() > 10)
@@ -765,6 +765,11 @@ void TQorGrid::RiapriSenzaAspetto()
         if (auto* m = qobject_cast<TDataSetMemoria*>(ds_.data()))
             m->Aggiornato();
     }
+}
+
+bool TQorGrid::SceltaColore(QColor& colore)
+{
+    return ScegliColore && ScegliColore(colore);
 }
 
 void TQorGrid::AspettoBase()

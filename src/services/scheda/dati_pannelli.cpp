@@ -2,6 +2,7 @@
 
 #include "services/lettura.h"
 
+#include "core/context/tabx_form.h"
 #include "core/context/transazione_condivisa.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/guardia.h"
