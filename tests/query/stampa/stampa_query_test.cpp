@@ -19,6 +19,7 @@
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
