@@ -138,18 +138,12 @@ int TComandiDefinizione::Riga() const
 
 bool TComandiDefinizione::Bloccata() const
 {
-    for (const TRigaDefinizione& r : modello_.Definizione())
-        if (r.Mostra == RigaBlocco)
-            return true;
-    return false;
+    return BlocchiIn(modello_.Definizione()) > 0;
 }
 
 bool TComandiDefinizione::Affiancata() const
 {
-    int blocchi = 0;
-    for (const TRigaDefinizione& r : modello_.Definizione())
-        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
-    return blocchi > 1;
+    return BlocchiIn(modello_.Definizione()) > 1;
 }
 
 void TComandiDefinizione::Tasto(int tasto)

@@ -27,8 +27,6 @@ public:
     virtual QTableView& GrigliaDefinizione() = 0;
     // Takes a stored definition and reads its state again.
     virtual void DefinizioneDaStorico(const TDefinizione& d) = 0;
-    // The lock, segment and chain marks forgotten before another step's definition comes.
-    virtual void AzzeraStatiDefinizione() = 0;
     virtual bool VistaRisposta() const = 0;
     // A long command runs: the window does not close meanwhile.
     virtual bool InCorso() const = 0;

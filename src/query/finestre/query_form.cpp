@@ -15,6 +15,7 @@
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/storico_query.h"
 #include "query/grafici/grafico_form.h"
+#include "query/modello/operazioni.h"
 #include "query/motore/motore_query.h"
 
 #include <QApplication>
@@ -324,7 +325,7 @@ bool TIBLQueryForm::ButtonEseguiInterrogazioneClick()
     motore_->SoloTestoSQL = false;
     modelloRisposta_->ImpostaDataSet(nullptr);
     if (!PrimaDellEsecuzione() ||
-        !motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+        !motore_->EseguiInterrogazione(definizione_->Definizione(), Affiancata()))
         return false;
     FormatiRisposta(*Risposta());
     SettaFormRisposta();
@@ -388,20 +389,16 @@ void TIBLQueryForm::ButtonChiudiClick()
 void TIBLQueryForm::NuovaDefinizione(TDefinizione d)
 {
     definizione_->Imposta(std::move(d));
-    LeggiStati();
 }
 
-void TIBLQueryForm::LeggiStati()
+bool TIBLQueryForm::Bloccata() const
 {
-    const TDefinizione& d = definizione_->Definizione();
-    int blocchi = 0;
-    successiva_ = false;
-    for (const TRigaDefinizione& r : d) {
-        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
-        successiva_ = successiva_ || r.Mostra == RigaQueryCollegata;
-    }
-    bloccata_ = blocchi > 0;
-    affiancata_ = blocchi > 1;
+    return BlocchiIn(definizione_->Definizione()) > 0;
+}
+
+bool TIBLQueryForm::Affiancata() const
+{
+    return BlocchiIn(definizione_->Definizione()) > 1;
 }
 
 // --- what the definition's commands ask of the window -----------------------------------------
@@ -447,7 +444,7 @@ QString TIBLQueryForm::TestoAffiancamento() const
 
 void TIBLQueryForm::DefinizioneCambiata()
 {
-    LeggiStati();
+    // Nothing to keep up to date: the lock and segment states are read from the rows.
 }
 
 int TIBLQueryForm::PassoStorico()
@@ -457,7 +454,7 @@ int TIBLQueryForm::PassoStorico()
 
 bool TIBLQueryForm::StoricoConSuccessiva()
 {
-    return successiva_;
+    return storico_->Catena();
 }
 
 void TIBLQueryForm::TastoStorico(int tasto)

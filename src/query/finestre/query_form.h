@@ -133,11 +133,10 @@ public:
     void TastoRisposta(int tasto);
 
     bool UnRecordAttivo() const { return unRecord_; }
-    // The definition's state: locked (it holds a lock row), segmented (a UNION segment
-    // follows), a step of a chain (it holds a chain marker).
-    bool Bloccata() const { return bloccata_; }
-    bool Affiancata() const { return affiancata_; }
-    bool Successiva() const { return successiva_; }
+    // The definition's state, read from its rows: locked (it holds a lock row), segmented (a
+    // UNION segment follows).
+    bool Bloccata() const;
+    bool Affiancata() const;
     bool VistaRisposta() const override;
 
 protected:
@@ -153,9 +152,8 @@ private:
     bool PrimaDellEsecuzione();
     // The answer lets go of its statement before a step table is dropped or made.
     void LiberaRisposta();
-    // Takes a definition a dialog changed and reads its state again.
+    // Takes a definition a dialog changed.
     void NuovaDefinizione(TDefinizione d);
-    void LeggiStati();
     // COUNT and SUM: the row's field counted or summed under the name the dialog proposes.
     void InserisciTotale(const QString& nome,
                          QString (*testo)(const QString& campo, const QString& nome));
@@ -177,7 +175,6 @@ private:
     TChiaveStorico ChiaveBase() const override { return ChiaveStorico; }
     QTableView& GrigliaDefinizione() override { return *DBGrid1; }
     void DefinizioneDaStorico(const TDefinizione& d) override;
-    void AzzeraStatiDefinizione() override;
     bool InCorso() const override { return Occupata; }
     const TArchivioStorico& Archivio() override;
     bool SullaTabellaIniziale(const TDefinizione& d) override;
@@ -207,9 +204,6 @@ private:
     QString ditta_, bin_, lavoro_;
     int utente_;
     bool unRecord_ = false;
-    bool bloccata_ = false;
-    bool affiancata_ = false;
-    bool successiva_ = false;
     bool attivato_ = false;
     QStringList nascosteUnRecord_;
     std::unique_ptr<TStampaQuery> stampa_;

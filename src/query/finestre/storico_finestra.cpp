@@ -63,13 +63,6 @@ void TIBLQueryForm::DefinizioneDaStorico(const TDefinizione& d)
     NuovaDefinizione(d);
 }
 
-void TIBLQueryForm::AzzeraStatiDefinizione()
-{
-    bloccata_ = false;
-    affiancata_ = false;
-    successiva_ = false;
-}
-
 // --- the steps: tables of the archive -----------------------------------------------------------
 
 const TArchivioStorico& TIBLQueryForm::Archivio()
@@ -115,7 +108,7 @@ bool TIBLQueryForm::EseguiPasso()
     motore_->SoloTestoSQL = false;
     if (!PrimaDellEsecuzione())
         return false;
-    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_))
+    if (!motore_->EseguiInterrogazione(definizione_->Definizione(), Affiancata()))
         return false;
     if (motore_->Risposta() != &motore_->RispostaQuery()) {
         ui::prompts().warning(

@@ -57,7 +57,6 @@ void TStoricoQuery::AzzeraStati()
 {
     precedente_ = false;
     successivaPresente_ = false;
-    f_.AzzeraStatiDefinizione();
 }
 
 void TStoricoQuery::MostraF11F12()

@@ -7,6 +7,7 @@
 #include "query/finestre/selezione_query.h"
 #include "query/locale/motore_locale.h"
 #include "query/locale/risposte_collegate.h"
+#include "query/modello/operazioni.h"
 #include "query/storico/deposito_locale.h"
 
 #include <QButtonGroup>
@@ -132,9 +133,7 @@ QString ModoAffiancamento(const TDefinizione& d)
 
 void EliminaUltimoSegmento(TDefinizione& d)
 {
-    int blocchi = 0;
-    for (const TRigaDefinizione& r : d)
-        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
+    const int blocchi = BlocchiIn(d);
     if (blocchi < 2)
         return;
     // The lock row but one: the next segment's head row follows it.

@@ -290,16 +290,14 @@ void TNimQueryForm::SalvaIntTmp()
     }
 }
 
-void TNimQueryForm::LeggiStati()
+bool TNimQueryForm::Bloccata() const
 {
-    bloccata_ = affiancata_ = false;
-    for (const TRigaDefinizione& r : definizione_->Definizione()) {
-        if (r.Mostra == RigaBlocco) {
-            if (bloccata_)
-                affiancata_ = true;
-            bloccata_ = true;
-        }
-    }
+    return BlocchiIn(definizione_->Definizione()) > 0;
+}
+
+bool TNimQueryForm::Affiancata() const
+{
+    return BlocchiIn(definizione_->Definizione()) > 1;
 }
 
 bool TNimQueryForm::VistaRisposta() const
@@ -357,7 +355,6 @@ void TNimQueryForm::showEvent(QShowEvent* e)
 
 bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
 {
-    LeggiStati();
     SalvaIntTmp();
     motore_->SoloTestoSQL = false;
     if (!PrimaDellEsecuzione())
@@ -380,7 +377,7 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
             for (QWidget* w : std::as_const(attivi))
                 w->setEnabled(true);
         });
-        eseguita = motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_);
+        eseguita = motore_->EseguiInterrogazione(definizione_->Definizione(), Affiancata());
     }
     if (!eseguita)
         return false;
@@ -493,9 +490,8 @@ void TNimQueryForm::ButtonChiudiClick()
 
 void TNimQueryForm::CopiaSqlnelclipboard1Click()
 {
-    LeggiStati();
     motore_->SoloTestoSQL = true;
-    const bool ok = motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_);
+    const bool ok = motore_->EseguiInterrogazione(definizione_->Definizione(), Affiancata());
     motore_->SoloTestoSQL = false;
     if (!ok)
         return;
@@ -555,8 +551,7 @@ bool TNimQueryForm::CampiVisibili(TDefinizione& definizione)
 
 bool TNimQueryForm::AffiancaQuery(TDefinizione& definizione)
 {
-    LeggiStati();
-    bool affiancata = affiancata_;
+    bool affiancata = Affiancata();
     TAffiancQForm d(definizione, affiancata, ditta_, lavoro_, motore_->CartellaDati(),
                     CartellaSorgente(), TabellaSorgente(), this);
     d.ImpostaCodiceQuery(static_cast<int>(ChiaveStorico.Codice2));
@@ -571,7 +566,6 @@ void TNimQueryForm::TogliQueryAffiancata(TDefinizione& definizione)
 
 void TNimQueryForm::DefinizioneCambiata()
 {
-    LeggiStati();
     SalvaIntTmp();
 }
 

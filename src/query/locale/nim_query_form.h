@@ -177,8 +177,9 @@ public:
 
     bool VistaRisposta() const override;
     bool UnRecordAttivo() const { return unRecord_; }
-    bool Affiancata() const { return affiancata_; }
-    bool Bloccata() const { return bloccata_; }
+    // The definition's state, read from its rows: locked, and with a segment side by side.
+    bool Affiancata() const;
+    bool Bloccata() const;
 
     // Busy while a run works: the window's controls wait, Esc (or closing the window) asks
     // the running statement to stop instead of closing.
@@ -229,7 +230,6 @@ private:
     TChiaveStorico ChiaveBase() const override { return ChiaveStorico; }
     QTableView& GrigliaDefinizione() override { return *DBGrid1; }
     void DefinizioneDaStorico(const TDefinizione& d) override;
-    void AzzeraStatiDefinizione() override;
     bool InCorso() const override { return occupata_; }
     // The local store (NIMQSTO below the data folder), opened (its files made when missing)
     // at its first use. Throws localtables::Error when it cannot be.
@@ -251,7 +251,6 @@ private:
     bool AspettoAllaChiusura() const override { return false; }
     QStringList Nascoste() const;
     void Nascondi(const QStringList& nomi);
-    void LeggiStati();
     // The definition as INTTMP.DB keeps it in the window's work area.
     void SalvaIntTmp();
     void VistaDefinizione();
@@ -266,8 +265,6 @@ private:
     // The width of a value in the one-record view: longer values are cut to it.
     static constexpr int kLarghezzaDato = 100;
     bool unRecord_ = false;
-    bool affiancata_ = false;
-    bool bloccata_ = false;
     bool attivato_ = false;
     bool occupata_ = false;
     bool fermaRichiesta_ = false;

@@ -83,15 +83,8 @@ QString TNimQueryForm::TabellaSorgente() const
 void TNimQueryForm::DefinizioneDaStorico(const TDefinizione& d)
 {
     definizione_->Imposta(d);
-    LeggiStati();
     SalvaIntTmp();
     DBGrid1->setCurrentIndex(definizione_->index(0, TModelloDefinizione::ColCondizione));
-}
-
-void TNimQueryForm::AzzeraStatiDefinizione()
-{
-    bloccata_ = false;
-    affiancata_ = false;
 }
 
 // --- the steps: files of the work area ----------------------------------------------------------
@@ -148,11 +141,10 @@ bool TNimQueryForm::PrimaDellEsecuzione()
 
 bool TNimQueryForm::EseguiPasso()
 {
-    LeggiStati();
     SalvaIntTmp();
     motore_->SoloTestoSQL = false;
     return PrimaDellEsecuzione() &&
-           motore_->EseguiInterrogazione(definizione_->Definizione(), affiancata_);
+           motore_->EseguiInterrogazione(definizione_->Definizione(), Affiancata());
 }
 
 void TNimQueryForm::EliminaPassiPrecedenti()
@@ -212,7 +204,7 @@ void TNimQueryForm::ApplicaAspetto(const TAspetto& aspetto)
     bool haOrdine = false;
     for (const QString& r : m.UltimaIstruzione())
         haOrdine = haOrdine || r.trimmed().toUpper().startsWith(QStringLiteral("ORDER BY"));
-    if (!ordine.isEmpty() && !affiancata_ && !haOrdine) {
+    if (!ordine.isEmpty() && !Affiancata() && !haOrdine) {
         modelloRisposta_->Imposta(nullptr);
         m.Riordina(ordine);
         modelloRisposta_->Imposta(&m.Risposta());

@@ -382,6 +382,14 @@ QString CriptaChiaveVecchia(const QString& chiave)
     return numeri.join(QLatin1Char(' '));
 }
 
+int BlocchiIn(const TDefinizione& definizione)
+{
+    int blocchi = 0;
+    for (const TRigaDefinizione& r : definizione)
+        blocchi += r.Mostra == RigaBlocco ? 1 : 0;
+    return blocchi;
+}
+
 int RigaBloccoIn(const TDefinizione& definizione)
 {
     for (int i = 0; i < definizione.size(); ++i)

@@ -113,6 +113,8 @@ QString CriptaChiaveVecchia(const QString& chiave);
 
 // The first lock row, -1 when none.
 int RigaBloccoIn(const TDefinizione& definizione);
+// How many lock rows the definition holds: one locks it, each further one joins a segment.
+int BlocchiIn(const TDefinizione& definizione);
 void MettiBlocco(TDefinizione& definizione, const QString& condizione);
 // Deletes every lock row (only the keyed ones when `soloConChiave`).
 void TogliBlocco(TDefinizione& definizione, bool soloConChiave);
