@@ -44,11 +44,7 @@ TEST_F(StradaGraficaDocumenti, UnDenteDelPreventivoPrendeLaPrestazioneScelta)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    test::Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "BIANCHI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"BIANCHI ANNA"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"BIANCHI ANNA"}));
+    ASSERT_TRUE(test::ScegliPaziente(*scheda, "BIANCHI", "BIANCHI ANNA"));
     test::Pausa(300);
 
     QString scelta;

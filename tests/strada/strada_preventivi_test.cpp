@@ -39,11 +39,7 @@ TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriScheda();
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "D", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ANGELO LUCA"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ANGELO LUCA"}));
+    ASSERT_TRUE(test::ScegliPaziente(*scheda, "D", "ANGELO LUCA"));
     auto* codice = Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice");
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000003"; }));
     test::Pausa(300);

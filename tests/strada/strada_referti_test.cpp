@@ -50,11 +50,7 @@ TEST_F(StradaReferti, UnRefertoDalPreventivoScrittoCercatoEVisto)
     Attiva(*scheda);
 
     // ROSSI MARIO picked from the card's patients by typing his name.
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    ASSERT_TRUE(test::ScegliPaziente(*scheda, "ROSSI", "ROSSI MARIO"));
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
         return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000001";
     }));

@@ -59,11 +59,7 @@ TEST_F(StradaStampaDocumenti, IlPreventivoDiRossiVistoInAnteprimaEStampato)
     QWidget* scheda = test::FinestraNuova(prima, "GestPresForm");
     ASSERT_NE(scheda, nullptr);
     test::Attiva(*scheda);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ROSSI", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ROSSI MARIO"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ROSSI MARIO"}));
+    ASSERT_TRUE(test::ScegliPaziente(*scheda, "ROSSI", "ROSSI MARIO"));
     test::Pausa(300);
 
     bool anteprima = false, percorsa = false;

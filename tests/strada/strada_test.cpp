@@ -316,11 +316,7 @@ TEST_F(Strada, IlPianoDiTerapiaPrenotatoEStampato)
     test::PilotaDialoghi scatole;
     QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
     ASSERT_NE(scheda, nullptr);
-    Digita(*Trova<QLineEdit>(*scheda, "Principale_Clienti_EditRicerca"), "ANGELO", false);
-    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
-    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
-        [&] { return test::RigaCon(pazienti, {"ANGELO LUCA"}) >= 0; }));
-    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {"ANGELO LUCA"}));
+    ASSERT_TRUE(test::ScegliPaziente(*scheda, "ANGELO", "ANGELO LUCA"));
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
         return Trova<QLineEdit>(*scheda, "Principale_Clienti_EditCodice")->text() == "0000003";
     }));

@@ -148,6 +148,18 @@ protected:
     QObject padre;
 };
 
+// The card's patient picked as a user does: `cerca` typed in its search field, then the row
+// `nome` chosen once the list shows it. False when the list never shows it.
+inline bool ScegliPaziente(QWidget& scheda, const QString& cerca, const QString& nome)
+{
+    Digita(*Trova<QLineEdit>(scheda, "Principale_Clienti_EditRicerca"), cerca, false);
+    auto* pazienti = Trova<QTableView>(scheda, "Principale_Clienti_Grid");
+    if (!test::PilotaDialoghi::Attendi([&] { return test::RigaCon(pazienti, {nome}) >= 0; }))
+        return false;
+    test::ScegliRiga(pazienti, test::RigaCon(pazienti, {nome}));
+    return true;
+}
+
 // The card opened on the demo and ROSSI MARIO picked from its patient list by typing his name.
 inline QWidget* SuRossi(QWidget& scheda)
 {
