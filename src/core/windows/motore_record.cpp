@@ -297,6 +297,19 @@ bool TMotoreRecord::RiprendiBlocco()
     return false;
 }
 
+bool TMotoreRecord::ComeLetta(db::Transaction& transazione)
+{
+    bloccoPerso_ = false;
+    if (modalita_ != TModalitaRecord::Editazione || Leggi(transazione, ChiaveCorrente) == letta_)
+        return true;
+    errore_ = QStringLiteral("Il record con %1 %2 è stato modificato da un altro operatore dopo "
+                             "la lettura")
+                  .arg(Chiave, ChiaveCorrente);
+    errorePerUtente_ = errore_;
+    PerdiBlocco();
+    return false;
+}
+
 void TMotoreRecord::PerdiBlocco()
 {
     blocca_(QString(), false);
@@ -347,14 +360,8 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
         // The write's snapshot starts after the lock went, and it fails at once on any change
         // committed since: the row it reads is the row it writes. Unless that is the row the
         // edit read, another operator came in between, and his values stay.
-        if (modalita_ == TModalitaRecord::Editazione &&
-            Leggi(scrittura_, ChiaveCorrente) != letta_) {
+        if (!ComeLetta(scrittura_)) {
             Annullata();
-            errore_ = QStringLiteral("Il record con %1 %2 è stato modificato da un altro "
-                                     "operatore dopo la lettura")
-                          .arg(Chiave, ChiaveCorrente);
-            errorePerUtente_ = errore_;
-            PerdiBlocco();
             return TEsitoRecord::Occupato;
         }
         db::Query q(ctx_.IBDatabase1, scrittura_);

@@ -130,6 +130,12 @@ public:
     // mode it does nothing and answers true.
     void RilasciaBlocco();
     bool RiprendiBlocco();
+    // For the same frame, in its write's transaction once that has begun after RilasciaBlocco
+    // and before anything is written: the row read there is the row the edit read. When it is
+    // not (another operator changed it, or it is gone) nothing may be written: the edit ends as
+    // in RiprendiBlocco (browse mode, BloccoPerso()) and the answer is false. Outside edit mode
+    // it answers true.
+    bool ComeLetta(db::Transaction& transazione);
 
     // The row `chiave` as committed now (empty when gone).
     QVariantMap Rileggi(const QString& chiave);

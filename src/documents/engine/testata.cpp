@@ -93,6 +93,11 @@ EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTesta
         if (tr.active())
             tr.commit();
         tr.start();
+        // The document's lock has gone: another operator may have changed the header since
+        // the edit read it. The snapshot begun now holds his change, and any later one makes
+        // the write below fail, so a header found as read here is the header written.
+        if (t.comeLetta && !t.comeLetta(tr))
+            return EsitoTestata::Modificato;
         PuntoDiRitorno punto(d, tr);
         // The header: every value bound, every column name one the archive knows.
         QStringList testo{QStringLiteral("UPDATE ") + s.testata + QStringLiteral(" SET")};
@@ -167,9 +172,13 @@ EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTesta
             tr.commitRetaining();
         }
     } catch (const db::Error& e) {
+        messaggio = core::TestoErroreArchivio(e);
+        // Another operator's pending or newer write of the document: nothing is wrong with
+        // this one's statements.
+        if (e.isLockConflict())
+            return EsitoTestata::Occupato;
         if (!sql.isEmpty())
             core::SalvaErroreSql(ctx.GetNumUser(), sql, valori);
-        messaggio = core::TestoErroreArchivio(e);
         esito = EsitoTestata::Errore;
     }
     return esito;

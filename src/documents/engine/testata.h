@@ -16,6 +16,9 @@
 namespace core {
 class TTabXForm;
 }
+namespace db {
+class Transaction;
+}
 
 namespace documents {
 
@@ -41,20 +44,27 @@ struct TTestataDaScrivere
     QDate vecchiaData;
     QString vecchioNumero;
     QVariant segnalazione;
+    // Asked in the save's transaction once it has begun, before anything is written: whether
+    // the header there is still the one the edit read (the document's lock went before the
+    // save). Empty for a header nobody else could have changed.
+    std::function<bool(db::Transaction& transazione)> comeLetta;
 };
 
 enum class EsitoTestata {
     Fatto,
     Duplicato,   // another document of the series has that date and number (`messaggio`)
     Cancellato,  // the header is no longer in the archive
+    Modificato,  // another operator changed the header after the edit read it (comeLetta)
+    Occupato,    // another operator holds the header or wrote it while this save began
     Errore,      // the archive refused a statement (saved to "Errore.sql"; `messaggio`)
     PassoFallito // a step of `passi` answered false (`messaggio` is its text)
 };
 
-// Writes the header, runs `passi` (the engine's steps, each called without commit, answering
-// false with its message) and renumbers the internal documents, in the context's shared
-// transaction; then, holding the series' numbering, checks the date and number against what
-// other operators have committed and commits. Any failure takes everything back.
+// Restarts the context's shared transaction and, once the header there is the one the edit
+// read, writes it, runs `passi` (the engine's steps, each called without commit, answering
+// false with its message) and renumbers the internal documents in it; then, holding the
+// series' numbering, checks the date and number against what other operators have committed
+// and commits. Any failure takes everything back: the save has one outcome.
 EsitoTestata MemorizzaTestata(core::TTabXForm& ctx, const Serie& s, const TTestataDaScrivere& t,
                               const std::function<bool(QString& messaggio)>& passi,
                               QString& messaggio);

@@ -1144,8 +1144,12 @@ bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
     t.segnalazione = CheckSegnalazione->isChecked() ? 1 : 0;
 
     // The document's lock goes before the header is written, and comes back when it is not.
-    if (Motore)
+    // The write begins by finding the header as this edit read it: another operator's change
+    // made in between stays, and this edit ends.
+    if (Motore) {
         Motore->RilasciaBlocco();
+        t.comeLetta = [this](db::Transaction& tr) { return Motore->ComeLetta(tr); };
+    }
     bool totali = false;
     QString messaggio;
     const EsitoTestata esito = MemorizzaTestata(
@@ -1159,6 +1163,15 @@ bool TFrameFattureEdit2::Memorizza(const QString& id, int modo)
         if (!messaggio.isEmpty())
             ui::prompts().warning(messaggio);
         break;
+    case EsitoTestata::Modificato:
+        // Nothing written; the window says why the edit has ended and reads the header again.
+        return false;
+    case EsitoTestata::Occupato:
+        // The edit goes on only under the lock and on the header as read.
+        if (modo == 2 && Motore && !Motore->RiprendiBlocco())
+            return false;
+        ui::prompts().warning(messaggio);
+        return false;
     case EsitoTestata::Cancellato:
     case EsitoTestata::Errore:
         ui::prompts().error(

@@ -1,6 +1,7 @@
 // The header of a document on the edit page: the save's checks, the save through the engine as
 // one unit, the internal documents that follow the main one's date and number, two operators
-// on one date and number, the live totals, the previous 730 consent, and the two dialogs.
+// on one date and number or on one header, the live totals, the previous 730 consent, and the
+// two dialogs.
 
 #include "fatture_di_prova.h"
 
@@ -13,6 +14,7 @@
 #include "documents/windows/cambio_data_num_doc_form.h"
 #include "documents/windows/r_class_ft_form.h"
 #include "support/pilota_dialoghi.h"
+#include "support/scrittura_al_rilascio.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -481,6 +483,161 @@ TEST_F(Documenti, UnAltroOperatoreCheSalvaDopoUnSalvataggioRifiutatoNonVieneSovr
         }
         EXPECT_EQ(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + doc), c.cliente);
     }
+}
+
+// Two operators save one invoice's header in turns. Each time the one saving lets the
+// document's lock go for his write, the other's change of the client is committed in that very
+// instant; then the other edits and saves in his turn. Every write of the client, traced by
+// the archive with the value it replaced, replaces the value its writer read.
+TEST_F(Documenti, DueOperatoriCheSalvanoLaStessaTestataNonSovrascrivonoMaiIlCambioDellAltro)
+{
+    constexpr int kGiri = 6;
+    ScritturaAlRilascio agguato(*archivio);
+    agguato.traccia("FATTURE", "CODICECLIENTE");
+    for (int k = 1; k <= 3 * kGiri; ++k)
+        esegui(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('%1', 'C%1');")
+                   .arg(9000000 + k));
+    TFattureForm& a = apri(0);
+    TFattureForm& b = apri(0);
+    TFrameFattureEdit2& nuovo = Nuovo(a);
+    const QString doc = a.Motore()->ChiaveCorrente;
+    nuovo.EditCodiceCliente->setText("0000001");
+    nuovo.ButtonMemorizza->click();
+    ASSERT_EQ(a.Modalita(), TModalitaRecord::Consultazione) << avvisi().join('|').toStdString();
+    // The client each writer read before he wrote his.
+    QHash<QString, QString> letto{{"0000001", ""}};
+    int cliente = 9000000;
+    const auto modifica = [&](TFattureForm& f) {
+        f.Riapri(doc);
+        EXPECT_EQ(f.ChiaveGriglia(), doc);
+        f.FrameFattureEdit1_1->ButtonEdit->click();
+        EXPECT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+        const QString suo = QString::number(++cliente);
+        letto[suo] = f.FrameFattureEdit2_1->EditCodiceCliente->text();
+        f.FrameFattureEdit2_1->EditCodiceCliente->setText(suo);
+        return suo;
+    };
+    for (int giro = 0; giro < kGiri; ++giro) {
+        SCOPED_TRACE(giro);
+        TFattureForm& chi = giro % 2 ? b : a;
+        TFattureForm& altro = giro % 2 ? a : b;
+        const QString suo = modifica(chi);
+        const QString dellAltro = QString::number(++cliente);
+        letto[dellAltro] = letto[suo];
+        agguato.arma(chi.Dati()->contesto().IBDatabase1,
+                     QStringLiteral("UPDATE FATTURE SET CODICECLIENTE = '%1' WHERE ID = %2")
+                         .arg(dellAltro, doc));
+        prompts.clear();
+        chi.FrameFattureEdit2_1->ButtonMemorizza->click();
+        ASSERT_TRUE(agguato.scritta()) << "the other operator's change never landed";
+        EXPECT_EQ(chi.Modalita(), TModalitaRecord::Consultazione);
+        EXPECT_EQ(avvisi(), QStringList{core::TPaginaRecord::MessaggioBloccoPerso()});
+        // The other operator goes on from his change and saves.
+        EXPECT_EQ(letto[modifica(altro)], dellAltro);
+        altro.FrameFattureEdit2_1->ButtonMemorizza->click();
+        EXPECT_EQ(altro.Modalita(), TModalitaRecord::Consultazione);
+    }
+    int persi = 0;
+    for (const auto& [sostituito, scritto] : agguato.tracciate())
+        if (sostituito != letto.value(scritto)) {
+            ++persi;
+            ADD_FAILURE() << "the write of " << scritto.toStdString() << " replaced "
+                          << sostituito.toStdString() << ", its writer read "
+                          << letto.value(scritto).toStdString();
+        }
+    EXPECT_EQ(persi, 0);
+    EXPECT_EQ(agguato.tracciate().size(), 1 + 2 * kGiri);
+}
+
+// An edit whose header another operator changed while the lock went for the save ends with
+// the lost-lock message and writes nothing of its own (neither the header, nor the engine's
+// totals and stamp duty that a new stamp asks for), whichever column he changed; the window
+// reads the header again and the document is free.
+TEST_F(Documenti, UnaModificaDellaTestataCambiataDaUnAltroOperatoreFinisceSenzaScrivere)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* colonna;
+        const char* valore; // written by the other operator
+    };
+    const Caso casi[] = {{"a column the edit writes", "CODICECLIENTE", "0000003"},
+                         {"a column the edit does not write", "STAMPATO", "1"}};
+    ScritturaAlRilascio agguato(*archivio);
+    TFattureForm& f = apri(0);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TFrameFattureEdit2& e = Nuovo(f, 1);
+        const QString doc = f.Motore()->ChiaveCorrente;
+        e.EditCodiceCliente->setText("0000002");
+        e.ButtonMemorizza->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Consultazione)
+            << avvisi().join('|').toStdString();
+        const QStringList colonne{"CODICECLIENTE", "FLAG1",    "TOTALEIMPORTI",
+                                  "TOTALEFATTURA", "STAMPATO", "PAGAMENTO"};
+        const auto leggi = [&] {
+            QStringList v;
+            for (const QString& colonna : colonne)
+                v << valore("SELECT COALESCE(CAST(" + colonna +
+                            " AS VARCHAR(20)), '-') FROM "
+                            "FATTURE WHERE ID = " +
+                            doc);
+            return v;
+        };
+        ASSERT_TRUE(f.Posiziona(doc));
+        f.FrameFattureEdit1_1->ButtonEdit->click();
+        ASSERT_EQ(f.Modalita(), TModalitaRecord::Editazione);
+        e.EditCodiceCliente->setText("0000001");
+        e.EditValBolloT1->setText("2,00");
+        e.RadioPagamento->Scegli(1);
+        agguato.arma(f.Dati()->contesto().IBDatabase1,
+                     QStringLiteral("UPDATE FATTURE SET %1 = '%2' WHERE ID = %3")
+                         .arg(c.colonna, c.valore, doc));
+        QStringList atteso = leggi();
+        atteso[colonne.indexOf(c.colonna)] = c.valore;
+        prompts.clear();
+        e.ButtonMemorizza->click();
+        ASSERT_TRUE(agguato.scritta()) << "the other operator's change never landed";
+        EXPECT_EQ(avvisi(), QStringList{core::TPaginaRecord::MessaggioBloccoPerso()});
+        EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione);
+        // Only his change is there.
+        EXPECT_EQ(leggi(), atteso);
+        EXPECT_EQ(f.ChiaveGriglia(), doc);
+        EXPECT_EQ(f.QueryFatture->Valore(c.colonna).toString(), c.valore);
+        // The document is free: another operator takes it at once.
+        db::Transaction blocco(*archivio, db::TransactionOptions::lock());
+        db::Query q(*archivio, blocco);
+        q.setSql("UPDATE FATTURE SET ID = ID WHERE ID = " + doc);
+        EXPECT_NO_THROW(q.execute());
+        blocco.rollback();
+    }
+}
+
+// A new document's header held by another operator's pending write when it is saved: nothing
+// is written and the user reads that the data are in use, not an internal error; the edit
+// stays, and once the other operator is done the next save writes.
+TEST_F(Documenti, UnaTestataNuovaTenutaDaUnAltroOperatoreNonSiSalvaEDiceCheEInUso)
+{
+    TFattureForm& f = apri(0);
+    TFrameFattureEdit2& e = Nuovo(f);
+    const QString doc = f.Motore()->ChiaveCorrente;
+    e.EditCodiceCliente->setText("0000002");
+    {
+        db::Transaction altro(*archivio, db::TransactionOptions::lock());
+        db::Query q(*archivio, altro);
+        q.setSql("UPDATE FATTURE SET ID = ID WHERE ID = " + doc);
+        q.execute();
+        e.ButtonMemorizza->click();
+        altro.rollback();
+    }
+    EXPECT_EQ(avvisi(), QStringList{QStringLiteral("I dati sono in uso da parte di un altro "
+                                                   "operatore: riprovare più tardi.")});
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Inserimento);
+    EXPECT_TRUE(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + doc).isEmpty());
+    prompts.clear();
+    e.ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), TModalitaRecord::Consultazione) << avvisi().join('|').toStdString();
+    EXPECT_EQ(valore("SELECT CODICECLIENTE FROM FATTURE WHERE ID = " + doc), "0000002");
 }
 
 TEST_F(Documenti, LeInterneSeguonoDataENumeroDellaPrincipaleEAltroNo)
