@@ -1,30 +1,21 @@
 // libvelmo.so: the seven exported entry functions. Loading and unloading the library run
-// nothing of the system's own: all work starts here. Each entry sets the library's number
-// and date formats, hands over to its opener and answers 0; no exception leaves it. Once an
+// nothing of the system's own: all work starts here. Each entry prepares the library's
+// services and formats (avvio::PreparaServizi, which the host's own commands run as well),
+// hands over to its opener and answers 0; no exception leaves it. Once an
 // entry has run, the library stays loaded until the process ends (its application object and
 // its exit handler live in it).
 #include "api/velmo_api.h"
 
-#include "clients/clienti/clienti_form.h"
-#include "clients/clienti/frame_clienti_pagina1.h"
-#include "core/context/formati.h"
+#include "avvio/servizi.h"
 #include "core/errori/guardia.h"
 #include "core/ui/applicazione.h"
-#include "core/ui/dialoghi_motore.h"
-#include "documents/windows/aperture_documenti.h"
-#include "documents/windows/comandi_popup.h"
-#include "documents/windows/dialoghi_documenti.h"
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
 #include "platform/ui/prompts.h"
-#include "professionals/profess_form.h"
-#include "query/finestre/apertura_query.h"
-#include "query/locale/nim_query_form.h"
-#include "reports/aperture_referti.h"
 #include "services/aperture.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QString>
 
 #include <cstdint>
 #include <exception>
@@ -40,75 +31,6 @@ void AssicuraApplicazione()
     core::ApplicazionePerLaChiamata("velmo").release();
 }
 
-// The client register, consulted from the documents window on its data module.
-bool ConsultaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, const QString& codice)
-{
-    std::unique_ptr<clients::TClientiForm> registro(
-        clients::TClientiForm::CreaConDataModule(owner, dm));
-    if (!registro->SettaPerConsultazione(codice))
-        return false;
-    core::MostraEAttendiChiusura(registro.get());
-    return true;
-}
-
-// The documents' holder, edited from the documents window on its data module.
-bool ModificaCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, const QString& codice)
-{
-    std::unique_ptr<clients::TClientiForm> registro(
-        clients::TClientiForm::CreaConDataModule(owner, dm));
-    registro->AbilitaRitorno(true);
-    registro->FrameClientiPagina1Edit1_1->ButtonRitorna->hide();
-    registro->DisabilitaRefresh();
-    if (!registro->SettaPerEditazione(codice))
-        return false;
-    core::MostraEAttendiChiusura(registro.get());
-    return true;
-}
-
-// The professionals' register, consulted from the documents window on its data module.
-bool ConsultaProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* dm,
-                            const QString& codice)
-{
-    std::unique_ptr<professionals::TProfessForm> registro(
-        professionals::TProfessForm::CreaConDataModule(owner, dm));
-    if (!registro->SettaPerConsultazione(codice))
-        return false;
-    core::MostraEAttendiChiusura(registro.get());
-    return true;
-}
-
-// The client register to edit and pick from the documents' header.
-bool ScegliCliente(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, QString& codice)
-{
-    std::unique_ptr<clients::TClientiForm> registro(
-        clients::TClientiForm::CreaConDataModule(owner, dm));
-    registro->AbilitaRitorno(true);
-    registro->DisabilitaRefresh();
-    if (!codice.isEmpty() && !registro->SettaPerEditazione(codice))
-        ui::prompts().warning(QStringLiteral("Attenzione: codice cliente inesistente"));
-    core::MostraEAttendiChiusura(registro.get());
-    if (registro->Risultato() != clients::TClientiForm::TRisultato::Ok)
-        return false;
-    codice = registro->RigaCorrente().value(QStringLiteral("CODICE")).toString();
-    return true;
-}
-
-// The professionals' register, with a data module of its own, to edit and pick.
-bool ScegliProfessionista(QWidget* owner, const core::TUsoDataModuleKestrumF* dm, QString& codice)
-{
-    std::unique_ptr<professionals::TProfessForm> registro(
-        professionals::TProfessForm::CreaConParametri(owner, dm->CellaContesto()));
-    registro->DisabilitaRefresh();
-    if (!codice.isEmpty() && !registro->SettaPerEditazione(codice))
-        ui::prompts().warning(QStringLiteral("Attenzione: codice professionista inesistente"));
-    // Its "Ritorna" names the chosen professional.
-    core::MostraEAttendiChiusura(registro.get());
-    if (registro->Scelto.isEmpty())
-        return false;
-    codice = registro->Scelto;
-    return true;
-}
-
 template <typename F> int32_t Entrata(F&& apri)
 {
     try {
@@ -116,22 +38,7 @@ template <typename F> int32_t Entrata(F&& apri)
         // The windows live in the host's process, which may end from inside Qt (its X11
         // platform calls exit when the display goes away): the engine is shut down first.
         db::shutDownEngineAtExit();
-        core::InstallaDialoghiMotore();
-        documents::InstallaDialoghiDocumenti();
-        query::InstallaStrumentoQuery();
-        query::InstallaStrumentoQueryLocale();
-        reports::InstallaReferti();
-        if (!documents::ConsultaClienti())
-            documents::InstallaConsultaClienti(ConsultaCliente);
-        if (!documents::EditaCliente())
-            documents::InstallaEditaCliente(ModificaCliente);
-        if (!documents::ConsultaProfessionisti())
-            documents::InstallaConsultaProfessionisti(ConsultaProfessionista);
-        if (!documents::ScegliCliente())
-            documents::InstallaScegliCliente(ScegliCliente);
-        if (!documents::ScegliProfessionista())
-            documents::InstallaScegliProfessionista(ScegliProfessionista);
-        core::ImpostaFormatiLibreria();
+        avvio::PreparaServizi();
         apri();
     } catch (const db::Error& e) {
         // The cause in Italian; the database's own words go to the log.

@@ -1,20 +1,12 @@
 // velmo: the stand-in host program. It prepares a company's archives on first use, loads the
 // library by name and keeps the window in which the library's windows will live.
 #include "host/archivi_demo.h"
+#include "host/comandi.h"
 #include "host/fine_programma.h"
 #include "host/richiesta_fine.h"
 #include "host/traduzioni.h"
 
 #include "api/velmo_api.h"
-
-#include "clients/terapie/terapie_form.h"
-#include "core/context/connessione_archivio.h"
-#include "core/context/formati.h"
-#include "core/datamodules/chiamata.h"
-#include "core/ui/dialoghi_motore.h"
-#include "professionals/profess_form.h"
-#include "recalls/richiami/richiami_form.h"
-#include "services/aperture.h"
 
 #include "platform/db/db.h"
 #include "platform/db/process_end.h"
@@ -32,11 +24,8 @@
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
-
-using namespace core;
 
 namespace host {
 
@@ -57,69 +46,6 @@ int NuovaFinestraHost(db::Database& u)
     q.execute();
     t.commit();
     return id;
-}
-
-// Opens, for `utente`, a window that the library opens only from another of its windows: the
-// engine's dialogs and formats, a call, then `apri` makes the window on the call and waits on
-// it through Attendi. Answers the exit code.
-int ApriDalHost(int utente, const std::function<void(core::TChiamata&)>& apri)
-{
-    core::InstallaDialoghiMotore();
-    core::ImpostaFormatiLibreria();
-    QObject padre;
-    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
-    if (!chiamata)
-        return 1;
-    apri(*chiamata);
-    return 0;
-}
-
-// Says the window is open (the line callers wait for) and waits until it closes.
-void Attendi(core::TFinestraModulo* finestra, const char* nome)
-{
-    printf("Finestra aperta: %s\n", nome);
-    fflush(stdout);
-    core::MostraEAttendiChiusura(finestra);
-}
-
-// The therapy plans, which the library opens only from its client register: the host opens
-// them itself, on every client or on one.
-int ApriTerapie(int utente, const QString& cliente)
-{
-    return ApriDalHost(utente, [&cliente](core::TChiamata& chiamata) {
-        core::TUsoDataModuleKestrumF dataModule(chiamata.CellaContesto());
-        std::unique_ptr<clients::TTerapieForm> finestra(
-            clients::TTerapieForm::CreaConDataModule(nullptr, &dataModule));
-        if (!cliente.isEmpty())
-            finestra->SettaPerConsEstCli(cliente);
-        Attendi(finestra.get(), "terapie");
-    });
-}
-
-// The professionals' register, which the library opens only from its documents: the host opens
-// it itself, browsing.
-int ApriProfessionisti(int utente)
-{
-    return ApriDalHost(utente, [](core::TChiamata& chiamata) {
-        std::unique_ptr<professionals::TProfessForm> finestra(
-            professionals::TProfessForm::CreaConParametri(nullptr, chiamata.CellaContesto()));
-        Attendi(finestra.get(), "professionisti");
-    });
-}
-
-// The recalls of every patient, which the library opens only from its services card: the host
-// opens them itself, as its main menu would. Their "Scheda paziente" opens the services card on
-// the recall's patient in this process.
-int ApriRichiami(int utente)
-{
-    return ApriDalHost(utente, [](core::TChiamata& chiamata) {
-        recalls::ImpostaAperturaScheda(
-            [](int u, const QString& paziente) { services::ApriGestPresCli2Form(u, paziente); });
-        core::TUsoDataModuleKestrumF dataModule(chiamata.CellaContesto());
-        std::unique_ptr<recalls::TRichiamiForm> finestra(
-            recalls::TRichiamiForm::CreaConDataModule(nullptr, &dataModule));
-        Attendi(finestra.get(), "richiami");
-    });
 }
 
 // Opens one of the library's windows through its exported entry; answers the exit code.

@@ -22,14 +22,18 @@ set(sotto_professionals api platform core documents)
 set(sotto_reports api platform core documents clients professionals)
 set(sotto_query api platform core)
 set(sotto_services api platform core documents clients recalls)
-set(sotto_host api platform core documents clients recalls query services professionals
+# The library's start: the one set-up of its services, over every subsystem room.
+set(sotto_avvio api platform core documents clients recalls query services professionals
     reports)
+set(sotto_host api platform core documents clients recalls query services professionals
+    reports avvio)
 set(sotto_siblings api platform core)
 # The library's entries, at the top of SRC: every subsystem room, but neither the host that
 # loads the library nor the libraries beside it.
-set(sotto_ api platform core documents clients recalls query services professionals reports)
+set(sotto_ api platform core documents clients recalls query services professionals reports
+    avvio)
 set(stanze api platform core documents clients recalls professionals reports query services
-    host siblings)
+    avvio host siblings)
 # Core's folders on their floors, from the ground up: a folder includes only itself and the
 # folders of the floors below it.
 set(piani_core "text archivio errori" "locks datasets lookup" "files print" "context"
@@ -45,7 +49,7 @@ endforeach()
 # The rooms whose includes close no circle (a header and its source are one node): every room
 # but platform, whose database layer is one engine's internals split over several files.
 set(stanze_senza_cerchi api core documents clients recalls professionals reports query services
-    host siblings)
+    avvio host siblings)
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h" "${SRC}/*.c")
 list(SORT sorgenti)

@@ -5,9 +5,8 @@
 // the small conversions the road's checks need (money and dates as the windows show them).
 
 #include "api/velmo_api.h"
-#include "core/context/formati.h"
+#include "avvio/servizi.h"
 #include "core/datamodules/chiamata.h"
-#include "core/ui/dialoghi_motore.h"
 #include "host/archivi_demo.h"
 #include "host/traduzioni.h"
 #include "platform/os/library.h"
@@ -125,11 +124,10 @@ protected:
     }
 
     // The windows the host opens in its own process (the professionals, the recalls): the
-    // call on the demo company as the host starts it, with the engine's boxes and formats.
+    // call on the demo company as the host starts it, over the library's services and formats.
     std::unique_ptr<core::TChiamata> ChiamataDelHost()
     {
-        core::InstallaDialoghiMotore();
-        core::ImpostaFormatiLibreria();
+        avvio::PreparaServizi();
         return core::TChiamata::Avvia(1, &padre);
     }
 
