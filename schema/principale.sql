@@ -68,6 +68,10 @@ CREATE TABLE PERSONE (
     RAGSOC VARCHAR(120),
     CONSTRAINT PK_PERSONE PRIMARY KEY (CODICE)
 );
+-- The highest person's code as a number, read by index (as CLIENTI_CODICE_NUMERICO).
+CREATE DESCENDING INDEX PERSONE_CODICE_NUMERICO ON PERSONE COMPUTED BY (
+    LPAD(CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(CODICE))), 4, '0')
+    || TRIM(LEADING '0' FROM TRIM(CODICE)) || CODICE);
 
 -- The professionals' register. The fifteen stamp flags (T + the datum) hold '1' when the datum
 -- goes into the professional's stamp of a document, '0' when not. CODICE is text, as typed;

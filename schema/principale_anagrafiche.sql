@@ -22,6 +22,9 @@ CREATE TABLE REFERTI (
 );
 CREATE INDEX REFERTI_PAZIENTE ON REFERTI (CODICEPAZIENTE);
 CREATE INDEX REFERTI_FATTURA ON REFERTI (IDFATTURA);
+-- The highest code, which a new report follows: the archive reads a maximum from a descending
+-- index only.
+CREATE DESCENDING INDEX REFERTI_CODICE_DESC ON REFERTI (CODICE);
 
 -- Stock phrases that the document bodies copy: a whole-number code numbered as the reports',
 -- a short title as typed in the phrase window and the phrase over several lines.
@@ -160,6 +163,10 @@ CREATE INDEX TERAPIE_CLIENTE ON TERAPIE (CLIENTE);
 -- A plan's number is the highest plus one: two operators taking it at once are told apart
 -- here, and the second takes the next one.
 CREATE UNIQUE INDEX TERAPIE_NUMERO ON TERAPIE (NUMERO);
+-- The highest plan number as a number, read by index (as CLIENTI_CODICE_NUMERICO).
+CREATE DESCENDING INDEX TERAPIE_NUMERO_NUMERICO ON TERAPIE COMPUTED BY (
+    LPAD(CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(NUMERO))), 4, '0')
+    || TRIM(LEADING '0' FROM TRIM(NUMERO)) || NUMERO);
 CREATE GENERATOR IDTERAPIECOUNTER;
 
 -- Rows of a therapy plan, numbered from 1 within the plan. PROFESSIONISTA is an agenda

@@ -32,6 +32,12 @@ ALTER TABLE CLIENTI
 CREATE INDEX CLIENTI_RAGSOC ON CLIENTI (RAGSOC, CODICE);
 CREATE INDEX CLIENTI_INTESTATARIO ON CLIENTI (INTESTATARIO);
 CREATE INDEX CLIENTI_PERSONACOLLEGATA ON CLIENTI (PERSONACOLLEGATA);
+-- The order in which a new client's code follows the highest one: the number of digits without
+-- leading zeros, the digits, the code as written. The proposal reads this very expression, so
+-- the highest code is the index's first entry whatever the number of clients.
+CREATE DESCENDING INDEX CLIENTI_CODICE_NUMERICO ON CLIENTI COMPUTED BY (
+    LPAD(CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(CODICE))), 4, '0')
+    || TRIM(LEADING '0' FROM TRIM(CODICE)) || CODICE);
 
 -- The lists the client page offers: states, recall reasons and actions, accident-insurance
 -- bodies (each a list of descriptions), and the local health authorities by code.

@@ -21,8 +21,13 @@ const QString kInUso =
     QStringLiteral("Attenzione: il record corrente è già in uso da parte di un altro operatore");
 
 // The highest code of a text column of digits, taken as a number: compared as text, 9999999
-// would stay above 10000000 for ever. Codes are compared by the length of their digits without
-// leading zeros, then as text; the stored code is answered as it is (empty when none).
+// would stay above 10000000 for ever. Codes are ordered by the length of their digits without
+// leading zeros, then by those digits, then as written, the highest text first (of "007" and
+// "7", "7"); the stored code is answered as it is (empty when none).
+// The archive keeps this very expression in a descending index of each table numbered so
+// (CLIENTI_CODICE_NUMERICO, PERSONE_CODICE_NUMERICO, TERAPIE_NUMERO_NUMERICO): the highest
+// code is the index's first entry, however many rows the table holds. An expression written
+// otherwise is no longer the index's, and every row would be read and sorted again.
 // `tabella` and `colonna` are fixed names of this file.
 QString CodiceMassimo(db::Database& database, db::Transaction& t, const QString& tabella,
                       const QString& colonna)
@@ -30,11 +35,11 @@ QString CodiceMassimo(db::Database& database, db::Transaction& t, const QString&
     const QString cifre =
         QStringLiteral("TRIM(LEADING '0' FROM TRIM(") + colonna + QStringLiteral("))");
     db::Query q(database, t);
-    q.setSql(QStringList{QStringLiteral("SELECT FIRST 1 ") + colonna + QStringLiteral(" FROM ") +
-                             tabella,
-                         QStringLiteral("WHERE ") + colonna + QStringLiteral(" IS NOT NULL"),
-                         QStringLiteral("ORDER BY CHAR_LENGTH(") + cifre +
-                             QStringLiteral(") DESC, ") + cifre + QStringLiteral(" DESC")});
+    q.setSql(QStringList{
+        QStringLiteral("SELECT FIRST 1 ") + colonna + QStringLiteral(" FROM ") + tabella,
+        QStringLiteral("WHERE ") + colonna + QStringLiteral(" IS NOT NULL"),
+        QStringLiteral("ORDER BY LPAD(CHAR_LENGTH(") + cifre + QStringLiteral("), 4, '0') || ") +
+            cifre + QStringLiteral(" || ") + colonna + QStringLiteral(" DESC")});
     q.open();
     const QString massimo = q.eof() ? QString() : q.field(0).asString();
     q.close();

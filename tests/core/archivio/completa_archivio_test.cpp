@@ -169,6 +169,32 @@ TEST(CompletaArchivio, AnArchiveThatIsNotAMainArchiveIsLeftAlone)
     }
 }
 
+// An archive made before the indexes the new codes are read from (every existing company's)
+// gets them from the completion as the library opens it, with the rows it already holds.
+TEST(CompletaArchivio, AnArchiveWithoutTheNewCodesIndexesGetsThem)
+{
+    test::BaseFolder base;
+    auto d = test::createMainArchive(base.path("archivio.fdb"));
+    const QStringList indici{"CLIENTI_CODICE_NUMERICO", "PERSONE_CODICE_NUMERICO",
+                             "TERAPIE_NUMERO_NUMERICO", "REFERTI_CODICE_DESC"};
+    for (const QString& i : indici)
+        d->executeImmediate("DROP INDEX " + i);
+    d->executeImmediate("INSERT INTO CLIENTI (CODICE) VALUES ('0000041')");
+    const TEsitoCompletamento esito = CompletaArchivioPrincipale(*d, 1);
+    EXPECT_TRUE(esito.completo());
+    QStringList creati = esito.creati, attesi;
+    for (const QString& i : indici)
+        attesi << "INDICE " + i;
+    creati.sort();
+    attesi.sort();
+    EXPECT_EQ(creati, attesi);
+    for (const QString& i : indici)
+        EXPECT_EQ(test::scalar(*d, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '" +
+                                       i + "' AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
+                  "1")
+            << i.toStdString();
+}
+
 TEST(CompletaArchivio, TheMainSchemaIsReachableFromTheCore)
 {
     const QString schema = TestoSchemaArchivio("principale");

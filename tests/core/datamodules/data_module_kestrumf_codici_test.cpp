@@ -1,3 +1,4 @@
+#include "core/archivio/codice_progressivo.h"
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/locks/transazioni_blocco.h"
 #include "support/kestrumf_di_prova.h"
@@ -259,8 +260,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCodice{"dopo l'allargamento", "CLIENTI", {"9999999", "10000000"}, "10000001", false},
         CasoCodice{
             "persone dopo l'allargamento", "PERSONE", {"9999", "10000", "0042"}, "10001", false},
-        CasoCodice{
-            "terapie dopo l'allargamento", "TERAPIE", {"99999", "100000"}, "100001", false}),
+        CasoCodice{"terapie dopo l'allargamento", "TERAPIE", {"99999", "100000"}, "100001", false},
+        // Gaps are never filled: the proposal follows the highest code.
+        CasoCodice{"con buchi", "CLIENTI", {"0000001", "0000007", "0000003"}, "0000008", false},
+        CasoCodice{"persone con buchi", "PERSONE", {"0001", "0003"}, "0004", false},
+        // Leading zeros do not count: the highest number wins, and gives its width.
+        CasoCodice{"zeri davanti", "CLIENTI", {"0000041", "0042"}, "0043", false},
+        CasoCodice{"zeri davanti corti", "CLIENTI", {"00000041", "42"}, "43", false},
+        CasoCodice{"solo zeri", "CLIENTI", {"0000000"}, "0000001", false},
+        // One number written twice: the shorter writing gives the width, whatever the order.
+        CasoCodice{"stesso numero", "CLIENTI", {"007", "7"}, "8", false},
+        CasoCodice{"stesso numero al contrario", "CLIENTI", {"7", "07", "007"}, "8", false},
+        // Blanks around a code are not part of its number.
+        CasoCodice{"spazi", "CLIENTI", {" 0000012", "0000011"}, "00000013", false},
+        CasoCodice{"spazi in coda", "CLIENTI", {"0000012 ", "0000011"}, "00000013", false},
+        CasoCodice{"terapia con spazi", "TERAPIE", {" 41", "00040"}, "00042", false},
+        // A code with letters is a number only when it is not the longest.
+        CasoCodice{"lettere sotto", "CLIENTI", {"A1", "0000100"}, "0000101", false},
+        CasoCodice{"lettere alla pari", "CLIENTI", {"A1", "0000010"}, "", true},
+        CasoCodice{"lettere sopra", "CLIENTI", {"B000001", "0000009"}, "", true},
+        CasoCodice{"persone con lettere", "PERSONE", {"M01", "M02"}, "", true}),
     test::PerTitolo());
 
 TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExplained)
@@ -281,6 +300,85 @@ TEST(NuovoCodiceProposto, TwoOperatorsGetTheSameProposalAndTheSecondStoreIsExpla
     }
     EXPECT_TRUE(TDataModuleKestrumF::MessaggioCodiceDuplicato(cb).contains("0000042"));
     EXPECT_FALSE(TDataModuleKestrumF::ChiaveDuplicata(db::Error("altro")));
+}
+
+// Rows of `tabella` this attachment has read so far, walking the table and through an index.
+struct Letture
+{
+    qint64 sequenziali = 0;
+    qint64 indice = 0;
+};
+
+Letture LettureDi(db::Database& d, const QString& tabella)
+{
+    db::Transaction t(d, db::TransactionOptions::readOnly());
+    db::Query q(d, t);
+    q.setSql("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0), "
+             "COALESCE(SUM(R.MON$RECORD_IDX_READS), 0) FROM MON$TABLE_STATS S "
+             "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = S.MON$RECORD_STAT_ID "
+             "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID = S.MON$STAT_ID "
+             "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND S.MON$TABLE_NAME = :T");
+    q.setString("T", tabella);
+    q.open();
+    const Letture l{q.field(0).asInt64(), q.field(1).asInt64()};
+    q.close();
+    t.commit();
+    return l;
+}
+
+// Each new code reads the highest one from an index, a handful of rows whatever the size of
+// the table: a proposal that sorts or walks every row shows here as rows read.
+TEST(NuovoCodiceProposto, TheHighestCodeIsReadFromAnIndexNotFromEveryRow)
+{
+    test::DueOperatori op;
+    op.principale->executeImmediate(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+        "I = I + 1; "
+        "INSERT INTO CLIENTI (CODICE) VALUES (LPAD(:I, 7, '0')); "
+        "INSERT INTO PERSONE (CODICE) VALUES (LPAD(:I, 4, '0')); "
+        "INSERT INTO TERAPIE (ID, NUMERO) VALUES (:I, LPAD(:I, 5, '0')); "
+        "INSERT INTO REFERTI (CODICE) VALUES (:I); END END");
+    test::Operatore& o = op.apri(1);
+    db::Database& d = o.ctx->IBDatabase1;
+    struct Caso
+    {
+        const char* tabella;
+        std::function<QString()> proposta;
+        const char* attesa;
+    };
+    const Caso casi[] = {
+        {"CLIENTI",
+         [&] {
+             QString c;
+             o.dm->NuovoCodiceCliente(c);
+             return c;
+         },
+         "0000301"},
+        {"PERSONE",
+         [&] {
+             QString c;
+             o.dm->NuovoCodicePersone(c);
+             return c;
+         },
+         "0301"},
+        {"TERAPIE",
+         [&] {
+             QString c;
+             o.dm->NumeroTerapia(c);
+             return c;
+         },
+         "00301"},
+        {"REFERTI", [&] { return ProssimoCodice(d, "REFERTI", "CODICE"); }, "301"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tabella);
+        const Letture prima = LettureDi(d, c.tabella);
+        EXPECT_EQ(c.proposta(), c.attesa);
+        const Letture dopo = LettureDi(d, c.tabella);
+        EXPECT_EQ(dopo.sequenziali - prima.sequenziali, 0);
+        EXPECT_LE(dopo.indice - prima.indice, 3);
+    }
+    EXPECT_EQ(op.prompts->texts(), QStringList{});
 }
 
 // ---------------------------------------------------------------------------------------------
