@@ -23,7 +23,8 @@ using recalls::TModRichiamoForm;
 using test::Richiami;
 
 const char* const kFisso = "Il numero \"06 5551234\" non è un numero di cellulare: specificare "
-                           "un cellulare per il richiamo via SMS";
+                           "un cellulare per il richiamo via SMS (un numero che inizia con 0 è "
+                           "un telefono fisso: un cellulare si scrive senza lo 0 iniziale)";
 
 TEST(DataRichiamo, MonthsAreAddedAndTheDayCutToTheMonth)
 {
@@ -74,6 +75,14 @@ TEST_F(Richiami, TheNewRecallDialogChecksMonthsDateAndMobile)
         {"1999", 6, {}, "01/01/1999", "3331234567", ""},
         {"senza cellulare", 0, {}, {}, {}, "Specificare un numero di cellulare"},
         {"fisso", 0, {}, {}, "06 5551234", kFisso},
+        {"fisso con prefisso in 03",
+         0,
+         {},
+         {},
+         "035 2345678",
+         "Il numero \"035 2345678\" non è un numero di cellulare: specificare un cellulare per "
+         "il richiamo via SMS (un numero che inizia con 0 è un telefono fisso: un cellulare si "
+         "scrive senza lo 0 iniziale)"},
         {"cellulare troppo corto",
          0,
          {},
@@ -237,6 +246,32 @@ TEST_F(NuovoRichiamo, APatientsLandlineIsNeitherTakenNorSentAndAFailedWriteBackS
         << avvisi().join('|').toStdString();
     EXPECT_EQ(valore(QStringLiteral("SELECT CELLRICHIAMIEAVVISI FROM CLIENTI WHERE CODICE='ZF1'")),
               QStringLiteral("06 5551234"));
+}
+
+// A landline of an area code beginning with 03 (Bergamo, Lecco) looks like a mobile once its 0
+// is dropped: the card offers it to be replaced, never as the recall's mobile.
+TEST_F(NuovoRichiamo, ALandlineOfAnAreaBeginningWith03IsOfferedToBeReplaced)
+{
+    esegui(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, CELLRICHIAMIEAVVISI) VALUES "
+                          "('ZF3', 'ZETA LECCO', '0341 234567');"));
+    QStringList visti;
+    const bool scritto =
+        nuovo(QStringLiteral("ZF3"), QStringLiteral("ZETA LECCO"), [&](TInsRichiamoForm& d) {
+            EXPECT_FALSE(d.EditCellulare->isReadOnly());
+            EXPECT_EQ(d.EditCellulare->text(), QStringLiteral("0341 234567"));
+            d.ButtonOk->click();
+            visti = avvisi();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            d.EditCellulare->setText(QStringLiteral("341 2345678"));
+            d.ButtonOk->click();
+        });
+    ASSERT_TRUE(test::Riuscita(scritto, *prompts));
+    ASSERT_EQ(visti.size(), 1);
+    EXPECT_TRUE(visti[0].startsWith(QStringLiteral("Il numero \"0341 234567\" non è un numero di "
+                                                   "cellulare")))
+        << visti[0].toStdString();
+    EXPECT_EQ(ultimo(QStringLiteral("CODICECLIENTE || '|' || NUMCELL")),
+              QStringLiteral("ZF3|341 2345678"));
 }
 
 TEST_F(Richiami, TheEditingDialogRefusesALandlineForAnSMSAndKeepsASendUnderWay)

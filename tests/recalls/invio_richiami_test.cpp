@@ -231,7 +231,7 @@ TEST_F(InvioRichiami, OverlapsWithTheDiaryAndOtherRecallsSelectTheirRows)
 TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
 {
     gatewayPronto();
-    richiamo(900021, "ZC1", "ZETA ANNA", QStringLiteral("0347 1112223"),
+    richiamo(900021, "ZC1", "ZETA ANNA", QStringLiteral("+39 347 1112223"),
              QStringLiteral("Ciao Anna, l´igiene"));
     richiamo(900022, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
     richiamo(900023, "ZC3", "ZETA CARLA", QStringLiteral("3471112225"), QStringLiteral("Ciao"));

@@ -59,7 +59,8 @@ TEST_F(Richiami, TheEntryFrameChecksInItsOrderAndWritesNothingOnARefusal)
     esegui(QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, CELLRICHIAMIEAVVISI) VALUES "
                           "('ZF1', 'ZETA FISSO', '06 5551234');"));
     const char* fisso = "Il numero \"06 5551234\" non è un numero di cellulare: specificare un "
-                        "cellulare per il richiamo via SMS";
+                        "cellulare per il richiamo via SMS (un numero che inizia con 0 è un "
+                        "telefono fisso: un cellulare si scrive senza lo 0 iniziale)";
     const CasoControllo casi[] = {
         {"data vuota", [](auto* e) { e->EditDataRichiamo->clear(); },
          "Specificare la data richiamo"},
@@ -80,6 +81,10 @@ TEST_F(Richiami, TheEntryFrameChecksInItsOrderAndWritesNothingOnARefusal)
         {"sms senza cellulare", [](auto* e) { e->EditCodiceCliente->setText("ZC2"); },
          "Specificare un numero di cellulare."},
         {"sms a un fisso", [](auto* e) { e->EditCellulare->setText("06 5551234"); }, fisso},
+        {"sms a un fisso in 03", [](auto* e) { e->EditCellulare->setText("0341 234567"); },
+         "Il numero \"0341 234567\" non è un numero di cellulare: specificare un cellulare per "
+         "il richiamo via SMS (un numero che inizia con 0 è un telefono fisso: un cellulare si "
+         "scrive senza lo 0 iniziale)"},
         {"sms al fisso del paziente", [](auto* e) { e->EditCodiceCliente->setText("ZF1"); },
          fisso},
         {"mail senza indirizzo",

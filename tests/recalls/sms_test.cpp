@@ -57,6 +57,43 @@ TEST(NumeriSMS, CleaningKeepsTheDigitsAndNeverDoublesThePrefix)
     EXPECT_EQ(PuliziaPrefissoCell(QStringLiteral("0039")), QStringLiteral("0039"));
 }
 
+// Decided on the number as written: the cleaning's dropped 0 must not turn a landline whose
+// area code begins with 03 into a mobile.
+TEST(NumeriSMS, ALandlineIsNeverTakenForAMobile)
+{
+    struct Caso
+    {
+        const char* scritto;
+        bool cellulare;
+    };
+    const Caso casi[] = {
+        {"035 2345678", false},     {"0341 234567", false},
+        {"030 1234567", false},     {"06 5551234", false},
+        {"02 12345678", false},     {"+39 06 5551234", false},
+        {"0039 06 5551234", false}, {"39 06 5551234", false},
+        {"0333 1234567", false},    {"333 1234567", true},
+        {"+39 333 1234567", true},  {"0039 333-1234567", true},
+        {"39 333 1234567", true},   {"393 1234567", true},
+        {"+41 79 123 45 67", true}, {"0041 79 123 45 67", true},
+        {"+41 79", false},          {"333 1", false},
+        {"333 123456x", false},     {"", false},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(NumeroCellulareSMS(QString::fromUtf8(c.scritto)), c.cellulare) << c.scritto;
+    // A number beginning with a single 0 is asked for again without it.
+    EXPECT_EQ(AvvisoNonCellulare(QStringLiteral("0333 1234567")),
+              QStringLiteral("Il numero \"0333 1234567\" non è un numero di cellulare: "
+                             "specificare un cellulare per il richiamo via SMS (un numero che "
+                             "inizia con 0 è un telefono fisso: un cellulare si scrive senza lo 0 "
+                             "iniziale)"));
+    EXPECT_EQ(AvvisoNonCellulare(QStringLiteral("+39 06 5551234")),
+              QStringLiteral("Il numero \"+39 06 5551234\" non è un numero di cellulare: "
+                             "specificare un cellulare per il richiamo via SMS"));
+}
+
+// How an answer came: whole, or what stopped it.
+enum class Arrivo { Intera, Troncata, Scaduta, Interrotta, Illeggibile, MaiPartita };
+
 struct CasoRisposta
 {
     const char* nome;

@@ -127,26 +127,56 @@ bool CellulareItaliano(const QString& cifre)
 {
     return (cifre.size() == 9 || cifre.size() == 10) && cifre.startsWith(QLatin1Char('3'));
 }
+
+// The number as written, without its blanks and separators: "+" and digits, or empty when it
+// holds anything else.
+QString NumeroScritto(const QString& numero)
+{
+    QString n;
+    for (const QChar c : numero.trimmed()) {
+        if (c.isDigit() && c.unicode() < 128)
+            n += c;
+        else if (c == QLatin1Char('+') && n.isEmpty())
+            n += c;
+        else if (!c.isSpace() && !QStringLiteral("-./()").contains(c))
+            return {};
+    }
+    return n;
+}
 } // namespace
 
 bool NumeroCellulareSMS(const QString& numero)
 {
-    const QString pulito = PuliziaNumeroCell(numero);
-    if (pulito.startsWith(QLatin1Char('+'))) {
-        const QString cifre = pulito.mid(1);
-        if (cifre.startsWith(QLatin1String("39")))
-            return CellulareItaliano(cifre.mid(2));
-        return cifre.size() >= 8 && cifre.size() <= 15;
-    }
-    return CellulareItaliano(pulito) ||
-           (pulito.startsWith(QLatin1String("39")) && CellulareItaliano(pulito.mid(2)));
+    // Decided on the number as written, before the cleaning drops a leading 0: "035 2345678"
+    // is a landline of Bergamo, not the mobile "35 2345678".
+    const QString n = NumeroScritto(numero);
+    QString internazionale;
+    if (n.startsWith(QLatin1Char('+')))
+        internazionale = n.mid(1);
+    else if (n.startsWith(QLatin1String("00")))
+        internazionale = n.mid(2);
+    else if (n.startsWith(QLatin1Char('0')))
+        return false; // an Italian landline (or a mobile written with a 0 before it)
+    else
+        return CellulareItaliano(n) ||
+               (n.startsWith(QLatin1String("39")) && CellulareItaliano(n.mid(2)));
+    if (internazionale.startsWith(QLatin1String("39")))
+        return CellulareItaliano(internazionale.mid(2));
+    // Another country keeps its own rules: a believable length is all that is asked.
+    return !internazionale.startsWith(QLatin1Char('0')) && internazionale.size() >= 8 &&
+           internazionale.size() <= 15;
 }
 
 QString AvvisoNonCellulare(const QString& numero)
 {
-    return QStringLiteral("Il numero \"") + numero +
-           QStringLiteral("\" non è un numero di cellulare: specificare un cellulare per il "
-                          "richiamo via SMS");
+    QString avviso = QStringLiteral("Il numero \"") + numero +
+                     QStringLiteral("\" non è un numero di cellulare: specificare un cellulare "
+                                    "per il richiamo via SMS");
+    const QString n = NumeroScritto(numero);
+    if (n.startsWith(QLatin1Char('0')) && !n.startsWith(QLatin1String("00")))
+        avviso += QStringLiteral(" (un numero che inizia con 0 è un telefono fisso: un cellulare "
+                                 "si scrive senza lo 0 iniziale)");
+    return avviso;
 }
 
 bool LeggiParametriSMS(core::TTabXForm& c, TParametriSMS& p, QString& errore)

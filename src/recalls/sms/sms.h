@@ -67,11 +67,15 @@ QString PuliziaPrefissoCell(const QString& prefisso);
 // with the prefix followed by a whole mobile number (a number stored as "39 333 ...").
 QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito);
 
-// Whether an SMS can go to `numero`: after the cleaning and the prefix rule above, an Italian
-// mobile number (3 and eight or nine more digits); a number written with a foreign country
-// keeps its own rules and needs only a believable length. A landline ("06 5551234") is not.
+// Whether an SMS can go to `numero`, decided on the number as written (blanks and "-./()"
+// aside): after an optional "+39", "0039" or "39", an Italian mobile number (3 and eight or
+// nine more digits); a number written with a foreign country ("+41", "0041") keeps its own
+// rules and needs only a believable length. A number beginning with a single 0 is a landline
+// ("035 2345678", "06 5551234"), and so is "0333 1234567": a mobile written with a 0 before
+// it cannot be told from an area code beginning with 03.
 bool NumeroCellulareSMS(const QString& numero);
-// The warning that names a number NumeroCellulareSMS refuses.
+// The warning that names a number NumeroCellulareSMS refuses; for a number beginning with a
+// single 0 it asks for the mobile without it.
 QString AvvisoNonCellulare(const QString& numero);
 
 // Replaces every apostrophe by the acute accent and back.
