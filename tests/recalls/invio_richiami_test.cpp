@@ -253,8 +253,9 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
     EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA BRUNO per il 15/06/2030: invio "
                                           "fallito (\"Credito esaurito\")")))
         << r.join('\n').toStdString();
+    // The empty answer came from a gateway that took the request: left under way.
     EXPECT_EQ(stati("900021,900022,900023"),
-              QStringLiteral("SEGNALATO|DA SEGNALARE|DA SEGNALARE"));
+              QStringLiteral("SEGNALATO|DA SEGNALARE|INVIO IN CORSO"));
     EXPECT_EQ(valore("SELECT TESTOINVIATO FROM RICHIAMI WHERE ID=900021"),
               QStringLiteral("Ciao Anna, l´igiene"));
     EXPECT_EQ(valore("SELECT COUNT(*) FROM LOGSMSINVIATI WHERE PROCEDURA='SMSMULTI' AND "
@@ -488,15 +489,36 @@ TEST_F(InvioRichiami, ARedirectOrAGatewayThatIsDownIsAFailedSendThatSaysSo)
     EXPECT_EQ(stato(900111), QStringLiteral("DA SEGNALARE"));
 }
 
-TEST_F(InvioRichiami, AnEndlessOrHugeAnswerIsCutTheLogKeepsItsStartAndTheWindowPaints)
+// A gateway that answered "200" and then sent a body too long, without end, or too slowly
+// took the request: the recall stays under way, the summary says what happened, the log keeps
+// the answer's start, the window paints meanwhile, and the next send does not post it again.
+TEST_F(InvioRichiami, AnAnswerCutOrTooSlowAfterItsStatusLeavesTheRecallUnderWay)
 {
     gatewayPronto();
     richiamo(900121, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    struct Caso
+    {
+        const char* nome;
+        bool senzaFine, lento;
+        const char* perche;
+    };
+    const Caso casi[] = {
+        {"enorme", false, false, "risposta del gateway oltre 64 kB, non letta"},
+        {"senza fine", true, false, "risposta del gateway oltre 64 kB, non letta"},
+        {"corpo lento", false, true, "risposta del gateway non completata entro 2 secondi"},
+    };
     gateway.Risposta = R"({"id":")" + QByteArray(5 * 1024 * 1024, 'x') + R"("})";
+    gateway.Grezza = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                     "40\r\n\r\n{\"id\":\"xxx";
+    gateway.GrezzaAperta = true;
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    for (const bool senzaFine : {false, true}) {
-        gateway.SenzaFine = senzaFine;
+    for (const Caso& c : casi) {
+        esegui(QStringLiteral("UPDATE RICHIAMI SET STATUS='DA SEGNALARE' WHERE ID=900121;"));
+        f.FrameRichiamiInvia1->ButtonMostra->click();
+        gateway.SenzaFine = c.senzaFine;
+        gateway.RispostaGrezza = c.lento;
+        const int prima = gateway.Richieste.size();
         int battiti = 0;
         QTimer orologio;
         QObject::connect(&orologio, &QTimer::timeout, [&] { ++battiti; });
@@ -505,15 +527,26 @@ TEST_F(InvioRichiami, AnEndlessOrHugeAnswerIsCutTheLogKeepsItsStartAndTheWindowP
         prompts->pushAnswer(ui::Answer::Yes);
         f.FrameRichiamiInvia1->ButtonInviaSMS->click();
         orologio.stop();
-        EXPECT_GT(battiti, 0) << senzaFine;
-        EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
-            "> Richiamo di ZETA ANNA per il 15/06/2030: Esito invio non riconosciuto")))
-            << senzaFine;
+        EXPECT_GT(battiti, 0) << c.nome;
+        EXPECT_EQ(gateway.Richieste.size(), prima + 1) << c.nome;
+        EXPECT_TRUE(riepilogo(p).contains(
+            QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: Esito invio non "
+                           "riconosciuto (") +
+            QString::fromUtf8(c.perche) +
+            QStringLiteral("): verificare se l'SMS è stato inviato")))
+            << c.nome << "\n"
+            << riepilogo(p).join('\n').toStdString();
         const QString esito = valore("SELECT ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
                                      "FROM LOGSMSINVIATI)");
-        EXPECT_LE(esito.size(), recalls::kPrefissoLog + 30) << senzaFine;
-        EXPECT_TRUE(esito.startsWith(QStringLiteral("{\"id\":\"xxx"))) << senzaFine;
-        EXPECT_EQ(stato(900121), QStringLiteral("DA SEGNALARE"));
+        EXPECT_LE(esito.size(), recalls::kPrefissoLog + 30) << c.nome;
+        EXPECT_TRUE(esito.startsWith(QStringLiteral("{\"id\":\"xxx"))) << c.nome;
+        EXPECT_EQ(stato(900121), QStringLiteral("INVIO IN CORSO")) << c.nome;
+        // The next send finds nothing to post.
+        prompts->clear();
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        EXPECT_EQ(avvisi().value(0), QStringLiteral("Nessnu richiamo selezionabile")) << c.nome;
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        EXPECT_EQ(gateway.Richieste.size(), prima + 1) << c.nome;
     }
     // The endless answer was not read past its bound.
     EXPECT_LT(gateway.ScrittiSenzaFine, 64 * 1024 * 1024);
@@ -689,6 +722,67 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
         << avvisi().join('\n').toStdString();
 }
 
+// The file uploaded and the acquisition request taken by the server, whose answer then does
+// not come whole: the server may have taken the recalls in, so they stay under way, the box
+// says what to check, and the next send neither uploads nor acquires them again.
+TEST_F(InvioFile, AnAcquisitionRequestTheServerTookKeepsTheRecallsUnderWay)
+{
+    test::FtpDiProva ftp;
+    if (!ftp.Pronto())
+        GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
+    ftpPronto(ftp);
+    richiamo(900151, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    richiamo(900152, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
+    struct Caso
+    {
+        const char* nome;
+        QByteArray grezza;
+        const char* motivo;
+    };
+    const Caso casi[] = {
+        {"chiusa senza risposta", "", "il server ha chiuso la connessione prima di rispondere"},
+        {"non http", "ciao\r\n\r\n", "la risposta del server non è leggibile"},
+    };
+    gateway.RispostaGrezza = true;
+    const QString caricato = ftp.Cartella() + QStringLiteral("/entrata/lista.xml");
+    for (const Caso& c : casi) {
+        esegui(QStringLiteral("UPDATE RICHIAMI SET STATUS='DA SEGNALARE' WHERE ID IN "
+                              "(900151, 900152);"));
+        gateway.Grezza = c.grezza;
+        gateway.Richieste.clear();
+        TRichiamiForm& f = apri();
+        TPaginaInvioRichiami& p = pagina(f);
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        prompts->clear();
+        prompts->pushAnswer(ui::Answer::Yes);
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        ASSERT_TRUE(QFile::exists(caricato)) << c.nome;
+        EXPECT_EQ(gateway.Richieste.size(), 1) << c.nome;
+        EXPECT_EQ(stati("900151,900152"), QStringLiteral("INVIO IN CORSO|INVIO IN CORSO"))
+            << c.nome;
+        ASSERT_FALSE(avvisi().isEmpty()) << c.nome;
+        EXPECT_EQ(avvisi().last(),
+                  QStringLiteral("Errore durante la richiesta di acquisizione del file dei "
+                                 "richiami: ") +
+                      QString::fromUtf8(c.motivo) +
+                      QStringLiteral(".\n\nIl server potrebbe aver acquisito il file: i richiami "
+                                     "restano \"INVIO IN CORSO\". Verificare se il fornitore ha "
+                                     "ricevuto il file dei richiami, poi indicarlo con un doppio "
+                                     "click su ciascun richiamo nell'anteprima."))
+            << c.nome;
+        EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato"))) << c.nome;
+        // The preview shows them under way; nothing selects or sends them by itself.
+        EXPECT_EQ(righe(p), 2) << c.nome;
+        QFile::remove(caricato);
+        prompts->clear();
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        EXPECT_EQ(avvisi().value(0), QStringLiteral("Nessnu richiamo selezionabile")) << c.nome;
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        EXPECT_FALSE(QFile::exists(caricato)) << c.nome;
+        EXPECT_EQ(gateway.Richieste.size(), 1) << c.nome;
+    }
+}
+
 TEST_F(InvioFile, TwoThousandSelectedRecallsGoInOneFile)
 {
     test::FtpDiProva ftp;
@@ -781,6 +875,47 @@ TEST_F(InvioEmail, EachMessageIsCommittedAtOnceAndTheFirstFailureStops)
     EXPECT_TRUE(avvisi().contains(
         QStringLiteral("Attenzione: Errore durante l'invio dell'e-mail per il richiamo 900082")));
     EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato")));
+}
+
+// The server took the second message after DATA and hung up without its reply: that patient
+// may have the e-mail, so the recall stays under way, the box says what to check, and the next
+// send mails only the recall that surely did not go.
+TEST_F(InvioEmail, AMessageTakenWithoutItsReplyKeepsItsRecallUnderWay)
+{
+    smtpPronto();
+    smtp.TaceDopoMessaggio = 2;
+    richiamo(900161, "ZC1", "ZETA ANNA", {}, QStringLiteral("Ciao"), "2030-06-15",
+             QStringLiteral("anna@example.it"));
+    richiamo(900162, "ZC2", "ZETA BRUNO", {}, QStringLiteral("Ciao"), "2030-06-16",
+             QStringLiteral("bruno@example.it"));
+    richiamo(900163, "ZC3", "ZETA CARLA", {}, QStringLiteral("Ciao"), "2030-06-17",
+             QStringLiteral("carla@example.it"));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaEMail->click();
+    EXPECT_EQ(stati("900161,900162,900163"),
+              QStringLiteral("SEGNALATO|INVIO IN CORSO|DA SEGNALARE"))
+        << avvisi().join('\n').toStdString();
+    EXPECT_TRUE(avvisi().contains(QStringLiteral(
+        "Attenzione: Errore durante l'invio dell'e-mail per il richiamo 900162: il server di "
+        "posta ha ricevuto il messaggio ma non ne ha confermato l'invio.\n\nIl richiamo resta "
+        "\"INVIO IN CORSO\". Verificare se il fornitore ha ricevuto l'e-mail, poi indicarlo con "
+        "un doppio click sul richiamo nell'anteprima.")))
+        << avvisi().join('\n').toStdString();
+
+    // The next send: Carla only.
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    EXPECT_EQ(p.Selezione(), QStringList{QStringLiteral("900163")});
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaEMail->click();
+    QList<QByteArray> destinatari;
+    for (const test::SmtpDiProva::Messaggio& m : smtp.Messaggi)
+        destinatari << m.a;
+    EXPECT_EQ(destinatari, (QList<QByteArray>{"<anna@example.it>", "<bruno@example.it>",
+                                              "<carla@example.it>"}));
+    EXPECT_EQ(stati("900161,900162,900163"), QStringLiteral("SEGNALATO|INVIO IN CORSO|SEGNALATO"));
 }
 
 // libcurl waits for the answer to the end of a message and to the goodbye without coming back

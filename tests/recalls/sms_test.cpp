@@ -101,11 +101,10 @@ struct CasoRisposta
     QByteArray corpo;
     TEsitoSMS esito;
     const char* frase; // as the single-SMS window says it
-    bool partita = true;
-    bool troncata = false;
+    Arrivo arrivo = Arrivo::Intera;
 };
 
-TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyAndItsStatus)
+TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyItsStatusAndHowItCame)
 {
     const CasoRisposta casi[] = {
         {"oggetto", 200, R"({"id":"7"})", TEsitoSMS::Inviato, "invio effettuato"},
@@ -124,19 +123,54 @@ TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyAndItsStatus)
          "Invio fallito (\"HTTP 302 (reindirizzamento non seguito)\")"},
         {"reindirizzamento con oggetto", 307, R"({"id":"7"})", TEsitoSMS::Fallito,
          "Invio fallito (\"HTTP 307 (reindirizzamento non seguito)\")"},
-        // A request that never left failed; one left without answer is not known either way.
+        // An intermediary that got no answer from the gateway behind it.
+        {"intermediario senza risposta", 504, "", TEsitoSMS::SenzaRisposta,
+         "Il gateway non ha dato risposta (HTTP 504): verificare se l'SMS è stato inviato"},
+        // A request that never left failed; one left without answer is not known either way,
+        // and the user reads what happened to it.
         {"gateway irraggiungibile", 0, "", TEsitoSMS::Fallito,
-         "Invio fallito (\"impossibile raggiungere il gateway SMS\")", false},
+         "Invio fallito (\"impossibile raggiungere il gateway SMS\")", Arrivo::MaiPartita},
         {"nessuna risposta", 0, "", TEsitoSMS::SenzaRisposta,
-         "Nessuna risposta dal gateway: verificare se l'SMS è stato inviato"},
-        // An answer cut at its bound cannot be read, even when its start looks right.
+         "Nessuna risposta dal gateway entro 5 secondi: verificare se l'SMS è stato inviato",
+         Arrivo::Scaduta},
+        {"chiusa senza risposta", 0, "", TEsitoSMS::SenzaRisposta,
+         "Il gateway ha chiuso la connessione senza rispondere: verificare se l'SMS è stato "
+         "inviato",
+         Arrivo::Interrotta},
+        {"non http", 0, "", TEsitoSMS::SenzaRisposta,
+         "Il gateway ha risposto in modo non leggibile: verificare se l'SMS è stato inviato",
+         Arrivo::Illeggibile},
+        // A status line came: an answer that is not whole cannot be read, even when its start
+        // looks right, and says why.
         {"troncata", 200, R"({"id":"7"})", TEsitoSMS::NonRiconosciuto,
-         "Esito invio non riconosciuto", true, true},
+         "Esito invio non riconosciuto (risposta del gateway oltre 64 kB, non letta): verificare "
+         "se l'SMS è stato inviato",
+         Arrivo::Troncata},
+        {"corpo lento", 200, R"({"id":"7"})", TEsitoSMS::NonRiconosciuto,
+         "Esito invio non riconosciuto (risposta del gateway non completata entro 5 secondi): "
+         "verificare se l'SMS è stato inviato",
+         Arrivo::Scaduta},
+        {"corpo interrotto", 200, R"({"id":"7"})", TEsitoSMS::NonRiconosciuto,
+         "Esito invio non riconosciuto (risposta del gateway interrotta prima della fine): "
+         "verificare se l'SMS è stato inviato",
+         Arrivo::Interrotta},
+        // An error status stays a refusal however its body came.
+        {"errore lento", 503, "", TEsitoSMS::Fallito, "Invio fallito (\"HTTP 503\")",
+         Arrivo::Scaduta},
     };
     for (const CasoRisposta& c : casi) {
+        TRispostaSMS r;
+        r.Stato = c.stato;
+        r.Corpo = c.corpo;
+        r.Attesa = 5;
+        r.Partita = c.arrivo != Arrivo::MaiPartita;
+        r.Completa = c.arrivo == Arrivo::Intera;
+        r.Troncata = c.arrivo == Arrivo::Troncata;
+        r.Scaduta = c.arrivo == Arrivo::Scaduta;
+        r.Interrotta = c.arrivo == Arrivo::Interrotta;
+        r.Illeggibile = c.arrivo == Arrivo::Illeggibile;
         QString messaggio;
-        const TEsitoSMS e =
-            LeggiRisposta({c.stato, c.corpo, {}, c.partita, c.troncata}, messaggio);
+        const TEsitoSMS e = LeggiRisposta(r, messaggio);
         EXPECT_EQ(e, c.esito) << c.nome;
         EXPECT_EQ(FraseEsito(e, messaggio, true), QString::fromUtf8(c.frase)) << c.nome;
     }
@@ -320,6 +354,47 @@ TEST_F(InvioSMS, ARefusalOrASilentGatewayIsNeverASend)
               TEsitoSMS::Fallito);
     EXPECT_EQ(m, QStringLiteral("impossibile raggiungere il gateway SMS"));
     EXPECT_FALSE(InvioInCorso());
+}
+
+// Each way a gateway that took the request fails to give a readable answer is told as it
+// happened: only a wait that ran out says "entro N secondi".
+TEST_F(InvioSMS, AnAnswerThatCameButCannotBeReadSaysWhatHappened)
+{
+    struct Caso
+    {
+        const char* nome;
+        QByteArray grezza;
+        bool aperta;
+        TEsitoSMS esito;
+        const char* frase;
+    };
+    const QByteArray mezza = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 40\r\n\r\n{\"id\":";
+    const Caso casi[] = {
+        {"chiusa senza risposta", "", false, TEsitoSMS::SenzaRisposta,
+         "il gateway ha chiuso la connessione senza rispondere: verificare se l'SMS è stato "
+         "inviato"},
+        {"non http", "ciao\r\n\r\n", false, TEsitoSMS::SenzaRisposta,
+         "il gateway ha risposto in modo non leggibile: verificare se l'SMS è stato inviato"},
+        {"corpo interrotto", mezza, false, TEsitoSMS::NonRiconosciuto,
+         "Esito invio non riconosciuto (risposta del gateway interrotta prima della fine): "
+         "verificare se l'SMS è stato inviato"},
+        {"corpo lento", mezza, true, TEsitoSMS::NonRiconosciuto,
+         "Esito invio non riconosciuto (risposta del gateway non completata entro 2 secondi): "
+         "verificare se l'SMS è stato inviato"},
+    };
+    gateway.RispostaGrezza = true;
+    for (const Caso& c : casi) {
+        gateway.Grezza = c.grezza;
+        gateway.GrezzaAperta = c.aperta;
+        const TRispostaSMS r = InvioSMSHttp(parametri(), QStringLiteral("3331234567"), "t");
+        EXPECT_TRUE(r.Partita) << c.nome;
+        QString m;
+        const TEsitoSMS e = LeggiRisposta(r, m);
+        EXPECT_EQ(e, c.esito) << c.nome << " " << r.ErroreRete.toStdString();
+        EXPECT_EQ(FraseEsito(e, m, false), QString::fromUtf8(c.frase)) << c.nome;
+    }
+    EXPECT_EQ(gateway.Richieste.size(), 4);
 }
 
 TEST_F(InvioSMS, AnUnwritableLogWarnsAndTheSendGoesOn)

@@ -2,7 +2,8 @@
 
 // A loopback SMS gateway for the tests: a tiny HTTP server on 127.0.0.1 that records every
 // request and answers with the status, headers and body it is given (or never answers, to try
-// a wait that runs out, or streams a body without end). It runs in the test's own thread: the
+// a wait that runs out, streams a body without end, or writes raw bytes: no answer, no HTTP,
+// half an answer). It runs in the test's own thread: the
 // sender's wait keeps the events going.
 
 #include <QByteArray>
@@ -54,6 +55,12 @@ public:
     bool SenzaFine = false;
     // Bytes written by the endless answers.
     qint64 ScrittiSenzaFine = 0;
+    // With RispostaGrezza, `Grezza` is written as it is in place of the answer (nothing, a
+    // line that is no HTTP, a status line and half a body), then the connection is closed, or
+    // left open with GrezzaAperta (the client waits for the rest until its time runs out).
+    bool RispostaGrezza = false;
+    QByteArray Grezza;
+    bool GrezzaAperta = false;
 
 private:
     void Leggi(QTcpSocket* s)
@@ -88,6 +95,13 @@ private:
             return;
         if (SenzaFine) {
             Flusso(s);
+            return;
+        }
+        if (RispostaGrezza) {
+            s->write(Grezza);
+            s->flush();
+            if (!GrezzaAperta)
+                s->disconnectFromHost();
             return;
         }
         const QByteArray corpo = Risposte.isEmpty() ? Risposta : Risposte.takeFirst();

@@ -2,7 +2,8 @@
 
 // A loopback SMTP server for the tests: greets, offers AUTH LOGIN, takes the login, and records
 // every message (sender, recipients, data). `RifiutaMessaggio` refuses the message of that
-// number (1 = the first) after its data. It runs in a thread of its own, or with
+// number (1 = the first) after its data; `TaceDopoMessaggio` takes it and hangs up without
+// the reply. It runs in a thread of its own, or with
 // `Filo::DelTest` on the events of the test's own thread (the sender's). Read what it recorded
 // once the send is over.
 
@@ -50,6 +51,9 @@ public:
     int Porta() const { return porta_; }
 
     std::atomic<int> RifiutaMessaggio = 0;
+    // Takes the message of that number (1 = the first) and closes the connection without the
+    // reply to its end: the sender cannot know it was taken.
+    std::atomic<int> TaceDopoMessaggio = 0;
     QList<Messaggio> Messaggi;
     QList<QByteArray> Accessi; // "utente:password" of every login
     QList<QByteArray> Comandi;
@@ -107,6 +111,10 @@ private:
                     const int numero = ++ricevuti_;
                     if (numero == RifiutaMessaggio) {
                         Scrivi(s, "554 Messaggio rifiutato\r\n");
+                    } else if (numero == TaceDopoMessaggio) {
+                        Messaggi << st.corrente;
+                        s->abort();
+                        return;
                     } else {
                         Messaggi << st.corrente;
                         Scrivi(s, "250 OK\r\n");

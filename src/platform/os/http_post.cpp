@@ -23,6 +23,10 @@ HttpReply postForm(const QString& url, const QString& user, const QString& passw
     h.sent = r.sent;
     h.refused = r.refused;
     h.tooLong = r.tooLong;
+    h.timedOut = r.timedOut;
+    h.cut = r.cut;
+    h.garbled = r.garbled;
+    h.complete = r.ok;
     if (r.timedOut)
         h.error = QStringLiteral("Nessuna risposta entro %1 secondi").arg(seconds);
     else if (!r.ok && r.code == 0)

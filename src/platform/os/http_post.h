@@ -11,12 +11,16 @@ namespace os {
 
 struct HttpReply
 {
-    int status = 0;       // 0 when no answer came
-    QByteArray body;      // at most kMaxRicevuti bytes
-    QString error;        // why no answer came (the library's words, for the technical log)
-    bool sent = false;    // the request reached the server
-    bool refused = false; // not started: another request is waiting
-    bool tooLong = false; // the answer went past the bound and was cut there
+    int status = 0;        // 0 when no answer came
+    QByteArray body;       // at most kMaxRicevuti bytes
+    QString error;         // why no answer came (the library's words, for the technical log)
+    bool sent = false;     // the request reached the server
+    bool refused = false;  // not started: another request is waiting
+    bool tooLong = false;  // the answer went past the bound and was cut there
+    bool timedOut = false; // the wait ran out (the answer, or its end, did not come in time)
+    bool cut = false;      // the connection ended after the request left, the answer not whole
+    bool garbled = false;  // what came back is no HTTP answer
+    bool complete = false; // the answer came whole
 };
 
 // POST of `form` (already application/x-www-form-urlencoded) to `url` with basic

@@ -265,6 +265,9 @@ TransferResult run(Transfer::Impl* d)
     curl_easy_getinfo(d->easy, CURLINFO_RESPONSE_CODE, &r.code);
     long requestSize = 0;
     curl_easy_getinfo(d->easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    r.uploaded = static_cast<qint64>(uploaded);
     r.body = d->received.data;
     r.tooLong = d->received.over;
     r.ok = code == CURLE_OK;
@@ -276,6 +279,23 @@ TransferResult run(Transfer::Impl* d)
                             : QString::fromUtf8(d->error[0] ? d->error : curl_easy_strerror(code));
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         r.noConnection = !r.sent;
+        switch (code) {
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            r.cut = r.sent;
+            break;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_UNSUPPORTED_PROTOCOL: // an answer without a status line
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            r.garbled = r.sent;
+            break;
+        default:
+            break;
+        }
     }
     return r;
 }

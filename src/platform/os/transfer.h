@@ -34,6 +34,15 @@ struct TransferResult
     bool timedOut = false;
     bool sent = false;    // the request reached the server (its answer may not have come)
     bool tooLong = false; // the answer went past the bound: `body` keeps its beginning
+    // The connection ended after the request left and before the answer was whole (the server
+    // closed it without answering, or in the middle of its answer).
+    bool cut = false;
+    // What came back is no answer of the protocol (not an HTTP status line, a body that
+    // cannot be decoded).
+    bool garbled = false;
+    // Bytes of the data handed to the server: an upload's file, an e-mail's message (which
+    // only goes once the server has accepted DATA).
+    qint64 uploaded = 0;
 };
 
 // What a transfer keeps of an answer unless told otherwise: plenty for a page or a JSON reply.

@@ -522,9 +522,10 @@ void TPaginaInvioRichiami::InviaSMS()
         effettuato = invio.InviaSMSGateway(parametri, richiami).Inviati > 0;
     } else {
         MemoStato->clear();
-        if (!invio.InviaFileSMS(richiami, MemoStato))
+        const TEsitoFileSMS esito = invio.InviaFileSMS(richiami, MemoStato);
+        if (esito == TEsitoFileSMS::NonInviato)
             return;
-        effettuato = true;
+        effettuato = esito == TEsitoFileSMS::Inviato;
     }
     // The summary stays: the list is rebuilt around it.
     const QString riepilogo = MemoRiepilogo->toPlainText();

@@ -146,7 +146,9 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             }
             break;
         case TEsitoSMS::SenzaRisposta:
-            // The gateway may have sent it: never sent again without the user's word.
+        case TEsitoSMS::NonRiconosciuto:
+            // The gateway took the request and may have sent it: never sent again without the
+            // user's word.
             ++c.NonDefiniti;
             ++c.DaVerificare;
             try {
@@ -157,8 +159,8 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             }
             break;
         case TEsitoSMS::Fallito:
-        case TEsitoSMS::NonRiconosciuto:
-            ++(esito == TEsitoSMS::Fallito ? c.Falliti : c.NonDefiniti);
+            // Refused, or never reached the gateway: surely not sent.
+            ++c.Falliti;
             presa->Rilascia();
             break;
         }
@@ -171,8 +173,8 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
     if (c.Saltati > 0)
         Riga(QStringLiteral("- Richiami non inviati: ") + Conteggio(c.Saltati));
     if (c.DaVerificare > 0)
-        Riga(QStringLiteral("- Richiami rimasti \"INVIO IN CORSO\" (senza risposta, da "
-                            "verificare): ") +
+        Riga(QStringLiteral("- Richiami rimasti \"INVIO IN CORSO\" (esito non noto: verificare "
+                            "se il fornitore ha ricevuto gli SMS): ") +
              Conteggio(c.DaVerificare));
     return c;
 }
@@ -265,7 +267,7 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
     }
     if (daInviare.isEmpty()) {
         ui::prompts().warning(QStringLiteral("Nessun richiamo da inviare"));
-        return false;
+        return TEsitoFileSMS::NonInviato;
     }
     const QString cartella =
         Cartella(ctx_.ValoreMTabX(QStringLiteral("DirectoryEsportazioneSMS")));
@@ -283,7 +285,7 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
     const QString erroreCarico = web.UltimoErrore();
     web.Disconnetti(memoStato);
     if (!connesso)
-        return false;
+        return TEsitoFileSMS::NonInviato;
     if (!caricato) {
         // The transfer's own words go to the status lines and the technical log.
         if (memoStato && !erroreCarico.isEmpty())
@@ -293,15 +295,33 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
             QStringLiteral("Errore durante il trasferimento del file dei richiami: il file non "
                            "è stato caricato sul server FTP.\n\nI richiami non sono stati "
                            "segnalati."));
-        return false;
+        return TEsitoFileSMS::NonInviato;
     }
     QString erroreAcq;
     if (!web.EseguiPhp(ctx_.ValoreMTabX(QStringLiteral("AcqFileSMS")), &erroreAcq)) {
         core::RegistraDettaglioTecnico(QStringLiteral("Acquisizione file SMS: ") + erroreAcq);
-        ui::prompts().error(
+        const QString errore =
             QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami: ") +
-            web.UltimoMotivo() + QStringLiteral(".\n\nI richiami non sono stati segnalati."));
-        return false;
+            web.UltimoMotivo() + QStringLiteral(".\n\n");
+        if (!web.UltimaRichiestaIncerta()) {
+            ui::prompts().error(errore + QStringLiteral("I richiami non sono stati segnalati."));
+            return TEsitoFileSMS::NonInviato;
+        }
+        // The server had the file and the request: it may have taken the recalls in.
+        try {
+            presa->SenzaEsito();
+        } catch (const db::Error&) {
+            // Left under way all the same: the claim was committed before the upload.
+        }
+        for (const TRichiamoDaInviare& r : daInviare)
+            Riga(Intestazione(r) + QStringLiteral("esito non noto, rimasto \"INVIO IN CORSO\""));
+        ui::prompts().error(
+            errore +
+            QStringLiteral("Il server potrebbe aver acquisito il file: i richiami restano "
+                           "\"INVIO IN CORSO\". Verificare se il fornitore ha ricevuto "
+                           "il file dei richiami, poi indicarlo con un doppio click su "
+                           "ciascun richiamo nell'anteprima."));
+        return TEsitoFileSMS::DaVerificare;
     }
     try {
         presa->Conferma();
@@ -309,11 +329,11 @@ bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
         ui::prompts().error(
             QStringLiteral("Errore interno durante il settaggio dello status dei richiami:\n") +
             core::TestoErroreArchivio(e));
-        return false;
+        return TEsitoFileSMS::DaVerificare;
     }
     for (const TRichiamoDaInviare& r : daInviare)
         Riga(Intestazione(r) + QStringLiteral("inviato nel file dei richiami"));
-    return true;
+    return TEsitoFileSMS::Inviato;
 }
 
 bool TInvioRichiami::ConnettiSMTP(const TImpostazioniEmail& e)
@@ -374,11 +394,32 @@ bool TInvioRichiami::InviaEmail(TImpostazioniEmail e, const QList<TRichiamoDaInv
         // The patient reads the apostrophes the text was typed with.
         const QByteArray messaggio =
             os::plainTextMail(mittente, a, e.Oggetto, SenzaAccentoAcuto(r.Testo));
-        if (!smtp_->smtpSend(e.Url(), mittente, a, messaggio).ok) {
-            presa->Rilascia();
-            ui::prompts().error(
+        const os::TransferResult inviata = smtp_->smtpSend(e.Url(), mittente, a, messaggio);
+        if (!inviata.ok) {
+            const QString errore =
                 QStringLiteral("Attenzione: Errore durante l'invio dell'e-mail per il richiamo ") +
-                r.Id);
+                r.Id;
+            core::RegistraDettaglioTecnico(QStringLiteral("Invio e-mail del richiamo ") + r.Id +
+                                           QStringLiteral(": ") + inviata.error);
+            // The message went after DATA and no refusal came back: the server may have it.
+            if (inviata.uploaded > 0 && inviata.code < 400) {
+                try {
+                    presa->SenzaEsito();
+                } catch (const db::Error&) {
+                    // Left under way all the same: the claim was committed before the send.
+                }
+                Riga(Intestazione(r) +
+                     QStringLiteral("esito non noto, rimasto \"INVIO IN CORSO\""));
+                ui::prompts().error(
+                    errore + QStringLiteral(
+                                 ": il server di posta ha ricevuto il messaggio ma non ne ha "
+                                 "confermato l'invio.\n\nIl richiamo resta \"INVIO IN CORSO\". "
+                                 "Verificare se il fornitore ha ricevuto l'e-mail, poi indicarlo "
+                                 "con un doppio click sul richiamo nell'anteprima."));
+                return false;
+            }
+            presa->Rilascia();
+            ui::prompts().error(errore);
             return false;
         }
         try {

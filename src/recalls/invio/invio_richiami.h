@@ -53,10 +53,13 @@ struct TImpostazioniEmail
     QString Url() const;
 };
 
+// How the batch road ended.
+enum class TEsitoFileSMS { NonInviato, Inviato, DaVerificare };
+
 struct TConteggiInvio
 {
     int Inviati = 0, Falliti = 0, NonDefiniti = 0, Saltati = 0;
-    int DaVerificare = 0; // left under way: no answer came (among NonDefiniti)
+    int DaVerificare = 0; // left under way: the outcome is not known (among NonDefiniti)
 };
 
 class TInvioRichiami
@@ -72,12 +75,19 @@ public:
                                    const QList<TRichiamoDaInviare>& richiami);
 
     // The batch road: the claimed recalls written into "lista.xml", uploaded and acquired;
-    // they are marked only when both the upload and the acquisition request succeeded. False
-    // after saying the failure (nothing marked then), or when nothing could be claimed.
-    bool InviaFileSMS(const QList<TRichiamoDaInviare>& richiami, QPlainTextEdit* memoStato);
+    // they are marked only when both the upload and the acquisition request succeeded.
+    // NonInviato after saying the failure, when the recalls surely did not reach the server
+    // (no connection, the upload failed, the acquisition request never left or was refused:
+    // they are to be sent again), or when nothing could be claimed; DaVerificare when the
+    // acquisition request reached the server and its outcome is not known (no answer in time,
+    // the connection closed, an answer that cannot be read): the recalls stay under way.
+    TEsitoFileSMS InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
+                               QPlainTextEdit* memoStato);
 
     // The e-mail road: one message per recall, each claimed and committed right after its
-    // send; stops at the first failure after its error box (false). ConnettiSMTP comes first:
+    // send; stops at the first failure after its error box (false). A message the server took
+    // after DATA without confirming it (the reply lost) may have gone: its recall stays under
+    // way; any other failure puts it back to be sent. ConnettiSMTP comes first:
     // false when the server could not be reached (warned); the connection stays open for
     // InviaEmail, which closes it.
     bool ConnettiSMTP(const TImpostazioniEmail& impostazioni);

@@ -207,7 +207,20 @@ QString Motivo(const os::TransferResult& r)
         return QStringLiteral("il server non ha risposto in tempo");
     if (r.tooLong)
         return QStringLiteral("la risposta del server è troppo lunga");
+    if (r.garbled)
+        return QStringLiteral("la risposta del server non è leggibile");
+    if (r.cut)
+        return QStringLiteral("il server ha chiuso la connessione prima di rispondere");
     return QStringLiteral("la richiesta non è riuscita");
+}
+
+// A request that failed although the server may have acted on it: it left, and no answer of
+// the server itself refused it (an error status other than an intermediary's 502 or 504).
+bool Incerta(const os::TransferResult& r)
+{
+    if (r.ok || !r.sent)
+        return false;
+    return r.code == 0 || (r.code >= 200 && r.code < 300) || r.code == 502 || r.code == 504;
 }
 } // namespace
 
@@ -217,6 +230,7 @@ bool TNimWebForm::EseguiPhp(const QString& pagina, QString* errore)
     http.setTimeouts(kAttesaWatchdog, 120);
     const os::TransferResult r = http.httpGet(Pagina(pagina));
     motivo_.clear();
+    incerta_ = Incerta(r);
     if (!r.ok) {
         errore_ = r.error;
         motivo_ = Motivo(r);

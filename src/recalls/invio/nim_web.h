@@ -64,6 +64,10 @@ public:
     QString UltimoErrore() const { return errore_; }
     // The last failure of the page request in the user's words.
     QString UltimoMotivo() const { return motivo_; }
+    // Whether the last page request failed after it reached the server, which may have acted
+    // on it (no answer in time, the connection closed, an answer that cannot be read): only a
+    // request that never left or that the server refused is surely without effect.
+    bool UltimaRichiestaIncerta() const { return incerta_; }
 
 private:
     void Riga(const QString& testo);
@@ -77,6 +81,7 @@ private:
     bool connesso_ = false;
     QString errore_;
     QString motivo_;
+    bool incerta_ = false;
 };
 
 } // namespace recalls

@@ -7,6 +7,7 @@
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/os/http_post.h"
+#include "platform/os/transfer.h"
 #include "platform/ui/prompts.h"
 
 #include <QDateTime>
@@ -223,31 +224,45 @@ bool LeggiParametriSMS(core::TTabXForm& c, TParametriSMS& p, QString& errore)
     return true;
 }
 
+namespace {
+const QString kVerifica = QStringLiteral(": verificare se l'SMS è stato inviato");
+
+QString Entro(int secondi)
+{
+    if (secondi == 1)
+        return QStringLiteral(" entro 1 secondo");
+    return secondi > 1 ? QStringLiteral(" entro %1 secondi").arg(secondi) : QString();
+}
+} // namespace
+
 TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
 {
     messaggio.clear();
+    if (r.Rifiutata) {
+        messaggio = QStringLiteral("un altro invio è in corso");
+        return TEsitoSMS::Fallito;
+    }
+    if (r.Stato == 0 && !r.Partita) {
+        messaggio = QStringLiteral("impossibile raggiungere il gateway SMS");
+        return TEsitoSMS::Fallito;
+    }
     if (r.Stato == 0) {
-        if (r.Rifiutata) {
-            messaggio = QStringLiteral("un altro invio è in corso");
-            return TEsitoSMS::Fallito;
-        }
-        if (!r.Partita) {
-            messaggio = QStringLiteral("impossibile raggiungere il gateway SMS");
-            return TEsitoSMS::Fallito;
-        }
         // The gateway may have taken the request: only its own records can tell.
-        messaggio = QStringLiteral("nessuna risposta dal gateway");
-        if (r.Attesa == 1)
-            messaggio += QStringLiteral(" entro 1 secondo");
-        else if (r.Attesa > 1)
-            messaggio += QStringLiteral(" entro %1 secondi").arg(r.Attesa);
-        messaggio += QStringLiteral(": verificare se l'SMS è stato inviato");
+        if (r.Scaduta)
+            messaggio = QStringLiteral("nessuna risposta dal gateway") + Entro(r.Attesa);
+        else if (r.Illeggibile)
+            messaggio = QStringLiteral("il gateway ha risposto in modo non leggibile");
+        else if (r.Interrotta)
+            messaggio = QStringLiteral("il gateway ha chiuso la connessione senza rispondere");
+        else
+            messaggio = QStringLiteral("nessuna risposta dal gateway");
+        messaggio += kVerifica;
         return TEsitoSMS::SenzaRisposta;
     }
+    const bool intera = r.Completa && !r.Troncata;
     QJsonParseError errore{};
-    const QJsonDocument d =
-        r.Troncata ? QJsonDocument() : QJsonDocument::fromJson(r.Corpo, &errore);
-    const bool oggetto = !r.Troncata && errore.error == QJsonParseError::NoError && d.isObject();
+    const QJsonDocument d = intera ? QJsonDocument::fromJson(r.Corpo, &errore) : QJsonDocument();
+    const bool oggetto = intera && errore.error == QJsonParseError::NoError && d.isObject();
     const bool statoBuono = r.Stato >= 200 && r.Stato < 300;
     if (oggetto && d.object().contains(QStringLiteral("errorMsg"))) {
         const QJsonValue v = d.object().value(QStringLiteral("errorMsg"));
@@ -260,6 +275,12 @@ TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
                       .chopped(1);
         return TEsitoSMS::Fallito;
     }
+    // An intermediary that could not get the gateway's answer: the gateway may have the text.
+    if (r.Stato == 502 || r.Stato == 504) {
+        messaggio =
+            QStringLiteral("il gateway non ha dato risposta (HTTP %1)").arg(r.Stato) + kVerifica;
+        return TEsitoSMS::SenzaRisposta;
+    }
     // A refusal of the server (authentication, internal error) is never a send, nor is a
     // redirect: the text was given to this gateway, not to the one it points at.
     if (r.Stato >= 300) {
@@ -270,6 +291,14 @@ TEsitoSMS LeggiRisposta(const TRispostaSMS& r, QString& messaggio)
     }
     if (oggetto && statoBuono)
         return TEsitoSMS::Inviato;
+    // An answer that came and cannot be read: said as it is, and why when it is not whole.
+    if (r.Troncata)
+        messaggio = QStringLiteral("risposta del gateway oltre %1 kB, non letta")
+                        .arg(os::kMaxRicevuti / 1024);
+    else if (r.Scaduta)
+        messaggio = QStringLiteral("risposta del gateway non completata") + Entro(r.Attesa);
+    else if (!r.Completa)
+        messaggio = QStringLiteral("risposta del gateway interrotta prima della fine");
     return TEsitoSMS::NonRiconosciuto;
 }
 
@@ -288,6 +317,9 @@ QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola)
     case TEsitoSMS::NonRiconosciuto:
         break;
     }
+    if (!messaggio.isEmpty())
+        return QStringLiteral("Esito invio non riconosciuto (") + messaggio + QLatin1Char(')') +
+               kVerifica;
     return QStringLiteral("Esito invio non riconosciuto");
 }
 
@@ -337,6 +369,10 @@ TRispostaSMS InvioSMSHttp(const TParametriSMS& p, const QString& numeroPulito,
     r.Partita = h.sent;
     r.Rifiutata = h.refused;
     r.Troncata = h.tooLong;
+    r.Scaduta = h.timedOut;
+    r.Interrotta = h.cut;
+    r.Illeggibile = h.garbled;
+    r.Completa = h.complete;
     r.Attesa = p.Attesa;
     // The transfer's own words are kept for support, never shown.
     if (!h.error.isEmpty())

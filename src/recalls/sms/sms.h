@@ -88,27 +88,37 @@ bool LeggiParametriSMS(core::TTabXForm& contesto, TParametriSMS& parametri, QStr
 // What came back from the gateway.
 struct TRispostaSMS
 {
-    int Stato = 0;          // HTTP status; 0 when no answer came
-    QByteArray Corpo;       // at most os::kMaxRicevuti bytes
-    QString ErroreRete;     // why no answer came, in the transfer's words (technical log only)
-    bool Partita = false;   // the request reached the gateway
-    bool Troncata = false;  // the answer was longer than the bound and was cut there
-    bool Rifiutata = false; // not started: another send is waiting for the gateway
-    int Attesa = 0;         // the seconds the answer was waited for
+    int Stato = 0;            // HTTP status; 0 when no answer came
+    QByteArray Corpo;         // at most os::kMaxRicevuti bytes
+    QString ErroreRete;       // why no answer came, in the transfer's words (technical log only)
+    bool Partita = false;     // the request reached the gateway
+    bool Troncata = false;    // the answer was longer than the bound and was cut there
+    bool Rifiutata = false;   // not started: another send is waiting for the gateway
+    int Attesa = 0;           // the seconds the answer was waited for
+    bool Scaduta = false;     // the wait ran out before the answer, or its end, came
+    bool Interrotta = false;  // the connection ended after the request, the answer not whole
+    bool Illeggibile = false; // what came back is no HTTP answer
+    bool Completa = false;    // the answer came whole
 };
 
-// Sent; failed (refused by the gateway, or never reached it); an answer that came and could
-// not be read; no answer at all to a request the gateway may have received.
+// Sent; failed (refused by the gateway, or never reached it: surely not sent); an answer that
+// came and could not be read, whole or not; no answer at all to a request the gateway may have
+// received. Only a failure puts a recall back to be sent: after the other two the gateway may
+// have the message, and the recall stays under way until the user says.
 enum class TEsitoSMS { Inviato, Fallito, NonRiconosciuto, SenzaRisposta };
 
 // The judgement of a reply, made on the answer to the request itself (a redirect is not
-// followed): a JSON object without "errorMsg" and a 2xx status is a send; a JSON object with
-// "errorMsg" is a failure with that message; any other answer with a status of 3xx or more is a
-// failure named by its status; a request that never reached the gateway is a failure saying
-// so; a request left without answer is SenzaRisposta; everything else is undetermined.
+// followed): a whole JSON object without "errorMsg" and a 2xx status is a send; a whole JSON
+// object with "errorMsg" is a failure with that message; an error status (3xx or more) is a
+// failure named by its status, except 502 and 504, an intermediary's word that the gateway
+// behind it did not answer; a request that never reached the gateway is a failure saying so;
+// a request left without any answer is SenzaRisposta, its message saying what happened (the
+// wait ran out, the connection was closed, what came back could not be read); any other
+// answer is undetermined, its message saying why when it did not come whole.
 TEsitoSMS LeggiRisposta(const TRispostaSMS& risposta, QString& messaggio);
 // "invio effettuato", "invio fallito (\"...\")" ("Invio fallito" with `maiuscola`), "Esito
-// invio non riconosciuto", and for SenzaRisposta the message itself.
+// invio non riconosciuto" (followed by why the answer is not whole, and what to check), and for
+// SenzaRisposta the message itself.
 QString FraseEsito(TEsitoSMS esito, const QString& messaggio, bool maiuscola);
 // What LOGSMSINVIATI keeps of a reply: its body (no more than kPrefissoLog characters, a cut
 // one marked), preceded by the status when it is not 2xx; the outcome sentence when no answer
