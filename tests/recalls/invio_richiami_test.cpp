@@ -323,7 +323,7 @@ TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
         recalls::TDatiInvio dati(*secondo.Contesto());
         auto presa = dati.Prendi(QStringLiteral("900041"));
         EXPECT_FALSE(presa->Presa());
-        EXPECT_EQ(presa->Motivo(), QStringLiteral("invio già in corso o rimasto senza esito"));
+        EXPECT_EQ(presa->Motivo(), QStringLiteral("in invio da parte di un altro operatore"));
     };
     primo.FrameRichiamiInvia1->ButtonInviaSMS->click();
     EXPECT_TRUE(provato);
@@ -339,6 +339,67 @@ TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
                      "DESTINATARIO<>'320 1112223'"),
               QStringLiteral("2"));
     EXPECT_TRUE(riepilogo(p1).contains(QStringLiteral("- Invii riusciti: 2")));
+}
+
+// Two workstations on one archive. While the first waits for the gateway, the second finds
+// the recall under way: its choice is not offered (a "Sì" would record as sent a send that
+// then fails, a "No" would post it twice), a notice says the recall is being sent elsewhere,
+// and the first settles it by its own outcome. Once no sender holds it, the choice is offered.
+TEST_F(InvioRichiami, ARecallStillBeingSentElsewhereIsNotOfferedToTheChoice)
+{
+    gatewayPronto();
+    gateway.Risposta = R"({"errorMsg":"Credito esaurito"})";
+    richiamo(900171, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    TRichiamiForm& primo = apri();
+    TRichiamiForm& secondo = apri();
+    pagina(primo);
+    TPaginaInvioRichiami& p2 = pagina(secondo);
+    primo.FrameRichiamiInvia1->ButtonSelTutto->click();
+    QVector<ui::ScriptedPrompts::Shown> visti;
+    QString statoDurante;
+    qsizetype nonChieste = -1;
+    gateway.AllaRichiesta = [&](const test::GatewayDiProva::Richiesta&) {
+        secondo.FrameRichiamiInvia1->ButtonMostra->click();
+        ASSERT_EQ(righe(p2), 1);
+        p2.GridAnteprima->setCurrentIndex(p2.GridAnteprima->model()->index(0, 0));
+        const qsizetype prima = prompts->shown.size();
+        for (const ui::Answer a : {ui::Answer::Yes, ui::Answer::No}) {
+            prompts->pushAnswer(a);
+            p2.SelezionaCorrente();
+        }
+        visti = prompts->shown.mid(prima);
+        nonChieste = prompts->pendingAnswers();
+        prompts->clear();
+        statoDurante = stato(900171);
+    };
+    prompts->pushAnswer(ui::Answer::Yes);
+    primo.FrameRichiamiInvia1->ButtonInviaSMS->click();
+
+    ASSERT_EQ(visti.size(), 2);
+    for (const ui::ScriptedPrompts::Shown& v : visti) {
+        EXPECT_EQ(v.kind, ui::ScriptedPrompts::Shown::Warning);
+        EXPECT_EQ(v.text,
+                  QStringLiteral("Il richiamo di ZETA ANNA per il 15/06/2030 è in invio da "
+                                 "un'altra postazione, che ne attende ancora l'esito: "
+                                 "attendere la fine di quell'invio."));
+    }
+    EXPECT_EQ(nonChieste, 2);
+    EXPECT_EQ(statoDurante, QStringLiteral("INVIO IN CORSO"));
+    EXPECT_TRUE(p2.Selezione().isEmpty());
+    // The gateway refused it: back to be sent, posted once.
+    EXPECT_EQ(stato(900171), QStringLiteral("DA SEGNALARE"));
+    EXPECT_EQ(gateway.Richieste.size(), 1);
+
+    // A recall left under way by a send that ended is offered to the choice.
+    esegui(QStringLiteral("UPDATE RICHIAMI SET STATUS='INVIO IN CORSO' WHERE ID=900171;"));
+    secondo.FrameRichiamiInvia1->ButtonMostra->click();
+    p2.GridAnteprima->setCurrentIndex(p2.GridAnteprima->model()->index(0, 0));
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::No);
+    p2.SelezionaCorrente();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::YesNoCancel).size(), 1);
+    EXPECT_EQ(p2.Selezione(), QStringList{QStringLiteral("900171")});
+    EXPECT_EQ(stato(900171), QStringLiteral("DA SEGNALARE"));
 }
 
 TEST_F(InvioRichiami, WhileASendRunsTheButtonsAreOffAndTheWindowStaysOpen)

@@ -35,6 +35,35 @@ void Lega(db::Query& q, const QStringList& fetta)
 
 using core::Lettura;
 
+// The transactions that claim, hold and settle recalls: they see what others committed, and
+// a row another one holds fails at once instead of waiting for it.
+db::TransactionOptions SenzaAttesa()
+{
+    return {db::TransactionOptions::Isolation::ReadCommitted, false,
+            db::TransactionOptions::Access::ReadWrite};
+}
+
+// Holds the recall `id` left under way in `t` (its row updated onto itself): Libero when held,
+// Altrove when another transaction holds it, Finito when it is no longer under way.
+TInInvio Tieni(db::Database& archivio, db::Transaction& t, const QString& id)
+{
+    t.ensureStarted();
+    db::Query u(archivio, t);
+    u.setSql(QStringList{QStringLiteral("UPDATE RICHIAMI SET"), QStringLiteral("STATUS=STATUS"),
+                         QStringLiteral("WHERE"), QStringLiteral("  ID=:ID"),
+                         QStringLiteral("  AND"), QStringLiteral("  STATUS=:INVIO")});
+    u.setValue(QStringLiteral("ID"), Id(id));
+    u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
+    try {
+        u.execute();
+    } catch (const db::Error& e) {
+        if (!e.isLockConflict())
+            throw;
+        return TInInvio::Altrove;
+    }
+    return u.rowsAffected() == 1 ? TInInvio::Libero : TInInvio::Finito;
+}
+
 } // namespace
 
 void SqlAnteprima(const TFiltroInvio& f, QStringList& sql, QHash<QString, QVariant>& valori)
@@ -170,11 +199,7 @@ QStringList TDatiInvio::Sovrapposizioni(const QList<TRigaAnteprima>& righe, cons
 }
 
 TPresaRichiamo::TPresaRichiamo(core::TTabXForm& contesto)
-    : ctx_(contesto),
-      tr_(std::make_unique<db::Transaction>(
-          contesto.IBDatabase1,
-          db::TransactionOptions{db::TransactionOptions::Isolation::ReadCommitted, false,
-                                 db::TransactionOptions::Access::ReadWrite}))
+    : ctx_(contesto), tr_(std::make_unique<db::Transaction>(contesto.IBDatabase1, SenzaAttesa()))
 {
 }
 
@@ -192,23 +217,24 @@ db::Transaction& TPresaRichiamo::Lavoro()
 
 bool TPresaRichiamo::Aggiungi(const QString& id)
 {
-    db::Transaction& t = Lavoro();
+    // The claim: committed at once, so that the send is under way for everybody before
+    // anything leaves, and stays so if this program ends.
+    db::Transaction t(ctx_.IBDatabase1, SenzaAttesa());
+    t.start();
     db::Query u(ctx_.IBDatabase1, t);
     u.setSql(QStringList{QStringLiteral("UPDATE RICHIAMI SET"), QStringLiteral("STATUS=:INVIO"),
                          QStringLiteral("WHERE"), QStringLiteral("  ID=:ID"),
                          QStringLiteral("  AND"), QStringLiteral("  STATUS='DA SEGNALARE'")});
     u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
     u.setValue(QStringLiteral("ID"), Id(id));
+    bool preso = false;
     try {
         u.execute();
-        if (u.rowsAffected() == 1) {
-            // Under way for everybody before anything leaves.
+        preso = u.rowsAffected() == 1;
+        if (preso)
             t.commit();
-            presi_ << id;
-            presa_ = true;
-            return true;
-        }
-        t.rollback();
+        else
+            t.rollback();
     } catch (const db::Error& e) {
         if (t.active())
             t.rollback();
@@ -217,10 +243,28 @@ bool TPresaRichiamo::Aggiungi(const QString& id)
         motivo_ = QStringLiteral("in invio da parte di un altro operatore");
         return false;
     }
+    if (preso) {
+        // Then held for the length of the send: a row another workstation cannot change, and
+        // the sign that this send is alive (see StatoInInvio).
+        switch (Tieni(ctx_.IBDatabase1, Lavoro(), id)) {
+        case TInInvio::Libero:
+            presi_ << id;
+            presa_ = true;
+            return true;
+        case TInInvio::Altrove:
+        case TInInvio::Finito:
+            // Settled by another workstation in the instant between: not ours to send.
+            motivo_ = QStringLiteral("indicato nel frattempo da un'altra postazione");
+            return false;
+        }
+    }
     const QVariantMap riga = TDatiInvio(ctx_).Richiamo(id);
-    motivo_ = riga.value(QStringLiteral("STATUS")).toString() == kStatoInInvio
-                  ? QStringLiteral("invio già in corso o rimasto senza esito")
-                  : QStringLiteral("già inviato o non più da segnalare");
+    if (riga.value(QStringLiteral("STATUS")).toString() != kStatoInInvio)
+        motivo_ = QStringLiteral("già inviato o non più da segnalare");
+    else if (TDatiInvio(ctx_).StatoInInvio(id) == TInInvio::Altrove)
+        motivo_ = QStringLiteral("in invio da parte di un altro operatore");
+    else
+        motivo_ = QStringLiteral("invio rimasto senza esito");
     return false;
 }
 
@@ -248,6 +292,8 @@ void TPresaRichiamo::Chiudi(const QStringList& set)
             Lega(u, fetta);
             u.setValue(QStringLiteral("INVIO"), kStatoInInvio);
             u.execute();
+            // A recall no longer under way was settled by someone else: left as it is.
+            altrove_ += static_cast<int>(fetta.size() - u.rowsAffected());
         }
         t.commit();
     } catch (const db::Error&) {
@@ -307,9 +353,18 @@ std::unique_ptr<TPresaRichiamo> TDatiInvio::PrendiTutti(const QStringList& ids, 
     return p;
 }
 
-bool TDatiInvio::Risolvi(const QString& id, TSceltaInInvio scelta)
+TInInvio TDatiInvio::StatoInInvio(const QString& id)
 {
-    db::Transaction t(ctx_.IBDatabase1, db::TransactionOptions::main());
+    db::Transaction t(ctx_.IBDatabase1, SenzaAttesa());
+    const TInInvio stato = Tieni(ctx_.IBDatabase1, t, id);
+    if (t.active())
+        t.rollback();
+    return stato;
+}
+
+TInInvio TDatiInvio::Risolvi(const QString& id, TSceltaInInvio scelta)
+{
+    db::Transaction t(ctx_.IBDatabase1, SenzaAttesa());
     t.start();
     try {
         db::Query u(ctx_.IBDatabase1, t);
@@ -328,15 +383,18 @@ bool TDatiInvio::Risolvi(const QString& id, TSceltaInInvio scelta)
         u.execute();
         if (u.rowsAffected() != 1) {
             t.rollback();
-            return false;
+            return TInInvio::Finito;
         }
         t.commit();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         if (t.active())
             t.rollback();
+        // A sender still waiting for its outcome holds the row.
+        if (e.isLockConflict())
+            return TInInvio::Altrove;
         throw;
     }
-    return true;
+    return TInInvio::Libero;
 }
 
 void TDatiInvio::ScriviLog(const QString& mittente, const QString& destinatario,

@@ -6,12 +6,16 @@
 //
 // A recall is claimed before it is sent: its state moves from "DA SEGNALARE" to "INVIO IN
 // CORSO" (kStatoInInvio) and that is committed before anything leaves, so a second operator, or
-// the next send after a program killed halfway, finds it under way and leaves it. After the
-// send the recall becomes "SEGNALATO" with the record of the send, or goes back to "DA
-// SEGNALARE" when the send surely did not happen. A send whose outcome nobody knows (the
-// gateway took the request and never answered, the program ended meanwhile) leaves it under
-// way: only the user, who can ask the gateway, says whether it was sent or is to be sent again
-// (Risolvi). Every value is bound; a selection of any size is read in slices.
+// the next send after a program killed halfway, finds it under way and leaves it. The sender
+// then holds the recall's row for the length of its send (an update of the row onto itself,
+// uncommitted): while it lives nobody else can change the recall, and the row held is how
+// another workstation tells a send still waiting for its outcome from one left behind. After
+// the send the recall becomes "SEGNALATO" with the record of the send, or goes back to "DA
+// SEGNALARE" when the send surely did not happen. A send whose outcome nobody knows (the other
+// side took the request and its answer did not come whole, the program ended meanwhile) leaves
+// it under way: only the user, who can ask the provider, says whether it was sent or is to be
+// sent again (Risolvi), and only once no live sender holds it. Every value is bound; a
+// selection of any size is read in slices.
 
 #include <QDate>
 #include <QHash>
@@ -57,6 +61,13 @@ struct TRigaAnteprima
 // The IDs of the recalls the patient owns beside a send, what is missing.
 enum class TMancanza { Cellulare, Testo, Email };
 
+// Where a recall left under way stands.
+enum class TInInvio {
+    Libero,  // under way, and no live sender holds it: the user may choose
+    Altrove, // a sender (another workstation, another window) holds it, waiting for its outcome
+    Finito   // no longer under way
+};
+
 // Recalls held for their send (see above). Destroyed without Conferma or SenzaEsito, the
 // claim is taken back.
 class TPresaRichiamo
@@ -66,9 +77,13 @@ public:
     TPresaRichiamo(const TPresaRichiamo&) = delete;
     TPresaRichiamo& operator=(const TPresaRichiamo&) = delete;
     bool Presa() const { return presa_; }
-    // Why it was not taken: "già inviato o non più da segnalare" or "in invio da parte di un
-    // altro operatore".
+    // Why it was not taken: "già inviato o non più da segnalare", "in invio da parte di un
+    // altro operatore", "invio rimasto senza esito" (left under way by a send that ended) or
+    // "indicato nel frattempo da un'altra postazione".
     QString Motivo() const { return motivo_; }
+    // How many of the recalls held were found settled by someone else when the send ended
+    // (their state left as it was).
+    int RisoltiAltrove() const { return altrove_; }
     // Writes the LOGSMSINVIATI row of the send (an SMS), committed with what follows (Conferma,
     // Rilascia, SenzaEsito); throws db::Error.
     void ScriviLog(const QString& mittente, const QString& destinatario, const QString& testo,
@@ -83,7 +98,7 @@ public:
 private:
     friend class TDatiInvio;
     explicit TPresaRichiamo(core::TTabXForm& contesto);
-    // Puts one recall under way, committed at once; true when taken.
+    // Puts one recall under way, committed at once, and holds it; true when taken.
     bool Aggiungi(const QString& id);
     // Ends the send of the recalls held: `sql` then the commit of the pending work.
     void Chiudi(const QStringList& sql);
@@ -94,6 +109,7 @@ private:
     bool presa_ = false;
     bool chiusa_ = false;
     QString motivo_;
+    int altrove_ = 0;
 };
 
 // What the user chose for a recall left under way.
@@ -124,9 +140,13 @@ public:
     void ScriviLog(const QString& mittente, const QString& destinatario, const QString& testo,
                    const QString& esito);
 
+    // Where the recall `id` stands, found without waiting (see TInInvio).
+    TInInvio StatoInInvio(const QString& id);
+
     // A recall left under way: "SEGNALATO" (the user knows it arrived) or "DA SEGNALARE" (to
-    // be sent again). False when it was no longer under way. Throws db::Error.
-    bool Risolvi(const QString& id, TSceltaInInvio scelta);
+    // be sent again). Libero when done; Altrove, nothing changed, while a live sender holds it;
+    // Finito when it was no longer under way. Throws db::Error.
+    TInInvio Risolvi(const QString& id, TSceltaInInvio scelta);
 
     // The columns of one recall (empty when gone).
     QVariantMap Richiamo(const QString& id);

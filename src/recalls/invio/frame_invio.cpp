@@ -367,23 +367,36 @@ void TPaginaInvioRichiami::RisolviInInvio(int riga)
         return q->ValoreIn(riga, q->IndiceCampo(QLatin1String(n)));
     };
     const QString id = v("ID").toString();
-    const ui::Answer a = ui::prompts().yesNoCancel(
-        QStringLiteral("Il richiamo di ") + v("NOMECLIENTE").toString() +
-        QStringLiteral(" per il ") + core::TestoData(v("DATARICHIAMO").toDate()) +
-        QStringLiteral(" è \"INVIO IN CORSO\": un invio precedente non ha avuto risposta e il "
-                       "messaggio potrebbe essere già arrivato al paziente.\n\n"
-                       "Sì: segnarlo come inviato\n"
-                       "No: rimetterlo da segnalare e selezionarlo per inviarlo di nuovo\n"
-                       "Annulla: lasciarlo com'è"));
-    if (a != ui::Answer::Yes && a != ui::Answer::No)
-        return;
-    const bool fatto = TDatiInvio(*ctx_).Risolvi(
-        id, a == ui::Answer::Yes ? TSceltaInInvio::Inviato : TSceltaInInvio::DaInviare);
-    if (!fatto)
+    const QString richiamo = QStringLiteral("Il richiamo di ") + v("NOMECLIENTE").toString() +
+                             QStringLiteral(" per il ") +
+                             core::TestoData(v("DATARICHIAMO").toDate());
+    const QString altrove =
+        richiamo + QStringLiteral(" è in invio da un'altra postazione, che ne attende ancora "
+                                  "l'esito: attendere la fine di quell'invio.");
+    // Asked only of a send that ended: one still waiting settles its recall itself.
+    TDatiInvio dati(*ctx_);
+    TInInvio stato = dati.StatoInInvio(id);
+    if (stato == TInInvio::Libero) {
+        const ui::Answer a = ui::prompts().yesNoCancel(
+            richiamo +
+            QStringLiteral(" è \"INVIO IN CORSO\": un invio precedente è finito senza un esito "
+                           "certo e il messaggio potrebbe essere già arrivato al paziente. "
+                           "Verificare se il fornitore lo ha ricevuto.\n\n"
+                           "Sì: segnarlo come inviato\n"
+                           "No: rimetterlo da segnalare e selezionarlo per inviarlo di nuovo\n"
+                           "Annulla: lasciarlo com'è"));
+        if (a != ui::Answer::Yes && a != ui::Answer::No)
+            return;
+        stato = dati.Risolvi(id, a == ui::Answer::Yes ? TSceltaInInvio::Inviato
+                                                      : TSceltaInInvio::DaInviare);
+        if (stato == TInInvio::Libero && a == ui::Answer::No && !selezione_.contains(id))
+            selezione_ << id;
+    }
+    if (stato == TInInvio::Altrove)
+        ui::prompts().warning(altrove);
+    else if (stato == TInInvio::Finito)
         ui::prompts().warning(QStringLiteral("Il richiamo non è più in invio: l'anteprima viene "
                                              "aggiornata"));
-    else if (a == ui::Answer::No && !selezione_.contains(id))
-        selezione_ << id;
     // The preview shows the new state; the selection stays.
     const QStringList selezione = selezione_;
     emit RichiamiCambiati();

@@ -32,6 +32,12 @@ QString NonCellulare(const QString& numero)
            QStringLiteral("\" non è un cellulare, non inviato");
 }
 
+QString RisoltoAltrove()
+{
+    return QStringLiteral("stato non modificato: il richiamo è stato indicato nel frattempo da "
+                          "un'altra postazione");
+}
+
 QStringList Indirizzi(const QString& email)
 {
     QStringList lista;
@@ -164,6 +170,8 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             presa->Rilascia();
             break;
         }
+        if (presa->RisoltiAltrove() > 0)
+            Riga(testa + RisoltoAltrove());
     }
     Riga(QStringLiteral("Invio SMS terminato"));
     Riga(QString());
@@ -431,6 +439,8 @@ bool TInvioRichiami::InviaEmail(TImpostazioniEmail e, const QList<TRichiamoDaInv
         }
         ++inviate;
         Riga(Intestazione(r) + QStringLiteral("e-mail inviata"));
+        if (presa->RisoltiAltrove() > 0)
+            Riga(Intestazione(r) + RisoltoAltrove());
     }
     return true;
 }
