@@ -5,14 +5,17 @@
 // selections, and the failures halfway.
 
 #include "core/datasets/data_set.h"
+#include "core/errori/errore_utente.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
 #include "platform/os/transfer.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/frame_invio.h"
 #include "recalls/invio/invio_richiami.h"
+#include "recalls/invio/nim_web.h"
 #include "recalls/richiami/frame_richiami.h"
 #include "richiami_di_prova.h"
+#include "support/disco_pieno.h"
 #include "support/ftp_di_prova.h"
 #include "support/gateway_di_prova.h"
 #include "support/smtp_di_prova.h"
@@ -884,6 +887,60 @@ TEST_F(InvioFile, TwoThousandSelectedRecallsGoInOneFile)
         ids << QString::number(910000 + i);
     esegui(QStringLiteral("UPDATE RICHIAMI SET NUMCELL=NULL WHERE ID=911999;"));
     EXPECT_EQ(dati.ContaSenza(ids, recalls::TMancanza::Cellulare), 1);
+}
+
+// The batch file and the downloaded contacts on a disk that cannot take them whole: the
+// previous file stays as it was and the failure is told, never a file cut short.
+TEST(FileDellInvio, ABatchFileOrContactsTheDiskCannotTakeLeaveThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QByteArray prima = "<lista>di prima</lista>\r\n";
+    auto scriviPrima = [&](const QString& nome) {
+        QFile f(dir.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(prima);
+    };
+    auto contenuto = [&](const QString& nome) {
+        QFile f(dir.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray grande(20000, 'x');
+
+    scriviPrima(QStringLiteral("lista.xml"));
+    QString errore;
+    {
+        const test::DiscoPieno disco(4096);
+        try {
+            recalls::ScriviListaXml(dir.filePath(QStringLiteral("lista.xml")), grande);
+        } catch (const core::ErroreUtente& e) {
+            errore = e.messaggio();
+        }
+    }
+    EXPECT_TRUE(errore.startsWith(QStringLiteral("Impossibile scrivere il file \"")))
+        << errore.toStdString();
+    EXPECT_TRUE(contenuto(QStringLiteral("lista.xml")) == prima)
+        << contenuto(QStringLiteral("lista.xml")).size() << " bytes";
+
+    test::GatewayDiProva web;
+    web.Risposta = grande;
+    scriviPrima(QStringLiteral("contatti.txt"));
+    recalls::TNimWebForm nim;
+    nim.Imposta({}, {}, web.Indirizzo().mid(7), {}, true);
+    bool scaricato = true;
+    {
+        const test::DiscoPieno disco(4096);
+        scaricato = nim.ScaricaPhp(dir.filePath(QStringLiteral("contatti.txt")),
+                                   QStringLiteral("/contatti.php"), nullptr);
+    }
+    EXPECT_FALSE(scaricato);
+    EXPECT_EQ(web.Richieste.size(), 1);
+    EXPECT_TRUE(contenuto(QStringLiteral("contatti.txt")) == prima)
+        << contenuto(QStringLiteral("contatti.txt")).size() << " bytes";
+    // With room on the disk the download is written whole.
+    EXPECT_TRUE(nim.ScaricaPhp(dir.filePath(QStringLiteral("contatti.txt")),
+                               QStringLiteral("/contatti.php"), nullptr));
+    EXPECT_TRUE(contenuto(QStringLiteral("contatti.txt")) == grande);
 }
 
 class InvioEmail : public InvioRichiami

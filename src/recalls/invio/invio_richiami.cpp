@@ -5,6 +5,7 @@
 #include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "platform/db/db.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/transfer.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
@@ -220,7 +221,7 @@ QByteArray TestoXml(const QString& testo)
     return b;
 }
 
-void GeneraXml(core::TTabXForm& c, const QString& file, const QList<TRichiamoDaInviare>& richiami)
+QByteArray ListaXml(core::TTabXForm& c, const QList<TRichiamoDaInviare>& richiami)
 {
     QByteArray x;
     x += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
@@ -239,15 +240,25 @@ void GeneraXml(core::TTabXForm& c, const QString& file, const QList<TRichiamoDaI
         x += "</messaggio>\r\n";
     }
     x += "</lista>\r\n";
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(x) != x.size() ||
-        !f.flush())
-        throw core::ErroreUtente(QStringLiteral("Impossibile scrivere il file \"") + file +
-                                 QStringLiteral("\":\n") + f.errorString());
+    return x;
 }
 
-bool TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
-                                  QPlainTextEdit* memoStato)
+void ScriviListaXml(const QString& file, const QByteArray& testo)
+{
+    // Swapped in whole: a file the disk could not take leaves the previous one as it was.
+    QString errore;
+    if (!os::writeAtomically(file, testo, &errore))
+        throw core::ErroreUtente(QStringLiteral("Impossibile scrivere il file \"") + file +
+                                 QStringLiteral("\":\n") + errore);
+}
+
+void GeneraXml(core::TTabXForm& c, const QString& file, const QList<TRichiamoDaInviare>& richiami)
+{
+    ScriviListaXml(file, ListaXml(c, richiami));
+}
+
+TEsitoFileSMS TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& richiami,
+                                           QPlainTextEdit* memoStato)
 {
     QList<TRichiamoDaInviare> daInviare;
     QStringList ids;

@@ -106,10 +106,13 @@ private:
 };
 
 // The batch file of the selected recalls: ISO-8859-1 as declared, every value escaped (a
-// character outside the encoding as a character reference). Throws core::ErroreUtente when the
-// file cannot be written.
+// character outside the encoding as a character reference); ListaXml makes its text, and
+// ScriviListaXml puts it in place whole, through the atomic writer. Throws core::ErroreUtente
+// when the file cannot be written (the previous one then stays as it was).
 void GeneraXml(core::TTabXForm& contesto, const QString& file,
                const QList<TRichiamoDaInviare>& richiami);
+QByteArray ListaXml(core::TTabXForm& contesto, const QList<TRichiamoDaInviare>& richiami);
+void ScriviListaXml(const QString& file, const QByteArray& testo);
 // Text escaped for an XML element or attribute in ISO-8859-1.
 QByteArray TestoXml(const QString& testo);
 

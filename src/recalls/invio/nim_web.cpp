@@ -1,5 +1,6 @@
 #include "recalls/invio/nim_web.h"
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/transfer.h"
 #include "platform/ui/prompts.h"
 
@@ -251,9 +252,10 @@ bool TNimWebForm::ScaricaPhp(const QString& file, const QString& pagina, QPlainT
         errore_ = r.error;
         return false;
     }
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(r.body) != r.body.size()) {
-        errore_ = f.errorString();
+    // Swapped in whole: a download the disk could not take leaves the previous file.
+    QString errore;
+    if (!os::writeAtomically(file, r.body, &errore)) {
+        errore_ = errore;
         return false;
     }
     Riga(QStringLiteral("Scaricamento file contatti completato"));
