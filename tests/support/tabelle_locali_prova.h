@@ -8,6 +8,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
 #include <QString>
 
 namespace test {
@@ -75,6 +78,22 @@ inline void CreaNoteLocali(const QString& cartella, const QString& nome = QStrin
     t.appendAll({{QStringLiteral("00123"), lungo, 1234.5, 22.0},
                  {QStringLiteral("00200"), QStringLiteral("breve"), 10.0, 10.0},
                  {QStringLiteral("00300"), QVariant(), 0.5, 4.0}});
+}
+
+} // namespace test
+
+namespace test {
+
+// Every file below `cartella` with its bytes: what a run left of the local tables there.
+inline QMap<QString, QByteArray> FileDellaCartella(const QString& cartella)
+{
+    QMap<QString, QByteArray> r;
+    QDirIterator i(cartella, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (i.hasNext()) {
+        QFile f(i.next());
+        r.insert(f.fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return r;
 }
 
 } // namespace test

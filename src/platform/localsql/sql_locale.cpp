@@ -8,13 +8,21 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace localsql {
@@ -565,6 +573,144 @@ void Estrai(sqlite3_context* c, int, sqlite3_value** v)
     sqlite3_result_int(c, r);
 }
 
+// Whether a width or a precision of a printf format (its digits, or "*" taking the next
+// argument) goes past `limite`; `argv` are the arguments after the format.
+bool MisuraOltre(const unsigned char* f, int argc, sqlite3_value** argv, qint64 limite)
+{
+    int argomento = 0;
+    qsizetype i = 0;
+    while (f[i]) {
+        if (f[i++] != '%')
+            continue;
+        if (f[i] == '%') {
+            ++i;
+            continue;
+        }
+        while (f[i] && std::strchr("-+ #!0,", f[i]))
+            ++i;
+        for (int parte = 0; parte < 2; ++parte) {
+            if (parte == 1) {
+                if (f[i] != '.')
+                    break;
+                ++i;
+            }
+            qint64 misura = 0;
+            if (f[i] == '*') {
+                ++i;
+                if (argomento < argc) {
+                    const qint64 v = sqlite3_value_int64(argv[argomento]);
+                    misura = v == std::numeric_limits<qint64>::min() ? limite + 1 : qAbs(v);
+                }
+                ++argomento;
+            } else {
+                for (; f[i] >= '0' && f[i] <= '9'; ++i)
+                    misura = qMin<qint64>(misura * 10 + (f[i] - '0'), limite + 1);
+            }
+            if (misura > limite)
+                return true;
+        }
+        while (f[i] == 'l')
+            ++i;
+        if (!f[i])
+            break;
+        if (f[i++] != 'n')
+            ++argomento;
+    }
+    return false;
+}
+
+} // namespace
+
+// printf (and its other name, format) as the engine has it, with every width and precision
+// within the bound of a value: the engine's own pads a "%c" to its precision one character
+// at a time whatever the bound ('%.*c' with 900000000 works for seconds and cannot be
+// stopped). A call within the bound runs the engine's own function on a connection of its
+// own.
+class Formattatore
+{
+public:
+    Formattatore() = default;
+    ~Formattatore()
+    {
+        for (sqlite3_stmt* s : istruzioni_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    Formattatore(const Formattatore&) = delete;
+    Formattatore& operator=(const Formattatore&) = delete;
+
+    static void Funzione(sqlite3_context* c, int argc, sqlite3_value** argv)
+    {
+        static_cast<Formattatore*>(sqlite3_user_data(c))->Chiama(c, argc, argv);
+    }
+
+private:
+    void Chiama(sqlite3_context* c, int argc, sqlite3_value** argv)
+    {
+        if (argc >= 1) {
+            const unsigned char* f = sqlite3_value_text(argv[0]);
+            if (f && MisuraOltre(f, argc - 1, argv + 1, Database::kMisuraMassimaValore)) {
+                sqlite3_result_error_toobig(c);
+                return;
+            }
+        }
+        sqlite3_stmt* s = Istruzione(argc);
+        if (!s) {
+            sqlite3_result_error_nomem(c);
+            return;
+        }
+        for (int i = 0; i < argc; ++i)
+            sqlite3_bind_value(s, i + 1, argv[i]);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            sqlite3_result_value(c, sqlite3_column_value(s, 0));
+        else if (rc == SQLITE_TOOBIG)
+            sqlite3_result_error_toobig(c);
+        else
+            sqlite3_result_error(c, sqlite3_errmsg(db_), -1);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+
+    // "SELECT printf(?, ...)" with `argc` arguments, prepared when first needed.
+    sqlite3_stmt* Istruzione(int argc)
+    {
+        if (!db_) {
+            if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return nullptr;
+            sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, Database::kMisuraMassimaValore);
+        }
+        if (argc < 0 || argc > 1000)
+            return nullptr;
+        if (istruzioni_.size() <= static_cast<size_t>(argc))
+            istruzioni_.resize(static_cast<size_t>(argc) + 1, nullptr);
+        sqlite3_stmt*& s = istruzioni_[static_cast<size_t>(argc)];
+        if (!s) {
+            std::string testo = "SELECT printf(";
+            for (int i = 0; i < argc; ++i)
+                testo += i == 0 ? "?" : ",?";
+            testo += ")";
+            if (sqlite3_prepare_v2(db_, testo.c_str(), -1, &s, nullptr) != SQLITE_OK)
+                s = nullptr;
+        }
+        return s;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> istruzioni_; // by the number of arguments
+};
+
+namespace {
+
+void Formatta(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    try {
+        Formattatore::Funzione(c, argc, argv);
+    } catch (...) {
+        sqlite3_result_error_nomem(c); // nothing crosses the engine's frames
+    }
+}
+
 } // namespace
 
 // --- the tables as SQLite reads them --------------------------------------------------------
@@ -843,53 +989,143 @@ struct Statement
     ~Statement() { sqlite3_finalize(s); }
 };
 
-// Watches one statement from the engine's progress calls: counts its steps against the limit
-// and, a few times a second, asks the interruption whether to stop.
-struct Sorveglianza
+} // namespace
+
+// One statement as it runs on a thread of its own, watched from the calling one. `motivo` is
+// the first reason it was stopped for (null while none).
+struct Corsa
 {
-    static constexpr int kPassiPerChiamata = 10000;
-    static constexpr int kMillisecondiTraDomande = 100;
-
-    sqlite3* db;
-    qint64 limite;
-    const std::function<bool()>* interruzione;
+    std::mutex mutex;
+    std::condition_variable finita;
+    bool fine = false; // under `mutex`
+    std::atomic<const QString*> motivo{nullptr};
     qint64 passi = 0;
-    QElapsedTimer orologio;
-    const QString* motivo = nullptr; // why the statement was stopped
+    qint64 limite = 0;
 
-    Sorveglianza(sqlite3* d, qint64 l, const std::function<bool()>* i)
-        : db(d), limite(l), interruzione(i)
+    void Ferma(const QString* perche)
     {
-        orologio.start();
-        sqlite3_progress_handler(db, kPassiPerChiamata, &Sorveglianza::Chiamata, this);
+        const QString* nessuno = nullptr;
+        motivo.compare_exchange_strong(nessuno, perche);
     }
-    ~Sorveglianza() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-    Sorveglianza(const Sorveglianza&) = delete;
-    Sorveglianza& operator=(const Sorveglianza&) = delete;
 
+    // The engine's progress calls, on the statement's thread: its steps counted.
+    static constexpr int kPassiPerChiamata = 10000;
     static int Chiamata(void* dati)
     {
-        auto* s = static_cast<Sorveglianza*>(dati);
-        s->passi += kPassiPerChiamata;
-        if (s->passi > s->limite) {
-            s->motivo = &kMessaggioTroppoLavoro;
-            return 1;
-        }
-        if (s->interruzione && *s->interruzione &&
-            s->orologio.elapsed() >= kMillisecondiTraDomande) {
-            s->orologio.restart();
-            bool ferma = false;
-            try {
-                ferma = (*s->interruzione)();
-            } catch (...) {
-                ferma = true; // nothing crosses the engine's frames
+        auto* c = static_cast<Corsa*>(dati);
+        c->passi += kPassiPerChiamata;
+        if (c->passi <= c->limite)
+            return 0;
+        c->Ferma(&kMessaggioTroppoLavoro);
+        return 1;
+    }
+};
+
+namespace {
+
+// The answer's rows as the statement gives them, and what its values tell of the types of the
+// columns that are expressions.
+struct Lettura
+{
+    QVector<bool> interi, reali, testi;
+    QVector<int> lunghezza;
+    qint64 byte = 0; // of the texts and blobs read
+
+    explicit Lettura(int n) : interi(n, true), reali(n, true), testi(n, true), lunghezza(n, 0) {}
+
+    // Steps the statement to its end; its last result code.
+    int Leggi(sqlite3_stmt* st, Answer& a, Corsa& corsa)
+    {
+        const int n = static_cast<int>(a.columns.size());
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Record r(n);
+            for (int i = 0; i < n; ++i) {
+                const Column& c = a.columns[i];
+                const int tipo = sqlite3_column_type(st, i);
+                if (tipo == SQLITE_NULL)
+                    continue;
+                if (!c.known) {
+                    interi[i] = interi[i] && tipo == SQLITE_INTEGER;
+                    reali[i] = reali[i] && (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT);
+                    testi[i] = testi[i] && tipo == SQLITE_TEXT;
+                }
+                if (tipo == SQLITE_INTEGER) {
+                    const qint64 v = sqlite3_column_int64(st, i);
+                    if (c.known && c.type == FieldType::Logical)
+                        r[i] = v != 0;
+                    else if (c.known &&
+                             (c.type == FieldType::Number || c.type == FieldType::Currency ||
+                              c.type == FieldType::BCD))
+                        r[i] = static_cast<double>(v);
+                    else if (v >= std::numeric_limits<int>::min() &&
+                             v <= std::numeric_limits<int>::max())
+                        r[i] = static_cast<int>(v);
+                    else
+                        r[i] = v;
+                } else if (tipo == SQLITE_FLOAT) {
+                    r[i] = sqlite3_column_double(st, i);
+                } else if (tipo == SQLITE_BLOB) {
+                    r[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                      sqlite3_column_bytes(st, i));
+                    byte += sqlite3_column_bytes(st, i);
+                } else {
+                    const QString s = QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                        sqlite3_column_bytes(st, i));
+                    byte += sqlite3_column_bytes(st, i);
+                    lunghezza[i] = qMax(lunghezza[i], static_cast<int>(s.size()));
+                    if (c.known && c.type == FieldType::Date)
+                        r[i] = QDate::fromString(s, kData);
+                    else if (c.known && c.type == FieldType::Time)
+                        r[i] = QTime::fromString(s, kOra);
+                    else if (c.known && c.type == FieldType::Timestamp)
+                        r[i] = QDateTime::fromString(s, kDataOra);
+                    else
+                        r[i] = s;
+                }
             }
-            if (ferma) {
-                s->motivo = &kMessaggioInterrotta;
-                return 1;
+            a.rows.append(std::move(r));
+            if (byte > Database::kMisuraMassimaRisposta) {
+                corsa.Ferma(&kMessaggioRispostaTroppoGrande);
+                return SQLITE_INTERRUPT;
             }
         }
-        return 0;
+        return rc;
+    }
+
+    // The types of the columns that are expressions, read from their values.
+    void Tipi(Answer& a)
+    {
+        for (int i = 0; i < a.columns.size(); ++i) {
+            Column& c = a.columns[i];
+            if (c.known)
+                continue;
+            if (interi[i]) {
+                c.type = FieldType::Long;
+                for (Record& r : a.rows)
+                    if (r[i].typeId() == QMetaType::LongLong)
+                        c.type = FieldType::Number;
+            } else if (reali[i]) {
+                c.type = FieldType::Number;
+                for (Record& r : a.rows)
+                    if (!r[i].isNull())
+                        r[i] = r[i].toDouble();
+            } else if (testi[i]) {
+                c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
+                c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
+            } else {
+                // Mixed values: kept as texts.
+                for (Record& r : a.rows)
+                    if (!r[i].isNull()) {
+                        r[i] = r[i].toString();
+                        lunghezza[i] =
+                            qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
+                    }
+                c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
+                c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
+            }
+        }
     }
 };
 
@@ -903,9 +1139,9 @@ int Answer::columnIndex(const QString& name) const
     return -1;
 }
 
-Error::Error(const QString& message, const QString& detail)
+Error::Error(const QString& message, const QString& detail, bool stopped)
     : std::runtime_error((message + QStringLiteral(": ") + detail).toStdString()),
-      m_message(message), m_detail(detail)
+      m_message(message), m_detail(detail), m_fermata(stopped)
 {
 }
 
@@ -922,6 +1158,19 @@ struct Database::Impl
     QHash<QString, Caricata> tables; // by the statement's name in capitals
     Lette lette;
     int ultima = 0;
+    Formattatore formattatore;
+    std::mutex guardia;     // over `corsa`
+    Corsa* corsa = nullptr; // the statement running, while one runs
+
+    // Stops the running statement, if any, for `motivo` (its first reason is kept).
+    void ferma(const QString* motivo)
+    {
+        const std::lock_guard<std::mutex> l(guardia);
+        if (!corsa)
+            return;
+        corsa->Ferma(motivo);
+        sqlite3_interrupt(db);
+    }
 
     void exec(const QString& sql)
     {
@@ -940,6 +1189,10 @@ Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(n
     if (sqlite3_open_v2(":memory:", &m_impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         throw Error(kMessaggio, QStringLiteral("sqlite3_open"));
+    // No single value grows past a few megabytes: a function call over one (a printf's width,
+    // a blob made or turned into hex) is then short, and the statement soon reaches a point
+    // where it can be stopped.
+    sqlite3_limit(m_impl->db, SQLITE_LIMIT_LENGTH, kMisuraMassimaValore);
     // The sorts of GROUP BY, ORDER BY and DISTINCT are kept in one buffer in memory up to
     // 64 MiB (past that they go to a temporary file, as before): with the default 2 MiB a
     // grouping over a table of a hundred thousand records went through a file.
@@ -951,6 +1204,9 @@ Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(n
     const int testo = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(m_impl->db, "UPPER", 1, testo, nullptr, Maiuscole, nullptr, nullptr);
     sqlite3_create_function(m_impl->db, "LOWER", 1, testo, nullptr, Minuscole, nullptr, nullptr);
+    for (const char* nome : {"printf", "format"})
+        sqlite3_create_function(m_impl->db, nome, -1, testo, &m_impl->formattatore, Formatta,
+                                nullptr, nullptr);
     sqlite3_create_function(m_impl->db, "VELMO_EXTRACT", 2, testo, nullptr, Estrai, nullptr,
                             nullptr);
 }
@@ -1100,21 +1356,80 @@ void Database::load(const QString& nome)
     cache.insert(chiave, {percorso, fi.lastModified(), fi.size(), numero});
 }
 
+namespace {
+
+// Watches a running statement from the thread that called query(): past `tempo` milliseconds
+// it is stopped; between waits the interruption is asked whether to stop it.
+void Sorveglia(Database::Impl& impl, Corsa& corsa, int tempo,
+               const std::function<bool()>& interruzione)
+{
+    constexpr qint64 kMillisecondiTraDomande = 40;
+    QElapsedTimer orologio;
+    orologio.start();
+    std::unique_lock<std::mutex> l(corsa.mutex);
+    while (!corsa.fine) {
+        const bool fermata = corsa.motivo.load() != nullptr;
+        const qint64 resto = tempo - orologio.elapsed();
+        if (!fermata && resto <= 0) {
+            l.unlock();
+            impl.ferma(&kMessaggioTempoScaduto);
+            l.lock();
+            continue;
+        }
+        const qint64 attesa =
+            fermata ? kMillisecondiTraDomande : qBound<qint64>(1, resto, kMillisecondiTraDomande);
+        if (corsa.finita.wait_for(l, std::chrono::milliseconds(attesa),
+                                  [&corsa] { return corsa.fine; }))
+            break;
+        if (fermata || !interruzione || orologio.elapsed() >= tempo)
+            continue;
+        l.unlock();
+        bool ferma = false;
+        try {
+            ferma = interruzione();
+        } catch (...) {
+            ferma = true; // nothing the caller's code throws is let loose here
+        }
+        if (ferma)
+            impl.ferma(&kMessaggioInterrotta);
+        l.lock();
+    }
+}
+
+} // namespace
+
+void Database::interrupt()
+{
+    m_impl->ferma(&kMessaggioInterrotta);
+}
+
+bool Database::running() const
+{
+    const std::lock_guard<std::mutex> l(m_impl->guardia);
+    if (!m_impl->corsa)
+        return false;
+    const std::lock_guard<std::mutex> c(m_impl->corsa->mutex);
+    return !m_impl->corsa->fine;
+}
+
 Answer Database::query(const QString& sql, const QVariantList& parameters)
 {
+    if (m_impl->corsa)
+        throw Error(kMessaggio, QStringLiteral("un'altra istruzione è in corso"));
     for (const QString& t : tablesNamed(sql))
         load(t);
     const QByteArray testo = translate(sql).toUtf8();
     Statement st;
     if (sqlite3_prepare_v2(m_impl->db, testo.constData(), -1, &st.s, nullptr) != SQLITE_OK)
-        throw Error(kMessaggio, m_impl->lastError());
+        throw Error(sqlite3_errcode(m_impl->db) == SQLITE_TOOBIG ? kMessaggioValoreTroppoGrande
+                                                                 : kMessaggio,
+                    m_impl->lastError(), sqlite3_errcode(m_impl->db) == SQLITE_TOOBIG);
     if (sqlite3_bind_parameter_count(st.s) != parameters.size())
         throw Error(kMessaggio, QStringLiteral("parametri: %1 attesi, %2 dati")
                                     .arg(sqlite3_bind_parameter_count(st.s))
                                     .arg(parameters.size()));
     for (int i = 0; i < parameters.size(); ++i)
         BindParameter(st.s, i + 1, parameters[i]);
-    Sorveglianza sorveglianza(m_impl->db, m_limite, &m_interruzione);
     Answer a;
     const int n = sqlite3_column_count(st.s);
     for (int i = 0; i < n; ++i) {
@@ -1123,89 +1438,67 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
         FromDeclared(sqlite3_column_decltype(st.s, i), c);
         a.columns << c;
     }
-    // Columns of expressions: their type read from the values.
-    QVector<bool> interi(n, true), reali(n, true), testi(n, true);
-    QVector<int> lunghezza(n, 0);
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        Record r(n);
-        for (int i = 0; i < n; ++i) {
-            const Column& c = a.columns[i];
-            const int tipo = sqlite3_column_type(st.s, i);
-            if (tipo == SQLITE_NULL)
-                continue;
-            if (!c.known) {
-                interi[i] = interi[i] && tipo == SQLITE_INTEGER;
-                reali[i] = reali[i] && (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT);
-                testi[i] = testi[i] && tipo == SQLITE_TEXT;
-            }
-            if (tipo == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(st.s, i);
-                if (c.known && c.type == FieldType::Logical)
-                    r[i] = v != 0;
-                else if (c.known && (c.type == FieldType::Number ||
-                                     c.type == FieldType::Currency || c.type == FieldType::BCD))
-                    r[i] = static_cast<double>(v);
-                else if (v >= std::numeric_limits<int>::min() &&
-                         v <= std::numeric_limits<int>::max())
-                    r[i] = static_cast<int>(v);
-                else
-                    r[i] = v;
-            } else if (tipo == SQLITE_FLOAT) {
-                r[i] = sqlite3_column_double(st.s, i);
-            } else if (tipo == SQLITE_BLOB) {
-                r[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, i)),
-                                  sqlite3_column_bytes(st.s, i));
-            } else {
-                const QString s =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, i)),
-                                      sqlite3_column_bytes(st.s, i));
-                lunghezza[i] = qMax(lunghezza[i], static_cast<int>(s.size()));
-                if (c.known && c.type == FieldType::Date)
-                    r[i] = QDate::fromString(s, kData);
-                else if (c.known && c.type == FieldType::Time)
-                    r[i] = QTime::fromString(s, kOra);
-                else if (c.known && c.type == FieldType::Timestamp)
-                    r[i] = QDateTime::fromString(s, kDataOra);
-                else
-                    r[i] = s;
-            }
-        }
-        a.rows.append(std::move(r));
+
+    // The statement steps on a thread of its own; this one keeps its time, asks the
+    // interruption between waits and stops it (the engine's interruption, safe from any
+    // thread) when either says so.
+    Corsa corsa;
+    corsa.limite = m_limite;
+    Lettura lettura(n);
+    int rc = SQLITE_OK;
+    std::exception_ptr eccezione;
+    sqlite3_progress_handler(m_impl->db, Corsa::kPassiPerChiamata, &Corsa::Chiamata, &corsa);
+    {
+        const std::lock_guard<std::mutex> l(m_impl->guardia);
+        m_impl->corsa = &corsa;
     }
-    if (rc == SQLITE_INTERRUPT && sorveglianza.motivo)
-        throw Error(*sorveglianza.motivo, m_impl->lastError());
+    const auto fine = qScopeGuard([this] {
+        {
+            const std::lock_guard<std::mutex> l(m_impl->guardia);
+            m_impl->corsa = nullptr;
+        }
+        sqlite3_progress_handler(m_impl->db, 0, nullptr, nullptr);
+    });
+    std::thread lavoro;
+    try {
+        lavoro = std::thread([&] {
+            try {
+                rc = lettura.Leggi(st.s, a, corsa);
+            } catch (...) {
+                eccezione = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> l(corsa.mutex);
+            corsa.fine = true;
+            corsa.finita.notify_all();
+        });
+    } catch (const std::system_error& e) {
+        throw Error(kMessaggio, QString::fromLocal8Bit(e.what()));
+    }
+    {
+        // Let go only once the statement's thread has ended (stopped, if the watch failed).
+        const auto attesa = qScopeGuard([this, &lavoro, &corsa] {
+            bool finita = false;
+            {
+                const std::lock_guard<std::mutex> l(corsa.mutex);
+                finita = corsa.fine;
+            }
+            if (!finita)
+                m_impl->ferma(&kMessaggioInterrotta);
+            lavoro.join();
+        });
+        Sorveglia(*m_impl, corsa, m_tempo, m_interruzione);
+    }
+
+    if (eccezione)
+        std::rethrow_exception(eccezione);
+    const QString* motivo = corsa.motivo.load();
+    if (rc == SQLITE_TOOBIG)
+        throw Error(kMessaggioValoreTroppoGrande, m_impl->lastError(), true);
+    if (rc == SQLITE_INTERRUPT && motivo)
+        throw Error(*motivo, m_impl->lastError(), true);
     if (rc != SQLITE_DONE)
         throw Error(kMessaggio, m_impl->lastError());
-    for (int i = 0; i < n; ++i) {
-        Column& c = a.columns[i];
-        if (c.known)
-            continue;
-        if (interi[i]) {
-            c.type = FieldType::Long;
-            for (Record& r : a.rows)
-                if (r[i].typeId() == QMetaType::LongLong)
-                    c.type = FieldType::Number;
-        } else if (reali[i]) {
-            c.type = FieldType::Number;
-            for (Record& r : a.rows)
-                if (!r[i].isNull())
-                    r[i] = r[i].toDouble();
-        } else if (testi[i]) {
-            c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
-            c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
-        } else {
-            // Mixed values: kept as texts.
-            c.type = FieldType::Alpha;
-            for (Record& r : a.rows)
-                if (!r[i].isNull()) {
-                    r[i] = r[i].toString();
-                    lunghezza[i] = qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
-                }
-            c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
-            c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
-        }
-    }
+    lettura.Tipi(a);
     return a;
 }
 

@@ -50,13 +50,16 @@ struct Answer
 class Error : public std::runtime_error
 {
 public:
-    Error(const QString& message, const QString& detail);
+    Error(const QString& message, const QString& detail, bool stopped = false);
     const QString& message() const { return m_message; }
     const QString& detail() const { return m_detail; }
+    // The statement was stopped by one of its bounds or by the user: message() says which.
+    bool stopped() const { return m_fermata; }
 
 private:
     QString m_message;
     QString m_detail;
+    bool m_fermata = false;
 };
 
 class Database
@@ -73,18 +76,38 @@ public:
 
     // Runs one SELECT; `parameters` are bound to its "?" in order. The tables it names are
     // (re)read when they changed on disk since they were last read. Throws Error.
-    // A statement ends: past `workLimit()` steps of the engine it is stopped with
-    // kMessaggioTroppoLavoro, and when the interruption asks it to stop, with
-    // kMessaggioInterrotta. A recursive WITH or a join without conditions thus ends too.
+    // Every statement ends, whatever its work: it runs on a thread of its own, ended before the
+    // call returns, while the calling thread watches it. It is stopped past `workLimit()` steps
+    // of the engine (kMessaggioTroppoLavoro) and past `timeLimit()` milliseconds
+    // (kMessaggioTempoScaduto); a value longer than kMisuraMassimaValore bytes, or an answer
+    // past kMisuraMassimaRisposta bytes, stops it too (kMessaggioValoreTroppoGrande,
+    // kMessaggioRispostaTroppoGrande); `interrupt()`, or the interruption answering true, stops
+    // it with kMessaggioInterrotta. A stopped statement gives no answer; the next one runs as
+    // usual.
     Answer query(const QString& sql, const QVariantList& parameters = {});
 
     // Steps of the engine one statement may take (about a few seconds of work).
     static constexpr qint64 kPassiMassimi = 200'000'000;
     void setWorkLimit(qint64 steps) { m_limite = steps; }
     qint64 workLimit() const { return m_limite; }
-    // Asked now and then while a statement runs (a window lets its events through there and
-    // answers whether the user asked to stop); none: never asked.
+    // Time one statement may take, whatever its steps (a few heavy function calls take few).
+    static constexpr int kMillisecondiMassimi = 30'000;
+    void setTimeLimit(int milliseconds) { m_tempo = milliseconds; }
+    int timeLimit() const { return m_tempo; }
+    // Bytes of one value (a text or a blob a statement reads or makes): far above any field of
+    // a local table, low enough that no single function call works for long.
+    static constexpr int kMisuraMassimaValore = 8 * 1024 * 1024;
+    // Bytes of texts and blobs in one answer.
+    static constexpr qint64 kMisuraMassimaRisposta = 256LL * 1024 * 1024;
+    // Asked every few hundredths of a second while a statement runs, on the thread that called
+    // query() (a window lets its events through there, so it keeps painting, and answers
+    // whether the user asked to stop); none: never asked.
     void setInterruption(std::function<bool()> stop) { m_interruzione = std::move(stop); }
+    // Stops the statement running now (from any thread; nothing when none runs): it ends
+    // with kMessaggioInterrotta.
+    void interrupt();
+    // Whether a statement is at work now (from any thread: a stopped one until it has let go).
+    bool running() const;
 
     // The statement as SQLite runs it, and the tables it names as written (tests, the log).
     static QString translate(const QString& sql);
@@ -99,6 +122,7 @@ private:
 
     QString m_base;
     qint64 m_limite = kPassiMassimi;
+    int m_tempo = kMillisecondiMassimi;
     std::function<bool()> m_interruzione;
     std::unique_ptr<Impl> m_impl;
 };
@@ -106,6 +130,17 @@ private:
 inline const QString kMessaggioTroppoLavoro = QStringLiteral(
     "Attenzione: la query richiede troppo lavoro ed è stata interrotta. Restringere le "
     "condizioni o i collegamenti e riprovare.");
+inline const QString kMessaggioTempoScaduto = QStringLiteral(
+    "Attenzione: la query ha superato il tempo massimo concesso ed è stata interrotta. "
+    "Restringere le condizioni o i collegamenti e riprovare.");
+inline const QString kMessaggioValoreTroppoGrande =
+    QStringLiteral("Attenzione: la query calcola un valore più grande di %1 MB ed è stata "
+                   "interrotta. Correggere le condizioni o le formule e riprovare.")
+        .arg(Database::kMisuraMassimaValore / (1024 * 1024));
+inline const QString kMessaggioRispostaTroppoGrande =
+    QStringLiteral("Attenzione: la risposta della query supera %1 MB ed è stata interrotta. "
+                   "Restringere le condizioni o i collegamenti e riprovare.")
+        .arg(Database::kMisuraMassimaRisposta / (1024 * 1024));
 inline const QString kMessaggioInterrotta =
     QStringLiteral("Query interrotta dall'utente: nessuna risposta.");
 

@@ -93,8 +93,9 @@ public:
     // query for "XXXXXXXX.XXX", else the row's table in the folder its text gives.
     std::pair<QString, QString> TabellaDiRiga(const TRigaDefinizione& riga) const;
 
-    // Asked now and then while a statement runs: true stops it (the user is told it was
-    // stopped). Every statement also ends past the local engine's bound of work.
+    // Asked every few hundredths of a second while a statement runs (it works on a thread of
+    // its own): true stops it (the user is told it was stopped). Every statement also ends
+    // past the local engine's bounds of work, time and size, the user told which.
     void ImpostaInterruzione(std::function<bool()> ferma)
     {
         sql_.setInterruption(std::move(ferma));

@@ -262,8 +262,9 @@ void TNimQueryForm::CreaMotore()
 {
     motore_ =
         std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
-    // While a run works the window's own events go on (its controls wait): Esc or closing the
-    // window is heard here and stops the statement.
+    // While a run works (the statement on the local engine's own thread) the window's events
+    // go on every few hundredths of a second, its controls waiting: it paints, and Esc or
+    // closing the window is heard and stops the statement.
     motore_->ImpostaInterruzione([this] {
         if (!occupata_)
             return false;
@@ -388,10 +389,18 @@ bool TNimQueryForm::ButtonEseguiInterrogazioneClick()
     return true;
 }
 
+void TNimQueryForm::FermaInterrogazione()
+{
+    fermaRichiesta_ = true;
+    // The statement works on the local engine's own thread: it is stopped now, not at the
+    // engine's next question.
+    motore_->SqlLocale().interrupt();
+}
+
 void TNimQueryForm::reject()
 {
     if (occupata_) {
-        fermaRichiesta_ = true;
+        FermaInterrogazione();
         return;
     }
     TConGuardia<QDialog>::reject();
@@ -400,7 +409,7 @@ void TNimQueryForm::reject()
 void TNimQueryForm::closeEvent(QCloseEvent* e)
 {
     if (occupata_) {
-        fermaRichiesta_ = true;
+        FermaInterrogazione();
         e->ignore();
         return;
     }

@@ -209,6 +209,8 @@ private:
     QString TabellaSorgente() const;
     // A new engine, its statements stoppable from the window.
     void CreaMotore();
+    // Esc or closing while busy: the running statement is stopped.
+    void FermaInterrogazione();
     // The answer's command buttons, the keys' hints and the grids' keys.
     void CostruisciComandi();
     // The one-record rows of answer row `riga`: memo fields in pieces of 100 characters when

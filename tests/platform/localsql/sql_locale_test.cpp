@@ -129,6 +129,60 @@ TEST_F(SqlLocale, FailuresAreReportedInItalian)
     }
 }
 
+// printf keeps its forms (and its other name, format); a width or a precision past the bound
+// of a value is refused at once, saying why, and the next statement runs.
+TEST_F(SqlLocale, PrintfKeepsItsFormsWithinTheBoundOfAValue)
+{
+    Database db(dir.path());
+    const Caso casi[] = {
+        {"widths, precisions and their stars",
+         "SELECT printf('%05d|%.2f|%-4s|%*d|%.*c|%,d', 42, 3.14159, 'ab', 4, 7, 3, 'x', 12345)",
+         {"00042|3.14|ab  |   7|xxx|12,345"}},
+        {"the other name, a percent sign and a quoted text",
+         "SELECT format('%d%% %q', 5, 'l''a')",
+         {"5% l''a"}},
+        {"no argument, a null format, more arguments than conversions",
+         "SELECT printf(), printf(NULL), printf('%s', 'a', 'b')",
+         {"||a"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Righe(db.query(QString::fromUtf8(c.sql))), c.atteso);
+    }
+    for (const char* sql :
+         {"SELECT printf('%.*c', 900000000, 'x')", "SELECT printf('%-*d', -900000000, 1)",
+          "SELECT printf('%900000000d', 1)", "SELECT format('%.9000000000f', 1.0)"}) {
+        SCOPED_TRACE(sql);
+        try {
+            db.query(QString::fromUtf8(sql));
+            ADD_FAILURE() << "no error";
+        } catch (const localsql::Error& e) {
+            EXPECT_EQ(e.message(), localsql::kMessaggioValoreTroppoGrande) << e.what();
+            EXPECT_TRUE(e.stopped());
+        }
+        EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT printf('%.3c', 'y')"))),
+                  QStringList{"yyy"});
+    }
+}
+
+// The bound of a value lies far above any field of a local table: a memo of a million
+// characters is read whole.
+TEST_F(SqlLocale, AMemoOfAMillionCharactersIsReadWhole)
+{
+    using localtables::Field;
+    using localtables::FieldType;
+    localtables::Table t(dir.path(), QStringLiteral("LUNGHI"));
+    t.create({Field{QStringLiteral("Codice"), FieldType::Alpha, 5, 0},
+              Field{QStringLiteral("Testo"), FieldType::Memo, 10, 0}},
+             1, 1252, true);
+    t.appendAll({{QStringLiteral("00001"), QString(1'000'000, QLatin1Char('m'))}});
+    t.close();
+    Database db(dir.path());
+    EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT Codice, length(Testo), Testo = "
+                                            "printf('%.*c', 1000000, 'm') FROM LUNGHI"))),
+              QStringList{"00001|1000000|1"});
+}
+
 TEST_F(SqlLocale, AChangedTableIsReadAgain)
 {
     Database db(dir.path());

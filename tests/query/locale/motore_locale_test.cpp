@@ -151,6 +151,7 @@ const QString kProdotto = QStringLiteral(
 TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
 {
     auto m = Motore();
+    m->SqlLocale().setTimeLimit(600'000); // the bound of steps is what ends these
     for (const QString& condizione : {kSenzaFine, kProdotto}) {
         SCOPED_TRACE(condizione.toStdString());
         prompts->clear();
@@ -166,6 +167,64 @@ TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
     EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", kSenzaFine)}), false));
     EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
     EXPECT_EQ(domande, 2);
+}
+
+// Typed conditions, each within the field's 255 characters, whose work lies in a few heavy
+// function calls (few steps of the engine), and ones that would never end. Each ends within
+// its bound (here a second, and two million steps) saying why, leaves the local tables as they
+// were, and the next definition runs as usual.
+TEST_F(MotoreLocale, EveryTypedConditionEndsWithinItsBoundAndSaysWhy)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString condizione;
+        QString messaggio;
+    };
+    const QString valore = localsql::kMessaggioValoreTroppoGrande;
+    const QString tempo = localsql::kMessaggioTempoScaduto;
+    const QString lavoro = localsql::kMessaggioTroppoLavoro;
+    // N rows of a recursive WITH named as the table, each working on a value of `per`.
+    const auto righe = [](const char* n, const char* per) {
+        return QStringLiteral("(Numero IN (WITH RECURSIVE FATTURE(NUMERO) AS (SELECT 1 UNION ALL "
+                              "SELECT NUMERO + 1 FROM FATTURE%1) SELECT NUMERO FROM FATTURE "
+                              "WHERE %2 > 0))")
+            .arg(QString::fromLatin1(n), QString::fromLatin1(per));
+    };
+    const Caso casi[] = {
+        {"a printf padding a character to 900 million",
+         "(length(printf('%.*c', 900000000, 'x')) < 0)", valore},
+        {"a blob of 900 million random bytes", "(length(randomblob(900000000)) < 0)", valore},
+        {"a blob of 300 million bytes turned into hex and grown",
+         "(length(replace(hex(zeroblob(300000000)),'0','ab')) > 0)", valore},
+        {"60 rows of a blob of 40 million bytes in hex",
+         righe(" WHERE NUMERO < 60", "length(hex(zeroblob(40000000+NUMERO)))"), valore},
+        {"1,000 such rows",
+         righe(" WHERE NUMERO < 1000", "length(hex(zeroblob(40000000+NUMERO)))"), valore},
+        {"rows without end of a few megabytes each, within the bound of a value",
+         righe("", "length(replace(hex(zeroblob(1000000+NUMERO)),'0','ab'))"), tempo},
+        {"a recursive WITH without end", kSenzaFine, lavoro},
+        {"a three-way cross join of a hundred thousand rows",
+         "(Numero IN (WITH RECURSIVE FATTURE(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM FATTURE "
+         "WHERE N < 100000) SELECT COUNT(*) FROM FATTURE A, FATTURE B, FATTURE C))",
+         lavoro},
+    };
+    auto m = Motore();
+    m->SqlLocale().setTimeLimit(1000);
+    m->SqlLocale().setWorkLimit(2'000'000);
+    const auto tabelle = test::FileDellaCartella(dati.path());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_LE(c.condizione.size(), 255);
+        prompts->clear();
+        EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", c.condizione)}), false));
+        EXPECT_EQ(prompts->texts(), QStringList{c.messaggio});
+        EXPECT_TRUE(test::FileDellaCartella(dati.path()) == tabelle);
+        prompts->clear();
+        ASSERT_TRUE(m->EseguiInterrogazione(Numerata({R(1, "Numero", "(Numero > 3)")}), false))
+            << prompts->texts().join('\n').toStdString();
+        EXPECT_EQ(Righe(m->Risposta()), (QStringList{"4", "5", "6"}));
+    }
 }
 
 // Two segments of totals by client: invoices 1-3 and, from the second table, invoices 4-6.

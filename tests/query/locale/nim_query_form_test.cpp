@@ -201,6 +201,56 @@ TEST_F(FinestraQueryLocale, EscStopsARunningQueryAndTheWindowStaysOpen)
     EXPECT_EQ(f.TabRispTmp().rows.size(), 3);
 }
 
+// Counts the paint events of a widget.
+class ContaPitture : public QObject
+{
+public:
+    explicit ContaPitture(QWidget* w) { w->installEventFilter(this); }
+    int n = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
+
+// A run whose work lies in heavy function calls, 1,500 rows of a few megabytes each (the
+// engine takes few steps for it): the window paints while it works, and Esc ends it within a
+// second, leaving the window ready for the next run.
+TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsWithinASecond)
+{
+    ui::ScopedPrompts prompts;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    TDefinizione d = f.Definizione().Definizione();
+    d[0].Condizione = "(Numero IN (WITH RECURSIVE FATTURE(N) AS (SELECT 1 UNION ALL SELECT N + 1 "
+                      "FROM FATTURE WHERE N < 1500) SELECT N FROM FATTURE WHERE "
+                      "length(replace(hex(zeroblob(1000000 + N)),'0','ab')) > 0))";
+    f.Definizione().Imposta(d);
+    ContaPitture pitture(&f);
+    bool dipinta = false, finita = false;
+    QTimer::singleShot(300, &f, [&] {
+        const int prima = pitture.n;
+        f.update();
+        dipinta = QTest::qWaitFor([&] { return pitture.n > prima; }, 1000);
+        QTest::keyClick(&f, Qt::Key_Escape);
+        finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 1000);
+    });
+    EXPECT_FALSE(f.ButtonEseguiInterrogazioneClick());
+    EXPECT_TRUE(dipinta);
+    EXPECT_TRUE(finita);
+    EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.DBGrid1->isEnabled());
+    d[0].Condizione = "(Numero > 3)";
+    f.Definizione().Imposta(d);
+    EXPECT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(f.TabRispTmp().rows.size(), 3);
+}
+
 TEST_F(FinestraQueryLocale, VisibleFieldsReadTheLinkedTableInItsFolder)
 {
     test::CreaClientiLocali(dati.filePath("ARCHIVI"), "ANAGRAFE");
