@@ -1,11 +1,13 @@
 // SQL over local tables: a statement over a Paradox table of 100,000 records, run by the layer
 // (the table read through the local-table layer and queried by SQLite where the layer holds
-// its records), against reading the same table through the local-table layer alone and
-// summing it by hand. The sides run alternately, round after round, each going first in turn,
-// and the figure is the median ratio. Both clocks start before the table is opened. Each side
-// runs once untimed right before its clock: what the other side left in the caches and the
-// heap then weighs on neither, and the figure does not depend on which side ran before.
-// Goal: at or below 3.
+// its records), against the leanest reader of the same answer: the same snapshot of the table
+// the layer reads, turning into values only the fields the statement reads (the description of
+// every record; the type, the date and the amount of the records it keeps), grouped by hand.
+// Both sides give the same groups with the same totals. The sides run alternately, round after
+// round, each going first in turn, and the figure is the median ratio. Both clocks start before
+// the table is opened. Each side runs once untimed right before its clock: what the other side
+// left in the caches and the heap then weighs on neither, and the figure does not depend on which
+// side ran before. Goal: at or below 3.
 #include "platform/localsql/sql_locale.h"
 
 #include "misure.h"
@@ -14,6 +16,8 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -56,8 +60,11 @@ double Secondi(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// Totals by type and year.
+using Gruppi = QHash<QPair<QString, int>, double>;
+
 // The layer: a new database each round, so the table is read every time.
-double ConSql(const QString& cartella, double& totale)
+double ConSql(const QString& cartella, Gruppi& gruppi)
 {
     QElapsedTimer e;
     e.start();
@@ -65,26 +72,41 @@ double ConSql(const QString& cartella, double& totale)
     const localsql::Answer a = db.query(QStringLiteral(
         "SELECT XX.Tipo, EXTRACT(YEAR FROM XX.Data), SUM(XX.Importo) FROM \"PAGAMENT\" XX "
         "WHERE UPPER(XX.Descrizione) LIKE '%CITTÀ%' GROUP BY 1, 2"));
-    totale = 0;
+    gruppi.clear();
     for (const Record& r : a.rows)
-        totale += r[2].toDouble();
+        gruppi.insert({r[0].toString(), r[1].toInt()}, r[2].toDouble());
     return Secondi(e);
 }
 
-// The local-table layer alone: the records read and summed by hand.
-double SoloTabelle(const QString& cartella, double& totale)
+// The snapshot of the table the layer reads, only the fields the statement reads turned into
+// values.
+double SoloTabelle(const QString& cartella, Gruppi& gruppi)
 {
     QElapsedTimer e;
     e.start();
     Table t(cartella, QStringLiteral("PAGAMENT"));
     t.open();
-    totale = 0;
-    for (int i = 0; i < t.recordCount(); ++i) {
-        const Record& r = t.record(i);
-        if (r[1].toString().toUpper().contains(QStringLiteral("CITTÀ")))
-            totale += r[3].toDouble();
+    const auto righe = t.snapshot();
+    t.close();
+    gruppi.clear();
+    const QString cercata = QStringLiteral("CITTÀ");
+    for (int i = 0; i < righe->recordCount(); ++i) {
+        if (!righe->value(i, 1).toString().toUpper().contains(cercata))
+            continue;
+        gruppi[{righe->value(i, 2).toString(), righe->value(i, 4).toDate().year()}] +=
+            righe->value(i, 3).toDouble();
     }
     return Secondi(e);
+}
+
+bool Uguali(const Gruppi& a, const Gruppi& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.constBegin(); i != a.constEnd(); ++i)
+        if (!b.contains(i.key()) || qAbs(b.value(i.key()) - i.value()) > 0.001)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -100,7 +122,8 @@ int main(int argc, char** argv)
     std::vector<double> rapporti, tempiSql, tempiTabelle;
     for (int g = 0; g < kGiri; ++g) {
         // The sides take turns at going first.
-        double a = 0, b = 0, tabelle = 0, sql = 0;
+        Gruppi a, b;
+        double tabelle = 0, sql = 0;
         const auto latoTabelle = [&] {
             SoloTabelle(dir.path(), a);
             tabelle = SoloTabelle(dir.path(), a);
@@ -116,8 +139,9 @@ int main(int argc, char** argv)
             latoSql();
             latoTabelle();
         }
-        if (qAbs(a - b) > 0.001) {
-            std::fprintf(stderr, "ERRORE: totali diversi %.2f / %.2f\n", a, b);
+        if (a.isEmpty() || !Uguali(a, b)) {
+            std::fprintf(stderr, "ERRORE: gruppi diversi (%lld / %lld)\n",
+                         static_cast<long long>(a.size()), static_cast<long long>(b.size()));
             return 1;
         }
         rapporti.push_back(sql / tabelle);
@@ -129,7 +153,7 @@ int main(int argc, char** argv)
     std::printf("mediane: sql %.1f ms, tabelle %.1f ms\n", bench::Mediana(tempiSql) * 1000,
                 bench::Mediana(tempiTabelle) * 1000);
     std::printf("%-62s %8.2f   obiettivo <= 3  %s\n",
-                "interrogazione SQL / lettura con il solo strato tabelle", r,
+                "interrogazione SQL / lettura dei soli campi dell'istruzione", r,
                 r <= 3 ? "raggiunto" : "NON raggiunto");
     return 0;
 }
