@@ -356,6 +356,13 @@ void TFrameRefertiEdit2::Imposta(QLineEdit* campo, const QString& codice)
     campo->setText(codice);
 }
 
+void TFrameRefertiEdit2::ImpostaFattura(const QString& id)
+{
+    idCaricato_.clear();
+    Imposta(Campi.EditIDFattura, QString());
+    Imposta(Campi.EditIDFattura, id);
+}
+
 bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
 {
     const QString testoData = EditDataReferto->text().trimmed();

@@ -87,7 +87,7 @@ public:
     // for an empty field.
     bool Memorizza(QVariantMap& valori);
     // The series of the document the ID field names: the loaded report's while the ID is the
-    // one loaded, an invoice otherwise (typed or picked).
+    // one loaded and no invoice was picked, an invoice otherwise (typed or picked).
     int Serie() const;
     // Leaving the code fields: false when the code is not there (the focus went back).
     bool EditIDFatturaExit();
@@ -95,6 +95,9 @@ public:
     bool EditCodiceProfessionistaExit();
     // A code put into a field by a lookup: the focus and the code.
     void Imposta(QLineEdit* campo, const QString& codice);
+    // An invoice picked from the invoices' list: series 0 from now on, also when its ID is
+    // the one loaded (quotes and invoices number their IDs apart), decoded afresh.
+    void ImpostaFattura(const QString& id);
 
     TCampiReferto Campi;
     core::TEditData* EditDataReferto = nullptr;

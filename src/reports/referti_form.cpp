@@ -114,8 +114,11 @@ void TRefertiForm::Inizializzazione()
     Collega(v->ButtonConsultaCliente, &QPushButton::clicked, this, &F::ConsultaCliente);
     Collega(v->ButtonConsultaProfessionista, &QPushButton::clicked, this,
             &F::ConsultaProfessionista);
-    Collega(e->ButtonCodiceFattura, &QPushButton::clicked, this,
-            [this, e] { CercaFattura(e->Campi.EditIDFattura, e->Serie()); });
+    Collega(e->ButtonCodiceFattura, &QPushButton::clicked, this, [this, e] {
+        const QString id = CercaFattura(e->Campi.EditIDFattura->text(), e->Serie());
+        if (!id.isEmpty())
+            e->ImpostaFattura(id);
+    });
     Collega(e->ButtonCodiceCliente, &QPushButton::clicked, this,
             [this, e] { CercaCliente(e->Campi.EditCodiceCliente); });
     Collega(e->ButtonCodiceProfessionista, &QPushButton::clicked, this,
@@ -129,8 +132,13 @@ void TRefertiForm::Inizializzazione()
         Ritorna();
     });
     Collega(r->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiRicerche(); });
-    Collega(r->ButtonIDFattura, &QPushButton::clicked, this,
-            [this, r] { CercaFattura(r->EditIDFattura); });
+    Collega(r->ButtonIDFattura, &QPushButton::clicked, this, [this, r] {
+        const QString id = CercaFattura(r->EditIDFattura->text(), 0);
+        if (id.isEmpty())
+            return;
+        r->EditIDFattura->setFocus(Qt::OtherFocusReason);
+        r->EditIDFattura->setText(id);
+    });
     Collega(r->ButtonCodicePaziente, &QPushButton::clicked, this,
             [this, r] { CercaCliente(r->EditCodicePaziente); });
     Collega(r->ButtonCodiceProfess, &QPushButton::clicked, this,
@@ -317,26 +325,20 @@ void TRefertiForm::ConsultaProfessionista()
     professionals::ApriProfessionistaInConsultazione(this, uso_.get(), codice);
 }
 
-void TRefertiForm::CercaFattura(QLineEdit* campo, int serie)
+QString TRefertiForm::CercaFattura(const QString& testo, int serie)
 {
     // The list shows invoices: it stands on the field's document only when that is one (a
     // quote's ID names another patient's invoice there).
-    const QString posizione = serie == 0 ? campo->text() : QString();
-    QString id;
-    if (ScegliFattura) {
-        id = ScegliFattura(posizione);
-    } else {
-        std::unique_ptr<documents::TFattureForm> f(
-            documents::TFattureForm::CreaConDataModule(this, 0, uso_.get()));
-        f->SettaPerRicerca(posizione);
-        core::MostraEAttendiChiusura(f.get());
-        if (f->RisultatoModale == documents::TFattureForm::TRisultato::Ok && f->QueryFatture)
-            id = f->QueryFatture->Valore(QStringLiteral("ID")).toString();
-    }
-    if (id.isEmpty())
-        return;
-    campo->setFocus(Qt::OtherFocusReason);
-    campo->setText(id);
+    const QString posizione = serie == 0 ? testo : QString();
+    if (ScegliFattura)
+        return ScegliFattura(posizione);
+    std::unique_ptr<documents::TFattureForm> f(
+        documents::TFattureForm::CreaConDataModule(this, 0, uso_.get()));
+    f->SettaPerRicerca(posizione);
+    core::MostraEAttendiChiusura(f.get());
+    if (f->RisultatoModale == documents::TFattureForm::TRisultato::Ok && f->QueryFatture)
+        return f->QueryFatture->Valore(QStringLiteral("ID")).toString();
+    return {};
 }
 
 void TRefertiForm::Cerca(QLineEdit* campo, const core::TRichiestaQor& r)

@@ -55,8 +55,9 @@ public:
     void Stampa();
     void ConsultaCliente();
     void ConsultaProfessionista();
-    // The invoice pick list for `campo`, which holds a document of series `serie`.
-    void CercaFattura(QLineEdit* campo, int serie = 0);
+    // The invoice picked from the invoices' list, which stands on `testo` when that names a
+    // document of series 0 (`serie`); empty when the user picked none.
+    QString CercaFattura(const QString& testo, int serie);
     void CercaCliente(QLineEdit* campo);
     void CercaProfessionista(QLineEdit* campo);
     // Runs the look-up `r` and writes the code chosen, if any, into `campo`.

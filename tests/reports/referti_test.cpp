@@ -152,6 +152,32 @@ TEST_F(Referti, DaUnaFatturaEDaUnPreventivoConLoStessoID)
     EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
 }
 
+// Quotes and invoices count their IDs apart: the invoice picked from the list for a report
+// written from a quote may have the quote's very ID, and is still the invoice.
+TEST_F(Referti, LaFatturaSceltaDallElencoConLIDDelPreventivoEUnaFattura)
+{
+    TRefertiForm& f = apri();
+    ASSERT_TRUE(test::Riuscita(f.GeneraRefertoDaFattura("501", 1), *prompts));
+    f.ScegliFattura = [](const QString&) { return QStringLiteral("501"); };
+    f.FrameRefertiEdit1_1->ButtonEdit->click();
+    reports::TFrameRefertiEdit2& e = *f.FrameRefertiEdit2_1;
+    e.Campi.DecodificaSubito();
+    ASSERT_EQ(e.Campi.StaticNFattura->text(), "00042");
+    e.ButtonCodiceFattura->click();
+    e.Campi.DecodificaSubito();
+    EXPECT_EQ(e.Serie(), 0);
+    EXPECT_EQ(e.Campi.StaticDataFattura->text() + " " + e.Campi.StaticNFattura->text(),
+              "05/03/2024 00007");
+    e.ButtonMemorizza->click();
+    EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione)
+        << avvisi().join('\n').toStdString();
+    EXPECT_EQ(valore("SELECT IDFATTURA || '|' || COALESCE(SERIEFATTURA, 0) FROM REFERTI"),
+              "501|0");
+    f.FrameRefertiEdit1_1->Campi.DecodificaSubito();
+    EXPECT_EQ(f.FrameRefertiEdit1_1->Campi.StaticNFattura->text(), "00007");
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join('\n').toStdString();
+}
+
 TEST_F(Referti, DocumentoInesistenteOIdNonNumerico)
 {
     TRefertiForm& f = apri();
