@@ -13,8 +13,6 @@
 #include "platform/db/mem_table.h"
 #include "platform/ui/prompts.h"
 
-#include <QSet>
-
 #include <cfenv>
 #include <cmath>
 
@@ -307,16 +305,22 @@ void AggiungiRipartizioni(db::MemTable& t, const QList<TRigaRipartizione>& righe
     }
 }
 
-bool RipartizioneRipetuta(const QList<TRigaRipartizione>& righe)
+std::optional<TRigaRipartizione> RipartizioneRipetuta(const QList<TRigaRipartizione>& righe)
 {
-    QSet<QString> viste;
+    QHash<QString, TRigaRipartizione> viste;
     for (const TRigaRipartizione& r : righe) {
         const QString chiave = r.professionista.toUpper() + QChar(0) + r.prestazione.toUpper();
-        if (viste.contains(chiave))
-            return true;
-        viste.insert(chiave);
+        const auto prima = viste.constFind(chiave);
+        if (prima == viste.cend()) {
+            viste.insert(chiave, r);
+            continue;
+        }
+        TRigaRipartizione ripetuta = *prima;
+        if (ripetuta.ragSoc.trimmed().isEmpty())
+            ripetuta.ragSoc = r.ragSoc;
+        return ripetuta;
     }
-    return false;
+    return std::nullopt;
 }
 
 QStringList ControlloValidita(const QList<TRigaRipartizione>& righe,
@@ -729,9 +733,18 @@ bool ApplicaTimbro(core::TDataModuleKestrumF& dm, const Serie& s, const QString&
     db::MemTable ripartizioni;
     if (piano.interne) {
         dm.ComponiRipartizioniFatt(id, static_cast<quint8>(s.numero), ripartizioni);
-        if (RipartizioneRipetuta(RigheRipartizione(ripartizioni) + piano.ripartizioni)) {
+        // Nothing is written: the template's lines without their internal documents would
+        // not add up to the document. The user learns which pair to mend.
+        if (const auto r =
+                RipartizioneRipetuta(RigheRipartizione(ripartizioni) + piano.ripartizioni)) {
+            const QString nome = r->ragSoc.trimmed();
             ui::prompts().error(
-                QStringLiteral("Problemi con l'aggiornamento automatico delle fatture interne"));
+                QStringLiteral("Problemi con l'aggiornamento automatico delle fatture interne\n"
+                               "Il professionista ") +
+                r->professionista + (nome.isEmpty() ? QString() : QLatin1Char(' ') + nome) +
+                QStringLiteral(" ha la prestazione ") + r->prestazione +
+                QStringLiteral(" sia nella ripartizione del documento sia nel timbro: "
+                               "correggere il timbro o la ripartizione"));
             return false;
         }
     }

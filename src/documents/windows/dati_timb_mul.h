@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace core {
 class TDataModuleKestrumF;
@@ -90,8 +91,9 @@ struct TRigaRipartizione
 QList<TRigaRipartizione> RigheRipartizione(const db::MemTable& t);
 // Appends `righe` to the split table (defined as the engine defines it).
 void AggiungiRipartizioni(db::MemTable& t, const QList<TRigaRipartizione>& righe);
-// Whether two rows name the same professional and service (letters compared without case).
-bool RipartizioneRipetuta(const QList<TRigaRipartizione>& righe);
+// The first row whose professional and service another row names too (letters compared
+// without case), with the professional's name from either; none when every pair is once.
+std::optional<TRigaRipartizione> RipartizioneRipetuta(const QList<TRigaRipartizione>& righe);
 
 // The checks of a split before its internal documents are made: the warnings in the order
 // they are shown (empty: the split may go to the engine). `totaleRipartizione` is what the

@@ -404,8 +404,12 @@ TEST_F(Timbri, PrestazioneRipetutaEGenerazioneRifiutataLascianoIlDocumento)
     PilotaDialoghi pilota;
     scegliTimbro1(pilota);
     t.FrameFattureTestoButton1->ButtonTimbro->click();
+    // Nothing written, and the user is told which pair to mend.
     EXPECT_EQ(prompts.texts(ui::ScriptedPrompts::Shown::Error),
-              QStringList{"Problemi con l'aggiornamento automatico delle fatture interne"});
+              QStringList{"Problemi con l'aggiornamento automatico delle fatture interne\n"
+                          "Il professionista 0002 NERI PAOLO ha la prestazione VIS sia nella "
+                          "ripartizione del documento sia nel timbro: correggere il timbro o la "
+                          "ripartizione"});
     EXPECT_EQ(stato(id), prima);
     EXPECT_EQ(t.Pagina->TableLista.NumeroRighe(), 1);
     EXPECT_TRUE(t.Pagina->Bloccata());
