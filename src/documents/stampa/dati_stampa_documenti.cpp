@@ -4,6 +4,7 @@
 #include "core/text/importi.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <cmath>
 
@@ -71,10 +72,18 @@ TPagineFattura PagineFattura(int righe, int righePerPagina)
     return p;
 }
 
-QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& linee, int righePerPagina,
+QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& tutte, int righePerPagina,
                                           int& pagine, qint64& urgenti,
                                           const QList<TVocePreventivo>& voci)
 {
+    QSet<QString> gruppiConRighe;
+    for (const TLineaPreventivo& l : tutte)
+        if (!l.vuota)
+            gruppiConRighe.insert(l.gruppo);
+    QList<TLineaPreventivo> linee;
+    for (const TLineaPreventivo& l : tutte)
+        if (gruppiConRighe.contains(l.gruppo))
+            linee << l;
     const int m = std::max(1, righePerPagina);
     QList<TRigaPreventivo> r;
     int p = 1, n = 1;
@@ -371,7 +380,11 @@ void TDatiStampaDocumenti::PopolaPreventivo(int righePerPagina)
                                   l.value(L("DESCRIZIONE")),
                                   O(l, "IMPORTO"),
                                   l.value(L("DENTE")),
-                                  Testo(l, "URGENTE").trimmed() == u"1"};
+                                  Testo(l, "URGENTE").trimmed() == u"1",
+                                  Testo(l, "CODICEPRESTAZIONE").trimmed().isEmpty() &&
+                                      Testo(l, "DESCRIZIONE").trimmed().isEmpty() &&
+                                      Centesimi(l.value(L("QUANTITA"))) == 0 &&
+                                      Centesimi(l.value(L("IMPORTO"))) == 0};
     }
     const QVariantMap h =
         r.leggi({L("SELECT A.DATAFATTURA,A.NFATTURA,B.RAGSOC AS RAGSOC,B.INDIRIZZO,B.CAP,"),

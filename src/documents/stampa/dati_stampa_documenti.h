@@ -43,6 +43,9 @@ struct TLineaPreventivo
     QString descrizioneGruppo;
     QVariant quantita, descrizione, importo, dente;
     bool urgente = false;
+    // Neither service, nor description, nor quantity, nor amount: a spacer, such as the one
+    // the discount command puts before its line.
+    bool vuota = false;
 };
 // An amount the quote's total holds besides its service groups, printed on a row of its own.
 struct TVocePreventivo
@@ -52,7 +55,8 @@ struct TVocePreventivo
 };
 // Lays a quote's lines (ordered by group) out in pages of `righePerPagina` rows: headings,
 // subtotals and separators per group, then the amounts outside the groups (`voci`), each on
-// its row, then the closing page. `pagine` is the number of pages and `urgenti` the cents of
+// its row, then the closing page. Blank lines make no group: a group made only of them is
+// left off the paper. `pagine` is the number of pages and `urgenti` the cents of
 // the urgent lines.
 QList<TRigaPreventivo> ImpaginaPreventivo(const QList<TLineaPreventivo>& linee, int righePerPagina,
                                           int& pagine, qint64& urgenti,

@@ -124,6 +124,36 @@ TEST(ImpaginazioneDocumenti, IlPreventivoRaggruppaSpostaLeIntestazioniESommaInCe
     EXPECT_EQ(pagine, 2);
 }
 
+// A blank line (the one the discount command puts before its line) opens no group: no
+// heading, no "Totale gruppo 0,00". Among lines of its group it stays as a blank row.
+TEST(ImpaginazioneDocumenti, UnaRigaVuotaNonFaUnGruppo)
+{
+    documents::TLineaPreventivo vuota;
+    vuota.vuota = true;
+    documents::TLineaPreventivo nota = Linea("", 0);
+    struct Caso
+    {
+        const char* nome;
+        QList<documents::TLineaPreventivo> linee;
+        QStringList attesa;
+    } casi[] = {
+        {"prima dei gruppi",
+         {vuota, Linea("A", 1)},
+         {"1.1:1", "1.2:2", "1.3:3", "1.4:4=1", "2.1:6"}},
+        {"sola", {vuota, vuota}, {"2.1:6"}},
+        {"con una riga senza gruppo",
+         {vuota, nota, Linea("A", 1)},
+         {"1.1:3", "1.2:3", "1.3:4=0", "1.4:5", "1.5:1", "1.6:2", "1.7:3", "1.8:4=1", "2.1:6"}},
+    };
+    for (const Caso& c : casi) {
+        int pagine = 0;
+        qint64 urgenti = 0;
+        EXPECT_EQ(Disposizione(documents::ImpaginaPreventivo(c.linee, 10, pagine, urgenti)),
+                  c.attesa)
+            << c.nome;
+    }
+}
+
 TEST(ImpaginazioneDocumenti, CittaECodiciDelCliente)
 {
     EXPECT_EQ(documents::CittaCliente("20100", "MILANO", "MI"), "20100 MILANO (MI)");
@@ -359,14 +389,19 @@ TEST_F(StampaDocumenti, IlPreventivoStampatoSiSommaAlTotaleConLoScontoEIlBollo)
 {
     TFattureForm& f = apri(1);
     const QString doc = id("PREFATT", "00002");
+    // Every service in a group; the discount as its command writes it, after a blank line.
     esegui("INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) VALUES ('G1', 'Conservativa');"
+           "INSERT INTO GRPREST (CODICEGRUPPO, DESCRIZIONEGRUPPO) VALUES ('G0', 'Visite');"
            "DELETE FROM PRERIGH WHERE IDFATTURA = " +
            doc +
            ";"
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
-           "IMPORTO, CODICEPRESTAZIONE) VALUES (" +
+           "IMPORTO, CODICEPRESTAZIONE, CODICEGRUPPO) VALUES (" +
            doc +
-           ", 1, 1, 'Visita', 50, 50, 'VIS');"
+           ", 1, 1, 'Visita', 50, 50, 'VIS', 'G0');"
+           "INSERT INTO PRERIGH (IDFATTURA, NRIGA) VALUES (" +
+           doc +
+           ", 4);"
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
            "IMPORTO, CODICEPRESTAZIONE, CODICEGRUPPO) VALUES (" +
            doc +
@@ -375,7 +410,7 @@ TEST_F(StampaDocumenti, IlPreventivoStampatoSiSommaAlTotaleConLoScontoEIlBollo)
            "INSERT INTO PRERIGH (IDFATTURA, NRIGA, QUANTITA, DESCRIZIONE, PREZZOUNITARIO, "
            "IMPORTO, CODICEPRESTAZIONE) VALUES (" +
            doc +
-           ", 3, 1, 'Sconto 10%', -23, -23, "
+           ", 5, 1, 'Sconto 10%', -23, -23, "
            "'Sconto');"
            "UPDATE PREFATT SET DURATAPIANO = 12, PERIODCONTROLLI = 6, TOTALEIMPORTI = 207, "
            "FLAG1 = 2, TOTALEFATTURA = 209, IMPORTOIVA = NULL, IMPOSTA1 = NULL, IMPOSTA2 = NULL, "
