@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -58,6 +59,11 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
     testa->addWidget(EditCodiceProfess, 0, 1);
     testa->addWidget(bTipo, 1, 0);
     testa->addWidget(ComboTipoMed, 1, 1);
+    LabelMotivoTipo = new QLabel(this);
+    LabelMotivoTipo->setObjectName(QStringLiteral("LabelMotivoTipo"));
+    LabelMotivoTipo->setWordWrap(true);
+    LabelMotivoTipo->hide();
+    testa->addWidget(LabelMotivoTipo, 2, 0, 1, 2);
     l->addLayout(testa);
     Collega(bCodice, &QPushButton::clicked, this, [this] { EditCodiceProfess->setFocus(); });
     Collega(bTipo, &QPushButton::clicked, this, [this] { ComboTipoMed->setFocus(); });
@@ -130,6 +136,9 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
     const bool tipoFissato = a.collegamentoEsiste || !a.tipoFissato.isEmpty();
     ComboTipoMed->setCurrentIndex(tipoFissato ? ComboTipoMed->findText(a.tipoFissato) : 0);
     Stato(ComboTipoMed, true, tipoFissato);
+    // A type the user cannot change says why.
+    LabelMotivoTipo->setText(a.motivoTipoFissato);
+    LabelMotivoTipo->setVisible(tipoFissato && !a.motivoTipoFissato.isEmpty());
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k)
             Campi(t)[k]->setText(a.conti[t][k].codice);

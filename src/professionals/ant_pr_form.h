@@ -16,6 +16,7 @@
 #include <array>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,8 @@ public:
 
     QLineEdit* EditCodiceProfess;
     QComboBox* ComboTipoMed;
+    // Why the type is fixed, under it; hidden while the type can be chosen.
+    QLabel* LabelMotivoTipo;
     QLineEdit *EditContoFornMS, *EditContoAcqFornMS, *EditContoPrestFornMS;
     QLineEdit *EditContoFornML, *EditContoAcqFornML, *EditContoPrestFornML;
     QComboBox* ComboRibaltatoSuContiPr;

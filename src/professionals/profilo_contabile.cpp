@@ -166,8 +166,8 @@ QString TProfiloContabile::LeggiNaturaMastro(const QString& codice, bool relazio
 
 namespace {
 
-// The type of a profile begun without its link; empty when none was begun.
-QString TipoIniziato(const TAnteprimaProfilo& a, const QString& contoFornitore)
+// The type of a profile begun without its link, and why; left empty when none was begun.
+void TipoIniziato(TAnteprimaProfilo& a, const QString& contoFornitore)
 {
     // A run that stopped half way (a refused write, a table of the accounting program held)
     // left the supplier with the account of its type, or some accounts of one type: a later
@@ -175,15 +175,28 @@ QString TipoIniziato(const TAnteprimaProfilo& a, const QString& contoFornitore)
     for (const char* tipo : {"MS", "ML"}) {
         const QString t = QLatin1String(tipo);
         if (!contoFornitore.isEmpty() &&
-            contoFornitore == a.Conti(t)[int(TTipoConto::Fornitore)].codice)
-            return t;
+            contoFornitore == a.Conti(t)[int(TTipoConto::Fornitore)].codice) {
+            a.tipoFissato = t;
+            a.motivoTipoFissato =
+                QStringLiteral("tipo già iniziato: conto fornitore ") + contoFornitore;
+            return;
+        }
     }
     QStringList iniziati;
+    QStringList esistenti;
     for (const char* tipo : {"MS", "ML"})
         for (const TContoProfilo& c : a.Conti(QLatin1String(tipo)))
-            if (c.esiste && !iniziati.contains(QLatin1String(tipo)))
-                iniziati << QLatin1String(tipo);
-    return iniziati.size() == 1 ? iniziati.first() : QString();
+            if (c.esiste) {
+                if (!iniziati.contains(QLatin1String(tipo)))
+                    iniziati << QLatin1String(tipo);
+                esistenti << c.codice;
+            }
+    if (iniziati.size() != 1)
+        return;
+    a.tipoFissato = iniziati.first();
+    a.motivoTipoFissato = QStringLiteral("tipo già iniziato: conti ") + a.tipoFissato +
+                          QStringLiteral(" già nel piano dei conti (") +
+                          esistenti.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -218,6 +231,9 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
         if (!q.eof()) {
             a.collegamentoEsiste = true;
             a.tipoFissato = Testo(q.field(0).asVariant()).trimmed();
+            a.motivoTipoFissato =
+                QStringLiteral("tipo già scelto: professionista già ribaltato su tabella conti "
+                               "profess.");
         }
         q.close();
         t.commit();
@@ -331,7 +347,7 @@ TAnteprimaProfilo TProfiloContabile::Prepara(const QString& codiceProfessionista
         });
     }
     if (!a.collegamentoEsiste)
-        a.tipoFissato = TipoIniziato(a, contoFornitore);
+        TipoIniziato(a, contoFornitore);
     return a;
 }
 

@@ -60,6 +60,8 @@ struct TAnteprimaProfilo
     // begun (the supplier's account, or accounts of that type alone); empty when the type can
     // be chosen.
     QString tipoFissato;
+    // Why the type is fixed, as the dialog tells it; empty when it can be chosen.
+    QString motivoTipoFissato;
     bool collegamentoEsiste = false;
     // [0] "MS", [1] "ML"; each by TTipoConto.
     std::array<std::array<TContoProfilo, 3>, 2> conti;

@@ -6,16 +6,21 @@
 #include "core/errori/errore_utente.h"
 #include "core/grid/qor_grid.h"
 #include "platform/localtables/local_table.h"
+#include "professionals/ant_pr_form.h"
 #include "professionals/colori_form.h"
 #include "professionals/dati_prof_app.h"
 #include "professionals/prof_app_form.h"
 #include "professionals/profilo_contabile.h"
 #include "professionisti_di_prova.h"
+#include "support/strada.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +212,47 @@ TEST_F(Profilo, RelazionaleCreaUnaVoltaSolaFornitoreContiECollegamento)
     EXPECT_TRUE(niente.contiCreati.isEmpty());
     EXPECT_FALSE(niente.collegamentoCreato);
     EXPECT_EQ(collegamenti().size(), 1);
+}
+
+// Once the profile has begun in one type the type is fixed, and the dialog says why under it:
+// the other type's set beside it would make a mixed profile.
+TEST_F(Profilo, IlTipoFissatoDiceNellaFinestraPerche)
+{
+    Relazionale();
+    TProfiloContabile p = Motore();
+    struct Caso
+    {
+        const char* nome;
+        const char* contabilita; // written before the preview, on the accounting archive
+        const char* principale;  // and on the main archive
+        const char* tipo;
+        const char* motivo;
+    } casi[] = {
+        {"niente", "", "", "", ""},
+        {"conti di un tipo", "INSERT INTO PCONTI (CODICE) VALUES ('70002000012');", "", "ML",
+         "tipo già iniziato: conti ML già nel piano dei conti (70002000012)"},
+        {"conto del fornitore",
+         "INSERT INTO FORNITO (CODICE, CONTO) VALUES ('0012', '40001000012');", "", "MS",
+         "tipo già iniziato: conto fornitore 40001000012"},
+        {"collegamento", "",
+         "INSERT INTO CONTIPR (ID, CODICEPROFESSIONISTA, TIPOCONTO, CONTO) VALUES "
+         "(GEN_ID(IDCONTIPRCOUNTER, 1), '12', 'ML', '70002000012');",
+         "ML", "tipo già scelto: professionista già ribaltato su tabella conti profess."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (*c.contabilita)
+            db::runScript(*contabile, QLatin1String(c.contabilita));
+        if (*c.principale)
+            db::runScript(*archivio, QString::fromUtf8(c.principale));
+        const auto a = p.Prepara("12");
+        EXPECT_EQ(a.tipoFissato, QLatin1String(c.tipo));
+        EXPECT_EQ(a.motivoTipoFissato, QString::fromUtf8(c.motivo));
+        professionals::TAntPrForm d(nullptr, a);
+        EXPECT_EQ(d.ComboTipoMed->isEnabled(), !*c.tipo);
+        EXPECT_EQ(d.LabelMotivoTipo->isVisibleTo(&d), *c.tipo != 0);
+        EXPECT_EQ(d.LabelMotivoTipo->text(), QString::fromUtf8(c.motivo));
+    }
 }
 
 TEST_F(Profilo, PrefissoNonDiCinqueCaratteriRifiutatoPrimaDiScrivere)
