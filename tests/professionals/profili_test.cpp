@@ -438,6 +438,21 @@ INSERT INTO PROFCOL (CODICE, COLORE, CODICEPROFCOLL, TEMPOOFFSET) VALUES ('T2', 
     std::unique_ptr<TProfAppForm> f;
 };
 
+// The linked professional's description is read-only: Tab from his code goes to the offset,
+// where the keys typed next belong.
+TEST(CollegamentiAgenda, TabDalCodiceCollegatoVaAllOffset)
+{
+    professionals::TFrameProfColEdit2 f(nullptr);
+    f.resize(900, 300);
+    f.show();
+    test::Attiva(f);
+    test::Digita(*f.EditCodiceProfColl, QStringLiteral("A01"));
+    EXPECT_EQ(QApplication::focusWidget(), f.EditTempoOffset);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+    EXPECT_EQ(f.EditTempoOffset->text(), QStringLiteral("15"));
+    EXPECT_EQ(f.EditDescrizioneProfColl->text(), QString());
+}
+
 TEST_F(Agenda, DalRegistroSulProfiloOProponendoloNuovo)
 {
     TProfAppForm& a = agenda();

@@ -58,6 +58,8 @@ inline QCheckBox* Casella(const QString& testo, const QString& nome, QWidget* pa
 // on its text or its width; a zero leaves that measure as the layout gives it.
 struct FormaCampo
 {
+    // Shown, not typed into: Tab passes it by (keys typed after Tab would be lost in it), a
+    // click still selects in it.
     bool solaLettura = false;
     bool senzaFuoco = false; // neither Tab nor a click gives it the focus
     int lunghezza = 0;       // the longest text it takes
@@ -69,8 +71,10 @@ struct FormaCampo
 inline QLineEdit* Campo(const QString& nome, QWidget* padre, const FormaCampo& forma = {})
 {
     auto* e = Nominato(new QLineEdit(padre), nome);
-    if (forma.solaLettura)
+    if (forma.solaLettura) {
         e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+    }
     if (forma.senzaFuoco)
         e->setFocusPolicy(Qt::NoFocus);
     if (forma.lunghezza > 0)

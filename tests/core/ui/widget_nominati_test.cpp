@@ -22,10 +22,12 @@ TEST(WidgetNominati, IlCampoPrendeSoloLaFormaChiesta)
     const QLineEdit vuoto;
     const Caso casi[] = {
         {"nulla", {}, false, vuoto.focusPolicy(), vuoto.maxLength(), vuoto.maximumWidth(), 0},
-        {"sola lettura col fuoco",
+        // A click reaches it (to select and copy), Tab does not: keys typed after Tab would be
+        // lost in it.
+        {"sola lettura fuori dal giro di Tab",
          {.solaLettura = true},
          true,
-         vuoto.focusPolicy(),
+         Qt::ClickFocus,
          vuoto.maxLength(),
          vuoto.maximumWidth(),
          0},

@@ -20,7 +20,9 @@
 #include "support/ditta.h"
 #include "support/operatore_in_agguato.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strada.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -31,6 +33,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,21 @@ const QString kInUso = QStringLiteral("Attenzione: la rata selezionata è in uso
                                       "altro utente o è già stata eliminata");
 
 // ---- the rules alone ---------------------------------------------------------------------
+
+// The number is given by the card, never typed: Tab from the date goes to the plan, where the
+// keys typed next belong, not into the read-only number where they would be lost.
+TEST(CampiRata, TabFromTheDateSkipsTheReadOnlyNumber)
+{
+    services::TFrameGestPresRateEdit2 f(nullptr);
+    f.resize(900, 400);
+    f.show();
+    test::Attiva(f);
+    test::Digita(*f.EditDataRata, QStringLiteral("01/02/2024"));
+    EXPECT_EQ(QApplication::focusWidget(), f.EditPianoPagamento);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("150"));
+    EXPECT_EQ(f.EditPianoPagamento->text(), QStringLiteral("150"));
+    EXPECT_EQ(f.EditNRata->text(), QString());
+}
 
 TEST(RegoleRata, TheCycleAndConsentOfANewInstalment)
 {
