@@ -1,12 +1,14 @@
 // Every grid of the windows a clinic user opens, read as the user reads it on the demo: no
-// column captioned with its raw column name ("CODICECLIENTE"), and no internal key shown as the
-// first column. The services card, the host's other windows, the client register, the therapy
-// plans, the documents (list and lines), the medical reports, the professionals (register,
-// price list, agenda profiles, colour codes) and the recalls.
+// column captioned with its raw column name ("CODICECLIENTE"), no internal key shown as the
+// first column, no grid left at the toolkit's column widths. The services card, the host's other
+// windows, the client register, the therapy plans, the documents (list and lines), the stock
+// phrases, the medical reports, the professionals (register, price list, agenda profiles, colour
+// codes) and the recalls.
 
 #include "clients/clienti/clienti_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "documents/windows/fatture_form.h"
+#include "documents/windows/frasi_form.h"
 #include "professionals/colori_form.h"
 #include "professionals/frame_profess.h"
 #include "professionals/prof_app_form.h"
@@ -31,7 +33,8 @@ using test::Trova;
 // What the user could not read in the grids of `finestra`: "window/grid: why", one a fault.
 // A caption in the form of a column of the archive (capitals, digits and '_', four or more)
 // is a raw column name; a first column captioned as a key ("ID", "IDFATTURA") is an internal
-// key. Grids that hold no column yet are left out; `lette` counts the grids read.
+// key; a grid whose columns all keep the toolkit's width was given no look of its own. Grids
+// that hold no column yet are left out; `lette` counts the grids read.
 QStringList GriglieIlleggibili(QWidget& finestra, const QString& nome, int& lette)
 {
     static const QRegularExpression grezzo(QStringLiteral("^[A-Z][A-Z0-9_]{3,}$"));
@@ -46,6 +49,7 @@ QStringList GriglieIlleggibili(QWidget& finestra, const QString& nome, int& lett
         const QString dove = nome + QLatin1Char('/') + g->objectName() + QStringLiteral(": ");
         const QHeaderView* h = g->horizontalHeader();
         bool prima = true;
+        int mostrate = 0, nonDimensionate = 0;
         for (int v = 0; v < h->count(); ++v) {
             const int c = h->logicalIndex(v);
             if (g->isColumnHidden(c) || h->sectionSize(c) == 0)
@@ -56,7 +60,13 @@ QStringList GriglieIlleggibili(QWidget& finestra, const QString& nome, int& lett
             else if (grezzo.match(titolo).hasMatch())
                 difetti << dove + QStringLiteral("caption ") + titolo;
             prima = false;
+            ++mostrate;
+            if (h->sectionSize(c) == h->defaultSectionSize())
+                ++nonDimensionate;
         }
+        // Nobody sized them: every column the toolkit's width, cutting the long values.
+        if (mostrate >= 2 && nonDimensionate == mostrate)
+            difetti << dove + QStringLiteral("every column %1 px").arg(h->defaultSectionSize());
     }
     return difetti;
 }
@@ -135,6 +145,9 @@ TEST_F(StradaGriglie, OgniGrigliaHaTitoliItalianiESenzaChiaveInterna)
     LeggiFinestra(std::unique_ptr<professionals::TColoriForm>(
                       professionals::TColoriForm::CreaConDataModule(nullptr, &dm)),
                   "colori");
+    LeggiFinestra(std::unique_ptr<documents::TFrasiForm>(
+                      documents::TFrasiForm::CreaConDataModule(nullptr, &dm)),
+                  "frasi");
     // The documents of each series, a quote's lines too.
     for (int serie : {0, 1}) {
         std::unique_ptr<documents::TFattureForm> f(

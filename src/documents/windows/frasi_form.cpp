@@ -1,6 +1,7 @@
 #include "documents/windows/frasi_form.h"
 
 #include "core/archivio/codice_progressivo.h"
+#include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
@@ -238,12 +239,12 @@ TFrasiForm::TFrasiForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryFrasi) {
         QueryFrasi->setObjectName(QStringLiteral("QueryFrasi"));
         GridFrasi->setObjectName(QStringLiteral("GridFrasi"));
-        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("CODICE"),
-                                                       QStringLiteral("Codice"));
-        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("TITOLO"),
-                                                       QStringLiteral("Titolo"));
-        GridFrasi->Modello()->ImpostaTitoloPredefinito(QStringLiteral("MEMOFRASI"),
-                                                       QStringLiteral("Frase"));
+        // The phrase gets the room: the code and the title are short.
+        GridFrasi->ImpostaAspettoPredefinito(
+            {{QStringLiteral("CODICE"), QStringLiteral("Codice"), 6,
+              core::TFormatoColonna::Numero},
+             {QStringLiteral("TITOLO"), QStringLiteral("Titolo"), 12},
+             {QStringLiteral("MEMOFRASI"), QStringLiteral("Frase"), 70}});
         Collega(QueryFrasi, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryFrasi, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
