@@ -1,13 +1,16 @@
 // An invoice on the demo archives, reached as the clinic reaches it: ROSSI MARIO's medical
 // report edited, its "&Fattura" opening the invoices as a pick list, his invoice found by its
-// number and taken into the report; then that invoice in the invoices window, previewed and
-// printed to a PDF file, with the PDF archive on (as the administrator turns it on): the
-// preview's PDF kept in the dated folder and recorded once, linked to the invoice.
+// number and taken into the report; then "&Fattura" again and Esc on the search page: the
+// invoices' list, where that invoice is previewed and printed to a PDF file, with the PDF
+// archive on (as the administrator turns it on): the preview's PDF kept in the dated folder and
+// recorded once, linked to the invoice. Leaving the invoices from their list or from an edit
+// page picks nothing: the report keeps its invoice.
 
 #include "documents/windows/fatture_form.h"
 #include "reports/referti_form.h"
 #include "support/strada_demo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrintDialog>
@@ -63,6 +66,8 @@ TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
     core::TUsoDataModuleKestrumF dm(chiamata->CellaContesto());
 
     // The report edited; "&Fattura" opens the invoices to pick from.
+    const QString stampata = cartella.filePath("stampata.pdf");
+    bool anteprima = false, stampa = false;
     {
         std::unique_ptr<reports::TRefertiForm> r(
             reports::TRefertiForm::CreaConDataModule(nullptr, &dm));
@@ -74,6 +79,7 @@ TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
         Premi(Trova<QPushButton>(*r, "FrameRefertiEdit1_1/ButtonEdit"));
         QWidget* edit = Trova<QWidget>(*r, "FrameRefertiEdit2_1");
         ASSERT_TRUE(edit && edit->isVisible()) << scatole.testi().join('|').toStdString();
+        auto* idFattura = Trova<QLineEdit>(*edit, "EditIDFattura");
         bool scelta = false;
         scatole.accodaPasso("FattureForm", [&](QWidget& f) {
             f.resize(1366, 768);
@@ -93,46 +99,79 @@ TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
         });
         Premi(Trova<QPushButton>(*edit, "ButtonCodiceFattura"));
         ASSERT_TRUE(scelta) << scatole.finestre().join('|').toStdString();
-        EXPECT_EQ(Trova<QLineEdit>(*edit, "EditIDFattura")->text(), fattura);
+        EXPECT_EQ(idFattura->text(), fattura);
+
+        // "&Fattura" again, and Esc on the search page: the invoices' list, where the invoice
+        // is previewed and printed into a PDF file; the window closed from its list picks
+        // nothing, and the report keeps its invoice.
+        bool elenco = false;
+        scatole.accodaPasso("FattureForm", [&](QWidget& f) {
+            f.resize(1366, 768);
+            test::Attiva(f);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f,
+                            Qt::Key_Escape);
+            QWidget* vista = Trova<QWidget>(f, "FrameFattureEdit1_1");
+            ASSERT_TRUE(vista && vista->isVisible()) << "Esc leaves the search page";
+            auto* griglia = Trova<QTableView>(f, "GridFatture");
+            const int suaRiga = test::RigaCon(griglia, {"00001", "ROSSI MARIO", "70,00"});
+            ASSERT_GE(suaRiga, 0) << test::Righe(griglia).join('\n').toStdString();
+            test::ScegliRiga(griglia, suaRiga);
+            ASSERT_EQ(Trova<QLineEdit>(*vista, "EditID")->text(), fattura);
+            Fotografa(f, "fattura_02_elenco_dal_referto");
+            scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
+                Fotografa(s, "fattura_03_finestra_di_stampa");
+                scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+                    auto* pagine = a.findChild<QPrintPreviewWidget*>();
+                    anteprima = pagine && pagine->pageCount() >= 1;
+                    Fotografa(a, "fattura_04_anteprima");
+                    static_cast<QDialog&>(a).reject();
+                });
+                Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
+                // Printed through the print dialog, the user choosing a PDF file as the
+                // printer.
+                scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
+                    QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+                    p->setOutputFormat(QPrinter::PdfFormat);
+                    p->setOutputFileName(stampata);
+                    stampa = true;
+                    static_cast<QDialog&>(d).done(QDialog::Accepted);
+                });
+                Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
+                Premi(Trova<QPushButton>(s, "ButtonChiudi"));
+            });
+            Premi(Trova<QPushButton>(*vista, "ButtonVisualizza"));
+            elenco = true;
+            Premi(Trova<QPushButton>(*vista, "ButtonChiudi"));
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonCodiceFattura"));
+        ASSERT_TRUE(elenco) << scatole.finestre().join('|').toStdString();
+        EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.finestre().join('|').toStdString();
+        EXPECT_EQ(idFattura->text(), fattura);
+
+        // Through Esc again into an invoice's edit page, left with Esc: the window closes
+        // and the report still has its invoice.
+        bool modifica = false;
+        scatole.accodaPasso("FattureForm", [&](QWidget& f) {
+            f.resize(1366, 768);
+            test::Attiva(f);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f,
+                            Qt::Key_Escape);
+            auto* griglia = Trova<QTableView>(f, "GridFatture");
+            test::ScegliRiga(griglia, test::RigaCon(griglia, {"00001", "ROSSI MARIO"}));
+            Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonEdit"));
+            QWidget* pagina = Trova<QWidget>(f, "FrameFattureEdit2_1");
+            ASSERT_TRUE(pagina && pagina->isVisible()) << scatole.testi().join('|').toStdString();
+            modifica = true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f,
+                            Qt::Key_Escape);
+        });
+        Premi(Trova<QPushButton>(*edit, "ButtonCodiceFattura"));
+        ASSERT_TRUE(modifica) << scatole.finestre().join('|').toStdString();
+        EXPECT_EQ(idFattura->text(), fattura);
         Premi(Trova<QPushButton>(*edit, "ButtonMemorizza"));
         EXPECT_EQ(Principale("SELECT IDFATTURA FROM REFERTI WHERE CODICE = 2"), fattura)
             << scatole.testi().join('|').toStdString();
         r->close();
-    }
-
-    // The invoice in the invoices window: previewed, then printed into a PDF file.
-    const QString stampata = cartella.filePath("stampata.pdf");
-    bool anteprima = false, stampa = false;
-    {
-        std::unique_ptr<documents::TFattureForm> f(
-            documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm));
-        Mostra(*f);
-        auto* elenco = Trova<QTableView>(*f, "GridFatture");
-        test::ScegliRiga(elenco, test::RigaCon(elenco, {"00001", "ROSSI MARIO", "70,00"}));
-        ASSERT_EQ(Trova<QLineEdit>(*f, "FrameFattureEdit1_1/EditID")->text(), fattura);
-        scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
-            Fotografa(s, "fattura_02_finestra_di_stampa");
-            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
-                auto* pagine = a.findChild<QPrintPreviewWidget*>();
-                anteprima = pagine && pagine->pageCount() >= 1;
-                Fotografa(a, "fattura_03_anteprima");
-                static_cast<QDialog&>(a).reject();
-            });
-            Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
-            // Printed through the print dialog, the user choosing a PDF file as the printer.
-            scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
-                QPrinter* p = static_cast<QPrintDialog&>(d).printer();
-                p->setOutputFormat(QPrinter::PdfFormat);
-                p->setOutputFileName(stampata);
-                stampa = true;
-                static_cast<QDialog&>(d).done(QDialog::Accepted);
-            });
-            Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
-            Premi(Trova<QPushButton>(s, "ButtonChiudi"));
-        });
-        Premi(Trova<QPushButton>(*f, "FrameFattureEdit1_1/ButtonVisualizza"));
-        EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.finestre().join('|').toStdString();
-        f->close();
     }
     EXPECT_TRUE(anteprima);
     EXPECT_TRUE(stampa);

@@ -512,7 +512,12 @@ void TFinestraRecord::showEvent(QShowEvent* event)
 
 void TFinestraRecord::TastoEsc()
 {
-    if (Modalita() != TModalitaRecord::Consultazione)
+    // During an edit Esc is the edit frame's "Annulla": the window's own step, whatever it
+    // does besides (a pick window closes, a numbered document is withdrawn as the button does).
+    QPushButton* annulla = pagina_ ? pagina_->ButtonAnnulla : nullptr;
+    if (Modalita() != TModalitaRecord::Consultazione && annulla && annulla->isEnabled())
+        annulla->click();
+    else if (Modalita() != TModalitaRecord::Consultazione)
         Annulla();
     else if (Pagina() == 1)
         ChiudiRicerche();
