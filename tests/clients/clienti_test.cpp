@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using clients::TClientiForm;
 using core::TModalitaRecord;
 
@@ -371,6 +374,46 @@ TEST_F(ClientiTest, AnOperatorWaitingForTheRowNeverHasHisNoteOverwritten)
     RecordProperty("sovrascritte", sovrascritte);
     EXPECT_EQ(sovrascritte, 0) << "of " << kModifiche << " edits; the other operator got in "
                                << entrato << " times";
+}
+
+// A DOUBLE column that holds NaN is the same value each time the row is read: the engine's
+// compare of the row with what the edit read (before the write, and when the lock is taken
+// back after a refused write) finds it unchanged, and the row is saved like any other.
+TEST_F(ClientiTest, ARowHoldingNaNInADoubleColumnIsSavedLikeAnyOther)
+{
+    r.archivio->executeImmediate(
+        "CREATE EXCEPTION IMPOSTAZIONE_RIFIUTATA 'impostazione rifiutata'");
+    r.archivio->executeImmediate(
+        "CREATE TRIGGER RIFIUTA_IMPOSTAZIONE FOR TABX BEFORE UPDATE AS BEGIN IF "
+        "(NEW.TESTO = 'RIFIUTA') THEN EXCEPTION IMPOSTAZIONE_RIFIUTATA; END");
+    test::scriviEntro(*r.archivio, "TABX 99001", [&](db::Transaction& t) {
+        db::Query q(*r.archivio, t);
+        q.setSql("INSERT INTO TABX (CODICE, NOME, NUMERO) VALUES (99001, 'PROVA', :N)");
+        q.setValue("N", std::numeric_limits<double>::quiet_NaN());
+        q.execute();
+    });
+    r.apri();
+    core::TTabXForm* ctx = r.chiamata->Contesto();
+    core::TBloccoRiga blocco(ctx->IBDatabase1, "TABX", "CODICE");
+    core::TMotoreRecord motore(*ctx, "TABX", "CODICE", [&](const QString& codice, bool blocca) {
+        return blocco.Blocca(codice.isEmpty() ? QVariant() : QVariant(codice.toLongLong()),
+                             blocca);
+    });
+    for (const bool rifiutata : {false, true}) {
+        SCOPED_TRACE(rifiutata ? "after a refused save" : "at once");
+        QVariantMap riga;
+        ASSERT_EQ(motore.Edita("99001", riga), core::TEsitoRecord::Fatto);
+        ASSERT_TRUE(std::isnan(riga.value("NUMERO").toDouble()));
+        if (rifiutata) {
+            EXPECT_EQ(motore.Memorizza({{"TESTO", "RIFIUTA"}}), core::TEsitoRecord::Errore);
+            EXPECT_FALSE(motore.BloccoPerso());
+            ASSERT_EQ(motore.Modalita(), TModalitaRecord::Editazione);
+        }
+        const QString testo = rifiutata ? "dopo il rifiuto" : "subito";
+        EXPECT_EQ(motore.Memorizza({{"TESTO", testo}}), core::TEsitoRecord::Fatto)
+            << motore.Errore().toStdString();
+        EXPECT_EQ(r.valore("SELECT TESTO FROM TABX WHERE CODICE=99001"), testo);
+    }
 }
 
 // The name memo holds what is typed or pasted to 64 characters. A name already longer in the

@@ -2,6 +2,7 @@
 
 #include "core/archivio/errore_sql.h"
 #include "core/errori/guardia.h"
+#include "core/locks/stessa_riga.h"
 #include "core/locks/transazioni_blocco.h"
 #include "platform/db/db.h"
 
@@ -288,7 +289,7 @@ bool TMotoreRecord::RiprendiBlocco()
     // operator who took the lock meanwhile keeps it, and one who changed the row and let it
     // go again has written what this edit would overwrite. Either way this edit ends.
     try {
-        if (blocca_(ChiaveCorrente, true) && Rileggi(ChiaveCorrente) == letta_)
+        if (blocca_(ChiaveCorrente, true) && StessaRiga(Rileggi(ChiaveCorrente), letta_))
             return true;
     } catch (const db::Error& e) {
         Fallito(e);
@@ -300,7 +301,8 @@ bool TMotoreRecord::RiprendiBlocco()
 bool TMotoreRecord::ComeLetta(db::Transaction& transazione)
 {
     bloccoPerso_ = false;
-    if (modalita_ != TModalitaRecord::Editazione || Leggi(transazione, ChiaveCorrente) == letta_)
+    if (modalita_ != TModalitaRecord::Editazione ||
+        StessaRiga(Leggi(transazione, ChiaveCorrente), letta_))
         return true;
     errore_ = QStringLiteral("Il record con %1 %2 è stato modificato da un altro operatore dopo "
                              "la lettura")
