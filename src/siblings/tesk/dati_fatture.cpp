@@ -1,7 +1,10 @@
 #include "siblings/tesk/dati_fatture.h"
 
 #include "core/datasets/data_set.h"
+#include "core/locks/stessa_riga.h"
 #include "core/text/importi.h"
+
+#include <utility>
 
 namespace tesk {
 
@@ -62,7 +65,14 @@ TDatiFatture::~TDatiFatture()
 
 std::optional<TFattura> TDatiFatture::Leggi(qint64 id)
 {
+    if (blocco_.active())
+        return Leggi(blocco_, id);
     db::Transaction t(db_, db::TransactionOptions::readOnlySnapshot());
+    return Leggi(t, id);
+}
+
+std::optional<TFattura> TDatiFatture::Leggi(db::Transaction& t, qint64 id)
+{
     db::Query q(db_, t);
     q.setSql(QStringList{
         QStringLiteral("SELECT F.ID, F.LINEA, F.TIPODOCUMENTO, F.NDOCUMENTO, F.DATADOCUMENTO,"),
@@ -115,17 +125,43 @@ void TDatiFatture::PreparaElenco(core::TDataSetQuery& elenco, const QString& cli
     elenco.ImpostaParametro(QStringLiteral("TIPO"), tipo);
 }
 
+QVariantList TDatiFatture::Impronta(db::Transaction& t, qint64 id)
+{
+    QVariantList righe;
+    db::Query q(db_, t);
+    for (const char* sql : {"SELECT * FROM FATTURE WHERE ID=:ID",
+                            "SELECT * FROM RIGHE WHERE CODICEFATTURA=:ID ORDER BY NRIGA"}) {
+        q.setSql(QLatin1String(sql));
+        q.setInt(QStringLiteral("ID"), id);
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantMap riga;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                riga.insert(q.fieldName(i), q.field(i).asVariant());
+            righe.append(riga);
+        }
+        q.close();
+        if (righe.isEmpty())
+            break;
+    }
+    return righe;
+}
+
 bool TDatiFatture::Blocca(qint64 id)
 {
     Rilascia();
+    impronta_.clear();
     try {
         blocco_.start();
         db::Query q(db_, blocco_);
         q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=:ID"));
         q.setInt(QStringLiteral("ID"), id);
         q.execute();
-        if (q.rowsAffected() > 0)
+        if (q.rowsAffected() > 0) {
+            // The snapshot began just before the lock was taken, and a change committed since
+            // would have refused it: what it reads is the fee note the lock holds.
+            impronta_ = Impronta(blocco_, id);
             return true;
+        }
     } catch (const db::Error& e) {
         if (!e.isLockConflict())
             throw;
@@ -134,8 +170,29 @@ bool TDatiFatture::Blocca(qint64 id)
     return false;
 }
 
+bool TDatiFatture::Riprendi(qint64 id)
+{
+    const QVariantList letta = std::exchange(impronta_, {});
+    try {
+        if (!letta.isEmpty() && Blocca(id) && core::StesseRighe(impronta_, letta))
+            return true;
+    } catch (const db::Error&) {
+        // Not proven unchanged: the edit does not go on.
+    }
+    Rilascia();
+    impronta_.clear();
+    return false;
+}
+
+void TDatiFatture::Bloccata() const
+{
+    if (!blocco_.active())
+        throw db::Error(QStringLiteral("La parcella non è più riservata a questa modifica"));
+}
+
 void TDatiFatture::Memorizza(const TFattura& f)
 {
+    Bloccata();
     try {
         db::Query q(db_, blocco_);
         q.setSql(QStringList{
@@ -188,6 +245,7 @@ void TDatiFatture::Memorizza(const TFattura& f)
 
 bool TDatiFatture::Elimina(qint64 id)
 {
+    Bloccata();
     try {
         db::Query q(db_, blocco_);
         q.setSql(QStringLiteral("DELETE FROM RIGHE WHERE CODICEFATTURA=:ID"));

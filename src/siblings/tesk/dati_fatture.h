@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include <memory>
@@ -61,7 +62,8 @@ public:
     explicit TDatiFatture(db::Database& contabilita);
     ~TDatiFatture();
 
-    // The fee note as committed now; nullopt when it is not there.
+    // The fee note as committed now (while it is locked, as it stands under the lock); nullopt
+    // when it is not there.
     std::optional<TFattura> Leggi(qint64 id);
     // The list of the holder's fee notes of the line and document type, latest first: ID,
     // number, date and total, into `elenco`.
@@ -69,20 +71,34 @@ public:
                               const QString& linea, const QString& tipo);
 
     // Takes the fee note for editing; false when another editor holds it (or it is gone).
+    // What the lock holds (the header and its rows, every column) is kept for Riprendi.
     bool Blocca(qint64 id);
+    // Takes the lock again after a refused save or deletion let it go, only on the fee note
+    // the edit read: false, with nothing held, when another editor holds it, it is gone or it
+    // is no longer what the lock held (another operator saved it in between).
+    bool Riprendi(qint64 id);
     // Writes the header's editable fields, its totals and its rows, in place of the rows it
     // had, and commits; the lock ends. db::Error on failure, with everything taken back and
-    // the lock ended: the editor must take it again.
+    // the lock ended: the edit goes on only after Riprendi.
     void Memorizza(const TFattura& fattura);
     // Deletes the fee note with its rows and commits; false when it was no longer there.
+    // db::Error on failure, as Memorizza.
     bool Elimina(qint64 id);
     void Rilascia();
 
     db::Database& Archivio() { return db_; }
 
 private:
+    std::optional<TFattura> Leggi(db::Transaction& t, qint64 id);
+    // The header and its rows as `t` sees them, every column; empty when the fee note is gone.
+    QVariantList Impronta(db::Transaction& t, qint64 id);
+    // Any write in the lock's transaction: refused at once once the lock has gone.
+    void Bloccata() const;
+
     db::Database& db_;
     db::Transaction blocco_;
+    // What the lock held when it was taken.
+    QVariantList impronta_;
 };
 
 } // namespace tesk

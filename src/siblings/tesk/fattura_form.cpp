@@ -5,6 +5,7 @@
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
 
 #include <QFormLayout>
@@ -125,13 +126,21 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     fattura_ = dati_.Leggi(id);
     if (!fattura_)
         return;
+    const bool bloccata = !fattura_->Registrata && dati_.Blocca(id);
+    // The edit starts from the fee note as it stands under the lock, not as it was before.
+    if (bloccata)
+        fattura_ = dati_.Leggi(id);
+    if (!fattura_)
+        return;
     Mostra();
-    if (fattura_->Registrata)
+    if (fattura_->Registrata) {
+        dati_.Rilascia();
         ImpostaSolaLettura(
             QStringLiteral("Parcella registrata in contabilità: sola consultazione"));
-    else if (!dati_.Blocca(id))
+    } else if (!bloccata) {
         ImpostaSolaLettura(
             QStringLiteral("Parcella in uso da parte di un altro operatore: sola consultazione"));
+    }
 }
 
 // The lock ends with the window.
@@ -295,12 +304,25 @@ void TFatturaForm::ButtonMemorizzaClick()
     } catch (const db::Error& e) {
         ui::prompts().error(QStringLiteral("Errore durante il salvataggio della parcella:\r") +
                             core::TestoErroreArchivio(e));
-        // The save took everything back and ended the lock: taken again to go on editing.
-        if (!dati_.Blocca(f->Id))
-            ImpostaSolaLettura(QStringLiteral("Parcella non più disponibile: sola consultazione"));
+        DopoRifiuto();
         return;
     }
     accept();
+}
+
+void TFatturaForm::DopoRifiuto()
+{
+    if (dati_.Riprendi(fattura_->Id))
+        return;
+    ui::prompts().warning(TPaginaRecord::MessaggioBloccoPerso());
+    fattura_ = dati_.Leggi(fattura_->Id);
+    if (!fattura_) {
+        reject();
+        return;
+    }
+    Mostra();
+    ImpostaSolaLettura(
+        QStringLiteral("Parcella non più riservata a questa modifica: sola consultazione"));
 }
 
 void TFatturaForm::ButtonEliminaClick()
@@ -311,7 +333,16 @@ void TFatturaForm::ButtonEliminaClick()
                                  .arg(fattura_->Numero),
                              true))
         return;
-    if (!dati_.Elimina(fattura_->Id)) {
+    bool eliminata = false;
+    try {
+        eliminata = dati_.Elimina(fattura_->Id);
+    } catch (const db::Error& e) {
+        ui::prompts().error(QStringLiteral("Errore durante l'eliminazione della parcella:\r") +
+                            core::TestoErroreArchivio(e));
+        DopoRifiuto();
+        return;
+    }
+    if (!eliminata) {
         ui::prompts().warning(QStringLiteral("La parcella non è più presente in archivio"));
         reject();
         return;

@@ -65,6 +65,10 @@ private:
     // The fee note as the fields hold it; nullopt, after the warning, when a field is wrong.
     std::optional<TFattura> DaiCampi();
     void ImpostaSolaLettura(const QString& motivo);
+    // A refused save or deletion let the lock go: the edit goes on only under the lock again
+    // and on the fee note it read; else it ends with the lost-lock message and the fee note
+    // is shown as it is now, read only.
+    void DopoRifiuto();
 
     TDatiFatture& dati_;
     std::optional<TFattura> fattura_;

@@ -3,6 +3,7 @@
 
 #include "api/tesk_api.h"
 #include "core/context/tabx_form.h"
+#include "core/windows/pagina_record.h"
 #include "host/archivi_demo.h"
 #include "platform/os/library.h"
 #include "support/archivi.h"
@@ -12,6 +13,8 @@
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -177,6 +180,97 @@ TEST_F(TeskTest, AFeeNoteAnotherEditorHoldsOpensReadOnly)
         },
         pilota);
     altro.rollback();
+}
+
+// A save the archive refuses lets the fee note's lock go while its error box waits. Another
+// operator who takes the fee note then and saves his date and payment keeps them: after OK the
+// editor finds the fee note changed, says the edit is over with the lost-lock message and
+// shows his values, read only, and its next "Memorizza" writes nothing. One who only opens
+// the fee note and leaves it, or nobody, changes nothing: the edit goes on and saves.
+TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
+{
+    contabilita->executeImmediate("CREATE EXCEPTION PARCELLA_RIFIUTATA 'parcella rifiutata'");
+    contabilita->executeImmediate("CREATE TRIGGER RIFIUTA_PARCELLA FOR FATTURE BEFORE UPDATE AS "
+                                  "BEGIN IF (NEW.PAGAMENTO = 99) THEN EXCEPTION "
+                                  "PARCELLA_RIFIUTATA; END");
+    enum class Altro { Nessuno, Apre, Salva };
+    struct Caso
+    {
+        const char* nome;
+        Altro altro;
+        const char* data; // DATADOCUMENTO at the end
+        int pagamento;    // PAGAMENTO at the end
+        bool perso;       // the edit ended
+    };
+    const Caso casi[] = {
+        {"nobody comes in", Altro::Nessuno, "2026-03-15", 7, false},
+        {"another operator only opens it", Altro::Apre, "2026-03-15", 7, false},
+        {"another operator saves it", Altro::Salva, "2026-04-20", 5, true},
+    };
+    const qint64 id = Parcella("00003");
+    const QString fattura = QStringLiteral(" FROM FATTURE WHERE ID=%1").arg(id);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        contabilita->executeImmediate(
+            QStringLiteral(
+                "UPDATE FATTURE SET DATADOCUMENTO='2026-01-10', PAGAMENTO=1 WHERE ID=%1")
+                .arg(id));
+        // The other operator, from his own attachment, while this one's error box waits.
+        const auto altro = [&] {
+            if (c.altro == Altro::Nessuno)
+                return;
+            db::Transaction t(*contabilita, db::TransactionOptions::lock());
+            t.start();
+            db::Query q(*contabilita, t);
+            q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=%1").arg(id));
+            q.execute();
+            if (c.altro == Altro::Apre) {
+                t.rollback();
+                return;
+            }
+            q.setSql(QStringLiteral("UPDATE FATTURE SET DATADOCUMENTO='2026-04-20', PAGAMENTO=5 "
+                                    "WHERE ID=%1")
+                         .arg(id));
+            q.execute();
+            t.commit();
+        };
+        test::PilotaDialoghi pilota;
+        QString rifiuto;
+        Edita(
+            id,
+            [&](QDialog& d) {
+                pilota.accodaPasso(QStringLiteral("QMessageBox"), [&](QWidget& w) {
+                    auto& box = static_cast<QMessageBox&>(w);
+                    rifiuto = box.text();
+                    altro();
+                    box.button(QMessageBox::Ok)->click();
+                });
+                Figlio<QLineEdit>(d, "EditData")->setText(QStringLiteral("15/03/2026"));
+                Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("99"));
+                Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+                ASSERT_TRUE(d.isVisible());
+                EXPECT_EQ(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled(), !c.perso);
+                if (c.perso) {
+                    // Shown as the other operator left it.
+                    EXPECT_EQ(Figlio<QLineEdit>(d, "EditData")->text(), "20/04/2026");
+                    EXPECT_EQ(Figlio<QLineEdit>(d, "EditPagamento")->text(), "5");
+                }
+                Figlio<QLineEdit>(d, "EditData")->setText(QStringLiteral("15/03/2026"));
+                Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("7"));
+                Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+                if (d.isVisible())
+                    Figlio<QPushButton>(d, "ButtonChiudi")->click();
+            },
+            pilota);
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_TRUE(rifiuto.startsWith("Errore durante il salvataggio della parcella:"))
+            << qPrintable(rifiuto);
+        EXPECT_EQ(Contabilita("SELECT DATADOCUMENTO" + fattura), c.data);
+        EXPECT_EQ(Contabilita("SELECT PAGAMENTO" + fattura), QString::number(c.pagamento));
+        EXPECT_EQ(pilota.testi(), c.perso
+                                      ? QStringList{core::TPaginaRecord::MessaggioBloccoPerso()}
+                                      : QStringList{});
+    }
 }
 
 TEST_F(TeskTest, TheHoldersListStandsOnTheGivenFeeNoteAndOpensItInTheEditor)
