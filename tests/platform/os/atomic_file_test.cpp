@@ -80,4 +80,24 @@ TEST_F(FileAtomico, ScrittoAPezziUnDiscoPienoSiVedeAlCommit)
     EXPECT_EQ(fileNellaCartella(), QStringList{"impostazioni.dat"});
 }
 
+// One large write the disk takes only in part (4 kB of 20,000 bytes): whatever the writer does
+// with the count it gets back, the commit refuses and the old file stays whole.
+TEST_F(FileAtomico, UnaScritturaPresaInParteNonArrivaAlCommit)
+{
+    bool confermato = true;
+    qint64 presi = 0;
+    {
+        const test::DiscoPieno disco(4096);
+        os::AtomicFile f(file);
+        ASSERT_TRUE(f.open());
+        presi = f.write(QByteArray(20000, 'n'));
+        confermato = f.commit();
+        EXPECT_FALSE(f.errorString().isEmpty());
+    }
+    EXPECT_LT(presi, 20000);
+    EXPECT_FALSE(confermato);
+    EXPECT_EQ(contenuto(), vecchio);
+    EXPECT_EQ(fileNellaCartella(), QStringList{"impostazioni.dat"});
+}
+
 } // namespace
