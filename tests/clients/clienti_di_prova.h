@@ -34,21 +34,21 @@ public:
 
     void impostazione(const QString& nome, const QString& valore)
     {
-        db::Transaction t(*archivio, db::TransactionOptions::main());
-        // One row per setting: a value the demo already holds is replaced.
-        db::Query d(*archivio, t);
-        d.setSql(QStringLiteral("DELETE FROM TABX WHERE NOME = :N"));
-        d.setString(QStringLiteral("N"), nome);
-        d.execute();
-        db::Query q(*archivio, t);
-        q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
-                                "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));
-        q.setString(QStringLiteral("N"), nome);
-        q.setString(QStringLiteral("T"), valore);
-        q.execute();
-        t.commit();
+        test::scriviEntro(*archivio, QStringLiteral("TABX ") + nome, [&](db::Transaction& t) {
+            // One row per setting: a value the demo already holds is replaced.
+            db::Query d(*archivio, t);
+            d.setSql(QStringLiteral("DELETE FROM TABX WHERE NOME = :N"));
+            d.setString(QStringLiteral("N"), nome);
+            d.execute();
+            db::Query q(*archivio, t);
+            q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                    "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));
+            q.setString(QStringLiteral("N"), nome);
+            q.setString(QStringLiteral("T"), valore);
+            q.execute();
+        });
     }
-    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    void esegui(const QString& script) { test::eseguiScript(*archivio, script); }
     QString valore(const QString& sql) { return scalar(*archivio, sql); }
 
     // The accounting program's relational archive beside the company, linked as "FB".

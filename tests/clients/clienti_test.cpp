@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -414,6 +415,21 @@ TEST_F(ClientiTest, ARowHoldingNaNInADoubleColumnIsSavedLikeAnyOther)
             << motore.Errore().toStdString();
         EXPECT_EQ(r.valore("SELECT TESTO FROM TABX WHERE CODICE=99001"), testo);
     }
+}
+
+// A write of the tests' own on a row a window holds (a save guard that failed leaves its lock
+// behind) ends in seconds, naming the row, instead of waiting for the program's time-out.
+TEST_F(ClientiTest, AFixtureWriteOnARowTheWindowHoldsEndsNamingTheRow)
+{
+    TClientiForm& f = r.apri();
+    ASSERT_TRUE(f.SettaPerEditazione("0000002")) << r.avvisi().join('|').toStdString();
+    try {
+        r.esegui("UPDATE CLIENTI SET NOTE='di prova' WHERE CODICE='0000002'");
+        ADD_FAILURE() << "written on a row the window holds";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("WHERE CODICE='0000002'"));
+    }
+    f.FrameClientiPagina1Edit2_1ButtonAnnullaClick();
 }
 
 // The name memo holds what is typed or pasted to 64 characters. A name already longer in the

@@ -5,7 +5,6 @@
 
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
-#include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ditta.h"
 
@@ -75,7 +74,7 @@ protected:
     // The window's grid on plan `id`.
     void posiziona(TTerapieForm& f, const QString& id) { ASSERT_TRUE(f.Posiziona(id)); }
 
-    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    void esegui(const QString& script) { test::eseguiScript(*archivio, script); }
     QString valore(const QString& sql) { return test::scalar(*archivio, sql); }
     QStringList colonna(const QString& sql)
     {

@@ -39,18 +39,18 @@ INSERT INTO PRESTAZ (CODICEPROFESSIONISTA, CODICEPRESTAZIONE, DESCRIZIONE1, PREZ
 
     void impostazione(const QString& nome, const QString& valore)
     {
-        db::Transaction t(*archivio, db::TransactionOptions::main());
-        db::Query d(*archivio, t);
-        d.setSql(QStringLiteral("DELETE FROM TABX WHERE NOME = :N"));
-        d.setString(QStringLiteral("N"), nome);
-        d.execute();
-        db::Query q(*archivio, t);
-        q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
-                                "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));
-        q.setString(QStringLiteral("N"), nome);
-        q.setString(QStringLiteral("T"), valore);
-        q.execute();
-        t.commit();
+        test::scriviEntro(*archivio, QStringLiteral("TABX ") + nome, [&](db::Transaction& t) {
+            db::Query d(*archivio, t);
+            d.setSql(QStringLiteral("DELETE FROM TABX WHERE NOME = :N"));
+            d.setString(QStringLiteral("N"), nome);
+            d.execute();
+            db::Query q(*archivio, t);
+            q.setSql(QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                    "(GEN_ID(CODICETABXCOUNTER, 1), :N, :T)"));
+            q.setString(QStringLiteral("N"), nome);
+            q.setString(QStringLiteral("T"), valore);
+            q.execute();
+        });
     }
     QString valore(const QString& sql) { return scalar(*archivio, sql); }
     // The rows of a statement, its columns joined by "|" ("" for NULL).

@@ -6,7 +6,6 @@
 // a business data module of his own.
 
 #include "core/datamodules/chiamata.h"
-#include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "recalls/richiami/richiami_form.h"
 #include "support/ditta.h"
@@ -68,7 +67,7 @@ protected:
         return *o.finestra;
     }
 
-    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    void esegui(const QString& script) { test::eseguiScript(*archivio, script); }
     QString valore(const QString& sql) { return test::scalar(*archivio, sql); }
     QStringList avvisi() { return prompts->texts(); }
 

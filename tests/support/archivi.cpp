@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTcpSocket>
 
+#include <stdexcept>
+
 using namespace host;
 
 namespace test {
@@ -173,6 +175,37 @@ bool serverAvailableOn(quint16 port, const QString& startScript, QString* why)
 bool serverAvailable(QString* why)
 {
     return serverAvailableOn(3050, QStringLiteral(VELMO_AVVIA_SERVER), why);
+}
+
+void scriviEntro(db::Database& d, const QString& riga,
+                 const std::function<void(db::Transaction&)>& passi)
+{
+    db::Transaction t(d, db::TransactionOptions::waitAtMost(kAttesaRiga));
+    try {
+        t.start();
+        passi(t);
+        t.commit();
+    } catch (const db::Error& e) {
+        // 335544510: the wait ran out (lock time-out on wait transaction).
+        if (!e.isLockConflict() && !e.hasCode(335544510))
+            throw;
+        throw std::runtime_error(
+            QStringLiteral("still held by another transaction after %1 s: %2 (%3)")
+                .arg(kAttesaRiga)
+                .arg(riga, QString::fromUtf8(e.what()))
+                .toStdString());
+    }
+}
+
+void eseguiScript(db::Database& d, const QString& script)
+{
+    for (const QString& istruzione : db::splitScript(script))
+        scriviEntro(d, istruzione, [&](db::Transaction& t) {
+            db::Query q(d, t);
+            q.setParamCheck(false);
+            q.setSql(istruzione);
+            q.execute();
+        });
 }
 
 QString scalar(db::Database& d, const QString& sql)

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace test {
@@ -48,6 +49,18 @@ bool serverAvailableOn(quint16 port, const QString& startScript, QString* why);
 
 // Runs one SELECT and answers the first field of the first row as text (empty when no row).
 QString scalar(db::Database& db, const QString& sql);
+
+// The tests' own writes beside a window under test, which may hold the row they write (a save
+// guard that failed leaves its lock behind): each waits at most kAttesaRiga seconds for a row
+// another transaction holds, then throws, naming what it writes, so the test fails at once
+// with the row named instead of hanging until the test program's time-out.
+constexpr int kAttesaRiga = 5;
+// `passi` in a write transaction of its own, committed at the end; `riga` names what it writes.
+void scriviEntro(db::Database& db, const QString& riga,
+                 const std::function<void(db::Transaction&)>& passi);
+// A script as db::runScript runs it (statements split on ";", a commit after each DDL
+// statement), each statement under the same limit and named by its own text.
+void eseguiScript(db::Database& db, const QString& script);
 
 } // namespace test
 

@@ -53,7 +53,7 @@ public:
         return o;
     }
 
-    void esegui(const QString& script) { db::runScript(*principale, script); }
+    void esegui(const QString& script) { test::eseguiScript(*principale, script); }
     QString main(const QString& sql) { return scalar(*principale, sql); }
 
     Ditta ditta;

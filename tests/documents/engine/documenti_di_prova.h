@@ -129,13 +129,13 @@ public:
 
     void scrivi(const QString& sql, const QVariantMap& valori = {})
     {
-        db::Transaction t(*archivi.principale, db::TransactionOptions::main());
-        db::Query q(*archivi.principale, t);
-        q.setSql(sql);
-        for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-            q.setValue(it.key(), it.value());
-        q.execute();
-        t.commit();
+        test::scriviEntro(*archivi.principale, sql, [&](db::Transaction& t) {
+            db::Query q(*archivi.principale, t);
+            q.setSql(sql);
+            for (auto it = valori.cbegin(); it != valori.cend(); ++it)
+                q.setValue(it.key(), it.value());
+            q.execute();
+        });
         // What was just committed is to be seen by the operator's next statement, as after
         // a refresh of the window.
         rinfresca();

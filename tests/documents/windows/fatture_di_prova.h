@@ -6,7 +6,6 @@
 #include "core/datamodules/chiamata.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/frame_fatture.h"
-#include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ditta.h"
 
@@ -87,7 +86,7 @@ protected:
         return *operatori.back().finestra;
     }
 
-    void esegui(const QString& script) { db::runScript(*archivio, script); }
+    void esegui(const QString& script) { test::eseguiScript(*archivio, script); }
     QString valore(const QString& sql) { return test::scalar(*archivio, sql); }
     void impostazione(const QString& nome, const QString& testo)
     {
