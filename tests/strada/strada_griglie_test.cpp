@@ -3,16 +3,19 @@
 // first column, no grid left at the toolkit's column widths. The services card, the host's other
 // windows, the client register, the therapy plans, the documents (list and lines), the stock
 // phrases, the medical reports, the professionals (register, price list, agenda profiles, colour
-// codes) and the recalls.
+// codes) and the recalls (list and send preview).
 
 #include "clients/clienti/clienti_form.h"
 #include "clients/terapie/terapie_form.h"
+#include "core/grid/qor_grid.h"
 #include "documents/windows/fatture_form.h"
 #include "documents/windows/frasi_form.h"
 #include "professionals/colori_form.h"
 #include "professionals/frame_profess.h"
 #include "professionals/prof_app_form.h"
 #include "professionals/profess_form.h"
+#include "recalls/invio/frame_invio.h"
+#include "recalls/richiami/frame_richiami.h"
 #include "recalls/richiami/richiami_form.h"
 #include "reports/referti_form.h"
 #include "support/strada_demo.h"
@@ -69,6 +72,19 @@ QStringList GriglieIlleggibili(QWidget& finestra, const QString& nome, int& lett
             difetti << dove + QStringLiteral("every column %1 px").arg(h->defaultSectionSize());
     }
     return difetti;
+}
+
+// The captions of the columns `g` shows, in the order the user sees them.
+QStringList TitoliVisibili(const QTableView& g)
+{
+    QStringList titoli;
+    const QHeaderView* h = g.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!g.isColumnHidden(c) && h->sectionSize(c) > 0)
+            titoli << g.model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return titoli;
 }
 
 class StradaGriglie : public test::StradaDemo
@@ -139,6 +155,20 @@ TEST_F(StradaGriglie, OgniGrigliaHaTitoliItalianiESenzaChiaveInterna)
     LeggiFinestra(std::unique_ptr<recalls::TRichiamiForm>(
                       recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm)),
                   "richiami");
+    // The recalls' send page: its preview reads as the recalls list, with the text to send.
+    {
+        std::unique_ptr<recalls::TRichiamiForm> f(
+            recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
+        ASSERT_TRUE(f);
+        Mostra(*f);
+        const QStringList lista = TitoliVisibili(*f->GridRichiami);
+        Premi(f->FrameRichiamiEdit1->ButtonInviaRichiami);
+        Premi(f->FrameRichiamiInvia1->ButtonMostra);
+        Leggi(*f, "richiami invio");
+        EXPECT_EQ(TitoliVisibili(*f->PaginaInvio->GridAnteprima),
+                  lista + QStringList{QStringLiteral("Testo suggerito")});
+        f->close();
+    }
     LeggiFinestra(std::unique_ptr<professionals::TProfAppForm>(
                       professionals::TProfAppForm::CreaConDataModule(nullptr, &dm)),
                   "profili agenda");

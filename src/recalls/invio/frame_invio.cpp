@@ -10,6 +10,7 @@
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/invio_richiami.h"
+#include "recalls/richiami/aspetto_richiami.h"
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/dialoghi_richiami.h"
 #include "recalls/richiami/frame_richiami.h"
@@ -268,23 +269,8 @@ TPaginaInvioRichiami::TPaginaInvioRichiami(QWidget* parent, core::TTabXForm* con
     if (!ctx_ || !dati)
         return;
     f->Inizializza(*ctx_, dati);
-    GridAnteprima->ImpostaAspettoPredefinito({
-        {QStringLiteral("DATARICHIAMO"), QStringLiteral("Data richiamo"), 10,
-         core::TFormatoColonna::Data},
-        {QStringLiteral("NOMECLIENTE"), QStringLiteral("Paziente"), 24},
-        {QStringLiteral("NUMCELL"), QStringLiteral("Cellulare"), 13},
-        {QStringLiteral("EMAIL"), QStringLiteral("E-Mail"), 20},
-        {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Prestazione"), 18},
-        {QStringLiteral("NOMEPROFESSIONISTA"), QStringLiteral("Professionista"), 18},
-        {QStringLiteral("STATUS"), QStringLiteral("Stato"), 12},
-        {QStringLiteral("TESTOSUGGERITO"), QStringLiteral("Testo suggerito"), 40},
-        {QStringLiteral("ID"), QStringLiteral("ID"), 7, core::TFormatoColonna::Numero},
-        {QStringLiteral("CODICECLIENTE"), QStringLiteral("Cod. paziente"), 9},
-        {QStringLiteral("DATACREAZIONE"), QStringLiteral("Creazione"), 10,
-         core::TFormatoColonna::Data},
-        {QStringLiteral("DATAINVIO"), QStringLiteral("Data invio"), 10,
-         core::TFormatoColonna::Data},
-    });
+    // As the recalls list, with the text that is going to be sent.
+    GridAnteprima->ImpostaAspettoPredefinito(AspettoRichiami(true));
     GridAnteprima->SetSorgenteDati(f->QueryAnteprima);
     // The selected rows on the desktop's colour, those left under way on amber, the others on
     // the window's.

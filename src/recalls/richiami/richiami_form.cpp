@@ -7,6 +7,7 @@
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/frame_invio.h"
+#include "recalls/richiami/aspetto_richiami.h"
 #include "recalls/richiami/dati_richiami.h"
 #include "recalls/richiami/frame_richiami.h"
 #include "recalls/sms/sms.h"
@@ -121,27 +122,8 @@ TRichiamiForm::TRichiamiForm(QWidget* owner, core::TCellaContesto* cella,
     if (QueryRichiami) {
         QueryRichiami->setObjectName(QStringLiteral("QueryRichiami"));
         GridRichiami->setObjectName(QStringLiteral("GridRichiami"));
-        // What a recall is at a glance; the key, the launch columns and the texts stay
-        // hidden, as the view frame below shows them.
-        using core::TFormatoColonna;
-        GridRichiami->ImpostaAspettoPredefinito({
-            {QStringLiteral("DATARICHIAMO"), QStringLiteral("Data richiamo"), 10,
-             TFormatoColonna::Data},
-            {QStringLiteral("NOMECLIENTE"), QStringLiteral("Paziente"), 26},
-            {QStringLiteral("TIPOINVIO"), QStringLiteral("Tipo invio"), 10},
-            {QStringLiteral("STATUS"), QStringLiteral("Stato"), 16},
-            {QStringLiteral("NOMEPRESTAZIONE"), QStringLiteral("Prestazione"), 24},
-            {QStringLiteral("NOMEPROFESSIONISTA"), QStringLiteral("Professionista"), 22},
-            {QStringLiteral("NUMCELL"), QStringLiteral("Cellulare"), 13},
-            {QStringLiteral("EMAIL"), QStringLiteral("E-Mail"), 24},
-            {QStringLiteral("DATAINVIO"), QStringLiteral("Data invio"), 10, TFormatoColonna::Data},
-            {QStringLiteral("DATACREAZIONE"), QStringLiteral("Creazione"), 10,
-             TFormatoColonna::Data},
-            {QStringLiteral("CODICECLIENTE"), QStringLiteral("Cod. paziente"), 8},
-            {QStringLiteral("CODICEPROFESSIONISTA"), QStringLiteral("Cod. prof."), 6},
-            {QStringLiteral("CODICEPRESTAZIONE"), QStringLiteral("Cod. prest."), 10},
-            {QStringLiteral("NUMTEL"), QStringLiteral("Telefono"), 13},
-        });
+        // The texts stay hidden too: the view frame below shows them.
+        GridRichiami->ImpostaAspettoPredefinito(AspettoRichiami(false));
         Collega(QueryRichiami, &core::TDataSet::CorrenteCambiata, this, &F::MostraCorrente);
         Collega(QueryRichiami, &core::TDataSet::RigheCambiate, this, &F::MostraCorrente);
         MostraCorrente();
