@@ -4,7 +4,9 @@
 // header of FATTURE with its rows of RIGHE. A fee note is edited under its own lock: the
 // editor holds the header's row in a no-wait transaction of its own from the moment it opens,
 // and its save or deletion is written in that same transaction, so two editors never write
-// one fee note over the other. Every value is bound.
+// one fee note over the other. A write the archive refuses takes that transaction back, lock
+// included: the edit goes on only through Riprendi, which proves the fee note unchanged.
+// Every value is bound.
 
 #include "platform/db/db.h"
 
