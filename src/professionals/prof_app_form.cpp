@@ -3,6 +3,7 @@
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
+#include "core/grid/delegato_sfondo.h"
 #include "core/grid/qor_grid.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -94,31 +94,6 @@ void CampiProfessionistaIn(QWidget* padre, QGridLayout* g, int riga, TCampiProfe
     g->addWidget(new QLabel(QStringLiteral("Specialità"), padre), riga + 1, 2);
     g->addWidget(c.EditSpecialita, riga + 1, 3);
 }
-
-// The COLORE column of the links painted in its code's colour, its text black.
-class TDelegatoColore : public QStyledItemDelegate
-{
-public:
-    using Sfondo = std::function<QColor(int riga, int colonna)>;
-    TDelegatoColore(QObject* parent, Sfondo sfondo)
-        : QStyledItemDelegate(parent), sfondo_(std::move(sfondo))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
-    {
-        QStyledItemDelegate::initStyleOption(o, i);
-        const QColor c = sfondo_(i.row(), i.column());
-        if (c.isValid()) {
-            o->backgroundBrush = c;
-            o->palette.setColor(QPalette::Text, Qt::black);
-        }
-    }
-
-private:
-    Sfondo sfondo_;
-};
 
 } // namespace
 
@@ -623,13 +598,14 @@ void TProfAppForm::CostruisciProfCol()
         {{QStringLiteral("COLORE"), QStringLiteral("Colore"), 6},
          {QStringLiteral("CODICEPROFCOLL"), QStringLiteral("Prof. Collegato"), 12},
          {QStringLiteral("TEMPOOFFSET"), QStringLiteral("Tempo offset"), 8}});
-    GridProfCol->setItemDelegate(new TDelegatoColore(GridProfCol, [this](int riga, int colonna) {
-        const int c = QueryProfCol->IndiceCampo(QStringLiteral("COLORE"));
-        if (colonna != c || c < 0)
-            return QColor();
-        const QColor colore = ColoreDiCodice(Testo(QueryProfCol->ValoreIn(riga, c)));
-        return colore.isValid() ? colore : palette().color(QPalette::Base);
-    }));
+    GridProfCol->setItemDelegate(
+        new core::TDelegatoSfondo(GridProfCol, [this](int riga, int colonna) {
+            const int c = QueryProfCol->IndiceCampo(QStringLiteral("COLORE"));
+            if (colonna != c || c < 0)
+                return QColor();
+            const QColor colore = ColoreDiCodice(Testo(QueryProfCol->ValoreIn(riga, c)));
+            return colore.isValid() ? colore : palette().color(QPalette::Base);
+        }));
     l->addWidget(GridProfCol, 1);
     PaginaProfCol->Bloccati << GridProfCol;
     QueryProfCol->BeforeClose.Aggiungi([this](core::TDataSet&) {

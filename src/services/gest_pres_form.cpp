@@ -23,6 +23,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/files/visualizzatore_immagini.h"
+#include "core/grid/delegato_sfondo.h"
 #include "core/grid/qor_grid.h"
 #include "core/text/importi.h"
 #include "core/ui/bitmap_qr_code.h"
@@ -53,7 +54,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -66,31 +66,6 @@ namespace services {
 namespace {
 
 const QString kNessunPaziente = QStringLiteral("Nessun paziente selezionato");
-
-// Paints the background a window chooses for a cell (an invalid colour keeps the grid's).
-class TDelegatoSfondo : public QStyledItemDelegate
-{
-public:
-    using Sfondo = std::function<QColor(int riga, int colonna)>;
-    TDelegatoSfondo(QObject* parent, Sfondo sfondo)
-        : QStyledItemDelegate(parent), sfondo_(std::move(sfondo))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
-    {
-        QStyledItemDelegate::initStyleOption(o, i);
-        const QColor c = sfondo_(i.row(), i.column());
-        if (c.isValid()) {
-            o->backgroundBrush = c;
-            o->palette.setColor(QPalette::Text, Qt::black);
-        }
-    }
-
-private:
-    Sfondo sfondo_;
-};
 
 QString TestoChiave(const TDataSet* ds, const char* campo)
 {
