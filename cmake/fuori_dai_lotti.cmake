@@ -43,8 +43,6 @@ set(VELMO_SORGENTI_FUORI_DAI_LOTTI
     velmo_professionals src/professionals/prezzi_professionisti.cpp
     velmo_professionals src/professionals/profess_form_prestaz.cpp
     velmo_professionals src/professionals/prof_app_form.cpp
-    # Testo(): also in dati_referti.cpp
-    velmo_reports src/reports/frame_referti.cpp
     # kStoInt, kStoAsp, kStoQuer: also in archivio_storico.cpp
     velmo_query_storico src/query/storico/deposito_locale.cpp
     # ConEstensione(): also in esporta_form.cpp; ImpostaParametri(): also in esporta_fogli.cpp

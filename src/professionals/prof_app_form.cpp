@@ -58,10 +58,7 @@ QTimer* Timer(QObject* padre)
     return t;
 }
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 // A whole number typed (empty is none); false when the text is not one.
 bool NumeroIntero(const QString& testo, QVariant& valore)

@@ -28,10 +28,7 @@ const char* const kImpostazioni[2][3] = {
     {"ContoFornMedicoMS", "ContoAcqDaFornMedMS", "ContoPrestMedicheMS"},
     {"ContoFornMedicoML", "ContoAcqDaFornMedML", "ContoPrestMedicheML"}};
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 // A text cut to the width of what receives it (0: no width known); empty is no value.
 QVariant Adattato(const QString& testo, int larghezza)

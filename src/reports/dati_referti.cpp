@@ -28,10 +28,7 @@ QString Testata(int serie)
     return s->testata;
 }
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 } // namespace
 

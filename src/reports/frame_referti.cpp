@@ -150,10 +150,7 @@ void CollegaDecodifiche(QObject* frame, TCampiReferto& c, TDatiReferti* dati,
     c.DecodificaProfessionista->Timer->setObjectName(QStringLiteral("TimerProfessionista"));
 }
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 QString TestoData(const QVariant& v)
 {

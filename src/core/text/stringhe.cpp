@@ -123,6 +123,11 @@ QVariant TestoONull(const QString& Testo)
     return Testo.isEmpty() ? QVariant() : QVariant(Testo);
 }
 
+QString Testo(const QVariant& Valore)
+{
+    return Valore.isNull() ? QString() : Valore.toString();
+}
+
 QVariant TestoDaMemorizzare(const QString& Testo)
 {
     return TestoONull(ConAccentoAcuto(Testo));

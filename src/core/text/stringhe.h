@@ -31,6 +31,9 @@ QString TogliSpaziInCoda(const QString& Testo);
 QString ConAccentoAcuto(QString Testo);
 // A text as a statement binds it: the empty text is no value (NULL).
 QVariant TestoONull(const QString& Testo);
+// A value read back as text, as an edit box shows it: NULL as the empty text, any other value
+// as Qt writes it.
+QString Testo(const QVariant& Valore);
 // A typed text as the archive stores it: the apostrophe as the acute accent, the empty text
 // NULL.
 QVariant TestoDaMemorizzare(const QString& Testo);

@@ -7,6 +7,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
@@ -56,10 +57,7 @@ QString TestoImporto(const QVariant& v, bool digitabile)
                       : FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
 }
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 void Avviso(const QString& testo)
 {

@@ -14,6 +14,7 @@
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/grid/qor_grid.h"
+#include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/windows/pagina_record.h"
 #include "platform/db/db.h"
@@ -40,10 +41,7 @@ const QString kRataInUso = QStringLiteral("Attenzione: la rata selezionata è in
                                           "un altro utente o è già stata eliminata");
 const QString kNessunaRata = QStringLiteral("Nessuna rata selezionata");
 
-QString Testo(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+using core::Testo;
 
 } // namespace
 
