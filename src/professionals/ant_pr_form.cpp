@@ -47,11 +47,11 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
 
     auto* l = new QVBoxLayout(this);
     auto* testa = new QGridLayout;
-    auto* bCodice =
-        Didascalia(this, QStringLiteral("Codice professionista fornitore"), "ButtonCodiceProfess");
+    auto* bCodice = core::Didascalia(QStringLiteral("Codice professionista fornitore"),
+                                     "ButtonCodiceProfess", this);
     EditCodiceProfess =
         core::Campo("EditCodiceProfess", this, {.solaLettura = true, .larghezzaMinima = 140});
-    auto* bTipo = Didascalia(this, kDidascaliaTipo, "ButtonTipoMed");
+    auto* bTipo = core::Didascalia(kDidascaliaTipo, "ButtonTipoMed", this);
     ComboTipoMed = new QComboBox(this);
     ComboTipoMed->setObjectName(QStringLiteral("ComboTipoMed"));
     ComboTipoMed->addItems({QString(), QStringLiteral("ML"), QStringLiteral("MS")});
@@ -80,8 +80,8 @@ TAntPrForm::TAntPrForm(QWidget* owner, const TAnteprimaProfilo& anteprima)
             const QByteArray nomeCampo = QByteArray("Edit") + nomi[k] + suffisso;
             const QByteArray nomeBottone = QByteArray("Button") + nomi[k] + suffisso;
             auto* b =
-                Didascalia(g, QString::fromLatin1(didascalie[k]).arg(QLatin1String(suffisso)),
-                           nomeBottone.constData());
+                core::Didascalia(QString::fromLatin1(didascalie[k]).arg(QLatin1String(suffisso)),
+                                 nomeBottone.constData(), g);
             campi[k] = core::Campo(nomeCampo.constData(), g,
                                    {.solaLettura = true, .larghezzaMinima = 140});
             gl->addWidget(b, k, 0);

@@ -168,9 +168,10 @@ TFrameColoriEdit2::TFrameColoriEdit2(QWidget* parent) : core::TConGuardia<QWidge
     ComboDecodColore = ListaColori(this, "ComboDecodColore");
     PanelColore = Pannello(this, "PanelColore");
     EditDescrizione = core::Campo("EditDescrizione", this);
-    auto* bColore = Didascalia(this, QStringLiteral("Colore"), "ButtonColore");
-    auto* bDescrizione = Didascalia(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
-    auto* bAiuto = Didascalia(this, QStringLiteral("?"), "ButtonAiuto");
+    auto* bColore = core::Didascalia(QStringLiteral("Colore"), "ButtonColore", this);
+    auto* bDescrizione =
+        core::Didascalia(QStringLiteral("Descrizione"), "ButtonDescrizione", this);
+    auto* bAiuto = core::Didascalia(QStringLiteral("?"), "ButtonAiuto", this);
     l->addWidget(new QLabel(QStringLiteral("Codice"), this), 1, 0);
     l->addWidget(EditCodice, 1, 1);
     l->addWidget(bColore, 2, 0);
@@ -261,7 +262,7 @@ TFrameColoriRicerche::TFrameColoriRicerche(QWidget* parent) : core::TConGuardia<
     EditNomeCorrente = core::Campo("EditNomeCorrente", this, {.solaLettura = true});
     PanelCorrente = Pannello(this, "PanelCorrente");
     const auto criterio = [&](int riga, const char* didascalia, const char* nome, QWidget* w) {
-        auto* b = Didascalia(this, QString::fromUtf8(didascalia), nome);
+        auto* b = core::Didascalia(QString::fromUtf8(didascalia), nome, this);
         l->addWidget(b, riga, 0);
         l->addWidget(w, riga, 1);
         Collega(b, &QPushButton::clicked, this, [w] { w->setFocus(); });

@@ -1,7 +1,7 @@
 #pragma once
 
-// The small widget makers the professionals' windows share besides core's: a flat caption that
-// takes no focus, and the save/cancel row of an entry frame.
+// The save/cancel row of an entry frame, which the professionals' windows share besides core's
+// makers.
 
 #include "core/ui/widget_nominati.h"
 
@@ -9,15 +9,6 @@
 #include <QPushButton>
 
 namespace professionals {
-
-// A caption shown as a flat button (a click on it usually gives its field the focus).
-inline QPushButton* Didascalia(QWidget* padre, const QString& testo, const char* nome)
-{
-    auto* b = core::Pulsante(testo, nome, padre);
-    b->setFlat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 // "Memorizza" and "Annulla" of an entry frame, on the left of their row.
 inline QHBoxLayout* ComandiMemorizzaAnnulla(QWidget* padre, QPushButton*& memorizza,

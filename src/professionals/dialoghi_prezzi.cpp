@@ -45,7 +45,7 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* g = new QGridLayout(this);
     const auto riga = [&](int r, const char* didascalia, const char* nomeB, const char* nomeE) {
-        auto* b = Didascalia(this, QString::fromUtf8(didascalia), nomeB);
+        auto* b = core::Didascalia(QString::fromUtf8(didascalia), nomeB, this);
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(nomeE));
         e->setAlignment(Qt::AlignRight);

@@ -254,27 +254,25 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     QList<QPushButton*> didascalie;
     CostruisciCampi(this, g, false, Campi, Timbri, didascalie);
     const int ultima = g->rowCount();
-    auto* bData = Didascalia(this, QStringLiteral("Nato il"), "ButtonDataNascita");
+    auto* bData = core::Didascalia(QStringLiteral("Nato il"), "ButtonDataNascita", this);
     EditDataNascita = new core::TEditData(this);
     EditDataNascita->setObjectName(QStringLiteral("EditDataNascita"));
     // Under the birthplace, never over it.
     g->addWidget(bData, ultima, 0);
     g->addWidget(EditDataNascita, ultima, 1);
-    auto* bRit = Didascalia(this, QStringLiteral("% Ritenuta"), "ButtonPercRitenuta");
+    auto* bRit = core::Didascalia(QStringLiteral("% Ritenuta"), "ButtonPercRitenuta", this);
     EditPercRitenuta = new QLineEdit(this);
     EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
-    auto* bPrev = Didascalia(this, QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev");
+    auto* bPrev =
+        core::Didascalia(QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev", this);
     EditPercContributoPrev = new QLineEdit(this);
     EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
     g->addWidget(bRit, ultima, 3);
     g->addWidget(EditPercRitenuta, ultima, 4);
     g->addWidget(bPrev, ultima + 1, 0);
     g->addWidget(EditPercContributoPrev, ultima + 1, 1);
-    auto* bNote = Didascalia(this, QStringLiteral("Note"), "ButtonNote");
-    MemoNote = new QPlainTextEdit(this);
-    MemoNote->setObjectName(QStringLiteral("MemoNote"));
-    MemoNote->setTabChangesFocus(true);
-    MemoNote->setMaximumHeight(48);
+    auto* bNote = core::Didascalia(QStringLiteral("Note"), "ButtonNote", this);
+    MemoNote = core::Memo("MemoNote", this, {.altezzaMassima = 48});
     ButtonNoteHelp = core::Pulsante(QStringLiteral("?"), "ButtonNoteHelp", this);
     g->addWidget(bNote, ultima + 2, 0);
     g->addWidget(MemoNote, ultima + 2, 1, 1, 4);

@@ -48,8 +48,7 @@ TFrameProfessPrestazEdit::TFrameProfessPrestazEdit(QWidget* parent)
     g->addWidget(ButtonCodice, 1, 0);
     g->addWidget(EditCodicePrestazione, 1, 1);
     const auto didascalia = [this](const char* testo, const char* nome, QWidget* campo) {
-        auto* b = Didascalia(this, QString::fromUtf8(testo), nome);
-        Collega(b, &QPushButton::clicked, this, [campo] { campo->setFocus(); });
+        auto* b = core::Didascalia(QString::fromUtf8(testo), nome, this, campo);
         Didascalie << b;
         return b;
     };

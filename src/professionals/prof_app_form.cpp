@@ -200,10 +200,11 @@ TFrameProfAppEdit2::TFrameProfAppEdit2(QWidget* parent) : core::TConGuardia<QWid
     CheckBoxFisioterapia = new QCheckBox(QStringLiteral("Fisioterapista"), this);
     CheckBoxFisioterapia->setObjectName(QStringLiteral("CheckBoxFisioterapia"));
     EditCodiceCollegamento = core::Campo("EditCodiceCollegamento", this);
-    auto* bDescrizione = Didascalia(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
-    auto* bTempo = Didascalia(this, QStringLiteral("Tempo"), "ButtonTempo");
+    auto* bDescrizione =
+        core::Didascalia(QStringLiteral("Descrizione"), "ButtonDescrizione", this);
+    auto* bTempo = core::Didascalia(QStringLiteral("Tempo"), "ButtonTempo", this);
     auto* bClassificazione =
-        Didascalia(this, QStringLiteral("Classificazione"), "ButtonClassificazione");
+        core::Didascalia(QStringLiteral("Classificazione"), "ButtonClassificazione", this);
     ButtonCodiceCollegamento =
         core::Pulsante(QStringLiteral("C&odice collegamento prof.poliambulatori"),
                        "ButtonCodiceCollegamento", this);
@@ -391,7 +392,8 @@ TFrameProfColEdit2::TFrameProfColEdit2(QWidget* parent) : core::TConGuardia<QWid
     ButtonColore = core::Pulsante(QStringLiteral("&Colore"), "ButtonColore", this);
     ButtonProfCollegato =
         core::Pulsante(QStringLiteral("&Prof. Collegato"), "ButtonProfCollegato", this);
-    ButtonTempoOffset = Didascalia(this, QStringLiteral("Tempo offset"), "ButtonTempoOffset");
+    ButtonTempoOffset =
+        core::Didascalia(QStringLiteral("Tempo offset"), "ButtonTempoOffset", this);
     l->addWidget(new QLabel(QStringLiteral("Professionista:"), this), 1, 0);
     l->addWidget(EditCodiceProf, 1, 1);
     l->addWidget(EditDescrizioneProf, 1, 2, 1, 2);

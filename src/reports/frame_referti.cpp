@@ -26,28 +26,6 @@ namespace reports {
 
 namespace {
 
-// A read-only box of decoded text.
-QLineEdit* Statico(QWidget* padre, const char* nome, int caratteri = 0)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    if (caratteri > 0)
-        e->setMaximumWidth(e->fontMetrics().averageCharWidth() * (caratteri + 2) + 8);
-    return e;
-}
-
-QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura, int righe)
-{
-    auto* m = new QPlainTextEdit(padre);
-    m->setObjectName(QLatin1String(nome));
-    m->setReadOnly(soloLettura);
-    m->setTabChangesFocus(true);
-    m->setMinimumHeight(m->fontMetrics().lineSpacing() * righe + 10);
-    return m;
-}
-
 // A row of fields: the boxes without a width of their own share what is left; a row made only
 // of narrow fields keeps them on the left.
 QHBoxLayout* Riga(std::initializer_list<QWidget*> campi)
@@ -82,25 +60,26 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, TCampiReferto& c, bool solo
     c.EditDataReferto->setObjectName(QStringLiteral("EditDataReferto"));
     c.EditIDFattura =
         core::Campo("EditIDFattura", frame, {.solaLettura = soloLettura, .caratteri = 10});
-    c.StaticDataFattura = Statico(frame, "StaticDataFattura", 10);
-    c.StaticNFattura = Statico(frame, "StaticNFattura", 12);
+    c.StaticDataFattura = core::Statico("StaticDataFattura", frame, 10);
+    c.StaticNFattura = core::Statico("StaticNFattura", frame, 12);
     c.EditCodiceCliente =
         core::Campo("EditCodiceCliente", frame, {.solaLettura = soloLettura, .caratteri = 12});
-    c.StaticRagSocC = Statico(frame, "StaticRagSocC");
-    c.StaticIndirizzoC = Statico(frame, "StaticIndirizzoC");
-    c.StaticCapC = Statico(frame, "StaticCapC", 6);
-    c.StaticCittaC = Statico(frame, "StaticCittaC");
-    c.StaticProvC = Statico(frame, "StaticProvC", 4);
-    c.StaticPIC = Statico(frame, "StaticPIC", 12);
-    c.StaticCFC = Statico(frame, "StaticCFC", 17);
+    c.StaticRagSocC = core::Statico("StaticRagSocC", frame);
+    c.StaticIndirizzoC = core::Statico("StaticIndirizzoC", frame);
+    c.StaticCapC = core::Statico("StaticCapC", frame, 6);
+    c.StaticCittaC = core::Statico("StaticCittaC", frame);
+    c.StaticProvC = core::Statico("StaticProvC", frame, 4);
+    c.StaticPIC = core::Statico("StaticPIC", frame, 12);
+    c.StaticCFC = core::Statico("StaticCFC", frame, 17);
     c.EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", frame,
                                              {.solaLettura = soloLettura, .caratteri = 10});
-    c.StaticTitoloP = Statico(frame, "StaticTitoloP", 6);
-    c.StaticIscrOMP = Statico(frame, "StaticIscrOMP", 10);
-    c.StaticRagSocP = Statico(frame, "StaticRagSocP");
-    c.StaticSpecialitaP = Statico(frame, "StaticSpecialitaP");
-    c.MemoPrestazione = Memo(frame, "MemoPrestazione", soloLettura, 2);
-    c.MemoTesto = Memo(frame, "MemoTesto", soloLettura, 6);
+    c.StaticTitoloP = core::Statico("StaticTitoloP", frame, 6);
+    c.StaticIscrOMP = core::Statico("StaticIscrOMP", frame, 10);
+    c.StaticRagSocP = core::Statico("StaticRagSocP", frame);
+    c.StaticSpecialitaP = core::Statico("StaticSpecialitaP", frame);
+    c.MemoPrestazione =
+        core::Memo("MemoPrestazione", frame, {.solaLettura = soloLettura, .righe = 2});
+    c.MemoTesto = core::Memo("MemoTesto", frame, {.solaLettura = soloLettura, .righe = 6});
 
     const auto riga = [&](int r, QWidget* didascalia, std::initializer_list<QWidget*> campi) {
         g->addWidget(didascalia, r, 0);
@@ -483,10 +462,10 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
     EditIDFattura = core::Campo("EditIDFattura", this, {.caratteri = 10});
     EditCodicePaziente = core::Campo("EditCodicePaziente", this, {.caratteri = 12});
     EditCodiceProfess = core::Campo("EditCodiceProfess", this, {.caratteri = 10});
-    StaticDataFattura = Statico(this, "StaticDataFattura", 10);
-    StaticNFattura = Statico(this, "StaticNFattura", 12);
-    StaticRagSocPaziente = Statico(this, "StaticRagSocPaziente");
-    StaticRagSocProfess = Statico(this, "StaticRagSocProfess");
+    StaticDataFattura = core::Statico("StaticDataFattura", this, 10);
+    StaticNFattura = core::Statico("StaticNFattura", this, 12);
+    StaticRagSocPaziente = core::Statico("StaticRagSocPaziente", this);
+    StaticRagSocProfess = core::Statico("StaticRagSocProfess", this);
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonCodice = pulsante(QStringLiteral("Codice"), QStringLiteral("ButtonCodice"));
     ButtonDataReferto = pulsante(QStringLiteral("Data"), QStringLiteral("ButtonDataReferto"));
@@ -509,15 +488,15 @@ TFrameRefertiRicerche::TFrameRefertiRicerche(QWidget* parent) : TConGuardia<QWid
 
     auto* corrente = new QGridLayout;
     h->addLayout(corrente, 1);
-    EditCodice2 = Statico(this, "EditCodice2", 10);
-    DataReferto2 = Statico(this, "DataReferto2", 10);
-    EditIDFattura2 = Statico(this, "EditIDFattura2", 10);
-    StaticDataFattura2 = Statico(this, "StaticDataFattura2", 10);
-    StaticNFattura2 = Statico(this, "StaticNFattura2", 12);
-    EditCodicePaziente2 = Statico(this, "EditCodicePaziente2", 12);
-    StaticRagSocPaziente2 = Statico(this, "StaticRagSocPaziente2");
-    EditCodiceProfess2 = Statico(this, "EditCodiceProfess2", 10);
-    StaticRagSocProfess2 = Statico(this, "StaticRagSocProfess2");
+    EditCodice2 = core::Statico("EditCodice2", this, 10);
+    DataReferto2 = core::Statico("DataReferto2", this, 10);
+    EditIDFattura2 = core::Statico("EditIDFattura2", this, 10);
+    StaticDataFattura2 = core::Statico("StaticDataFattura2", this, 10);
+    StaticNFattura2 = core::Statico("StaticNFattura2", this, 12);
+    EditCodicePaziente2 = core::Statico("EditCodicePaziente2", this, 12);
+    StaticRagSocPaziente2 = core::Statico("StaticRagSocPaziente2", this);
+    EditCodiceProfess2 = core::Statico("EditCodiceProfess2", this, 10);
+    StaticRagSocProfess2 = core::Statico("StaticRagSocProfess2", this);
     const auto riga2 = [&](int r, const QString& didascalia, std::initializer_list<QWidget*> c) {
         corrente->addWidget(core::Etichetta(didascalia, this), r, 0);
         corrente->addLayout(Riga(c), r, 1);

@@ -171,13 +171,10 @@ const char* const kMaiuscoli[] = {"INDIRIZZO",
                                   "INTESTATARIO",
                                   "PERSONACOLLEGATA"};
 
-// Decoded texts beside a code.
-QLineEdit* Statico(QWidget* parent, QHBoxLayout* riga, const char* nome)
+// Decoded texts beside a code, taking what is left of their row.
+QLineEdit* StaticoInRiga(QWidget* parent, QHBoxLayout* riga, const char* nome)
 {
-    auto* s = new QLineEdit(parent);
-    s->setObjectName(QLatin1String(nome));
-    s->setReadOnly(true);
-    s->setFocusPolicy(Qt::NoFocus);
+    QLineEdit* s = core::Statico(nome, parent);
     riga->addWidget(s, 1);
     return s;
 }
@@ -382,14 +379,16 @@ TImpostazioniPagina1 TImpostazioniPagina1::Leggi(TDatiClienti& dati,
 
 void TDecodifichePagina1::CreaDecodificati(QWidget* frame, const QHash<QString, QWidget*>& righe)
 {
-    StaticRagSocInviatoDa = Statico(frame, RigaDi(righe, "INVIATODA"), "StaticRagSocInviatoDa");
+    StaticRagSocInviatoDa =
+        StaticoInRiga(frame, RigaDi(righe, "INVIATODA"), "StaticRagSocInviatoDa");
     StaticRagSocMedicoCurante =
-        Statico(frame, RigaDi(righe, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
-    StaticDescrizioneAsl = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticDescrizioneAsl");
-    StaticCodiceIstat = Statico(frame, RigaDi(righe, "NUMEROASL"), "StaticCodiceIstat");
-    StaticIntestatario = Statico(frame, RigaDi(righe, "INTESTATARIO"), "StaticIntestatario");
+        StaticoInRiga(frame, RigaDi(righe, "MEDICOCURANTE"), "StaticRagSocMedicoCurante");
+    StaticDescrizioneAsl =
+        StaticoInRiga(frame, RigaDi(righe, "NUMEROASL"), "StaticDescrizioneAsl");
+    StaticCodiceIstat = StaticoInRiga(frame, RigaDi(righe, "NUMEROASL"), "StaticCodiceIstat");
+    StaticIntestatario = StaticoInRiga(frame, RigaDi(righe, "INTESTATARIO"), "StaticIntestatario");
     StaticPersonaCollegata =
-        Statico(frame, RigaDi(righe, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
+        StaticoInRiga(frame, RigaDi(righe, "PERSONACOLLEGATA"), "StaticPersonaCollegata");
 }
 
 void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)

@@ -4,10 +4,13 @@
 // makes its widget as a child of `padre`, under its objectName, and sets nothing else but what
 // its arguments say.
 
+#include "core/errori/guardia.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -86,6 +89,54 @@ inline QLineEdit* Campo(const QString& nome, QWidget* padre, const FormaCampo& f
     if (forma.larghezzaMinima > 0)
         e->setMinimumWidth(forma.larghezzaMinima);
     return e;
+}
+
+// A read-only box of decoded text beside a code: no Tab nor click gives it the focus.
+// `caratteri`, when given, is its widest: room for that many characters of its font.
+inline QLineEdit* Statico(const QString& nome, QWidget* padre, int caratteri = 0)
+{
+    return Campo(nome, padre, {.solaLettura = true, .senzaFuoco = true, .caratteri = caratteri});
+}
+
+// What sets a memo apart besides its name. Every memo passes the focus on at Tab, as the
+// fields around it do (Ctrl+Tab still types a tab); a zero leaves that height as the layout
+// gives it.
+struct FormaMemo
+{
+    bool solaLettura = false;
+    bool senzaFuoco = false; // neither Tab nor a click gives it the focus
+    int altezzaMinima = 0;   // its lowest, in pixels
+    int righe = 0;           // its lowest: room for this many lines of its font
+    int altezzaMassima = 0;  // its highest, in pixels
+};
+
+inline QPlainTextEdit* Memo(const QString& nome, QWidget* padre, const FormaMemo& forma = {})
+{
+    auto* m = Nominato(new QPlainTextEdit(padre), nome);
+    m->setReadOnly(forma.solaLettura);
+    m->setTabChangesFocus(true);
+    if (forma.senzaFuoco)
+        m->setFocusPolicy(Qt::NoFocus);
+    if (forma.altezzaMinima > 0)
+        m->setMinimumHeight(forma.altezzaMinima);
+    if (forma.righe > 0)
+        m->setMinimumHeight(m->fontMetrics().lineSpacing() * forma.righe + 10);
+    if (forma.altezzaMassima > 0)
+        m->setMaximumHeight(forma.altezzaMassima);
+    return m;
+}
+
+// A caption shown as a flat button that takes no focus; a click on it gives `campo`, when
+// there is one, the focus.
+inline QPushButton* Didascalia(const QString& testo, const QString& nome, QWidget* padre,
+                               QWidget* campo = nullptr, Invio invio = Invio::DelDialogo)
+{
+    auto* b = Pulsante(testo, nome, padre, invio);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (campo)
+        Collega(b, &QPushButton::clicked, campo, [campo] { campo->setFocus(); });
+    return b;
 }
 
 // `w` added to `layout`, for a widget made where it is laid out.

@@ -31,11 +31,6 @@ using core::Collega;
 
 namespace {
 
-QLabel* Etichetta(QWidget* padre, const QString& testo)
-{
-    return new QLabel(testo, padre);
-}
-
 QString TestoCorrente(const core::TDataSet& q, const char* campo)
 {
     const int i = q.IndiceCampo(QString::fromLatin1(campo));
@@ -111,20 +106,20 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
 
     // Row 0: date, number, professional's number, ID.
     auto* r0 = new QHBoxLayout;
-    r0->addWidget(Etichetta(this, QStringLiteral("     Data / Numero")));
+    r0->addWidget(core::Etichetta(QStringLiteral("     Data / Numero"), this));
     r0->addWidget(EditData =
                       core::Campo("EditData", this, {.solaLettura = true, .larghezza = 90}));
     r0->addWidget(EditNumero =
                       core::Campo("EditNumero", this, {.solaLettura = true, .larghezza = 110}));
-    r0->addWidget(LabelNFTProf = Etichetta(this, QStringLiteral("N. Ft. Prof.")));
+    r0->addWidget(LabelNFTProf = core::Etichetta(QStringLiteral("N. Ft. Prof."), this));
     r0->addWidget(EditNFTProf =
                       core::Campo("EditNFTProf", this, {.solaLettura = true, .larghezza = 90}));
-    r0->addWidget(Etichetta(this, QStringLiteral("ID")));
+    r0->addWidget(core::Etichetta(QStringLiteral("ID"), this));
     r0->addWidget(EditID = core::Campo("EditID", this, {.solaLettura = true, .larghezza = 70}));
-    r0->addWidget(LabelTipoFatt = Etichetta(this, QStringLiteral("Tipo fatt.:")));
+    r0->addWidget(LabelTipoFatt = core::Etichetta(QStringLiteral("Tipo fatt.:"), this));
     r0->addWidget(EditTipoFatt =
                       core::Campo("EditTipoFatt", this, {.solaLettura = true, .larghezza = 90}));
-    r0->addWidget(Etichetta(this, QStringLiteral("Tipo IVA:")));
+    r0->addWidget(core::Etichetta(QStringLiteral("Tipo IVA:"), this));
     r0->addWidget(EditTipoIva =
                       core::Campo("EditTipoIva", this, {.solaLettura = true, .larghezza = 30}));
     r0->addStretch();
@@ -132,7 +127,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
 
     // Client.
     auto* cliente = new QGridLayout;
-    cliente->addWidget(Etichetta(this, QStringLiteral("Cliente ")), 0, 0);
+    cliente->addWidget(core::Etichetta(QStringLiteral("Cliente "), this), 0, 0);
     cliente->addWidget(EditCodiceCliente = core::Campo("EditCodiceCliente", this,
                                                        {.solaLettura = true, .larghezza = 90}),
                        0, 1);
@@ -149,15 +144,15 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     cliente->addWidget(
         EditProvincia = core::Campo("EditProvincia", this, {.solaLettura = true, .larghezza = 40}),
         2, 4);
-    cliente->addWidget(Etichetta(this, QStringLiteral("P.I.:")), 3, 1);
+    cliente->addWidget(core::Etichetta(QStringLiteral("P.I.:"), this), 3, 1);
     cliente->addWidget(EditPI = core::Campo("EditPI", this, {.solaLettura = true}), 3, 2);
-    cliente->addWidget(Etichetta(this, QStringLiteral("C.F.:")), 3, 3);
+    cliente->addWidget(core::Etichetta(QStringLiteral("C.F.:"), this), 3, 3);
     cliente->addWidget(EditCF = core::Campo("EditCF", this, {.solaLettura = true}), 3, 4);
     g->addLayout(cliente, 1, 0);
 
     // Professional and service.
     auto* prof = new QGridLayout;
-    prof->addWidget(Etichetta(this, QStringLiteral("Profess.")), 0, 0);
+    prof->addWidget(core::Etichetta(QStringLiteral("Profess."), this), 0, 0);
     prof->addWidget(EditCodiceProfessionista = core::Campo("EditCodiceProfessionista", this,
                                                            {.solaLettura = true, .larghezza = 90}),
                     0, 1);
@@ -172,7 +167,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
                     1, 1, 1, 3);
     prof->addWidget(EditSpecialita = core::Campo("EditSpecialita", this, {.solaLettura = true}), 2,
                     1, 1, 3);
-    prof->addWidget(Etichetta(this, QStringLiteral("Prestaz.")), 3, 0);
+    prof->addWidget(core::Etichetta(QStringLiteral("Prestaz."), this), 3, 0);
     prof->addWidget(EditCodicePrestazione = core::Campo("EditCodicePrestazione", this,
                                                         {.solaLettura = true, .larghezza = 90}),
                     3, 1);
@@ -222,7 +217,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     PanelRifIncasso->setObjectName(QStringLiteral("PanelRifIncasso"));
     auto* lr = new QHBoxLayout(PanelRifIncasso);
     lr->setContentsMargins(0, 0, 0, 0);
-    lr->addWidget(Etichetta(PanelRifIncasso, QStringLiteral("Rif. per incasso")));
+    lr->addWidget(core::Etichetta(QStringLiteral("Rif. per incasso"), PanelRifIncasso));
     lr->addWidget(EditRifIncasso =
                       core::Campo("EditRifIncasso", PanelRifIncasso, {.solaLettura = true}));
     flag->addWidget(PanelRifIncasso, 5, 0, 1, 2);
@@ -245,7 +240,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     // Classifications and the basic-mode panel.
     auto* classi = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
-        LabelClass[i] = Etichetta(this, QStringLiteral("Class. %1").arg(i + 1));
+        LabelClass[i] = core::Etichetta(QStringLiteral("Class. %1").arg(i + 1), this);
         EditClass[i] = core::Campo("", this, {.solaLettura = true, .larghezza = 90});
         EditClass[i]->setObjectName(QStringLiteral("EditClassFT%1").arg(i + 1));
         EditDescrClass[i] = core::Campo("", this, {.solaLettura = true});
@@ -259,23 +254,23 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     PanelBasic->setObjectName(QStringLiteral("PanelBasic"));
     auto* lb = new QGridLayout(PanelBasic);
     lb->setContentsMargins(0, 0, 0, 0);
-    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Tot. Prezzo base")), 0, 0);
+    lb->addWidget(core::Etichetta(QStringLiteral("Tot. Prezzo base"), PanelBasic), 0, 0);
     lb->addWidget(EditTotPrezzoBase = core::Campo("EditTotPrezzoBase", PanelBasic,
                                                   {.solaLettura = true, .larghezza = 90}),
                   0, 1);
-    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Stato documeto")), 0, 2);
+    lb->addWidget(core::Etichetta(QStringLiteral("Stato documeto"), PanelBasic), 0, 2);
     lb->addWidget(EditStatoDocumento = core::Campo("EditStatoDocumento", PanelBasic,
                                                    {.solaLettura = true, .larghezza = 90}),
                   0, 3);
-    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Durata piano")), 1, 0);
+    lb->addWidget(core::Etichetta(QStringLiteral("Durata piano"), PanelBasic), 1, 0);
     lb->addWidget(EditDurataPiano = core::Campo("EditDurataPiano", PanelBasic,
                                                 {.solaLettura = true, .larghezza = 90}),
                   1, 1);
-    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Periodicità controlli")), 1, 2);
+    lb->addWidget(core::Etichetta(QStringLiteral("Periodicità controlli"), PanelBasic), 1, 2);
     lb->addWidget(EditPeriodControlli = core::Campo("EditPeriodControlli", PanelBasic,
                                                     {.solaLettura = true, .larghezza = 90}),
                   1, 3);
-    lb->addWidget(Etichetta(PanelBasic, QStringLiteral("Note")), 2, 0);
+    lb->addWidget(core::Etichetta(QStringLiteral("Note"), PanelBasic), 2, 0);
     lb->addWidget(EditNote = core::Campo("EditNote", PanelBasic, {.solaLettura = true}), 2, 1, 1,
                   3);
     g->addWidget(PanelBasic, 2, 1);
@@ -294,15 +289,15 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     {
         auto* l = new QGridLayout(PanelTotali[0]);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Bollo")), 0, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Bollo"), PanelTotali[0]), 0, 0);
         l->addWidget(EditBollo0 = core::Campo("EditBollo0", PanelTotali[0],
                                               {.solaLettura = true, .larghezza = 90}),
                      0, 1);
-        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Spese amm.")), 1, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Spese amm."), PanelTotali[0]), 1, 0);
         l->addWidget(EditSpese0 = core::Campo("EditSpese0", PanelTotali[0],
                                               {.solaLettura = true, .larghezza = 90}),
                      1, 1);
-        l->addWidget(Etichetta(PanelTotali[0], QStringLiteral("Tot. Importi")), 2, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Tot. Importi"), PanelTotali[0]), 2, 0);
         l->addWidget(EditTotImporti0 = core::Campo("EditTotImporti0", PanelTotali[0],
                                                    {.solaLettura = true, .larghezza = 90}),
                      2, 1);
@@ -320,7 +315,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
                               "EditImportoIva1", "EditBollo1", "EditTotFattura1"};
         int r = 0;
         for (const auto& [testo, campo] : righe) {
-            l->addWidget(Etichetta(PanelTotali[1], QString::fromUtf8(testo)), r, 0);
+            l->addWidget(core::Etichetta(QString::fromUtf8(testo), PanelTotali[1]), r, 0);
             l->addWidget(*campo = core::Campo(nomi[r], PanelTotali[1],
                                               {.solaLettura = true, .larghezza = 90}),
                          r, 1);
@@ -330,13 +325,13 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     {
         auto* l = new QGridLayout(PanelTotali[2]);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Spese amm.")), 0, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Spese amm."), PanelTotali[2]), 0, 0);
         l->addWidget(EditSpese2 = core::Campo("EditSpese2", PanelTotali[2],
                                               {.solaLettura = true, .larghezza = 90}),
                      0, 1);
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("% IVA")), 1, 0);
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imponibile")), 1, 1);
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Imposta")), 1, 2);
+        l->addWidget(core::Etichetta(QStringLiteral("% IVA"), PanelTotali[2]), 1, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Imponibile"), PanelTotali[2]), 1, 1);
+        l->addWidget(core::Etichetta(QStringLiteral("Imposta"), PanelTotali[2]), 1, 2);
         for (int i = 0; i < 3; ++i) {
             l->addWidget(EditAliquota[i] = core::Campo("", PanelTotali[2],
                                                        {.solaLettura = true, .larghezza = 60}),
@@ -351,11 +346,11 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
                          i + 2, 2);
             EditImposta[i]->setObjectName(QStringLiteral("EditImposta%1").arg(i + 1));
         }
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Bollo")), 5, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Bollo"), PanelTotali[2]), 5, 0);
         l->addWidget(EditBollo2 = core::Campo("EditBollo2", PanelTotali[2],
                                               {.solaLettura = true, .larghezza = 90}),
                      5, 1);
-        l->addWidget(Etichetta(PanelTotali[2], QStringLiteral("Tot. Fattura")), 6, 0);
+        l->addWidget(core::Etichetta(QStringLiteral("Tot. Fattura"), PanelTotali[2]), 6, 0);
         l->addWidget(EditTotFattura2 = core::Campo("EditTotFattura2", PanelTotali[2],
                                                    {.solaLettura = true, .larghezza = 90}),
                      6, 1);

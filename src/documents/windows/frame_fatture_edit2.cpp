@@ -47,18 +47,6 @@ namespace {
 const char* const kSuffissiClassificazione[] = {"Fatture", "PreFatt", "Fattur2", "Fattur3",
                                                 "FtProf"};
 
-QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool solaLettura, int altezza)
-{
-    auto* m = new QPlainTextEdit(padre);
-    m->setObjectName(QLatin1String(nome));
-    m->setReadOnly(solaLettura);
-    if (solaLettura)
-        m->setFocusPolicy(Qt::NoFocus);
-    m->setMaximumHeight(altezza);
-    m->setTabChangesFocus(true);
-    return m;
-}
-
 QString Testo(const QVariantMap& riga, const char* colonna)
 {
     return core::TestoValore(riga.value(QLatin1String(colonna))).trimmed();
@@ -206,7 +194,9 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
     ButtonEditaCliente = core::Pulsante(QStringLiteral("&2. Edita cl."), "ButtonEditaCliente",
                                         this, core::Invio::Escluso);
     EditCodiceCliente = core::Campo("EditCodiceCliente", this, {.larghezza = 110});
-    MemoRagSocCliente = Memo(this, "MemoRagSocCliente", true, 44);
+    MemoRagSocCliente =
+        core::Memo("MemoRagSocCliente", this,
+                   {.solaLettura = true, .senzaFuoco = true, .altezzaMassima = 44});
     EditIndirizzo = core::Campo("EditIndirizzo", this, {.solaLettura = true, .senzaFuoco = true});
     EditCap =
         core::Campo("EditCap", this, {.solaLettura = true, .senzaFuoco = true, .larghezza = 60});
@@ -248,7 +238,9 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
                              {.solaLettura = true, .senzaFuoco = true, .larghezza = 80});
     EditIscrom = core::Campo("EditIscrom", this,
                              {.solaLettura = true, .senzaFuoco = true, .larghezza = 120});
-    MemoRagSocProfessionista = Memo(this, "MemoRagSocProfessionista", true, 44);
+    MemoRagSocProfessionista =
+        core::Memo("MemoRagSocProfessionista", this,
+                   {.solaLettura = true, .senzaFuoco = true, .altezzaMassima = 44});
     EditSpecialita =
         core::Campo("EditSpecialita", this, {.solaLettura = true, .senzaFuoco = true});
     sinistra->addWidget(ButtonCodiceProfessionista, 2, 0);
@@ -334,15 +326,6 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
         p->hide();
         return p;
     };
-    const auto didascalia = [](QWidget* p, const char* nome, const QString& testo,
-                               QLineEdit* campo) {
-        auto* b = core::Pulsante(testo, nome, p, core::Invio::Escluso);
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        if (campo)
-            Collega(b, &QPushButton::clicked, p, [campo] { campo->setFocus(); });
-        return b;
-    };
     PanelT0 = pannello("PanelT0");
     {
         auto* g = new QGridLayout(PanelT0);
@@ -352,13 +335,13 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
         EditTotaleImportiT0 =
             core::Campo("EditTotaleImportiT0", PanelT0,
                         {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
-        g->addWidget(
-            didascalia(PanelT0, "ButtonValBolloT0", QStringLiteral("Bollo"), EditValBolloT0), 0,
-            0);
+        g->addWidget(core::Didascalia(QStringLiteral("Bollo"), "ButtonValBolloT0", PanelT0,
+                                      EditValBolloT0, core::Invio::Escluso),
+                     0, 0);
         g->addWidget(EditValBolloT0, 1, 0);
-        g->addWidget(
-            didascalia(PanelT0, "ButtonSpeseAmmT0", QStringLiteral("Spese amm."), EditSpeseAmmT0),
-            0, 1);
+        g->addWidget(core::Didascalia(QStringLiteral("Spese amm."), "ButtonSpeseAmmT0", PanelT0,
+                                      EditSpeseAmmT0, core::Invio::Escluso),
+                     0, 1);
         g->addWidget(EditSpeseAmmT0, 1, 1);
         g->addWidget(new QLabel(QStringLiteral("Tot. Importi"), PanelT0), 0, 2);
         g->addWidget(EditTotaleImportiT0, 1, 2);
@@ -382,19 +365,19 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
                         {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
         g->addWidget(new QLabel(QStringLiteral("Tot. Importi"), PanelT1), 0, 0);
         g->addWidget(EditTotImportiT1, 1, 0);
-        g->addWidget(
-            didascalia(PanelT1, "ButtonSpeseAmmT1", QStringLiteral("Spese amm."), EditSpeseAmmT1),
-            0, 1);
+        g->addWidget(core::Didascalia(QStringLiteral("Spese amm."), "ButtonSpeseAmmT1", PanelT1,
+                                      EditSpeseAmmT1, core::Invio::Escluso),
+                     0, 1);
         g->addWidget(EditSpeseAmmT1, 1, 1);
-        g->addWidget(
-            didascalia(PanelT1, "ButtonAliquotaT1", QStringLiteral("% IVA"), EditAliquotaT1), 0,
-            2);
+        g->addWidget(core::Didascalia(QStringLiteral("% IVA"), "ButtonAliquotaT1", PanelT1,
+                                      EditAliquotaT1, core::Invio::Escluso),
+                     0, 2);
         g->addWidget(EditAliquotaT1, 1, 2);
         g->addWidget(new QLabel(QStringLiteral("Importo IVA"), PanelT1), 2, 0);
         g->addWidget(EditImportoIVAT1, 3, 0);
-        g->addWidget(
-            didascalia(PanelT1, "ButtonValBolloT1", QStringLiteral("Bollo"), EditValBolloT1), 2,
-            1);
+        g->addWidget(core::Didascalia(QStringLiteral("Bollo"), "ButtonValBolloT1", PanelT1,
+                                      EditValBolloT1, core::Invio::Escluso),
+                     2, 1);
         g->addWidget(EditValBolloT1, 3, 1);
         g->addWidget(new QLabel(QStringLiteral("Tot. Fattura"), PanelT1), 2, 2);
         g->addWidget(EditTotaleFatturaT1, 3, 2);
@@ -426,12 +409,12 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
         EditTotaleFatturaT2 =
             core::Campo("EditTotaleFatturaT2", PanelT2,
                         {.solaLettura = true, .senzaFuoco = true, .larghezza = 110});
-        g->addWidget(
-            didascalia(PanelT2, "ButtonSpeseAmmT2", QStringLiteral("Spese amm."), EditSpeseAmmT2),
-            4, 0);
-        g->addWidget(
-            didascalia(PanelT2, "ButtonValBolloT2", QStringLiteral("Bollo"), EditValBolloT2), 4,
-            1);
+        g->addWidget(core::Didascalia(QStringLiteral("Spese amm."), "ButtonSpeseAmmT2", PanelT2,
+                                      EditSpeseAmmT2, core::Invio::Escluso),
+                     4, 0);
+        g->addWidget(core::Didascalia(QStringLiteral("Bollo"), "ButtonValBolloT2", PanelT2,
+                                      EditValBolloT2, core::Invio::Escluso),
+                     4, 1);
         g->addWidget(new QLabel(QStringLiteral("Tot. Fattura"), PanelT2), 4, 2);
         g->addWidget(EditSpeseAmmT2, 5, 0);
         g->addWidget(EditValBolloT2, 5, 1);
@@ -503,27 +486,22 @@ TFrameFattureEdit2::TFrameFattureEdit2(QWidget* parent) : TConGuardia<QFrame>(pa
                                        QStringLiteral("RIFIUTATO")});
         EditDurataPiano = core::Campo("EditDurataPiano", PanelBasic, {.larghezza = 60});
         EditPeriodControlli = core::Campo("EditPeriodControlli", PanelBasic, {.larghezza = 60});
-        MemoNote = Memo(PanelBasic, "MemoNote", false, 60);
-        const auto verso = [PanelB = PanelBasic](const char* nome, const QString& t, QWidget* w) {
-            auto* b = core::Pulsante(t, nome, PanelB, core::Invio::Escluso);
-            b->setFlat(true);
-            b->setFocusPolicy(Qt::NoFocus);
-            Collega(b, &QPushButton::clicked, PanelB, [w] { w->setFocus(); });
-            return b;
-        };
-        g->addWidget(
-            verso("ButtonTotPrezzoBase", QStringLiteral("Tot. Prezzo base"), EditTotPrezzoBase), 0,
-            0);
+        MemoNote = core::Memo("MemoNote", PanelBasic, {.altezzaMassima = 60});
+        g->addWidget(core::Didascalia(QStringLiteral("Tot. Prezzo base"), "ButtonTotPrezzoBase",
+                                      PanelBasic, EditTotPrezzoBase, core::Invio::Escluso),
+                     0, 0);
         g->addWidget(EditTotPrezzoBase, 1, 0);
-        g->addWidget(
-            verso("ButtonStatoDocumento", QStringLiteral("Stato documeto"), ComboStatoDocumento),
-            0, 1);
+        g->addWidget(core::Didascalia(QStringLiteral("Stato documeto"), "ButtonStatoDocumento",
+                                      PanelBasic, ComboStatoDocumento, core::Invio::Escluso),
+                     0, 1);
         g->addWidget(ComboStatoDocumento, 1, 1);
-        g->addWidget(verso("ButtonDurataPiano", QStringLiteral("Durata piano"), EditDurataPiano),
+        g->addWidget(core::Didascalia(QStringLiteral("Durata piano"), "ButtonDurataPiano",
+                                      PanelBasic, EditDurataPiano, core::Invio::Escluso),
                      0, 2);
         g->addWidget(EditDurataPiano, 1, 2);
-        g->addWidget(verso("ButtonPeriodControlli", QStringLiteral("Periodicità controlli"),
-                           EditPeriodControlli),
+        g->addWidget(core::Didascalia(QStringLiteral("Periodicità controlli"),
+                                      "ButtonPeriodControlli", PanelBasic, EditPeriodControlli,
+                                      core::Invio::Escluso),
                      0, 3);
         g->addWidget(EditPeriodControlli, 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Note"), PanelBasic), 2, 0);

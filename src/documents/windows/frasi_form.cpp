@@ -22,28 +22,12 @@ using core::Collega;
 
 namespace {
 
-QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
-{
-    auto* m = new QPlainTextEdit(padre);
-    m->setObjectName(QLatin1String(nome));
-    m->setReadOnly(soloLettura);
-    return m;
-}
-
 QString Corrente(const core::TDataSet& q, const char* campo)
 {
     const int i = q.IndiceCampo(QLatin1String(campo));
     if (i < 0 || q.Fine())
         return {};
     return q.ValoreIn(q.RigaCorrente(), i).toString();
-}
-
-// A caption button that puts the focus on its field.
-QPushButton* Didascalia(QWidget* padre, const char* nome, const QString& testo, QWidget* campo)
-{
-    QPushButton* b = core::Pulsante(testo, nome, padre);
-    Collega(b, &QPushButton::clicked, padre, [campo] { campo->setFocus(); });
-    return b;
 }
 
 } // namespace
@@ -54,7 +38,7 @@ TFrameFrasiEdit1::TFrameFrasiEdit1(QWidget* parent) : TConGuardia<QWidget>(paren
     auto* g = new QGridLayout(this);
     EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
     EditTitolo = core::Campo("EditTitolo", this, {.solaLettura = true});
-    MemoFrase = Memo(this, "MemoFrase", true);
+    MemoFrase = core::Memo("MemoFrase", this, {.solaLettura = true});
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
     g->addWidget(EditCodice, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Titolo"), this), 0, 2);
@@ -87,12 +71,13 @@ TFrameFrasiEdit2::TFrameFrasiEdit2(QWidget* parent) : TConGuardia<QWidget>(paren
     EditCodice = core::Campo("EditCodice", this, {.solaLettura = true});
     EditTitolo = core::Campo("EditTitolo", this);
     EditTitolo->setMaxLength(10);
-    MemoFrase = Memo(this, "MemoFrase");
+    MemoFrase = core::Memo("MemoFrase", this);
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
     g->addWidget(EditCodice, 0, 1);
-    g->addWidget(Didascalia(this, "ButtonTitolo", QStringLiteral("Titolo"), EditTitolo), 0, 2);
+    g->addWidget(core::Didascalia(QStringLiteral("Titolo"), "ButtonTitolo", this, EditTitolo), 0,
+                 2);
     g->addWidget(EditTitolo, 0, 3);
-    g->addWidget(Didascalia(this, "ButtonFrase", QStringLiteral("Frase"), MemoFrase), 1, 0);
+    g->addWidget(core::Didascalia(QStringLiteral("Frase"), "ButtonFrase", this, MemoFrase), 1, 0);
     g->addWidget(MemoFrase, 1, 1, 1, 3);
     auto* b = new QVBoxLayout;
     ButtonMemorizza = core::Pulsante(QStringLiteral("&Memorizza"), "ButtonMemorizza", this);
@@ -127,13 +112,14 @@ TFrameFrasiRicerche::TFrameFrasiRicerche(QWidget* parent) : TConGuardia<QWidget>
     EditFrase = core::Campo("EditFrase", this);
     EditCodice2 = core::Campo("EditCodice2", this, {.solaLettura = true});
     EditTitolo2 = core::Campo("EditTitolo2", this, {.solaLettura = true});
-    MemoFrase2 = Memo(this, "MemoFrase2", true);
-    MemoFrase2->setMaximumHeight(60);
-    g->addWidget(Didascalia(this, "ButtonCodice", QStringLiteral("Codice"), EditCodice), 0, 0);
+    MemoFrase2 = core::Memo("MemoFrase2", this, {.solaLettura = true, .altezzaMassima = 60});
+    g->addWidget(core::Didascalia(QStringLiteral("Codice"), "ButtonCodice", this, EditCodice), 0,
+                 0);
     g->addWidget(EditCodice, 0, 1);
-    g->addWidget(Didascalia(this, "ButtonTitolo", QStringLiteral("Titolo"), EditTitolo), 0, 2);
+    g->addWidget(core::Didascalia(QStringLiteral("Titolo"), "ButtonTitolo", this, EditTitolo), 0,
+                 2);
     g->addWidget(EditTitolo, 0, 3);
-    g->addWidget(Didascalia(this, "ButtonFrase", QStringLiteral("Frase"), EditFrase), 0, 4);
+    g->addWidget(core::Didascalia(QStringLiteral("Frase"), "ButtonFrase", this, EditFrase), 0, 4);
     g->addWidget(EditFrase, 0, 5);
     g->addWidget(EditCodice2, 1, 1);
     g->addWidget(EditTitolo2, 1, 3);

@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/invio_richiami.h"
@@ -34,17 +35,6 @@ using core::Collega;
 
 namespace {
 
-template <typename W> W* Nome(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
-QPushButton* Bottone(QWidget* padre, const char* nome, const QString& testo)
-{
-    return Nome(new QPushButton(testo, padre), nome);
-}
-
 // A date field read for the filter: empty is allowed; false when it is not a date.
 bool Data(core::TEditData* campo, QDate& data)
 {
@@ -71,8 +61,8 @@ TFrameRichiamiInvia::TFrameRichiamiInvia(QWidget* parent) : TConGuardia<QWidget>
         l->setBuddy(campo);
         return l;
     };
-    EditInizio = Nome(new core::TEditData(this), "EditInizio");
-    EditFine = Nome(new core::TEditData(this), "EditFine");
+    EditInizio = core::Nominato(new core::TEditData(this), "EditInizio");
+    EditFine = core::Nominato(new core::TEditData(this), "EditFine");
     for (core::TEditData* e : {EditInizio, EditFine})
         e->setMaximumWidth(100);
     g->addWidget(etichetta(QStringLiteral("Inizio rich."), EditInizio), 0, 0);
@@ -82,9 +72,9 @@ TFrameRichiamiInvia::TFrameRichiamiInvia(QWidget* parent) : TConGuardia<QWidget>
 
     auto riga = [&](int r, const char* bottone, const QString& testo, const char* codice,
                     const char* nome, QPushButton*& b, QLineEdit*& c, QLineEdit*& n) {
-        b = Bottone(this, bottone, testo);
-        c = Nome(new QLineEdit(this), codice);
-        n = Nome(new QLineEdit(this), nome);
+        b = core::Pulsante(testo, bottone, this);
+        c = core::Nominato(new QLineEdit(this), codice);
+        n = core::Nominato(new QLineEdit(this), nome);
         c->setMaximumWidth(100);
         g->addWidget(b, r, 0);
         g->addWidget(c, r, 1);
@@ -102,14 +92,16 @@ TFrameRichiamiInvia::TFrameRichiamiInvia(QWidget* parent) : TConGuardia<QWidget>
         new TGruppoScelte(this, "RadioStatus", QStringLiteral("Status"), kDidascalieStati, kStati);
     g->addWidget(RadioStatus, 0, 4, 2, 1);
 
-    GroupSovrapposizioni =
-        Nome(new QGroupBox(QStringLiteral("Sovrapposizioni"), this), "GroupSovrapposizioni");
+    GroupSovrapposizioni = core::Nominato(new QGroupBox(QStringLiteral("Sovrapposizioni"), this),
+                                          "GroupSovrapposizioni");
     auto* s = new QGridLayout(GroupSovrapposizioni);
     s->setContentsMargins(4, 2, 4, 2);
-    EditInizioSovrapp = Nome(new core::TEditData(GroupSovrapposizioni), "EditInizioSovrapp");
-    EditFineSovrapp = Nome(new core::TEditData(GroupSovrapposizioni), "EditFineSovrapp");
-    ButtonTrovaSovrapposizioni = Bottone(GroupSovrapposizioni, "ButtonTrovaSovrapposizioni",
-                                         QStringLiteral("Trova sovrapposizioni"));
+    EditInizioSovrapp =
+        core::Nominato(new core::TEditData(GroupSovrapposizioni), "EditInizioSovrapp");
+    EditFineSovrapp = core::Nominato(new core::TEditData(GroupSovrapposizioni), "EditFineSovrapp");
+    ButtonTrovaSovrapposizioni =
+        core::Pulsante(QStringLiteral("Trova sovrapposizioni"), "ButtonTrovaSovrapposizioni",
+                       GroupSovrapposizioni);
     s->addWidget(new QLabel(QStringLiteral("Inizio sovrapp."), GroupSovrapposizioni), 0, 0);
     s->addWidget(EditInizioSovrapp, 0, 1);
     s->addWidget(new QLabel(QStringLiteral("Fine sovrapp."), GroupSovrapposizioni), 0, 2);
@@ -118,12 +110,12 @@ TFrameRichiamiInvia::TFrameRichiamiInvia(QWidget* parent) : TConGuardia<QWidget>
     g->addWidget(GroupSovrapposizioni, 2, 4, 2, 1);
 
     auto* bottoni = new QHBoxLayout;
-    ButtonMostra = Bottone(this, "ButtonMostra", QStringLiteral("&Mostra"));
-    ButtonSelTutto = Bottone(this, "ButtonSelTutto", QStringLiteral("&Sel. Tutto"));
-    ButtonDeselTutto = Bottone(this, "ButtonDeselTutto", QStringLiteral("&Desel. Tutto"));
-    ButtonInviaSMS = Bottone(this, "ButtonInviaSMS", QStringLiteral("&Invia SMS"));
-    ButtonInviaEMail = Bottone(this, "ButtonInviaEMail", QStringLiteral("Invia &E-Mail"));
-    ButtonChiudi = Bottone(this, "ButtonChiudi", QStringLiteral("&Chiudi"));
+    ButtonMostra = core::Pulsante(QStringLiteral("&Mostra"), "ButtonMostra", this);
+    ButtonSelTutto = core::Pulsante(QStringLiteral("&Sel. Tutto"), "ButtonSelTutto", this);
+    ButtonDeselTutto = core::Pulsante(QStringLiteral("&Desel. Tutto"), "ButtonDeselTutto", this);
+    ButtonInviaSMS = core::Pulsante(QStringLiteral("&Invia SMS"), "ButtonInviaSMS", this);
+    ButtonInviaEMail = core::Pulsante(QStringLiteral("Invia &E-Mail"), "ButtonInviaEMail", this);
+    ButtonChiudi = core::Pulsante(QStringLiteral("&Chiudi"), "ButtonChiudi", this);
     for (QPushButton* b : {ButtonMostra, ButtonSelTutto, ButtonDeselTutto, ButtonInviaSMS,
                            ButtonInviaEMail, ButtonChiudi})
         bottoni->addWidget(b);
@@ -233,13 +225,13 @@ TPaginaInvioRichiami::TPaginaInvioRichiami(QWidget* parent, core::TTabXForm* con
     GridAnteprima->setObjectName(QStringLiteral("GridAnteprima"));
     GridAnteprima->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridAnteprima->setToolTip(QStringLiteral("Doppio click o F3 per selezionare/deselezionare"));
-    MemoRiepilogo = Nome(new QPlainTextEdit(this), "MemoRiepilogo");
+    MemoRiepilogo = core::Nominato(new QPlainTextEdit(this), "MemoRiepilogo");
     MemoRiepilogo->setReadOnly(true);
     MemoRiepilogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoRiepilogo->setMaximumHeight(130);
-    MemoStato = Nome(new QPlainTextEdit(this), "MemoStato");
+    MemoStato = core::Nominato(new QPlainTextEdit(this), "MemoStato");
     MemoStato->hide();
-    ButtonEdita = Bottone(this, "ButtonEdita", QStringLiteral("Edita"));
+    ButtonEdita = core::Pulsante(QStringLiteral("Edita"), "ButtonEdita", this);
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -26,16 +26,6 @@ namespace recalls {
 
 namespace {
 
-QPlainTextEdit* Memo(QWidget* padre, const char* nome, bool soloLettura = false)
-{
-    auto* m = new QPlainTextEdit(padre);
-    m->setObjectName(QLatin1String(nome));
-    m->setReadOnly(soloLettura);
-    m->setTabChangesFocus(true);
-    m->setMinimumHeight(48);
-    return m;
-}
-
 core::TEditData* EditData(QWidget* padre, const char* nome)
 {
     auto* e = new core::TEditData(padre);
@@ -205,8 +195,10 @@ TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QW
     c.riga(8, 0, c.l(QStringLiteral("E-Mail")), EditEmail, 3);
     auto* testi = new QVBoxLayout;
     principale->addLayout(testi, 1);
-    MemoTestoSuggerito = Memo(this, "MemoTestoSuggerito", true);
-    MemoTestoInviato = Memo(this, "MemoTestoInviato", true);
+    MemoTestoSuggerito =
+        core::Memo("MemoTestoSuggerito", this, {.solaLettura = true, .altezzaMinima = 48});
+    MemoTestoInviato =
+        core::Memo("MemoTestoInviato", this, {.solaLettura = true, .altezzaMinima = 48});
     testi->addWidget(new QLabel(QStringLiteral("Testo suggerito"), this));
     testi->addWidget(MemoTestoSuggerito);
     testi->addWidget(new QLabel(QStringLiteral("Testo inviato"), this));
@@ -309,8 +301,9 @@ TFrameRichiamiEdit2::TFrameRichiamiEdit2(QWidget* parent) : core::TConGuardia<QW
     ButtonCompAuto = core::Pulsante(QStringLiteral("Comp. auto."), "ButtonCompAuto", this);
     ButtonTestoInviato =
         core::Pulsante(QStringLiteral("Testo inviato"), "ButtonTestoInviato", this);
-    MemoTestoSuggerito = Memo(this, "MemoTestoSuggerito");
-    MemoTestoInviato = Memo(this, "MemoTestoInviato", true);
+    MemoTestoSuggerito = core::Memo("MemoTestoSuggerito", this, {.altezzaMinima = 48});
+    MemoTestoInviato =
+        core::Memo("MemoTestoInviato", this, {.solaLettura = true, .altezzaMinima = 48});
     auto* riga = new QHBoxLayout;
     riga->addWidget(ButtonTestoSuggerito);
     riga->addWidget(ButtonCompAuto);

@@ -56,11 +56,6 @@ QLineEdit* InGriglia(QGridLayout* g, int riga, int colonna, QWidget* didascalia,
     return e;
 }
 
-QLabel* Etichetta(QWidget* frame, const QString& testo)
-{
-    return testo.isEmpty() ? nullptr : new QLabel(testo, frame);
-}
-
 QLabel* Immagine(QWidget* frame, QGridLayout* g)
 {
     auto* i = new QLabel(frame);
@@ -185,19 +180,19 @@ TFrameCodifichePrestazioniEdit1::TFrameCodifichePrestazioniEdit1(TCodifichePrest
 {
     setObjectName(QStringLiteral("FrameCodifichePrestazioniEdit1_1"));
     auto* l = new QHBoxLayout(this);
-    const Didascalie d{Etichetta(this, QStringLiteral("Codice")),
-                       Etichetta(this, QStringLiteral("ID")),
-                       Etichetta(this, QStringLiteral("Gruppo")),
-                       Etichetta(this, QStringLiteral("Nome Prestaz.")),
-                       Etichetta(this, QStringLiteral("Num.Sedute")),
-                       Etichetta(this, QStringLiteral("Ultimo Agg.:")),
-                       Etichetta(this, QStringLiteral("Ord.")),
-                       Etichetta(this, QStringLiteral("Prezzo Base:")),
-                       Etichetta(this, QStringLiteral("Prezzo 1")),
-                       Etichetta(this, QStringLiteral("Prezzo 2")),
-                       Etichetta(this, QStringLiteral("Prezzo 3")),
-                       Etichetta(this, QStringLiteral("Totale Top:")),
-                       Etichetta(this, QStringLiteral("Simbolo"))};
+    const Didascalie d{core::Etichetta(QStringLiteral("Codice"), this),
+                       core::Etichetta(QStringLiteral("ID"), this),
+                       core::Etichetta(QStringLiteral("Gruppo"), this),
+                       core::Etichetta(QStringLiteral("Nome Prestaz."), this),
+                       core::Etichetta(QStringLiteral("Num.Sedute"), this),
+                       core::Etichetta(QStringLiteral("Ultimo Agg.:"), this),
+                       core::Etichetta(QStringLiteral("Ord."), this),
+                       core::Etichetta(QStringLiteral("Prezzo Base:"), this),
+                       core::Etichetta(QStringLiteral("Prezzo 1"), this),
+                       core::Etichetta(QStringLiteral("Prezzo 2"), this),
+                       core::Etichetta(QStringLiteral("Prezzo 3"), this),
+                       core::Etichetta(QStringLiteral("Totale Top:"), this),
+                       core::Etichetta(QStringLiteral("Simbolo"), this)};
     l->addLayout(Campi(this, d, true), 1);
     auto* pulsanti = new QWidget(this);
     pulsanti->setObjectName(QStringLiteral("PanelPulsantiC"));
@@ -284,12 +279,12 @@ TFrameCodifichePrestazioniEdit2::TFrameCodifichePrestazioniEdit2(TCodifichePrest
         core::Pulsante(QStringLiteral("Prezzo 3"), QStringLiteral("ButtonPrezzo3"), this);
     ButtonSimbolo =
         core::Pulsante(QStringLiteral("&Simbolo"), QStringLiteral("ButtonSimbolo"), this);
-    const Didascalie d{ButtonCodice,  Etichetta(this, QStringLiteral("ID")),
+    const Didascalie d{ButtonCodice,  core::Etichetta(QStringLiteral("ID"), this),
                        ButtonGruppo,  ButtonNome,
-                       ButtonNSedute, Etichetta(this, QStringLiteral("Ultimo Agg.:")),
-                       ButtonOrd,     Etichetta(this, QStringLiteral("Prezzo Base:")),
+                       ButtonNSedute, core::Etichetta(QStringLiteral("Ultimo Agg.:"), this),
+                       ButtonOrd,     core::Etichetta(QStringLiteral("Prezzo Base:"), this),
                        ButtonPrezzo1, ButtonPrezzo2,
-                       ButtonPrezzo3, Etichetta(this, QStringLiteral("Totale Top:")),
+                       ButtonPrezzo3, core::Etichetta(QStringLiteral("Totale Top:"), this),
                        ButtonSimbolo};
     auto* l = new QHBoxLayout(this);
     l->addLayout(Campi(this, d, false), 1);

@@ -555,5 +555,24 @@ TEST_F(Testo, DodiciFrasiDiFilaHannoDodiciCodici)
     EXPECT_EQ(s->CodiceScelto(), QStringLiteral("11"));
 }
 
+// The phrase is typed as the other memos of the program are: Tab goes on to the next control
+// and types nothing into the phrase (Ctrl+Tab still types a tab).
+TEST_F(Testo, IlTabNellaFrasePassaOltreSenzaScrivere)
+{
+    TFattureForm& f = apri(0);
+    std::unique_ptr<documents::TFrasiForm> w(
+        documents::TFrasiForm::CreaConDataModule(nullptr, f.Uso()));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->FrameFrasiEdit1_1->ButtonNuovo->click();
+    QPlainTextEdit* frase = w->FrameFrasiEdit2_1->MemoFrase;
+    frase->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(frase->hasFocus());
+    QTest::keyClicks(frase, QStringLiteral("Uno"));
+    QTest::keyClick(frase, Qt::Key_Tab);
+    EXPECT_EQ(frase->toPlainText(), QStringLiteral("Uno"));
+    EXPECT_FALSE(frase->hasFocus());
+}
+
 } // namespace
 } // namespace test
