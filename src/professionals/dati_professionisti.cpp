@@ -289,7 +289,7 @@ bool TDatiProfessionisti::Stampa(const QString& codice, const Invio& invia, QStr
     core::DefinizioneTabellaStampa testate{
         {{QStringLiteral("NPAGINA"), QStringLiteral("SMALLINT NOT NULL")}},
         QStringLiteral("NPAGINA")};
-    for (const core::TCampoProfessStampabile& c : core::kCampiProfessStampabili)
+    for (const core::TCampoProfess& c : core::kCampiProfess)
         testate.colonne << (c.tipo ? ColonnaStampa{QLatin1String(c.nome), QLatin1String(c.tipo)}
                                    : ColonnaStampa{
                                          QLatin1String(c.nome),

@@ -1,6 +1,7 @@
 #include "professionals/frame_profess.h"
 
 #include "core/errori/guardia.h"
+#include "core/print/campi_profess.h"
 #include "core/text/codice_fiscale.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
@@ -25,50 +26,7 @@ using core::Collega;
 
 namespace professionals {
 
-const QList<TCampoProfess>& CampiProfess()
-{
-    static const QList<TCampoProfess> campi{{"TITOLO", "Titolo", 5, true},
-                                            {"RAGSOC", "Rag.Soc.", 64, true},
-                                            {"SPECIALITA", "Specialità", 70, true},
-                                            {"ISCROM", "Iscr.O.M.", 10, true},
-                                            {"PI", "P.Iva", 11, true},
-                                            {"CF", "CF", 16, true},
-                                            {"INDIRIZZO", "Indirizzo", 32, true},
-                                            {"CAP", "Cap", 6, true},
-                                            {"CITTA", "Città", 32, true},
-                                            {"PROVINCIA", "Provincia", 4, true},
-                                            {"TELEFONO", "Telefono", 40, true},
-                                            {"TELAB", "Tel.Ab.", 15, true},
-                                            {"TELUFF", "Tel.Uff.", 15, true},
-                                            {"TELCEL", "Tel.Cell.", 15, true},
-                                            {"TELFAX", "Tel.Fax", 15, true},
-                                            {"LUOGONASCITA", "Luogo Nasc.", 32, false}};
-    return campi;
-}
-
 namespace {
-
-QString NomeOggetto(const QString& colonna)
-{
-    static const QHash<QString, QString> nomi{
-        {QStringLiteral("TITOLO"), QStringLiteral("Titolo")},
-        {QStringLiteral("RAGSOC"), QStringLiteral("RagSoc")},
-        {QStringLiteral("SPECIALITA"), QStringLiteral("Specialita")},
-        {QStringLiteral("ISCROM"), QStringLiteral("IscrOM")},
-        {QStringLiteral("PI"), QStringLiteral("Pi")},
-        {QStringLiteral("CF"), QStringLiteral("Cf")},
-        {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")},
-        {QStringLiteral("CAP"), QStringLiteral("Cap")},
-        {QStringLiteral("CITTA"), QStringLiteral("Citta")},
-        {QStringLiteral("PROVINCIA"), QStringLiteral("Provincia")},
-        {QStringLiteral("TELEFONO"), QStringLiteral("Telefono")},
-        {QStringLiteral("TELAB"), QStringLiteral("TelAb")},
-        {QStringLiteral("TELUFF"), QStringLiteral("TelUff")},
-        {QStringLiteral("TELCEL"), QStringLiteral("TelCel")},
-        {QStringLiteral("TELFAX"), QStringLiteral("TelFax")},
-        {QStringLiteral("LUOGONASCITA"), QStringLiteral("LuogoNascita")}};
-    return nomi.value(colonna, colonna);
-}
 
 QString TestoPercentuale(const QVariant& v)
 {
@@ -81,27 +39,27 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
                      QList<QPushButton*>& didascalie)
 {
     int i = 0;
-    for (const TCampoProfess& c : CampiProfess()) {
-        const QString colonna = QLatin1String(c.Colonna);
+    for (const core::TCampoProfess& c : core::kCampiProfess) {
+        if (!c.didascalia)
+            continue;
+        const QString colonna = QLatin1String(c.nome);
         const int riga = 1 + i / 2;
         const int base = (i % 2) * 3;
         ++i;
-        auto* b = new QPushButton(QString::fromUtf8(c.Didascalia), frame);
-        b->setObjectName(QStringLiteral("Button") + NomeOggetto(colonna));
-        b->setFlat(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        auto* b = core::Didascalia(QString::fromUtf8(c.didascalia),
+                                   QStringLiteral("Button") + QLatin1String(c.oggetto), frame);
         didascalie << b;
         auto* e = new QLineEdit(frame);
-        e->setObjectName(QStringLiteral("Edit") + NomeOggetto(colonna));
-        e->setMaxLength(c.Larghezza);
+        e->setObjectName(QStringLiteral("Edit") + QLatin1String(c.oggetto));
+        e->setMaxLength(c.caratteri);
         e->setReadOnly(soloLettura);
         campi.insert(colonna, e);
         g->addWidget(b, riga, base);
         auto* riga2 = new QHBoxLayout;
         riga2->addWidget(e, 1);
-        if (c.Timbro) {
+        if (c.spunta) {
             auto* t = new QCheckBox(QStringLiteral("T"), frame);
-            t->setObjectName(QStringLiteral("CheckBoxT") + colonna);
+            t->setObjectName(QStringLiteral("CheckBox") + QLatin1String(c.spunta));
             t->setToolTip(QStringLiteral("Stampato nel timbro del professionista"));
             if (soloLettura) {
                 t->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -280,11 +238,11 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     l->addLayout(g);
     didascalie << bData << bRit << bPrev << bNote;
     // Each caption puts the focus into its field.
-    for (const TCampoProfess& c : CampiProfess()) {
-        QLineEdit* e = Campi.value(QLatin1String(c.Colonna));
-        auto* b = findChild<QPushButton*>(QStringLiteral("Button") +
-                                          e->objectName().mid(QStringLiteral("Edit").size()));
-        if (b)
+    for (const core::TCampoProfess& c : core::kCampiProfess) {
+        if (!c.didascalia)
+            continue;
+        QLineEdit* e = Campi.value(QLatin1String(c.nome));
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("Button") + QLatin1String(c.oggetto)))
             Collega(b, &QPushButton::clicked, this, [e] { e->setFocus(); });
     }
     Collega(bData, &QPushButton::clicked, this, [this] { EditDataNascita->setFocus(); });

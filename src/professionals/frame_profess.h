@@ -22,17 +22,6 @@ class TEditData;
 
 namespace professionals {
 
-// The data columns of PROFESS the frames show, each with its caption and the width the edit
-// field takes; those with a stamp flag ("T" + column) come first.
-struct TCampoProfess
-{
-    const char* Colonna;
-    const char* Didascalia;
-    int Larghezza;
-    bool Timbro;
-};
-const QList<TCampoProfess>& CampiProfess();
-
 class TFrameProfessEdit1 : public core::TConGuardia<QWidget>
 {
     Q_OBJECT

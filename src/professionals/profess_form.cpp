@@ -1,6 +1,7 @@
 #include "professionals/profess_form.h"
 
 #include "core/grid/qor_grid.h"
+#include "core/print/campi_profess.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/icona_finestra.h"
@@ -228,9 +229,9 @@ QString TProfessForm::ChiaveNuova()
 QVariantMap TProfessForm::ValoriScheletro()
 {
     QVariantMap valori;
-    for (const TCampoProfess& c : CampiProfess())
-        if (c.Timbro)
-            valori.insert(QStringLiteral("T") + QLatin1String(c.Colonna), QStringLiteral("0"));
+    for (const core::TCampoProfess& c : core::kCampiProfess)
+        if (c.spunta)
+            valori.insert(QLatin1String(c.spunta), QStringLiteral("0"));
     return valori;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/print/campi_profess.h"
 #include "core/print/chiamata_wumo.h"
 #include "core/print/richiesta_stampa.h"
 #include "core/ui/edit_data.h"
@@ -212,6 +213,35 @@ TEST_F(Professionisti, ModificaSottoBloccoFinoAlSalvataggio)
     altro.dm->DataModule()->CheckLockProfess(QString(), false);
 }
 
+// The one list of a professional's fields against the archive: each is a column of PROFESS,
+// each text no wider than its column (the frames would let the user type what the archive
+// refuses, the print's work table would cut nothing), each tick a column of its own.
+TEST_F(Professionisti, LaListaDeiCampiStaNelleColonneDellArchivio)
+{
+    QHash<QString, QPair<int, int>> colonne; // name: type, characters
+    for (const QString& r : righe("SELECT TRIM(R.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
+                                  "COALESCE(F.RDB$CHARACTER_LENGTH, 0) FROM RDB$RELATION_FIELDS R "
+                                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                  "WHERE R.RDB$RELATION_NAME = 'PROFESS'"))
+        colonne.insert(r.section('|', 0, 0),
+                       {r.section('|', 1, 1).toInt(), r.section('|', 2).toInt()});
+    ASSERT_FALSE(colonne.isEmpty());
+    for (const core::TCampoProfess& c : core::kCampiProfess) {
+        const QString nome = QLatin1String(c.nome);
+        ASSERT_TRUE(colonne.contains(nome)) << c.nome;
+        const bool testo = colonne.value(nome).first == 37 || colonne.value(nome).first == 14;
+        EXPECT_EQ(c.caratteri > 0, testo) << c.nome;
+        EXPECT_EQ(c.tipo == nullptr, testo) << c.nome;
+        if (testo) {
+            EXPECT_LE(c.caratteri, colonne.value(nome).second) << c.nome;
+        }
+        if (c.spunta) {
+            EXPECT_TRUE(colonne.contains(QLatin1String(c.spunta))) << c.spunta;
+        }
+        EXPECT_EQ(c.didascalia == nullptr, c.oggetto == nullptr) << c.nome;
+    }
+}
+
 // The columns are wider than the register's fields: a value longer than its field, stored by
 // another program or an older layout, is shown whole by both frames and written back as it was
 // when the user changes another field. What the user types is held to the field's width.
@@ -227,11 +257,13 @@ TEST_F(Professionisti, UnValorePiuLungoDelSuoCampoRestaIntero)
         misure.insert(r.section('|', 0, 0), r.section('|', 1).toInt());
     QHash<QString, QString> lunghi;
     QStringList assegnazioni;
-    for (const professionals::TCampoProfess& c : professionals::CampiProfess()) {
-        const QString colonna = QLatin1String(c.Colonna);
-        if (c.Timbro)
-            assegnazioni << "T" + colonna + " = '1'";
-        if (misure.value(colonna) <= c.Larghezza || colonna == "PI" || colonna == "CF")
+    for (const core::TCampoProfess& c : core::kCampiProfess) {
+        if (!c.didascalia)
+            continue;
+        const QString colonna = QLatin1String(c.nome);
+        if (c.spunta)
+            assegnazioni << QLatin1String(c.spunta) + " = '1'";
+        if (misure.value(colonna) <= c.caratteri || colonna == "PI" || colonna == "CF")
             continue;
         lunghi.insert(colonna, (colonna + "-").leftJustified(misure.value(colonna), 'x', true));
         assegnazioni << colonna + " = '" + lunghi.value(colonna) + "'";

@@ -469,7 +469,7 @@ QStringList RigheTimbro(const QVariantMap& p)
             righe << localita;
     }
     // The numbers, each on its own line after its caption.
-    for (const core::TCampoProfessStampabile& t : core::kCampiProfessStampabili)
+    for (const core::TCampoProfess& t : core::kCampiProfess)
         if (t.etichetta && mostra(t.spunta, t.nome))
             righe << QString::fromUtf8(t.etichetta) + dato(t.nome);
     for (QString& r : righe)

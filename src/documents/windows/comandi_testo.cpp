@@ -168,7 +168,7 @@ QStringList RigheTimbroProfess(const QVariantMap& p)
         localita += QStringLiteral(" (") + dato("PROVINCIA") + QLatin1Char(')');
     if (!localita.isEmpty())
         righe << localita;
-    for (const core::TCampoProfessStampabile& t : core::kCampiProfessStampabili)
+    for (const core::TCampoProfess& t : core::kCampiProfess)
         if (t.etichetta && flag(t.spunta))
             righe << QString::fromUtf8(t.etichetta) + dato(t.nome);
     for (QString& r : righe)
