@@ -3,7 +3,6 @@
 #include "core/files/cartelle.h"
 #include "query/stampa/stampa_query.h"
 
-#include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "core/ui/mostra_memo_form.h"
 #include "core/ui/widget_nominati.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_query.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/comandi_risposta.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/storico_query.h"
@@ -35,26 +35,6 @@
 #include <QVBoxLayout>
 
 namespace query {
-
-namespace {
-
-// A memo's text in pieces of at most `larghezza` characters, broken at blanks.
-QStringList Pezzi(const QString& testo, int larghezza)
-{
-    QStringList pezzi;
-    int inizio = 0;
-    while (inizio < testo.size()) {
-        QString riga;
-        const int presi = core::SpezzaRigaTesto(testo, riga, inizio, larghezza);
-        if (presi <= 0)
-            break;
-        pezzi << riga;
-        inizio += presi;
-    }
-    return pezzi;
-}
-
-} // namespace
 
 // --- the window ---------------------------------------------------------------------------
 
@@ -142,6 +122,8 @@ void TIBLQueryForm::Costruisci()
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
     DBGrid2->installEventFilter(this);
+    risposta_ = std::make_unique<TComandiRisposta>(static_cast<TFinestraRisposta&>(*this), *this,
+                                                   *DBGrid2, QList<QObject*>{DBGrid2}, ditta_);
     DBGrid2->hide();
 
     // Right column: the definition's commands and the keys' reminders.
@@ -190,15 +172,7 @@ void TIBLQueryForm::Costruisci()
     StringiBarraRisposta(PanelAlto->findChildren<QPushButton*>(), ButtonFont);
     PanelAlto->hide();
 
-    PanelBasso = new QWidget(this);
-    PanelBasso->setObjectName(QStringLiteral("PanelBasso"));
-    auto* basso = new QHBoxLayout(PanelBasso);
-    basso->setContentsMargins(0, 0, 0, 0);
-    for (const char* t :
-         {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre", "F7: un record"})
-        basso->addWidget(core::Etichetta(QString::fromUtf8(t), PanelBasso));
-    basso->addStretch();
-    PanelBasso->hide();
+    PanelBasso = TComandiRisposta::CreaPromemoria(*this);
 
     auto* centro = new QHBoxLayout;
     centro->addWidget(DBGrid1, 1);
@@ -239,8 +213,8 @@ void TIBLQueryForm::Costruisci()
                   &TIBLQueryForm::ButtonRitornaQueryClick);
     core::Collega(ButtonNumeroRecord, &QPushButton::clicked, this,
                   &TIBLQueryForm::ButtonNumeroRecordClick);
-    core::Collega(ButtonSomma, &QPushButton::clicked, this, &TIBLQueryForm::ButtonSommaClick);
-    core::Collega(ButtonOrdina, &QPushButton::clicked, this, &TIBLQueryForm::ButtonOrdinaClick);
+    core::Collega(ButtonSomma, &QPushButton::clicked, this, [this] { risposta_->Somma(); });
+    core::Collega(ButtonOrdina, &QPushButton::clicked, this, [this] { risposta_->Ordina(); });
     core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TIBLQueryForm::MostraUnRecord);
     core::Collega(ButtonFont, &QPushButton::clicked, this, [this] {
         bool ok = false;
@@ -538,119 +512,70 @@ void TIBLQueryForm::ButtonNumeroRecordClick()
                               QLocale(QLocale::Italian).toString(r->NumeroRighe()));
 }
 
-void TIBLQueryForm::ButtonSommaClick()
+TCodiciRaggruppa& TIBLQueryForm::CodiciRisposta()
 {
-    if (core::TDataSet* r = Risposta(); r && r->Aperto()) {
-        TSommaForm d(*r, this);
-        d.setFont(font());
-        d.exec();
-    }
+    return motore_->CodiciRaggruppa;
 }
 
-QStringList TIBLQueryForm::Nascoste() const
-{
-    QStringList nomi;
-    const core::TDataSet* r = Risposta();
-    for (int c = 0; r && c < r->NumeroCampi(); ++c)
-        if (DBGrid2->isColumnHidden(c))
-            nomi << r->NomeCampo(c);
-    return nomi;
-}
-
-void TIBLQueryForm::Nascondi(const QStringList& nomi)
-{
-    const core::TDataSet* r = Risposta();
-    for (int c = 0; r && c < r->NumeroCampi(); ++c)
-        DBGrid2->setColumnHidden(c, nomi.contains(r->NomeCampo(c)));
-}
-
-void TIBLQueryForm::ButtonOrdinaClick()
+void TIBLQueryForm::RiordinaRisposta()
 {
     core::TDataSet* r = Risposta();
-    if (!r || !r->Aperto())
-        return;
-    const QStringList nascoste = Nascoste();
-    TOrdETotForm d(*r, motore_->CodiciRaggruppa, ditta_, this);
-    d.setFont(font());
-    d.exec();
-    if (d.Esito == 1) {
-        // Slot k of the key holds the answer column (from 1) and its direction.
-        QVector<std::pair<int, bool>> slot(32, {0, false});
-        const int campi = std::min(r->NumeroCampi(), TCodiciRaggruppa::kCampi);
-        for (int p = 0; p < campi; ++p) {
-            const int k = motore_->CodiciRaggruppa.PosizioneOrdinamento(p);
-            if (k >= 1 && k <= 31)
-                slot[k] = {p + 1, motore_->CodiciRaggruppa.Discendente(p)};
-        }
-        QStringList righe, colonne;
-        std::vector<bool> discendenti;
-        for (const auto& [colonna, discendente] : slot) {
-            if (colonna == 0)
-                continue;
-            righe << QString::number(colonna) +
-                         (discendente ? QStringLiteral(" DESCENDING") : QString());
-            colonne << r->NomeCampo(colonna - 1);
-            discendenti.push_back(discendente);
-        }
-        for (int i = 0; i + 1 < righe.size(); ++i)
-            righe[i] += QStringLiteral(", ");
-        if (r->Tipo() == core::TipoDataSet::Memoria) {
-            auto* m = static_cast<core::TDataSetMemoria*>(r);
-            if (!colonne.isEmpty())
-                m->Tabella().sort(colonne, discendenti);
-            m->Aggiornato();
-        } else if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
-            modelloRisposta_->ImpostaDataSet(nullptr);
-            motore_->Riordina(righe);
-            FormatiRisposta(*Risposta());
-            LegaRisposta(Risposta());
-        }
+    // Slot k of the key holds the answer column (from 1) and its direction.
+    QVector<std::pair<int, bool>> slot(32, {0, false});
+    const int campi = std::min(r->NumeroCampi(), TCodiciRaggruppa::kCampi);
+    for (int p = 0; p < campi; ++p) {
+        const int k = motore_->CodiciRaggruppa.PosizioneOrdinamento(p);
+        if (k >= 1 && k <= 31)
+            slot[k] = {p + 1, motore_->CodiciRaggruppa.Discendente(p)};
     }
-    Nascondi(nascoste);
+    QStringList righe, colonne;
+    std::vector<bool> discendenti;
+    for (const auto& [colonna, discendente] : slot) {
+        if (colonna == 0)
+            continue;
+        righe << QString::number(colonna) +
+                     (discendente ? QStringLiteral(" DESCENDING") : QString());
+        colonne << r->NomeCampo(colonna - 1);
+        discendenti.push_back(discendente);
+    }
+    for (int i = 0; i + 1 < righe.size(); ++i)
+        righe[i] += QStringLiteral(", ");
+    if (r->Tipo() == core::TipoDataSet::Memoria) {
+        auto* m = static_cast<core::TDataSetMemoria*>(r);
+        if (!colonne.isEmpty())
+            m->Tabella().sort(colonne, discendenti);
+        m->Aggiornato();
+    } else if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
+        modelloRisposta_->ImpostaDataSet(nullptr);
+        motore_->Riordina(righe);
+        FormatiRisposta(*Risposta());
+        LegaRisposta(Risposta());
+    }
 }
 
-void TIBLQueryForm::TastoRisposta(int tasto)
+void TIBLQueryForm::RaggruppamentoCambiato(int colonna, int tipo)
 {
     core::TDataSet* r = Risposta();
-    if (!r || !r->Aperto())
-        return;
-    const int colonna = DBGrid2->currentIndex().column();
-    switch (tasto) {
-    case Qt::Key_F3: {
-        int visibili = 0;
-        for (int c = 0; c < r->NumeroCampi(); ++c)
-            visibili += DBGrid2->isColumnHidden(c) ? 0 : 1;
-        if (colonna >= 0 && visibili > 1 && !unRecord_)
-            DBGrid2->setColumnHidden(colonna, true);
-        break;
-    }
-    case Qt::Key_F4:
-        if (!unRecord_)
-            LegaRisposta(r);
-        break;
-    case Qt::Key_F5: {
-        if (colonna < 0 || unRecord_ || colonna >= TCodiciRaggruppa::kCampi)
-            break;
-        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
-        const int tipo = (codici.TipoRaggruppamento(colonna) + 1) % 3;
-        codici.AggTipoRaggruppamento(colonna, QString::number(tipo));
-        const core::TCampo& f = r->Campo(colonna);
-        if (f.Tipo == db::FieldType::Float || f.Tipo == db::FieldType::Double ||
-            f.Tipo == db::FieldType::Numeric)
-            r->ImpostaFormati(f.Nome,
-                              tipo == 1   ? QStringLiteral(",0.00")
-                              : tipo == 2 ? QStringLiteral(",0")
-                                          : QString(),
-                              QString());
-        DBGrid2->viewport()->update();
-        break;
-    }
-    case Qt::Key_F7:
+    const core::TCampo& f = r->Campo(colonna);
+    if (f.Tipo == db::FieldType::Float || f.Tipo == db::FieldType::Double ||
+        f.Tipo == db::FieldType::Numeric)
+        r->ImpostaFormati(f.Nome,
+                          tipo == 1   ? QStringLiteral(",0.00")
+                          : tipo == 2 ? QStringLiteral(",0")
+                                      : QString(),
+                          QString());
+}
+
+void TIBLQueryForm::TornaAllaRisposta()
+{
+    if (unRecord_)
         MostraUnRecord();
-        break;
-    default:
-        break;
-    }
+}
+
+void TIBLQueryForm::RispostaCambiata()
+{
+    if (stampa_)
+        stampa_->Preparato = false;
 }
 
 void TIBLQueryForm::MostraUnRecord()
@@ -664,7 +589,7 @@ void TIBLQueryForm::MostraUnRecord()
         ButtonChiudi2->hide();
         const QStringList nascoste = nascosteUnRecord_;
         LegaRisposta(r);
-        Nascondi(nascoste);
+        risposta_->Nascondi(nascoste);
         SettaggioControlli();
         if (SoloRisposta)
             VRVisualizza();
@@ -672,28 +597,23 @@ void TIBLQueryForm::MostraUnRecord()
     }
     if (!r || !r->Aperto())
         return;
-    nascosteUnRecord_ = Nascoste();
+    nascosteUnRecord_ = risposta_->Nascoste();
     const int riga = std::max(0, DBGrid2->currentIndex().row());
     db::MemTable& t = recTmp_.Tabella();
     recTmp_.Chiudi();
     recTmp_.Apri();
-    for (int c = 0; c < r->NumeroCampi(); ++c) {
-        if (DBGrid2->isColumnHidden(c))
-            continue;
-        const core::TCampo& f = r->Campo(c);
-        const QVariant v = r->ValoreIn(riga, c);
-        QStringList valori;
-        if (f.Tipo == db::FieldType::Memo)
-            valori = Pezzi(v.toString(), 100);
-        else
-            valori << core::SostituisciACapoConSpazio(core::TestoValore(v, f)).left(100);
-        if (valori.isEmpty())
-            valori << QString();
-        for (const QString& pezzo : valori) {
-            t.append();
-            t.setValue(0, f.Nome);
-            t.setValue(1, pezzo);
-        }
+    const auto memo = [r](int c) { return r->Campo(c).Tipo == db::FieldType::Memo; };
+    const auto righe = RigheUnRecord(
+        *DBGrid2, r->NumeroCampi(), 100, [r](int c) { return r->Campo(c).Nome; },
+        [&](int c) {
+            const QVariant v = r->ValoreIn(riga, c);
+            return memo(c) ? v.toString() : core::TestoValore(v, r->Campo(c));
+        },
+        memo);
+    for (const auto& [nome, dato] : righe) {
+        t.append();
+        t.setValue(0, nome);
+        t.setValue(1, dato);
     }
     recTmp_.Aggiornato();
     modelloRisposta_->ImpostaDataSet(&recTmp_);
@@ -711,16 +631,8 @@ void TIBLQueryForm::MostraUnRecord()
 
 bool TIBLQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (comandi_->Filtro(o, e))
+    if (comandi_->Filtro(o, e) || risposta_->Filtro(o, e))
         return true;
-    if (o == DBGrid2 && tasti_.Rilasciato(o, e)) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
-            tasto == Qt::Key_F7) {
-            TastoRisposta(tasto);
-            return true;
-        }
-    }
     return QDialog::eventFilter(o, e);
 }
 

@@ -9,6 +9,7 @@
 #include "core/datasets/modello_data_set.h"
 #include "core/errori/guardia.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/comandi_risposta.h"
 #include "query/finestre/finestra_definizione.h"
 #include "query/finestre/finestra_storico.h"
 #include "query/finestre/modello_definizione.h"
@@ -43,6 +44,7 @@ class TStoricoQuery;
 
 class TIBLQueryForm : public core::TConGuardia<QDialog>,
                       private TFinestraDefinizione,
+                      private TFinestraRisposta,
                       private TFinestraStorico,
                       private TPassiStorico
 {
@@ -119,20 +121,17 @@ public:
     void ButtonChiudiClick() override;
     void ButtonRitornaQueryClick();
     void ButtonNumeroRecordClick();
-    void ButtonSommaClick();
-    void ButtonOrdinaClick();
     void CopiaSqlnelclipboard1Click();
     void Inseriscisommaconraggruppamentocorrente1Click();
-    void MostraUnRecord();
+    // F7 and the flip button: the current record, one field a line; pressed again, back to
+    // the answer.
+    void MostraUnRecord() override;
     void SettaFormRisposta();
     // The answer-only layout: no way back to the definition, the answer's own "&Chiudi".
     void VRVisualizza();
     void SettaggioControlli();
 
-    // The answer grid's keys F3, F4, F5, F7.
-    void TastoRisposta(int tasto);
-
-    bool UnRecordAttivo() const { return unRecord_; }
+    bool UnRecordAttivo() const override { return unRecord_; }
     // The definition's state, read from its rows: locked (it holds a lock row), segmented (a
     // UNION segment follows).
     bool Bloccata() const;
@@ -193,9 +192,14 @@ private:
     bool AspettoAllaChiusura() const override { return SoloRisposta; }
     void LegaRisposta(core::TDataSet* ds);
     void FormatiRisposta(core::TDataSet& ds);
-    // Columns hidden by the user, by field name, kept across reopenings.
-    QStringList Nascoste() const;
-    void Nascondi(const QStringList& nomi);
+    // What the answer's commands ask of the window.
+    core::TDataSet* DatiRisposta() override { return Risposta(); }
+    TCodiciRaggruppa& CodiciRisposta() override;
+    void RiordinaRisposta() override;
+    void AspettoBaseRisposta() override { LegaRisposta(Risposta()); }
+    void RaggruppamentoCambiato(int colonna, int tipo) override;
+    void TornaAllaRisposta() override;
+    void RispostaCambiata() override;
 
     std::unique_ptr<TMotoreQuery> motore_;
     TModelloDefinizione* definizione_;
@@ -214,7 +218,7 @@ private:
     std::unique_ptr<core::TSemaforiSituazioni> semaforo_;
     std::unique_ptr<TStoricoQuery> storico_;
     std::unique_ptr<TComandiDefinizione> comandi_;
-    TTastiPremuti tasti_;
+    std::unique_ptr<TComandiRisposta> risposta_;
 };
 
 // The window's busy mark: its answer and commands wait, the cursor tells the user; closing

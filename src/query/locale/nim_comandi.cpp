@@ -1,20 +1,21 @@
-// The local query window's commands on its answer and on its definition: order and totals,
-// sum, chart, print (also print-and-close), the one-record rows, the font of the answer and
-// the keys of the two grids. The dialogs, the chart and the print are the archive window's;
-// they read the local answer through TDataSetRispostaLocale.
+// The local query window's commands on its answer and on its definition: what the answer's
+// shared commands (order and totals, sum, the grid's keys) ask of it, the chart, print (also
+// print-and-close), the one-record rows, the font of the answer and the keys of the two grids. The
+// dialogs, the chart and the print are the archive window's; they read the local answer through
+// TDataSetRispostaLocale.
 
 #include "query/locale/nim_query_form.h"
 
 #include "core/errori/errore_utente.h"
 #include "core/files/cartelle.h"
 #include "core/text/importi.h"
-#include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/prompts.h"
 #include "query/esporta/esporta_form.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/comandi_risposta.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/modello_definizione.h"
 #include "query/grafici/grafico_form.h"
@@ -55,6 +56,9 @@ void TNimQueryForm::CostruisciComandi()
                                                      *this, *DBGrid1, *definizione_, ditta_);
     comandi_->CollegaPulsanti(ButtonSelezionaTutto, ButtonDeselezionaTutto, ButtonAggiungiT,
                               ButtonEliminaT, ButtonElabAvanzate);
+    risposta_ =
+        std::make_unique<TComandiRisposta>(static_cast<TFinestraRisposta&>(*this), *this, *DBGrid2,
+                                           QList<QObject*>{DBGrid2, DBGridUnRecord}, ditta_);
     modelloRisposta_->TipoRaggruppamento = [this](int colonna) {
         return colonna < TCodiciRaggruppa::kCampi
                    ? motore_->CodiciRaggruppa.TipoRaggruppamento(colonna)
@@ -81,20 +85,12 @@ void TNimQueryForm::CostruisciComandi()
     int riga = destra->indexOf(ButtonChiudi) + 1;
     for (const QString& t : TComandiDefinizione::Promemoria())
         destra->insertWidget(riga++, new QLabel(t, PanelDestro));
-    PanelBasso = new QWidget(this);
-    PanelBasso->setObjectName(QStringLiteral("PanelBasso"));
-    auto* basso = new QHBoxLayout(PanelBasso);
-    basso->setContentsMargins(0, 0, 0, 0);
-    for (const char* t :
-         {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre", "F7: un record"})
-        basso->addWidget(new QLabel(QString::fromUtf8(t), PanelBasso));
-    basso->addStretch();
+    PanelBasso = TComandiRisposta::CreaPromemoria(*this);
     static_cast<QVBoxLayout*>(layout())->addWidget(PanelBasso);
-    PanelBasso->hide();
 
     core::Collega(ButtonFont, &QPushButton::clicked, this, &TNimQueryForm::ButtonFontClick);
-    core::Collega(ButtonSomma, &QPushButton::clicked, this, &TNimQueryForm::ButtonSommaClick);
-    core::Collega(ButtonOrdina, &QPushButton::clicked, this, &TNimQueryForm::ButtonOrdinaClick);
+    core::Collega(ButtonSomma, &QPushButton::clicked, this, [this] { risposta_->Somma(); });
+    core::Collega(ButtonOrdina, &QPushButton::clicked, this, [this] { risposta_->Ordina(); });
     core::Collega(ButtonGrafico, &QPushButton::clicked, this, &TNimQueryForm::ButtonGraficoClick);
     core::Collega(ButtonStampa, &QPushButton::clicked, this, &TNimQueryForm::ButtonStampaClick);
     // A column moved changes the look the print's project was written for.
@@ -122,59 +118,43 @@ core::TDataSet& TNimQueryForm::DataSetRisposta()
 
 // --- the answer's commands ------------------------------------------------------------------
 
-QStringList TNimQueryForm::Nascoste() const
+TCodiciRaggruppa& TNimQueryForm::CodiciRisposta()
 {
-    QStringList nomi;
-    const localsql::Answer& r = motore_->Risposta();
-    for (int c = 0; c < r.columns.size(); ++c)
-        if (DBGrid2->isColumnHidden(c))
-            nomi << r.columns[c].name;
-    return nomi;
+    return motore_->CodiciRaggruppa;
 }
 
-void TNimQueryForm::Nascondi(const QStringList& nomi)
+void TNimQueryForm::RiordinaRisposta()
 {
-    const localsql::Answer& r = motore_->Risposta();
-    for (int c = 0; c < r.columns.size(); ++c)
-        DBGrid2->setColumnHidden(c, nomi.contains(r.columns[c].name));
-}
-
-void TNimQueryForm::ButtonOrdinaClick()
-{
-    if (!VistaRisposta() || unRecord_)
+    const QStringList righe = motore_->RigheOrdinamento();
+    if (righe.isEmpty() && !motore_->OrdinamentoApplicato)
         return;
-    core::TDataSet& r = DataSetRisposta();
-    const QStringList nascoste = Nascoste();
-    TOrdETotForm d(r, motore_->CodiciRaggruppa, ditta_, this);
-    d.exec();
-    if (d.Esito == 1) {
-        if (stampa_)
-            stampa_->Preparato = false;
-        const QStringList righe = motore_->RigheOrdinamento();
-        if (!righe.isEmpty() || motore_->OrdinamentoApplicato) {
-            // The same columns come back: they keep the widths the user sees.
-            QVector<int> larghezze;
-            for (int c = 0; c < r.NumeroCampi(); ++c)
-                larghezze << DBGrid2->columnWidth(c);
-            modelloRisposta_->Imposta(nullptr);
-            dsRisposta_.reset();
-            motore_->Riordina(righe);
-            modelloRisposta_->Imposta(&motore_->Risposta());
-            for (int c = 0; c < larghezze.size(); ++c)
-                DBGrid2->setColumnWidth(c, larghezze[c]);
-        }
-    }
-    Nascondi(nascoste);
-    DBGrid2->viewport()->update();
+    modelloRisposta_->Imposta(nullptr);
+    dsRisposta_.reset();
+    motore_->Riordina(righe);
+    modelloRisposta_->Imposta(&motore_->Risposta());
 }
 
-void TNimQueryForm::ButtonSommaClick()
+void TNimQueryForm::AspettoBaseRisposta()
 {
-    if (!VistaRisposta() || unRecord_)
-        return;
-    // The dialogs of the local window keep the default font.
-    TSommaForm d(DataSetRisposta(), this);
-    d.exec();
+    // Every column shown again at its first width.
+    const int colonne = modelloRisposta_->columnCount();
+    for (int c = 0; c < colonne; ++c)
+        DBGrid2->setColumnHidden(c, false);
+    DBGrid2->resizeColumnsToContents();
+    for (int c = 0; c < colonne; ++c)
+        DBGrid2->setColumnWidth(c, qBound(50, DBGrid2->columnWidth(c), 260));
+}
+
+void TNimQueryForm::TornaAllaRisposta()
+{
+    if (ButtonRitornaQuery->isEnabled())
+        ButtonRitornaQueryClick();
+}
+
+void TNimQueryForm::RispostaCambiata()
+{
+    if (stampa_)
+        stampa_->Preparato = false;
 }
 
 void TNimQueryForm::ButtonGraficoClick()
@@ -229,107 +209,35 @@ void TNimQueryForm::RigheUnRecord(int riga)
     const bool estesi = ini::IniFile(FileImpostazioni)
                             .readString(ditta_, QStringLiteral("StampaMemoEstesi"),
                                         QStringLiteral("No")) == QLatin1String("Si");
-    for (int c = 0; c < r.columns.size(); ++c) {
-        if (DBGrid2->isColumnHidden(c))
-            continue;
+    const auto valore = [&](int c) {
+        return c < r.rows[riga].size() ? r.rows[riga][c] : QVariant();
+    };
+    const auto testo = [&](int c) {
         const localsql::Column& col = r.columns[c];
-        const QVariant v = c < r.rows[riga].size() ? r.rows[riga][c] : QVariant();
-        const QString nome = col.name.left(27);
-        if (estesi && Memo(col.type)) {
-            // The whole memo in pieces of at most 100 characters, broken at blanks.
-            const QString testo = v.toString();
-            int inizio = 0, pezzi = 0;
-            for (;;) {
-                QString pezzo;
-                const int presi = core::SpezzaRigaTesto(testo, pezzo, inizio, kLarghezzaDato);
-                if (presi <= 0)
-                    break;
-                unRecord_Righe_.rows.append({nome, pezzo});
-                inizio += presi;
-                ++pezzi;
-            }
-            if (pezzi == 0)
-                unRecord_Righe_.rows.append({nome, QString()});
-            continue;
-        }
+        const QVariant v = valore(c);
         const int gruppo =
             c < TCodiciRaggruppa::kCampi ? motore_->CodiciRaggruppa.TipoRaggruppamento(c) : 0;
-        QString dato;
         if (col.type == localtables::FieldType::Number && !v.isNull() && gruppo > 0)
-            dato = gruppo == 1 ? core::FormattaImportoDecimali(v.toDouble())
+            return gruppo == 1 ? core::FormattaImportoDecimali(v.toDouble())
                                : core::FormattaImportoIntero(v.toDouble());
-        else if (Memo(col.type))
-            dato = v.toString();
-        else
-            dato = TModelloRispostaLocale::Testo(v, col.type);
-        unRecord_Righe_.rows.append(
-            {nome, core::SostituisciACapoConSpazio(dato).left(kLarghezzaDato)});
-    }
+        if (Memo(col.type))
+            return v.toString();
+        return TModelloRispostaLocale::Testo(v, col.type);
+    };
+    for (const auto& [nome, dato] : query::RigheUnRecord(
+             *DBGrid2, r.columns.size(), kLarghezzaDato,
+             [&](int c) { return r.columns[c].name.left(27); }, testo,
+             [&](int c) { return estesi && Memo(r.columns[c].type); }))
+        unRecord_Righe_.rows.append({nome, dato});
 }
 
 // --- the grids' keys ------------------------------------------------------------------------
 
 bool TNimQueryForm::FiltroEventi(QObject* o, QEvent* e)
 {
-    if (comandi_->Filtro(o, e))
+    if (comandi_->Filtro(o, e) || risposta_->Filtro(o, e))
         return true;
-    if ((o == DBGrid2 || o == DBGridUnRecord) && tasti_.Rilasciato(o, e)) {
-        const int tasto = static_cast<QKeyEvent*>(e)->key();
-        if (tasto == Qt::Key_F3 || tasto == Qt::Key_F4 || tasto == Qt::Key_F5 ||
-            tasto == Qt::Key_F7) {
-            TastoRisposta(tasto);
-            return true;
-        }
-    }
     return TConGuardia<QDialog>::FiltroEventi(o, e);
-}
-
-void TNimQueryForm::TastoRisposta(int tasto)
-{
-    if (!VistaRisposta())
-        return;
-    if (tasto == Qt::Key_F7) {
-        if (!unRecord_)
-            MostraUnRecord();
-        else if (ButtonRitornaQuery->isEnabled())
-            ButtonRitornaQueryClick();
-        return;
-    }
-    if (unRecord_)
-        return;
-    const localsql::Answer& r = motore_->Risposta();
-    const int colonna = DBGrid2->currentIndex().column();
-    switch (tasto) {
-    case Qt::Key_F3: {
-        int visibili = 0;
-        for (int c = 0; c < r.columns.size(); ++c)
-            visibili += DBGrid2->isColumnHidden(c) ? 0 : 1;
-        if (colonna >= 0 && visibili > 1)
-            DBGrid2->setColumnHidden(colonna, true);
-        break;
-    }
-    case Qt::Key_F4:
-        // The base look: every column shown again at its first width.
-        for (int c = 0; c < r.columns.size(); ++c)
-            DBGrid2->setColumnHidden(c, false);
-        DBGrid2->resizeColumnsToContents();
-        for (int c = 0; c < r.columns.size(); ++c)
-            DBGrid2->setColumnWidth(c, qBound(50, DBGrid2->columnWidth(c), 260));
-        break;
-    case Qt::Key_F5: {
-        if (colonna < 0 || colonna >= TCodiciRaggruppa::kCampi)
-            break;
-        TCodiciRaggruppa& codici = motore_->CodiciRaggruppa;
-        codici.AggTipoRaggruppamento(
-            colonna, QString::number((codici.TipoRaggruppamento(colonna) + 1) % 3));
-        DBGrid2->viewport()->update();
-        break;
-    }
-    default:
-        return;
-    }
-    if (stampa_)
-        stampa_->Preparato = false;
 }
 
 int TNimQueryForm::TipoCampo(const QString& nome)

@@ -9,6 +9,7 @@
 #include "core/errori/guardia.h"
 #include "platform/localsql/sql_locale.h"
 #include "query/finestre/comandi_definizione.h"
+#include "query/finestre/comandi_risposta.h"
 #include "query/finestre/finestra_definizione.h"
 #include "query/finestre/finestra_storico.h"
 #include "query/modello/definizione.h"
@@ -67,6 +68,7 @@ private:
 
 class TNimQueryForm : public core::TConGuardia<QDialog>,
                       private TFinestraDefinizione,
+                      private TFinestraRisposta,
                       private TFinestraStorico,
                       private TPassiStorico
 {
@@ -151,7 +153,7 @@ public:
     void ButtonRitornaQueryClick();
     void ButtonChiudiClick() override;
     void CopiaSqlnelclipboard1Click();
-    void MostraUnRecord();
+    void MostraUnRecord() override;
     // The flip button: the one-record view; opened straight on one record, back to the
     // definition, the next run showing one record again.
     void ButtonCappottaClick();
@@ -161,22 +163,17 @@ public:
     void SettaggioControlli();
 
     // --- the answer's commands -------------------------------------------------------------
-    // "&Ord./Tot.": order and totals; the ORDER BY lines carry the answer's field names.
-    void ButtonOrdinaClick();
-    void ButtonSommaClick();
     void ButtonGraficoClick();
     // "&Esporta": the export dialog, then the road it chose.
     void ButtonEsportaClick();
     // "&Stampa": the answer, or the one-record rows while they show.
     void ButtonStampaClick();
     void ButtonFontClick();
-    // The answer grid's keys F3, F4, F5, F7.
-    void TastoRisposta(int tasto);
     // The answer (or the one-record rows) as the dialogs and the print read it.
     core::TDataSet& DataSetRisposta();
 
     bool VistaRisposta() const override;
-    bool UnRecordAttivo() const { return unRecord_; }
+    bool UnRecordAttivo() const override { return unRecord_; }
     // The definition's state, read from its rows: locked, and with a segment side by side.
     bool Affiancata() const;
     bool Bloccata() const;
@@ -251,8 +248,15 @@ private:
     TAspetto AspettoRisposta() override;
     bool AspettoDiBase(const TAspetto& aspetto) override;
     bool AspettoAllaChiusura() const override { return false; }
-    QStringList Nascoste() const;
-    void Nascondi(const QStringList& nomi);
+    // What the answer's commands ask of the window; "&Ord./Tot." orders by the answer's field
+    // names.
+    core::TDataSet* DatiRisposta() override { return &DataSetRisposta(); }
+    TCodiciRaggruppa& CodiciRisposta() override;
+    void RiordinaRisposta() override;
+    void AspettoBaseRisposta() override;
+    void RaggruppamentoCambiato(int, int) override {}
+    void TornaAllaRisposta() override;
+    void RispostaCambiata() override;
     // The definition as INTTMP.DB keeps it in the window's work area.
     void SalvaIntTmp();
     void VistaDefinizione();
@@ -277,7 +281,7 @@ private:
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
     std::unique_ptr<TComandiDefinizione> comandi_;
-    TTastiPremuti tasti_;
+    std::unique_ptr<TComandiRisposta> risposta_;
 };
 
 // Puts the window behind the core's seam of the local tool (the accounting lookups' "Query"

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -173,6 +174,62 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
 
     form->ButtonNumeroRecord->click();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Numero record presenti: 3");
+}
+
+// The answer grid's keys: F3 hides the current column but never the last one shown, F4 shows
+// every column again at its first width, F5 cycles the column's grouping of digits; "&Ord./Tot."
+// keeps the widths the user gave the columns.
+TEST_F(QueryForm, TheAnswerKeysHideRestoreAndGroupItsColumns)
+{
+    form->ButtonDeselezionaTutto->click();
+    for (const char* campo : {"CODICE", "RAGSOC", "CITTA"}) {
+        Vai(campo);
+        Tasto(form->DBGrid1, Qt::Key_F3);
+    }
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
+    QTableView& g = *form->DBGrid2;
+    const int colonne = g.model()->columnCount();
+    ASSERT_EQ(colonne, 3);
+    QVector<int> prime;
+    for (int c = 0; c < colonne; ++c)
+        prime << g.columnWidth(c);
+
+    for (int c = 0; c < colonne; ++c) {
+        g.setCurrentIndex(g.model()->index(0, c));
+        Tasto(&g, Qt::Key_F3);
+    }
+    for (int c = 0; c + 1 < colonne; ++c)
+        EXPECT_TRUE(g.isColumnHidden(c)) << c;
+    EXPECT_FALSE(g.isColumnHidden(colonne - 1));
+    g.setColumnWidth(colonne - 1, prime[colonne - 1] + 50);
+    Tasto(&g, Qt::Key_F4);
+    for (int c = 0; c < colonne; ++c) {
+        EXPECT_FALSE(g.isColumnHidden(c)) << c;
+        EXPECT_EQ(g.columnWidth(c), prime[c]) << c;
+    }
+
+    g.setCurrentIndex(g.model()->index(0, 0));
+    QList<int> tipi;
+    for (int i = 0; i < 3; ++i) {
+        Tasto(&g, Qt::Key_F5);
+        tipi << form->Motore().CodiciRaggruppa.TipoRaggruppamento(0);
+    }
+    EXPECT_EQ(tipi, QList<int>({1, 2, 0}));
+
+    g.setColumnWidth(1, prime[1] + 77);
+    g.setColumnHidden(0, true);
+    ASSERT_TRUE(test::GuidaDialogo<TOrdETotForm>(
+        [&] { form->ButtonOrdina->click(); },
+        [](TOrdETotForm& o) {
+            o.ListDisponibili->setCurrentItem(
+                o.ListDisponibili->findItems("CITTA", Qt::MatchExactly).value(0));
+            o.Sposta(o.ListDisponibili);
+            o.ButtonAggiorna->click();
+        }));
+    EXPECT_EQ(Colonna("CITTA"), QStringList({"MILANO", "NAPOLI", "ROMA"}));
+    EXPECT_TRUE(g.isColumnHidden(0));
+    EXPECT_EQ(g.columnWidth(1), prime[1] + 77);
 }
 
 // The answer's columns are as wide as the fields' display sizes, not their names: the print,

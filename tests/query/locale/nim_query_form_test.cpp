@@ -446,6 +446,57 @@ TEST_F(FinestraQueryLocale, TheAnswerIsOrderedByItsFieldNames)
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join('|').toStdString();
 }
 
+// The answer grid's keys: F3 hides the current column but never the last one shown, F4 shows
+// every column again at its first width, F5 cycles the column's grouping of digits as the grid
+// shows it; "&Ord./Tot." keeps the widths the user gave the columns.
+TEST_F(FinestraQueryLocale, TheAnswerKeysHideRestoreAndGroupItsColumns)
+{
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+    QTableView& g = *f.DBGrid2;
+    const int colonne = g.model()->columnCount();
+    ASSERT_EQ(colonne, 4);
+    QVector<int> prime;
+    for (int c = 0; c < colonne; ++c)
+        prime << g.columnWidth(c);
+
+    for (int c = 0; c < colonne; ++c) {
+        g.setCurrentIndex(g.model()->index(0, c));
+        QTest::keyClick(&g, Qt::Key_F3);
+    }
+    for (int c = 0; c + 1 < colonne; ++c)
+        EXPECT_TRUE(g.isColumnHidden(c)) << c;
+    EXPECT_FALSE(g.isColumnHidden(colonne - 1));
+    g.setColumnWidth(colonne - 1, prime[colonne - 1] + 50);
+    QTest::keyClick(&g, Qt::Key_F4);
+    for (int c = 0; c < colonne; ++c) {
+        EXPECT_FALSE(g.isColumnHidden(c)) << c;
+        EXPECT_EQ(g.columnWidth(c), prime[c]) << c;
+    }
+
+    // Importo, 100.5 on the first row.
+    const int importo = 3;
+    g.setCurrentIndex(g.model()->index(0, importo));
+    QStringList visti{g.model()->index(0, importo).data().toString()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&g, Qt::Key_F5);
+        visti << g.model()->index(0, importo).data().toString();
+    }
+    // With decimals, then whole, then as at first.
+    EXPECT_EQ(visti[1], "100,50");
+    EXPECT_FALSE(visti[2].contains(',')) << visti[2].toStdString();
+    EXPECT_NE(visti[2], visti[1]);
+    EXPECT_EQ(visti[3], visti[0]);
+
+    g.setColumnWidth(1, prime[1] + 77);
+    g.setColumnHidden(0, true);
+    Ordina(f, {{"Cliente", true}});
+    EXPECT_EQ(Colonna(f, "Cliente").value(0), "00999");
+    EXPECT_TRUE(g.isColumnHidden(0));
+    EXPECT_EQ(g.columnWidth(1), prime[1] + 77);
+}
+
 // "So&mma" and "&Grafico" read the local answer: money adds up to the cent, the chart is drawn.
 TEST_F(FinestraQueryLocale, TheSumAndTheChartReadTheLocalAnswer)
 {
