@@ -1,6 +1,7 @@
 #include "professionals/dialoghi_prezzi.h"
 
 #include "core/text/importi.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
@@ -46,7 +47,7 @@ TCalcPrProForm::TCalcPrProForm(QWidget* owner, double prezzo, double percentuale
     auto* g = new QGridLayout(this);
     const auto riga = [&](int r, const char* didascalia, const char* nomeB, const char* nomeE) {
         auto* b = core::Didascalia(QString::fromUtf8(didascalia), nomeB, this);
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nomeE));
         e->setAlignment(Qt::AlignRight);
         core::VirgolaDecimale(e);

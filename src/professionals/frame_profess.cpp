@@ -6,6 +6,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
@@ -49,7 +50,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
         auto* b = core::Didascalia(QString::fromUtf8(c.didascalia),
                                    QStringLiteral("Button") + QLatin1String(c.oggetto), frame);
         didascalie << b;
-        auto* e = new QLineEdit(frame);
+        auto* e = new core::TCampoTesto(frame);
         e->setObjectName(QStringLiteral("Edit") + QLatin1String(c.oggetto));
         e->setMaxLength(c.caratteri);
         e->setReadOnly(soloLettura);
@@ -108,7 +109,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     auto* g = new QGridLayout;
     ButtonCodice = core::Pulsante(QStringLiteral("&Codice"), "ButtonCodice", this);
     g->addWidget(ButtonCodice, 0, 0);
-    auto* codice = new QLineEdit(this);
+    auto* codice = new core::TCampoTesto(this);
     codice->setObjectName(QStringLiteral("EditCodice"));
     codice->setReadOnly(true);
     Campi.insert(QStringLiteral("CODICE"), codice);
@@ -119,7 +120,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     const auto aggiungi = [&](const char* didascalia, const char* colonna, const char* nome,
                               int riga, int base) {
         g->addWidget(new QLabel(QString::fromUtf8(didascalia), this), riga, base);
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->setReadOnly(true);
         Campi.insert(QLatin1String(colonna), e);
@@ -130,7 +131,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     aggiungi("% Ritenuta", "PERCRITENUTA", "EditPercRitenuta", ultima, 3);
     aggiungi("% Contr. Prev.", "PERCCONTRIBUTOPREV", "EditPercContributoPrev", ultima + 1, 0);
     g->addWidget(new QLabel(QStringLiteral("Note"), this), ultima + 2, 0);
-    MemoNote = new QPlainTextEdit(this);
+    MemoNote = new core::TMemoTesto(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
     MemoNote->setMaximumHeight(48);
@@ -204,7 +205,7 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
-    EditCodice = new QLineEdit(this);
+    EditCodice = new core::TCampoTesto(this);
     EditCodice->setObjectName(QStringLiteral("EditCodice"));
     EditCodice->setReadOnly(true);
     EditCodice->setFocusPolicy(Qt::NoFocus);
@@ -219,11 +220,11 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     g->addWidget(bData, ultima, 0);
     g->addWidget(EditDataNascita, ultima, 1);
     auto* bRit = core::Didascalia(QStringLiteral("% Ritenuta"), "ButtonPercRitenuta", this);
-    EditPercRitenuta = new QLineEdit(this);
+    EditPercRitenuta = new core::TCampoTesto(this);
     EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
     auto* bPrev =
         core::Didascalia(QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev", this);
-    EditPercContributoPrev = new QLineEdit(this);
+    EditPercContributoPrev = new core::TCampoTesto(this);
     EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
     g->addWidget(bRit, ultima, 3);
     g->addWidget(EditPercRitenuta, ultima, 4);
@@ -430,7 +431,7 @@ TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : core::TConGuardi
     setObjectName(QStringLiteral("FrameProfessRicerche"));
     auto* g = new QGridLayout(this);
     const auto campo = [this](const char* nome, int lunghezza, bool soloLettura) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->setMaxLength(lunghezza);
         e->setReadOnly(soloLettura);

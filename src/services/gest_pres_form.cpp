@@ -1,5 +1,6 @@
 #include "services/gest_pres_form.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "services/rate/dati_rate.h"
 #include "services/rate/pagina_rate.h"
@@ -436,7 +437,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     auto* riga = new QHBoxLayout;
     Principale_Clienti_ButtonRicerca = core::Pulsante(
         QStringLiteral("Ricerca"), QStringLiteral("Principale_Clienti_ButtonRicerca"), pagina);
-    Principale_Clienti_EditRicerca = new QLineEdit(pagina);
+    Principale_Clienti_EditRicerca = new core::TCampoTesto(pagina);
     Principale_Clienti_EditRicerca->setObjectName(
         QStringLiteral("Principale_Clienti_EditRicerca"));
     Principale_Clienti_ButtonNuovo = core::Pulsante(
@@ -461,7 +462,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         {QStringLiteral("CLASSIFICAZIONE2"), QStringLiteral("Classificazione"), 12},
     });
     sinistra->addWidget(Principale_Clienti_Grid, 3);
-    Principale_Clienti_EditCodice = new QLineEdit(pagina);
+    Principale_Clienti_EditCodice = new core::TCampoTesto(pagina);
     Principale_Clienti_EditCodice->setObjectName(QStringLiteral("Principale_Clienti_EditCodice"));
     Principale_Clienti_EditCodice->setVisible(false);
 
@@ -603,7 +604,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
     sinistra->addLayout(rigaNote);
 
     auto* rigaImmagini = new QHBoxLayout;
-    Principale_Clienti_MemoNote = new QPlainTextEdit(pagina);
+    Principale_Clienti_MemoNote = new core::TMemoTesto(pagina);
     Principale_Clienti_MemoNote->setObjectName(QStringLiteral("Principale_Clienti_MemoNote"));
     Principale_Clienti_MemoNote->setReadOnly(true);
     Principale_Clienti_MemoNote->setFixedWidth(168);
@@ -664,7 +665,7 @@ void TGestPresForm::CostruisciPagina0(QWidget* pagina)
         {"Principale_EditTotaleIncassato", "Totale Incassato:"},
         {"Principale_EditSaldoEsegIncass", "Saldo eseg. Incass.:"}};
     for (int i = 0; i < 4; ++i) {
-        Principale_Totali[i] = new QLineEdit(basso);
+        Principale_Totali[i] = new core::TCampoTesto(basso);
         Principale_Totali[i]->setObjectName(QLatin1String(campiTotali[i].first));
         Principale_Totali[i]->setReadOnly(true);
         Principale_Totali[i]->setAlignment(Qt::AlignRight);

@@ -7,6 +7,7 @@
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/memo_limitato.h"
 #include "core/ui/widget_nominati.h"
@@ -244,12 +245,12 @@ void CostruisciCampi(QWidget* frame, QGridLayout* griglia, bool edit,
             etichette.insert(colonna, b);
             if (!edit || d.tipo == Tipo::Testo) {
                 if (d.tipo == Tipo::Memo) {
-                    auto* m = new QPlainTextEdit(riga);
+                    auto* m = new core::TMemoTesto(riga);
                     m->setReadOnly(!edit);
                     m->setMaximumHeight(48);
                     campo = m;
                 } else {
-                    auto* e = new QLineEdit(riga);
+                    auto* e = new core::TCampoTesto(riga);
                     e->setReadOnly(!edit || colonna == QStringLiteral("CODICE"));
                     if (edit && d.lunghezza > 0)
                         e->setMaxLength(d.lunghezza);
@@ -258,7 +259,7 @@ void CostruisciCampi(QWidget* frame, QGridLayout* griglia, bool edit,
             } else if (d.tipo == Tipo::Data) {
                 campo = new core::TEditData(riga);
             } else if (d.tipo == Tipo::Memo) {
-                auto* m = new QPlainTextEdit(riga);
+                auto* m = new core::TMemoTesto(riga);
                 m->setMaximumHeight(48);
                 campo = m;
             } else {

@@ -8,6 +8,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/text/stringhe.h"
 #include "core/text/testo_valore.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
@@ -87,7 +88,7 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     auto* ln = new QHBoxLayout(PanelNominativo);
     ln->addWidget(new QLabel(
         QStringLiteral("Inserire il nominativo di un paziente per ricercarlo"), PanelNominativo));
-    EditNominativo = new QLineEdit(PanelNominativo);
+    EditNominativo = new core::TCampoTesto(PanelNominativo);
     EditNominativo->setObjectName(QStringLiteral("EditNominativo"));
     ln->addWidget(EditNominativo);
     l->addWidget(PanelNominativo);
@@ -102,7 +103,7 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     PanelCodice->setStyleSheet(QStringLiteral("background: yellow"));
     PanelCodice->setFixedSize(8, 8);
     lf->addWidget(PanelCodice);
-    StaticCodice = new QLineEdit(PanelFiltro);
+    StaticCodice = new core::TCampoTesto(PanelFiltro);
     StaticCodice->setObjectName(QStringLiteral("StaticCodice"));
     StaticCodice->setReadOnly(true);
     lf->addWidget(StaticCodice);
@@ -113,7 +114,7 @@ TRClientiAltForm::TRClientiAltForm(QWidget* owner, core::TDataModuleKestrumF* da
     PanelRagSoc->setStyleSheet(QStringLiteral("background: yellow"));
     PanelRagSoc->setFixedSize(8, 8);
     lf->addWidget(PanelRagSoc);
-    StaticRagSoc = new QLineEdit(PanelFiltro);
+    StaticRagSoc = new core::TCampoTesto(PanelFiltro);
     StaticRagSoc->setObjectName(QStringLiteral("StaticRagSoc"));
     StaticRagSoc->setReadOnly(true);
     lf->addWidget(StaticRagSoc, 1);

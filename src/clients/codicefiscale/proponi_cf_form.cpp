@@ -6,6 +6,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/lookup/ricerca_qor.h"
 #include "core/text/date_utente.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
@@ -53,13 +54,13 @@ TProponiCFForm::TProponiCFForm(QWidget* owner, core::TDataModuleKestrumF* dataMo
         return b;
     };
     const auto linea = [this](const char* nome, int lunghezza) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         if (lunghezza > 0)
             e->setMaxLength(lunghezza);
         return e;
     };
-    MemoRagSoc = new QPlainTextEdit(this);
+    MemoRagSoc = new core::TMemoTesto(this);
     MemoRagSoc->setObjectName(QStringLiteral("MemoRagSoc"));
     MemoRagSoc->setMaximumHeight(48);
     EditCognome = linea("EditCognome", 0);

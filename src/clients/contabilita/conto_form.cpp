@@ -5,6 +5,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/layout_testo.h"
 #include "core/text/testo_valore.h"
+#include "core/ui/campo_testo.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -62,7 +63,7 @@ TContoBaseForm::TContoBaseForm(QWidget* owner, core::TTabXForm* contesto, int lu
     setWindowTitle(QStringLiteral("Conto"));
     auto* l = new QGridLayout(this);
     const auto campo = [this](const QString& nome, bool solaLettura) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(nome);
         e->setReadOnly(solaLettura);
         return e;
@@ -71,7 +72,7 @@ TContoBaseForm::TContoBaseForm(QWidget* owner, core::TTabXForm* contesto, int lu
     l->addWidget(new QLabel(QStringLiteral("Persona"), this), riga, 0);
     EditPersona = campo(QStringLiteral("EditPersona"), true);
     l->addWidget(EditPersona, riga++, 1);
-    MemoRagSoc = new QPlainTextEdit(this);
+    MemoRagSoc = new core::TMemoTesto(this);
     MemoRagSoc->setObjectName(QStringLiteral("MemoRagSoc"));
     MemoRagSoc->setReadOnly(true);
     MemoRagSoc->setMaximumHeight(48);

@@ -6,6 +6,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/errore_utente.h"
 #include "core/lookup/richiesta_qor.h"
+#include "core/ui/campo_testo.h"
 #include "platform/ui/prompts.h"
 
 #include <QComboBox>
@@ -112,7 +113,7 @@ TFrameClientiPagina2::TFrameClientiPagina2(QWidget* owner, bool modifica)
     griglia_ = new QGridLayout;
     fuori->addLayout(griglia_, 1);
     const auto campo = [this](const QString& nome, bool solaLettura) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(nome);
         e->setReadOnly(solaLettura);
         return e;
@@ -226,11 +227,11 @@ bool TFrameClientiPagina2::CaricaRiga(const QString& codiceCliente)
 TFrameClientiPagina2Edit1::TFrameClientiPagina2Edit1(QWidget* owner)
     : TFrameClientiPagina2(owner, false)
 {
-    EditSpeseIncasso = new QLineEdit(this);
+    EditSpeseIncasso = new core::TCampoTesto(this);
     EditSpeseIncasso->setObjectName(QStringLiteral("EditSpeseIncasso"));
     EditSpeseIncasso->setReadOnly(true);
     EditSpeseIncasso->hide();
-    StaticSpeseIncasso = new QLineEdit(this);
+    StaticSpeseIncasso = new core::TCampoTesto(this);
     StaticSpeseIncasso->setObjectName(QStringLiteral("StaticSpeseIncasso"));
     StaticSpeseIncasso->setReadOnly(true);
 

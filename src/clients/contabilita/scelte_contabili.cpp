@@ -6,6 +6,7 @@
 #include "core/grid/ricerca_dato_generico_griglia.h"
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/layout_testo.h"
+#include "core/ui/campo_testo.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
@@ -166,7 +167,7 @@ TRSceltaContabileForm::TRSceltaContabileForm(QWidget* owner, core::TTabXForm* co
     Label2->setObjectName(QStringLiteral("Label2"));
     comandi->addWidget(Label1);
     comandi->addWidget(Label2);
-    MemoBuffer = new QPlainTextEdit(this);
+    MemoBuffer = new core::TMemoTesto(this);
     MemoBuffer->setObjectName(QStringLiteral("MemoBuffer"));
     MemoBuffer->hide();
 
@@ -560,9 +561,9 @@ TIns2ValForm::TIns2ValForm(QWidget* owner) : TConGuardia<QDialog>(owner)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Edit1 = new QLineEdit(this);
+    Edit1 = new core::TCampoTesto(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
+    Edit2 = new core::TCampoTesto(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
     ButtonOk->setObjectName(QStringLiteral("ButtonOk"));

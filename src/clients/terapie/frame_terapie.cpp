@@ -4,6 +4,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
@@ -139,7 +140,7 @@ TFrameTerapieEdit1::TFrameTerapieEdit1(QWidget* parent) : core::TConGuardia<QWid
     EditStatus->hide();
     LabelStatus = new QLabel(kStati.at(0), this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-    MemoDiagnosi = new QPlainTextEdit(this);
+    MemoDiagnosi = new core::TMemoTesto(this);
     MemoDiagnosi->setObjectName(QStringLiteral("MemoDiagnosi"));
     MemoDiagnosi->setReadOnly(true);
     CheckSoloEseguito = new QCheckBox(QStringLiteral("Solo eseguito"), this);
@@ -297,7 +298,7 @@ TFrameTerapieEdit2::TFrameTerapieEdit2(QWidget* parent) : core::TConGuardia<QWid
     ComboStatus = new QComboBox(this);
     ComboStatus->setObjectName(QStringLiteral("ComboStatus"));
     ComboStatus->addItems(kStati);
-    MemoDiagnosi = new QPlainTextEdit(this);
+    MemoDiagnosi = new core::TMemoTesto(this);
     MemoDiagnosi->setObjectName(QStringLiteral("MemoDiagnosi"));
     CheckSoloEseguito = new QCheckBox(QStringLiteral("Solo eseguito"), this);
     CheckSoloEseguito->setObjectName(QStringLiteral("CheckSoloEseguito"));

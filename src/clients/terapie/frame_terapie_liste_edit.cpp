@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/prompts.h"
 
@@ -78,7 +79,7 @@ TFrameTerapieListeEdit::TFrameTerapieListeEdit(QWidget* parent)
     setObjectName(QStringLiteral("FrameTerapieListeEdit1"));
     auto* g = new QGridLayout(this);
     const auto edit = [this](const char* nome, bool soloLettura = false) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->setReadOnly(soloLettura);
         return e;

@@ -1,5 +1,6 @@
 #include "core/grid/qor_grid_forms.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 
 #include "platform/ui/colors.h"
@@ -113,7 +114,7 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* l = new QGridLayout(this);
     Label1 = new QLabel(QStringLiteral("Stringa di ricerca"), this);
-    EditStringa = new QLineEdit(this);
+    EditStringa = new core::TCampoTesto(this);
     EditStringa->setObjectName(QStringLiteral("EditStringa"));
     EditData1 = new TEditData(this);
     EditData1->setObjectName(QStringLiteral("EditData1"));
@@ -424,8 +425,8 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella)
     auto* l = new QVBoxLayout(this);
     auto* intestazione = GroupIntestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
     auto* gi = new QGridLayout(intestazione);
-    EditIntestazione1 = new QLineEdit(intestazione);
-    EditIntestazione2 = new QLineEdit(intestazione);
+    EditIntestazione1 = new core::TCampoTesto(intestazione);
+    EditIntestazione2 = new core::TCampoTesto(intestazione);
     gi->addWidget(new QLabel(QStringLiteral("Riga 1:"), intestazione), 0, 0);
     gi->addWidget(EditIntestazione1, 0, 1);
     gi->addWidget(new QLabel(QStringLiteral("Riga 2:"), intestazione), 1, 0);

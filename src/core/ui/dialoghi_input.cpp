@@ -1,5 +1,6 @@
 #include "core/ui/dialoghi_input.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -93,7 +94,7 @@ void NimDialogBase::showEvent(QShowEvent* event)
 TNimIn1Form::TNimIn1Form(QWidget* parent)
     : NimDialogBase(QStringLiteral("Inserisci il valore:"), parent)
 {
-    Edit1 = new QLineEdit(QStringLiteral("Edit1"), areaInput());
+    Edit1 = new core::TCampoTesto(QStringLiteral("Edit1"), areaInput());
     auto* riga = new QHBoxLayout(areaInput());
     riga->setContentsMargins(0, 0, 0, 0);
     riga->addWidget(Edit1);
@@ -103,8 +104,8 @@ TNimIn1Form::TNimIn1Form(QWidget* parent)
 TNimIn2Form::TNimIn2Form(QWidget* parent)
     : NimDialogBase(QStringLiteral("Inserisci data e numero:"), parent)
 {
-    Edit1 = new QLineEdit(QStringLiteral("Edit1"), areaInput());
-    Edit2 = new QLineEdit(areaInput());
+    Edit1 = new core::TCampoTesto(QStringLiteral("Edit1"), areaInput());
+    Edit2 = new core::TCampoTesto(areaInput());
     auto* riga = new QHBoxLayout(areaInput());
     riga->setContentsMargins(0, 0, 0, 0);
     riga->addWidget(Edit1);

@@ -129,7 +129,7 @@ int CodiceTasto(int qtKey)
     }
 }
 
-TEditData::TEditData(QWidget* parent) : TConGuardia<QLineEdit>(parent) {}
+TEditData::TEditData(QWidget* parent) : TCampoTesto(parent) {}
 
 void TEditData::keyReleaseEvent(QKeyEvent* event)
 {

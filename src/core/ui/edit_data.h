@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/errori/guardia.h"
+#include "core/ui/campo_testo.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ QString CompletaDataInUscita(const QString& testo, const QDate& oggi);
 int CodiceTasto(int qtKey);
 
 // A date entry field that completes the date as the user types it.
-class TEditData : public TConGuardia<QLineEdit>
+class TEditData : public TCampoTesto
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "core/ui/mostra_memo_form.h"
 
+#include "core/ui/campo_testo.h"
 #include "platform/ui/geometry.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ TMostraMemoForm::TMostraMemoForm(QWidget* parent) : TConGuardia<QDialog>(parent)
     setWindowTitle(QStringLiteral("MostraMemoForm"));
     resize(800, 600);
 
-    Memo = new QPlainTextEdit(this);
+    Memo = new core::TMemoTesto(this);
     Memo->setReadOnly(true);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ButtonChiudi = new QPushButton(QStringLiteral("Chiudi"), this);

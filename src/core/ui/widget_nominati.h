@@ -5,6 +5,7 @@
 // its arguments say.
 
 #include "core/errori/guardia.h"
+#include "core/ui/campo_testo.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -73,7 +74,7 @@ struct FormaCampo
 
 inline QLineEdit* Campo(const QString& nome, QWidget* padre, const FormaCampo& forma = {})
 {
-    auto* e = Nominato(new QLineEdit(padre), nome);
+    auto* e = Nominato(new TCampoTesto(padre), nome);
     if (forma.solaLettura) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
@@ -112,7 +113,7 @@ struct FormaMemo
 
 inline QPlainTextEdit* Memo(const QString& nome, QWidget* padre, const FormaMemo& forma = {})
 {
-    auto* m = Nominato(new QPlainTextEdit(padre), nome);
+    auto* m = Nominato(new TMemoTesto(padre), nome);
     m->setReadOnly(forma.solaLettura);
     m->setTabChangesFocus(true);
     if (forma.senzaFuoco)

@@ -1,6 +1,7 @@
 #include "documents/windows/cambio_data_num_doc_form.h"
 
 #include "core/text/date_utente.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/icona_finestra.h"
 #include "platform/ui/prompts.h"
@@ -34,7 +35,7 @@ TCambioDataNumDocForm::TCambioDataNumDocForm(QWidget* owner) : TConGuardia<QDial
     }
     EditDataDoc = new core::TEditData(this);
     EditDataDoc->setObjectName(QStringLiteral("EditDataDoc"));
-    EditNumeroDoc = new QLineEdit(this);
+    EditNumeroDoc = new core::TCampoTesto(this);
     EditNumeroDoc->setObjectName(QStringLiteral("EditNumeroDoc"));
     EditNumeroDoc->setMaxLength(12);
     EditNumeroDoc->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "core/text/importi.h"
 #include "core/text/layout_testo.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/tastiera.h"
 #include "documents/engine/documenti.h"
@@ -196,9 +197,9 @@ TCostiNetForm::TCostiNetForm(QWidget* owner, double percentuale, double prezzo)
     ButtonPercentuale->setObjectName(QStringLiteral("ButtonPercentuale"));
     ButtonCostoNetto = new QPushButton(QStringLiteral("Costo netto"), this);
     ButtonCostoNetto->setObjectName(QStringLiteral("ButtonCostoNetto"));
-    EditPercentuale = new QLineEdit(this);
+    EditPercentuale = new core::TCampoTesto(this);
     EditPercentuale->setObjectName(QStringLiteral("EditPercentuale"));
-    EditCostoNetto = new QLineEdit(this);
+    EditCostoNetto = new core::TCampoTesto(this);
     EditCostoNetto->setObjectName(QStringLiteral("EditCostoNetto"));
     g->addWidget(ButtonPercentuale, 0, 0);
     g->addWidget(EditPercentuale, 0, 1);
@@ -289,7 +290,7 @@ TInsSconForm::TInsSconForm(QWidget* owner, double prezzo) : TConGuardia<QDialog>
     const auto riga = [&](const char* nomeB, const QString& testo, const char* nomeE, int r) {
         auto* b = new QPushButton(testo, this);
         b->setObjectName(QLatin1String(nomeB));
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nomeE));
         core::VirgolaDecimale(e);
         g->addWidget(b, r, 0);

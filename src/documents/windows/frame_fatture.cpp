@@ -5,6 +5,7 @@
 #include "core/lookup/ricerca_qor.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
@@ -131,7 +132,7 @@ TFrameFattureEdit1::TFrameFattureEdit1(QWidget* parent) : TConGuardia<QFrame>(pa
     cliente->addWidget(EditCodiceCliente = core::Campo("EditCodiceCliente", this,
                                                        {.solaLettura = true, .larghezza = 90}),
                        0, 1);
-    MemoRagSocCliente = new QPlainTextEdit(this);
+    MemoRagSocCliente = new core::TMemoTesto(this);
     MemoRagSocCliente->setObjectName(QStringLiteral("MemoRagSocCliente"));
     MemoRagSocCliente->setReadOnly(true);
     MemoRagSocCliente->setMaximumHeight(40);
@@ -585,7 +586,7 @@ TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFra
     setObjectName(QStringLiteral("FrameFattureRicerche1"));
     auto* g = new QGridLayout(this);
     const auto criterio = [this](const char* nome) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->installEventFilter(this);
         return e;
@@ -605,7 +606,7 @@ TFrameFattureRicerche::TFrameFattureRicerche(QWidget* parent) : TConGuardia<QFra
     EditData->installEventFilter(this);
     EditNumero = criterio("EditNumero");
     EditCodiceCliente = criterio("EditCodiceCliente");
-    MemoRagSoc = new QPlainTextEdit(this);
+    MemoRagSoc = new core::TMemoTesto(this);
     MemoRagSoc->setObjectName(QStringLiteral("MemoRagSoc"));
     MemoRagSoc->setMaximumHeight(28);
     MemoRagSoc->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/mappa_denti.h"
@@ -73,7 +74,7 @@ TFrameFattureGrafica::TFrameFattureGrafica(QWidget* parent, core::TTabXForm* con
     EditDataFattura = core::Campo("EditDataFattura", alto, {.solaLettura = true});
     EditNFattura = core::Campo("EditNFattura", alto, {.solaLettura = true});
     EditCodiceCliente = core::Campo("EditCodiceCliente", alto, {.solaLettura = true});
-    StaticRagSocC = new QPlainTextEdit(alto);
+    StaticRagSocC = new core::TMemoTesto(alto);
     StaticRagSocC->setObjectName(QStringLiteral("StaticRagSocC"));
     StaticRagSocC->setReadOnly(true);
     StaticRagSocC->setFixedHeight(2 * fontMetrics().height() + 10);

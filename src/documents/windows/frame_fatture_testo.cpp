@@ -4,6 +4,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -112,7 +113,7 @@ TFrameFattureTestoEdit::TFrameFattureTestoEdit(QWidget* parent)
     auto* g = new QGridLayout(this);
     g->setContentsMargins(2, 2, 2, 2);
     const auto edit = [this](const char* nome, bool soloLettura = false) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->setReadOnly(soloLettura);
         return e;
@@ -184,7 +185,7 @@ TFrameFattureTestoEdit::TFrameFattureTestoEdit(QWidget* parent)
     auto* pb = new QGridLayout(PanelModalitaOpBasic);
     pb->setContentsMargins(0, 0, 0, 0);
     const auto editB = [this](const char* nome) {
-        auto* e = new QLineEdit(PanelModalitaOpBasic);
+        auto* e = new core::TCampoTesto(PanelModalitaOpBasic);
         e->setObjectName(QLatin1String(nome));
         return e;
     };

@@ -9,6 +9,7 @@
 #include "core/lookup/richiesta_qor.h"
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -82,7 +83,7 @@ TProfRipForm::TProfRipForm(QWidget* owner, core::TDataModuleKestrumF* dm, const 
         return b;
     };
     const auto casella = [this](const char* nome, bool solaLettura = false) {
-        auto* e = new QLineEdit(this);
+        auto* e = new core::TCampoTesto(this);
         e->setObjectName(QLatin1String(nome));
         e->setReadOnly(solaLettura);
         return e;

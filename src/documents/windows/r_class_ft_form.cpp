@@ -3,6 +3,7 @@
 #include "core/context/tabx_form.h"
 #include "core/datasets/data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
 #include "documents/windows/dati_documenti.h"
 
@@ -30,7 +31,7 @@ TRClassFTForm::TRClassFTForm(QWidget* owner, TDatiDocumenti* dati, int n)
     core::ImpostaIconaKestrum(this);
     resize(520, 400);
 
-    EditRicerca = new QLineEdit(this);
+    EditRicerca = new core::TCampoTesto(this);
     EditRicerca->setObjectName(QStringLiteral("EditRicerca"));
     GridClass = new core::TQorGrid(this);
     GridClass->setObjectName(QStringLiteral("GridClass"));

@@ -3,6 +3,7 @@
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/datasets/data_set.h"
 #include "core/print/richiesta_stampa.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/icona_finestra.h"
 #include "documents/engine/serie.h"
 #include "documents/stampa/archivio_pdf.h"
@@ -185,7 +186,7 @@ TControlloDatiCompletiCliForm::TControlloDatiCompletiCliForm(QWidget* owner,
     core::ImpostaIconaKestrum(this);
     LabelNonSuperato = new QLabel(QStringLiteral("Controllo dati cliente non superato:"), this);
     LabelNonSuperato->setObjectName(QStringLiteral("LabelNonSuperato"));
-    MemoRiepilogo = new QPlainTextEdit(this);
+    MemoRiepilogo = new core::TMemoTesto(this);
     MemoRiepilogo->setObjectName(QStringLiteral("MemoRiepilogo"));
     MemoRiepilogo->setReadOnly(true);
     MemoRiepilogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,6 @@
 #include "query/finestre/dialoghi_avanzati.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
@@ -119,7 +120,7 @@ TBloccaQForm::TBloccaQForm(bool& bloccata, const QString& ditta, TDefinizione& d
     ButtonBloccoConChiave->setObjectName(QStringLiteral("ButtonBloccoConChiave"));
     PanelChiave = new QWidget(this);
     PanelChiave->setObjectName(QStringLiteral("PanelChiave"));
-    EditChiave = new QLineEdit(PanelChiave);
+    EditChiave = new core::TCampoTesto(PanelChiave);
     EditChiave->setObjectName(QStringLiteral("EditChiave"));
     EditChiave->setMaxLength(6);
     ButtonAccettaChiave =
@@ -303,7 +304,7 @@ THelpCuciForm::THelpCuciForm(QWidget* parent)
     : TDialogoQuery(QStringLiteral("Help Tipo Cuci"), parent)
 {
     setObjectName(QStringLiteral("THelpCuciForm"));
-    auto* testo = new QPlainTextEdit(this);
+    auto* testo = new core::TMemoTesto(this);
     testo->setObjectName(QStringLiteral("MemoHelp"));
     testo->setReadOnly(true);
     testo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -2,6 +2,7 @@
 
 #include "core/archivio/tipi_campo.h"
 #include "core/text/importi.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
@@ -81,8 +82,8 @@ TRangeForm::TRangeForm(const QString& campo, int tipo, QWidget* parent)
     Tipo = TipoDataOData(tipo) ? QStringLiteral("Data") : QStringLiteral("Valore");
     EditData1 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData1"));
     EditData2 = core::Nominato(new core::TEditData(this), QStringLiteral("EditData2"));
-    Edit1 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit1"));
-    Edit2 = core::Nominato(new QLineEdit(this), QStringLiteral("Edit2"));
+    Edit1 = core::Nominato(new core::TCampoTesto(this), QStringLiteral("Edit1"));
+    Edit2 = core::Nominato(new core::TCampoTesto(this), QStringLiteral("Edit2"));
     const bool date = Tipo == QLatin1String("Data");
     EditData1->setVisible(date);
     EditData2->setVisible(date);
@@ -144,8 +145,9 @@ TFormuleForm::TFormuleForm(const TDefinizione& definizione, const QString& campo
         if (r.Mostra == RigaSoloCondizione || r.Mostra == RigaCampoMostrato)
             ComboCampi->addItem(r.Nome);
     ComboCampi->setEditText(campoCorrente);
-    EditFormula = core::Nominato(new QLineEdit(this), QStringLiteral("EditFormula"));
-    EditNomeRisposta = core::Nominato(new QLineEdit(this), QStringLiteral("EditNomeRisposta"));
+    EditFormula = core::Nominato(new core::TCampoTesto(this), QStringLiteral("EditFormula"));
+    EditNomeRisposta =
+        core::Nominato(new core::TCampoTesto(this), QStringLiteral("EditNomeRisposta"));
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonAggiungiCampo = pulsante(QStringLiteral("Aggiungi campo alla formula"),
                                    QStringLiteral("ButtonAggiungiCampo"));
@@ -215,7 +217,7 @@ TRaggMesiForm::TRaggMesiForm(const QStringList& campiData, QWidget* parent)
                                QStringLiteral("RadioAnno"));
     RadioMese = core::Nominato(new QRadioButton(QStringLiteral("Mese"), this),
                                QStringLiteral("RadioMese"));
-    EditNome = core::Nominato(new QLineEdit(this), QStringLiteral("EditNome"));
+    EditNome = core::Nominato(new core::TCampoTesto(this), QStringLiteral("EditNome"));
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonSelezioneCampo =
         pulsante(QStringLiteral("Selezione campo data"), QStringLiteral("ButtonSelezioneCampo"));
@@ -285,7 +287,7 @@ TEditCondForm::TEditCondForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TEditCondForm"));
     resize(560, 300);
-    Memo = core::Nominato(new QPlainTextEdit(this), QStringLiteral("Memo"));
+    Memo = core::Nominato(new core::TMemoTesto(this), QStringLiteral("Memo"));
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));
     ButtonCancel = pulsante(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"));
@@ -533,8 +535,8 @@ TCalcSommaForm::TCalcSommaForm(TMotoreQuery& motore, QWidget* parent)
     }
     campi.sort();
     ListCampi->addItems(campi);
-    EditTitolo =
-        core::Nominato(new QLineEdit(QStringLiteral("Tot"), this), QStringLiteral("EditTitolo"));
+    EditTitolo = core::Nominato(new core::TCampoTesto(QStringLiteral("Tot"), this),
+                                QStringLiteral("EditTitolo"));
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
     ButtonCampo = pulsante(QStringLiteral("Campo Da Sommare"), QStringLiteral("ButtonCampo"));
     ButtonTitolo = pulsante(QStringLiteral("Titolo Somma"), QStringLiteral("ButtonTitolo"));
@@ -575,8 +577,8 @@ TQRaggruppamentiForm::TQRaggruppamentiForm(QWidget* parent)
     : TDialogoQuery(QStringLiteral("Raggruppamenti"), parent)
 {
     setObjectName(QStringLiteral("TQRaggruppamentiForm"));
-    EditCampoFuoco = core::Nominato(new QLineEdit(this), QStringLiteral("EditCampoFuoco"));
-    EditNomeConteggi = core::Nominato(new QLineEdit(QStringLiteral("TOT"), this),
+    EditCampoFuoco = core::Nominato(new core::TCampoTesto(this), QStringLiteral("EditCampoFuoco"));
+    EditNomeConteggi = core::Nominato(new core::TCampoTesto(QStringLiteral("TOT"), this),
                                       QStringLiteral("EditNomeConteggi"));
     CheckBoxDeseleziona =
         core::Nominato(new QCheckBox(QStringLiteral("Deseleziona tutti i campi"), this),

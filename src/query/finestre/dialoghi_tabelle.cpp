@@ -1,5 +1,6 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -110,7 +111,7 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
       Definizione(definizione), campiDi_(std::move(campiDi))
 {
     setObjectName(QStringLiteral("TIBAggForm"));
-    EditTabella = new QLineEdit(this);
+    EditTabella = new core::TCampoTesto(this);
     EditTabella->setObjectName(QStringLiteral("EditTabella"));
     EditTabella->setReadOnly(true);
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);

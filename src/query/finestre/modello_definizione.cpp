@@ -1,5 +1,6 @@
 #include "query/finestre/modello_definizione.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
@@ -132,7 +133,7 @@ TIBFQuerForm::TIBFQuerForm(const QStringList& righe, QWidget* parent)
     setObjectName(QStringLiteral("TIBFQuerForm"));
     setWindowTitle(QStringLiteral("Form di appoggio per funzioni query"));
     resize(600, 400);
-    MemoPerClipboard = new QPlainTextEdit(this);
+    MemoPerClipboard = new core::TMemoTesto(this);
     MemoPerClipboard->setObjectName(QStringLiteral("MemoPerClipboard"));
     MemoPerClipboard->setLineWrapMode(QPlainTextEdit::NoWrap);
     MemoPerClipboard->setPlainText(righe.join(QLatin1Char('\n')));

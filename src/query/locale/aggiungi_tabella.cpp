@@ -1,5 +1,6 @@
 #include "query/locale/aggiungi_tabella.h"
 
+#include "core/ui/campo_testo.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 #include "query/locale/motore_locale.h"
@@ -24,7 +25,7 @@ TAggiungiForm::TAggiungiForm(const QString& ditta, const QString& cartellaDati,
       tabella_(tabella)
 {
     setObjectName(QStringLiteral("TAggiungiForm"));
-    EditCartella = new QLineEdit(this);
+    EditCartella = new core::TCampoTesto(this);
     EditCartella->setObjectName(QStringLiteral("EditCartella"));
     EditCartella->setReadOnly(true);
     if (auto* riga = EditTabella->parentWidget(); riga && riga->layout())

@@ -4,6 +4,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/files/cartelle.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
@@ -121,7 +122,7 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     setObjectName(QStringLiteral("QEsportaForm"));
     setWindowTitle(QStringLiteral("Esporta - Ditta: ") + ditta);
 
-    EditNomeFile = new QLineEdit(nomeFile, this);
+    EditNomeFile = new core::TCampoTesto(nomeFile, this);
     EditNomeFile->setObjectName(QStringLiteral("EditNomeFile"));
     // Twelve characters, as the names of the files this window proposes; a longer proposal
     // (a long table name) is never cut.
@@ -130,9 +131,10 @@ TQEsportaForm::TQEsportaForm(const QString& impostazioni, const QString& ditta,
     const core::TPulsanti pulsante(this, core::Invio::Escluso);
     ButtonSelezPercorso =
         pulsante(QStringLiteral("&Selez.Percorso"), QStringLiteral("ButtonSelezPercorso"));
-    EditDirectory = new QLineEdit(CartellaConBarra(cartella), this);
+    EditDirectory = new core::TCampoTesto(CartellaConBarra(cartella), this);
     EditDirectory->setObjectName(QStringLiteral("EditDirectory"));
-    EditSeparatore = new QLineEdit(separatore.isEmpty() ? QStringLiteral(";") : separatore, this);
+    EditSeparatore =
+        new core::TCampoTesto(separatore.isEmpty() ? QStringLiteral(";") : separatore, this);
     EditSeparatore->setObjectName(QStringLiteral("EditSeparatore"));
     EditSeparatore->setMaxLength(1);
     EditSeparatore->setFixedWidth(40);

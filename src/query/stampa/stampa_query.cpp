@@ -6,6 +6,7 @@
 #include "core/print/st_qor_stampa.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/info_elab_form.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
@@ -131,14 +132,14 @@ TTitStForm::TTitStForm(QWidget* owner, QString& Titolo, bool& NumeraPagine, cons
     setObjectName(QStringLiteral("TitStForm"));
     setWindowTitle(QStringLiteral("Opzioni di stampa"));
     setFont(QFont(QStringLiteral("Tahoma"), -1));
-    EditTitolo = new QLineEdit(this);
+    EditTitolo = new core::TCampoTesto(this);
     EditTitolo->setObjectName(QStringLiteral("EditTitolo"));
-    EditNote = new QLineEdit(this);
+    EditNote = new core::TCampoTesto(this);
     EditNote->setObjectName(QStringLiteral("EditNote"));
-    EditRighe = new QLineEdit(this);
+    EditRighe = new core::TCampoTesto(this);
     EditRighe->setObjectName(QStringLiteral("EditRighe"));
     LabelRighe = new QLabel(QStringLiteral("Numero righe per pagina:"), this);
-    EditNomeReport = new QLineEdit(this);
+    EditNomeReport = new core::TCampoTesto(this);
     EditNomeReport->setObjectName(QStringLiteral("EditNomeReport"));
     RadioGroup1 = new QButtonGroup(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));

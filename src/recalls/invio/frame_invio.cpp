@@ -6,6 +6,7 @@
 #include "core/grid/qor_grid.h"
 #include "core/text/date_utente.h"
 #include "core/text/stringhe.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
@@ -73,8 +74,8 @@ TFrameRichiamiInvia::TFrameRichiamiInvia(QWidget* parent) : TConGuardia<QWidget>
     auto riga = [&](int r, const char* bottone, const QString& testo, const char* codice,
                     const char* nome, QPushButton*& b, QLineEdit*& c, QLineEdit*& n) {
         b = core::Pulsante(testo, bottone, this);
-        c = core::Nominato(new QLineEdit(this), codice);
-        n = core::Nominato(new QLineEdit(this), nome);
+        c = core::Nominato(new core::TCampoTesto(this), codice);
+        n = core::Nominato(new core::TCampoTesto(this), nome);
         c->setMaximumWidth(100);
         g->addWidget(b, r, 0);
         g->addWidget(c, r, 1);
@@ -225,11 +226,11 @@ TPaginaInvioRichiami::TPaginaInvioRichiami(QWidget* parent, core::TTabXForm* con
     GridAnteprima->setObjectName(QStringLiteral("GridAnteprima"));
     GridAnteprima->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridAnteprima->setToolTip(QStringLiteral("Doppio click o F3 per selezionare/deselezionare"));
-    MemoRiepilogo = core::Nominato(new QPlainTextEdit(this), "MemoRiepilogo");
+    MemoRiepilogo = core::Nominato(new core::TMemoTesto(this), "MemoRiepilogo");
     MemoRiepilogo->setReadOnly(true);
     MemoRiepilogo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoRiepilogo->setMaximumHeight(130);
-    MemoStato = core::Nominato(new QPlainTextEdit(this), "MemoStato");
+    MemoStato = core::Nominato(new core::TMemoTesto(this), "MemoStato");
     MemoStato->hide();
     ButtonEdita = core::Pulsante(QStringLiteral("Edita"), "ButtonEdita", this);
 

@@ -2,6 +2,7 @@
 
 #include "core/text/date_utente.h"
 #include "core/text/testo_valore.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
@@ -77,7 +78,7 @@ TInsRichiamoForm::TInsRichiamoForm(QWidget* owner,
     riga->addWidget(ButtonCompAuto);
     riga->addStretch();
     l->addLayout(riga);
-    MemoTesto = new QPlainTextEdit(this);
+    MemoTesto = new core::TMemoTesto(this);
     MemoTesto->setObjectName(QStringLiteral("MemoTesto"));
     MemoTesto->setTabChangesFocus(true);
     l->addWidget(MemoTesto);
@@ -277,7 +278,7 @@ TModRichiamoForm::TModRichiamoForm(QWidget* owner,
     g->addWidget(RadioStatus, r++, 0, 1, 2);
     riga(ButtonCellulare, EditCellulare);
     l->addWidget(ButtonTesto, 0, Qt::AlignLeft);
-    MemoTesto = new QPlainTextEdit(this);
+    MemoTesto = new core::TMemoTesto(this);
     MemoTesto->setObjectName(QStringLiteral("MemoTesto"));
     MemoTesto->setTabChangesFocus(true);
     l->addWidget(MemoTesto);

@@ -1,6 +1,7 @@
 #include "recalls/sms/sms_singolo_form.h"
 
 #include "core/errori/guardia.h"
+#include "core/ui/campo_testo.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "recalls/sms/sms.h"
@@ -52,12 +53,12 @@ TSMSSingoloForm::TSMSSingoloForm(QWidget* owner, std::unique_ptr<core::TUsoDataM
     ButtonNumero = new QPushButton(QStringLiteral("Numero"), this);
     ButtonNumero->setObjectName(QStringLiteral("ButtonNumero"));
     ButtonNumero->setFocusPolicy(Qt::NoFocus);
-    EditNumero = new QLineEdit(this);
+    EditNumero = new core::TCampoTesto(this);
     EditNumero->setObjectName(QStringLiteral("EditNumero"));
     ButtonTesto = new QPushButton(QStringLiteral("Testo"), this);
     ButtonTesto->setObjectName(QStringLiteral("ButtonTesto"));
     ButtonTesto->setFocusPolicy(Qt::NoFocus);
-    MemoTesto = new QPlainTextEdit(this);
+    MemoTesto = new core::TMemoTesto(this);
     MemoTesto->setObjectName(QStringLiteral("MemoTesto"));
     MemoTesto->setTabChangesFocus(true);
     MemoTesto->installEventFilter(this);

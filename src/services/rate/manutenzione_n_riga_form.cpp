@@ -1,5 +1,6 @@
 #include "services/rate/manutenzione_n_riga_form.h"
 
+#include "core/ui/campo_testo.h"
 #include "services/rate/dati_rate.h"
 
 #include "core/datamodules/data_module_velmo.h"
@@ -35,7 +36,7 @@ TManutenzioneNRigaForm::TManutenzioneNRigaForm(QWidget* owner, TDataModuleVelmo*
 
     auto* riga = new QHBoxLayout;
     riga->addWidget(new QLabel(QStringLiteral("Forza numero riga corrente a: "), this));
-    EditNRiga = new QLineEdit(this);
+    EditNRiga = new core::TCampoTesto(this);
     EditNRiga->setObjectName(QStringLiteral("EditNRiga"));
     EditNRiga->setMaxLength(9);
     EditNRiga->setFixedWidth(80);

@@ -1,5 +1,6 @@
 #include "services/scheda/gest_pres_prestaz_edit.h"
 
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "services/scheda/dati_eseguito.h"
 
@@ -117,7 +118,7 @@ TFrameGestPresPrestazEdit1::TFrameGestPresPrestazEdit1(QWidget* parent)
     CheckSegnalaz->setEnabled(false);
     LabelDottore = new QLabel(this);
     LabelDottore->setObjectName(QStringLiteral("LabelDottore"));
-    MemoNote = new QPlainTextEdit(this);
+    MemoNote = new core::TMemoTesto(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     MemoNote->setReadOnly(true);
 
@@ -203,7 +204,7 @@ TFrameGestPresPrestazEdit2::TFrameGestPresPrestazEdit2(QWidget* parent)
     CheckSegnalaz->setObjectName(QStringLiteral("CheckSegnalaz"));
     LabelDottore = new QLabel(this);
     LabelDottore->setObjectName(QStringLiteral("LabelDottore"));
-    MemoNote = new QPlainTextEdit(this);
+    MemoNote = new core::TMemoTesto(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
     // Tab leaves the notes for the commands, as it leaves every other field.
     MemoNote->setTabChangesFocus(true);

@@ -1,6 +1,7 @@
 #include "siblings/kolfen/qor_ricerche_form.h"
 
 #include "core/datasets/modello_data_set.h"
+#include "core/ui/campo_testo.h"
 #include "platform/ui/prompts.h"
 
 #include <QAbstractTableModel>
@@ -81,7 +82,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     for (int i = 0; i < richiesta.CampiRic.size(); ++i) {
         const TCampoRicerca& c = richiesta.CampiRic[i];
         auto* etichetta = new QLabel(c.Etichetta.isEmpty() ? c.Nome : c.Etichetta, this);
-        auto* campo = new QLineEdit(this);
+        auto* campo = new core::TCampoTesto(this);
         campo->setObjectName(QStringLiteral("Ricerca") + c.Nome.toUpper());
         // What is typed is cut to what the column can hold.
         if (const int massimo = ricerca_.LunghezzaRicerca(i); massimo > 0)

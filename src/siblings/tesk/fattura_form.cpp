@@ -3,6 +3,7 @@
 #include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
@@ -68,9 +69,9 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     LabelStato->hide();
     EditData = new TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
-    EditPagamento = new QLineEdit(this);
+    EditPagamento = new core::TCampoTesto(this);
     EditPagamento->setObjectName(QStringLiteral("EditPagamento"));
-    EditBollo = new QLineEdit(this);
+    EditBollo = new core::TCampoTesto(this);
     EditBollo->setObjectName(QStringLiteral("EditBollo"));
     GridRighe = new QTableWidget(0, 4, this);
     GridRighe->setObjectName(QStringLiteral("GridRighe"));
