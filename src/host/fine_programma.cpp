@@ -1,5 +1,6 @@
 #include "host/fine_programma.h"
 
+#include "core/errori/guardia.h"
 #include "platform/ui/ending.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,13 @@ void RispondiAlleDomandeInAttesa()
     }
 }
 
+// Every window closes (those refusing said why, on the error output) and the event loops end.
+void ChiudiTutto(QCoreApplication& app)
+{
+    QApplication::closeAllWindows();
+    app.quit();
+}
+
 } // namespace
 
 void TerminaSuRichiesta(QCoreApplication& app)
@@ -40,11 +48,39 @@ void TerminaSuRichiesta(QCoreApplication& app)
     // Said first, on the application object: the library's windows ask through prompts of
     // their own, and they answer the same way.
     ui::announceEnd();
-    if (qobject_cast<QApplication*>(&app)) {
-        RispondiAlleDomandeInAttesa();
-        QApplication::closeAllWindows();
+    if (!qobject_cast<QApplication*>(&app)) {
+        app.quit();
+        return;
     }
-    app.quit();
+    RispondiAlleDomandeInAttesa();
+    // The modal windows first, the innermost first. The others close once the waits of the
+    // modal ones have returned: a window that opened a modal one from a handler then closes
+    // after that handler has finished, never under it (the handler would go on with the
+    // window's call, its archives and data module, already freed). A deferred deletion is run
+    // by Qt only once the event loops running when it was asked have returned.
+    bool chiusa = false;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* modale = QApplication::activeModalWidget();
+        if (!modale)
+            break;
+        if (!modale->close() || modale->isVisible()) {
+            // It refused and said why: the rest closes at once, as far as it can.
+            ChiudiTutto(app);
+            return;
+        }
+        chiusa = true;
+        RispondiAlleDomandeInAttesa();
+    }
+    if (!chiusa) {
+        ChiudiTutto(app);
+        return;
+    }
+    auto* attesa = new QObject;
+    core::Collega(attesa, &QObject::destroyed, &app, [&app] {
+        if (ui::endAnnounced()) // not taken back meanwhile (a test ends there)
+            ChiudiTutto(app);
+    });
+    attesa->deleteLater();
 }
 
 } // namespace host

@@ -11,7 +11,10 @@ namespace host {
 // line on the error output instead of a box, and every question takes the answer that writes
 // nothing and lets the window close (No), so that the program ends at once and leaves the
 // archives free for the next one. A box already waiting takes that answer too. That holds for
-// the windows of the libraries it loaded as well.
+// the windows of the libraries it loaded as well. A window in the middle of an edit drops it
+// as its cancel would. The modal windows close at once, the innermost first; the others once
+// the waits of the modal ones have returned, so that no window closes under a handler of its
+// own that is still running.
 void TerminaSuRichiesta(QCoreApplication& app);
 
 } // namespace host

@@ -818,6 +818,13 @@ void TProfAppForm::AbilitaLista(bool abilita)
     PaginaProfCol->SettaggioInterfaccia(PaginaProfCol->Modalita());
 }
 
+void TProfAppForm::AbbandonaModifiche()
+{
+    if (ModalitaEditProfCol() != TModalitaRecord::Consultazione)
+        AnnullaProfCol();
+    core::TFinestraRecord::AbbandonaModifiche();
+}
+
 bool TProfAppForm::PuoChiudere()
 {
     if (ModalitaEditProfCol() != TModalitaRecord::Consultazione) {

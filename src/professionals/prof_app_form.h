@@ -180,6 +180,7 @@ protected:
     QWidget* CampoInizialeEdit() const override;
     void AbilitaLista(bool abilita) override;
     bool PuoChiudere() override;
+    void AbbandonaModifiche() override;
     void AllaChiusura() override;
 
 private:

@@ -1462,6 +1462,14 @@ void TGestPresForm::TastoEsc()
         close();
 }
 
+void TGestPresForm::AbbandonaModifiche()
+{
+    if (PannelloPrestazioni->InModifica())
+        PannelloPrestazioni->ButtonAnnullaClick();
+    if (PaginaRate->InModifica())
+        PaginaRate->ButtonAnnullaClick();
+}
+
 bool TGestPresForm::PuoChiudere()
 {
     if (PannelloPrestazioni->InModifica() || PaginaRate->InModifica()) {

@@ -604,6 +604,13 @@ void TClientiForm::FrameClientiPagina2Edit2_1ButtonAnnullaClick()
     SettaggioInterfacciaPagina2(TModalitaRecord::Consultazione);
 }
 
+void TClientiForm::AbbandonaModifiche()
+{
+    if (ModalitaPagina2() != TModalitaRecord::Consultazione)
+        FrameClientiPagina2Edit2_1ButtonAnnullaClick();
+    TFinestraRecord::AbbandonaModifiche();
+}
+
 bool TClientiForm::PuoChiudere()
 {
     if (ModalitaPagina2() != TModalitaRecord::Consultazione) {

@@ -154,6 +154,7 @@ protected:
                                        db::Transaction& transazione) override;
     void DopoElimina(const QString& chiave) override;
     bool PuoChiudere() override;
+    void AbbandonaModifiche() override;
 
 private:
     TClientiForm(QWidget* owner, core::TCellaContesto* cella,

@@ -724,6 +724,14 @@ void TTerapieForm::Stampa(int quale)
     Aggiorna();
 }
 
+void TTerapieForm::AbbandonaModifiche()
+{
+    // The plan's rows changed in memory are forgotten, and the plan's lock goes back.
+    if (Pagina() == 2)
+        TerapieListe->Rilascia();
+    TFinestraRecord::AbbandonaModifiche();
+}
+
 bool TTerapieForm::PuoChiudere()
 {
     if (!TFinestraRecord::PuoChiudere())

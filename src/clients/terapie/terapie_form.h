@@ -112,6 +112,7 @@ protected:
     bool RifiutaElimina(const QString& chiave) override;
     void AbilitaLista(bool abilita) override;
     bool PuoChiudere() override;
+    void AbbandonaModifiche() override;
     void AllaChiusura() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/context/posizioni_form.h"
 #include "core/ui/icona_finestra.h"
 #include "platform/os/paths.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
@@ -110,6 +111,8 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     // Accepted only at the end: a failure on the way (shown by the guard) leaves the window
     // open and whole.
     event->ignore();
+    if (ui::endAnnounced())
+        AbbandonaModifiche();
     if (!PuoChiudere())
         return;
     TTabXForm* c = Contesto();

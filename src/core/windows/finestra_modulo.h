@@ -65,6 +65,11 @@ protected:
     void CaricaIcona();
     // A window may refuse to close (it then shows why).
     virtual bool PuoChiudere() { return true; }
+    // The program is ending (ui::endAnnounced) and nobody is there to answer: every edit in
+    // progress is dropped as its cancel drops it (a new row's skeleton removed, a row's lock
+    // given back, lines changed in memory forgotten), writing nothing, so that the window closes.
+    // Runs before PuoChiudere.
+    virtual void AbbandonaModifiche() {}
     // What a window stores when it closes, before the call's objects go.
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;

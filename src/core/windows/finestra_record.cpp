@@ -53,6 +53,18 @@ protected:
     }
 };
 
+// The edit page's "Annulla" as the user presses it: the window's own step, whatever it does
+// besides (a pick window closes, a numbered document is withdrawn); the base's step when the
+// window has no such button to press.
+void AnnullaComeIlPulsante(TFinestraRecord& f)
+{
+    QPushButton* annulla = f.PaginaRecord() ? f.PaginaRecord()->ButtonAnnulla : nullptr;
+    if (annulla && annulla->isEnabled())
+        annulla->click();
+    else
+        f.Annulla();
+}
+
 } // namespace
 
 TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
@@ -512,13 +524,9 @@ void TFinestraRecord::showEvent(QShowEvent* event)
 
 void TFinestraRecord::TastoEsc()
 {
-    // During an edit Esc is the edit frame's "Annulla": the window's own step, whatever it
-    // does besides (a pick window closes, a numbered document is withdrawn as the button does).
-    QPushButton* annulla = pagina_ ? pagina_->ButtonAnnulla : nullptr;
-    if (Modalita() != TModalitaRecord::Consultazione && annulla && annulla->isEnabled())
-        annulla->click();
-    else if (Modalita() != TModalitaRecord::Consultazione)
-        Annulla();
+    // During an edit Esc is the edit frame's "Annulla".
+    if (Modalita() != TModalitaRecord::Consultazione)
+        AnnullaComeIlPulsante(*this);
     else if (Pagina() == 1)
         ChiudiRicerche();
     else
@@ -558,6 +566,12 @@ bool TFinestraRecord::PuoChiudere()
         return false;
     }
     return true;
+}
+
+void TFinestraRecord::AbbandonaModifiche()
+{
+    if (Modalita() != TModalitaRecord::Consultazione)
+        AnnullaComeIlPulsante(*this);
 }
 
 void TFinestraRecord::AllaChiusura()

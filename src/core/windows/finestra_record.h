@@ -43,7 +43,8 @@
 //
 // The grid is read only; while it runs its own search the window neither rebuilds the SQL
 // nor saves the layout; F5, F6, F8 and F9 reach its commands only while it has the focus. The
-// window refuses to close during insert or edit, so no half row is left behind.
+// window refuses to close during insert or edit, so no half row is left behind; when the
+// program is ending it cancels the insert or edit first, as its "Annulla" would, and closes.
 
 #include "core/datasets/data_set.h"
 #include "core/errori/guardia.h"
@@ -236,6 +237,8 @@ protected:
     virtual void AbilitaLista(bool abilita) { Q_UNUSED(abilita); }
 
     bool PuoChiudere() override;
+    // An insert or an edit cancelled as the window's "Annulla" cancels it.
+    void AbbandonaModifiche() override;
     void AllaChiusura() override;
     void keyPressEvent(QKeyEvent* e) override;
 

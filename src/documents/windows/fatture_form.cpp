@@ -600,6 +600,14 @@ void TFattureForm::AbilitaRicerche(bool abilita)
 
 // ---- Closing ---------------------------------------------------------------------------------
 
+void TFattureForm::AbbandonaModifiche()
+{
+    // The lines changed on the text page are forgotten, and the document's lock goes back.
+    if (TestoFatture && Pagina() == 2)
+        TestoFatture->Rilascia();
+    TFinestraRecord::AbbandonaModifiche();
+}
+
 bool TFattureForm::PuoChiudere()
 {
     if (!TFinestraRecord::PuoChiudere())

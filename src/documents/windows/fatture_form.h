@@ -103,6 +103,7 @@ protected:
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool abilita) override;
     bool PuoChiudere() override;
+    void AbbandonaModifiche() override;
     void AbilitaLista(bool abilita) override;
 
 private:
