@@ -27,7 +27,9 @@
 
 namespace {
 
+using bench::Errore;
 using bench::Mediana;
+using bench::Serie;
 
 constexpr int kRounds = 15;
 // One proposal is a millisecond or less: each round times this many.
@@ -74,12 +76,6 @@ QString Valore(db::Database& d, const QString& sql)
     q.close();
     t.commit();
     return v;
-}
-
-[[noreturn]] void Errore(const QString& testo)
-{
-    std::fprintf(stderr, "ERRORE: %s\n", qPrintable(testo));
-    std::exit(1);
 }
 
 struct Installazione : bench::InstallazioneDemo
@@ -142,24 +138,6 @@ struct Installazione : bench::InstallazioneDemo
     std::unique_ptr<core::TUsoDataModuleKestrumF> dm;
     int clienti = 0, referti = 0;
     QString fattura, atteso;
-};
-
-struct Serie
-{
-    std::vector<double> rapporti, tempi[2];
-    void Aggiungi(const double s[2])
-    {
-        rapporti.push_back(s[1] / s[0]);
-        tempi[0].push_back(s[0]);
-        tempi[1].push_back(s[1]);
-    }
-    void Stampa(const char* cosa) const
-    {
-        const double r = Mediana(rapporti);
-        std::printf("  %-50s %.3f (%.4f s / %.4f s)   obiettivo <= 1.3  %s\n", cosa, r,
-                    Mediana(tempi[1]), Mediana(tempi[0]),
-                    r <= 1.3 ? "raggiunto" : "NON raggiunto");
-    }
 };
 
 } // namespace

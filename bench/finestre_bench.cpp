@@ -46,7 +46,9 @@
 
 namespace {
 
+using bench::Errore;
 using bench::Mediana;
+using bench::Serie;
 
 constexpr int kRounds = 21;
 // The client the card stands on, with his quotes of the demo on both sides.
@@ -339,30 +341,6 @@ struct Installazione : bench::InstallazioneDemo
     std::unique_ptr<services::TGestPresForm> scheda;
     int preventivi = 0, fatture = 0, richiami = 0, preventiviRossi = 0;
 };
-
-struct Serie
-{
-    std::vector<double> rapporti, tempi[2];
-    void Aggiungi(const double s[2])
-    {
-        rapporti.push_back(s[1] / s[0]);
-        tempi[0].push_back(s[0]);
-        tempi[1].push_back(s[1]);
-    }
-    void Stampa(const char* cosa) const
-    {
-        const double r = Mediana(rapporti);
-        std::printf("  %-50s %.3f (%.4f s / %.4f s)   obiettivo <= 1.3  %s\n", cosa, r,
-                    Mediana(tempi[1]), Mediana(tempi[0]),
-                    r <= 1.3 ? "raggiunto" : "NON raggiunto");
-    }
-};
-
-[[noreturn]] void Errore(const QString& testo)
-{
-    std::fprintf(stderr, "ERRORE: %s\n", qPrintable(testo));
-    std::exit(1);
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace bench {
@@ -26,6 +27,33 @@ inline double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The ratios of the rounds of one goal of 1.3 (the second side against the first) with each
+// side's times, printed as their medians.
+struct Serie
+{
+    std::vector<double> rapporti, tempi[2];
+    void Aggiungi(const double s[2])
+    {
+        rapporti.push_back(s[1] / s[0]);
+        tempi[0].push_back(s[0]);
+        tempi[1].push_back(s[1]);
+    }
+    void Stampa(const char* cosa) const
+    {
+        const double r = Mediana(rapporti);
+        std::printf("  %-50s %.3f (%.4f s / %.4f s)   obiettivo <= 1.3  %s\n", cosa, r,
+                    Mediana(tempi[1]), Mediana(tempi[0]),
+                    r <= 1.3 ? "raggiunto" : "NON raggiunto");
+    }
+};
+
+// A benchmark that cannot measure what it should says why and ends.
+[[noreturn]] inline void Errore(const QString& testo)
+{
+    std::fprintf(stderr, "ERRORE: %s\n", qPrintable(testo));
+    std::exit(1);
 }
 
 // The windows offscreen unless the caller chose a platform; the offscreen platform's notice

@@ -30,6 +30,7 @@
 
 namespace {
 
+using bench::Errore;
 using bench::Mediana;
 
 constexpr int kClienti = 100000;
@@ -55,12 +56,6 @@ double Secondi(const std::function<void()>& f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e9;
-}
-
-[[noreturn]] void Errore(const QString& testo)
-{
-    std::fprintf(stderr, "ERRORE: %s\n", qPrintable(testo));
-    std::exit(1);
 }
 
 // Every row of the statement read through the Firebird API and kept as the archive sent it, in
