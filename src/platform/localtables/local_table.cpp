@@ -2823,7 +2823,7 @@ void Table::appendAll(const QVector<Record>& records)
         }
     }
     detail::decodeAll(m_state->data);
-    QVector<Record> all = d.records;
+    QVector<Record> all = d.records.toVector();
     QSet<QByteArray> keys;
     int autoInc = 0;
     for (const Record& r : all) {
@@ -2936,7 +2936,7 @@ void Table::update(int index, const Record& record)
         endChange(shared);
         if (done) {
             TableData& data = m_state->data;
-            QVector<Record>& all = data.records;
+            detail::Pieces<Record>& all = data.records;
             const Record written = detail::decodeParadox(d, raw, shown);
             if (at == index) {
                 all[index] = written;
@@ -2953,7 +2953,7 @@ void Table::update(int index, const Record& record)
         }
     }
     detail::decodeAll(m_state->data);
-    QVector<Record> all = d.records;
+    QVector<Record> all = d.records.toVector();
     if (d.keyFields > 0) {
         const QByteArray key = keyBytes(r, d);
         for (int i = 0; i < all.size(); ++i) {
@@ -2992,7 +2992,7 @@ void Table::removeRecord(int index)
         }
     }
     detail::decodeAll(m_state->data);
-    QVector<Record> all = m_state->data.records;
+    QVector<Record> all = m_state->data.records.toVector();
     all.removeAt(index);
     writeRecords(all);
 }

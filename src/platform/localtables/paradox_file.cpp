@@ -746,7 +746,6 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         layout.keysSorted = true;
     }
     if (lazy) {
-        data.rawAt.reserve(room);
         for (int k = 0; k < layout.blocks.size(); ++k) {
             const qint64 first =
                 layout.headerSize + qint64(layout.blocks[k] - 1) * layout.blockSize + kBlockHead;
@@ -757,8 +756,7 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
     }
     if (lazy && data.rawAt.size() == count) {
         data.image = db;
-        data.records.reserve(room);
-        data.records.resize(count);
+        data.records.fill(count);
         const char* bytes = db.constData();
         const int length = layout.keyLength;
         for (int r = 0; r < count; ++r) {
@@ -792,7 +790,6 @@ TableData readParadoxBytes(const QByteArray& db, const QString& mbPath, const QS
         return data;
     }
     data.rawAt.clear();
-    data.records.reserve(room);
     for (int r = 0; r < count; ++r) {
         if (PX_get_record(doc.get(), r, buffer.data()) == nullptr) {
             throw damaged(shown, doc.lastError());
@@ -1168,9 +1165,12 @@ void putEntry(char* at, const char* key, int keyLength, int number, int count)
 // they need more than one block, a first block with one entry per index block (never a third
 // level). These are the writes that bring `old`, that index for the blocks before the change,
 // to the one for the blocks of `l`: its header, and of the index blocks from the one holding
-// the entry of data block `from` (all of them when the change adds a level), those that
-// differ. `total` is the records of `l`. False when the index cannot be made here.
-bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, int from,
+// the entry of data block `from` (all of them when the change adds a level) to the one
+// holding the entry of data block `to` - 1, those that differ. `to` is past the last data
+// block the change touched when it added or took away none: the entries after it are the
+// old ones, and so are the index blocks that hold only them. `total` is the records of `l`.
+// False when the index cannot be made here.
+bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, int from, int to,
                  QVector<BlockWrite>* writes, KnownBlocks* known)
 {
     IndexShape shape;
@@ -1267,7 +1267,10 @@ bool indexWrites(const QByteArray& old, const ParadoxLayout& l, qint64 total, in
     const char* keys = l.keys.constData();
     const int keyLength = l.keyLength;
     QByteArray leaf;
-    for (int j = firstLeaf; j < leaves; ++j) {
+    // The index blocks whose entries may differ: to the end unless the blocks stay the same.
+    const int lastLeaf =
+        partial && to < entries ? qMin(leaves, (to + perBlock - 1) / perBlock) : leaves;
+    for (int j = firstLeaf; j < lastLeaf; ++j) {
         const int first = j * perBlock;
         const int last = qMin(entries, first + perBlock);
         const qint64 at = offsetOf(top + j);
@@ -1600,7 +1603,10 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
     Blocks blocks(fd, l, known);
     blocks.setOldBlocks(l.fileBlocks);
     const int oldFileBlocks = l.fileBlocks;
+    const qsizetype blocksBefore = l.blocks.size();
     const qsizetype rs = l.recordSize;
+    // Past the last data block an edit touches.
+    int to = from;
     for (const RecordEdit& e : edits) {
         // The block that holds the position, and the position inside it.
         int k = 0;
@@ -1620,6 +1626,7 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
             if (e.insert && e.raw.size() != rs) {
                 return false;
             }
+            to = qMax(to, k + 1);
             char* b = blocks.block(l.blocks[k]);
             char* r = b + kBlockHead + at * rs;
             if (e.insert) {
@@ -1668,6 +1675,7 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
                 ++k;
                 at = 0;
             }
+            to = qMax(to, k + 1);
             char* b = blocks.block(l.blocks[k]);
             const int count = l.counts[k];
             if (count < perBlock) {
@@ -1733,7 +1741,11 @@ bool planParadox(TableData& data, int autoInc, int fd, const QByteArray& index, 
     writes->append({0, 0, h, l.header});
     blocks.writeTo(writes);
     // The index is made again from the blocks; only its blocks that differ are written.
-    if (length > 0 && !indexWrites(index, l, total, from, writes, known)) {
+    // Blocks added or taken away move every entry after them.
+    if (l.blocks.size() != blocksBefore) {
+        to = static_cast<int>(l.blocks.size());
+    }
+    if (length > 0 && !indexWrites(index, l, total, from, to, writes, known)) {
         writes->clear();
         return false;
     }

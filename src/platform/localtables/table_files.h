@@ -11,7 +11,9 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace localtables::detail {
 
@@ -39,6 +41,176 @@ struct ParadoxLayout
     QByteArray header; // the first bytes of the file, up to the field descriptions
 };
 
+// A long run of values kept in pieces of at most a couple of thousand, so that putting one in
+// or taking one out moves the rest of its piece, not every value after it: a record put in
+// the middle of a table of 100,000 costs what it costs in one of 1,000. Copies share the
+// pieces; a change copies only the piece it touches.
+template <typename T> class Pieces
+{
+public:
+    Pieces() = default;
+    Pieces(const QVector<T>& all) { assign(all); }
+
+    Pieces& operator=(const QVector<T>& all)
+    {
+        assign(all);
+        return *this;
+    }
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    const T& operator[](qsizetype i) const
+    {
+        const qsizetype p = pieceOf(i);
+        return m_pieces[static_cast<size_t>(p)].at(i - m_starts[static_cast<size_t>(p)]);
+    }
+    T& operator[](qsizetype i)
+    {
+        const qsizetype p = pieceOf(i);
+        return m_pieces[static_cast<size_t>(p)][i - m_starts[static_cast<size_t>(p)]];
+    }
+
+    void append(const T& v)
+    {
+        if (m_pieces.empty() || m_pieces.back().size() >= kPiece) {
+            m_pieces.emplace_back();
+            m_pieces.back().reserve(kPiece);
+            m_starts.push_back(m_size);
+        }
+        m_pieces.back().append(v);
+        ++m_size;
+    }
+
+    void insert(qsizetype i, const T& v)
+    {
+        if (i == m_size) {
+            append(v);
+            return;
+        }
+        const qsizetype p = pieceOf(i);
+        QVector<T>& piece = m_pieces[static_cast<size_t>(p)];
+        piece.insert(i - m_starts[static_cast<size_t>(p)], v);
+        ++m_size;
+        if (piece.size() >= 2 * kPiece) {
+            // Split in two halves: the pieces stay short wherever the records go.
+            QVector<T> upper = piece.mid(kPiece);
+            piece.resize(kPiece);
+            m_pieces.insert(m_pieces.begin() + p + 1, std::move(upper));
+            m_starts.insert(m_starts.begin() + p + 1, 0);
+        }
+        restart(p + 1);
+    }
+
+    void removeAt(qsizetype i)
+    {
+        const qsizetype p = pieceOf(i);
+        QVector<T>& piece = m_pieces[static_cast<size_t>(p)];
+        piece.removeAt(i - m_starts[static_cast<size_t>(p)]);
+        --m_size;
+        if (piece.isEmpty()) {
+            m_pieces.erase(m_pieces.begin() + p);
+            m_starts.erase(m_starts.begin() + p);
+        }
+        restart(p);
+    }
+
+    void clear()
+    {
+        m_pieces.clear();
+        m_starts.clear();
+        m_size = 0;
+    }
+
+    // `n` values, each a default one.
+    void fill(qsizetype n)
+    {
+        clear();
+        for (qsizetype from = 0; from < n; from += kPiece) {
+            m_pieces.emplace_back(qMin(kPiece, n - from));
+            m_starts.push_back(from);
+        }
+        m_size = n;
+    }
+
+    QVector<T> toVector() const
+    {
+        QVector<T> all;
+        all.reserve(m_size);
+        for (const QVector<T>& piece : m_pieces) {
+            all.append(piece);
+        }
+        return all;
+    }
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const Pieces* of, size_t piece) : m_of(of), m_piece(piece) { skip(); }
+        const T& operator*() const { return m_of->m_pieces[m_piece].at(m_at); }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            skip();
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const
+        {
+            return m_piece != o.m_piece || m_at != o.m_at;
+        }
+
+    private:
+        void skip()
+        {
+            while (m_piece < m_of->m_pieces.size() && m_at >= m_of->m_pieces[m_piece].size()) {
+                ++m_piece;
+                m_at = 0;
+            }
+        }
+        const Pieces* m_of;
+        size_t m_piece;
+        qsizetype m_at = 0;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_pieces.size()); }
+
+private:
+    static constexpr qsizetype kPiece = 1024;
+
+    void assign(const QVector<T>& all)
+    {
+        clear();
+        for (qsizetype from = 0; from < all.size(); from += kPiece) {
+            m_pieces.push_back(all.mid(from, kPiece));
+            m_starts.push_back(from);
+        }
+        m_size = all.size();
+    }
+
+    // The piece that holds value `i`.
+    qsizetype pieceOf(qsizetype i) const
+    {
+        const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), i);
+        return (after - m_starts.cbegin()) - 1;
+    }
+
+    // The starts of the pieces from `p` on, counted again.
+    void restart(qsizetype p)
+    {
+        qsizetype at = p > 0 ? m_starts[static_cast<size_t>(p - 1)] +
+                                   m_pieces[static_cast<size_t>(p - 1)].size()
+                             : 0;
+        for (size_t k = static_cast<size_t>(p); k < m_pieces.size(); ++k) {
+            m_starts[k] = at;
+            at += m_pieces[k].size();
+        }
+    }
+
+    std::vector<QVector<T>> m_pieces;
+    std::vector<qsizetype> m_starts; // of each piece, in values before it
+    qsizetype m_size = 0;
+};
+
 // Everything a table holds, as read from or to be written to its files.
 struct TableData
 {
@@ -49,13 +221,13 @@ struct TableData
     int fileVersion = 0; // Paradox header version (70 = 7.0)
     int blockSizeKb = 0; // Paradox data block size
     bool encrypted = false;
-    QVector<Record> records;
+    Pieces<Record> records;
     ParadoxLayout layout; // Paradox tables only
     // Records not yet turned into values (Paradox tables without memo fields): the data
     // file's bytes as read, and where in them each record sits, or -1 once it is in `records`
     // (empty: every record is). A record is decoded when first read.
     QByteArray image;
-    QVector<qint64> rawAt;
+    Pieces<qint64> rawAt;
 };
 
 // The record at `index`, decoded from the file's bytes when first asked for.

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -2169,6 +2170,64 @@ TEST(LocalTable, RecordsReadWhenFirstAskedForAreTheOnesTheFileHolds)
         EXPECT_EQ(t.record(i)[0].toInt(), onDisk[i].first) << i;
         EXPECT_EQ(t.record(i)[1].toString(), onDisk[i].second) << i;
     }
+}
+
+// Records put in and taken out many at a time at one place of a large table, as a register
+// grows in one range of its codes: what the table gives, what a snapshot taken before kept and
+// what the file holds stay the same records in the same order.
+TEST(LocalTable, ManyChangesAtOnePlaceKeepEveryRecordInItsPlace)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("CONTI.DB"));
+    Table t(dir.path(), QStringLiteral("CONTI"));
+    t.create(plainClientFields(), 1, 1252, true);
+    QMap<int, QString> meant;
+    QVector<Record> rows;
+    for (int i = 1; i <= 1100; ++i) {
+        rows.append({i * 10, QStringLiteral("conto %1").arg(i * 10)});
+        meant.insert(i * 10, rows.last()[1].toString());
+    }
+    t.appendAll(rows);
+    // Nine codes in each of the first 200 gaps, in two batches the table takes in place.
+    for (const int from : {0, 100}) {
+        QVector<Record> batch;
+        for (int gap = from; gap < from + 100; ++gap) {
+            for (int k = 1; k <= 9; ++k) {
+                const int code = gap * 10 + 10 + k;
+                batch.append({code, QStringLiteral("nuovo %1").arg(code)});
+                meant.insert(code, batch.last()[1].toString());
+            }
+        }
+        t.appendAll(batch);
+    }
+    const std::shared_ptr<const localtables::Snapshot> before = t.snapshot();
+    // The last eighty codes taken out one by one, a code moved from the end to the front.
+    for (int i = 0; i < 80; ++i) {
+        const int code = meant.lastKey();
+        t.removeRecord(t.seek({code}));
+        meant.remove(code);
+    }
+    t.update(t.seek({meant.lastKey()}), {5, QStringLiteral("spostato")});
+    meant.remove(meant.lastKey());
+    meant.insert(5, QStringLiteral("spostato"));
+    t.append({2015, QStringLiteral("in mezzo")});
+    meant.insert(2015, QStringLiteral("in mezzo"));
+
+    ASSERT_EQ(before->recordCount(), 2900);
+    EXPECT_EQ(before->value(2899, 0).toInt(), 11000);
+    EXPECT_EQ(before->value(1, 1).toString(), QStringLiteral("nuovo 11"));
+    const QVector<QPair<int, QString>> onDisk = readThroughPxlib(db);
+    ASSERT_EQ(t.recordCount(), meant.size());
+    ASSERT_EQ(onDisk.size(), meant.size());
+    int i = 0;
+    for (auto m = meant.cbegin(); m != meant.cend(); ++m, ++i) {
+        EXPECT_EQ(t.record(i)[0].toInt(), m.key()) << i;
+        EXPECT_EQ(t.record(i)[1].toString(), m.value()) << i;
+        EXPECT_EQ(onDisk[i].first, m.key()) << i;
+        EXPECT_EQ(t.seek({m.key()}), i);
+    }
+    t.close();
+    EXPECT_TRUE(indexCoversTable(db, dir.filePath(QStringLiteral("CONTI.PX"))));
 }
 
 } // namespace
