@@ -15,7 +15,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,6 +59,8 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
     // The row numbers: the header grows with the widest number of the rows read.
     verticalHeader()->setMinimumWidth(12);
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The lines between the cells are drawn by the grid (DisegnaLinee).
+    setGridStyle(Qt::NoPen);
     // Each cell shows one line, cut at the cell's edge, as a data grid does.
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
@@ -1029,6 +1034,74 @@ bool TQorGrid::viewportEvent(QEvent* e)
     bool gestito = false;
     Guardia([&] { gestito = TConGuardia<QTableView>::viewportEvent(e); });
     return gestito;
+}
+
+void TQorGrid::paintEvent(QPaintEvent* e)
+{
+    TConGuardia<QTableView>::paintEvent(e);
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        DisegnaLinee(e->region());
+}
+
+void TQorGrid::DisegnaLinee(const QRegion& regione)
+{
+    const QHeaderView* righe = verticalHeader();
+    const QHeaderView* colonne = horizontalHeader();
+    if (!model() || righe->count() == 0 || colonne->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem opzioni;
+    initViewItemOption(&opzioni);
+    const QColor colore = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opzioni, this)));
+    const bool destraSinistra = isRightToLeft();
+    QPainter p(viewport());
+    const auto linea = [&](const QPoint& da, const QPoint& a) {
+        p.fillRect(QRect(da, a), colore);
+    };
+    // The areas, rows and columns the view walks to paint the cells and their lines.
+    const int x = colonne->length() - colonne->offset() - (destraSinistra ? 0 : 1);
+    const int y = righe->length() - righe->offset() - 1;
+    for (QRect area : regione) {
+        area.setBottom(std::min(area.bottom(), y));
+        if (destraSinistra)
+            area.setLeft(std::max(area.left(), viewport()->width() - x));
+        else
+            area.setRight(std::min(area.right(), x));
+        if (!area.isValid())
+            continue;
+        int sinistra = colonne->visualIndexAt(area.left());
+        int destra = colonne->visualIndexAt(area.right());
+        if (destraSinistra)
+            std::swap(sinistra, destra);
+        if (sinistra == -1)
+            sinistra = 0;
+        if (destra == -1)
+            destra = colonne->count() - 1;
+        int basso = righe->visualIndexAt(area.bottom());
+        if (basso == -1)
+            basso = righe->count() - 1;
+        const int alto = righe->visualIndexAt(area.top());
+        if (alto == -1 || alto > basso)
+            continue;
+        while (basso > alto && righe->isSectionHidden(righe->logicalIndex(basso)))
+            --basso;
+        for (int v = alto; v <= basso; ++v) {
+            const int riga = righe->logicalIndex(v);
+            if (righe->isSectionHidden(riga))
+                continue;
+            const int fondo = rowViewportPosition(riga) + rowHeight(riga) - 1;
+            linea(QPoint(area.left(), fondo), QPoint(area.right(), fondo));
+        }
+        for (int v = sinistra; v <= destra; ++v) {
+            const int colonna = colonne->logicalIndex(v);
+            if (colonne->isSectionHidden(colonna))
+                continue;
+            int bordo = columnViewportPosition(colonna);
+            if (!destraSinistra)
+                bordo += columnWidth(colonna) - 1;
+            linea(QPoint(bordo, area.top()), QPoint(bordo, area.bottom()));
+        }
+    }
 }
 
 void TQorGrid::mouseDoubleClickEvent(QMouseEvent* e)

@@ -201,11 +201,20 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // The mouse and paint events of the cells reach the grid here, not through event().
     bool viewportEvent(QEvent* e) override;
+    // The cells as the table view paints them, then the grid's lines (see DisegnaLinee).
+    void paintEvent(QPaintEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool FiltroEventi(QObject* o, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // The lines between the cells, on the very pixels and in the colour the table view gives
+    // them, drawn as filled one-pixel rectangles: the view strokes each one with a pen, and on
+    // a widget the raster engine strokes a line of a screen's height several times slower than
+    // it fills it, so the lines alone cost a tenth of a screen. The view's own grid style is
+    // therefore Qt::NoPen (its cells keep the room of the lines); a window that gives the grid
+    // another style gets the view's lines in that style, and these are not drawn.
+    void DisegnaLinee(const QRegion& regione);
     db::Database* DatabaseDelleImpostazioni() const;
     void LeggiImpostazioni();
     void PrimaDiAprire(TDataSet& ds);

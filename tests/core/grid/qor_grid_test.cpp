@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -1513,3 +1514,90 @@ TEST_P(AspettoCelle, EveryCellLooksAsTheStylePaintsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stili, AspettoCelle, ::testing::Values("Fusion", "Windows"));
+
+// The grid draws the lines between its cells itself; they must fall on the pixels, in the
+// colour, where the table view draws them: with both headers, without one or both, with hidden
+// columns and rows, scrolled, right to left.
+struct CasoLinee
+{
+    const char* nome;
+    std::function<void(TQorGrid&)> prepara;
+};
+
+class LineeGriglia : public Griglia, public ::testing::WithParamInterface<CasoLinee>
+{
+};
+
+TEST_P(LineeGriglia, TheLinesFallWhereTheTableViewDrawsThem)
+{
+    TDataSetMemoria m;
+    db::MemTable& t = m.Tabella();
+    t.addColumn("NOME", db::MemTable::Type::String, 30);
+    t.addColumn("IMPORTO", db::MemTable::Type::Double);
+    t.addColumn("CODICE", db::MemTable::Type::String, 5);
+    t.open();
+    for (int r = 0; r < 40; ++r) {
+        t.append();
+        t.setValue(0, QStringLiteral("Cliente %1").arg(r));
+        t.setValue(1, r * 1.5);
+        t.setValue(2, QStringLiteral("C%1").arg(r % 7));
+    }
+    TQorGrid g;
+    ApriSuMemoria(g, m);
+    g.resize(420, 260);
+    g.show();
+    GetParam().prepara(g);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g.gridStyle(), Qt::NoPen); // the view leaves the lines to the grid
+
+    // The whole grid, and a part of the cells painted alone, as an update paints it.
+    const QRect parte(37, 23, 150, 90);
+    const QImage nostra = g.grab().toImage();
+    const QImage nostraParte = g.viewport()->grab(parte).toImage();
+    g.setGridStyle(Qt::SolidLine);
+    const QImage dellaVista = g.grab().toImage();
+    const QImage dellaVistaParte = g.viewport()->grab(parte).toImage();
+    const auto diverse = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    EXPECT_EQ(diverse(nostra, dellaVista), 0) << "pixel diversi da quelli della vista";
+    EXPECT_EQ(diverse(nostraParte, dellaVistaParte), 0) << "nella parte dipinta da sola";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LineeGriglia,
+    ::testing::Values(CasoLinee{"ConIntestazioni", [](TQorGrid&) {}},
+                      CasoLinee{"SenzaNumeriDiRiga",
+                                [](TQorGrid& g) { g.verticalHeader()->hide(); }},
+                      CasoLinee{"SenzaTitoli", [](TQorGrid& g) { g.horizontalHeader()->hide(); }},
+                      CasoLinee{"SenzaIntestazioni",
+                                [](TQorGrid& g) {
+                                    g.verticalHeader()->hide();
+                                    g.horizontalHeader()->hide();
+                                }},
+                      CasoLinee{"ColonnaERigaNascoste",
+                                [](TQorGrid& g) {
+                                    g.setColumnHidden(0, true);
+                                    g.setRowHidden(0, true);
+                                    g.setRowHidden(39, true);
+                                    g.verticalHeader()->hide();
+                                    g.horizontalHeader()->hide();
+                                }},
+                      CasoLinee{"Scorsa",
+                                [](TQorGrid& g) {
+                                    g.setColumnWidth(0, 300);
+                                    g.horizontalScrollBar()->setValue(37);
+                                    g.scrollToBottom();
+                                }},
+                      CasoLinee{"DaDestraASinistra",
+                                [](TQorGrid& g) {
+                                    g.setLayoutDirection(Qt::RightToLeft);
+                                    g.verticalHeader()->hide();
+                                }}),
+    [](const ::testing::TestParamInfo<CasoLinee>& i) { return std::string(i.param.nome); });
