@@ -22,6 +22,36 @@ bool TDelegatoCelle::StileComune(const QStyle* stile)
            nome.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
 
+size_t TDelegatoCelle::HashChiave::operator()(const Chiave& k) const
+{
+    return qHashMulti(0, k.testo, k.larghezza, k.allineamento);
+}
+
+const QTextLayout& TDelegatoCelle::Disposto(const QString& testo, const QFont& font,
+                                            const QTextOption& opzioni, int larghezza) const
+{
+    if (font != fontDisposti_) {
+        disposti_.clear();
+        fontDisposti_ = font;
+    }
+    Chiave chiave{testo, larghezza, static_cast<int>(opzioni.alignment())};
+    if (const auto it = disposti_.find(chiave); it != disposti_.end())
+        return *it->second;
+    if (disposti_.size() >= kDisposti)
+        disposti_.clear();
+    auto disposto = std::make_unique<QTextLayout>(testo, font);
+    disposto->setTextOption(opzioni);
+    // The glyphs shaped to lay the line out are the ones drawn (by default the layout forgets
+    // them and shapes the text again to draw it).
+    disposto->setCacheEnabled(true);
+    disposto->beginLayout();
+    QTextLine riga = disposto->createLine();
+    riga.setLineWidth(larghezza);
+    riga.setPosition(QPointF(0, 0));
+    disposto->endLayout();
+    return *disposti_.emplace(std::move(chiave), std::move(disposto)).first->second;
+}
+
 void TDelegatoCelle::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const
 {
@@ -60,20 +90,11 @@ void TDelegatoCelle::paint(QPainter* painter, const QStyleOptionViewItem& option
         opzioni.setWrapMode(QTextOption::ManualWrap);
         opzioni.setTextDirection(opt.direction);
         opzioni.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-        QTextLayout testo(opt.text, opt.font);
-        testo.setTextOption(opzioni);
-        // The glyphs shaped to lay the line out are the ones drawn (by default the layout
-        // forgets them and shapes the text again to draw it).
-        testo.setCacheEnabled(true);
-        testo.beginLayout();
-        QTextLine riga = testo.createLine();
-        riga.setLineWidth(spazio.width());
-        riga.setPosition(QPointF(0, 0));
-        testo.endLayout();
+        const QTextLayout& testo = Disposto(opt.text, opt.font, opzioni, spazio.width());
         const QRect posto = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                                 testo.boundingRect().size().toSize(), spazio);
         // A line wholly above the cell (a cell lower than its font) is not drawn.
-        if (riga.height() + posto.top() > spazio.top())
+        if (testo.lineAt(0).height() + posto.top() > spazio.top())
             testo.draw(painter, QPointF(spazio.x(), posto.top()));
     }
     painter->restore();

@@ -1459,7 +1459,8 @@ TEST_F(Griglia, ATableSourceIsSortedFilteredAndEditedInPlace)
 
 // The grid paints its plain cells itself, with one text layout each; every cell must look as
 // the style paints it: texts cut at the cell's edge, numbers on the right, a centred field, the
-// column and row colours, a text of two lines, the current cell.
+// column and row colours, a text of two lines, the current cell, one text in several columns;
+// and so must a screen painted again from the text lines the grid kept.
 class AspettoCelle : public Griglia, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -1482,6 +1483,8 @@ TEST_P(AspettoCelle, EveryCellLooksAsTheStylePaintsIt)
          "prima riga\nseconda riga", "Perù"},
         {"", 0.0, QDate(2023, 12, 31), "nota", ""},
         {"O´NEIL", QVariant(), QDate(2024, 3, 1), "", "X"},
+        // The same text in columns of other widths and alignments.
+        {"AB", 12.0, QDate(2024, 3, 1), "AB", "AB"},
     };
     for (const QVariantList& r : righe) {
         t.append();
@@ -1502,15 +1505,20 @@ TEST_P(AspettoCelle, EveryCellLooksAsTheStylePaintsIt)
     g.setFocus();
     EXPECT_EQ(g.Modello()->index(0, 1).data().toString(), "1.234,50");
 
+    // The grid painted once, and painted again from the lines it kept.
     const QImage nostra = g.grab().toImage();
+    const QImage ridipinta = g.grab().toImage();
     g.setItemDelegate(new QStyledItemDelegate(&g));
     const QImage delloStile = g.grab().toImage();
-    ASSERT_EQ(nostra.size(), delloStile.size());
-    int diverse = 0;
-    for (int y = 0; y < nostra.height(); ++y)
-        for (int x = 0; x < nostra.width(); ++x)
-            diverse += nostra.pixel(x, y) != delloStile.pixel(x, y);
-    EXPECT_EQ(diverse, 0) << "pixel diversi da quelli dello stile";
+    for (const QImage* immagine : {&nostra, &ridipinta}) {
+        ASSERT_EQ(immagine->size(), delloStile.size());
+        int diverse = 0;
+        for (int y = 0; y < immagine->height(); ++y)
+            for (int x = 0; x < immagine->width(); ++x)
+                diverse += immagine->pixel(x, y) != delloStile.pixel(x, y);
+        EXPECT_EQ(diverse, 0) << "pixel diversi da quelli dello stile"
+                              << (immagine == &ridipinta ? ", dipinta di nuovo" : "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stili, AspettoCelle, ::testing::Values("Fusion", "Windows"));
