@@ -42,14 +42,7 @@ constexpr int kReferti = 5;
 // numbered on from the demo's, each of a client.
 void Riempi(db::Database& a, int righe)
 {
-    a.executeImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
-                       "SELECT COUNT(*) FROM CLIENTI INTO :I; "
-                       "WHILE (I < %1) DO BEGIN I = I + 1; "
-                       "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) "
-                       "VALUES (LPAD(:I, 7, '0'), 'PAZIENTE ' || :I, 'PAZIENTE', 'NUMERO ' || "
-                       ":I, 'ROMA', 'RM'); END END")
-            .arg(righe));
+    bench::RiempiClienti(a, righe);
     a.executeImmediate(
         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
                        "SELECT MAX(CODICE) FROM REFERTI INTO :I; "
@@ -59,11 +52,7 @@ void Riempi(db::Database& a, int righe)
                        "CURRENT_DATE), LPAD(1 + MOD(:I, %1), 7, '0'), '0002', 'Visita', "
                        "'Referto ' || :I); END END")
             .arg(righe));
-    a.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-        "('CLIENTI', 'REFERTI') INTO :N DO "
-        "EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+    bench::AggiornaStatistiche(a, {QStringLiteral("CLIENTI"), QStringLiteral("REFERTI")});
 }
 
 QString Valore(db::Database& d, const QString& sql)

@@ -140,12 +140,12 @@ void Riempi(db::Database& a, int documenti, int richiami)
                "'347 7654321')")
                .arg(cliente)
                .arg(clienti));
-    a.executeImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-        "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
-        "('CLIENTI', 'PREFATT', 'FATTURE', 'FATTUR2', 'FATTUR3', 'FTPROF', 'G_ESEGUITO', "
-        "'G_RATE', 'AGERIG', 'TERAPIE', 'REFERTI', 'RICHIAMI') INTO :N DO "
-        "EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END"));
+    bench::AggiornaStatistiche(
+        a, QStringList{
+               QStringLiteral("CLIENTI"), QStringLiteral("PREFATT"), QStringLiteral("FATTURE"),
+               QStringLiteral("FATTUR2"), QStringLiteral("FATTUR3"), QStringLiteral("FTPROF"),
+               QStringLiteral("G_ESEGUITO"), QStringLiteral("G_RATE"), QStringLiteral("AGERIG"),
+               QStringLiteral("TERAPIE"), QStringLiteral("REFERTI"), QStringLiteral("RICHIAMI")});
 }
 
 // Counts of one table of an archive.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,6 +32,31 @@ inline QString FormaSchema(const QString& cartellaSchema)
             h.addData(file.readAll());
     }
     return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+// The statistics of every index of `tabelle` brought up to date, as a restored archive has them.
+inline void AggiornaStatistiche(db::Database& a, const QStringList& tabelle)
+{
+    a.executeImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+            "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN ('%1') "
+            "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END")
+            .arg(tabelle.join(QStringLiteral("', '"))));
+}
+
+// The demo's clients and new ones after them up to `clienti`, in one statement: codes of seven
+// digits as the register makes them.
+inline void RiempiClienti(db::Database& a, int clienti)
+{
+    a.executeImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
+                       "SELECT COUNT(*) FROM CLIENTI INTO :I; "
+                       "WHILE (I < %1) DO BEGIN I = I + 1; "
+                       "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) "
+                       "VALUES (LPAD(:I, 7, '0'), 'PAZIENTE ' || :I, 'PAZIENTE', 'NUMERO ' || "
+                       ":I, 'ROMA', 'RM'); END END")
+            .arg(clienti));
 }
 
 // Fills an archive at load speed: forced writes off and the table's own indexes (not those of
@@ -53,12 +79,7 @@ inline void RiempiInBlocco(const QString& archivio, const QString& tabella,
         a.executeImmediate(indici.arg(tabella, QStringLiteral("INACTIVE")));
         riempi(a);
         a.executeImmediate(indici.arg(tabella, QStringLiteral("ACTIVE")));
-        a.executeImmediate(
-            QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-                "FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='%1' "
-                "INTO :N DO EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || N || '\"'; END")
-                .arg(tabella));
+        AggiornaStatistiche(a, {tabella});
     }
     db::Database a;
     a.setName(archivio);

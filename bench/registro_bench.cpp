@@ -27,19 +27,6 @@ using bench::Mediana;
 constexpr int kClienti = 100000;
 constexpr int kRounds = 15;
 
-// The clients of the demo and new ones after them up to `clienti`, in one statement.
-void Riempi(db::Database& a, int clienti)
-{
-    a.executeImmediate(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
-                       "SELECT COUNT(*) FROM CLIENTI INTO :I; "
-                       "WHILE (I < %1) DO BEGIN I = I + 1; "
-                       "INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA, PROVINCIA) "
-                       "VALUES (LPAD(:I, 7, '0'), 'PAZIENTE ' || :I, 'PAZIENTE', 'NUMERO ' || "
-                       ":I, 'ROMA', 'RM'); END END")
-            .arg(clienti));
-}
-
 struct Installazione : bench::InstallazioneDemo
 {
     explicit Installazione(int clienti)
@@ -49,7 +36,7 @@ struct Installazione : bench::InstallazioneDemo
                                      .arg(clienti)
                                      .arg(bench::FormaSchema(QStringLiteral(VELMO_SCHEMA_DIR))),
                                  QStringLiteral("CLIENTI"),
-                                 [clienti](db::Database& a) { Riempi(a, clienti); });
+                                 [clienti](db::Database& a) { bench::RiempiClienti(a, clienti); });
         db::Database a;
         a.setName(stato.archivioDitta);
         a.attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
