@@ -8,8 +8,9 @@
 //   f->DaSchedaServizi = true; f->Posiziona(id) or f->SelezionaPaziente(code);
 //   core::MostraEAttendiChiusura(f); delete f;
 //
-// "Scheda paziente" opens the services card on the recall's patient through the opener the
-// services room installs (ImpostaAperturaScheda); a window opened from the card only says so.
+// "Scheda paziente" opens the services card on the recall's patient through the opener whoever
+// opens the window installs (ImpostaAperturaScheda): the stand-in host's `richiami` command does,
+// as the recalls room cannot link the services card. A window opened from the card only says so.
 
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/windows/finestra_record_frame.h"
