@@ -1,8 +1,10 @@
-// The single-SMS window: the number cleaned at opening, the 160-character counter and typing
-// limit, the checks of "&Invia" in their order, the send to a loopback gateway with its log row,
-// and a second press while the gateway has not answered.
+// The single-SMS window: the number shown as written and a landline refused before anything
+// leaves, the 160-character counter and typing limit, the checks of "&Invia" in their order, the
+// send to a loopback gateway with its log row, and a second press while the gateway has not
+// answered.
 
 #include "core/text/stringhe.h"
+#include "recalls/sms/sms.h"
 #include "recalls/sms/sms_singolo_form.h"
 #include "richiami_di_prova.h"
 #include "support/gateway_di_prova.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -59,8 +62,8 @@ protected:
 
 TEST_F(SMSSingolo, TheCounterAndTheTypingLimit)
 {
-    TSMSSingoloForm& f = apri(QStringLiteral("0333 1234567"));
-    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("3331234567"));
+    TSMSSingoloForm& f = apri(QStringLiteral("333 1234567"));
+    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("333 1234567"));
     EXPECT_EQ(f.LabelContatore->text(), QStringLiteral("(160 car.)"));
     f.MemoTesto->setFocus();
     f.MemoTesto->setPlainText(QString(159, QLatin1Char('a')));
@@ -86,6 +89,74 @@ TEST_F(SMSSingolo, TheCounterAndTheTypingLimit)
     EXPECT_EQ(avvisi(), QStringList{QStringLiteral("Il testo da inviare supera i 160 caratteri")});
 }
 
+// The number is judged as written, as the recalls judge theirs: the cleaning for the gateway
+// drops a leading 0, and a landline would then go to whoever holds the mobile it looks like
+// ("035 2345678" as 39352345678). A landline gets the warning and nothing reaches the gateway;
+// a mobile, however written, still goes.
+TEST_F(SMSSingolo, ALandlineGetsTheWarningAndNothingLeaves)
+{
+    gatewayPronto();
+    struct Caso
+    {
+        QString numero;
+        QByteArray destinatario; // empty: refused
+    };
+    QList<Caso> casi = {
+        {QStringLiteral("02 12345678"), {}},
+        {QStringLiteral("02.1234.5678"), {}},
+        {QStringLiteral("+39 02 12345678"), {}},
+        {QStringLiteral("0039 02.12345678"), {}},
+        {QStringLiteral("06 5551234"), {}},
+        {QStringLiteral("06.555.1234"), {}},
+        {QStringLiteral("+39 06 5551234"), {}},
+        {QStringLiteral("+39.06.5551234"), {}},
+        {QStringLiteral("0039 06 5551234"), {}},
+        // A mobile written with a 0 before it cannot be told from an area code of 03.
+        {QStringLiteral("0333 1234567"), {}},
+        {QStringLiteral("333 1234567"), "393331234567"},
+        {QStringLiteral("+39 347.111.2223"), "393471112223"},
+        {QStringLiteral("0039 333 1234567"), "393331234567"},
+    };
+    // The area codes 030 to 039, each written another way.
+    const char* const vesti[] = {"%1 2345678", "+39 %1 2345678", "0039 %1.234.5678", "%1.2345678"};
+    for (int d = 0; d <= 9; ++d)
+        casi.append({QString::fromLatin1(vesti[d % 4]).arg(QStringLiteral("03%1").arg(d)), {}});
+    for (const Caso& c : casi) {
+        const std::string nome = c.numero.toStdString();
+        TSMSSingoloForm& f = apri(c.numero, QStringLiteral("Ciao"));
+        EXPECT_EQ(f.EditNumero->text(), c.numero) << nome;
+        const int prima = gateway.Richieste.size();
+        prompts->clear();
+        prompts->pushAnswer(ui::Answer::Yes);
+        f.ButtonInvia->click();
+        if (c.destinatario.isEmpty()) {
+            EXPECT_EQ(avvisi(), QStringList{recalls::AvvisoNonCellulare(c.numero)}) << nome;
+            EXPECT_EQ(gateway.Richieste.size(), prima) << nome;
+        } else {
+            EXPECT_EQ(avvisi().value(0), QStringLiteral("Inviare SMS?")) << nome;
+            ASSERT_EQ(gateway.Richieste.size(), prima + 1) << nome;
+            EXPECT_TRUE(gateway.Richieste.last().corpo.contains("to=" + c.destinatario + "&"))
+                << nome << " " << gateway.Richieste.last().corpo.toStdString();
+        }
+    }
+    // Only the three mobiles were logged.
+    EXPECT_EQ(valore(QStringLiteral("SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
+                                    "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSSINGOLO' AND "
+                                    "TESTO='Ciao' ORDER BY ID)")),
+              QStringLiteral("333 1234567|+39 347.111.2223|0039 333 1234567"));
+
+    // A landline typed over the number offered is refused alike.
+    TSMSSingoloForm& f = apri(QStringLiteral("333 1234567"), QStringLiteral("Ciao"));
+    f.EditNumero->clear();
+    f.EditNumero->setFocus();
+    QTest::keyClicks(f.EditNumero, QStringLiteral("035 2345678"));
+    prompts->clear();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.ButtonInvia->click();
+    EXPECT_EQ(avvisi(), QStringList{recalls::AvvisoNonCellulare(QStringLiteral("035 2345678"))});
+    EXPECT_EQ(gateway.Richieste.size(), 3);
+}
+
 TEST_F(SMSSingolo, TheChecksComeInTheirOrderBeforeAnythingIsSent)
 {
     struct Caso
@@ -100,17 +171,25 @@ TEST_F(SMSSingolo, TheChecksComeInTheirOrderBeforeAnythingIsSent)
          QStringLiteral("Ciao"),
          QStringLiteral("HTTP"),
          "Inserire il numero del destinatario"},
+        // The number is judged before the text and the send type.
+        {"fisso",
+         QStringLiteral("035 2345678"),
+         {},
+         QStringLiteral("FTP"),
+         "Il numero \"035 2345678\" non è un numero di cellulare: specificare un cellulare per "
+         "il richiamo via SMS (un numero che inizia con 0 è un telefono fisso: un cellulare si "
+         "scrive senza lo 0 iniziale)"},
         {"senza testo",
-         QStringLiteral("333"),
+         QStringLiteral("333 1234567"),
          {},
          QStringLiteral("HTTP"),
          "Inserire il testo da inviare"},
         // The send type is checked before the gateway's settings (the key is still missing).
-        {"tipo ftp", QStringLiteral("333"), QStringLiteral("Ciao"), QStringLiteral("FTP"),
+        {"tipo ftp", QStringLiteral("333 1234567"), QStringLiteral("Ciao"), QStringLiteral("FTP"),
          "Attenzione: l'unico tipo invio consentito è \"tramite http diretto\" (vedi sezione "
          "di configurazione)"},
-        {"senza chiave", QStringLiteral("333"), QStringLiteral("Ciao"), QStringLiteral("HTTP"),
-         "Manca la configurazione di Auth Key"},
+        {"senza chiave", QStringLiteral("333 1234567"), QStringLiteral("Ciao"),
+         QStringLiteral("HTTP"), "Manca la configurazione di Auth Key"},
     };
     for (const Caso& c : casi) {
         impostazione("TipoInvioSMS", c.tipo);
@@ -136,9 +215,9 @@ TEST_F(SMSSingolo, ARefusedSendIsShownAndLoggedWithTheGatewaysMessage)
     EXPECT_EQ(valore(QStringLiteral("SELECT PROCEDURA || '|' || DESTINATARIO || '|' || TESTO || "
                                     "'|' || ESITO FROM LOGSMSINVIATI WHERE ID=(SELECT MAX(ID) "
                                     "FROM LOGSMSINVIATI)")),
-              QStringLiteral("SMSSINGOLO|+393331234567|Un\u00B4altra volta|") + frase);
+              QStringLiteral("SMSSINGOLO|+39 333 1234567|Un\u00B4altra volta|") + frase);
     // The window stays open with its fields as they were.
-    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("+393331234567"));
+    EXPECT_EQ(f.EditNumero->text(), QStringLiteral("+39 333 1234567"));
 }
 
 TEST_F(SMSSingolo, APressWhileTheGatewayIsSilentSendsNothingMore)

@@ -127,7 +127,7 @@ TEST_F(StradaRichiami, UnSMSDalRegistroDeiClienti)
     });
     Premi(registro->FrameClientiPagina1Edit1_1->ButtonSMS);
     EXPECT_EQ(scatole.passiRimasti(), 0);
-    EXPECT_EQ(numero, "3331234567");
+    EXPECT_EQ(numero, "333 1234567");
     ASSERT_EQ(gateway.Richieste.size(), 1) << scatole.testi().join('|').toStdString();
     EXPECT_TRUE(gateway.Richieste[0].corpo.contains("to=393331234567"));
     EXPECT_TRUE(scatole.testi().join('|').contains("invio effettuato"))

@@ -87,7 +87,9 @@ TSMSSingoloForm::TSMSSingoloForm(QWidget* owner, std::unique_ptr<core::TUsoDataM
     Collega(ButtonChiudi, &QPushButton::clicked, this, [this] { reject(); });
     resize(460, 300);
 
-    EditNumero->setText(PuliziaNumeroCell(numero));
+    // Shown as the register holds it: the cleaning for the gateway drops a leading 0, and
+    // "035 2345678" would then pass for the mobile "35 2345678".
+    EditNumero->setText(numero.trimmed());
     MemoTesto->setPlainText(testo);
     AggiornaContatore();
 }
@@ -127,6 +129,11 @@ void TSMSSingoloForm::ButtonInviaClick()
     const QString memo = MemoTesto->toPlainText();
     if (numeroCampo.isEmpty()) {
         ui::prompts().warning(QStringLiteral("Inserire il numero del destinatario"));
+        return;
+    }
+    // Judged as written, as the recalls judge theirs: a landline never gets the text.
+    if (!NumeroCellulareSMS(numeroCampo)) {
+        ui::prompts().warning(AvvisoNonCellulare(numeroCampo));
         return;
     }
     if (memo.isEmpty()) {

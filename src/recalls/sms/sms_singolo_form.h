@@ -1,7 +1,9 @@
 #pragma once
 
 // TSMSSingoloForm "Invio SMS": one SMS to one number through the gateway, recorded in
-// LOGSMSINVIATI as "SMSSINGOLO". The client register opens it modally on the number it chose.
+// LOGSMSINVIATI as "SMSSINGOLO". The client register opens it modally on the number it chose,
+// shown as written; "&Invia" refuses a number that is not a mobile (NumeroCellulareSMS) before
+// anything leaves.
 
 #include "core/datamodules/data_module_kestrumf.h"
 #include "core/errori/guardia.h"
