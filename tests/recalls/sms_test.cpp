@@ -126,6 +126,8 @@ TEST(RisposteSMS, TheReplyIsJudgedOnItsBodyItsStatusAndHowItCame)
         // An intermediary that got no answer from the gateway behind it.
         {"intermediario senza risposta", 504, "", TEsitoSMS::SenzaRisposta,
          "Il gateway non ha dato risposta (HTTP 504): verificare se l'SMS è stato inviato"},
+        {"intermediario irraggiungibile", 502, "Bad Gateway", TEsitoSMS::SenzaRisposta,
+         "Il gateway non ha dato risposta (HTTP 502): verificare se l'SMS è stato inviato"},
         // A request that never left failed; one left without answer is not known either way,
         // and the user reads what happened to it.
         {"gateway irraggiungibile", 0, "", TEsitoSMS::Fallito,
