@@ -806,6 +806,9 @@ TEST_F(InvioFile, AnAcquisitionRequestTheServerTookKeepsTheRecallsUnderWay)
     const Caso casi[] = {
         {"chiusa senza risposta", "", "il server ha chiuso la connessione prima di rispondere"},
         {"non http", "ciao\r\n\r\n", "la risposta del server non è leggibile"},
+        // A 2xx status the server sent before cutting its answer short: it took the request.
+        {"200 interrotta", "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nOK",
+         "il server ha interrotto la risposta prima della fine"},
     };
     gateway.RispostaGrezza = true;
     const QString caricato = ftp.Cartella() + QStringLiteral("/entrata/lista.xml");

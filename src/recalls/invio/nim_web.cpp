@@ -210,6 +210,9 @@ QString Motivo(const os::TransferResult& r)
         return QStringLiteral("la risposta del server è troppo lunga");
     if (r.garbled)
         return QStringLiteral("la risposta del server non è leggibile");
+    // A status that came (2xx) followed by a connection closed before the end of the answer.
+    if (r.cut && r.code != 0)
+        return QStringLiteral("il server ha interrotto la risposta prima della fine");
     if (r.cut)
         return QStringLiteral("il server ha chiuso la connessione prima di rispondere");
     return QStringLiteral("la richiesta non è riuscita");
