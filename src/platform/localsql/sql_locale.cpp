@@ -989,6 +989,35 @@ struct Statement
     ~Statement() { sqlite3_finalize(s); }
 };
 
+// Whether the text from `resto` to `fine`, what follows a statement, is blank as SQLite reads
+// it: blanks, comments and ";" only. Each piece is prepared, never run: a blank one gives no
+// statement. A NUL ends SQLite's reading, so one in the text is not blank.
+bool SoloSpazi(sqlite3* db, const char* resto, const char* fine)
+{
+    while (resto < fine) {
+        if (*resto == '\0')
+            return false;
+        Statement st;
+        const char* dopo = nullptr;
+        if (sqlite3_prepare_v2(db, resto, static_cast<int>(fine - resto), &st.s, &dopo) !=
+                SQLITE_OK ||
+            st.s || !dopo || dopo <= resto)
+            return false;
+        resto = dopo;
+    }
+    return true;
+}
+
+// Where the first statement of `testo` ends: past the first ";" that SQLite reads as the end of
+// one (not in a literal, a quoted name or a comment), or at the end of the text.
+qsizetype FinePrimaIstruzione(const QByteArray& testo)
+{
+    for (qsizetype i = testo.indexOf(';'); i >= 0; i = testo.indexOf(';', i + 1))
+        if (sqlite3_complete(testo.left(i + 1).constData()))
+            return i + 1;
+    return testo.size();
+}
+
 } // namespace
 
 // One statement as it runs on a thread of its own, watched from the calling one. `motivo` is
@@ -1001,6 +1030,7 @@ struct Corsa
     std::atomic<const QString*> motivo{nullptr};
     qint64 passi = 0;
     qint64 limite = 0;
+    qint64 misuraMassima = 0; // bytes of the answer
 
     void Ferma(const QString* perche)
     {
@@ -1029,7 +1059,15 @@ struct Lettura
 {
     QVector<bool> interi, reali, testi;
     QVector<int> lunghezza;
-    qint64 byte = 0; // of the texts and blobs read
+    qint64 byte = 0; // of memory the rows read hold
+
+    // What the answer holds in memory: each row its record in the answer's list and the block
+    // of its values (with the allocator's share), each cell its value whatever it holds (a
+    // number, a date or nothing), each text its characters and each blob its bytes in a block
+    // of their own.
+    static constexpr qint64 kBlocco = 32;
+    static constexpr qint64 kPerRiga = sizeof(Record) + kBlocco;
+    static constexpr qint64 kPerCella = sizeof(QVariant);
 
     explicit Lettura(int n) : interi(n, true), reali(n, true), testi(n, true), lunghezza(n, 0) {}
 
@@ -1037,8 +1075,19 @@ struct Lettura
     int Leggi(sqlite3_stmt* st, Answer& a, Corsa& corsa)
     {
         const int n = static_cast<int>(a.columns.size());
+        // Checked as each row begins and as each text or blob is read: a row of many large
+        // values stops within the bound too.
+        const auto oltre = [this, &corsa] {
+            if (byte <= corsa.misuraMassima)
+                return false;
+            corsa.Ferma(&kMessaggioRispostaTroppoGrande);
+            return true;
+        };
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            byte += kPerRiga + n * kPerCella;
+            if (oltre())
+                return SQLITE_INTERRUPT;
             Record r(n);
             for (int i = 0; i < n; ++i) {
                 const Column& c = a.columns[i];
@@ -1049,6 +1098,14 @@ struct Lettura
                     interi[i] = interi[i] && tipo == SQLITE_INTEGER;
                     reali[i] = reali[i] && (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT);
                     testi[i] = testi[i] && tipo == SQLITE_TEXT;
+                }
+                if (tipo == SQLITE_BLOB || tipo == SQLITE_TEXT) {
+                    // Its size before the copy is made.
+                    const qint64 misura = sqlite3_column_bytes(st, i);
+                    byte +=
+                        kBlocco + (tipo == SQLITE_TEXT ? misura * qint64(sizeof(QChar)) : misura);
+                    if (oltre())
+                        return SQLITE_INTERRUPT;
                 }
                 if (tipo == SQLITE_INTEGER) {
                     const qint64 v = sqlite3_column_int64(st, i);
@@ -1068,12 +1125,10 @@ struct Lettura
                 } else if (tipo == SQLITE_BLOB) {
                     r[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
                                       sqlite3_column_bytes(st, i));
-                    byte += sqlite3_column_bytes(st, i);
                 } else {
                     const QString s = QString::fromUtf8(
                         reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                         sqlite3_column_bytes(st, i));
-                    byte += sqlite3_column_bytes(st, i);
                     lunghezza[i] = qMax(lunghezza[i], static_cast<int>(s.size()));
                     if (c.known && c.type == FieldType::Date)
                         r[i] = QDate::fromString(s, kData);
@@ -1086,10 +1141,6 @@ struct Lettura
                 }
             }
             a.rows.append(std::move(r));
-            if (byte > Database::kMisuraMassimaRisposta) {
-                corsa.Ferma(&kMessaggioRispostaTroppoGrande);
-                return SQLITE_INTERRUPT;
-            }
         }
         return rc;
     }
@@ -1416,14 +1467,31 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
 {
     if (m_impl->corsa)
         throw Error(kMessaggio, QStringLiteral("un'altra istruzione è in corso"));
+    // A text of more than one statement is refused whole, before a table is read: what follows
+    // the first one is never dropped without a word.
+    const QByteArray testo = translate(sql).toUtf8();
+    const char* const fineTesto = testo.constData() + testo.size();
+    // The log gets where, not what: the text may hold what the user typed in a condition.
+    const auto rifiuta = [&testo](const char* resto) {
+        return Error(kMessaggioPiuIstruzioni,
+                     QStringLiteral("altro testo dopo la prima istruzione, dal byte %1 di %2")
+                         .arg(resto - testo.constData())
+                         .arg(testo.size()));
+    };
+    const char* const dopoPrima = testo.constData() + FinePrimaIstruzione(testo);
+    if (!SoloSpazi(m_impl->db, dopoPrima, fineTesto))
+        throw rifiuta(dopoPrima);
     for (const QString& t : tablesNamed(sql))
         load(t);
-    const QByteArray testo = translate(sql).toUtf8();
     Statement st;
-    if (sqlite3_prepare_v2(m_impl->db, testo.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+    const char* resto = nullptr;
+    if (sqlite3_prepare_v2(m_impl->db, testo.constData(), -1, &st.s, &resto) != SQLITE_OK)
         throw Error(sqlite3_errcode(m_impl->db) == SQLITE_TOOBIG ? kMessaggioValoreTroppoGrande
                                                                  : kMessaggio,
                     m_impl->lastError(), sqlite3_errcode(m_impl->db) == SQLITE_TOOBIG);
+    // What SQLite itself left after the statement it prepared.
+    if (!resto || !SoloSpazi(m_impl->db, resto, fineTesto))
+        throw rifiuta(resto ? resto : testo.constData());
     if (sqlite3_bind_parameter_count(st.s) != parameters.size())
         throw Error(kMessaggio, QStringLiteral("parametri: %1 attesi, %2 dati")
                                     .arg(sqlite3_bind_parameter_count(st.s))
@@ -1444,6 +1512,7 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
     // thread) when either says so.
     Corsa corsa;
     corsa.limite = m_limite;
+    corsa.misuraMassima = m_risposta;
     Lettura lettura(n);
     int rc = SQLITE_OK;
     std::exception_ptr eccezione;

@@ -76,11 +76,14 @@ public:
 
     // Runs one SELECT; `parameters` are bound to its "?" in order. The tables it names are
     // (re)read when they changed on disk since they were last read. Throws Error.
+    // One statement only: past its ";" nothing but blanks, comments and more ";" may follow, as
+    // SQLite reads them; anything else refuses the whole text (kMessaggioPiuIstruzioni) before
+    // any of it runs.
     // Every statement ends, whatever its work: it runs on a thread of its own, ended before the
     // call returns, while the calling thread watches it. It is stopped past `workLimit()` steps
     // of the engine (kMessaggioTroppoLavoro) and past `timeLimit()` milliseconds
     // (kMessaggioTempoScaduto); a value longer than kMisuraMassimaValore bytes, or an answer
-    // past kMisuraMassimaRisposta bytes, stops it too (kMessaggioValoreTroppoGrande,
+    // past `answerLimit()` bytes of memory, stops it too (kMessaggioValoreTroppoGrande,
     // kMessaggioRispostaTroppoGrande); `interrupt()`, or the interruption answering true, stops
     // it with kMessaggioInterrotta. A stopped statement gives no answer; the next one runs as
     // usual.
@@ -97,8 +100,12 @@ public:
     // Bytes of one value (a text or a blob a statement reads or makes): far above any field of
     // a local table, low enough that no single function call works for long.
     static constexpr int kMisuraMassimaValore = 8 * 1024 * 1024;
-    // Bytes of texts and blobs in one answer.
+    // Bytes of memory one answer may hold: every cell counts, a number as the value that holds
+    // it, a text or a blob with its characters or bytes besides, and every row its record.
     static constexpr qint64 kMisuraMassimaRisposta = 256LL * 1024 * 1024;
+    // Another bound (a smaller one in the tests); the message names the usual one.
+    void setAnswerLimit(qint64 bytes) { m_risposta = bytes; }
+    qint64 answerLimit() const { return m_risposta; }
     // Asked every few hundredths of a second while a statement runs, on the thread that called
     // query() (a window lets its events through there, so it keeps painting, and answers
     // whether the user asked to stop); none: never asked.
@@ -123,6 +130,7 @@ private:
     QString m_base;
     qint64 m_limite = kPassiMassimi;
     int m_tempo = kMillisecondiMassimi;
+    qint64 m_risposta = kMisuraMassimaRisposta;
     std::function<bool()> m_interruzione;
     std::unique_ptr<Impl> m_impl;
 };
@@ -141,6 +149,9 @@ inline const QString kMessaggioRispostaTroppoGrande =
     QStringLiteral("Attenzione: la risposta della query supera %1 MB ed è stata interrotta. "
                    "Restringere le condizioni o i collegamenti e riprovare.")
         .arg(Database::kMisuraMassimaRisposta / (1024 * 1024));
+inline const QString kMessaggioPiuIstruzioni = QStringLiteral(
+    "Attenzione: dopo il punto e virgola la query continua con altro testo; si esegue una sola "
+    "istruzione e questa non è stata eseguita. Togliere il testo che segue e riprovare.");
 inline const QString kMessaggioInterrotta =
     QStringLiteral("Query interrotta dall'utente: nessuna risposta.");
 

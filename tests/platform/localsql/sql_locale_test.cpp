@@ -129,6 +129,105 @@ TEST_F(SqlLocale, FailuresAreReportedInItalian)
     }
 }
 
+// One statement a call: after its ";" only what SQLite itself reads as blank may follow
+// (blanks, comments, more ";"). Anything else refuses the whole text before any of it runs,
+// instead of answering its first statement.
+TEST_F(SqlLocale, WhatFollowsTheStatementIsBlankOrTheWholeTextIsRefused)
+{
+    Database db(dir.path());
+    const Caso accettate[] = {
+        {"a semicolon", "SELECT 1;", {"1"}},
+        {"blanks after it", "SELECT 1 ;  \r\n\t\f", {"1"}},
+        {"a comment to the end of the line", "SELECT 1; -- nota", {"1"}},
+        {"comments and more semicolons, the last comment left open",
+         "SELECT 1 /* a */ ; /* b */ ;;\n; /* aperto",
+         {"1"}},
+        {"a semicolon in a comment", "SELECT 1 -- ; DELETE FROM FATTURE", {"1"}},
+        {"a semicolon in a literal", "SELECT 'a; SELECT 2';", {"a; SELECT 2"}},
+    };
+    for (const Caso& c : accettate) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Righe(db.query(QString::fromUtf8(c.sql))), c.atteso);
+    }
+    const QString rifiutate[] = {
+        "SELECT 1; SELECT 2",
+        "SELECT Numero FROM FATTURE WHERE (Numero > 1); DELETE FROM FATTURE; --",
+        "SELECT 1; x",
+        "SELECT 1 -- nota\n; SELECT 2",
+        "; SELECT 1",
+        // A table the second statement names is not looked for.
+        "SELECT 1; SELECT * FROM MANCANTE",
+        // Neither a vertical tab nor a lone minus is blank to SQLite, nor what follows a NUL.
+        "SELECT 1;\v",
+        "SELECT 1; -",
+        QStringLiteral("SELECT 1;") + QChar(u'\0') + QStringLiteral("SELECT 2"),
+        // A statement with effects: it is not run either (below).
+        "CREATE TEMP VIEW V1 AS SELECT 1; SELECT 2",
+    };
+    for (const QString& sql : rifiutate) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            db.query(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const localsql::Error& e) {
+            EXPECT_EQ(e.message(), localsql::kMessaggioPiuIstruzioni) << e.what();
+            EXPECT_FALSE(e.stopped());
+        }
+    }
+    EXPECT_NO_THROW(db.query(QStringLiteral("CREATE TEMP VIEW V1 AS SELECT 1")));
+    EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM FATTURE"))),
+              QStringList{QStringLiteral("6")});
+}
+
+// The bound of an answer counts what the answer holds in memory whatever its values: rows of
+// numbers as rows of texts or blobs. Past it the statement stops with its message, and the next
+// one answers.
+TEST_F(SqlLocale, AnAnswerPastItsBoundStopsWhateverItsValues)
+{
+    // Ten number fields and two hundred records: joined with itself, 40,000 rows of twenty
+    // numbers.
+    {
+        QVector<localtables::Field> campi;
+        for (int k = 0; k < 10; ++k)
+            campi << localtables::Field{QStringLiteral("N%1").arg(k),
+                                        localtables::FieldType::Number, 0, 0};
+        QVector<localtables::Record> righe;
+        for (int i = 1; i <= 200; ++i) {
+            localtables::Record r;
+            for (int k = 0; k < 10; ++k)
+                r << QVariant(i + k / 10.0);
+            righe << r;
+        }
+        localtables::Table t(dir.path(), QStringLiteral("MISURE"));
+        t.create(campi, 0, 1252, true);
+        t.appendAll(righe);
+    }
+    Database db(dir.path());
+    db.setAnswerLimit(1024 * 1024);
+    const char* oltre[] = {
+        "SELECT * FROM MISURE A, MISURE B",
+        "SELECT A.N0 FROM MISURE A, MISURE B",
+        "SELECT printf('%.40c', 't') FROM MISURE A, MISURE B",
+        "SELECT zeroblob(40) FROM MISURE A, MISURE B",
+    };
+    for (const char* sql : oltre) {
+        SCOPED_TRACE(sql);
+        try {
+            const Answer a = db.query(QString::fromUtf8(sql));
+            ADD_FAILURE() << "answered " << a.rows.size() << " rows";
+        } catch (const localsql::Error& e) {
+            EXPECT_EQ(e.message(), localsql::kMessaggioRispostaTroppoGrande) << e.what();
+            EXPECT_TRUE(e.stopped());
+        }
+        EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM MISURE A, MISURE B"))),
+                  QStringList{QStringLiteral("40000")});
+    }
+    // Below the bound the same join answers whole.
+    EXPECT_EQ(
+        db.query(QStringLiteral("SELECT * FROM MISURE A, MISURE B WHERE B.N0 <= 3")).rows.size(),
+        600);
+}
+
 // printf keeps its forms (and its other name, format); a width or a precision past the bound
 // of a value is refused at once, saying why, and the next statement runs.
 TEST_F(SqlLocale, PrintfKeepsItsFormsWithinTheBoundOfAValue)

@@ -126,6 +126,14 @@ TEST_F(MotoreLocale, AFailingDefinitionIsToldAndTheCopyShowsTheStatement)
     EXPECT_EQ(
         prompts->texts(),
         QStringList{"Si prega di verificare la sintassi delle condizioni o dei collegamenti"});
+    // A condition that ends the statement and writes another after it is refused whole, not
+    // run as its first part.
+    prompts->clear();
+    EXPECT_FALSE(m->EseguiInterrogazione(
+        Numerata({R(1, "Numero", "(Numero > 3)); DELETE FROM FATTURE; --")}), false));
+    EXPECT_EQ(
+        prompts->texts(),
+        QStringList{"Si prega di verificare la sintassi delle condizioni o dei collegamenti"});
     // The copy of the statement names the subfolder's table below the data folder as written.
     m->SoloTestoSQL = true;
     ASSERT_TRUE(
