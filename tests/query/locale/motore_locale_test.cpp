@@ -5,6 +5,7 @@
 #include "query/locale/motore_locale.h"
 
 #include "platform/ui/scripted_prompts.h"
+#include "support/entro_il_limite.h"
 #include "support/tabelle_locali_prova.h"
 
 #include <QFileInfo>
@@ -154,6 +155,14 @@ const QString kProdotto = QStringLiteral(
     "(Numero IN (SELECT COUNT(*) FROM FATTURE A, FATTURE B, FATTURE C, FATTURE D, FATTURE E, "
     "FATTURE F, FATTURE G, FATTURE H, FATTURE I, FATTURE J, FATTURE K))");
 
+// A run its bound or the user stops: one whose stop is not heard would never return, so past
+// half a minute (far above every bound the cases set) the program fails at once.
+bool EseguitaEntroIlLimite(TFunzQuerForm& m, const TDefinizione& d)
+{
+    return test::EntroIlLimiteDi(std::chrono::seconds(30), "a run that had to be stopped",
+                                 [&] { return m.EseguiInterrogazione(d, false); });
+}
+
 // Such a statement ends at the bound of work with the message, and the engine runs the next
 // one; asked to stop, it stops at once with its own message.
 TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
@@ -163,7 +172,7 @@ TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
     for (const QString& condizione : {kSenzaFine, kProdotto}) {
         SCOPED_TRACE(condizione.toStdString());
         prompts->clear();
-        EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", condizione)}), false));
+        EXPECT_FALSE(EseguitaEntroIlLimite(*m, Numerata({R(1, "Numero", condizione)})));
         EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioTroppoLavoro});
     }
     prompts->clear();
@@ -172,7 +181,7 @@ TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
 
     int domande = 0;
     m->ImpostaInterruzione([&domande] { return ++domande >= 2; });
-    EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", kSenzaFine)}), false));
+    EXPECT_FALSE(EseguitaEntroIlLimite(*m, Numerata({R(1, "Numero", kSenzaFine)})));
     EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
     EXPECT_EQ(domande, 2);
 }
@@ -225,7 +234,7 @@ TEST_F(MotoreLocale, EveryTypedConditionEndsWithinItsBoundAndSaysWhy)
         SCOPED_TRACE(c.nome);
         ASSERT_LE(c.condizione.size(), 255);
         prompts->clear();
-        EXPECT_FALSE(m->EseguiInterrogazione(Numerata({R(1, "Numero", c.condizione)}), false));
+        EXPECT_FALSE(EseguitaEntroIlLimite(*m, Numerata({R(1, "Numero", c.condizione)})));
         EXPECT_EQ(prompts->texts(), QStringList{c.messaggio});
         EXPECT_TRUE(test::FileDellaCartella(dati.path()) == tabelle);
         prompts->clear();

@@ -17,6 +17,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/query_form.h"
 #include "query/locale/motore_locale.h"
+#include "support/entro_il_limite.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 #include "support/tabelle_locali_prova.h"
@@ -189,7 +190,9 @@ TEST_F(FinestraQueryLocale, EscStopsARunningQueryAndTheWindowStaysOpen)
         occupata = f.Occupata() && !f.DBGrid1->isEnabled();
         QTest::keyClick(&f, Qt::Key_Escape);
     });
-    EXPECT_FALSE(f.ButtonEseguiInterrogazioneClick());
+    // An Esc not heard would leave the run working: past half a minute the program fails.
+    EXPECT_FALSE(test::EntroIlLimiteDi(std::chrono::seconds(30), "the run stopped by Esc",
+                                       [&] { return f.ButtonEseguiInterrogazioneClick(); }));
     EXPECT_TRUE(occupata);
     EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
     EXPECT_TRUE(f.isVisible());
@@ -239,7 +242,9 @@ TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsWithinASecond)
         QTest::keyClick(&f, Qt::Key_Escape);
         finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 1000);
     });
-    EXPECT_FALSE(f.ButtonEseguiInterrogazioneClick());
+    // An Esc not heard would leave the run working: past half a minute the program fails.
+    EXPECT_FALSE(test::EntroIlLimiteDi(std::chrono::seconds(30), "the run stopped by Esc",
+                                       [&] { return f.ButtonEseguiInterrogazioneClick(); }));
     EXPECT_TRUE(dipinta);
     EXPECT_TRUE(finita);
     EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioInterrotta});
