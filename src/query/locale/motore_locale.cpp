@@ -329,8 +329,8 @@ bool TFunzQuerForm::Esegui(const QStringList& righe, QString& errore)
         return true;
     } catch (const localsql::Error& e) {
         core::RegistraDettaglioTecnico(e.detail());
-        const bool propria =
-            e.message().startsWith(QStringLiteral("Attenzione: la tabella")) || e.stopped();
+        const bool propria = e.message().startsWith(QStringLiteral("Attenzione: la tabella")) ||
+                             e.message() == localsql::kMessaggioPiuIstruzioni || e.stopped();
         errore = propria ? e.message() : kSintassi;
         return false;
     }

@@ -132,9 +132,7 @@ TEST_F(MotoreLocale, AFailingDefinitionIsToldAndTheCopyShowsTheStatement)
     prompts->clear();
     EXPECT_FALSE(m->EseguiInterrogazione(
         Numerata({R(1, "Numero", "(Numero > 3)); DELETE FROM FATTURE; --")}), false));
-    EXPECT_EQ(
-        prompts->texts(),
-        QStringList{"Si prega di verificare la sintassi delle condizioni o dei collegamenti"});
+    EXPECT_EQ(prompts->texts(), QStringList{localsql::kMessaggioPiuIstruzioni});
     // The copy of the statement names the subfolder's table below the data folder as written.
     m->SoloTestoSQL = true;
     ASSERT_TRUE(
