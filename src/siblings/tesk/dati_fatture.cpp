@@ -1,9 +1,11 @@
 #include "siblings/tesk/dati_fatture.h"
 
 #include "core/datasets/data_set.h"
+#include "core/errori/errore_utente.h"
 #include "core/locks/stessa_riga.h"
 #include "core/text/importi.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tesk {
@@ -35,6 +37,17 @@ QString Testo(const db::Field& f)
     return f.isNull() ? QString() : f.asString();
 }
 
+bool EntroMisura(__int128 centesimi)
+{
+    return centesimi <= ImportoMassimo && centesimi >= -ImportoMassimo;
+}
+
+// The end of the refusal of an amount beyond ImportoMassimo, worded as a typed one's.
+QString TroppoGrande()
+{
+    return QStringLiteral("troppo grande: sono ammesse al massimo 13 cifre prima della virgola.");
+}
+
 } // namespace
 
 std::optional<qint64> TRigaFattura::Importo() const
@@ -42,15 +55,57 @@ std::optional<qint64> TRigaFattura::Importo() const
     if (!Prezzo)
         return std::nullopt;
     const long double q = Quantita ? static_cast<long double>(*Quantita) / 100.0L : 1.0L;
-    return core::Centesimi(q * static_cast<long double>(*Prezzo) / 100.0L);
+    const long double euro = q * static_cast<long double>(*Prezzo) / 100.0L;
+    // Thirteen digits before the comma; beyond them no cents are counted.
+    if (!(std::fabs(euro) < 1e13L))
+        return std::nullopt;
+    const qint64 centesimi = core::Centesimi(euro);
+    if (centesimi > ImportoMassimo || centesimi < -ImportoMassimo)
+        return std::nullopt;
+    return centesimi;
 }
 
-qint64 TFattura::Imponibile() const
+bool TRigaFattura::FuoriMisura() const
 {
-    qint64 somma = 0;
-    for (const TRigaFattura& r : Righe)
+    return Prezzo && !Importo();
+}
+
+std::optional<qint64> TFattura::Imponibile() const
+{
+    // Each amount fits; their sum is counted wider than any fee note's rows can reach.
+    __int128 somma = 0;
+    for (const TRigaFattura& r : Righe) {
+        if (r.FuoriMisura())
+            return std::nullopt;
         somma += r.Importo().value_or(0);
-    return somma;
+    }
+    if (!EntroMisura(somma))
+        return std::nullopt;
+    return static_cast<qint64>(somma);
+}
+
+std::optional<qint64> TFattura::TotaleDocumento() const
+{
+    const std::optional<qint64> imponibile = Imponibile();
+    if (!imponibile || !EntroMisura(static_cast<__int128>(*imponibile) + Bollo))
+        return std::nullopt;
+    return *imponibile + Bollo;
+}
+
+QString TFattura::ImportiFuoriMisura() const
+{
+    for (int i = 0; i < Righe.size(); ++i) {
+        if (Righe[i].FuoriMisura())
+            return QStringLiteral("Attenzione: riga %1, importo non valido: quantità per prezzo "
+                                  "è ")
+                       .arg(i + 1) +
+                   TroppoGrande();
+    }
+    if (!Imponibile())
+        return QStringLiteral("Attenzione: l'imponibile è ") + TroppoGrande();
+    if (!TotaleDocumento())
+        return QStringLiteral("Attenzione: il totale documento è ") + TroppoGrande();
+    return {};
 }
 
 TDatiFatture::TDatiFatture(db::Database& contabilita)
@@ -194,6 +249,8 @@ void TDatiFatture::Memorizza(const TFattura& f)
 {
     Bloccata();
     try {
+        if (const QString fuori = f.ImportiFuoriMisura(); !fuori.isEmpty())
+            throw core::ErroreUtente(fuori);
         db::Query q(db_, blocco_);
         q.setSql(QStringList{
             QStringLiteral("UPDATE FATTURE SET"),

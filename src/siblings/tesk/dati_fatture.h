@@ -6,7 +6,8 @@
 // and its save or deletion is written in that same transaction, so two editors never write
 // one fee note over the other. A write the archive refuses takes that transaction back, lock
 // included: the edit goes on only through Riprendi, which proves the fee note unchanged.
-// Every value is bound.
+// Every value is bound. An amount no amount column holds (13 digits before the comma, as a
+// typed amount) is refused before anything is written.
 
 #include "platform/db/db.h"
 
@@ -24,6 +25,10 @@ class TDataSetQuery;
 
 namespace tesk {
 
+// The most an amount column of the fee notes (NUMERIC(15,2)) holds, in cents: 13 digits before
+// the comma, as many as a typed amount may have.
+inline constexpr qint64 ImportoMassimo = 999'999'999'999'999;
+
 // One row: a text and, for an amount row, its quantity and unit price (amounts in cents,
 // quantities in hundredths).
 struct TRigaFattura
@@ -32,8 +37,11 @@ struct TRigaFattura
     std::optional<qint64> Quantita;
     std::optional<qint64> Prezzo;
 
-    // Quantity (1 when none is given) times the price; none without a price.
+    // Quantity (1 when none is given) times the price; none without a price, and none when
+    // the product lies beyond ImportoMassimo (FuoriMisura).
     std::optional<qint64> Importo() const;
+    // A price whose product with the quantity no amount column holds.
+    bool FuoriMisura() const;
 };
 
 struct TFattura
@@ -53,9 +61,14 @@ struct TFattura
     bool Registrata = false;
     QVector<TRigaFattura> Righe;
 
-    // The amounts' sum and the document's total (that sum and the stamp), in cents.
-    qint64 Imponibile() const;
-    qint64 TotaleDocumento() const { return Imponibile() + Bollo; }
+    // Why an amount of the fee note (a row's, the amounts' sum, the document's total) cannot
+    // be written, in the user's words, for the first that lies beyond ImportoMassimo; empty
+    // when every one fits.
+    QString ImportiFuoriMisura() const;
+    // The amounts' sum and the document's total (that sum and the stamp), in cents; none
+    // when they, or a row's amount, lie beyond ImportoMassimo.
+    std::optional<qint64> Imponibile() const;
+    std::optional<qint64> TotaleDocumento() const;
 };
 
 class TDatiFatture
@@ -80,11 +93,13 @@ public:
     // is no longer what the lock held (another operator saved it in between).
     bool Riprendi(qint64 id);
     // Writes the header's editable fields, its totals and its rows, in place of the rows it
-    // had, and commits; the lock ends. db::Error on failure, with everything taken back and
-    // the lock ended: the edit goes on only after Riprendi.
+    // had, and commits; the lock ends. Any failure ends the lock too, with everything taken
+    // back: an amount beyond ImportoMassimo (core::ErroreUtente with ImportiFuoriMisura,
+    // before anything is written), the archive's refusal (db::Error). The edit goes on only
+    // after Riprendi.
     void Memorizza(const TFattura& fattura);
     // Deletes the fee note with its rows and commits; false when it was no longer there.
-    // db::Error on failure, as Memorizza.
+    // Any failure ends the lock, as Memorizza.
     bool Elimina(qint64 id);
     void Rilascia();
 

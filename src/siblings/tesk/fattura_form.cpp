@@ -1,5 +1,6 @@
 #include "siblings/tesk/fattura_form.h"
 
+#include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
@@ -200,7 +201,7 @@ void TFatturaForm::AggiornaTotali()
     if (aggiornando_)
         return;
     aggiornando_ = true;
-    qint64 imponibile = 0;
+    TFattura f;
     QString errore;
     for (int r = 0; r < GridRighe->rowCount(); ++r) {
         const auto cella = [&](int c) {
@@ -209,14 +210,17 @@ void TFatturaForm::AggiornaTotali()
         };
         const TRigaFattura riga{cella(ColDescrizione), LeggiCella(cella(ColQuantita), errore),
                                 LeggiCella(cella(ColPrezzo), errore)};
-        const std::optional<qint64> importo = riga.Importo();
-        imponibile += importo.value_or(0);
+        // An amount too large to count shows none; the save says why.
         if (QTableWidgetItem* i = GridRighe->item(r, ColImporto))
-            i->setText(TestoCentesimi(importo));
+            i->setText(TestoCentesimi(riga.Importo()));
+        f.Righe.append(riga);
     }
-    const qint64 bollo = LeggiCella(EditBollo->text(), errore).value_or(0);
-    LabelImponibile->setText(QStringLiteral("Imponibile: ") + TestoTotale(imponibile));
-    LabelTotale->setText(QStringLiteral("Totale documento: ") + TestoTotale(imponibile + bollo));
+    f.Bollo = LeggiCella(EditBollo->text(), errore).value_or(0);
+    const auto testo = [](std::optional<qint64> centesimi) {
+        return centesimi ? TestoTotale(*centesimi) : QStringLiteral("troppo grande");
+    };
+    LabelImponibile->setText(QStringLiteral("Imponibile: ") + testo(f.Imponibile()));
+    LabelTotale->setText(QStringLiteral("Totale documento: ") + testo(f.TotaleDocumento()));
     aggiornando_ = false;
 }
 
@@ -300,21 +304,47 @@ void TFatturaForm::ButtonMemorizzaClick()
     const std::optional<TFattura> f = DaiCampi();
     if (!f)
         return;
+    std::exception_ptr rifiuto;
     try {
         dati_.Memorizza(*f);
-    } catch (const db::Error& e) {
-        ui::prompts().error(QStringLiteral("Errore durante il salvataggio della parcella:\r") +
-                            core::TestoErroreArchivio(e));
-        DopoRifiuto();
+    } catch (...) {
+        rifiuto = std::current_exception();
+    }
+    if (rifiuto) {
+        Rifiuto(rifiuto, QStringLiteral("Errore durante il salvataggio della parcella:\r"));
         return;
     }
     accept();
+}
+
+void TFatturaForm::Rifiuto(const std::exception_ptr& rifiuto, const QString& titolo)
+{
+    // Whatever the failure, the lock has gone with it: the message, then the one way back.
+    QString avviso;
+    QString errore;
+    try {
+        std::rethrow_exception(rifiuto);
+    } catch (const core::ErroreUtente& e) {
+        avviso = e.messaggio();
+    } catch (const db::Error& e) {
+        errore = titolo + core::TestoErroreArchivio(e);
+    } catch (...) {
+        errore = titolo + core::TestoEccezione(std::current_exception());
+    }
+    if (errore.isEmpty())
+        ui::prompts().warning(avviso);
+    else
+        ui::prompts().error(errore);
+    DopoRifiuto();
 }
 
 void TFatturaForm::DopoRifiuto()
 {
     if (dati_.Riprendi(fattura_->Id))
         return;
+    // Not editable from here on, whatever the reading below meets.
+    ImpostaSolaLettura(
+        QStringLiteral("Parcella non più riservata a questa modifica: sola consultazione"));
     ui::prompts().warning(TPaginaRecord::MessaggioBloccoPerso());
     fattura_ = dati_.Leggi(fattura_->Id);
     if (!fattura_) {
@@ -322,8 +352,6 @@ void TFatturaForm::DopoRifiuto()
         return;
     }
     Mostra();
-    ImpostaSolaLettura(
-        QStringLiteral("Parcella non più riservata a questa modifica: sola consultazione"));
 }
 
 void TFatturaForm::ButtonEliminaClick()
@@ -335,12 +363,14 @@ void TFatturaForm::ButtonEliminaClick()
                              true))
         return;
     bool eliminata = false;
+    std::exception_ptr rifiuto;
     try {
         eliminata = dati_.Elimina(fattura_->Id);
-    } catch (const db::Error& e) {
-        ui::prompts().error(QStringLiteral("Errore durante l'eliminazione della parcella:\r") +
-                            core::TestoErroreArchivio(e));
-        DopoRifiuto();
+    } catch (...) {
+        rifiuto = std::current_exception();
+    }
+    if (rifiuto) {
+        Rifiuto(rifiuto, QStringLiteral("Errore durante l'eliminazione della parcella:\r"));
         return;
     }
     if (!eliminata) {

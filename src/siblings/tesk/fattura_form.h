@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -65,6 +66,9 @@ private:
     // The fee note as the fields hold it; nullopt, after the warning, when a field is wrong.
     std::optional<TFattura> DaiCampi();
     void ImpostaSolaLettura(const QString& motivo);
+    // Any failure of a save or deletion: says why (`titolo` heads the message of an error),
+    // then DopoRifiuto.
+    void Rifiuto(const std::exception_ptr& rifiuto, const QString& titolo);
     // A refused save or deletion let the lock go: the edit goes on only under the lock again
     // and on the fee note it read; else it ends with the lost-lock message and the fee note
     // is shown as it is now, read only.

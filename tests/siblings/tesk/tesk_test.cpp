@@ -182,40 +182,77 @@ TEST_F(TeskTest, AFeeNoteAnotherEditorHoldsOpensReadOnly)
     altro.rollback();
 }
 
-// A save the archive refuses lets the fee note's lock go while its error box waits. Another
-// operator who takes the fee note then and saves his date and payment keeps them: after OK the
-// editor finds the fee note changed, says the edit is over with the lost-lock message and
-// shows his values, read only, and its next "Memorizza" writes nothing. One who only opens
-// the fee note and leaves it, or nobody, changes nothing: the edit goes on and saves.
+// A save refused, by the archive or for an amount too large to count, lets the fee note's lock
+// go while its message waits. Another operator who takes the fee note then and saves his date
+// and payment, or changes one of its rows alone, keeps what he saved: after OK the editor finds
+// the fee note changed, says the edit is over with the lost-lock message and shows his values,
+// read only, and its next "Memorizza" writes nothing. One who only opens the fee note and
+// leaves it, or nobody, changes nothing: the edit goes on under the lock and its corrected save
+// is written.
 TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
 {
     contabilita->executeImmediate("CREATE EXCEPTION PARCELLA_RIFIUTATA 'parcella rifiutata'");
     contabilita->executeImmediate("CREATE TRIGGER RIFIUTA_PARCELLA FOR FATTURE BEFORE UPDATE AS "
                                   "BEGIN IF (NEW.PAGAMENTO = 99) THEN EXCEPTION "
                                   "PARCELLA_RIFIUTATA; END");
-    enum class Altro { Nessuno, Apre, Salva };
+    enum class Rifiuto { Archivio, Importo };
+    enum class Altro { Nessuno, Apre, Salva, CambiaRiga };
+    const QString acconto = QStringLiteral("Acconto sulle prestazioni del piano di cura.");
+    const QString sua = QStringLiteral("Riga cambiata da un altro operatore");
     struct Caso
     {
         const char* nome;
+        Rifiuto rifiuto;
         Altro altro;
         const char* data; // DATADOCUMENTO at the end
         int pagamento;    // PAGAMENTO at the end
+        QString riga;     // the first row's DESCRIZIONE at the end
         bool perso;       // the edit ended
     };
     const Caso casi[] = {
-        {"nobody comes in", Altro::Nessuno, "2026-03-15", 7, false},
-        {"another operator only opens it", Altro::Apre, "2026-03-15", 7, false},
-        {"another operator saves it", Altro::Salva, "2026-04-20", 5, true},
+        {"refused by the archive, nobody comes in", Rifiuto::Archivio, Altro::Nessuno,
+         "2026-03-15", 7, acconto, false},
+        {"refused by the archive, another operator only opens it", Rifiuto::Archivio, Altro::Apre,
+         "2026-03-15", 7, acconto, false},
+        {"refused by the archive, another operator saves it", Rifiuto::Archivio, Altro::Salva,
+         "2026-04-20", 5, acconto, true},
+        {"refused by the archive, another operator changes one row", Rifiuto::Archivio,
+         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
+        {"an amount too large, nobody comes in", Rifiuto::Importo, Altro::Nessuno, "2026-03-15", 7,
+         acconto, false},
+        {"an amount too large, another operator saves it", Rifiuto::Importo, Altro::Salva,
+         "2026-04-20", 5, acconto, true},
+        {"an amount too large, another operator changes one row", Rifiuto::Importo,
+         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
     };
     const qint64 id = Parcella("00003");
     const QString fattura = QStringLiteral(" FROM FATTURE WHERE ID=%1").arg(id);
+    const QString primaRiga =
+        QStringLiteral(" FROM RIGHE WHERE CODICEFATTURA=%1 AND NRIGA=1").arg(id);
+    // Whether the editor holds the fee note: another editor's lock is refused.
+    const auto riservata = [&] {
+        db::Transaction t(*contabilita, db::TransactionOptions::lock());
+        t.start();
+        db::Query q(*contabilita, t);
+        q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=%1").arg(id));
+        try {
+            q.execute();
+        } catch (const db::Error& e) {
+            return e.isLockConflict();
+        }
+        return false;
+    };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         contabilita->executeImmediate(
             QStringLiteral(
                 "UPDATE FATTURE SET DATADOCUMENTO='2026-01-10', PAGAMENTO=1 WHERE ID=%1")
                 .arg(id));
-        // The other operator, from his own attachment, while this one's error box waits.
+        contabilita->executeImmediate(
+            QStringLiteral("UPDATE RIGHE SET DESCRIZIONE='%1', QUANTITA=1, PREZZOUNITARIO=800")
+                .arg(acconto) +
+            primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
+        // The other operator, from his own attachment, while this one's message waits.
         const auto altro = [&] {
             if (c.altro == Altro::Nessuno)
                 return;
@@ -228,9 +265,13 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                 t.rollback();
                 return;
             }
-            q.setSql(QStringLiteral("UPDATE FATTURE SET DATADOCUMENTO='2026-04-20', PAGAMENTO=5 "
-                                    "WHERE ID=%1")
-                         .arg(id));
+            if (c.altro == Altro::Salva)
+                q.setSql(QStringLiteral("UPDATE FATTURE SET DATADOCUMENTO='2026-04-20', "
+                                        "PAGAMENTO=5 WHERE ID=%1")
+                             .arg(id));
+            else
+                q.setSql(QStringLiteral("UPDATE RIGHE SET DESCRIZIONE='%1'").arg(sua) +
+                         primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
             q.execute();
             t.commit();
         };
@@ -245,31 +286,106 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                     altro();
                     box.button(QMessageBox::Ok)->click();
                 });
+                auto* g = Figlio<QTableWidget>(d, "GridRighe");
                 Figlio<QLineEdit>(d, "EditData")->setText(QStringLiteral("15/03/2026"));
-                Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("99"));
+                if (c.rifiuto == Rifiuto::Archivio) {
+                    Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("99"));
+                } else {
+                    // Each within its 13 digits, their product beyond them: no amount shown.
+                    Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("7"));
+                    Cella(g, 0, 1, QStringLiteral("9999999999999"));
+                    Cella(g, 0, 2, QStringLiteral("9999999999999"));
+                    EXPECT_EQ(g->item(0, 3)->text(), QString());
+                    EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
+                              QStringLiteral("Totale documento: troppo grande"));
+                }
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
                 ASSERT_TRUE(d.isVisible());
                 EXPECT_EQ(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled(), !c.perso);
+                EXPECT_EQ(riservata(), !c.perso);
                 if (c.perso) {
                     // Shown as the other operator left it.
-                    EXPECT_EQ(Figlio<QLineEdit>(d, "EditData")->text(), "20/04/2026");
-                    EXPECT_EQ(Figlio<QLineEdit>(d, "EditPagamento")->text(), "5");
+                    EXPECT_EQ(Figlio<QLineEdit>(d, "EditData")->text(),
+                              c.altro == Altro::Salva ? "20/04/2026" : "10/01/2026");
+                    EXPECT_EQ(g->item(0, 0)->text(), c.riga);
                 }
                 Figlio<QLineEdit>(d, "EditData")->setText(QStringLiteral("15/03/2026"));
                 Figlio<QLineEdit>(d, "EditPagamento")->setText(QStringLiteral("7"));
+                Cella(g, 0, 1, QStringLiteral("1"));
+                Cella(g, 0, 2, QStringLiteral("800"));
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
                 if (d.isVisible())
                     Figlio<QPushButton>(d, "ButtonChiudi")->click();
             },
             pilota);
         EXPECT_EQ(pilota.passiRimasti(), 0);
-        EXPECT_TRUE(rifiuto.startsWith("Errore durante il salvataggio della parcella:"))
-            << qPrintable(rifiuto);
+        if (c.rifiuto == Rifiuto::Archivio)
+            EXPECT_TRUE(rifiuto.startsWith("Errore durante il salvataggio della parcella:"))
+                << qPrintable(rifiuto);
+        else
+            EXPECT_EQ(rifiuto, QStringLiteral("Attenzione: riga 1, importo non valido: quantità "
+                                              "per prezzo è troppo grande: sono ammesse al "
+                                              "massimo 13 cifre prima della virgola."));
         EXPECT_EQ(Contabilita("SELECT DATADOCUMENTO" + fattura), c.data);
         EXPECT_EQ(Contabilita("SELECT PAGAMENTO" + fattura), QString::number(c.pagamento));
+        EXPECT_EQ(Contabilita("SELECT DESCRIZIONE || '|' || QUANTITA || '|' || PREZZOUNITARIO" +
+                              primaRiga),
+                  c.riga + QStringLiteral("|1.00|800.00"));
         EXPECT_EQ(pilota.testi(), c.perso
                                       ? QStringList{core::TPaginaRecord::MessaggioBloccoPerso()}
                                       : QStringList{});
+    }
+}
+
+// The rows' sum or the document's total beyond 13 digits before the comma, each amount within
+// them: shown as too large, refused by "Memorizza" with nothing written, the edit going on.
+TEST_F(TeskTest, ATotalTooLargeToCountIsRefusedAndNothingIsWritten)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* prezzoNuovaRiga; // a second row's price, none when empty
+        const char* bollo;
+        const char* imponibile;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {"the rows' sum", "1", "", "Imponibile: troppo grande",
+         "Attenzione: l'imponibile è troppo grande: sono ammesse al massimo 13 cifre prima della "
+         "virgola."},
+        {"the sum and the stamp", "", "1", "Imponibile: 9.999.999.999.999,00",
+         "Attenzione: il totale documento è troppo grande: sono ammesse al massimo 13 cifre "
+         "prima della virgola."},
+    };
+    const qint64 id = Parcella("00003");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        test::PilotaDialoghi pilota;
+        Edita(
+            id,
+            [&](QDialog& d) {
+                auto* g = Figlio<QTableWidget>(d, "GridRighe");
+                Cella(g, 0, 2, QStringLiteral("9999999999999"));
+                if (*c.prezzoNuovaRiga) {
+                    Figlio<QPushButton>(d, "ButtonNuovaRiga")->click();
+                    Cella(g, 1, 2, QLatin1String(c.prezzoNuovaRiga));
+                }
+                Figlio<QLineEdit>(d, "EditBollo")->setText(QLatin1String(c.bollo));
+                EXPECT_EQ(Figlio<QLabel>(d, "LabelImponibile")->text(), c.imponibile);
+                EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
+                          QStringLiteral("Totale documento: troppo grande"));
+                Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
+                Figlio<QPushButton>(d, "ButtonChiudi")->click();
+            },
+            pilota);
+        EXPECT_EQ(pilota.testi(), QStringList{QString::fromUtf8(c.messaggio)});
+        EXPECT_EQ(Contabilita(QStringLiteral("SELECT TOTALEDOCUMENTO || '|' || COUNT(*) FROM "
+                                             "FATTURE F JOIN RIGHE R ON R.CODICEFATTURA=F.ID "
+                                             "WHERE F.ID=%1 GROUP BY TOTALEDOCUMENTO")
+                                  .arg(id)),
+                  QStringLiteral("802.00|1"));
     }
 }
 
