@@ -283,7 +283,12 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                 pilota.accodaPasso(QStringLiteral("QMessageBox"), [&](QWidget& w) {
                     auto& box = static_cast<QMessageBox&>(w);
                     rifiuto = box.text();
-                    altro();
+                    try {
+                        altro();
+                    } catch (const db::Error& e) {
+                        // The editor still held the fee note: its lock never went.
+                        ADD_FAILURE() << qPrintable(e.text());
+                    }
                     box.button(QMessageBox::Ok)->click();
                 });
                 auto* g = Figlio<QTableWidget>(d, "GridRighe");
