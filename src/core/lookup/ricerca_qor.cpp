@@ -16,6 +16,28 @@ TChiamataRicerca& chiamataInstallata()
     return chiamata;
 }
 
+// What the user reads when the library could not carry the search out: why the archive could
+// not be opened or failed, in the archive's words; any other failure as the library's, with
+// its reason when it gives one.
+QString MotivoRicercaFallita(os::Library& lib, int32_t esito)
+{
+    QString motivo;
+    if (auto ultimo = reinterpret_cast<KolfenUltimoErroreFn>(lib.function("KolfenUltimoErrore"))) {
+        std::vector<char16_t> testo(kKolfenCapacitaErrore, u'\0');
+        ultimo(testo.data(), kKolfenCapacitaErrore);
+        testo.back() = u'\0';
+        motivo = QString::fromUtf16(testo.data());
+    }
+    const bool dellArchivio =
+        esito == kKolfenArchivioNonConnesso || esito == kKolfenErroreArchivio;
+    if (dellArchivio && !motivo.isEmpty())
+        return motivo;
+    QString m = QStringLiteral("Errore nell'accesso alla DLL Kolfen");
+    if (!motivo.isEmpty())
+        m += QLatin1Char('\n') + motivo;
+    return m;
+}
+
 } // namespace
 
 TChiamataRicerca InstallaChiamataRicerca(TChiamataRicerca chiamata)
@@ -53,7 +75,7 @@ QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta
     const int32_t esito = fn(utente, static_cast<intptr_t>(finestra), testo.constData(),
                              risposta.data(), kKolfenCapacitaRisposta);
     if (esito != 0) {
-        ui::prompts().error(QStringLiteral("Errore nell'accesso alla DLL Kolfen"));
+        ui::prompts().error(MotivoRicercaFallita(lib, esito));
         return {};
     }
     risposta.back() = u'\0';

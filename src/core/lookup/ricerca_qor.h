@@ -15,7 +15,9 @@ enum class TAvvisiKolfen {
 
 // Loads the lookup library by name, calls its search with the request and unloads it.
 // Answers the chosen row's return fields joined by ";", or empty (nothing chosen, library
-// or entry missing, search failed: "Errore nell'accesso alla DLL Kolfen").
+// or entry missing, search failed). A failed search is told once, in an error box: the reason
+// the archive could not be opened or failed the search as the library gives it, any other
+// failure as "Errore nell'accesso alla DLL Kolfen" with the library's reason.
 QString ChiamaRicercaQor(int utente, quintptr finestra, const QString& richiesta,
                          TAvvisiKolfen avvisi);
 

@@ -6,14 +6,18 @@
 #include "siblings/kolfen/qor_ricerche_form.h"
 #include "siblings/kolfen/ricerca_tabella.h"
 
+#include "core/context/connessione_archivio.h"
 #include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
 #include "core/errori/guardia.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
+#include "platform/db/catalogue.h"
+#include "platform/ui/prompts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstring>
 #include <functional>
@@ -35,7 +39,13 @@ enum Esito : int32_t {
     NomiRifiutati = 4,    // a table or column the archive does not have
     SenzaInterfaccia = 5, // the process runs an application without windows
     ErroreInterno = 6,
+    ErroreArchivio = 7, // the archive failed the search; the reason is the archive's
 };
+
+static_assert(ArchivioNonConnesso == kKolfenArchivioNonConnesso &&
+              ErroreArchivio == kKolfenErroreArchivio);
+
+const QString kArchivioPrincipale = QStringLiteral("Archivio Kestrum");
 
 void ScriviRisposta(const QString& testo, char16_t* risposta, int32_t capacita)
 {
@@ -55,6 +65,25 @@ bool HaTabella(db::Database& database, const QString& tabella)
     return presente;
 }
 
+// The settings table of this program: another program's archive may hold a TABX of its own
+// shape, which is never read or written here.
+bool HaTabXImpostazioni(db::Database& database)
+{
+    if (!database.connected())
+        return false;
+    db::Transaction tr(database, db::TransactionOptions::readOnly());
+    bool adatta = db::tableExists(database, tr, QStringLiteral("TABX"));
+    for (const char* colonna :
+         {"CODICE", "CODPROGETTO", "CODSITUAZIONE", "TIPO", "NOME", "TESTO", "MEMO", "UTENTE"}) {
+        if (!adatta)
+            break;
+        adatta =
+            db::isKnownColumn(database, tr, QStringLiteral("TABX"), QString::fromLatin1(colonna));
+    }
+    tr.rollback();
+    return adatta;
+}
+
 // The grid layout is the user's TABX setting under the request's grid codes; its name
 // carries the table, since several lookups share a situation code.
 QString NomeLayout(const TRichiestaQor& r)
@@ -62,9 +91,11 @@ QString NomeLayout(const TRichiestaQor& r)
     return QStringLiteral("LayoutQorGrid_") + r.NomeTabella.trimmed().toUpper();
 }
 
+// The window's place and layout are kept in the company's main archive (IBDatabase1 of the
+// call), whichever archive the lookup searches.
 void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form)
 {
-    if (!HaTabella(ctx.IBDatabase1, QStringLiteral("TABX")))
+    if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
     const QString nome = NomeLayout(r);
     ctx.Inserisci(QStringLiteral("TBX"), nome, {}, {}, {}, {}, {}, {},
@@ -76,7 +107,7 @@ void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form
 
 void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm& form)
 {
-    if (!HaTabella(ctx.IBDatabase1, QStringLiteral("TABX")))
+    if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
     const QString progetto = QString::number(r.CodiceProgetto);
     const QString situazione = QString::number(r.SituazioneQorGrid);
@@ -85,6 +116,77 @@ void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm&
         ctx.ScriviParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout());
     else
         ctx.AggiungiParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout(), {}, {});
+}
+
+// The reason the last call of the calling thread failed, for KolfenUltimoErrore.
+QString& UltimoErrore()
+{
+    thread_local QString testo;
+    return testo;
+}
+
+// While it lives, what the connect routine would show is kept instead, and nobody is asked
+// for a server: the caller shows why the lookup could not open, once, in its own boxes.
+class TMessaggiTrattenuti : public ui::Prompts
+{
+public:
+    TMessaggiTrattenuti()
+        : prima_(ui::Prompts::install(this)), server_(InstallaRichiestaServer({}))
+    {
+    }
+    ~TMessaggiTrattenuti() override
+    {
+        ui::Prompts::install(prima_);
+        InstallaRichiestaServer(std::move(server_));
+    }
+    TMessaggiTrattenuti(const TMessaggiTrattenuti&) = delete;
+    TMessaggiTrattenuti& operator=(const TMessaggiTrattenuti&) = delete;
+
+    void error(const QString& testo) override { testi << testo; }
+    void warning(const QString& testo) override { testi << testo; }
+    void information(const QString& testo) override { testi << testo; }
+    bool yesNo(const QString& testo, bool) override
+    {
+        testi << testo;
+        return false;
+    }
+    ui::Answer yesNoCancel(const QString& testo) override
+    {
+        testi << testo;
+        return ui::Answer::Cancel;
+    }
+    bool input(const QString&, const QString&, QString&) override { return false; }
+
+    QStringList testi;
+
+private:
+    ui::Prompts* prima_;
+    TRichiestaServer server_;
+};
+
+// Why the archive that the user's parameter `parametro` names (`percorso`) could not be
+// opened: what the connect routine said about it, when it said more than that it failed.
+QString MotivoNonAperto(const QString& parametro, const QString& percorso,
+                        const QStringList& detti)
+{
+    const QString archivio =
+        QStringLiteral("Impossibile aprire l'archivio indicato in \"%1\"").arg(parametro);
+    if (percorso.trimmed().isEmpty())
+        return archivio + QStringLiteral(": l'archivio non è impostato per la ditta.");
+    const QString dove = archivio + QStringLiteral(" (") + percorso + QStringLiteral(")");
+    // The connect routine's words that only say that it failed.
+    static const QStringList kGenerici = {
+        QStringLiteral("Errore apertura archivio"), QStringLiteral("Non trovato dati.ini"),
+        QStringLiteral("Apertura / creazione del database non riuscita!")};
+    QStringList motivi;
+    for (const QString& t : detti)
+        if (!kGenerici.contains(t) && !motivi.contains(t))
+            motivi << t;
+    if (!motivi.isEmpty())
+        return dove + QStringLiteral(":\n") + motivi.join(QLatin1Char('\n'));
+    if (!QFileInfo::exists(percorso))
+        return dove + QStringLiteral(": l'archivio non è stato trovato.");
+    return dove + QStringLiteral(": l'archivio non è raggiungibile o non è un archivio valido.");
 }
 
 int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, char16_t* risposta,
@@ -102,24 +204,53 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
 
     TTabXForm ctx(nullptr, 0);
     ctx.SetUserPerNum(utente);
-    // A lookup only reads: it never creates the archive it was sent to.
-    ctx.ConnettiDatabase0(ctx.CaricaParametro(r.ParametroArchivio), false);
-    if (!ctx.IBDatabase1.connected())
-        return ArchivioNonConnesso;
-
-    TRicercaQor ricerca(r, ctx, ctx.IBDatabase1);
-    if (!ricerca.Prepara(errore))
-        return NomiRifiutati;
+    // The searched archive is the main one (IBDatabase1) or another archive of the company
+    // (IBDatabase5); the window's place and layout stay in the main archive in either case.
+    const bool principale =
+        r.ParametroArchivio.trimmed().compare(kArchivioPrincipale, Qt::CaseInsensitive) == 0;
+    db::Database& archivio = principale ? ctx.IBDatabase1 : ctx.IBDatabase5;
+    const QString percorso = ctx.CaricaParametro(r.ParametroArchivio);
+    std::unique_ptr<TRicercaQor> ricerca;
+    {
+        TMessaggiTrattenuti messaggi;
+        // A lookup only reads: it never creates the archive it was sent to.
+        if (principale) {
+            ctx.ConnettiDatabase0(percorso, false);
+        } else {
+            ctx.Inserisci(QStringLiteral("MRV"), QStringLiteral("ArchivioRicerca"), {}, percorso,
+                          {}, {}, {}, {}, QString::number(utente));
+            ctx.ConnettiDatabase5(QStringLiteral("ArchivioRicerca"));
+        }
+        if (!archivio.connected()) {
+            UltimoErrore() = MotivoNonAperto(r.ParametroArchivio, percorso, messaggi.testi);
+            return ArchivioNonConnesso;
+        }
+        // Without the main archive the lookup still answers; it only keeps nothing.
+        if (!principale)
+            ctx.ConnettiDatabase0(ctx.CaricaParametro(kArchivioPrincipale), false);
+        ricerca = std::make_unique<TRicercaQor>(r, ctx, archivio);
+        if (!ricerca->Prepara(errore)) {
+            UltimoErrore() = errore;
+            return NomiRifiutati;
+        }
+    }
 
     QWidget* proprietario = finestra ? QWidget::find(static_cast<WId>(finestra)) : nullptr;
-    TQorRicercheForm form(ricerca, proprietario);
+    TQorRicercheForm form(*ricerca, proprietario);
     form.Carica();
-    CaricaLayout(ctx, r, form);
-    // The archive may lack the positions table: the window then opens where it would.
-    const bool posizioni = HaTabella(ctx.IBDatabase1, QStringLiteral("STOPOS1"));
-    if (posizioni)
-        RipristinaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
-                                ctx.IBDatabase1);
+    // The archive may lack the positions table: the window then opens where it would. Neither
+    // the place nor the layout may cost the user the search.
+    bool posizioni = false;
+    try {
+        CaricaLayout(ctx, r, form);
+        posizioni =
+            ctx.IBDatabase1.connected() && HaTabella(ctx.IBDatabase1, QStringLiteral("STOPOS1"));
+        if (posizioni)
+            RipristinaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
+                                    ctx.IBDatabase1);
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(e.text());
+    }
 
     form.exec();
 
@@ -129,17 +260,11 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
             SalvaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
                                ctx.IBDatabase1);
         SalvaLayout(ctx, r, form);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(e.text());
     }
     ScriviRisposta(form.Scelta(), risposta, capacita);
     return Eseguita;
-}
-
-// The reason the last copy or paste of the calling thread failed, for KolfenUltimoErrore.
-QString& UltimoErrore()
-{
-    thread_local QString testo;
-    return testo;
 }
 
 // A copy or paste: the archive the user's parameter names, then the clipboard's work.
@@ -238,9 +363,19 @@ VELMO_EXPORT int32_t VELMO_CALL ShowQorRicercheFormY(int32_t utente, intptr_t fi
         risposta[0] = u'\0';
     if (!richiesta || !risposta || capacita <= 0)
         return ArgomentiNonValidi;
+    UltimoErrore().clear();
     try {
         core::InstallaDialoghiMotore();
         return Esegui(utente, finestra, richiesta, risposta, capacita);
+    } catch (const db::Error& e) {
+        // The archive's failure in the user's words; the engine's own go to the log.
+        risposta[0] = u'\0';
+        UltimoErrore() = core::TestoErroreArchivio(e);
+        return ErroreArchivio;
+    } catch (const std::exception& e) {
+        risposta[0] = u'\0';
+        core::RegistraDettaglioTecnico(QString::fromUtf8(e.what()));
+        return ErroreInterno;
     } catch (...) {
         // No exception leaves the library; the answer stays empty.
         risposta[0] = u'\0';

@@ -2,6 +2,7 @@
 // its window worked offscreen against a real archive.
 
 #include "api/kolfen_api.h"
+#include "core/archivio/completa_archivio.h"
 #include "core/context/tabx_form.h"
 #include "core/lookup/copia_incolla.h"
 #include "core/lookup/ricerca_qor.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -503,8 +505,11 @@ TEST_F(KolfenTest, NamesTheArchiveDoesNotHaveAreRefusedWithoutAWindow)
         test::PilotaDialoghi guardia;
         EXPECT_TRUE(ChiamaRicercaQor(1, 0, r, TAvvisiKolfen::DataModule).isEmpty());
         EXPECT_TRUE(guardia.finestre().isEmpty());
-        EXPECT_EQ(prompts->texts(),
-                  QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
+        ASSERT_EQ(prompts->texts().size(), 1);
+        EXPECT_TRUE(prompts->texts(ui::ScriptedPrompts::Shown::Error)
+                        .value(0)
+                        .startsWith(QStringLiteral("Errore nell'accesso alla DLL Kolfen")))
+            << prompts->texts().join('|').toStdString();
     }
     EXPECT_EQ(test::scalar(*principale, QStringLiteral("SELECT COUNT(*) FROM CLIENTI")),
               QStringLiteral("3"));
@@ -591,10 +596,112 @@ TEST_F(KolfenTest, AUserWithoutTheArchiveParameterGetsNoWindow)
     test::PilotaDialoghi guardia;
     // User 2's company has no archive set.
     EXPECT_TRUE(ChiamaRicercaQor(2, 0, RichiestaClienti(), TAvvisiKolfen::DataModule).isEmpty());
-    EXPECT_TRUE(guardia.finestre().isEmpty());
-    EXPECT_EQ(guardia.testi(), QStringList{QStringLiteral("Errore apertura archivio")});
-    EXPECT_EQ(prompts->texts(),
-              QStringList{QStringLiteral("Errore nell'accesso alla DLL Kolfen")});
+    // Told once, why, in the caller's boxes: the library shows nothing of its own.
+    EXPECT_TRUE(guardia.finestre().isEmpty()) << guardia.testi().join('|').toStdString();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
+              QStringList{QStringLiteral("Impossibile aprire l'archivio indicato in \"Archivio "
+                                         "Kestrum\": l'archivio non è impostato per la ditta.")});
+    EXPECT_EQ(prompts->shown.size(), 1);
+}
+
+// The payment terms of an accounting archive of the accounting program's own making: its TABX
+// has another shape, and the lookup neither reads nor writes it. The window's column widths
+// are kept in the main archive, as the main archive's lookups keep theirs.
+TEST_F(KolfenTest, ALookupOnTheAccountingArchiveKeepsItsLayoutInTheMainArchive)
+{
+    const QString file = base.path(QStringLiteral("contabilita.fdb"));
+    const std::unique_ptr<db::Database> contabilita =
+        test::createArchive(file, SchemiArchivio(QStringLiteral("contabilita")) +
+                                      SchemiArchivio(QStringLiteral("democontabilita")));
+    {
+        TTabXForm ctx(nullptr, 0);
+        ctx.SetUserPerNum(1);
+        ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), QStringLiteral("Archivio Brelona FB"),
+                                   file);
+    }
+    contabilita->executeImmediate(
+        QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (900, "
+                       "'LayoutQorGrid_PAGAMENT', 'del programma di contabilità', 1)"));
+    const QString tabx = QStringLiteral("SELECT LIST(CODICE || ':' || COALESCE(NOME, '') || ':' "
+                                        "|| COALESCE(TESTO, '') || ':' || COALESCE(UTENTE, -1), "
+                                        "'|') FROM (SELECT * FROM TABX ORDER BY CODICE)");
+    const QString tabxPrima = test::scalar(*contabilita, tabx);
+    const QString richiesta = RichiestaPagamenti({522, 18, 19}, QStringLiteral("2")).Testo();
+    EXPECT_EQ(Cerca(richiesta,
+                    [](QDialog& d) {
+                        EXPECT_EQ(Colonna(d, 1),
+                                  (QStringList{"Rimessa diretta", "Bonifico bancario 30 gg",
+                                               "Carta di credito"}));
+                        EXPECT_EQ(Corrente(d, 0), QStringLiteral("2"));
+                        Griglia(d)->setColumnWidth(1, 233);
+                        Pulsante(d, "OK")->click();
+                    }),
+              QStringLiteral("2"));
+    Cerca(richiesta, [](QDialog& d) {
+        EXPECT_EQ(Griglia(d)->columnWidth(1), 233);
+        d.reject();
+    });
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(test::scalar(*principale,
+                           QStringLiteral("SELECT COUNT(*) FROM TABX WHERE NOME='LayoutQorGrid_"
+                                          "PAGAMENT' AND CODPROGETTO='522' AND "
+                                          "CODSITUAZIONE='19' AND UTENTE=1")),
+              QStringLiteral("1"));
+    EXPECT_EQ(test::scalar(*principale,
+                           QStringLiteral("SELECT COUNT(*) FROM STOPOS1 WHERE CODICEUTENTE=1 AND "
+                                          "CODICESITUAZIONE=18 AND CODICEPROGETTO=522")),
+              QStringLiteral("1"));
+    EXPECT_EQ(test::scalar(*contabilita, tabx), tabxPrima);
+}
+
+// An accounting archive the lookup cannot open: the user reads why, once, in the caller's
+// boxes (the library shows none of its own and asks for no server), and nothing is created
+// in its place.
+TEST_F(KolfenTest, AnArchiveThatCannotBeOpenedIsToldOnceAndNotCreated)
+{
+    QDir().mkpath(base.path(QStringLiteral("contab")));
+    const QString manca = base.path(QStringLiteral("contab/contabilita.fdb"));
+    const QString guasto = base.path(QStringLiteral("contab/guasto.fdb"));
+    {
+        QFile f(guasto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(8192, 'x')), 8192);
+    }
+    struct Caso
+    {
+        QString percorso;
+        QString motivo;
+    };
+    const QString inizio =
+        QStringLiteral("Impossibile aprire l'archivio indicato in \"Archivio Brelona FB\"");
+    const Caso casi[] = {
+        {manca, inizio + " (" + manca + "): l'archivio non è stato trovato."},
+        {guasto,
+         inizio + " (" + guasto + "): l'archivio non è raggiungibile o non è un archivio valido."},
+        {QString(), inizio + ": l'archivio non è impostato per la ditta."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.percorso.toStdString());
+        {
+            TTabXForm ctx(nullptr, 0);
+            ctx.SetUserPerNum(1);
+            ctx.ScriviParametroMarvito(QStringLiteral("DEMO"),
+                                       QStringLiteral("Archivio Brelona FB"), c.percorso);
+        }
+        prompts->clear();
+        test::PilotaDialoghi guardia;
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaPagamenti({522, 18, 19}, {}).Testo(),
+                                     TAvvisiKolfen::DataModule)
+                        .isEmpty());
+        EXPECT_TRUE(guardia.finestre().isEmpty()) << guardia.testi().join('|').toStdString();
+        EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error), QStringList{c.motivo});
+        EXPECT_EQ(prompts->shown.size(), 1) << prompts->texts().join('|').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(manca));
+    EXPECT_FALSE(QFileInfo::exists(base.path(QStringLiteral("contab/dati.ini"))));
+    QFile f(guasto);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(8192, 'x'));
 }
 
 TEST_F(KolfenTest, TheEntryAnswersWithinTheCallersCapacity)
