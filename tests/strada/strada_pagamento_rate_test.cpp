@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -120,6 +121,7 @@ TEST_F(StradaPagamentoRate, IlPagamentoSceltoDallElencoArrivaNellaRataENellaParc
               "1");
     EXPECT_EQ(Contabilita(kTabXContabile), tabxContabile);
     EXPECT_EQ(scatole.testi(), QStringList{});
+    test::ScegliScheda(Trova<QTabBar>(*scheda, "TabSetGestPres"), 0);
     Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
 

@@ -42,8 +42,8 @@ enum Esito : int32_t {
     ErroreArchivio = 7, // the archive failed the search; the reason is the archive's
 };
 
-static_assert(ArchivioNonConnesso == kKolfenArchivioNonConnesso &&
-              ErroreArchivio == kKolfenErroreArchivio);
+static_assert(static_cast<int>(ArchivioNonConnesso) == kKolfenArchivioNonConnesso &&
+              static_cast<int>(ErroreArchivio) == kKolfenErroreArchivio);
 
 const QString kArchivioPrincipale = QStringLiteral("Archivio Kestrum");
 
