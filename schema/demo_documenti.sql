@@ -141,11 +141,13 @@ INSERT INTO FRASI (CODICE, TITOLO, MEMOFRASI) VALUES (2, 'IGIENE', 'Si raccomand
 INSERT INTO FRASI (CODICE, TITOLO, MEMOFRASI) VALUES (3, 'PAGAMENTO', 'Pagamento in un´unica soluzione alla fine del ciclo di cura.');
 
 -- Two multiple-stamp templates: a visit and a filling each by its own professional, and a
--- hygiene session shared between the two.
+-- visit shared between the two. Every share goes to a professional whose price list has the
+-- service, as the template window asks before it gives a template back; the shared visit adds
+-- nothing the dentist's filling of a new quote already gives her, so it fits a new quote.
 INSERT INTO TIMBMUL (CODICE, TITOLO, MEDICO1, TIMBRO1, MEDICO2, TIMBRO2, PRESTAZIONE1, QTP1, PERCP1M1, PERCP1M2, PERCP1M3, PREZZOP1, PERCIVAP1, PRESTAZIONE2, QTP2, PERCP2M1, PERCP2M2, PERCP2M3, PREZZOP2, PERCIVAP2)
 VALUES (GEN_ID(CODICETIMBMULCOUNTER, 1), 'Otturazione e visita ortodontica', '0001', 1, '0002', 1, 'OTT', 1, 100, 0, 0, 90, 0, 'VIS', 1, 0, 100, 0, 60, 0);
 INSERT INTO TIMBMUL (CODICE, TITOLO, MEDICO1, TIMBRO1, MEDICO2, TIMBRO2, PRESTAZIONE1, QTP1, PERCP1M1, PERCP1M2, PERCP1M3, PREZZOP1, PERCIVAP1)
-VALUES (GEN_ID(CODICETIMBMULCOUNTER, 1), 'Igiene condivisa', '0001', 1, '0002', 0, 'IGO', 1, 60, 40, 0, 70, 0);
+VALUES (GEN_ID(CODICETIMBMULCOUNTER, 1), 'Visita condivisa', '0001', 1, '0002', 1, 'VIS', 1, 50, 50, 0, 60, 0);
 
 -- Medical reports: one made from this year's second invoice, one of a visit, one without a
 -- professional.

@@ -257,6 +257,10 @@ TEST(ArchiviDemo, TheDemoDataFillTheWindowsAndHoldTogether)
          "ACCONTO,SALDO"},
         {"intestatario diverso dal paziente",
          "SELECT COUNT(*) FROM G_RATE WHERE INTESTATARIO<>CODICECLIENTE", "1"},
+        {"rate fatturate senza la scelta sul consenso tessera",
+         "SELECT COUNT(*) FROM G_RATE WHERE CODICEINTERNOPARCELLA IS NOT NULL AND "
+         "COALESCE(CONSENSOTESSERA, 'DaDecidere')='DaDecidere'",
+         "0"},
         {"codici con gruppo e simbolo",
          "SELECT COUNT(*) FROM G_PRESTAZ P JOIN GRPREST G ON G.CODICEGRUPPO=P.GRUPPOPRESTAZIONE "
          "WHERE P.SIMBOLO IS NOT NULL",

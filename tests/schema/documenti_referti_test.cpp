@@ -449,4 +449,22 @@ TEST(SchemaDocumenti, TheDemoDataFillTheDocumentWindowsAndHoldTogether)
     for (const Verifica& v : verifiche)
         EXPECT_EQ(test::scalar(*arch, QString::fromUtf8(v.sql)), QString::fromUtf8(v.atteso))
             << v.cosa;
+
+    // Every share of a template goes to a professional whose price list has the service: the
+    // template window gives back no other.
+    QStringList quote;
+    for (int n = 1; n <= 7; ++n)
+        for (int k = 1; k <= 3; ++k)
+            quote << QStringLiteral("SELECT CODICE, MEDICO%2 AS M, PRESTAZIONE%1 AS P, PERCP%1M%2 "
+                                    "AS Q FROM TIMBMUL")
+                         .arg(n)
+                         .arg(k);
+    EXPECT_EQ(
+        test::scalar(*arch, QStringLiteral("SELECT COALESCE(LIST(T.CODICE || ':' || T.M || ':' || "
+                                           "T.P), '') FROM (") +
+                                quote.join(QStringLiteral(" UNION ALL ")) +
+                                QStringLiteral(") T WHERE T.Q > 0.01 AND NOT EXISTS (SELECT 1 "
+                                               "FROM PRESTAZ L WHERE L.CODICEPROFESSIONISTA=T.M "
+                                               "AND L.CODICEPRESTAZIONE=T.P)")),
+        QString());
 }

@@ -109,4 +109,89 @@ TEST_F(StradaTimbri, TimbroMultiploERipartizioniDiUnPreventivo)
     EXPECT_EQ(Principale("SELECT TIPOFATT FROM PREFATT WHERE ID=" + preventivo), "STD MOLTI");
 }
 
+// README's fourth step on fresh demo archives: a new quote of ROSSI MARIO with doctor 1's
+// filling, then "Aggiungi Timbro". Template 1 gives the filling to the same doctor again and is
+// refused, naming the pair, with nothing written; template 2, the visit shared between the two
+// professionals, is verified, returned and splits the quote between them.
+TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
+{
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    test::SuRossi(*scheda);
+    ASSERT_FALSE(HasFailure());
+
+    const auto scegli = [&](const QString& titolo) {
+        scatole.accodaPasso("TimbMulForm", [titolo](QWidget& w) {
+            test::Attiva(w);
+            auto* modelli = Trova<QTableView>(w, "GridTimbMul");
+            const int r = test::RigaCon(modelli, {titolo});
+            ASSERT_GE(r, 0) << test::Righe(modelli).join('\n').toStdString();
+            test::ScegliRiga(modelli, r);
+            Premi(Trova<QPushButton>(w, "FrameTimbMulEdit1_1/ButtonRitorna"));
+        });
+    };
+    QString id;
+    QStringList rifiuto, avvisi, righe;
+    bool percorsa = false;
+    scatole.accodaPasso("FattureForm", [&](QWidget& f) {
+        f.resize(1366, 768);
+        test::Attiva(f);
+        // The new quote: the patient already in it, doctor and service typed, the service's
+        // text and the doctor's stamp taken.
+        Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonNuovo"));
+        QWidget* e = Trova<QWidget>(f, "FrameFattureEdit2_1");
+        ASSERT_TRUE(e && e->isVisible());
+        id = Trova<QLineEdit>(*e, "EditID")->text();
+        Digita(*Trova<QLineEdit>(*e, "EditCodiceProfessionista"), "1");
+        Digita(*Trova<QLineEdit>(*e, "EditCodicePrestazione"), "OTT");
+        scatole.accodaRisposta(QMessageBox::Yes);
+        Premi(Trova<QPushButton>(*e, "ButtonMemorizza"));
+        ASSERT_FALSE(e->isVisible()) << scatole.testi().join('|').toStdString();
+        avvisi = scatole.testi();
+
+        Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonTesto"));
+        QWidget* pagina = Trova<QWidget>(f, "PaginaTesto");
+        ASSERT_TRUE(pagina && pagina->isVisible());
+        QWidget* barra = Trova<QWidget>(*pagina, "FrameFattureTestoButton1");
+        const int prima = scatole.testi().size();
+        scegli("Otturazione e visita ortodontica");
+        Premi(Trova<QPushButton>(*barra, "ButtonTimbro"));
+        rifiuto = scatole.testi().mid(prima);
+        scegli("Visita condivisa");
+        Premi(Trova<QPushButton>(*barra, "ButtonTimbro"));
+        Fotografa(f, "timbri_05_nuovo_preventivo");
+        righe = test::Righe(Trova<QTableView>(*pagina, "GridTesto"));
+        Premi(Trova<QPushButton>(*barra, "ButtonChiudi"));
+        percorsa = true;
+        Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonChiudi"));
+    });
+    Premi(Trova<QPushButton>(*scheda, "Principale_ButtonPreventivi"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join('|').toStdString();
+    ASSERT_TRUE(percorsa) << scatole.testi().join('|').toStdString();
+
+    // Saving the header asked only about the service's text and stamp.
+    EXPECT_EQ(avvisi.size(), 1) << avvisi.join('|').toStdString();
+    ASSERT_EQ(rifiuto.size(), 1) << rifiuto.join('|').toStdString();
+    EXPECT_TRUE(rifiuto[0].contains("Il professionista 0001 VERDI GIULIA ha la prestazione OTT "
+                                    "sia nella ripartizione del documento sia nel timbro"))
+        << rifiuto[0].toStdString();
+    // The second template took, with no further box.
+    EXPECT_EQ(scatole.testi().size(), avvisi.size() + rifiuto.size())
+        << scatole.testi().join('|').toStdString();
+    EXPECT_GE(test::RigaCon(Trova<QTableView>(*scheda, "Principale_Clienti_Grid"), {"ROSSI"}), 0);
+    EXPECT_EQ(Principale("SELECT TIPOFATT||'/'||CAST(TOTALEIMPORTI*100 AS INTEGER) FROM PREFATT "
+                         "WHERE ID=" +
+                         id),
+              "STD MOLTI/15000");
+    EXPECT_EQ(Principale("SELECT LIST(CODICEPROFESSIONISTA||':'||CAST(TOTALEIMPORTI*100 AS "
+                         "INTEGER), ' ') FROM (SELECT I.* FROM PREFATT I JOIN PREFATT P ON "
+                         "I.DATAFATTURA=P.DATAFATTURA AND I.NFATTURA STARTING WITH P.NFATTURA || "
+                         "'INT' WHERE P.ID=" +
+                         id + " ORDER BY I.ID)"),
+              "0001:9000 0001:3000 0002:3000")
+        << righe.join('\n').toStdString();
+}
+
 } // namespace
