@@ -142,8 +142,9 @@ INSERT INTO FRASI (CODICE, TITOLO, MEMOFRASI) VALUES (3, 'PAGAMENTO', 'Pagamento
 
 -- Two multiple-stamp templates: a visit and a filling each by its own professional, and a
 -- visit shared between the two. Every share goes to a professional whose price list has the
--- service, as the template window asks before it gives a template back; the shared visit adds
--- nothing the dentist's filling of a new quote already gives her, so it fits a new quote.
+-- service, as the template window asks before it gives a template back. A new quote of the
+-- dentist's filling takes the shared visit; the first template, which would give her the
+-- filling a second time, is refused there.
 INSERT INTO TIMBMUL (CODICE, TITOLO, MEDICO1, TIMBRO1, MEDICO2, TIMBRO2, PRESTAZIONE1, QTP1, PERCP1M1, PERCP1M2, PERCP1M3, PREZZOP1, PERCIVAP1, PRESTAZIONE2, QTP2, PERCP2M1, PERCP2M2, PERCP2M3, PREZZOP2, PERCIVAP2)
 VALUES (GEN_ID(CODICETIMBMULCOUNTER, 1), 'Otturazione e visita ortodontica', '0001', 1, '0002', 1, 'OTT', 1, 100, 0, 0, 90, 0, 'VIS', 1, 0, 100, 0, 60, 0);
 INSERT INTO TIMBMUL (CODICE, TITOLO, MEDICO1, TIMBRO1, MEDICO2, TIMBRO2, PRESTAZIONE1, QTP1, PERCP1M1, PERCP1M2, PERCP1M3, PREZZOP1, PERCIVAP1)
