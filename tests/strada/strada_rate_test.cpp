@@ -87,6 +87,7 @@ TEST_F(StradaRate, LaRataDelPrimoGiroDiventaUnaParcellaSenzaAvvisi)
     Premi(Trova<QPushButton>(*scheda, "Rate_FrameEdit1/ButtonConsultaParcelle"));
     EXPECT_TRUE(elenco);
     EXPECT_EQ(scatole.testi(), QStringList{});
+    test::ScegliScheda(Trova<QTabBar>(*scheda, "TabSetGestPres"), 0);
     Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
 
