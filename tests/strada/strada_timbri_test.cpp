@@ -172,7 +172,8 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
     ASSERT_TRUE(percorsa) << scatole.testi().join('|').toStdString();
 
     // Saving the header asked only about the service's text and stamp.
-    EXPECT_EQ(avvisi.size(), 1) << avvisi.join('|').toStdString();
+    EXPECT_EQ(avvisi, QStringList{"Generare nel testo la descrizione della prestazione e il "
+                                  "timbro?"});
     ASSERT_EQ(rifiuto.size(), 1) << rifiuto.join('|').toStdString();
     EXPECT_TRUE(rifiuto[0].contains("Il professionista 0001 VERDI GIULIA ha la prestazione OTT "
                                     "sia nella ripartizione del documento sia nel timbro"))
@@ -192,6 +193,9 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
                          id + " ORDER BY I.ID)"),
               "0001:9000 0001:3000 0002:3000")
         << righe.join('\n').toStdString();
+    // The visit's line and the second professional's stamp stand in the lines.
+    EXPECT_FALSE(righe.filter("VIS").isEmpty()) << righe.join('\n').toStdString();
+    EXPECT_FALSE(righe.filter("NERI PAOLO").isEmpty()) << righe.join('\n').toStdString();
 }
 
 } // namespace
