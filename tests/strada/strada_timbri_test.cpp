@@ -193,9 +193,10 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
                          id + " ORDER BY I.ID)"),
               "0001:9000 0001:3000 0002:3000")
         << righe.join('\n').toStdString();
-    // The visit's line and the second professional's stamp stand in the lines.
-    EXPECT_FALSE(righe.filter("VIS").isEmpty()) << righe.join('\n').toStdString();
-    EXPECT_FALSE(righe.filter("NERI PAOLO").isEmpty()) << righe.join('\n').toStdString();
+    // The visit's line and the stamps opened by the shared services' heading.
+    EXPECT_EQ(righe.filter("|VIS|").size(), 1) << righe.join('\n').toStdString();
+    EXPECT_EQ(righe.filter("Prestazioni effettuate da:").size(), 1)
+        << righe.join('\n').toStdString();
 }
 
 } // namespace
