@@ -260,7 +260,7 @@ TEST_F(ParcellaDaRata, RefusalsWriteNothing)
     };
     const Caso casi[] = {
         {"undecided consent, even for a free fee note",
-         "UPDATE G_RATE SET MOTIVORATA='FT LIBERA' WHERE ID=4", 4,
+         "UPDATE G_RATE SET MOTIVORATA='FT LIBERA', CONSENSOTESSERA='DaDecidere' WHERE ID=4", 4,
          "Manca la scelta sul consenso tessera"},
         {"no reason", "UPDATE G_RATE SET CONSENSOTESSERA='Acconsento', MOTIVORATA=NULL WHERE ID=4",
          4, "Manca il motivo rata"},

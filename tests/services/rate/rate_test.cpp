@@ -594,7 +594,7 @@ TEST_F(RateTest, ADecidedConsentIsCopiedToThePatientsInstalmentsNotInvoiced)
                       "ORDER BY NUMERORATA)");
     };
     const QString prima = consensi();
-    EXPECT_EQ(prima, "1:Acconsento 2:Acconsento 3:DaDecidere 4:DaDecidere 9:Acconsento");
+    EXPECT_EQ(prima, "1:Acconsento 2:Acconsento 3:Acconsento 4:Acconsento 9:Acconsento");
 
     f->Principale_ButtonRefreshClick();
     SuRata(f, quarta);
@@ -603,7 +603,7 @@ TEST_F(RateTest, ADecidedConsentIsCopiedToThePatientsInstalmentsNotInvoiced)
     f2->ButtonMemorizza->click();
     ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
         << Avvisi().join('|').toStdString();
-    EXPECT_EQ(consensi(), prima);
+    EXPECT_EQ(consensi(), "1:Acconsento 2:Acconsento 3:Acconsento 4:DaDecidere 9:Acconsento");
 
     SuRata(f, quarta);
     f->Rate_FrameEdit1->ButtonEdit->click();
@@ -612,7 +612,7 @@ TEST_F(RateTest, ADecidedConsentIsCopiedToThePatientsInstalmentsNotInvoiced)
     ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
         << Avvisi().join('|').toStdString();
     EXPECT_EQ(consensi(),
-              "1:Acconsento 2:Acconsento 3:DaDecidere 4:NonAcconsento 9:NonAcconsento");
+              "1:Acconsento 2:Acconsento 3:Acconsento 4:NonAcconsento 9:NonAcconsento");
 }
 
 // "Piano pagamento" proposes the whole part of what the cycle still lacks; "Motivo rata"
