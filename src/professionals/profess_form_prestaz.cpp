@@ -275,6 +275,9 @@ void TProfessForm::CostruisciPrestazioni()
     Collega(b->ButtonRiportoGruppo, &QPushButton::clicked, this,
             &TProfessForm::RiportoGruppoPrestStd);
     Collega(b->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiPrestazioni(); });
+    // Esc on the page presses these.
+    PaginaPrestaz_->PulsanteAnnulla = b->ButtonAnnulla;
+    PaginaPrestaz_->PulsanteChiudi = b->ButtonChiudi;
     Collega(TablePrestaz, &core::TDataSet::CorrenteCambiata, this, [this] { MostraRiga(); });
     PaginaPrestaz_->AbilitaControlli(false);
 }

@@ -1452,16 +1452,6 @@ void TGestPresForm::resizeEvent(QResizeEvent* e)
     Grafica_Carica(DenteSelezionato);
 }
 
-void TGestPresForm::TastoEsc()
-{
-    if (PannelloPrestazioni->InModifica())
-        PannelloPrestazioni->ButtonAnnullaClick();
-    else if (PaginaRate->InModifica())
-        PaginaRate->ButtonAnnullaClick();
-    else
-        close();
-}
-
 void TGestPresForm::AbbandonaModifiche()
 {
     if (PannelloPrestazioni->InModifica())

@@ -234,8 +234,6 @@ public:
 protected:
     bool PuoChiudere() override;
     void AbbandonaModifiche() override;
-    // Esc cancels the service or instalment being entered, and otherwise closes the card.
-    void TastoEsc() override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void AllaChiusura() override;

@@ -254,12 +254,17 @@ TEST_P(FinestreSulloSchermo, EscClosesTheWindow)
     bool chiusa = false;
     f.apri(ambiente, [&](QWidget& w) {
         QPointer<QWidget> finestra(&w);
-        QApplication::processEvents();
-        QWidget* fuoco = w.focusWidget() ? w.focusWidget() : &w;
-        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(fuoco, &premuto);
-        PilotaDialoghi::Attendi([&] { return finestra.isNull() || !finestra->isVisible(); }, 2000);
-        chiusa = finestra.isNull() || !finestra->isVisible();
+        // A window opened on a further page: the first Esc is that page's close, back to the
+        // main page.
+        for (int volte = 0; volte < 2 && !chiusa; ++volte) {
+            QApplication::processEvents();
+            QWidget* fuoco = w.focusWidget() ? w.focusWidget() : &w;
+            QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(fuoco, &premuto);
+            PilotaDialoghi::Attendi([&] { return finestra.isNull() || !finestra->isVisible(); },
+                                    2000);
+            chiusa = finestra.isNull() || !finestra->isVisible();
+        }
     });
     EXPECT_TRUE(chiusa);
 }

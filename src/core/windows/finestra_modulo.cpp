@@ -2,6 +2,8 @@
 
 #include "core/context/posizioni_form.h"
 #include "core/ui/icona_finestra.h"
+#include "core/windows/pagina_lista.h"
+#include "core/windows/pagina_record.h"
 #include "platform/os/paths.h"
 #include "platform/ui/ending.h"
 #include "platform/ui/geometry.h"
@@ -13,6 +15,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStackedWidget>
 
 namespace core {
 
@@ -85,11 +88,51 @@ void TFinestraModulo::Inizializzazione()
     }
 }
 
+namespace {
+
+// The page of `finestra` that takes Esc: an edit in progress (the one in sight first), then
+// the list page in sight. Each is made by the one base of its kind, so no window can leave
+// one out.
+bool EscSullaPagina(QWidget& finestra)
+{
+    const auto mia = [&finestra](const QWidget* w) { return w && w->window() == &finestra; };
+    TPaginaRecord* inModifica = nullptr;
+    bool inVista = false;
+    for (TPaginaRecord* p : finestra.findChildren<TPaginaRecord*>()) {
+        if (!mia(p->Notebook()) || p->Modalita() == TModalitaRecord::Consultazione)
+            continue;
+        if (p->Notebook()->isVisible()) {
+            inModifica = p;
+            inVista = true;
+            break;
+        }
+        if (!inModifica)
+            inModifica = p;
+    }
+    if (inModifica && inVista) {
+        inModifica->PremiAnnulla();
+        return true;
+    }
+    for (TPaginaLista* l : finestra.findChildren<TPaginaLista*>())
+        if (mia(l) && l->isVisible()) {
+            l->TastoEsc();
+            return true;
+        }
+    if (inModifica) {
+        inModifica->PremiAnnulla();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TFinestraModulo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        TastoEsc();
+        if (!EscSullaPagina(*this))
+            TastoEsc();
         return;
     }
     TConGuardia<QWidget>::keyPressEvent(event);

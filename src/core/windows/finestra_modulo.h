@@ -73,9 +73,13 @@ protected:
     // What a window stores when it closes, before the call's objects go.
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;
-    // Esc that no field took: what the window does with it (closes it, unless a window cancels
-    // the work in progress first).
+    // Esc that no field and no page took (see keyPressEvent): what the window does with it
+    // (closes it, unless a window leaves a page of its own first).
     virtual void TastoEsc() { close(); }
+    // Esc reaches the page the user works on before the window: an edit in progress on a
+    // record page (TPaginaRecord) is cancelled as that page's "Annulla" cancels it, the one in
+    // sight first; an open list page (TPaginaLista) takes back its changes as its "Annulla"
+    // does or, with none, is left as its "Chiudi" leaves it. Then TastoEsc.
     void keyPressEvent(QKeyEvent* event) override;
     // The first show fits the window to the screen it opens on.
     void showEvent(QShowEvent* event) override;

@@ -53,16 +53,15 @@ protected:
     }
 };
 
-// The edit page's "Annulla" as the user presses it: the window's own step, whatever it does
-// besides (a pick window closes, a numbered document is withdrawn); the base's step when the
-// window has no such button to press.
-void AnnullaComeIlPulsante(TFinestraRecord& f)
+// The one "Ch&iudi" in sight and working on `pagina`, or null.
+QPushButton* ChiudiDellaPagina(QWidget* pagina)
 {
-    QPushButton* annulla = f.PaginaRecord() ? f.PaginaRecord()->ButtonAnnulla : nullptr;
-    if (annulla && annulla->isEnabled())
-        annulla->click();
-    else
-        f.Annulla();
+    if (!pagina)
+        return nullptr;
+    for (QPushButton* b : pagina->findChildren<QPushButton*>(QStringLiteral("ButtonChiudi")))
+        if (b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
 }
 
 } // namespace
@@ -91,6 +90,8 @@ void TFinestraRecord::Costruisci()
     principale->setObjectName(QStringLiteral("Principale"));
     QVBoxLayout* lp = Colonna(principale);
     pagina_ = new TPaginaRecord(principale, QStringLiteral("NotebookEdit"));
+    // The window's "Annulla" where its frame has no working button to press.
+    pagina_->PassoAnnulla = [this] { Annulla(); };
     NotebookEdit = pagina_->Notebook();
     // The frames scroll when the screen is shorter than they are, so that the grid below
     // keeps its rows in sight.
@@ -524,11 +525,13 @@ void TFinestraRecord::showEvent(QShowEvent* event)
 
 void TFinestraRecord::TastoEsc()
 {
-    // During an edit Esc is the edit frame's "Annulla".
-    if (Modalita() != TModalitaRecord::Consultazione)
-        AnnullaComeIlPulsante(*this);
-    else if (Pagina() == 1)
+    // An edit in progress and an open list page have taken Esc before (TFinestraModulo): here
+    // the page has nothing to cancel, and Esc is its close.
+    QPushButton* chiudi = Pagina() >= 2 ? ChiudiDellaPagina(Notebook->currentWidget()) : nullptr;
+    if (Pagina() == 1)
         ChiudiRicerche();
+    else if (chiudi)
+        chiudi->click();
     else
         close();
 }
@@ -571,7 +574,7 @@ bool TFinestraRecord::PuoChiudere()
 void TFinestraRecord::AbbandonaModifiche()
 {
     if (Modalita() != TModalitaRecord::Consultazione)
-        AnnullaComeIlPulsante(*this);
+        pagina_->PremiAnnulla();
 }
 
 void TFinestraRecord::AllaChiusura()

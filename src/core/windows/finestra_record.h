@@ -165,7 +165,8 @@ public slots:
     void ChiudiRicerche();
 
 protected:
-    // Esc cancels an insert or an edit, leaves the search page, and otherwise closes.
+    // Esc with nothing to cancel: the search page's close, the close of a further page
+    // (its "Ch&iudi" in sight), else the window's.
     void TastoEsc() override;
     void showEvent(QShowEvent* event) override;
     void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);

@@ -243,6 +243,8 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     Collega(Bottoni->ButtonMemorizza, &QPushButton::clicked, this,
             &TPaginaLista::ButtonMemorizzaClick);
     Collega(Bottoni->ButtonChiudi, &QPushButton::clicked, this, &TPaginaLista::ButtonChiudiClick);
+    PulsanteAnnulla = Bottoni->ButtonAnnulla;
+    PulsanteChiudi = Bottoni->ButtonChiudi;
 }
 
 void TPaginaLista::ImpostaAspettoPredefinito(TAspettoPredefinito colonne)
@@ -484,6 +486,19 @@ void TPaginaLista::Rilascia()
         legami_.Blocca(QString(), false);
     bloccata_ = false;
     Flag.Modificata = false;
+}
+
+void TPaginaLista::TastoEsc()
+{
+    TableLista.PostaModifiche();
+    const bool annulla = !solaLettura_ && Flag.Modificata;
+    QPushButton* pulsante = annulla ? PulsanteAnnulla : PulsanteChiudi;
+    if (pulsante && pulsante->isEnabled())
+        pulsante->click();
+    else if (annulla)
+        ButtonAnnullaClick();
+    else
+        ButtonChiudiClick();
 }
 
 void TPaginaLista::ButtonChiudiClick()

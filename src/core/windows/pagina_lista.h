@@ -189,6 +189,13 @@ public:
     bool Riblocca();
     // Releases the lock and forgets the list (the window closes while the page is open).
     void Rilascia();
+    // Esc on the open page, as the user would press its buttons: "Annulla" when the rows hold
+    // changes it can take back, else "Chiudi".
+    void TastoEsc();
+    // The page's cancel and close as the user presses them: the bar's, unless the window
+    // names its own (a page whose frame holds the commands must).
+    QPushButton* PulsanteAnnulla = nullptr;
+    QPushButton* PulsanteChiudi = nullptr;
 
     void ButtonNuovaClick();
     void ButtonInserisciClick();

@@ -193,7 +193,17 @@ void TPaginaRecord::Collega(TAzioni azioni)
     collega(ButtonEdita, std::move(azioni.Edita));
     collega(ButtonElimina, std::move(azioni.Elimina));
     collega(ButtonMemorizza, std::move(azioni.Memorizza));
+    if (!PassoAnnulla)
+        PassoAnnulla = azioni.Annulla;
     collega(ButtonAnnulla, std::move(azioni.Annulla));
+}
+
+void TPaginaRecord::PremiAnnulla()
+{
+    if (ButtonAnnulla && ButtonAnnulla->isEnabled())
+        ButtonAnnulla->click();
+    else if (PassoAnnulla)
+        PassoAnnulla();
 }
 
 void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)

@@ -69,6 +69,11 @@ public:
     };
     // Wires the standard buttons to the owner's steps, once.
     void Collega(TAzioni azioni);
+    // The page's "Annulla" as the user presses it (Esc during an edit, the program ending):
+    // the edit frame's button, and PassoAnnulla where the button is missing or off.
+    void PremiAnnulla();
+    // The cancel step without the button: Collega's Annulla unless the owner sets one.
+    std::function<void()> PassoAnnulla;
 
     // Not owned: the engine lives with the data class of the page's table.
     void ImpostaMotore(TMotoreRecord* motore) { motore_ = motore; }
