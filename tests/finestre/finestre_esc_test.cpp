@@ -1,0 +1,341 @@
+// Esc on the page the user works on, in every record window: during an edit it is that page's
+// "Annulla" (nothing written, the window left as the button leaves it, its question asked the
+// same), and on a page with nothing to cancel it is that page's close. Each case works a window
+// twice, from its opening, with the keyboard's Esc and with the page's own button, and compares
+// what the user then sees and was told.
+
+#include "core/datamodules/chiamata.h"
+#include "platform/ui/scripted_prompts.h"
+#include "professionals/profess_form.h"
+#include "recalls/richiami/richiami_form.h"
+#include "reports/referti_form.h"
+#include "services/codici/codifiche_prestazioni_form.h"
+#include "services/gest_pres_form.h"
+#include "support/finestre_ostili.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace test;
+
+namespace {
+
+// The one button of `w` named `nome` that the user sees and may press; null when none is.
+QPushButton* InVista(QWidget& w, const char* nome)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>(QLatin1String(nome)))
+        if (b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+// The first field in sight that takes free text: no mask, no validator, no combo or spin box.
+QLineEdit* CampoLibero(QWidget& w, const char* nome)
+{
+    for (QLineEdit* e : w.findChildren<QLineEdit*>()) {
+        if (nome && e->objectName() != QLatin1String(nome))
+            continue;
+        const QWidget* p = e->parentWidget();
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->inputMask().isEmpty() &&
+            !e->validator() && !qobject_cast<const QComboBox*>(p) &&
+            !qobject_cast<const QAbstractSpinBox*>(p) && e->focusPolicy() != Qt::NoFocus)
+            return e;
+    }
+    return nullptr;
+}
+
+// The page `w` sits on: its ancestor that is a page of a notebook.
+QWidget* PaginaDi(QWidget* w)
+{
+    while (w && w->parentWidget() && !qobject_cast<QStackedWidget*>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
+// The user's step on the window: a button pressed with the mouse, or a tab chosen.
+struct Passo
+{
+    const char* pulsante = nullptr;
+    const char* schede = nullptr; // a tab bar, and the tab
+    int scheda = 0;
+    // A list whose current row the step waits for (a list filled after a pause).
+    const char* righe = nullptr;
+};
+
+void Esegui(QWidget& w, const Passo& p)
+{
+    if (p.righe) {
+        auto* t = w.findChild<QTableView*>(QLatin1String(p.righe));
+        ASSERT_NE(t, nullptr) << p.righe;
+        ASSERT_TRUE(PilotaDialoghi::Attendi([t] { return t->currentIndex().row() >= 0; }, 5000))
+            << p.righe << " shows no current row";
+    }
+    if (p.schede) {
+        auto* bar = w.findChild<QTabBar*>(QLatin1String(p.schede));
+        ASSERT_NE(bar, nullptr) << p.schede;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.scheda).center());
+        return;
+    }
+    QPushButton* b = InVista(w, p.pulsante);
+    ASSERT_NE(b, nullptr) << p.pulsante << " is not there to press";
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// What the user sees of the window: whether it is open, the pages in sight, the rows of the
+// lists in sight and their current row, the texts of the fields in sight.
+QStringList Stato(QWidget* w)
+{
+    if (!w || !w->isVisible())
+        return {QStringLiteral("chiusa")};
+    QStringList s;
+    for (QStackedWidget* n : w->findChildren<QStackedWidget*>())
+        if (n->isVisible() && n->currentWidget())
+            s << n->objectName() + QLatin1Char('=') + QString::number(n->currentIndex());
+    for (QTableView* t : w->findChildren<QTableView*>()) {
+        if (!t->isVisible() || !t->model())
+            continue;
+        const QAbstractItemModel* m = t->model();
+        s << t->objectName() + QStringLiteral(" riga ") + QString::number(t->currentIndex().row());
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList celle;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (!t->isColumnHidden(c))
+                    celle << m->index(r, c).data().toString();
+            s << celle.join(QLatin1Char('|'));
+        }
+    }
+    // Decoded descriptions ("Static...") are filled after a pause in typing.
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (e->isVisible() && !e->objectName().startsWith(QLatin1String("Static")))
+            s << e->objectName() + QLatin1Char('=') + e->text();
+    return s;
+}
+
+struct CasoEsc
+{
+    const char* nome;
+    // The window's opener (FinestreDaProvare's, or the case's own).
+    const char* finestra;
+    // The page reached and its edit started.
+    std::vector<Passo> inizio;
+    // The field typed into (null: the first in sight that takes free text); nothing is typed
+    // when `digita` is false.
+    const char* campo = nullptr;
+    const char* testo = "ZQ";
+    bool digita = true;
+    // The page's own button that Esc must stand for.
+    const char* pulsante = "ButtonAnnulla";
+    // The button asks whether to drop the changes: the user answers Yes.
+    bool domanda = false;
+};
+
+void PrintTo(const CasoEsc& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+// A window of the room the case names, opened on the user's company through its class.
+template <class Crea> FinestraDaProvare Propria(const char* nome, Crea crea)
+{
+    return {nome, [crea](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                QObject padre;
+                auto c = core::TChiamata::Avvia(1, &padre);
+                ASSERT_TRUE(c);
+                core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                std::unique_ptr<QWidget> f(crea(*c, dm));
+                ASSERT_TRUE(f);
+                f->show();
+                lavora(*f);
+            }};
+}
+
+std::vector<FinestraDaProvare> Finestre()
+{
+    std::vector<FinestraDaProvare> f = FinestreDaProvare();
+    f.push_back(Propria("SchedaServiziDiretta", [](core::TChiamata& c, auto&) {
+        return static_cast<QWidget*>(new services::TGestPresForm(nullptr, c.CellaDataModule()));
+    }));
+    f.push_back(Propria("Catalogo", [](core::TChiamata& c, auto&) {
+        return static_cast<QWidget*>(
+            new services::TCodifichePrestazioniForm(nullptr, c.CellaDataModule()));
+    }));
+    f.push_back(Propria("Referti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(reports::TRefertiForm::CreaConDataModule(nullptr, &dm));
+    }));
+    f.push_back(Propria("Professionisti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
+    }));
+    f.push_back(Propria("Richiami", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
+    }));
+    return f;
+}
+
+const FinestraDaProvare* Apritore(const char* nome)
+{
+    static const std::vector<FinestraDaProvare> finestre = Finestre();
+    for (const FinestraDaProvare& f : finestre)
+        if (QLatin1String(f.nome) == QLatin1String(nome))
+            return &f;
+    return nullptr;
+}
+
+const Passo kEdita{"ButtonEdit"};
+
+const std::vector<CasoEsc>& Casi()
+{
+    static const std::vector<CasoEsc> casi{
+        {"AnagraficaPagina1", "AnagraficaClienti", {{"ButtonEdita"}}},
+        {"AnagraficaPagina2", "AnagraficaClientiPagina2", {{"ButtonEdita"}}},
+        {"Rate",
+         "SchedaServiziDiretta",
+         {{nullptr, "TabSetGestPres", 2}, {"ButtonEdit", nullptr, 0, "Rate_Grid"}}},
+        {"Catalogo", "Catalogo", {kEdita}, "EditNome"},
+        {"PianoTerapia", "PianiTerapia", {kEdita}},
+        {.nome = "ListaTerapie",
+         .finestra = "PianiTerapia",
+         .inizio = {{"ButtonListaTerapie"}, {"ButtonNuova"}},
+         .domanda = true},
+        // Another client: a code that does not exist warns as the field is left.
+        {"TestataDocumento", "Documenti0", {kEdita}, "EditCodiceCliente", "0000002"},
+        {.nome = "TestoDocumento",
+         .finestra = "Documenti0",
+         .inizio = {{"ButtonTesto"}},
+         .campo = "EditDescrizione",
+         .domanda = true},
+        // Nothing to cancel: the page's close, back to the documents' list.
+        {.nome = "TestoDocumentoSenzaModifiche",
+         .finestra = "Documenti0",
+         .inizio = {{"ButtonTesto"}},
+         .digita = false,
+         .pulsante = "ButtonChiudi"},
+        {"Referti", "Referti", {kEdita}},
+        {"Professionisti", "Professionisti", {kEdita}},
+        {"Richiami", "Richiami", {kEdita}},
+    };
+    return casi;
+}
+
+class EscSullaPagina : public ::testing::TestWithParam<CasoEsc>
+{
+protected:
+    struct Esito
+    {
+        QStringList inModifica, dopo, messaggi;
+        QString fuoco; // the field with the focus after Esc or the button
+    };
+
+    // What the user sees after Esc or the button, but the fields that had the focus in either
+    // road: they show their values in the form for typing.
+    static QStringList Confronto(const Esito& e, const Esito& altro)
+    {
+        QStringList s = e.dopo;
+        s.removeIf([&](const QString& r) {
+            return (!e.fuoco.isEmpty() && r.startsWith(e.fuoco + QLatin1Char('='))) ||
+                   (!altro.fuoco.isEmpty() && r.startsWith(altro.fuoco + QLatin1Char('=')));
+        });
+        return s;
+    }
+
+    // Opens the window, starts the edit and types, then presses Esc (or the page's button);
+    // checks that nothing reached the archives.
+    Esito Lavora(bool esc)
+    {
+        const CasoEsc& caso = GetParam();
+        const FinestraDaProvare* apri = Apritore(caso.finestra);
+        Esito e;
+        if (!apri) {
+            ADD_FAILURE() << "no window " << caso.finestra;
+            return e;
+        }
+        ui::ScopedPrompts prompts;
+        PilotaDialoghi pilota;
+        ambiente_.pilota = &pilota;
+        if (caso.domanda) {
+            prompts->pushAnswer(ui::Answer::Yes);
+            pilota.accodaRisposta(QMessageBox::Yes);
+        }
+        bool lavorata = false;
+        apri->apri(ambiente_, [&](QWidget& w) {
+            QPointer<QWidget> finestra(&w);
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QApplication::processEvents();
+            const QString prima = ambiente_.Impronta();
+            for (const Passo& p : caso.inizio) {
+                Esegui(w, p);
+                QApplication::processEvents();
+            }
+            if (caso.digita) {
+                // A field of the page whose "Annulla" is in sight.
+                QPushButton* annulla = InVista(w, "ButtonAnnulla");
+                ASSERT_NE(annulla, nullptr) << "no edit in progress";
+                QLineEdit* campo = CampoLibero(*PaginaDi(annulla), caso.campo);
+                ASSERT_NE(campo, nullptr) << "no field to type into";
+                // Typed over what the field holds, and the field left with Tab as a user
+                // does: its own check runs before Esc or the button.
+                campo->setFocus();
+                campo->selectAll();
+                QTest::keyClicks(campo, QLatin1String(caso.testo));
+                ASSERT_TRUE(campo->text().startsWith(QLatin1Char(caso.testo[0])))
+                    << campo->objectName().toStdString();
+                QTest::keyClick(campo, Qt::Key_Tab);
+                QApplication::processEvents();
+            }
+            e.inModifica = Stato(&w);
+            if (esc) {
+                QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+                QTest::keyClick(fuoco, Qt::Key_Escape);
+            } else {
+                Esegui(w, {caso.pulsante});
+            }
+            QApplication::processEvents();
+            e.dopo = Stato(finestra.data());
+            if (auto* fuoco = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                e.fuoco = fuoco->objectName();
+            // "Annulla" writes nothing (a page's close may save what its page holds).
+            if (QLatin1String(caso.pulsante) == QLatin1String("ButtonAnnulla")) {
+                EXPECT_EQ(ambiente_.Impronta(), prima) << (esc ? "Esc" : "the button");
+            }
+            lavorata = true;
+        });
+        EXPECT_TRUE(lavorata);
+        e.messaggi = prompts->texts() + pilota.testi();
+        ambiente_.pilota = nullptr;
+        return e;
+    }
+
+    AmbienteOstile ambiente_;
+};
+
+TEST_P(EscSullaPagina, EscIsThePagesOwnButton)
+{
+    const Esito conEsc = Lavora(true);
+    const Esito conPulsante = Lavora(false);
+    ASSERT_FALSE(conEsc.inModifica.isEmpty());
+    // Esc ended what the page was doing, as its button does.
+    EXPECT_NE(conEsc.dopo, conEsc.inModifica) << conEsc.messaggi.join('|').toStdString();
+    EXPECT_EQ(Confronto(conEsc, conPulsante), Confronto(conPulsante, conEsc));
+    EXPECT_EQ(conEsc.messaggi, conPulsante.messaggi);
+    // The window stays open: only its page was left.
+    EXPECT_NE(conEsc.dopo, QStringList{QStringLiteral("chiusa")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, EscSullaPagina, ::testing::ValuesIn(Casi()),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+} // namespace
