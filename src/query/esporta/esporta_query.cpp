@@ -120,7 +120,7 @@ void EsportaNuovo(TEsportazione& e)
                 ui::prompts().information(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
         }
     } else if (tipo == QLatin1String("IB")) {
-        CreaCopiaTabellaExportFDB(*r.Archivio, r.SQL, r.Parametri, file);
+        CreaCopiaTabellaExportFDB(*r.Archivio, r.SQL, r.Parametri, file, e.Utente);
         return;
     } else if (tipo == QLatin1String("Excel") || tipo == QLatin1String("ExcelX")) {
         const QFileInfo f(file);

@@ -1,11 +1,12 @@
 #include "query/esporta/esporta_tabella.h"
 
+#include "core/archivio/errore_sql.h"
+#include "core/errori/guardia.h"
 #include "platform/db/db.h"
 #include "platform/localtables/local_table.h"
 #include "platform/ui/prompts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 
 #include <exception>
@@ -137,7 +138,8 @@ bool TabellaDiLavoro(const QString& nome)
 }
 
 bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
-                               const QHash<QString, QVariant>& parametri, const QString& nome)
+                               const QHash<QString, QVariant>& parametri, const QString& nome,
+                               int numeroUtente)
 {
     const QString tabella = nome.trimmed().toUpper();
     if (!db::isPlainIdentifier(tabella) || tabella.size() > 31) {
@@ -173,10 +175,10 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
                 drop.setSql(QStringLiteral("DROP TABLE ") + tabella);
                 drop.execute();
                 tr.commitRetaining();
-            } catch (const std::exception& e) {
+            } catch (const std::exception&) {
                 tr.rollback();
                 ui::prompts().error(QStringLiteral("Fallita eliminazione tabella:\r") +
-                                    QString::fromUtf8(e.what()));
+                                    core::TestoEccezione(std::current_exception()));
                 return false;
             }
         }
@@ -197,27 +199,33 @@ bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
         tr.commitRetaining();
 
         // Names checked above; the statement is the answer's own.
+        const QStringList riempi =
+            QStringList{QStringLiteral("INSERT INTO %1 (%2)").arg(tabella, nomi.join(','))} + sql;
         db::Query inserisci(archivio, tr);
-        inserisci.setSql(QStringLiteral("INSERT INTO %1 (%2)\n").arg(tabella, nomi.join(',')) +
-                         sql.join('\n'));
+        inserisci.setSql(riempi);
         ImpostaParametri(inserisci, parametri);
         try {
             inserisci.execute();
             tr.commit();
-        } catch (const std::exception& e) {
+        } catch (const db::Error& e) {
             tr.rollback();
-            QFile f(QStringLiteral("queryib.sql"));
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(inserisci.sqlText().toUtf8());
-            qWarning("Esportazione su tabella: %s", e.what());
-            ui::prompts().okCancel(QStringLiteral("E' avvenuto un errore durante l'esportazione"),
-                                   true);
+            // The statement carries the conditions typed (a patient's name, say): it is kept
+            // where every refused statement is, in the user's own folder, for the user alone.
+            QVariantMap valori;
+            for (auto it = parametri.cbegin(); it != parametri.cend(); ++it)
+                valori.insert(it.key(), it.value());
+            core::SalvaErroreSql(numeroUtente, riempi, valori);
+            ui::prompts().error(QStringLiteral("E' avvenuto un errore durante l'esportazione: "
+                                               "la tabella %1 è stata creata ma non riempita.\n")
+                                    .arg(tabella) +
+                                core::TestoErroreArchivio(e));
             return false;
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (tr.active())
             tr.rollback();
-        ui::prompts().error(QStringLiteral("Operazione fallita:\r") + QString::fromUtf8(e.what()));
+        ui::prompts().error(QStringLiteral("Operazione fallita:\r") +
+                            core::TestoEccezione(std::current_exception()));
         return false;
     }
     ui::prompts().information(QStringLiteral("Export su tabella in formato interbase terminato"));

@@ -22,9 +22,11 @@ bool TabellaDiLavoro(const QString& nome);
 
 // Copies the answer of `sql` into a new archive table `nome` (taken in capitals). An existing
 // table is overwritten only when its name begins with "TMP" and the user agrees. The user is
-// told how it ended; true when the table was made and filled.
+// told how it ended; true when the table was made and filled. A fill the archive refuses
+// leaves the table made and its statement in the Errore.sql of the user `numeroUtente`.
 bool CreaCopiaTabellaExportFDB(db::Database& archivio, const QStringList& sql,
-                               const QHash<QString, QVariant>& parametri, const QString& nome);
+                               const QHash<QString, QVariant>& parametri, const QString& nome,
+                               int numeroUtente);
 
 // Copies every row of the data set into the local table `nome` in `cartella` (".DBF": dBase,
 // else Paradox), made anew; the folder is made when missing. A text field is `lunghezze[i]`

@@ -7,6 +7,7 @@
 #include "query/esporta/esporta_tabella.h"
 #include "query/esporta/esporta_testo.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/datasets/data_set.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/csv_tipizzato.h"
@@ -14,11 +15,13 @@
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/disco_pieno.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -199,7 +202,7 @@ TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
     const QStringList sql{"SELECT P.CODICE, P.NOME, P.CODICE * 2 AS \"Doppio codice\", Q.CODICE",
                           "FROM PROVA P", "JOIN PROVA Q ON Q.CODICE = P.CODICE"};
     // A name that is not an identifier and a repeated name get names of their own.
-    ASSERT_TRUE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "export"))
+    ASSERT_TRUE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "export", 1))
         << prompts->texts().join('|').toStdString();
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM EXPORT"), "2");
     EXPECT_EQ(test::scalar(*archivio, "SELECT CAMPO3 FROM EXPORT WHERE CODICE = 2"), "4");
@@ -209,11 +212,11 @@ TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
 
     // An existing name is refused; one beginning with TMP is overwritten when the user agrees.
     prompts->clear();
-    EXPECT_FALSE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "EXPORT"));
+    EXPECT_FALSE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, "EXPORT", 1));
     EXPECT_TRUE(prompts->texts(Kind::Warning).value(0).startsWith("La tabella esiste già"));
     archivio->executeImmediate("CREATE TABLE TMPX (A INTEGER)");
     prompts->pushAnswer(ui::Answer::Yes);
-    EXPECT_TRUE(CreaCopiaTabellaExportFDB(*archivio, {"SELECT NOME FROM PROVA"}, {}, "tmpx"));
+    EXPECT_TRUE(CreaCopiaTabellaExportFDB(*archivio, {"SELECT NOME FROM PROVA"}, {}, "tmpx", 1));
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(NOME) FROM TMPX"), "2");
 
     // The system's own work tables and names that are not identifiers are never made.
@@ -226,12 +229,49 @@ TEST_F(Esportazione, LaCopiaInUnaTabellaDellArchivio)
                              "RSUCC0300", "STOINT", "X; DROP TABLE PROVA", "1ABC"}) {
         prompts->clear();
         prompts->pushAnswer(ui::Answer::Yes);
-        EXPECT_FALSE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, nome)) << nome;
+        EXPECT_FALSE(CreaCopiaTabellaExportFDB(*archivio, sql, {}, nome, 1)) << nome;
         EXPECT_EQ(prompts->texts(Kind::Warning).size(), 1) << nome;
     }
     EXPECT_EQ(test::scalar(*archivio, "SELECT A FROM TMP_ST_USER1_1_T"), "7");
     EXPECT_EQ(test::scalar(*archivio, "SELECT A FROM TMP_RSUCC0002_0000"), "7");
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM PROVA"), "2");
+}
+
+// A fill the archive refuses (a division by zero met on a row): its statement holds the
+// conditions typed, a patient's name among them, and is left whole in the user's own
+// Errore.sql, readable by the user alone, never in the folder the process runs in; the user
+// reads one plain message and is asked nothing. The table made stays, empty.
+TEST_F(Esportazione, UnaCopiaRifiutataLasciaLIstruzioneSoloNelFileDellUtente)
+{
+    const test::MascheraFile aperta(0);
+    QTemporaryDir corrente;
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(corrente.path()));
+    const bool fatta = CreaCopiaTabellaExportFDB(
+        *archivio, {"SELECT NOME, 10 / (CODICE - 1) AS QUOTA FROM PROVA", "WHERE NOME <> :NOME"},
+        {{"NOME", "Verdi Giuseppe"}}, "tmprifiuto", 7);
+    QDir::setCurrent(prima);
+    EXPECT_FALSE(fatta);
+    EXPECT_EQ(QDir(corrente.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QString percorso = core::PercorsoErroreSql(7);
+    const auto utente = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFileInfo(percorso).permissions() & ~utente,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << percorso.toStdString();
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              "INSERT INTO TMPRIFIUTO (NOME,QUOTA)\n"
+              "SELECT NOME, 10 / (CODICE - 1) AS QUOTA FROM PROVA\nWHERE NOME <> :NOME\n"
+              "-- :NOME = Verdi Giuseppe\n");
+
+    ASSERT_EQ(prompts->shown.size(), 1) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(prompts->shown[0].kind, Kind::Error);
+    EXPECT_TRUE(prompts->shown[0].text.startsWith(
+        "E' avvenuto un errore durante l'esportazione: la tabella TMPRIFIUTO è stata creata ma "
+        "non riempita.\n"))
+        << prompts->shown[0].text.toStdString();
+    EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM TMPRIFIUTO"), "0");
 }
 
 TEST_F(Esportazione, LaCopiaInTabelleLocali)
