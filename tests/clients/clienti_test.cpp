@@ -3,6 +3,7 @@
 
 #include "clienti_di_prova.h"
 
+#include "core/archivio/errore_sql.h"
 #include "core/locks/blocco_riga.h"
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,6 +194,8 @@ TEST_F(ClientiTest, ARefusedSaveKeepsTheRowLockedUntilTheOperatorLeavesIt)
         p->ButtonMemorizza->click();
         EXPECT_EQ(f.Modalita(), TModalitaRecord::Editazione);
         ASSERT_EQ(r.prompts->texts(ui::ScriptedPrompts::Shown::Error).size(), 1);
+        // The refused statement holds the client's whole record: it is left in no file.
+        EXPECT_FALSE(QFile::exists(core::PercorsoErroreSql(r.chiamata->Contesto()->GetNumUser())));
         // The row is still this operator's: another one cannot take it.
         auto altro = r.altroOperatore();
         EXPECT_FALSE(altro.dm->DataModule()->CheckLockClienti("0000002", true));
@@ -409,6 +413,8 @@ TEST_F(ClientiTest, ARowHoldingNaNInADoubleColumnIsSavedLikeAnyOther)
             EXPECT_EQ(motore.Memorizza({{"TESTO", "RIFIUTA"}}), core::TEsitoRecord::Errore);
             EXPECT_FALSE(motore.BloccoPerso());
             ASSERT_EQ(motore.Modalita(), TModalitaRecord::Editazione);
+            // Another table's refused statement is kept for support, unlike a client's.
+            EXPECT_TRUE(QFile::exists(core::PercorsoErroreSql(ctx->GetNumUser())));
         }
         const QString testo = rifiutata ? "dopo il rifiuto" : "subito";
         EXPECT_EQ(motore.Memorizza({{"TESTO", testo}}), core::TEsitoRecord::Fatto)
