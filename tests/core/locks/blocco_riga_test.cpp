@@ -1,9 +1,12 @@
 #include "core/locks/blocco_riga.h"
 #include "core/locks/record_locker.h"
+#include "core/locks/stessa_riga.h"
 #include "core/locks/transazioni_blocco.h"
 #include "support/archivi.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace core;
 
@@ -97,6 +100,40 @@ TEST_F(BloccoRigaTest, BloccaRecordAnswersTwoOneZeroOnACompositeKey)
     EXPECT_EQ(la.PreparaIstruzione().sql(),
               (QStringList{"UPDATE RIGHE SET", "ANNO=ANNO", ",", "SERIE=SERIE", "WHERE",
                            "ANNO=:ANNO", "AND", "SERIE=:SERIE"}));
+}
+
+// The compare a save makes of the row with what its edit read, where the lock was let go: a
+// column that held NaN and holds it still is unchanged, but NaN against a number or against
+// NULL is a change, either way round, in a value, a row and a list of rows.
+TEST(StessaRiga, NaNEUgualeSoloANaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariant nullo;
+    const QVariant nulloDouble{QMetaType::fromType<double>()};
+    struct Caso
+    {
+        const char* nome;
+        QVariant prima, dopo;
+        bool stessa;
+    };
+    const Caso casi[] = {
+        {"NaN, NaN", nan, nan, true},
+        {"NaN float, NaN", QVariant(std::numeric_limits<float>::quiet_NaN()), nan, true},
+        {"NaN, number", nan, 1.5, false},
+        {"number, NaN", 0.0, nan, false},
+        {"NaN, NULL", nan, nullo, false},
+        {"NULL, NaN", nullo, nan, false},
+        {"NaN, NULL double", nan, nulloDouble, false},
+        {"NULL double, NaN", nulloDouble, nan, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(StessoValore(c.prima, c.dopo), c.stessa);
+        const QVariantMap prima{{"CODICE", 1}, {"QUOTA", c.prima}};
+        const QVariantMap dopo{{"CODICE", 1}, {"QUOTA", c.dopo}};
+        EXPECT_EQ(StessaRiga(prima, dopo), c.stessa);
+        EXPECT_EQ(StesseRighe({prima, prima}, {prima, dopo}), c.stessa);
+    }
 }
 
 } // namespace
