@@ -4,6 +4,8 @@
 #include "support/strada_demo.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,6 +66,77 @@ TEST_F(StradaQuery, F8SulleListaDeiPazientiEUnaCondizioneScritta)
     EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
         << scatole.finestre().join(',').toStdString();
     EXPECT_EQ(visto, QStringList({"Query - Ditta: DEMO", "bianchi", "1", "BIANCHI ANNA"}))
+        << scatole.testi().join('|').toStdString();
+}
+
+// The first run of the session, as the user made it: the query window opened by F8, a
+// condition typed on the city's row and "Esegui Query" pressed once, the cell still being
+// typed. The answer is up at once with the rows the condition keeps. Back to the definition,
+// the look changed meanwhile is offered to the history ("Aggiornare lo storico aspetto?", OK);
+// the next run shows its answer at the first press too.
+TEST_F(StradaQuery, IlPrimoEseguiQueryMostraSubitoLaRisposta)
+{
+    const QString attese = Principale("SELECT COUNT(*) FROM CLIENTI WHERE CITTA <> 'MILANO'");
+    ASSERT_EQ(attese, "2");
+    test::PilotaDialoghi scatole;
+    QWidget* scheda = ApriDalHost("ShowGestPresFormX", "GestPresForm");
+    ASSERT_NE(scheda, nullptr);
+    auto* pazienti = Trova<QTableView>(*scheda, "Principale_Clienti_Grid");
+    pazienti->setFocus();
+
+    QStringList visto;
+    scatole.accodaPasso("query::TIBLQueryForm", [&](QWidget& q) {
+        q.resize(1366, 768);
+        test::Attiva(q);
+        // The user types once the window is the active one.
+        ASSERT_TRUE(
+            test::PilotaDialoghi::Attendi([&] { return QApplication::activeWindow() == &q; }));
+        auto* definizione = Trova<QTableView>(q, "DBGrid1");
+        auto* risposta = Trova<QTableView>(q, "DBGrid2");
+        auto* esegui = Trova<QPushButton>(q, "ButtonEseguiInterrogazione");
+        auto* ritorna = Trova<QPushButton>(q, "ButtonRitornaQuery");
+        QAbstractItemModel* m = definizione->model();
+        int citta = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == "CITTA")
+                citta = r;
+        ASSERT_GE(citta, 0);
+        definizione->setFocus();
+        definizione->setCurrentIndex(m->index(citta, 2));
+        definizione->edit(m->index(citta, 2));
+        auto* editor = definizione->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClicks(editor, "(CITTA <> 'MILANO')");
+        const auto pagina = [&] {
+            return risposta->isVisible() && !definizione->isVisible() ? QString("risposta")
+                                                                      : QString("definizione");
+        };
+        const auto righe = [&] {
+            QAbstractItemModel* a = risposta->model();
+            while (a->canFetchMore({}))
+                a->fetchMore({});
+            return QString::number(a->rowCount());
+        };
+        Premi(esegui);
+        visto << pagina() << righe();
+        Fotografa(q, "query_primo_clic");
+
+        risposta->setColumnWidth(0, risposta->columnWidth(0) / 2);
+        scatole.accodaRisposta(QMessageBox::Ok);
+        Premi(ritorna);
+        visto << pagina();
+        Premi(esegui);
+        visto << pagina() << righe();
+        Premi(ritorna);
+        Premi(Trova<QPushButton>(q, "ButtonChiudi"));
+    });
+    QTest::keyClick(pazienti, Qt::Key_F8);
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return scatole.passiRimasti() == 0; }))
+        << scatole.finestre().join(',').toStdString();
+    EXPECT_EQ(visto, QStringList({"risposta", attese, "definizione", "risposta", attese}))
+        << scatole.testi().join('|').toStdString();
+    EXPECT_EQ(scatole.testi().value(0), "Aggiornare lo storico aspetto?")
         << scatole.testi().join('|').toStdString();
 }
 
