@@ -231,6 +231,9 @@ void TClientiForm::Inizializzazione()
         QStringLiteral("CLIENTI"), QStringLiteral("CODICE"),
         [dm](const QString& codice, bool blocca) { return dm->CheckLockClienti(codice, blocca); },
         kSituazioneGriglia, QStringLiteral("CLIENTI"));
+    // A refused save's statement holds the client's whole record: it goes to no file.
+    if (Motore())
+        Motore()->SalvaIstruzioneRifiutata = false;
     if (Griglia()) {
         Griglia()->setObjectName(QStringLiteral("GridClienti"));
         Griglia()->ImpostaAspettoPredefinito(AspettoListaClienti());

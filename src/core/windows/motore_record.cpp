@@ -385,10 +385,7 @@ TEsitoRecord TMotoreRecord::Memorizza(const QVariantMap& valori, const Seguito& 
     } catch (const db::Error& e) {
         Fallito(e);
         Annullata();
-        // The client register's statement is a person's whole record (name, fiscal code,
-        // health fields): it is kept in no file. Every other register leaves it to the user's
-        // Errore.sql.
-        if (Tabella != QLatin1String("CLIENTI"))
+        if (SalvaIstruzioneRifiutata)
             SalvaErroreSql(ctx_.GetNumUser(), sql, legati);
         if (modalita_ == TModalitaRecord::Inserimento)
             RimuoviScheletro();

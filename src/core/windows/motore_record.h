@@ -56,6 +56,9 @@ public:
 
     const QString Tabella;
     const QString Chiave;
+    // Whether a refused save leaves its statement in the user's "Errore.sql". A register whose
+    // row is a person's whole record (the client register) turns it off: kept in no file.
+    bool SalvaIstruzioneRifiutata = true;
 
     TModalitaRecord Modalita() const { return modalita_; }
     QString ChiaveCorrente;
@@ -115,8 +118,8 @@ public:
     // is Occupato and BloccoPerso() tells. On failure in insert mode the skeleton row is
     // removed and made again by the next save; in edit mode the lock is taken again
     // (RiprendiBlocco), so the edit stays open only on the row it read and only while no other
-    // operator can change it. The failed statement goes to the user's "Errore.sql", except the
-    // client register's (CLIENTI), which is kept in no file.
+    // operator can change it. The failed statement goes to the user's "Errore.sql" unless
+    // SalvaIstruzioneRifiutata is off.
     TEsitoRecord Memorizza(const QVariantMap& valori);
     // A window's further statements that belong to the same save (rows that copy the saved
     // row's values): run in the save's transaction after the row's UPDATE, before the commit,
