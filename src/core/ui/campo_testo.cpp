@@ -23,6 +23,29 @@ void TCampoTesto::keyPressEvent(QKeyEvent* event)
     TConGuardia<QLineEdit>::keyPressEvent(event);
 }
 
+void TCampoTesto::changeEvent(QEvent* event)
+{
+    TConGuardia<QLineEdit>::changeEvent(event);
+    if (event->type() != QEvent::ReadOnlyChange)
+        return;
+    // What a field that took the focus from Tab takes while read-only: a click's, if it took it.
+    const auto senzaTab = [](Qt::FocusPolicy p) {
+        return (p & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+    };
+    const Qt::FocusPolicy politica = focusPolicy();
+    if (isReadOnly()) {
+        if (politica & Qt::TabFocus) {
+            politicaScrivibile_ = politica;
+            setFocusPolicy(senzaTab(politica));
+        }
+    } else if (politicaScrivibile_) {
+        // Unless the window has set the focus its own way since.
+        if (politica == senzaTab(*politicaScrivibile_))
+            setFocusPolicy(*politicaScrivibile_);
+        politicaScrivibile_.reset();
+    }
+}
+
 void TMemoTesto::keyPressEvent(QKeyEvent* event)
 {
     if (TastoDiComando(event)) {

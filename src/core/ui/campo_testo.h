@@ -5,14 +5,20 @@
 // that is no access key to the focused field as that letter, the user who pressed another window's
 // save key (Alt+M) would find an "m" in the field, and saved. AltGr, which some platforms report
 // as Ctrl and Alt together, types its characters ("@", "#", "€") as ever; Ctrl's own commands
-// (copy, paste, select all) work as in any field. core::Campo makes the line field, the windows
-// make their other line fields and their memos as these, and the fields with more to do (the date
-// field) derive from them.
+// (copy, paste, select all) work as in any field. A line field made read-only is passed by at Tab
+// (keys typed after Tab would be lost in it; a click still selects in it) and takes the Tab again
+// when it is made editable. The rules live in the classes, so that no way of making a field
+// misses them: core::Campo, core::Statico and core::Memo make them, a window that builds a field
+// its own way makes it as one of these, and the fields with more to do (the date field) derive
+// from them here in core/ui. No other source makes a QLineEdit, a QPlainTextEdit or a QTextEdit:
+// a structure test holds the rule.
 
 #include "core/errori/guardia.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 class QKeyEvent;
 
@@ -32,6 +38,12 @@ public:
 protected:
     // A command key goes on to the window, untyped.
     void keyPressEvent(QKeyEvent* event) override;
+    // Read-only: no Tab stop; editable again: the Tab stop it had.
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The focus policy the field had before it was made read-only, while it is.
+    std::optional<Qt::FocusPolicy> politicaScrivibile_;
 };
 
 class TMemoTesto : public TConGuardia<QPlainTextEdit>

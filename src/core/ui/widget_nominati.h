@@ -75,10 +75,8 @@ struct FormaCampo
 inline QLineEdit* Campo(const QString& nome, QWidget* padre, const FormaCampo& forma = {})
 {
     auto* e = Nominato(new TCampoTesto(padre), nome);
-    if (forma.solaLettura) {
+    if (forma.solaLettura)
         e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-    }
     if (forma.senzaFuoco)
         e->setFocusPolicy(Qt::NoFocus);
     if (forma.lunghezza > 0)

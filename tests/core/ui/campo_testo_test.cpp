@@ -22,9 +22,18 @@ void Premi(QWidget& campo, int tasto, Qt::KeyboardModifiers modificatori, const 
     QApplication::sendEvent(&campo, &su);
 }
 
-// Every line field the windows share (the one core::Campo makes, the date field) takes no text
-// from a key pressed with Alt, Ctrl or the system key; AltGr (reported by some platforms as
-// Ctrl and Alt together) and Shift type as ever, and Ctrl's own commands still work.
+// The text a field holds, a line field's or a memo's.
+QString Testo(const QWidget& campo)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(&campo))
+        return e->text();
+    return static_cast<const QPlainTextEdit&>(campo).toPlainText();
+}
+
+// Every line field and memo the windows share (the ones core::Campo and core::Memo make, the
+// date field) takes no text from a key pressed with Alt, Ctrl or the system key; AltGr
+// (reported by some platforms as Ctrl and Alt together) and Shift type as ever, and Ctrl's own
+// commands still work.
 TEST(Campo, UnTastoDiComandoNonScriveNelCampo)
 {
     struct Caso
@@ -49,23 +58,72 @@ TEST(Campo, UnTastoDiComandoNonScriveNelCampo)
         {"Ctrl+A seleziona tutto", Qt::Key_A, Qt::ControlModifier, "\x01", false},
     };
     QWidget finestra;
-    const auto campi = {core::Campo(QStringLiteral("EditAss1"), &finestra),
-                        static_cast<QLineEdit*>(new core::TEditData(&finestra))};
-    for (QLineEdit* campo : campi) {
+    const auto campi = {static_cast<QWidget*>(core::Campo(QStringLiteral("EditAss1"), &finestra)),
+                        static_cast<QWidget*>(new core::TEditData(&finestra)),
+                        static_cast<QWidget*>(core::Memo(QStringLiteral("MemoNote"), &finestra)),
+                        static_cast<QWidget*>(new core::TMemoTesto(&finestra))};
+    const auto imposta = [](QWidget* campo, const QString& testo) {
+        if (auto* e = qobject_cast<QLineEdit*>(campo))
+            e->setText(testo);
+        else
+            static_cast<QPlainTextEdit*>(campo)->setPlainText(testo);
+    };
+    for (QWidget* campo : campi) {
         for (const Caso& c : casi) {
             SCOPED_TRACE(std::string(campo->metaObject()->className()) + ": " + c.descrizione);
-            campo->clear();
+            imposta(campo, QString());
             Premi(*campo, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
             Premi(*campo, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-            const QString prima = campo->text(); // the date field adds its slash
+            const QString prima = Testo(*campo); // the date field adds its slash
             Premi(*campo, c.tasto, c.modificatori, QString::fromLatin1(c.testo));
-            EXPECT_EQ(campo->text(), c.scrive ? prima + QString::fromLatin1(c.testo) : prima);
+            EXPECT_EQ(Testo(*campo), c.scrive ? prima + QString::fromLatin1(c.testo) : prima);
         }
         // Ctrl's commands are the field's: all selected, then typed over.
-        campo->setText(QStringLiteral("1"));
+        SCOPED_TRACE(campo->metaObject()->className());
+        imposta(campo, QStringLiteral("1"));
         Premi(*campo, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
         Premi(*campo, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
-        EXPECT_EQ(campo->text(), QStringLiteral("9"));
+        EXPECT_EQ(Testo(*campo), QStringLiteral("9"));
+    }
+}
+
+// A read-only line field is no Tab stop, however it was made read-only and however often: the
+// maker's read-only field, a field made read-only after it was made, one made editable again
+// (its Tab stop back), one the window keeps from the focus altogether (it stays so).
+TEST(Campo, InSolaLetturaNonSiFermaAlTab)
+{
+    QWidget finestra;
+    struct Caso
+    {
+        const char* descrizione;
+        QLineEdit* campo;
+        bool solaLettura;
+        Qt::FocusPolicy attesa;
+    };
+    auto* riletto = core::Campo(QStringLiteral("EditRiletto"), &finestra);
+    riletto->setReadOnly(true);
+    riletto->setReadOnly(false);
+    auto* dopo = new core::TCampoTesto(&finestra);
+    dopo->setReadOnly(true);
+    auto* data = new core::TEditData(&finestra);
+    data->setReadOnly(true);
+    auto* statico = core::Statico(QStringLiteral("EditStatico"), &finestra);
+    statico->setReadOnly(false);
+    const Caso casi[] = {
+        {"fatto in sola lettura",
+         core::Campo(QStringLiteral("EditSolo"), &finestra, {.solaLettura = true}), true,
+         Qt::ClickFocus},
+        {"messo in sola lettura dopo", dopo, true, Qt::ClickFocus},
+        {"il campo data in sola lettura", data, true, Qt::ClickFocus},
+        {"di nuovo scrivibile", riletto, false, Qt::StrongFocus},
+        {"senza fuoco, poi scrivibile", statico, false, Qt::NoFocus},
+        {"scrivibile", core::Campo(QStringLiteral("EditScrivibile"), &finestra), false,
+         Qt::StrongFocus},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.descrizione);
+        EXPECT_EQ(c.campo->isReadOnly(), c.solaLettura);
+        EXPECT_EQ(c.campo->focusPolicy(), c.attesa);
     }
 }
 
