@@ -50,10 +50,8 @@ void CostruisciCampi(QWidget* frame, QGridLayout* g, bool soloLettura,
         auto* b = core::Didascalia(QString::fromUtf8(c.didascalia),
                                    QStringLiteral("Button") + QLatin1String(c.oggetto), frame);
         didascalie << b;
-        auto* e = new core::TCampoTesto(frame);
-        e->setObjectName(QStringLiteral("Edit") + QLatin1String(c.oggetto));
-        e->setMaxLength(c.caratteri);
-        e->setReadOnly(soloLettura);
+        auto* e = core::Campo(QStringLiteral("Edit") + QLatin1String(c.oggetto), frame,
+                              {.solaLettura = soloLettura, .lunghezza = c.caratteri});
         campi.insert(colonna, e);
         g->addWidget(b, riga, base);
         auto* riga2 = new QHBoxLayout;
@@ -109,9 +107,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     auto* g = new QGridLayout;
     ButtonCodice = core::Pulsante(QStringLiteral("&Codice"), "ButtonCodice", this);
     g->addWidget(ButtonCodice, 0, 0);
-    auto* codice = new core::TCampoTesto(this);
-    codice->setObjectName(QStringLiteral("EditCodice"));
-    codice->setReadOnly(true);
+    auto* codice = core::Campo(QStringLiteral("EditCodice"), this, {.solaLettura = true});
     Campi.insert(QStringLiteral("CODICE"), codice);
     g->addWidget(codice, 0, 1);
     QList<QPushButton*> didascalie;
@@ -120,9 +116,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     const auto aggiungi = [&](const char* didascalia, const char* colonna, const char* nome,
                               int riga, int base) {
         g->addWidget(new QLabel(QString::fromUtf8(didascalia), this), riga, base);
-        auto* e = new core::TCampoTesto(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setReadOnly(true);
+        auto* e = core::Campo(QLatin1String(nome), this, {.solaLettura = true});
         Campi.insert(QLatin1String(colonna), e);
         g->addWidget(e, riga, base + 1);
     };
@@ -131,10 +125,7 @@ TFrameProfessEdit1::TFrameProfessEdit1(QWidget* parent) : core::TConGuardia<QWid
     aggiungi("% Ritenuta", "PERCRITENUTA", "EditPercRitenuta", ultima, 3);
     aggiungi("% Contr. Prev.", "PERCCONTRIBUTOPREV", "EditPercContributoPrev", ultima + 1, 0);
     g->addWidget(new QLabel(QStringLiteral("Note"), this), ultima + 2, 0);
-    MemoNote = new core::TMemoTesto(this);
-    MemoNote->setObjectName(QStringLiteral("MemoNote"));
-    MemoNote->setReadOnly(true);
-    MemoNote->setMaximumHeight(48);
+    MemoNote = core::Memo("MemoNote", this, {.solaLettura = true, .altezzaMassima = 48});
     g->addWidget(MemoNote, ultima + 2, 1, 1, 4);
     l->addLayout(g);
     // The captions of the view frame do nothing: only "&Codice" searches.
@@ -205,10 +196,7 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Codice"), this), 0, 0);
-    EditCodice = new core::TCampoTesto(this);
-    EditCodice->setObjectName(QStringLiteral("EditCodice"));
-    EditCodice->setReadOnly(true);
-    EditCodice->setFocusPolicy(Qt::NoFocus);
+    EditCodice = core::Statico(QStringLiteral("EditCodice"), this);
     g->addWidget(EditCodice, 0, 1);
     QList<QPushButton*> didascalie;
     CostruisciCampi(this, g, false, Campi, Timbri, didascalie);
@@ -220,12 +208,10 @@ TFrameProfessEdit2::TFrameProfessEdit2(QWidget* parent) : core::TConGuardia<QWid
     g->addWidget(bData, ultima, 0);
     g->addWidget(EditDataNascita, ultima, 1);
     auto* bRit = core::Didascalia(QStringLiteral("% Ritenuta"), "ButtonPercRitenuta", this);
-    EditPercRitenuta = new core::TCampoTesto(this);
-    EditPercRitenuta->setObjectName(QStringLiteral("EditPercRitenuta"));
+    EditPercRitenuta = core::Campo(QStringLiteral("EditPercRitenuta"), this);
     auto* bPrev =
         core::Didascalia(QStringLiteral("% Contr. Prev."), "ButtonPercContributoPrev", this);
-    EditPercContributoPrev = new core::TCampoTesto(this);
-    EditPercContributoPrev->setObjectName(QStringLiteral("EditPercContributoPrev"));
+    EditPercContributoPrev = core::Campo(QStringLiteral("EditPercContributoPrev"), this);
     g->addWidget(bRit, ultima, 3);
     g->addWidget(EditPercRitenuta, ultima, 4);
     g->addWidget(bPrev, ultima + 1, 0);
@@ -431,13 +417,9 @@ TFrameProfessRicerche::TFrameProfessRicerche(QWidget* parent) : core::TConGuardi
     setObjectName(QStringLiteral("FrameProfessRicerche"));
     auto* g = new QGridLayout(this);
     const auto campo = [this](const char* nome, int lunghezza, bool soloLettura) {
-        auto* e = new core::TCampoTesto(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setMaxLength(lunghezza);
-        e->setReadOnly(soloLettura);
-        if (soloLettura)
-            e->setFocusPolicy(Qt::NoFocus);
-        return e;
+        return core::Campo(
+            QLatin1String(nome), this,
+            {.solaLettura = soloLettura, .senzaFuoco = soloLettura, .lunghezza = lunghezza});
     };
     EditCodice = campo("EditCodice", 10, false);
     EditRagSoc = campo("EditRagSoc", 64, false);

@@ -108,11 +108,10 @@ void TImpoForm::Costruisci()
     CheckAbilitaExeRX = core::Casella(
         QStringLiteral("Abilita pulsante nella gestione prestazioni"), "CheckAbilitaExeRX", rx);
     ButtonTitoloExeRX = PulsanteRapido(rx, "ButtonTitoloExeRX", QStringLiteral("Titolo pulsante"));
-    EditTitoloExeRX = Componente<QLineEdit>(rx, "EditTitoloExeRX");
-    EditTitoloExeRX->setMaxLength(14);
+    EditTitoloExeRX = core::Campo(QStringLiteral("EditTitoloExeRX"), rx, {.lunghezza = 14});
     EditTitoloExeRX->setText(QStringLiteral("Programma Est."));
     ButtonExeRX = PulsanteRapido(rx, "ButtonExeRX", QStringLiteral("Eseguibile"));
-    EditExeRX = Componente<QLineEdit>(rx, "EditExeRX");
+    EditExeRX = core::Campo(QStringLiteral("EditExeRX"), rx);
     auto* grigliaRx = new QGridLayout(rx);
     grigliaRx->addWidget(CheckAbilitaExeRX, 0, 0, 1, 2);
     grigliaRx->addWidget(ButtonTitoloExeRX, 1, 0);

@@ -414,6 +414,29 @@ TEST_F(Professionisti, ProtocolloDiApertura)
     EXPECT_TRUE(c.FrameProfessEdit1->ButtonChiudi->isEnabled());
 }
 
+// The view frame shows every field read-only, and Tab passes them by (keys typed after Tab
+// would be lost in one); the edit frame's fields and the search bar's criteria are Tab stops,
+// their read-only copies are not.
+TEST_F(Professionisti, ICampiInSolaLetturaNonSiFermanoAlTab)
+{
+    TProfessForm& f = apri(QString());
+    // The frame's line fields that break the rule: read-only and a Tab stop, or editable and
+    // none.
+    const auto fuoriRegola = [](QWidget* frame) {
+        QStringList fuori;
+        for (QLineEdit* e : frame->findChildren<QLineEdit*>())
+            if (e->isReadOnly() == bool(e->focusPolicy() & Qt::TabFocus))
+                fuori << e->objectName();
+        return fuori;
+    };
+    EXPECT_GE(f.FrameProfessEdit1->findChildren<QLineEdit*>().size(), 20);
+    EXPECT_EQ(fuoriRegola(f.FrameProfessEdit1), QStringList{});
+    EXPECT_EQ(fuoriRegola(f.FrameProfessRicerche), QStringList{});
+    f.FrameProfessEdit1->ButtonEdit->click();
+    EXPECT_EQ(fuoriRegola(f.FrameProfessEdit2), QStringList{});
+    f.FrameProfessEdit2->ButtonAnnulla->click();
+}
+
 TEST_F(Professionisti, DaUnaFinestraCheLoApreTornaSoloIlProfessionistaScelto)
 {
     db::runScript(*archivio,

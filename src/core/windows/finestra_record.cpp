@@ -5,6 +5,7 @@
 #include "core/windows/pagina_record.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 
@@ -121,9 +122,7 @@ void TFinestraRecord::Costruisci()
     PanelSelezione->setObjectName(QStringLiteral("PanelSelezione"));
     auto* ls = new QHBoxLayout(PanelSelezione);
     ls->addWidget(new QLabel(QStringLiteral("SELEZIONE ATTIVA:"), PanelSelezione));
-    EditSelezione = new QLineEdit(PanelSelezione);
-    EditSelezione->setObjectName(QStringLiteral("EditSelezione"));
-    EditSelezione->setReadOnly(true);
+    EditSelezione = Campo(QStringLiteral("EditSelezione"), PanelSelezione, {.solaLettura = true});
     ls->addWidget(EditSelezione, 1);
     ButtonAnnullaSelez = new QPushButton(QStringLiteral("Annulla Selez."), PanelSelezione);
     ButtonAnnullaSelez->setObjectName(QStringLiteral("ButtonAnnullaSelez"));

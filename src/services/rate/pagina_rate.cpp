@@ -1,7 +1,7 @@
 #include "services/rate/pagina_rate.h"
 
 #include "core/errori/guardia.h"
-#include "core/ui/campo_testo.h"
+#include "core/ui/widget_nominati.h"
 #include "services/scheda_gest_pres.h"
 
 #include "services/parcelle/parcella_da_rata.h"
@@ -72,9 +72,7 @@ TPaginaRate::TPaginaRate(TSchedaGestPres& scheda, QWidget* pagina) : QObject(&sc
     testata->setContentsMargins(0, 0, 0, 0);
     auto campo = [this, testata](const QString& etichetta, const QString& nome, int larghezza) {
         testata->addWidget(new QLabel(etichetta, Panel_1));
-        auto* e = new core::TCampoTesto(Panel_1);
-        e->setObjectName(nome);
-        e->setReadOnly(true);
+        auto* e = core::Campo(nome, Panel_1, {.solaLettura = true});
         if (larghezza > 0)
             e->setFixedWidth(larghezza);
         testata->addWidget(e, larghezza > 0 ? 0 : 1);

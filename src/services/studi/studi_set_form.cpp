@@ -7,6 +7,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/widget_nominati.h"
 #include "platform/db/error.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
@@ -98,7 +99,7 @@ void TStudiSetForm::Costruisci()
     ComboLinea->setEditable(false);
     ComboLinea->setMinimumWidth(120);
     ButtonTolleranza = PulsanteRapido(this, "ButtonTolleranza", QStringLiteral("Val. tolleranza"));
-    EditTolleranza = Componente<QLineEdit>(this, "EditTolleranza");
+    EditTolleranza = core::Campo(QStringLiteral("EditTolleranza"), this);
     ButtonHelpTolleranza = PulsanteRapido(this, "ButtonHelpTolleranza", QStringLiteral("?"), 0);
     for (QLineEdit* e : {static_cast<QLineEdit*>(EditDataIniziale),
                          static_cast<QLineEdit*>(EditDataFinale), EditTolleranza})

@@ -1,0 +1,118 @@
+// Every line field and memo of every window keeps the fields' rules, however its window made
+// it: it is core/ui's, a key pressed with Alt, Ctrl or the system key types nothing into it (the
+// user who pressed a command's access key finds no letter in the field, saved), and a read-only
+// line field is no Tab stop (keys typed after Tab would be lost in it).
+
+#include "platform/ui/scripted_prompts.h"
+#include "support/finestre_ostili.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+// The fields Qt makes inside its own widgets: an editable combo box's line, a spin box's or a
+// date box's line, the editor a list opens in a cell. No window makes them.
+bool DiQt(const QWidget* campo, const QWidget& finestra)
+{
+    for (const QWidget* w = campo->parentWidget(); w && w != &finestra; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
+QString Testo(const QWidget* campo)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(campo))
+        return e->text();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(campo))
+        return m->toPlainText();
+    return static_cast<const QTextEdit*>(campo)->toPlainText();
+}
+
+bool SolaLettura(const QWidget* campo)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(campo))
+        return e->isReadOnly();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(campo))
+        return m->isReadOnly();
+    return static_cast<const QTextEdit*>(campo)->isReadOnly();
+}
+
+// The window's fields that break a rule, each with the rule.
+QStringList CampiFuoriRegola(QWidget& finestra)
+{
+    QStringList fuori;
+    for (QWidget* campo : finestra.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(campo) && !qobject_cast<QPlainTextEdit*>(campo) &&
+            !qobject_cast<QTextEdit*>(campo))
+            continue;
+        if (DiQt(campo, finestra))
+            continue;
+        const QString nome = QStringLiteral("%1 (%2)").arg(
+            campo->objectName(), QLatin1String(campo->metaObject()->className()));
+        // core/ui's field keeps the rules in every state, disabled or hidden. By name: the
+        // windows of the loaded library have the library's own copy of the classes.
+        if (!campo->inherits("core::TCampoTesto") && !campo->inherits("core::TMemoTesto"))
+            fuori << nome + QStringLiteral(": non è un campo di core/ui");
+        if (SolaLettura(campo)) {
+            if (qobject_cast<QLineEdit*>(campo) && (campo->focusPolicy() & Qt::TabFocus))
+                fuori << nome + QStringLiteral(": in sola lettura, si ferma al Tab");
+            continue;
+        }
+        // A disabled field takes no key to be tried with; being core/ui's, it refuses them once
+        // enabled.
+        if (!campo->isEnabled())
+            continue;
+        const QString prima = Testo(campo);
+        for (const Qt::KeyboardModifier comando :
+             {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
+            QKeyEvent giu(QEvent::KeyPress, Qt::Key_K, comando, QStringLiteral("k"));
+            QApplication::sendEvent(campo, &giu);
+            QKeyEvent su(QEvent::KeyRelease, Qt::Key_K, comando, QStringLiteral("k"));
+            QApplication::sendEvent(campo, &su);
+        }
+        if (Testo(campo) != prima)
+            fuori << nome + QStringLiteral(": Alt, Ctrl o il tasto di sistema e K scrivono \"") +
+                         Testo(campo) + QStringLiteral("\"");
+    }
+    fuori.sort();
+    return fuori;
+}
+
+class CampiDelleFinestre : public ::testing::TestWithParam<FinestraDaProvare>
+{
+};
+
+TEST_P(CampiDelleFinestre, NoFieldTakesTextFromACommandKeyNorStopsTabWhenReadOnly)
+{
+    const FinestraDaProvare& f = GetParam();
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+
+    bool vista = false;
+    f.apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        QApplication::processEvents();
+        EXPECT_EQ(CampiFuoriRegola(w), QStringList{});
+    });
+    EXPECT_TRUE(vista);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, CampiDelleFinestre, ::testing::ValuesIn(FinestreDaProvare()),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+} // namespace

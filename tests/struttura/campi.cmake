@@ -1,0 +1,60 @@
+cmake_minimum_required(VERSION 3.20)
+
+# Every line field and memo of the library is made by core/ui: by its makers (core::Campo,
+# core::Statico, core::Memo) or as one of its classes (core::TCampoTesto, core::TMemoTesto and the
+# fields core/ui derives from them, the date field), which keep the fields' rules themselves: a
+# key pressed with Alt, Ctrl or the system key types nothing, a read-only line field is no Tab
+# stop. This script fails on every line of a source under SRC, outside core/ui, that makes a Qt
+# text field itself, naming each line:
+# - a QLineEdit, QPlainTextEdit, QTextEdit or QTextBrowser made with new, as a value, or through a
+#   maker of its own (Componente<QLineEdit>(...), std::make_unique<QLineEdit>(...));
+# - a class derived from one of them, or from core/ui's fields (it could type what they refuse:
+#   a field with more to do is written in core/ui).
+# The fields Qt makes inside its own widgets are not ours to make and no line of ours names them:
+# an editable combo box's line, a grid cell's editor given by the item delegate, the line of Qt's
+# input dialog. Only what the sources construct is checked; naming the classes (a pointer, a
+# cast, a search among a window's children) is free.
+set(testo "Q(LineEdit|PlainTextEdit|TextEdit|TextBrowser)")
+set(campi_di_core "T(CampoTesto|MemoTesto|EditData)")
+set(fine "([^A-Za-z_0-9]|$)")
+set(regole
+    # made with new
+    "(^|[^A-Za-z_0-9])new[ \t]+(::)?${testo}${fine}"
+    # its class given to a maker: Componente<QLineEdit>(...), std::make_unique<QLineEdit>(...)
+    "<[ \t]*${testo}[ \t]*>[ \t]*[({]"
+    # a value: QLineEdit campo(...); QLineEdit campo;
+    "(^|[^A-Za-z_0-9:<*&])${testo}[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]"
+    # derived from: public QLineEdit, public core::TConGuardia<QLineEdit>, public core::TCampoTesto
+    "(public|protected|private)[ \t]+[A-Za-z_0-9:]*(<[ \t]*)?(${testo}|${campi_di_core})${fine}"
+)
+
+file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h")
+list(SORT sorgenti)
+set(violazioni "")
+foreach(f IN LISTS sorgenti)
+    if(f MATCHES "^core/ui/")
+        continue()
+    endif()
+    file(STRINGS "${SRC}/${f}" righe ENCODING UTF-8)
+    set(n 0)
+    foreach(riga IN LISTS righe)
+        math(EXPR n "${n} + 1")
+        # What a line comment says is no code.
+        string(REGEX REPLACE "//.*$" "" codice "${riga}")
+        foreach(regola IN LISTS regole)
+            if(codice MATCHES "${regola}")
+                # Indented, so that the message keeps each line whole.
+                string(APPEND violazioni "  ${f}:${n}: ${riga}\n")
+                break()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(violazioni)
+    message(FATAL_ERROR
+        "Line fields and memos made outside core/ui: make them with core::Campo, core::Statico "
+        "or core::Memo (or as core::TCampoTesto, core::TMemoTesto), so that a key with Alt, Ctrl "
+        "or the system key types nothing and a read-only field takes no Tab stop.\n"
+        "${violazioni}")
+endif()
+message(STATUS "Every line field and memo is made by core/ui (${SRC}).")

@@ -1,0 +1,5 @@
+// core/ui makes the Qt fields its classes stand on: none of these lines is named.
+auto* campo_di_core = new QLineEdit(padre);
+class MemoDiCore : public core::TConGuardia<QPlainTextEdit>
+{
+};

@@ -1,0 +1,27 @@
+#include <QLineEdit>
+class CampoDerivato : public QLineEdit
+{
+};
+class MemoDerivato : public core::TConGuardia<QPlainTextEdit>
+{
+};
+class DataDerivata : public core::TEditData
+{
+};
+void Costruisci(QWidget* w)
+{
+    auto* campo_nuovo = new QLineEdit(w);
+    auto* campo_componente = Componente<QLineEdit>(w, "EditComponente");
+    auto memo_unico = std::make_unique<QTextEdit>();
+    QPlainTextEdit memo_valore;
+    QTextBrowser testo_valore(w);
+    // Fields of core/ui, and the classes only named: none of these lines is named.
+    auto* campo_sano = core::Campo(QStringLiteral("EditSano"), w);
+    auto* campo_classe = new core::TCampoTesto(w); // new QLineEdit(w) would miss the rules
+    if (auto* cercato = qobject_cast<QLineEdit*>(w))
+        cercato->clear();
+    for (QLineEdit* figlio : w->findChildren<QLineEdit*>())
+        figlio->clear();
+}
+class QLineEdit;
+QPlainTextEdit* MemoTrovato(const QString& nome);
