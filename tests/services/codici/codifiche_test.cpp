@@ -360,7 +360,7 @@ TEST_F(CodificheTest, TheDocumentedComponentsAreFoundByTheirNames)
         {"PanelGridPrincipale", "QWidget"},
         {"PanelGridRicerche", "QWidget"},
         {"PanelSelezione", "QWidget"},
-        {"EditSelezione", "QLineEdit"},
+        {"EditSelezione", "core::TCampoTesto"},
         {"ButtonAnnullaSelez", "QPushButton"},
         {"FrameCodifichePrestazioniEdit1_1", "services::TFrameCodifichePrestazioniEdit1"},
         {"FrameCodifichePrestazioniEdit2_1", "services::TFrameCodifichePrestazioniEdit2"},
