@@ -5,8 +5,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -16,6 +18,25 @@ using test::Premi;
 using test::Trova;
 
 using StradaQuery = test::StradaDemo;
+
+// The user walks to the condition cell of the field's row and opens it for typing: its editor,
+// focused (nullptr when the definition has no such row or the cell opens no editor).
+QLineEdit* ApriCondizione(QTableView* definizione, const QString& campo)
+{
+    QAbstractItemModel* m = definizione->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (m->index(r, 0).data().toString() != campo)
+            continue;
+        definizione->setFocus();
+        definizione->setCurrentIndex(m->index(r, 2));
+        definizione->edit(m->index(r, 2));
+        auto* editor = definizione->findChild<QLineEdit*>();
+        if (editor)
+            editor->setFocus();
+        return editor;
+    }
+    return nullptr;
+}
 
 TEST_F(StradaQuery, F8SulleListaDeiPazientiEUnaCondizioneScritta)
 {
@@ -32,22 +53,13 @@ TEST_F(StradaQuery, F8SulleListaDeiPazientiEUnaCondizioneScritta)
         visto << q.windowTitle();
         auto* definizione = Trova<QTableView>(q, "DBGrid1");
         auto* risposta = Trova<QTableView>(q, "DBGrid2");
-        QAbstractItemModel* m = definizione->model();
-        int ragsoc = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == "RAGSOC")
-                ragsoc = r;
-        ASSERT_GE(ragsoc, 0);
         // The user walks to the name's condition and types it; Tab leaves the cell.
-        definizione->setFocus();
-        definizione->setCurrentIndex(m->index(ragsoc, 2));
-        definizione->edit(m->index(ragsoc, 2));
-        auto* editor = definizione->findChild<QLineEdit*>();
+        QLineEdit* editor = ApriCondizione(definizione, "RAGSOC");
         ASSERT_NE(editor, nullptr);
-        editor->setFocus();
+        const int riga = definizione->currentIndex().row();
         QTest::keyClicks(editor, "bianchi");
         QTest::keyClick(editor, Qt::Key_Tab);
-        visto << m->index(ragsoc, 2).data().toString();
+        visto << definizione->model()->index(riga, 2).data().toString();
         Fotografa(q, "query_definizione");
         Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
         ASSERT_TRUE(risposta->isVisible());
@@ -95,18 +107,8 @@ TEST_F(StradaQuery, IlPrimoEseguiQueryMostraSubitoLaRisposta)
         auto* risposta = Trova<QTableView>(q, "DBGrid2");
         auto* esegui = Trova<QPushButton>(q, "ButtonEseguiInterrogazione");
         auto* ritorna = Trova<QPushButton>(q, "ButtonRitornaQuery");
-        QAbstractItemModel* m = definizione->model();
-        int citta = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString() == "CITTA")
-                citta = r;
-        ASSERT_GE(citta, 0);
-        definizione->setFocus();
-        definizione->setCurrentIndex(m->index(citta, 2));
-        definizione->edit(m->index(citta, 2));
-        auto* editor = definizione->findChild<QLineEdit*>();
+        QLineEdit* editor = ApriCondizione(definizione, "CITTA");
         ASSERT_NE(editor, nullptr);
-        editor->setFocus();
         QTest::keyClicks(editor, "(CITTA <> 'MILANO')");
         const auto pagina = [&] {
             return risposta->isVisible() && !definizione->isVisible() ? QString("risposta")
