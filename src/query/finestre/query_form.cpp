@@ -13,6 +13,7 @@
 #include "query/finestre/comandi_risposta.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/finestre/dialoghi_tabelle.h"
+#include "query/finestre/storico_comune.h"
 #include "query/finestre/storico_query.h"
 #include "query/grafici/grafico_form.h"
 #include "query/modello/operazioni.h"
@@ -121,6 +122,7 @@ void TIBLQueryForm::Costruisci()
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
+    AmmettiColonneStrette(*DBGrid2);
     DBGrid2->installEventFilter(this);
     risposta_ = std::make_unique<TComandiRisposta>(static_cast<TFinestraRisposta&>(*this), *this,
                                                    *DBGrid2, QList<QObject*>{DBGrid2}, ditta_);

@@ -30,6 +30,12 @@ void AggiungiSuggerimentiF11F12(QWidget* pannello, int sotto, QLabel*& f11, QLab
     }
 }
 
+void AmmettiColonneStrette(QTableView& griglia)
+{
+    // A width in characters is put on the grid as characters times the average glyph + 12.
+    griglia.horizontalHeader()->setMinimumSectionSize(1 + 12);
+}
+
 TAspetto AspettoGriglia(const QTableView& griglia, const QStringList& nomi,
                         const TCodiciRaggruppa& codici)
 {

@@ -24,6 +24,10 @@ inline const QString kAggiornaStorico = QStringLiteral("Aggiornare lo storico in
 // panel above its last `sotto` items.
 void AggiungiSuggerimentiF11F12(QWidget* pannello, int sotto, QLabel*& f11, QLabel*& f12);
 
+// Lets the answer grid take every width a look gives a column, down to one character with its
+// margin: the header's own minimum (the widest glyph of its font) would widen a column of one
+// or two characters, and the look read back would no longer be the one given or kept.
+void AmmettiColonneStrette(QTableView& griglia);
 // The look of the answer in `griglia` as the store keeps it: one row per column in the order
 // shown (no more than the codes hold), its width in characters, whether it shows, and the
 // order/total code of its place; `nomi` are the answer's fields by column.

@@ -9,6 +9,7 @@
 #include "query/finestre/comandi_definizione.h"
 #include "query/finestre/dialoghi_tabelle.h"
 #include "query/finestre/modello_definizione.h"
+#include "query/finestre/storico_comune.h"
 #include "query/finestre/storico_query.h"
 #include "query/locale/affianca_query.h"
 #include "query/locale/aggiungi_tabella.h"
@@ -216,6 +217,7 @@ void TNimQueryForm::Costruisci()
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
+    AmmettiColonneStrette(*DBGrid2);
     DBGrid2->hide();
 
     DBGridUnRecord = new QTableView(this);

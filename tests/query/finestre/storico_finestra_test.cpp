@@ -124,7 +124,8 @@ TEST_F(StoricoFinestra, TheBaseIsRestoredAtTheFirstShowingOnlyAndKeptOnClosing)
 TEST_F(StoricoFinestra, TheLookOfTheAnswerIsKeptAndAppliedAgain)
 {
     auto f = Apri(*archivio, 3);
-    Mostra(*f, {"CODICE", "RAGSOC", "CITTA"});
+    // DATIINCOMPLETI holds one character: its column is narrower than the header's own minimum.
+    Mostra(*f, {"CODICE", "RAGSOC", "CITTA", "DATIINCOMPLETI"});
     // The look the window gives the answer by itself, where none is kept: nothing is asked.
     ASSERT_TRUE(f->ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
     f->ButtonRitornaQuery->click();
