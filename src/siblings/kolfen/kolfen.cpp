@@ -14,7 +14,7 @@
 #include "core/ui/applicazione.h"
 #include "core/ui/dialoghi_motore.h"
 #include "platform/db/catalogue.h"
-#include "platform/ui/prompts.h"
+#include "platform/ui/scripted_prompts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -125,42 +125,21 @@ QString& UltimoErrore()
     return testo;
 }
 
-// While it lives, what the connect routine would show is kept instead, and nobody is asked
-// for a server: the caller shows why the lookup could not open, once, in its own boxes.
-class TMessaggiTrattenuti : public ui::Prompts
+// While it lives, what the connect routine would show is kept instead (each box recorded, each
+// question answered No) and nobody is asked for a server: the caller shows why the lookup could
+// not open, once, in its own boxes.
+class TMessaggiTrattenuti
 {
 public:
-    TMessaggiTrattenuti()
-        : prima_(ui::Prompts::install(this)), server_(InstallaRichiestaServer({}))
-    {
-    }
-    ~TMessaggiTrattenuti() override
-    {
-        ui::Prompts::install(prima_);
-        InstallaRichiestaServer(std::move(server_));
-    }
+    TMessaggiTrattenuti() : server_(InstallaRichiestaServer({})) {}
+    ~TMessaggiTrattenuti() { InstallaRichiestaServer(std::move(server_)); }
     TMessaggiTrattenuti(const TMessaggiTrattenuti&) = delete;
     TMessaggiTrattenuti& operator=(const TMessaggiTrattenuti&) = delete;
 
-    void error(const QString& testo) override { testi << testo; }
-    void warning(const QString& testo) override { testi << testo; }
-    void information(const QString& testo) override { testi << testo; }
-    bool yesNo(const QString& testo, bool) override
-    {
-        testi << testo;
-        return false;
-    }
-    ui::Answer yesNoCancel(const QString& testo) override
-    {
-        testi << testo;
-        return ui::Answer::Cancel;
-    }
-    bool input(const QString&, const QString&, QString&) override { return false; }
-
-    QStringList testi;
+    QStringList Testi() { return trattenuti_->texts(); }
 
 private:
-    ui::Prompts* prima_;
+    ui::ScopedPrompts trattenuti_;
     TRichiestaServer server_;
 };
 
@@ -222,7 +201,7 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
             ctx.ConnettiDatabase5(QStringLiteral("ArchivioRicerca"));
         }
         if (!archivio.connected()) {
-            UltimoErrore() = MotivoNonAperto(r.ParametroArchivio, percorso, messaggi.testi);
+            UltimoErrore() = MotivoNonAperto(r.ParametroArchivio, percorso, messaggi.Testi());
             return ArchivioNonConnesso;
         }
         // Without the main archive the lookup still answers; it only keeps nothing.

@@ -60,7 +60,7 @@ std::optional<qint64> TRigaFattura::Importo() const
     if (!(std::fabs(euro) < 1e13L))
         return std::nullopt;
     const qint64 centesimi = core::Centesimi(euro);
-    if (centesimi > ImportoMassimo || centesimi < -ImportoMassimo)
+    if (!EntroMisura(centesimi))
         return std::nullopt;
     return centesimi;
 }
