@@ -8,6 +8,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
+#include "numeri_di_prova.h"
 #include "platform/os/transfer.h"
 #include "recalls/invio/dati_invio.h"
 #include "recalls/invio/frame_invio.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -301,6 +303,45 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
     EXPECT_EQ(avvisi().value(0),
               QStringLiteral("Tra i richiami selezionati ce ne sono uno o più senza numero di "
                              "cellulare. Non sarà possibile inviare i richiami"));
+}
+
+// However a recall's number is written, the gateway gets the number it was judged to be; a
+// number refused leaves nothing and its recall stays to be sent.
+TEST_F(InvioRichiami, EachRecallGoesToTheNumberItWasJudgedToBe)
+{
+    gatewayPronto();
+    int id = 900201;
+    for (const test::ScritturaNumero& n : test::kScrittureNumero)
+        richiamo(id++, "ZC1", "ZETA ANNA", QString::fromUtf8(n.scritto),
+                 QString::fromUtf8(n.scritto));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+
+    // Each request named by its text, the number as written.
+    QMap<QString, QString> destinatari;
+    for (const test::GatewayDiProva::Richiesta& q : gateway.Richieste) {
+        const QUrlQuery campi(QString::fromUtf8(q.corpo));
+        destinatari.insert(campi.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+                           campi.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
+    }
+    int rifiutati = 0;
+    id = 900201;
+    for (const test::ScritturaNumero& n : test::kScrittureNumero) {
+        const QString scritto = QString::fromUtf8(n.scritto);
+        const bool parte = *n.destinatario != '\0';
+        rifiutati += parte ? 0 : 1;
+        EXPECT_EQ(destinatari.value(scritto), QString::fromUtf8(n.destinatario)) << n.scritto;
+        EXPECT_EQ(stato(id++),
+                  parte ? QStringLiteral("SEGNALATO") : QStringLiteral("DA SEGNALARE"))
+            << n.scritto;
+    }
+    EXPECT_EQ(gateway.Richieste.size(),
+              static_cast<qsizetype>(std::size(test::kScrittureNumero)) - rifiutati);
+    EXPECT_TRUE(riepilogo(p).contains(QStringLiteral("- Richiami non inviati: %1").arg(rifiutati)))
+        << riepilogo(p).join('\n').toStdString();
 }
 
 TEST_F(InvioRichiami, TwoOperatorsSendingAtOnceNeverMessageOnePatientTwice)
@@ -731,6 +772,53 @@ TEST_F(InvioFile, TheBatchFileIsEscapedUploadedAndAcquiredBeforeTheRecallsAreMar
     EXPECT_TRUE(stato.contains(QStringLiteral("PASS ********")));
     EXPECT_FALSE(stato.contains(QLatin1String(test::FtpDiProva::kPassword)));
     EXPECT_TRUE(stato.contains(QStringLiteral("Trasferimento lista.xml effettuato")));
+}
+
+// The file carries each mobile as it was judged, without the country its prefix puts before
+// it; a number of another country cannot be written under that prefix and stays out, with a
+// refused one, its recall still to be sent.
+TEST_F(InvioFile, EachContactIsTheMobileItWasJudgedToBe)
+{
+    test::FtpDiProva ftp;
+    if (!ftp.Pronto())
+        GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
+    ftpPronto(ftp);
+    int id = 900301;
+    for (const test::ScritturaNumero& n : test::kScrittureNumero)
+        richiamo(id++, "ZC1", "ZETA ANNA", QString::fromUtf8(n.scritto),
+                 QString::fromUtf8(n.scritto));
+    TRichiamiForm& f = apri();
+    TPaginaInvioRichiami& p = pagina(f);
+    f.FrameRichiamiInvia1->ButtonSelTutto->click();
+    prompts->pushAnswer(ui::Answer::Yes);
+    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+
+    QFile caricato(ftp.Cartella() + QStringLiteral("/entrata/lista.xml"));
+    ASSERT_TRUE(caricato.open(QIODevice::ReadOnly)) << avvisi().join('\n').toStdString();
+    // Each message named by its text, the number as written.
+    QMap<QByteArray, QByteArray> contatti;
+    const QRegularExpression messaggio(
+        QStringLiteral("<testo>(.*)</testo>\r\n<contatti prefisso=\"\\+39\" suffisso=\"\">\r\n"
+                       "<contatto nome=\"ZETA ANNA\">(.*)</contatto>"));
+    const QString x = QString::fromLatin1(caricato.readAll());
+    for (auto m = messaggio.globalMatch(x); m.hasNext();) {
+        const QRegularExpressionMatch t = m.next();
+        contatti.insert(t.captured(1).toLatin1(), t.captured(2).toLatin1());
+    }
+    EXPECT_EQ(contatti.size(), x.count(QStringLiteral("<messaggio ")));
+    id = 900301;
+    for (const test::ScritturaNumero& n : test::kScrittureNumero) {
+        const bool scritto = *n.contatto != '\0';
+        EXPECT_EQ(contatti.value(n.scritto), QByteArray(n.contatto)) << n.scritto;
+        EXPECT_EQ(stato(id++),
+                  scritto ? QStringLiteral("SEGNALATO") : QStringLiteral("DA SEGNALARE"))
+            << n.scritto;
+    }
+    EXPECT_TRUE(riepilogo(p).contains(
+        QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: il numero \"(0041) 79 123 45 "
+                       "67\" è di un altro paese: il file dei richiami porta solo cellulari "
+                       "italiani, non inviato")))
+        << riepilogo(p).join('\n').toStdString();
 }
 
 TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)

@@ -1,9 +1,10 @@
-// The single-SMS window: the number shown as written and a landline refused before anything
-// leaves, the 160-character counter and typing limit, the checks of "&Invia" in their order, the
-// send to a loopback gateway with its log row, and a second press while the gateway has not
-// answered.
+// The single-SMS window: the number shown as written, a landline refused before anything
+// leaves and a mobile sent as it was read, the 160-character counter and typing limit, the checks
+// of "&Invia" in their order, the send to a loopback gateway with its log row, and a second press
+// while the gateway has not answered.
 
 #include "core/text/stringhe.h"
+#include "numeri_di_prova.h"
 #include "recalls/sms/sms.h"
 #include "recalls/sms/sms_singolo_form.h"
 #include "richiami_di_prova.h"
@@ -92,8 +93,8 @@ TEST_F(SMSSingolo, TheCounterAndTheTypingLimit)
 // The number is judged as written, as the recalls judge theirs: the cleaning for the gateway
 // drops a leading 0, and a landline would then go to whoever holds the mobile it looks like
 // ("035 2345678" as 39352345678). A landline gets the warning and nothing reaches the gateway;
-// a mobile, however written, still goes.
-TEST_F(SMSSingolo, ALandlineGetsTheWarningAndNothingLeaves)
+// a mobile, however written, goes to the number it was judged to be.
+TEST_F(SMSSingolo, ALandlineGetsTheWarningAndAMobileGoesAsItWasRead)
 {
     gatewayPronto();
     struct Caso
@@ -121,6 +122,9 @@ TEST_F(SMSSingolo, ALandlineGetsTheWarningAndNothingLeaves)
     const char* const vesti[] = {"%1 2345678", "+39 %1 2345678", "0039 %1.234.5678", "%1.2345678"};
     for (int d = 0; d <= 9; ++d)
         casi.append({QString::fromLatin1(vesti[d % 4]).arg(QStringLiteral("03%1").arg(d)), {}});
+    for (const test::ScritturaNumero& n : test::kScrittureNumero)
+        casi.append({QString::fromUtf8(n.scritto), QByteArray(n.destinatario)});
+    QStringList inviati;
     for (const Caso& c : casi) {
         const std::string nome = c.numero.toStdString();
         TSMSSingoloForm& f = apri(c.numero, QStringLiteral("Ciao"));
@@ -137,13 +141,14 @@ TEST_F(SMSSingolo, ALandlineGetsTheWarningAndNothingLeaves)
             ASSERT_EQ(gateway.Richieste.size(), prima + 1) << nome;
             EXPECT_TRUE(gateway.Richieste.last().corpo.contains("to=" + c.destinatario + "&"))
                 << nome << " " << gateway.Richieste.last().corpo.toStdString();
+            inviati << c.numero;
         }
     }
-    // Only the three mobiles were logged.
+    // Only the mobiles were logged, each as written.
     EXPECT_EQ(valore(QStringLiteral("SELECT LIST(DESTINATARIO, '|') FROM (SELECT DESTINATARIO "
                                     "FROM LOGSMSINVIATI WHERE PROCEDURA='SMSSINGOLO' AND "
                                     "TESTO='Ciao' ORDER BY ID)")),
-              QStringLiteral("333 1234567|+39 347.111.2223|0039 333 1234567"));
+              inviati.join(QLatin1Char('|')));
 
     // A landline typed over the number offered is refused alike.
     TSMSSingoloForm& f = apri(QStringLiteral("333 1234567"), QStringLiteral("Ciao"));
@@ -154,7 +159,7 @@ TEST_F(SMSSingolo, ALandlineGetsTheWarningAndNothingLeaves)
     prompts->pushAnswer(ui::Answer::Yes);
     f.ButtonInvia->click();
     EXPECT_EQ(avvisi(), QStringList{recalls::AvvisoNonCellulare(QStringLiteral("035 2345678"))});
-    EXPECT_EQ(gateway.Richieste.size(), 3);
+    EXPECT_EQ(gateway.Richieste.size(), inviati.size());
 }
 
 TEST_F(SMSSingolo, TheChecksComeInTheirOrderBeforeAnythingIsSent)

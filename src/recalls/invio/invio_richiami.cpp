@@ -112,13 +112,14 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
     TDatiInvio dati(ctx_);
     for (const TRichiamoDaInviare& r : richiami) {
         const QString testa = Intestazione(r);
-        const QString numero = PuliziaNumeroCell(r.NumCell);
-        if (numero.isEmpty()) {
+        // One reading of the number decides whether it goes and what the gateway is given.
+        const TNumeroSMS letto = LeggiNumeroSMS(r.NumCell);
+        if (letto.Pulito.isEmpty()) {
             ++c.Saltati;
             Riga(testa + QStringLiteral("numero di cellulare mancante, non inviato"));
             continue;
         }
-        if (!NumeroCellulareSMS(r.NumCell)) {
+        if (!letto.Cellulare) {
             ++c.Saltati;
             Riga(testa + NonCellulare(r.NumCell));
             continue;
@@ -129,7 +130,7 @@ TConteggiInvio TInvioRichiami::InviaSMSGateway(const TParametriSMS& p,
             Riga(testa + QStringLiteral("non inviato (") + presa->Motivo() + QLatin1Char(')'));
             continue;
         }
-        const TRispostaSMS risposta = InvioSMSHttp(p, numero, SenzaAccentoAcuto(r.Testo));
+        const TRispostaSMS risposta = InvioSMSHttp(p, letto.Pulito, SenzaAccentoAcuto(r.Testo));
         QString messaggio;
         const TEsitoSMS esito = LeggiRisposta(risposta, messaggio);
         const QString frase = FraseEsito(esito, messaggio, false);
@@ -234,8 +235,9 @@ QByteArray ListaXml(core::TTabXForm& c, const QList<TRichiamoDaInviare>& richiam
         x += "<contatti prefisso=\"" + TestoXml(c.ValoreTabX(QStringLiteral("PrefissoSMS"))) +
              "\" suffisso=\"" + TestoXml(c.ValoreTabX(QStringLiteral("SuffissoHostingSMS"))) +
              "\">\r\n";
-        x += "<contatto nome=\"" + TestoXml(r.NomeCliente) + "\">" + TestoXml(r.NumCell) +
-             "</contatto>\r\n";
+        // The mobile as it was judged, without its country: the prefix above is put before it.
+        x += "<contatto nome=\"" + TestoXml(r.NomeCliente) + "\">" +
+             TestoXml(LeggiNumeroSMS(r.NumCell).Nazionale) + "</contatto>\r\n";
         x += "</contatti>\r\n";
         x += "</messaggio>\r\n";
     }
@@ -263,12 +265,21 @@ TEsitoFileSMS TInvioRichiami::InviaFileSMS(const QList<TRichiamoDaInviare>& rich
     QList<TRichiamoDaInviare> daInviare;
     QStringList ids;
     for (const TRichiamoDaInviare& r : richiami) {
-        if (PuliziaNumeroCell(r.NumCell).isEmpty()) {
+        const TNumeroSMS letto = LeggiNumeroSMS(r.NumCell);
+        if (letto.Pulito.isEmpty()) {
             Riga(Intestazione(r) + QStringLiteral("numero di cellulare mancante, non inviato"));
             continue;
         }
-        if (!NumeroCellulareSMS(r.NumCell)) {
+        if (!letto.Cellulare) {
             Riga(Intestazione(r) + NonCellulare(r.NumCell));
+            continue;
+        }
+        // The file gives one prefix, the configured one, to its contacts: a number of another
+        // country cannot be written there without that prefix going before it.
+        if (letto.Estero) {
+            Riga(Intestazione(r) + QStringLiteral("il numero \"") + r.NumCell +
+                 QStringLiteral("\" è di un altro paese: il file dei richiami porta solo "
+                                "cellulari italiani, non inviato"));
             continue;
         }
         ids << r.Id;

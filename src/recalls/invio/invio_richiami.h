@@ -75,7 +75,9 @@ public:
                                    const QList<TRichiamoDaInviare>& richiami);
 
     // The batch road: the claimed recalls written into "lista.xml", uploaded and acquired;
-    // they are marked only when both the upload and the acquisition request succeeded.
+    // they are marked only when both the upload and the acquisition request succeeded. A
+    // recall whose number is not an Italian mobile stays out of the file (the file puts the
+    // configured prefix before every contact).
     // NonInviato after saying the failure, when the recalls surely did not reach the server
     // (no connection, the upload failed, the acquisition request never left or was refused:
     // they are to be sent again), or when nothing could be claimed; DaVerificare when the
@@ -106,7 +108,8 @@ private:
 };
 
 // The batch file of the selected recalls: ISO-8859-1 as declared, every value escaped (a
-// character outside the encoding as a character reference); ListaXml makes its text, and
+// character outside the encoding as a character reference), each contact the mobile as
+// LeggiNumeroSMS read it, without its country; ListaXml makes its text, and
 // ScriviListaXml puts it in place whole, through the atomic writer. Throws core::ErroreUtente
 // when the file cannot be written (the previous one then stays as it was).
 void GeneraXml(core::TTabXForm& contesto, const QString& file,

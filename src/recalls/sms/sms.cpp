@@ -92,19 +92,6 @@ QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QS
     return SenzaAccentoAcuto(t);
 }
 
-QString PuliziaNumeroCell(const QString& numero)
-{
-    QString n = numero.trimmed();
-    // A number written with its country ("+41 ...", "0041 ...") keeps it, marked by the "+".
-    if (n.startsWith(QLatin1Char('+')) || n.startsWith(QLatin1String("00"))) {
-        const QString cifre = SoloCifre(n.mid(n.startsWith(QLatin1Char('+')) ? 1 : 2));
-        return cifre.isEmpty() ? QString() : QLatin1Char('+') + cifre;
-    }
-    if (n.startsWith(QLatin1Char('0')))
-        n.remove(0, 1);
-    return SoloCifre(n);
-}
-
 QString PuliziaPrefissoCell(const QString& prefisso)
 {
     return SoloCifre(prefisso);
@@ -129,43 +116,74 @@ bool CellulareItaliano(const QString& cifre)
     return (cifre.size() == 9 || cifre.size() == 10) && cifre.startsWith(QLatin1Char('3'));
 }
 
-// The number as written, without its blanks and separators: "+" and digits, or empty when it
-// holds anything else.
-QString NumeroScritto(const QString& numero)
+// The number as written: "+" (only before the digits) and the digits, blanks and "-./()"
+// aside; `estraneo` tells whether it held anything else, left out.
+struct NumeroScritto
 {
-    QString n;
-    for (const QChar c : numero.trimmed()) {
-        if (c.isDigit() && c.unicode() < 128)
-            n += c;
-        else if (c == QLatin1Char('+') && n.isEmpty())
-            n += c;
-        else if (!c.isSpace() && !QStringLiteral("-./()").contains(c))
-            return {};
+    QString cifre;
+    bool estraneo = false;
+
+    explicit NumeroScritto(const QString& numero)
+    {
+        for (const QChar c : numero.trimmed()) {
+            if (c.isDigit() && c.unicode() < 128)
+                cifre += c;
+            else if (c == QLatin1Char('+') && cifre.isEmpty())
+                cifre += c;
+            else if (!c.isSpace() && !QStringLiteral("-./()").contains(c))
+                estraneo = true;
+        }
     }
-    return n;
-}
+};
 } // namespace
+
+TNumeroSMS LeggiNumeroSMS(const QString& numero)
+{
+    // Read once, before anything is dropped: "035 2345678" is a landline of Bergamo, not the
+    // mobile "35 2345678", and "(0039) 333 ..." is the country 39 however it is spaced.
+    const NumeroScritto scritto(numero);
+    const QString& n = scritto.cifre;
+    TNumeroSMS l;
+    QString paese; // the country and the number after "+" or "00"
+    const bool conPaese = n.startsWith(QLatin1Char('+')) || n.startsWith(QLatin1String("00"));
+    if (conPaese) {
+        paese = n.mid(n.startsWith(QLatin1Char('+')) ? 1 : 2);
+        if (!paese.isEmpty())
+            l.Pulito = QLatin1Char('+') + paese;
+        if (paese.startsWith(QLatin1String("39"))) {
+            if (CellulareItaliano(paese.mid(2)))
+                l.Nazionale = paese.mid(2);
+        } else {
+            // Another country keeps its own rules: a believable length is all that is asked.
+            l.Estero =
+                !paese.startsWith(QLatin1Char('0')) && paese.size() >= 8 && paese.size() <= 15;
+        }
+    } else if (n.startsWith(QLatin1Char('0'))) {
+        l.Pulito = n.mid(1); // an Italian landline (or a mobile written with a 0 before it)
+    } else if (CellulareItaliano(n)) {
+        l.Pulito = l.Nazionale = n;
+    } else if (n.startsWith(QLatin1String("39")) && CellulareItaliano(n.mid(2))) {
+        l.Pulito = QLatin1Char('+') + n;
+        l.Nazionale = n.mid(2);
+    } else {
+        l.Pulito = n;
+    }
+    if (scritto.estraneo) {
+        l.Estero = false;
+        l.Nazionale.clear();
+    }
+    l.Cellulare = l.Estero || !l.Nazionale.isEmpty();
+    return l;
+}
+
+QString PuliziaNumeroCell(const QString& numero)
+{
+    return LeggiNumeroSMS(numero).Pulito;
+}
 
 bool NumeroCellulareSMS(const QString& numero)
 {
-    // Decided on the number as written, before the cleaning drops a leading 0: "035 2345678"
-    // is a landline of Bergamo, not the mobile "35 2345678".
-    const QString n = NumeroScritto(numero);
-    QString internazionale;
-    if (n.startsWith(QLatin1Char('+')))
-        internazionale = n.mid(1);
-    else if (n.startsWith(QLatin1String("00")))
-        internazionale = n.mid(2);
-    else if (n.startsWith(QLatin1Char('0')))
-        return false; // an Italian landline (or a mobile written with a 0 before it)
-    else
-        return CellulareItaliano(n) ||
-               (n.startsWith(QLatin1String("39")) && CellulareItaliano(n.mid(2)));
-    if (internazionale.startsWith(QLatin1String("39")))
-        return CellulareItaliano(internazionale.mid(2));
-    // Another country keeps its own rules: a believable length is all that is asked.
-    return !internazionale.startsWith(QLatin1Char('0')) && internazionale.size() >= 8 &&
-           internazionale.size() <= 15;
+    return LeggiNumeroSMS(numero).Cellulare;
 }
 
 QString AvvisoNonCellulare(const QString& numero)
@@ -173,8 +191,9 @@ QString AvvisoNonCellulare(const QString& numero)
     QString avviso = QStringLiteral("Il numero \"") + numero +
                      QStringLiteral("\" non è un numero di cellulare: specificare un cellulare "
                                     "per il richiamo via SMS");
-    const QString n = NumeroScritto(numero);
-    if (n.startsWith(QLatin1Char('0')) && !n.startsWith(QLatin1String("00")))
+    const NumeroScritto n(numero);
+    if (!n.estraneo && n.cifre.startsWith(QLatin1Char('0')) &&
+        !n.cifre.startsWith(QLatin1String("00")))
         avviso += QStringLiteral(" (un numero che inizia con 0 è un telefono fisso: un cellulare "
                                  "si scrive senza lo 0 iniziale)");
     return avviso;

@@ -56,9 +56,26 @@ QString ComponiTestoRichiami(core::TTabXForm& contesto, const QString& servizio,
 QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QString& ora,
                         const QString& paziente);
 
-// The mobile number cleaned for the gateway: one leading "0" dropped, then only the digits
-// kept. A number written with the international call prefix ("+" or "00") carries its own
-// country: it is kept as "+" and its digits ("0041 79 ..." gives "+4179...").
+// A number written by hand, read once: whether an SMS can go to it, what the gateway is given
+// and what the batch file carries all come from this one reading. Blanks and "-./()" are only
+// separators; "+" or "00" before the digits marks a number written with its country, and so
+// does "39" before a whole Italian mobile. After a country other than Italy's a number keeps
+// its own rules and needs only a believable length. A number beginning with a single 0 is a
+// landline ("035 2345678", "06 5551234"), and so is "0333 1234567": a mobile written with a 0
+// before it cannot be told from an area code beginning with 03.
+struct TNumeroSMS
+{
+    bool Cellulare = false; // an SMS can go to it
+    bool Estero = false;    // a mobile written with a country other than Italy's
+    // Cleaned for the gateway: a number written with its country as "+" and the digits after
+    // the mark ("0041 79 ..." gives "+4179..."); any other number as its digits, one leading
+    // 0 dropped.
+    QString Pulito;
+    QString Nazionale; // an Italian mobile without its country ("3331234567"), else empty
+};
+TNumeroSMS LeggiNumeroSMS(const QString& numero);
+
+// LeggiNumeroSMS(numero).Pulito.
 QString PuliziaNumeroCell(const QString& numero);
 // The digits of the prefix.
 QString PuliziaPrefissoCell(const QString& prefisso);
@@ -67,12 +84,7 @@ QString PuliziaPrefissoCell(const QString& prefisso);
 // with the prefix followed by a whole mobile number (a number stored as "39 333 ...").
 QString DestinatarioSMS(const QString& prefisso, const QString& numeroPulito);
 
-// Whether an SMS can go to `numero`, decided on the number as written (blanks and "-./()"
-// aside): after an optional "+39", "0039" or "39", an Italian mobile number (3 and eight or
-// nine more digits); a number written with a foreign country ("+41", "0041") keeps its own
-// rules and needs only a believable length. A number beginning with a single 0 is a landline
-// ("035 2345678", "06 5551234"), and so is "0333 1234567": a mobile written with a 0 before
-// it cannot be told from an area code beginning with 03.
+// LeggiNumeroSMS(numero).Cellulare: whether an SMS can go to `numero`.
 bool NumeroCellulareSMS(const QString& numero);
 // The warning that names a number NumeroCellulareSMS refuses; for a number beginning with a
 // single 0 it asks for the mobile without it.

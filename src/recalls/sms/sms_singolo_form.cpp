@@ -131,8 +131,10 @@ void TSMSSingoloForm::ButtonInviaClick()
         ui::prompts().warning(QStringLiteral("Inserire il numero del destinatario"));
         return;
     }
-    // Judged as written, as the recalls judge theirs: a landline never gets the text.
-    if (!NumeroCellulareSMS(numeroCampo)) {
+    // Judged as written, as the recalls judge theirs: a landline never gets the text, and the
+    // gateway is given the number so read, never another reading of the same text.
+    const TNumeroSMS letto = LeggiNumeroSMS(numeroCampo);
+    if (!letto.Cellulare) {
         ui::prompts().warning(AvvisoNonCellulare(numeroCampo));
         return;
     }
@@ -161,14 +163,13 @@ void TSMSSingoloForm::ButtonInviaClick()
 
     const QString testo =
         SenzaAccentoAcuto(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QString numero = PuliziaNumeroCell(numeroCampo);
     ButtonInvia->setEnabled(false);
     struct Riabilita
     {
         QPushButton* b;
         ~Riabilita() { b->setEnabled(true); }
     } riabilita{ButtonInvia};
-    const TRispostaSMS r = InvioSMSHttp(p, numero, testo);
+    const TRispostaSMS r = InvioSMSHttp(p, letto.Pulito, testo);
     QString messaggio;
     const TEsitoSMS esito = LeggiRisposta(r, messaggio);
     const QString frase = FraseEsito(esito, messaggio, true);
