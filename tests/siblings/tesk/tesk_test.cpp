@@ -342,55 +342,93 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
     }
 }
 
-// The rows' sum or the document's total beyond 13 digits before the comma, each amount within
-// them: shown as too large, refused by "Memorizza" with nothing written, the edit going on.
-TEST_F(TeskTest, ATotalTooLargeToCountIsRefusedAndNothingIsWritten)
+// A row's amount, the rows' sum and the document's total hold 13 digits before the comma: up
+// to 9.999.999.999.999,99 they are shown and saved; one cent more is shown as too large and
+// refused by "Memorizza" with nothing written, the edit going on.
+TEST_F(TeskTest, AmountsFitUpToThirteenDigitsBeforeTheCommaAndNotOneCentMore)
 {
     struct Caso
     {
         const char* nome;
+        const char* quantita;        // the first row's
+        const char* prezzo;          // the first row's
         const char* prezzoNuovaRiga; // a second row's price, none when empty
         const char* bollo;
-        const char* imponibile;
-        const char* messaggio;
+        const char* importo;    // the first row's amount as shown
+        const char* imponibile; // as shown after "Imponibile: "
+        const char* totale;     // as shown after "Totale documento: "
+        const char* messaggio;  // the refusal; none when saved
+        const char* salvato;    // imponibile, total, rows and their sum as written when saved
     };
+    const char* const imponibileTroppo =
+        "Attenzione: l'imponibile è troppo grande: sono ammesse al massimo 13 cifre prima della "
+        "virgola.";
+    const char* const totaleTroppo =
+        "Attenzione: il totale documento è troppo grande: sono ammesse al massimo 13 cifre "
+        "prima della virgola.";
+    const char* const massimo = "9.999.999.999.999,99";
+    const char* const troppo = "troppo grande";
     const Caso casi[] = {
-        {"the rows' sum", "1", "", "Imponibile: troppo grande",
-         "Attenzione: l'imponibile è troppo grande: sono ammesse al massimo 13 cifre prima della "
-         "virgola."},
-        {"the sum and the stamp", "", "1", "Imponibile: 9.999.999.999.999,00",
-         "Attenzione: il totale documento è troppo grande: sono ammesse al massimo 13 cifre "
-         "prima della virgola."},
+        {"the rows' sum one cent beyond", "", "9999999999999,99", "0,01", "", "9999999999999,99",
+         troppo, troppo, imponibileTroppo, nullptr},
+        {"the sum and the stamp one cent beyond", "", "9999999999999,99", "", "0,01",
+         "9999999999999,99", massimo, troppo, totaleTroppo, nullptr},
+        {"a row's quantity times price one cent beyond", "2", "5000000000000", "", "", "", troppo,
+         troppo,
+         "Attenzione: riga 1, importo non valido: quantità per prezzo è troppo grande: sono "
+         "ammesse al massimo 13 cifre prima della virgola.",
+         nullptr},
+        {"a row at the bound", "", "9999999999999,99", "", "", "9999999999999,99", massimo,
+         massimo, nullptr, "9999999999999.99|9999999999999.99|1|9999999999999.99"},
+        {"the rows' sum at the bound", "", "9999999999999,98", "0,01", "", "9999999999999,98",
+         massimo, massimo, nullptr, "9999999999999.99|9999999999999.99|2|9999999999999.99"},
+        {"the sum and the stamp at the bound", "", "9999999999999,98", "", "0,01",
+         "9999999999999,98", "9.999.999.999.999,98", massimo, nullptr,
+         "9999999999999.98|9999999999999.99|1|9999999999999.98"},
     };
     const qint64 id = Parcella("00003");
+    const auto scritta = [&] {
+        return Contabilita(QStringLiteral("SELECT TOTALEIMPONIBILE || '|' || TOTALEDOCUMENTO || "
+                                          "'|' || COUNT(*) || '|' || SUM(R.IMPORTO) FROM FATTURE "
+                                          "F JOIN RIGHE R ON R.CODICEFATTURA=F.ID WHERE F.ID=%1 "
+                                          "GROUP BY TOTALEIMPONIBILE, TOTALEDOCUMENTO")
+                               .arg(id));
+    };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        // One row, as the fee note had before a case saved two.
+        contabilita->executeImmediate(
+            QStringLiteral("DELETE FROM RIGHE WHERE CODICEFATTURA=%1 AND NRIGA>1").arg(id));
+        const QString prima = scritta();
         test::PilotaDialoghi pilota;
         Edita(
             id,
             [&](QDialog& d) {
                 auto* g = Figlio<QTableWidget>(d, "GridRighe");
-                Cella(g, 0, 2, QStringLiteral("9999999999999"));
+                ASSERT_EQ(g->rowCount(), 1);
+                Cella(g, 0, 1, QLatin1String(c.quantita));
+                Cella(g, 0, 2, QLatin1String(c.prezzo));
                 if (*c.prezzoNuovaRiga) {
                     Figlio<QPushButton>(d, "ButtonNuovaRiga")->click();
                     Cella(g, 1, 2, QLatin1String(c.prezzoNuovaRiga));
                 }
                 Figlio<QLineEdit>(d, "EditBollo")->setText(QLatin1String(c.bollo));
-                EXPECT_EQ(Figlio<QLabel>(d, "LabelImponibile")->text(), c.imponibile);
+                EXPECT_EQ(g->item(0, 3)->text(), QLatin1String(c.importo));
+                EXPECT_EQ(Figlio<QLabel>(d, "LabelImponibile")->text(),
+                          QStringLiteral("Imponibile: ") + QLatin1String(c.imponibile));
                 EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
-                          QStringLiteral("Totale documento: troppo grande"));
+                          QStringLiteral("Totale documento: ") + QLatin1String(c.totale));
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
-                EXPECT_TRUE(d.isVisible());
-                EXPECT_TRUE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
-                Figlio<QPushButton>(d, "ButtonChiudi")->click();
+                EXPECT_EQ(d.isVisible(), c.messaggio != nullptr);
+                if (d.isVisible()) {
+                    EXPECT_TRUE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
+                    Figlio<QPushButton>(d, "ButtonChiudi")->click();
+                }
             },
             pilota);
-        EXPECT_EQ(pilota.testi(), QStringList{QString::fromUtf8(c.messaggio)});
-        EXPECT_EQ(Contabilita(QStringLiteral("SELECT TOTALEDOCUMENTO || '|' || COUNT(*) FROM "
-                                             "FATTURE F JOIN RIGHE R ON R.CODICEFATTURA=F.ID "
-                                             "WHERE F.ID=%1 GROUP BY TOTALEDOCUMENTO")
-                                  .arg(id)),
-                  QStringLiteral("802.00|1"));
+        EXPECT_EQ(pilota.testi(),
+                  c.messaggio ? QStringList{QString::fromUtf8(c.messaggio)} : QStringList{});
+        EXPECT_EQ(scritta(), c.salvato ? QString::fromUtf8(c.salvato) : prima);
     }
 }
 
