@@ -319,7 +319,8 @@ void TFatturaForm::ButtonMemorizzaClick()
 
 void TFatturaForm::Rifiuto(const std::exception_ptr& rifiuto, const QString& titolo)
 {
-    // Whatever the failure, the lock has gone with it: the message, then the one way back.
+    // Whatever the failure, the message, then the one way back: the lock may have gone with
+    // it.
     QString avviso;
     QString errore;
     try {

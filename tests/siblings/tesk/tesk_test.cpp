@@ -20,6 +20,8 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -47,21 +49,33 @@ protected:
             .toLongLong();
     }
 
-    // Calls VelmoEditaFatturaE with `passo` working the editor.
+    // Calls VelmoEditaFatturaE with `passo` working the editor. Called while an editor is
+    // open (another operator's, from his own attachment), it uses the library that editor's
+    // call loaded: unloading the library would take the open editor's code away.
     int32_t Edita(qint64 id, const std::function<void(QDialog&)>& passo,
                   test::PilotaDialoghi& pilota)
     {
-        os::Library tesk(QStringLiteral("Tesk"));
-        EXPECT_TRUE(tesk.load());
-        auto edita = reinterpret_cast<VelmoEditaFatturaEFn>(tesk.function("VelmoEditaFatturaE"));
-        EXPECT_NE(edita, nullptr);
+        std::optional<os::Library> tesk;
+        VelmoEditaFatturaEFn edita = editaInCorso_;
+        if (!edita) {
+            tesk.emplace(QStringLiteral("Tesk"));
+            EXPECT_TRUE(tesk->load());
+            edita = reinterpret_cast<VelmoEditaFatturaEFn>(tesk->function("VelmoEditaFatturaE"));
+            EXPECT_NE(edita, nullptr);
+        }
         if (passo)
             pilota.accodaPasso(QStringLiteral("FatturaForm"),
                                [passo](QWidget& w) { passo(static_cast<QDialog&>(w)); });
-        return edita(1, static_cast<int32_t>(id), "FT", "FT");
+        const VelmoEditaFatturaEFn prima = std::exchange(editaInCorso_, edita);
+        const int32_t esito = edita(1, static_cast<int32_t>(id), "FT", "FT");
+        editaInCorso_ = prima;
+        return esito;
     }
 
     std::unique_ptr<db::Database> contabilita;
+
+private:
+    VelmoEditaFatturaEFn editaInCorso_ = nullptr;
 };
 
 template <class T> T* Figlio(QWidget& w, const char* nome)
@@ -182,13 +196,14 @@ TEST_F(TeskTest, AFeeNoteAnotherEditorHoldsOpensReadOnly)
     altro.rollback();
 }
 
-// A save refused, by the archive or for an amount too large to count, lets the fee note's lock
-// go while its message waits. Another operator who takes the fee note then and saves his date
-// and payment, or changes one of its rows alone, keeps what he saved: after OK the editor finds
-// the fee note changed, says the edit is over with the lost-lock message and shows his values,
-// read only, and its next "Memorizza" writes nothing. One who only opens the fee note and
-// leaves it, or nobody, changes nothing: the edit goes on under the lock and its corrected save
-// is written.
+// A save the archive refuses lets the fee note's lock go while its message waits. Another
+// operator who takes the fee note then and saves his date and payment, or changes one of its
+// rows alone, keeps what he saved: after OK the editor finds the fee note changed, says the edit
+// is over with the lost-lock message and shows his values, read only, and its next "Memorizza"
+// writes nothing. One who only opens the fee note and leaves it, or nobody, changes nothing: the
+// edit goes on under the lock and its corrected save is written. An amount too large to count
+// is refused with the lock held: while its message waits no other operator or editor takes the
+// fee note, and the edit goes on under the same lock.
 TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
 {
     contabilita->executeImmediate("CREATE EXCEPTION PARCELLA_RIFIUTATA 'parcella rifiutata'");
@@ -196,7 +211,8 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                                   "BEGIN IF (NEW.PAGAMENTO = 99) THEN EXCEPTION "
                                   "PARCELLA_RIFIUTATA; END");
     enum class Rifiuto { Archivio, Importo };
-    enum class Altro { Nessuno, Apre, Salva, CambiaRiga };
+    // Editore: another call of the editor on the fee note, closed as it opens.
+    enum class Altro { Nessuno, Apre, Editore, Salva, CambiaRiga };
     const QString acconto = QStringLiteral("Acconto sulle prestazioni del piano di cura.");
     const QString sua = QStringLiteral("Riga cambiata da un altro operatore");
     struct Caso
@@ -208,22 +224,27 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
         int pagamento;    // PAGAMENTO at the end
         QString riga;     // the first row's DESCRIZIONE at the end
         bool perso;       // the edit ended
+        bool respinto;    // the other operator found the fee note held (his editor read only)
     };
     const Caso casi[] = {
         {"refused by the archive, nobody comes in", Rifiuto::Archivio, Altro::Nessuno,
-         "2026-03-15", 7, acconto, false},
+         "2026-03-15", 7, acconto, false, false},
         {"refused by the archive, another operator only opens it", Rifiuto::Archivio, Altro::Apre,
-         "2026-03-15", 7, acconto, false},
+         "2026-03-15", 7, acconto, false, false},
+        {"refused by the archive, another editor opens it and leaves it", Rifiuto::Archivio,
+         Altro::Editore, "2026-03-15", 7, acconto, false, false},
         {"refused by the archive, another operator saves it", Rifiuto::Archivio, Altro::Salva,
-         "2026-04-20", 5, acconto, true},
+         "2026-04-20", 5, acconto, true, false},
         {"refused by the archive, another operator changes one row", Rifiuto::Archivio,
-         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
+         Altro::CambiaRiga, "2026-01-10", 1, sua, true, false},
         {"an amount too large, nobody comes in", Rifiuto::Importo, Altro::Nessuno, "2026-03-15", 7,
-         acconto, false},
-        {"an amount too large, another operator saves it", Rifiuto::Importo, Altro::Salva,
-         "2026-04-20", 5, acconto, true},
-        {"an amount too large, another operator changes one row", Rifiuto::Importo,
-         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
+         acconto, false, false},
+        {"an amount too large, another editor opens it read only", Rifiuto::Importo,
+         Altro::Editore, "2026-03-15", 7, acconto, false, true},
+        {"an amount too large, another operator cannot save it", Rifiuto::Importo, Altro::Salva,
+         "2026-03-15", 7, acconto, false, true},
+        {"an amount too large, another operator cannot change one row", Rifiuto::Importo,
+         Altro::CambiaRiga, "2026-03-15", 7, acconto, false, true},
     };
     const qint64 id = Parcella("00003");
     const QString fattura = QStringLiteral(" FROM FATTURE WHERE ID=%1").arg(id);
@@ -242,6 +263,11 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
         }
         return false;
     };
+    // The newest transaction of another attachment: the editor's lock while it holds one.
+    const auto bloccoDellEditore = [&] {
+        return Contabilita(QStringLiteral("SELECT MAX(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION"));
+    };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         contabilita->executeImmediate(
@@ -252,18 +278,38 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
             QStringLiteral("UPDATE RIGHE SET DESCRIZIONE='%1', QUANTITA=1, PREZZOUNITARIO=800")
                 .arg(acconto) +
             primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
-        // The other operator, from his own attachment, while this one's message waits.
+        test::PilotaDialoghi pilota;
+        // The other operator, from his own attachment, while this one's message waits: whether
+        // he found the fee note held.
         const auto altro = [&] {
             if (c.altro == Altro::Nessuno)
-                return;
+                return false;
+            if (c.altro == Altro::Editore) {
+                bool solaLettura = false;
+                Edita(
+                    id,
+                    [&](QDialog& d) {
+                        solaLettura = !Figlio<QLabel>(d, "LabelStato")->isHidden() &&
+                                      !Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled();
+                        d.reject();
+                    },
+                    pilota);
+                return solaLettura;
+            }
             db::Transaction t(*contabilita, db::TransactionOptions::lock());
             t.start();
             db::Query q(*contabilita, t);
             q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=%1").arg(id));
-            q.execute();
+            try {
+                q.execute();
+            } catch (const db::Error& e) {
+                if (e.isLockConflict())
+                    return true;
+                throw;
+            }
             if (c.altro == Altro::Apre) {
                 t.rollback();
-                return;
+                return false;
             }
             if (c.altro == Altro::Salva)
                 q.setSql(QStringLiteral("UPDATE FATTURE SET DATADOCUMENTO='2026-04-20', "
@@ -274,9 +320,10 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                          primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
             q.execute();
             t.commit();
+            return false;
         };
-        test::PilotaDialoghi pilota;
         QString rifiuto;
+        bool respinto = false;
         Edita(
             id,
             [&](QDialog& d) {
@@ -284,9 +331,8 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                     auto& box = static_cast<QMessageBox&>(w);
                     rifiuto = box.text();
                     try {
-                        altro();
+                        respinto = altro();
                     } catch (const db::Error& e) {
-                        // The editor still held the fee note: its lock never went.
                         ADD_FAILURE() << qPrintable(e.text());
                     }
                     box.button(QMessageBox::Ok)->click();
@@ -304,11 +350,16 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                     EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
                               QStringLiteral("Totale documento: troppo grande"));
                 }
+                const QString blocco = bloccoDellEditore();
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
                 ASSERT_TRUE(d.isVisible());
                 EXPECT_EQ(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled(), !c.perso);
                 EXPECT_EQ(riservata(), !c.perso);
-                if (c.perso) {
+                // Still editing: an amount was refused under the lock the edit took, while the
+                // archive's refusal let that one go and another was taken.
+                if (!c.perso) {
+                    EXPECT_EQ(bloccoDellEditore() == blocco, c.rifiuto == Rifiuto::Importo);
+                } else {
                     // Shown as the other operator left it.
                     EXPECT_EQ(Figlio<QLineEdit>(d, "EditData")->text(),
                               c.altro == Altro::Salva ? "20/04/2026" : "10/01/2026");
@@ -324,6 +375,7 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
             },
             pilota);
         EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_EQ(respinto, c.respinto);
         if (c.rifiuto == Rifiuto::Archivio)
             EXPECT_TRUE(rifiuto.startsWith("Errore durante il salvataggio della parcella:"))
                 << qPrintable(rifiuto);
