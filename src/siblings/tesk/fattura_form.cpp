@@ -229,7 +229,11 @@ void TFatturaForm::ButtonNuovaRigaClick()
     aggiornando_ = true;
     AggiungiRiga(TRigaFattura{});
     aggiornando_ = false;
-    GridRighe->setCurrentCell(GridRighe->rowCount() - 1, ColDescrizione);
+    // What is typed next is the new row's text, not the field the focus was in.
+    QTableWidgetItem* descrizione = GridRighe->item(GridRighe->rowCount() - 1, ColDescrizione);
+    GridRighe->setCurrentItem(descrizione);
+    GridRighe->setFocus(Qt::OtherFocusReason);
+    GridRighe->editItem(descrizione);
 }
 
 void TFatturaForm::ButtonEliminaRigaClick()

@@ -9,8 +9,10 @@
 #include "support/archivi.h"
 #include "support/base_librerie.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strada.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -124,6 +127,51 @@ TEST_F(TeskTest, TheEditorRecomputesTheTotalsAndSavesTheRows)
                           "CODIVA " +
                           r),
               QStringLiteral("Visita di controllo|2.00|100.00|15"));
+}
+
+// "Nuova riga" pressed while the focus is in the header's date, with the mouse or from the
+// keyboard: what is typed next (text, Tab, quantity, Tab, price, Tab) fills the new row, and
+// the header's date, payment and stamp keep their values.
+TEST_F(TeskTest, ANewRowTakesWhatIsTypedNext)
+{
+    const std::pair<const char*, void (*)(QAbstractButton*)> modi[] = {
+        {"with the mouse", &test::Premi}, {"from the keyboard", &test::PremiDaTastiera}};
+    const qint64 id = Parcella("00003");
+    for (const auto& [modo, premi] : modi) {
+        SCOPED_TRACE(modo);
+        test::PilotaDialoghi pilota;
+        Edita(
+            id,
+            [premi = premi](QDialog& d) {
+                auto* g = Figlio<QTableWidget>(d, "GridRighe");
+                ASSERT_EQ(g->rowCount(), 1);
+                QList<QLineEdit*> testata;
+                QStringList prima;
+                for (const char* nome : {"EditData", "EditPagamento", "EditBollo"}) {
+                    testata << Figlio<QLineEdit>(d, nome);
+                    prima << testata.back()->text();
+                }
+                test::Digita(*testata[0], QString(), false);
+                premi(Figlio<QPushButton>(d, "ButtonNuovaRiga"));
+                ASSERT_EQ(g->rowCount(), 2);
+                for (const QString& testo : {QStringLiteral("Visita di controllo"),
+                                             QStringLiteral("2"), QStringLiteral("50")}) {
+                    QWidget* fuoco = QApplication::focusWidget();
+                    ASSERT_NE(fuoco, nullptr);
+                    QTest::keyClicks(fuoco, testo);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                EXPECT_EQ(test::TestoRiga(g, 1),
+                          QStringLiteral("Visita di controllo|2|50|100,00"));
+                QStringList dopo;
+                for (QLineEdit* e : testata)
+                    dopo << e->text();
+                EXPECT_EQ(dopo, prima);
+                d.reject();
+            },
+            pilota);
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
 }
 
 TEST_F(TeskTest, AWrongAmountKeepsTheEditorOpenAndWritesNothing)
