@@ -227,6 +227,9 @@ bool TDatiFatture::Blocca(qint64 id)
 
 bool TDatiFatture::Riprendi(qint64 id)
 {
+    // A lock never let go holds the fee note the edit read: taking it again would let it go.
+    if (blocco_.active())
+        return true;
     const QVariantList letta = std::exchange(impronta_, {});
     try {
         if (!letta.isEmpty() && Blocca(id) && core::StesseRighe(impronta_, letta))
@@ -247,10 +250,11 @@ void TDatiFatture::Bloccata() const
 
 void TDatiFatture::Memorizza(const TFattura& f)
 {
+    // Refused before anything is written or let go: the edit goes on under the same lock.
+    if (const QString fuori = f.ImportiFuoriMisura(); !fuori.isEmpty())
+        throw core::ErroreUtente(fuori);
     Bloccata();
     try {
-        if (const QString fuori = f.ImportiFuoriMisura(); !fuori.isEmpty())
-            throw core::ErroreUtente(fuori);
         db::Query q(db_, blocco_);
         q.setSql(QStringList{
             QStringLiteral("UPDATE FATTURE SET"),

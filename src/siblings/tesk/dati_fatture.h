@@ -7,7 +7,7 @@
 // one fee note over the other. A write the archive refuses takes that transaction back, lock
 // included: the edit goes on only through Riprendi, which proves the fee note unchanged.
 // Every value is bound. An amount no amount column holds (13 digits before the comma, as a
-// typed amount) is refused before anything is written.
+// typed amount) is refused before anything is written or let go, the lock still held.
 
 #include "platform/db/db.h"
 
@@ -90,13 +90,14 @@ public:
     bool Blocca(qint64 id);
     // Takes the lock again after a refused save or deletion let it go, only on the fee note
     // the edit read: false, with nothing held, when another editor holds it, it is gone or it
-    // is no longer what the lock held (another operator saved it in between).
+    // is no longer what the lock held (another operator saved it in between). A lock the
+    // refusal never let go is kept as it is: true.
     bool Riprendi(qint64 id);
     // Writes the header's editable fields, its totals and its rows, in place of the rows it
-    // had, and commits; the lock ends. Any failure ends the lock too, with everything taken
-    // back: an amount beyond ImportoMassimo (core::ErroreUtente with ImportiFuoriMisura,
-    // before anything is written), the archive's refusal (db::Error). The edit goes on only
-    // after Riprendi.
+    // had, and commits; the lock ends. An amount beyond ImportoMassimo is refused first
+    // (core::ErroreUtente with ImportiFuoriMisura), with nothing written and the lock held.
+    // Any other failure (the archive's refusal, db::Error) ends the lock, with everything
+    // taken back. The edit goes on only after Riprendi.
     void Memorizza(const TFattura& fattura);
     // Deletes the fee note with its rows and commits; false when it was no longer there.
     // Any failure ends the lock, as Memorizza.

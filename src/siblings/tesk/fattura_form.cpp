@@ -229,7 +229,11 @@ void TFatturaForm::ButtonNuovaRigaClick()
     aggiornando_ = true;
     AggiungiRiga(TRigaFattura{});
     aggiornando_ = false;
-    GridRighe->setCurrentCell(GridRighe->rowCount() - 1, ColDescrizione);
+    // What is typed next is the new row's text, not the field the focus was in.
+    QTableWidgetItem* descrizione = GridRighe->item(GridRighe->rowCount() - 1, ColDescrizione);
+    GridRighe->setCurrentItem(descrizione);
+    GridRighe->setFocus(Qt::OtherFocusReason);
+    GridRighe->editItem(descrizione);
 }
 
 void TFatturaForm::ButtonEliminaRigaClick()
@@ -319,7 +323,8 @@ void TFatturaForm::ButtonMemorizzaClick()
 
 void TFatturaForm::Rifiuto(const std::exception_ptr& rifiuto, const QString& titolo)
 {
-    // Whatever the failure, the lock has gone with it: the message, then the one way back.
+    // Whatever the failure, the message, then the one way back: the lock may have gone with
+    // it.
     QString avviso;
     QString errore;
     try {

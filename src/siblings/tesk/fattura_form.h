@@ -69,9 +69,9 @@ private:
     // Any failure of a save or deletion: says why (`titolo` heads the message of an error),
     // then DopoRifiuto.
     void Rifiuto(const std::exception_ptr& rifiuto, const QString& titolo);
-    // A refused save or deletion let the lock go: the edit goes on only under the lock again
-    // and on the fee note it read; else it ends with the lost-lock message and the fee note
-    // is shown as it is now, read only.
+    // After a refused save or deletion the edit goes on only under the lock (the one the
+    // refusal kept, or taken again) and on the fee note it read; else it ends with the
+    // lost-lock message and the fee note is shown as it is now, read only.
     void DopoRifiuto();
 
     TDatiFatture& dati_;

@@ -9,8 +9,10 @@
 #include "support/archivi.h"
 #include "support/base_librerie.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strada.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +20,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -47,21 +52,33 @@ protected:
             .toLongLong();
     }
 
-    // Calls VelmoEditaFatturaE with `passo` working the editor.
+    // Calls VelmoEditaFatturaE with `passo` working the editor. Called while an editor is
+    // open (another operator's, from his own attachment), it uses the library that editor's
+    // call loaded: unloading the library would take the open editor's code away.
     int32_t Edita(qint64 id, const std::function<void(QDialog&)>& passo,
                   test::PilotaDialoghi& pilota)
     {
-        os::Library tesk(QStringLiteral("Tesk"));
-        EXPECT_TRUE(tesk.load());
-        auto edita = reinterpret_cast<VelmoEditaFatturaEFn>(tesk.function("VelmoEditaFatturaE"));
-        EXPECT_NE(edita, nullptr);
+        std::optional<os::Library> tesk;
+        VelmoEditaFatturaEFn edita = editaInCorso_;
+        if (!edita) {
+            tesk.emplace(QStringLiteral("Tesk"));
+            EXPECT_TRUE(tesk->load());
+            edita = reinterpret_cast<VelmoEditaFatturaEFn>(tesk->function("VelmoEditaFatturaE"));
+            EXPECT_NE(edita, nullptr);
+        }
         if (passo)
             pilota.accodaPasso(QStringLiteral("FatturaForm"),
                                [passo](QWidget& w) { passo(static_cast<QDialog&>(w)); });
-        return edita(1, static_cast<int32_t>(id), "FT", "FT");
+        const VelmoEditaFatturaEFn prima = std::exchange(editaInCorso_, edita);
+        const int32_t esito = edita(1, static_cast<int32_t>(id), "FT", "FT");
+        editaInCorso_ = prima;
+        return esito;
     }
 
     std::unique_ptr<db::Database> contabilita;
+
+private:
+    VelmoEditaFatturaEFn editaInCorso_ = nullptr;
 };
 
 template <class T> T* Figlio(QWidget& w, const char* nome)
@@ -110,6 +127,51 @@ TEST_F(TeskTest, TheEditorRecomputesTheTotalsAndSavesTheRows)
                           "CODIVA " +
                           r),
               QStringLiteral("Visita di controllo|2.00|100.00|15"));
+}
+
+// "Nuova riga" pressed while the focus is in the header's date, with the mouse or from the
+// keyboard: what is typed next (text, Tab, quantity, Tab, price, Tab) fills the new row, and
+// the header's date, payment and stamp keep their values.
+TEST_F(TeskTest, ANewRowTakesWhatIsTypedNext)
+{
+    const std::pair<const char*, void (*)(QAbstractButton*)> modi[] = {
+        {"with the mouse", &test::Premi}, {"from the keyboard", &test::PremiDaTastiera}};
+    const qint64 id = Parcella("00003");
+    for (const auto& [modo, premi] : modi) {
+        SCOPED_TRACE(modo);
+        test::PilotaDialoghi pilota;
+        Edita(
+            id,
+            [premi = premi](QDialog& d) {
+                auto* g = Figlio<QTableWidget>(d, "GridRighe");
+                ASSERT_EQ(g->rowCount(), 1);
+                QList<QLineEdit*> testata;
+                QStringList prima;
+                for (const char* nome : {"EditData", "EditPagamento", "EditBollo"}) {
+                    testata << Figlio<QLineEdit>(d, nome);
+                    prima << testata.back()->text();
+                }
+                test::Digita(*testata[0], QString(), false);
+                premi(Figlio<QPushButton>(d, "ButtonNuovaRiga"));
+                ASSERT_EQ(g->rowCount(), 2);
+                for (const QString& testo : {QStringLiteral("Visita di controllo"),
+                                             QStringLiteral("2"), QStringLiteral("50")}) {
+                    QWidget* fuoco = QApplication::focusWidget();
+                    ASSERT_NE(fuoco, nullptr);
+                    QTest::keyClicks(fuoco, testo);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                EXPECT_EQ(test::TestoRiga(g, 1),
+                          QStringLiteral("Visita di controllo|2|50|100,00"));
+                QStringList dopo;
+                for (QLineEdit* e : testata)
+                    dopo << e->text();
+                EXPECT_EQ(dopo, prima);
+                d.reject();
+            },
+            pilota);
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
 }
 
 TEST_F(TeskTest, AWrongAmountKeepsTheEditorOpenAndWritesNothing)
@@ -182,13 +244,14 @@ TEST_F(TeskTest, AFeeNoteAnotherEditorHoldsOpensReadOnly)
     altro.rollback();
 }
 
-// A save refused, by the archive or for an amount too large to count, lets the fee note's lock
-// go while its message waits. Another operator who takes the fee note then and saves his date
-// and payment, or changes one of its rows alone, keeps what he saved: after OK the editor finds
-// the fee note changed, says the edit is over with the lost-lock message and shows his values,
-// read only, and its next "Memorizza" writes nothing. One who only opens the fee note and
-// leaves it, or nobody, changes nothing: the edit goes on under the lock and its corrected save
-// is written.
+// A save the archive refuses lets the fee note's lock go while its message waits. Another
+// operator who takes the fee note then and saves his date and payment, or changes one of its
+// rows alone, keeps what he saved: after OK the editor finds the fee note changed, says the edit
+// is over with the lost-lock message and shows his values, read only, and its next "Memorizza"
+// writes nothing. One who only opens the fee note and leaves it, or nobody, changes nothing: the
+// edit goes on under the lock and its corrected save is written. An amount too large to count
+// is refused with the lock held: while its message waits no other operator or editor takes the
+// fee note, and the edit goes on under the same lock.
 TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
 {
     contabilita->executeImmediate("CREATE EXCEPTION PARCELLA_RIFIUTATA 'parcella rifiutata'");
@@ -196,7 +259,8 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                                   "BEGIN IF (NEW.PAGAMENTO = 99) THEN EXCEPTION "
                                   "PARCELLA_RIFIUTATA; END");
     enum class Rifiuto { Archivio, Importo };
-    enum class Altro { Nessuno, Apre, Salva, CambiaRiga };
+    // Editore: another call of the editor on the fee note, closed as it opens.
+    enum class Altro { Nessuno, Apre, Editore, Salva, CambiaRiga };
     const QString acconto = QStringLiteral("Acconto sulle prestazioni del piano di cura.");
     const QString sua = QStringLiteral("Riga cambiata da un altro operatore");
     struct Caso
@@ -208,22 +272,27 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
         int pagamento;    // PAGAMENTO at the end
         QString riga;     // the first row's DESCRIZIONE at the end
         bool perso;       // the edit ended
+        bool respinto;    // the other operator found the fee note held (his editor read only)
     };
     const Caso casi[] = {
         {"refused by the archive, nobody comes in", Rifiuto::Archivio, Altro::Nessuno,
-         "2026-03-15", 7, acconto, false},
+         "2026-03-15", 7, acconto, false, false},
         {"refused by the archive, another operator only opens it", Rifiuto::Archivio, Altro::Apre,
-         "2026-03-15", 7, acconto, false},
+         "2026-03-15", 7, acconto, false, false},
+        {"refused by the archive, another editor opens it and leaves it", Rifiuto::Archivio,
+         Altro::Editore, "2026-03-15", 7, acconto, false, false},
         {"refused by the archive, another operator saves it", Rifiuto::Archivio, Altro::Salva,
-         "2026-04-20", 5, acconto, true},
+         "2026-04-20", 5, acconto, true, false},
         {"refused by the archive, another operator changes one row", Rifiuto::Archivio,
-         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
+         Altro::CambiaRiga, "2026-01-10", 1, sua, true, false},
         {"an amount too large, nobody comes in", Rifiuto::Importo, Altro::Nessuno, "2026-03-15", 7,
-         acconto, false},
-        {"an amount too large, another operator saves it", Rifiuto::Importo, Altro::Salva,
-         "2026-04-20", 5, acconto, true},
-        {"an amount too large, another operator changes one row", Rifiuto::Importo,
-         Altro::CambiaRiga, "2026-01-10", 1, sua, true},
+         acconto, false, false},
+        {"an amount too large, another editor opens it read only", Rifiuto::Importo,
+         Altro::Editore, "2026-03-15", 7, acconto, false, true},
+        {"an amount too large, another operator cannot save it", Rifiuto::Importo, Altro::Salva,
+         "2026-03-15", 7, acconto, false, true},
+        {"an amount too large, another operator cannot change one row", Rifiuto::Importo,
+         Altro::CambiaRiga, "2026-03-15", 7, acconto, false, true},
     };
     const qint64 id = Parcella("00003");
     const QString fattura = QStringLiteral(" FROM FATTURE WHERE ID=%1").arg(id);
@@ -242,6 +311,11 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
         }
         return false;
     };
+    // The newest transaction of another attachment: the editor's lock while it holds one.
+    const auto bloccoDellEditore = [&] {
+        return Contabilita(QStringLiteral("SELECT MAX(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
+                                          "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION"));
+    };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         contabilita->executeImmediate(
@@ -252,18 +326,38 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
             QStringLiteral("UPDATE RIGHE SET DESCRIZIONE='%1', QUANTITA=1, PREZZOUNITARIO=800")
                 .arg(acconto) +
             primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
-        // The other operator, from his own attachment, while this one's message waits.
+        test::PilotaDialoghi pilota;
+        // The other operator, from his own attachment, while this one's message waits: whether
+        // he found the fee note held.
         const auto altro = [&] {
             if (c.altro == Altro::Nessuno)
-                return;
+                return false;
+            if (c.altro == Altro::Editore) {
+                bool solaLettura = false;
+                Edita(
+                    id,
+                    [&](QDialog& d) {
+                        solaLettura = !Figlio<QLabel>(d, "LabelStato")->isHidden() &&
+                                      !Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled();
+                        d.reject();
+                    },
+                    pilota);
+                return solaLettura;
+            }
             db::Transaction t(*contabilita, db::TransactionOptions::lock());
             t.start();
             db::Query q(*contabilita, t);
             q.setSql(QStringLiteral("UPDATE FATTURE SET ID=ID WHERE ID=%1").arg(id));
-            q.execute();
+            try {
+                q.execute();
+            } catch (const db::Error& e) {
+                if (e.isLockConflict())
+                    return true;
+                throw;
+            }
             if (c.altro == Altro::Apre) {
                 t.rollback();
-                return;
+                return false;
             }
             if (c.altro == Altro::Salva)
                 q.setSql(QStringLiteral("UPDATE FATTURE SET DATADOCUMENTO='2026-04-20', "
@@ -274,9 +368,10 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                          primaRiga.mid(primaRiga.indexOf(QLatin1String(" WHERE"))));
             q.execute();
             t.commit();
+            return false;
         };
-        test::PilotaDialoghi pilota;
         QString rifiuto;
+        bool respinto = false;
         Edita(
             id,
             [&](QDialog& d) {
@@ -284,9 +379,8 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                     auto& box = static_cast<QMessageBox&>(w);
                     rifiuto = box.text();
                     try {
-                        altro();
+                        respinto = altro();
                     } catch (const db::Error& e) {
-                        // The editor still held the fee note: its lock never went.
                         ADD_FAILURE() << qPrintable(e.text());
                     }
                     box.button(QMessageBox::Ok)->click();
@@ -304,11 +398,16 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
                     EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
                               QStringLiteral("Totale documento: troppo grande"));
                 }
+                const QString blocco = bloccoDellEditore();
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
                 ASSERT_TRUE(d.isVisible());
                 EXPECT_EQ(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled(), !c.perso);
                 EXPECT_EQ(riservata(), !c.perso);
-                if (c.perso) {
+                // Still editing: an amount was refused under the lock the edit took, while the
+                // archive's refusal let that one go and another was taken.
+                if (!c.perso) {
+                    EXPECT_EQ(bloccoDellEditore() == blocco, c.rifiuto == Rifiuto::Importo);
+                } else {
                     // Shown as the other operator left it.
                     EXPECT_EQ(Figlio<QLineEdit>(d, "EditData")->text(),
                               c.altro == Altro::Salva ? "20/04/2026" : "10/01/2026");
@@ -324,6 +423,7 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
             },
             pilota);
         EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_EQ(respinto, c.respinto);
         if (c.rifiuto == Rifiuto::Archivio)
             EXPECT_TRUE(rifiuto.startsWith("Errore durante il salvataggio della parcella:"))
                 << qPrintable(rifiuto);
@@ -342,55 +442,93 @@ TEST_F(TeskTest, ASaveRefusedWhileAnotherOperatorSavesNeverOverwritesHim)
     }
 }
 
-// The rows' sum or the document's total beyond 13 digits before the comma, each amount within
-// them: shown as too large, refused by "Memorizza" with nothing written, the edit going on.
-TEST_F(TeskTest, ATotalTooLargeToCountIsRefusedAndNothingIsWritten)
+// A row's amount, the rows' sum and the document's total hold 13 digits before the comma: up
+// to 9.999.999.999.999,99 they are shown and saved; one cent more is shown as too large and
+// refused by "Memorizza" with nothing written, the edit going on.
+TEST_F(TeskTest, AmountsFitUpToThirteenDigitsBeforeTheCommaAndNotOneCentMore)
 {
     struct Caso
     {
         const char* nome;
+        const char* quantita;        // the first row's
+        const char* prezzo;          // the first row's
         const char* prezzoNuovaRiga; // a second row's price, none when empty
         const char* bollo;
-        const char* imponibile;
-        const char* messaggio;
+        const char* importo;    // the first row's amount as shown
+        const char* imponibile; // as shown after "Imponibile: "
+        const char* totale;     // as shown after "Totale documento: "
+        const char* messaggio;  // the refusal; none when saved
+        const char* salvato;    // imponibile, total, rows and their sum as written when saved
     };
+    const char* const imponibileTroppo =
+        "Attenzione: l'imponibile è troppo grande: sono ammesse al massimo 13 cifre prima della "
+        "virgola.";
+    const char* const totaleTroppo =
+        "Attenzione: il totale documento è troppo grande: sono ammesse al massimo 13 cifre "
+        "prima della virgola.";
+    const char* const massimo = "9.999.999.999.999,99";
+    const char* const troppo = "troppo grande";
     const Caso casi[] = {
-        {"the rows' sum", "1", "", "Imponibile: troppo grande",
-         "Attenzione: l'imponibile è troppo grande: sono ammesse al massimo 13 cifre prima della "
-         "virgola."},
-        {"the sum and the stamp", "", "1", "Imponibile: 9.999.999.999.999,00",
-         "Attenzione: il totale documento è troppo grande: sono ammesse al massimo 13 cifre "
-         "prima della virgola."},
+        {"the rows' sum one cent beyond", "", "9999999999999,99", "0,01", "", "9999999999999,99",
+         troppo, troppo, imponibileTroppo, nullptr},
+        {"the sum and the stamp one cent beyond", "", "9999999999999,99", "", "0,01",
+         "9999999999999,99", massimo, troppo, totaleTroppo, nullptr},
+        {"a row's quantity times price one cent beyond", "2", "5000000000000", "", "", "", troppo,
+         troppo,
+         "Attenzione: riga 1, importo non valido: quantità per prezzo è troppo grande: sono "
+         "ammesse al massimo 13 cifre prima della virgola.",
+         nullptr},
+        {"a row at the bound", "", "9999999999999,99", "", "", "9999999999999,99", massimo,
+         massimo, nullptr, "9999999999999.99|9999999999999.99|1|9999999999999.99"},
+        {"the rows' sum at the bound", "", "9999999999999,98", "0,01", "", "9999999999999,98",
+         massimo, massimo, nullptr, "9999999999999.99|9999999999999.99|2|9999999999999.99"},
+        {"the sum and the stamp at the bound", "", "9999999999999,98", "", "0,01",
+         "9999999999999,98", "9.999.999.999.999,98", massimo, nullptr,
+         "9999999999999.98|9999999999999.99|1|9999999999999.98"},
     };
     const qint64 id = Parcella("00003");
+    const auto scritta = [&] {
+        return Contabilita(QStringLiteral("SELECT TOTALEIMPONIBILE || '|' || TOTALEDOCUMENTO || "
+                                          "'|' || COUNT(*) || '|' || SUM(R.IMPORTO) FROM FATTURE "
+                                          "F JOIN RIGHE R ON R.CODICEFATTURA=F.ID WHERE F.ID=%1 "
+                                          "GROUP BY TOTALEIMPONIBILE, TOTALEDOCUMENTO")
+                               .arg(id));
+    };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        // One row, as the fee note had before a case saved two.
+        contabilita->executeImmediate(
+            QStringLiteral("DELETE FROM RIGHE WHERE CODICEFATTURA=%1 AND NRIGA>1").arg(id));
+        const QString prima = scritta();
         test::PilotaDialoghi pilota;
         Edita(
             id,
             [&](QDialog& d) {
                 auto* g = Figlio<QTableWidget>(d, "GridRighe");
-                Cella(g, 0, 2, QStringLiteral("9999999999999"));
+                ASSERT_EQ(g->rowCount(), 1);
+                Cella(g, 0, 1, QLatin1String(c.quantita));
+                Cella(g, 0, 2, QLatin1String(c.prezzo));
                 if (*c.prezzoNuovaRiga) {
                     Figlio<QPushButton>(d, "ButtonNuovaRiga")->click();
                     Cella(g, 1, 2, QLatin1String(c.prezzoNuovaRiga));
                 }
                 Figlio<QLineEdit>(d, "EditBollo")->setText(QLatin1String(c.bollo));
-                EXPECT_EQ(Figlio<QLabel>(d, "LabelImponibile")->text(), c.imponibile);
+                EXPECT_EQ(g->item(0, 3)->text(), QLatin1String(c.importo));
+                EXPECT_EQ(Figlio<QLabel>(d, "LabelImponibile")->text(),
+                          QStringLiteral("Imponibile: ") + QLatin1String(c.imponibile));
                 EXPECT_EQ(Figlio<QLabel>(d, "LabelTotale")->text(),
-                          QStringLiteral("Totale documento: troppo grande"));
+                          QStringLiteral("Totale documento: ") + QLatin1String(c.totale));
                 Figlio<QPushButton>(d, "ButtonMemorizza")->click();
-                EXPECT_TRUE(d.isVisible());
-                EXPECT_TRUE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
-                Figlio<QPushButton>(d, "ButtonChiudi")->click();
+                EXPECT_EQ(d.isVisible(), c.messaggio != nullptr);
+                if (d.isVisible()) {
+                    EXPECT_TRUE(Figlio<QPushButton>(d, "ButtonMemorizza")->isEnabled());
+                    Figlio<QPushButton>(d, "ButtonChiudi")->click();
+                }
             },
             pilota);
-        EXPECT_EQ(pilota.testi(), QStringList{QString::fromUtf8(c.messaggio)});
-        EXPECT_EQ(Contabilita(QStringLiteral("SELECT TOTALEDOCUMENTO || '|' || COUNT(*) FROM "
-                                             "FATTURE F JOIN RIGHE R ON R.CODICEFATTURA=F.ID "
-                                             "WHERE F.ID=%1 GROUP BY TOTALEDOCUMENTO")
-                                  .arg(id)),
-                  QStringLiteral("802.00|1"));
+        EXPECT_EQ(pilota.testi(),
+                  c.messaggio ? QStringList{QString::fromUtf8(c.messaggio)} : QStringList{});
+        EXPECT_EQ(scritta(), c.salvato ? QString::fromUtf8(c.salvato) : prima);
     }
 }
 
