@@ -666,6 +666,8 @@ private:
             sqlite3_result_value(c, sqlite3_column_value(s, 0));
         else if (rc == SQLITE_TOOBIG)
             sqlite3_result_error_toobig(c);
+        else if (rc == SQLITE_NOMEM)
+            sqlite3_result_error_nomem(c);
         else
             sqlite3_result_error(c, sqlite3_errmsg(db_), -1);
         sqlite3_reset(s);
@@ -990,20 +992,30 @@ struct Statement
 };
 
 // Whether the text from `resto` to `fine`, what follows a statement, is blank as SQLite reads
-// it: blanks, comments and ";" only. Each piece is prepared, never run: a blank one gives no
-// statement. A NUL ends SQLite's reading, so one in the text is not blank.
-bool SoloSpazi(sqlite3* db, const char* resto, const char* fine)
+// it: its blanks (space, tab, line feed, form feed, carriage return), comments ("--" to the end
+// of the line, "/*" to "*/" or to the end of the text) and ";". It is read here and never given
+// to the engine, which applies some statements (a PRAGMA) as it prepares them: nothing of a
+// refused text acts. A NUL ends SQLite's reading, so one anywhere in the text is not blank.
+bool SoloSpazi(const char* resto, const char* fine)
 {
-    while (resto < fine) {
-        if (*resto == '\0')
+    if (resto < fine && std::memchr(resto, 0, static_cast<size_t>(fine - resto)))
+        return false;
+    const char* p = resto;
+    while (p < fine) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ';') {
+            ++p;
+        } else if (c == '-' && fine - p >= 2 && p[1] == '-') {
+            while (p < fine && *p != '\n')
+                ++p;
+        } else if (c == '/' && fine - p >= 2 && p[1] == '*') {
+            p += 2;
+            while (p < fine && !(*p == '*' && fine - p >= 2 && p[1] == '/'))
+                ++p;
+            p = p < fine ? p + 2 : fine;
+        } else {
             return false;
-        Statement st;
-        const char* dopo = nullptr;
-        if (sqlite3_prepare_v2(db, resto, static_cast<int>(fine - resto), &st.s, &dopo) !=
-                SQLITE_OK ||
-            st.s || !dopo || dopo <= resto)
-            return false;
-        resto = dopo;
+        }
     }
     return true;
 }
@@ -1071,6 +1083,31 @@ struct Lettura
 
     explicit Lettura(int n) : interi(n, true), reali(n, true), testi(n, true), lunghezza(n, 0) {}
 
+    // A column typed by its values whose values are all kept as texts: they are mixed (texts
+    // and numbers), or blobs.
+    bool mista(int i) const { return !reali[i] && !testi[i]; }
+
+    // The bytes a cell holds besides its value.
+    static qint64 Fuori(const QVariant& v)
+    {
+        if (v.typeId() == QMetaType::QString)
+            return kBlocco + static_cast<const QString*>(v.constData())->size() * qint64(2);
+        if (v.typeId() == QMetaType::QByteArray)
+            return kBlocco + static_cast<const QByteArray*>(v.constData())->size();
+        return 0;
+    }
+
+    // A cell of a column kept as texts becomes its text as it is read, counted as such.
+    void InTesto(QVariant& v, int i)
+    {
+        if (v.isNull() || v.typeId() == QMetaType::QString)
+            return;
+        byte -= Fuori(v);
+        v = v.toString();
+        byte += Fuori(v);
+        lunghezza[i] = qMax(lunghezza[i], static_cast<int>(v.toString().size()));
+    }
+
     // Steps the statement to its end; its last result code.
     int Leggi(sqlite3_stmt* st, Answer& a, Corsa& corsa)
     {
@@ -1094,16 +1131,27 @@ struct Lettura
                 const int tipo = sqlite3_column_type(st, i);
                 if (tipo == SQLITE_NULL)
                     continue;
+                bool mistaGia = false;
                 if (!c.known) {
+                    mistaGia = mista(i);
                     interi[i] = interi[i] && tipo == SQLITE_INTEGER;
                     reali[i] = reali[i] && (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT);
                     testi[i] = testi[i] && tipo == SQLITE_TEXT;
+                    // Now kept as texts: so are the column's cells read before.
+                    if (!mistaGia && mista(i)) {
+                        for (Record& prima : a.rows) {
+                            InTesto(prima[i], i);
+                            if (oltre())
+                                return SQLITE_INTERRUPT;
+                        }
+                    }
                 }
+                const bool inTesto = !c.known && mista(i);
                 if (tipo == SQLITE_BLOB || tipo == SQLITE_TEXT) {
-                    // Its size before the copy is made.
+                    // Its size before the copy is made (a blob kept as a text counts as one).
                     const qint64 misura = sqlite3_column_bytes(st, i);
                     byte +=
-                        kBlocco + (tipo == SQLITE_TEXT ? misura * qint64(sizeof(QChar)) : misura);
+                        kBlocco + (tipo == SQLITE_TEXT || inTesto ? misura * qint64(2) : misura);
                     if (oltre())
                         return SQLITE_INTERRUPT;
                 }
@@ -1123,8 +1171,15 @@ struct Lettura
                 } else if (tipo == SQLITE_FLOAT) {
                     r[i] = sqlite3_column_double(st, i);
                 } else if (tipo == SQLITE_BLOB) {
-                    r[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                      sqlite3_column_bytes(st, i));
+                    const auto* b = static_cast<const char*>(sqlite3_column_blob(st, i));
+                    const int misura = sqlite3_column_bytes(st, i);
+                    if (inTesto) {
+                        r[i] = QString::fromUtf8(b, misura);
+                        lunghezza[i] =
+                            qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
+                        continue;
+                    }
+                    r[i] = QByteArray(b, misura);
                 } else {
                     const QString s = QString::fromUtf8(
                         reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
@@ -1138,7 +1193,10 @@ struct Lettura
                         r[i] = QDateTime::fromString(s, kDataOra);
                     else
                         r[i] = s;
+                    continue;
                 }
+                if (inTesto)
+                    InTesto(r[i], i);
             }
             a.rows.append(std::move(r));
         }
@@ -1162,17 +1220,8 @@ struct Lettura
                 for (Record& r : a.rows)
                     if (!r[i].isNull())
                         r[i] = r[i].toDouble();
-            } else if (testi[i]) {
-                c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
-                c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
             } else {
-                // Mixed values: kept as texts.
-                for (Record& r : a.rows)
-                    if (!r[i].isNull()) {
-                        r[i] = r[i].toString();
-                        lunghezza[i] =
-                            qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
-                    }
+                // Texts, or mixed values made texts as they were read.
                 c.type = lunghezza[i] > 255 ? FieldType::Memo : FieldType::Alpha;
                 c.size = c.type == FieldType::Memo ? 10 : qMax(1, lunghezza[i]);
             }
@@ -1223,10 +1272,17 @@ struct Database::Impl
         sqlite3_interrupt(db);
     }
 
+    // While the engine runs statements of its own (its settings, a table's loading): the
+    // statements of a query, the user's, may only read.
+    bool propria = false;
+
     void exec(const QString& sql)
     {
         char* e = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &e) != SQLITE_OK) {
+        propria = true;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &e);
+        propria = false;
+        if (rc != SQLITE_OK) {
             const QString d = QString::fromUtf8(e ? e : "");
             sqlite3_free(e);
             throw Error(kMessaggio, d);
@@ -1234,6 +1290,29 @@ struct Database::Impl
     }
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 };
+
+namespace {
+
+// What a query may ask of the engine: read tables (a recursive WITH too) and call functions.
+// Anything else (a PRAGMA, a change of a table or of the schema, ATTACH, a transaction) is
+// refused as the statement is prepared, before it can act, and so is a step that would do it
+// while the statement runs (VACUUM INTO attaches its file then).
+int Autorizza(void* dati, int azione, const char*, const char*, const char*, const char*)
+{
+    if (static_cast<const Database::Impl*>(dati)->propria)
+        return SQLITE_OK;
+    switch (azione) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
 
 Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(new Impl)
 {
@@ -1249,6 +1328,7 @@ Database::Database(QString baseFolder) : m_base(std::move(baseFolder)), m_impl(n
     // grouping over a table of a hundred thousand records went through a file.
     m_impl->exec(QStringLiteral(
         "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536"));
+    sqlite3_set_authorizer(m_impl->db, Autorizza, m_impl.get());
     if (sqlite3_create_module_v2(m_impl->db, "velmo_tabella_locale", &kModuloTabelle,
                                  &m_impl->lette, nullptr) != SQLITE_OK)
         throw Error(kMessaggio, m_impl->lastError());
@@ -1409,6 +1489,59 @@ void Database::load(const QString& nome)
 
 namespace {
 
+// The engine's own memory while statements run: the values of a row it computes, its sorts.
+// SQLite counts it for the whole process and bounds it only there, so the bound is set while
+// the first statement runs (what the engine held then, plus `margine` bytes, or a lower bound
+// found set) and the bounds found are put back when the last one ends. Past it the engine's
+// allocations fail and the statement ends with SQLITE_NOMEM.
+class LimiteMemoria
+{
+public:
+    explicit LimiteMemoria(qint64 margine)
+    {
+        const std::lock_guard<std::mutex> l(mutex());
+        Stato& s = stato();
+        if (s.attive++ > 0)
+            return;
+        s.duro = sqlite3_hard_heap_limit64(-1);
+        s.morbido = sqlite3_soft_heap_limit64(-1);
+        qint64 limite = sqlite3_memory_used() + margine;
+        if (s.duro > 0)
+            limite = qMin(limite, s.duro);
+        sqlite3_hard_heap_limit64(limite);
+    }
+    ~LimiteMemoria()
+    {
+        const std::lock_guard<std::mutex> l(mutex());
+        Stato& s = stato();
+        if (--s.attive > 0)
+            return;
+        // The hard bound first: setting it lowers the soft one.
+        sqlite3_hard_heap_limit64(s.duro);
+        sqlite3_soft_heap_limit64(s.morbido);
+    }
+    LimiteMemoria(const LimiteMemoria&) = delete;
+    LimiteMemoria& operator=(const LimiteMemoria&) = delete;
+
+private:
+    struct Stato
+    {
+        int attive = 0;
+        qint64 duro = 0;
+        qint64 morbido = 0;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static Stato& stato()
+    {
+        static Stato s;
+        return s;
+    }
+};
+
 // Watches a running statement from the thread that called query(): past `tempo` milliseconds
 // it is stopped; between waits the interruption is asked whether to stop it.
 void Sorveglia(Database::Impl& impl, Corsa& corsa, int tempo,
@@ -1479,7 +1612,7 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
                          .arg(testo.size()));
     };
     const char* const dopoPrima = testo.constData() + FinePrimaIstruzione(testo);
-    if (!SoloSpazi(m_impl->db, dopoPrima, fineTesto))
+    if (!SoloSpazi(dopoPrima, fineTesto))
         throw rifiuta(dopoPrima);
     for (const QString& t : tablesNamed(sql))
         load(t);
@@ -1490,7 +1623,7 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
                                                                  : kMessaggio,
                     m_impl->lastError(), sqlite3_errcode(m_impl->db) == SQLITE_TOOBIG);
     // What SQLite itself left after the statement it prepared.
-    if (!resto || !SoloSpazi(m_impl->db, resto, fineTesto))
+    if (!resto || !SoloSpazi(resto, fineTesto))
         throw rifiuta(resto ? resto : testo.constData());
     if (sqlite3_bind_parameter_count(st.s) != parameters.size())
         throw Error(kMessaggio, QStringLiteral("parametri: %1 attesi, %2 dati")
@@ -1528,6 +1661,7 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
         }
         sqlite3_progress_handler(m_impl->db, 0, nullptr, nullptr);
     });
+    const LimiteMemoria memoria(m_risposta);
     std::thread lavoro;
     try {
         lavoro = std::thread([&] {
@@ -1563,6 +1697,8 @@ Answer Database::query(const QString& sql, const QVariantList& parameters)
     const QString* motivo = corsa.motivo.load();
     if (rc == SQLITE_TOOBIG)
         throw Error(kMessaggioValoreTroppoGrande, m_impl->lastError(), true);
+    if (rc == SQLITE_NOMEM)
+        throw Error(kMessaggioRispostaTroppoGrande, m_impl->lastError(), true);
     if (rc == SQLITE_INTERRUPT && motivo)
         throw Error(*motivo, m_impl->lastError(), true);
     if (rc != SQLITE_DONE)

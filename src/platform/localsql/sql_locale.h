@@ -78,7 +78,8 @@ public:
     // (re)read when they changed on disk since they were last read. Throws Error.
     // One statement only: past its ";" nothing but blanks, comments and more ";" may follow, as
     // SQLite reads them; anything else refuses the whole text (kMessaggioPiuIstruzioni) before
-    // any of it runs.
+    // any of it runs. The statement may only read: one that would change anything (a PRAGMA,
+    // a table, the schema, ATTACH, a transaction) is refused before it acts.
     // Every statement ends, whatever its work: it runs on a thread of its own, ended before the
     // call returns, while the calling thread watches it. It is stopped past `workLimit()` steps
     // of the engine (kMessaggioTroppoLavoro) and past `timeLimit()` milliseconds
@@ -101,7 +102,9 @@ public:
     // a local table, low enough that no single function call works for long.
     static constexpr int kMisuraMassimaValore = 8 * 1024 * 1024;
     // Bytes of memory one answer may hold: every cell counts, a number as the value that holds
-    // it, a text or a blob with its characters or bytes besides, and every row its record.
+    // it (or as its text, in a column that mixes numbers and texts), a text or a blob with its
+    // characters or bytes besides, and every row its record. The engine's own memory may grow
+    // by as much while the statement runs.
     static constexpr qint64 kMisuraMassimaRisposta = 256LL * 1024 * 1024;
     // Another bound (a smaller one in the tests); the message names the usual one.
     void setAnswerLimit(qint64 bytes) { m_risposta = bytes; }

@@ -2,6 +2,10 @@
 
 #include "support/tabelle_locali_prova.h"
 
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -37,6 +41,19 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The bounds of SQLite's memory as the process had them, both to be left as found.
+struct LimitiSqlite
+{
+    sqlite3_int64 duro = sqlite3_hard_heap_limit64(-1);
+    sqlite3_int64 morbido = sqlite3_soft_heap_limit64(-1);
+    bool operator==(const LimitiSqlite&) const = default;
+};
+
+void PrintTo(const LimitiSqlite& l, std::ostream* os)
+{
+    *os << "hard " << l.duro << ", soft " << l.morbido;
+}
 
 struct Caso
 {
@@ -161,8 +178,8 @@ TEST_F(SqlLocale, WhatFollowsTheStatementIsBlankOrTheWholeTextIsRefused)
         "SELECT 1;\v",
         "SELECT 1; -",
         QStringLiteral("SELECT 1;") + QChar(u'\0') + QStringLiteral("SELECT 2"),
-        // A statement with effects: it is not run either (below).
-        "CREATE TEMP VIEW V1 AS SELECT 1; SELECT 2",
+        // A statement with effects (it is not run either: below).
+        "CREATE TEMP VIEW FATTURE AS SELECT 1 AS Numero; SELECT 2",
     };
     for (const QString& sql : rifiutate) {
         SCOPED_TRACE(sql.toStdString());
@@ -174,14 +191,96 @@ TEST_F(SqlLocale, WhatFollowsTheStatementIsBlankOrTheWholeTextIsRefused)
             EXPECT_FALSE(e.stopped());
         }
     }
-    EXPECT_NO_THROW(db.query(QStringLiteral("CREATE TEMP VIEW V1 AS SELECT 1")));
     EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM FATTURE"))),
               QStringList{QStringLiteral("6")});
 }
 
+// A query only reads: a text that would change anything (the engine's settings, the schema, a
+// file) is refused, and nothing of it acts, neither as the first statement nor after its ";".
+// Each text is followed by a statement whose answer (column names, then rows) shows its
+// effect.
+TEST_F(SqlLocale, ARefusedTextTakesNoEffect)
+{
+    struct Rifiutata
+    {
+        const char* testo;
+        const QString* messaggio; // null: the general failure
+        const char* verifica;
+        QStringList atteso;
+    };
+    const QString* const coda = &localsql::kMessaggioPiuIstruzioni;
+    const char* const simile = "SELECT Codice FROM CLIENTI WHERE Nome LIKE 'beta%'";
+    const Rifiutata casi[] = {
+        {"SELECT 1; PRAGMA case_sensitive_like=1", coda, simile, {"Codice", "00200"}},
+        {"PRAGMA case_sensitive_like=1", nullptr, simile, {"Codice", "00200"}},
+        {"SELECT 1; /* nota */ PRAGMA full_column_names=1",
+         coda,
+         "SELECT C.Nome FROM CLIENTI C WHERE C.Codice = '00300'",
+         {"Nome", "Gamma spa"}},
+        // The first statement to read a table after it.
+        {"SELECT 1;\nPRAGMA query_only=1",
+         coda,
+         "SELECT COUNT(*) AS N FROM \"ARCHIVI\\ALTRI\"",
+         {"N", "3"}},
+        {"SELECT 1; PRAGMA hard_heap_limit=1000",
+         coda,
+         "SELECT COUNT(*) AS N FROM FATTURE",
+         {"N", "6"}},
+        {"SELECT 1; PRAGMA soft_heap_limit=1000",
+         coda,
+         "SELECT COUNT(*) AS N FROM FATTURE",
+         {"N", "6"}},
+        // A view that would stand for a table already read.
+        {"CREATE TEMP VIEW CLIENTI AS SELECT 'X' AS Codice",
+         nullptr,
+         "SELECT COUNT(*) AS N FROM CLIENTI",
+         {"N", "3"}},
+        {"SELECT * FROM pragma_hard_heap_limit(1000)",
+         nullptr,
+         "SELECT COUNT(*) AS N FROM FATTURE",
+         {"N", "6"}},
+    };
+    const LimitiSqlite prima;
+    Database db(dir.path());
+    for (const Rifiutata& c : casi) {
+        SCOPED_TRACE(c.testo);
+        try {
+            db.query(QString::fromUtf8(c.testo));
+            ADD_FAILURE() << "no error";
+        } catch (const localsql::Error& e) {
+            if (c.messaggio)
+                EXPECT_EQ(e.message(), *c.messaggio) << e.what();
+            else
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Attenzione:"))) << e.what();
+            EXPECT_FALSE(e.stopped());
+        }
+        try {
+            const Answer a = db.query(QString::fromUtf8(c.verifica));
+            QStringList nomi;
+            for (const localsql::Column& k : a.columns)
+                nomi << k.name;
+            EXPECT_EQ(QStringList{nomi.join(QLatin1Char('|'))} + Righe(a), c.atteso);
+        } catch (const localsql::Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(LimitiSqlite{}, prima);
+    }
+    // Nor is a file written.
+    const QString copia = dir.filePath(QStringLiteral("copia.db"));
+    for (const char* sql :
+         {"VACUUM INTO '%1'", "ATTACH '%1' AS altro", "SELECT 1; VACUUM INTO '%1'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(db.query(QString::fromUtf8(sql).arg(copia)), localsql::Error);
+        EXPECT_FALSE(QFile::exists(copia));
+    }
+}
+
 // The bound of an answer counts what the answer holds in memory whatever its values: rows of
-// numbers as rows of texts or blobs. Past it the statement stops with its message, and the next
-// one answers.
+// numbers as rows of texts or blobs, a few rows of large values by their bytes, numbers that
+// become texts in a column mixing them with texts as those texts. The engine's own memory for
+// a statement (the values it computes for a row) has the same bound. Past it the statement
+// stops with its message, and the next one answers; SQLite's bounds of the process are left
+// as they were.
 TEST_F(SqlLocale, AnAnswerPastItsBoundStopsWhateverItsValues)
 {
     // Ten number fields and two hundred records: joined with itself, 40,000 rows of twenty
@@ -204,16 +303,30 @@ TEST_F(SqlLocale, AnAnswerPastItsBoundStopsWhateverItsValues)
     }
     Database db(dir.path());
     db.setAnswerLimit(1024 * 1024);
-    const char* oltre[] = {
+    // A thousand rows of twenty columns, each a text in the first two hundred rows and a
+    // number of seventeen characters after them.
+    QStringList misti;
+    for (int k = 0; k < 20; ++k)
+        misti << QStringLiteral("CASE WHEN B.N0 = 1 THEN 't' ELSE A.N0 / 7.0 END");
+    const QString oltre[] = {
         "SELECT * FROM MISURE A, MISURE B",
         "SELECT A.N0 FROM MISURE A, MISURE B",
         "SELECT printf('%.40c', 't') FROM MISURE A, MISURE B",
         "SELECT zeroblob(40) FROM MISURE A, MISURE B",
+        "SELECT printf('%.150000c', 't') FROM MISURE LIMIT 5",
+        "SELECT zeroblob(600000) FROM MISURE LIMIT 5",
+        QStringLiteral("SELECT ") + misti.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM MISURE A, MISURE B WHERE B.N0 <= 5"),
+        "SELECT length(randomblob(600000) || randomblob(600000))",
     };
-    for (const char* sql : oltre) {
-        SCOPED_TRACE(sql);
+    // A soft bound the process set, to be found again.
+    sqlite3_soft_heap_limit64(1LL << 30);
+    const auto ripristina = qScopeGuard([] { sqlite3_soft_heap_limit64(0); });
+    const LimitiSqlite limiti;
+    for (const QString& sql : oltre) {
+        SCOPED_TRACE(sql.left(100).toStdString());
         try {
-            const Answer a = db.query(QString::fromUtf8(sql));
+            const Answer a = db.query(sql);
             ADD_FAILURE() << "answered " << a.rows.size() << " rows";
         } catch (const localsql::Error& e) {
             EXPECT_EQ(e.message(), localsql::kMessaggioRispostaTroppoGrande) << e.what();
@@ -221,6 +334,7 @@ TEST_F(SqlLocale, AnAnswerPastItsBoundStopsWhateverItsValues)
         }
         EXPECT_EQ(Righe(db.query(QStringLiteral("SELECT COUNT(*) FROM MISURE A, MISURE B"))),
                   QStringList{QStringLiteral("40000")});
+        EXPECT_EQ(LimitiSqlite{}, limiti);
     }
     // Below the bound the same join answers whole.
     EXPECT_EQ(
