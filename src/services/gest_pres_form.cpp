@@ -53,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -300,8 +301,17 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         g->DirectoryLavoro = c->GetV(QStringLiteral("TabTempDir"));
         g->Ditta = c->Ditta;
         g->AbilitaRicercaCampoCorrente = true;
-        g->OnInizioRicerca = [this] { ricercaGriglia_ = true; };
-        g->OnFineRicerca = [this] { ricercaGriglia_ = false; };
+        g->OnInizioRicerca = [this] {
+            ricercaGriglia_ = true;
+            // Opened on a client, the card keeps his panels while the grid searches.
+            if (ModalitaCliente)
+                pazienteInRicerca_ = true;
+        };
+        g->OnFineRicerca = [this] {
+            ricercaGriglia_ = false;
+            if (ModalitaCliente)
+                TornaAlCliente();
+        };
         // The current patient follows the list's current row.
         Collega(clienti, &TDataSet::CorrenteCambiata, this, &TGestPresForm::SeguiClienteCorrente);
         Collega(clienti, &TDataSet::RigheCambiate, this, &TGestPresForm::SeguiClienteCorrente);
@@ -789,6 +799,19 @@ void TGestPresForm::CaricaClienti()
         pazienteInRicerca_ = false;
         SeguiClienteCorrente();
     }
+}
+
+void TGestPresForm::TornaAlCliente()
+{
+    if (!PosizionaCliente(ClienteIniziale) && !tornaAlCliente_) {
+        // The search left him out: it goes, and its end brings the card back here.
+        tornaAlCliente_ = true;
+        const auto fine = qScopeGuard([this] { tornaAlCliente_ = false; });
+        Principale_Clienti_Grid->AnnullaRicerca();
+        return;
+    }
+    pazienteInRicerca_ = false;
+    SeguiClienteCorrente();
 }
 
 void TGestPresForm::SeguiClienteCorrente()

@@ -250,6 +250,11 @@ private:
     // The hidden code field follows the list's current row, but for the time a search keeps
     // the list closed.
     void SeguiClienteCorrente();
+    // Opened on a client, the card never stands on another patient: once the grid's search
+    // ends (Esc and F6 give back the whole list from its top, a search may leave him out) the
+    // list stands on him again, the search dropped when none of its rows is his.
+    void TornaAlCliente();
+    bool tornaAlCliente_ = false;
     // The window's work on the data module's patient query (handles), taken away as it goes.
     std::array<int, 3> lavoriClienti_{};
     bool pazienteInRicerca_ = false;

@@ -1,7 +1,8 @@
 // Every line field and memo of every window keeps the fields' rules, however its window made
 // it: it is core/ui's, a key pressed with Alt, Ctrl or the system key types nothing into it (the
 // user who pressed a command's access key finds no letter in the field, saved), and a read-only
-// line field is no Tab stop (keys typed after Tab would be lost in it).
+// field or memo is no Tab stop (keys typed after Tab would be lost in it). The editor a list of
+// the window opens in a cell the user may type into keeps the same rules.
 
 #include "platform/ui/scripted_prompts.h"
 #include "support/finestre_ostili.h"
@@ -13,9 +14,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace test;
 
@@ -50,42 +54,80 @@ bool SolaLettura(const QWidget* campo)
     return static_cast<const QTextEdit*>(campo)->isReadOnly();
 }
 
+bool CampoDiTesto(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w);
+}
+
+// The rules `campo`, named `nome`, breaks, added to `fuori`.
+void Regole(QWidget* campo, const QString& nome, QStringList& fuori)
+{
+    // core/ui's field keeps the rules in every state, disabled or hidden. By name: the
+    // windows of the loaded library have the library's own copy of the classes.
+    if (!campo->inherits("core::TCampoTesto") && !campo->inherits("core::TMemoTesto"))
+        fuori << nome + QStringLiteral(": non è un campo di core/ui");
+    if (SolaLettura(campo)) {
+        if (campo->focusPolicy() & Qt::TabFocus)
+            fuori << nome + QStringLiteral(": in sola lettura, si ferma al Tab");
+        return;
+    }
+    // A disabled field takes no key to be tried with; being core/ui's, it refuses them once
+    // enabled.
+    if (!campo->isEnabled())
+        return;
+    const QString prima = Testo(campo);
+    for (const Qt::KeyboardModifier comando :
+         {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_K, comando, QStringLiteral("k"));
+        QApplication::sendEvent(campo, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_K, comando, QStringLiteral("k"));
+        QApplication::sendEvent(campo, &su);
+    }
+    if (Testo(campo) != prima)
+        fuori << nome + QStringLiteral(": Alt, Ctrl o il tasto di sistema e K scrivono \"") +
+                     Testo(campo) + QStringLiteral("\"");
+}
+
 // The window's fields that break a rule, each with the rule.
 QStringList CampiFuoriRegola(QWidget& finestra)
 {
     QStringList fuori;
     for (QWidget* campo : finestra.findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(campo) && !qobject_cast<QPlainTextEdit*>(campo) &&
-            !qobject_cast<QTextEdit*>(campo))
+        if (!CampoDiTesto(campo) || DiQt(campo, finestra))
             continue;
-        if (DiQt(campo, finestra))
+        Regole(campo,
+               QStringLiteral("%1 (%2)").arg(campo->objectName(),
+                                             QLatin1String(campo->metaObject()->className())),
+               fuori);
+    }
+    // The editor each list opens in a cell the user may type into, one per column: made by the
+    // list's delegate as the list makes it, given the cell's value, and never handed back.
+    for (QAbstractItemView* lista : finestra.findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* m = lista->model();
+        if (!m || DiQt(lista, finestra) ||
+            lista->editTriggers() == QAbstractItemView::NoEditTriggers)
             continue;
-        const QString nome = QStringLiteral("%1 (%2)").arg(
-            campo->objectName(), QLatin1String(campo->metaObject()->className()));
-        // core/ui's field keeps the rules in every state, disabled or hidden. By name: the
-        // windows of the loaded library have the library's own copy of the classes.
-        if (!campo->inherits("core::TCampoTesto") && !campo->inherits("core::TMemoTesto"))
-            fuori << nome + QStringLiteral(": non è un campo di core/ui");
-        if (SolaLettura(campo)) {
-            if (qobject_cast<QLineEdit*>(campo) && (campo->focusPolicy() & Qt::TabFocus))
-                fuori << nome + QStringLiteral(": in sola lettura, si ferma al Tab");
-            continue;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex cella = m->index(r, c);
+                if (!(m->flags(cella) & Qt::ItemIsEditable))
+                    continue;
+                QAbstractItemDelegate* d = lista->itemDelegateForIndex(cella);
+                const std::unique_ptr<QWidget> editore(
+                    d->createEditor(lista->viewport(), QStyleOptionViewItem(), cella));
+                if (editore && CampoDiTesto(editore.get())) {
+                    d->setEditorData(editore.get(), cella);
+                    Regole(editore.get(),
+                           QStringLiteral("%1, colonna %2 (%3)")
+                               .arg(lista->objectName())
+                               .arg(c)
+                               .arg(QLatin1String(editore->metaObject()->className())),
+                           fuori);
+                }
+                break;
+            }
         }
-        // A disabled field takes no key to be tried with; being core/ui's, it refuses them once
-        // enabled.
-        if (!campo->isEnabled())
-            continue;
-        const QString prima = Testo(campo);
-        for (const Qt::KeyboardModifier comando :
-             {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
-            QKeyEvent giu(QEvent::KeyPress, Qt::Key_K, comando, QStringLiteral("k"));
-            QApplication::sendEvent(campo, &giu);
-            QKeyEvent su(QEvent::KeyRelease, Qt::Key_K, comando, QStringLiteral("k"));
-            QApplication::sendEvent(campo, &su);
-        }
-        if (Testo(campo) != prima)
-            fuori << nome + QStringLiteral(": Alt, Ctrl o il tasto di sistema e K scrivono \"") +
-                         Testo(campo) + QStringLiteral("\"");
     }
     fuori.sort();
     return fuori;

@@ -11,6 +11,8 @@
 #include "platform/ui/qt_prompts.h"
 #include "services/aperture.h"
 #include "services/gest_pres_form.h"
+#include "services/rate/gest_pres_rate_edit.h"
+#include "services/rate/pagina_rate.h"
 #include "services/scheda/gest_pres_prestaz_edit.h"
 #include "services/scheda/pannello_prestazioni.h"
 #include "support/archivi.h"
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -277,6 +280,94 @@ TEST_F(Entrate, ClientOpenersShowTheCardModallyOnTheClient)
             << prompts.testi().join('|').toStdString();
         EXPECT_EQ(oggettiDellaChiamata(), 0);
         EXPECT_TRUE(finestreAperte().isEmpty());
+    }
+}
+
+// Opened on one client, the card stays on him whatever the patient grid's search does (Esc and
+// F6 give back the whole list from its top, a search may leave him out): the list's current row
+// and the card's panels are his, "Dettaglio rate" shows him and a new instalment is his.
+TEST_F(Entrate, TheCardOpenedOnAClientStaysOnHimAfterTheGridsSearch)
+{
+    ImpostaArchivio();
+    const auto premi = [](QWidget* w, int tasto) {
+        QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
+        QApplication::sendEvent(w, &giu);
+        QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+        QApplication::sendEvent(w, &su);
+    };
+    struct Caso
+    {
+        const char* nome;
+        const char* entrata;
+        int tasto; // pressed on the list's name column
+        // The search dialog the key opens, worked as the user does; none for F6.
+        std::function<void(core::TRQorGridForm&)> ricerca;
+    };
+    const Caso casi[] = {
+        {"F5 ed Esc", "ShowGestPresCliFormX", Qt::Key_F5,
+         [&](core::TRQorGridForm& d) { premi(d.EditStringa, Qt::Key_Escape); }},
+        {"F5 su un altro nome", "ShowGestPresCli2FormX", Qt::Key_F5,
+         [&](core::TRQorGridForm& d) {
+             d.EditTipoRicerca->setItemIndex(1);
+             d.EditStringa->setText("BIANCHI");
+             premi(d.EditStringa, Qt::Key_Return);
+         }},
+        {"F6", "ShowGestPresCliFormX", Qt::Key_F6, {}},
+    };
+    const auto rate = [this](const char* cliente) {
+        auto a = test::attachArchive(archivio);
+        return test::scalar(*a, QStringLiteral("SELECT COUNT(*) FROM G_RATE WHERE "
+                                               "CODICECLIENTE='%1'")
+                                    .arg(QLatin1String(cliente)))
+            .toInt();
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int suoPrima = rate("0000001");
+        const int altruiPrima = rate("0000002") + rate("0000003");
+        prompts.accodaPasso(TGestPresForm::staticMetaObject.className(), [&](QWidget& w) {
+            auto* f = DellaLibreria<TGestPresForm>(&w);
+            ASSERT_NE(f, nullptr);
+            core::TQorGrid* g = f->Principale_Clienti_Grid;
+            core::TDataSet* ds = g->SorgenteDati();
+            const int ragsoc = ds->IndiceCampo("RAGSOC");
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(ds->RigaCorrente(), ragsoc));
+            if (c.ricerca)
+                prompts.accodaPasso(core::TRQorGridForm::staticMetaObject.className(),
+                                    [&](QWidget& d) {
+                                        auto* dialogo = DellaLibreria<core::TRQorGridForm>(&d);
+                                        ASSERT_NE(dialogo, nullptr);
+                                        c.ricerca(*dialogo);
+                                    });
+            premi(g, c.tasto);
+            EXPECT_EQ(prompts.passiRimasti(), 0);
+            EXPECT_EQ(f->CodiceClienteCorrente(), "0000001");
+            EXPECT_EQ(g->model()->index(g->currentIndex().row(), ragsoc).data().toString(),
+                      "ROSSI MARIO");
+            // His panels, once a patient change would have read them again.
+            EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+                [f] { return !f->Principale_Clienti_CodiceTimer->isActive(); }));
+            EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), "0000001");
+            f->Principale_ButtonRate->click();
+            EXPECT_EQ(f->TabSetGestPres->currentIndex(), 2);
+            EXPECT_EQ(f->Rate_EditCodice->text(), "0000001");
+            EXPECT_EQ(f->Rate_EditCognome->text(), "ROSSI");
+            f->Rate_FrameEdit1->ButtonNuovo->click();
+            ASSERT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Inserimento)
+                << prompts.testi().join('|').toStdString();
+            f->Rate_FrameEdit2->EditPianoPagamento->setText("100,00");
+            f->Rate_FrameEdit2->EditPagato->setText("100,00");
+            f->Rate_FrameEdit2->ButtonMemorizza->click();
+            EXPECT_EQ(f->PaginaRate->Modalita(), core::TModalitaRecord::Consultazione)
+                << prompts.testi().join('|').toStdString();
+            f->close();
+        });
+        EXPECT_EQ(entrata<EntrataCliente>(c.entrata)(1, "0000001"), 0);
+        EXPECT_EQ(prompts.passiRimasti(), 0);
+        EXPECT_TRUE(finestreAperte().isEmpty());
+        EXPECT_EQ(rate("0000001"), suoPrima + 1);
+        EXPECT_EQ(rate("0000002") + rate("0000003"), altruiPrima);
     }
 }
 

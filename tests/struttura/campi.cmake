@@ -9,13 +9,17 @@ cmake_minimum_required(VERSION 3.20)
 # - a QLineEdit, QPlainTextEdit, QTextEdit or QTextBrowser made with new, as a value, or through a
 #   maker of its own (Componente<QLineEdit>(...), std::make_unique<QLineEdit>(...));
 # - a class derived from one of them, or from core/ui's fields (it could type what they refuse:
-#   a field with more to do is written in core/ui).
+#   a field with more to do is written in core/ui);
+# - a list's delegate made as Qt's own, or derived from Qt's (its cells' editors would be Qt's
+#   line fields): a list whose cells are typed into has core::TDelegatoCampi or a delegate
+#   derived from it.
 # The fields Qt makes inside its own widgets are not ours to make and no line of ours names them:
-# an editable combo box's line, a grid cell's editor given by the item delegate, the line of Qt's
-# input dialog. Only what the sources construct is checked; naming the classes (a pointer, a
-# cast, a search among a window's children) is free.
+# an editable combo box's line, a spin box's, the line of Qt's input dialog. Only what the
+# sources construct is checked; naming the classes (a pointer, a cast, a search among a window's
+# children) is free.
 set(testo "Q(LineEdit|PlainTextEdit|TextEdit|TextBrowser)")
 set(campi_di_core "T(CampoTesto|MemoTesto|EditData)")
+set(delegati "Q(Styled)?ItemDelegate")
 set(fine "([^A-Za-z_0-9]|$)")
 set(regole
     # made with new
@@ -26,6 +30,9 @@ set(regole
     "(^|[^A-Za-z_0-9:<*&])${testo}[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]"
     # derived from: public QLineEdit, public core::TConGuardia<QLineEdit>, public core::TCampoTesto
     "(public|protected|private)[ \t]+[A-Za-z_0-9:]*(<[ \t]*)?(${testo}|${campi_di_core})${fine}"
+    # a delegate of Qt's own: new QStyledItemDelegate(...), public QStyledItemDelegate
+    "(^|[^A-Za-z_0-9])new[ \t]+(::)?${delegati}${fine}"
+    "(public|protected|private)[ \t]+(::)?${delegati}${fine}"
 )
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h")
@@ -53,8 +60,9 @@ endforeach()
 if(violazioni)
     message(FATAL_ERROR
         "Line fields and memos made outside core/ui: make them with core::Campo, core::Statico "
-        "or core::Memo (or as core::TCampoTesto, core::TMemoTesto), so that a key with Alt, Ctrl "
-        "or the system key types nothing and a read-only field takes no Tab stop.\n"
+        "or core::Memo (or as core::TCampoTesto, core::TMemoTesto), and a list's delegate as "
+        "core::TDelegatoCampi, so that a key with Alt, Ctrl or the system key types nothing and "
+        "a read-only field takes no Tab stop.\n"
         "${violazioni}")
 endif()
 message(STATUS "Every line field and memo is made by core/ui (${SRC}).")

@@ -9,7 +9,7 @@
 
 namespace core {
 
-TDelegatoCelle::TDelegatoCelle(QObject* parent) : QStyledItemDelegate(parent) {}
+TDelegatoCelle::TDelegatoCelle(QObject* parent) : TDelegatoCampi(parent) {}
 
 bool TDelegatoCelle::StileComune(const QStyle* stile)
 {

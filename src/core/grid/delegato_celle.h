@@ -7,8 +7,9 @@
 // the very rect, clip, colours and place the style would give it; any other cell, and every
 // cell of a style that paints view items its own way, is left to the style.
 
+#include "core/ui/campo_testo.h"
+
 #include <QFont>
-#include <QStyledItemDelegate>
 #include <QTextLayout>
 
 #include <memory>
@@ -16,7 +17,7 @@
 
 namespace core {
 
-class TDelegatoCelle : public QStyledItemDelegate
+class TDelegatoCelle : public TDelegatoCampi
 {
 public:
     explicit TDelegatoCelle(QObject* parent = nullptr);

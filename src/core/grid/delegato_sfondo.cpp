@@ -3,7 +3,7 @@
 namespace core {
 
 TDelegatoSfondo::TDelegatoSfondo(QObject* parent, Sfondo sfondo)
-    : QStyledItemDelegate(parent), sfondo_(std::move(sfondo))
+    : TDelegatoCampi(parent), sfondo_(std::move(sfondo))
 {
 }
 

@@ -4,14 +4,15 @@
 // painted in the colour its code names. The text of a coloured cell is black, readable on any
 // colour a user may pick; an invalid colour keeps the grid's own look.
 
+#include "core/ui/campo_testo.h"
+
 #include <QColor>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
 namespace core {
 
-class TDelegatoSfondo : public QStyledItemDelegate
+class TDelegatoSfondo : public TDelegatoCampi
 {
 public:
     using Sfondo = std::function<QColor(int riga, int colonna)>;

@@ -256,10 +256,10 @@ enum ColonneLook { kNomeCampo, kNomeColonna, kColoreColonna, kVisibile, kPosizio
 
 // The colour column shows its colour and no text; a title is typed no longer than the look
 // table's column holds.
-class DelegatoColore : public QStyledItemDelegate
+class DelegatoColore : public TDelegatoCampi
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TDelegatoCampi::TDelegatoCampi;
     int LunghezzaTitolo = 0;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& i) const override

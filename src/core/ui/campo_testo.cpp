@@ -1,8 +1,36 @@
 #include "core/ui/campo_testo.h"
 
 #include <QKeyEvent>
+#include <QStyle>
+
+#include <memory>
 
 namespace core {
+
+namespace {
+
+// A field or memo made read-only passes the Tab by: it keeps a click's focus, if it took one, and
+// `scrivibile` keeps the focus it had; made editable again it takes that focus back, unless the
+// window has set the focus its own way since.
+void SeguiSolaLettura(QWidget& campo, bool solaLettura, std::optional<Qt::FocusPolicy>& scrivibile)
+{
+    const auto senzaTab = [](Qt::FocusPolicy p) {
+        return (p & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+    };
+    const Qt::FocusPolicy politica = campo.focusPolicy();
+    if (solaLettura) {
+        if (politica & Qt::TabFocus) {
+            scrivibile = politica;
+            campo.setFocusPolicy(senzaTab(politica));
+        }
+    } else if (scrivibile) {
+        if (politica == senzaTab(*scrivibile))
+            campo.setFocusPolicy(*scrivibile);
+        scrivibile.reset();
+    }
+}
+
+} // namespace
 
 bool TastoDiComando(const QKeyEvent* tasto)
 {
@@ -26,24 +54,8 @@ void TCampoTesto::keyPressEvent(QKeyEvent* event)
 void TCampoTesto::changeEvent(QEvent* event)
 {
     TConGuardia<QLineEdit>::changeEvent(event);
-    if (event->type() != QEvent::ReadOnlyChange)
-        return;
-    // What a field that took the focus from Tab takes while read-only: a click's, if it took it.
-    const auto senzaTab = [](Qt::FocusPolicy p) {
-        return (p & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
-    };
-    const Qt::FocusPolicy politica = focusPolicy();
-    if (isReadOnly()) {
-        if (politica & Qt::TabFocus) {
-            politicaScrivibile_ = politica;
-            setFocusPolicy(senzaTab(politica));
-        }
-    } else if (politicaScrivibile_) {
-        // Unless the window has set the focus its own way since.
-        if (politica == senzaTab(*politicaScrivibile_))
-            setFocusPolicy(*politicaScrivibile_);
-        politicaScrivibile_.reset();
-    }
+    if (event->type() == QEvent::ReadOnlyChange)
+        SeguiSolaLettura(*this, isReadOnly(), politicaScrivibile_);
 }
 
 void TMemoTesto::keyPressEvent(QKeyEvent* event)
@@ -53,6 +65,33 @@ void TMemoTesto::keyPressEvent(QKeyEvent* event)
         return;
     }
     TConGuardia<QPlainTextEdit>::keyPressEvent(event);
+}
+
+void TMemoTesto::changeEvent(QEvent* event)
+{
+    TConGuardia<QPlainTextEdit>::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        SeguiSolaLettura(*this, isReadOnly(), politicaScrivibile_);
+}
+
+QWidget* TEditoriCelle::createEditor(int tipo, QWidget* parent) const
+{
+    // Qt's choice for the kind, kept where it is no line field.
+    std::unique_ptr<QWidget> diQt(
+        QItemEditorFactory::defaultFactory()->createEditor(tipo, parent));
+    if (!qobject_cast<QLineEdit*>(diQt.get()))
+        return diQt.release();
+    diQt.reset();
+    auto* campo = new TCampoTesto(parent);
+    // Framed only where the style frames a cell's editor, as Qt's own.
+    campo->setFrame(
+        campo->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, campo));
+    return campo;
+}
+
+TDelegatoCampi::TDelegatoCampi(QObject* parent) : QStyledItemDelegate(parent)
+{
+    setItemEditorFactory(&editori_);
 }
 
 } // namespace core

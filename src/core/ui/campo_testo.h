@@ -5,18 +5,21 @@
 // that is no access key to the focused field as that letter, the user who pressed another window's
 // save key (Alt+M) would find an "m" in the field, and saved. AltGr, which some platforms report
 // as Ctrl and Alt together, types its characters ("@", "#", "€") as ever; Ctrl's own commands
-// (copy, paste, select all) work as in any field. A line field made read-only is passed by at Tab
-// (keys typed after Tab would be lost in it; a click still selects in it) and takes the Tab again
-// when it is made editable. The rules live in the classes, so that no way of making a field
+// (copy, paste, select all) work as in any field. A field or memo made read-only is passed by at
+// Tab (keys typed after Tab would be lost in it; a click still selects in it) and takes the Tab
+// again when it is made editable. The rules live in the classes, so that no way of making a field
 // misses them: core::Campo, core::Statico and core::Memo make them, a window that builds a field
 // its own way makes it as one of these, and the fields with more to do (the date field) derive
 // from them here in core/ui. No other source makes a QLineEdit, a QPlainTextEdit or a QTextEdit:
-// a structure test holds the rule.
+// a structure test holds the rule. The editor a list opens in a cell is one of these fields too:
+// a list whose cells are typed into has a TDelegatoCampi (or a delegate derived from it).
 
 #include "core/errori/guardia.h"
 
+#include <QItemEditorFactory>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 
 #include <optional>
 
@@ -56,6 +59,31 @@ public:
 protected:
     // A command key goes on to the window, untyped.
     void keyPressEvent(QKeyEvent* event) override;
+    // Read-only: no Tab stop; editable again: the Tab stop it had.
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::optional<Qt::FocusPolicy> politicaScrivibile_;
+};
+
+// The editors a list opens in its cells: a TCampoTesto wherever Qt's would be a line field (a
+// text, or a value of a kind Qt types as text), Qt's own editor for the other kinds (a number's
+// spin box, a date's box, a yes/no list).
+class TEditoriCelle : public QItemEditorFactory
+{
+public:
+    QWidget* createEditor(int tipo, QWidget* parent) const override;
+};
+
+// The delegate of a list whose cells are typed into: its cells' editors are TEditoriCelle's.
+// The grids' own delegates derive from it.
+class TDelegatoCampi : public QStyledItemDelegate
+{
+public:
+    explicit TDelegatoCampi(QObject* parent = nullptr);
+
+private:
+    TEditoriCelle editori_;
 };
 
 } // namespace core

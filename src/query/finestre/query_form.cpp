@@ -77,6 +77,8 @@ void TIBLQueryForm::Costruisci()
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
+    // A condition is typed in core's field: a command key types nothing into it.
+    DBGrid1->setItemDelegate(new core::TDelegatoCampi(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);

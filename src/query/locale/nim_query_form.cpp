@@ -162,6 +162,8 @@ void TNimQueryForm::Costruisci()
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
+    // A condition is typed in core's field: a command key types nothing into it.
+    DBGrid1->setItemDelegate(new core::TDelegatoCampi(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->setColumnWidth(TModelloDefinizione::ColNome, 190);
     DBGrid1->setColumnWidth(TModelloDefinizione::ColMostra, 30);

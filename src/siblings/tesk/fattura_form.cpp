@@ -76,6 +76,8 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     EditBollo->setObjectName(QStringLiteral("EditBollo"));
     GridRighe = new QTableWidget(0, 4, this);
     GridRighe->setObjectName(QStringLiteral("GridRighe"));
+    // A row's cells are typed in core's field: a command key types nothing into them.
+    GridRighe->setItemDelegate(new core::TDelegatoCampi(GridRighe));
     GridRighe->setHorizontalHeaderLabels({QStringLiteral("Descrizione"),
                                           QStringLiteral("Quantità"), QStringLiteral("Prezzo"),
                                           QStringLiteral("Importo")});

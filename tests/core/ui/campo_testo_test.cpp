@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,9 +34,9 @@ QString Testo(const QWidget& campo)
 }
 
 // Every line field and memo the windows share (the ones core::Campo and core::Memo make, the
-// date field) takes no text from a key pressed with Alt, Ctrl or the system key; AltGr
-// (reported by some platforms as Ctrl and Alt together) and Shift type as ever, and Ctrl's own
-// commands still work.
+// date field, the editor a list opens in a text cell) takes no text from a key pressed with Alt,
+// Ctrl or the system key; AltGr (reported by some platforms as Ctrl and Alt together) and Shift
+// type as ever, and Ctrl's own commands still work.
 TEST(Campo, UnTastoDiComandoNonScriveNelCampo)
 {
     struct Caso
@@ -58,10 +61,19 @@ TEST(Campo, UnTastoDiComandoNonScriveNelCampo)
         {"Ctrl+A seleziona tutto", Qt::Key_A, Qt::ControlModifier, "\x01", false},
     };
     QWidget finestra;
+    // A list's cells: a text, and a number, which keeps Qt's spin box.
+    QStandardItemModel celle(1, 2);
+    celle.setData(celle.index(0, 0), QStringLiteral("testo"));
+    celle.setData(celle.index(0, 1), 7);
+    core::TDelegatoCampi delegato;
+    const auto editore = [&](int colonna) {
+        return delegato.createEditor(&finestra, QStyleOptionViewItem(), celle.index(0, colonna));
+    };
+    EXPECT_TRUE(qobject_cast<QSpinBox*>(editore(1)));
     const auto campi = {static_cast<QWidget*>(core::Campo(QStringLiteral("EditAss1"), &finestra)),
                         static_cast<QWidget*>(new core::TEditData(&finestra)),
                         static_cast<QWidget*>(core::Memo(QStringLiteral("MemoNote"), &finestra)),
-                        static_cast<QWidget*>(new core::TMemoTesto(&finestra))};
+                        static_cast<QWidget*>(new core::TMemoTesto(&finestra)), editore(0)};
     const auto imposta = [](QWidget* campo, const QString& testo) {
         if (auto* e = qobject_cast<QLineEdit*>(campo))
             e->setText(testo);
@@ -87,16 +99,16 @@ TEST(Campo, UnTastoDiComandoNonScriveNelCampo)
     }
 }
 
-// A read-only line field is no Tab stop, however it was made read-only and however often: the
-// maker's read-only field, a field made read-only after it was made, one made editable again
-// (its Tab stop back), one the window keeps from the focus altogether (it stays so).
+// A read-only line field or memo is no Tab stop, however it was made read-only and however
+// often: the maker's read-only field, a field made read-only after it was made, one made editable
+// again (its Tab stop back), one the window keeps from the focus altogether (it stays so).
 TEST(Campo, InSolaLetturaNonSiFermaAlTab)
 {
     QWidget finestra;
     struct Caso
     {
         const char* descrizione;
-        QLineEdit* campo;
+        QWidget* campo;
         bool solaLettura;
         Qt::FocusPolicy attesa;
     };
@@ -109,6 +121,14 @@ TEST(Campo, InSolaLetturaNonSiFermaAlTab)
     data->setReadOnly(true);
     auto* statico = core::Statico(QStringLiteral("EditStatico"), &finestra);
     statico->setReadOnly(false);
+    auto* memoDopo = new core::TMemoTesto(&finestra);
+    memoDopo->setReadOnly(true);
+    auto* memoRiletto =
+        core::Memo(QStringLiteral("MemoRiletto"), &finestra, {.solaLettura = true});
+    memoRiletto->setReadOnly(false);
+    auto* memoSenzaFuoco = core::Memo(QStringLiteral("MemoSenzaFuoco"), &finestra,
+                                      {.solaLettura = true, .senzaFuoco = true});
+    memoSenzaFuoco->setReadOnly(false);
     const Caso casi[] = {
         {"fatto in sola lettura",
          core::Campo(QStringLiteral("EditSolo"), &finestra, {.solaLettura = true}), true,
@@ -119,10 +139,20 @@ TEST(Campo, InSolaLetturaNonSiFermaAlTab)
         {"senza fuoco, poi scrivibile", statico, false, Qt::NoFocus},
         {"scrivibile", core::Campo(QStringLiteral("EditScrivibile"), &finestra), false,
          Qt::StrongFocus},
+        {"il memo fatto in sola lettura",
+         core::Memo(QStringLiteral("MemoSolo"), &finestra, {.solaLettura = true}), true,
+         Qt::ClickFocus},
+        {"il memo messo in sola lettura dopo", memoDopo, true, Qt::ClickFocus},
+        {"il memo di nuovo scrivibile", memoRiletto, false, Qt::StrongFocus},
+        {"il memo senza fuoco, poi scrivibile", memoSenzaFuoco, false, Qt::NoFocus},
+        {"il memo scrivibile", core::Memo(QStringLiteral("MemoScrivibile"), &finestra), false,
+         Qt::StrongFocus},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
-        EXPECT_EQ(c.campo->isReadOnly(), c.solaLettura);
+        const auto* riga = qobject_cast<const QLineEdit*>(c.campo);
+        EXPECT_EQ(riga ? riga->isReadOnly() : static_cast<QPlainTextEdit*>(c.campo)->isReadOnly(),
+                  c.solaLettura);
         EXPECT_EQ(c.campo->focusPolicy(), c.attesa);
     }
 }

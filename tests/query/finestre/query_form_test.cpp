@@ -287,6 +287,35 @@ TEST_F(QueryForm, AKeyLetGoWithoutItsPressDoesNothing)
     EXPECT_EQ(pilota.finestre().size(), 1);
 }
 
+// A condition is typed in its cell's editor, which takes no letter from a key pressed with Alt
+// (another command's access key): the condition stored is the one typed.
+TEST_F(QueryForm, TheConditionCellTakesNoLetterFromAnAltKey)
+{
+    Vai("RAGSOC");
+    const QModelIndex cella = form->DBGrid1->currentIndex();
+    Tasto(form->DBGrid1, Qt::Key_F2);
+    auto* editore = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(cella));
+    ASSERT_NE(editore, nullptr);
+    const auto premi = [editore](int tasto, Qt::KeyboardModifiers modificatori, const char* t) {
+        QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, QString::fromLatin1(t));
+        QApplication::sendEvent(editore, &giu);
+        QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, QString::fromLatin1(t));
+        QApplication::sendEvent(editore, &su);
+    };
+    premi(Qt::Key_R, Qt::NoModifier, "r");
+    premi(Qt::Key_O, Qt::NoModifier, "o");
+    premi(Qt::Key_K, Qt::AltModifier, "k");
+    premi(Qt::Key_J, Qt::AltModifier, "j");
+    EXPECT_EQ(editore->text(), "ro");
+    // Enter hands the editor's text to the cell once the key is done with.
+    premi(Qt::Key_Return, Qt::NoModifier, "\r");
+    const auto condizione = [this] {
+        return form->Definizione().Definizione()[Riga("RAGSOC")].Condizione;
+    };
+    test::PilotaDialoghi::Attendi([&] { return !condizione().isEmpty(); }, 5000);
+    EXPECT_EQ(condizione(), "ro");
+}
+
 TEST_F(QueryForm, CountTotalAndCopiedStatement)
 {
     Vai("CODICE");

@@ -25,3 +25,17 @@ void Costruisci(QWidget* w)
 }
 class QLineEdit;
 QPlainTextEdit* MemoTrovato(const QString& nome);
+class DelegatoDerivato : public QStyledItemDelegate
+{
+};
+class DelegatoVecchio : public QItemDelegate
+{
+};
+void Delegati(QTableView* v)
+{
+    v->setItemDelegate(new QStyledItemDelegate(v));
+    // core/ui's delegate, and Qt's only named: none of these lines is named.
+    v->setItemDelegate(new core::TDelegatoCampi(v));
+    if (auto* d = qobject_cast<QStyledItemDelegate*>(v->itemDelegate()))
+        d->setParent(v);
+}
