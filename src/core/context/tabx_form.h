@@ -123,6 +123,13 @@ public:
     bool ScriviParametroInTabX(const QString& progetto, const QString& situazione,
                                const QString& nome, const QString& numero, const QString& testo,
                                const QString& data, const QString& memo);
+    // The same row kept with these values whoever else keeps it meanwhile (another workstation
+    // of the same user): updated where it is, added where it is not, in a short transaction of
+    // its own, rows that an earlier double insert left folded into one. Shows no box: a
+    // database error goes on to the caller (db::Error). False when the key is incomplete.
+    bool ConservaParametroInTabX(const QString& progetto, const QString& situazione,
+                                 const QString& nome, const QString& numero, const QString& testo,
+                                 const QString& data, const QString& memo);
     // Copies TESTO and MEMO of the user's row into the MemTabX row of that name.
     bool CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
                                const QString& nome);

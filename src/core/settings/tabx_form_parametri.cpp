@@ -263,6 +263,58 @@ bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& si
     }
 }
 
+bool TTabXForm::ConservaParametroInTabX(const QString& progetto, const QString& situazione,
+                                        const QString& nome, const QString& numero,
+                                        const QString& testo, const QString& data,
+                                        const QString& memo)
+{
+    if (progetto.isEmpty() || situazione.isEmpty() || nome.isEmpty())
+        return false;
+    // Nothing is held between the read and the write: a snapshot taken before another
+    // workstation kept the row would neither see it (a second row) nor be let to change it.
+    db::Transaction tr(IBDatabase1, db::TransactionOptions::main());
+    tr.start();
+    db::Query q(IBDatabase1, tr);
+    q.setSql(QStringList{QStringLiteral("UPDATE TABX SET"), QStringLiteral("NUMERO=:NUMERO,"),
+                         QStringLiteral("TESTO=:TESTO,"), QStringLiteral("DATA=:DATA,"),
+                         QStringLiteral("MEMO=:MEMO"), QStringLiteral("WHERE ")} +
+             kChiaveTabX);
+    legaChiave(q, progetto, situazione, nome, NumeroUtente);
+    q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
+    q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
+    q.setValue(QStringLiteral("DATA"), dataONull(data));
+    q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
+    q.execute();
+    const qint64 righe = q.rowsAffected();
+    if (righe == 0) {
+        q.setSql(QStringList{
+            QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
+            QStringLiteral("NUMERO,TESTO,DATA,MEMO,UTENTE) VALUES("),
+            QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
+            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"), QStringLiteral(":NOME,"),
+            QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"), QStringLiteral(":DATA,"),
+            QStringLiteral(":MEMO,"), QStringLiteral(":UTENTE)")});
+        legaChiave(q, progetto, situazione, nome, NumeroUtente);
+        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
+        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
+        q.setValue(QStringLiteral("DATA"), dataONull(data));
+        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
+        q.execute();
+    } else if (righe > 1) {
+        // All of them hold the values just written: the first one stays.
+        q.setSql(QStringList{QStringLiteral("DELETE FROM TABX T WHERE ")} + kChiaveTabX +
+                 QStringList{QStringLiteral("AND EXISTS(SELECT 1 FROM TABX P WHERE"),
+                             QStringLiteral("P.CODPROGETTO=T.CODPROGETTO AND"),
+                             QStringLiteral("P.CODSITUAZIONE=T.CODSITUAZIONE AND"),
+                             QStringLiteral("P.NOME=T.NOME AND P.UTENTE=T.UTENTE AND"),
+                             QStringLiteral("P.CODICE<T.CODICE)")});
+        legaChiave(q, progetto, situazione, nome, NumeroUtente);
+        q.execute();
+    }
+    tr.commit();
+    return true;
+}
+
 bool TTabXForm::CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
                                       const QString& nome)
 {

@@ -17,11 +17,11 @@
 #include "platform/ui/scripted_prompts.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 using namespace core;
@@ -97,6 +97,22 @@ void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form
 {
     if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
+    // The settings' transaction reads the layout and ends, whatever happens: held while the
+    // window is open, its snapshot would miss what the user's other workstations keep
+    // meanwhile.
+    struct FineLettura
+    {
+        db::Transaction& t;
+        ~FineLettura()
+        {
+            try {
+                if (t.active())
+                    t.rollback();
+            } catch (const db::Error& e) {
+                core::RegistraDettaglioTecnico(e.text());
+            }
+        }
+    } fine{ctx.IBTransaction1};
     const QString nome = NomeLayout(r);
     ctx.Inserisci(QStringLiteral("TBX"), nome, {}, {}, {}, {}, {}, {},
                   QString::number(ctx.GetNumUser()));
@@ -105,17 +121,26 @@ void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form
         form.ApplicaLayout(ctx.GetM(nome));
 }
 
+// The layout of the last close is the one kept, in one row, whichever workstation of the user
+// closed the same lookup in between.
 void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm& form)
 {
     if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
-    const QString progetto = QString::number(r.CodiceProgetto);
-    const QString situazione = QString::number(r.SituazioneQorGrid);
-    const QString nome = NomeLayout(r);
-    if (ctx.VerificaEsistenzaInTabX(progetto, situazione, nome))
-        ctx.ScriviParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout());
-    else
-        ctx.AggiungiParametroInTabX(progetto, situazione, nome, {}, {}, {}, form.Layout(), {}, {});
+    ctx.ConservaParametroInTabX(QString::number(r.CodiceProgetto),
+                                QString::number(r.SituazioneQorGrid), NomeLayout(r), {}, {}, {},
+                                form.Layout());
+}
+
+// Keeping the window's place or layout must not cost the user the answer, nor show a box: a
+// failure goes to the log.
+void SenzaCostoPerLaRisposta(const std::function<void()>& conserva)
+{
+    try {
+        conserva();
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(e.text());
+    }
 }
 
 // The reason the last call of the calling thread failed, for KolfenUltimoErrore.
@@ -124,6 +149,38 @@ QString& UltimoErrore()
     thread_local QString testo;
     return testo;
 }
+
+// Opens archives as the connect routine would, and notes how the last attempt ended: the
+// engine alone knows whether an archive named through a server is missing or the server
+// unreachable.
+class TEsitiAnnotati : public TConnettoreArchivi
+{
+public:
+    TEsitiAnnotati() : prima_(TConnettoreArchivi::Installa(this)) {}
+    ~TEsitiAnnotati() override { TConnettoreArchivi::Installa(prima_); }
+    TEsitiAnnotati(const TEsitiAnnotati&) = delete;
+    TEsitiAnnotati& operator=(const TEsitiAnnotati&) = delete;
+
+    TEsitoApertura Apri(db::Database& database, const QString& nome, const QString& utente,
+                        const QString& password) override
+    {
+        ultimo_ = prima_ ? prima_->Apri(database, nome, utente, password)
+                         : TConnettoreArchivi::Apri(database, nome, utente, password);
+        return *ultimo_;
+    }
+    bool Crea(db::Database& database, const QString& nome, const QString& utente,
+              const QString& password) override
+    {
+        return prima_ ? prima_->Crea(database, nome, utente, password)
+                      : TConnettoreArchivi::Crea(database, nome, utente, password);
+    }
+    // How the last attempt to open an archive ended; none when none was made.
+    std::optional<TEsitoApertura> Ultimo() const { return ultimo_; }
+
+private:
+    TConnettoreArchivi* prima_;
+    std::optional<TEsitoApertura> ultimo_;
+};
 
 // While it lives, what the connect routine would show is kept instead (each box recorded, each
 // question answered No) and nobody is asked for a server: the caller shows why the lookup could
@@ -137,16 +194,19 @@ public:
     TMessaggiTrattenuti& operator=(const TMessaggiTrattenuti&) = delete;
 
     QStringList Testi() { return trattenuti_->texts(); }
+    std::optional<TEsitoApertura> UltimoEsito() const { return esiti_.Ultimo(); }
 
 private:
     ui::ScopedPrompts trattenuti_;
     TRichiestaServer server_;
+    TEsitiAnnotati esiti_;
 };
 
 // Why the archive that the user's parameter `parametro` names (`percorso`) could not be
-// opened: what the connect routine said about it, when it said more than that it failed.
+// opened: what the connect routine said about it, when it said more than that it failed;
+// otherwise how the engine answered the last attempt, missing or not.
 QString MotivoNonAperto(const QString& parametro, const QString& percorso,
-                        const QStringList& detti)
+                        const QStringList& detti, std::optional<TEsitoApertura> esito)
 {
     const QString archivio =
         QStringLiteral("Impossibile aprire l'archivio indicato in \"%1\"").arg(parametro);
@@ -163,7 +223,9 @@ QString MotivoNonAperto(const QString& parametro, const QString& percorso,
             motivi << t;
     if (!motivi.isEmpty())
         return dove + QStringLiteral(":\n") + motivi.join(QLatin1Char('\n'));
-    if (!QFileInfo::exists(percorso))
+    // A name through a server is no file of this machine: only the engine's answer tells a
+    // missing archive from a server that does not answer.
+    if (esito == TEsitoApertura::Mancante)
         return dove + QStringLiteral(": l'archivio non è stato trovato.");
     return dove + QStringLiteral(": l'archivio non è raggiungibile o non è un archivio valido.");
 }
@@ -201,7 +263,8 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
             ctx.ConnettiDatabase5(QStringLiteral("ArchivioRicerca"));
         }
         if (!archivio.connected()) {
-            UltimoErrore() = MotivoNonAperto(r.ParametroArchivio, percorso, messaggi.Testi());
+            UltimoErrore() = MotivoNonAperto(r.ParametroArchivio, percorso, messaggi.Testi(),
+                                             messaggi.UltimoEsito());
             return ArchivioNonConnesso;
         }
         // Without the main archive the lookup still answers; it only keeps nothing.
@@ -233,15 +296,12 @@ int32_t Esegui(int32_t utente, intptr_t finestra, const char* testoRichiesta, ch
 
     form.exec();
 
-    // Keeping the window's place must not cost the user the answer.
-    try {
-        if (posizioni)
+    if (posizioni)
+        SenzaCostoPerLaRisposta([&] {
             SalvaPosizioneForm(&form, utente, r.SituazioneForm, r.CodiceProgettoForm,
                                ctx.IBDatabase1);
-        SalvaLayout(ctx, r, form);
-    } catch (const db::Error& e) {
-        core::RegistraDettaglioTecnico(e.text());
-    }
+        });
+    SenzaCostoPerLaRisposta([&] { SalvaLayout(ctx, r, form); });
     ScriviRisposta(form.Scelta(), risposta, capacita);
     return Eseguita;
 }

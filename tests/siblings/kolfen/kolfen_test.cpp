@@ -28,8 +28,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
 #include <QWheelEvent>
 
 #include <functional>
@@ -654,50 +656,233 @@ TEST_F(KolfenTest, ALookupOnTheAccountingArchiveKeepsItsLayoutInTheMainArchive)
     EXPECT_EQ(test::scalar(*contabilita, tabx), tabxPrima);
 }
 
-// An accounting archive the lookup cannot open: the user reads why, once, in the caller's
-// boxes (the library shows none of its own and asks for no server), and nothing is created
-// in its place.
+// The same user closing the same lookup on two workstations, the second opened and closed
+// while the first is open: the layout of the last close is kept, in one row, and nobody reads
+// a box; two rows an earlier double insert left become one.
+TEST_F(KolfenTest, TwoWorkstationsClosingTheSameLookupKeepTheLastLayoutOnce)
+{
+    const QString richiesta = RichiestaClienti();
+    const QString chiave = QStringLiteral("FROM TABX WHERE NOME='LayoutQorGrid_CLIENTI' AND "
+                                          "CODPROGETTO='522' AND CODSITUAZIONE='9' AND UTENTE=1");
+    struct Caso
+    {
+        const char* prima;
+        QString aggiungi; // what the archive gets before the two closes
+        int altra;        // the width the other workstation closes with
+        int ultima;       // and this one, closing last
+    };
+    const Caso casi[] = {
+        {"no row yet", {}, 150, 260},
+        {"the row kept", {}, 170, 280},
+        {"two rows",
+         QStringLiteral("INSERT INTO TABX (CODICE, CODPROGETTO, CODSITUAZIONE, TIPO, NOME, "
+                        "MEMO, UTENTE) SELECT GEN_ID(CODICETABXCOUNTER, 1), CODPROGETTO, "
+                        "CODSITUAZIONE, TIPO, NOME, 'CODICE=40;RAGSOC=40', UTENTE ") +
+             chiave,
+         190, 300},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.prima);
+        if (!c.aggiungi.isEmpty())
+            principale->executeImmediate(c.aggiungi);
+        const auto questa = [&](QDialog& d) {
+            // Nothing read before the window showed stays held as a snapshot while it is open.
+            EXPECT_EQ(test::scalar(*principale,
+                                   QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE "
+                                                  "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                                  "MON$ISOLATION_MODE < 2")),
+                      QStringLiteral("0"));
+            EXPECT_TRUE(ChiamaRicercaQor(1, 0, richiesta, TAvvisiKolfen::DataModule).isEmpty());
+            Griglia(d)->setColumnWidth(1, c.ultima);
+            d.reject();
+        };
+        const auto altra = [&](QDialog& d) {
+            Griglia(d)->setColumnWidth(1, c.altra);
+            d.reject();
+        };
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(kFinestra, SullaFinestra(questa));
+        pilota.accodaPasso(kFinestra, SullaFinestra(altra));
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, richiesta, TAvvisiKolfen::DataModule).isEmpty());
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('|').toStdString();
+        EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+        EXPECT_EQ(test::scalar(*principale, QStringLiteral("SELECT LIST(MEMO, '|') ") + chiave)
+                      .section(QLatin1Char(';'), 1),
+                  QStringLiteral("RAGSOC=%1").arg(c.ultima));
+    }
+    Cerca(richiesta, [](QDialog& d) {
+        EXPECT_EQ(Griglia(d)->columnWidth(1), 300);
+        d.reject();
+    });
+}
+
+// A main archive whose TABX is another program's, of another shape: the lookup answers and
+// keeps its window's place, and neither reads nor writes that table, nor fails trying.
+TEST_F(KolfenTest, AMainArchiveWithAnotherProgramsSettingsTableLeavesItAlone)
+{
+    db::runScript(*principale,
+                  "DROP TABLE TABX;"
+                  "CREATE TABLE TABX (CODICE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(64), "
+                  "TESTO VARCHAR(255), UTENTE SMALLINT);"
+                  "INSERT INTO TABX VALUES (1, 'LayoutQorGrid_CLIENTI', 'suo', 1);");
+    const QString tabx = QStringLiteral("SELECT LIST(CODICE || ':' || NOME || ':' || TESTO || "
+                                        "':' || UTENTE, '|') FROM TABX");
+    const QString log = base.path(QStringLiteral("user/Errori.log"));
+    QFile::remove(log);
+    for (int larghezza : {240, 250}) {
+        EXPECT_EQ(Cerca(RichiestaClienti(),
+                        [&](QDialog& d) {
+                            Griglia(d)->setColumnWidth(1, larghezza);
+                            Tasto(Campo(d, "RAGSOC"), Qt::Key_Return);
+                        }),
+                  QStringLiteral("0000002"));
+    }
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    EXPECT_EQ(test::scalar(*principale, tabx), QStringLiteral("1:LayoutQorGrid_CLIENTI:suo:1"));
+    QFile registro(log);
+    const QByteArray registrato =
+        registro.open(QIODevice::ReadOnly) ? registro.readAll() : QByteArray();
+    EXPECT_TRUE(registrato.isEmpty()) << registrato.toStdString();
+    EXPECT_EQ(test::scalar(*principale,
+                           QStringLiteral("SELECT COUNT(*) FROM STOPOS1 WHERE CODICEUTENTE=1 AND "
+                                          "CODICESITUAZIONE=8 AND CODICEPROGETTO=522")),
+              QStringLiteral("1"));
+}
+
+// The archive fails while the lookup reads its rows, before the window opens: the caller tells
+// the archive's own words, not a failure of the library, once, and no window is left.
+TEST_F(KolfenTest, AnArchiveFailingDuringTheLookupIsToldInItsOwnWords)
+{
+    // A row far down that the archive refuses to read: the list's first screen reads well, the
+    // walk to the current row reaches it.
+    principale->executeImmediate(
+        QStringLiteral("CREATE EXCEPTION E_RIGA_ILLEGGIBILE 'La riga 55 non si lascia leggere'"));
+    principale->executeImmediate(
+        QStringLiteral("CREATE FUNCTION LEGGI_RIGA (N INTEGER) RETURNS INTEGER AS BEGIN IF "
+                       "(N = 55) THEN EXCEPTION E_RIGA_ILLEGGIBILE; RETURN N; END"));
+    principale->executeImmediate(QStringLiteral(
+        "CREATE TABLE ELENCO (N INTEGER NOT NULL PRIMARY KEY, V COMPUTED BY (LEGGI_RIGA(N)))"));
+    principale->executeImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 60) DO BEGIN "
+                       "INSERT INTO ELENCO (N) VALUES (:I); I = I + 1; END END"));
+    const QString richiesta = QStringLiteral(
+        "<QorForm><NomeTabella>ELENCO</NomeTabella>"
+        "<ParametroArchivio>Archivio Kestrum</ParametroArchivio>"
+        "<CampiRic><CampoRic><Nome>N</Nome><Etichetta>N</Etichetta></CampoRic>"
+        "<CampoRic><Nome>V</Nome><Etichetta>V</Etichetta></CampoRic></CampiRic>"
+        "<FocusIniziale>N</FocusIniziale>"
+        "<CampiRitorno><CampoRitorno>N</CampoRitorno></CampiRitorno>"
+        "<PosizionaCampo><Campo><NomeCampo>N</NomeCampo><ValoreCampo>58</ValoreCampo></Campo>"
+        "</PosizionaCampo></QorForm>");
+    test::PilotaDialoghi guardia;
+    EXPECT_TRUE(ChiamaRicercaQor(1, 0, richiesta, TAvvisiKolfen::DataModule).isEmpty());
+    EXPECT_TRUE(guardia.finestre().isEmpty()) << guardia.finestre().join('|').toStdString();
+    EXPECT_TRUE(guardia.testi().isEmpty()) << guardia.testi().join('|').toStdString();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
+              QStringList{QStringLiteral(
+                  "L'archivio ha rifiutato l'operazione: La riga 55 non si lascia leggere")});
+    EXPECT_EQ(prompts->shown.size(), 1) << prompts->texts().join('|').toStdString();
+}
+
+// An archive the lookup cannot open, the accounting archive or the main one: the user reads
+// why, once, in the caller's boxes (the library shows none of its own and asks for no server),
+// and nothing is created in its place.
 TEST_F(KolfenTest, AnArchiveThatCannotBeOpenedIsToldOnceAndNotCreated)
 {
     QDir().mkpath(base.path(QStringLiteral("contab")));
+    QDir().mkpath(base.path(QStringLiteral("altrove")));
     const QString manca = base.path(QStringLiteral("contab/contabilita.fdb"));
+    const QString principaleManca = base.path(QStringLiteral("altrove/archivio.fdb"));
     const QString guasto = base.path(QStringLiteral("contab/guasto.fdb"));
     {
         QFile f(guasto);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(QByteArray(8192, 'x')), 8192);
     }
+    // An archive another program holds: the embedded engine gives a file to one program at a
+    // time. The holder holds it once it answers a statement.
+    const QString tenuto = base.path(QStringLiteral("contab/tenuto.fdb"));
+    test::createArchive(tenuto)->detach();
+    QProcess altro;
+    altro.start(QStringLiteral("isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
+                 QStringLiteral("-p"), QStringLiteral("masterkey"), tenuto});
+    ASSERT_TRUE(altro.waitForStarted(10000)) << altro.errorString().toStdString();
+    altro.write("SELECT 'tenuto' FROM RDB$DATABASE;\n");
+    QByteArray detto;
+    while (!detto.contains("tenuto") && altro.waitForReadyRead(30000))
+        detto += altro.readAllStandardOutput();
+    ASSERT_TRUE(detto.contains("tenuto")) << detto.toStdString();
+    // A port where no server listens.
+    QTcpServer porta;
+    ASSERT_TRUE(porta.listen(QHostAddress::LocalHost));
+    const QString nessunServer = QStringLiteral("localhost/%1:").arg(porta.serverPort()) + manca;
+    porta.close();
+    // A server that answers and finds no archive where it is told to look (the test's own
+    // folder is closed to the server's user: it would answer that it may not look).
+    QString perche;
+    ASSERT_TRUE(test::serverAvailable(&perche)) << perche.toStdString();
+    const QString sulServer = QStringLiteral("localhost:/velmo-nessuna-cartella/contabilita.fdb");
+
+    const QString brelona = QStringLiteral("Archivio Brelona FB");
+    const QString kestrum = QStringLiteral("Archivio Kestrum");
     struct Caso
     {
+        QString parametro;
         QString percorso;
         QString motivo;
+        bool seguito = false; // the reason goes on with the connect routine's advice
     };
-    const QString inizio =
-        QStringLiteral("Impossibile aprire l'archivio indicato in \"Archivio Brelona FB\"");
+    const auto inizio = [](const QString& parametro) {
+        return QStringLiteral("Impossibile aprire l'archivio indicato in \"%1\"").arg(parametro);
+    };
     const Caso casi[] = {
-        {manca, inizio + " (" + manca + "): l'archivio non è stato trovato."},
-        {guasto,
-         inizio + " (" + guasto + "): l'archivio non è raggiungibile o non è un archivio valido."},
-        {QString(), inizio + ": l'archivio non è impostato per la ditta."},
+        {brelona, manca, inizio(brelona) + " (" + manca + "): l'archivio non è stato trovato."},
+        {brelona, guasto,
+         inizio(brelona) + " (" + guasto +
+             "): l'archivio non è raggiungibile o non è un archivio valido."},
+        {brelona, QString(), inizio(brelona) + ": l'archivio non è impostato per la ditta."},
+        // Named through a server that does not answer: unreachable, not missing.
+        {brelona, nessunServer,
+         inizio(brelona) + " (" + nessunServer +
+             "): l'archivio non è raggiungibile o non è un archivio valido."},
+        {brelona, sulServer,
+         inizio(brelona) + " (" + sulServer + "): l'archivio non è stato trovato."},
+        {brelona, tenuto,
+         inizio(brelona) + " (" + tenuto + "):\nAttenzione: l'archivio " + tenuto +
+             " è in uso da parte di un altro programma (isql-fb).\n",
+         true},
+        // Nor is the main archive made anew by a lookup.
+        {kestrum, principaleManca,
+         inizio(kestrum) + " (" + principaleManca + "): l'archivio non è stato trovato."},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.percorso.toStdString());
         {
             TTabXForm ctx(nullptr, 0);
             ctx.SetUserPerNum(1);
-            ctx.ScriviParametroMarvito(QStringLiteral("DEMO"),
-                                       QStringLiteral("Archivio Brelona FB"), c.percorso);
+            ctx.ScriviParametroMarvito(QStringLiteral("DEMO"), c.parametro, c.percorso);
         }
         prompts->clear();
         test::PilotaDialoghi guardia;
-        EXPECT_TRUE(ChiamaRicercaQor(1, 0, RichiestaPagamenti({522, 18, 19}, {}).Testo(),
-                                     TAvvisiKolfen::DataModule)
-                        .isEmpty());
+        const QString richiesta = c.parametro == kestrum
+                                      ? RichiestaClienti()
+                                      : RichiestaPagamenti({522, 18, 19}, {}).Testo();
+        EXPECT_TRUE(ChiamaRicercaQor(1, 0, richiesta, TAvvisiKolfen::DataModule).isEmpty());
         EXPECT_TRUE(guardia.finestre().isEmpty()) << guardia.testi().join('|').toStdString();
-        EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error), QStringList{c.motivo});
+        const QStringList errori = prompts->texts(ui::ScriptedPrompts::Shown::Error);
+        if (c.seguito)
+            EXPECT_TRUE(errori.size() == 1 && errori[0].startsWith(c.motivo))
+                << errori.join('|').toStdString();
+        else
+            EXPECT_EQ(errori, QStringList{c.motivo});
         EXPECT_EQ(prompts->shown.size(), 1) << prompts->texts().join('|').toStdString();
     }
+    altro.closeWriteChannel();
+    EXPECT_TRUE(altro.waitForFinished(10000));
     EXPECT_FALSE(QFile::exists(manca));
+    EXPECT_FALSE(QFile::exists(principaleManca));
     EXPECT_FALSE(QFileInfo::exists(base.path(QStringLiteral("contab/dati.ini"))));
     QFile f(guasto);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
