@@ -50,7 +50,7 @@ inline const QString kDittaDemo2 = QStringLiteral("DEMO2");
 
 // The form of the demo archives this build makes: the setting VersioneArchivioDemo of their
 // TABX. A demo archive with an older one (or none, from the builds before it) is made again.
-inline constexpr int kVersioneArchiviDemo = 11;
+inline constexpr int kVersioneArchiviDemo = 12;
 
 // Creates what is missing under `cartellaBase`, which must be the base folder the library
 // sees (os::baseFolder()), and brings the paths stored in it (the users' parameters, the
