@@ -3,9 +3,9 @@
 // through `velmo richiami` is saved in the copy's archive and the first base stays as it was; with
 // the first base gone the copy still works.
 
+#include "host/comandi.h"
 #include "recalls/richiami/frame_richiami.h"
 #include "recalls/richiami/richiami_form.h"
-#include "host/comandi.h"
 #include "support/ambiente.h"
 #include "support/strada_demo.h"
 
