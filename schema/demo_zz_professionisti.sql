@@ -14,10 +14,12 @@ UPDATE PROFESS SET ISCROM = 'RM 12345', PI = '01234560587', CF = 'VRDGLI75A41H50
     TINDIRIZZO = '1', TCAP = '1', TCITTA = '1', TPROVINCIA = '1', TTELEFONO = '1', TTELAB = '0',
     TTELUFF = '0', TTELCEL = '0', TTELFAX = '0'
 WHERE CODICE = '0001';
+-- The orthodontist's stamp names him, his speciality and his registration, without the codes:
+-- a quote shared with the dentist prints both stamps.
 UPDATE PROFESS SET ISCROM = 'RM 23456', CF = 'NREPLA70M10F205V', INDIRIZZO = 'VIALE MAZZINI 8',
     CAP = '00195', CITTA = 'ROMA', PROVINCIA = 'RM', TELUFF = '06 3210987', TELCEL = '338 4445566',
     LUOGONASCITA = 'MILANO', DATANASCITA = '1970-08-10',
-    TTITOLO = '0', TRAGSOC = '0', TSPECIALITA = '0', TISCROM = '0', TPI = '0', TCF = '0',
+    TTITOLO = '1', TRAGSOC = '1', TSPECIALITA = '1', TISCROM = '1', TPI = '0', TCF = '0',
     TINDIRIZZO = '0', TCAP = '0', TCITTA = '0', TPROVINCIA = '0', TTELEFONO = '0', TTELAB = '0',
     TTELUFF = '0', TTELCEL = '0', TTELFAX = '0'
 WHERE CODICE = '0002';

@@ -2,10 +2,13 @@
 
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
+#include "core/text/stringhe.h"
 #include "platform/db/db.h"
+#include "platform/ini/ini_file.h"
 #include "platform/localtables/local_table.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -516,6 +519,142 @@ void ScriviParametriContabilita(const StatoArchivi& s)
         ctx.ScriviParametroMarvito(kDittaDemo, didascalia, valore);
 }
 
+// A stored path into the base folder `vecchia` as the same place in the base folder `nuova`
+// (both ending with '/'); null when the value names no place of `vecchia`.
+QString PercorsoNellaBase(const QString& valore, const QString& vecchia, const QString& nuova)
+{
+    if (valore.startsWith(vecchia))
+        return nuova + valore.mid(vecchia.size());
+    if (valore == vecchia.chopped(1))
+        return nuova.chopped(1);
+    return {};
+}
+
+// The base folders the user archive's paths were written for, other than `base`: the host
+// writes its base folder as every company's "Directory bin", with the other paths under it.
+QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
+{
+    QStringList basi;
+    db::Transaction t(utenti, db::TransactionOptions::readOnly());
+    db::Query q(utenti, t);
+    q.setSql(QStringList{QStringLiteral("SELECT DISTINCT VALORE FROM TABMARVITO"),
+                         QStringLiteral("WHERE PARAMETRO=:PARAMETRO")});
+    q.setString(QStringLiteral("PARAMETRO"), QStringLiteral("Directory bin"));
+    for (q.open(); !q.eof(); q.next()) {
+        QString v = q.field(0).asString().trimmed();
+        if (!v.startsWith(QLatin1Char('/')))
+            continue;
+        if (!v.endsWith(QLatin1Char('/')))
+            v += QLatin1Char('/');
+        // The root is no base of its own: every path would seem to be under it.
+        if (v != base && v != QLatin1String("/") && !basi.contains(v))
+            basi << v;
+    }
+    q.close();
+    t.commit();
+    return basi;
+}
+
+// Rewrites in `t` the texts of `colonna` in `tabella` that name a place of the base `vecchia` to
+// name it in `nuova`; every row holding such a text is rewritten, the rows with the same text
+// together. Answers the texts changed, old to new.
+QHash<QString, QString> RiportaColonna(db::Database& d, db::Transaction& t, const QString& tabella,
+                                       const QString& colonna, const QString& vecchia,
+                                       const QString& nuova)
+{
+    QHash<QString, QString> cambi;
+    db::Query q(d, t);
+    q.setSql(QStringList{QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(colonna, tabella),
+                         QStringLiteral("WHERE %1 STARTING WITH :PREFISSO").arg(colonna)});
+    q.setString(QStringLiteral("PREFISSO"), vecchia.chopped(1));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString valore = q.field(0).asString();
+        const QString nuovo = PercorsoNellaBase(valore, vecchia, nuova);
+        if (!nuovo.isNull())
+            cambi.insert(valore, nuovo);
+    }
+    q.close();
+    for (auto it = cambi.cbegin(); it != cambi.cend(); ++it) {
+        q.setSql(QStringList{QStringLiteral("UPDATE %1 SET %2=:NUOVO").arg(tabella, colonna),
+                             QStringLiteral("WHERE %1=:VECCHIO").arg(colonna)});
+        q.setString(QStringLiteral("NUOVO"), it.value());
+        q.setString(QStringLiteral("VECCHIO"), it.key());
+        q.execute();
+        if (q.rowsAffected() < 1)
+            throw db::Error(
+                QStringLiteral("Percorso non aggiornato in %1: %2").arg(tabella, it.key()));
+    }
+    return cambi;
+}
+
+// The settings of an archive of the base that name places of the old base.
+void RiportaImpostazioni(const QString& archivio, const QString& vecchia, const QString& nuova)
+{
+    if (!QFileInfo::exists(archivio))
+        return;
+    db::Database d;
+    d.setName(archivio);
+    d.attach(UtenteAmministratore(), PasswordAmministratore());
+    db::Transaction t(d, db::TransactionOptions::main());
+    if (db::tableExists(d, t, QStringLiteral("TABX")))
+        RiportaColonna(d, t, QStringLiteral("TABX"), QStringLiteral("TESTO"), vecchia, nuova);
+    t.commit();
+    d.detach();
+}
+
+// The INI files of the base (dati.ini beside the archives, the users' files) whose values name
+// places of the old base. Each file keeps its form; a file that cannot be written stops here.
+void RiportaFileIni(const QString& base, const QString& vecchia, const QString& nuova)
+{
+    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (it.fileInfo().suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) != 0)
+            continue;
+        ini::IniFile f(file);
+        for (const QString& sezione : f.sections()) {
+            for (const QString& chiave : f.keys(sezione)) {
+                const QString nuovo =
+                    PercorsoNellaBase(f.readString(sezione, chiave), vecchia, nuova);
+                if (!nuovo.isNull() && !f.writeString(sezione, chiave, nuovo))
+                    throw db::Error(QStringLiteral("Impossibile aggiornare i percorsi del file ") +
+                                    file);
+            }
+        }
+    }
+}
+
+// The users' parameters naming places of the old base, with the INI text of each user whose
+// parameters changed, in one transaction.
+void RiportaParametri(db::Database& utenti, const QString& vecchia, const QString& nuova)
+{
+    db::Transaction t(utenti, db::TransactionOptions::main());
+    const QHash<QString, QString> cambi = RiportaColonna(utenti, t, QStringLiteral("TABMARVITO"),
+                                                         QStringLiteral("VALORE"), vecchia, nuova);
+    QSet<int> chi;
+    db::Query q(utenti, t);
+    q.setSql(QStringList{QStringLiteral("SELECT DISTINCT UTENTE FROM TABMARVITO"),
+                         QStringLiteral("WHERE VALORE=:VALORE")});
+    for (const QString& v : cambi) {
+        q.setString(QStringLiteral("VALORE"), v);
+        for (q.open(); !q.eof(); q.next()) {
+            bool numero = false;
+            const int u = q.field(0).asString().trimmed().toInt(&numero);
+            if (numero)
+                chi.insert(u);
+        }
+        q.close();
+    }
+    for (const int u : chi) {
+        q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO"),
+                             QStringLiteral("WHERE CODICE=:CODICE")});
+        q.setValue(QStringLiteral("MARVITO"), TestoONull(TestoMarvito(utenti, t, u)));
+        q.setInt(QStringLiteral("CODICE"), u);
+        q.execute();
+    }
+    t.commit();
+}
+
 } // namespace
 
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
@@ -577,6 +716,21 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         auto u = std::make_shared<db::Database>();
         u->setName(s.archivioUtenti);
         u->attach(UtenteAmministratore(), PasswordAmministratore());
+        // A base copied or moved: its stored paths still name the folder it was in, whose
+        // archives (still there or gone) are not this base's. They are brought here; the
+        // users' parameters, which tell the old folder, go last, so that a start stopped half
+        // way finds the rest still to do.
+        if (!nuovo)
+            s.basiPrecedenti = BasiPrecedenti(*u, cartellaBase);
+        for (const QString& vecchia : std::as_const(s.basiPrecedenti)) {
+            for (const QString& a : {s.archivioDitta, s.archivioContabile, s.archivioDitta2}) {
+                archivio = a;
+                RiportaImpostazioni(a, vecchia, cartellaBase);
+            }
+            archivio = s.archivioUtenti;
+            RiportaFileIni(cartellaBase, vecchia, cartellaBase);
+            RiportaParametri(*u, vecchia, cartellaBase);
+        }
         if (nuovo) {
             db::Transaction t(*u, db::TransactionOptions::main());
             db::Query q(*u, t);

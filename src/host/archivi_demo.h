@@ -33,6 +33,9 @@ struct StatoArchivi
     // Demo archives of an earlier build of this program, in a form the library no longer
     // reads: put aside under another name and made again. One line each, for the user.
     QStringList rifatti;
+    // The base folders the stored paths named before this start, when the base was copied or
+    // moved since they were written: those paths now name the same places in this base.
+    QStringList basiPrecedenti;
     QStringList utenti; // "1 DEMO (ditta DEMO)"
     QStringList errori;
     // The host's one attachment to the user archive, kept for the host's own rows (its window
@@ -47,10 +50,12 @@ inline const QString kDittaDemo2 = QStringLiteral("DEMO2");
 
 // The form of the demo archives this build makes: the setting VersioneArchivioDemo of their
 // TABX. A demo archive with an older one (or none, from the builds before it) is made again.
-inline constexpr int kVersioneArchiviDemo = 11;
+inline constexpr int kVersioneArchiviDemo = 12;
 
 // Creates what is missing under `cartellaBase`, which must be the base folder the library
-// sees (os::baseFolder()); answers what it found and did. Never throws.
+// sees (os::baseFolder()), and brings the paths stored in it (the users' parameters, the
+// archives' settings, the INI files) into that folder when they name another one, as a copied or
+// moved base has them; answers what it found and did. Never throws.
 StatoArchivi PreparaArchiviDemo(const QString& cartellaBase);
 
 // The schema compiled into the program, as the core reads it for every archive.

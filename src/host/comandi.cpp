@@ -4,6 +4,7 @@
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
 #include "core/datamodules/data_module_kestrumf.h"
+#include "core/errori/guardia.h"
 #include "core/windows/finestra_modulo.h"
 #include "professionals/profess_form.h"
 #include "recalls/richiami/richiami_form.h"
@@ -21,16 +22,22 @@ namespace {
 
 // Opens, for `utente`, a window that the library opens only from another of its windows: the
 // library's services, a call, then `apri` makes the window on the call and waits on it through
-// Attendi. Answers the exit code.
+// Attendi. Answers the exit code: 1 when no window could be opened. Whatever stops the opening
+// (an archive that fails as the window reads it) is shown to the user as the library's entries
+// show it, and the program ends normally.
 int ApriDalHost(int utente, const std::function<void(core::TChiamata&)>& apri)
 {
-    avvio::PreparaServizi();
-    QObject padre;
-    std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
-    if (!chiamata)
-        return 1;
-    apri(*chiamata);
-    return 0;
+    int esito = 1;
+    core::Guardia([&] {
+        avvio::PreparaServizi();
+        QObject padre;
+        std::unique_ptr<core::TChiamata> chiamata = core::TChiamata::Avvia(utente, &padre);
+        if (!chiamata)
+            return;
+        apri(*chiamata);
+        esito = 0;
+    });
+    return esito;
 }
 
 // Says the window is open (the line callers wait for) and waits until it closes.

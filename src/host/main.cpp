@@ -100,6 +100,14 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
     return app.exec();
 }
 
+// What the user reads of a base copied or moved from `precedente`.
+QString RigaBasePrecedente(const QString& precedente)
+{
+    return QStringLiteral("i percorsi registrati nella cartella base indicavano %1: ora "
+                          "indicano questa cartella base")
+        .arg(precedente);
+}
+
 // Whether Qt can reach a graphical display: an X11 or Wayland session, or a platform named
 // by the caller (QT_QPA_PLATFORM, -platform). Without one Qt would end the program with a
 // message of its own, in English, that names no cause a user could act on.
@@ -207,6 +215,8 @@ int main(int argc, char** argv)
         }
         for (const QString& r : stato.rifatti)
             fprintf(stderr, "velmo: %s\n", qPrintable(r));
+        for (const QString& b : stato.basiPrecedenti)
+            fprintf(stderr, "velmo: %s\n", qPrintable(RigaBasePrecedente(b)));
         return ApriFinestra(app, stato, parser.value(utenteOpt).toInt(), argomenti.first(),
                             argomenti.value(1));
     }
@@ -247,6 +257,8 @@ int main(int argc, char** argv)
                                : QStringLiteral("non caricata (%1)").arg(libreria.path()));
     for (const QString& r : stato.rifatti)
         righe << QStringLiteral("Rifatto: %1").arg(r);
+    for (const QString& b : stato.basiPrecedenti)
+        righe << QStringLiteral("Percorsi: %1").arg(RigaBasePrecedente(b));
     for (const QString& e : stato.errori)
         righe << QStringLiteral("Errore: %1").arg(e);
 

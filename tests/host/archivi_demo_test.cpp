@@ -1,6 +1,7 @@
 #include "core/context/tabx_form.h"
 #include "host/archivi_demo.h"
 
+#include "platform/ini/ini_file.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/file_busy.h"
 #include "platform/ui/scripted_prompts.h"
@@ -200,6 +201,110 @@ void Esegui(const QString& archivio, const QString& script)
 {
     auto d = test::attachArchive(archivio);
     db::runScript(*d, script);
+}
+
+// A base copied elsewhere (cp -a) and started there: every stored path that names a place of
+// the first base now names it in the copy (the users' parameters and their INI text, the
+// archives' settings, dati.ini), whatever else is stored is kept, and the first base's files
+// are left as they were.
+TEST(ArchiviDemo, ACopiedBaseHasItsStoredPathsBroughtIntoItself)
+{
+    test::BaseFolder base;
+    const QString prima = base.folder() + "prima/";
+    const QString copia = base.folder() + "copia/";
+    StatoArchivi s = test::PreparaDemo(prima);
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    // The user's parameters as the first base holds them, the host's own (DEMO) and some
+    // written by hand (EXTRA), and what each becomes in the copy.
+    struct Valore
+    {
+        const char* ditta;
+        const char* nome;
+        QString prima;
+        QString copia;
+    };
+    const QString senzaBarra = prima.chopped(1);
+    const Valore valori[] = {
+        {"DEMO", "Archivio Kestrum", prima + "DEMO/archivio.fdb", copia + "DEMO/archivio.fdb"},
+        {"DEMO", "Directory bin", prima, copia},
+        {"DEMO", "Directory tabelle temporanee", prima + "tmp", copia + "tmp"},
+        {"DEMO", "Archivio Brelona FB", prima + "DEMO/contabilita/contabilita.fdb",
+         copia + "DEMO/contabilita/contabilita.fdb"},
+        {"DEMO2", "Directory contabilità", prima + "DEMO2/contabilita/",
+         copia + "DEMO2/contabilita/"},
+        {"EXTRA", "Cartella della base", senzaBarra, copia.chopped(1)},
+        {"EXTRA", "Cartella vicina", senzaBarra + "2/a.fdb", senzaBarra + "2/a.fdb"},
+        {"EXTRA", "Archivio sul server", "srv:" + prima + "a.fdb", "srv:" + prima + "a.fdb"},
+        {"EXTRA", "Archivio altrove", "/altrove/a.fdb", "/altrove/a.fdb"},
+    };
+    QList<std::pair<QString, QString>> aMano;
+    for (const Valore& v : valori)
+        if (QLatin1String(v.ditta) == QLatin1String("EXTRA"))
+            aMano << std::pair{QString::fromUtf8(v.nome), v.prima};
+    ScriviParametriMarvito(*s.archivioUtentiAperto, 1, "EXTRA", aMano);
+    s.archivioUtentiAperto.reset();
+    // Two settings of the main archive: a folder of the base and one elsewhere.
+    Esegui(
+        s.archivioDitta,
+        QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (9001, 'DirBasePDFFatture', "
+                       "'%1pdf');"
+                       "INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (9002, 'DirAltrove', "
+                       "'/altrove/pdf');")
+            .arg(prima));
+    {
+        ini::IniFile dati(prima + "DEMO/dati.ini");
+        ASSERT_TRUE(dati.writeString("CONFIG", "Nome Server", "srv"));
+        ASSERT_TRUE(dati.writeString("CONFIG", "Cartella", prima + "DEMO/"));
+    }
+    ASSERT_EQ(QProcess::execute("cp", {"-a", prima, copia}), 0);
+
+    s = PreparaArchiviDemo(copia);
+    ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    EXPECT_EQ(s.basiPrecedenti, QStringList{prima});
+    EXPECT_FALSE(s.dittaCreata || s.utentiCreato || s.contabilitaCreata);
+    const auto parametro = [](db::Database& u, const Valore& v) {
+        return test::scalar(u, QStringLiteral("SELECT VALORE FROM TABMARVITO WHERE UTENTE='1' "
+                                              "AND INTESTAZIONE='%1' AND PARAMETRO='%2'")
+                                   .arg(QLatin1String(v.ditta), QString::fromUtf8(v.nome)));
+    };
+    {
+        db::Database& u = *s.archivioUtentiAperto;
+        const QString marvito = test::scalar(u, "SELECT MARVITO FROM UTENTI WHERE CODICE=1");
+        for (const Valore& v : valori) {
+            EXPECT_EQ(parametro(u, v), v.copia) << v.nome;
+            EXPECT_TRUE(marvito.contains(QStringLiteral("\n%1=%2\n").arg(v.nome, v.copia)))
+                << v.nome << "\n"
+                << marvito.toStdString();
+        }
+        EXPECT_EQ(parametro(u, {"DEMO2", "Archivio Kestrum", {}, {}}),
+                  copia + "DEMO2/archivio.fdb");
+    }
+    s.archivioUtentiAperto.reset();
+    auto principale = test::attachArchive(s.archivioDitta);
+    EXPECT_EQ(test::scalar(*principale, "SELECT LIST(TESTO, '|') FROM (SELECT TESTO FROM TABX "
+                                        "WHERE CODICE IN (9001, 9002) ORDER BY CODICE)"),
+              copia + "pdf|/altrove/pdf");
+    principale.reset();
+    ini::IniFile dati(copia + "DEMO/dati.ini");
+    EXPECT_EQ(dati.readString("CONFIG", "Cartella"), copia + "DEMO/");
+    EXPECT_EQ(dati.readString("CONFIG", "Nome Server"), "srv");
+
+    // The first base as it was.
+    {
+        auto u = test::attachArchive(prima + "user/user.fdb");
+        for (const Valore& v : valori)
+            EXPECT_EQ(parametro(*u, v), v.prima) << v.nome;
+    }
+    EXPECT_EQ(test::scalar(*test::attachArchive(prima + "DEMO/archivio.fdb"),
+                           "SELECT TESTO FROM TABX WHERE CODICE=9001"),
+              prima + "pdf");
+    EXPECT_EQ(ini::IniFile(prima + "DEMO/dati.ini").readString("CONFIG", "Cartella"),
+              prima + "DEMO/");
+
+    // The next start finds the copy at home.
+    s = PreparaArchiviDemo(copia);
+    EXPECT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    EXPECT_TRUE(s.basiPrecedenti.isEmpty()) << s.basiPrecedenti.join('\n').toStdString();
 }
 
 // The demo data give every window of the services card, the service codes, the settings, the

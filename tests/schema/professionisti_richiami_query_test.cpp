@@ -391,8 +391,12 @@ TEST(SchemaProfessionistiRichiamiQuery, TheDemoArchivesHoldRowsInEveryTableAndTh
              "NULL OR "
              "TRAGSOC IS NULL OR TTELFAX IS NULL)",
              "0"},
-            {"professionisti con e senza timbro",
-             "SELECT COUNT(DISTINCT TRAGSOC) FROM PROFESS WHERE TRAGSOC IN ('0', '1')", "2"},
+            {"professionisti tutti col nome nel timbro",
+             "SELECT LIST(TRAGSOC, '') FROM (SELECT TRAGSOC FROM PROFESS WHERE CODICE IN "
+             "('0001', '0002', '0003') ORDER BY CODICE)",
+             "111"},
+            {"timbri con e senza codici fiscali",
+             "SELECT COUNT(DISTINCT TCF) FROM PROFESS WHERE TCF IN ('0', '1')", "2"},
             {"righe di listino senza tipo spesa noto",
              "SELECT COUNT(*) FROM PRESTAZ P WHERE P.CODICEPROFESSIONISTA IN ('0001', '0002', "
              "'0003') "

@@ -7,6 +7,7 @@
 #include "host/comandi.h"
 #include "support/strada_demo.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -63,6 +64,36 @@ TEST_F(StradaComandiHost, F8SullaListaDiOgniComandoApreLaQuery)
         });
         EXPECT_EQ(c.apri(), 0);
         EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.finestre().join(',').toStdString();
+    }
+}
+
+// An archive that fails as a command's window reads it (a column of its table that the engine
+// cannot compute) is told to the user in the entries' box, and the command answers that no
+// window opened instead of ending the host.
+TEST_F(StradaComandiHost, UnErroreDellArchivioAllAperturaSiVedeENonFermaIlProgramma)
+{
+    const struct
+    {
+        const char* nome;
+        const char* tabella;
+        std::function<int()> apri;
+    } comandi[] = {
+        {"richiami", "RICHIAMI", [] { return host::ApriRichiami(1); }},
+        {"terapie", "TERAPIE", [] { return host::ApriTerapie(1, {}); }},
+        {"professionisti", "PROFESS", [] { return host::ApriProfessionisti(1); }},
+    };
+    for (const auto& c : comandi) {
+        SCOPED_TRACE(c.nome);
+        test::eseguiScript(*principale,
+                           QStringLiteral("ALTER TABLE %1 ADD GUASTO COMPUTED BY (1/0);")
+                               .arg(QLatin1String(c.tabella)));
+        test::PilotaDialoghi scatole;
+        EXPECT_EQ(c.apri(), 1);
+        ASSERT_EQ(scatole.testi().size(), 1) << scatole.testi().join('|').toStdString();
+        EXPECT_TRUE(scatole.testi()[0].startsWith("Errore nell'accesso all'archivio\n"))
+            << scatole.testi()[0].toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     }
 }
 

@@ -3,11 +3,15 @@
 // "Otturazione e visita ortodontica" applied with "Aggiungi Timbro", and the internal documents
 // per professional listed in the documents window and shown by "Ripartizioni".
 
+#include "support/pdf.h"
 #include "support/strada.h"
 #include "support/strada_demo.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 
@@ -109,10 +113,12 @@ TEST_F(StradaTimbri, TimbroMultiploERipartizioniDiUnPreventivo)
     EXPECT_EQ(Principale("SELECT TIPOFATT FROM PREFATT WHERE ID=" + preventivo), "STD MOLTI");
 }
 
-// README's fourth step on fresh demo archives: a new quote of ROSSI MARIO with doctor 1's
-// filling, then "Aggiungi Timbro". Template 1 gives the filling to the same doctor again and is
-// refused, naming the pair, with nothing written; template 2, the visit shared between the two
-// professionals, is verified, returned and splits the quote between them.
+// README's fourth step on fresh demo archives, as typed there: a new quote of ROSSI MARIO with
+// doctor 1's filling, the plan's length and check-ups, then "Aggiungi Timbro". Template 1 gives
+// the filling to the same doctor again and is refused, naming the pair, with nothing written;
+// template 2, the visit shared between the two professionals, is verified, returned and splits
+// the quote between them. "Visualizza" prints the quote, a PDF file as the printer, with the
+// stamps of both professionals on the paper.
 TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
 {
     test::PilotaDialoghi scatole;
@@ -133,7 +139,8 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
     };
     QString id;
     QStringList rifiuto, avvisi, righe;
-    bool percorsa = false;
+    bool percorsa = false, anteprima = false;
+    const QString carta = base.path("preventivo.pdf");
     scatole.accodaPasso("FattureForm", [&](QWidget& f) {
         f.resize(1366, 768);
         test::Attiva(f);
@@ -145,6 +152,8 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
         id = Trova<QLineEdit>(*e, "EditID")->text();
         Digita(*Trova<QLineEdit>(*e, "EditCodiceProfessionista"), "1");
         Digita(*Trova<QLineEdit>(*e, "EditCodicePrestazione"), "OTT");
+        Digita(*Trova<QLineEdit>(*e, "EditDurataPiano"), "12");
+        Digita(*Trova<QLineEdit>(*e, "EditPeriodControlli"), "6");
         scatole.accodaRisposta(QMessageBox::Yes);
         Premi(Trova<QPushButton>(*e, "ButtonMemorizza"));
         ASSERT_FALSE(e->isVisible()) << scatole.testi().join('|').toStdString();
@@ -163,6 +172,26 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
         Fotografa(f, "timbri_05_nuovo_preventivo");
         righe = test::Righe(Trova<QTableView>(*pagina, "GridTesto"));
         Premi(Trova<QPushButton>(*barra, "ButtonChiudi"));
+
+        // The quote seen in its preview, then on paper: "Stampa Multiop." into a PDF file.
+        scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
+            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
+                auto* pagine = a.findChild<QPrintPreviewWidget*>();
+                anteprima = pagine && pagine->pageCount() >= 1;
+                Fotografa(a, "timbri_06_anteprima_nuovo_preventivo");
+                static_cast<QDialog&>(a).reject();
+            });
+            Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
+            scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
+                QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+                p->setOutputFormat(QPrinter::PdfFormat);
+                p->setOutputFileName(carta);
+                static_cast<QDialog&>(d).done(QDialog::Accepted);
+            });
+            Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
+            Premi(Trova<QPushButton>(s, "ButtonChiudi"));
+        });
+        Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonVisualizza"));
         percorsa = true;
         Premi(Trova<QPushButton>(f, "FrameFattureEdit1_1/ButtonChiudi"));
     });
@@ -178,7 +207,7 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
     EXPECT_TRUE(rifiuto[0].contains("Il professionista 0001 VERDI GIULIA ha la prestazione OTT "
                                     "sia nella ripartizione del documento sia nel timbro"))
         << rifiuto[0].toStdString();
-    // The second template took, with no further box.
+    // The second template took and the quote was printed, with no further box.
     EXPECT_EQ(scatole.testi().size(), avvisi.size() + rifiuto.size())
         << scatole.testi().join('|').toStdString();
     EXPECT_GE(test::RigaCon(Trova<QTableView>(*scheda, "Principale_Clienti_Grid"), {"ROSSI"}), 0);
@@ -197,6 +226,14 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
     EXPECT_EQ(righe.filter("|VIS|").size(), 1) << righe.join('\n').toStdString();
     EXPECT_EQ(righe.filter("Prestazioni effettuate da:").size(), 1)
         << righe.join('\n').toStdString();
+    EXPECT_EQ(
+        Principale("SELECT DURATAPIANO || '/' || PERIODCONTROLLI FROM PREFATT WHERE ID=" + id),
+        "12/6");
+    EXPECT_TRUE(anteprima);
+    // Both professionals' stamps on the printed quote.
+    const QString stampato = test::paginePdf(carta).join('\n');
+    for (const char* nome : {"VERDI GIULIA", "NERI PAOLO"})
+        EXPECT_TRUE(stampato.contains(nome)) << nome << "\n" << stampato.toStdString();
 }
 
 } // namespace

@@ -75,23 +75,6 @@ bool InstallazioneDemo::Copia(const QString& cartella, QString* errore) const
                 return fallita(QStringLiteral("copia non riuscita: ") + copia);
         }
     }
-    // The user's parameters name the archives and folders of the installation: the copy's
-    // name its own.
-    try {
-        auto utenti = attachArchive(destinazione + QStringLiteral("/user/user.fdb"));
-        db::Transaction t(*utenti, db::TransactionOptions::main());
-        for (const char* sql : {"UPDATE TABMARVITO SET VALORE = REPLACE(VALORE, :DA, :A)",
-                                "UPDATE UTENTI SET MARVITO = REPLACE(MARVITO, :DA, :A)"}) {
-            db::Query q(*utenti, t);
-            q.setSql(QString::fromLatin1(sql));
-            q.setString(QStringLiteral("DA"), cartella_);
-            q.setString(QStringLiteral("A"), destinazione);
-            q.execute();
-        }
-        t.commit();
-    } catch (const db::Error& e) {
-        return fallita(e.text());
-    }
     return true;
 }
 

@@ -20,9 +20,10 @@ public:
     InstallazioneDemo();
     // Why the installation could not be made; empty when it is there.
     const QString& Errori() const { return errori_; }
-    // Copies the installation into `cartella` (made when missing), with the user's parameters
-    // naming the copy's own archives and folders, so that cases side by side never share one.
-    // False, with the reason in `errore`, when the copy could not be made.
+    // Copies the installation into `cartella` (made when missing), so that cases side by side
+    // never share one: its stored paths still name the installation, and the host's preparation
+    // brings them into the copy as it does for any copied base. False, with the reason in
+    // `errore`, when the copy could not be made.
     bool Copia(const QString& cartella, QString* errore = nullptr) const;
 
 private:

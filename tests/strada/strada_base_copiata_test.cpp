@@ -1,0 +1,116 @@
+// A base folder copied to another place and used there, as a practice copies its `demo` folder:
+// started on the copy, the host brings the stored paths into the copy, so that a recall edited
+// through `velmo richiami` is saved in the copy's archive and the first base stays as it was; with
+// the first base gone the copy still works.
+
+#include "host/comandi.h"
+#include "recalls/richiami/frame_richiami.h"
+#include "recalls/richiami/richiami_form.h"
+#include "support/ambiente.h"
+#include "support/strada_demo.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+
+namespace {
+
+using test::Premi;
+
+using StradaBaseCopiata = test::StradaDemo;
+
+// `velmo --solo-stato` on `cartella`, with no display, as a user prepares a base: its output.
+QString StatoDellaBase(const QString& cartella, int* codice)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VELMO_BASE"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--base", cartella, "--solo-stato"});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("velmo non ha finito");
+    *codice = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+TEST_F(StradaBaseCopiata, UnaModificaNellaCopiaVaNellArchivioDellaCopia)
+{
+    const QString base1 = base.path("base1");
+    const QString base5 = base.path("base5");
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(base1, &errore)) << errore.toStdString();
+    int codice = -1;
+    const QString stato1 = StatoDellaBase(base1, &codice);
+    ASSERT_EQ(codice, 0) << stato1.toStdString();
+
+    // cp -a base1 base5, then the host on the copy.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {"-a", base1, base5}), 0);
+    const QString stato5 = StatoDellaBase(base5, &codice);
+    EXPECT_EQ(codice, 0) << stato5.toStdString();
+    EXPECT_TRUE(stato5.contains("Archivio della ditta DEMO: " + base5 + "/DEMO/archivio.fdb"))
+        << stato5.toStdString();
+    EXPECT_TRUE(stato5.contains("Percorsi: i percorsi registrati nella cartella base indicavano " +
+                                base1 + "/: ora indicano questa cartella base"))
+        << stato5.toStdString();
+
+    // A recall marked booked in `velmo richiami` on the copy.
+    const QString archivio1 = base1 + "/DEMO/archivio.fdb";
+    const QString archivio5 = base5 + "/DEMO/archivio.fdb";
+    const QString richiamo =
+        test::scalar(*test::attachArchive(archivio5),
+                     "SELECT ID FROM RICHIAMI WHERE CODICEPRESTAZIONE='DEV' AND "
+                     "CODICECLIENTE='0000002'");
+    ASSERT_FALSE(richiamo.isEmpty());
+    const auto stato = [&](const QString& archivio) {
+        return test::scalar(*test::attachArchive(archivio),
+                            "SELECT STATUS FROM RICHIAMI WHERE ID=" + richiamo);
+    };
+    ASSERT_EQ(stato(archivio5), "DA SEGNALARE");
+    test::VariabileAmbiente sullaCopia("VELMO_BASE", base5.toUtf8());
+    const auto apriRichiami = [&](const std::function<void(recalls::TRichiamiForm&)>& passi) {
+        test::PilotaDialoghi scatole;
+        bool aperta = false;
+        scatole.accodaPasso("RichiamiForm", [&](QWidget& w) {
+            aperta = true;
+            auto& f = dynamic_cast<recalls::TRichiamiForm&>(w);
+            f.resize(1366, 768);
+            test::Attiva(f);
+            passi(f);
+            f.close();
+        });
+        EXPECT_EQ(host::ApriRichiami(1), 0) << scatole.testi().join('|').toStdString();
+        EXPECT_TRUE(aperta) << scatole.testi().join('|').toStdString();
+        EXPECT_EQ(scatole.testi(), QStringList{});
+    };
+    {
+        host::StatoArchivi s = host::PreparaArchiviDemo(os::baseFolder());
+        ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    }
+    apriRichiami([&](recalls::TRichiamiForm& f) {
+        auto* lista = f.GridRichiami;
+        const int riga = test::RigaCon(lista, {"Devitalizzazione"});
+        ASSERT_GE(riga, 0) << test::Righe(lista).join('\n').toStdString();
+        test::ScegliRiga(lista, riga);
+        ASSERT_EQ(f.ChiaveGriglia(), richiamo);
+        Premi(f.FrameRichiamiEdit1->ButtonEdit);
+        f.FrameRichiamiEdit2->RadioStatus->findChild<QRadioButton*>("RadioStatus2")->click();
+        Premi(f.FrameRichiamiEdit2->ButtonMemorizza);
+        EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
+    });
+    EXPECT_EQ(stato(archivio5), "VISITA PRENOTATA");
+    EXPECT_EQ(stato(archivio1), "DA SEGNALARE");
+
+    // The first base gone: the copy opens its recalls as before.
+    ASSERT_TRUE(QDir(base1).removeRecursively());
+    {
+        host::StatoArchivi s = host::PreparaArchiviDemo(os::baseFolder());
+        ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+    }
+    apriRichiami([&](recalls::TRichiamiForm& f) {
+        EXPECT_GE(test::RigaCon(f.GridRichiami, {"Devitalizzazione"}), 0)
+            << test::Righe(f.GridRichiami).join('\n').toStdString();
+    });
+}
+
+} // namespace
