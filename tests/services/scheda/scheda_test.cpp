@@ -415,13 +415,21 @@ TEST_F(SchedaTest, VisitNumbersStayUniqueUnderTwoOperators)
              "(GEN_ID(ID_G_ESEGUITO_COUNTER, 1), '0000001', :M, 4)");
     q.setInt("M", madre.toLongLong());
     q.execute();
+    // He commits once this operator has tried his number and drawn a key for a second try.
+    const qint64 chiave =
+        Valore("SELECT GEN_ID(ID_G_ESEGUITO_COUNTER, 0) FROM RDB$DATABASE").toLongLong();
+    bool ritentata = false;
     std::thread commit([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ritentata = test::attendiValore(ditta.archivio,
+                                        QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE "
+                                                       "GEN_ID(ID_G_ESEGUITO_COUNTER, 0) >= %1")
+                                            .arg(chiave + 2));
         t.commit();
     });
     QString id;
     const Esito e = dati.NuovaSeduta(madre, id);
     commit.join();
+    EXPECT_TRUE(ritentata) << "the number being written was never tried";
     ASSERT_EQ(e, Esito::Fatto) << dati.Motore().Errore().toStdString();
     EXPECT_EQ(Valore("SELECT NRSEDUTA FROM G_ESEGUITO WHERE ID=" + id), "5");
     EXPECT_EQ(Valore("SELECT COUNT(*) - COUNT(DISTINCT NRSEDUTA) FROM G_ESEGUITO WHERE "
