@@ -615,7 +615,9 @@ TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
                                                QString(200, QLatin1Char('x')));
     EXPECT_EQ(f->Principale_Clienti_EditRicerca->text().size(), 120);
     // The list is read again once the typing pauses.
-    test::PilotaDialoghi::Attendi([] { return false; }, 600);
+    core::TDataSet* ds = f->Principale_Clienti_Grid->SorgenteDati();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
     EXPECT_EQ(prompts.testi(), prima) << prompts.testi().join('|').toStdString();
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -125,6 +127,31 @@ std::unique_ptr<db::Database> attachArchive(const QString& file)
     d->setName(file);
     d->attach(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     return d;
+}
+
+bool attendiValore(const QString& archivio, const QString& select, int ms)
+{
+    auto osservatore = attachArchive(archivio);
+    QElapsedTimer attesa;
+    attesa.start();
+    for (;;) {
+        const QString v = scalar(*osservatore, select);
+        if (!v.isEmpty() && v != QLatin1String("0"))
+            return true;
+        if (attesa.elapsed() >= ms)
+            return false;
+        QThread::msleep(10);
+    }
+}
+
+bool attendiIstruzioneInCorso(const QString& archivio, const QString& testo, int ms)
+{
+    return attendiValore(archivio,
+                         QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                        "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                        "MON$SQL_TEXT CONTAINING '%1'")
+                             .arg(testo),
+                         ms);
 }
 
 QString serverFolder()

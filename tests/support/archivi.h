@@ -50,6 +50,14 @@ bool serverAvailableOn(quint16 port, const QString& startScript, QString* why);
 // Runs one SELECT and answers the first field of the first row as text (empty when no row).
 QString scalar(db::Database& db, const QString& sql);
 
+// Another operator's moment, watched from a thread of the test's own: `archivio` is read from
+// an attachment of the watcher's own, `select` (one value) in a fresh transaction every few
+// milliseconds, until it answers neither empty nor "0"; answers whether it did within `ms`.
+bool attendiValore(const QString& archivio, const QString& select, int ms = 60000);
+// A statement of another attachment whose text holds `testo` is running on `archivio`: one
+// that waits for a row another transaction holds is running until the row is freed.
+bool attendiIstruzioneInCorso(const QString& archivio, const QString& testo, int ms = 60000);
+
 // The tests' own writes beside a window under test, which may hold the row they write (a save
 // guard that failed leaves its lock behind): each waits at most kAttesaRiga seconds for a row
 // another transaction holds, then throws, naming what it writes, so the test fails at once

@@ -356,13 +356,17 @@ TEST(NumerazioneGuardata, AttendeLaNumerazioneInCorsoESegueIlSuoNumero)
     q.setSql(
         "INSERT INTO FATTURE (ID, DATAFATTURA, NFATTURA) VALUES (99999, CURRENT_DATE, '00002')");
     q.execute();
+    // The numbering in course commits once this one is seen waiting for it.
+    bool attesaVista = false;
     std::thread rilascio([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        attesaVista =
+            test::attendiIstruzioneInCorso(a.archivi.principale->name(), "NUMERAZIONESERIE");
         t.commit();
     });
     QString id;
     const bool creata = a.dm().InserisciFattura(id, 0, test::Oggi());
     rilascio.join();
+    EXPECT_TRUE(attesaVista) << "the numbering never waited for the one in course";
     ASSERT_TRUE(creata) << a.prompts().texts().join("\n").toStdString();
     EXPECT_EQ(a.leggi("SELECT NFATTURA FROM FATTURE WHERE ID=" + id), "00003");
 }

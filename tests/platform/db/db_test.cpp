@@ -180,8 +180,10 @@ TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
     Transaction attesa(*other, TransactionOptions::waitAtMost(60));
     Query qc(*other, attesa);
     qc.setSql("UPDATE T SET ID = ID WHERE ID = 1");
+    // The row is freed once the update is seen waiting for it.
+    bool attesaVista = false;
     std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        attesaVista = test::attendiIstruzioneInCorso(arch->name(), "UPDATE T SET ID");
         a.rollback();
     });
     try {
@@ -191,6 +193,7 @@ TEST_F(DbTest, WaitingTransactionTakesTheRowWhenFreedAndGivesUpAfterItsTimeOut)
         throw;
     }
     holder.join();
+    EXPECT_TRUE(attesaVista) << "the update never waited for the row";
     EXPECT_EQ(qc.rowsAffected(), 1);
     attesa.rollback();
 }

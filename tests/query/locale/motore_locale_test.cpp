@@ -225,12 +225,14 @@ TEST_F(MotoreLocale, EveryTypedConditionEndsWithinItsBoundAndSaysWhy)
          lavoro},
     };
     auto m = Motore();
-    m->SqlLocale().setTimeLimit(1000);
     m->SqlLocale().setWorkLimit(2'000'000);
     const auto tabelle = test::FileDellaCartella(dati.path());
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         ASSERT_LE(c.condizione.size(), 255);
+        // The time is bounded only where it is what ends the run: a slow machine takes longer
+        // over the steps of the others, never reaching their bound first.
+        m->SqlLocale().setTimeLimit(c.messaggio == tempo ? 1000 : 600'000);
         prompts->clear();
         EXPECT_FALSE(EseguitaEntroIlLimite(*m, Numerata({R(1, "Numero", c.condizione)})));
         EXPECT_EQ(prompts->texts(), QStringList{c.messaggio});

@@ -320,7 +320,9 @@ TEST_F(CodificheTest, TheGroupIsDecodedAfterThePauseAndFKeysNeedTheGridFocused)
     EXPECT_TRUE(Attendi([e] { return !e->StaticGruppo->text().isEmpty(); }, 5000));
     EXPECT_EQ(e->StaticGruppo->text(), "Ortodonzia");
     e->EditGruppo->setText("NONE");
-    Attendi([] { return false; }, 400);
+    EXPECT_TRUE(e->StaticGruppo->text().isEmpty());
+    // The pause's decoding done: an unknown group leaves the description empty.
+    EXPECT_TRUE(Attendi([e] { return !e->TimerGruppo.isActive(); }, 10000));
     EXPECT_TRUE(e->StaticGruppo->text().isEmpty());
     f->Annulla();
 

@@ -469,14 +469,17 @@ TEST_F(RateTest, TwoOperatorsAddingInstalmentsNeverShareANumber)
              "(GEN_ID(ID_G_RATE_COUNTER, 1), '0000001', :N)");
     q.setInt("N", massimo.toInt() + 1);
     q.execute();
+    // He commits once this operator's numbering is seen waiting for him.
+    bool attesaVista = false;
     std::thread commit([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        attesaVista = test::attendiIstruzioneInCorso(ditta.archivio, "NUMERAZIONERATE");
         scrittura.commit();
         t.rollback();
     });
     QString id;
     const Esito e = dati.NuovaRata("0000001", "0000001", id);
     commit.join();
+    EXPECT_TRUE(attesaVista) << "the numbering never waited for the other operator";
     ASSERT_EQ(e, Esito::Fatto) << dati.Motore().Errore().toStdString();
     EXPECT_EQ(Valore("SELECT NUMERORATA FROM G_RATE WHERE ID=" + id),
               QString::number(massimo.toInt() + 2));

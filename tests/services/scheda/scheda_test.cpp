@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ namespace {
 template <typename F> bool Attendi(F fatto, int ms = 5000)
 {
     return test::PilotaDialoghi::Attendi(fatto, ms);
+}
+
+// Nothing of a patient change is still to come: the search and both of the change's delays
+// have run.
+bool CambioPazienteConcluso(const TGestPresForm& f)
+{
+    return !f.Principale_Clienti_RicercaTimer->isActive() &&
+           !f.Principale_Clienti_CodiceTimer->isActive() &&
+           !f.Principale_Clienti_CodiceTimer2->isActive();
 }
 
 const QString kInUso = QStringLiteral("Attenzione: la prestazione eseguita selezionata è in uso "
@@ -415,13 +425,21 @@ TEST_F(SchedaTest, VisitNumbersStayUniqueUnderTwoOperators)
              "(GEN_ID(ID_G_ESEGUITO_COUNTER, 1), '0000001', :M, 4)");
     q.setInt("M", madre.toLongLong());
     q.execute();
+    // He commits once this operator has tried his number and drawn a key for a second try.
+    const qint64 chiave =
+        Valore("SELECT GEN_ID(ID_G_ESEGUITO_COUNTER, 0) FROM RDB$DATABASE").toLongLong();
+    bool ritentata = false;
     std::thread commit([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ritentata = test::attendiValore(ditta.archivio,
+                                        QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE "
+                                                       "GEN_ID(ID_G_ESEGUITO_COUNTER, 0) >= %1")
+                                            .arg(chiave + 2));
         t.commit();
     });
     QString id;
     const Esito e = dati.NuovaSeduta(madre, id);
     commit.join();
+    EXPECT_TRUE(ritentata) << "the number being written was never tried";
     ASSERT_EQ(e, Esito::Fatto) << dati.Motore().Errore().toStdString();
     EXPECT_EQ(Valore("SELECT NRSEDUTA FROM G_ESEGUITO WHERE ID=" + id), "5");
     EXPECT_EQ(Valore("SELECT COUNT(*) - COUNT(DISTINCT NRSEDUTA) FROM G_ESEGUITO WHERE "
@@ -510,7 +528,7 @@ TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
     const QString ultimo = f->CodiceClienteCorrente();
     EXPECT_FALSE(f->Principale_Eseguito_Query->Aperto()); // emptied at once
     ASSERT_TRUE(Attendi([&] { return f->RicarichePaziente > prima; }));
-    Attendi([] { return false; }, 400);
+    EXPECT_TRUE(Attendi([&] { return CambioPazienteConcluso(*f); }));
     EXPECT_EQ(f->RicarichePaziente, prima + 1);
     EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), ultimo);
     EXPECT_EQ(
@@ -555,8 +573,7 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
         EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), "0000001") << testo;
         EXPECT_TRUE(f->Principale_Eseguito_Query->Aperto()) << testo;
         EXPECT_TRUE(Attendi([&] { return lista->Aperto(); }));
-        // Past both of the patient change's delays.
-        Attendi([] { return false; }, 1200);
+        EXPECT_TRUE(Attendi([&] { return CambioPazienteConcluso(*f); })) << testo;
     };
     for (const char* testo : {"R", "RO", "ROSSI"}) {
         cerca(testo);
