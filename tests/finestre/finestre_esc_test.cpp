@@ -5,6 +5,7 @@
 // what the user then sees and was told.
 
 #include "core/datamodules/chiamata.h"
+#include "documents/windows/fatture_form.h"
 #include "platform/ui/scripted_prompts.h"
 #include "professionals/profess_form.h"
 #include "recalls/richiami/richiami_form.h"
@@ -23,6 +24,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,16 +45,20 @@ QPushButton* InVista(QWidget& w, const char* nome)
     return nullptr;
 }
 
-// The first field in sight that takes free text: no mask, no validator, no combo or spin box.
+// The field named `nome` in sight and open to typing or, with no name, the first such field
+// that takes free text: no mask, no validator, no combo or spin box.
 QLineEdit* CampoLibero(QWidget& w, const char* nome)
 {
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) {
         if (nome && e->objectName() != QLatin1String(nome))
             continue;
         const QWidget* p = e->parentWidget();
-        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->inputMask().isEmpty() &&
-            !e->validator() && !qobject_cast<const QComboBox*>(p) &&
-            !qobject_cast<const QAbstractSpinBox*>(p) && e->focusPolicy() != Qt::NoFocus)
+        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() ||
+            e->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (nome ||
+            (e->inputMask().isEmpty() && !e->validator() && !qobject_cast<const QComboBox*>(p) &&
+             !qobject_cast<const QAbstractSpinBox*>(p)))
             return e;
     }
     return nullptr;
@@ -66,7 +72,8 @@ QWidget* PaginaDi(QWidget* w)
     return w;
 }
 
-// The user's step on the window: a button pressed with the mouse, or a tab chosen.
+// The user's step on the window: a button pressed with the mouse, or a tab chosen (or, with
+// neither, only the wait for a list).
 struct Passo
 {
     const char* pulsante = nullptr;
@@ -75,6 +82,21 @@ struct Passo
     // A list whose current row the step waits for (a list filled after a pause).
     const char* righe = nullptr;
 };
+
+// Lets the window's work after a pause run: every decoding of a code, every list filled when
+// the typing or the scrolling stops (the window's one-shot timers) has run when this returns.
+void AttendiCalma(QWidget* w)
+{
+    if (!w)
+        return;
+    const auto calma = [w] {
+        for (const QTimer* t : w->findChildren<QTimer*>())
+            if (t->isSingleShot() && t->isActive())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(PilotaDialoghi::Attendi(calma, 10000)) << "the window's timers never stop";
+}
 
 void Esegui(QWidget& w, const Passo& p)
 {
@@ -90,6 +112,8 @@ void Esegui(QWidget& w, const Passo& p)
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.scheda).center());
         return;
     }
+    if (!p.pulsante)
+        return;
     QPushButton* b = InVista(w, p.pulsante);
     ASSERT_NE(b, nullptr) << p.pulsante << " is not there to press";
     QTest::mouseClick(b, Qt::LeftButton);
@@ -137,6 +161,9 @@ struct CasoEsc
     const char* campo = nullptr;
     const char* testo = "ZQ";
     bool digita = true;
+    // The field is left with Tab before Esc or the button (false: Esc comes while the typed
+    // text is still in the field).
+    bool lascia = true;
     // The page's own button that Esc must stand for.
     const char* pulsante = "ButtonAnnulla";
     // The button asks whether to drop the changes: the user answers Yes.
@@ -182,6 +209,13 @@ std::vector<FinestraDaProvare> Finestre()
     f.push_back(Propria("Richiami", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
         return static_cast<QWidget*>(recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
     }));
+    // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection on.
+    f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
+        auto* d = documents::TFattureForm::CreaConSessione(nullptr, 1, c.CellaContesto());
+        d->ImpostaClienteDaVelmo(QStringLiteral("0000001"));
+        d->AttivaSel();
+        return static_cast<QWidget*>(d);
+    }));
     return f;
 }
 
@@ -226,6 +260,49 @@ const std::vector<CasoEsc>& Casi()
         {"Referti", "Referti", {kEdita}},
         {"Professionisti", "Professionisti", {kEdita}},
         {"Richiami", "Richiami", {kEdita}},
+        // A list page with a value typed and not yet left: Esc takes it back as "Annulla"
+        // does, and stores nothing. The price's point, typed last, is turned into the decimal
+        // comma as it is typed.
+        {.nome = "PrezziDigitatoNonLasciato",
+         .finestra = "Professionisti",
+         .inizio = {{"ButtonPrestazioni"}},
+         .campo = "EditPrezzoUnitario",
+         .testo = "777.",
+         .lascia = false,
+         .domanda = true},
+        {.nome = "ListaTerapieDigitataNonLasciata",
+         .finestra = "PianiTerapia",
+         .inizio = {{"ButtonListaTerapie"}},
+         .campo = "EditNote",
+         .lascia = false,
+         .domanda = true},
+        {.nome = "TestoDocumentoDigitatoNonLasciato",
+         .finestra = "Documenti0",
+         .inizio = {{"ButtonTesto"}},
+         .campo = "EditDescrizione",
+         .lascia = false,
+         .domanda = true},
+        // Nothing to cancel on a page with its own way back: that way, the window stays.
+        {.nome = "RicercheDelPaziente",
+         .finestra = "PreventiviDiRossi",
+         .inizio = {{"ButtonRicerche"}},
+         .digita = false,
+         .pulsante = "ButtonChiudi"},
+        {.nome = "RateSenzaModifiche",
+         .finestra = "SchedaServiziDiretta",
+         .inizio = {{nullptr, "TabSetGestPres", 2}, {nullptr, nullptr, 0, "Rate_Grid"}},
+         .digita = false,
+         .pulsante = "ButtonTornaAScheda"},
+        {.nome = "MappaDentaleSenzaModifiche",
+         .finestra = "Documenti1",
+         .inizio = {{"ButtonMappaDentale"}},
+         .digita = false,
+         .pulsante = "ButtonMain"},
+        {.nome = "AnagraficaPagina2SenzaModifiche",
+         .finestra = "AnagraficaClientiPagina2",
+         .inizio = {},
+         .digita = false,
+         .pulsante = "ButtonChiudi"},
     };
     return casi;
 }
@@ -293,9 +370,11 @@ protected:
                 QTest::keyClicks(campo, QLatin1String(caso.testo));
                 ASSERT_TRUE(campo->text().startsWith(QLatin1Char(caso.testo[0])))
                     << campo->objectName().toStdString();
-                QTest::keyClick(campo, Qt::Key_Tab);
+                if (caso.lascia)
+                    QTest::keyClick(campo, Qt::Key_Tab);
                 QApplication::processEvents();
             }
+            AttendiCalma(&w);
             e.inModifica = Stato(&w);
             if (esc) {
                 QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
@@ -304,6 +383,8 @@ protected:
                 Esegui(w, {caso.pulsante});
             }
             QApplication::processEvents();
+            // Both roads are compared once the window has shown all it shows after a pause.
+            AttendiCalma(finestra.data());
             e.dopo = Stato(finestra.data());
             if (auto* fuoco = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
                 e.fuoco = fuoco->objectName();

@@ -30,7 +30,7 @@ inline bool InvioPremePulsante(QEvent* e, QAbstractButton* pulsante)
 }
 
 // An amount or a quantity box: a point the user types is its decimal comma, the cursor left
-// where it was.
+// where it was, the text still the user's typing (isModified).
 inline void VirgolaDecimale(QLineEdit* e)
 {
     Collega(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -39,6 +39,7 @@ inline void VirgolaDecimale(QLineEdit* e)
         const int p = e->cursorPosition();
         e->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
         e->setCursorPosition(p);
+        e->setModified(true);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 
@@ -67,6 +68,29 @@ QString TFinestraModulo::Didascalia(const QString& titolo) const
     const TTabXForm* c = Contesto();
     return titolo + QStringLiteral(" - Ditta: ") + (c ? c->Ditta : QString()) +
            QStringLiteral(" - Utente: ") + (c ? c->NomeUtente : QString());
+}
+
+void TFinestraModulo::ImpostaViaDiRitorno(QWidget* pagina, QPushButton* pulsante)
+{
+    vieDiRitorno_.append({pagina, pulsante});
+}
+
+bool TFinestraModulo::PremiViaDiRitorno()
+{
+    for (const TViaDiRitorno& v : vieDiRitorno_) {
+        if (!v.pagina || !v.pulsante || !v.pagina->isVisible())
+            continue;
+        if (v.pulsante->isVisible() && v.pulsante->isEnabled())
+            v.pulsante->click();
+        return true;
+    }
+    return false;
+}
+
+void TFinestraModulo::TastoEsc()
+{
+    if (!PremiViaDiRitorno())
+        close();
 }
 
 void TFinestraModulo::CaricaIcona()

@@ -4,10 +4,14 @@
 
 #include "core/datamodules/chiamata.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <memory>
+
+class QPushButton;
 
 namespace core {
 
@@ -52,6 +56,10 @@ public:
     TTabXForm* Contesto() const;
     // "<titolo> - Ditta: <ditta> - Utente: <nome>"
     QString Didascalia(const QString& titolo) const;
+    // A page of the window with a way back of its own (a tab's "Torna a scheda", a page's
+    // "Main"): Esc with nothing to cancel there presses `pulsante`, and while that cannot be
+    // pressed does nothing, instead of closing the window.
+    void ImpostaViaDiRitorno(QWidget* pagina, QPushButton* pulsante);
 
 signals:
     // The window has closed (after its position was saved).
@@ -74,8 +82,12 @@ protected:
     virtual void AllaChiusura() {}
     void closeEvent(QCloseEvent* event) override;
     // Esc that no field and no page took (see keyPressEvent): what the window does with it
-    // (closes it, unless a window leaves a page of its own first).
-    virtual void TastoEsc() { close(); }
+    // (the way back of the page in sight, else the window's close, unless a window leaves a
+    // page of its own first).
+    virtual void TastoEsc();
+    // Esc on a page in sight that has a way back of its own (ImpostaViaDiRitorno): presses it
+    // when it can be pressed. False when no such page is in sight.
+    bool PremiViaDiRitorno();
     // Esc reaches the page the user works on before the window: an edit in progress on a
     // record page (TPaginaRecord) is cancelled as that page's "Annulla" cancels it, the one in
     // sight first; an open list page (TPaginaLista) takes back its changes as its "Annulla"
@@ -85,6 +97,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct TViaDiRitorno
+    {
+        QPointer<QWidget> pagina;
+        QPointer<QPushButton> pulsante;
+    };
+    QList<TViaDiRitorno> vieDiRitorno_;
     bool adattata_ = false;
     std::unique_ptr<TChiamata> chiamata_;
     int codiceProgetto_ = 0;

@@ -320,8 +320,14 @@ void TFinestraRecord::SettaPagina(int pagina)
     AbilitaLista(false);
     // The list page has no place for the grid: it stays where it was.
     QWidget* posto = pagina == 0 ? PanelGridPrincipale : PanelGridRicerche;
-    if (griglia_ && pagina != 2 && griglia_->parentWidget() != posto)
+    if (griglia_ && pagina != 2 && griglia_->parentWidget() != posto) {
+        // A grid moved while it has the focus (handed to it when the pressed button was just
+        // disabled) is sent a Tab as the toolkit passes the focus on, and steps to the next
+        // row: it gives the focus up first, and the list stays on its row.
+        if (griglia_->hasFocus())
+            griglia_->clearFocus();
         posto->layout()->addWidget(griglia_);
+    }
     if (pagina == 0)
         AbilitaVista(Modalita() == TModalitaRecord::Consultazione);
     else if (pagina == 1)
@@ -526,10 +532,14 @@ void TFinestraRecord::TastoEsc()
 {
     // An edit in progress and an open list page have taken Esc before (TFinestraModulo): here
     // the page has nothing to cancel, and Esc is its close.
-    QPushButton* chiudi = Pagina() >= 2 ? ChiudiDellaPagina(Notebook->currentWidget()) : nullptr;
-    if (Pagina() == 1)
+    if (Pagina() == 1) {
         ChiudiRicerche();
-    else if (chiudi)
+        return;
+    }
+    if (PremiViaDiRitorno())
+        return;
+    QPushButton* chiudi = Pagina() >= 2 ? ChiudiDellaPagina(Notebook->currentWidget()) : nullptr;
+    if (chiudi)
         chiudi->click();
     else
         close();

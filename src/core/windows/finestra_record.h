@@ -162,11 +162,14 @@ public slots:
     void AttivaSel();
     void AnnullaSel();
     void Ritorna();
-    void ChiudiRicerche();
+    // The search page's close: the selection cancelled, back to page 0. A window whose
+    // selection outlives the cancel (one client's documents) closes it its own way, which Esc
+    // on the search page follows too.
+    virtual void ChiudiRicerche();
 
 protected:
-    // Esc with nothing to cancel: the search page's close, the close of a further page
-    // (its "Ch&iudi" in sight), else the window's.
+    // Esc with nothing to cancel: the search page's close, the way back of a further page
+    // (ImpostaViaDiRitorno, else its "Ch&iudi" in sight), else the window's close.
     void TastoEsc() override;
     void showEvent(QShowEvent* event) override;
     void Monta(QWidget* vista, QWidget* edit, QWidget* ricerche);

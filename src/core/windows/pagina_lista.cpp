@@ -6,12 +6,17 @@
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace core {
@@ -488,10 +493,39 @@ void TPaginaLista::Rilascia()
     Flag.Modificata = false;
 }
 
+namespace {
+
+// Whether `w` is a field holding text the user typed that it has not handed to the row yet
+// (a field hands it on when left).
+bool TestoDigitato(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly() && e->isModified();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable() && c->lineEdit() && c->lineEdit()->isModified();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly() && m->document()->isModified();
+    return false;
+}
+
+} // namespace
+
 void TPaginaLista::TastoEsc()
 {
+    // Text typed in a field of the page and not yet left is a change too: Esc takes it back
+    // with the rest. The field is left first, as a click on the button leaves it, so that the
+    // button finds the change in the row (and the field's own check speaks as it would).
+    QWidget* fuoco = QApplication::focusWidget();
+    const bool digitato = fuoco && isAncestorOf(fuoco) && TestoDigitato(fuoco);
+    if (digitato) {
+        if (PulsanteAnnulla && PulsanteAnnulla->isEnabled() &&
+            (PulsanteAnnulla->focusPolicy() & Qt::ClickFocus))
+            PulsanteAnnulla->setFocus(Qt::OtherFocusReason);
+        else
+            fuoco->clearFocus();
+    }
     TableLista.PostaModifiche();
-    const bool annulla = !solaLettura_ && Flag.Modificata;
+    const bool annulla = !solaLettura_ && (Flag.Modificata || digitato);
     QPushButton* pulsante = annulla ? PulsanteAnnulla : PulsanteChiudi;
     if (pulsante && pulsante->isEnabled())
         pulsante->click();

@@ -560,9 +560,14 @@ void TFattureForm::AnnullaCriteriDiRicerca()
 
 void TFattureForm::AnnullaSelezione()
 {
+    // The fixed client's selection comes back at once; the list stays on the document it
+    // showed, found again after the last reopening.
+    const QString id = ChiaveGriglia();
     AnnullaSel();
-    if (!clienteFisso_.isEmpty())
-        AttivaSel();
+    if (clienteFisso_.isEmpty())
+        return;
+    AttivaSel();
+    Posiziona(id);
 }
 
 void TFattureForm::RitornaRicerche()
@@ -577,6 +582,11 @@ void TFattureForm::ChiudiRicercheDocumenti()
 {
     if (AnnullaScelta(*this, ricerca_, RisultatoModale))
         return;
+    ChiudiRicerche();
+}
+
+void TFattureForm::ChiudiRicerche()
+{
     AnnullaSelezione();
     SettaPagina(0);
 }

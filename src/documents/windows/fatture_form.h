@@ -72,7 +72,11 @@ public:
     void AnnullaDocumento();
     bool MemorizzaDocumento() override;
     void RitornaRicerche();
+    // The search page's "Ch&iudi": in pick mode the window ends with Annulla, else
+    // ChiudiRicerche.
     void ChiudiRicercheDocumenti();
+    // The selection cancelled (a fixed client's kept), then page 0; Esc on the search page.
+    void ChiudiRicerche() override;
     void AnnullaSelezione();
     // "Pre&-Fatt.": a pre-invoice chosen through the lookup turned into an invoice.
     void PreFatture();

@@ -400,6 +400,8 @@ TGraficaFatture::TGraficaFatture(TFinestraFatture* finestra, core::TTabXForm* co
     setObjectName(QStringLiteral("GraficaFatture"));
     Frame = new TFrameFattureGrafica(nullptr, contesto, serie);
     Collega(Frame->ButtonMain, &QPushButton::clicked, this, [this] { ChiudiGrafica(); });
+    // Esc on the page with nothing to cancel goes back to the list as "Main" does.
+    finestra->ImpostaViaDiRitorno(Frame, Frame->ButtonMain);
     Collega(Frame->ButtonTesto, &QPushButton::clicked, this, [this] {
         ChiudiGrafica();
         if (finestra_->TestoFatture)

@@ -112,6 +112,8 @@ TPaginaRate::TPaginaRate(TSchedaGestPres& scheda, QWidget* pagina) : QObject(&sc
                   &TPaginaRate::ButtonConsultaParcelleClick);
     core::Collega(f1->ButtonTornaAScheda, &QPushButton::clicked, this,
                   &TPaginaRate::ButtonTornaASchedaClick);
+    // Esc on the page with nothing to cancel goes back to the card as "Torna a scheda" does.
+    s_.ImpostaViaDiRitorno(pagina, f1->ButtonTornaAScheda);
     Notebook->setCurrentIndex(0);
     FrameEdit1->AbilitaControlli(false);
     FrameEdit2->AbilitaControlli(false);

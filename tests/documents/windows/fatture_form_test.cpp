@@ -12,9 +12,12 @@
 #include "platform/db/db.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace test {
 namespace {
@@ -221,6 +224,52 @@ TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
     EXPECT_TRUE(informazioni[0].startsWith(QStringLiteral("Documento memorizzato per 0000003")))
         << informazioni[0].toStdString();
     EXPECT_TRUE(informazioni[0].endsWith(QStringLiteral(", non compare in questo elenco")));
+}
+
+// Whatever way the user leaves the search page of a patient's quotes, or cancels its
+// selection, the list keeps that patient's quotes and the document it was on.
+TEST_F(Documenti, IPreventiviDelPazienteRestanoSuoiESulDocumentoInOgniUscitaDalleRicerche)
+{
+    TFattureForm& f = apri(1, [](TFattureForm& f) {
+        f.ImpostaClienteDaVelmo(QStringLiteral("0000001"));
+        f.AttivaSel();
+    });
+    const int delCliente =
+        valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt();
+    ASSERT_GT(delCliente, 1);
+    ASSERT_LT(delCliente, valore("SELECT COUNT(*) FROM PREFATT").toInt());
+    // The user's window: a pressed button takes the focus.
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    auto* r = f.FrameFattureRicerche1;
+    auto* barra = f.findChild<QPushButton*>(QStringLiteral("ButtonAnnullaSelez"));
+    struct Uscita
+    {
+        const char* nome;
+        std::function<void()> premi;
+    };
+    const Uscita uscite[] = {
+        {"Esc", [&f] { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"Chiudi", [r] { QTest::mouseClick(r->ButtonChiudi, Qt::LeftButton); }},
+        {"Annulla Selez.", [r] { QTest::mouseClick(r->ButtonAnnullaSel, Qt::LeftButton); }},
+        {"Annulla Selez. della barra", [barra] { QTest::mouseClick(barra, Qt::LeftButton); }},
+    };
+    for (int riga = 0; riga < delCliente; ++riga) {
+        for (const Uscita& u : uscite) {
+            SCOPED_TRACE(std::string(u.nome) + " from row " + std::to_string(riga));
+            f.SettaPagina(0);
+            ASSERT_TRUE(f.QueryFatture->VaiARiga(riga));
+            const QString documento = f.ChiaveGriglia();
+            QTest::mouseClick(f.FrameFattureEdit1_1->ButtonRicerche, Qt::LeftButton);
+            ASSERT_EQ(f.Pagina(), 1);
+            u.premi();
+            EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente);
+            EXPECT_EQ(f.Selezione(), QStringLiteral("CODICECLIENTE=0000001;"));
+            EXPECT_EQ(f.ChiaveGriglia(), documento);
+            EXPECT_TRUE(f.isVisible());
+        }
+    }
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Documenti, LaListaDeiPreventiviMostraLeSueColonneInItalianoENascondeLeInterne)
