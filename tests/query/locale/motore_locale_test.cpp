@@ -166,7 +166,10 @@ bool EseguitaEntroIlLimite(TFunzQuerForm& m, const TDefinizione& d)
 TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
 {
     auto m = Motore();
-    m->SqlLocale().setTimeLimit(600'000); // the bound of steps is what ends these
+    // The bound of steps is what ends these: one a slow machine reaches far inside the guard's
+    // half minute, as the engine's own bound of two hundred million steps may not be.
+    m->SqlLocale().setTimeLimit(600'000);
+    m->SqlLocale().setWorkLimit(2'000'000);
     for (const QString& condizione : {kSenzaFine, kProdotto}) {
         SCOPED_TRACE(condizione.toStdString());
         prompts->clear();
@@ -177,6 +180,8 @@ TEST_F(MotoreLocale, AStatementThatWouldNotEndIsStoppedWithAMessage)
     ASSERT_TRUE(m->EseguiInterrogazione(Numerata({R(1, "Numero", "(Numero > 3)")}), false));
     EXPECT_EQ(m->Risposta().rows.size(), 3);
 
+    // The user's stop comes first, however fast the steps run.
+    m->SqlLocale().setWorkLimit(localsql::Database::kPassiMassimi);
     int domande = 0;
     m->ImpostaInterruzione([&domande] { return ++domande >= 2; });
     EXPECT_FALSE(EseguitaEntroIlLimite(*m, Numerata({R(1, "Numero", kSenzaFine)})));

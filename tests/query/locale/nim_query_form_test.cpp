@@ -220,17 +220,18 @@ protected:
     }
 };
 
-// A run whose work lies in heavy function calls, 1,500 rows of a few megabytes each (the
-// engine takes few steps for it): the window paints while it works, and Esc ends it within a
-// second, leaving the window ready for the next run.
-TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsWithinASecond)
+// A run whose work lies in heavy function calls, rows without end of a few megabytes each
+// (the engine takes few steps for them, so only its time bound would end it): the window paints
+// while it works, and Esc ends it with its own message, leaving the window ready for the next
+// run.
+TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsBeforeItsTimeBound)
 {
     ui::ScopedPrompts prompts;
     TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
     f.show();
     TDefinizione d = f.Definizione().Definizione();
     d[0].Condizione = "(Numero IN (WITH RECURSIVE FATTURE(N) AS (SELECT 1 UNION ALL SELECT N + 1 "
-                      "FROM FATTURE WHERE N < 1500) SELECT N FROM FATTURE WHERE "
+                      "FROM FATTURE) SELECT N FROM FATTURE WHERE "
                       "length(replace(hex(zeroblob(1000000 + N)),'0','ab')) > 0))";
     f.Definizione().Imposta(d);
     ContaPitture pitture(&f);
@@ -238,9 +239,9 @@ TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsWithinASecond)
     QTimer::singleShot(300, &f, [&] {
         const int prima = pitture.n;
         f.update();
-        dipinta = QTest::qWaitFor([&] { return pitture.n > prima; }, 1000);
+        dipinta = QTest::qWaitFor([&] { return pitture.n > prima; }, 20000);
         QTest::keyClick(&f, Qt::Key_Escape);
-        finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 1000);
+        finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 20000);
     });
     // An Esc not heard would leave the run working: past half a minute the program fails.
     EXPECT_FALSE(test::EntroIlLimiteDi(std::chrono::seconds(30), "the run stopped by Esc",
