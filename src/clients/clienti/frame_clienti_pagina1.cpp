@@ -404,6 +404,11 @@ void TDecodifichePagina1::AvviaDecodifiche(QObject* frame)
     TimerAsl.setObjectName(QStringLiteral("TimerAsl"));
     TimerIntestatario.setObjectName(QStringLiteral("TimerIntestatario"));
     TimerPersonaCollegata.setObjectName(QStringLiteral("TimerPersonaCollegata"));
+    // The frame's own, as its other delayed work is (the frames derive from this class after
+    // their widget base, so the timers go before the frame's children are deleted).
+    for (QTimer* t :
+         {&TimerInviatoDa, &TimerMedico, &TimerAsl, &TimerIntestatario, &TimerPersonaCollegata})
+        t->setParent(frame);
     const auto cambio = [frame](QLineEdit* codice, QTimer* timer, QList<QLineEdit*> decodificati) {
         Collega(codice, &QLineEdit::textChanged, frame, [timer, decodificati] {
             timer->stop();

@@ -60,7 +60,7 @@ public:
     QWidget *PanelNominativo, *PanelFiltro, *PanelCodice, *PanelRagSoc;
     QLineEdit *EditNominativo, *StaticCodice, *StaticRagSoc;
     QWidget *PanelDecodificaCorrenti, *PanelDecodificaAlternativi;
-    QTimer TimerRicerca;
+    QTimer TimerRicerca{this};
     core::TDataSetQuery *QueryCliCorr, *QueryCliAlt;
     core::TQorGrid *GridCliCorr, *GridCliAlt;
 

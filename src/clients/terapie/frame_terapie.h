@@ -41,7 +41,7 @@ public:
 
     QLineEdit *EditRagSoc, *EditIndirizzo, *EditCap, *EditCitta, *EditProvincia, *EditPI, *EditCF,
         *EditNumeroAsl, *EditNumeroLibretto, *EditEsenzione;
-    QTimer TimerCliente;
+    QTimer TimerCliente{this};
 
 private:
     TDatiTerapie* dati_ = nullptr;
@@ -74,7 +74,7 @@ public:
     QPushButton *ButtonNuovo, *ButtonEdit, *ButtonElimina, *ButtonRicerche, *ButtonVisualizza,
         *ButtonStampa, *ButtonStampa2, *ButtonStampa3, *ButtonAggiorna, *ButtonChiudi,
         *ButtonListaTerapie, *ButtonConsultaCliente, *ButtonTotaleFatturato;
-    QTimer TimerID;
+    QTimer TimerID{this};
 
 private:
     TDatiTerapie* dati_ = nullptr;

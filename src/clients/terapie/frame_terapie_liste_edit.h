@@ -113,7 +113,7 @@ public:
         *ButtonProfPers, *ButtonPrestazione, *ButtonDescrPers, *ButtonPC, *ButtonImportoPers;
     QPushButton *ButtonGeneraTerapie, *ButtonGeneraVisite, *ButtonFissaAppuntamenti;
     QLabel* LabelSolaLettura;
-    QTimer TimerProfessionista, TimerPrestazione;
+    QTimer TimerProfessionista{this}, TimerPrestazione{this};
 
 private:
     struct Legame

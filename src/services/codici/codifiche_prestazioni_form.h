@@ -45,7 +45,7 @@ public:
     QLabel* ImageSimbolo;
     QPushButton *ButtonNuovo, *ButtonEdit, *ButtonElimina, *ButtonRicerche, *ButtonStampa,
         *ButtonVisualizza, *ButtonChiudi;
-    QTimer TimerGruppo;
+    QTimer TimerGruppo{this};
 
 private:
     TCodifichePrestazioniForm* finestra_;
@@ -100,7 +100,7 @@ public:
     QPushButton *ButtonCodice, *ButtonGruppo, *ButtonNome, *ButtonNSedute, *ButtonOrd,
         *ButtonPrezzo1, *ButtonPrezzo2, *ButtonPrezzo3, *ButtonSimbolo, *ButtonMemorizza,
         *ButtonAnnulla;
-    QTimer TimerGruppo;
+    QTimer TimerGruppo{this};
 
 private:
     TCodifichePrestazioniForm* finestra_;
