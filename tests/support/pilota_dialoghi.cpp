@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QInputDialog>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -42,21 +43,31 @@ public:
     {
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow() && w->isModal()) {
-                QPointer<QWidget> p(w);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, p] {
-                        if (p && p->isVisible())
-                            pilota_.Gestisci(p);
-                    },
-                    Qt::QueuedConnection);
-            }
+            if (w->isWindow() && w->isModal())
+                Accoda(w);
         }
         return false;
     }
 
 private:
+    // A window is handled once its showing has ended, as a user first meets it: the work its
+    // show does (a first run that lets events through while it works) is over by then. Its
+    // platform window becomes visible only after the show event has been handled.
+    void Accoda(QPointer<QWidget> p)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, p] {
+                if (!p || !p->isVisible())
+                    return;
+                if (!p->windowHandle() || !p->windowHandle()->isVisible())
+                    Accoda(p);
+                else
+                    pilota_.Gestisci(p);
+            },
+            Qt::QueuedConnection);
+    }
+
     PilotaDialoghi& pilota_;
 };
 
