@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,4 +132,37 @@ TEST(QtPrompts, OkCancelShowsOkAndAnnullaAndAnswersOnlyOk)
         EXPECT_EQ(bottoni, QStringList({"Annulla", "OK"}));
         EXPECT_EQ(pilota.passiRimasti(), 0);
     }
+}
+
+// A window whose show does its first work while letting events through (as a query run does)
+// is met by the dialog pilot only once that work is over, however long it takes.
+TEST(PilotaDialoghiTest, AWindowIsDrivenOnlyOnceItsShowHasEnded)
+{
+    class Lavora : public QDialog
+    {
+    public:
+        bool finito = false;
+
+    protected:
+        void showEvent(QShowEvent* e) override
+        {
+            QDialog::showEvent(e);
+            for (int passo = 0; passo < 5; ++passo)
+                QCoreApplication::processEvents();
+            finito = true;
+        }
+    };
+    test::PilotaDialoghi pilota;
+    bool finitoAlPasso = false;
+    pilota.accodaPasso("Lavora", [&](QWidget& w) {
+        finitoAlPasso = static_cast<Lavora&>(w).finito;
+        static_cast<Lavora&>(w).accept();
+    });
+    Lavora d;
+    d.setObjectName(QStringLiteral("Lavora"));
+    d.setModal(true);
+    d.show();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return pilota.passiRimasti() == 0; }));
+    EXPECT_TRUE(finitoAlPasso);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
 }
