@@ -183,6 +183,61 @@ void legaChiave(db::Query& q, const QString& progetto, const QString& situazione
     q.setInt(QStringLiteral("UTENTE"), utente);
 }
 
+// A parameter's row, its key and its four values, as the statements below bind them.
+struct ParametroTabX
+{
+    const QString& progetto;
+    const QString& situazione;
+    const QString& nome;
+    int utente;
+    const QString& numero;
+    const QString& testo;
+    const QString& data;
+    const QString& memo;
+};
+
+void legaParametro(db::Query& q, const ParametroTabX& p)
+{
+    legaChiave(q, p.progetto, p.situazione, p.nome, p.utente);
+    q.setValue(QStringLiteral("NUMERO"), numeroONull(p.numero));
+    q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(p.testo));
+    q.setValue(QStringLiteral("DATA"), dataONull(p.data));
+    q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(p.memo));
+}
+
+// The parameter's four values written on its row; the caller reads the rows it changed.
+void aggiornaParametro(db::Query& q, const ParametroTabX& p)
+{
+    q.setSql(QStringList{QStringLiteral("UPDATE TABX SET"), QStringLiteral("NUMERO=:NUMERO,"),
+                         QStringLiteral("TESTO=:TESTO,"), QStringLiteral("DATA=:DATA,"),
+                         QStringLiteral("MEMO=:MEMO"), QStringLiteral("WHERE ")} +
+             kChiaveTabX);
+    legaParametro(q, p);
+    q.execute();
+}
+
+// The parameter's new row; `livelli` writes its two levels too (empty ones as NULL).
+void inserisciParametro(db::Query& q, const ParametroTabX& p, const QString* livello1 = nullptr,
+                        const QString* livello2 = nullptr)
+{
+    const bool livelli = livello1 && livello2;
+    q.setSql(QStringList{
+        QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
+        livelli ? QStringLiteral("NUMERO,TESTO,DATA,MEMO,LIVELLO1,LIVELLO2,UTENTE) VALUES(")
+                : QStringLiteral("NUMERO,TESTO,DATA,MEMO,UTENTE) VALUES("),
+        QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
+        QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"), QStringLiteral(":NOME,"),
+        QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"), QStringLiteral(":DATA,"),
+        QStringLiteral(":MEMO,"),
+        livelli ? QStringLiteral(":LIVELLO1,:LIVELLO2,:UTENTE)") : QStringLiteral(":UTENTE)")});
+    legaParametro(q, p);
+    if (livelli) {
+        q.setValue(QStringLiteral("LIVELLO1"), TestoONull(*livello1));
+        q.setValue(QStringLiteral("LIVELLO2"), TestoONull(*livello2));
+    }
+    q.execute();
+}
+
 } // namespace
 
 bool TTabXForm::VerificaEsistenzaInTabX(const QString& progetto, const QString& situazione,
@@ -209,22 +264,9 @@ bool TTabXForm::AggiungiParametroInTabX(const QString& progetto, const QString& 
         if (VerificaEsistenzaInTabX(progetto, situazione, nome))
             return true;
         db::Query q(IBDatabase1, IBTransaction1);
-        q.setSql(QStringList{
-            QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
-            QStringLiteral("NUMERO,TESTO,DATA,MEMO,LIVELLO1,LIVELLO2,UTENTE) VALUES("),
-            QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
-            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"), QStringLiteral(":NOME,"),
-            QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"), QStringLiteral(":DATA,"),
-            QStringLiteral(":MEMO,"), QStringLiteral(":LIVELLO1,"), QStringLiteral(":LIVELLO2,"),
-            QStringLiteral(":UTENTE)")});
-        legaChiave(q, progetto, situazione, nome, NumeroUtente);
-        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
-        q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
-        q.setValue(QStringLiteral("LIVELLO1"), TestoONull(livello1));
-        q.setValue(QStringLiteral("LIVELLO2"), TestoONull(livello2));
-        q.execute();
+        inserisciParametro(q,
+                           {progetto, situazione, nome, NumeroUtente, numero, testo, data, memo},
+                           &livello1, &livello2);
         IBTransaction1.commit();
         return true;
     } catch (const db::Error&) {
@@ -244,16 +286,8 @@ bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& si
         if (!VerificaEsistenzaInTabX(progetto, situazione, nome))
             return false;
         db::Query q(IBDatabase1, IBTransaction1);
-        q.setSql(QStringList{QStringLiteral("UPDATE TABX SET"), QStringLiteral("NUMERO=:NUMERO,"),
-                             QStringLiteral("TESTO=:TESTO,"), QStringLiteral("DATA=:DATA,"),
-                             QStringLiteral("MEMO=:MEMO"), QStringLiteral("WHERE ")} +
-                 kChiaveTabX);
-        legaChiave(q, progetto, situazione, nome, NumeroUtente);
-        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
-        q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
-        q.execute();
+        aggiornaParametro(q,
+                          {progetto, situazione, nome, NumeroUtente, numero, testo, data, memo});
         IBTransaction1.commit();
         return true;
     } catch (const db::Error&) {
@@ -275,31 +309,11 @@ bool TTabXForm::ConservaParametroInTabX(const QString& progetto, const QString& 
     db::Transaction tr(IBDatabase1, db::TransactionOptions::main());
     tr.start();
     db::Query q(IBDatabase1, tr);
-    q.setSql(QStringList{QStringLiteral("UPDATE TABX SET"), QStringLiteral("NUMERO=:NUMERO,"),
-                         QStringLiteral("TESTO=:TESTO,"), QStringLiteral("DATA=:DATA,"),
-                         QStringLiteral("MEMO=:MEMO"), QStringLiteral("WHERE ")} +
-             kChiaveTabX);
-    legaChiave(q, progetto, situazione, nome, NumeroUtente);
-    q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-    q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
-    q.setValue(QStringLiteral("DATA"), dataONull(data));
-    q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
-    q.execute();
+    const ParametroTabX p{progetto, situazione, nome, NumeroUtente, numero, testo, data, memo};
+    aggiornaParametro(q, p);
     const qint64 righe = q.rowsAffected();
     if (righe == 0) {
-        q.setSql(QStringList{
-            QStringLiteral("INSERT INTO TABX (CODICE,CODPROGETTO,CODSITUAZIONE,TIPO,NOME,"),
-            QStringLiteral("NUMERO,TESTO,DATA,MEMO,UTENTE) VALUES("),
-            QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"), QStringLiteral(":CODPROGETTO,"),
-            QStringLiteral(":CODSITUAZIONE,"), QStringLiteral("'TBX',"), QStringLiteral(":NOME,"),
-            QStringLiteral(":NUMERO,"), QStringLiteral(":TESTO,"), QStringLiteral(":DATA,"),
-            QStringLiteral(":MEMO,"), QStringLiteral(":UTENTE)")});
-        legaChiave(q, progetto, situazione, nome, NumeroUtente);
-        q.setValue(QStringLiteral("NUMERO"), numeroONull(numero));
-        q.setValue(QStringLiteral("TESTO"), TestoDaMemorizzare(testo));
-        q.setValue(QStringLiteral("DATA"), dataONull(data));
-        q.setValue(QStringLiteral("MEMO"), TestoDaMemorizzare(memo));
-        q.execute();
+        inserisciParametro(q, p);
     } else if (righe > 1) {
         // All of them hold the values just written: the first one stays.
         q.setSql(QStringList{QStringLiteral("DELETE FROM TABX T WHERE ")} + kChiaveTabX +
