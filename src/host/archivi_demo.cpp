@@ -645,13 +645,16 @@ void RiportaParametri(db::Database& utenti, const QString& vecchia, const QStrin
         }
         q.close();
     }
-    for (const int u : chi) {
-        q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO"),
-                             QStringLiteral("WHERE CODICE=:CODICE")});
-        q.setValue(QStringLiteral("MARVITO"), TestoONull(TestoMarvito(utenti, t, u)));
-        q.setInt(QStringLiteral("CODICE"), u);
-        q.execute();
-    }
+    // A user's MARVITO text follows the parameters; parameters left by a user no longer in
+    // UTENTI have no text to follow them.
+    q.setSql(QStringList{QStringLiteral("SELECT CODICE FROM UTENTI")});
+    QSet<int> presenti;
+    for (q.open(); !q.eof(); q.next())
+        presenti.insert(q.field(0).asInt());
+    q.close();
+    for (const int u : chi)
+        if (presenti.contains(u))
+            AggiornaMarvito(utenti, t, u);
     t.commit();
 }
 

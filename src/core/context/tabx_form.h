@@ -255,6 +255,10 @@ struct TCellaContesto
 // per parameter, in the order they were written. Read in `transazione` (started when needed).
 QString TestoMarvito(db::Database& database, db::Transaction& transazione, int utente);
 
+// Writes that text into the user's UTENTI.MARVITO in `transazione`, which the caller commits.
+// Throws db::Error when the user's row is not there to take it.
+void AggiornaMarvito(db::Database& database, db::Transaction& transazione, int utente);
+
 // Writes a user's parameters for one company into the user archive in one transaction, each
 // row numbered after the user's last, and the MARVITO text once at the end; committed
 // together. For an archive being prepared, before any context object exists.

@@ -530,24 +530,30 @@ void ScriviParametriMarvito(db::Database& archivioUtenti, int utente, const QStr
         q.setInt(QStringLiteral("PROGRESSIVO"), ++progressivo);
         q.execute();
     }
+    q.close();
+    AggiornaMarvito(archivioUtenti, t, utente);
+    t.commit();
+}
+
+void AggiornaMarvito(db::Database& database, db::Transaction& transazione, int utente)
+{
+    const QString testo = TestoMarvito(database, transazione, utente);
+    db::Query q(database, transazione);
     q.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
                          QStringLiteral("CODICE=:CODICE")});
-    q.setValue(QStringLiteral("MARVITO"), TestoONull(TestoMarvito(archivioUtenti, t, utente)));
+    q.setValue(QStringLiteral("MARVITO"), TestoONull(testo));
     q.setInt(QStringLiteral("CODICE"), utente);
     q.execute();
-    t.commit();
+    if (q.rowsAffected() != 1)
+        throw db::Error(
+            QStringLiteral("L'utente %1 non è presente nell'archivio utenti").arg(utente));
 }
 
 void TTabXForm::ScriviMarvito(int utente)
 {
     try {
         QueryMarvito.close();
-        const QString testo = TestoMarvito(IBDatabaseUser, TransazioneUser, utente);
-        QueryMarvito.setSql(QStringList{QStringLiteral("UPDATE UTENTI SET MARVITO=:MARVITO WHERE"),
-                                        QStringLiteral("CODICE=:CODICE")});
-        QueryMarvito.setValue(QStringLiteral("MARVITO"), TestoONull(testo));
-        QueryMarvito.setInt(QStringLiteral("CODICE"), utente);
-        QueryMarvito.execute();
+        AggiornaMarvito(IBDatabaseUser, TransazioneUser, utente);
         TransazioneUser.commit();
     } catch (const db::Error&) {
         AnnullaTransazioneUser();

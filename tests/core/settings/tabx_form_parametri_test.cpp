@@ -198,6 +198,20 @@ TEST_F(TabXParametriTest, UserParametersPerCompanyAndTheirIniText)
     EXPECT_EQ(ctx.CaricaParametro("Cartella d'archivio"), "C:\\l'arch\\");
 }
 
+// The parameters' text has no user row to go to: a failure, and the parameters written with
+// it are not kept.
+TEST_F(TabXParametriTest, ParametersOfAUserNotInTheArchiveAreRefused)
+{
+    EXPECT_THROW(ScriviParametriMarvito(*p.utenti, 7, "A", {{"a1", "x"}}), db::Error);
+    EXPECT_EQ(p.user("SELECT COUNT(*) FROM TABMARVITO"), "0");
+
+    ctx.NumeroUtente = 7;
+    ctx.ScriviParametroMarvito("A", "a1", "x");
+    EXPECT_EQ(p.prompts->texts(),
+              QStringList{"Errore interno di UPDATE: impossibile aggiornare i parametri marvito "
+                          "dell'utente"});
+}
+
 // The users' parameters text is read as an INI file: a value with line breaks stays on its
 // line, and a name that would open a section of its own is left out of the text.
 TEST_F(TabXParametriTest, ParameterTextKeepsItsSections)
