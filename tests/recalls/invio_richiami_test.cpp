@@ -103,6 +103,25 @@ protected:
         f.FrameRichiamiInvia1->ButtonMostra->click();
         return *f.PaginaInvio;
     }
+    // Every recall of the preview selected and sent, the send confirmed.
+    void inviaTutti(TRichiamiForm& f)
+    {
+        f.FrameRichiamiInvia1->ButtonSelTutto->click();
+        prompts->pushAnswer(ui::Answer::Yes);
+        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    }
+    // A recall of ZETA ANNA for each way a number is written (its text the number as
+    // written), numbered from `primo` on, all sent at once; the page the send left.
+    TPaginaInvioRichiami& inviaUnoPerScrittura(int primo)
+    {
+        for (const test::ScritturaNumero& n : test::kScrittureNumero)
+            richiamo(primo++, "ZC1", "ZETA ANNA", QString::fromUtf8(n.scritto),
+                     QString::fromUtf8(n.scritto));
+        TRichiamiForm& f = apri();
+        TPaginaInvioRichiami& p = pagina(f);
+        inviaTutti(f);
+        return p;
+    }
     static int righe(TPaginaInvioRichiami& p)
     {
         core::TDataSetQuery* q = p.FrameRichiamiInvia1->QueryAnteprima;
@@ -243,9 +262,7 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
     gateway.Risposte = {R"({"id":"1"})", R"({"errorMsg":"Credito esaurito"})", ""};
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
 
     ASSERT_EQ(gateway.Richieste.size(), 3);
     EXPECT_TRUE(gateway.Richieste[0].corpo.contains("to=393471112223"));
@@ -282,9 +299,7 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
     richiamo(900032, "ZC2", "ZETA BRUNO", QStringLiteral("06 5551234"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
     EXPECT_TRUE(gateway.Richieste.isEmpty());
     EXPECT_FALSE(avvisi().contains(QStringLiteral("Inivio effettuato")));
     EXPECT_TRUE(riepilogo(p).contains(QStringLiteral(
@@ -310,15 +325,7 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
 TEST_F(InvioRichiami, EachRecallGoesToTheNumberItWasJudgedToBe)
 {
     gatewayPronto();
-    int id = 900201;
-    for (const test::ScritturaNumero& n : test::kScrittureNumero)
-        richiamo(id++, "ZC1", "ZETA ANNA", QString::fromUtf8(n.scritto),
-                 QString::fromUtf8(n.scritto));
-    TRichiamiForm& f = apri();
-    TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    TPaginaInvioRichiami& p = inviaUnoPerScrittura(900201);
 
     // Each request named by its text, the number as written.
     QMap<QString, QString> destinatari;
@@ -328,7 +335,7 @@ TEST_F(InvioRichiami, EachRecallGoesToTheNumberItWasJudgedToBe)
                            campi.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
     }
     int rifiutati = 0;
-    id = 900201;
+    int id = 900201;
     for (const test::ScritturaNumero& n : test::kScrittureNumero) {
         const QString scritto = QString::fromUtf8(n.scritto);
         const bool parte = *n.destinatario != '\0';
@@ -480,9 +487,7 @@ TEST_F(InvioRichiami, ARecallLeftUnderWayIsSentAgainOnlyByTheUsersChoice)
     richiamo(900131, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
     // The gateway took the request and never answered: the patient may have the message.
     ASSERT_EQ(gateway.Richieste.size(), 1);
     EXPECT_EQ(stato(900131), QStringLiteral("INVIO IN CORSO"));
@@ -544,9 +549,7 @@ TEST_F(InvioRichiami, ASentRecallWhoseStateCannotBeWrittenIsNeverPutBackToBeSent
                        "BEGIN IF (NEW.STATUS = 'SEGNALATO') THEN EXCEPTION RICHIAMO_FERMO; END"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
     EXPECT_EQ(gateway.Richieste.size(), 1);
     EXPECT_TRUE(riepilogo(p).join('\n').contains(
         QStringLiteral("Errore interno durante l'aggiornamento del richiamo ID 900141:")));
@@ -563,9 +566,7 @@ TEST_F(InvioRichiami, ARedirectOrAGatewayThatIsDownIsAFailedSendThatSaysSo)
     richiamo(900111, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
     EXPECT_TRUE(altro.Richieste.isEmpty());
     QStringList r = riepilogo(p);
     EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: invio "
@@ -582,9 +583,7 @@ TEST_F(InvioRichiami, ARedirectOrAGatewayThatIsDownIsAFailedSendThatSaysSo)
     impostazione("IndirizzoGatewaySMS", QStringLiteral("http://127.0.0.1:1"));
     TRichiamiForm& g = apri();
     TPaginaInvioRichiami& q = pagina(g);
-    g.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    g.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(g);
     r = riepilogo(q);
     EXPECT_TRUE(r.contains(QStringLiteral("> Richiamo di ZETA ANNA per il 15/06/2030: invio "
                                           "fallito (\"impossibile raggiungere il gateway "
@@ -628,9 +627,7 @@ TEST_F(InvioRichiami, AnAnswerCutOrTooSlowAfterItsStatusLeavesTheRecallUnderWay)
         QTimer orologio;
         QObject::connect(&orologio, &QTimer::timeout, [&] { ++battiti; });
         orologio.start(10);
-        f.FrameRichiamiInvia1->ButtonSelTutto->click();
-        prompts->pushAnswer(ui::Answer::Yes);
-        f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+        inviaTutti(f);
         orologio.stop();
         EXPECT_GT(battiti, 0) << c.nome;
         EXPECT_EQ(gateway.Richieste.size(), prima + 1) << c.nome;
@@ -752,9 +749,7 @@ TEST_F(InvioFile, TheBatchFileIsEscapedUploadedAndAcquiredBeforeTheRecallsAreMar
     richiamo(900062, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
 
     QFile caricato(ftp.Cartella() + QStringLiteral("/entrata/lista.xml"));
     ASSERT_TRUE(caricato.open(QIODevice::ReadOnly)) << avvisi().join('\n').toStdString();
@@ -783,15 +778,7 @@ TEST_F(InvioFile, EachContactIsTheMobileItWasJudgedToBe)
     if (!ftp.Pronto())
         GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
     ftpPronto(ftp);
-    int id = 900301;
-    for (const test::ScritturaNumero& n : test::kScrittureNumero)
-        richiamo(id++, "ZC1", "ZETA ANNA", QString::fromUtf8(n.scritto),
-                 QString::fromUtf8(n.scritto));
-    TRichiamiForm& f = apri();
-    TPaginaInvioRichiami& p = pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    TPaginaInvioRichiami& p = inviaUnoPerScrittura(900301);
 
     QFile caricato(ftp.Cartella() + QStringLiteral("/entrata/lista.xml"));
     ASSERT_TRUE(caricato.open(QIODevice::ReadOnly)) << avvisi().join('\n').toStdString();
@@ -806,7 +793,7 @@ TEST_F(InvioFile, EachContactIsTheMobileItWasJudgedToBe)
         contatti.insert(t.captured(1).toLatin1(), t.captured(2).toLatin1());
     }
     EXPECT_EQ(contatti.size(), x.count(QStringLiteral("<messaggio ")));
-    id = 900301;
+    int id = 900301;
     for (const test::ScritturaNumero& n : test::kScrittureNumero) {
         const bool scritto = *n.contatto != '\0';
         EXPECT_EQ(contatti.value(n.scritto), QByteArray(n.contatto)) << n.scritto;
@@ -831,9 +818,7 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     richiamo(900071, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
     TRichiamiForm& f = apri();
     pagina(f);
-    f.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    f.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(f);
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
     EXPECT_TRUE(gateway.Richieste.isEmpty());
     ASSERT_FALSE(avvisi().isEmpty());
@@ -850,9 +835,7 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     gateway.Stato = 404;
     TRichiamiForm& g = apri();
     pagina(g);
-    g.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    g.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(g);
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
     EXPECT_EQ(avvisi().last(),
               QStringLiteral("Errore durante la richiesta di acquisizione del file dei richiami: "
@@ -865,9 +848,7 @@ TEST_F(InvioFile, AnFtpFailureAfterTheConnectionMarksNothingAndSaysSo)
     gateway.Intestazioni = "Location: " + altro.Indirizzo().toUtf8() + "/acquisisci.php\r\n";
     TRichiamiForm& h = apri();
     pagina(h);
-    h.FrameRichiamiInvia1->ButtonSelTutto->click();
-    prompts->pushAnswer(ui::Answer::Yes);
-    h.FrameRichiamiInvia1->ButtonInviaSMS->click();
+    inviaTutti(h);
     EXPECT_TRUE(altro.Richieste.isEmpty());
     EXPECT_EQ(stato(900071), QStringLiteral("DA SEGNALARE"));
     EXPECT_TRUE(avvisi().last().contains(QStringLiteral("reindirizzamento (HTTP 302)")))

@@ -312,10 +312,7 @@ TEST_F(ComandiFatture, RitornaAcceptsTheQuoteOnceAndClosesTheWindow)
     const Caso casi[] = {{-1, false, 0}, {2, false, 0}, {3, true, 0}, {1, true, 2}, {0, false, 0}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.scelta);
-        TFattureForm& f = apri(1, [](TFattureForm& f) {
-            f.ImpostaClienteDaVelmo(QStringLiteral("0000003"));
-            f.AttivaSel();
-        });
+        TFattureForm& f = apriSulCliente(QStringLiteral("0000003"));
         ASSERT_TRUE(f.Posiziona(quota));
         prompts.clear();
         const int gia = valore(servizi).toInt();

@@ -86,6 +86,22 @@ protected:
         return *operatori.back().finestra;
     }
 
+    // The window of serie 1 as the patient's card opens it: on `cliente`'s documents only.
+    TFattureForm& apriSulCliente(const QString& cliente)
+    {
+        return apri(1, [cliente](TFattureForm& f) {
+            f.ImpostaClienteDaVelmo(cliente);
+            f.AttivaSel();
+        });
+    }
+    // How many documents of serie 1 `cliente` has.
+    int documentiDel(const QString& cliente)
+    {
+        return valore(QStringLiteral("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '%1'")
+                          .arg(cliente))
+            .toInt();
+    }
+
     void esegui(const QString& script) { test::eseguiScript(*archivio, script); }
     QString valore(const QString& sql) { return test::scalar(*archivio, sql); }
     void impostazione(const QString& nome, const QString& testo)

@@ -190,12 +190,8 @@ TEST_F(Documenti, AnnullaDiUnNuovoGiaSeguitoDaUnAltroNumeroLoTieneSenzaBuchi)
 
 TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
 {
-    TFattureForm& f = apri(1, [](TFattureForm& f) {
-        f.ImpostaClienteDaVelmo(QStringLiteral("0000001"));
-        f.AttivaSel();
-    });
-    const int delCliente =
-        valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt();
+    TFattureForm& f = apriSulCliente(QStringLiteral("0000001"));
+    const int delCliente = documentiDel(QStringLiteral("0000001"));
     EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente);
     EXPECT_TRUE(f.FrameFattureEdit1_1->ButtonRitornaVelmo->isVisibleTo(&f));
     f.SettaPagina(1);
@@ -230,12 +226,8 @@ TEST_F(Documenti, NuovoSulClienteFissoEDopoEntrambiAnnullaSelezLaSelezioneResta)
 // selection, the list keeps that patient's quotes and the document it was on.
 TEST_F(Documenti, IPreventiviDelPazienteRestanoSuoiESulDocumentoInOgniUscitaDalleRicerche)
 {
-    TFattureForm& f = apri(1, [](TFattureForm& f) {
-        f.ImpostaClienteDaVelmo(QStringLiteral("0000001"));
-        f.AttivaSel();
-    });
-    const int delCliente =
-        valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt();
+    TFattureForm& f = apriSulCliente(QStringLiteral("0000001"));
+    const int delCliente = documentiDel(QStringLiteral("0000001"));
     ASSERT_GT(delCliente, 1);
     ASSERT_LT(delCliente, valore("SELECT COUNT(*) FROM PREFATT").toInt());
     // The user's window: a pressed button takes the focus.
@@ -299,12 +291,8 @@ TEST_F(Documenti, IlClienteFissatoDaVelmoTieneSoloISuoiDocumentiNonQuelliCheNeCo
     esegui("INSERT INTO PREFATT (ID, DATAFATTURA, NFATTURA, TIPOFATT, TIPOIVA, CODICECLIENTE) "
            "VALUES (GEN_ID(IDPREFATTCOUNTER, 1), CURRENT_DATE, '90010', 'STD UNO', 0, "
            "'00000010');");
-    TFattureForm& f = apri(1, [](TFattureForm& f) {
-        f.ImpostaClienteDaVelmo(QStringLiteral("0000001"));
-        f.AttivaSel();
-    });
-    const int delCliente =
-        valore("SELECT COUNT(*) FROM PREFATT WHERE CODICECLIENTE = '0000001'").toInt();
+    TFattureForm& f = apriSulCliente(QStringLiteral("0000001"));
+    const int delCliente = documentiDel(QStringLiteral("0000001"));
     ASSERT_GT(delCliente, 0);
     EXPECT_EQ(f.QueryFatture->NumeroRighe(), delCliente);
     EXPECT_EQ(f.Selezione(), QStringLiteral("CODICECLIENTE=0000001;"));
