@@ -1097,14 +1097,17 @@ struct Lettura
         return 0;
     }
 
-    // A cell of a column kept as texts becomes its text as it is read, counted as such.
+    // A cell of a column kept as texts becomes its text as it is read, counted as such, and
+    // the column is as wide as its longest text.
     void InTesto(QVariant& v, int i)
     {
-        if (v.isNull() || v.typeId() == QMetaType::QString)
+        if (v.isNull())
             return;
-        byte -= Fuori(v);
-        v = v.toString();
-        byte += Fuori(v);
+        if (v.typeId() != QMetaType::QString) {
+            byte -= Fuori(v);
+            v = v.toString();
+            byte += Fuori(v);
+        }
         lunghezza[i] = qMax(lunghezza[i], static_cast<int>(v.toString().size()));
     }
 
@@ -1173,13 +1176,9 @@ struct Lettura
                 } else if (tipo == SQLITE_BLOB) {
                     const auto* b = static_cast<const char*>(sqlite3_column_blob(st, i));
                     const int misura = sqlite3_column_bytes(st, i);
-                    if (inTesto) {
-                        r[i] = QString::fromUtf8(b, misura);
-                        lunghezza[i] =
-                            qMax(lunghezza[i], static_cast<int>(r[i].toString().size()));
-                        continue;
-                    }
-                    r[i] = QByteArray(b, misura);
+                    // Kept as a text, it is made one here: its bytes were counted as one.
+                    r[i] = inTesto ? QVariant(QString::fromUtf8(b, misura))
+                                   : QVariant(QByteArray(b, misura));
                 } else {
                     const QString s = QString::fromUtf8(
                         reinterpret_cast<const char*>(sqlite3_column_text(st, i)),

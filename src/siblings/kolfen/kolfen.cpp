@@ -17,6 +17,7 @@
 #include "platform/ui/scripted_prompts.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <functional>
@@ -91,6 +92,17 @@ QString NomeLayout(const TRichiestaQor& r)
     return QStringLiteral("LayoutQorGrid_") + r.NomeTabella.trimmed().toUpper();
 }
 
+// The work on the window's place and layout (reading it, keeping it) must not cost the user the
+// answer, nor show a box: a failure goes to the log.
+void SenzaCostoPerLaRisposta(const std::function<void()>& conserva)
+{
+    try {
+        conserva();
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(e.text());
+    }
+}
+
 // The window's place and layout are kept in the company's main archive (IBDatabase1 of the
 // call), whichever archive the lookup searches.
 void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form)
@@ -100,19 +112,12 @@ void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form
     // The settings' transaction reads the layout and ends, whatever happens: held while the
     // window is open, its snapshot would miss what the user's other workstations keep
     // meanwhile.
-    struct FineLettura
-    {
-        db::Transaction& t;
-        ~FineLettura()
-        {
-            try {
-                if (t.active())
-                    t.rollback();
-            } catch (const db::Error& e) {
-                core::RegistraDettaglioTecnico(e.text());
-            }
-        }
-    } fine{ctx.IBTransaction1};
+    const auto fine = qScopeGuard([&ctx] {
+        SenzaCostoPerLaRisposta([&ctx] {
+            if (ctx.IBTransaction1.active())
+                ctx.IBTransaction1.rollback();
+        });
+    });
     const QString nome = NomeLayout(r);
     ctx.Inserisci(QStringLiteral("TBX"), nome, {}, {}, {}, {}, {}, {},
                   QString::number(ctx.GetNumUser()));
@@ -130,17 +135,6 @@ void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm&
     ctx.ConservaParametroInTabX(QString::number(r.CodiceProgetto),
                                 QString::number(r.SituazioneQorGrid), NomeLayout(r), {}, {}, {},
                                 form.Layout());
-}
-
-// Keeping the window's place or layout must not cost the user the answer, nor show a box: a
-// failure goes to the log.
-void SenzaCostoPerLaRisposta(const std::function<void()>& conserva)
-{
-    try {
-        conserva();
-    } catch (const db::Error& e) {
-        core::RegistraDettaglioTecnico(e.text());
-    }
 }
 
 // The reason the last call of the calling thread failed, for KolfenUltimoErrore.
