@@ -95,7 +95,7 @@ void AttendiCalma(QWidget* w)
                 return false;
         return true;
     };
-    ASSERT_TRUE(PilotaDialoghi::Attendi(calma, 10000)) << "the window's timers never stop";
+    ASSERT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
 }
 
 void Esegui(QWidget& w, const Passo& p)

@@ -325,7 +325,8 @@ TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
 TEST_F(InvioRichiami, EachRecallGoesToTheNumberItWasJudgedToBe)
 {
     gatewayPronto();
-    TPaginaInvioRichiami& p = inviaUnoPerScrittura(900201);
+    const int primo = 900201;
+    TPaginaInvioRichiami& p = inviaUnoPerScrittura(primo);
 
     // Each request named by its text, the number as written.
     QMap<QString, QString> destinatari;
@@ -335,7 +336,7 @@ TEST_F(InvioRichiami, EachRecallGoesToTheNumberItWasJudgedToBe)
                            campi.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
     }
     int rifiutati = 0;
-    int id = 900201;
+    int id = primo;
     for (const test::ScritturaNumero& n : test::kScrittureNumero) {
         const QString scritto = QString::fromUtf8(n.scritto);
         const bool parte = *n.destinatario != '\0';
@@ -778,7 +779,8 @@ TEST_F(InvioFile, EachContactIsTheMobileItWasJudgedToBe)
     if (!ftp.Pronto())
         GTEST_SKIP() << "python3 with pyftpdlib (python3-pyftpdlib) is not installed";
     ftpPronto(ftp);
-    TPaginaInvioRichiami& p = inviaUnoPerScrittura(900301);
+    const int primo = 900301;
+    TPaginaInvioRichiami& p = inviaUnoPerScrittura(primo);
 
     QFile caricato(ftp.Cartella() + QStringLiteral("/entrata/lista.xml"));
     ASSERT_TRUE(caricato.open(QIODevice::ReadOnly)) << avvisi().join('\n').toStdString();
@@ -793,7 +795,7 @@ TEST_F(InvioFile, EachContactIsTheMobileItWasJudgedToBe)
         contatti.insert(t.captured(1).toLatin1(), t.captured(2).toLatin1());
     }
     EXPECT_EQ(contatti.size(), x.count(QStringLiteral("<messaggio ")));
-    int id = 900301;
+    int id = primo;
     for (const test::ScritturaNumero& n : test::kScrittureNumero) {
         const bool scritto = *n.contatto != '\0';
         EXPECT_EQ(contatti.value(n.scritto), QByteArray(n.contatto)) << n.scritto;

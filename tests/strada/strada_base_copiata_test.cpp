@@ -22,6 +22,7 @@ using StradaBaseCopiata = test::StradaDemo;
 // `velmo --solo-stato` on `cartella`, with no display, as a user prepares a base: its output.
 QString StatoDellaBase(const QString& cartella, int* codice)
 {
+    *codice = -1; // until velmo has ended
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VELMO_BASE"})

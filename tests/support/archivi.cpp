@@ -131,16 +131,22 @@ std::unique_ptr<db::Database> attachArchive(const QString& file)
 
 bool attendiValore(const QString& archivio, const QString& select, int ms)
 {
-    auto osservatore = attachArchive(archivio);
-    QElapsedTimer attesa;
-    attesa.start();
-    for (;;) {
-        const QString v = scalar(*osservatore, select);
-        if (!v.isEmpty() && v != QLatin1String("0"))
-            return true;
-        if (attesa.elapsed() >= ms)
-            return false;
-        QThread::msleep(10);
+    // Often called on a thread of the test's own: an archive that fails is a wait not seen.
+    try {
+        auto osservatore = attachArchive(archivio);
+        QElapsedTimer attesa;
+        attesa.start();
+        for (;;) {
+            const QString v = scalar(*osservatore, select);
+            if (!v.isEmpty() && v != QLatin1String("0"))
+                return true;
+            if (attesa.elapsed() >= ms)
+                return false;
+            QThread::msleep(10);
+        }
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << "watching " << archivio.toStdString() << ": " << e.text().toStdString();
+        return false;
     }
 }
 

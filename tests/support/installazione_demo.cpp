@@ -1,7 +1,5 @@
 #include "support/installazione_demo.h"
 
-#include "support/archivi.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

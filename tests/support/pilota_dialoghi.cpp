@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QInputDialog>
@@ -52,18 +53,24 @@ public:
 private:
     // A window is handled once its showing has ended, as a user first meets it: the work its
     // show does (a first run that lets events through while it works) is over by then. Its
-    // platform window becomes visible only after the show event has been handled.
-    void Accoda(QPointer<QWidget> p)
+    // platform window becomes visible only after the show event has been handled. A show that
+    // has not ended within the limit fails the test, and the window is handled as it is.
+    void Accoda(QPointer<QWidget> p, QDeadlineTimer limite = QDeadlineTimer(30000))
     {
         QMetaObject::invokeMethod(
             this,
-            [this, p] {
+            [this, p, limite] {
                 if (!p || !p->isVisible())
                     return;
-                if (!p->windowHandle() || !p->windowHandle()->isVisible())
-                    Accoda(p);
-                else
-                    pilota_.Gestisci(p);
+                const bool mostrata = p->windowHandle() && p->windowHandle()->isVisible();
+                if (!mostrata && !limite.hasExpired()) {
+                    Accoda(p, limite);
+                    return;
+                }
+                if (!mostrata)
+                    ADD_FAILURE() << "the window " << Nome(*p).toStdString()
+                                  << " was still being shown after 30 s";
+                pilota_.Gestisci(p);
             },
             Qt::QueuedConnection);
     }

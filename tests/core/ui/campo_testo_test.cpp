@@ -150,9 +150,7 @@ TEST(Campo, InSolaLetturaNonSiFermaAlTab)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
-        const auto* riga = qobject_cast<const QLineEdit*>(c.campo);
-        EXPECT_EQ(riga ? riga->isReadOnly() : static_cast<QPlainTextEdit*>(c.campo)->isReadOnly(),
-                  c.solaLettura);
+        EXPECT_EQ(c.campo->property("readOnly").toBool(), c.solaLettura);
         EXPECT_EQ(c.campo->focusPolicy(), c.attesa);
     }
 }

@@ -648,13 +648,7 @@ TEST(Riversamento, DueOperatoriInsiemeUnaSolaCopia)
             }
         });
         // Until operator 2 waits for the customer operator 1 holds (or a few seconds).
-        for (int i = 0; i < 400 && !inAttesa; ++i) {
-            inAttesa = c.Valore("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1 AND "
-                                "MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND "
-                                "MON$SQL_TEXT CONTAINING 'INTO CLIENTI'") != "0";
-            if (!inAttesa)
-                QThread::msleep(25);
-        }
+        inAttesa = test::attendiIstruzioneInCorso(c.file, QStringLiteral("INTO CLIENTI"), 10000);
     });
     const bool esitoPrimo = c.dm().CheckFattureInBrelona(ID);
     ImpostaOsservatoreRiversamento({});

@@ -320,8 +320,9 @@ TEST_F(SqlLocale, AnAnswerPastItsBoundStopsWhateverItsValues)
         "SELECT length(randomblob(600000) || randomblob(600000))",
     };
     // A soft bound the process set, to be found again.
-    sqlite3_soft_heap_limit64(1LL << 30);
-    const auto ripristina = qScopeGuard([] { sqlite3_soft_heap_limit64(0); });
+    const qint64 primaDelCaso = sqlite3_soft_heap_limit64(1LL << 30);
+    const auto ripristina =
+        qScopeGuard([primaDelCaso] { sqlite3_soft_heap_limit64(primaDelCaso); });
     const LimitiSqlite limiti;
     for (const QString& sql : oltre) {
         SCOPED_TRACE(sql.left(100).toStdString());

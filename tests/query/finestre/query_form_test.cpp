@@ -36,10 +36,11 @@ using Kind = ui::ScriptedPrompts::Shown;
 
 namespace {
 
-void Tasto(QWidget* w, int tasto)
+void Tasto(QWidget* w, int tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier,
+           const QString& testo = {})
 {
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+    QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, testo);
+    QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, testo);
     QApplication::sendEvent(w, &giu);
     QApplication::sendEvent(w, &su);
 }
@@ -296,23 +297,17 @@ TEST_F(QueryForm, TheConditionCellTakesNoLetterFromAnAltKey)
     Tasto(form->DBGrid1, Qt::Key_F2);
     auto* editore = qobject_cast<QLineEdit*>(form->DBGrid1->indexWidget(cella));
     ASSERT_NE(editore, nullptr);
-    const auto premi = [editore](int tasto, Qt::KeyboardModifiers modificatori, const char* t) {
-        QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, QString::fromLatin1(t));
-        QApplication::sendEvent(editore, &giu);
-        QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, QString::fromLatin1(t));
-        QApplication::sendEvent(editore, &su);
-    };
-    premi(Qt::Key_R, Qt::NoModifier, "r");
-    premi(Qt::Key_O, Qt::NoModifier, "o");
-    premi(Qt::Key_K, Qt::AltModifier, "k");
-    premi(Qt::Key_J, Qt::AltModifier, "j");
+    Tasto(editore, Qt::Key_R, Qt::NoModifier, "r");
+    Tasto(editore, Qt::Key_O, Qt::NoModifier, "o");
+    Tasto(editore, Qt::Key_K, Qt::AltModifier, "k");
+    Tasto(editore, Qt::Key_J, Qt::AltModifier, "j");
     EXPECT_EQ(editore->text(), "ro");
     // Enter hands the editor's text to the cell once the key is done with.
-    premi(Qt::Key_Return, Qt::NoModifier, "\r");
+    Tasto(editore, Qt::Key_Return, Qt::NoModifier, "\r");
     const auto condizione = [this] {
         return form->Definizione().Definizione()[Riga("RAGSOC")].Condizione;
     };
-    test::PilotaDialoghi::Attendi([&] { return !condizione().isEmpty(); }, 5000);
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return !condizione().isEmpty(); }, 5000));
     EXPECT_EQ(condizione(), "ro");
 }
 

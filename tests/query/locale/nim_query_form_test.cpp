@@ -239,9 +239,9 @@ TEST_F(FinestraQueryLocale, EscEndsARunOfHeavyCallsBeforeItsTimeBound)
     QTimer::singleShot(300, &f, [&] {
         const int prima = pitture.n;
         f.update();
-        dipinta = QTest::qWaitFor([&] { return pitture.n > prima; }, 20000);
+        dipinta = QTest::qWaitFor([&] { return pitture.n > prima; }, 10000);
         QTest::keyClick(&f, Qt::Key_Escape);
-        finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 20000);
+        finita = QTest::qWaitFor([&] { return !f.Motore().SqlLocale().running(); }, 10000);
     });
     // An Esc not heard would leave the run working: past half a minute the program fails.
     EXPECT_FALSE(test::EntroIlLimiteDi(std::chrono::seconds(30), "the run stopped by Esc",

@@ -711,8 +711,9 @@ TEST_F(KolfenTest, TwoWorkstationsClosingTheSameLookupKeepTheLastLayoutOnce)
                       .section(QLatin1Char(';'), 1),
                   QStringLiteral("RAGSOC=%1").arg(c.ultima));
     }
-    Cerca(richiesta, [](QDialog& d) {
-        EXPECT_EQ(Griglia(d)->columnWidth(1), 300);
+    // The last close of the last row is the layout the next opening finds.
+    Cerca(richiesta, [ultima = std::end(casi)[-1].ultima](QDialog& d) {
+        EXPECT_EQ(Griglia(d)->columnWidth(1), ultima);
         d.reject();
     });
 }
