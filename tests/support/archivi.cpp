@@ -160,6 +160,40 @@ bool attendiIstruzioneInCorso(const QString& archivio, const QString& testo, int
                          ms);
 }
 
+AltroProgramma::AltroProgramma(const QString& archivio, const QByteArray& istruzioni)
+{
+    processo_.setProcessChannelMode(QProcess::MergedChannels);
+    processo_.start(QStringLiteral("isql-fb"),
+                    {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                     QStringLiteral("-password"), QStringLiteral("masterkey"), archivio});
+    avviato_ = processo_.waitForStarted(10000);
+    if (!avviato_) {
+        uscita_ = processo_.errorString().toUtf8();
+        return;
+    }
+    processo_.write(istruzioni + "SELECT 'VELMO_' || 'TIENE' FROM RDB$DATABASE;\n");
+    while (!uscita_.contains("VELMO_TIENE") && processo_.waitForReadyRead(30000))
+        uscita_ += processo_.readAll();
+    tiene_ = uscita_.contains("VELMO_TIENE");
+}
+
+AltroProgramma::~AltroProgramma()
+{
+    if (processo_.state() != QProcess::NotRunning && !Termina())
+        processo_.kill();
+    processo_.waitForFinished(10000);
+}
+
+bool AltroProgramma::Termina(const QByteArray& istruzioni)
+{
+    if (processo_.state() == QProcess::NotRunning)
+        return avviato_;
+    if (!istruzioni.isEmpty())
+        processo_.write(istruzioni);
+    processo_.closeWriteChannel();
+    return processo_.waitForFinished(30000);
+}
+
 QString serverFolder()
 {
     // The server runs as its own user: its files live in a folder everyone may write.

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "support/ambiente.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,33 @@ bool attendiValore(const QString& archivio, const QString& select, int ms = 6000
 // A statement of another attachment whose text holds `testo` is running on `archivio`: one
 // that waits for a row another transaction holds is running until the row is freed.
 bool attendiIstruzioneInCorso(const QString& archivio, const QString& testo, int ms = 60000);
+
+// Another program attached to `archivio` (isql-fb), as a user's other program holds it: started
+// with `istruzioni`, it holds the archive (and what they took) once it has answered them. Its
+// input is closed, and its end awaited with a limit, by Termina or when the object goes.
+class AltroProgramma
+{
+public:
+    explicit AltroProgramma(const QString& archivio, const QByteArray& istruzioni = {});
+    ~AltroProgramma();
+    AltroProgramma(const AltroProgramma&) = delete;
+    AltroProgramma& operator=(const AltroProgramma&) = delete;
+
+    // Whether isql-fb could be started.
+    bool avviato() const { return avviato_; }
+    // Whether it answered within half a minute: it holds the archive.
+    bool tiene() const { return tiene_; }
+    // What it wrote, for a failing check.
+    std::string uscita() const { return uscita_.toStdString(); }
+    // `istruzioni`, then the end of its input: whether it ended within half a minute.
+    bool Termina(const QByteArray& istruzioni = {});
+
+private:
+    QProcess processo_;
+    QByteArray uscita_;
+    bool avviato_ = false;
+    bool tiene_ = false;
+};
 
 // The tests' own writes beside a window under test, which may hold the row they write (a save
 // guard that failed leaves its lock behind): each waits at most kAttesaRiga seconds for a row

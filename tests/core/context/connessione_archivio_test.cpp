@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -310,16 +309,9 @@ TEST(ConnettiArchivio, AnArchiveHeldByAnotherProgramIsReportedAsInUse)
 {
     test::BaseFolder base;
     test::createArchive(base.path("archivio.fdb"))->detach();
-    QProcess altro;
-    altro.start(QStringLiteral("isql-fb"),
-                {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
-                 QStringLiteral("-p"), QStringLiteral("masterkey"), base.path("archivio.fdb")});
-    if (!altro.waitForStarted(10000))
+    test::AltroProgramma altro(base.path("archivio.fdb"));
+    if (!altro.avviato())
         GTEST_SKIP() << "isql-fb is not installed";
-    // Once it answers a statement, it holds the archive.
-    altro.write("SELECT 'tenuto' FROM RDB$DATABASE;\n");
-    for (int i = 0; i < 100 && !altro.readAllStandardOutput().contains("tenuto"); ++i)
-        altro.waitForReadyRead(100);
 
     ui::ScopedPrompts prompts;
     bool chiesto = false;
@@ -332,8 +324,7 @@ TEST(ConnettiArchivio, AnArchiveHeldByAnotherProgramIsReportedAsInUse)
         });
         esito = ConnettiArchivio(d, base.folder(), {}, {}, {}, nullptr);
     }
-    altro.closeWriteChannel();
-    altro.waitForFinished(10000);
+    altro.Termina();
 
     EXPECT_FALSE(esito);
     EXPECT_FALSE(chiesto);

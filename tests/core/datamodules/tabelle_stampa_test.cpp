@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -276,27 +275,16 @@ TEST_F(TabelleStampa, TablesHeldByAnotherProgramStayUntilItEnds)
                    "CREATE TABLE TMP_ST_USER1_7_R (NPAGINA SMALLINT);"
                    "INSERT INTO SEMAFORI_SITUAZIONI (NOMESITUAZIONE) VALUES ('TMP_ST_USER1_7');");
 
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"),
-               {"-q", "-user", "SYSDBA", "-password", "masterkey", remoto});
-    ASSERT_TRUE(isql.waitForStarted()) << isql.errorString().toStdString();
-    isql.write("SET TRANSACTION NO WAIT;\n"
-               "UPDATE SEMAFORI_SITUAZIONI SET NOMESITUAZIONE = NOMESITUAZIONE "
-               "WHERE NOMESITUAZIONE = 'TMP_ST_USER1_7';\n"
-               "SELECT 'TRATTENUTA' FROM RDB$DATABASE;\n");
-    QByteArray uscita;
-    while (!uscita.contains("TRATTENUTA") && isql.waitForReadyRead(30000))
-        uscita += isql.readAll();
-    ASSERT_TRUE(uscita.contains("TRATTENUTA")) << uscita.toStdString();
+    test::AltroProgramma isql(remoto, "SET TRANSACTION NO WAIT;\n"
+                                      "UPDATE SEMAFORI_SITUAZIONI SET NOMESITUAZIONE = "
+                                      "NOMESITUAZIONE WHERE NOMESITUAZIONE = 'TMP_ST_USER1_7';\n");
+    ASSERT_TRUE(isql.tiene()) << isql.uscita();
 
     {
         TTabelleStampa t(*ctx, "Prova");
         EXPECT_EQ(oggetti(remoto), (QStringList{"TMP_ST_USER1_7_R", "TMP_ST_USER1_7_T"}));
     }
-    isql.write("ROLLBACK;\nQUIT;\n");
-    isql.closeWriteChannel();
-    ASSERT_TRUE(isql.waitForFinished(30000));
+    ASSERT_TRUE(isql.Termina("ROLLBACK;\nQUIT;\n"));
     {
         TTabelleStampa t(*ctx, "Prova");
         EXPECT_TRUE(oggetti(remoto).isEmpty());

@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpServer>
@@ -805,16 +804,8 @@ TEST_F(KolfenTest, AnArchiveThatCannotBeOpenedIsToldOnceAndNotCreated)
     // time. The holder holds it once it answers a statement.
     const QString tenuto = base.path(QStringLiteral("contab/tenuto.fdb"));
     test::createArchive(tenuto)->detach();
-    QProcess altro;
-    altro.start(QStringLiteral("isql-fb"),
-                {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
-                 QStringLiteral("-p"), QStringLiteral("masterkey"), tenuto});
-    ASSERT_TRUE(altro.waitForStarted(10000)) << altro.errorString().toStdString();
-    altro.write("SELECT 'tenuto' FROM RDB$DATABASE;\n");
-    QByteArray detto;
-    while (!detto.contains("tenuto") && altro.waitForReadyRead(30000))
-        detto += altro.readAllStandardOutput();
-    ASSERT_TRUE(detto.contains("tenuto")) << detto.toStdString();
+    test::AltroProgramma altro(tenuto);
+    ASSERT_TRUE(altro.tiene()) << altro.uscita();
     // A port where no server listens.
     QTcpServer porta;
     ASSERT_TRUE(porta.listen(QHostAddress::LocalHost));
@@ -880,8 +871,7 @@ TEST_F(KolfenTest, AnArchiveThatCannotBeOpenedIsToldOnceAndNotCreated)
             EXPECT_EQ(errori, QStringList{c.motivo});
         EXPECT_EQ(prompts->shown.size(), 1) << prompts->texts().join('|').toStdString();
     }
-    altro.closeWriteChannel();
-    EXPECT_TRUE(altro.waitForFinished(10000));
+    EXPECT_TRUE(altro.Termina());
     EXPECT_FALSE(QFile::exists(manca));
     EXPECT_FALSE(QFile::exists(principaleManca));
     EXPECT_FALSE(QFileInfo::exists(base.path(QStringLiteral("contab/dati.ini"))));
