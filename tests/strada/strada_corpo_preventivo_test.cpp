@@ -8,9 +8,7 @@
 #include "support/strada.h"
 #include "support/strada_demo.h"
 
-#include <QDialog>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -101,12 +99,7 @@ TEST_F(StradaCorpoPreventivo, RigheDigitateScontateConFraseEViste)
 
         // Seen through the print library.
         scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
-            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
-                auto* pagine = a.findChild<QPrintPreviewWidget*>();
-                anteprima = pagine && pagine->pageCount() >= 1;
-                Fotografa(a, "corpo_02_anteprima");
-                static_cast<QDialog&>(a).reject();
-            });
+            test::GuardaAnteprima(scatole, anteprima, "corpo_02_anteprima");
             Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
             Premi(Trova<QPushButton>(s, "ButtonChiudi"));
         });

@@ -13,9 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPrintDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,22 +117,11 @@ TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
             Fotografa(f, "fattura_02_elenco_dal_referto");
             scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
                 Fotografa(s, "fattura_03_finestra_di_stampa");
-                scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
-                    auto* pagine = a.findChild<QPrintPreviewWidget*>();
-                    anteprima = pagine && pagine->pageCount() >= 1;
-                    Fotografa(a, "fattura_04_anteprima");
-                    static_cast<QDialog&>(a).reject();
-                });
+                test::GuardaAnteprima(scatole, anteprima, "fattura_04_anteprima");
                 Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
                 // Printed through the print dialog, the user choosing a PDF file as the
                 // printer.
-                scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
-                    QPrinter* p = static_cast<QPrintDialog&>(d).printer();
-                    p->setOutputFormat(QPrinter::PdfFormat);
-                    p->setOutputFileName(stampata);
-                    stampa = true;
-                    static_cast<QDialog&>(d).done(QDialog::Accepted);
-                });
+                test::StampaInPdf(scatole, stampata, &stampa);
                 Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
                 Premi(Trova<QPushButton>(s, "ButtonChiudi"));
             });

@@ -9,9 +9,6 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 
@@ -175,19 +172,9 @@ TEST_F(StradaTimbri, UnNuovoPreventivoPrendeIlModelloCondiviso)
 
         // The quote seen in its preview, then on paper: "Stampa Multiop." into a PDF file.
         scatole.accodaPasso("StFattureForm", [&](QWidget& s) {
-            scatole.accodaPasso("AnteprimaWumo", [&](QWidget& a) {
-                auto* pagine = a.findChild<QPrintPreviewWidget*>();
-                anteprima = pagine && pagine->pageCount() >= 1;
-                Fotografa(a, "timbri_06_anteprima_nuovo_preventivo");
-                static_cast<QDialog&>(a).reject();
-            });
+            test::GuardaAnteprima(scatole, anteprima, "timbri_06_anteprima_nuovo_preventivo");
             Premi(Trova<QPushButton>(s, "ButtonAnteprima"));
-            scatole.accodaPasso("StampaWumo", [&](QWidget& d) {
-                QPrinter* p = static_cast<QPrintDialog&>(d).printer();
-                p->setOutputFormat(QPrinter::PdfFormat);
-                p->setOutputFileName(carta);
-                static_cast<QDialog&>(d).done(QDialog::Accepted);
-            });
+            test::StampaInPdf(scatole, carta);
             Premi(Trova<QPushButton>(s, "ButtonStampaMultiOpz"));
             Premi(Trova<QPushButton>(s, "ButtonChiudi"));
         });

@@ -22,6 +22,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 
@@ -56,6 +59,32 @@ inline QString OggiDigitato()
 inline QString Oggi()
 {
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The print library's preview, as the user looks at it: whether it showed a page goes into
+// `vista`, and its picture is `foto`; then it is closed.
+inline void GuardaAnteprima(PilotaDialoghi& scatole, bool& vista, const QString& foto)
+{
+    scatole.accodaPasso("AnteprimaWumo", [&vista, foto](QWidget& a) {
+        auto* pagine = a.findChild<QPrintPreviewWidget*>();
+        vista = pagine && pagine->pageCount() >= 1;
+        Fotografa(a, foto);
+        static_cast<QDialog&>(a).reject();
+    });
+}
+
+// The print library's print dialog, the user choosing the PDF file `pdf` as the printer;
+// `stampata`, when given, tells that the dialog came.
+inline void StampaInPdf(PilotaDialoghi& scatole, const QString& pdf, bool* stampata = nullptr)
+{
+    scatole.accodaPasso("StampaWumo", [pdf, stampata](QWidget& d) {
+        QPrinter* p = static_cast<QPrintDialog&>(d).printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        if (stampata)
+            *stampata = true;
+        static_cast<QDialog&>(d).done(QDialog::Accepted);
+    });
 }
 
 class StradaDemo : public ::testing::Test
