@@ -110,6 +110,12 @@ protected:
     os::Library libreria{QStringLiteral("Velmo")};
 };
 
+// The card's patient search has run once the typing paused: the list is open again.
+bool RicercaConclusa(const TGestPresForm& f, const core::TDataSet& ds)
+{
+    return !f.Principale_Clienti_RicercaTimer->isActive() && ds.Aperto();
+}
+
 TEST_F(Entrate, MissingArchiveWarnsOpensNothingAndLeavesNothingBehind)
 {
     EXPECT_EQ(entrata<EntrataFinestra>("ShowGestPresFormX")(1, 5), 0);
@@ -542,8 +548,7 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
         f->Principale_Clienti_EditRicerca->setText(c.testo);
         // Emptied at once, read again once the typing pauses.
         EXPECT_TRUE(codici().isEmpty());
-        EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([f, ds] { return RicercaConclusa(*f, *ds); }));
         EXPECT_EQ(codici(), c.attesi);
     }
     f->close();
@@ -568,8 +573,7 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
     ASSERT_NE(ds, nullptr);
     auto cerca = [&](const QString& testo) {
         f->Principale_Clienti_EditRicerca->setText(testo);
-        EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-            [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi([f, ds] { return RicercaConclusa(*f, *ds); }));
     };
     // Moving to another patient reads his panels after the card's own delays, a step of its
     // own: it is over before the keystroke is counted.
@@ -592,8 +596,7 @@ TEST_F(Entrate, ASearchKeystrokeOfTheCardReadsOnlyTheRows)
     f->Principale_Clienti_EditRicerca->setText(QStringLiteral("ross"));
     f->Principale_Clienti_CodiceTimer->stop();
     f->Principale_Clienti_CodiceTimer2->stop();
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([f, ds] { return RicercaConclusa(*f, *ds); }));
     const db::Counters costo = db::counters() - prima;
     EXPECT_EQ(ds->NumeroRighe(), 1);
     EXPECT_EQ(costo.statements, 1u);
@@ -616,8 +619,7 @@ TEST_F(Entrate, TheCardsPatientSearchIsCutToTheNames)
     EXPECT_EQ(f->Principale_Clienti_EditRicerca->text().size(), 120);
     // The list is read again once the typing pauses.
     core::TDataSet* ds = f->Principale_Clienti_Grid->SorgenteDati();
-    EXPECT_TRUE(test::PilotaDialoghi::Attendi(
-        [f, ds] { return !f->Principale_Clienti_RicercaTimer->isActive() && ds->Aperto(); }));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([f, ds] { return RicercaConclusa(*f, *ds); }));
     EXPECT_EQ(prompts.testi(), prima) << prompts.testi().join('|').toStdString();
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
