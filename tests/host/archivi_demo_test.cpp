@@ -5,6 +5,7 @@
 #include "platform/localtables/local_table.h"
 #include "platform/os/file_busy.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/installazione_demo.h"
 
@@ -115,10 +116,7 @@ TEST(ArchiviDemo, TheHostProgramPreparesAndLoadsTheLibrary)
     test::BaseFolder base;
     QProcess p;
     // A command that opens no window runs where there is no display at all.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(v));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(test::AmbienteSenzaDisplay());
     p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"),
             {"--solo-stato", "--base", base.path("installazione")});
     ASSERT_TRUE(p.waitForFinished(60000));

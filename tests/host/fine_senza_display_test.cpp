@@ -5,6 +5,7 @@
 #include "host/archivi_demo.h"
 
 #include "platform/os/file_busy.h"
+#include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/installazione_demo.h"
 
@@ -287,9 +288,7 @@ INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroFineSenzaDisplay, ::testing::Rang
 TEST(FineSenzaDisplay, SenzaNessunDisplayLoDiceInItalianoEdEsceConUnErrore)
 {
     test::BaseFolder base;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QLatin1String(v));
+    QProcessEnvironment env = test::AmbienteSenzaDisplay();
     env.insert(QStringLiteral("VELMO_BASE"), base.path());
     for (const char* finestra : {"servizi", "terapie"}) {
         SCOPED_TRACE(finestra);

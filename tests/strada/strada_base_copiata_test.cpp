@@ -24,9 +24,8 @@ QString StatoDellaBase(const QString& cartella, int* codice)
 {
     *codice = -1; // until velmo has ended
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VELMO_BASE"})
-        env.remove(QString::fromLatin1(v));
+    QProcessEnvironment env = test::AmbienteSenzaDisplay();
+    env.remove(QStringLiteral("VELMO_BASE"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"--base", cartella, "--solo-stato"});
     if (!p.waitForFinished(120000))

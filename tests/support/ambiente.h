@@ -6,12 +6,23 @@
 #include "support/installato.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 
 #include <optional>
 
 namespace test {
+
+// The environment of a program the test starts where there is no display at all (no X11 or
+// Wayland session, no Qt platform named).
+inline QProcessEnvironment AmbienteSenzaDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    return env;
+}
 
 class VariabileAmbiente : public Installato<std::optional<QByteArray>>
 {
