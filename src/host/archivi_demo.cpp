@@ -563,6 +563,9 @@ QHash<QString, QString> RiportaColonna(db::Database& d, db::Transaction& t, cons
                                        const QString& nuova)
 {
     QHash<QString, QString> cambi;
+    // The names go into the statements' text: only the archive's own.
+    if (!db::isKnownColumn(d, t, tabella, colonna))
+        throw db::Error(QStringLiteral("Colonna inesistente: %1.%2").arg(tabella, colonna));
     db::Query q(d, t);
     q.setSql(QStringList{QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(colonna, tabella),
                          QStringLiteral("WHERE %1 STARTING WITH :PREFISSO").arg(colonna)});
