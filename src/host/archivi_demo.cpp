@@ -494,6 +494,19 @@ void ScriviParametriDitta2(db::Database& utenti, const StatoArchivi& s)
 }
 
 // The user has parameters for the company.
+bool UtentePresente(db::Database& utenti, int utente)
+{
+    db::Transaction t(utenti, db::TransactionOptions::readOnly());
+    db::Query q(utenti, t);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM UTENTI WHERE CODICE=:CODICE"));
+    q.setInt(QStringLiteral("CODICE"), utente);
+    q.open();
+    const bool c = q.field(0).asInt() > 0;
+    q.close();
+    t.commit();
+    return c;
+}
+
 bool HaParametriDitta(db::Database& utenti, int utente, const QString& ditta)
 {
     db::Transaction t(utenti, db::TransactionOptions::readOnly());
@@ -737,7 +750,8 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
             RiportaFileIni(cartellaBase, vecchia, cartellaBase);
             RiportaParametri(*u, vecchia, cartellaBase);
         }
-        if (nuovo) {
+        // The demo user, in a new archive or in one whose making was stopped before him.
+        if (ElencoUtenti(*u).isEmpty()) {
             db::Transaction t(*u, db::TransactionOptions::main());
             db::Query q(*u, t);
             q.setSql(QStringList{
@@ -747,14 +761,19 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
             q.setString(QStringLiteral("DITTA"), kDittaDemo);
             q.execute();
             t.commit();
-            ScriviParametriDitta(*u, s);
             s.utentiCreato = true;
-        } else if (s.contabilitaCreata) {
-            ScriviParametriContabilita(s);
         }
-        // An installation made before the second company: its parameters join the user's.
-        if (!HaParametriDitta(*u, 1, kDittaDemo2))
-            ScriviParametriDitta2(*u, s);
+        // The demo user's parameters of each company, each company's written whole in one
+        // transaction: a start stopped half way, or an installation made before the second
+        // company, finds the missing ones written now.
+        if (UtentePresente(*u, 1)) {
+            if (!HaParametriDitta(*u, 1, kDittaDemo))
+                ScriviParametriDitta(*u, s);
+            else if (s.contabilitaCreata)
+                ScriviParametriContabilita(s);
+            if (!HaParametriDitta(*u, 1, kDittaDemo2))
+                ScriviParametriDitta2(*u, s);
+        }
 
         s.utenti = ElencoUtenti(*u);
         s.archivioUtentiAperto = u;

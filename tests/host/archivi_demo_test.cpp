@@ -87,6 +87,38 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
 
 // An installation made before the accounting archive was part of the demo gets it, and the
 // link to it, without losing anything else.
+// A start stopped while it made the user archive (after its file, before its user or before
+// his parameters): the next start makes it whole, the user and each company's parameters in
+// one piece with his text.
+TEST(ArchiviDemo, AUserArchiveWhoseMakingStoppedIsMadeWholeOnTheNextStart)
+{
+    const std::pair<const char*, const char*> fermate[] = {
+        {"before the user", "DELETE FROM TABMARVITO; DELETE FROM UTENTI;"},
+        {"before his parameters", "DELETE FROM TABMARVITO; UPDATE UTENTI SET MARVITO = NULL;"},
+    };
+    for (const auto& [quando, cancella] : fermate) {
+        SCOPED_TRACE(quando);
+        test::BaseFolder base;
+        StatoArchivi s = PreparaArchiviDemo(base.folder());
+        ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+        test::eseguiScript(*s.archivioUtentiAperto, QString::fromLatin1(cancella));
+        s.archivioUtentiAperto.reset();
+
+        s = PreparaArchiviDemo(base.folder());
+        ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+        EXPECT_EQ(s.utenti, QStringList{"1 DEMO (ditta DEMO)"});
+        EXPECT_EQ(test::scalar(*s.archivioUtentiAperto,
+                               "SELECT LIST(N, ',') FROM (SELECT COUNT(*) || '/' || "
+                               "COUNT(DISTINCT RDB$RECORD_VERSION) AS N FROM TABMARVITO "
+                               "GROUP BY INTESTAZIONE ORDER BY INTESTAZIONE)"),
+                  "8/1,7/1");
+        EXPECT_TRUE(
+            test::scalar(*s.archivioUtentiAperto, "SELECT MARVITO FROM UTENTI WHERE CODICE = 1")
+                .contains("[DEMO2]"));
+        s.archivioUtentiAperto.reset();
+    }
+}
+
 TEST(ArchiviDemo, TheAccountingArchiveJoinsAnOlderInstallation)
 {
     test::BaseFolder base;
