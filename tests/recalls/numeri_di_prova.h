@@ -31,6 +31,11 @@ inline constexpr ScritturaNumero kScrittureNumero[] = {
     // Another country is its own: sent as it is, kept out of the file's one prefix.
     {"(0041) 79 123 45 67", "41791234567", ""},
     {"+41 79 123 45 67", "41791234567", ""},
+    // The "(0)" after another country is the trunk digit a caller from abroad leaves out;
+    // after Italy's it is the number's own 0, and the number a landline.
+    {"+44 (0)7911 123456", "447911123456", ""},
+    {"0033(0) 6 12 34 56 78", "33612345678", ""},
+    {"+39 (0)35 2345678", "", ""},
     {"0333 1234567", "", ""},
     {"(035) 2345678", "", ""},
     {"(0039) 06 5551234", "", ""},

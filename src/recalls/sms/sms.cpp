@@ -117,15 +117,28 @@ bool CellulareItaliano(const QString& cifre)
 }
 
 // The number as written: "+" (only before the digits) and the digits, blanks and "-./()"
-// aside; `estraneo` tells whether it held anything else, left out.
+// aside; `estraneo` tells whether it held anything else, left out. `zeroTraParentesi` is where
+// in `cifre` the 0 of the first "(0)" stands, a bracket holding that digit alone; -1 if none.
 struct NumeroScritto
 {
     QString cifre;
     bool estraneo = false;
+    qsizetype zeroTraParentesi = -1;
 
     explicit NumeroScritto(const QString& numero)
     {
-        for (const QChar c : numero.trimmed()) {
+        const QString t = numero.trimmed();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c == QLatin1Char('(') && zeroTraParentesi < 0) {
+                const qsizetype chiusa = SoloZero(t, i + 1);
+                if (chiusa >= 0) {
+                    zeroTraParentesi = cifre.size();
+                    cifre += QLatin1Char('0');
+                    i = chiusa;
+                    continue;
+                }
+            }
             if (c.isDigit() && c.unicode() < 128)
                 cifre += c;
             else if (c == QLatin1Char('+') && cifre.isEmpty())
@@ -134,7 +147,39 @@ struct NumeroScritto
                 estraneo = true;
         }
     }
+
+private:
+    // The position of the ")" closing a bracket that from `da` on holds a lone 0 between blanks;
+    // -1 when it holds anything else.
+    static qsizetype SoloZero(const QString& t, qsizetype da)
+    {
+        bool zero = false;
+        for (qsizetype i = da; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c == QLatin1Char(')'))
+                return zero ? i : -1;
+            if (c == QLatin1Char('0') && !zero)
+                zero = true;
+            else if (!c.isSpace())
+                return -1;
+        }
+        return -1;
+    }
 };
+
+// The digits after the international mark ("+" or "00") of a number written with its country,
+// without the trunk 0 written "(0)" right after a country other than Italy's ("+44 (0)7911 ..."
+// is dialled from abroad as 44 7911 ...). An Italian number keeps its 0, which belongs to it:
+// "+39 (0)35 ..." stays the landline it is.
+QString CifreDopoIlPaese(const NumeroScritto& scritto, qsizetype segno)
+{
+    QString paese = scritto.cifre.mid(segno);
+    const qsizetype zero = scritto.zeroTraParentesi - segno;
+    if (zero >= 1 && zero <= 3 && !paese.startsWith(QLatin1Char('0')) &&
+        !paese.startsWith(QLatin1String("39")))
+        paese.remove(zero, 1);
+    return paese;
+}
 } // namespace
 
 TNumeroSMS LeggiNumeroSMS(const QString& numero)
@@ -147,7 +192,7 @@ TNumeroSMS LeggiNumeroSMS(const QString& numero)
     QString paese; // the country and the number after "+" or "00"
     const bool conPaese = n.startsWith(QLatin1Char('+')) || n.startsWith(QLatin1String("00"));
     if (conPaese) {
-        paese = n.mid(n.startsWith(QLatin1Char('+')) ? 1 : 2);
+        paese = CifreDopoIlPaese(scritto, n.startsWith(QLatin1Char('+')) ? 1 : 2);
         if (!paese.isEmpty())
             l.Pulito = QLatin1Char('+') + paese;
         if (paese.startsWith(QLatin1String("39"))) {

@@ -60,7 +60,9 @@ QString ComponiTestoSMS(core::TTabXForm& contesto, const QString& data, const QS
 // and what the batch file carries all come from this one reading. Blanks and "-./()" are only
 // separators; "+" or "00" before the digits marks a number written with its country, and so
 // does "39" before a whole Italian mobile. After a country other than Italy's a number keeps
-// its own rules and needs only a believable length. A number beginning with a single 0 is a
+// its own rules and needs only a believable length; the trunk 0 it may be written with in
+// brackets right after its country ("+44 (0)7911 ...") is left out, as a caller from abroad
+// leaves it out. An Italian number keeps it. A number beginning with a single 0 is a
 // landline ("035 2345678", "06 5551234"), and so is "0333 1234567": a mobile written with a 0
 // before it cannot be told from an area code beginning with 03.
 struct TNumeroSMS
