@@ -2,18 +2,22 @@
 
 #include "core/context/connessione_archivio.h"
 #include "core/context/tabx_form.h"
+#include "core/errori/guardia.h"
 #include "core/text/stringhe.h"
 #include "platform/db/db.h"
 #include "platform/ini/ini_file.h"
 #include "platform/localtables/local_table.h"
+#include "platform/os/codepage.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 using namespace core;
 
@@ -533,9 +537,13 @@ void ScriviParametriContabilita(const StatoArchivi& s)
 }
 
 // A stored path into the base folder `vecchia` as the same place in the base folder `nuova`
-// (both ending with '/'); null when the value names no place of `vecchia`.
+// (both ending with '/'); null when the value names no place of `vecchia`. A base copied inside
+// the one it came from lies among that one's places: a value that already names a place of the
+// copy (written by a start that stopped half way) names it still, and is never moved again.
 QString PercorsoNellaBase(const QString& valore, const QString& vecchia, const QString& nuova)
 {
+    if (nuova.startsWith(vecchia) && (valore.startsWith(nuova) || valore == nuova.chopped(1)))
+        return {};
     if (valore.startsWith(vecchia))
         return nuova + valore.mid(vecchia.size());
     if (valore == vecchia.chopped(1))
@@ -543,10 +551,37 @@ QString PercorsoNellaBase(const QString& valore, const QString& vecchia, const Q
     return {};
 }
 
+// The folder as the system resolves it (links followed), ending with '/'; empty when it is not
+// there.
+QString CartellaReale(const QString& cartella)
+{
+    const QString reale = QFileInfo(cartella).canonicalFilePath();
+    if (reale.isEmpty() || reale.endsWith(QLatin1Char('/')))
+        return reale;
+    return reale + QLatin1Char('/');
+}
+
+// A file of the base is written only where it really lies inside it: one reached through a
+// link out of the base (into the base it came from, say) belongs to someone else.
+bool DentroLaBase(const QString& file, const QString& baseReale)
+{
+    const QString reale = QFileInfo(file).canonicalFilePath();
+    return !baseReale.isEmpty() && reale.startsWith(baseReale);
+}
+
+QString RigaCollegamento(const QString& file)
+{
+    return QStringLiteral("%1 è un collegamento a %2, fuori da questa cartella base: i suoi "
+                          "percorsi restano come sono")
+        .arg(file, QFileInfo(file).canonicalFilePath());
+}
+
 // The base folders the user archive's paths were written for, other than `base`: the host
 // writes its base folder as every company's "Directory bin", with the other paths under it.
+// The same folder spelled another way (reached through a link) is no other base.
 QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
 {
+    const QString baseReale = CartellaReale(base);
     QStringList basi;
     db::Transaction t(utenti, db::TransactionOptions::readOnly());
     db::Query q(utenti, t);
@@ -560,7 +595,8 @@ QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
         if (!v.endsWith(QLatin1Char('/')))
             v += QLatin1Char('/');
         // The root is no base of its own: every path would seem to be under it.
-        if (v != base && v != QLatin1String("/") && !basi.contains(v))
+        if (v != base && v != QLatin1String("/") && !basi.contains(v) &&
+            (baseReale.isEmpty() || CartellaReale(v) != baseReale))
             basi << v;
     }
     q.close();
@@ -603,11 +639,17 @@ QHash<QString, QString> RiportaColonna(db::Database& d, db::Transaction& t, cons
     return cambi;
 }
 
-// The settings of an archive of the base that name places of the old base.
-void RiportaImpostazioni(const QString& archivio, const QString& vecchia, const QString& nuova)
+// The settings of an archive of the base that name places of the old base. An archive that is a
+// link out of the base is left as it is and named in `rimasti`.
+void RiportaImpostazioni(const QString& archivio, const QString& vecchia, const QString& nuova,
+                         QStringList& rimasti)
 {
     if (!QFileInfo::exists(archivio))
         return;
+    if (!DentroLaBase(archivio, CartellaReale(nuova))) {
+        rimasti << RigaCollegamento(QStringLiteral("l'archivio ") + archivio);
+        return;
+    }
     db::Database d;
     d.setName(archivio);
     d.attach(UtenteAmministratore(), PasswordAmministratore());
@@ -618,32 +660,87 @@ void RiportaImpostazioni(const QString& archivio, const QString& vecchia, const 
     d.detach();
 }
 
-// The INI files of the base (dati.ini beside the archives, the users' files) whose values name
-// places of the old base. Each file keeps its form; a file that cannot be written stops here.
-void RiportaFileIni(const QString& base, const QString& vecchia, const QString& nuova)
+// The INI files of the base: dati.ini beside the archives, the users' files.
+QStringList FileIni(const QString& base)
 {
+    QStringList file;
     QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString file = it.next();
-        if (it.fileInfo().suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) != 0)
-            continue;
-        ini::IniFile f(file);
-        for (const QString& sezione : f.sections()) {
-            for (const QString& chiave : f.keys(sezione)) {
-                const QString nuovo =
-                    PercorsoNellaBase(f.readString(sezione, chiave), vecchia, nuova);
-                if (!nuovo.isNull() && !f.writeString(sezione, chiave, nuovo))
-                    throw db::Error(QStringLiteral("Impossibile aggiornare i percorsi del file ") +
-                                    file);
-            }
+        const QString f = it.next();
+        if (it.fileInfo().suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0)
+            file << f;
+    }
+    return file;
+}
+
+// Whether `valore` written as the key's value comes back as it is from the file in the form the
+// file has (the Windows code page lacks most characters): tried on a copy of the file.
+bool IniTieneValore(const QString& file, const QString& sezione, const QString& chiave,
+                    const QString& valore)
+{
+    if (os::fitsWindows1252(valore))
+        return true;
+    QTemporaryDir cartella;
+    const QString prova = cartella.filePath(QStringLiteral("prova.ini"));
+    if (!cartella.isValid() || !QFile::copy(file, prova) ||
+        !QFile::setPermissions(prova, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    ini::IniFile f(prova);
+    if (!f.writeString(sezione, chiave, valore))
+        return false;
+    f.reload();
+    return f.readString(sezione, chiave) == valore;
+}
+
+// The values of an INI file of the base that name places of the old base. The file keeps its
+// form: a value it cannot hold in that form is left as it was, and so is every value of a file
+// that is a link out of the base; each is named in `rimasti`. A file that cannot be written
+// stops here.
+void RiportaFileIni(const QString& file, const QString& vecchia, const QString& nuova,
+                    QStringList& rimasti)
+{
+    ini::IniFile f(file);
+    struct Cambio
+    {
+        QString sezione, chiave, valore, nuovo;
+    };
+    QList<Cambio> cambi;
+    for (const QString& sezione : f.sections()) {
+        for (const QString& chiave : f.keys(sezione)) {
+            const QString valore = f.readString(sezione, chiave);
+            const QString nuovo = PercorsoNellaBase(valore, vecchia, nuova);
+            if (!nuovo.isNull())
+                cambi.append({sezione, chiave, valore, nuovo});
         }
+    }
+    if (cambi.isEmpty())
+        return;
+    if (!DentroLaBase(file, CartellaReale(nuova))) {
+        rimasti << RigaCollegamento(QStringLiteral("il file ") + file);
+        return;
+    }
+    for (const Cambio& c : std::as_const(cambi)) {
+        if (!IniTieneValore(file, c.sezione, c.chiave, c.nuovo)) {
+            rimasti << QStringLiteral("nel file %1 il valore %2 della sezione [%3] resta %4: la "
+                                      "codifica del file non può scrivere %5")
+                           .arg(file, c.chiave, c.sezione, c.valore, c.nuovo);
+            continue;
+        }
+        if (!f.writeString(c.sezione, c.chiave, c.nuovo))
+            throw db::Error(QStringLiteral("il file non può essere scritto"));
     }
 }
 
 // The users' parameters naming places of the old base, with the INI text of each user whose
-// parameters changed, in one transaction.
-void RiportaParametri(db::Database& utenti, const QString& vecchia, const QString& nuova)
+// parameters changed, in one transaction. A user archive that is a link out of the base is left
+// as it is and named in `rimasti`.
+void RiportaParametri(db::Database& utenti, const QString& vecchia, const QString& nuova,
+                      QStringList& rimasti)
 {
+    if (!DentroLaBase(utenti.name(), CartellaReale(nuova))) {
+        rimasti << RigaCollegamento(QStringLiteral("l'archivio ") + utenti.name());
+        return;
+    }
     db::Transaction t(utenti, db::TransactionOptions::main());
     const QHash<QString, QString> cambi = RiportaColonna(utenti, t, QStringLiteral("TABMARVITO"),
                                                          QStringLiteral("VALORE"), vecchia, nuova);
@@ -672,6 +769,23 @@ void RiportaParametri(db::Database& utenti, const QString& vecchia, const QStrin
         if (presenti.contains(u))
             AggiornaMarvito(utenti, t, u);
     t.commit();
+}
+
+// Brings the paths of one store of the base (`deposito`: "delle impostazioni dell'archivio
+// ...") from the base `vecchia`. A failure names the store in the user's words, the engine's
+// own kept for support; an archive held by another program is told as such by the caller.
+void RiportaDeposito(const QString& deposito, const QString& vecchia,
+                     const std::function<void()>& riporta)
+{
+    try {
+        riporta();
+    } catch (const db::Error& e) {
+        if (e.isInUse())
+            throw;
+        throw db::Error(QStringLiteral("i percorsi %1 non sono stati portati tutti in questa "
+                                       "cartella base (indicavano %2): %3")
+                            .arg(deposito, vecchia, TestoErroreArchivio(e)));
+    }
 }
 
 } // namespace
@@ -744,11 +858,19 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         for (const QString& vecchia : std::as_const(s.basiPrecedenti)) {
             for (const QString& a : {s.archivioDitta, s.archivioContabile, s.archivioDitta2}) {
                 archivio = a;
-                RiportaImpostazioni(a, vecchia, cartellaBase);
+                RiportaDeposito(
+                    QStringLiteral("delle impostazioni dell'archivio ") + a, vecchia,
+                    [&] { RiportaImpostazioni(a, vecchia, cartellaBase, s.percorsiRimasti); });
             }
             archivio = s.archivioUtenti;
-            RiportaFileIni(cartellaBase, vecchia, cartellaBase);
-            RiportaParametri(*u, vecchia, cartellaBase);
+            for (const QString& f : FileIni(cartellaBase))
+                RiportaDeposito(QStringLiteral("del file ") + f, vecchia, [&] {
+                    RiportaFileIni(f, vecchia, cartellaBase, s.percorsiRimasti);
+                });
+            RiportaDeposito(
+                QStringLiteral("dei parametri degli utenti nell'archivio ") + s.archivioUtenti,
+                vecchia, [&] { RiportaParametri(*u, vecchia, cartellaBase, s.percorsiRimasti); });
+            s.basiRiportate << vecchia;
         }
         // The demo user, in a new archive or in one whose making was stopped before him.
         if (ElencoUtenti(*u).isEmpty()) {

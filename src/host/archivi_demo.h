@@ -36,6 +36,14 @@ struct StatoArchivi
     // The base folders the stored paths named before this start, when the base was copied or
     // moved since they were written: those paths now name the same places in this base.
     QStringList basiPrecedenti;
+    // Those of basiPrecedenti whose every store (the archives' settings, the INI files, the
+    // users' parameters) was brought into this base; a start stopped half way leaves the rest
+    // to the next one, and the store it stopped at is among the errors.
+    QStringList basiRiportate;
+    // Stored values left naming the base they came from, each with the reason, for the user: a
+    // value the INI file's form cannot hold, a file or an archive that is a link out of this
+    // base (written through, the link would change the other base).
+    QStringList percorsiRimasti;
     QStringList utenti; // "1 DEMO (ditta DEMO)"
     QStringList errori;
     // The host's one attachment to the user archive, kept for the host's own rows (its window

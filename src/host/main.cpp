@@ -100,12 +100,20 @@ int ApriFinestra(QCoreApplication& app, const StatoArchivi& stato, int utente,
     return app.exec();
 }
 
-// What the user reads of a base copied or moved from `precedente`.
-QString RigaBasePrecedente(const QString& precedente)
+// What the user reads of a base copied or moved from `precedente`: said to name this base only
+// when every store was brought into it, and short of what was left naming the other one.
+QString RigaBasePrecedente(const StatoArchivi& stato, const QString& precedente)
 {
-    return QStringLiteral("i percorsi registrati nella cartella base indicavano %1: ora "
-                          "indicano questa cartella base")
-        .arg(precedente);
+    const QString riga =
+        QStringLiteral("i percorsi registrati nella cartella base indicavano %1: ")
+            .arg(precedente);
+    if (!stato.basiRiportate.contains(precedente))
+        return riga + QStringLiteral("non sono stati portati tutti in questa cartella base (si "
+                                     "riprova al prossimo avvio)");
+    if (!stato.percorsiRimasti.isEmpty())
+        return riga + QStringLiteral("ora indicano questa cartella base, tranne quelli detti qui "
+                                     "sotto");
+    return riga + QStringLiteral("ora indicano questa cartella base");
 }
 
 // Whether Qt can reach a graphical display: an X11 or Wayland session, or a platform named
@@ -216,7 +224,9 @@ int main(int argc, char** argv)
         for (const QString& r : stato.rifatti)
             fprintf(stderr, "velmo: %s\n", qPrintable(r));
         for (const QString& b : stato.basiPrecedenti)
-            fprintf(stderr, "velmo: %s\n", qPrintable(RigaBasePrecedente(b)));
+            fprintf(stderr, "velmo: %s\n", qPrintable(RigaBasePrecedente(stato, b)));
+        for (const QString& r : stato.percorsiRimasti)
+            fprintf(stderr, "velmo: %s\n", qPrintable(r));
         return ApriFinestra(app, stato, parser.value(utenteOpt).toInt(), argomenti.first(),
                             argomenti.value(1));
     }
@@ -258,7 +268,9 @@ int main(int argc, char** argv)
     for (const QString& r : stato.rifatti)
         righe << QStringLiteral("Rifatto: %1").arg(r);
     for (const QString& b : stato.basiPrecedenti)
-        righe << QStringLiteral("Percorsi: %1").arg(RigaBasePrecedente(b));
+        righe << QStringLiteral("Percorsi: %1").arg(RigaBasePrecedente(stato, b));
+    for (const QString& r : stato.percorsiRimasti)
+        righe << QStringLiteral("Percorsi: %1").arg(r);
     for (const QString& e : stato.errori)
         righe << QStringLiteral("Errore: %1").arg(e);
 

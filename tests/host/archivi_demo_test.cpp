@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace core;
 using namespace host;
@@ -335,6 +338,120 @@ TEST(ArchiviDemo, ACopiedBaseHasItsStoredPathsBroughtIntoItself)
     s = PreparaArchiviDemo(copia);
     EXPECT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
     EXPECT_TRUE(s.basiPrecedenti.isEmpty()) << s.basiPrecedenti.join('\n').toStdString();
+}
+
+// A copied base at its edges, each row a copy of a first base that holds a setting of its main
+// archive, a value of its dati.ini and a parameter of a user no longer in UTENTI, each naming a
+// place of it. Started, the copy names itself wherever it may; what it may not write is left as
+// it was and named in the state; the first base's bytes never change and the start fails in
+// nothing (the absent user's parameter follows, no text of his is written).
+TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFirst)
+{
+    struct Riga
+    {
+        const char* nome;
+        const char* cartella; // the copy, beside the first base
+        // Makes the copy of `prima` at `copia` (both ending with '/').
+        std::function<void(const QString& prima, const QString& copia)> copia;
+        bool riportati;      // the stored paths name the copy after its start
+        bool iniRiportato;   // so does dati.ini's value
+        const char* rimasto; // what the state names as left naming the first base
+    };
+    const auto copiaA = [](const QString& prima, const QString& copia) {
+        ASSERT_EQ(QProcess::execute("cp", {"-a", prima, copia}), 0);
+    };
+    const Riga righe[] = {
+        // Copied inside the first base; a start stopped half way had already brought the
+        // main archive's setting and dati.ini into the copy, not yet the users' parameters.
+        {"InsideTheFirstAfterAStoppedStart", "prima/copia/prima",
+         [&](const QString& prima, const QString& copia) {
+             const QString fuori = QFileInfo(prima.chopped(1)).path() + "/fuori/";
+             copiaA(prima, fuori);
+             ASSERT_TRUE(QDir().mkpath(prima + "copia"));
+             ASSERT_TRUE(QDir().rename(fuori, copia));
+             Esegui(copia + "DEMO/archivio.fdb",
+                    QStringLiteral("UPDATE TABX SET TESTO='%1pdf' WHERE CODICE=9001;").arg(copia));
+             ASSERT_TRUE(ini::IniFile(copia + "DEMO/dati.ini")
+                             .writeString("CONFIG", "Cartella", copia + "DEMO/"));
+         },
+         true, true, ""},
+        // dati.ini of the copy is a link to the first base's own.
+        {"AnIniLinkedIntoTheFirst", "copia",
+         [&](const QString& prima, const QString& copia) {
+             copiaA(prima, copia);
+             ASSERT_TRUE(QFile::remove(copia + "DEMO/dati.ini"));
+             ASSERT_TRUE(QFile::link(prima + "DEMO/dati.ini", copia + "DEMO/dati.ini"));
+         },
+         true, false, "DEMO/dati.ini è un collegamento a "},
+        // A name the Windows code page of dati.ini cannot hold.
+        {"ANameTheIniCodePageLacks", "base_日本", copiaA, true, false,
+         "la codifica del file non può scrivere "},
+        // The first base itself, reached through a link: no copy at all.
+        {"TheFirstThroughALink", "collegamento",
+         [](const QString& prima, const QString& copia) {
+             ASSERT_TRUE(QFile::link(prima.chopped(1), copia.chopped(1)));
+         },
+         false, false, ""},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.nome);
+        test::BaseFolder base;
+        const QString prima = base.folder() + "prima/";
+        const QString copia = base.folder() + QString::fromUtf8(r.cartella) + "/";
+        StatoArchivi s = test::PreparaDemo(prima);
+        ASSERT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+        s.archivioUtentiAperto.reset();
+        Esegui(prima + "DEMO/archivio.fdb",
+               QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (9001, "
+                              "'DirBasePDFFatture', '%1pdf');")
+                   .arg(prima));
+        Esegui(prima + "user/user.fdb",
+               QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, "
+                              "PROGRESSIVO) VALUES ('7', 'DEMO', 'PercorsoImmagini', "
+                              "'%1immagini', 1);")
+                   .arg(prima));
+        ASSERT_TRUE(ini::IniFile(prima + "DEMO/dati.ini")
+                        .writeString("CONFIG", "Cartella", prima + "DEMO/"));
+        const auto contenuto = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray datiPrima = contenuto(prima + "DEMO/dati.ini");
+        r.copia(prima, copia);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        s = PreparaArchiviDemo(copia);
+        EXPECT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
+        const QStringList basi = r.riportati ? QStringList{prima} : QStringList{};
+        EXPECT_EQ(s.basiPrecedenti, basi);
+        EXPECT_EQ(s.basiRiportate, basi);
+        if (*r.rimasto) {
+            EXPECT_EQ(s.percorsiRimasti.size(), 1) << s.percorsiRimasti.join('\n').toStdString();
+            EXPECT_TRUE(s.percorsiRimasti.value(0).contains(QString::fromUtf8(r.rimasto)))
+                << s.percorsiRimasti.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(s.percorsiRimasti, QStringList{});
+        }
+        const QString dove = r.riportati ? copia : prima;
+        if (s.archivioUtentiAperto) {
+            db::Database& u = *s.archivioUtentiAperto;
+            EXPECT_EQ(test::scalar(u, "SELECT VALORE FROM TABMARVITO WHERE UTENTE='7'"),
+                      dove + "immagini");
+            EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM UTENTI WHERE CODICE=7"), "0");
+            s.archivioUtentiAperto.reset();
+        }
+        EXPECT_EQ(test::scalar(*test::attachArchive(copia + "DEMO/archivio.fdb"),
+                               "SELECT TESTO FROM TABX WHERE CODICE=9001"),
+                  dove + "pdf");
+        EXPECT_EQ(ini::IniFile(copia + "DEMO/dati.ini").readString("CONFIG", "Cartella"),
+                  (r.iniRiportato ? copia : prima) + "DEMO/");
+        // The first base as it was.
+        EXPECT_EQ(contenuto(prima + "DEMO/dati.ini"), datiPrima);
+        EXPECT_EQ(test::scalar(*test::attachArchive(prima + "DEMO/archivio.fdb"),
+                               "SELECT TESTO FROM TABX WHERE CODICE=9001"),
+                  prima + "pdf");
+    }
 }
 
 // The demo data give every window of the services card, the service codes, the settings, the

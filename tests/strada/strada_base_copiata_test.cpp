@@ -113,4 +113,61 @@ TEST_F(StradaBaseCopiata, UnaModificaNellaCopiaVaNellArchivioDellaCopia)
     });
 }
 
+// A base copied inside the one it came from, whose first start stops at a setting of the second
+// company that its new path makes too long for its column: the state names that store in
+// Italian and does not say the paths now name the copy. Shortened, the next start brings the
+// rest, and what the stopped one had already brought (the first company's setting) is kept.
+TEST_F(StradaBaseCopiata, UnAvvioFermatoAMetaLoDiceERiprendeSenzaRiscrivere)
+{
+    const QString base1 = base.path("base1");
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(base1, &errore)) << errore.toStdString();
+    int codice = -1;
+    const QString stato1 = StatoDellaBase(base1, &codice);
+    ASSERT_EQ(codice, 0) << stato1.toStdString();
+    const auto imposta = [](const QString& archivio, const QString& testo) {
+        db::runScript(*test::attachArchive(archivio),
+                      QStringLiteral("UPDATE OR INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "
+                                     "(9001, 'DirBasePDFFatture', '%1') MATCHING (CODICE);")
+                          .arg(testo));
+    };
+    const auto impostato = [](const QString& archivio) {
+        return test::scalar(*test::attachArchive(archivio),
+                            "SELECT TESTO FROM TABX WHERE CODICE=9001");
+    };
+    imposta(base1 + "/DEMO/archivio.fdb", base1 + "/pdf");
+    // 250 characters, 262 in the copy: the column holds 255.
+    imposta(base1 + "/DEMO2/archivio.fdb", base1 + "/" + QString(249 - base1.size(), 'x'));
+
+    // cp -a base1 base1/copia/base1
+    const QString copia = base1 + "/copia/base1";
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {"-a", base1, base.path("fuori")}), 0);
+    ASSERT_TRUE(QDir().mkpath(base1 + "/copia"));
+    ASSERT_TRUE(QDir().rename(base.path("fuori"), copia));
+
+    QString stato = StatoDellaBase(copia, &codice);
+    EXPECT_EQ(codice, 1) << stato.toStdString();
+    EXPECT_TRUE(stato.contains("Errore: i percorsi delle impostazioni dell'archivio " + copia +
+                               "/DEMO2/archivio.fdb non sono stati portati tutti in questa "
+                               "cartella base (indicavano " +
+                               base1 + "/): Un testo è più lungo"))
+        << stato.toStdString();
+    EXPECT_TRUE(stato.contains("Percorsi: i percorsi registrati nella cartella base indicavano " +
+                               base1 + "/: non sono stati portati tutti"))
+        << stato.toStdString();
+    EXPECT_FALSE(stato.contains("ora indicano")) << stato.toStdString();
+    EXPECT_FALSE(stato.contains("truncation")) << stato.toStdString();
+    EXPECT_EQ(impostato(copia + "/DEMO/archivio.fdb"), copia + "/pdf");
+
+    imposta(copia + "/DEMO2/archivio.fdb", base1 + "/corto");
+    stato = StatoDellaBase(copia, &codice);
+    EXPECT_EQ(codice, 0) << stato.toStdString();
+    EXPECT_TRUE(stato.contains("Percorsi: i percorsi registrati nella cartella base indicavano " +
+                               base1 + "/: ora indicano questa cartella base\n"))
+        << stato.toStdString();
+    EXPECT_EQ(impostato(copia + "/DEMO/archivio.fdb"), copia + "/pdf");
+    EXPECT_EQ(impostato(copia + "/DEMO2/archivio.fdb"), copia + "/corto");
+    EXPECT_EQ(impostato(base1 + "/DEMO/archivio.fdb"), base1 + "/pdf");
+}
+
 } // namespace
