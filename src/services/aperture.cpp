@@ -26,7 +26,10 @@ void ApriSuCliente(int utente, const QString& codiceCliente, bool senzaRichiami)
         return;
     auto f = std::make_unique<TGestPresForm>(nullptr, c->CellaDataModule(), codiceCliente);
     // A code no client has opens nothing: the card must never stand on another patient,
-    // whose services the user would then change believing them to be this client's.
+    // whose services the user would then change believing them to be this client's. What
+    // holds is where the card stands: it opens on this client and comes back to him after a
+    // search of the list. The list is positioned on him, not restricted to him: the user may
+    // still pick another patient in it, whose name the card then shows.
     if (!f->Dati() || f->Dati()->Paziente(codiceCliente).isEmpty() ||
         !f->PosizionaCliente(codiceCliente)) {
         ui::prompts().warning(QStringLiteral("Attenzione: nessun paziente ha il codice \"%1\". "

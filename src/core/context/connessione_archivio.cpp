@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace core {
 
@@ -297,7 +298,7 @@ void ChiediServerEDisco(QString& server, QString& letteraDisco, const QString& c
 
 bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
                       const QString& utente, const QString& password, QObject* owner,
-                      bool creaSeManca)
+                      bool creaSeManca, TEsitoApertura* ultimoEsito)
 {
     if (nomeFile.isEmpty())
         nomeFile = QStringLiteral("archivio.fdb");
@@ -305,8 +306,14 @@ bool ConnettiArchivio(db::Database& database, const QString& cartella, QString n
     ini::IniFile ini(PercorsoDatiIni(cartella));
     const QString server = ini.readString(kSezione, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kSezione, QStringLiteral("Alias"));
+    TEsitoApertura ultimo = TEsitoApertura::Fallito;
+    const auto annota = qScopeGuard([&] {
+        if (ultimoEsito)
+            *ultimoEsito = ultimo;
+    });
     auto tenta = [&](const QString& percorso, const QString& srv, const QString& disco) {
-        return apriOCrea(database, percorso, srv, disco, utente, password, creaSeManca);
+        ultimo = apriOCrea(database, percorso, srv, disco, utente, password, creaSeManca);
+        return ultimo;
     };
 
     // 1. An alias on a server.

@@ -63,10 +63,11 @@ TRichiestaServer InstallaRichiestaServer(TRichiestaServer richiesta);
 // that does not exist is created when `creaSeManca` (the user archive, the main archive);
 // further archives, the accounting program's archive and lookups only ever open what is
 // there. A database that another program holds embedded is reported to the user, and nothing
-// further is tried. An empty file name means "archivio.fdb".
+// further is tried. An empty file name means "archivio.fdb". `ultimoEsito`, when given, receives
+// how the last attempt ended (InUso: the user has been told that another program holds it).
 bool ConnettiArchivio(db::Database& database, const QString& cartella, QString nomeFile,
                       const QString& utente, const QString& password, QObject* owner,
-                      bool creaSeManca = true);
+                      bool creaSeManca = true, TEsitoApertura* ultimoEsito = nullptr);
 
 bool ApriOCreaDatabase(db::Database& database, const QString& percorso, const QString& server,
                        const QString& letteraDisco, const QString& utente, const QString& password,

@@ -327,7 +327,11 @@ void TTabXForm::ConnettiDatabaseN(db::Database& database, const QString& percors
         std::max(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
     const QString cartella = percorso.left(k + 1);
     const QString file = percorso.mid(k + 1);
-    if (!ConnettiArchivio(database, cartella, file, {}, {}, this, creaSeManca))
+    // An archive another program holds has been named as such, with what to do: that is the
+    // one box the user reads.
+    TEsitoApertura esito = TEsitoApertura::Fallito;
+    if (!ConnettiArchivio(database, cartella, file, {}, {}, this, creaSeManca, &esito) &&
+        esito != TEsitoApertura::InUso)
         ui::prompts().error(QStringLiteral("Errore apertura archivio"));
 }
 

@@ -68,7 +68,8 @@ public:
     int ProfiloSicurezzaUtente();
 
     // Connections to the archives; the path comes from a MemTabX parameter (1 to 5) or is
-    // given (0). A failure shows "Errore apertura archivio" and leaves it disconnected.
+    // given (0). A failure shows "Errore apertura archivio" (an archive another program holds,
+    // only the connect routine's warning that says so) and leaves it disconnected.
     // The main archive (0, 1) is created when missing; the further archives (2 to 4) and the
     // accounting program's (5) are only ever opened where they are.
     void ConnettiDatabase0(const QString& percorso, bool creaSeManca = true);
@@ -125,7 +126,8 @@ public:
                                const QString& data, const QString& memo);
     // The same row kept with these values whoever else keeps it meanwhile (another workstation
     // of the same user): updated where it is, added where it is not, in a short transaction of
-    // its own, rows that an earlier double insert left folded into one. Shows no box: a
+    // its own, rows that an earlier double insert left folded into one. It waits for no row:
+    // one that another transaction holds fails at once, nothing written. Shows no box: a
     // database error goes on to the caller (db::Error). False when the key is incomplete.
     bool ConservaParametroInTabX(const QString& progetto, const QString& situazione,
                                  const QString& nome, const QString& numero, const QString& testo,

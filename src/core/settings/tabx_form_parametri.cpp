@@ -306,7 +306,9 @@ bool TTabXForm::ConservaParametroInTabX(const QString& progetto, const QString& 
         return false;
     // Nothing is held between the read and the write: a snapshot taken before another
     // workstation kept the row would neither see it (a second row) nor be let to change it.
-    db::Transaction tr(IBDatabase1, db::TransactionOptions::main());
+    // Nor does it wait: a row another transaction holds refuses the write at once (a lock
+    // conflict) and nothing is kept this time, the caller is never held up for a setting.
+    db::Transaction tr(IBDatabase1, db::TransactionOptions::lock());
     tr.start();
     db::Query q(IBDatabase1, tr);
     const ParametroTabX p{progetto, situazione, nome, NumeroUtente, numero, testo, data, memo};

@@ -127,14 +127,22 @@ void CaricaLayout(TTabXForm& ctx, const TRichiestaQor& r, TQorRicercheForm& form
 }
 
 // The layout of the last close is the one kept, in one row, whichever workstation of the user
-// closed the same lookup in between.
+// closed the same lookup in between. A row another program holds is not waited for: the layout
+// is not kept this time, and the log says so.
 void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm& form)
 {
     if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
-    ctx.ConservaParametroInTabX(QString::number(r.CodiceProgetto),
-                                QString::number(r.SituazioneQorGrid), NomeLayout(r), {}, {}, {},
-                                form.Layout());
+    const QString nome = NomeLayout(r);
+    try {
+        ctx.ConservaParametroInTabX(QString::number(r.CodiceProgetto),
+                                    QString::number(r.SituazioneQorGrid), nome, {}, {}, {},
+                                    form.Layout());
+    } catch (const db::Error& e) {
+        core::RegistraDettaglioTecnico(
+            QStringLiteral("Disposizione della ricerca %1 non conservata: %2")
+                .arg(nome, e.text()));
+    }
 }
 
 // The reason the last call of the calling thread failed, for KolfenUltimoErrore.

@@ -6,6 +6,7 @@
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
@@ -45,6 +46,25 @@ std::optional<qint64> LeggiCella(const QString& testo, QString& errore)
     return Centesimi(static_cast<long double>(n.Valore));
 }
 
+// The rows' cells are typed in core's field; in a quantity or a price, as in the stamp and
+// every amount box, a typed point is the decimal comma.
+class TDelegatoRighe : public TDelegatoCampi
+{
+public:
+    using TDelegatoCampi::TDelegatoCampi;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opzioni,
+                          const QModelIndex& indice) const override
+    {
+        QWidget* editor = TDelegatoCampi::createEditor(parent, opzioni, indice);
+        auto* campo = qobject_cast<QLineEdit*>(editor);
+        if (campo && (indice.column() == TFatturaForm::ColQuantita ||
+                      indice.column() == TFatturaForm::ColPrezzo))
+            VirgolaDecimale(campo);
+        return editor;
+    }
+};
+
 } // namespace
 
 QString TestoCentesimi(std::optional<qint64> centesimi)
@@ -74,10 +94,11 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     EditPagamento->setObjectName(QStringLiteral("EditPagamento"));
     EditBollo = new core::TCampoTesto(this);
     EditBollo->setObjectName(QStringLiteral("EditBollo"));
+    VirgolaDecimale(EditBollo);
     GridRighe = new QTableWidget(0, 4, this);
     GridRighe->setObjectName(QStringLiteral("GridRighe"));
     // A row's cells are typed in core's field: a command key types nothing into them.
-    GridRighe->setItemDelegate(new core::TDelegatoCampi(GridRighe));
+    GridRighe->setItemDelegate(new TDelegatoRighe(GridRighe));
     GridRighe->setHorizontalHeaderLabels({QStringLiteral("Descrizione"),
                                           QStringLiteral("Quantità"), QStringLiteral("Prezzo"),
                                           QStringLiteral("Importo")});

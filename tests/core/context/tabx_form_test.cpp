@@ -189,6 +189,26 @@ TEST_F(ContestoUtenti, TheAccountingArchiveIsNeverCreated)
     EXPECT_TRUE(ctx.IBDatabase5.connected());
 }
 
+// The accounting archive another program holds (the embedded engine gives a file to one
+// program at a time): the user reads that, and how to share it, in one box.
+TEST_F(ContestoUtenti, AnArchiveAnotherProgramHoldsIsToldInOneBox)
+{
+    TTabXForm ctx(nullptr, 0);
+    ctx.SetUserPerNum(1);
+    test::RichiestaServerInstallata nessuno;
+    QDir().mkpath(base.path("contab"));
+    const QString file = base.path("contab/contabilita.fdb");
+    test::createArchive(file, {"contabilita.sql"})->detach();
+    ctx.Inserisci("MRV", "ContabArchivioFB", "", file, "", "", "", "", "1");
+    test::AltroProgramma altro(file);
+    ASSERT_TRUE(altro.tiene()) << altro.uscita();
+    prompts->clear();
+    ctx.ConnettiDatabase5("ContabArchivioFB");
+    EXPECT_FALSE(ctx.IBDatabase5.connected());
+    EXPECT_EQ(prompts->texts(), QStringList{TestoArchivioInUso(file)});
+    EXPECT_TRUE(prompts->texts().value(0).contains("in uso da parte di un altro programma"));
+}
+
 TEST(TTabXFormIni, ModeOneMatchesTheUserNumberWhole)
 {
     test::BaseFolder base;

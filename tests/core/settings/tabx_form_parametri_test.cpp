@@ -171,6 +171,21 @@ TEST_F(TabXParametriTest, LoadsUserRowsIntoMemTabX)
     EXPECT_EQ(ctx.MemTabX.rowCount(), 3);
 }
 
+// Two rows of the same user's setting, left by an earlier double insert, become one with the
+// kept value; the same setting of another user stays as it was, however low its code.
+TEST_F(TabXParametriTest, KeepingASettingFoldsOnlyTheUsersOwnRows)
+{
+    for (const char* valori : {"101, 2, 'suo'", "102, 1, 'primo'", "103, 1, 'doppio'"})
+        p.principale->executeImmediate(
+            QStringLiteral("INSERT INTO TABX (CODICE, UTENTE, MEMO, CODPROGETTO, CODSITUAZIONE, "
+                           "TIPO, NOME) VALUES (") +
+            QLatin1String(valori) + QStringLiteral(", '522', '9', 'TBX', 'Layout')"));
+    ASSERT_TRUE(ctx.ConservaParametroInTabX("522", "9", "Layout", {}, {}, {}, "nuovo"));
+    EXPECT_EQ(p.main("SELECT LIST(CODICE || ':' || UTENTE || ':' || MEMO, '|') FROM "
+                     "(SELECT * FROM TABX WHERE NOME = 'Layout' ORDER BY CODICE)"),
+              "101:2:suo|102:1:nuovo");
+}
+
 TEST_F(TabXParametriTest, UserParametersPerCompanyAndTheirIniText)
 {
     ctx.ScriviParametroMarvito("Rossi & D'Amico", "Cartella d'archivio", "C:\\l'arch\\");

@@ -14,6 +14,7 @@
 #include "support/archivi.h"
 #include "support/base_librerie.h"
 #include "support/cartelle_librerie.h"
+#include "support/entro_il_limite.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QAbstractItemModel>
@@ -715,6 +716,49 @@ TEST_F(KolfenTest, TwoWorkstationsClosingTheSameLookupKeepTheLastLayoutOnce)
         EXPECT_EQ(Griglia(d)->columnWidth(1), ultima);
         d.reject();
     });
+}
+
+// Another program holds the user's layout row of the lookup (an update not yet committed):
+// the close does not wait for it. The window closes at once, without a box, the layout is not
+// kept this time and the log says so; once the row is free, the next close keeps its own.
+TEST_F(KolfenTest, ALayoutRowAnotherProgramHoldsIsNotWaitedFor)
+{
+    const QString richiesta = RichiestaClienti();
+    const QString memo = QStringLiteral("SELECT LIST(MEMO, '|') FROM TABX WHERE NOME="
+                                        "'LayoutQorGrid_CLIENTI' AND CODPROGETTO='522' AND "
+                                        "CODSITUAZIONE='9' AND UTENTE=1");
+    const auto chiudeCon = [&](int larghezza) {
+        Cerca(richiesta, [larghezza](QDialog& d) {
+            Griglia(d)->setColumnWidth(1, larghezza);
+            d.reject();
+        });
+    };
+    chiudeCon(210);
+    const QString prima = test::scalar(*principale, memo);
+    ASSERT_TRUE(prima.contains(QStringLiteral("RAGSOC=210"))) << prima.toStdString();
+    const QString log = base.path(QStringLiteral("user/Errori.log"));
+    QFile::remove(log);
+
+    const std::unique_ptr<db::Database> altro =
+        test::attachArchive(base.path(QStringLiteral("archivio.fdb")));
+    db::Transaction tiene(*altro, db::TransactionOptions::lock());
+    db::Query q(*altro, tiene);
+    q.setSql(QStringLiteral("UPDATE TABX SET MEMO='altrui' WHERE NOME='LayoutQorGrid_CLIENTI'"));
+    q.execute();
+    ASSERT_EQ(q.rowsAffected(), 1);
+    test::EntroIlLimiteDi(std::chrono::seconds(30), "a lookup's close with its layout row held",
+                          [&] { chiudeCon(260); });
+    EXPECT_TRUE(tiene.active());
+    EXPECT_EQ(test::scalar(*principale, memo), prima);
+    EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->texts().join('|').toStdString();
+    QFile registro(log);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(registro.readAll().contains(
+        "Disposizione della ricerca LayoutQorGrid_CLIENTI non conservata"));
+
+    tiene.rollback();
+    chiudeCon(270);
+    EXPECT_TRUE(test::scalar(*principale, memo).contains(QStringLiteral("RAGSOC=270")));
 }
 
 // A main archive whose TABX is another program's, of another shape: the lookup answers and

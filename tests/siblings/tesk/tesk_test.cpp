@@ -174,6 +174,41 @@ TEST_F(TeskTest, ANewRowTakesWhatIsTypedNext)
     }
 }
 
+// A point typed into a row's quantity or price, or into the stamp, is the decimal comma, as in
+// every amount box of the system: the fee note is saved with the amounts meant.
+TEST_F(TeskTest, APointTypedIntoAnAmountIsTheDecimalComma)
+{
+    const qint64 id = Parcella("00003");
+    test::PilotaDialoghi pilota;
+    Edita(
+        id,
+        [](QDialog& d) {
+            auto* g = Figlio<QTableWidget>(d, "GridRighe");
+            test::Digita(*Figlio<QLineEdit>(d, "EditBollo"), QStringLiteral("2.5"));
+            test::Premi(Figlio<QPushButton>(d, "ButtonNuovaRiga"));
+            ASSERT_EQ(g->rowCount(), 2);
+            for (const QString& testo : {QStringLiteral("Visita di controllo"),
+                                         QStringLiteral("1.5"), QStringLiteral("10.5")}) {
+                QWidget* fuoco = QApplication::focusWidget();
+                ASSERT_NE(fuoco, nullptr);
+                QTest::keyClicks(fuoco, testo);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(test::TestoRiga(g, 1), QStringLiteral("Visita di controllo|1,5|10,5|15,75"));
+            Figlio<QPushButton>(d, "ButtonMemorizza")->click();
+        },
+        pilota);
+    EXPECT_TRUE(pilota.testi().isEmpty()) << pilota.testi().join('|').toStdString();
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT ARTICOLO15A || '|' || TOTALEDOCUMENTO FROM "
+                                         "FATTURE WHERE ID=%1")
+                              .arg(id)),
+              QStringLiteral("2.50|818.25"));
+    EXPECT_EQ(Contabilita(QStringLiteral("SELECT QUANTITA || '|' || PREZZOUNITARIO || '|' || "
+                                         "IMPORTO FROM RIGHE WHERE CODICEFATTURA=%1 AND NRIGA=2")
+                              .arg(id)),
+              QStringLiteral("1.50|10.50|15.75"));
+}
+
 TEST_F(TeskTest, AWrongAmountKeepsTheEditorOpenAndWritesNothing)
 {
     const qint64 id = Parcella("00003");
