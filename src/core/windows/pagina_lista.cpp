@@ -3,6 +3,7 @@
 #include "core/archivio/tipi_campo.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
@@ -209,6 +210,8 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
     GridListe->verticalHeader()->setDefaultSectionSize(20);
+    // A cell is typed into through core/ui's field, which takes no letter from a command key.
+    GridListe->setItemDelegate(new TDelegatoCampi(GridListe));
     SourceLista = new TModelloLista(&TableLista, this);
     SourceLista->setObjectName(QStringLiteral("SourceLista"));
     GridListe->setModel(SourceLista);
