@@ -13,9 +13,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,31 +105,45 @@ QStringList CampiFuoriRegola(QWidget& finestra)
                fuori);
     }
     // The editor each list opens in a cell the user may type into, one per column: made by the
-    // list's delegate as the list makes it, given the cell's value, and never handed back.
+    // list's delegate as the list makes it, given the cell's value, and never handed back. The
+    // lists of every page count, those not yet shown included.
     for (QAbstractItemView* lista : finestra.findChildren<QAbstractItemView*>()) {
         const QAbstractItemModel* m = lista->model();
         if (!m || DiQt(lista, finestra) ||
             lista->editTriggers() == QAbstractItemView::NoEditTriggers)
             continue;
+        const auto giudica = [&](QAbstractItemDelegate* d, const QModelIndex& cella,
+                                 const QString& colonna) {
+            const std::unique_ptr<QWidget> editore(
+                d->createEditor(lista->viewport(), QStyleOptionViewItem(), cella));
+            if (!editore || !CampoDiTesto(editore.get()))
+                return;
+            d->setEditorData(editore.get(), cella);
+            Regole(editore.get(),
+                   QStringLiteral("%1, %2 (%3)")
+                       .arg(lista->objectName(), colonna,
+                            QLatin1String(editore->metaObject()->className())),
+                   fuori);
+        };
         for (int c = 0; c < m->columnCount(); ++c) {
             for (int r = 0; r < m->rowCount(); ++r) {
                 const QModelIndex cella = m->index(r, c);
                 if (!(m->flags(cella) & Qt::ItemIsEditable))
                     continue;
-                QAbstractItemDelegate* d = lista->itemDelegateForIndex(cella);
-                const std::unique_ptr<QWidget> editore(
-                    d->createEditor(lista->viewport(), QStyleOptionViewItem(), cella));
-                if (editore && CampoDiTesto(editore.get())) {
-                    d->setEditorData(editore.get(), cella);
-                    Regole(editore.get(),
-                           QStringLiteral("%1, colonna %2 (%3)")
-                               .arg(lista->objectName())
-                               .arg(c)
-                               .arg(QLatin1String(editore->metaObject()->className())),
-                           fuori);
-                }
+                giudica(lista->itemDelegateForIndex(cella), cella,
+                        QStringLiteral("colonna %1").arg(c));
                 break;
             }
+        }
+        // A list closed or still empty (a page's list before its rows are read) has no cell to
+        // ask: its delegate meets a text cell as the first row will bring it. The items of Qt's
+        // own lists and trees are not typed into unless the window makes them so: while they
+        // hold none, there is nothing to type into.
+        if (m->rowCount() == 0 && !qobject_cast<const QListWidget*>(lista) &&
+            !qobject_cast<const QTreeWidget*>(lista)) {
+            QStandardItemModel prova(1, 1);
+            prova.setData(prova.index(0, 0), QStringLiteral("testo"));
+            giudica(lista->itemDelegate(), prova.index(0, 0), QStringLiteral("senza righe"));
         }
     }
     fuori.sort();

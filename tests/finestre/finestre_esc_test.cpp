@@ -164,6 +164,9 @@ struct CasoEsc
     // The field is left with Tab before Esc or the button (false: Esc comes while the typed
     // text is still in the field).
     bool lascia = true;
+    // The page's "Memorizza" is pressed after the typing, and the user comes back to the field
+    // typed into: what it holds is stored, nothing is left to cancel.
+    bool memorizza = false;
     // The page's own button that Esc must stand for.
     const char* pulsante = "ButtonAnnulla";
     // The button asks whether to drop the changes: the user answers Yes.
@@ -282,6 +285,20 @@ const std::vector<CasoEsc>& Casi()
          .campo = "EditDescrizione",
          .lascia = false,
          .domanda = true},
+        // Text typed in the filter feeds no row, and a save leaves nothing to cancel: the
+        // page's close at the first Esc.
+        {.nome = "PrezziFiltroDigitato",
+         .finestra = "Professionisti",
+         .inizio = {{"ButtonPrestazioni"}},
+         .campo = "EditFiltro",
+         .lascia = false,
+         .pulsante = "ButtonChiudi"},
+        {.nome = "ListaTerapieDopoMemorizza",
+         .finestra = "PianiTerapia",
+         .inizio = {{"ButtonListaTerapie"}},
+         .campo = "EditNote",
+         .memorizza = true,
+         .pulsante = "ButtonChiudi"},
         // Nothing to cancel on a page with its own way back: that way, the window stays.
         {.nome = "RicercheDelPaziente",
          .finestra = "PreventiviDiRossi",
@@ -367,12 +384,21 @@ protected:
                 // does: its own check runs before Esc or the button.
                 campo->setFocus();
                 campo->selectAll();
-                QTest::keyClicks(campo, QLatin1String(caso.testo));
+                // The second road of a case that stores finds the first road's text stored: it
+                // types another, so that it too has a change to store.
+                const QString testo =
+                    QLatin1String(caso.testo) + QLatin1String(caso.memorizza && !esc ? "W" : "");
+                QTest::keyClicks(campo, testo);
                 ASSERT_TRUE(campo->text().startsWith(QLatin1Char(caso.testo[0])))
                     << campo->objectName().toStdString();
                 if (caso.lascia)
                     QTest::keyClick(campo, Qt::Key_Tab);
                 QApplication::processEvents();
+                if (caso.memorizza) {
+                    Esegui(w, {"ButtonMemorizza"});
+                    QApplication::processEvents();
+                    campo->setFocus();
+                }
             }
             AttendiCalma(&w);
             e.inModifica = Stato(&w);

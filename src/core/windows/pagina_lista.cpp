@@ -3,6 +3,7 @@
 #include "core/archivio/tipi_campo.h"
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
+#include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
@@ -209,6 +210,8 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
     GridListe->verticalHeader()->setDefaultSectionSize(20);
+    // A cell is typed into through core/ui's field, which takes no letter from a command key.
+    GridListe->setItemDelegate(new TDelegatoCampi(GridListe));
     SourceLista = new TModelloLista(&TableLista, this);
     SourceLista->setObjectName(QStringLiteral("SourceLista"));
     GridListe->setModel(SourceLista);
@@ -512,12 +515,13 @@ bool TestoDigitato(const QWidget* w)
 
 void TPaginaLista::TastoEsc()
 {
-    // Text typed in a field of the page and not yet left is a change too: Esc takes it back
-    // with the rest. The field is left first, as a click on the button leaves it, so that the
-    // button finds the change in the row (and the field's own check speaks as it would).
+    // Text typed in a field of the page and not yet left may be a change too: the field is
+    // left first, as a click on the button leaves it, so that a field that feeds the rows hands
+    // its text to the row (and its own check speaks as it would). What counts is what the rows
+    // then hold: a field that feeds none (a filter), a text the row already holds (a field
+    // typed into before a save) or one the field's check refused leaves nothing to cancel.
     QWidget* fuoco = QApplication::focusWidget();
-    const bool digitato = fuoco && isAncestorOf(fuoco) && TestoDigitato(fuoco);
-    if (digitato) {
+    if (fuoco && isAncestorOf(fuoco) && TestoDigitato(fuoco)) {
         if (PulsanteAnnulla && PulsanteAnnulla->isEnabled() &&
             (PulsanteAnnulla->focusPolicy() & Qt::ClickFocus))
             PulsanteAnnulla->setFocus(Qt::OtherFocusReason);
@@ -525,7 +529,7 @@ void TPaginaLista::TastoEsc()
             fuoco->clearFocus();
     }
     TableLista.PostaModifiche();
-    const bool annulla = !solaLettura_ && (Flag.Modificata || digitato);
+    const bool annulla = !solaLettura_ && Flag.Modificata;
     QPushButton* pulsante = annulla ? PulsanteAnnulla : PulsanteChiudi;
     if (pulsante && pulsante->isEnabled())
         pulsante->click();

@@ -190,8 +190,8 @@ public:
     // Releases the lock and forgets the list (the window closes while the page is open).
     void Rilascia();
     // Esc on the open page, as the user would press its buttons: "Annulla" when the rows hold
-    // changes it can take back (text typed in the page's field not yet left among them), else
-    // "Chiudi".
+    // changes it can take back (text typed in a field that feeds them and not yet left among
+    // them), else "Chiudi".
     void TastoEsc();
     // The page's cancel and close as the user presses them: the bar's, unless the window
     // names its own (a page whose frame holds the commands must).
