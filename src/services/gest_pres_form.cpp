@@ -153,6 +153,11 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
 
     CostruisciPagina0(NotebookGestPres->widget(0));
     PaginaRate = new TPaginaRate(*this, NotebookGestPres->widget(2));
+    // The pages with nothing to do on them go back to the first on Esc, as the instalments'
+    // "Torna a scheda" does.
+    for (int pagina : {1, 3})
+        ImpostaViaDiRitorno(NotebookGestPres->widget(pagina),
+                            [this] { TabSetGestPres->setCurrentIndex(0); });
     Rate_Panel_1 = PaginaRate->Panel_1;
     Rate_EditCodice = PaginaRate->EditCodice;
     Rate_EditCognome = PaginaRate->EditCognome;
@@ -181,6 +186,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
 
     Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
+        // The patient the list stood on as the search began, for Esc to come back to.
+        if (Principale_Clienti_EditRicerca->text().isEmpty()) {
+            ricercaDigitata_ = false;
+        } else if (!ricercaDigitata_) {
+            ricercaDigitata_ = true;
+            clientePrimaDellaRicerca_ = Principale_Clienti_EditCodice->text();
+        }
         // The list is empty while the user types, but the patient stays: his panels are read
         // again only when the search ends on another one.
         if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
@@ -777,11 +789,29 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
 
 void TGestPresForm::CaricaClienti()
 {
+    RiapriClienti(CodiceClienteCorrente());
+}
+
+void TGestPresForm::AnnullaRicercaClienti()
+{
+    const QString codice =
+        ricercaDigitata_ ? clientePrimaDellaRicerca_ : Principale_Clienti_EditCodice->text();
+    ricercaDigitata_ = false;
+    {
+        const QSignalBlocker blocco(Principale_Clienti_EditRicerca);
+        Principale_Clienti_EditRicerca->clear();
+    }
+    // The patient follows the list once, where it stands at the end.
+    pazienteInRicerca_ = true;
+    RiapriClienti(codice);
+}
+
+void TGestPresForm::RiapriClienti(const QString& prima)
+{
     Principale_Clienti_RicercaTimer->stop();
     TDataSet* ds = Principale_Clienti_Grid->SorgenteDati();
     if (!ds)
         return;
-    const QString prima = CodiceClienteCorrente();
     try {
         ds->Chiudi();
         ds->Apri();
@@ -1459,6 +1489,15 @@ void TGestPresForm::ButtonOstPhotoClick()
 
 void TGestPresForm::keyPressEvent(QKeyEvent* e)
 {
+    // Esc in the patient search with text in it takes the search back; a second Esc is the
+    // page's.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier &&
+        Principale_Clienti_EditRicerca->hasFocus() &&
+        !Principale_Clienti_EditRicerca->text().isEmpty()) {
+        e->accept();
+        AnnullaRicercaClienti();
+        return;
+    }
     // F5, F6, F8 and F9 reach the commands of the grid that has the focus.
     if (e->modifiers() == Qt::NoModifier)
         for (TQorGrid* g :

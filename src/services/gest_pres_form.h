@@ -145,6 +145,10 @@ public:
 
     // Reopens the patient list (search text applied) and stands on the same patient.
     void CaricaClienti();
+    // Takes the patient search back: the search text cleared, the whole list as it was before
+    // the search and on the patient it stood on then (the card's patient when nothing was
+    // typed since).
+    void AnnullaRicercaClienti();
     // Makes current the patient whose CODICE equals `codice`, reading the list as far as that
     // row; the list stays where it is when none does.
     bool PosizionaCliente(const QString& codice);
@@ -255,6 +259,12 @@ private:
     // list stands on him again, the search dropped when none of its rows is his.
     void TornaAlCliente();
     bool tornaAlCliente_ = false;
+    // Reopens the patient list (search text applied) and stands on the patient `prima`.
+    void RiapriClienti(const QString& prima);
+    // Text typed into the search since it was last empty, and the patient the card showed
+    // before it.
+    bool ricercaDigitata_ = false;
+    QString clientePrimaDellaRicerca_;
     // The window's work on the data module's patient query (handles), taken away as it goes.
     std::array<int, 3> lavoriClienti_{};
     bool pazienteInRicerca_ = false;

@@ -171,6 +171,8 @@ struct CasoEsc
     const char* pulsante = "ButtonAnnulla";
     // The button asks whether to drop the changes: the user answers Yes.
     bool domanda = false;
+    // A page with no button of its own: the step Esc must stand for instead (a tab chosen).
+    Passo passo{};
 };
 
 void PrintTo(const CasoEsc& c, std::ostream* os)
@@ -310,6 +312,19 @@ const std::vector<CasoEsc>& Casi()
          .inizio = {{nullptr, "TabSetGestPres", 2}, {nullptr, nullptr, 0, "Rate_Grid"}},
          .digita = false,
          .pulsante = "ButtonTornaAScheda"},
+        // The card's pages with no controls go back to its first page, as the tab does.
+        {.nome = "DettaglioPrestazioni",
+         .finestra = "SchedaServiziDiretta",
+         .inizio = {{nullptr, "TabSetGestPres", 1}},
+         .digita = false,
+         .pulsante = nullptr,
+         .passo = {nullptr, "TabSetGestPres", 0}},
+        {.nome = "RappresentazioneGrafica",
+         .finestra = "SchedaServiziDiretta",
+         .inizio = {{nullptr, "TabSetGestPres", 3}},
+         .digita = false,
+         .pulsante = nullptr,
+         .passo = {nullptr, "TabSetGestPres", 0}},
         {.nome = "MappaDentaleSenzaModifiche",
          .finestra = "Documenti1",
          .inizio = {{"ButtonMappaDentale"}},
@@ -406,7 +421,7 @@ protected:
                 QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
                 QTest::keyClick(fuoco, Qt::Key_Escape);
             } else {
-                Esegui(w, {caso.pulsante});
+                Esegui(w, caso.pulsante ? Passo{caso.pulsante} : caso.passo);
             }
             QApplication::processEvents();
             // Both roads are compared once the window has shown all it shows after a pause.
@@ -444,5 +459,59 @@ TEST_P(EscSullaPagina, EscIsThePagesOwnButton)
 
 INSTANTIATE_TEST_SUITE_P(Finestre, EscSullaPagina, ::testing::ValuesIn(Casi()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// Esc in the card's patient search with text typed in it takes the search back: the whole list
+// as before it, on the patient it stood on, the card open and nothing asked; a second Esc is the
+// page's, the card's close.
+TEST(EscNellaRicercaDelPaziente, TakesTheSearchBackThenIsThePages)
+{
+    AmbienteOstile ambiente;
+    ui::ScopedPrompts prompts;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool lavorata = false;
+    Apritore("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
+        QPointer<QWidget> finestra(&w);
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        // Another patient than the list's first and than the search's.
+        auto* lista = w.findChild<QTableView*>(QStringLiteral("Principale_Clienti_Grid"));
+        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() > 2; }))
+            << "too few patients";
+        const QModelIndex altro = lista->model()->index(1, 0);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                          lista->visualRect(altro).center());
+        ASSERT_EQ(lista->currentIndex().row(), 1);
+        AttendiCalma(&w);
+        const QStringList prima = Stato(&w);
+        // The card's own warnings as it opens are not Esc's.
+        const QStringList mostrati = prompts->texts() + pilota.testi();
+
+        auto* ricerca = w.findChild<QLineEdit*>(QStringLiteral("Principale_Clienti_EditRicerca"));
+        ASSERT_NE(ricerca, nullptr);
+        ricerca->setFocus();
+        QTest::keyClicks(ricerca, QStringLiteral("ROSS"));
+        AttendiCalma(&w);
+        ASSERT_NE(Stato(&w), prima) << "the search changed nothing";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        AttendiCalma(finestra.data());
+        EXPECT_EQ(Stato(finestra.data()), prima);
+        ASSERT_TRUE(finestra && finestra->isVisible()) << "the first Esc closed the card";
+        EXPECT_EQ(QApplication::focusWidget(), ricerca);
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(Stato(finestra.data()), QStringList{QStringLiteral("chiusa")});
+        EXPECT_EQ(prompts->texts() + pilota.testi(), mostrati);
+        lavorata = true;
+    });
+    EXPECT_TRUE(lavorata);
+    ambiente.pilota = nullptr;
+}
 
 } // namespace

@@ -72,15 +72,22 @@ QString TFinestraModulo::Didascalia(const QString& titolo) const
 
 void TFinestraModulo::ImpostaViaDiRitorno(QWidget* pagina, QPushButton* pulsante)
 {
-    vieDiRitorno_.append({pagina, pulsante});
+    vieDiRitorno_.append({pagina, pulsante, {}});
+}
+
+void TFinestraModulo::ImpostaViaDiRitorno(QWidget* pagina, std::function<void()> torna)
+{
+    vieDiRitorno_.append({pagina, nullptr, std::move(torna)});
 }
 
 bool TFinestraModulo::PremiViaDiRitorno()
 {
     for (const TViaDiRitorno& v : vieDiRitorno_) {
-        if (!v.pagina || !v.pulsante || !v.pagina->isVisible())
+        if (!v.pagina || !v.pagina->isVisible() || (!v.pulsante && !v.torna))
             continue;
-        if (v.pulsante->isVisible() && v.pulsante->isEnabled())
+        if (v.torna)
+            v.torna();
+        else if (v.pulsante->isVisible() && v.pulsante->isEnabled())
             v.pulsante->click();
         return true;
     }

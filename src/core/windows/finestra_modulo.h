@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -60,6 +61,8 @@ public:
     // "Main"): Esc with nothing to cancel there presses `pulsante`, and while that cannot be
     // pressed does nothing, instead of closing the window.
     void ImpostaViaDiRitorno(QWidget* pagina, QPushButton* pulsante);
+    // The same for a page with no button of its own: Esc there runs `torna`.
+    void ImpostaViaDiRitorno(QWidget* pagina, std::function<void()> torna);
 
 signals:
     // The window has closed (after its position was saved).
@@ -101,6 +104,7 @@ private:
     {
         QPointer<QWidget> pagina;
         QPointer<QPushButton> pulsante;
+        std::function<void()> torna;
     };
     QList<TViaDiRitorno> vieDiRitorno_;
     bool adattata_ = false;
