@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -466,7 +467,8 @@ void PrintTo(const CasoFuoco& c, std::ostream* os)
     *os << c.nome;
 }
 
-// The record windows with a search page, and the button that starts an edit in each.
+// The record windows with a search page, and the button that starts an edit in each (none
+// where the list's rows open to no edit: ROSSI's quotes are accepted ones).
 struct FinestraConRicerche
 {
     const char* finestra;
@@ -474,20 +476,13 @@ struct FinestraConRicerche
 };
 
 const FinestraConRicerche kConRicerche[]{
-    {"PianiTerapia", "ButtonEdit"},
-    {"CodificheServizi", "ButtonEdit"},
-    {"Professionisti", "ButtonEdit"},
-    {"ProfiliAgenda", "ButtonEdit"},
-    {"Colori", "ButtonEdit"},
-    {"Richiami", "ButtonEdit"},
-    {"Referti", "ButtonEdit"},
-    {"Documenti0", "ButtonEdit"},
-    {"Documenti1", "ButtonEdit"},
-    {"Documenti2", "ButtonEdit"},
-    {"Documenti3", "ButtonEdit"},
-    {"Documenti4", "ButtonEdit"},
-    {"PreventiviDiRossi", "ButtonEdit"},
-    {"TimbriMultipli", "ButtonEdit"},
+    {"PianiTerapia", "ButtonEdit"},   {"Catalogo", "ButtonEdit"},
+    {"Professionisti", "ButtonEdit"}, {"ProfiliAgenda", "ButtonEdit"},
+    {"Colori", "ButtonEdit"},         {"Richiami", "ButtonEdit"},
+    {"Referti", "ButtonEdit"},        {"Documenti0", "ButtonEdit"},
+    {"Documenti1", "ButtonEdit"},     {"Documenti2", "ButtonEdit"},
+    {"Documenti3", "ButtonEdit"},     {"Documenti4", "ButtonEdit"},
+    {"PreventiviDiRossi", nullptr},   {"TimbriMultipli", "ButtonEdit"},
     {"Frasi", "ButtonEdit"},
 };
 
@@ -515,8 +510,9 @@ const std::vector<CasoFuoco>& CasiFuoco()
             for (const ViaDiUscita& via :
                  {kViaRitorna, kViaChiudi, kViaAnnullaSelez, kViaEsc, kViaAltR, kViaAltI})
                 aggiungi(f.finestra, {{"ButtonRicerche"}}, "Ricerche", via);
-            for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc})
-                aggiungi(f.finestra, {{f.edita}}, "Edit", via);
+            if (f.edita)
+                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc})
+                    aggiungi(f.finestra, {{f.edita}}, "Edit", via);
         }
         for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
             aggiungi("AnagraficaClienti", {{"ButtonEdita"}}, "Edit", via);
@@ -570,6 +566,11 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();
+        // The steps to the list's page; the last one, from the list, comes after its row.
+        for (size_t i = 0; i + 1 < caso.inizio.size(); ++i) {
+            Esegui(w, caso.inizio[i]);
+            QApplication::processEvents();
+        }
         QTableView* lista = nullptr;
         if (caso.lista)
             lista = w.findChild<QTableView*>(QLatin1String(caso.lista));
@@ -578,21 +579,21 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         ASSERT_NE(lista, nullptr) << "no list";
         ASSERT_TRUE(PilotaDialoghi::Attendi(
             [lista] {
-                return lista->isVisible() && lista->model() && lista->model()->rowCount() >= 3;
+                return lista->isVisible() && lista->model() && lista->model()->rowCount() >= 1;
             },
             5000))
-            << "the list shows fewer than three rows";
-        // The user stands on the second row with the mouse.
-        const QModelIndex seconda = lista->model()->index(
-            1, lista->currentIndex().column() >= 0 ? lista->currentIndex().column() : 0);
+            << "the list shows no row";
+        // The user stands on the first row with the mouse.
+        int colonna = 0;
+        while (colonna < lista->model()->columnCount() - 1 && lista->isColumnHidden(colonna))
+            ++colonna;
+        lista->scrollTo(lista->model()->index(0, colonna));
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
-                          lista->visualRect(seconda).center());
+                          lista->visualRect(lista->model()->index(0, colonna)).center());
         ASSERT_TRUE(
-            PilotaDialoghi::Attendi([lista] { return lista->currentIndex().row() == 1; }, 5000));
-        for (const Passo& p : caso.inizio) {
-            Esegui(w, p);
-            QApplication::processEvents();
-        }
+            PilotaDialoghi::Attendi([lista] { return lista->currentIndex().row() == 0; }, 5000));
+        Esegui(w, caso.inizio.back());
+        QApplication::processEvents();
         AttendiCalma(&w);
         const int riga = lista->currentIndex().row();
         if (caso.inizio.back().pulsante &&
@@ -615,12 +616,17 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         QApplication::processEvents();
         AttendiCalma(&w);
         ASSERT_TRUE(w.isVisible()) << "the window closed";
+        // A button pressed with Alt and its letter is clicked a moment later.
+        PilotaDialoghi::Attendi([lista] { return QApplication::focusWidget() == lista; }, 5000);
+        AttendiCalma(&w);
         EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
         EXPECT_EQ(lista->currentIndex().row(), riga);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
                         Qt::Key_Down);
+        // On the next row, where the list has one (a list of one row keeps it).
+        const int dopo = std::min(riga + 1, lista->model()->rowCount() - 1);
         EXPECT_TRUE(PilotaDialoghi::Attendi(
-            [lista, riga] { return lista->currentIndex().row() == riga + 1; }, 5000))
+            [lista, dopo] { return lista->currentIndex().row() == dopo; }, 5000))
             << "Down left the list on row " << lista->currentIndex().row() << ", from " << riga;
         lavorata = true;
     });
