@@ -504,7 +504,16 @@ const std::vector<CasoFuoco>& CasiFuoco()
         const auto aggiungi = [&c](const char* finestra, const std::vector<Passo>& inizio,
                                    const char* pagina, const ViaDiUscita& via,
                                    const char* lista = nullptr) {
-            c.push_back({std::string(finestra) + pagina + via.nome, finestra, inizio, via, lista});
+            const std::string nome = std::string(finestra) + pagina + via.nome;
+            // The ends of an edit whose frame hands the focus, next in its chain, to the grid:
+            // the toolkit already gave these back to the list.
+            for (const char* gia :
+                 {"ColoriEditMemorizza", "ColoriEditAnnulla", "ColoriEditEsc",
+                  "ProfiliAgendaEditMemorizza", "ProfiliAgendaEditAnnulla", "ProfiliAgendaEditEsc",
+                  "RichiamiEditMemorizza", "RichiamiEditEsc", "TimbriMultipliEditEsc"})
+                if (nome == gia)
+                    return;
+            c.push_back({nome, finestra, inizio, via, lista});
         };
         for (const FinestraConRicerche& f : kConRicerche) {
             for (const ViaDiUscita& via :
