@@ -3,10 +3,17 @@
 // same), and on a page with nothing to cancel it is that page's close. Each case works a window
 // twice, from its opening, with the keyboard's Esc and with the page's own button, and compares
 // what the user then sees and was told.
+//
+// And where the keyboard is once a page is left: every way off a search page and every end of
+// an edit leaves the focus on the list, on the row it was on, and Down moves it one row.
 
 #include "core/datamodules/chiamata.h"
+#include "core/windows/finestra_record.h"
 #include "documents/windows/fatture_form.h"
+#include "documents/windows/frasi_form.h"
 #include "platform/ui/scripted_prompts.h"
+#include "professionals/colori_form.h"
+#include "professionals/prof_app_form.h"
 #include "professionals/profess_form.h"
 #include "recalls/richiami/richiami_form.h"
 #include "reports/referti_form.h"
@@ -28,9 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 using namespace test;
 
@@ -213,6 +222,17 @@ std::vector<FinestraDaProvare> Finestre()
     }));
     f.push_back(Propria("Richiami", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
         return static_cast<QWidget*>(recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
+    }));
+    // The record windows other windows open: the professionals' diary profiles, the colours
+    // and the stock phrases.
+    f.push_back(Propria("ProfiliAgenda", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(professionals::TProfAppForm::CreaConDataModule(nullptr, &dm));
+    }));
+    f.push_back(Propria("Colori", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(professionals::TColoriForm::CreaConDataModule(nullptr, &dm));
+    }));
+    f.push_back(Propria("Frasi", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+        return static_cast<QWidget*>(documents::TFrasiForm::CreaConDataModule(nullptr, &dm));
     }));
     // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection on.
     f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
@@ -513,5 +533,203 @@ TEST(EscNellaRicercaDelPaziente, TakesTheSearchBackThenIsThePages)
     EXPECT_TRUE(lavorata);
     ambiente.pilota = nullptr;
 }
+
+// ---- Where the keyboard is once a page is left ----------------------------------------------
+
+// The user's way off a page: a button pressed with the mouse (the first in sight whose name
+// starts with `pulsante`), or a key.
+struct ViaDiUscita
+{
+    const char* nome;
+    const char* pulsante = nullptr;
+    int tasto = 0;
+    Qt::KeyboardModifiers modificatori = Qt::NoModifier;
+};
+
+struct CasoFuoco
+{
+    std::string nome;
+    const char* finestra;
+    // The page reached (the search page, an edit started) from the list on its row.
+    std::vector<Passo> inizio;
+    ViaDiUscita via;
+    // The list the keyboard goes back to; null: the record window's grid.
+    const char* lista = nullptr;
+};
+
+void PrintTo(const CasoFuoco& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+// The record windows with a search page, and the button that starts an edit in each (none
+// where the list's rows open to no edit: ROSSI's quotes are accepted ones).
+struct FinestraConRicerche
+{
+    const char* finestra;
+    const char* edita;
+};
+
+const FinestraConRicerche kConRicerche[]{
+    {"PianiTerapia", "ButtonEdit"},   {"Catalogo", "ButtonEdit"},
+    {"Professionisti", "ButtonEdit"}, {"ProfiliAgenda", "ButtonEdit"},
+    {"Colori", "ButtonEdit"},         {"Richiami", "ButtonEdit"},
+    {"Referti", "ButtonEdit"},        {"Documenti0", "ButtonEdit"},
+    {"Documenti1", "ButtonEdit"},     {"Documenti2", "ButtonEdit"},
+    {"Documenti3", "ButtonEdit"},     {"Documenti4", "ButtonEdit"},
+    {"PreventiviDiRossi", nullptr},   {"TimbriMultipli", "ButtonEdit"},
+    {"Frasi", "ButtonEdit"},
+};
+
+const ViaDiUscita kViaRitorna{"Ritorna", "ButtonRitorna"};
+const ViaDiUscita kViaChiudi{"Chiudi", "ButtonChiudi"};
+const ViaDiUscita kViaAnnullaSelez{"AnnullaSelez", "ButtonAnnullaSel"};
+const ViaDiUscita kViaEsc{"Esc", nullptr, Qt::Key_Escape};
+const ViaDiUscita kViaAltR{"AltR", nullptr, Qt::Key_R, Qt::AltModifier};
+const ViaDiUscita kViaAltI{"AltI", nullptr, Qt::Key_I, Qt::AltModifier};
+const ViaDiUscita kViaMemorizza{"Memorizza", "ButtonMemorizza"};
+const ViaDiUscita kViaAnnulla{"Annulla", "ButtonAnnulla"};
+
+// Every way off every search page, and every end of an edit, in every record window; and the
+// card's instalment and service edits.
+const std::vector<CasoFuoco>& CasiFuoco()
+{
+    static const std::vector<CasoFuoco> casi = [] {
+        std::vector<CasoFuoco> c;
+        const auto aggiungi = [&c](const char* finestra, const std::vector<Passo>& inizio,
+                                   const char* pagina, const ViaDiUscita& via,
+                                   const char* lista = nullptr) {
+            c.push_back({std::string(finestra) + pagina + via.nome, finestra, inizio, via, lista});
+        };
+        for (const FinestraConRicerche& f : kConRicerche) {
+            for (const ViaDiUscita& via :
+                 {kViaRitorna, kViaChiudi, kViaAnnullaSelez, kViaEsc, kViaAltR, kViaAltI})
+                aggiungi(f.finestra, {{"ButtonRicerche"}}, "Ricerche", via);
+            if (f.edita)
+                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc})
+                    aggiungi(f.finestra, {{f.edita}}, "Edit", via);
+        }
+        for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
+            aggiungi("AnagraficaClienti", {{"ButtonEdita"}}, "Edit", via);
+            aggiungi("SchedaServiziDiretta",
+                     {{nullptr, nullptr, 0, "Principale_Eseguito_Grid"}, {"ButtonEdit"}},
+                     "Prestazione", via, "Principale_Eseguito_Grid");
+            aggiungi("SchedaServiziDiretta",
+                     {{nullptr, "TabSetGestPres", 2},
+                      {nullptr, nullptr, 0, "Rate_Grid"},
+                      {"ButtonEdit"}},
+                     "Rata", via, "Rate_Grid");
+        }
+        return c;
+    }();
+    return casi;
+}
+
+// The first button in sight and open to pressing whose name starts with `prefisso`.
+QPushButton* InVistaDa(QWidget& w, const char* prefisso)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->objectName().startsWith(QLatin1String(prefisso)) && b->isVisible() &&
+            b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+QString Nome(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nessuno");
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+class FuocoDopoLaPagina : public ::testing::TestWithParam<CasoFuoco>
+{
+protected:
+    AmbienteOstile ambiente_;
+};
+
+TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
+{
+    const CasoFuoco& caso = GetParam();
+    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    ASSERT_NE(apri, nullptr) << caso.finestra;
+    ui::ScopedPrompts prompts;
+    PilotaDialoghi pilota;
+    ambiente_.pilota = &pilota;
+    bool lavorata = false;
+    apri->apri(ambiente_, [&](QWidget& w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        // The steps to the list's page; the last one, from the list, comes after its row.
+        for (size_t i = 0; i + 1 < caso.inizio.size(); ++i) {
+            Esegui(w, caso.inizio[i]);
+            QApplication::processEvents();
+        }
+        QTableView* lista = nullptr;
+        if (caso.lista)
+            lista = w.findChild<QTableView*>(QLatin1String(caso.lista));
+        else if (auto* r = qobject_cast<core::TFinestraRecord*>(&w))
+            lista = r->Griglia();
+        ASSERT_NE(lista, nullptr) << "no list";
+        ASSERT_TRUE(PilotaDialoghi::Attendi(
+            [lista] {
+                return lista->isVisible() && lista->model() && lista->model()->rowCount() >= 1;
+            },
+            5000))
+            << "the list shows no row";
+        // The user stands on the first row with the mouse.
+        int colonna = 0;
+        while (colonna < lista->model()->columnCount() - 1 && lista->isColumnHidden(colonna))
+            ++colonna;
+        lista->scrollTo(lista->model()->index(0, colonna));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                          lista->visualRect(lista->model()->index(0, colonna)).center());
+        ASSERT_TRUE(
+            PilotaDialoghi::Attendi([lista] { return lista->currentIndex().row() == 0; }, 5000));
+        Esegui(w, caso.inizio.back());
+        QApplication::processEvents();
+        AttendiCalma(&w);
+        const int riga = lista->currentIndex().row();
+        if (caso.inizio.back().pulsante &&
+            QLatin1String(caso.inizio.back().pulsante) == QLatin1String("ButtonRicerche")) {
+            // The search form puts the focus in its first field.
+            QWidget* fuoco = QApplication::focusWidget();
+            QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
+            EXPECT_TRUE(fuoco && ricerche && ricerche->isAncestorOf(fuoco) && fuoco != lista &&
+                        !lista->isAncestorOf(fuoco))
+                << "the focus is on " << Nome(fuoco).toStdString();
+        }
+        if (caso.via.pulsante) {
+            QPushButton* b = InVistaDa(w, caso.via.pulsante);
+            ASSERT_NE(b, nullptr) << caso.via.pulsante << " is not there to press";
+            QTest::mouseClick(b, Qt::LeftButton);
+        } else {
+            QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+            QTest::keyClick(fuoco, static_cast<Qt::Key>(caso.via.tasto), caso.via.modificatori);
+        }
+        QApplication::processEvents();
+        AttendiCalma(&w);
+        ASSERT_TRUE(w.isVisible()) << "the window closed";
+        // A button pressed with Alt and its letter is clicked a moment later.
+        PilotaDialoghi::Attendi([lista] { return QApplication::focusWidget() == lista; }, 5000);
+        AttendiCalma(&w);
+        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
+        EXPECT_EQ(lista->currentIndex().row(), riga);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        Qt::Key_Down);
+        // On the next row, where the list has one (a list of one row keeps it).
+        const int dopo = std::min(riga + 1, lista->model()->rowCount() - 1);
+        EXPECT_TRUE(PilotaDialoghi::Attendi(
+            [lista, dopo] { return lista->currentIndex().row() == dopo; }, 5000))
+            << "Down left the list on row " << lista->currentIndex().row() << ", from " << riga;
+        lavorata = true;
+    });
+    EXPECT_TRUE(lavorata);
+    ambiente_.pilota = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, FuocoDopoLaPagina, ::testing::ValuesIn(CasiFuoco()),
+                         [](const auto& i) { return i.param.nome; });
 
 } // namespace

@@ -65,6 +65,18 @@ QPushButton* ChiudiDellaPagina(QWidget* pagina)
     return nullptr;
 }
 
+// The first widget of `frame` the Tab reaches, or null.
+QWidget* PrimoCampo(QWidget* frame)
+{
+    if (!frame)
+        return nullptr;
+    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
+        if (frame->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(frame) &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 TFinestraRecord::TFinestraRecord(QWidget* owner, TCellaDataModule* cellaDataModule, int situazione)
@@ -150,6 +162,7 @@ void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
     pagina_->AbilitaVista = [this](bool abilita) { AbilitaVista(abilita); };
     pagina_->AbilitaEdit = [this](bool abilita) { AbilitaEdit(abilita); };
     static_cast<QVBoxLayout*>(Notebook->widget(1)->layout())->insertWidget(0, ricerche);
+    ricerche_ = ricerche;
 }
 
 void TFinestraRecord::MontaLista(QWidget* lista)
@@ -337,6 +350,21 @@ void TFinestraRecord::SettaPagina(int pagina)
         AbilitaLista(true);
     if (pagina == 0)
         AbilitaEdit(Modalita() != TModalitaRecord::Consultazione);
+    // The keyboard follows the page: the list shown again takes the focus on its row, the
+    // search form puts it in its first field.
+    if (!isVisible())
+        return;
+    if (pagina == 0 && Modalita() == TModalitaRecord::Consultazione)
+        FuocoAllaGriglia();
+    else if (pagina == 1)
+        if (QWidget* campo = PrimoCampo(ricerche_))
+            campo->setFocus(Qt::OtherFocusReason);
+}
+
+void TFinestraRecord::FuocoAllaGriglia()
+{
+    if (griglia_ && isVisible() && griglia_->isVisible())
+        griglia_->setFocus(Qt::OtherFocusReason);
 }
 
 void TFinestraRecord::SettaggioInterfaccia(TModalitaRecord modalita)
@@ -554,6 +582,8 @@ void TFinestraRecord::AnnullaSel()
     query_->Chiudi();
     query_->Apri();
     Posiziona(chiave);
+    // The list shows every row again: the keyboard goes on from it, on the same row.
+    FuocoAllaGriglia();
 }
 
 void TFinestraRecord::Ritorna()

@@ -186,7 +186,11 @@ protected:
     void FineRicerca() { ricercaGriglia_ = false; }
     // While the grid has the focus, F5, F6, F8 and F9 click its popup items 0, 1, 3 and 4.
     void TastoGriglia(QKeyEvent* e);
+    // Shows `pagina`. The keyboard follows it: page 0 in browse mode gives the focus to the
+    // grid, on its current row; the search page to its form's first field.
     void SettaPagina(int pagina);
+    // The grid takes the focus, on its current row (while the window and the grid are shown).
+    void FuocoAllaGriglia();
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // Reopens the main query on `chiave` (or the former position when it is gone).
     void Riapri(const QString& chiave);
@@ -266,6 +270,7 @@ private:
     TQorGrid* griglia_ = nullptr;
     TPartenzaChiave* partenza_ = nullptr;
     QWidget* scorrimento_ = nullptr; // the frames' scroll area
+    QWidget* ricerche_ = nullptr;    // the search frame
     bool ricercaGriglia_ = false;
     bool selezione_ = false;
     TEventiRecord eventi_;

@@ -216,8 +216,9 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
     };
     abilita(AbilitaVista, vista_, false);
     abilita(AbilitaEdit, edit_, false);
-    modalita_ = modalita;
     const bool consulta = modalita == TModalitaRecord::Consultazione;
+    const bool finita = consulta && modalita_ != TModalitaRecord::Consultazione;
+    modalita_ = modalita;
     // The edit frame is filled in browse mode, before it is shown: nothing is cut then.
     Larghezze(!consulta);
     for (QWidget* w : std::as_const(Bloccati))
@@ -231,6 +232,15 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
     for (QWidget* w : std::as_const(Bloccati))
         if (auto* v = qobject_cast<QAbstractItemView*>(w))
             v->viewport()->update();
+    // An edit that ends gives the keyboard back to the page's list, on its row: the frame it
+    // was typed in is off, and the toolkit would pass the focus to whatever follows it.
+    if (finita)
+        for (QWidget* w : std::as_const(Bloccati))
+            if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+                if (v->isVisible())
+                    v->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     emit ModalitaCambiata(modalita);
 }
 

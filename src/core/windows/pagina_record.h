@@ -89,6 +89,7 @@ public:
     QList<QPointer<QWidget>> Bloccati;
 
     // Shows the frame of `modalita` and enables its controls; the widgets in Bloccati follow.
+    // When an edit ends, the first list among them takes the focus, on its current row.
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // After a refused save: when the engine has ended the edit (the row's lock could not be
     // taken again: another operator holds it or changed the row, or the row is gone), the page
