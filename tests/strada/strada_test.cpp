@@ -286,7 +286,7 @@ TEST_F(Strada, LeImpostazioniCambiateRestano)
     EXPECT_EQ(scatole.testi(), QStringList{});
 }
 
-// The sector-study statistics: this year's invoices of the demo poured into the statistics
+// The sector-study statistics: the demo's invoices of its last year poured into the statistics
 // archive for the period typed.
 TEST_F(Strada, LeStatisticheDegliStudiDiSettore)
 {
@@ -294,8 +294,7 @@ TEST_F(Strada, LeStatisticheDegliStudiDiSettore)
     QWidget* studi = ApriDalHost("ShowStudiSetFormX", "StudiSetForm");
     ASSERT_NE(studi, nullptr);
     Fotografa(*studi, "30_studi_settore");
-    Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"),
-           test::Digitato(QDate(giornoDemo.year(), 1, 1)));
+    Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"), test::Digitato(giornoDemo.addYears(-1)));
     Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), test::Digitato(giornoDemo));
     auto* linea = Trova<QComboBox>(*studi, "ComboLinea");
     ASSERT_GT(linea->count(), 0);

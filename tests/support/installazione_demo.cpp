@@ -92,6 +92,10 @@ bool InstallazioneDemo::Copia(const QString& cartella, QString* errore) const
     };
     if (!errori_.isEmpty())
         return fallita(errori_);
+    // Gone when a process of a later day made its own: a copy of nothing would let the host
+    // make a demo of another day in its place.
+    if (!QFileInfo::exists(cartella_ + QStringLiteral(".intera")))
+        return fallita(QStringLiteral("installazione non più presente: ") + cartella_);
     const QString destinazione = QDir::cleanPath(cartella);
     QDir().mkpath(destinazione);
     QDirIterator it(cartella_, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
