@@ -42,8 +42,9 @@ TEST_F(StradaFattura, LaFatturaDalRefertoVistaStampataInPdfEArchiviata)
 {
     // ROSSI MARIO's invoice of this year's first day, and his report with no invoice yet.
     const QString fattura = Principale("SELECT ID FROM FATTURE WHERE CODICECLIENTE = '0000001' "
-                                       "AND NFATTURA = '00001' AND DATAFATTURA > CURRENT_DATE - "
-                                       "EXTRACT(YEARDAY FROM CURRENT_DATE) - 1");
+                                       "AND NFATTURA = '00001' AND EXTRACT(YEAR FROM "
+                                       "DATAFATTURA) = " +
+                                       QString::number(giornoDemo.year()));
     ASSERT_FALSE(fattura.isEmpty());
     ASSERT_EQ(Principale("SELECT COALESCE(IDFATTURA, '') FROM REFERTI WHERE CODICE = 2"), "");
     // The PDF archive of invoices, turned on by the administrator on a folder of this machine.

@@ -148,7 +148,8 @@ TEST_F(StradaGraficaDocumenti, LaStampaDellaFatturaOffreLePrestazioniConsigliate
     EXPECT_EQ(Principale("SELECT LIST(CODICEPRESTAZESECUZIONE || ':' || CODICEMEDICOESECUZIONE "
                          "|| ':' || NUMERORIFESECUZIONE, '|') FROM (SELECT * FROM "
                          "PRESTAZCONSIGLIATE WHERE CODICEPAZIENTE='0000001' AND "
-                         "DATARIFESECUZIONE=CURRENT_DATE ORDER BY ID)"),
+                         "NUMERORIFESECUZIONE='00003' AND DATARIFESECUZIONE=" +
+                         test::InSql(giornoDemo) + " ORDER BY ID)"),
               "OTT:A01:00003|VIS:A02:00003")
         << scatole.testi().join('|').toStdString();
 }

@@ -138,6 +138,7 @@ TEST_F(StradaInvioRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRic
         if (a->text() == QStringLiteral("Manutenzione richiami"))
             manutenzione = a;
     ASSERT_NE(manutenzione, nullptr);
+    const QDate primaDellInvio = QDate::currentDate();
     manutenzione->trigger();
     EXPECT_EQ(scatole.passiRimasti(), 0);
 
@@ -156,7 +157,8 @@ TEST_F(StradaInvioRichiami, LaSegreteriaInviaUnRichiamoPerSMSDallaPaginaInviaRic
     EXPECT_TRUE(riepilogo.contains(QStringLiteral("- Invii riusciti: 1")))
         << riepilogo.join('\n').toStdString();
     EXPECT_EQ(Principale("SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000002' AND "
-                         "TIPOINVIO='SMS' AND STATUS='SEGNALATO' AND DATAINVIO=CURRENT_DATE"),
+                         "TIPOINVIO='SMS' AND STATUS='SEGNALATO' AND DATAINVIO " +
+                         test::DaAdOggi(primaDellInvio)),
               "1");
     Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }
@@ -207,6 +209,7 @@ TEST_F(StradaInvioRichiami, LaSegreteriaInviaIRichiamiDiUnaPazientePerEMail)
         Premi(Trova<QPushButton>(*pagina, "FrameRichiamiInvia1/ButtonChiudi"));
         Premi(Trova<QPushButton>(w, "FrameRichiamiEdit1/ButtonChiudi"));
     });
+    const QDate primaDellInvio = QDate::currentDate();
     Manutenzione(scheda);
     EXPECT_EQ(scatole.passiRimasti(), 0);
 
@@ -221,7 +224,8 @@ TEST_F(StradaInvioRichiami, LaSegreteriaInviaIRichiamiDiUnaPazientePerEMail)
     EXPECT_TRUE(smtp.Messaggi[0].dati.contains("Subject: Il suo richiamo\r\n"));
     EXPECT_EQ(smtp.Accessi.value(0), "studio:segreta");
     EXPECT_EQ(Principale("SELECT COUNT(*) FROM RICHIAMI WHERE CODICECLIENTE='0000002' AND "
-                         "STATUS='SEGNALATO' AND DATAINVIO=CURRENT_DATE"),
+                         "STATUS='SEGNALATO' AND DATAINVIO " +
+                         test::DaAdOggi(primaDellInvio)),
               QString::number(daSegnalare));
     Premi(Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
 }

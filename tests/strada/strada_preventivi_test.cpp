@@ -44,7 +44,8 @@ TEST_F(StradaPreventivi, IlPreventivoAccettatoDallaSchedaEDaEseguire)
     ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] { return codice->text() == "0000003"; }));
     test::Pausa(300);
     const QString preventivo = Principale("SELECT ID FROM PREFATT WHERE NFATTURA='00003' AND "
-                                          "DATAFATTURA=CURRENT_DATE");
+                                          "DATAFATTURA=" +
+                                          test::InSql(giornoDemo));
     ASSERT_FALSE(preventivo.isEmpty());
 
     QPointer<QWidget> documenti;

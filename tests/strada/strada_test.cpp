@@ -8,6 +8,7 @@
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "support/archivi.h"
+#include "support/installazione_demo.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
 #include "support/strada_demo.h"
@@ -17,6 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -26,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -37,8 +42,6 @@ using test::Attiva;
 using test::Centesimi;
 using test::Digita;
 using test::Fotografa;
-using test::Oggi;
-using test::OggiDigitato;
 using test::Premi;
 using test::ScegliScheda;
 using test::Soldi;
@@ -84,8 +87,8 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditPrezzo")->text(), "90,00");
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditQta")->text(), "1");
     Digita(*Trova<QLineEdit>(*voce, "EditDente"), "26");
-    Digita(*Trova<QLineEdit>(*voce, "EditData"), OggiDigitato());
-    EXPECT_EQ(Trova<QLineEdit>(*voce, "EditData")->text(), Oggi());
+    Digita(*Trova<QLineEdit>(*voce, "EditData"), test::Digitato(giornoDemo));
+    EXPECT_EQ(Trova<QLineEdit>(*voce, "EditData")->text(), test::Mostrato(giornoDemo));
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditCicloCura")->text(), "2");
     Fotografa(*scheda, "02_scheda_nuova_prestazione");
     Premi(Trova<QPushButton>(*voce, "ButtonMemorizza"));
@@ -95,9 +98,8 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     ASSERT_FALSE(id.isEmpty()) << "the service was not saved";
     // ROSSI's cycle 2 still has services to do: the filling joins it, at the price list's price.
     EXPECT_EQ(Principale("SELECT CODICEDOTTORE||'/'||CICLODICURA||'/'||PREZZOPRESTAZIONE||'/'||"
-                         "QUANTITA||'/'||NRSEDUTA||'/'||(DATAPRESTAZIONE-CURRENT_DATE) "
-                         "FROM G_ESEGUITO WHERE ID=" +
-                         id),
+                         "QUANTITA||'/'||NRSEDUTA||'/'||(DATAPRESTAZIONE-" +
+                         test::InSql(giornoDemo) + ") FROM G_ESEGUITO WHERE ID=" + id),
               "0001/2/90.00/1.00/1/0");
     auto* servizi = Trova<QTableView>(*scheda, "Principale_Eseguito_Grid");
     EXPECT_GE(test::RigaCon(servizi, {"OTT", "Otturazione", "26"}), 0)
@@ -110,7 +112,7 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     ASSERT_TRUE(voce->isVisible());
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditCodice")->text(), "OTT");
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditDottore")->text(), "0001");
-    Digita(*Trova<QLineEdit>(*voce, "EditData"), OggiDigitato());
+    Digita(*Trova<QLineEdit>(*voce, "EditData"), test::Digitato(giornoDemo));
     Premi(Trova<QPushButton>(*voce, "ButtonMemorizza"));
     EXPECT_EQ(scatole.testi(), QStringList{});
     EXPECT_EQ(Principale("SELECT IDMADRE||'/'||NRSEDUTA||'/'||PREZZOPRESTAZIONE||'/'||"
@@ -144,10 +146,11 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     Premi(Trova<QPushButton>(*scheda, "Principale_Eseguito_FrameEdit1/ButtonEdit"));
     ASSERT_TRUE(voce->isVisible());
     EXPECT_EQ(Trova<QLineEdit>(*voce, "EditCodice")->text(), "EST");
-    Digita(*Trova<QLineEdit>(*voce, "EditData"), OggiDigitato());
+    Digita(*Trova<QLineEdit>(*voce, "EditData"), test::Digitato(giornoDemo));
     Premi(Trova<QPushButton>(*voce, "ButtonMemorizza"));
     EXPECT_EQ(scatole.testi(), QStringList{});
-    EXPECT_EQ(Principale("SELECT (DATAPRESTAZIONE-CURRENT_DATE)||'/'||CODICEDOTTORE FROM "
+    EXPECT_EQ(Principale("SELECT (DATAPRESTAZIONE-" + test::InSql(giornoDemo) +
+                         ")||'/'||CODICEDOTTORE FROM "
                          "G_ESEGUITO WHERE CODICEPAZIENTE='0000001' AND CODICEPRESTAZIONE='EST'"),
               "0/0001");
     EXPECT_EQ(Centesimi(eseguito->text()), eseguitoPrima + 9000 + 12000);
@@ -157,6 +160,7 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     ScegliScheda(Trova<QTabBar>(*scheda, "TabSetGestPres"), 0);
 
     // An instalment of the cycle, paid today, and its fee note.
+    const QDate primaDellaRata = QDate::currentDate();
     ScegliScheda(Trova<QTabBar>(*scheda, "TabSetGestPres"), 2);
     EXPECT_EQ(Trova<QLineEdit>(*scheda, "Rate_EditCodice")->text(), "0000001");
     Premi(Trova<QPushButton>(*scheda, "Rate_FrameEdit1/ButtonNuovo"));
@@ -180,9 +184,9 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     EXPECT_EQ(scatole.testi(), QStringList{});
     const QString idRata = Principale("SELECT MAX(ID) FROM G_RATE WHERE CODICECLIENTE='0000001'");
     EXPECT_EQ(Principale("SELECT CICLODICURA||'/'||PAGATO||'/'||MOTIVORATA||'/'||"
-                         "CONSENSOTESSERA||'/'||(DATARATA-CURRENT_DATE) FROM G_RATE WHERE ID=" +
-                         idRata),
-              "2/90.00/ACCONTO/Acconsento/0");
+                         "CONSENSOTESSERA FROM G_RATE WHERE DATARATA " +
+                         test::DaAdOggi(primaDellaRata) + " AND ID=" + idRata),
+              "2/90.00/ACCONTO/Acconsento");
     auto* rate = Trova<QTableView>(*scheda, "Rate_Grid");
 
     const int fattureprima = Contabilita("SELECT COUNT(*) FROM FATTURE").toInt();
@@ -199,10 +203,10 @@ TEST_F(Strada, UnaPrestazioneEseguitaLaSuaRataLaParcellaELElenco)
     const QString interno =
         Principale("SELECT CODICEINTERNOPARCELLA FROM G_RATE WHERE ID=" + idRata);
     ASSERT_FALSE(numero.isEmpty());
-    EXPECT_EQ(Contabilita("SELECT NDOCUMENTO||'/'||CODICECLIENTE||'/'||EXTRACT(YEAR FROM "
-                          "DATADOCUMENTO) FROM FATTURE WHERE ID=" +
-                          interno),
-              numero + "/0000001/" + QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(Contabilita("SELECT NDOCUMENTO||'/'||CODICECLIENTE FROM FATTURE WHERE "
+                          "DATADOCUMENTO " +
+                          test::DaAdOggi(primaDellaRata) + " AND ID=" + interno),
+              numero + "/0000001");
     // The fee note's number stands on the instalment's row.
     EXPECT_GE(test::RigaCon(rate, {numero}), 0) << test::Righe(rate).join('\n').toStdString();
     Fotografa(*scheda, "07_scheda_rate");
@@ -282,7 +286,7 @@ TEST_F(Strada, LeImpostazioniCambiateRestano)
     EXPECT_EQ(scatole.testi(), QStringList{});
 }
 
-// The sector-study statistics: this year's invoices of the demo poured into the statistics
+// The sector-study statistics: the demo's invoices of its last year poured into the statistics
 // archive for the period typed.
 TEST_F(Strada, LeStatisticheDegliStudiDiSettore)
 {
@@ -290,9 +294,8 @@ TEST_F(Strada, LeStatisticheDegliStudiDiSettore)
     QWidget* studi = ApriDalHost("ShowStudiSetFormX", "StudiSetForm");
     ASSERT_NE(studi, nullptr);
     Fotografa(*studi, "30_studi_settore");
-    Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"),
-           QDate(QDate::currentDate().year(), 1, 1).toString("ddMMyyyy"));
-    Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), OggiDigitato());
+    Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"), test::Digitato(giornoDemo.addYears(-1)));
+    Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), test::Digitato(giornoDemo));
     auto* linea = Trova<QComboBox>(*studi, "ComboLinea");
     ASSERT_GT(linea->count(), 0);
     if (linea->currentIndex() < 0)
@@ -402,4 +405,47 @@ TEST_F(Strada, IlPianoDiTerapiaPrenotatoEStampato)
     EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.testi().join('\n').toStdString() << " | "
                                          << scatole.finestre().join(' ').toStdString();
     Chiudi(scheda, Trova<QPushButton>(*scheda, "Principale_ButtonChiudi"));
+}
+
+// The demo's dates count from the day its installation was made: one made on an earlier day is
+// made again, and its archives' "today" is the new day. The day before's whole installation
+// stays, for a process started before midnight that still copies it; older ones go.
+TEST(InstallazioneDellaStrada, QuellaDiUnAltroGiornoERifatta)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QDate primo = QDate::currentDate();
+    const test::InstallazioneDemo fatta(radice.path());
+    ASSERT_EQ(fatta.Errori(), "");
+    ASSERT_TRUE(fatta.Giorno() >= primo && fatta.Giorno() <= QDate::currentDate())
+        << fatta.Giorno().toString().toStdString();
+    // The name of the same installation made on another day.
+    const auto delGiorno = [&](const QDate& giorno) {
+        return fatta.Cartella().chopped(8) + giorno.toString("yyyyMMdd");
+    };
+    // The root as two earlier days left it: yesterday's whole installation, and one of three
+    // days ago.
+    const QDate oggi = fatta.Giorno();
+    const QString ieri = delGiorno(oggi.addDays(-1)), treGiorniFa = delGiorno(oggi.addDays(-3));
+    ASSERT_TRUE(QDir().rename(fatta.Cartella(), ieri));
+    ASSERT_TRUE(QFile::rename(fatta.Cartella() + ".intera", ieri + ".intera"));
+    ASSERT_TRUE(QDir().mkpath(treGiorniFa));
+    ASSERT_TRUE(QFile(treGiorniFa + ".intera").open(QIODevice::WriteOnly));
+
+    const test::InstallazioneDemo rifatta(radice.path());
+    ASSERT_EQ(rifatta.Errori(), "");
+    ASSERT_GE(rifatta.Giorno(), oggi);
+    EXPECT_NE(rifatta.Cartella(), ieri);
+    EXPECT_TRUE(QFileInfo::exists(rifatta.Cartella() + ".intera"));
+    const auto ditta = test::attachArchive(rifatta.Cartella() + "/DEMO/archivio.fdb");
+    EXPECT_EQ(test::scalar(*ditta, "SELECT COUNT(*) FROM PREFATT WHERE NFATTURA='00003' AND "
+                                   "DATAFATTURA=" +
+                                       test::InSql(rifatta.Giorno())),
+              "1");
+    if (rifatta.Giorno() == oggi) {
+        EXPECT_TRUE(QFileInfo::exists(ieri + ".intera"));
+        EXPECT_TRUE(QFileInfo::exists(ieri + "/DEMO/archivio.fdb"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(treGiorniFa));
+    EXPECT_FALSE(QFileInfo::exists(treGiorniFa + ".intera"));
 }

@@ -65,8 +65,8 @@ TEST_F(StradaVoceScheda, LaVoceScrittaNellOrdineDeiCampi)
     ASSERT_TRUE(voce && voce->isVisible());
     auto* data = Trova<QLineEdit>(*voce, "EditData");
     EXPECT_EQ(QApplication::focusWidget(), data) << "the entry does not start at the date";
-    test::Digita(*data, test::OggiDigitato());
-    EXPECT_EQ(data->text(), test::Oggi());
+    test::Digita(*data, test::Digitato(giornoDemo));
+    EXPECT_EQ(data->text(), test::Mostrato(giornoDemo));
     test::Digita(*Trova<QLineEdit>(*voce, "EditCodice"), "ott");
     test::Digita(*Trova<QLineEdit>(*voce, "EditDente"), "26");
     test::Digita(*Trova<QLineEdit>(*voce, "EditDottore"), "1");
@@ -79,7 +79,9 @@ TEST_F(StradaVoceScheda, LaVoceScrittaNellOrdineDeiCampi)
     Premi(Trova<QPushButton>(*voce, "ButtonMemorizza"));
     EXPECT_TRUE(scatole.testi().isEmpty()) << scatole.testi().join('|').toStdString();
     EXPECT_EQ(Principale("SELECT CODICEDOTTORE||'/'||DENTE||'/'||PREZZOPRESTAZIONE||'/'||"
-                         "(DATAPRESTAZIONE-CURRENT_DATE) FROM G_ESEGUITO WHERE ID = (SELECT "
+                         "(DATAPRESTAZIONE-" +
+                         test::InSql(giornoDemo) +
+                         ") FROM G_ESEGUITO WHERE ID = (SELECT "
                          "MAX(ID) FROM G_ESEGUITO WHERE CODICEPAZIENTE='0000001' AND "
                          "CODICEPRESTAZIONE='OTT')"),
               "0001/26/90.00/0");

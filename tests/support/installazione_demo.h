@@ -6,20 +6,28 @@
 
 #include "host/archivi_demo.h"
 
+#include <QDate>
 #include <QString>
 
 namespace test {
 
 // The installation of this test program's build, made by host::PreparaArchiviDemo where it
-// stays (its archives keep the folder they were made in), under the tests' output folder. The
-// first process that needs it makes it, the others wait for it; a mark written last tells that
-// it is whole. What earlier builds of the program left there goes.
+// stays (its archives keep the folder they were made in), under the tests' output folder, or
+// under `radice` when one is given. The demo's dates stand around the day of its making as
+// around "today": an installation is made for one build and one day, and one of another day is
+// made again. The first process that needs it makes it, the others wait for it; a mark written
+// last tells that it is whole. What earlier builds or days left there goes, but the day
+// before's whole installation, which a process started before midnight may still be copying.
 class InstallazioneDemo
 {
 public:
-    InstallazioneDemo();
+    explicit InstallazioneDemo(const QString& radice = {});
     // Why the installation could not be made; empty when it is there.
     const QString& Errori() const { return errori_; }
+    // The folder of the installation.
+    const QString& Cartella() const { return cartella_; }
+    // The day its archives were made in: their "today", the day their relative dates count from.
+    QDate Giorno() const { return giorno_; }
     // Copies the installation into `cartella` (made when missing), so that cases side by side
     // never share one: its stored paths still name the installation, and the host's preparation
     // brings them into the copy as it does for any copied base. False, with the reason in
@@ -28,13 +36,19 @@ public:
 
 private:
     QString cartella_;
+    QDate giorno_;
     QString errori_;
 };
 
+// The installation of this process, made (or found) by the first case that needs it; every
+// later case of the process copies it, on whatever day it runs.
+const InstallazioneDemo& InstallazioneDelProgramma();
+
 // The demo installation under `cartellaBase` (the base folder the library sees,
 // os::baseFolder()), as host::PreparaArchiviDemo leaves it on a first start: the copy of this
-// build's installation, then the host's own preparation, which finds it whole and opens the
-// user archive. The answer is the host's, with the copy's error among its errors.
+// process's installation, then the host's own preparation, which finds it whole and opens the
+// user archive. The answer is the host's, with the copy's error among its errors. Its dates
+// count from InstallazioneDelProgramma().Giorno().
 host::StatoArchivi PreparaDemo(const QString& cartellaBase);
 
 } // namespace test

@@ -49,16 +49,30 @@ inline qint64 Centesimi(const QString& testo)
     return qRound64(t.toDouble() * 100.0);
 }
 
-// Today as the user types it into a date field: day, month and year, digits only (the field
+// A day as the user types it into a date field: day, month and year, digits only (the field
 // puts the slashes in).
-inline QString OggiDigitato()
+inline QString Digitato(const QDate& giorno)
 {
-    return QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    return giorno.toString(QStringLiteral("ddMMyyyy"));
 }
 
-inline QString Oggi()
+// A day as a date field shows it.
+inline QString Mostrato(const QDate& giorno)
 {
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return giorno.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// A day as the archives' SQL writes it.
+inline QString InSql(const QDate& giorno)
+{
+    return QStringLiteral("DATE '%1'").arg(giorno.toString(Qt::ISODate));
+}
+
+// The condition on a date the library wrote as its today, at some moment from `dal` (the day
+// read before the step that wrote it) to now: whatever the clock crossed in between.
+inline QString DaAdOggi(const QDate& dal)
+{
+    return QStringLiteral("BETWEEN %1 AND CURRENT_DATE").arg(InSql(dal));
 }
 
 // The print library's preview, as the user looks at it: whether it showed a page goes into
@@ -100,6 +114,7 @@ protected:
             << "Qt's Italian translations are not installed";
         principale = test::attachArchive(stato.archivioDitta);
         contabilita = test::attachArchive(stato.archivioContabile);
+        giornoDemo = test::InstallazioneDelProgramma().Giorno();
     }
     void TearDown() override
     {
@@ -170,6 +185,10 @@ protected:
 
     test::BaseFolder base;
     host::StatoArchivi stato;
+    // The demo's "today", the day its dates count from: the day its installation was made,
+    // which the clock has left when the process runs past midnight. The road's checks on the
+    // demo's dates compare with it, and the days the road types are it, never the clock's.
+    QDate giornoDemo;
     os::Library libreria{QStringLiteral("Velmo")};
     std::unique_ptr<db::Database> principale, contabilita;
     QObject padre;
