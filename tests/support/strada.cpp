@@ -3,6 +3,7 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -122,7 +123,11 @@ void PremiDaTastiera(QAbstractButton* pulsante)
     } else {
         for (int i = 0; i < 300 && QApplication::focusWidget() != pulsante; ++i) {
             QWidget* fuoco = QApplication::focusWidget();
-            QTest::keyClick(fuoco && fuoco->window() == finestra ? fuoco : finestra, Qt::Key_Tab);
+            // Tab walks a list's cells round and round: the user leaves it with Ctrl+Tab.
+            const auto* lista = qobject_cast<const QAbstractItemView*>(fuoco);
+            QTest::keyClick(fuoco && fuoco->window() == finestra ? fuoco : finestra, Qt::Key_Tab,
+                            lista && lista->tabKeyNavigation() ? Qt::ControlModifier
+                                                               : Qt::NoModifier);
         }
         ASSERT_EQ(QApplication::focusWidget(), pulsante) << nome << " is never reached with Tab";
         QTest::keyClick(pulsante, Qt::Key_Space);

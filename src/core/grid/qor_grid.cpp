@@ -1141,6 +1141,16 @@ void TQorGrid::keyPressEvent(QKeyEvent* e)
 {
     if (e->modifiers() == Qt::NoModifier && TastoFunzione(e->key()))
         return;
+    // Tab walks the cells and comes round to the first again; Ctrl+Tab (Ctrl+Shift+Tab back)
+    // leaves the grid for the window's next control, as a data grid lets the keyboard out.
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && (m & Qt::ControlModifier) &&
+        !(m & (Qt::AltModifier | Qt::MetaModifier))) {
+        const bool avanti = e->key() == Qt::Key_Tab && !(m & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(avanti);
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 

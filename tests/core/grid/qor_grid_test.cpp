@@ -22,7 +22,9 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -1130,6 +1132,37 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     EXPECT_FALSE(v[0]->isEnabled());
     EXPECT_FALSE(v[3]->isEnabled()); // no table named, none quoted in the statement
     EXPECT_FALSE(v[6]->isEnabled());
+}
+
+// Tab walks the cells and comes round again, so the keyboard leaves the grid with Ctrl+Tab for
+// the next control and with Ctrl+Shift+Tab for the one before; the list keeps its row.
+TEST_F(Griglia, CtrlTabLeavesTheGridWhereTabWalksItsCells)
+{
+    QWidget w;
+    auto* prima = new QPushButton(QStringLiteral("Prima"), &w);
+    Finestra f(*archivio, 1);
+    f.g.setParent(&w);
+    auto* dopo = new QPushButton(QStringLiteral("Dopo"), &w);
+    auto* l = new QVBoxLayout(&w);
+    l->addWidget(prima);
+    l->addWidget(&f.g);
+    l->addWidget(dopo);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_GE(f.g.model()->rowCount(), 2);
+    f.g.setFocus();
+    f.g.setCurrentIndex(f.g.model()->index(1, 0));
+    ASSERT_EQ(QApplication::focusWidget(), &f.g);
+
+    QTest::keyClick(&f.g, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &f.g) << "Tab walks the cells";
+    const int riga = f.g.currentIndex().row();
+    QTest::keyClick(&f.g, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dopo);
+    f.g.setFocus();
+    QTest::keyClick(&f.g, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), prima);
+    EXPECT_EQ(f.g.currentIndex().row(), riga);
 }
 
 TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
