@@ -590,8 +590,8 @@ const ViaDiUscita kViaAltI{"AltI", nullptr, Qt::Key_I, Qt::AltModifier};
 const ViaDiUscita kViaMemorizza{"Memorizza", "ButtonMemorizza"};
 const ViaDiUscita kViaAnnulla{"Annulla", "ButtonAnnulla"};
 
-// Every way off every search page, and every end of an edit, in every record window; and the
-// card's instalment and service edits.
+// Every way off every search page, and every end of an edit, in every record window; the
+// card's instalment and service edits; and the close of a list page.
 const std::vector<CasoFuoco>& CasiFuoco()
 {
     static const std::vector<CasoFuoco> casi = [] {
@@ -619,6 +619,13 @@ const std::vector<CasoFuoco>& CasiFuoco()
                       {nullptr, nullptr, 0, "Rate_Grid"},
                       {"ButtonEdit"}},
                      "Rata", via, "Rate_Grid");
+        }
+        // A list page of the row's detail rows, closed with nothing changed: the window's list
+        // is shown again.
+        for (const ViaDiUscita& via : {kViaChiudi, kViaEsc}) {
+            aggiungi("PianiTerapia", {{"ButtonListaTerapie"}}, "Lista", via);
+            aggiungi("Documenti0", {{"ButtonTesto"}}, "Testo", via);
+            aggiungi("Professionisti", {{"ButtonPrestazioni"}}, "Prezzi", via);
         }
         return c;
     }();
