@@ -497,33 +497,38 @@ void ScriviParametriDitta2(db::Database& utenti, const StatoArchivi& s)
                 {QStringLiteral("Standard Contabilità"), QStringLiteral("PX")}});
 }
 
-// The user has parameters for the company.
-bool UtentePresente(db::Database& utenti, int utente)
+// Whether the user archive holds a row the statement counts, its values bound by `lega`.
+bool HaRighe(db::Database& utenti, const QStringList& sql,
+             const std::function<void(db::Query&)>& lega)
 {
     db::Transaction t(utenti, db::TransactionOptions::readOnly());
     db::Query q(utenti, t);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM UTENTI WHERE CODICE=:CODICE"));
-    q.setInt(QStringLiteral("CODICE"), utente);
-    q.open();
-    const bool c = q.field(0).asInt() > 0;
-    q.close();
-    t.commit();
-    return c;
-}
-
-bool HaParametriDitta(db::Database& utenti, int utente, const QString& ditta)
-{
-    db::Transaction t(utenti, db::TransactionOptions::readOnly());
-    db::Query q(utenti, t);
-    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM TABMARVITO"),
-                         QStringLiteral("WHERE (UTENTE=:UTENTE) AND (INTESTAZIONE=:DITTA)")});
-    q.setString(QStringLiteral("UTENTE"), QString::number(utente));
-    q.setString(QStringLiteral("DITTA"), ditta);
+    q.setSql(sql);
+    lega(q);
     q.open();
     const bool ha = q.field(0).asInt() > 0;
     q.close();
     t.commit();
     return ha;
+}
+
+// The user is in the archive's users.
+bool UtentePresente(db::Database& utenti, int utente)
+{
+    return HaRighe(utenti, {QStringLiteral("SELECT COUNT(*) FROM UTENTI WHERE CODICE=:CODICE")},
+                   [utente](db::Query& q) { q.setInt(QStringLiteral("CODICE"), utente); });
+}
+
+// The user has parameters for the company.
+bool HaParametriDitta(db::Database& utenti, int utente, const QString& ditta)
+{
+    return HaRighe(utenti,
+                   {QStringLiteral("SELECT COUNT(*) FROM TABMARVITO"),
+                    QStringLiteral("WHERE (UTENTE=:UTENTE) AND (INTESTAZIONE=:DITTA)")},
+                   [&](db::Query& q) {
+                       q.setString(QStringLiteral("UTENTE"), QString::number(utente));
+                       q.setString(QStringLiteral("DITTA"), ditta);
+                   });
 }
 
 // An installation made before the accounting archive was part of the demo: only the link with

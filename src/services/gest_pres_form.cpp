@@ -187,12 +187,10 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
         // The patient the list stood on as the search began, for Esc to come back to.
-        if (Principale_Clienti_EditRicerca->text().isEmpty()) {
-            ricercaDigitata_ = false;
-        } else if (!ricercaDigitata_) {
-            ricercaDigitata_ = true;
+        if (Principale_Clienti_EditRicerca->text().isEmpty())
+            clientePrimaDellaRicerca_.reset();
+        else if (!clientePrimaDellaRicerca_)
             clientePrimaDellaRicerca_ = Principale_Clienti_EditCodice->text();
-        }
         // The list is empty while the user types, but the patient stays: his panels are read
         // again only when the search ends on another one.
         if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
@@ -795,8 +793,8 @@ void TGestPresForm::CaricaClienti()
 void TGestPresForm::AnnullaRicercaClienti()
 {
     const QString codice =
-        ricercaDigitata_ ? clientePrimaDellaRicerca_ : Principale_Clienti_EditCodice->text();
-    ricercaDigitata_ = false;
+        clientePrimaDellaRicerca_.value_or(Principale_Clienti_EditCodice->text());
+    clientePrimaDellaRicerca_.reset();
     {
         const QSignalBlocker blocco(Principale_Clienti_EditRicerca);
         Principale_Clienti_EditRicerca->clear();

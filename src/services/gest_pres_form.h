@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -261,10 +262,8 @@ private:
     bool tornaAlCliente_ = false;
     // Reopens the patient list (search text applied) and stands on the patient `prima`.
     void RiapriClienti(const QString& prima);
-    // Text typed into the search since it was last empty, and the patient the card showed
-    // before it.
-    bool ricercaDigitata_ = false;
-    QString clientePrimaDellaRicerca_;
+    // The patient the card showed before the search text was typed; none while it is empty.
+    std::optional<QString> clientePrimaDellaRicerca_;
     // The window's work on the data module's patient query (handles), taken away as it goes.
     std::array<int, 3> lavoriClienti_{};
     bool pazienteInRicerca_ = false;

@@ -45,12 +45,16 @@ using namespace test;
 
 namespace {
 
-// The one button of `w` named `nome` that the user sees and may press; null when none is.
-QPushButton* InVista(QWidget& w, const char* nome)
+// The one button of `w` named `nome` (with `prefisso`, the first whose name starts with it: a
+// command some windows name longer) that the user sees and may press; null when none is.
+QPushButton* InVista(QWidget& w, const char* nome, bool prefisso = false)
 {
-    for (QPushButton* b : w.findChildren<QPushButton*>(QLatin1String(nome)))
-        if (b->isVisible() && b->isEnabled())
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        const bool nominato = prefisso ? b->objectName().startsWith(QLatin1String(nome))
+                                       : b->objectName() == QLatin1String(nome);
+        if (nominato && b->isVisible() && b->isEnabled())
             return b;
+    }
     return nullptr;
 }
 
@@ -632,16 +636,6 @@ const std::vector<CasoFuoco>& CasiFuoco()
     return casi;
 }
 
-// The first button in sight and open to pressing whose name starts with `prefisso`.
-QPushButton* InVistaDa(QWidget& w, const char* prefisso)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->objectName().startsWith(QLatin1String(prefisso)) && b->isVisible() &&
-            b->isEnabled())
-            return b;
-    return nullptr;
-}
-
 QString Nome(const QWidget* w)
 {
     if (!w)
@@ -708,7 +702,7 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
                 << "the focus is on " << Nome(fuoco).toStdString();
         }
         if (caso.via.pulsante) {
-            QPushButton* b = InVistaDa(w, caso.via.pulsante);
+            QPushButton* b = InVista(w, caso.via.pulsante, true);
             ASSERT_NE(b, nullptr) << caso.via.pulsante << " is not there to press";
             QTest::mouseClick(b, Qt::LeftButton);
         } else {

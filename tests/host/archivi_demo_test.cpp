@@ -88,8 +88,6 @@ TEST(ArchiviDemo, PreparedOnceThenFoundAndUsableByTheContext)
     EXPECT_TRUE(prompts->shown.isEmpty());
 }
 
-// An installation made before the accounting archive was part of the demo gets it, and the
-// link to it, without losing anything else.
 // A start stopped while it made the user archive (after its file, before its user or before
 // his parameters): the next start makes it whole, the user and each company's parameters in
 // one piece with his text.
@@ -122,6 +120,8 @@ TEST(ArchiviDemo, AUserArchiveWhoseMakingStoppedIsMadeWholeOnTheNextStart)
     }
 }
 
+// An installation made before the accounting archive was part of the demo gets it, and the
+// link to it, without losing anything else.
 TEST(ArchiviDemo, TheAccountingArchiveJoinsAnOlderInstallation)
 {
     test::BaseFolder base;

@@ -34,15 +34,22 @@ QString StatoDellaBase(const QString& cartella, int* codice)
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
+// The demo installation copied to `cartella` and started there once, as a practice's first base.
+void PrimaBase(const QString& cartella)
+{
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
+    int codice = -1;
+    const QString stato = StatoDellaBase(cartella, &codice);
+    ASSERT_EQ(codice, 0) << stato.toStdString();
+}
+
 TEST_F(StradaBaseCopiata, UnaModificaNellaCopiaVaNellArchivioDellaCopia)
 {
     const QString base1 = base.path("base1");
     const QString base5 = base.path("base5");
-    QString errore;
-    ASSERT_TRUE(test::InstallazioneDemo().Copia(base1, &errore)) << errore.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrimaBase(base1));
     int codice = -1;
-    const QString stato1 = StatoDellaBase(base1, &codice);
-    ASSERT_EQ(codice, 0) << stato1.toStdString();
 
     // cp -a base1 base5, then the host on the copy.
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {"-a", base1, base5}), 0);
@@ -120,11 +127,8 @@ TEST_F(StradaBaseCopiata, UnaModificaNellaCopiaVaNellArchivioDellaCopia)
 TEST_F(StradaBaseCopiata, UnAvvioFermatoAMetaLoDiceERiprendeSenzaRiscrivere)
 {
     const QString base1 = base.path("base1");
-    QString errore;
-    ASSERT_TRUE(test::InstallazioneDemo().Copia(base1, &errore)) << errore.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrimaBase(base1));
     int codice = -1;
-    const QString stato1 = StatoDellaBase(base1, &codice);
-    ASSERT_EQ(codice, 0) << stato1.toStdString();
     const auto imposta = [](const QString& archivio, const QString& testo) {
         db::runScript(*test::attachArchive(archivio),
                       QStringLiteral("UPDATE OR INSERT INTO TABX (CODICE, NOME, TESTO) VALUES "

@@ -72,23 +72,23 @@ QString TFinestraModulo::Didascalia(const QString& titolo) const
 
 void TFinestraModulo::ImpostaViaDiRitorno(QWidget* pagina, QPushButton* pulsante)
 {
-    vieDiRitorno_.append({pagina, pulsante, {}});
+    ImpostaViaDiRitorno(pagina, [b = QPointer<QPushButton>(pulsante)] {
+        if (b && b->isVisible() && b->isEnabled())
+            b->click();
+    });
 }
 
 void TFinestraModulo::ImpostaViaDiRitorno(QWidget* pagina, std::function<void()> torna)
 {
-    vieDiRitorno_.append({pagina, nullptr, std::move(torna)});
+    vieDiRitorno_.append({pagina, std::move(torna)});
 }
 
 bool TFinestraModulo::PremiViaDiRitorno()
 {
     for (const TViaDiRitorno& v : vieDiRitorno_) {
-        if (!v.pagina || !v.pagina->isVisible() || (!v.pulsante && !v.torna))
+        if (!v.pagina || !v.pagina->isVisible())
             continue;
-        if (v.torna)
-            v.torna();
-        else if (v.pulsante->isVisible() && v.pulsante->isEnabled())
-            v.pulsante->click();
+        v.torna();
         return true;
     }
     return false;

@@ -103,7 +103,6 @@ private:
     struct TViaDiRitorno
     {
         QPointer<QWidget> pagina;
-        QPointer<QPushButton> pulsante;
         std::function<void()> torna;
     };
     QList<TViaDiRitorno> vieDiRitorno_;

@@ -95,6 +95,17 @@ void Cella(QTableWidget* g, int r, int c, const QString& testo)
     g->item(r, c)->setText(testo);
 }
 
+// Types each text where the focus is and leaves it with Tab, as a user fills a row's cells.
+void DigitaETab(const QStringList& testi)
+{
+    for (const QString& testo : testi) {
+        QWidget* fuoco = QApplication::focusWidget();
+        ASSERT_NE(fuoco, nullptr) << "no focus for " << testo.toStdString();
+        QTest::keyClicks(fuoco, testo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
 TEST_F(TeskTest, TheEditorRecomputesTheTotalsAndSavesTheRows)
 {
     const qint64 id = Parcella("00003");
@@ -154,13 +165,8 @@ TEST_F(TeskTest, ANewRowTakesWhatIsTypedNext)
                 test::Digita(*testata[0], QString(), false);
                 premi(Figlio<QPushButton>(d, "ButtonNuovaRiga"));
                 ASSERT_EQ(g->rowCount(), 2);
-                for (const QString& testo : {QStringLiteral("Visita di controllo"),
-                                             QStringLiteral("2"), QStringLiteral("50")}) {
-                    QWidget* fuoco = QApplication::focusWidget();
-                    ASSERT_NE(fuoco, nullptr);
-                    QTest::keyClicks(fuoco, testo);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                }
+                DigitaETab({QStringLiteral("Visita di controllo"), QStringLiteral("2"),
+                            QStringLiteral("50")});
                 EXPECT_EQ(test::TestoRiga(g, 1),
                           QStringLiteral("Visita di controllo|2|50|100,00"));
                 QStringList dopo;
@@ -187,13 +193,8 @@ TEST_F(TeskTest, APointTypedIntoAnAmountIsTheDecimalComma)
             test::Digita(*Figlio<QLineEdit>(d, "EditBollo"), QStringLiteral("2.5"));
             test::Premi(Figlio<QPushButton>(d, "ButtonNuovaRiga"));
             ASSERT_EQ(g->rowCount(), 2);
-            for (const QString& testo : {QStringLiteral("Visita di controllo"),
-                                         QStringLiteral("1.5"), QStringLiteral("10.5")}) {
-                QWidget* fuoco = QApplication::focusWidget();
-                ASSERT_NE(fuoco, nullptr);
-                QTest::keyClicks(fuoco, testo);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
+            DigitaETab({QStringLiteral("Visita di controllo"), QStringLiteral("1.5"),
+                        QStringLiteral("10.5")});
             EXPECT_EQ(test::TestoRiga(g, 1), QStringLiteral("Visita di controllo|1,5|10,5|15,75"));
             Figlio<QPushButton>(d, "ButtonMemorizza")->click();
         },
