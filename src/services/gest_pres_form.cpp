@@ -922,6 +922,14 @@ void TGestPresForm::SettaPagina(int pagina)
     } else if (pagina == 2) {
         PaginaRate->Abilita(true);
     }
+    // The keyboard follows the page chosen: to its list, on its row (the patients on the first
+    // page), not to the tab that chose it.
+    if (!isVisible())
+        return;
+    if (pagina == 0)
+        Principale_Clienti_Grid->setFocus(Qt::OtherFocusReason);
+    else if (pagina == 2)
+        Rate_Grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TGestPresForm::Principale_Clienti_Abilita(bool abilita)

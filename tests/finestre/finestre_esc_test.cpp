@@ -548,6 +548,9 @@ struct ViaDiUscita
     const char* pulsante = nullptr;
     int tasto = 0;
     Qt::KeyboardModifiers modificatori = Qt::NoModifier;
+    // A tab chosen with the mouse: the tab bar, and the tab.
+    const char* schede = nullptr;
+    int scheda = 0;
 };
 
 struct CasoFuoco
@@ -624,6 +627,16 @@ const std::vector<CasoFuoco>& CasiFuoco()
                       {"ButtonEdit"}},
                      "Rata", via, "Rate_Grid");
         }
+        // The card's tabs: the page chosen, or left with Esc, gives the keyboard to its list.
+        const Passo schedaRate{nullptr, "TabSetGestPres", 2};
+        const Passo schedaPrincipale{nullptr, "TabSetGestPres", 0};
+        for (const ViaDiUscita& via :
+             {ViaDiUscita{.nome = "Principale", .schede = "TabSetGestPres", .scheda = 0}, kViaEsc})
+            aggiungi("SchedaServiziDiretta", {schedaRate}, "Schede", via,
+                     "Principale_Clienti_Grid");
+        aggiungi("SchedaServiziDiretta",
+                 {schedaRate, {nullptr, nullptr, 0, "Rate_Grid"}, schedaPrincipale}, "Schede",
+                 {.nome = "Rate", .schede = "TabSetGestPres", .scheda = 2}, "Rate_Grid");
         // A list page of the row's detail rows, closed with nothing changed: the window's list
         // is shown again.
         for (const ViaDiUscita& via : {kViaChiudi, kViaEsc}) {
@@ -701,7 +714,9 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
                         !lista->isAncestorOf(fuoco))
                 << "the focus is on " << Nome(fuoco).toStdString();
         }
-        if (caso.via.pulsante) {
+        if (caso.via.schede) {
+            Esegui(w, {nullptr, caso.via.schede, caso.via.scheda});
+        } else if (caso.via.pulsante) {
             QPushButton* b = InVista(w, caso.via.pulsante, true);
             ASSERT_NE(b, nullptr) << caso.via.pulsante << " is not there to press";
             QTest::mouseClick(b, Qt::LeftButton);
