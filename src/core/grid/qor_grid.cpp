@@ -3,6 +3,7 @@
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/delegato_celle.h"
 #include "core/grid/qor_grid_forms.h"
+#include "core/ui/tastiera_griglie.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
@@ -51,6 +52,9 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab walks the cells of a grid typed into and passes on from a read-only one; Ctrl+Tab
+    // leaves it; a letter moves no row; the current cell stays in sight.
+    InstallaTastieraGriglia(this);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -166,7 +170,7 @@ void TQorGrid::SetSorgenteDati(TDataSet* ds)
             return;
         const QModelIndex c = currentIndex();
         if (c.row() != riga)
-            setCurrentIndex(modello_->index(riga, c.isValid() ? c.column() : 0));
+            setCurrentIndex(CellaInVista(*this, riga, c.isValid() ? c.column() : 0));
     });
 
     if (TabellaAspettoGriglia.isEmpty())
@@ -1141,16 +1145,6 @@ void TQorGrid::keyPressEvent(QKeyEvent* e)
 {
     if (e->modifiers() == Qt::NoModifier && TastoFunzione(e->key()))
         return;
-    // Tab walks the cells and comes round to the first again; Ctrl+Tab (Ctrl+Shift+Tab back)
-    // leaves the grid for the window's next control, as a data grid lets the keyboard out.
-    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && (m & Qt::ControlModifier) &&
-        !(m & (Qt::AltModifier | Qt::MetaModifier))) {
-        const bool avanti = e->key() == Qt::Key_Tab && !(m & Qt::ShiftModifier);
-        QWidget::focusNextPrevChild(avanti);
-        e->accept();
-        return;
-    }
     QTableView::keyPressEvent(e);
 }
 

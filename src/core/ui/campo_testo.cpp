@@ -1,5 +1,8 @@
 #include "core/ui/campo_testo.h"
 
+#include "core/ui/tastiera_griglie.h"
+
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QStyle>
 
@@ -92,6 +95,30 @@ QWidget* TEditoriCelle::createEditor(int tipo, QWidget* parent) const
 TDelegatoCampi::TDelegatoCampi(QObject* parent) : QStyledItemDelegate(parent)
 {
     setItemEditorFactory(&editori_);
+}
+
+bool TDelegatoCampi::eventFilter(QObject* editor, QEvent* evento)
+{
+    bool preso = false;
+    Guardia([&] {
+        auto* campo = qobject_cast<QWidget*>(editor);
+        bool avanti = true;
+        if (campo && evento->type() == QEvent::KeyPress &&
+            CtrlTab(*static_cast<QKeyEvent*>(evento), avanti)) {
+            QWidget* p = campo->parentWidget();
+            while (p && !qobject_cast<QAbstractItemView*>(p))
+                p = p->parentWidget();
+            if (auto* griglia = qobject_cast<QAbstractItemView*>(p)) {
+                emit commitData(campo);
+                emit closeEditor(campo, NoHint);
+                LasciaGriglia(*griglia, avanti);
+                preso = true;
+                return;
+            }
+        }
+        preso = QStyledItemDelegate::eventFilter(editor, evento);
+    });
+    return preso;
 }
 
 } // namespace core

@@ -82,6 +82,11 @@ class TDelegatoCampi : public QStyledItemDelegate
 public:
     explicit TDelegatoCampi(QObject* parent = nullptr);
 
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab in a cell's editor keep what was typed and leave the list
+    // for the window's next or previous control (tastiera_griglie.h).
+    bool eventFilter(QObject* editor, QEvent* evento) override;
+
 private:
     TEditoriCelle editori_;
 };

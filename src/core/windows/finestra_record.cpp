@@ -111,6 +111,8 @@ void TFinestraRecord::Costruisci()
     auto* scorrimento = new TScorrimentoFrame(principale);
     scorrimento->setObjectName(QStringLiteral("ScrollEdit"));
     scorrimento->setFrameShape(QFrame::NoFrame);
+    // Only a way to scroll the frames: no stop of the Tab.
+    scorrimento->setFocusPolicy(Qt::NoFocus);
     scorrimento->setWidgetResizable(true);
     scorrimento->setWidget(NotebookEdit);
     lp->addWidget(scorrimento);

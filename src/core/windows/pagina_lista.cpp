@@ -4,6 +4,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
+#include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 
@@ -215,6 +216,9 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     SourceLista = new TModelloLista(&TableLista, this);
     SourceLista->setObjectName(QStringLiteral("SourceLista"));
     GridListe->setModel(SourceLista);
+    // The keyboard of every grid: Tab walks the cells while they are typed into, Ctrl+Tab
+    // leaves the list.
+    InstallaTastieraGriglia(GridListe);
     GridListe->installEventFilter(this);
     l->addWidget(GridListe, 1);
     Bottoni = new TFrameListeButton(this);
@@ -229,13 +233,13 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     Collega(&TableLista, &TDataSet::CorrenteCambiata, this, [this](int riga) {
         if (riga >= 0 && GridListe->currentIndex().row() != riga)
             GridListe->setCurrentIndex(
-                SourceLista->index(riga, std::max(0, GridListe->currentIndex().column())));
+                CellaInVista(*GridListe, riga, GridListe->currentIndex().column()));
     });
     Collega(&TableLista, &TDataSet::RigheCambiate, this, [this] {
         // The view's columns start afresh with the rows.
         ApplicaAspettoPredefinito();
         if (TableLista.RigaCorrente() >= 0)
-            GridListe->setCurrentIndex(SourceLista->index(TableLista.RigaCorrente(), 0));
+            GridListe->setCurrentIndex(CellaInVista(*GridListe, TableLista.RigaCorrente(), 0));
     });
 
     Collega(Bottoni->ButtonNuova, &QPushButton::clicked, this, &TPaginaLista::ButtonNuovaClick);

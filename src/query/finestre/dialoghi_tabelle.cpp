@@ -1,6 +1,7 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
 #include "core/ui/campo_testo.h"
+#include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -29,6 +30,7 @@ namespace {
 QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent)
 {
     auto* g = new QTableWidget(0, static_cast<int>(titoli.size()), parent);
+    core::InstallaTastieraGriglia(g);
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(titoli);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,6 +65,7 @@ TListTabForm::TListTabForm(const QStringList& tabelle, QWidget* parent)
 {
     setObjectName(QStringLiteral("TListTabForm"));
     Lista = new QListWidget(this);
+    core::InstallaTastieraGriglia(Lista);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->addItems(tabelle);
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);

@@ -1,6 +1,7 @@
 #include "query/finestre/query_form.h"
 
 #include "core/files/cartelle.h"
+#include "core/ui/tastiera_griglie.h"
 #include "query/stampa/stampa_query.h"
 
 #include "core/text/stringhe.h"
@@ -75,6 +76,7 @@ void TIBLQueryForm::Costruisci()
 
     // The definition grid and the answer grid share the centre; one shows at a time.
     DBGrid1 = new QTableView(this);
+    core::InstallaTastieraGriglia(DBGrid1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
     // A condition is typed in core's field: a command key types nothing into it.
@@ -113,6 +115,7 @@ void TIBLQueryForm::Costruisci()
                   &TIBLQueryForm::Inseriscisommaconraggruppamentocorrente1Click);
 
     DBGrid2 = new QTableView(this);
+    core::InstallaTastieraGriglia(DBGrid2);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     PopupMostra = new QMenu(this);
     PopupMostra->setObjectName(QStringLiteral("PopupMostra"));

@@ -1,6 +1,7 @@
 #include "query/finestre/selezione_query.h"
 
 #include "core/errori/guardia.h"
+#include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/localtables/local_table.h"
 #include "platform/ui/prompts.h"
@@ -23,6 +24,7 @@ TRQueryForm::TRQueryForm(int codiceInModifica, const QString& cartellaBase, cons
                    ditta);
     resize(640, 420);
     Griglia = new QTableWidget(0, 4, this);
+    core::InstallaTastieraGriglia(Griglia);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Titolo"),
                                         QStringLiteral("Tabella"), QStringLiteral("Percorso")});

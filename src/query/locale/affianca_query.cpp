@@ -1,5 +1,6 @@
 #include "query/locale/affianca_query.h"
 
+#include "core/ui/tastiera_griglie.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -174,6 +175,7 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
     RadioGroupModo->button(0)->setChecked(true);
 
     DBGridTabelle = new QTableWidget(static_cast<int>(tabelle_.size()), 3, this);
+    core::InstallaTastieraGriglia(DBGridTabelle);
     DBGridTabelle->setObjectName(QStringLiteral("DBGridTabelle"));
     DBGridTabelle->setHorizontalHeaderLabels(
         {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("Percorso")});
@@ -189,6 +191,7 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
     }
     const auto campi = CampiDaAffiancare(def_);
     DBGridCampi = new QTableWidget(static_cast<int>(campi.size()), 2, this);
+    core::InstallaTastieraGriglia(DBGridCampi);
     DBGridCampi->setObjectName(QStringLiteral("DBGridCampi"));
     DBGridCampi->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("S")});
     DBGridCampi->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -3,6 +3,7 @@
 #include "core/files/tabelle_locali.h"
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/importi.h"
+#include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -160,6 +161,7 @@ void TNimQueryForm::Costruisci()
     modelloUnRecord_ = new TModelloRispostaLocale(this);
 
     DBGrid1 = new QTableView(this);
+    core::InstallaTastieraGriglia(DBGrid1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
     // A condition is typed in core's field: a command key types nothing into it.
@@ -214,6 +216,7 @@ void TNimQueryForm::Costruisci()
     PanelAlto->hide();
 
     DBGrid2 = new QTableView(this);
+    core::InstallaTastieraGriglia(DBGrid2);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -223,6 +226,7 @@ void TNimQueryForm::Costruisci()
     DBGrid2->hide();
 
     DBGridUnRecord = new QTableView(this);
+    core::InstallaTastieraGriglia(DBGridUnRecord);
     DBGridUnRecord->setObjectName(QStringLiteral("DBGridUnRecord"));
     DBGridUnRecord->setModel(modelloUnRecord_);
     DBGridUnRecord->setEditTriggers(QAbstractItemView::NoEditTriggers);
