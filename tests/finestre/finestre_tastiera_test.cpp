@@ -1,0 +1,338 @@
+// Where the keyboard goes in the lists of every window. A list's current row moves only when
+// the user moves it: one Tab or Shift+Tab from a list that cannot be typed into passes to the
+// next or previous control and leaves the row where it was, a typed letter moves nothing, and
+// the current cell is on a column in sight. Every list lets the keyboard out: Ctrl+Tab and
+// Ctrl+Shift+Tab leave it, while Tab walks the cells of a list the user types into. And a walk
+// with Tab from a page's list reaches every button of the page that takes the focus and comes
+// back round to the list.
+
+#include "platform/ui/scripted_prompts.h"
+#include "support/finestre_ostili.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace test;
+
+namespace {
+
+QString Nome(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nessuno");
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+bool Dentro(const QWidget* lista, const QWidget* w)
+{
+    return w && (w == lista || lista->isAncestorOf(w));
+}
+
+// The lists of `w` in sight, with rows to show.
+QList<QPointer<QAbstractItemView>> Liste(QWidget& w)
+{
+    QList<QPointer<QAbstractItemView>> l;
+    for (QAbstractItemView* v : w.findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->model() && (v->focusPolicy() & Qt::TabFocus))
+            l << v;
+    return l;
+}
+
+bool ColonnaInVista(const QAbstractItemView& v, int colonna)
+{
+    const auto* t = qobject_cast<const QTableView*>(&v);
+    return !t || (!t->isColumnHidden(colonna) && t->columnWidth(colonna) > 0);
+}
+
+// Whether a cell in sight of row `riga` takes typed text, as Qt tells it.
+bool RigaScrivibile(const QAbstractItemView& v, int riga)
+{
+    if (v.editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false;
+    const QAbstractItemModel* m = v.model();
+    for (int c = 0; c < m->columnCount(v.rootIndex()); ++c)
+        if (ColonnaInVista(v, c) &&
+            (m->flags(m->index(riga, c, v.rootIndex())) & Qt::ItemIsEditable))
+            return true;
+    return false;
+}
+
+// The last column in sight, in the order shown (0 for a list of one column).
+int UltimaColonna(const QAbstractItemView& v)
+{
+    const auto* t = qobject_cast<const QTableView*>(&v);
+    if (!t)
+        return 0;
+    const QHeaderView* h = t->horizontalHeader();
+    for (int p = h->count() - 1; p >= 0; --p)
+        if (ColonnaInVista(v, h->logicalIndex(p)))
+            return h->logicalIndex(p);
+    return 0;
+}
+
+void AttendiCalma(QWidget& w)
+{
+    const auto calma = [&w] {
+        for (const QTimer* t : w.findChildren<QTimer*>())
+            if (t->isSingleShot() && t->isActive())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
+}
+
+// The user stands with the mouse on row `riga`, on the last column in sight, and the list has
+// the focus. False when the list would not take the row or the focus.
+bool SullaRiga(QAbstractItemView& v, int riga)
+{
+    const QModelIndex cella = v.model()->index(riga, UltimaColonna(v), v.rootIndex());
+    v.scrollTo(cella);
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(cella).center());
+    v.setFocus(Qt::MouseFocusReason);
+    return PilotaDialoghi::Attendi(
+        [&v, riga] { return v.currentIndex().row() == riga && QApplication::focusWidget() == &v; },
+        3000);
+}
+
+// The rules one list breaks, each named; the window `w` is open on it.
+QStringList RegoleDellaLista(QWidget& w, QAbstractItemView& v)
+{
+    QStringList fuori;
+    const QString nome = Nome(&v) + QStringLiteral(": ");
+    const auto cellaInVista = [&](const char* quando) {
+        if (v.currentIndex().isValid() && !ColonnaInVista(v, v.currentIndex().column()))
+            fuori << nome + QStringLiteral("la cella corrente è su una colonna nascosta ") +
+                         QLatin1String(quando);
+    };
+    cellaInVista("all'apertura");
+    const QAbstractItemModel* m = v.model();
+    if (!v.isEnabled() || m->rowCount(v.rootIndex()) < 2 || !SullaRiga(v, 1))
+        return fuori;
+    cellaInVista("dopo un clic");
+    const bool scrivibile = RigaScrivibile(v, 1);
+
+    struct Tasto
+    {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        bool esce; // leaves every list
+    };
+    const Tasto tasti[]{
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"Maiusc+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
+        {"Ctrl+Maiusc+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true},
+    };
+    for (const Tasto& t : tasti) {
+        if (!SullaRiga(v, 1)) {
+            fuori << nome + QStringLiteral("non riprende la riga 2 prima di ") +
+                         QLatin1String(t.nome);
+            continue;
+        }
+        const QModelIndex prima = v.currentIndex();
+        QTest::keyClick(&v, t.tasto, t.modificatori);
+        QApplication::processEvents();
+        const bool uscita = !Dentro(&v, QApplication::focusWidget());
+        if ((t.esce || !scrivibile) && !uscita)
+            fuori << nome + QLatin1String(t.nome) + QStringLiteral(" non esce dalla lista") +
+                         (scrivibile ? QString() : QStringLiteral(" in sola lettura"));
+        if (uscita && v.currentIndex().row() != 1)
+            fuori << nome + QLatin1String(t.nome) + QStringLiteral(" sposta la riga a ") +
+                         QString::number(v.currentIndex().row() + 1);
+        if (!uscita && v.currentIndex() == prima)
+            fuori << nome + QLatin1String(t.nome) + QStringLiteral(" non cammina tra le celle");
+        cellaInVista("dopo il tasto");
+    }
+
+    // A letter that starts another row's text in the current column, not the current row's.
+    if (!SullaRiga(v, 1))
+        return fuori;
+    const QModelIndex c = v.currentIndex();
+    if ((v.editTriggers() & QAbstractItemView::AnyKeyPressed) && (c.flags() & Qt::ItemIsEditable))
+        return fuori;
+    const QString propria = c.data().toString().trimmed().toUpper();
+    for (int r = 0; r < m->rowCount(v.rootIndex()); ++r) {
+        const QString altra = m->index(r, c.column(), v.rootIndex()).data().toString().trimmed();
+        if (r == 1 || altra.isEmpty() || !altra.at(0).isLetterOrNumber() ||
+            propria.startsWith(altra.at(0).toUpper()))
+            continue;
+        QTest::keyClicks(&v, altra.left(1));
+        QApplication::processEvents();
+        if (v.currentIndex().row() != 1)
+            fuori << nome + QStringLiteral("la lettera \"") + altra.left(1) +
+                         QStringLiteral("\" sposta la riga a ") +
+                         QString::number(v.currentIndex().row() + 1);
+        break;
+    }
+    return fuori;
+}
+
+class TastieraDelleListe : public ::testing::TestWithParam<FinestraDaProvare>
+{
+};
+
+TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboardOut)
+{
+    const FinestraDaProvare& f = GetParam();
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    f.apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        AttendiCalma(w);
+        QStringList fuori;
+        for (const QPointer<QAbstractItemView>& v : Liste(w))
+            if (v && v->isVisible())
+                fuori << RegoleDellaLista(w, *v);
+        EXPECT_EQ(fuori, QStringList{});
+    });
+    EXPECT_TRUE(vista);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(FinestreDaProvare()),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- A walk with Tab round a page ------------------------------------------------------------
+
+struct CasoGiro
+{
+    std::string nome;
+    const char* finestra;
+    // The button that shows the page (none: the window's first page).
+    const char* pagina = nullptr;
+};
+
+void PrintTo(const CasoGiro& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+std::vector<CasoGiro> CasiGiro()
+{
+    std::vector<CasoGiro> c;
+    for (const FinestraDaProvare& f : FinestreDaProvare())
+        c.push_back({f.nome, f.nome});
+    // The list pages of a row's detail rows: a therapy plan's rows, a document's lines.
+    c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});
+    c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto"});
+    return c;
+}
+
+const FinestraDaProvare* Apritore(const char* nome)
+{
+    for (const FinestraDaProvare& f : FinestreDaProvare())
+        if (QLatin1String(f.nome) == QLatin1String(nome))
+            return &f;
+    return nullptr;
+}
+
+class GiroColTab : public ::testing::TestWithParam<CasoGiro>
+{
+};
+
+// From the page's list (its first in sight), Tab to the next control over and over: a list the
+// user types into walks its cells at Tab, and is left with Ctrl+Tab. The walk comes back to the
+// list, and has passed every button of the page that takes the focus.
+TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
+{
+    const CasoGiro& caso = GetParam();
+    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    ASSERT_NE(apri, nullptr);
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    apri->apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        if (caso.pagina) {
+            QPushButton* b = nullptr;
+            for (QPushButton* p : w.findChildren<QPushButton*>())
+                if (p->objectName() == QLatin1String(caso.pagina) && p->isVisible() &&
+                    p->isEnabled())
+                    b = p;
+            ASSERT_NE(b, nullptr) << caso.pagina;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        AttendiCalma(w);
+        const QList<QPointer<QAbstractItemView>> liste = Liste(w);
+        if (liste.isEmpty()) {
+            ASSERT_EQ(caso.pagina, nullptr) << "the page shows no list";
+            return; // a window without a list
+        }
+        QAbstractItemView* inizio = liste.first();
+        inizio->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(PilotaDialoghi::Attendi(
+            [inizio] { return QApplication::focusWidget() == inizio; }, 3000))
+            << Nome(inizio).toStdString() << " takes no focus";
+        // The buttons the walk must reach, as the page shows them before it.
+        QList<QPointer<QPushButton>> pulsanti;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus) &&
+                b->window() == &w)
+                pulsanti << b;
+
+        QList<QWidget*> toccati;
+        QString intoppo;
+        bool tornato = false;
+        for (int passo = 0; passo < 400 && !tornato && intoppo.isEmpty(); ++passo) {
+            QWidget* fuoco = QApplication::focusWidget();
+            if (!fuoco || fuoco->window() != &w) {
+                intoppo = QStringLiteral("il fuoco ha lasciato la finestra");
+                break;
+            }
+            QTest::keyClick(fuoco, Qt::Key_Tab);
+            QApplication::processEvents();
+            QAbstractItemView* lista = nullptr;
+            for (QWidget* p = fuoco; p && p != &w; p = p->parentWidget())
+                if (auto* l = qobject_cast<QAbstractItemView*>(p))
+                    lista = l;
+            if (lista && Dentro(lista, QApplication::focusWidget())) {
+                // Tab walked the cells: a list the user types into, which Ctrl+Tab leaves.
+                if (!RigaScrivibile(*lista, std::max(0, lista->currentIndex().row())))
+                    intoppo = Nome(lista) + QStringLiteral(": Tab resta nella lista");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                QApplication::processEvents();
+                if (Dentro(lista, QApplication::focusWidget()))
+                    intoppo = Nome(lista) + QStringLiteral(": Ctrl+Tab resta nella lista");
+            }
+            toccati << QApplication::focusWidget();
+            tornato = QApplication::focusWidget() == inizio;
+        }
+        EXPECT_EQ(intoppo, QString());
+        EXPECT_TRUE(tornato) << "the walk never came back to " << Nome(inizio).toStdString();
+        QStringList mancati;
+        for (const QPointer<QPushButton>& b : pulsanti)
+            if (b && b->isVisible() && b->isEnabled() && !toccati.contains(b.data()))
+                mancati << Nome(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+        EXPECT_EQ(mancati, QStringList{});
+    });
+    EXPECT_TRUE(vista);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, GiroColTab, ::testing::ValuesIn(CasiGiro()),
+                         [](const auto& i) { return i.param.nome; });
+
+} // namespace
