@@ -106,8 +106,8 @@ bool SullaRiga(QAbstractItemView& v, int riga)
         3000);
 }
 
-// The rules one list breaks, each named; the window `w` is open on it.
-QStringList RegoleDellaLista(QWidget& w, QAbstractItemView& v)
+// The rules the list `v`, open in its window, breaks, each named.
+QStringList RegoleDellaLista(QAbstractItemView& v)
 {
     QStringList fuori;
     const QString nome = Nome(&v) + QStringLiteral(": ");
@@ -122,6 +122,11 @@ QStringList RegoleDellaLista(QWidget& w, QAbstractItemView& v)
         return fuori;
     cellaInVista("dopo un clic");
     const bool scrivibile = RigaScrivibile(v, 1);
+    // A list that is its window's only control has nowhere to let the keyboard go.
+    bool altroControllo = false;
+    for (const QWidget* c : v.window()->findChildren<QWidget*>())
+        altroControllo = altroControllo || (!Dentro(&v, c) && c->isVisible() && c->isEnabled() &&
+                                            (c->focusPolicy() & Qt::TabFocus));
 
     struct Tasto
     {
@@ -146,13 +151,13 @@ QStringList RegoleDellaLista(QWidget& w, QAbstractItemView& v)
         QTest::keyClick(&v, t.tasto, t.modificatori);
         QApplication::processEvents();
         const bool uscita = !Dentro(&v, QApplication::focusWidget());
-        if ((t.esce || !scrivibile) && !uscita)
+        if ((t.esce || !scrivibile) && !uscita && altroControllo)
             fuori << nome + QLatin1String(t.nome) + QStringLiteral(" non esce dalla lista") +
                          (scrivibile ? QString() : QStringLiteral(" in sola lettura"));
         if (uscita && v.currentIndex().row() != 1)
             fuori << nome + QLatin1String(t.nome) + QStringLiteral(" sposta la riga a ") +
                          QString::number(v.currentIndex().row() + 1);
-        if (!uscita && v.currentIndex() == prima)
+        if (!uscita && altroControllo && v.currentIndex() == prima)
             fuori << nome + QLatin1String(t.nome) + QStringLiteral(" non cammina tra le celle");
         cellaInVista("dopo il tasto");
     }
@@ -201,7 +206,7 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
         QStringList fuori;
         for (const QPointer<QAbstractItemView>& v : Liste(w))
             if (v && v->isVisible())
-                fuori << RegoleDellaLista(w, *v);
+                fuori << RegoleDellaLista(*v);
         EXPECT_EQ(fuori, QStringList{});
     });
     EXPECT_TRUE(vista);
@@ -283,6 +288,13 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
             return; // a window without a list
         }
         QAbstractItemView* inizio = liste.first();
+        bool altroControllo = false;
+        for (const QWidget* c : w.findChildren<QWidget*>())
+            altroControllo =
+                altroControllo || (!Dentro(inizio, c) && c->isVisible() && c->isEnabled() &&
+                                   (c->focusPolicy() & Qt::TabFocus));
+        if (!altroControllo)
+            return; // the list is the window's only control
         inizio->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(PilotaDialoghi::Attendi(
             [inizio] { return QApplication::focusWidget() == inizio; }, 3000))
