@@ -185,6 +185,14 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
     return fuori;
 }
 
+const FinestraDaProvare* Apritore(const char* nome)
+{
+    for (const FinestraDaProvare& f : FinestreDaProvare())
+        if (QLatin1String(f.nome) == QLatin1String(nome))
+            return &f;
+    return nullptr;
+}
+
 class TastieraDelleListe : public ::testing::TestWithParam<FinestraDaProvare>
 {
 };
@@ -215,6 +223,54 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
 INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(FinestreDaProvare()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
+// ---- Back from the search page ---------------------------------------------------------------
+
+// The service codes' catalogue: "&Ricerche", then "Ch&iudi", both with their access keys: the
+// list is read again and has the keyboard; one Tab passes on and leaves its row (the code the
+// user stood on) as it was, its current cell on a column in sight.
+TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
+{
+    const FinestraDaProvare* apri = Apritore("CodificheServizi");
+    ASSERT_NE(apri, nullptr);
+    ui::ScopedPrompts prompts;
+    AmbienteOstile ambiente;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool vista = false;
+    apri->apri(ambiente, [&](QWidget& w) {
+        vista = true;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QWidget* pannello = w.findChild<QWidget*>(QStringLiteral("PanelGridPrincipale"));
+        ASSERT_NE(pannello, nullptr);
+        QAbstractItemView* lista = pannello->findChild<QAbstractItemView*>();
+        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() > 1; }))
+            << "the list shows too few rows";
+        lista->setFocus(Qt::OtherFocusReason);
+        QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
+        ASSERT_NE(ricerche, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        ASSERT_TRUE(PilotaDialoghi::Attendi([ricerche] { return ricerche->isVisible(); }, 5000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        ASSERT_TRUE(PilotaDialoghi::Attendi(
+            [lista] { return lista->isVisible() && QApplication::focusWidget() == lista; }, 5000))
+            << "the focus is on " << Nome(QApplication::focusWidget()).toStdString();
+        AttendiCalma(w);
+        const QModelIndex prima = lista->currentIndex();
+        ASSERT_TRUE(prima.isValid());
+        const QString codice = prima.siblingAtColumn(0).data().toString();
+        QTest::keyClick(lista, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), lista);
+        EXPECT_EQ(lista->currentIndex().row(), prima.row());
+        EXPECT_EQ(lista->currentIndex().siblingAtColumn(0).data().toString(), codice);
+        EXPECT_TRUE(ColonnaInVista(*lista, lista->currentIndex().column()))
+            << "column " << lista->currentIndex().column();
+    });
+    EXPECT_TRUE(vista);
+}
+
 // ---- A walk with Tab round a page ------------------------------------------------------------
 
 struct CasoGiro
@@ -239,14 +295,6 @@ std::vector<CasoGiro> CasiGiro()
     c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});
     c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto"});
     return c;
-}
-
-const FinestraDaProvare* Apritore(const char* nome)
-{
-    for (const FinestraDaProvare& f : FinestreDaProvare())
-        if (QLatin1String(f.nome) == QLatin1String(nome))
-            return &f;
-    return nullptr;
 }
 
 class GiroColTab : public ::testing::TestWithParam<CasoGiro>
