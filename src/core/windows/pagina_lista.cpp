@@ -5,6 +5,7 @@
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -454,6 +455,9 @@ void TPaginaLista::ButtonAnnullaClick()
     }
     frame_->PersonalizzaGridTesto(GridListe);
     Flag.Modificata = false;
+    // The rows taken back: the keyboard goes on from the list, not from the field the reload
+    // left it in.
+    FuocoSullaPagina(TGenerePagina::Lista, this, GridListe);
 }
 
 bool TPaginaLista::MemorizzazioneLista()
