@@ -164,10 +164,8 @@ public:
 
     // --- pages --------------------------------------------------------------------------------
     void SettaPagina(int pagina);
-    // The keyboard's place on the page in sight: its list, on its row (core's rule).
-    void FuocoSullaScheda();
-    // Back to the first page, the keyboard on the patients' list (Esc, "Torna a scheda").
-    void TornaAllaScheda();
+    void FuocoSullaScheda() override;
+    void TornaAllaScheda() override;
     void Principale_Clienti_Abilita(bool abilita) override;
     void Principale_Eseguito_Abilita(bool abilita);
 

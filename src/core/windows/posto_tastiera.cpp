@@ -19,7 +19,7 @@ namespace {
 
 // In sight on its page and open to the keyboard: shown as far as its window (which may not be
 // shown yet), enabled, reached by Tab and not standing for another widget.
-bool Raggiungibile(const QWidget* w)
+bool RaggiuntoDaTab(const QWidget* w)
 {
     return w->isEnabled() && w->isVisibleTo(w->window()) && (w->focusPolicy() & Qt::TabFocus) &&
            !w->focusProxy();
@@ -31,12 +31,12 @@ QWidget* Primo(QWidget* pagina, const std::function<bool(QWidget*)>& adatto)
     if (!pagina)
         return nullptr;
     for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
-        if (pagina->isAncestorOf(w) && Raggiungibile(w) && adatto(w))
+        if (pagina->isAncestorOf(w) && RaggiuntoDaTab(w) && adatto(w))
             return w;
     return nullptr;
 }
 
-bool PrendeTesto(QWidget* w)
+bool PrendeTestoDigitato(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return !e->isReadOnly();
@@ -53,7 +53,7 @@ bool PrendeTesto(QWidget* w)
 
 // A control that takes a value: not a command button, and not a bare scroll area around the
 // page's frames.
-bool Campo(QWidget* w)
+bool PrendeValore(QWidget* w)
 {
     if (qobject_cast<QAbstractButton*>(w))
         return qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
@@ -64,12 +64,12 @@ bool Campo(QWidget* w)
 
 QWidget* PrimoCampoDiTesto(QWidget* pagina)
 {
-    return Primo(pagina, PrendeTesto);
+    return Primo(pagina, PrendeTestoDigitato);
 }
 
 QWidget* PrimoCampoDellaPagina(QWidget* pagina)
 {
-    return Primo(pagina, Campo);
+    return Primo(pagina, PrendeValore);
 }
 
 QAbstractItemView* ListaDellaPagina(QWidget* pagina)
