@@ -209,6 +209,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
             &TGestPresForm::Principale_Clienti_CodiceTimerTimer);
     Collega(Principale_Clienti_CodiceTimer2, &QTimer::timeout, this,
             &TGestPresForm::Principale_Clienti_CodiceTimer2Timer);
+    // A tab clicked gives the keyboard to its page's list (the current tab clicked too); one
+    // walked to with the arrows leaves it on the bar.
+    Collega(TabSetGestPres, &QTabBar::tabBarClicked, this, [this](int scheda) {
+        schedaCliccata_ = scheda != TabSetGestPres->currentIndex();
+        if (!schedaCliccata_)
+            FuocoSullaScheda();
+    });
     Collega(TabSetGestPres, &QTabBar::currentChanged, this, &TGestPresForm::SettaPagina);
 
     // Header and command buttons.
@@ -923,8 +930,10 @@ void TGestPresForm::SettaPagina(int pagina)
         PaginaRate->Abilita(true);
     }
     // A tab walked to with the arrows keeps the keyboard on the bar, so that the next tab is
-    // one arrow away; a tab chosen otherwise gives it to the page's list.
-    if (!TabSetGestPres->hasFocus())
+    // one arrow away; a tab clicked or chosen by a command gives it to the page's list.
+    const bool conLeFrecce = TabSetGestPres->hasFocus() && !schedaCliccata_;
+    schedaCliccata_ = false;
+    if (!conLeFrecce)
         FuocoSullaScheda();
 }
 

@@ -246,6 +246,8 @@ protected:
     void AllaChiusura() override;
 
 private:
+    // The tab being chosen was clicked (not walked to with the arrows).
+    bool schedaCliccata_ = false;
     // Closes the list (keeping its look) and gives the data module's query back without the
     // window's handlers.
     void ScollegaClienti();

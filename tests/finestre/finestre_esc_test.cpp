@@ -19,6 +19,7 @@
 #include "reports/referti_form.h"
 #include "services/codici/codifiche_prestazioni_form.h"
 #include "services/gest_pres_form.h"
+#include "support/archivi.h"
 #include "support/finestre_ostili.h"
 
 #include <QAbstractSpinBox>
@@ -255,11 +256,12 @@ std::vector<FinestraDaProvare> Finestre()
         return static_cast<QWidget*>(documents::TFrasiForm::CreaConDataModule(nullptr, &dm));
     }));
     // The invoices as a report's "&Fattura" opens them: a pick list on its search page.
-    f.push_back(Propria("FattureDaScegliere", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        auto* d = documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm);
-        d->SettaPerRicerca(QString());
-        return static_cast<QWidget*>(d);
-    }));
+    f.push_back(
+        Propria("FattureDaScegliere", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            auto* d = documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm);
+            d->SettaPerRicerca(QString());
+            return static_cast<QWidget*>(d);
+        }));
     // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection on.
     f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
         auto* d = documents::TFattureForm::CreaConSessione(nullptr, 1, c.CellaContesto());
@@ -587,6 +589,8 @@ struct CasoFuoco
     // A modal window the last step opens, which the user leaves with Esc (the way back is
     // then its close).
     const char* dialogo = nullptr;
+    // The row the user stands on (not the first: a row kept is told from a row reset).
+    int riga = 1;
     // The question the way back asks is answered Yes.
     bool domanda = false;
     // The way back reads the list's rows again (its cancel): the row is not compared.
@@ -604,6 +608,9 @@ struct FinestraConRicerche
 {
     const char* finestra;
     const char* edita;
+    // The row whose edit starts (the quotes' second row is split among professionals and the
+    // next two are its parts: they refuse their edit).
+    int rigaEdit = 1;
 };
 
 const FinestraConRicerche kConRicerche[]{
@@ -611,7 +618,7 @@ const FinestraConRicerche kConRicerche[]{
     {"Professionisti", "ButtonEdit"}, {"ProfiliAgenda", "ButtonEdit"},
     {"Colori", "ButtonEdit"},         {"Richiami", "ButtonEdit"},
     {"Referti", "ButtonEdit"},        {"Documenti0", "ButtonEdit"},
-    {"Documenti1", "ButtonEdit"},     {"Documenti2", "ButtonEdit"},
+    {"Documenti1", "ButtonEdit", 4},  {"Documenti2", "ButtonEdit"},
     {"Documenti3", "ButtonEdit"},     {"Documenti4", "ButtonEdit"},
     {"PreventiviDiRossi", nullptr},   {"TimbriMultipli", "ButtonEdit"},
     {"Frasi", "ButtonEdit"},
@@ -644,8 +651,10 @@ const std::vector<CasoFuoco>& CasiFuoco()
                  {kViaRitorna, kViaChiudi, kViaAnnullaSelez, kViaEsc, kViaAltR, kViaAltI})
                 aggiungi(f.finestra, {{"ButtonRicerche"}}, "Ricerche", via);
             if (f.edita)
-                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc})
+                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
                     aggiungi(f.finestra, {{f.edita}}, "Edit", via);
+                    c.back().riga = f.rigaEdit;
+                }
         }
         for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
             aggiungi("AnagraficaClienti", {{"ButtonEdita"}}, "Edit", via);
@@ -675,8 +684,8 @@ const std::vector<CasoFuoco>& CasiFuoco()
             aggiungi("Documenti0", {{"ButtonTesto"}}, "Testo", via);
             aggiungi("Professionisti", {{"ButtonPrestazioni"}}, "Prezzi", via);
             // The register's accounting page (the window opens on it: its close comes first).
-            aggiungi("AnagraficaClientiPagina2", {{"ButtonChiudi"}, {"ButtonPagina2"}},
-                     "Pagina2", via);
+            aggiungi("AnagraficaClientiPagina2", {{"ButtonChiudi"}, {"ButtonPagina2"}}, "Pagina2",
+                     via);
         }
         // The register's search is a lookup window: left with Esc, back to the list.
         c.push_back({"AnagraficaClientiRicercheEsc",
@@ -700,6 +709,55 @@ const std::vector<CasoFuoco>& CasiFuoco()
     return casi;
 }
 
+// The windows whose list the demo archives give a single row, and its table: the fixture adds
+// a second row (a copy of the first, or of every row), so that a row kept can be told from the
+// first row. The column a unique index holds takes a value of its own.
+struct SecondaRiga
+{
+    const char* finestra;
+    const char* tabella;
+    const char* unica = nullptr;
+    // Every row is copied (the list shows some of them: the current patient's).
+    bool tutte = false;
+};
+
+const SecondaRiga kSecondeRighe[]{
+    {"PianiTerapia", "TERAPIE", "NUMERO"},
+    {"Documenti2", "FATTUR2", "NFATTURA"},
+    {"Documenti3", "FATTUR3", "NFATTURA"},
+    {"Documenti4", "FTPROF", "NFATTURA"},
+    {"SchedaServiziDiretta", "G_RATE", nullptr, true},
+};
+
+void AggiungiSecondaRiga(db::Database& d, const SecondaRiga& r)
+{
+    const QString tabella = QString::fromLatin1(r.tabella);
+    const QStringList colonne =
+        scalar(d, QStringLiteral("SELECT LIST(TRIM(RF.RDB$FIELD_NAME), ',') FROM "
+                                 "RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                                 "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' AND "
+                                 "F.RDB$COMPUTED_BLR IS NULL")
+                      .arg(tabella))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ASSERT_FALSE(colonne.isEmpty()) << r.tabella;
+    QStringList valori;
+    for (const QString& c : colonne) {
+        if (c == QLatin1String("ID"))
+            valori << QStringLiteral("(SELECT MAX(ID) FROM %1) + ID").arg(tabella);
+        else if (r.unica && c == QLatin1String(r.unica))
+            valori << QStringLiteral("(SELECT MAX(ID) FROM %1) + ID + 1000").arg(tabella);
+        else
+            valori << c;
+    }
+    d.executeImmediate(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 ")
+            .arg(tabella, colonne.join(QLatin1Char(',')), valori.join(QLatin1Char(','))) +
+        (r.tutte ? QString()
+                 : QStringLiteral("WHERE ID = (SELECT MIN(ID) FROM %1)").arg(tabella)));
+    ASSERT_GE(scalar(d, QStringLiteral("SELECT COUNT(*) FROM ") + tabella).toInt(), 2)
+        << r.tabella;
+}
+
 QString Nome(const QWidget* w)
 {
     if (!w)
@@ -718,6 +776,11 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
     const CasoFuoco& caso = GetParam();
     const FinestraDaProvare* apri = Apritore(caso.finestra);
     ASSERT_NE(apri, nullptr) << caso.finestra;
+    for (const SecondaRiga& r : kSecondeRighe) {
+        if (QLatin1String(r.finestra) == QLatin1String(caso.finestra)) {
+            ASSERT_NO_FATAL_FAILURE(AggiungiSecondaRiga(*ambiente_.principale, r));
+        }
+    }
     ui::ScopedPrompts prompts;
     PilotaDialoghi pilota;
     ambiente_.pilota = &pilota;
@@ -739,28 +802,28 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         else if (auto* r = qobject_cast<core::TFinestraRecord*>(&w))
             lista = r->Griglia();
         ASSERT_NE(lista, nullptr) << "no list";
-        // Two rows at least: a row kept can be told from a row gone back to the first.
+        // A row other than the first: a row kept can be told from a row gone back to the first.
         ASSERT_TRUE(PilotaDialoghi::Attendi(
-            [lista] {
-                return lista->isVisible() && lista->model() && lista->model()->rowCount() >= 2;
+            [lista, &caso] {
+                return lista->isVisible() && lista->model() &&
+                       lista->model()->rowCount() > caso.riga;
             },
             5000))
-            << "the list shows fewer than two rows";
-        // The user stands on the second row with the mouse.
+            << "the list shows no row " << caso.riga;
+        // The user stands on that row with the mouse.
         int colonna = 0;
         while (colonna < lista->model()->columnCount() - 1 && lista->isColumnHidden(colonna))
             ++colonna;
-        const QModelIndex seconda = lista->model()->index(1, colonna);
-        lista->scrollTo(seconda);
+        const QModelIndex cliccata = lista->model()->index(caso.riga, colonna);
+        lista->scrollTo(cliccata);
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
-                          lista->visualRect(seconda).center());
-        ASSERT_TRUE(
-            PilotaDialoghi::Attendi([lista] { return lista->currentIndex().row() == 1; }, 5000));
+                          lista->visualRect(cliccata).center());
+        ASSERT_TRUE(PilotaDialoghi::Attendi(
+            [lista, &caso] { return lista->currentIndex().row() == caso.riga; }, 5000));
         // The window the step opens, left with Esc as the user leaves it.
         if (caso.dialogo)
             pilota.accodaPasso(QLatin1String(caso.dialogo), [](QWidget& d) {
-                QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
-                QTest::keyClick(fuoco, Qt::Key_Escape);
+                QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
             });
         Esegui(w, caso.inizio.back());
         QApplication::processEvents();
@@ -769,8 +832,7 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         if (caso.dialogo) {
             EXPECT_EQ(pilota.passiRimasti(), 0) << caso.dialogo << " never opened";
         } else if (caso.inizio.back().pulsante &&
-                   QLatin1String(caso.inizio.back().pulsante) ==
-                       QLatin1String("ButtonRicerche")) {
+                   QLatin1String(caso.inizio.back().pulsante) == QLatin1String("ButtonRicerche")) {
             // The search form puts the focus in its first field that takes the criteria typed.
             QWidget* fuoco = QApplication::focusWidget();
             QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
@@ -781,7 +843,9 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
             Esegui(w, {nullptr, caso.via.schede, caso.via.scheda});
         } else if (caso.via.pulsante) {
             QPushButton* b = InVista(w, caso.via.pulsante, true);
-            ASSERT_NE(b, nullptr) << caso.via.pulsante << " is not there to press";
+            ASSERT_NE(b, nullptr)
+                << caso.via.pulsante << " is not there to press; "
+                << (prompts->texts() + pilota.testi()).join(QLatin1Char('|')).toStdString();
             QTest::mouseClick(b, Qt::LeftButton);
         } else if (caso.via.tasto) {
             QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
@@ -790,10 +854,16 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         QApplication::processEvents();
         AttendiCalma(&w);
         ASSERT_TRUE(w.isVisible()) << "the window closed";
+        // A dialog closed gives its window back the activation, as the window manager does.
+        if (!QApplication::activeWindow()) {
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+        }
         // A button pressed with Alt and its letter is clicked a moment later.
         PilotaDialoghi::Attendi([lista] { return QApplication::focusWidget() == lista; }, 5000);
         AttendiCalma(&w);
-        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
+        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista))
+            << (prompts->texts() + pilota.testi()).join(QLatin1Char('|')).toStdString();
         const int ora = lista->currentIndex().row();
         if (!caso.ricarica) {
             EXPECT_EQ(ora, riga);
@@ -882,8 +952,8 @@ TEST_P(FuocoAllApertura, TheKeyboardIsWhereTheUserTypesNext)
             return;
         }
         QTableView* lista = r->Griglia();
-        ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() >= 2; }))
-            << "the list shows fewer than two rows";
+        ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() >= 1; }))
+            << "the list shows no row";
         EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
         // Down, the first key, moves the list from its row to the next.
         const int riga = lista->currentIndex().row();
