@@ -4,8 +4,11 @@
 // twice, from its opening, with the keyboard's Esc and with the page's own button, and compares
 // what the user then sees and was told.
 //
-// And where the keyboard is once a page is left: every way off a search page and every end of
-// an edit leaves the focus on the list, on the row it was on, and Down moves it one row.
+// And where the keyboard is as a window opens and once a page is left: the window opens on its
+// list (a pick list on its search page's first field that takes text); every way off a search
+// page, every end of an edit, a list page's close or cancel, a lookup left with Esc, a command
+// refused and a tab clicked leave the focus on the list, on the row it was on (never the
+// first), and Down moves it one row; the card's tabs walked with the arrows keep it on the bar.
 
 #include "core/datamodules/chiamata.h"
 #include "core/windows/finestra_record.h"
