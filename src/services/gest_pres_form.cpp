@@ -29,6 +29,7 @@
 #include "core/text/importi.h"
 #include "core/ui/bitmap_qr_code.h"
 #include "core/ui/edit_data.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/db/db.h"
 #include "platform/os/desktop.h"
 #include "platform/os/library.h"
@@ -156,8 +157,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     // The pages with nothing to do on them go back to the first on Esc, as the instalments'
     // "Torna a scheda" does.
     for (int pagina : {1, 3})
-        ImpostaViaDiRitorno(NotebookGestPres->widget(pagina),
-                            [this] { TabSetGestPres->setCurrentIndex(0); });
+        ImpostaViaDiRitorno(NotebookGestPres->widget(pagina), [this] { TornaAllaScheda(); });
     Rate_Panel_1 = PaginaRate->Panel_1;
     Rate_EditCodice = PaginaRate->EditCodice;
     Rate_EditCognome = PaginaRate->EditCognome;
@@ -209,6 +209,13 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
             &TGestPresForm::Principale_Clienti_CodiceTimerTimer);
     Collega(Principale_Clienti_CodiceTimer2, &QTimer::timeout, this,
             &TGestPresForm::Principale_Clienti_CodiceTimer2Timer);
+    // A tab clicked gives the keyboard to its page's list (the current tab clicked too); one
+    // walked to with the arrows leaves it on the bar.
+    Collega(TabSetGestPres, &QTabBar::tabBarClicked, this, [this](int scheda) {
+        schedaCliccata_ = scheda != TabSetGestPres->currentIndex();
+        if (!schedaCliccata_)
+            FuocoSullaScheda();
+    });
     Collega(TabSetGestPres, &QTabBar::currentChanged, this, &TGestPresForm::SettaPagina);
 
     // Header and command buttons.
@@ -922,14 +929,26 @@ void TGestPresForm::SettaPagina(int pagina)
     } else if (pagina == 2) {
         PaginaRate->Abilita(true);
     }
-    // The keyboard follows the page chosen: to its list, on its row (the patients on the first
-    // page), not to the tab that chose it.
-    if (!isVisible())
-        return;
-    if (pagina == 0)
-        Principale_Clienti_Grid->setFocus(Qt::OtherFocusReason);
-    else if (pagina == 2)
-        Rate_Grid->setFocus(Qt::OtherFocusReason);
+    // A tab walked to with the arrows keeps the keyboard on the bar, so that the next tab is
+    // one arrow away; a tab clicked or chosen by a command gives it to the page's list.
+    const bool conLeFrecce = TabSetGestPres->hasFocus() && !schedaCliccata_;
+    schedaCliccata_ = false;
+    if (!conLeFrecce)
+        FuocoSullaScheda();
+}
+
+void TGestPresForm::FuocoSullaScheda()
+{
+    const int pagina = NotebookGestPres->currentIndex();
+    QAbstractItemView* lista =
+        pagina == 0 ? Principale_Clienti_Grid : (pagina == 2 ? Rate_Grid : nullptr);
+    FuocoSullaPagina(TGenerePagina::Lista, NotebookGestPres->currentWidget(), lista);
+}
+
+void TGestPresForm::TornaAllaScheda()
+{
+    TabSetGestPres->setCurrentIndex(0);
+    FuocoSullaScheda();
 }
 
 void TGestPresForm::Principale_Clienti_Abilita(bool abilita)

@@ -164,6 +164,8 @@ public:
 
     // --- pages --------------------------------------------------------------------------------
     void SettaPagina(int pagina);
+    void FuocoSullaScheda() override;
+    void TornaAllaScheda() override;
     void Principale_Clienti_Abilita(bool abilita) override;
     void Principale_Eseguito_Abilita(bool abilita);
 
@@ -244,6 +246,8 @@ protected:
     void AllaChiusura() override;
 
 private:
+    // The tab being chosen was clicked (not walked to with the arrows).
+    bool schedaCliccata_ = false;
     // Closes the list (keeping its look) and gives the data module's query back without the
     // window's handlers.
     void ScollegaClienti();

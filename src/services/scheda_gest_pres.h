@@ -33,6 +33,10 @@ public:
     virtual void Principale_ButtonRefreshClick() = 0;
     // The four totals: computed for the current patient, or blanked.
     virtual void Principale_AggiornaTotali(bool calcola) = 0;
+    // The keyboard's place on the page in sight: its list, on its row (core's rule).
+    virtual void FuocoSullaScheda() = 0;
+    // Back to the first page, the keyboard on the patients' list (Esc, "Torna a scheda").
+    virtual void TornaAllaScheda() = 0;
 
     QTabBar* TabSetGestPres = nullptr;
     // Holds the current patient's code: its change starts the patient-change protocol.

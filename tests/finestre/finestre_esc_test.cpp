@@ -4,8 +4,11 @@
 // twice, from its opening, with the keyboard's Esc and with the page's own button, and compares
 // what the user then sees and was told.
 //
-// And where the keyboard is once a page is left: every way off a search page and every end of
-// an edit leaves the focus on the list, on the row it was on, and Down moves it one row.
+// And where the keyboard is as a window opens and once a page is left: the window opens on its
+// list (a pick list on its search page's first field that takes text); every way off a search
+// page, every end of an edit, a list page's close or cancel, a lookup left with Esc, a command
+// refused and a tab clicked leave the focus on the list, on the row it was on (never the
+// first), and Down moves it one row; the card's tabs walked with the arrows keep it on the bar.
 
 #include "core/datamodules/chiamata.h"
 #include "core/windows/finestra_record.h"
@@ -19,12 +22,14 @@
 #include "reports/referti_form.h"
 #include "services/codici/codifiche_prestazioni_form.h"
 #include "services/gest_pres_form.h"
+#include "support/archivi.h"
 #include "support/finestre_ostili.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -75,6 +80,21 @@ QLineEdit* CampoLibero(QWidget& w, const char* nome)
             return e;
     }
     return nullptr;
+}
+
+// Whether `w` takes typed text: a line field, a spin or date box, a memo or an editable combo
+// box, open to typing.
+bool PrendeTesto(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* b = qobject_cast<const QAbstractSpinBox*>(w))
+        return !b->isReadOnly();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly();
+    return false;
 }
 
 // The page `w` sits on: its ancestor that is a page of a notebook.
@@ -238,6 +258,13 @@ std::vector<FinestraDaProvare> Finestre()
     f.push_back(Propria("Frasi", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
         return static_cast<QWidget*>(documents::TFrasiForm::CreaConDataModule(nullptr, &dm));
     }));
+    // The invoices as a report's "&Fattura" opens them: a pick list on its search page.
+    f.push_back(
+        Propria("FattureDaScegliere", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            auto* d = documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm);
+            d->SettaPerRicerca(QString());
+            return static_cast<QWidget*>(d);
+        }));
     // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection on.
     f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
         auto* d = documents::TFattureForm::CreaConSessione(nullptr, 1, c.CellaContesto());
@@ -562,6 +589,15 @@ struct CasoFuoco
     ViaDiUscita via;
     // The list the keyboard goes back to; null: the record window's grid.
     const char* lista = nullptr;
+    // A modal window the last step opens, which the user leaves with Esc (the way back is
+    // then its close).
+    const char* dialogo = nullptr;
+    // The row the user stands on (not the first: a row kept is told from a row reset).
+    int riga = 1;
+    // The question the way back asks is answered Yes.
+    bool domanda = false;
+    // The way back reads the list's rows again (its cancel): the row is not compared.
+    bool ricarica = false;
 };
 
 void PrintTo(const CasoFuoco& c, std::ostream* os)
@@ -575,6 +611,9 @@ struct FinestraConRicerche
 {
     const char* finestra;
     const char* edita;
+    // The row whose edit starts (the quotes' second row is split among professionals and the
+    // next two are its parts: they refuse their edit).
+    int rigaEdit = 1;
 };
 
 const FinestraConRicerche kConRicerche[]{
@@ -582,7 +621,7 @@ const FinestraConRicerche kConRicerche[]{
     {"Professionisti", "ButtonEdit"}, {"ProfiliAgenda", "ButtonEdit"},
     {"Colori", "ButtonEdit"},         {"Richiami", "ButtonEdit"},
     {"Referti", "ButtonEdit"},        {"Documenti0", "ButtonEdit"},
-    {"Documenti1", "ButtonEdit"},     {"Documenti2", "ButtonEdit"},
+    {"Documenti1", "ButtonEdit", 4},  {"Documenti2", "ButtonEdit"},
     {"Documenti3", "ButtonEdit"},     {"Documenti4", "ButtonEdit"},
     {"PreventiviDiRossi", nullptr},   {"TimbriMultipli", "ButtonEdit"},
     {"Frasi", "ButtonEdit"},
@@ -596,6 +635,8 @@ const ViaDiUscita kViaAltR{"AltR", nullptr, Qt::Key_R, Qt::AltModifier};
 const ViaDiUscita kViaAltI{"AltI", nullptr, Qt::Key_I, Qt::AltModifier};
 const ViaDiUscita kViaMemorizza{"Memorizza", "ButtonMemorizza"};
 const ViaDiUscita kViaAnnulla{"Annulla", "ButtonAnnulla"};
+// The step itself leads back: a dialog closed, a command refused.
+const ViaDiUscita kViaDelPasso{"DelPasso"};
 
 // Every way off every search page, and every end of an edit, in every record window; the
 // card's instalment and service edits; and the close of a list page.
@@ -613,8 +654,10 @@ const std::vector<CasoFuoco>& CasiFuoco()
                  {kViaRitorna, kViaChiudi, kViaAnnullaSelez, kViaEsc, kViaAltR, kViaAltI})
                 aggiungi(f.finestra, {{"ButtonRicerche"}}, "Ricerche", via);
             if (f.edita)
-                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc})
+                for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
                     aggiungi(f.finestra, {{f.edita}}, "Edit", via);
+                    c.back().riga = f.rigaEdit;
+                }
         }
         for (const ViaDiUscita& via : {kViaMemorizza, kViaAnnulla, kViaEsc}) {
             aggiungi("AnagraficaClienti", {{"ButtonEdita"}}, "Edit", via);
@@ -643,10 +686,79 @@ const std::vector<CasoFuoco>& CasiFuoco()
             aggiungi("PianiTerapia", {{"ButtonListaTerapie"}}, "Lista", via);
             aggiungi("Documenti0", {{"ButtonTesto"}}, "Testo", via);
             aggiungi("Professionisti", {{"ButtonPrestazioni"}}, "Prezzi", via);
+            // The register's accounting page (the window opens on it: its close comes first).
+            aggiungi("AnagraficaClientiPagina2", {{"ButtonChiudi"}, {"ButtonPagina2"}}, "Pagina2",
+                     via);
         }
+        // The register's search is a lookup window: left with Esc, back to the list.
+        c.push_back({"AnagraficaClientiRicercheEsc",
+                     "AnagraficaClienti",
+                     {{"ButtonRicerche"}},
+                     kViaDelPasso,
+                     nullptr,
+                     "QorRicercheForm"});
+        // An accepted quote refuses its edit: the list keeps the keyboard.
+        aggiungi("PreventiviDiRossi", {{"ButtonEdit"}}, "EditRifiutato", kViaDelPasso);
+        // A list page's changes taken back: its list, read again, has the keyboard.
+        c.push_back({.nome = "PianiTerapiaListaAnnullaSi",
+                     .finestra = "PianiTerapia",
+                     .inizio = {{"ButtonListaTerapie"}, {"ButtonNuova"}},
+                     .via = kViaAnnulla,
+                     .lista = "GridListe",
+                     .domanda = true,
+                     .ricarica = true});
         return c;
     }();
     return casi;
+}
+
+// The windows whose list the demo archives give a single row, and its table: the fixture adds
+// a second row (a copy of the first, or of every row), so that a row kept can be told from the
+// first row. The column a unique index holds takes a value of its own.
+struct SecondaRiga
+{
+    const char* finestra;
+    const char* tabella;
+    const char* unica = nullptr;
+    // Every row is copied (the list shows some of them: the current patient's).
+    bool tutte = false;
+};
+
+const SecondaRiga kSecondeRighe[]{
+    {"PianiTerapia", "TERAPIE", "NUMERO"},
+    {"Documenti2", "FATTUR2", "NFATTURA"},
+    {"Documenti3", "FATTUR3", "NFATTURA"},
+    {"Documenti4", "FTPROF", "NFATTURA"},
+    {"SchedaServiziDiretta", "G_RATE", nullptr, true},
+};
+
+void AggiungiSecondaRiga(db::Database& d, const SecondaRiga& r)
+{
+    const QString tabella = QString::fromLatin1(r.tabella);
+    const QStringList colonne =
+        scalar(d, QStringLiteral("SELECT LIST(TRIM(RF.RDB$FIELD_NAME), ',') FROM "
+                                 "RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                                 "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' AND "
+                                 "F.RDB$COMPUTED_BLR IS NULL")
+                      .arg(tabella))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ASSERT_FALSE(colonne.isEmpty()) << r.tabella;
+    QStringList valori;
+    for (const QString& c : colonne) {
+        if (c == QLatin1String("ID"))
+            valori << QStringLiteral("(SELECT MAX(ID) FROM %1) + ID").arg(tabella);
+        else if (r.unica && c == QLatin1String(r.unica))
+            valori << QStringLiteral("(SELECT MAX(ID) FROM %1) + ID + 1000").arg(tabella);
+        else
+            valori << c;
+    }
+    d.executeImmediate(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 ")
+            .arg(tabella, colonne.join(QLatin1Char(',')), valori.join(QLatin1Char(','))) +
+        (r.tutte ? QString()
+                 : QStringLiteral("WHERE ID = (SELECT MIN(ID) FROM %1)").arg(tabella)));
+    ASSERT_GE(scalar(d, QStringLiteral("SELECT COUNT(*) FROM ") + tabella).toInt(), 2)
+        << r.tabella;
 }
 
 QString Nome(const QWidget* w)
@@ -667,9 +779,16 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
     const CasoFuoco& caso = GetParam();
     const FinestraDaProvare* apri = Apritore(caso.finestra);
     ASSERT_NE(apri, nullptr) << caso.finestra;
+    for (const SecondaRiga& r : kSecondeRighe) {
+        if (QLatin1String(r.finestra) == QLatin1String(caso.finestra)) {
+            ASSERT_NO_FATAL_FAILURE(AggiungiSecondaRiga(*ambiente_.principale, r));
+        }
+    }
     ui::ScopedPrompts prompts;
     PilotaDialoghi pilota;
     ambiente_.pilota = &pilota;
+    if (caso.domanda)
+        prompts->pushAnswer(ui::Answer::Yes);
     bool lavorata = false;
     apri->apri(ambiente_, [&](QWidget& w) {
         w.activateWindow();
@@ -686,55 +805,164 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         else if (auto* r = qobject_cast<core::TFinestraRecord*>(&w))
             lista = r->Griglia();
         ASSERT_NE(lista, nullptr) << "no list";
+        // A row other than the first: a row kept can be told from a row gone back to the first.
         ASSERT_TRUE(PilotaDialoghi::Attendi(
-            [lista] {
-                return lista->isVisible() && lista->model() && lista->model()->rowCount() >= 1;
+            [lista, &caso] {
+                return lista->isVisible() && lista->model() &&
+                       lista->model()->rowCount() > caso.riga;
             },
             5000))
-            << "the list shows no row";
-        // The user stands on the first row with the mouse.
+            << "the list shows no row " << caso.riga;
+        // The user stands on that row with the mouse.
         int colonna = 0;
         while (colonna < lista->model()->columnCount() - 1 && lista->isColumnHidden(colonna))
             ++colonna;
-        lista->scrollTo(lista->model()->index(0, colonna));
+        const QModelIndex cliccata = lista->model()->index(caso.riga, colonna);
+        lista->scrollTo(cliccata);
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
-                          lista->visualRect(lista->model()->index(0, colonna)).center());
-        ASSERT_TRUE(
-            PilotaDialoghi::Attendi([lista] { return lista->currentIndex().row() == 0; }, 5000));
+                          lista->visualRect(cliccata).center());
+        ASSERT_TRUE(PilotaDialoghi::Attendi(
+            [lista, &caso] { return lista->currentIndex().row() == caso.riga; }, 5000));
+        // The window the step opens, left with Esc as the user leaves it.
+        if (caso.dialogo)
+            pilota.accodaPasso(QLatin1String(caso.dialogo), [](QWidget& d) {
+                QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+            });
         Esegui(w, caso.inizio.back());
         QApplication::processEvents();
         AttendiCalma(&w);
         const int riga = lista->currentIndex().row();
-        if (caso.inizio.back().pulsante &&
-            QLatin1String(caso.inizio.back().pulsante) == QLatin1String("ButtonRicerche")) {
-            // The search form puts the focus in its first field.
+        if (caso.dialogo) {
+            EXPECT_EQ(pilota.passiRimasti(), 0) << caso.dialogo << " never opened";
+        } else if (caso.inizio.back().pulsante &&
+                   QLatin1String(caso.inizio.back().pulsante) == QLatin1String("ButtonRicerche")) {
+            // The search form puts the focus in its first field that takes the criteria typed.
             QWidget* fuoco = QApplication::focusWidget();
             QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
-            EXPECT_TRUE(fuoco && ricerche && ricerche->isAncestorOf(fuoco) && fuoco != lista &&
-                        !lista->isAncestorOf(fuoco))
+            EXPECT_TRUE(fuoco && ricerche && ricerche->isAncestorOf(fuoco) && PrendeTesto(fuoco))
                 << "the focus is on " << Nome(fuoco).toStdString();
         }
         if (caso.via.schede) {
             Esegui(w, {nullptr, caso.via.schede, caso.via.scheda});
         } else if (caso.via.pulsante) {
             QPushButton* b = InVista(w, caso.via.pulsante, true);
-            ASSERT_NE(b, nullptr) << caso.via.pulsante << " is not there to press";
+            ASSERT_NE(b, nullptr)
+                << caso.via.pulsante << " is not there to press; "
+                << (prompts->texts() + pilota.testi()).join(QLatin1Char('|')).toStdString();
             QTest::mouseClick(b, Qt::LeftButton);
-        } else {
+        } else if (caso.via.tasto) {
             QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
             QTest::keyClick(fuoco, static_cast<Qt::Key>(caso.via.tasto), caso.via.modificatori);
         }
         QApplication::processEvents();
         AttendiCalma(&w);
         ASSERT_TRUE(w.isVisible()) << "the window closed";
+        // A dialog closed gives its window back the activation, as the window manager does.
+        if (!QApplication::activeWindow()) {
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+        }
         // A button pressed with Alt and its letter is clicked a moment later.
         PilotaDialoghi::Attendi([lista] { return QApplication::focusWidget() == lista; }, 5000);
         AttendiCalma(&w);
-        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
-        EXPECT_EQ(lista->currentIndex().row(), riga);
+        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista))
+            << (prompts->texts() + pilota.testi()).join(QLatin1Char('|')).toStdString();
+        const int ora = lista->currentIndex().row();
+        if (!caso.ricarica) {
+            EXPECT_EQ(ora, riga);
+        }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
                         Qt::Key_Down);
         // On the next row, where the list has one (a list of one row keeps it).
+        const int dopo = std::min(ora + 1, lista->model()->rowCount() - 1);
+        EXPECT_TRUE(PilotaDialoghi::Attendi(
+            [lista, dopo] { return lista->currentIndex().row() == dopo; }, 5000))
+            << "Down left the list on row " << lista->currentIndex().row() << ", from " << ora;
+        lavorata = true;
+    });
+    EXPECT_TRUE(lavorata);
+    ambiente_.pilota = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Finestre, FuocoDopoLaPagina, ::testing::ValuesIn(CasiFuoco()),
+                         [](const auto& i) { return i.param.nome; });
+
+// ---- Where the keyboard is as a window opens -------------------------------------------------
+
+// A window as it opens: the field that has the keyboard (null: the record window's list, on
+// its row, or, on a window that opens on its search page, the page's first field that takes
+// text).
+struct CasoApertura
+{
+    const char* finestra;
+    const char* campo = nullptr;
+};
+
+void PrintTo(const CasoApertura& c, std::ostream* os)
+{
+    *os << c.finestra;
+}
+
+std::vector<CasoApertura> CasiApertura()
+{
+    std::vector<CasoApertura> c;
+    for (const FinestraConRicerche& f : kConRicerche)
+        c.push_back({f.finestra});
+    c.push_back({"AnagraficaClienti"});
+    c.push_back({"FattureDaScegliere"});
+    // The card starts from the search of a patient.
+    c.push_back({"SchedaServiziDiretta", "Principale_Clienti_EditRicerca"});
+    return c;
+}
+
+class FuocoAllApertura : public ::testing::TestWithParam<CasoApertura>
+{
+protected:
+    AmbienteOstile ambiente_;
+};
+
+TEST_P(FuocoAllApertura, TheKeyboardIsWhereTheUserTypesNext)
+{
+    const CasoApertura& caso = GetParam();
+    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    ASSERT_NE(apri, nullptr) << caso.finestra;
+    ui::ScopedPrompts prompts;
+    PilotaDialoghi pilota;
+    ambiente_.pilota = &pilota;
+    bool lavorata = false;
+    apri->apri(ambiente_, [&](QWidget& w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        AttendiCalma(&w);
+        if (caso.campo) {
+            auto* campo = w.findChild<QWidget*>(QLatin1String(caso.campo));
+            ASSERT_NE(campo, nullptr) << caso.campo;
+            EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(campo));
+            EXPECT_TRUE(PrendeTesto(campo));
+            lavorata = true;
+            return;
+        }
+        auto* r = qobject_cast<core::TFinestraRecord*>(&w);
+        ASSERT_TRUE(r && r->Griglia()) << "not a record window";
+        if (r->Pagina() == 1) {
+            // A pick list opens on its search page: the criteria are typed at once.
+            QWidget* fuoco = QApplication::focusWidget();
+            QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
+            EXPECT_TRUE(fuoco && ricerche && ricerche->isAncestorOf(fuoco) && PrendeTesto(fuoco))
+                << "the focus is on " << Nome(fuoco).toStdString();
+            lavorata = true;
+            return;
+        }
+        QTableView* lista = r->Griglia();
+        ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() >= 1; }))
+            << "the list shows no row";
+        EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(lista));
+        // Down, the first key, moves the list from its row to the next.
+        const int riga = lista->currentIndex().row();
+        ASSERT_GE(riga, 0) << "the list has no current row";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        Qt::Key_Down);
         const int dopo = std::min(riga + 1, lista->model()->rowCount() - 1);
         EXPECT_TRUE(PilotaDialoghi::Attendi(
             [lista, dopo] { return lista->currentIndex().row() == dopo; }, 5000))
@@ -745,7 +973,43 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
     ambiente_.pilota = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, FuocoDopoLaPagina, ::testing::ValuesIn(CasiFuoco()),
-                         [](const auto& i) { return i.param.nome; });
+INSTANTIATE_TEST_SUITE_P(Finestre, FuocoAllApertura, ::testing::ValuesIn(CasiApertura()),
+                         [](const auto& i) { return std::string(i.param.finestra); });
+
+// The card's tab bar walked with the arrows: every tab is reached and the keyboard stays on
+// the bar; Esc then goes back to the first page, the keyboard on the patients' list.
+TEST(SchedeDellaScheda, ArrowsWalkTheTabsOnTheBarAndEscGoesBackToTheList)
+{
+    AmbienteOstile ambiente;
+    ui::ScopedPrompts prompts;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool lavorata = false;
+    Apritore("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        auto* barra = w.findChild<QTabBar*>(QStringLiteral("TabSetGestPres"));
+        ASSERT_NE(barra, nullptr);
+        // The bar reached by Tab, as a keyboard user reaches it.
+        barra->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), barra);
+        for (int scheda = 1; scheda < barra->count(); ++scheda) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QApplication::processEvents();
+            EXPECT_EQ(barra->currentIndex(), scheda);
+            EXPECT_EQ(Nome(QApplication::focusWidget()), Nome(barra))
+                << "at " << barra->tabText(scheda).toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(barra->currentIndex(), 0);
+        EXPECT_EQ(Nome(QApplication::focusWidget()),
+                  Nome(w.findChild<QTableView*>(QStringLiteral("Principale_Clienti_Grid"))));
+        lavorata = true;
+    });
+    EXPECT_TRUE(lavorata);
+    ambiente.pilota = nullptr;
+}
 
 } // namespace

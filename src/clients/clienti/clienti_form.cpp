@@ -625,11 +625,12 @@ bool TClientiForm::PuoChiudere()
 
 void TClientiForm::FrameClientiPagina2Edit1_1ButtonChiudiClick()
 {
-    SettaPagina(0);
+    // The list is usable again before the page is shown: it takes the keyboard there.
     if (Griglia()) {
         Griglia()->setEnabled(Modalita() == TModalitaRecord::Consultazione);
         Griglia()->viewport()->update();
     }
+    SettaPagina(0);
 }
 
 void TClientiForm::ProponiCFPagina1()
@@ -795,6 +796,7 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonRicercheClick()
     }
     if (dati_->Impostazione(QStringLiteral("AbilitaArchiviAlt")) == QStringLiteral("1")) {
         RicercaDueArchivi();
+        FuocoAllaGriglia();
         return;
     }
     const core::TRichiestaQor richiesta =
@@ -803,6 +805,8 @@ void TClientiForm::FrameClientiPagina1Edit1_1ButtonRicercheClick()
                                                   core::TAvvisiKolfen::Silenzioso);
     if (!scelto.isEmpty())
         Posiziona(scelto);
+    // Chosen or not, the keyboard goes on from the list, on its row.
+    FuocoAllaGriglia();
 }
 
 void TClientiForm::RicercaDueArchivi()

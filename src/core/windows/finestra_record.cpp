@@ -3,6 +3,7 @@
 #include "core/windows/partenza_chiave.h"
 
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 
 #include "core/errori/errore_utente.h"
 #include "core/ui/widget_nominati.h"
@@ -62,18 +63,6 @@ QPushButton* ChiudiDellaPagina(QWidget* pagina)
     for (QPushButton* b : pagina->findChildren<QPushButton*>(QStringLiteral("ButtonChiudi")))
         if (b->isVisible() && b->isEnabled())
             return b;
-    return nullptr;
-}
-
-// The first widget of `frame` the Tab reaches, or null.
-QWidget* PrimoCampo(QWidget* frame)
-{
-    if (!frame)
-        return nullptr;
-    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
-        if (frame->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(frame) &&
-            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
-            return w;
     return nullptr;
 }
 
@@ -352,21 +341,33 @@ void TFinestraRecord::SettaPagina(int pagina)
         AbilitaLista(true);
     if (pagina == 0)
         AbilitaEdit(Modalita() != TModalitaRecord::Consultazione);
-    // The keyboard follows the page: the list shown again takes the focus on its row, the
-    // search form puts it in its first field.
-    if (!isVisible())
+    // The keyboard follows the page, shown or still to be shown (the window then opens with
+    // it there).
+    FuocoDellaPagina();
+}
+
+void TFinestraRecord::FuocoDellaPagina()
+{
+    switch (Pagina()) {
+    case 0:
+        if (Modalita() == TModalitaRecord::Consultazione)
+            FuocoAllaGriglia();
+        else
+            FuocoSullaPagina(TGenerePagina::Edit, NotebookEdit->currentWidget());
         return;
-    if (pagina == 0 && Modalita() == TModalitaRecord::Consultazione)
-        FuocoAllaGriglia();
-    else if (pagina == 1)
-        if (QWidget* campo = PrimoCampo(ricerche_))
-            campo->setFocus(Qt::OtherFocusReason);
+    case 1:
+        FuocoSullaPagina(TGenerePagina::Ricerca, ricerche_);
+        return;
+    default:
+        FuocoSullaPagina(TGenerePagina::Lista, Notebook->currentWidget());
+        return;
+    }
 }
 
 void TFinestraRecord::FuocoAllaGriglia()
 {
-    if (griglia_ && isVisible() && griglia_->isVisible())
-        griglia_->setFocus(Qt::OtherFocusReason);
+    if (griglia_)
+        FuocoSullaPagina(TGenerePagina::Lista, PanelGridPrincipale, griglia_);
 }
 
 void TFinestraRecord::SettaggioInterfaccia(TModalitaRecord modalita)

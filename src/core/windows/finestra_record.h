@@ -186,10 +186,15 @@ protected:
     void FineRicerca() { ricercaGriglia_ = false; }
     // While the grid has the focus, F5, F6, F8 and F9 click its popup items 0, 1, 3 and 4.
     void TastoGriglia(QKeyEvent* e);
-    // Shows `pagina`. The keyboard follows it: page 0 in browse mode gives the focus to the
-    // grid, on its current row; the search page to its form's first field.
+    // Shows `pagina`. The keyboard follows it (FuocoDellaPagina), also before the window is
+    // shown: it opens with the focus there.
     void SettaPagina(int pagina);
-    // The grid takes the focus, on its current row (while the window and the grid are shown).
+    // The keyboard's place on the page in sight (core/windows/posto_tastiera.h): page 0 in
+    // browse mode gives the focus to the grid, on its current row, and during an edit to the
+    // edit frame's first field; the search page to its form's first field that takes text; a
+    // further page to its list.
+    void FuocoDellaPagina();
+    // The grid takes the focus, on its current row (while it is in sight).
     void FuocoAllaGriglia();
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // Reopens the main query on `chiave` (or the former position when it is gone).

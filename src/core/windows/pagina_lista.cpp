@@ -6,6 +6,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -458,6 +459,9 @@ void TPaginaLista::ButtonAnnullaClick()
     }
     frame_->PersonalizzaGridTesto(GridListe);
     Flag.Modificata = false;
+    // The rows taken back: the keyboard goes on from the list, not from the field the reload
+    // left it in.
+    FuocoSullaPagina(TGenerePagina::Lista, this, GridListe);
 }
 
 bool TPaginaLista::MemorizzazioneLista()

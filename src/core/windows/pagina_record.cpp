@@ -1,5 +1,7 @@
 #include "core/windows/pagina_record.h"
 
+#include "core/windows/posto_tastiera.h"
+
 #include "core/errori/guardia.h"
 #include "core/ui/memo_limitato.h"
 #include "platform/ui/prompts.h"
@@ -237,8 +239,7 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
     if (finita)
         for (QWidget* w : std::as_const(Bloccati))
             if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
-                if (v->isVisible())
-                    v->setFocus(Qt::OtherFocusReason);
+                FuocoSullaPagina(TGenerePagina::Lista, v->parentWidget(), v);
                 break;
             }
     emit ModalitaCambiata(modalita);

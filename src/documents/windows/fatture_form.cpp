@@ -465,6 +465,7 @@ void TFattureForm::EditaDocumento()
         Motore()->Annulla();
         ui::prompts().warning(rifiuto);
         Riapri(chiave);
+        FuocoAllaGriglia();
         return;
     }
     SettaPerEditazione(riga);

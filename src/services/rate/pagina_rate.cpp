@@ -393,12 +393,16 @@ void TPaginaRate::ButtonEditaParcellaClick()
     }
     IDRataCorrente = id;
     TParcellaDaRata parcella(*ctx, *dm);
-    if (!parcella.Esegui(TRichiestaParcella{id, s_.Principale_Clienti_EditCodice->text().trimmed(),
-                                            FrameEdit1->CheckEscludiRiporto->isChecked()}))
-        return;
-    // The card's refresh takes a new snapshot: the instalment shows its fee note.
-    s_.Principale_ButtonRefreshClick();
-    Riapri(id, -1, false);
+    const bool fatta =
+        parcella.Esegui(TRichiestaParcella{id, s_.Principale_Clienti_EditCodice->text().trimmed(),
+                                           FrameEdit1->CheckEscludiRiporto->isChecked()});
+    if (fatta) {
+        // The card's refresh takes a new snapshot: the instalment shows its fee note.
+        s_.Principale_ButtonRefreshClick();
+        Riapri(id, -1, false);
+    }
+    // Back from the editor, the keyboard goes on from the instalments' list.
+    s_.FuocoSullaScheda();
 }
 
 void TPaginaRate::ButtonConsultaParcelleClick()
@@ -452,11 +456,12 @@ void TPaginaRate::ButtonConsultaParcelleClick()
     const QByteArray i = intestatario.toUtf8();
     consulta(dati_->NumeroUtente(), static_cast<int32_t>(parcella), l.constData(), t.constData(),
              i.constData());
+    s_.FuocoSullaScheda();
 }
 
 void TPaginaRate::ButtonTornaASchedaClick()
 {
-    s_.TabSetGestPres->setCurrentIndex(0);
+    s_.TornaAllaScheda();
 }
 
 } // namespace services

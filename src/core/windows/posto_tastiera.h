@@ -1,0 +1,46 @@
+#pragma once
+
+// Where the keyboard goes: the one rule of every window, as it opens and after every page
+// change. The focus is where the user types next:
+//
+//   - a page whose rows are browsed (a window's list, a list page of detail rows, a card's
+//     page): its list, on its current row;
+//   - a search page: its first field that takes text, so that typed criteria land at once (a
+//     caption button, a check box or an option before it is passed over);
+//   - an edit page: its first field.
+//
+// The record window (TFinestraRecord), its record pages (TPaginaRecord, as an edit ends), the
+// list page (TPaginaLista) and the windows with pages of their own (the services card) call
+// it; none of them decides the place on its own. A window not shown yet is given the focus it
+// shows with, so that it opens on its list rather than on its first Tab stop; a window
+// inactive behind a dialog is given the focus it gets back when the dialog closes.
+//
+// The rule never moves a list's row: the list keeps the current row it had.
+
+class QAbstractItemView;
+class QWidget;
+
+namespace core {
+
+enum class TGenerePagina {
+    Lista,   // a page whose rows are browsed
+    Ricerca, // a search page
+    Edit,    // an edit page
+};
+
+// The first field of `pagina` in Tab order that takes typed text (a line field, a memo, a
+// spin or date box, an editable combo box, open to typing), or null.
+QWidget* PrimoCampoDiTesto(QWidget* pagina);
+// The first control of `pagina` in Tab order that takes input (not a button), or null.
+QWidget* PrimoCampoDellaPagina(QWidget* pagina);
+// The list of `pagina` the keyboard goes to: its first list in Tab order that can have the
+// focus, or null.
+QAbstractItemView* ListaDellaPagina(QWidget* pagina);
+
+// Gives the keyboard to the place the rule names on `pagina` (for a list page, `lista` when
+// given, else the page's own list): answers the widget given the focus, null when nothing on
+// the page can take it (the focus then stays where it is).
+QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina,
+                          QAbstractItemView* lista = nullptr);
+
+} // namespace core
