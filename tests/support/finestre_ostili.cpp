@@ -150,6 +150,9 @@ int profondita = 0;
 
 void AmbienteOstile::CreaContabilita()
 {
+    // A window opened again finds the archive made the first time.
+    if (contabilita)
+        return;
     const QString cartella = ditta.base.path(QStringLiteral("DEMO/contabilita"));
     QDir().mkpath(cartella);
     const QString file = cartella + QStringLiteral("/contabilita.fdb");

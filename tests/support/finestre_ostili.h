@@ -30,7 +30,7 @@ public:
 
     // The demo accounting archive at DEMO/contabilita/contabilita.fdb, named in user 1's
     // parameters, for the windows that work on it; from then on it is one of the archives
-    // below.
+    // below. Made once, however many times a window opens.
     void CreaContabilita();
 
     // From now on every table of the archives refuses inserts, updates and deletes.

@@ -1,6 +1,6 @@
 #include "core/context/posizioni_form.h"
 
-#include "core/datasets/aggiornamento_sql.h"
+#include "core/errori/guardia.h"
 
 #include "platform/db/db.h"
 #include "platform/ui/geometry.h"
@@ -36,47 +36,54 @@ void ApriPosizione(db::Query& q, int utente, int situazione, int progetto)
 void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
                         db::Database& database)
 {
-    db::Transaction tr(database, db::TransactionOptions::main());
-    tr.start();
-    db::Query q(database, tr);
-    ApriPosizione(q, utente, situazione, progetto);
-
     const ui::WindowRect r = ui::windowRect(form);
     const int geometria[4] = {r.left, r.top, r.width, r.height};
     const char* const colonne[4] = {"PosX", "PosY", "DimX", "DimY"};
-    bool daScrivere = q.eof();
-    for (int i = 0; i < 4 && !daScrivere; ++i) {
-        const db::Field f = q.field(QLatin1String(colonne[i]));
-        daScrivere = f.isNull() || f.asInt() != geometria[i];
-    }
-
-    if (daScrivere) {
-        TAggiornamentoSQL agg;
-        db::Query w(database, tr);
-        if (!q.eof()) {
-            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("UPDATE"), agg);
-            w.setSql(agg.ModifySQL + kChiave);
-            // Every column keeps its value but the geometry.
-            for (int i = 0; i < q.fieldCount(); ++i)
-                w.setValue(q.fieldName(i), q.field(i).asVariant());
-            LegaChiave(w, utente, situazione, progetto);
-        } else {
-            GeneraSQLAggiornamento(q, QStringLiteral("STOPOS1"), QStringLiteral("INSERT"), agg);
-            w.setSql(agg.InsertSQL);
-            for (int i = 0; i < q.fieldCount(); ++i)
-                w.setNull(q.fieldName(i));
-            w.setInt(QStringLiteral("CodiceProgetto"), progetto);
-            w.setInt(QStringLiteral("CodiceSituazione"), situazione);
-            w.setInt(QStringLiteral("CodiceUtente"), utente);
+    try {
+        // No wait: a row another transaction holds, or one that another workstation of the
+        // user keeps at the same instant, refuses the write at once.
+        db::Transaction tr(database, db::TransactionOptions::lock());
+        tr.start();
+        db::Query q(database, tr);
+        ApriPosizione(q, utente, situazione, progetto);
+        bool daScrivere = q.eof();
+        for (int i = 0; i < 4 && !daScrivere; ++i) {
+            const db::Field f = q.field(QLatin1String(colonne[i]));
+            daScrivere = f.isNull() || f.asInt() != geometria[i];
         }
+        q.close();
+        if (!daScrivere) {
+            tr.rollback();
+            return;
+        }
+        // Every column keeps its value but the geometry.
+        db::Query w(database, tr);
+        w.setSql(QStringList{QStringLiteral("UPDATE \"STOPOS1\" SET PosX=:PosX, PosY=:PosY,"),
+                             QStringLiteral("DimX=:DimX, DimY=:DimY")} +
+                 kChiave);
+        LegaChiave(w, utente, situazione, progetto);
         for (int i = 0; i < 4; ++i)
             w.setInt(QLatin1String(colonne[i]), geometria[i]);
-        q.close();
         w.execute();
-    }
-    q.close();
-    if (tr.active())
+        if (w.rowsAffected() == 0) {
+            w.setSql(QStringList{
+                QStringLiteral("INSERT INTO \"STOPOS1\" (CodiceSituazione, CodiceUtente,"),
+                QStringLiteral("CodiceProgetto, PosX, PosY, DimX, DimY)"),
+                QStringLiteral("VALUES (:CHIAVE_SITUAZIONE, :CHIAVE_UTENTE, :CHIAVE_PROGETTO,"),
+                QStringLiteral(":PosX, :PosY, :DimX, :DimY)")});
+            LegaChiave(w, utente, situazione, progetto);
+            for (int i = 0; i < 4; ++i)
+                w.setInt(QLatin1String(colonne[i]), geometria[i]);
+            w.execute();
+        }
         tr.commit();
+    } catch (const db::Error& e) {
+        RegistraDettaglioTecnico(QStringLiteral("Posizione della finestra %1 (progetto %2) non "
+                                                "conservata: %3")
+                                     .arg(situazione)
+                                     .arg(progetto)
+                                     .arg(e.text()));
+    }
 }
 
 void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,

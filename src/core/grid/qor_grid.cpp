@@ -627,6 +627,19 @@ void TQorGrid::ApplicaAspettoPredefinito()
 
 void TQorGrid::SalvaAspetto()
 {
+    try {
+        ScriviAspetto();
+    } catch (const db::Error& e) {
+        RegistraDettaglioTecnico(
+            QStringLiteral("Aspetto della griglia (progetto %1, situazione %2) non conservato: %3")
+                .arg(CodiceProgetto)
+                .arg(situazione_)
+                .arg(e.text()));
+    }
+}
+
+void TQorGrid::ScriviAspetto()
+{
     if (!ds_ || !ds_->Aperto())
         return;
     db::Database* d = DatabaseDelleImpostazioni();
@@ -681,7 +694,9 @@ void TQorGrid::SalvaAspetto()
     // the table and the widths of its texts stay as they were.
     AspettoInMemoria().righe.reset();
     const QString tabella = TabellaAspettoGriglia.toUpper();
-    db::Transaction tr(*d, db::TransactionOptions::main());
+    // No wait: rows another transaction holds, or that another workstation of the user keeps
+    // at the same instant, refuse the write at once.
+    db::Transaction tr(*d, db::TransactionOptions::lock());
     tr.start();
     db::Query w(*d, tr);
     w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());

@@ -24,8 +24,9 @@
 //     whether or not they were appended to the window's own menu).
 //
 // The grid's own commands (title double-click, popup items, the search timer) show a failed
-// statement's message in an error box and leave the grid usable; CaricaAspetto, SalvaAspetto
-// and the opening hooks let errors reach the window that called them.
+// statement's message in an error box and leave the grid usable; CaricaAspetto and the opening
+// hooks let errors reach the window that called them; SalvaAspetto and the search dialog's
+// place are kept without waiting, a failure going to the log.
 //
 // Every value the grid puts into a statement is bound; the only names it writes into
 // statement text are the origins the archive reports for the query's own fields, the
@@ -130,6 +131,9 @@ public:
     // Applies the stored look to the open list (read again from the look table), or, with the
     // list closed, puts the current search into its statement.
     void CaricaAspetto();
+    // Keeps the look in the look table when it changed. It never waits and never asks: rows
+    // another transaction holds, or kept by another workstation of the user at the same
+    // instant, leave the look unkept this time, with a line in the log.
     void SalvaAspetto();
 
     // --- sort ---------------------------------------------------------------------------------
@@ -223,6 +227,8 @@ private:
     // CaricaAspetto with what the grid already read of the look table.
     void ApplicaAspetto();
     void ApplicaAspettoPredefinito();
+    // SalvaAspetto's write, whose archive errors reach the caller.
+    void ScriviAspetto();
     // The pixels a column needs for its caption and for `caratteri` characters (0: for the
     // values of the rows read so far, up to a limit).
     int LarghezzaPredefinita(int campo, const QString& titolo, int caratteri) const;

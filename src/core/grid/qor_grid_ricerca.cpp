@@ -550,8 +550,11 @@ void TQorGrid::CaricaPosizioneRicerca()
         q.open();
         if (!q.eof()) {
             trovata = true;
+            // Kept above or beside the screen, the dialog comes back with its title bar on it.
             d->move(q.field(QStringLiteral("POSX")).asInt(),
                     q.field(QStringLiteral("POSY")).asInt());
+            d->adjustSize();
+            ui::fitOnScreen(d);
             d->EditTipoRicerca->setItemIndex(q.field(QStringLiteral("INFO3")).asInt());
             d->EditUpper->setChecked(q.field(QStringLiteral("INFO4")).asInt() == 1);
             d->EditOrdinamento->setItemIndex(q.field(QStringLiteral("INFO1")).asInt());
@@ -576,40 +579,51 @@ void TQorGrid::SalvaPosizioneRicerca()
                            std::max(0, d->EditOrdinamento->ItemIndex()),
                            d->EditUpper->isChecked() ? 1 : 0};
     const char* const colonne[5] = {"POSX", "POSY", "INFO3", "INFO1", "INFO4"};
-    db::Transaction tr(*db, db::TransactionOptions::main());
-    tr.start();
-    db::Query q(*db, tr);
-    q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook());
-    ChiaveLook().Vincola(q);
-    q.open();
-    const bool esiste = !q.eof();
-    bool uguale = esiste;
-    for (int i = 0; i < 5 && uguale; ++i) {
-        const db::Field f = q.field(QLatin1String(colonne[i]));
-        uguale = !f.isNull() && f.asInt() == valori[i];
-    }
-    q.close();
-    if (!uguale) {
-        db::Query w(*db, tr);
-        if (esiste) {
-            w.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella),
-                                 QStringLiteral("POSX=:POSX, POSY=:POSY, INFO3=:INFO3,"),
-                                 QStringLiteral("INFO1=:INFO1, INFO4=:INFO4")} +
-                     WhereLook());
-        } else {
-            w.setSql(QStringList{
-                QStringLiteral("INSERT INTO \"%1\"").arg(tabella),
-                QStringLiteral("(CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, POSY,"),
-                QStringLiteral("INFO3, INFO1, INFO4)"),
-                QStringLiteral("VALUES (:PROGETTO, :SITUAZIONE, :UTENTE, :POSX, :POSY, :INFO3, "
-                               ":INFO1, :INFO4)")});
+    // No wait, no box: a row another transaction holds leaves the place unkept this time.
+    try {
+        db::Transaction tr(*db, db::TransactionOptions::lock());
+        tr.start();
+        db::Query q(*db, tr);
+        q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook());
+        ChiaveLook().Vincola(q);
+        q.open();
+        const bool esiste = !q.eof();
+        bool uguale = esiste;
+        for (int i = 0; i < 5 && uguale; ++i) {
+            const db::Field f = q.field(QLatin1String(colonne[i]));
+            uguale = !f.isNull() && f.asInt() == valori[i];
         }
-        ChiaveLook().Vincola(w);
-        for (int i = 0; i < 5; ++i)
-            w.setInt(QLatin1String(colonne[i]), valori[i]);
-        w.execute();
+        q.close();
+        if (!uguale) {
+            db::Query w(*db, tr);
+            if (esiste) {
+                w.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella),
+                                     QStringLiteral("POSX=:POSX, POSY=:POSY, INFO3=:INFO3,"),
+                                     QStringLiteral("INFO1=:INFO1, INFO4=:INFO4")} +
+                         WhereLook());
+            } else {
+                w.setSql(QStringList{
+                    QStringLiteral("INSERT INTO \"%1\"").arg(tabella),
+                    QStringLiteral("(CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, POSY,"),
+                    QStringLiteral("INFO3, INFO1, INFO4)"),
+                    QStringLiteral(
+                        "VALUES (:PROGETTO, :SITUAZIONE, :UTENTE, :POSX, :POSY, :INFO3, "
+                        ":INFO1, :INFO4)")});
+            }
+            ChiaveLook().Vincola(w);
+            for (int i = 0; i < 5; ++i)
+                w.setInt(QLatin1String(colonne[i]), valori[i]);
+            w.execute();
+        }
+        tr.commit();
+    } catch (const db::Error& e) {
+        RegistraDettaglioTecnico(
+            QStringLiteral(
+                "Posizione della ricerca (progetto %1, situazione %2) non conservata: %3")
+                .arg(CodiceProgetto)
+                .arg(situazione_)
+                .arg(e.text()));
     }
-    tr.commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStackedWidget>
 
 namespace core {
@@ -169,15 +168,19 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
     TConGuardia<QWidget>::keyPressEvent(event);
 }
 
-void TFinestraModulo::showEvent(QShowEvent* event)
+void TFinestraModulo::setVisible(bool visible)
 {
-    TConGuardia<QWidget>::showEvent(event);
     // A size stored on a larger screen, or a window larger than this one, is brought within
-    // the screen the window opens on.
-    if (!adattata_ && !event->spontaneous()) {
+    // the screen the window opens on. Done before the window exists, the move places the
+    // frame, as the place was kept; once shown, before the window system has framed it, a
+    // move would place the contents and leave the title bar above them.
+    if (visible && !adattata_ && !isVisible()) {
         adattata_ = true;
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
         ui::fitOnScreen(this);
     }
+    TConGuardia<QWidget>::setVisible(visible);
 }
 
 void TFinestraModulo::closeEvent(QCloseEvent* event)
@@ -190,15 +193,11 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
     if (!PuoChiudere())
         return;
     TTabXForm* c = Contesto();
-    if (c && c->IBDatabase1.connected()) {
-        try {
-            SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, CodiceProgetto(),
-                               c->IBDatabase1);
-        } catch (const db::Error&) {
-            // The window closes all the same: a position is not worth keeping it open.
-            ui::prompts().error(TestoEccezione(std::current_exception()));
-        }
-    }
+    // The place is kept without waiting and without a word to the user: the window closes
+    // all the same.
+    if (c && c->IBDatabase1.connected())
+        SalvaPosizioneForm(this, c->GetNumUser(), SituazioneFinestra, CodiceProgetto(),
+                           c->IBDatabase1);
     AllaChiusura();
     if (AperturaEsterna) {
         CellaDataModule = nullptr;

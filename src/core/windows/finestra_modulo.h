@@ -96,8 +96,11 @@ protected:
     // sight first; an open list page (TPaginaLista) takes back its changes as its "Annulla"
     // does or, with none, is left as its "Chiudi" leaves it. Then TastoEsc.
     void keyPressEvent(QKeyEvent* event) override;
-    // The first show fits the window to the screen it opens on.
-    void showEvent(QShowEvent* event) override;
+
+public:
+    // The first show fits the window to the screen it opens on, before the window system
+    // places it: its frame then stands where the place kept says, title bar on the screen.
+    void setVisible(bool visible) override;
 
 private:
     struct TViaDiRitorno

@@ -621,14 +621,9 @@ void TFinestraRecord::AbbandonaModifiche()
 
 void TFinestraRecord::AllaChiusura()
 {
-    if (griglia_ && query_ && query_->Aperto() && !ricercaGriglia_) {
-        try {
-            griglia_->SalvaAspetto();
-        } catch (const db::Error&) {
-            // The window closes all the same: a layout is not worth keeping it open.
-            ui::prompts().error(TestoEccezione(std::current_exception()));
-        }
-    }
+    // The look is kept without waiting and without a word to the user.
+    if (griglia_ && query_ && query_->Aperto() && !ricercaGriglia_)
+        griglia_->SalvaAspetto();
 }
 
 void TFinestraRecord::TastoGriglia(QKeyEvent* e)

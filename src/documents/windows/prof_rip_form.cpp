@@ -484,12 +484,14 @@ void TProfRipForm::done(int r)
 {
     if (!chiusa_) {
         chiusa_ = true;
+        // The document goes back to whoever edits it next, first: it does not hang on what
+        // the close keeps of the window (its place and its list's look, kept without waiting,
+        // a failure going to the log).
+        CheckLock(*documents::serie(serie_), *dm_->TransactionLockFatture(), QString(), false);
         core::TTabXForm* c = dm_->Contesto();
         core::SalvaPosizioneForm(this, c->GetNumUser(), kSituazioneFinestra, kCodiceProgetto,
                                  c->IBDatabase1);
         GridProfRip->SalvaAspetto();
-        // The document goes back to whoever edits it next.
-        CheckLock(*documents::serie(serie_), *dm_->TransactionLockFatture(), QString(), false);
     }
     QDialog::done(r);
 }

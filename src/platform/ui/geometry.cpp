@@ -8,8 +8,30 @@
 
 namespace ui {
 
+namespace {
+
+// A title bar and borders as the common window systems draw them.
+constexpr QMargins kCorniceRiservata(4, 27, 4, 4);
+
+QScreen* SchermoDi(const QWidget* window)
+{
+    QScreen* screen = window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Whether the window system has framed the window: until then Qt knows no frame, and the
+// place of a window moved once it exists is that of its contents.
+bool Incorniciata(const QWidget* window)
+{
+    return window->testAttribute(Qt::WA_WState_Created) &&
+           window->frameGeometry() != window->geometry();
+}
+
+} // namespace
+
 WindowRect windowRect(const QWidget* window)
 {
+    // For a window, pos() is the frame's corner, as move() takes it.
     const QPoint p = window->pos();
     return {p.x(), p.y(), window->width(), window->height()};
 }
@@ -18,13 +40,12 @@ void setWindowRect(QWidget* window, const WindowRect& rect)
 {
     window->move(rect.left, rect.top);
     window->resize(rect.width, rect.height);
+    fitOnScreen(window);
 }
 
 void centerOnScreen(QWidget* window)
 {
-    QScreen* screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = SchermoDi(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -36,30 +57,48 @@ void centerOnScreen(QWidget* window)
                  area.y() + (area.height() - frame.height()) / 2);
 }
 
+FramePlacement placeWithin(const QRect& area, const QMargins& frame, const QPoint& frameTopLeft,
+                           const QSize& contents, const QSize& minimum)
+{
+    const QSize cornice(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize dimensione = contents.boundedTo(area.size() - cornice).expandedTo(minimum);
+    const QSize intera = dimensione + cornice;
+    // The far edges first, then the near ones: a frame larger than the area stands on its
+    // top-left corner.
+    const int x =
+        std::max(area.left(), std::min(frameTopLeft.x(), area.right() + 1 - intera.width()));
+    const int y =
+        std::max(area.top(), std::min(frameTopLeft.y(), area.bottom() + 1 - intera.height()));
+    return {QPoint(x, y), dimensione};
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    if (!Incorniciata(window))
+        return kCorniceRiservata;
+    const QRect f = window->frameGeometry();
+    const QRect g = window->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+            f.bottom() - g.bottom()};
+}
+
 void fitOnScreen(QWidget* window)
 {
-    QScreen* screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = SchermoDi(window);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    // Until the window system has framed the window its frame is not known: a title bar and
-    // borders are reserved.
-    QSize cornice = window->frameGeometry().size() - window->size();
-    if (cornice.width() <= 0 && cornice.height() <= 0)
-        cornice = QSize(8, 31);
-    const QSize massima = area.size() - cornice;
-    const QSize dimensione = window->size().boundedTo(massima).expandedTo(window->minimumSize());
-    if (dimensione != window->size())
-        window->resize(dimensione);
-    const QSize frame = dimensione + cornice;
-    const int x = std::clamp(window->x(), area.left(),
-                             std::max(area.left(), area.right() + 1 - frame.width()));
-    const int y = std::clamp(window->y(), area.top(),
-                             std::max(area.top(), area.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != window->pos())
-        window->move(x, y);
+    const QMargins cornice = frameMargins(window);
+    const FramePlacement p = placeWithin(screen->availableGeometry(), cornice, window->pos(),
+                                         window->size(), window->minimumSize());
+    if (p.contents != window->size())
+        window->resize(p.contents);
+    if (p.frameTopLeft == window->pos())
+        return;
+    // Before the window exists, and once it is framed, move() places the frame. In between it
+    // places the contents: the frame's room is then left above and to the left of them.
+    const bool traIDue = window->testAttribute(Qt::WA_WState_Created) && !Incorniciata(window);
+    window->move(traIDue ? p.frameTopLeft + QPoint(cornice.left(), cornice.top())
+                         : p.frameTopLeft);
 }
 
 } // namespace ui

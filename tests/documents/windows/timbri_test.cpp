@@ -491,6 +491,35 @@ TEST_F(Timbri, RipartizioneTieneIlDocumentoERifiutaIContabilizzati)
     EXPECT_TRUE(prompts.texts().value(0).startsWith(QStringLiteral("OPERAZIONE IMPOSSIBILE:")));
 }
 
+// The split window's close gives the document back whatever becomes of what it keeps of
+// itself: with its place and its list's look refused by the archive, the close shows nothing,
+// the window goes, and another operator takes the document at once.
+TEST_F(Timbri, LaRipartizioneRestituisceIlDocumentoAncheSeNonConservaLaPosizione)
+{
+    const QString id = this->id(QStringLiteral("PREFATT"), QStringLiteral("00002"));
+    TFattureForm& f = apri(1);
+    ASSERT_TRUE(f.Posiziona(id));
+    std::unique_ptr<documents::TProfRipForm> w(
+        documents::TProfRipForm::CreaConDataModule(&f, f.DataModuleKestrumF(), id, 1));
+    ASSERT_TRUE(w);
+    w->show();
+    esegui(QStringLiteral("CREATE EXCEPTION POSTO_RIFIUTATO 'posto rifiutato';\n"
+                          "SET TERM ^ ;\n"
+                          "CREATE TRIGGER RIFIUTA_POSTO FOR STOPOS1 BEFORE INSERT OR UPDATE AS "
+                          "BEGIN EXCEPTION POSTO_RIFIUTATO; END^\n"
+                          "CREATE TRIGGER RIFIUTA_ASPETTO FOR STOASP1 BEFORE INSERT OR UPDATE OR "
+                          "DELETE AS BEGIN EXCEPTION POSTO_RIFIUTATO; END^\n"
+                          "SET TERM ; ^\n"));
+    prompts.clear();
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(avvisi(), QStringList{});
+    core::TDataModuleKestrumF& altro = *apri(1).DataModuleKestrumF();
+    EXPECT_TRUE(
+        documents::CheckLock(documents::PreFatt(), *altro.TransactionLockFatture(), id, true));
+    documents::CheckLock(documents::PreFatt(), *altro.TransactionLockFatture(), QString(), false);
+}
+
 TEST_F(Timbri, LeInterneDellaRipartizioneFannoIlTotaleColCentesimoAllUltima)
 {
     const QString id = this->id(QStringLiteral("PREFATT"), QStringLiteral("00002"));
