@@ -475,10 +475,11 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
         riportate.sort();
         EXPECT_EQ(precedenti, basi);
         EXPECT_EQ(riportate, basi);
-        const QStringList rimasti =
-            *r.rimasto ? QStringList{QString::fromUtf8(r.rimasto).arg(
-                             QFileInfo(prima).canonicalFilePath() + "/", copia, prima)}
-                       : QStringList{};
+        QString rimasto = QString::fromUtf8(r.rimasto);
+        rimasto.replace("%1", QFileInfo(prima).canonicalFilePath() + "/")
+            .replace("%2", copia)
+            .replace("%3", prima);
+        const QStringList rimasti = *r.rimasto ? QStringList{rimasto} : QStringList{};
         EXPECT_EQ(s.percorsiRimasti, rimasti);
         const QString dove = r.riportati ? copia : prima;
         if (s.archivioUtentiAperto) {
