@@ -487,6 +487,8 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
             EXPECT_EQ(test::scalar(u, "SELECT VALORE FROM TABMARVITO WHERE UTENTE='7'"),
                       dove + "immagini");
             EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM UTENTI WHERE CODICE=7"), "0");
+            // Brought whole, nothing is left of the start's own bookkeeping.
+            EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM TABMARVITO WHERE UTENTE='0'"), "0");
             s.archivioUtentiAperto.reset();
         }
         EXPECT_EQ(test::scalar(*test::attachArchive(copia + "DEMO/archivio.fdb"),
