@@ -588,7 +588,8 @@ QString RigaCollegamento(const QString& cosa, const QString& file)
 // copied from one whose start stopped half way holds paths naming that one, which no "Directory
 // bin" names: this tells it.
 const QString kBaseInArrivo = QStringLiteral("Cartella base dei percorsi in arrivo");
-const QString kUtenteBaseInArrivo = QStringLiteral("0");
+// No user's code: no user's text ever follows it.
+const QString kUtenteBaseInArrivo = QStringLiteral("BASE");
 
 // The base folders the user archive's paths were written for, other than `base`: the host
 // writes its base folder as every company's "Directory bin", with the other paths under it, and

@@ -487,9 +487,11 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
             EXPECT_EQ(test::scalar(u, "SELECT VALORE FROM TABMARVITO WHERE UTENTE='7'"),
                       dove + "immagini");
             EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM UTENTI WHERE CODICE=7"), "0");
-            // Brought whole, nothing is left of the start's own bookkeeping.
-            EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM TABMARVITO WHERE UTENTE='0'"), "0");
+            // Brought whole, the users' parameters are the first base's, not a row more.
+            const QString righe = test::scalar(u, "SELECT COUNT(*) FROM TABMARVITO");
             s.archivioUtentiAperto.reset();
+            EXPECT_EQ(righe, test::scalar(*test::attachArchive(prima + "user/user.fdb"),
+                                          "SELECT COUNT(*) FROM TABMARVITO"));
         }
         EXPECT_EQ(test::scalar(*test::attachArchive(copia + "DEMO/archivio.fdb"),
                                "SELECT TESTO FROM TABX WHERE CODICE=9001"),
