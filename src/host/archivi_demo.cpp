@@ -574,16 +574,28 @@ bool DentroLaBase(const QString& file, const QString& baseReale)
     return !baseReale.isEmpty() && reale.startsWith(baseReale);
 }
 
-QString RigaCollegamento(const QString& file)
+// What the state says of a file of the base (`cosa`: "il file", "l'archivio") that is a link out
+// of it, naming the file it leads to.
+QString RigaCollegamento(const QString& cosa, const QString& file)
 {
-    return QStringLiteral("%1 è un collegamento a %2, fuori da questa cartella base: i suoi "
+    return QStringLiteral("%1 %2 è un collegamento a %3, fuori da questa cartella base: i suoi "
                           "percorsi restano come sono")
-        .arg(file, QFileInfo(file).canonicalFilePath());
+        .arg(cosa, file, QFileInfo(file).canonicalFilePath());
 }
 
+// The base folder a start is bringing the stored paths into, kept in the user archive as a
+// parameter of no user from before the first store is touched until the last is brought. A base
+// copied from one whose start stopped half way holds paths naming that one, which no "Directory
+// bin" names: this tells it.
+const QString kBaseInArrivo = QStringLiteral("Cartella base dei percorsi in arrivo");
+// No user's code: no user's text ever follows it.
+const QString kUtenteBaseInArrivo = QStringLiteral("BASE");
+
 // The base folders the user archive's paths were written for, other than `base`: the host
-// writes its base folder as every company's "Directory bin", with the other paths under it.
-// The same folder spelled another way (reached through a link) is no other base.
+// writes its base folder as every company's "Directory bin", with the other paths under it, and
+// a start stopped half way leaves the folder it was bringing them into. The same folder spelled
+// another way (reached through a link) is no other base. The deepest come first: a value naming
+// a place of a base inside another one was written for the inner one.
 QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
 {
     const QString baseReale = CartellaReale(base);
@@ -591,8 +603,11 @@ QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
     db::Transaction t(utenti, db::TransactionOptions::readOnly());
     db::Query q(utenti, t);
     q.setSql(QStringList{QStringLiteral("SELECT DISTINCT VALORE FROM TABMARVITO"),
-                         QStringLiteral("WHERE PARAMETRO=:PARAMETRO")});
+                         QStringLiteral("WHERE (PARAMETRO=:PARAMETRO) OR"),
+                         QStringLiteral("((PARAMETRO=:ARRIVO) AND (UTENTE=:NESSUNO))")});
     q.setString(QStringLiteral("PARAMETRO"), QStringLiteral("Directory bin"));
+    q.setString(QStringLiteral("ARRIVO"), kBaseInArrivo);
+    q.setString(QStringLiteral("NESSUNO"), kUtenteBaseInArrivo);
     for (q.open(); !q.eof(); q.next()) {
         QString v = q.field(0).asString().trimmed();
         if (!v.startsWith(QLatin1Char('/')))
@@ -606,7 +621,41 @@ QStringList BasiPrecedenti(db::Database& utenti, const QString& base)
     }
     q.close();
     t.commit();
+    std::stable_sort(basi.begin(), basi.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
     return basi;
+}
+
+// Tells the user archive, before any store is touched, that its paths are being brought into
+// `base`: a start stopped half way leaves stores naming it, and a copy of this base then knows
+// to bring those too. An archive that is a link out of the base is not written.
+void SegnaBaseInArrivo(db::Database& utenti, const QString& base)
+{
+    if (!DentroLaBase(utenti.name(), CartellaReale(base)))
+        return;
+    db::Transaction t(utenti, db::TransactionOptions::main());
+    db::Query q(utenti, t);
+    q.setSql(QStringList{QStringLiteral("SELECT COUNT(*) FROM TABMARVITO"),
+                         QStringLiteral("WHERE (UTENTE=:NESSUNO) AND (PARAMETRO=:ARRIVO)"),
+                         QStringLiteral("AND (VALORE=:BASE)")});
+    q.setString(QStringLiteral("NESSUNO"), kUtenteBaseInArrivo);
+    q.setString(QStringLiteral("ARRIVO"), kBaseInArrivo);
+    q.setString(QStringLiteral("BASE"), base);
+    q.open();
+    const bool segnata = q.field(0).asInt() > 0;
+    q.close();
+    if (!segnata) {
+        q.setSql(QStringList{
+            QStringLiteral("INSERT INTO TABMARVITO (UTENTE, INTESTAZIONE, PARAMETRO, VALORE,"),
+            QStringLiteral("PROGRESSIVO) VALUES (:NESSUNO, NULL, :ARRIVO, :BASE, 0)")});
+        q.setString(QStringLiteral("NESSUNO"), kUtenteBaseInArrivo);
+        q.setString(QStringLiteral("ARRIVO"), kBaseInArrivo);
+        q.setString(QStringLiteral("BASE"), base);
+        q.execute();
+        if (q.rowsAffected() != 1)
+            throw db::Error(QStringLiteral("Cartella base non registrata: ") + base);
+    }
+    t.commit();
 }
 
 // Rewrites in `t` the texts of `colonna` in `tabella` that name a place of the base `vecchia` to
@@ -652,7 +701,7 @@ void RiportaImpostazioni(const QString& archivio, const QString& vecchia, const 
     if (!QFileInfo::exists(archivio))
         return;
     if (!DentroLaBase(archivio, CartellaReale(nuova))) {
-        rimasti << RigaCollegamento(QStringLiteral("l'archivio ") + archivio);
+        rimasti << RigaCollegamento(QStringLiteral("l'archivio"), archivio);
         return;
     }
     db::Database d;
@@ -721,7 +770,7 @@ void RiportaFileIni(const QString& file, const QString& vecchia, const QString& 
     if (cambi.isEmpty())
         return;
     if (!DentroLaBase(file, CartellaReale(nuova))) {
-        rimasti << RigaCollegamento(QStringLiteral("il file ") + file);
+        rimasti << RigaCollegamento(QStringLiteral("il file"), file);
         return;
     }
     for (const Cambio& c : std::as_const(cambi)) {
@@ -740,10 +789,10 @@ void RiportaFileIni(const QString& file, const QString& vecchia, const QString& 
 // parameters changed, in one transaction. A user archive that is a link out of the base is left
 // as it is and named in `rimasti`.
 void RiportaParametri(db::Database& utenti, const QString& vecchia, const QString& nuova,
-                      QStringList& rimasti)
+                      bool ultima, QStringList& rimasti)
 {
     if (!DentroLaBase(utenti.name(), CartellaReale(nuova))) {
-        rimasti << RigaCollegamento(QStringLiteral("l'archivio ") + utenti.name());
+        rimasti << RigaCollegamento(QStringLiteral("l'archivio"), utenti.name());
         return;
     }
     db::Transaction t(utenti, db::TransactionOptions::main());
@@ -773,6 +822,14 @@ void RiportaParametri(db::Database& utenti, const QString& vecchia, const QStrin
     for (const int u : chi)
         if (presenti.contains(u))
             AggiornaMarvito(utenti, t, u);
+    // The last base brought: every store names this one, nothing is left in arrival.
+    if (ultima) {
+        q.setSql(QStringList{QStringLiteral("DELETE FROM TABMARVITO"),
+                             QStringLiteral("WHERE (UTENTE=:NESSUNO) AND (PARAMETRO=:ARRIVO)")});
+        q.setString(QStringLiteral("NESSUNO"), kUtenteBaseInArrivo);
+        q.setString(QStringLiteral("ARRIVO"), kBaseInArrivo);
+        q.execute();
+    }
     t.commit();
 }
 
@@ -860,6 +917,11 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
         // way finds the rest still to do.
         if (!nuovo)
             s.basiPrecedenti = BasiPrecedenti(*u, cartellaBase);
+        if (!s.basiPrecedenti.isEmpty())
+            RiportaDeposito(QStringLiteral("dei parametri degli utenti nell'archivio ") +
+                                s.archivioUtenti,
+                            s.basiPrecedenti.join(QStringLiteral(", ")),
+                            [&] { SegnaBaseInArrivo(*u, cartellaBase); });
         for (const QString& vecchia : std::as_const(s.basiPrecedenti)) {
             for (const QString& a : {s.archivioDitta, s.archivioContabile, s.archivioDitta2}) {
                 archivio = a;
@@ -874,7 +936,10 @@ StatoArchivi PreparaArchiviDemo(const QString& cartellaBase)
                 });
             RiportaDeposito(
                 QStringLiteral("dei parametri degli utenti nell'archivio ") + s.archivioUtenti,
-                vecchia, [&] { RiportaParametri(*u, vecchia, cartellaBase, s.percorsiRimasti); });
+                vecchia, [&] {
+                    RiportaParametri(*u, vecchia, cartellaBase,
+                                     vecchia == s.basiPrecedenti.constLast(), s.percorsiRimasti);
+                });
             s.basiRiportate << vecchia;
         }
         // The demo user, in a new archive or in one whose making was stopped before him.

@@ -353,12 +353,20 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
         const char* cartella; // the copy, beside the first base
         // Makes the copy of `prima` at `copia` (both ending with '/').
         std::function<void(const QString& prima, const QString& copia)> copia;
-        bool riportati;      // the stored paths name the copy after its start
-        bool iniRiportato;   // so does dati.ini's value
-        const char* rimasto; // what the state names as left naming the first base
+        bool riportati;         // the users' parameters name the copy after its start
+        bool archivioRiportato; // so does the main archive's setting
+        bool iniRiportato;      // so does dati.ini's value
+        const char* mezzo;      // a copy between the two whose paths the copy also held
+        // The one line the state names as left naming the first base, whole: %1 the first
+        // base's real folder, %2 the copy, %3 the first base as spelled.
+        const char* rimasto;
     };
     const auto copiaA = [](const QString& prima, const QString& copia) {
         ASSERT_EQ(QProcess::execute("cp", {"-a", prima, copia}), 0);
+    };
+    // A folder beside the copy.
+    const auto accanto = [](const QString& copia, const char* nome) {
+        return QFileInfo(copia.chopped(1)).path() + "/" + QString::fromUtf8(nome) + "/";
     };
     const Riga righe[] = {
         // Copied inside the first base; a start stopped half way had already brought the
@@ -374,7 +382,38 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
              ASSERT_TRUE(ini::IniFile(copia + "DEMO/dati.ini")
                              .writeString("CONFIG", "Cartella", copia + "DEMO/"));
          },
-         true, true, ""},
+         true, true, true, "", ""},
+        // Copied from a copy whose first start stopped half way, at a setting of the second
+        // company too long for its column there: the main archive's setting named the middle
+        // copy, the rest the first base.
+        {"FromACopyWhoseStartStopped", "copia",
+         [&](const QString& prima, const QString& copia) {
+             const QString mezzo = accanto(copia, "copia_di_mezzo");
+             copiaA(prima, mezzo);
+             Esegui(mezzo + "DEMO2/archivio.fdb",
+                    QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO) VALUES (9001, "
+                                   "'DirBasePDFFatture', '%1');")
+                        .arg(prima + QString(250 - prima.size(), 'x')));
+             {
+                 const StatoArchivi s = PreparaArchiviDemo(mezzo);
+                 ASSERT_EQ(s.basiRiportate, QStringList{}) << s.errori.join('\n').toStdString();
+             }
+             ASSERT_EQ(test::scalar(*test::attachArchive(mezzo + "DEMO/archivio.fdb"),
+                                    "SELECT TESTO FROM TABX WHERE CODICE=9001"),
+                       mezzo + "pdf");
+             copiaA(mezzo, copia);
+         },
+         true, true, true, "copia_di_mezzo", ""},
+        // The main archive of the copy is a link to the first base's own.
+        {"AnArchiveLinkedIntoTheFirst", "copia",
+         [&](const QString& prima, const QString& copia) {
+             copiaA(prima, copia);
+             ASSERT_TRUE(QFile::remove(copia + "DEMO/archivio.fdb"));
+             ASSERT_TRUE(QFile::link(prima + "DEMO/archivio.fdb", copia + "DEMO/archivio.fdb"));
+         },
+         true, false, true, "",
+         "l'archivio %2DEMO/archivio.fdb è un collegamento a %1DEMO/archivio.fdb, fuori da "
+         "questa cartella base: i suoi percorsi restano come sono"},
         // dati.ini of the copy is a link to the first base's own.
         {"AnIniLinkedIntoTheFirst", "copia",
          [&](const QString& prima, const QString& copia) {
@@ -382,16 +421,19 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
              ASSERT_TRUE(QFile::remove(copia + "DEMO/dati.ini"));
              ASSERT_TRUE(QFile::link(prima + "DEMO/dati.ini", copia + "DEMO/dati.ini"));
          },
-         true, false, "DEMO/dati.ini è un collegamento a "},
+         true, true, false, "",
+         "il file %2DEMO/dati.ini è un collegamento a %1DEMO/dati.ini, fuori da questa cartella "
+         "base: i suoi percorsi restano come sono"},
         // A name the Windows code page of dati.ini cannot hold.
-        {"ANameTheIniCodePageLacks", "base_日本", copiaA, true, false,
-         "la codifica del file non può scrivere "},
+        {"ANameTheIniCodePageLacks", "base_日本", copiaA, true, true, false, "",
+         "nel file %2DEMO/dati.ini il valore Cartella della sezione [CONFIG] resta %3DEMO/: la "
+         "codifica del file non può scrivere %2DEMO/"},
         // The first base itself, reached through a link: no copy at all.
         {"TheFirstThroughALink", "collegamento",
          [](const QString& prima, const QString& copia) {
              ASSERT_TRUE(QFile::link(prima.chopped(1), copia.chopped(1)));
          },
-         false, false, ""},
+         false, false, false, "", ""},
     };
     for (const Riga& r : righe) {
         SCOPED_TRACE(r.nome);
@@ -423,27 +465,37 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
 
         s = PreparaArchiviDemo(copia);
         EXPECT_TRUE(s.errori.isEmpty()) << s.errori.join('\n').toStdString();
-        const QStringList basi = r.riportati ? QStringList{prima} : QStringList{};
-        EXPECT_EQ(s.basiPrecedenti, basi);
-        EXPECT_EQ(s.basiRiportate, basi);
-        if (*r.rimasto) {
-            EXPECT_EQ(s.percorsiRimasti.size(), 1) << s.percorsiRimasti.join('\n').toStdString();
-            EXPECT_TRUE(s.percorsiRimasti.value(0).contains(QString::fromUtf8(r.rimasto)))
-                << s.percorsiRimasti.join('\n').toStdString();
-        } else {
-            EXPECT_EQ(s.percorsiRimasti, QStringList{});
-        }
+        QStringList basi = r.riportati ? QStringList{prima} : QStringList{};
+        if (*r.mezzo)
+            basi << accanto(copia, r.mezzo);
+        basi.sort();
+        QStringList precedenti = s.basiPrecedenti;
+        precedenti.sort();
+        QStringList riportate = s.basiRiportate;
+        riportate.sort();
+        EXPECT_EQ(precedenti, basi);
+        EXPECT_EQ(riportate, basi);
+        QString rimasto = QString::fromUtf8(r.rimasto);
+        rimasto.replace("%1", QFileInfo(prima).canonicalFilePath() + "/")
+            .replace("%2", copia)
+            .replace("%3", prima);
+        const QStringList rimasti = *r.rimasto ? QStringList{rimasto} : QStringList{};
+        EXPECT_EQ(s.percorsiRimasti, rimasti);
         const QString dove = r.riportati ? copia : prima;
         if (s.archivioUtentiAperto) {
             db::Database& u = *s.archivioUtentiAperto;
             EXPECT_EQ(test::scalar(u, "SELECT VALORE FROM TABMARVITO WHERE UTENTE='7'"),
                       dove + "immagini");
             EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM UTENTI WHERE CODICE=7"), "0");
+            // Brought whole, the users' parameters are the first base's, not a row more.
+            const QString righe = test::scalar(u, "SELECT COUNT(*) FROM TABMARVITO");
             s.archivioUtentiAperto.reset();
+            EXPECT_EQ(righe, test::scalar(*test::attachArchive(prima + "user/user.fdb"),
+                                          "SELECT COUNT(*) FROM TABMARVITO"));
         }
         EXPECT_EQ(test::scalar(*test::attachArchive(copia + "DEMO/archivio.fdb"),
                                "SELECT TESTO FROM TABX WHERE CODICE=9001"),
-                  dove + "pdf");
+                  (r.archivioRiportato ? copia : prima) + "pdf");
         EXPECT_EQ(ini::IniFile(copia + "DEMO/dati.ini").readString("CONFIG", "Cartella"),
                   (r.iniRiportato ? copia : prima) + "DEMO/");
         // The first base as it was.
