@@ -517,7 +517,7 @@ TEST(InstallazioneDellaStrada, QuellaDelNuovoGiornoRestaAChiLaCopia)
         EXPECT_TRUE(chi.Copia(copia.path(), &errore)) << errore.toStdString();
         QFile copiato(copia.path() + "/DEMO/archivio.fdb");
         EXPECT_TRUE(copiato.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copiato.readAll(), "di capodanno");
+        EXPECT_EQ(copiato.read(64), "di capodanno");
     }
 }
 
