@@ -8,6 +8,7 @@
 #include "platform/os/library.h"
 #include "platform/os/paths.h"
 #include "support/archivi.h"
+#include "support/entro_il_limite.h"
 #include "support/installazione_demo.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLockFile>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -35,6 +37,12 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -408,8 +416,9 @@ TEST_F(Strada, IlPianoDiTerapiaPrenotatoEStampato)
 }
 
 // The demo's dates count from the day its installation was made: one made on an earlier day is
-// made again, and its archives' "today" is the new day. The day before's whole installation
-// stays, for a process started before midnight that still copies it; older ones go.
+// made again, and its archives' "today" is the new day. What other days left goes, but an
+// installation a process still uses (one started before midnight, copying yesterday's): that one
+// goes on a later start, once nobody uses it.
 TEST(InstallazioneDellaStrada, QuellaDiUnAltroGiornoERifatta)
 {
     QTemporaryDir radice;
@@ -419,16 +428,20 @@ TEST(InstallazioneDellaStrada, QuellaDiUnAltroGiornoERifatta)
     ASSERT_EQ(fatta.Errori(), "");
     ASSERT_TRUE(fatta.Giorno() >= primo && fatta.Giorno() <= QDate::currentDate())
         << fatta.Giorno().toString().toStdString();
-    // The name of the same installation made on another day.
     const auto delGiorno = [&](const QDate& giorno) {
-        return fatta.Cartella().chopped(8) + giorno.toString("yyyyMMdd");
+        return test::InstallazioneDemo::CartellaDelGiorno(giorno, radice.path());
     };
-    // The root as two earlier days left it: yesterday's whole installation, and one of three
-    // days ago.
+    ASSERT_EQ(fatta.Cartella(), delGiorno(fatta.Giorno()));
+    // The root as two earlier days left it: yesterday's whole installation, still used by a
+    // process of that day, and one of three days ago.
     const QDate oggi = fatta.Giorno();
     const QString ieri = delGiorno(oggi.addDays(-1)), treGiorniFa = delGiorno(oggi.addDays(-3));
     ASSERT_TRUE(QDir().rename(fatta.Cartella(), ieri));
     ASSERT_TRUE(QFile::rename(fatta.Cartella() + ".intera", ieri + ".intera"));
+    std::optional<test::InstallazioneDemo> diIeri;
+    diIeri.emplace(radice.path(), [&] { return oggi.addDays(-1); });
+    ASSERT_EQ(diIeri->Errori(), "");
+    ASSERT_EQ(diIeri->Cartella(), ieri);
     ASSERT_TRUE(QDir().mkpath(treGiorniFa));
     ASSERT_TRUE(QFile(treGiorniFa + ".intera").open(QIODevice::WriteOnly));
 
@@ -442,10 +455,90 @@ TEST(InstallazioneDellaStrada, QuellaDiUnAltroGiornoERifatta)
                                    "DATAFATTURA=" +
                                        test::InSql(rifatta.Giorno())),
               "1");
-    if (rifatta.Giorno() == oggi) {
-        EXPECT_TRUE(QFileInfo::exists(ieri + ".intera"));
-        EXPECT_TRUE(QFileInfo::exists(ieri + "/DEMO/archivio.fdb"));
-    }
     EXPECT_FALSE(QFileInfo::exists(treGiorniFa));
     EXPECT_FALSE(QFileInfo::exists(treGiorniFa + ".intera"));
+    QTemporaryDir copia;
+    QString errore;
+    EXPECT_TRUE(diIeri->Copia(copia.path(), &errore)) << errore.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copia.path() + "/DEMO/archivio.fdb"));
+
+    diIeri.reset();
+    const test::InstallazioneDemo dopo(radice.path());
+    ASSERT_EQ(dopo.Errori(), "");
+    EXPECT_FALSE(QFileInfo::exists(ieri));
+    EXPECT_FALSE(QFileInfo::exists(ieri + ".intera"));
+    EXPECT_TRUE(QFileInfo::exists(rifatta.Cartella() + "/DEMO/archivio.fdb"));
+}
+
+// Around midnight, on the test's clock: a process of New Year's Eve waits for the installation's
+// lock while one of New Year's Day makes that day's installation, and another process copies it.
+// Once it has waited, the first reads the day again and uses that installation: it neither
+// removes it nor makes it again, and every copy holds what was made.
+TEST(InstallazioneDellaStrada, QuellaDelNuovoGiornoRestaAChiLaCopia)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QDate vigilia(2026, 12, 31), capodanno = vigilia.addDays(1);
+    std::atomic<qint64> giorno = vigilia.toJulianDay();
+    std::atomic<bool> letto = false;
+    const auto orologio = [&] {
+        letto = true;
+        return QDate::fromJulianDay(giorno);
+    };
+    // The lock as the process making New Year's Day's installation holds it.
+    QLockFile blocco(radice.path() + "/.lock");
+    ASSERT_TRUE(blocco.lock());
+    std::optional<test::InstallazioneDemo> inAttesa;
+    std::thread attesa([&] { inAttesa.emplace(radice.path(), orologio); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return letto.load(); }, 10000));
+
+    giorno = capodanno.toJulianDay();
+    const QString nuova = test::InstallazioneDemo::CartellaDelGiorno(capodanno, radice.path());
+    QDir().mkpath(nuova + "/DEMO");
+    QFile archivio(nuova + "/DEMO/archivio.fdb");
+    EXPECT_TRUE(archivio.open(QIODevice::WriteOnly) && archivio.write("di capodanno") == 12 &&
+                archivio.flush());
+    archivio.close();
+    EXPECT_TRUE(QFile(nuova + ".intera").open(QIODevice::WriteOnly));
+    const test::InstallazioneDemo copiatrice(radice.path(), [&] { return capodanno; });
+    blocco.unlock();
+    {
+        const test::EntroIlLimite limite(std::chrono::seconds(240), "the waiting installation");
+        attesa.join();
+    }
+
+    ASSERT_TRUE(inAttesa);
+    ASSERT_EQ(inAttesa->Errori(), "");
+    EXPECT_EQ(inAttesa->Giorno(), capodanno);
+    EXPECT_EQ(inAttesa->Cartella(), nuova);
+    for (const test::InstallazioneDemo& chi : {std::cref(copiatrice), std::cref(*inAttesa)}) {
+        QTemporaryDir copia;
+        QString errore;
+        EXPECT_TRUE(chi.Copia(copia.path(), &errore)) << errore.toStdString();
+        QFile copiato(copia.path() + "/DEMO/archivio.fdb");
+        EXPECT_TRUE(copiato.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copiato.read(64), "di capodanno");
+    }
+}
+
+// A copy that finds no file to copy fails and says so: the folder of a whole installation
+// emptied or gone.
+TEST(InstallazioneDellaStrada, UnaCopiaSenzaFileFallisce)
+{
+    const QDate giorno(2027, 3, 1);
+    for (const bool cartellaPresente : {true, false}) {
+        SCOPED_TRACE(cartellaPresente ? "empty folder" : "no folder");
+        QTemporaryDir radice, copia;
+        ASSERT_TRUE(radice.isValid() && copia.isValid());
+        const QString cartella = test::InstallazioneDemo::CartellaDelGiorno(giorno, radice.path());
+        if (cartellaPresente) {
+            ASSERT_TRUE(QDir().mkpath(cartella + "/DEMO"));
+        }
+        ASSERT_TRUE(QFile(cartella + ".intera").open(QIODevice::WriteOnly));
+        const test::InstallazioneDemo vuota(radice.path(), [&] { return giorno; });
+        ASSERT_EQ(vuota.Errori(), "");
+        QString errore;
+        EXPECT_FALSE(vuota.Copia(copia.path(), &errore));
+        EXPECT_EQ(errore, "copia vuota: nessun file nell'installazione " + cartella);
+    }
 }

@@ -7,36 +7,141 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace test {
 
 namespace {
 
-// The name of a build's installation made on `giorno`.
-QString NomeDelGiorno(const QString& build, const QDate& giorno)
+const QString kIntera = QStringLiteral(".intera");
+const QString kUso = QStringLiteral(".uso");
+
+// The folder that holds the installations of this test program, or `radice`.
+QString CartellaRadice(const QString& radice)
 {
-    return build + QLatin1Char('-') + giorno.toString(QStringLiteral("yyyyMMdd"));
+    return radice.isEmpty() ? QStringLiteral(VELMO_TEST_USCITA "/installazione_demo/") +
+                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                            : QDir::cleanPath(radice);
+}
+
+// The name of this build's installation made on `giorno`: a rebuilt program makes its own.
+QString NomeDelGiorno(const QDate& giorno)
+{
+    const QFileInfo programma(QCoreApplication::applicationFilePath());
+    return QStringLiteral("%1-%2-%3")
+        .arg(programma.lastModified().toMSecsSinceEpoch())
+        .arg(programma.size())
+        .arg(giorno.toString(QStringLiteral("yyyyMMdd")));
+}
+
+// A lock on an installation's use mark: shared for each process that uses the installation,
+// exclusive, and only when nobody holds the shared one, for the process that removes it. Held
+// while the object lives.
+class Presa
+{
+public:
+    Presa(const QString& segno, bool esclusiva)
+    {
+        const QByteArray nome = QFile::encodeName(segno);
+        for (;;) {
+            const int fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return;
+            int esito;
+            do
+                esito = ::flock(fd, esclusiva ? LOCK_EX | LOCK_NB : LOCK_SH);
+            while (esito != 0 && errno == EINTR);
+            // The remover takes the mark away while it holds it: a lock taken on the file it took
+            // away holds nothing, and the one the name names now is taken instead.
+            struct stat preso, nominato;
+            if (esito == 0 && ::fstat(fd, &preso) == 0 &&
+                ::stat(nome.constData(), &nominato) == 0 && preso.st_dev == nominato.st_dev &&
+                preso.st_ino == nominato.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+            if (esclusiva)
+                return;
+        }
+    }
+    ~Presa()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Presa(const Presa&) = delete;
+    Presa& operator=(const Presa&) = delete;
+    bool Tenuta() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Removes every installation under `radice` but `tenuta` that nobody uses; one in use stays
+// for a later start. The mark of its use goes last, while still held: a process waiting for it
+// then finds it gone and takes the one its name names afresh.
+void SpazzaLeVecchie(const QString& radice, const QString& tenuta)
+{
+    QStringList vecchie;
+    for (const QFileInfo& voce :
+         QDir(radice).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+        QString nome = voce.fileName();
+        for (const QString& suffisso : {kIntera, kUso})
+            if (nome.endsWith(suffisso))
+                nome.chop(suffisso.size());
+        if (nome != tenuta && !vecchie.contains(nome))
+            vecchie << nome;
+    }
+    for (const QString& nome : vecchie) {
+        const QString cartella = radice + QLatin1Char('/') + nome;
+        const Presa esclusiva(cartella + kUso, true);
+        if (!esclusiva.Tenuta())
+            continue;
+        QFile::remove(cartella + kIntera);
+        QDir(cartella).removeRecursively();
+        QFile::remove(cartella + kUso);
+    }
 }
 
 } // namespace
 
-InstallazioneDemo::InstallazioneDemo(const QString& radice)
+QString InstallazioneDemo::CartellaDelGiorno(const QDate& giorno, const QString& radice)
+{
+    return CartellaRadice(radice) + QLatin1Char('/') + NomeDelGiorno(giorno);
+}
+
+InstallazioneDemo::InstallazioneDemo(const QString& radice, std::function<QDate()> oggi)
 {
     // One folder for each test program, an installation in it named by its build and its day:
     // a rebuilt program, or a case run on a later day, makes its own installation again, and
-    // programs run side by side never remove each other's.
-    const QFileInfo programma(QCoreApplication::applicationFilePath());
-    const QString cartellaRadice =
-        radice.isEmpty()
-            ? QStringLiteral(VELMO_TEST_USCITA "/installazione_demo/") + programma.fileName()
-            : QDir::cleanPath(radice);
+    // programs run side by side never remove an installation another uses.
+    if (!oggi)
+        oggi = [] { return QDate::currentDate(); };
+    const QString cartellaRadice = CartellaRadice(radice);
     QDir().mkpath(cartellaRadice);
-    const QString build = QStringLiteral("%1-%2")
-                              .arg(programma.lastModified().toMSecsSinceEpoch())
-                              .arg(programma.size());
-    giorno_ = QDate::currentDate();
-    cartella_ = cartellaRadice + QLatin1Char('/') + NomeDelGiorno(build, giorno_);
-    if (QFileInfo::exists(cartella_ + QStringLiteral(".intera")))
+    // The installation of the day the clock reads now, in use from here on; true when whole.
+    const auto usa = [&] {
+        uso_.reset();
+        giorno_ = oggi();
+        cartella_ = CartellaDelGiorno(giorno_, cartellaRadice);
+        const auto presa = std::make_shared<const Presa>(cartella_ + kUso, false);
+        if (!presa->Tenuta())
+            return false;
+        uso_ = presa;
+        return QFileInfo::exists(cartella_ + kIntera);
+    };
+    if (usa()) {
+        SpazzaLeVecchie(cartellaRadice, NomeDelGiorno(giorno_));
         return;
+    }
+    // Given back while waiting: the day is read again once the lock is ours.
+    uso_.reset();
     // Only a dead process's lock is stale: making the archives may take long.
     QLockFile blocco(cartellaRadice + QStringLiteral("/.lock"));
     blocco.setStaleLockTime(0);
@@ -45,24 +150,19 @@ InstallazioneDemo::InstallazioneDemo(const QString& radice)
         return;
     }
     for (;;) {
-        const QString intera = cartella_ + QStringLiteral(".intera");
-        if (QFileInfo::exists(intera))
+        // The day is read again after the wait: midnight may have passed meanwhile, and the
+        // process that held the lock made the new day's installation, which others copy.
+        if (usa()) {
+            SpazzaLeVecchie(cartellaRadice, NomeDelGiorno(giorno_));
             return;
-        // What earlier builds or days left, or a making that was interrupted, goes; the day
-        // before's whole installation stays for the processes that started on it.
-        const QString ieri = NomeDelGiorno(build, giorno_.addDays(-1));
-        const bool ieriIntera = QFileInfo::exists(cartellaRadice + QLatin1Char('/') + ieri +
-                                                  QStringLiteral(".intera"));
-        for (const QFileInfo& vecchia :
-             QDir(cartellaRadice).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (ieriIntera && (vecchia.fileName() == ieri ||
-                               vecchia.fileName() == ieri + QStringLiteral(".intera")))
-                continue;
-            if (vecchia.isDir())
-                QDir(vecchia.filePath()).removeRecursively();
-            else
-                QFile::remove(vecchia.filePath());
         }
+        if (!uso_) {
+            errori_ = QStringLiteral("installazione non utilizzabile: ") + cartella_ + kUso;
+            return;
+        }
+        SpazzaLeVecchie(cartellaRadice, NomeDelGiorno(giorno_));
+        // A making that was interrupted: nobody copies a folder without its mark.
+        QDir(cartella_).removeRecursively();
         QDir().mkpath(cartella_);
         host::StatoArchivi s = host::PreparaArchiviDemo(cartella_ + QLatin1Char('/'));
         errori_ = s.errori.join(QLatin1Char('\n'));
@@ -71,15 +171,13 @@ InstallazioneDemo::InstallazioneDemo(const QString& radice)
             return;
         // A making that ran past midnight left dates of two days: it is made again, for the
         // day that has begun.
-        const QDate adesso = QDate::currentDate();
-        if (adesso == giorno_) {
+        if (oggi() == giorno_) {
+            const QString intera = cartella_ + kIntera;
             QFile segno(intera);
             if (!segno.open(QIODevice::WriteOnly))
                 errori_ = QStringLiteral("installazione non segnata: ") + intera;
             return;
         }
-        giorno_ = adesso;
-        cartella_ = cartellaRadice + QLatin1Char('/') + NomeDelGiorno(build, giorno_);
     }
 }
 
@@ -92,14 +190,13 @@ bool InstallazioneDemo::Copia(const QString& cartella, QString* errore) const
     };
     if (!errori_.isEmpty())
         return fallita(errori_);
-    // Gone when a process of a later day made its own: a copy of nothing would let the host
-    // make a demo of another day in its place.
-    if (!QFileInfo::exists(cartella_ + QStringLiteral(".intera")))
+    if (!QFileInfo::exists(cartella_ + kIntera))
         return fallita(QStringLiteral("installazione non più presente: ") + cartella_);
     const QString destinazione = QDir::cleanPath(cartella);
     QDir().mkpath(destinazione);
     QDirIterator it(cartella_, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
+    int copiati = 0;
     while (it.hasNext()) {
         const QString origine = it.next();
         const QString copia = destinazione + origine.mid(cartella_.size());
@@ -109,8 +206,12 @@ bool InstallazioneDemo::Copia(const QString& cartella, QString* errore) const
             QFile::remove(copia);
             if (!QFile::copy(origine, copia))
                 return fallita(QStringLiteral("copia non riuscita: ") + copia);
+            ++copiati;
         }
     }
+    // A copy of nothing would let the host make a demo of its own day in its place.
+    if (copiati == 0)
+        return fallita(QStringLiteral("copia vuota: nessun file nell'installazione ") + cartella_);
     return true;
 }
 
