@@ -2,6 +2,7 @@
 // stopped at a random moment: while the archives are being made, while the card opens, while
 // its patient list reloads as a search is typed. Each time the host must end within the
 // deadline, and its archives must be free for another program: this one opens each of them.
+// And the display kept, the card closed by the user: the host's end is its own, with code 0.
 #include "host/archivi_demo.h"
 
 #include "platform/os/file_busy.h"
