@@ -164,8 +164,11 @@ int main(int argc, char** argv)
     // away): the archives are closed first and the process ends whatever else is stuck.
     db::shutDownEngineAtExit();
     // Qt notices a lost display only when it next touches it; a program busy meanwhile
-    // (making the archives) ends from here, a moment later, with the code Qt would give.
-    ui::watchDisplayConnection([] {
+    // (making the archives) ends from here, a moment later, with the code Qt would give. The
+    // watch ends before the application object goes (it is made after it): Qt then closes the
+    // connection itself, and the rest of the end (the engine's shutdown) may take longer than
+    // that moment on a busy machine without any display being lost.
+    const std::unique_ptr<ui::DisplayWatch> sorveglianzaDisplay = ui::watchDisplayConnection([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         db::endProcessNow(1);
     });

@@ -2,6 +2,7 @@
 // stopped at a random moment: while the archives are being made, while the card opens, while
 // its patient list reloads as a search is typed. Each time the host must end within the
 // deadline, and its archives must be free for another program: this one opens each of them.
+// And the display kept, the card closed by the user: the host's end is its own, with code 0.
 #include "host/archivi_demo.h"
 
 #include "platform/os/file_busy.h"
@@ -71,19 +72,24 @@ private:
     QString nome_;
 };
 
-// `velmo servizi` on the archives of `cartella` (VELMO_BASE), on `display`.
+// `velmo servizi` (or the command `argomenti`) on the archives of `cartella` (VELMO_BASE), on
+// `display`, with the variables `ambiente` ("NOME=valore") added to its environment.
 class HostSulDisplay
 {
 public:
-    HostSulDisplay(const QString& cartella, const QString& display)
+    HostSulDisplay(const QString& cartella, const QString& display,
+                   const QStringList& argomenti = {QStringLiteral("servizi")},
+                   const QStringList& ambiente = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("VELMO_BASE"), cartella);
+        for (const QString& v : ambiente)
+            env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
         p_.setProcessEnvironment(env);
-        p_.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), {"servizi"});
+        p_.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), argomenti);
         p_.waitForStarted();
     }
     ~HostSulDisplay()
@@ -109,6 +115,9 @@ public:
     }
 
     bool Terminato(int ms) { return !InCorso() || p_.waitForFinished(ms); }
+    // Once it has ended: how.
+    QProcess::ExitStatus ComeTerminato() const { return p_.exitStatus(); }
+    int CodiceUscita() const { return p_.exitCode(); }
 
     // What a host that does not end is doing: every thread's stack, when gdb is there.
     QString Pile() const
@@ -281,6 +290,63 @@ TEST_P(GiroFineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
 // list reloads, each at moments of its own.
 INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroCreazione, ::testing::Range(0, 5), NomeGiro);
 INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroFineSenzaDisplay, ::testing::Range(0, 8), NomeGiro);
+
+// The card closed by the user with a burst of Esc (the presses after the first that closes it
+// reach no window of the host), on the services command and on the card opened on a patient:
+// the host ends with 0 and its archives free. Its end is made slow once Qt has closed the
+// display connection itself, as on a machine busy with other work: that is no display lost.
+struct ChiusuraDellaScheda
+{
+    const char* nome;
+    QStringList argomenti;
+};
+
+void PrintTo(const ChiusuraDellaScheda& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class FineDopoLaChiusura : public ::testing::TestWithParam<ChiusuraDellaScheda>
+{
+};
+
+TEST_P(FineDopoLaChiusura, EsceConZeroAncheSeLaFineELenta)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/bootstrap installs it)";
+    test::BaseFolder base;
+    const QString cartella = base.path(QStringLiteral("giro"));
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
+    std::mt19937 caso = Caso();
+    DisplayVirtuale display(caso);
+    ASSERT_TRUE(display.Pronto()) << "Xvfb did not start (scripts/bootstrap installs it)";
+    HostSulDisplay host(
+        cartella, display.Nome(), GetParam().argomenti,
+        {QStringLiteral("LD_PRELOAD=" VELMO_FINE_LENTA), QStringLiteral("FINE_LENTA_MS=2000")});
+    QProcess tasti;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.Nome());
+    tasti.setProcessEnvironment(env);
+    tasti.start(QStringLiteral("sh"),
+                {"-c", "w=$(xdotool search --sync --onlyvisible --name 'Gestione prestazioni' | "
+                       "head -1) && xdotool windowfocus --sync $w && xdotool key --repeat 50 "
+                       "--delay 10 Escape"});
+    ASSERT_TRUE(tasti.waitForFinished(120000)) << host.Uscita().toStdString();
+    ASSERT_TRUE(host.Terminato(60000)) << host.Uscita().toStdString();
+    EXPECT_EQ(host.ComeTerminato(), QProcess::NormalExit);
+    EXPECT_EQ(host.CodiceUscita(), 0) << host.Uscita().toStdString();
+    ArchiviLiberi(cartella);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FineSenzaDisplay, FineDopoLaChiusura,
+    ::testing::Values(ChiusuraDellaScheda{"servizi", {QStringLiteral("servizi")}},
+                      ChiusuraDellaScheda{"cliente",
+                                          {QStringLiteral("cliente"), QStringLiteral("0000001")}}),
+    [](const ::testing::TestParamInfo<ChiusuraDellaScheda>& c) {
+        return std::string(c.param.nome);
+    });
 
 // With no display at all (no X11 or Wayland session, no platform named) a window cannot open:
 // the host says so in Italian and ends with an error code of its own, before it makes any
