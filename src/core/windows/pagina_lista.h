@@ -128,6 +128,8 @@ public:
     // caption was set by index.
     void ImpostaAspettoPredefinito(const TAspettoPredefinito& colonne);
     void ImpostaSolaLettura(bool solaLettura) { solaLettura_ = solaLettura; }
+    // The column shows an amount or a quantity: typed with the decimal comma.
+    bool ColonnaDecimale(int campo) const;
     // How a typed text becomes a value of field `campo` (null QVariant with a warning shown:
     // refused); empty: the text as it is.
     std::function<QVariant(int campo, const QString& testo, bool& ok)> LeggiTesto;

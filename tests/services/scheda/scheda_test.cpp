@@ -665,9 +665,10 @@ TEST_F(SchedaTest, EscInTheSearchGoesBackToThePatientItsTextBeganFrom)
                 for (const QChar lettera : testo)
                     tasto(ricerca, Qt::Key_unknown, Qt::NoModifier, lettera);
             }
-            if (b.attesa)
+            if (b.attesa) {
                 ASSERT_TRUE(Attendi([&] { return lista->Aperto() && CambioPazienteConcluso(*f); }))
                     << c.nome;
+            }
         }
         tasto(ricerca, Qt::Key_Escape, Qt::NoModifier);
         EXPECT_TRUE(ricerca->text().isEmpty()) << c.nome;
