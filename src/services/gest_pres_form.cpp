@@ -184,13 +184,22 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     Principale_Clienti_CodiceTimer2->setSingleShot(true);
     Principale_Clienti_CodiceTimer2->setInterval(1000);
 
+    // Qt tells a selection's change after the text's: as the text changes, this still says
+    // whether the whole search was selected before it.
+    Collega(Principale_Clienti_EditRicerca, &QLineEdit::selectionChanged, this, [this] {
+        const QLineEdit* e = Principale_Clienti_EditRicerca;
+        ricercaTuttaSelezionata_ = e->hasSelectedText() && e->selectedText() == e->text();
+    });
     Collega(Principale_Clienti_EditRicerca, &QLineEdit::textChanged, this, [this] {
         Principale_Clienti_RicercaTimer->stop();
-        // The patient the list stood on as the search began, for Esc to come back to.
+        // The patient the list stood on as the text now in the box began to be typed, for Esc
+        // to come back to: a text typed or pasted over the whole search is a new search, from
+        // the patient shown then.
         if (Principale_Clienti_EditRicerca->text().isEmpty())
             clientePrimaDellaRicerca_.reset();
-        else if (!clientePrimaDellaRicerca_)
+        else if (!clientePrimaDellaRicerca_ || ricercaTuttaSelezionata_)
             clientePrimaDellaRicerca_ = Principale_Clienti_EditCodice->text();
+        ricercaTuttaSelezionata_ = false;
         // The list is empty while the user types, but the patient stays: his panels are read
         // again only when the search ends on another one.
         if (TDataSet* ds = Principale_Clienti_Grid->SorgenteDati()) {
@@ -236,6 +245,7 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
         Principale_Clienti_EditRicerca->blockSignals(true);
         Principale_Clienti_EditRicerca->setText(ragsoc);
         Principale_Clienti_EditRicerca->blockSignals(false);
+        ricercaTuttaSelezionata_ = false;
         CaricaClienti();
     });
     Collega(Principale_Clienti_ButtonEdita, &QPushButton::clicked, this, [this] {
@@ -806,6 +816,7 @@ void TGestPresForm::AnnullaRicercaClienti()
         const QSignalBlocker blocco(Principale_Clienti_EditRicerca);
         Principale_Clienti_EditRicerca->clear();
     }
+    ricercaTuttaSelezionata_ = false;
     // The patient follows the list once, where it stands at the end.
     pazienteInRicerca_ = true;
     RiapriClienti(codice);

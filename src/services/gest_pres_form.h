@@ -266,8 +266,11 @@ private:
     bool tornaAlCliente_ = false;
     // Reopens the patient list (search text applied) and stands on the patient `prima`.
     void RiapriClienti(const QString& prima);
-    // The patient the card showed before the search text was typed; none while it is empty.
+    // The patient the card showed as the search text now in the box began to be typed; none
+    // while it is empty.
     std::optional<QString> clientePrimaDellaRicerca_;
+    // The whole search text is selected: what is typed or pasted next replaces it.
+    bool ricercaTuttaSelezionata_ = false;
     // The window's work on the data module's patient query (handles), taken away as it goes.
     std::array<int, 3> lavoriClienti_{};
     bool pazienteInRicerca_ = false;

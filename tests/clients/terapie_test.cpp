@@ -10,6 +10,7 @@
 #include "clients/terapie/sel_data2_form.h"
 #include "clients/terapie/terapie_form.h"
 #include "core/datamodules/chiamata.h"
+#include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "platform/db/script.h"
 #include "platform/ui/scripted_prompts.h"
@@ -26,9 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using clients::TTerapieForm;
 
@@ -94,6 +98,129 @@ TEST_F(Terapie, TheListGridShowsCaptionsAndMoneyAsTheClinicReadsThem)
     EXPECT_EQ(m->headerData(importo, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                   Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
+}
+
+// "Importo Pers." reads an amount as every amount box does, in the row editor's field and in the
+// grid's cell alike: a typed point is the decimal comma; a thousands point, or more than two
+// decimals, is refused with its warning and the row keeps its amount.
+struct CasoImporto
+{
+    const char* digitato;
+    std::optional<double> valore; // none: refused
+};
+
+const CasoImporto kImporti[] = {
+    {"10.5", 10.5}, {"7.25", 7.25},   {"10,5", 10.5}, {"1234", 1234}, {"-2.5", -2.5},
+    {"0.05", 0.05}, {"1.234,50", {}}, {"1.2.3", {}},  {"7.255", {}},  {"10.5 euro", {}},
+};
+
+// Each letter of `testo` as the keyboard types it, to the widget with the focus or, before the
+// first, to `primo`.
+void Digita(QWidget* primo, const QString& testo)
+{
+    for (const QChar c : testo) {
+        QWidget* w = primo ? primo : QApplication::focusWidget();
+        primo = nullptr;
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &premuto);
+        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &rilasciato);
+    }
+}
+
+TEST_F(Terapie, TheAmountTakesATypedPointAsTheCommaInTheFieldAndInTheCell)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    ASSERT_EQ(f.Pagina(), 2);
+    QApplication::setActiveWindow(&f);
+    core::TTabellaLista& t = f.TableLista();
+    clients::TFrameTerapieListeEdit* l = f.FrameTerapieListeEdit1;
+    QTableView* g = f.TerapieListe->GridListe;
+    const QModelIndex cella = g->model()->index(0, t.IndiceCampo(QStringLiteral("ImportoPers")));
+    const auto importo = [&t] {
+        return t.ValoreIn(0, t.IndiceCampo(QStringLiteral("ImportoPers")));
+    };
+    for (const bool nellaCella : {false, true})
+        for (const CasoImporto& c : kImporti) {
+            const std::string nome = std::string(nellaCella ? "cella " : "campo ") + c.digitato;
+            t.VaiARiga(0);
+            ASSERT_TRUE(t.Imposta(0, QStringLiteral("ImportoPers"), 99.0));
+            prompts->clear();
+            if (nellaCella) {
+                // Typed over the current cell, and Enter.
+                g->setFocus();
+                g->setCurrentIndex(cella);
+                Digita(g, QString::fromUtf8(c.digitato));
+                QWidget* editor = g->indexWidget(cella);
+                ASSERT_NE(editor, nullptr) << nome << ": no editor opened";
+                Tasto(editor, Qt::Key_Return);
+                // The editor closed, and the keyboard is back on the grid, refused or not.
+                ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
+                    return !g->indexWidget(cella) && QApplication::focusWidget() == g;
+                })) << nome;
+            } else {
+                l->EditImportoPers->setFocus();
+                l->EditImportoPers->selectAll();
+                Digita(l->EditImportoPers, QString::fromUtf8(c.digitato));
+                Tasto(l->EditImportoPers, Qt::Key_Return);
+            }
+            if (c.valore) {
+                EXPECT_TRUE(avvisi().isEmpty())
+                    << nome << ": " << avvisi().join(" | ").toStdString();
+                EXPECT_TRUE(core::StessiCentesimi(importo().toDouble(), *c.valore))
+                    << nome << ": " << importo().toString().toStdString();
+            } else {
+                EXPECT_EQ(avvisi().size(), 1) << nome;
+                EXPECT_TRUE(core::StessiCentesimi(importo().toDouble(), 99)) << nome;
+                EXPECT_EQ(l->EditImportoPers->text(), "99,00") << nome;
+            }
+        }
+}
+
+// A refused amount in the cell, behind the real warning box, leaves the keyboard on the cell to
+// type it again once the window is active again (as the window manager makes it after the box),
+// on the same row and column, whether the cell was left with Enter or with Tab.
+TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
+{
+    TTerapieForm& f = apri();
+    posiziona(f, QStringLiteral("1"));
+    f.VaiAllaListaTerapie();
+    ASSERT_EQ(f.Pagina(), 2);
+    core::TTabellaLista& t = f.TableLista();
+    QTableView* g = f.TerapieListe->GridListe;
+    ui::Prompts* scriptati = ui::Prompts::install(nullptr);
+    const auto ripristina = qScopeGuard([scriptati] { ui::Prompts::install(scriptati); });
+    test::PilotaDialoghi pilota;
+    const int importo = t.IndiceCampo(QStringLiteral("ImportoPers"));
+    const QModelIndex cella = g->model()->index(1, importo);
+    const QVariant prima = t.ValoreIn(1, importo);
+    const std::pair<const char*, int> casi[] = {
+        {"1.234,50", Qt::Key_Return}, {"abc", Qt::Key_Return}, {"7.255", Qt::Key_Tab}};
+    for (const auto& [digitato, uscita] : casi) {
+        QApplication::setActiveWindow(&f);
+        g->setFocus();
+        g->setCurrentIndex(cella);
+        Digita(g, QString::fromUtf8(digitato));
+        QWidget* editor = g->indexWidget(cella);
+        ASSERT_NE(editor, nullptr) << digitato << ": no editor opened";
+        ASSERT_EQ(QApplication::focusWidget(), editor) << digitato;
+        const qsizetype avvisi = pilota.testi().size();
+        Tasto(editor, uscita);
+        ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
+            return pilota.testi().size() > avvisi && !g->indexWidget(cella);
+        })) << digitato;
+        QApplication::setActiveWindow(&f);
+        EXPECT_TRUE(
+            test::PilotaDialoghi::Attendi([g] { return QApplication::focusWidget() == g; }, 2000))
+            << digitato << ": the keyboard is on "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("nothing"));
+        EXPECT_EQ(g->currentIndex(), cella) << digitato;
+    }
+    EXPECT_EQ(t.ValoreIn(1, importo), prima);
 }
 
 // New, insert and delete row, and the numbers they leave (row number : note).

@@ -9,6 +9,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
+#include "core/ui/tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
@@ -214,6 +215,8 @@ TFrameTerapieListeEdit::TFrameTerapieListeEdit(QWidget* parent)
             if (!mostrando_)
                 PostaCampo(l);
         });
+    // A typed point is the decimal comma.
+    core::VirgolaDecimale(EditImportoPers);
     Collega(CheckPrestFis, &QCheckBox::clicked, this, [this](bool spunta) {
         if (tab_ && !tab_->Fine())
             tab_->Imposta(QStringLiteral("PrestFis"), spunta ? 1 : 0);

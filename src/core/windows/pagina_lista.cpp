@@ -4,6 +4,7 @@
 #include "core/text/date_utente.h"
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
+#include "core/ui/tastiera.h"
 #include "core/ui/tastiera_griglie.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/posto_tastiera.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -103,6 +105,13 @@ const TColonnaPredefinita* TModelloLista::Predefinita(int campo) const
         return nullptr;
     const auto it = predefinite_.constFind(tab_->NomeCampo(campo).toUpper());
     return it == predefinite_.cend() ? nullptr : &*it;
+}
+
+bool TModelloLista::ColonnaDecimale(int campo) const
+{
+    const TColonnaPredefinita* p = Predefinita(campo);
+    return p &&
+           (p->Formato == TFormatoColonna::Importo || p->Formato == TFormatoColonna::Quantita);
 }
 
 Qt::Alignment TModelloLista::Allineamento(int campo) const
@@ -191,6 +200,73 @@ QVariant TModelloLista::headerData(int section, Qt::Orientation o, int role) con
 // ---------------------------------------------------------------------------------------------
 // Page
 
+namespace {
+
+// The editors of the page's cells are core/ui's fields; in an amount or a quantity a typed point
+// is the decimal comma, as in every amount box. A text the list refuses (after its warning)
+// leaves the keyboard on its cell: Tab does not go on to the next one, and the grid takes the
+// focus back as the editor closes, not whatever the window finds once the box is gone.
+class TDelegatoLista : public TDelegatoCampi
+{
+public:
+    explicit TDelegatoLista(QAbstractItemView* vista) : TDelegatoCampi(vista), vista_(vista) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opzioni,
+                          const QModelIndex& indice) const override
+    {
+        QWidget* editor = TDelegatoCampi::createEditor(parent, opzioni, indice);
+        auto* modello = qobject_cast<const TModelloLista*>(indice.model());
+        if (auto* campo = qobject_cast<QLineEdit*>(editor);
+            campo && modello && modello->ColonnaDecimale(indice.column()))
+            VirgolaDecimale(campo);
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modello,
+                      const QModelIndex& indice) const override
+    {
+        auto* campo = qobject_cast<QLineEdit*>(editor);
+        if (!campo) {
+            TDelegatoCampi::setModelData(editor, modello, indice);
+            return;
+        }
+        rifiutato_ = modello->setData(indice, campo->text(), Qt::EditRole) ? nullptr : editor;
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& indice) const override
+    {
+        const bool rifiutato = editor == rifiutato_;
+        rifiutato_ = nullptr;
+        TDelegatoCampi::destroyEditor(editor, indice);
+        if (rifiutato)
+            vista_->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        auto* campo = qobject_cast<QLineEdit*>(oggetto);
+        const int tasto =
+            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento)->key() : 0;
+        if (!campo || (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab))
+            return TDelegatoCampi::eventFilter(oggetto, evento);
+        Guardia([&] {
+            emit commitData(campo);
+            emit closeEditor(campo, rifiutato_ == campo    ? NoHint
+                                    : tasto == Qt::Key_Tab ? EditNextItem
+                                                           : EditPreviousItem);
+        });
+        return true;
+    }
+
+private:
+    QAbstractItemView* vista_;
+    // The editor whose text the list refused last.
+    mutable QPointer<QWidget> rifiutato_;
+};
+
+} // namespace
+
 TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami, TVistaLista vista)
     : TConGuardia<QWidget>(parent), frame_(dynamic_cast<TFrameLista*>(frame)),
       legami_(std::move(legami))
@@ -213,7 +289,7 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
     GridListe->verticalHeader()->setDefaultSectionSize(20);
     // A cell is typed into through core/ui's field, which takes no letter from a command key.
-    GridListe->setItemDelegate(new TDelegatoCampi(GridListe));
+    GridListe->setItemDelegate(new TDelegatoLista(GridListe));
     SourceLista = new TModelloLista(&TableLista, this);
     SourceLista->setObjectName(QStringLiteral("SourceLista"));
     GridListe->setModel(SourceLista);

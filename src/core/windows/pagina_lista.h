@@ -23,6 +23,10 @@
 // lock's own transaction, which may write what it holds, and the lock is taken again right
 // after, so no other operator's write lands in between; a failed write takes back only its own
 // statements. When the lock cannot be taken again the page turns read only.
+//
+// The grid's cells are typed in core/ui's fields: a column formatted as an amount or a quantity
+// takes a typed point as its comma, as every amount box does, and a text the list refuses
+// leaves the keyboard on its cell (neither Tab nor the warning's close moves it elsewhere).
 
 #include "core/datasets/tabella_lista.h"
 #include "core/errori/guardia.h"
@@ -128,6 +132,8 @@ public:
     // caption was set by index.
     void ImpostaAspettoPredefinito(const TAspettoPredefinito& colonne);
     void ImpostaSolaLettura(bool solaLettura) { solaLettura_ = solaLettura; }
+    // The column shows an amount or a quantity: typed with the decimal comma.
+    bool ColonnaDecimale(int campo) const;
     // How a typed text becomes a value of field `campo` (null QVariant with a warning shown:
     // refused); empty: the text as it is.
     std::function<QVariant(int campo, const QString& testo, bool& ok)> LeggiTesto;

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDate>
 #include <QFile>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -594,6 +596,86 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
     EXPECT_TRUE(f->Principale_Clienti_EditCodice->text().isEmpty());
     EXPECT_FALSE(f->Principale_Eseguito_Query->Aperto());
     EXPECT_EQ(f->Principale_Eseguito_Label->text(), "Prestazioni:");
+}
+
+// Esc in the patient search comes back to the patient shown as the text now in the box began
+// to be typed: a text typed or pasted over the whole search is a new search, from the patient
+// the card showed then; typed on, or over a part of it, it is the same search. The card opens on
+// BIANCHI (0000002); ROSSI is 0000001, D´ANGELO 0000003.
+struct Battuta
+{
+    enum Modo { Segue, SopraTutto, IncollataSopraTutto, SopraUltimaLettera };
+    Modo modo;
+    const char* testo;
+    bool attesa; // the search runs before the next one
+};
+
+struct CasoRitorno
+{
+    const char* nome;
+    std::vector<Battuta> battute;
+    const char* atteso;
+};
+
+TEST_F(SchedaTest, EscInTheSearchGoesBackToThePatientItsTextBeganFrom)
+{
+    using B = Battuta;
+    const CasoRitorno casi[] = {
+        {"scritta sopra", {{B::Segue, "ROSSI", true}, {B::SopraTutto, "D", true}}, "0000001"},
+        {"incollata sopra",
+         {{B::Segue, "ROSSI", true}, {B::IncollataSopraTutto, "D´ANGELO", true}},
+         "0000001"},
+        {"tre ricerche",
+         {{B::Segue, "ROSSI", true}, {B::SopraTutto, "D", true}, {B::SopraTutto, "B", true}},
+         "0000003"},
+        {"scritta sopra prima che la ricerca giri",
+         {{B::Segue, "ROSSI", false}, {B::SopraTutto, "D", true}},
+         "0000002"},
+        {"continuata", {{B::Segue, "RO", true}, {B::Segue, "SSI", true}}, "0000002"},
+        {"corretta in parte",
+         {{B::Segue, "ROSSI", true}, {B::SopraUltimaLettera, "X", true}},
+         "0000002"},
+    };
+    const auto tasto = [](QWidget* w, int codice, Qt::KeyboardModifiers mod,
+                          const QString& testo = {}) {
+        QKeyEvent premuto(QEvent::KeyPress, codice, mod, testo);
+        QApplication::sendEvent(w, &premuto);
+        QKeyEvent rilasciato(QEvent::KeyRelease, codice, mod, testo);
+        QApplication::sendEvent(w, &rilasciato);
+    };
+    for (const CasoRitorno& c : casi) {
+        TGestPresForm* f = Scheda("0000002");
+        TDataSet* lista = f->Principale_Clienti_Grid->SorgenteDati();
+        QLineEdit* ricerca = f->Principale_Clienti_EditRicerca;
+        QApplication::setActiveWindow(f);
+        ricerca->setFocus();
+        ASSERT_TRUE(ricerca->hasFocus()) << c.nome;
+        for (const Battuta& b : c.battute) {
+            const QString testo = QString::fromUtf8(b.testo);
+            if (b.modo == B::SopraTutto || b.modo == B::IncollataSopraTutto)
+                tasto(ricerca, Qt::Key_A, Qt::ControlModifier);
+            if (b.modo == B::SopraUltimaLettera) {
+                tasto(ricerca, Qt::Key_End, Qt::NoModifier);
+                tasto(ricerca, Qt::Key_Left, Qt::ShiftModifier);
+            }
+            if (b.modo == B::IncollataSopraTutto) {
+                QApplication::clipboard()->setText(testo);
+                tasto(ricerca, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                for (const QChar lettera : testo)
+                    tasto(ricerca, Qt::Key_unknown, Qt::NoModifier, lettera);
+            }
+            if (b.attesa) {
+                ASSERT_TRUE(Attendi([&] { return lista->Aperto() && CambioPazienteConcluso(*f); }))
+                    << c.nome;
+            }
+        }
+        tasto(ricerca, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_TRUE(ricerca->text().isEmpty()) << c.nome;
+        EXPECT_EQ(f->CodiceClienteCorrente(), c.atteso) << c.nome;
+        EXPECT_EQ(f->Principale_Clienti_EditCodice->text(), c.atteso) << c.nome;
+        f->close();
+    }
 }
 
 // The pages: any page but the first leaves the first page's controls disabled until it comes
