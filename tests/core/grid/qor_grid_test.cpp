@@ -1134,9 +1134,9 @@ TEST_F(Griglia, TheKeysReachTheirItemsAndTheQueryToolIsNotInstalled)
     EXPECT_FALSE(v[6]->isEnabled());
 }
 
-// Tab walks the cells and comes round again, so the keyboard leaves the grid with Ctrl+Tab for
-// the next control and with Ctrl+Shift+Tab for the one before; the list keeps its row.
-TEST_F(Griglia, CtrlTabLeavesTheGridWhereTabWalksItsCells)
+// The list cannot be typed into: Tab passes to the next control and Shift+Tab to the one
+// before, the list keeping its row; Ctrl+Tab and Ctrl+Shift+Tab leave it as from any grid.
+TEST_F(Griglia, TabAndCtrlTabLeaveAReadOnlyGridKeepingItsRow)
 {
     QWidget w;
     auto* prima = new QPushButton(QStringLiteral("Prima"), &w);
@@ -1154,15 +1154,24 @@ TEST_F(Griglia, CtrlTabLeavesTheGridWhereTabWalksItsCells)
     f.g.setCurrentIndex(f.g.model()->index(1, 0));
     ASSERT_EQ(QApplication::focusWidget(), &f.g);
 
-    QTest::keyClick(&f.g, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), &f.g) << "Tab walks the cells";
-    const int riga = f.g.currentIndex().row();
-    QTest::keyClick(&f.g, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), dopo);
-    f.g.setFocus();
-    QTest::keyClick(&f.g, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), prima);
-    EXPECT_EQ(f.g.currentIndex().row(), riga);
+    struct Caso
+    {
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        QWidget* fuoco;
+    };
+    const Caso casi[]{
+        {Qt::Key_Tab, Qt::NoModifier, dopo},
+        {Qt::Key_Backtab, Qt::ShiftModifier, prima},
+        {Qt::Key_Tab, Qt::ControlModifier, dopo},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, prima},
+    };
+    for (const Caso& c : casi) {
+        f.g.setFocus();
+        QTest::keyClick(&f.g, c.tasto, c.modificatori);
+        EXPECT_EQ(QApplication::focusWidget(), c.fuoco) << c.tasto << " " << c.modificatori;
+        EXPECT_EQ(f.g.currentIndex().row(), 1) << c.tasto << " " << c.modificatori;
+    }
 }
 
 TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
