@@ -598,6 +598,8 @@ struct CasoFuoco
     bool domanda = false;
     // The way back reads the list's rows again (its cancel): the row is not compared.
     bool ricarica = false;
+    // The demo's accounting archive is there (a fee note is written into it).
+    bool contabilita = false;
 };
 
 void PrintTo(const CasoFuoco& c, std::ostream* os)
@@ -697,6 +699,16 @@ const std::vector<CasoFuoco>& CasiFuoco()
                      kViaDelPasso,
                      nullptr,
                      "QorRicercheForm"});
+        // The fee-note editor an instalment opens, closed with Esc: back to the instalments.
+        c.push_back({.nome = "SchedaServiziDirettaEditaParcella",
+                     .finestra = "SchedaServiziDiretta",
+                     .inizio = {{nullptr, "TabSetGestPres", 2},
+                                {nullptr, nullptr, 0, "Rate_Grid"},
+                                {"ButtonEditaParcella"}},
+                     .via = kViaDelPasso,
+                     .lista = "Rate_Grid",
+                     .dialogo = "FatturaForm",
+                     .contabilita = true});
         // An accepted quote refuses its edit: the list keeps the keyboard.
         aggiungi("PreventiviDiRossi", {{"ButtonEdit"}}, "EditRifiutato", kViaDelPasso);
         // A list page's changes taken back: its list, read again, has the keyboard.
@@ -784,6 +796,13 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
             ASSERT_NO_FATAL_FAILURE(AggiungiSecondaRiga(*ambiente_.principale, r));
         }
     }
+    if (caso.contabilita) {
+        ambiente_.CreaContabilita();
+        Ditta& d = ambiente_.ditta;
+        d.parametro(1, "DEMO", "Attiva contabilità", "Si");
+        d.parametro(1, "DEMO", "Directory contabilità", d.base.path("DEMO/contabilita") + "/");
+        d.parametro(1, "DEMO", "Standard Contabilità", "FB");
+    }
     ui::ScopedPrompts prompts;
     PilotaDialoghi pilota;
     ambiente_.pilota = &pilota;
@@ -833,7 +852,9 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         AttendiCalma(&w);
         const int riga = lista->currentIndex().row();
         if (caso.dialogo) {
-            EXPECT_EQ(pilota.passiRimasti(), 0) << caso.dialogo << " never opened";
+            EXPECT_EQ(pilota.passiRimasti(), 0)
+                << caso.dialogo << " never opened; "
+                << (prompts->texts() + pilota.testi()).join(QLatin1Char('|')).toStdString();
         } else if (caso.inizio.back().pulsante &&
                    QLatin1String(caso.inizio.back().pulsante) == QLatin1String("ButtonRicerche")) {
             // The search form puts the focus in its first field that takes the criteria typed.
