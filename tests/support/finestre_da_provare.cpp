@@ -182,6 +182,13 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
             }};
 }
 
+// A window whose commands neither write nor print: no refusal is there to be shown.
+FinestraDaProvare SenzaRifiuti(FinestraDaProvare f)
+{
+    f.messaggioAtteso = false;
+    return f;
+}
+
 // The accounting program's file-based tables of the company (payment terms, banks, legal
 // natures, chart of accounts, the company's masters) and a context of user 1 on the main
 // archive that reaches them.
@@ -295,7 +302,9 @@ const std::vector<FinestraDaProvare>& FinestreDaProvare()
                 // The shared grid over a query of the archive, and its dialogs opened from its
                 // menu (the search, the personalisation, the print).
                 ConGriglia("Griglia", -1, {}),
-                ConGriglia("RicercaGriglia", 0, QStringLiteral("core::TRQorGridForm")),
+                // The search only reads; what it keeps of itself is kept without a word.
+                SenzaRifiuti(
+                    ConGriglia("RicercaGriglia", 0, QStringLiteral("core::TRQorGridForm"))),
                 ConGriglia("PersonalizzaGriglia", 5, QStringLiteral("core::TPQorGridForm")),
                 ConGriglia("StampaGriglia", 6, QStringLiteral("core::TStQorGridForm")),
                 // The lookup window of the lookup library, on the clients.

@@ -56,7 +56,7 @@ void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
             tr.rollback();
             return;
         }
-        // Every column keeps its value but the geometry.
+        // The geometry alone is written: the row's other columns keep their values.
         db::Query w(database, tr);
         w.setSql(QStringList{QStringLiteral("UPDATE \"STOPOS1\" SET PosX=:PosX, PosY=:PosY,"),
                              QStringLiteral("DimX=:DimX, DimY=:DimY")} +
