@@ -33,14 +33,14 @@ constexpr int kFineEntroMs = 10000;
 class DisplayVirtuale
 {
 public:
-    explicit DisplayVirtuale(std::mt19937& caso)
+    explicit DisplayVirtuale(std::mt19937& caso, const char* schermo = "1920x1080x24")
     {
         for (int tentativo = 0; tentativo < 5 && nome_.isEmpty(); ++tentativo) {
             const int numero = std::uniform_int_distribution<int>(1000, 30000)(caso);
             // The server writes its number on the given descriptor once it takes connections.
             xvfb_.start(QStringLiteral("Xvfb"),
                         {QStringLiteral(":%1").arg(numero), "-displayfd", "1", "-screen", "0",
-                         "1920x1080x24", "-nolisten", "tcp"});
+                         QLatin1String(schermo), "-nolisten", "tcp"});
             QByteArray pronto;
             while (!pronto.contains('\n') && xvfb_.waitForReadyRead(30000))
                 pronto += xvfb_.readAllStandardOutput();
@@ -291,14 +291,20 @@ TEST_P(GiroFineSenzaDisplay, DuranteIlRicaricamentoDellaGriglia)
 INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroCreazione, ::testing::Range(0, 5), NomeGiro);
 INSTANTIATE_TEST_SUITE_P(FineSenzaDisplay, GiroFineSenzaDisplay, ::testing::Range(0, 8), NomeGiro);
 
-// The card closed by the user with a burst of Esc (the presses after the first that closes it
-// reach no window of the host), on the services command and on the card opened on a patient:
-// the host ends with 0 and its archives free. Its end is made slow once Qt has closed the
+// The card closed by the user with a burst of Esc (the presses after the first that close it
+// reach no window of the host), on the services command and on the card opened on a patient,
+// and once more with the burst typed while a new instalment is saved: the host ends with 0, the
+// instalment written once, the archives free. Its end is made slow once Qt has closed the
 // display connection itself, as on a machine busy with other work: that is no display lost.
 struct ChiusuraDellaScheda
 {
     const char* nome;
     QStringList argomenti;
+    // xdotool's commands before the burst, on the card $w (a screen of 1366x768, where the card
+    // stands at the top left filling it): the first patient of the list is BIANCHI ANNA.
+    const char* prima;
+    // The instalments BIANCHI ANNA has once the host has ended, beyond those she had.
+    int rateNuove;
 };
 
 void PrintTo(const ChiusuraDellaScheda& c, std::ostream* os)
@@ -318,8 +324,12 @@ TEST_P(FineDopoLaChiusura, EsceConZeroAncheSeLaFineELenta)
     const QString cartella = base.path(QStringLiteral("giro"));
     QString errore;
     ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
+    const QString archivio = cartella + QStringLiteral("/DEMO/archivio.fdb");
+    const QString rateBianchi =
+        QStringLiteral("SELECT COUNT(*) FROM G_RATE WHERE CODICECLIENTE='0000002'");
+    const int rate = test::scalar(*test::attachArchive(archivio), rateBianchi).toInt();
     std::mt19937 caso = Caso();
-    DisplayVirtuale display(caso);
+    DisplayVirtuale display(caso, "1366x768x24");
     ASSERT_TRUE(display.Pronto()) << "Xvfb did not start (scripts/bootstrap installs it)";
     HostSulDisplay host(
         cartella, display.Nome(), GetParam().argomenti,
@@ -329,21 +339,33 @@ TEST_P(FineDopoLaChiusura, EsceConZeroAncheSeLaFineELenta)
     env.insert(QStringLiteral("DISPLAY"), display.Nome());
     tasti.setProcessEnvironment(env);
     tasti.start(QStringLiteral("sh"),
-                {"-c", "w=$(xdotool search --sync --onlyvisible --name 'Gestione prestazioni' | "
-                       "head -1) && xdotool windowfocus --sync $w && xdotool key --repeat 50 "
-                       "--delay 10 Escape"});
+                {"-c", QStringLiteral("w=$(xdotool search --sync --onlyvisible --name 'Gestione "
+                                      "prestazioni' | head -1) && xdotool windowfocus --sync $w "
+                                      "%1 key --repeat 50 --delay 10 Escape")
+                           .arg(QLatin1String(GetParam().prima))});
     ASSERT_TRUE(tasti.waitForFinished(120000)) << host.Uscita().toStdString();
     ASSERT_TRUE(host.Terminato(60000)) << host.Uscita().toStdString();
     EXPECT_EQ(host.ComeTerminato(), QProcess::NormalExit);
     EXPECT_EQ(host.CodiceUscita(), 0) << host.Uscita().toStdString();
     ArchiviLiberi(cartella);
+    EXPECT_EQ(test::scalar(*test::attachArchive(archivio), rateBianchi).toInt(),
+              rate + GetParam().rateNuove);
 }
+
+// "Dettaglio rate", then on the instalments' page "Nuovo" and "Memorizza" (a new instalment
+// as proposed: today, the next number, the patient's cycle).
+constexpr const char* kNuovaRataMemorizzata =
+    "mousemove --window $w 535 682 click 1 mousemove --window $w 1284 54 click 1 "
+    "mousemove --window $w 1304 54 click 1";
 
 INSTANTIATE_TEST_SUITE_P(
     FineSenzaDisplay, FineDopoLaChiusura,
-    ::testing::Values(ChiusuraDellaScheda{"servizi", {QStringLiteral("servizi")}},
-                      ChiusuraDellaScheda{"cliente",
-                                          {QStringLiteral("cliente"), QStringLiteral("0000001")}}),
+    ::testing::Values(
+        ChiusuraDellaScheda{"servizi", {QStringLiteral("servizi")}, "", 0},
+        ChiusuraDellaScheda{
+            "cliente", {QStringLiteral("cliente"), QStringLiteral("0000001")}, "", 0},
+        ChiusuraDellaScheda{
+            "salvataggio_rata", {QStringLiteral("servizi")}, kNuovaRataMemorizzata, 1}),
     [](const ::testing::TestParamInfo<ChiusuraDellaScheda>& c) {
         return std::string(c.param.nome);
     });
