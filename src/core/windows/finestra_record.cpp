@@ -367,7 +367,7 @@ void TFinestraRecord::FuocoDellaPagina()
 void TFinestraRecord::FuocoAllaGriglia()
 {
     if (griglia_)
-        FuocoSullaPagina(TGenerePagina::Lista, PanelGridPrincipale, griglia_);
+        FuocoSullaPagina(TGenerePagina::Lista, griglia_->parentWidget(), griglia_);
 }
 
 void TFinestraRecord::SettaggioInterfaccia(TModalitaRecord modalita)
