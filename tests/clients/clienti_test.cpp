@@ -518,7 +518,8 @@ TEST_F(ClientiTest, TheWindowWillNotCloseDuringAnEdit)
     EXPECT_FALSE(f.isVisible());
 }
 
-// A grid look the archive refuses to store is said, and the window closes all the same.
+// A grid look the archive refuses to store is not worth a box: the window closes all the same,
+// and the log says why the look was not kept.
 TEST_F(ClientiTest, TheWindowClosesWhenItsGridLookCannotBeSaved)
 {
     r.archivio->executeImmediate("CREATE EXCEPTION ASPETTO_RIFIUTATO 'aspetto rifiutato'");
@@ -529,9 +530,12 @@ TEST_F(ClientiTest, TheWindowClosesWhenItsGridLookCannotBeSaved)
     r.prompts->clear();
     f.close();
     EXPECT_FALSE(f.isVisible());
-    ASSERT_EQ(r.avvisi().size(), 1);
-    EXPECT_TRUE(r.avvisi().first().contains("aspetto rifiutato"))
-        << r.avvisi().first().toStdString();
+    EXPECT_EQ(r.avvisi(), QStringList{});
+    QFile log(r.ditta.base.path(QStringLiteral("user/Errori.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray registrato = log.readAll();
+    EXPECT_TRUE(registrato.contains("non conservato") && registrato.contains("aspetto rifiutato"))
+        << registrato.toStdString();
 }
 
 // The new code's dialog refuses what cannot be a client's code, and keeps asking.

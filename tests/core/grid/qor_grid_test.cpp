@@ -575,25 +575,39 @@ TEST_F(Griglia, ADoubleClickOnARowSettlesTheSortModeAndRunsTheWindowsAction)
 }
 
 // A statement of the grid's own commands that fails shows the archive's message; the window's
-// search mark is not left set and the grid goes on working.
+// search mark is not left set and the grid goes on working. The look, which the commands keep
+// first, is never worth a box: refused, it is not kept, the log says so and the command goes on.
 TEST_F(Griglia, AFailedCommandShowsTheArchivesMessageAndTheGridGoesOn)
 {
     Finestra f(*archivio, 1);
     archivio->executeImmediate(
         "ALTER TABLE STOASP1 ADD CONSTRAINT CK_PROVA CHECK (LARGHEZZA <> 77)");
     f.g.setColumnWidth(1, 77);
-    DoppioClicTitolo(f.g, 1); // the look cannot be saved before sorting
-    ASSERT_EQ(prompts->texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(prompts->texts(Kind::Error)[0].contains("CK_PROVA"));
+    DoppioClicTitolo(f.g, 1); // the look cannot be kept before sorting
+    EXPECT_EQ(prompts->texts(), QStringList{});
     EXPECT_TRUE(f.q.Aperto());
     EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.ID"});
+    QFile log(base.folder() + QStringLiteral("user/Errori.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Aspetto della griglia (progetto 522, situazione 7) non "
+                                       "conservato"));
+    archivio->executeImmediate("ALTER TABLE STOASP1 DROP CONSTRAINT CK_PROVA");
+
+    // The list's statement refused as the sort opens it again.
+    const QStringList base = f.base;
+    f.base = {QStringLiteral("SELECT T.ID, T.N, T.D, T.I, CAST(T.N AS INTEGER) AS CALC"),
+              QStringLiteral("FROM T")};
+    DoppioClicTitolo(f.g, 3);
+    EXPECT_EQ(prompts->texts(Kind::Error).size(), 1);
     EXPECT_TRUE(f.g.TastoFunzione(Qt::Key_F6)); // raises the search start, then fails
     EXPECT_EQ(prompts->texts(Kind::Error).size(), 2);
     EXPECT_FALSE(f.ricerca);
-    archivio->executeImmediate("ALTER TABLE STOASP1 DROP CONSTRAINT CK_PROVA");
-    DoppioClicTitolo(f.g, 3);
+    f.base = base;
+    f.q.Apri(); // the window's refresh opens the list left closed
+    DoppioClicTitolo(f.g, 2);
     EXPECT_EQ(prompts->texts(Kind::Error).size(), 2);
-    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.I"});
+    EXPECT_TRUE(f.q.Aperto());
+    EXPECT_EQ(f.Aggiunte(), QStringList{"ORDER BY T.D"});
 }
 
 // A row the archive refuses while the user scrolls (its value cannot be computed): the refusal
