@@ -129,6 +129,8 @@ TGestPresForm::TGestPresForm(QWidget* owner, TCellaDataModule* cellaDataModule,
     auto* scorrimento = new QScrollArea(this);
     scorrimento->setObjectName(QStringLiteral("ScrollGestPres"));
     scorrimento->setFrameShape(QFrame::NoFrame);
+    // Only a way to scroll the pages: no stop of the Tab.
+    scorrimento->setFocusPolicy(Qt::NoFocus);
     scorrimento->setWidgetResizable(true);
     scorrimento->setWidget(NotebookGestPres);
     l->addWidget(scorrimento, 1);

@@ -304,7 +304,7 @@ class GiroColTab : public ::testing::TestWithParam<CasoGiro>
 
 // From the page's list (its first in sight), Tab to the next control over and over: a list the
 // user types into walks its cells at Tab, and is left with Ctrl+Tab. The walk comes back to the
-// list, stops on no scroll area of a record window's frames, and has passed every button of the
+// list, stops on no scroll area, and has passed every button of the
 // page that takes the focus.
 TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
 {
@@ -381,9 +381,8 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
                     intoppo = Nome(lista) + QStringLiteral(": Ctrl+Tab resta nella lista");
             }
             toccati << QApplication::focusWidget();
-            // The record windows' scroll area of frames is a way to scroll, never a stop.
-            if (qobject_cast<QScrollArea*>(QApplication::focusWidget()) &&
-                QApplication::focusWidget()->objectName() == QLatin1String("ScrollEdit"))
+            // A scroll area holding a window's frames or pages is a way to scroll, never a stop.
+            if (qobject_cast<QScrollArea*>(QApplication::focusWidget()))
                 intoppo = Nome(QApplication::focusWidget()) + QStringLiteral(": ferma il Tab");
             tornato = QApplication::focusWidget() == inizio;
         }
