@@ -185,7 +185,7 @@ QStringList Stato(QWidget* w)
 struct CasoEsc
 {
     const char* nome;
-    // The window's opener (FinestreDaProvare's, or the case's own).
+    // The window's opener (FinestreDiOgniStanza's, or the case's own).
     const char* finestra;
     // The page reached and its edit started.
     std::vector<Passo> inizio;
@@ -213,72 +213,9 @@ void PrintTo(const CasoEsc& c, std::ostream* os)
     *os << c.nome;
 }
 
-// A window of the room the case names, opened on the user's company through its class.
-template <class Crea> FinestraDaProvare Propria(const char* nome, Crea crea)
-{
-    return {nome, [crea](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                QObject padre;
-                auto c = core::TChiamata::Avvia(1, &padre);
-                ASSERT_TRUE(c);
-                core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                std::unique_ptr<QWidget> f(crea(*c, dm));
-                ASSERT_TRUE(f);
-                f->show();
-                lavora(*f);
-            }};
-}
-
-std::vector<FinestraDaProvare> Finestre()
-{
-    std::vector<FinestraDaProvare> f = FinestreDaProvare();
-    f.push_back(Propria("SchedaServiziDiretta", [](core::TChiamata& c, auto&) {
-        return static_cast<QWidget*>(new services::TGestPresForm(nullptr, c.CellaDataModule()));
-    }));
-    f.push_back(Propria("Catalogo", [](core::TChiamata& c, auto&) {
-        return static_cast<QWidget*>(
-            new services::TCodifichePrestazioniForm(nullptr, c.CellaDataModule()));
-    }));
-    f.push_back(Propria("Referti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(reports::TRefertiForm::CreaConDataModule(nullptr, &dm));
-    }));
-    f.push_back(Propria("Professionisti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
-    }));
-    f.push_back(Propria("Richiami", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
-    }));
-    // The record windows other windows open: the professionals' diary profiles, the colours
-    // and the stock phrases.
-    f.push_back(Propria("ProfiliAgenda", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(professionals::TProfAppForm::CreaConDataModule(nullptr, &dm));
-    }));
-    f.push_back(Propria("Colori", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(professionals::TColoriForm::CreaConDataModule(nullptr, &dm));
-    }));
-    f.push_back(Propria("Frasi", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-        return static_cast<QWidget*>(documents::TFrasiForm::CreaConDataModule(nullptr, &dm));
-    }));
-    // The invoices as a report's "&Fattura" opens them: a pick list on its search page.
-    f.push_back(
-        Propria("FattureDaScegliere", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
-            auto* d = documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm);
-            d->SettaPerRicerca(QString());
-            return static_cast<QWidget*>(d);
-        }));
-    // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection on.
-    f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
-        auto* d = documents::TFattureForm::CreaConSessione(nullptr, 1, c.CellaContesto());
-        d->ImpostaClienteDaVelmo(QStringLiteral("0000001"));
-        d->AttivaSel();
-        return static_cast<QWidget*>(d);
-    }));
-    return f;
-}
-
 const FinestraDaProvare* Apritore(const char* nome)
 {
-    static const std::vector<FinestraDaProvare> finestre = Finestre();
-    for (const FinestraDaProvare& f : finestre)
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
         if (QLatin1String(f.nome) == QLatin1String(nome))
             return &f;
     return nullptr;

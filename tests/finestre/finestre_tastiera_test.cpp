@@ -188,7 +188,7 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
 
 const FinestraDaProvare* Apritore(const char* nome)
 {
-    for (const FinestraDaProvare& f : FinestreDaProvare())
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
         if (QLatin1String(f.nome) == QLatin1String(nome))
             return &f;
     return nullptr;
@@ -221,7 +221,7 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
     EXPECT_TRUE(vista);
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(FinestreDaProvare()),
+INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(FinestreDiOgniStanza()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- Back from the search page ---------------------------------------------------------------
@@ -290,7 +290,7 @@ void PrintTo(const CasoGiro& c, std::ostream* os)
 std::vector<CasoGiro> CasiGiro()
 {
     std::vector<CasoGiro> c;
-    for (const FinestraDaProvare& f : FinestreDaProvare())
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
         c.push_back({f.nome, f.nome});
     // The list pages of a row's detail rows: a therapy plan's rows, a document's lines.
     c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});

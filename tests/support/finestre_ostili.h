@@ -66,6 +66,10 @@ inline void PrintTo(const FinestraDaProvare& f, std::ostream* os)
 // The windows built so far. A new window adds its entry here.
 const std::vector<FinestraDaProvare>& FinestreDaProvare();
 
+// Those windows and after them the record windows of every room opened through their classes
+// (finestre_di_ogni_stanza.cpp): the rules every window keeps run over these.
+const std::vector<FinestraDaProvare>& FinestreDiOgniStanza();
+
 // Types a text longer than any column into every field of `w`, then presses its commands: its
 // actions, then its buttons, those that close the window last (left out unless `chiudendo`).
 // The modal windows the commands open are worked the same way (up to a few levels), and

@@ -1,0 +1,100 @@
+// The record windows of every room opened through their classes, on the user's company, after
+// the windows of FinestreDaProvare(): the card opened directly, the catalogue, reports,
+// professionals, recalls, the diary profiles, colours and stock phrases other windows open, the
+// invoices as a pick list and ROSSI's quotes.
+
+#include "core/datamodules/chiamata.h"
+#include "documents/windows/fatture_form.h"
+#include "documents/windows/frasi_form.h"
+#include "professionals/colori_form.h"
+#include "professionals/prof_app_form.h"
+#include "professionals/profess_form.h"
+#include "recalls/richiami/richiami_form.h"
+#include "reports/referti_form.h"
+#include "services/codici/codifiche_prestazioni_form.h"
+#include "services/gest_pres_form.h"
+#include "support/finestre_ostili.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace test {
+
+namespace {
+
+// A window of the room the case names, opened on the user's company through its class.
+template <class Crea> FinestraDaProvare Propria(const char* nome, Crea crea)
+{
+    return {nome, [crea](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                QObject padre;
+                auto c = core::TChiamata::Avvia(1, &padre);
+                ASSERT_TRUE(c);
+                core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                std::unique_ptr<QWidget> f(crea(*c, dm));
+                ASSERT_TRUE(f);
+                f->show();
+                lavora(*f);
+            }};
+}
+
+} // namespace
+
+const std::vector<FinestraDaProvare>& FinestreDiOgniStanza()
+{
+    static const std::vector<FinestraDaProvare> tutte = [] {
+        std::vector<FinestraDaProvare> f = FinestreDaProvare();
+        f.push_back(Propria("SchedaServiziDiretta", [](core::TChiamata& c, auto&) {
+            return static_cast<QWidget*>(
+                new services::TGestPresForm(nullptr, c.CellaDataModule()));
+        }));
+        f.push_back(Propria("Catalogo", [](core::TChiamata& c, auto&) {
+            return static_cast<QWidget*>(
+                new services::TCodifichePrestazioniForm(nullptr, c.CellaDataModule()));
+        }));
+        f.push_back(Propria("Referti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            return static_cast<QWidget*>(reports::TRefertiForm::CreaConDataModule(nullptr, &dm));
+        }));
+        f.push_back(
+            Propria("Professionisti", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+                return static_cast<QWidget*>(
+                    professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
+            }));
+        f.push_back(Propria("Richiami", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            return static_cast<QWidget*>(recalls::TRichiamiForm::CreaConDataModule(nullptr, &dm));
+        }));
+        // The record windows other windows open: the professionals' diary profiles, the colours
+        // and the stock phrases.
+        f.push_back(
+            Propria("ProfiliAgenda", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+                return static_cast<QWidget*>(
+                    professionals::TProfAppForm::CreaConDataModule(nullptr, &dm));
+            }));
+        f.push_back(Propria("Colori", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            return static_cast<QWidget*>(
+                professionals::TColoriForm::CreaConDataModule(nullptr, &dm));
+        }));
+        f.push_back(Propria("Frasi", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+            return static_cast<QWidget*>(documents::TFrasiForm::CreaConDataModule(nullptr, &dm));
+        }));
+        // The invoices as a report's "&Fattura" opens them: a pick list on its search page.
+        f.push_back(
+            Propria("FattureDaScegliere", [](core::TChiamata&, core::TUsoDataModuleKestrumF& dm) {
+                auto* d = documents::TFattureForm::CreaConDataModule(nullptr, 0, &dm);
+                d->SettaPerRicerca(QString());
+                return static_cast<QWidget*>(d);
+            }));
+        // ROSSI's quotes, as the card's "Preventivi" opens them: the client fixed, the selection
+        // on.
+        f.push_back(Propria("PreventiviDiRossi", [](core::TChiamata& c, auto&) {
+            auto* d = documents::TFattureForm::CreaConSessione(nullptr, 1, c.CellaContesto());
+            d->ImpostaClienteDaVelmo(QStringLiteral("0000001"));
+            d->AttivaSel();
+            return static_cast<QWidget*>(d);
+        }));
+        return f;
+    }();
+    return tutte;
+}
+
+} // namespace test
