@@ -971,3 +971,48 @@ TEST(SchedeDellaScheda, ArrowsWalkTheTabsOnTheBarAndEscGoesBackToTheList)
 }
 
 } // namespace
+
+// The invoices as a pick list: a date typed in the search page's focused field and Enter show
+// the list of the invoices from that date, those before it left out.
+TEST(FattureDaScegliere, ACriterionAndEnterNarrowTheList)
+{
+    AmbienteOstile ambiente;
+    ui::ScopedPrompts prompts;
+    PilotaDialoghi pilota;
+    ambiente.pilota = &pilota;
+    bool lavorata = false;
+    Apritore("FattureDaScegliere")->apri(ambiente, [&](QWidget& w) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        AttendiCalma(&w);
+        auto* r = qobject_cast<core::TFinestraRecord*>(&w);
+        ASSERT_TRUE(r && r->Griglia());
+        QTableView* lista = r->Griglia();
+        const int tutte = lista->model()->rowCount();
+        QWidget* campo = QApplication::focusWidget();
+        ASSERT_TRUE(PrendeTesto(campo)) << Nome(campo).toStdString();
+        QTest::keyClicks(campo, QStringLiteral("01/01/2026"));
+        QTest::keyClick(campo, Qt::Key_Return);
+        const auto date = [lista] {
+            QList<QDate> d;
+            for (int i = 0; i < lista->model()->rowCount(); ++i)
+                d << QDate::fromString(lista->model()->index(i, 1).data().toString(),
+                                       QStringLiteral("dd/MM/yyyy"));
+            return d;
+        };
+        EXPECT_TRUE(PilotaDialoghi::Attendi(
+            [&] {
+                return lista->isVisible() && lista->model()->rowCount() >= 1 &&
+                       lista->model()->rowCount() < tutte;
+            },
+            5000))
+            << "the list shows " << lista->model()->rowCount() << " of " << tutte;
+        const QList<QDate> mostrate = date();
+        EXPECT_TRUE(mostrate.contains(QDate(2026, 1, 1)));
+        for (const QDate& d : mostrate)
+            EXPECT_GE(d, QDate(2026, 1, 1));
+        lavorata = true;
+    });
+    EXPECT_TRUE(lavorata);
+}
