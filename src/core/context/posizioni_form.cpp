@@ -1,6 +1,6 @@
 #include "core/context/posizioni_form.h"
 
-#include "core/errori/guardia.h"
+#include "core/errori/conserva_senza_attesa.h"
 
 #include "platform/db/db.h"
 #include "platform/ui/geometry.h"
@@ -39,11 +39,11 @@ void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
     const ui::WindowRect r = ui::windowRect(form);
     const int geometria[4] = {r.left, r.top, r.width, r.height};
     const char* const colonne[4] = {"PosX", "PosY", "DimX", "DimY"};
-    try {
-        // No wait: a row another transaction holds, or one that another workstation of the
-        // user keeps at the same instant, refuses the write at once.
-        db::Transaction tr(database, db::TransactionOptions::lock());
-        tr.start();
+    const QString nonConservata =
+        QStringLiteral("Posizione della finestra %1 (progetto %2) non conservata")
+            .arg(situazione)
+            .arg(progetto);
+    ConservaSenzaAttesa(database, nonConservata, [&](db::Transaction& tr) {
         db::Query q(database, tr);
         ApriPosizione(q, utente, situazione, progetto);
         bool daScrivere = q.eof();
@@ -52,10 +52,8 @@ void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
             daScrivere = f.isNull() || f.asInt() != geometria[i];
         }
         q.close();
-        if (!daScrivere) {
-            tr.rollback();
+        if (!daScrivere)
             return;
-        }
         // The geometry alone is written: the row's other columns keep their values.
         db::Query w(database, tr);
         w.setSql(QStringList{QStringLiteral("UPDATE \"STOPOS1\" SET PosX=:PosX, PosY=:PosY,"),
@@ -76,14 +74,7 @@ void SalvaPosizioneForm(QWidget* form, int utente, int situazione, int progetto,
                 w.setInt(QLatin1String(colonne[i]), geometria[i]);
             w.execute();
         }
-        tr.commit();
-    } catch (const db::Error& e) {
-        RegistraDettaglioTecnico(QStringLiteral("Posizione della finestra %1 (progetto %2) non "
-                                                "conservata: %3")
-                                     .arg(situazione)
-                                     .arg(progetto)
-                                     .arg(e.text()));
-    }
+    });
 }
 
 void RipristinaPosizioneForm(QWidget* control, int utente, int situazione, int progetto,

@@ -125,13 +125,15 @@ public:
                                const QString& nome, const QString& numero, const QString& testo,
                                const QString& data, const QString& memo);
     // The same row kept with these values whoever else keeps it meanwhile (another workstation
-    // of the same user): updated where it is, added where it is not, in a short transaction of
-    // its own, rows that an earlier double insert left folded into one. It waits for no row:
-    // one that another transaction holds fails at once, nothing written. Shows no box: a
-    // database error goes on to the caller (db::Error). False when the key is incomplete.
-    bool ConservaParametroInTabX(const QString& progetto, const QString& situazione,
-                                 const QString& nome, const QString& numero, const QString& testo,
-                                 const QString& data, const QString& memo);
+    // of the same user): updated where it is, added where it is not, in `tr` (the short
+    // transaction of ConservaSenzaAttesa, which waits for no row: one that another transaction
+    // holds fails at once, nothing written), rows that an earlier double insert left folded
+    // into one. Shows no box: a database error goes on to the caller (db::Error). False when
+    // the key is incomplete.
+    bool ConservaParametroInTabX(db::Transaction& tr, const QString& progetto,
+                                 const QString& situazione, const QString& nome,
+                                 const QString& numero, const QString& testo, const QString& data,
+                                 const QString& memo);
     // Copies TESTO and MEMO of the user's row into the MemTabX row of that name.
     bool CaricaParametroDaTabX(const QString& progetto, const QString& situazione,
                                const QString& nome);

@@ -1,6 +1,7 @@
 #include "core/grid/qor_grid.h"
 
 #include "core/datasets/edit_tabella.h"
+#include "core/errori/conserva_senza_attesa.h"
 #include "core/grid/delegato_celle.h"
 #include "core/grid/qor_grid_forms.h"
 #include "core/ui/tastiera_griglie.h"
@@ -627,31 +628,30 @@ void TQorGrid::ApplicaAspettoPredefinito()
 
 void TQorGrid::SalvaAspetto()
 {
-    try {
-        ScriviAspetto();
-    } catch (const db::Error& e) {
-        RegistraDettaglioTecnico(
-            QStringLiteral("Aspetto della griglia (progetto %1, situazione %2) non conservato: %3")
-                .arg(CodiceProgetto)
-                .arg(situazione_)
-                .arg(e.text()));
-    }
-}
-
-void TQorGrid::ScriviAspetto()
-{
     if (!ds_ || !ds_->Aperto())
         return;
     db::Database* d = DatabaseDelleImpostazioni();
-    if (!d || !d->connected() || !TabellaValida(TabellaAspettoGriglia))
+    if (!d || !d->connected())
+        return;
+    ConservaSenzaAttesa(
+        *d,
+        QStringLiteral("Aspetto della griglia (progetto %1, situazione %2) non conservato")
+            .arg(CodiceProgetto)
+            .arg(situazione_),
+        [&](db::Transaction& tr) { ScriviAspetto(*d, tr); });
+}
+
+void TQorGrid::ScriviAspetto(db::Database& d, db::Transaction& tr)
+{
+    if (!TabellaValida(TabellaAspettoGriglia))
         return;
     // What the table holds, as this grid last read or wrote it: a look that has not changed
     // since costs the archive nothing.
-    QVector<RigaAspetto> memorizzate = RigheAspetto(*d);
+    QVector<RigaAspetto> memorizzate = RigheAspetto(d);
     std::stable_sort(memorizzate.begin(), memorizzate.end(),
                      [](const auto& a, const auto& b) { return a.posizione < b.posizione; });
     // The declared widths of the three texts, from the catalogue.
-    const QHash<QString, int> lunghezze = LunghezzeAspetto(*d);
+    const QHash<QString, int> lunghezze = LunghezzeAspetto(d);
     auto taglia = [&](const QString& s, const char* colonna) {
         const int n = lunghezze.value(QLatin1String(colonna), 0);
         return n > 0 ? s.left(n) : s;
@@ -694,18 +694,14 @@ void TQorGrid::ScriviAspetto()
     // the table and the widths of its texts stay as they were.
     AspettoInMemoria().righe.reset();
     const QString tabella = TabellaAspettoGriglia.toUpper();
-    // No wait: rows another transaction holds, or that another workstation of the user keeps
-    // at the same instant, refuse the write at once.
-    db::Transaction tr(*d, db::TransactionOptions::lock());
-    tr.start();
-    db::Query w(*d, tr);
+    db::Query w(d, tr);
     w.setSql(QStringList{QStringLiteral("DELETE FROM \"%1\"").arg(tabella)} + WhereLook());
     ChiaveLook().Vincola(w);
     w.execute();
     QStringList valori;
     for (const QString& c : ColonneAspetto())
         valori << QLatin1Char(':') + c;
-    db::Query ins(*d, tr);
+    db::Query ins(d, tr);
     ins.setSql(InserimentoAspetto(tabella) +
                QStringList{QStringLiteral("VALUES(") + valori.join(QStringLiteral(", ")) +
                            QLatin1Char(')')});
@@ -729,7 +725,6 @@ void TQorGrid::ScriviAspetto()
         ins.setValue(QStringLiteral("ORDINAMENTO"), ordinamentoDi(nome));
         ins.execute();
     }
-    tr.commit();
 }
 
 // ---------------------------------------------------------------------------------------------

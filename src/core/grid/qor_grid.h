@@ -227,8 +227,9 @@ private:
     // CaricaAspetto with what the grid already read of the look table.
     void ApplicaAspetto();
     void ApplicaAspettoPredefinito();
-    // SalvaAspetto's write, whose archive errors reach the caller.
-    void ScriviAspetto();
+    // SalvaAspetto's write, in the transaction that waits for no row; its archive errors reach
+    // the caller.
+    void ScriviAspetto(db::Database& d, db::Transaction& tr);
     // The pixels a column needs for its caption and for `caratteri` characters (0: for the
     // values of the rows read so far, up to a limit).
     int LarghezzaPredefinita(int campo, const QString& titolo, int caratteri) const;

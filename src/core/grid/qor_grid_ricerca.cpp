@@ -3,6 +3,7 @@
 
 #include "core/archivio/tipi_campo.h"
 #include "core/datasets/edit_tabella.h"
+#include "core/errori/conserva_senza_attesa.h"
 #include "core/grid/qor_grid.h"
 #include "core/grid/strumento_query.h"
 #include "core/print/qor_grid_stampa.h"
@@ -572,17 +573,20 @@ void TQorGrid::SalvaPosizioneRicerca()
 {
     TRQorGridForm* d = dialogo_;
     db::Database* db = DatabaseDelleImpostazioni();
-    if (!d || !db || !db->connected() || !TabellaValida(TabellaPosizioneFinestre))
+    if (!d || !db || !db->connected())
         return;
-    const QString tabella = TabellaPosizioneFinestre.toUpper();
     const int valori[5] = {d->x(), d->y(), std::max(0, d->EditTipoRicerca->ItemIndex()),
                            std::max(0, d->EditOrdinamento->ItemIndex()),
                            d->EditUpper->isChecked() ? 1 : 0};
     const char* const colonne[5] = {"POSX", "POSY", "INFO3", "INFO1", "INFO4"};
-    // No wait, no box: a row another transaction holds leaves the place unkept this time.
-    try {
-        db::Transaction tr(*db, db::TransactionOptions::lock());
-        tr.start();
+    const QString nonConservata =
+        QStringLiteral("Posizione della ricerca (progetto %1, situazione %2) non conservata")
+            .arg(CodiceProgetto)
+            .arg(situazione_);
+    ConservaSenzaAttesa(*db, nonConservata, [&](db::Transaction& tr) {
+        if (!TabellaValida(TabellaPosizioneFinestre))
+            return;
+        const QString tabella = TabellaPosizioneFinestre.toUpper();
         db::Query q(*db, tr);
         q.setSql(QStringList{QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)} + WhereLook());
         ChiaveLook().Vincola(q);
@@ -594,36 +598,27 @@ void TQorGrid::SalvaPosizioneRicerca()
             uguale = !f.isNull() && f.asInt() == valori[i];
         }
         q.close();
-        if (!uguale) {
-            db::Query w(*db, tr);
-            if (esiste) {
-                w.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella),
-                                     QStringLiteral("POSX=:POSX, POSY=:POSY, INFO3=:INFO3,"),
-                                     QStringLiteral("INFO1=:INFO1, INFO4=:INFO4")} +
-                         WhereLook());
-            } else {
-                w.setSql(QStringList{
-                    QStringLiteral("INSERT INTO \"%1\"").arg(tabella),
-                    QStringLiteral("(CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, POSY,"),
-                    QStringLiteral("INFO3, INFO1, INFO4)"),
-                    QStringLiteral(
-                        "VALUES (:PROGETTO, :SITUAZIONE, :UTENTE, :POSX, :POSY, :INFO3, "
-                        ":INFO1, :INFO4)")});
-            }
-            ChiaveLook().Vincola(w);
-            for (int i = 0; i < 5; ++i)
-                w.setInt(QLatin1String(colonne[i]), valori[i]);
-            w.execute();
+        if (uguale)
+            return;
+        db::Query w(*db, tr);
+        if (esiste) {
+            w.setSql(QStringList{QStringLiteral("UPDATE \"%1\" SET").arg(tabella),
+                                 QStringLiteral("POSX=:POSX, POSY=:POSY, INFO3=:INFO3,"),
+                                 QStringLiteral("INFO1=:INFO1, INFO4=:INFO4")} +
+                     WhereLook());
+        } else {
+            w.setSql(QStringList{
+                QStringLiteral("INSERT INTO \"%1\"").arg(tabella),
+                QStringLiteral("(CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, POSY,"),
+                QStringLiteral("INFO3, INFO1, INFO4)"),
+                QStringLiteral("VALUES (:PROGETTO, :SITUAZIONE, :UTENTE, :POSX, :POSY, :INFO3, "
+                               ":INFO1, :INFO4)")});
         }
-        tr.commit();
-    } catch (const db::Error& e) {
-        RegistraDettaglioTecnico(
-            QStringLiteral(
-                "Posizione della ricerca (progetto %1, situazione %2) non conservata: %3")
-                .arg(CodiceProgetto)
-                .arg(situazione_)
-                .arg(e.text()));
-    }
+        ChiaveLook().Vincola(w);
+        for (int i = 0; i < 5; ++i)
+            w.setInt(QLatin1String(colonne[i]), valori[i]);
+        w.execute();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -297,19 +297,15 @@ bool TTabXForm::ScriviParametroInTabX(const QString& progetto, const QString& si
     }
 }
 
-bool TTabXForm::ConservaParametroInTabX(const QString& progetto, const QString& situazione,
-                                        const QString& nome, const QString& numero,
-                                        const QString& testo, const QString& data,
-                                        const QString& memo)
+bool TTabXForm::ConservaParametroInTabX(db::Transaction& tr, const QString& progetto,
+                                        const QString& situazione, const QString& nome,
+                                        const QString& numero, const QString& testo,
+                                        const QString& data, const QString& memo)
 {
     if (progetto.isEmpty() || situazione.isEmpty() || nome.isEmpty())
         return false;
     // Nothing is held between the read and the write: a snapshot taken before another
     // workstation kept the row would neither see it (a second row) nor be let to change it.
-    // Nor does it wait: a row another transaction holds refuses the write at once (a lock
-    // conflict) and nothing is kept this time, the caller is never held up for a setting.
-    db::Transaction tr(IBDatabase1, db::TransactionOptions::lock());
-    tr.start();
     db::Query q(IBDatabase1, tr);
     const ParametroTabX p{progetto, situazione, nome, NumeroUtente, numero, testo, data, memo};
     aggiornaParametro(q, p);
@@ -327,7 +323,6 @@ bool TTabXForm::ConservaParametroInTabX(const QString& progetto, const QString& 
         legaChiave(q, progetto, situazione, nome, NumeroUtente);
         q.execute();
     }
-    tr.commit();
     return true;
 }
 

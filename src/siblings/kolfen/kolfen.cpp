@@ -9,6 +9,7 @@
 #include "core/context/connessione_archivio.h"
 #include "core/context/posizioni_form.h"
 #include "core/context/tabx_form.h"
+#include "core/errori/conserva_senza_attesa.h"
 #include "core/errori/guardia.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/ui/applicazione.h"
@@ -134,15 +135,13 @@ void SalvaLayout(TTabXForm& ctx, const TRichiestaQor& r, const TQorRicercheForm&
     if (!HaTabXImpostazioni(ctx.IBDatabase1))
         return;
     const QString nome = NomeLayout(r);
-    try {
-        ctx.ConservaParametroInTabX(QString::number(r.CodiceProgetto),
-                                    QString::number(r.SituazioneQorGrid), nome, {}, {}, {},
-                                    form.Layout());
-    } catch (const db::Error& e) {
-        core::RegistraDettaglioTecnico(
-            QStringLiteral("Disposizione della ricerca %1 non conservata: %2")
-                .arg(nome, e.text()));
-    }
+    core::ConservaSenzaAttesa(
+        ctx.IBDatabase1, QStringLiteral("Disposizione della ricerca %1 non conservata").arg(nome),
+        [&](db::Transaction& tr) {
+            ctx.ConservaParametroInTabX(tr, QString::number(r.CodiceProgetto),
+                                        QString::number(r.SituazioneQorGrid), nome, {}, {}, {},
+                                        form.Layout());
+        });
 }
 
 // The reason the last call of the calling thread failed, for KolfenUltimoErrore.

@@ -1,4 +1,5 @@
 #include "core/context/tabx_form.h"
+#include "core/errori/conserva_senza_attesa.h"
 #include "support/contesto_di_prova.h"
 
 #include "platform/ini/ini_file.h"
@@ -180,7 +181,11 @@ TEST_F(TabXParametriTest, KeepingASettingFoldsOnlyTheUsersOwnRows)
             QStringLiteral("INSERT INTO TABX (CODICE, UTENTE, MEMO, CODPROGETTO, CODSITUAZIONE, "
                            "TIPO, NOME) VALUES (") +
             QLatin1String(valori) + QStringLiteral(", '522', '9', 'TBX', 'Layout')"));
-    ASSERT_TRUE(ctx.ConservaParametroInTabX("522", "9", "Layout", {}, {}, {}, "nuovo"));
+    bool conservato = false;
+    core::ConservaSenzaAttesa(ctx.IBDatabase1, "Layout", [&](db::Transaction& tr) {
+        conservato = ctx.ConservaParametroInTabX(tr, "522", "9", "Layout", {}, {}, {}, "nuovo");
+    });
+    ASSERT_TRUE(conservato);
     EXPECT_EQ(p.main("SELECT LIST(CODICE || ':' || UTENTE || ':' || MEMO, '|') FROM "
                      "(SELECT * FROM TABX WHERE NOME = 'Layout' ORDER BY CODICE)"),
               "101:2:suo|102:1:nuovo");
