@@ -171,7 +171,7 @@ TEST_P(CampiDelleFinestre, NoFieldTakesTextFromACommandKeyNorStopsTabWhenReadOnl
     EXPECT_TRUE(vista);
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, CampiDelleFinestre, ::testing::ValuesIn(FinestreDaProvare()),
+INSTANTIATE_TEST_SUITE_P(Finestre, CampiDelleFinestre, ::testing::ValuesIn(FinestreDiOgniStanza()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_P(FinestreOstili, ReopensWhereItStoodOnTheScreen)
     EXPECT_EQ(TestiNonItaliani(prompts->texts() + pilota.testi()), QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, FinestreOstili, ::testing::ValuesIn(FinestreDaProvare()),
+INSTANTIATE_TEST_SUITE_P(Finestre, FinestreOstili, ::testing::ValuesIn(FinestreDiOgniStanza()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // A call left to the event loop runs inside the guard like a connected slot: what it throws is

@@ -269,7 +269,8 @@ TEST_P(FinestreSulloSchermo, EscClosesTheWindow)
     EXPECT_TRUE(chiusa);
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, FinestreSulloSchermo, ::testing::ValuesIn(FinestreDaProvare()),
+INSTANTIATE_TEST_SUITE_P(Finestre, FinestreSulloSchermo,
+                         ::testing::ValuesIn(FinestreDiOgniStanza()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 } // namespace

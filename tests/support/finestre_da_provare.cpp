@@ -1,4 +1,6 @@
-// The windows the hostile test works, one entry each: a new window adds its entry here.
+// The first part of FinestreDiOgniStanza(), one entry each: the windows the library's entries
+// open, the shared grid and its dialogs, the lookup window, the dialogs, the windows of the
+// documents and sibling libraries. A new window of these kinds adds its entry here.
 
 #include "api/tesk_api.h"
 #include "api/velmo_api.h"
@@ -287,7 +289,7 @@ FinestraDaProvare Documenti(const char* nome, int serie)
 
 } // namespace
 
-const std::vector<FinestraDaProvare>& FinestreDaProvare()
+const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
 {
     static const std::
         vector<FinestraDaProvare>

@@ -1,7 +1,7 @@
-// The record windows of every room opened through their classes, on the user's company, after
-// the windows of FinestreDaProvare(): the card opened directly, the catalogue, reports,
-// professionals, recalls, the diary profiles, colours and stock phrases other windows open, the
-// invoices as a pick list and ROSSI's quotes.
+// The one list of every window: those of finestre_da_provare.cpp, then the record windows of
+// every room opened through their classes, on the user's company: the card opened directly, the
+// catalogue, reports, professionals, recalls, the diary profiles, colours and stock phrases
+// other windows open, the invoices as a pick list and ROSSI's quotes.
 
 #include "core/datamodules/chiamata.h"
 #include "documents/windows/fatture_form.h"
@@ -20,6 +20,9 @@
 #include <memory>
 
 namespace test {
+
+// finestre_da_provare.cpp: the first part of the list, read only here.
+const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi();
 
 namespace {
 
@@ -43,7 +46,7 @@ template <class Crea> FinestraDaProvare Propria(const char* nome, Crea crea)
 const std::vector<FinestraDaProvare>& FinestreDiOgniStanza()
 {
     static const std::vector<FinestraDaProvare> tutte = [] {
-        std::vector<FinestraDaProvare> f = FinestreDaProvare();
+        std::vector<FinestraDaProvare> f = FinestreDelleEntrateEDeiDialoghi();
         f.push_back(Propria("SchedaServiziDiretta", [](core::TChiamata& c, auto&) {
             return static_cast<QWidget*>(
                 new services::TGestPresForm(nullptr, c.CellaDataModule()));

@@ -3,7 +3,7 @@
 // Every window of the system worked as a hostile user and a hostile installation would: the
 // company's archives refuse every write, the base folder lacks the program's report folder,
 // every text field holds a text longer than any column, and every command is pressed. The
-// windows join by an entry in FinestreDaProvare() (finestre_da_provare.cpp).
+// windows join by an entry in FinestreDiOgniStanza().
 
 #include "platform/db/db.h"
 #include "support/ditta.h"
@@ -63,11 +63,12 @@ inline void PrintTo(const FinestraDaProvare& f, std::ostream* os)
     *os << f.nome;
 }
 
-// The windows built so far. A new window adds its entry here.
-const std::vector<FinestraDaProvare>& FinestreDaProvare();
-
-// Those windows and after them the record windows of every room opened through their classes
-// (finestre_di_ogni_stanza.cpp): the rules every window keeps run over these.
+// The one list of every window of the system: every suite of the rules every window keeps (the
+// hostile commands, the close while another holds where its place is kept, the reopening, the
+// screen, the fields, Esc and the keyboard) runs over it. A new window adds its entry: the
+// windows the library's entries open, the dialogs and the windows that need a setting of their
+// own in finestre_da_provare.cpp, a record window opened through its class in
+// finestre_di_ogni_stanza.cpp.
 const std::vector<FinestraDaProvare>& FinestreDiOgniStanza();
 
 // Types a text longer than any column into every field of `w`, then presses its commands: its

@@ -213,7 +213,7 @@ TFrameRichiamiEdit1::TFrameRichiamiEdit1(QWidget* parent) : core::TConGuardia<QW
     ButtonAggiorna = core::Pulsante(QStringLiteral("\u21bb"), "ButtonAggiorna", this);
     ButtonAggiorna->setToolTip(QStringLiteral("Aggiorna"));
     ButtonRichiamiVelmo =
-        core::Pulsante(QStringLiteral("Richiami &Velmo"), "ButtonRichiamiVelmo", this);
+        core::Pulsante(QStringLiteral("Richiami Ve&lmo"), "ButtonRichiamiVelmo", this);
     ButtonInviaRichiami =
         core::Pulsante(QStringLiteral("In&via richiami"), "ButtonInviaRichiami", this);
     ButtonSchedaPaziente =
