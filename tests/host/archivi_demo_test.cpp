@@ -487,11 +487,34 @@ TEST(ArchiviDemo, ACopiedBaseAtItsEdgesNamesItselfWhereItMayAndNeverChangesTheFi
             EXPECT_EQ(test::scalar(u, "SELECT VALORE FROM TABMARVITO WHERE UTENTE='7'"),
                       dove + "immagini");
             EXPECT_EQ(test::scalar(u, "SELECT COUNT(*) FROM UTENTI WHERE CODICE=7"), "0");
-            // Brought whole, the users' parameters are the first base's, not a row more.
-            const QString righe = test::scalar(u, "SELECT COUNT(*) FROM TABMARVITO");
+            // Brought whole, the users' parameters are the first base's, not a row more: the
+            // rows of one base whose user, company and name the other lacks, as they are.
+            const auto parametri = [](db::Database& d) {
+                return test::scalar(d, "SELECT LIST(R, ASCII_CHAR(10)) FROM (SELECT UTENTE || "
+                                       "'|' || COALESCE(INTESTAZIONE, '') || '|' || "
+                                       "COALESCE(PARAMETRO, '') || '|' || COALESCE(PROGRESSIVO, "
+                                       "'') || '=' || COALESCE(VALORE, '') AS R FROM TABMARVITO "
+                                       "ORDER BY 1)")
+                    .split('\n', Qt::SkipEmptyParts);
+            };
+            const auto senza = [](QStringList righe, const QStringList& altre) {
+                const auto chiave = [](const QString& r) { return r.section('|', 0, 2); };
+                for (const QString& a : altre)
+                    for (qsizetype i = 0; i < righe.size(); ++i)
+                        if (chiave(righe[i]) == chiave(a)) {
+                            righe.removeAt(i);
+                            break;
+                        }
+                return righe;
+            };
+            const QStringList nellaCopia = parametri(u);
             s.archivioUtentiAperto.reset();
-            EXPECT_EQ(righe, test::scalar(*test::attachArchive(prima + "user/user.fdb"),
-                                          "SELECT COUNT(*) FROM TABMARVITO"));
+            const QStringList nellaPrima =
+                parametri(*test::attachArchive(prima + "user/user.fdb"));
+            EXPECT_EQ(senza(nellaCopia, nellaPrima), QStringList{})
+                << "rows of the copy that are not in the first base";
+            EXPECT_EQ(senza(nellaPrima, nellaCopia), QStringList{})
+                << "rows of the first base missing from the copy";
         }
         EXPECT_EQ(test::scalar(*test::attachArchive(copia + "DEMO/archivio.fdb"),
                                "SELECT TESTO FROM TABX WHERE CODICE=9001"),

@@ -4,12 +4,15 @@
 // the first base gone the copy still works.
 
 #include "host/comandi.h"
+#include "platform/ini/ini_file.h"
 #include "recalls/richiami/frame_richiami.h"
 #include "recalls/richiami/richiami_form.h"
 #include "support/ambiente.h"
 #include "support/strada_demo.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 
@@ -118,6 +121,44 @@ TEST_F(StradaBaseCopiata, UnaModificaNellaCopiaVaNellArchivioDellaCopia)
         EXPECT_GE(test::RigaCon(f.GridRichiami, {"Devitalizzazione"}), 0)
             << test::Righe(f.GridRichiami).join('\n').toStdString();
     });
+}
+
+// A copy whose main archive, or whose dati.ini, is a link to the first base's own: the host
+// leaves that store naming the first base (written through, the link would change it), and the
+// state says the stored paths name the copy but for those said below, then that one, below.
+TEST_F(StradaBaseCopiata, UnCollegamentoAllaPrimaBaseEDettoSottoLaRigaDeiPercorsi)
+{
+    const QString base1 = base.path("base1");
+    ASSERT_NO_FATAL_FAILURE(PrimaBase(base1));
+    // The company's dati.ini names its folder, as a practice's does.
+    ASSERT_TRUE(ini::IniFile(base1 + "/DEMO/dati.ini")
+                    .writeString("CONFIG", "Cartella", base1 + "/DEMO/"));
+    const QString reale = QFileInfo(base1).canonicalFilePath();
+    const struct
+    {
+        const char* file;
+        const char* come;
+    } collegati[] = {{"DEMO/archivio.fdb", "l'archivio"}, {"DEMO/dati.ini", "il file"}};
+    for (const auto& c : collegati) {
+        SCOPED_TRACE(c.file);
+        const QString copia = base.path(QStringLiteral("copia_%1").arg(&c - collegati));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {"-a", base1, copia}), 0);
+        ASSERT_TRUE(QFile::remove(copia + "/" + c.file));
+        ASSERT_TRUE(QFile::link(base1 + "/" + c.file, copia + "/" + c.file));
+        int codice = -1;
+        const QString stato = StatoDellaBase(copia, &codice);
+        EXPECT_EQ(codice, 0) << stato.toStdString();
+        const QString percorsi =
+            "Percorsi: i percorsi registrati nella cartella base indicavano " + base1 +
+            "/: ora indicano questa cartella base, tranne quelli " + "detti qui sotto\n";
+        const QString rimasto = "Percorsi: " + QString::fromUtf8(c.come) + " " + copia + "/" +
+                                c.file + " è un collegamento a " + reale + "/" + c.file +
+                                ", fuori da questa cartella base: i suoi percorsi restano come "
+                                "sono\n";
+        EXPECT_TRUE(stato.contains(percorsi)) << stato.toStdString();
+        EXPECT_TRUE(stato.contains(rimasto)) << stato.toStdString();
+        EXPECT_LT(stato.indexOf(percorsi), stato.indexOf(rimasto)) << stato.toStdString();
+    }
 }
 
 // A base copied inside the one it came from, whose first start stops at a setting of the second

@@ -521,6 +521,37 @@ TEST(InstallazioneDellaStrada, QuellaDelNuovoGiornoRestaAChiLaCopia)
     }
 }
 
+// A making that runs past midnight, on the test's clock: New Year's Eve while the installation
+// is looked for, New Year's Day once the making has written its archives. Dates of two days
+// are copied by nobody: the installation is made again for the new day, and only that one is
+// marked whole.
+TEST(InstallazioneDellaStrada, UnaFattaOltreLaMezzanotteERifattaPerIlNuovoGiorno)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QDate vigilia(2026, 12, 31), capodanno = vigilia.addDays(1);
+    const auto delGiorno = [&](const QDate& giorno) {
+        return test::InstallazioneDemo::CartellaDelGiorno(giorno, radice.path());
+    };
+    // Midnight passes once New Year's Eve's making has its main archive, and stays passed.
+    bool passata = false;
+    const auto orologio = [&] {
+        passata = passata || QFileInfo::exists(delGiorno(vigilia) + "/DEMO/archivio.fdb");
+        return passata ? capodanno : vigilia;
+    };
+
+    const test::InstallazioneDemo fatta(radice.path(), orologio);
+    ASSERT_EQ(fatta.Errori(), "");
+    EXPECT_EQ(fatta.Giorno(), capodanno);
+    EXPECT_EQ(fatta.Cartella(), delGiorno(capodanno));
+    EXPECT_TRUE(QFileInfo::exists(delGiorno(capodanno) + ".intera"));
+    EXPECT_FALSE(QFileInfo::exists(delGiorno(vigilia) + ".intera"));
+    QTemporaryDir copia;
+    QString errore;
+    EXPECT_TRUE(fatta.Copia(copia.path(), &errore)) << errore.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copia.path() + "/DEMO/archivio.fdb"));
+}
+
 // A copy that finds no file to copy fails and says so: the folder of a whole installation
 // emptied or gone.
 TEST(InstallazioneDellaStrada, UnaCopiaSenzaFileFallisce)
