@@ -131,9 +131,9 @@ public:
     // Applies the stored look to the open list (read again from the look table), or, with the
     // list closed, puts the current search into its statement.
     void CaricaAspetto();
-    // Keeps the look in the look table when it changed. It never waits and never asks: rows
-    // another transaction holds, or kept by another workstation of the user at the same
-    // instant, leave the look unkept this time, with a line in the log.
+    // Keeps the look in the look table when it changed, through ConservaSenzaAttesa. It never
+    // waits and never asks: rows another transaction holds, or kept by another workstation of
+    // the user at the same instant, leave the look unkept this time, with a line in the log.
     void SalvaAspetto();
 
     // --- sort ---------------------------------------------------------------------------------
