@@ -1,6 +1,7 @@
 #include "platform/ui/geometry.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -87,6 +88,16 @@ void fitOnScreen(QWidget* window)
     QScreen* screen = SchermoDi(window);
     if (!screen)
         return;
+    // The size the window will show: its layout sets the window's minimum only as it is
+    // shown, after the window exists, and a resize then would make the window system place the
+    // contents, not the frame, where the window was put (the frame a title bar higher). Known
+    // now, the minimum is applied here, before the window exists, and nothing is resized later.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    // A window never sized is given its own size as it is shown: given here, it is counted.
+    if (!window->testAttribute(Qt::WA_Resized) && !window->isVisible())
+        window->adjustSize();
     const QMargins cornice = frameMargins(window);
     const FramePlacement p = placeWithin(screen->availableGeometry(), cornice, window->pos(),
                                          window->size(), window->minimumSize());
