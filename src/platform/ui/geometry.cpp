@@ -40,7 +40,9 @@ WindowRect windowRect(const QWidget* window)
 void setWindowRect(QWidget* window, const WindowRect& rect)
 {
     window->move(rect.left, rect.top);
-    window->resize(rect.width, rect.height);
+    // A row that keeps no size (0, or NULL read as 0) leaves the window its own.
+    if (rect.width > 0 && rect.height > 0)
+        window->resize(rect.width, rect.height);
     fitOnScreen(window);
 }
 

@@ -23,9 +23,9 @@ struct WindowRect
 };
 
 WindowRect windowRect(const QWidget* window);
-// Puts the window's frame at the place and gives its contents the size, then brings them
-// within the screen (fitOnScreen): a place kept on a larger screen, or one a window system
-// left above the screen, never hides the title bar.
+// Puts the window's frame at the place and gives its contents the size (none, 0, leaves the
+// window its own), then brings them within the screen (fitOnScreen): a place kept on a larger
+// screen, or one a window system left above the screen, never hides the title bar.
 void setWindowRect(QWidget* window, const WindowRect& rect);
 // Centres the window's frame on the available area of its screen.
 void centerOnScreen(QWidget* window);

@@ -129,6 +129,22 @@ TEST(WindowRect, TheLayoutsMinimumCountsBeforeTheWindowIsShown)
     }
 }
 
+// A row that keeps no size (0x0, or NULL, which reads as 0) gives the window back its own size
+// at the place kept, not the smallest it can take.
+TEST(WindowRect, ARowWithNoSizeLeavesTheWindowItsOwn)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* figlio = new QWidget(&window);
+    figlio->setMinimumSize(100, 80);
+    layout->addWidget(figlio);
+    window.resize(500, 400);
+    ui::setWindowRect(&window, {40, 60, 0, 0});
+    window.show();
+    test::PilotaDialoghi::Attendi([&] { return window.isVisible(); }, 2000);
+    EXPECT_EQ(ui::windowRect(&window), (ui::WindowRect{40, 60, 500, 400}));
+}
+
 // The arithmetic of the place with the frames of a window system (the offscreen platform
 // draws a thin one or none): the frame, title bar first, stays on the available area.
 TEST(WindowRect, TheFrameIsPlacedWithinTheArea)
