@@ -4,8 +4,8 @@
 // opening with its contents, not its frame, at the place kept (the frame a title bar higher at
 // every opening). Each window is opened and closed three times by the host, with a kept row that
 // gives a size below the window's minimum (one written by another program, or by an earlier
-// version with a smaller window), on screens narrower than the window; and the grids' search
-// dialog (F5) is opened and closed five times in one run.
+// version with a smaller window, 0x0, NULL), on screens narrower or lower than the window; and
+// the grids' search dialog (F5) is opened and closed five times in one run.
 #include "platform/db/db.h"
 #include "support/archivi.h"
 #include "support/display_virtuale.h"
@@ -185,10 +185,13 @@ TEST_P(PostoDellaFinestra, TornaDoveEraConLaBarraDelTitoloSulloSchermo)
         ASSERT_FALSE(finestra.isEmpty());
         const QRect cornice = test::CorniceSulDisplay(display.Nome(), finestra, kCorniceMs);
         ASSERT_FALSE(cornice.isEmpty());
-        // The first opening from the row written, the others where the first stood.
-        AlPostoTenuto(cornice, prima.value_or(caso.posto), schermo);
-        if (!prima)
+        // The first opening from the row written, the others to the pixel where it stood.
+        if (prima) {
+            EXPECT_EQ(cornice.topLeft(), *prima);
+        } else {
+            AlPostoTenuto(cornice, caso.posto, schermo);
             prima = cornice.topLeft();
+        }
         // The user closes it as any window, through the window manager.
         test::SulDisplay(display.Nome(), QStringLiteral("xdotool"),
                          {"windowactivate", "--sync", finestra, "key", "alt+F4"});
