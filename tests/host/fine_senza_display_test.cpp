@@ -8,6 +8,7 @@
 #include "platform/os/file_busy.h"
 #include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/display_virtuale.h"
 #include "support/installazione_demo.h"
 
 #include <QDir>
@@ -28,125 +29,8 @@ namespace {
 // What the host is given to end once its display has stopped: a deadline, not a measure.
 constexpr int kFineEntroMs = 10000;
 
-// A virtual display (Xvfb) of its own. Its number is drawn from a wide range, so that no other
-// display takes it soon after it stops: a host still starting would reach that one instead.
-class DisplayVirtuale
-{
-public:
-    explicit DisplayVirtuale(std::mt19937& caso, const char* schermo = "1920x1080x24")
-    {
-        for (int tentativo = 0; tentativo < 5 && nome_.isEmpty(); ++tentativo) {
-            const int numero = std::uniform_int_distribution<int>(1000, 30000)(caso);
-            // The server writes its number on the given descriptor once it takes connections.
-            xvfb_.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral(":%1").arg(numero), "-displayfd", "1", "-screen", "0",
-                         QLatin1String(schermo), "-nolisten", "tcp"});
-            QByteArray pronto;
-            while (!pronto.contains('\n') && xvfb_.waitForReadyRead(30000))
-                pronto += xvfb_.readAllStandardOutput();
-            if (pronto.trimmed() == QByteArray::number(numero))
-                nome_ = QStringLiteral(":%1").arg(numero);
-            else
-                Ferma(); // the number was taken
-        }
-    }
-    ~DisplayVirtuale() { Ferma(); }
-
-    bool Pronto() const { return !nome_.isEmpty(); }
-    const QString& Nome() const { return nome_; }
-
-    // The server goes, and its clients' connections with it.
-    void Ferma()
-    {
-        if (xvfb_.state() == QProcess::NotRunning)
-            return;
-        xvfb_.terminate();
-        if (!xvfb_.waitForFinished(5000)) {
-            xvfb_.kill();
-            xvfb_.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess xvfb_;
-    QString nome_;
-};
-
-// `velmo servizi` (or the command `argomenti`) on the archives of `cartella` (VELMO_BASE), on
-// `display`, with the variables `ambiente` ("NOME=valore") added to its environment.
-class HostSulDisplay
-{
-public:
-    HostSulDisplay(const QString& cartella, const QString& display,
-                   const QStringList& argomenti = {QStringLiteral("servizi")},
-                   const QStringList& ambiente = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("VELMO_BASE"), cartella);
-        for (const QString& v : ambiente)
-            env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
-        p_.setProcessEnvironment(env);
-        p_.start(QStringLiteral(VELMO_BIN_DIR "/velmo"), argomenti);
-        p_.waitForStarted();
-    }
-    ~HostSulDisplay()
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.kill();
-            p_.waitForFinished(10000);
-        }
-    }
-
-    bool InCorso() const { return p_.state() != QProcess::NotRunning; }
-
-    // Until the card is announced, or the host ended, or `ms` passed.
-    bool AttendiFinestra(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!uscita_.contains("Finestra aperta: servizi") && InCorso() && t.elapsed() < ms) {
-            p_.waitForReadyRead(100);
-            uscita_ += p_.readAllStandardOutput();
-        }
-        return uscita_.contains("Finestra aperta: servizi");
-    }
-
-    bool Terminato(int ms) { return !InCorso() || p_.waitForFinished(ms); }
-    // Once it has ended: how.
-    QProcess::ExitStatus ComeTerminato() const { return p_.exitStatus(); }
-    int CodiceUscita() const { return p_.exitCode(); }
-
-    // What a host that does not end is doing: every thread's stack, when gdb is there.
-    QString Pile() const
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
-            return {};
-        QProcess gdb;
-        gdb.start(QStringLiteral("gdb"), {"-batch", "-p", QString::number(p_.processId()), "-ex",
-                                          "thread apply all bt 30"});
-        gdb.waitForFinished(60000);
-        return QString::fromUtf8(gdb.readAllStandardOutput());
-    }
-
-    void Uccidi()
-    {
-        p_.kill();
-        p_.waitForFinished(10000);
-    }
-
-    QString Uscita()
-    {
-        uscita_ += p_.readAllStandardOutput();
-        return QString::fromUtf8(uscita_ + p_.readAllStandardError());
-    }
-
-private:
-    QProcess p_;
-    QByteArray uscita_;
-};
+using test::DisplayVirtuale;
+using test::HostSulDisplay;
 
 // Every archive of the folder, once the host has ended: no process holds it, and this program
 // opens it in its own engine and reads it. A half-made archive (`.parziale`) is thrown away at

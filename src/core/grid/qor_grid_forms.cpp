@@ -5,6 +5,7 @@
 #include "core/ui/tastiera_griglie.h"
 
 #include "platform/ui/colors.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QAction>
@@ -157,6 +158,16 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
     for (QWidget* w : {static_cast<QWidget*>(EditStringa), static_cast<QWidget*>(EditData1),
                        static_cast<QWidget*>(EditData2)})
         w->installEventFilter(this);
+}
+
+void TRQorGridForm::setVisible(bool visible)
+{
+    // Placed as every window is: brought within the screen at the size it shows (its fields
+    // and font are set after its place is read), before it exists, so that the window system
+    // puts its frame, not its contents, at the place kept.
+    if (visible && !testAttribute(Qt::WA_WState_Created))
+        ui::fitOnScreen(this);
+    TConGuardia<QDialog>::setVisible(visible);
 }
 
 bool TRQorGridForm::FiltroEventi(QObject* o, QEvent* e)

@@ -88,6 +88,8 @@ public:
     QCheckBox* EditGenerica;
     QPushButton* ButtonEsegui;
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool FiltroEventi(QObject* o, QEvent* e) override;

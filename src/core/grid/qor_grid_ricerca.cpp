@@ -551,11 +551,10 @@ void TQorGrid::CaricaPosizioneRicerca()
         q.open();
         if (!q.eof()) {
             trovata = true;
-            // Kept above or beside the screen, the dialog comes back with its title bar on it.
+            // The frame's place, as kept. The dialog is brought within the screen as it is
+            // shown (TRQorGridForm::setVisible), at the size it shows then.
             d->move(q.field(QStringLiteral("POSX")).asInt(),
                     q.field(QStringLiteral("POSY")).asInt());
-            d->adjustSize();
-            ui::fitOnScreen(d);
             d->EditTipoRicerca->setItemIndex(q.field(QStringLiteral("INFO3")).asInt());
             d->EditUpper->setChecked(q.field(QStringLiteral("INFO4")).asInt() == 1);
             d->EditOrdinamento->setItemIndex(q.field(QStringLiteral("INFO1")).asInt());

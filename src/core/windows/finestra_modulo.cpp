@@ -176,8 +176,6 @@ void TFinestraModulo::setVisible(bool visible)
     // move would place the contents and leave the title bar above them.
     if (visible && !adattata_ && !isVisible()) {
         adattata_ = true;
-        if (!testAttribute(Qt::WA_Resized))
-            adjustSize();
         ui::fitOnScreen(this);
     }
     TConGuardia<QWidget>::setVisible(visible);

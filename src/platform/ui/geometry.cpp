@@ -1,6 +1,7 @@
 #include "platform/ui/geometry.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,7 +40,9 @@ WindowRect windowRect(const QWidget* window)
 void setWindowRect(QWidget* window, const WindowRect& rect)
 {
     window->move(rect.left, rect.top);
-    window->resize(rect.width, rect.height);
+    // A row that keeps no size (0, or NULL read as 0) leaves the window its own.
+    if (rect.width > 0 && rect.height > 0)
+        window->resize(rect.width, rect.height);
     fitOnScreen(window);
 }
 
@@ -87,6 +90,16 @@ void fitOnScreen(QWidget* window)
     QScreen* screen = SchermoDi(window);
     if (!screen)
         return;
+    // The size the window will show: its layout sets the window's minimum only as it is
+    // shown, after the window exists, and a resize then would make the window system place the
+    // contents, not the frame, where the window was put (the frame a title bar higher). Known
+    // now, the minimum is applied here, before the window exists, and nothing is resized later.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    // A window never sized is given its own size as it is shown: given here, it is counted.
+    if (!window->testAttribute(Qt::WA_Resized) && !window->isVisible())
+        window->adjustSize();
     const QMargins cornice = frameMargins(window);
     const FramePlacement p = placeWithin(screen->availableGeometry(), cornice, window->pos(),
                                          window->size(), window->minimumSize());

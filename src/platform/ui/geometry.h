@@ -23,9 +23,9 @@ struct WindowRect
 };
 
 WindowRect windowRect(const QWidget* window);
-// Puts the window's frame at the place and gives its contents the size, then brings them
-// within the screen (fitOnScreen): a place kept on a larger screen, or one a window system
-// left above the screen, never hides the title bar.
+// Puts the window's frame at the place and gives its contents the size (none, 0, leaves the
+// window its own), then brings them within the screen (fitOnScreen): a place kept on a larger
+// screen, or one a window system left above the screen, never hides the title bar.
 void setWindowRect(QWidget* window, const WindowRect& rect);
 // Centres the window's frame on the available area of its screen.
 void centerOnScreen(QWidget* window);
@@ -50,9 +50,10 @@ FramePlacement placeWithin(const QRect& area, const QMargins& frame, const QPoin
 // reserved for a title bar and borders.
 QMargins frameMargins(const QWidget* window);
 
-// Brings the window's frame within the available area of its screen (placeWithin). Called
-// before the window is first shown, the frame then goes where asked whatever the window system
-// adds to it.
+// Brings the window's frame within the available area of its screen (placeWithin), at the
+// size the window will show: the minimum its layout gives it counts, whatever size was asked.
+// Called before the window is first shown (from its setVisible, before the window exists), the
+// frame then goes where asked whatever the window system adds to it.
 void fitOnScreen(QWidget* window);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,63 @@ TEST(WindowRect, AKeptPlaceReopensWhereItStoodOnTheScreen)
         test::PilotaDialoghi::Attendi([&] { return ui::windowRect(&again) == c.shown; }, 2000);
         EXPECT_EQ(ui::windowRect(&again), c.shown);
     }
+}
+
+// A kept size below the minimum the window's layout gives it (a row another program wrote, a
+// minimum raised since, 0x0), or a minimum wider than the screen: the size is raised to that
+// minimum before the window is shown, and its frame stands at the place kept brought within the
+// screen, title bar and left edge on it. Resized only once shown, the window would be placed by
+// its contents, not its frame, by a window system that frames it later.
+TEST(WindowRect, TheLayoutsMinimumCountsBeforeTheWindowIsShown)
+{
+    const QRect area = Area();
+    struct Caso
+    {
+        const char* nome;
+        QSize minimo; // of the window's one child
+        ui::WindowRect kept;
+        QPoint frame;
+    };
+    const Caso casi[] = {
+        {"0x0", {300, 200}, {40, 60, 0, 0}, {40, 60}},
+        {"sotto il minimo", {300, 200}, {40, 60, 120, 80}, {40, 60}},
+        {"minimo più largo dello schermo",
+         {area.width() + 200, 200},
+         {100, 60, 400, 300},
+         {area.left(), 60}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* figlio = new QWidget(&window);
+        figlio->setMinimumSize(c.minimo);
+        layout->addWidget(figlio);
+        ui::setWindowRect(&window, c.kept);
+        const QSize prima = window.size();
+        EXPECT_GE(prima.width(), c.minimo.width());
+        EXPECT_GE(prima.height(), c.minimo.height());
+        window.show();
+        test::PilotaDialoghi::Attendi([&] { return window.isVisible(); }, 2000);
+        EXPECT_EQ(window.size(), prima);
+        EXPECT_EQ(window.frameGeometry().topLeft(), c.frame);
+    }
+}
+
+// A row that keeps no size (0x0, or NULL, which reads as 0) gives the window back its own size
+// at the place kept, not the smallest it can take.
+TEST(WindowRect, ARowWithNoSizeLeavesTheWindowItsOwn)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* figlio = new QWidget(&window);
+    figlio->setMinimumSize(100, 80);
+    layout->addWidget(figlio);
+    window.resize(500, 400);
+    ui::setWindowRect(&window, {40, 60, 0, 0});
+    window.show();
+    test::PilotaDialoghi::Attendi([&] { return window.isVisible(); }, 2000);
+    EXPECT_EQ(ui::windowRect(&window), (ui::WindowRect{40, 60, 500, 400}));
 }
 
 // The arithmetic of the place with the frames of a window system (the offscreen platform
