@@ -24,8 +24,8 @@ bool ColonnaInVista(const QTableView& griglia, int colonna)
 class TTastieraGriglia : public TConGuardia<QObject>
 {
 public:
-    explicit TTastieraGriglia(QAbstractItemView* griglia)
-        : TConGuardia<QObject>(griglia), griglia_(griglia)
+    TTastieraGriglia(QAbstractItemView* griglia, UsoVista uso)
+        : TConGuardia<QObject>(griglia), griglia_(griglia), uso_(uso)
     {
         setObjectName(kNome);
         griglia->installEventFilter(this);
@@ -34,6 +34,8 @@ public:
             Collega(t->horizontalHeader(), &QHeaderView::sectionResized, this,
                     [this] { CellaInVistaCorrente(); });
     }
+
+    UsoVista Uso() const { return uso_; }
 
 protected:
     bool FiltroEventi(QObject* o, QEvent* e) override
@@ -72,11 +74,11 @@ private:
             k.accept();
             return true;
         }
-        // A letter the current cell does not take would only move the row to the next one
-        // starting with it.
+        // In a list of records a letter the current cell does not take would only move the row
+        // to the next one starting with it; in a list to pick from that is what it is for.
         const QString testo = k.text();
-        if (m == Qt::NoModifier && !testo.isEmpty() && testo.at(0).isPrint() &&
-            !testo.at(0).isSpace() && !CellaPrendeTesto()) {
+        if (uso_ == UsoVista::Record && m == Qt::NoModifier && !testo.isEmpty() &&
+            testo.at(0).isPrint() && !testo.at(0).isSpace() && !CellaPrendeTesto()) {
             k.accept();
             return true;
         }
@@ -126,16 +128,26 @@ private:
     }
 
     QAbstractItemView* griglia_;
+    const UsoVista uso_;
     QPointer<QItemSelectionModel> selezione_;
 };
 
 } // namespace
 
-void InstallaTastieraGriglia(QAbstractItemView* griglia)
+void InstallaTastieraGriglia(QAbstractItemView* griglia, UsoVista uso)
 {
     if (!griglia || griglia->findChild<QObject*>(kNome, Qt::FindDirectChildrenOnly))
         return;
-    new TTastieraGriglia(griglia);
+    new TTastieraGriglia(griglia, uso);
+}
+
+std::optional<UsoVista> UsoDellaVista(const QAbstractItemView& griglia)
+{
+    for (QObject* figlio : griglia.children())
+        if (figlio->objectName() == kNome)
+            if (const auto* t = dynamic_cast<const TTastieraGriglia*>(figlio))
+                return t->Uso();
+    return std::nullopt;
 }
 
 bool GrigliaScrivibile(const QAbstractItemView& griglia)

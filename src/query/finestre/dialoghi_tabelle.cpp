@@ -1,7 +1,7 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
 #include "core/ui/campo_testo.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -29,8 +29,7 @@ namespace {
 
 QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent)
 {
-    auto* g = new QTableWidget(0, static_cast<int>(titoli.size()), parent);
-    core::InstallaTastieraGriglia(g);
+    auto* g = core::Vista<QTableWidget>(0, static_cast<int>(titoli.size()), parent);
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(titoli);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,8 +63,7 @@ TListTabForm::TListTabForm(const QStringList& tabelle, QWidget* parent)
     : TDialogoQuery(QStringLiteral("ListTabForm"), parent)
 {
     setObjectName(QStringLiteral("TListTabForm"));
-    Lista = new QListWidget(this);
-    core::InstallaTastieraGriglia(Lista);
+    Lista = core::VistaDiScelta<QListWidget>(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->addItems(tabelle);
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);

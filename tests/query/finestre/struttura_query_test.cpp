@@ -18,8 +18,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace query;
 using Kind = ui::ScriptedPrompts::Shown;
@@ -132,7 +135,19 @@ TEST_F(StrutturaQuery, LinkedTableRunsAndIsUnlinked)
     pilota.accodaPasso("query::TListTabForm", [](QWidget& w) {
         auto& l = static_cast<TListTabForm&>(w);
         EXPECT_TRUE(l.Lista->findItems("RDB$RELATIONS", Qt::MatchExactly).isEmpty());
-        l.Lista->setCurrentItem(l.Lista->findItems("FATTURE", Qt::MatchExactly).value(0));
+        // The table is picked by typing its first letters, as in any list to pick from (the
+        // letters make one search however slowly they come).
+        const int intervallo = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+        const auto ripristina =
+            qScopeGuard([intervallo] { QApplication::setKeyboardInputInterval(intervallo); });
+        l.Lista->setFocus();
+        for (const QChar lettera : QStringLiteral("FATT")) {
+            QKeyEvent giu(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(lettera));
+            QApplication::sendEvent(l.Lista, &giu);
+        }
+        ASSERT_NE(l.Lista->currentItem(), nullptr);
+        EXPECT_EQ(l.Lista->currentItem()->text(), "FATTURE");
         l.ButtonApri->click();
     });
     form->ButtonAggiungiT->click();
