@@ -246,8 +246,8 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
         auto* campo = qobject_cast<QLineEdit*>(oggetto);
-        const auto* k = evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento)
-                                                            : nullptr;
+        const auto* k =
+            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
         const int tasto = k ? k->key() : 0;
         if (!campo || (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab))
             return TDelegatoCampi::eventFilter(oggetto, evento);
@@ -258,7 +258,7 @@ protected:
         Guardia([&] {
             emit commitData(campo);
             const bool rifiutato = rifiutato_ == campo;
-            emit closeEditor(campo, rifiutato || esce    ? NoHint
+            emit closeEditor(campo, rifiutato || esce      ? NoHint
                                     : tasto == Qt::Key_Tab ? EditNextItem
                                                            : EditPreviousItem);
             if (esce && !rifiutato)

@@ -322,10 +322,14 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
 {
     Q_UNUSED(ditta);
     setObjectName(QStringLiteral("TOrdETotForm"));
-    ListDisponibili = core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListDisponibili"));
-    ListChiave = core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListChiave"));
-    ListNumerici = core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListNumerici"));
-    ListTotali = core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListTotali"));
+    ListDisponibili =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListDisponibili"));
+    ListChiave =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListChiave"));
+    ListNumerici =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListNumerici"));
+    ListTotali =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListTotali"));
     RadioCrescente = core::Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
                                     QStringLiteral("RadioCrescente"));
     RadioDecrescente = core::Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),
