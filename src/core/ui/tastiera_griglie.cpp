@@ -14,6 +14,7 @@ namespace core {
 namespace {
 
 const QString kNome = QStringLiteral("TastieraGriglia");
+const char* const kUso = "uso";
 
 bool ColonnaInVista(const QTableView& griglia, int colonna)
 {
@@ -28,14 +29,14 @@ public:
         : TConGuardia<QObject>(griglia), griglia_(griglia), uso_(uso)
     {
         setObjectName(kNome);
+        // Read back by name, not by class: this code lives in more than one library.
+        setProperty(kUso, static_cast<int>(uso));
         griglia->installEventFilter(this);
         Aggancia();
         if (auto* t = qobject_cast<QTableView*>(griglia))
             Collega(t->horizontalHeader(), &QHeaderView::sectionResized, this,
                     [this] { CellaInVistaCorrente(); });
     }
-
-    UsoVista Uso() const { return uso_; }
 
 protected:
     bool FiltroEventi(QObject* o, QEvent* e) override
@@ -143,11 +144,10 @@ void InstallaTastieraGriglia(QAbstractItemView* griglia, UsoVista uso)
 
 std::optional<UsoVista> UsoDellaVista(const QAbstractItemView& griglia)
 {
-    for (QObject* figlio : griglia.children())
-        if (figlio->objectName() == kNome)
-            if (const auto* t = dynamic_cast<const TTastieraGriglia*>(figlio))
-                return t->Uso();
-    return std::nullopt;
+    const auto* regola = griglia.findChild<QObject*>(kNome, Qt::FindDirectChildrenOnly);
+    if (!regola)
+        return std::nullopt;
+    return static_cast<UsoVista>(regola->property(kUso).toInt());
 }
 
 bool GrigliaScrivibile(const QAbstractItemView& griglia)

@@ -142,7 +142,7 @@ TEST_F(StrutturaQuery, LinkedTableRunsAndIsUnlinked)
         const auto ripristina =
             qScopeGuard([intervallo] { QApplication::setKeyboardInputInterval(intervallo); });
         l.Lista->setFocus();
-        for (const QChar lettera : QStringLiteral("FATT")) {
+        for (const QChar lettera : QStringLiteral("FATTURE")) {
             QKeyEvent giu(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(lettera));
             QApplication::sendEvent(l.Lista, &giu);
         }
