@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 using clients::TTerapieForm;
 
@@ -194,7 +195,8 @@ TEST_F(Terapie, TheAmountTakesATypedPointAsTheCommaInTheFieldAndInTheCell)
 
 // A refused amount in the cell, behind the real warning box, leaves the keyboard on the cell to
 // type it again once the window is active again (as the window manager makes it after the box),
-// on the same row and column, whether the cell was left with Enter or with Tab.
+// on the same row and column, whether the cell was left with Enter, with Tab or with Ctrl+Tab
+// (which leaves the list only with a text it takes).
 TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
 {
     TTerapieForm& f = apri();
@@ -209,9 +211,12 @@ TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
     const int importo = t.IndiceCampo(QStringLiteral("ImportoPers"));
     const QModelIndex cella = g->model()->index(1, importo);
     const QVariant prima = t.ValoreIn(1, importo);
-    const std::pair<const char*, int> casi[] = {
-        {"1.234,50", Qt::Key_Return}, {"abc", Qt::Key_Return}, {"7.255", Qt::Key_Tab}};
-    for (const auto& [digitato, uscita] : casi) {
+    const std::tuple<const char*, int, Qt::KeyboardModifiers> casi[] = {
+        {"1.234,50", Qt::Key_Return, Qt::NoModifier},
+        {"abc", Qt::Key_Return, Qt::NoModifier},
+        {"7.255", Qt::Key_Tab, Qt::NoModifier},
+        {"7.255", Qt::Key_Tab, Qt::ControlModifier}};
+    for (const auto& [digitato, uscita, modificatori] : casi) {
         QApplication::setActiveWindow(&f);
         g->setFocus();
         g->setCurrentIndex(cella);
@@ -220,7 +225,7 @@ TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
         ASSERT_NE(editor, nullptr) << digitato << ": no editor opened";
         ASSERT_EQ(QApplication::focusWidget(), editor) << digitato;
         const qsizetype avvisi = pilota.testi().size();
-        Tasto(editor, uscita);
+        Tasto(editor, uscita, modificatori);
         ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
             return pilota.testi().size() > avvisi && !g->indexWidget(cella);
         })) << digitato;
