@@ -27,9 +27,14 @@ namespace query {
 
 namespace {
 
-QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent)
+// A grid of the dialogs. The tables and fields to mark are entries to pick from: a typed letter
+// goes to the one it begins; the links made are rows acted on.
+QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent,
+                      core::UsoVista uso)
 {
-    auto* g = core::Vista<QTableWidget>(0, static_cast<int>(titoli.size()), parent);
+    const int colonne = static_cast<int>(titoli.size());
+    auto* g = uso == core::UsoVista::Scelta ? core::VistaDiScelta<QTableWidget>(0, colonne, parent)
+                                            : core::Vista<QTableWidget>(0, colonne, parent);
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(titoli);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -134,10 +139,12 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
                                       QStringLiteral("ButtonAggiungiColl"));
     GrigliaCollegamenti =
         Griglia(QStringLiteral("GrigliaCollegamenti"),
-                {QStringLiteral("Campo query"), QStringLiteral("Campo collegato")}, PanelJoin);
+                {QStringLiteral("Campo query"), QStringLiteral("Campo collegato")}, PanelJoin,
+                core::UsoVista::Record);
     GrigliaCollegamenti->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    GrigliaCampi = Griglia(QStringLiteral("GrigliaCampi"),
-                           {QStringLiteral("Campo"), QStringLiteral("M")}, PanelJoin);
+    GrigliaCampi =
+        Griglia(QStringLiteral("GrigliaCampi"), {QStringLiteral("Campo"), QStringLiteral("M")},
+                PanelJoin, core::UsoVista::Scelta);
     GrigliaCampi->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaCampi->setColumnWidth(1, 30);
     GrigliaCampi->installEventFilter(this);
@@ -413,9 +420,9 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
       tabelle_(TabelleCampiVisibili(definizione, tabellaPrincipale))
 {
     setObjectName(QStringLiteral("TIBCamVisForm"));
-    GrigliaTabelle =
-        Griglia(QStringLiteral("GrigliaTabelle"),
-                {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("S")}, this);
+    GrigliaTabelle = Griglia(QStringLiteral("GrigliaTabelle"),
+                             {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("S")},
+                             this, core::UsoVista::Scelta);
     GrigliaTabelle->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaTabelle->setColumnWidth(1, 24);
     GrigliaTabelle->setColumnWidth(2, 24);
@@ -425,8 +432,9 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
     ButtonMostraCampi =
         pulsante(QStringLiteral("&Mostra campi"), QStringLiteral("ButtonMostraCampi"));
     LabelCampi = new QLabel(QStringLiteral("CAMPI TABELLE SELEZIONATE:"), this);
-    GrigliaCampi = Griglia(QStringLiteral("GrigliaCampi"),
-                           {QStringLiteral("Campo"), QStringLiteral("S")}, this);
+    GrigliaCampi =
+        Griglia(QStringLiteral("GrigliaCampi"), {QStringLiteral("Campo"), QStringLiteral("S")},
+                this, core::UsoVista::Scelta);
     GrigliaCampi->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaCampi->setColumnWidth(1, 24);
     GrigliaCampi->installEventFilter(this);

@@ -189,7 +189,8 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
         DBGridTabelle->setItem(i, 2, new QTableWidgetItem(tabelle_[i].PercorsoTabella));
     }
     const auto campi = CampiDaAffiancare(def_);
-    DBGridCampi = core::Vista<QTableWidget>(static_cast<int>(campi.size()), 2, this);
+    // The fields to mark: a typed letter goes to the field it begins.
+    DBGridCampi = core::VistaDiScelta<QTableWidget>(static_cast<int>(campi.size()), 2, this);
     DBGridCampi->setObjectName(QStringLiteral("DBGridCampi"));
     DBGridCampi->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("S")});
     DBGridCampi->setEditTriggers(QAbstractItemView::NoEditTriggers);
