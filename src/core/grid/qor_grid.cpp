@@ -3,6 +3,7 @@
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/delegato_celle.h"
 #include "core/grid/qor_grid_forms.h"
+#include "core/ui/tastiera_griglie.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
