@@ -3,7 +3,7 @@
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/tastiera.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
@@ -123,8 +123,7 @@ TRipGrPrForm::TRipGrPrForm(QWidget* owner, const QString& didascalia,
     setWindowTitle(didascalia);
     resize(760, 480);
     auto* l = new QVBoxLayout(this);
-    GridPrestStd = new QTableWidget(static_cast<int>(righe.size()), 9, this);
-    core::InstallaTastieraGriglia(GridPrestStd);
+    GridPrestStd = core::Vista<QTableWidget>(static_cast<int>(righe.size()), 9, this);
     GridPrestStd->setObjectName(QStringLiteral("GridPrestStd"));
     GridPrestStd->setHorizontalHeaderLabels(
         {QStringLiteral("Codice"), QStringLiteral("Descrizione"), QStringLiteral("Gruppo"),

@@ -806,7 +806,11 @@ void TGestPresForm::CollegaGriglia(TQorGrid* g, TDataSetQuery* q, int situazione
 
 void TGestPresForm::CaricaClienti()
 {
-    RiapriClienti(CodiceClienteCorrente());
+    // A search emptied by hand shows every patient again, on the patient the card shows (the
+    // list, closed while the user typed, stands on none).
+    RiapriClienti(Principale_Clienti_EditRicerca->text().isEmpty()
+                      ? Principale_Clienti_EditCodice->text()
+                      : CodiceClienteCorrente());
 }
 
 void TGestPresForm::AnnullaRicercaClienti()

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 using clients::TTerapieForm;
 
@@ -102,16 +103,19 @@ TEST_F(Terapie, TheListGridShowsCaptionsAndMoneyAsTheClinicReadsThem)
 
 // "Importo Pers." reads an amount as every amount box does, in the row editor's field and in the
 // grid's cell alike: a typed point is the decimal comma; a thousands point, or more than two
-// decimals, is refused with its warning and the row keeps its amount.
+// decimals, is refused with its warning and the row keeps its amount. A text column ("Note")
+// keeps a point as typed.
 struct CasoImporto
 {
     const char* digitato;
     std::optional<double> valore; // none: refused
+    bool testo = false;           // typed into "Note", kept as typed
 };
 
 const CasoImporto kImporti[] = {
-    {"10.5", 10.5}, {"7.25", 7.25},   {"10,5", 10.5}, {"1234", 1234}, {"-2.5", -2.5},
-    {"0.05", 0.05}, {"1.234,50", {}}, {"1.2.3", {}},  {"7.255", {}},  {"10.5 euro", {}},
+    {"10.5", 10.5}, {"7.25", 7.25},    {"10,5", 10.5},          {"1234", 1234},
+    {"-2.5", -2.5}, {"0.05", 0.05},    {"1.234,50", {}},        {"1.2.3", {}},
+    {"7.255", {}},  {"10.5 euro", {}}, {"v.le Roma", {}, true},
 };
 
 // Each letter of `testo` as the keyboard types it, to the widget with the focus or, before the
@@ -138,15 +142,19 @@ TEST_F(Terapie, TheAmountTakesATypedPointAsTheCommaInTheFieldAndInTheCell)
     core::TTabellaLista& t = f.TableLista();
     clients::TFrameTerapieListeEdit* l = f.FrameTerapieListeEdit1;
     QTableView* g = f.TerapieListe->GridListe;
-    const QModelIndex cella = g->model()->index(0, t.IndiceCampo(QStringLiteral("ImportoPers")));
     const auto importo = [&t] {
         return t.ValoreIn(0, t.IndiceCampo(QStringLiteral("ImportoPers")));
     };
     for (const bool nellaCella : {false, true})
         for (const CasoImporto& c : kImporti) {
             const std::string nome = std::string(nellaCella ? "cella " : "campo ") + c.digitato;
+            const QString colonna =
+                c.testo ? QStringLiteral("Note") : QStringLiteral("ImportoPers");
+            QLineEdit* campo = c.testo ? l->EditNote : l->EditImportoPers;
+            const QModelIndex cella = g->model()->index(0, t.IndiceCampo(colonna));
             t.VaiARiga(0);
             ASSERT_TRUE(t.Imposta(0, QStringLiteral("ImportoPers"), 99.0));
+            ASSERT_TRUE(t.Imposta(0, QStringLiteral("Note"), QString()));
             prompts->clear();
             if (nellaCella) {
                 // Typed over the current cell, and Enter.
@@ -161,12 +169,18 @@ TEST_F(Terapie, TheAmountTakesATypedPointAsTheCommaInTheFieldAndInTheCell)
                     return !g->indexWidget(cella) && QApplication::focusWidget() == g;
                 })) << nome;
             } else {
-                l->EditImportoPers->setFocus();
-                l->EditImportoPers->selectAll();
-                Digita(l->EditImportoPers, QString::fromUtf8(c.digitato));
-                Tasto(l->EditImportoPers, Qt::Key_Return);
+                campo->setFocus();
+                campo->selectAll();
+                Digita(campo, QString::fromUtf8(c.digitato));
+                Tasto(campo, Qt::Key_Return);
             }
-            if (c.valore) {
+            if (c.testo) {
+                EXPECT_TRUE(avvisi().isEmpty())
+                    << nome << ": " << avvisi().join(" | ").toStdString();
+                EXPECT_EQ(t.ValoreIn(0, t.IndiceCampo(colonna)).toString(),
+                          QString::fromUtf8(c.digitato))
+                    << nome;
+            } else if (c.valore) {
                 EXPECT_TRUE(avvisi().isEmpty())
                     << nome << ": " << avvisi().join(" | ").toStdString();
                 EXPECT_TRUE(core::StessiCentesimi(importo().toDouble(), *c.valore))
@@ -181,7 +195,8 @@ TEST_F(Terapie, TheAmountTakesATypedPointAsTheCommaInTheFieldAndInTheCell)
 
 // A refused amount in the cell, behind the real warning box, leaves the keyboard on the cell to
 // type it again once the window is active again (as the window manager makes it after the box),
-// on the same row and column, whether the cell was left with Enter or with Tab.
+// on the same row and column, whether the cell was left with Enter, with Tab or with Ctrl+Tab
+// (which leaves the list only with a text it takes).
 TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
 {
     TTerapieForm& f = apri();
@@ -196,9 +211,12 @@ TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
     const int importo = t.IndiceCampo(QStringLiteral("ImportoPers"));
     const QModelIndex cella = g->model()->index(1, importo);
     const QVariant prima = t.ValoreIn(1, importo);
-    const std::pair<const char*, int> casi[] = {
-        {"1.234,50", Qt::Key_Return}, {"abc", Qt::Key_Return}, {"7.255", Qt::Key_Tab}};
-    for (const auto& [digitato, uscita] : casi) {
+    const std::tuple<const char*, int, Qt::KeyboardModifiers> casi[] = {
+        {"1.234,50", Qt::Key_Return, Qt::NoModifier},
+        {"abc", Qt::Key_Return, Qt::NoModifier},
+        {"7.255", Qt::Key_Tab, Qt::NoModifier},
+        {"7.255", Qt::Key_Tab, Qt::ControlModifier}};
+    for (const auto& [digitato, uscita, modificatori] : casi) {
         QApplication::setActiveWindow(&f);
         g->setFocus();
         g->setCurrentIndex(cella);
@@ -207,7 +225,7 @@ TEST_F(Terapie, ARefusedAmountInTheCellKeepsTheKeyboardOnTheCell)
         ASSERT_NE(editor, nullptr) << digitato << ": no editor opened";
         ASSERT_EQ(QApplication::focusWidget(), editor) << digitato;
         const qsizetype avvisi = pilota.testi().size();
-        Tasto(editor, uscita);
+        Tasto(editor, uscita, modificatori);
         ASSERT_TRUE(test::PilotaDialoghi::Attendi([&] {
             return pilota.testi().size() > avvisi && !g->indexWidget(cella);
         })) << digitato;

@@ -1,11 +1,13 @@
-// Where the keyboard goes in the lists of every window. A list's current row moves only when
-// the user moves it: one Tab or Shift+Tab from a list that cannot be typed into passes to the
-// next or previous control and leaves the row where it was, a typed letter moves nothing, and
-// the current cell is on a column in sight. Every list lets the keyboard out: Ctrl+Tab and
-// Ctrl+Shift+Tab leave it, while Tab walks the cells of a list the user types into. And a walk
-// with Tab from a page's list reaches every button of the page that takes the focus and comes
-// back round to the list.
+// Where the keyboard goes in the lists of every window. Every list has the keyboard of every
+// list from its maker. A list's current row moves only when the user moves it: one Tab or
+// Shift+Tab from a list that cannot be typed into passes to the next or previous control and
+// leaves the row where it was, a typed letter moves no record (in a list to pick one entry from
+// it goes to the entry it begins), and the current cell is on a column in sight. Every list lets
+// the keyboard out: Ctrl+Tab and Ctrl+Shift+Tab leave it, from a cell being typed into too,
+// while Tab walks the cells of a list the user types into. And a walk with Tab from a page's
+// list reaches every button of the page that takes the focus and comes back round to the list.
 
+#include "core/ui/tastiera_griglie.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/finestre_ostili.h"
 
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +110,29 @@ bool SullaRiga(QAbstractItemView& v, int riga)
         3000);
 }
 
+// Opens the editor of the first cell in sight of row `riga` that takes text, as F2 would, and
+// gives it the keyboard; null when none opens.
+QWidget* ApriEditore(QAbstractItemView& v, int riga)
+{
+    const QAbstractItemModel* m = v.model();
+    for (int c = 0; c < m->columnCount(v.rootIndex()); ++c) {
+        const QModelIndex cella = m->index(riga, c, v.rootIndex());
+        if (!ColonnaInVista(v, c) || !(cella.flags() & Qt::ItemIsEditable))
+            continue;
+        v.setCurrentIndex(cella);
+        v.edit(cella);
+        QWidget* editore = nullptr;
+        if (PilotaDialoghi::Attendi(
+                [&] {
+                    editore = QApplication::focusWidget();
+                    return editore && editore != &v && v.isAncestorOf(editore);
+                },
+                3000))
+            return editore;
+    }
+    return nullptr;
+}
+
 // The rules the list `v`, open in its window, breaks, each named.
 QStringList RegoleDellaLista(QAbstractItemView& v)
 {
@@ -117,6 +143,9 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
             fuori << nome + QStringLiteral("la cella corrente è su una colonna nascosta ") +
                          QLatin1String(quando);
     };
+    const std::optional<core::UsoVista> uso = core::UsoDellaVista(v);
+    if (!uso)
+        fuori << nome + QStringLiteral("non ha la tastiera delle liste");
     cellaInVista("all'apertura");
     const QAbstractItemModel* m = v.model();
     if (!v.isEnabled() || m->rowCount(v.rootIndex()) < 2 || !SullaRiga(v, 1))
@@ -134,22 +163,36 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
         const char* nome;
         Qt::Key tasto;
         Qt::KeyboardModifiers modificatori;
-        bool esce; // leaves every list
+        bool esce;            // leaves every list
+        bool editore = false; // pressed in the open editor of a cell (lists typed into only)
     };
     const Tasto tasti[]{
         {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
         {"Maiusc+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
         {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
         {"Ctrl+Maiusc+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"Ctrl+Tab da una cella aperta", Qt::Key_Tab, Qt::ControlModifier, true, true},
+        {"Ctrl+Maiusc+Tab da una cella aperta", Qt::Key_Backtab,
+         Qt::ControlModifier | Qt::ShiftModifier, true, true},
     };
     for (const Tasto& t : tasti) {
+        if (t.editore && !scrivibile)
+            continue;
         if (!SullaRiga(v, 1)) {
             fuori << nome + QStringLiteral("non riprende la riga 2 prima di ") +
                          QLatin1String(t.nome);
             continue;
         }
+        QWidget* riceve = &v;
+        if (t.editore) {
+            riceve = ApriEditore(v, 1);
+            if (!riceve) {
+                fuori << nome + QStringLiteral("non apre l'editore di una cella della riga 2");
+                continue;
+            }
+        }
         const QModelIndex prima = v.currentIndex();
-        QTest::keyClick(&v, t.tasto, t.modificatori);
+        QTest::keyClick(riceve, t.tasto, t.modificatori);
         QApplication::processEvents();
         const bool uscita = !Dentro(&v, QApplication::focusWidget());
         if ((t.esce || !scrivibile) && !uscita && altroControllo)
@@ -163,7 +206,8 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
         cellaInVista("dopo il tasto");
     }
 
-    // A letter that starts another row's text in the current column, not the current row's.
+    // A letter that starts another row's text in the current column, not the current row's:
+    // a list of records stays on its row, a list to pick from goes to an entry it begins.
     if (!SullaRiga(v, 1))
         return fuori;
     const QModelIndex c = v.currentIndex();
@@ -177,10 +221,14 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
             continue;
         QTest::keyClicks(&v, altra.left(1));
         QApplication::processEvents();
-        if (v.currentIndex().row() != 1)
+        if (uso != core::UsoVista::Scelta && v.currentIndex().row() != 1)
             fuori << nome + QStringLiteral("la lettera \"") + altra.left(1) +
                          QStringLiteral("\" sposta la riga a ") +
                          QString::number(v.currentIndex().row() + 1);
+        const QString scelta = v.currentIndex().data().toString().trimmed().toUpper();
+        if (uso == core::UsoVista::Scelta && !scelta.startsWith(altra.at(0).toUpper()))
+            fuori << nome + QStringLiteral("la lettera \"") + altra.left(1) +
+                         QStringLiteral("\" resta su \"") + scelta + QLatin1Char('"');
         break;
     }
     return fuori;
@@ -194,23 +242,66 @@ const FinestraDaProvare* Apritore(const char* nome)
     return nullptr;
 }
 
-class TastieraDelleListe : public ::testing::TestWithParam<FinestraDaProvare>
+struct CasoGiro
+{
+    std::string nome;
+    const char* finestra;
+    // The button that shows the page (none: the window's first page).
+    const char* pagina = nullptr;
+};
+
+void PrintTo(const CasoGiro& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+std::vector<CasoGiro> CasiGiro()
+{
+    std::vector<CasoGiro> c;
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
+        c.push_back({f.nome, f.nome});
+    // The list pages of a row's detail rows: a therapy plan's rows, a document's lines.
+    c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});
+    c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto"});
+    return c;
+}
+
+// Shows the page of `w` its button `pagina` names (none: the page the window opens on).
+void MostraPagina(QWidget& w, const char* pagina)
+{
+    if (!pagina)
+        return;
+    QPushButton* b = nullptr;
+    for (QPushButton* p : w.findChildren<QPushButton*>())
+        if (p->objectName() == QLatin1String(pagina) && p->isVisible() && p->isEnabled())
+            b = p;
+    ASSERT_NE(b, nullptr) << pagina;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+class TastieraDelleListe : public ::testing::TestWithParam<CasoGiro>
 {
 };
 
 TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboardOut)
 {
-    const FinestraDaProvare& f = GetParam();
+    const CasoGiro& caso = GetParam();
+    const FinestraDaProvare* f = Apritore(caso.finestra);
+    ASSERT_NE(f, nullptr);
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
     PilotaDialoghi pilota;
     ambiente.pilota = &pilota;
     bool vista = false;
-    f.apri(ambiente, [&](QWidget& w) {
+    f->apri(ambiente, [&](QWidget& w) {
         vista = true;
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();
+        MostraPagina(w, caso.pagina);
+        if (::testing::Test::HasFatalFailure())
+            return;
         AttendiCalma(w);
         QStringList fuori;
         for (const QPointer<QAbstractItemView>& v : Liste(w))
@@ -221,8 +312,8 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
     EXPECT_TRUE(vista);
 }
 
-INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(FinestreDiOgniStanza()),
-                         [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(CasiGiro()),
+                         [](const auto& i) { return i.param.nome; });
 
 // ---- Back from the search page ---------------------------------------------------------------
 
@@ -274,30 +365,6 @@ TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
 
 // ---- A walk with Tab round a page ------------------------------------------------------------
 
-struct CasoGiro
-{
-    std::string nome;
-    const char* finestra;
-    // The button that shows the page (none: the window's first page).
-    const char* pagina = nullptr;
-};
-
-void PrintTo(const CasoGiro& c, std::ostream* os)
-{
-    *os << c.nome;
-}
-
-std::vector<CasoGiro> CasiGiro()
-{
-    std::vector<CasoGiro> c;
-    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
-        c.push_back({f.nome, f.nome});
-    // The list pages of a row's detail rows: a therapy plan's rows, a document's lines.
-    c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});
-    c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto"});
-    return c;
-}
-
 class GiroColTab : public ::testing::TestWithParam<CasoGiro>
 {
 };
@@ -321,16 +388,9 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();
-        if (caso.pagina) {
-            QPushButton* b = nullptr;
-            for (QPushButton* p : w.findChildren<QPushButton*>())
-                if (p->objectName() == QLatin1String(caso.pagina) && p->isVisible() &&
-                    p->isEnabled())
-                    b = p;
-            ASSERT_NE(b, nullptr) << caso.pagina;
-            QTest::mouseClick(b, Qt::LeftButton);
-            QApplication::processEvents();
-        }
+        MostraPagina(w, caso.pagina);
+        if (::testing::Test::HasFatalFailure())
+            return;
         AttendiCalma(w);
         const QList<QPointer<QAbstractItemView>> liste = Liste(w);
         if (liste.isEmpty()) {

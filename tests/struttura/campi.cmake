@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.20)
 
-# Every line field and memo of the library is made by core/ui: by its makers (core::Campo,
+# Every line field, memo and list of the library is made by core/ui: by its makers (core::Campo,
 # core::Statico, core::Memo) or as one of its classes (core::TCampoTesto, core::TMemoTesto and the
 # fields core/ui derives from them, the date field), which keep the fields' rules themselves: a
 # key pressed with Alt, Ctrl or the system key types nothing, a read-only line field is no Tab
@@ -12,7 +12,12 @@ cmake_minimum_required(VERSION 3.20)
 #   a field with more to do is written in core/ui);
 # - a list's delegate made as Qt's own, or derived from Qt's (its cells' editors would be Qt's
 #   line fields): a list whose cells are typed into has core::TDelegatoCampi or a delegate
-#   derived from it.
+#   derived from it;
+# - a list or grid (QTableView, QListView, QTreeView, QColumnView, their item widgets
+#   QTableWidget, QListWidget, QTreeWidget) made with new, as a value or through a maker of its
+#   own, or a class derived from one of them or from QAbstractItemView: every list is made by
+#   core::Vista or core::VistaDiScelta, or derives from core::TVista<...>, which give it the
+#   keyboard of every list as it is made (tastiera_griglie.h).
 # The fields Qt makes inside its own widgets are not ours to make and no line of ours names them:
 # an editable combo box's line, a spin box's, the line of Qt's input dialog. Only what the
 # sources construct is checked; naming the classes (a pointer, a cast, a search among a window's
@@ -20,6 +25,7 @@ cmake_minimum_required(VERSION 3.20)
 set(testo "Q(LineEdit|PlainTextEdit|TextEdit|TextBrowser)")
 set(campi_di_core "T(CampoTesto|MemoTesto|EditData)")
 set(delegati "Q(Styled)?ItemDelegate")
+set(viste "Q((Table|List|Tree)(View|Widget)|ColumnView)")
 set(fine "([^A-Za-z_0-9]|$)")
 set(regole
     # made with new
@@ -33,7 +39,16 @@ set(regole
     # a delegate of Qt's own: new QStyledItemDelegate(...), public QStyledItemDelegate
     "(^|[^A-Za-z_0-9])new[ \t]+(::)?${delegati}${fine}"
     "(public|protected|private)[ \t]+(::)?${delegati}${fine}"
+    # a list or grid: new QTableView(...), std::make_unique<QListWidget>(...), QTreeView v;
+    "(^|[^A-Za-z_0-9])new[ \t]+(::)?${viste}${fine}"
+    "<[ \t]*${viste}[ \t]*>[ \t]*[({]"
+    "(^|[^A-Za-z_0-9:<*&])${viste}[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]"
+    # derived from one: public QTableView, public core::TConGuardia<QListWidget>
+    "(public|protected|private)[ \t]+[A-Za-z_0-9:]*(<[ \t]*)?(${viste}|QAbstractItemView)${fine}"
 )
+# core/ui's makers of the lists name the class they make: core::Vista<QTableView>(...),
+# core::VistaDiScelta<QListWidget>(...), public core::TVista<QTableView>.
+set(makers_delle_viste "(core::)?(Vista|VistaDiScelta|TVista)[ \t]*<[^<>]*>")
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h")
 list(SORT sorgenti)
@@ -48,6 +63,7 @@ foreach(f IN LISTS sorgenti)
         math(EXPR n "${n} + 1")
         # What a line comment says is no code.
         string(REGEX REPLACE "//.*$" "" codice "${riga}")
+        string(REGEX REPLACE "${makers_delle_viste}" "Vista" codice "${codice}")
         foreach(regola IN LISTS regole)
             if(codice MATCHES "${regola}")
                 # Indented, so that the message keeps each line whole.
@@ -59,10 +75,12 @@ foreach(f IN LISTS sorgenti)
 endforeach()
 if(violazioni)
     message(FATAL_ERROR
-        "Line fields and memos made outside core/ui: make them with core::Campo, core::Statico "
-        "or core::Memo (or as core::TCampoTesto, core::TMemoTesto), and a list's delegate as "
-        "core::TDelegatoCampi, so that a key with Alt, Ctrl or the system key types nothing and "
-        "a read-only field takes no Tab stop.\n"
+        "Line fields, memos and lists made outside core/ui: make them with core::Campo, "
+        "core::Statico or core::Memo (or as core::TCampoTesto, core::TMemoTesto), a list's "
+        "delegate as core::TDelegatoCampi, so that a key with Alt, Ctrl or the system key types "
+        "nothing and a read-only field takes no Tab stop, and a list or grid with core::Vista "
+        "or core::VistaDiScelta (or derived from core::TVista), so that it has the keyboard of "
+        "every list.\n"
         "${violazioni}")
 endif()
-message(STATUS "Every line field and memo is made by core/ui (${SRC}).")
+message(STATUS "Every line field, memo and list is made by core/ui (${SRC}).")

@@ -45,7 +45,11 @@ QString SenzaSpazi(const QString& s)
 
 } // namespace
 
-TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView>(parent)
+// Its keyboard, every list's, is installed as it is made (viste.h): Tab walks the cells of a grid
+// typed into and passes on from a read-only one; Ctrl+Tab leaves it; a letter moves no row; the
+// current cell stays in sight.
+TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm)
+    : TVista<QTableView>(UsoVista::Record, parent)
 {
     modello_ = new TModelloDataSet(this);
     setModel(modello_);
@@ -53,9 +57,6 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm) : TConGuardia<QTableView
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tab walks the cells of a grid typed into and passes on from a read-only one; Ctrl+Tab
-    // leaves it; a letter moves no row; the current cell stays in sight.
-    InstallaTastieraGriglia(this);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->viewport()->installEventFilter(this);

@@ -40,6 +40,7 @@
 #include "core/grid/colonne_predefinite.h"
 #include "core/grid/griglia_dei_dialoghi.h"
 #include "core/grid/qor_grid_forms.h"
+#include "core/ui/viste.h"
 
 #include <QColor>
 #include <QPointer>
@@ -67,7 +68,7 @@ struct TChiaveOrdinamento
     bool operator==(const TChiaveOrdinamento&) const = default;
 };
 
-class TQorGrid : public TConGuardia<QTableView>, public TGrigliaDeiDialoghi
+class TQorGrid : public TVista<QTableView>, public TGrigliaDeiDialoghi
 {
     Q_OBJECT
 

@@ -2,7 +2,7 @@
 
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
@@ -307,8 +307,7 @@ TPQorGridForm::TPQorGridForm(QWidget* parent, TGrigliaDeiDialoghi& griglia,
     resize(560, 380);
     auto* l = new QHBoxLayout(this);
     IBQuery1 = new QStandardItemModel(this);
-    DBGrid1 = new QTableView(this);
-    InstallaTastieraGriglia(DBGrid1);
+    DBGrid1 = Vista<QTableView>(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(IBQuery1);
     delegato_ = new DelegatoColore(DBGrid1);

@@ -14,6 +14,7 @@ namespace core {
 namespace {
 
 const QString kNome = QStringLiteral("TastieraGriglia");
+const char* const kUso = "uso";
 
 bool ColonnaInVista(const QTableView& griglia, int colonna)
 {
@@ -24,10 +25,12 @@ bool ColonnaInVista(const QTableView& griglia, int colonna)
 class TTastieraGriglia : public TConGuardia<QObject>
 {
 public:
-    explicit TTastieraGriglia(QAbstractItemView* griglia)
-        : TConGuardia<QObject>(griglia), griglia_(griglia)
+    TTastieraGriglia(QAbstractItemView* griglia, UsoVista uso)
+        : TConGuardia<QObject>(griglia), griglia_(griglia), uso_(uso)
     {
         setObjectName(kNome);
+        // Read back by name, not by class: this code lives in more than one library.
+        setProperty(kUso, static_cast<int>(uso));
         griglia->installEventFilter(this);
         Aggancia();
         if (auto* t = qobject_cast<QTableView*>(griglia))
@@ -72,11 +75,11 @@ private:
             k.accept();
             return true;
         }
-        // A letter the current cell does not take would only move the row to the next one
-        // starting with it.
+        // In a list of records a letter the current cell does not take would only move the row
+        // to the next one starting with it; in a list to pick from that is what it is for.
         const QString testo = k.text();
-        if (m == Qt::NoModifier && !testo.isEmpty() && testo.at(0).isPrint() &&
-            !testo.at(0).isSpace() && !CellaPrendeTesto()) {
+        if (uso_ == UsoVista::Record && m == Qt::NoModifier && !testo.isEmpty() &&
+            testo.at(0).isPrint() && !testo.at(0).isSpace() && !CellaPrendeTesto()) {
             k.accept();
             return true;
         }
@@ -126,16 +129,25 @@ private:
     }
 
     QAbstractItemView* griglia_;
+    const UsoVista uso_;
     QPointer<QItemSelectionModel> selezione_;
 };
 
 } // namespace
 
-void InstallaTastieraGriglia(QAbstractItemView* griglia)
+void InstallaTastieraGriglia(QAbstractItemView* griglia, UsoVista uso)
 {
     if (!griglia || griglia->findChild<QObject*>(kNome, Qt::FindDirectChildrenOnly))
         return;
-    new TTastieraGriglia(griglia);
+    new TTastieraGriglia(griglia, uso);
+}
+
+std::optional<UsoVista> UsoDellaVista(const QAbstractItemView& griglia)
+{
+    const auto* regola = griglia.findChild<QObject*>(kNome, Qt::FindDirectChildrenOnly);
+    if (!regola)
+        return std::nullopt;
+    return static_cast<UsoVista>(regola->property(kUso).toInt());
 }
 
 bool GrigliaScrivibile(const QAbstractItemView& griglia)

@@ -6,14 +6,17 @@
 //    control, so that the row the user stands on stays where it is;
 //  - Ctrl+Tab and Ctrl+Shift+Tab leave any grid, from a cell being typed into too (what was
 //    typed is kept);
-//  - a letter typed where no cell takes it moves nothing: the toolkit's search by the first
-//    letters is off (the lists' search is F5);
+//  - a letter typed where no cell takes it moves nothing in a list of records: the toolkit's
+//    search by the first letters is off (the lists' search is F5); in a list to pick one entry
+//    from it goes to the entry that begins with it, as the toolkit does;
 //  - the current cell stays on a column in sight: put on a hidden column (by the grid, by a
 //    window, or as its column is hidden), it moves to its row's first column in sight.
-// Every grid and list installs it as it is made (InstallaTastieraGriglia); the cell editors of
+// Every grid and list gets it from its maker (viste.h), as it is made; the cell editors of
 // TDelegatoCampi let Ctrl+Tab out the same way.
 
 #include <QModelIndex>
+
+#include <optional>
 
 class QAbstractItemView;
 class QKeyEvent;
@@ -21,9 +24,17 @@ class QTableView;
 
 namespace core {
 
-// Puts the rule on `griglia` (once; installing it again changes nothing). Install it before
-// any event filter of the window's own on the grid, so that the window's sees the keys first.
-void InstallaTastieraGriglia(QAbstractItemView* griglia);
+// What the rows of a list are to the user: records the window acts on, or entries to pick one
+// from (typed letters go to the entry that begins with them).
+enum class UsoVista { Record, Scelta };
+
+// Puts the rule on `griglia` (once; installing it again changes nothing). The makers of
+// viste.h call it as they make the list, before any event filter of the window's own on it, so
+// that the window's sees the keys first.
+void InstallaTastieraGriglia(QAbstractItemView* griglia, UsoVista uso);
+
+// The use the rule on `griglia` was installed for; none when it has no rule.
+std::optional<UsoVista> UsoDellaVista(const QAbstractItemView& griglia);
 
 // Whether the user can type into `griglia` now: it is enabled, opens a cell's editor from the
 // keyboard or a click, and its current row (its first, with none current) has a cell in sight

@@ -5,7 +5,7 @@
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/tastiera.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
@@ -246,15 +246,23 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
         auto* campo = qobject_cast<QLineEdit*>(oggetto);
-        const int tasto =
-            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento)->key() : 0;
+        const auto* k =
+            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
+        const int tasto = k ? k->key() : 0;
         if (!campo || (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab))
             return TDelegatoCampi::eventFilter(oggetto, evento);
+        // Ctrl+Tab and Ctrl+Shift+Tab leave the list with what was typed; a text the list
+        // refuses keeps the user on its cell, as Tab does.
+        bool avanti = true;
+        const bool esce = CtrlTab(*k, avanti);
         Guardia([&] {
             emit commitData(campo);
-            emit closeEditor(campo, rifiutato_ == campo    ? NoHint
+            const bool rifiutato = rifiutato_ == campo;
+            emit closeEditor(campo, rifiutato || esce      ? NoHint
                                     : tasto == Qt::Key_Tab ? EditNextItem
                                                            : EditPreviousItem);
+            if (esce && !rifiutato)
+                LasciaGriglia(*vista_, avanti);
         });
         return true;
     }
@@ -283,7 +291,7 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     if (vista == TVistaLista::DelFrame)
         return;
 
-    GridListe = new QTableView(this);
+    GridListe = Vista<QTableView>(this);
     GridListe->setObjectName(QStringLiteral("GridListe"));
     GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -293,9 +301,6 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     SourceLista = new TModelloLista(&TableLista, this);
     SourceLista->setObjectName(QStringLiteral("SourceLista"));
     GridListe->setModel(SourceLista);
-    // The keyboard of every grid: Tab walks the cells while they are typed into, Ctrl+Tab
-    // leaves the list.
-    InstallaTastieraGriglia(GridListe);
     GridListe->installEventFilter(this);
     l->addWidget(GridListe, 1);
     Bottoni = new TFrameListeButton(this);

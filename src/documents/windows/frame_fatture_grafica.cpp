@@ -8,7 +8,7 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/icona_finestra.h"
 #include "core/ui/mappa_denti.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
@@ -131,12 +131,10 @@ TFrameFattureGrafica::TFrameFattureGrafica(QWidget* parent, core::TTabXForm* con
     sinistra->setFixedWidth(150);
     ButtonGeneriche = core::Pulsante(QStringLiteral("Generiche"), "ButtonGeneriche", sinistra,
                                      core::Invio::Escluso);
-    ListGeneriche = new QListWidget(sinistra);
-    core::InstallaTastieraGriglia(ListGeneriche);
+    ListGeneriche = core::Vista<QListWidget>(sinistra);
     ListGeneriche->setObjectName(QStringLiteral("ListGeneriche"));
     auto* riep = new QLabel(QStringLiteral("Riep. denti"), sinistra);
-    ListRiepDenti = new QListWidget(sinistra);
-    core::InstallaTastieraGriglia(ListRiepDenti);
+    ListRiepDenti = core::Vista<QListWidget>(sinistra);
     ListRiepDenti->setObjectName(QStringLiteral("ListRiepDenti"));
     auto* ls = new QVBoxLayout(sinistra);
     ls->setContentsMargins(4, 0, 0, 4);

@@ -4,7 +4,7 @@
 #include "core/text/importi.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -322,14 +322,14 @@ TOrdETotForm::TOrdETotForm(const core::TDataSet& risposta, TCodiciRaggruppa& cod
 {
     Q_UNUSED(ditta);
     setObjectName(QStringLiteral("TOrdETotForm"));
-    ListDisponibili = core::Nominato(new QListWidget(this), QStringLiteral("ListDisponibili"));
-    core::InstallaTastieraGriglia(ListDisponibili);
-    ListChiave = core::Nominato(new QListWidget(this), QStringLiteral("ListChiave"));
-    core::InstallaTastieraGriglia(ListChiave);
-    ListNumerici = core::Nominato(new QListWidget(this), QStringLiteral("ListNumerici"));
-    core::InstallaTastieraGriglia(ListNumerici);
-    ListTotali = core::Nominato(new QListWidget(this), QStringLiteral("ListTotali"));
-    core::InstallaTastieraGriglia(ListTotali);
+    ListDisponibili =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListDisponibili"));
+    ListChiave =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListChiave"));
+    ListNumerici =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListNumerici"));
+    ListTotali =
+        core::Nominato(core::VistaDiScelta<QListWidget>(this), QStringLiteral("ListTotali"));
     RadioCrescente = core::Nominato(new QRadioButton(QStringLiteral("Crescente"), this),
                                     QStringLiteral("RadioCrescente"));
     RadioDecrescente = core::Nominato(new QRadioButton(QStringLiteral("Decrescente"), this),

@@ -1,7 +1,7 @@
 #include "query/finestre/dialoghi_tabelle.h"
 
 #include "core/ui/campo_testo.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -27,10 +27,14 @@ namespace query {
 
 namespace {
 
-QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent)
+// A grid of the dialogs. The tables and fields to mark are entries to pick from: a typed letter
+// goes to the one it begins; the links made are rows acted on.
+QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* parent,
+                      core::UsoVista uso)
 {
-    auto* g = new QTableWidget(0, static_cast<int>(titoli.size()), parent);
-    core::InstallaTastieraGriglia(g);
+    const int colonne = static_cast<int>(titoli.size());
+    auto* g = uso == core::UsoVista::Scelta ? core::VistaDiScelta<QTableWidget>(0, colonne, parent)
+                                            : core::Vista<QTableWidget>(0, colonne, parent);
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(titoli);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,8 +68,7 @@ TListTabForm::TListTabForm(const QStringList& tabelle, QWidget* parent)
     : TDialogoQuery(QStringLiteral("ListTabForm"), parent)
 {
     setObjectName(QStringLiteral("TListTabForm"));
-    Lista = new QListWidget(this);
-    core::InstallaTastieraGriglia(Lista);
+    Lista = core::VistaDiScelta<QListWidget>(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->addItems(tabelle);
     const core::TPulsanti pulsante(this, core::Invio::DelDialogo);
@@ -136,10 +139,12 @@ TIBAggForm::TIBAggForm(std::function<QStringList(const QString&)> campiDi, const
                                       QStringLiteral("ButtonAggiungiColl"));
     GrigliaCollegamenti =
         Griglia(QStringLiteral("GrigliaCollegamenti"),
-                {QStringLiteral("Campo query"), QStringLiteral("Campo collegato")}, PanelJoin);
+                {QStringLiteral("Campo query"), QStringLiteral("Campo collegato")}, PanelJoin,
+                core::UsoVista::Record);
     GrigliaCollegamenti->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    GrigliaCampi = Griglia(QStringLiteral("GrigliaCampi"),
-                           {QStringLiteral("Campo"), QStringLiteral("M")}, PanelJoin);
+    GrigliaCampi =
+        Griglia(QStringLiteral("GrigliaCampi"), {QStringLiteral("Campo"), QStringLiteral("M")},
+                PanelJoin, core::UsoVista::Scelta);
     GrigliaCampi->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaCampi->setColumnWidth(1, 30);
     GrigliaCampi->installEventFilter(this);
@@ -415,9 +420,9 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
       tabelle_(TabelleCampiVisibili(definizione, tabellaPrincipale))
 {
     setObjectName(QStringLiteral("TIBCamVisForm"));
-    GrigliaTabelle =
-        Griglia(QStringLiteral("GrigliaTabelle"),
-                {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("S")}, this);
+    GrigliaTabelle = Griglia(QStringLiteral("GrigliaTabelle"),
+                             {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("S")},
+                             this, core::UsoVista::Scelta);
     GrigliaTabelle->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaTabelle->setColumnWidth(1, 24);
     GrigliaTabelle->setColumnWidth(2, 24);
@@ -427,8 +432,9 @@ TIBCamVisForm::TIBCamVisForm(const QString& tabellaPrincipale,
     ButtonMostraCampi =
         pulsante(QStringLiteral("&Mostra campi"), QStringLiteral("ButtonMostraCampi"));
     LabelCampi = new QLabel(QStringLiteral("CAMPI TABELLE SELEZIONATE:"), this);
-    GrigliaCampi = Griglia(QStringLiteral("GrigliaCampi"),
-                           {QStringLiteral("Campo"), QStringLiteral("S")}, this);
+    GrigliaCampi =
+        Griglia(QStringLiteral("GrigliaCampi"), {QStringLiteral("Campo"), QStringLiteral("S")},
+                this, core::UsoVista::Scelta);
     GrigliaCampi->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GrigliaCampi->setColumnWidth(1, 24);
     GrigliaCampi->installEventFilter(this);

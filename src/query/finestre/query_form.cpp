@@ -1,7 +1,7 @@
 #include "query/finestre/query_form.h"
 
 #include "core/files/cartelle.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "query/stampa/stampa_query.h"
 
 #include "core/text/stringhe.h"
@@ -75,8 +75,7 @@ void TIBLQueryForm::Costruisci()
     setFont(QFont(QStringLiteral("Tahoma"), -1));
 
     // The definition grid and the answer grid share the centre; one shows at a time.
-    DBGrid1 = new QTableView(this);
-    core::InstallaTastieraGriglia(DBGrid1);
+    DBGrid1 = core::Vista<QTableView>(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
     // A condition is typed in core's field: a command key types nothing into it.
@@ -114,8 +113,7 @@ void TIBLQueryForm::Costruisci()
     core::Collega(Inseriscisommaconraggruppamentocorrente1, &QAction::triggered, this,
                   &TIBLQueryForm::Inseriscisommaconraggruppamentocorrente1Click);
 
-    DBGrid2 = new QTableView(this);
-    core::InstallaTastieraGriglia(DBGrid2);
+    DBGrid2 = core::Vista<QTableView>(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     PopupMostra = new QMenu(this);
     PopupMostra->setObjectName(QStringLiteral("PopupMostra"));

@@ -1,7 +1,7 @@
 #include "query/finestre/selezione_query.h"
 
 #include "core/errori/guardia.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/localtables/local_table.h"
 #include "platform/ui/prompts.h"
@@ -23,8 +23,7 @@ TRQueryForm::TRQueryForm(int codiceInModifica, const QString& cartellaBase, cons
     setWindowTitle(QStringLiteral("Selezione Query che generano risposte da collegare - Ditta: ") +
                    ditta);
     resize(640, 420);
-    Griglia = new QTableWidget(0, 4, this);
-    core::InstallaTastieraGriglia(Griglia);
+    Griglia = core::VistaDiScelta<QTableWidget>(0, 4, this);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Titolo"),
                                         QStringLiteral("Tabella"), QStringLiteral("Percorso")});

@@ -3,7 +3,7 @@
 #include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
 #include "core/files/tabelle_locali.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
@@ -317,13 +317,11 @@ TGraficoForm::TGraficoForm(QWidget* parent, const QString& ditta, const QString&
     lord->addWidget(RadioOrdina);
     lord->addWidget(RadioOriginale);
 
-    ListaCampiAggiunti = new QListWidget(this);
-    core::InstallaTastieraGriglia(ListaCampiAggiunti);
+    ListaCampiAggiunti = core::Vista<QListWidget>(this);
     ListaCampiAggiunti->setObjectName(QStringLiteral("ListaCampiAggiunti"));
     ListaCampiAggiunti->setEnabled(false);
     ListaCampiAggiunti->setFixedHeight(65);
-    ListaCandidati = new QListWidget(this);
-    core::InstallaTastieraGriglia(ListaCandidati);
+    ListaCandidati = core::VistaDiScelta<QListWidget>(this);
     ListaCandidati->setObjectName(QStringLiteral("ListaCandidati"));
     ListaCandidati->setSelectionMode(QAbstractItemView::MultiSelection);
     ListaCandidati->hide();

@@ -1,6 +1,6 @@
 #include "query/locale/affianca_query.h"
 
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "platform/localtables/local_table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -174,8 +174,7 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
     }
     RadioGroupModo->button(0)->setChecked(true);
 
-    DBGridTabelle = new QTableWidget(static_cast<int>(tabelle_.size()), 3, this);
-    core::InstallaTastieraGriglia(DBGridTabelle);
+    DBGridTabelle = core::Vista<QTableWidget>(static_cast<int>(tabelle_.size()), 3, this);
     DBGridTabelle->setObjectName(QStringLiteral("DBGridTabelle"));
     DBGridTabelle->setHorizontalHeaderLabels(
         {QStringLiteral("Tabella"), QStringLiteral("L"), QStringLiteral("Percorso")});
@@ -190,8 +189,8 @@ TAffiancQForm::TAffiancQForm(TDefinizione& definizione, bool& affiancata, const 
         DBGridTabelle->setItem(i, 2, new QTableWidgetItem(tabelle_[i].PercorsoTabella));
     }
     const auto campi = CampiDaAffiancare(def_);
-    DBGridCampi = new QTableWidget(static_cast<int>(campi.size()), 2, this);
-    core::InstallaTastieraGriglia(DBGridCampi);
+    // The fields to mark: a typed letter goes to the field it begins.
+    DBGridCampi = core::VistaDiScelta<QTableWidget>(static_cast<int>(campi.size()), 2, this);
     DBGridCampi->setObjectName(QStringLiteral("DBGridCampi"));
     DBGridCampi->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("S")});
     DBGridCampi->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -5,7 +5,7 @@
 #include "core/errori/guardia.h"
 #include "core/files/cartelle.h"
 #include "core/ui/campo_testo.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/ini/ini_file.h"
 #include "platform/os/paths.h"
@@ -60,8 +60,7 @@ TNimGDirForm::TNimGDirForm(const QString& ditta, QString& cartella, QWidget* par
     LabelDirectory = new QLabel(this);
     LabelDirectory->setObjectName(QStringLiteral("LabelDirectory"));
     LabelDirectory->setWordWrap(true);
-    DirectoryListBox1 = new QListWidget(this);
-    core::InstallaTastieraGriglia(DirectoryListBox1);
+    DirectoryListBox1 = core::VistaDiScelta<QListWidget>(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     const core::TPulsanti pulsante(this, core::Invio::Escluso);
     ButtonOk = pulsante(QStringLiteral("OK"), QStringLiteral("ButtonOk"));

@@ -3,7 +3,7 @@
 #include "core/files/tabelle_locali.h"
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/importi.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
@@ -160,8 +160,7 @@ void TNimQueryForm::Costruisci()
     modelloRisposta_ = new TModelloRispostaLocale(this);
     modelloUnRecord_ = new TModelloRispostaLocale(this);
 
-    DBGrid1 = new QTableView(this);
-    core::InstallaTastieraGriglia(DBGrid1);
+    DBGrid1 = core::Vista<QTableView>(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(definizione_);
     // A condition is typed in core's field: a command key types nothing into it.
@@ -215,8 +214,7 @@ void TNimQueryForm::Costruisci()
     alto->addWidget(Panel3);
     PanelAlto->hide();
 
-    DBGrid2 = new QTableView(this);
-    core::InstallaTastieraGriglia(DBGrid2);
+    DBGrid2 = core::Vista<QTableView>(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -225,8 +223,7 @@ void TNimQueryForm::Costruisci()
     AmmettiColonneStrette(*DBGrid2);
     DBGrid2->hide();
 
-    DBGridUnRecord = new QTableView(this);
-    core::InstallaTastieraGriglia(DBGridUnRecord);
+    DBGridUnRecord = core::Vista<QTableView>(this);
     DBGridUnRecord->setObjectName(QStringLiteral("DBGridUnRecord"));
     DBGridUnRecord->setModel(modelloUnRecord_);
     DBGridUnRecord->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -2,7 +2,7 @@
 
 #include "core/datasets/modello_data_set.h"
 #include "core/ui/campo_testo.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "platform/ui/prompts.h"
 
 #include <QAbstractTableModel>
@@ -97,8 +97,7 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     }
 
     modello_ = new TModelloQor(ricerca_, this);
-    griglia_ = new QTableView(this);
-    core::InstallaTastieraGriglia(griglia_);
+    griglia_ = core::Vista<QTableView>(this);
     griglia_->setObjectName(QStringLiteral("GrigliaQor"));
     griglia_->setModel(modello_);
     griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);

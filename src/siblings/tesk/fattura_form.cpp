@@ -7,7 +7,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
-#include "core/ui/tastiera_griglie.h"
+#include "core/ui/viste.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
 #include "platform/ui/prompts.h"
@@ -96,8 +96,7 @@ TFatturaForm::TFatturaForm(TDatiFatture& dati, qint64 id, QWidget* parent)
     EditBollo = new core::TCampoTesto(this);
     EditBollo->setObjectName(QStringLiteral("EditBollo"));
     VirgolaDecimale(EditBollo);
-    GridRighe = new QTableWidget(0, 4, this);
-    core::InstallaTastieraGriglia(GridRighe);
+    GridRighe = core::Vista<QTableWidget>(0, 4, this);
     GridRighe->setObjectName(QStringLiteral("GridRighe"));
     // A row's cells are typed in core's field: a command key types nothing into them.
     GridRighe->setItemDelegate(new TDelegatoRighe(GridRighe));

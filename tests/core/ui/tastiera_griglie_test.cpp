@@ -1,6 +1,7 @@
 #include "core/ui/tastiera_griglie.h"
 
 #include "core/ui/campo_testo.h"
+#include "core/ui/viste.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,14 +17,16 @@
 namespace {
 
 // A window with a button before a grid of three rows and three columns and one after it;
-// the grid's first column is hidden, as a list's key often is.
+// the grid's first column is hidden, as a list's key often is, and its last is ticked (a
+// column "Visibile").
 struct FinestraConGriglia
 {
-    explicit FinestraConGriglia(bool scrivibile)
+    explicit FinestraConGriglia(bool scrivibile, core::UsoVista uso = core::UsoVista::Record)
     {
         auto* l = new QVBoxLayout(&finestra);
         prima = new QPushButton(QStringLiteral("Prima"), &finestra);
-        griglia = new QTableView(&finestra);
+        griglia = uso == core::UsoVista::Scelta ? core::VistaDiScelta<QTableView>(&finestra)
+                                                : core::Vista<QTableView>(&finestra);
         dopo = new QPushButton(QStringLiteral("Dopo"), &finestra);
         l->addWidget(prima);
         l->addWidget(griglia);
@@ -33,11 +36,14 @@ struct FinestraConGriglia
             for (int c = 0; c < 3; ++c) {
                 auto* cella = new QStandardItem(QStringLiteral("%1%2").arg(testi[r]).arg(c));
                 cella->setEditable(scrivibile);
+                if (c == 2) {
+                    cella->setCheckable(true);
+                    cella->setCheckState(Qt::Unchecked);
+                }
                 modello.setItem(r, c, cella);
             }
         griglia->setModel(&modello);
         griglia->setItemDelegate(new core::TDelegatoCampi(griglia));
-        core::InstallaTastieraGriglia(griglia);
         griglia->setColumnHidden(0, true);
         if (!scrivibile)
             griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,6 +60,9 @@ struct FinestraConGriglia
     QPushButton* dopo;
 };
 
+// Tab walks the cells of a grid typed into and passes on from a read-only one; Ctrl+Tab leaves
+// every grid; a typed letter moves no record, but goes to the entry it begins in a list to pick
+// from; Space ticks a cell of a read-only grid.
 TEST(TastieraGriglie, TabWalksOnlyTheCellsTypedIntoAndCtrlTabLeavesEveryGrid)
 {
     struct Caso
@@ -64,6 +73,8 @@ TEST(TastieraGriglie, TabWalksOnlyTheCellsTypedIntoAndCtrlTabLeavesEveryGrid)
         Qt::KeyboardModifiers modificatori;
         const char* fuoco; // the button that has the focus after the key, empty: the grid
         int riga;          // the current row after it, from row 1 on its last column
+        core::UsoVista uso = core::UsoVista::Record;
+        bool spuntata = false; // row 1's last cell ticked after the key
     };
     const Caso casi[] = {
         {"Tab, sola lettura", false, Qt::Key_Tab, Qt::NoModifier, "Dopo", 1},
@@ -74,9 +85,14 @@ TEST(TastieraGriglie, TabWalksOnlyTheCellsTypedIntoAndCtrlTabLeavesEveryGrid)
         {"Ctrl+Maiusc+Tab, scrivibile", true, Qt::Key_Backtab,
          Qt::ControlModifier | Qt::ShiftModifier, "Prima", 1},
         {"una lettera, sola lettura", false, Qt::Key_A, Qt::NoModifier, "", 1},
+        {"una lettera, lista di scelta", false, Qt::Key_A, Qt::NoModifier, "", 2,
+         core::UsoVista::Scelta},
+        {"spazio, sola lettura", false, Qt::Key_Space, Qt::NoModifier, "", 1,
+         core::UsoVista::Record, true},
     };
     for (const Caso& c : casi) {
-        FinestraConGriglia f(c.scrivibile);
+        FinestraConGriglia f(c.scrivibile, c.uso);
+        EXPECT_EQ(core::UsoDellaVista(*f.griglia), c.uso) << c.nome;
         f.griglia->setCurrentIndex(f.modello.index(1, 2));
         ASSERT_EQ(QApplication::focusWidget(), f.griglia) << c.nome;
         QTest::keyClick(f.griglia, c.tasto, c.modificatori);
@@ -88,6 +104,7 @@ TEST(TastieraGriglie, TabWalksOnlyTheCellsTypedIntoAndCtrlTabLeavesEveryGrid)
         EXPECT_EQ(QApplication::focusWidget(), atteso) << c.nome;
         EXPECT_EQ(f.griglia->currentIndex().row(), c.riga) << c.nome;
         EXPECT_NE(f.griglia->currentIndex().column(), 0) << c.nome;
+        EXPECT_EQ(f.modello.item(1, 2)->checkState() == Qt::Checked, c.spuntata) << c.nome;
     }
 }
 

@@ -18,8 +18,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace query;
 using Kind = ui::ScriptedPrompts::Shown;
@@ -32,6 +35,22 @@ void Tasto(QWidget* w, int tasto)
     QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
     QApplication::sendEvent(w, &giu);
     QApplication::sendEvent(w, &su);
+}
+
+// Types `testo` into the list `lista` to pick the entry it begins, as one search however slowly
+// the letters come (a new one, as after a pause).
+void Cerca(QAbstractItemView* lista, const QString& testo)
+{
+    const int intervallo = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    const auto ripristina =
+        qScopeGuard([intervallo] { QApplication::setKeyboardInputInterval(intervallo); });
+    lista->keyboardSearch(QString());
+    lista->setFocus();
+    for (const QChar lettera : testo) {
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(lettera));
+        QApplication::sendEvent(lista, &giu);
+    }
 }
 
 int RigaTabella(QTableWidget* g, const QString& testo)
@@ -123,16 +142,22 @@ TEST_F(StrutturaQuery, LinkedTableRunsAndIsUnlinked)
         a.ButtonAggiungiColl->click(); // the same pair twice stays one
         EXPECT_EQ(a.GrigliaCollegamenti->rowCount(), 1);
         a.ButtonRiporta->click(); // no field
-        a.GrigliaCampi->setCurrentCell(RigaTabella(a.GrigliaCampi, "TOTALEFATTURA"), 0);
-        Tasto(a.GrigliaCampi, Qt::Key_F3);
-        a.GrigliaCampi->setCurrentCell(RigaTabella(a.GrigliaCampi, "NFATTURA"), 0);
-        Tasto(a.GrigliaCampi, Qt::Key_F3);
+        // The fields are picked as the table is, by typing their first letters.
+        a.GrigliaCampi->setCurrentCell(0, 0);
+        for (const char* campo : {"TOTALEFATTURA", "NFATTURA"}) {
+            Cerca(a.GrigliaCampi, QString::fromLatin1(campo));
+            EXPECT_EQ(a.GrigliaCampi->currentRow(), RigaTabella(a.GrigliaCampi, campo));
+            Tasto(a.GrigliaCampi, Qt::Key_F3);
+        }
         a.ButtonRiporta->click();
     });
     pilota.accodaPasso("query::TListTabForm", [](QWidget& w) {
         auto& l = static_cast<TListTabForm&>(w);
         EXPECT_TRUE(l.Lista->findItems("RDB$RELATIONS", Qt::MatchExactly).isEmpty());
-        l.Lista->setCurrentItem(l.Lista->findItems("FATTURE", Qt::MatchExactly).value(0));
+        // The table is picked by typing its first letters, as in any list to pick from.
+        Cerca(l.Lista, QStringLiteral("FATTURE"));
+        ASSERT_NE(l.Lista->currentItem(), nullptr);
+        EXPECT_EQ(l.Lista->currentItem()->text(), "FATTURE");
         l.ButtonApri->click();
     });
     form->ButtonAggiungiT->click();

@@ -561,7 +561,8 @@ TEST_F(SchedaTest, ThePatientChangeReloadsOnceAfterScrollingAndTheToDoFilter)
 }
 
 // A search empties the list while the user types but keeps the patient: his panels stay as
-// they are, and are read again only when the search ends on another patient.
+// they are, and are read again only when the search ends on another patient. A search emptied
+// again shows every patient, on the one shown.
 TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
 {
     TGestPresForm* f = Scheda("0000001");
@@ -577,7 +578,7 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
         EXPECT_TRUE(Attendi([&] { return lista->Aperto(); }));
         EXPECT_TRUE(Attendi([&] { return CambioPazienteConcluso(*f); })) << testo;
     };
-    for (const char* testo : {"R", "RO", "ROSSI"}) {
+    for (const char* testo : {"R", "RO", "ROSSI", ""}) {
         cerca(testo);
         EXPECT_EQ(f->CodiceClienteCorrente(), "0000001") << testo;
         EXPECT_EQ(f->RicarichePaziente, prima) << testo;
@@ -600,11 +601,12 @@ TEST_F(SchedaTest, ASearchThatKeepsThePatientDoesNotReloadHisPanels)
 
 // Esc in the patient search comes back to the patient shown as the text now in the box began
 // to be typed: a text typed or pasted over the whole search is a new search, from the patient
-// the card showed then; typed on, or over a part of it, it is the same search. The card opens on
-// BIANCHI (0000002); ROSSI is 0000001, D´ANGELO 0000003.
+// the card showed then; typed on, or over a part of it, it is the same search. A search emptied
+// by hand leaves the card on the patient it showed, where the next search begins. The card
+// opens on BIANCHI (0000002); ROSSI is 0000001, D´ANGELO 0000003.
 struct Battuta
 {
-    enum Modo { Segue, SopraTutto, IncollataSopraTutto, SopraUltimaLettera };
+    enum Modo { Segue, SopraTutto, IncollataSopraTutto, SopraUltimaLettera, Svuotata };
     Modo modo;
     const char* testo;
     bool attesa; // the search runs before the next one
@@ -635,6 +637,9 @@ TEST_F(SchedaTest, EscInTheSearchGoesBackToThePatientItsTextBeganFrom)
         {"corretta in parte",
          {{B::Segue, "ROSSI", true}, {B::SopraUltimaLettera, "X", true}},
          "0000002"},
+        {"svuotata a mano, poi una nuova",
+         {{B::Segue, "ROSSI", true}, {B::Svuotata, "", true}, {B::Segue, "D", true}},
+         "0000001"},
     };
     const auto tasto = [](QWidget* w, int codice, Qt::KeyboardModifiers mod,
                           const QString& testo = {}) {
@@ -658,7 +663,10 @@ TEST_F(SchedaTest, EscInTheSearchGoesBackToThePatientItsTextBeganFrom)
                 tasto(ricerca, Qt::Key_End, Qt::NoModifier);
                 tasto(ricerca, Qt::Key_Left, Qt::ShiftModifier);
             }
-            if (b.modo == B::IncollataSopraTutto) {
+            if (b.modo == B::Svuotata) {
+                tasto(ricerca, Qt::Key_A, Qt::ControlModifier);
+                tasto(ricerca, Qt::Key_Backspace, Qt::NoModifier);
+            } else if (b.modo == B::IncollataSopraTutto) {
                 QApplication::clipboard()->setText(testo);
                 tasto(ricerca, Qt::Key_V, Qt::ControlModifier);
             } else {
