@@ -144,9 +144,10 @@ TEST_F(GrigliaInVista, EveryMoveHighlightsTheCurrentRowAloneInSight)
     }
 }
 
-// Ctrl+Home on the first row and Ctrl+End on the last move no row: the highlight stays on it,
-// in a grid that selects cells and in one that selects whole rows.
-TEST_F(GrigliaInVista, CtrlHomeAndCtrlEndOnTheirOwnRowKeepItsHighlight)
+// Ctrl+Home from another cell of the first row and Ctrl+End from another cell of the last move
+// along the row only: the highlight stays on it, in a grid that selects cells and in one that
+// selects whole rows (where the table view reads Ctrl as taking the row out of the selection).
+TEST_F(GrigliaInVista, CtrlHomeAndCtrlEndAlongTheirOwnRowKeepItsHighlight)
 {
     for (const auto comportamento :
          {QAbstractItemView::SelectItems, QAbstractItemView::SelectRows}) {
@@ -163,13 +164,21 @@ TEST_F(GrigliaInVista, CtrlHomeAndCtrlEndOnTheirOwnRowKeepItsHighlight)
         {
             const char* nome;
             Qt::Key tasto;
+            Qt::KeyboardModifiers modificatori;
             int riga;
+            int colonna;
         };
-        for (const Caso& c :
-             {Caso{"Ctrl+Home", Qt::Key_Home, 0}, Caso{"Ctrl+Home again", Qt::Key_Home, 0},
-              Caso{"Ctrl+End", Qt::Key_End, 2}, Caso{"Ctrl+End again", Qt::Key_End, 2}}) {
-            QTest::keyClick(&g, c.tasto, Qt::ControlModifier);
-            EXPECT_EQ(g.currentIndex().row(), c.riga) << c.nome;
+        const Caso casi[]{
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 2, 1},
+            {"Home", Qt::Key_Home, Qt::NoModifier, 2, 0},
+            {"Ctrl+End on the last row", Qt::Key_End, Qt::ControlModifier, 2, 1},
+            {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, 0},
+            {"End", Qt::Key_End, Qt::NoModifier, 0, 1},
+            {"Ctrl+Home on the first row", Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        };
+        for (const Caso& c : casi) {
+            QTest::keyClick(&g, c.tasto, c.modificatori);
+            EXPECT_EQ(g.currentIndex(), g.model()->index(c.riga, c.colonna)) << c.nome;
             EXPECT_TRUE(g.selectionModel()->isSelected(g.currentIndex())) << c.nome;
         }
     }
