@@ -132,7 +132,8 @@ void TFinestraRecord::Costruisci()
     ls->addWidget(ButtonAnnullaSelez);
     finestra->addWidget(PanelSelezione);
     PanelSelezione->hide();
-    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, &TFinestraRecord::AnnullaSel);
+    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this,
+            [this] { AnnullaSelezioneDellaBarra(); });
 }
 
 TFinestraRecord::~TFinestraRecord()
