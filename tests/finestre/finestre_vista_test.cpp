@@ -103,7 +103,7 @@ QString Premi(core::TQorGrid& g, VistaRidipinta& pittura, const TastoDiMoto& t)
     pittura.Azzera();
     QTest::keyClick(&g, t.tasto, t.modificatori);
     const QString d = Difetti(g, pittura, prima);
-    return d.isEmpty() ? d : QLatin1String(t.nome) + QStringLiteral(": ") + d;
+    return d.isEmpty() ? d : QString::fromUtf8(t.nome) + QStringLiteral(": ") + d;
 }
 
 // The rules the grid `g`, open in its window, breaks, each named.
