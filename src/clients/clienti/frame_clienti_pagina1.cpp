@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 using core::Collega;
 
 namespace clients {
@@ -141,6 +144,17 @@ const Definizione kCampi[] = {
     {"PERSONACOLLEGATA", "Persona coll.", nullptr, "EditPersonaCollegata", "EditPersonaCollegata",
      "ButtonPersonaCollegata", 10, Tipo::Testo, nullptr, Gruppo::Layout1},
 };
+
+// The fields whose caption button, on the edit frame, opens their lookup instead of focusing
+// the field.
+const char* const kConRicerca[] = {"INVIATODA", "MEDICOCURANTE", "NUMEROASL", "INTESTATARIO",
+                                   "PERSONACOLLEGATA"};
+
+bool ConRicerca(const QString& colonna)
+{
+    return std::any_of(std::begin(kConRicerca), std::end(kConRicerca),
+                       [&colonna](const char* c) { return colonna == QLatin1String(c); });
+}
 
 // The fields written in capitals with "ForzaMaiuscoloCli".
 const char* const kMaiuscoli[] = {"INDIRIZZO",
@@ -268,8 +282,9 @@ void CostruisciCampi(QWidget* frame, QGridLayout* griglia, bool edit,
                     c->addItems({QString(), QStringLiteral("M"), QStringLiteral("F")});
                 campo = c;
             }
-            Collega(b, &QPushButton::clicked, campo,
-                    [campo] { campo->setFocus(Qt::OtherFocusReason); });
+            if (!edit || !ConRicerca(colonna))
+                Collega(b, &QPushButton::clicked, campo,
+                        [campo] { campo->setFocus(Qt::OtherFocusReason); });
         }
         campo->setObjectName(QLatin1String(edit ? d.edit : d.vista));
         l->addWidget(campo, 1);
@@ -642,10 +657,7 @@ TFrameClientiPagina1Edit2::TFrameClientiPagina1Edit2(QWidget* parent)
     ButtonASL = etichette_.value(QStringLiteral("NUMEROASL"));
     ButtonIntestatario = etichette_.value(QStringLiteral("INTESTATARIO"));
     ButtonPersonaCollegata = etichette_.value(QStringLiteral("PERSONACOLLEGATA"));
-    // The lookup buttons open the lookup instead of focusing their field.
-    for (QPushButton* b : {ButtonInviatoDa, ButtonMedicoCurante, ButtonASL, ButtonIntestatario,
-                           ButtonPersonaCollegata})
-        b->disconnect();
+    // The lookup buttons open the lookup (their fields are in kConRicerca).
     Collega(ButtonInviatoDa, &QPushButton::clicked, this,
             &TFrameClientiPagina1Edit2::ButtonInviatoDaClick);
     Collega(ButtonMedicoCurante, &QPushButton::clicked, this,

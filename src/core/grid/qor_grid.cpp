@@ -133,6 +133,12 @@ void TQorGrid::TogliLavori()
         ds_->BeforeOpen.Togli(primaDiAprire_);
     }
     dopoAperto_ = primaDiAprire_ = 0;
+    // Only the grid's own connections: the view's own, from its selection model to its
+    // currentChanged and selectionChanged (the highlight, the scroll to the current row, the
+    // rows read as the view nears the end), stay.
+    for (QMetaObject::Connection& c : legami_)
+        disconnect(c);
+    legami_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,9 +149,6 @@ void TQorGrid::SetSorgenteDati(TDataSet* ds)
     if (!ds)
         ds = ds_;
     TogliLavori();
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
-    disconnect(selectionModel(), nullptr, this, nullptr);
     ds_ = ds;
     modello_->ImpostaDataSet(ds);
     if (!ds)
@@ -156,18 +159,18 @@ void TQorGrid::SetSorgenteDati(TDataSet* ds)
                                          TEventoDataSet::Posto::Griglia);
     primaDiAprire_ = ds->BeforeOpen.Aggiungi([this](TDataSet& d) { PrimaDiAprire(d); },
                                              TEventoDataSet::Posto::Griglia);
-    Collega(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) {
-                if (ds_ && i.isValid() && ds_->RigaCorrente() != i.row())
-                    ds_->VaiARiga(i.row());
-            });
+    legami_ << Collega(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                       [this](const QModelIndex& i) {
+                           if (ds_ && i.isValid() && ds_->RigaCorrente() != i.row())
+                               ds_->VaiARiga(i.row());
+                       });
     // An in-memory table replaces its rows when it is sorted or filtered, and the view's
     // columns start afresh: they get the default look again.
-    Collega(ds, &TDataSet::RigheCambiate, this, [this] {
+    legami_ << Collega(ds, &TDataSet::RigheCambiate, this, [this] {
         if (TipoTabella == static_cast<int>(TipoDataSet::Memoria))
             ApplicaAspettoPredefinito();
     });
-    Collega(ds, &TDataSet::CorrenteCambiata, this, [this](int riga) {
+    legami_ << Collega(ds, &TDataSet::CorrenteCambiata, this, [this](int riga) {
         if (riga < 0 || riga >= modello_->rowCount())
             return;
         const QModelIndex c = currentIndex();
@@ -187,10 +190,25 @@ void TQorGrid::SetSorgenteDati(TDataSet* ds)
 void TQorGrid::Scollega()
 {
     TogliLavori();
-    if (ds_)
-        disconnect(ds_, nullptr, this, nullptr);
     ds_ = nullptr;
     modello_->ImpostaDataSet(nullptr);
+}
+
+QItemSelectionModel::SelectionFlags TQorGrid::selectionCommand(const QModelIndex& indice,
+                                                               const QEvent* e) const
+{
+    // The table view reads Ctrl as the toggle of a wider selection: Ctrl+Home on the first
+    // row or Ctrl+End on the last, in a grid that selects whole rows, would take the highlight
+    // off the current row. A grid holds one row at a time: the keys only move it.
+    if (e && e->type() == QEvent::KeyPress && selectionMode() == SingleSelection) {
+        QItemSelectionModel::SelectionFlags come = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == SelectRows)
+            come |= QItemSelectionModel::Rows;
+        else if (selectionBehavior() == SelectColumns)
+            come |= QItemSelectionModel::Columns;
+        return come;
+    }
+    return TConGuardia<QTableView>::selectionCommand(indice, e);
 }
 
 db::Database* TQorGrid::DatabaseDelleImpostazioni() const

@@ -211,6 +211,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool FiltroEventi(QObject* o, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // A key that moves the current cell selects the row it lands on, Ctrl held or not.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& indice,
+                                                         const QEvent* e) const override;
 
 private:
     // The lines between the cells, on the very pixels and in the colour the table view gives
@@ -306,6 +309,8 @@ private:
     // The grid's work on the set's hooks (handles), taken away when the set is let go.
     int dopoAperto_ = 0;
     int primaDiAprire_ = 0;
+    // Its connections to the set's signals and to its own selection model.
+    QList<QMetaObject::Connection> legami_;
     void TogliLavori();
     QMenu* menu_ = nullptr;
     QMenu* proprioMenu_ = nullptr;

@@ -132,7 +132,8 @@ void TFinestraRecord::Costruisci()
     ls->addWidget(ButtonAnnullaSelez);
     finestra->addWidget(PanelSelezione);
     PanelSelezione->hide();
-    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, &TFinestraRecord::AnnullaSel);
+    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this,
+            [this] { AnnullaSelezioneDellaBarra(); });
 }
 
 TFinestraRecord::~TFinestraRecord()
@@ -141,7 +142,9 @@ TFinestraRecord::~TFinestraRecord()
     if (griglia_)
         griglia_->Scollega();
     if (query_) {
-        query_->disconnect();
+        // The query closes its rows as it goes: its signals are held, so that none of the
+        // window's handlers, half gone by now, runs; its connections are left to its end.
+        query_->blockSignals(true);
         delete query_;
     }
 }

@@ -166,6 +166,9 @@ public slots:
     // selection outlives the cancel (one client's documents) closes it its own way, which Esc
     // on the search page follows too.
     virtual void ChiudiRicerche();
+    // The bar's "Annulla Selez.": the selection cancelled (AnnullaSel). A window whose
+    // selection outlives the cancel gives the button its own way.
+    virtual void AnnullaSelezioneDellaBarra() { AnnullaSel(); }
 
 protected:
     // Esc with nothing to cancel: the search page's close, the way back of a further page

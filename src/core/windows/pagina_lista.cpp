@@ -324,21 +324,28 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
             GridListe->setCurrentIndex(CellaInVista(*GridListe, TableLista.RigaCorrente(), 0));
     });
 
-    Collega(Bottoni->ButtonNuova, &QPushButton::clicked, this, &TPaginaLista::ButtonNuovaClick);
-    Collega(Bottoni->ButtonInserisci, &QPushButton::clicked, this,
-            &TPaginaLista::ButtonInserisciClick);
-    Collega(Bottoni->ButtonDuplica, &QPushButton::clicked, this,
-            &TPaginaLista::ButtonDuplicaClick);
-    Collega(Bottoni->ButtonElimina, &QPushButton::clicked, this,
-            &TPaginaLista::ButtonEliminaClick);
-    Collega(Bottoni->ButtonAzzera, &QPushButton::clicked, this, &TPaginaLista::ButtonAzzeraClick);
-    Collega(Bottoni->ButtonAnnulla, &QPushButton::clicked, this,
-            &TPaginaLista::ButtonAnnullaClick);
-    Collega(Bottoni->ButtonMemorizza, &QPushButton::clicked, this,
-            &TPaginaLista::ButtonMemorizzaClick);
-    Collega(Bottoni->ButtonChiudi, &QPushButton::clicked, this, &TPaginaLista::ButtonChiudiClick);
+    const auto comando = [this](QPushButton* b, void (TPaginaLista::*f)()) {
+        comandi_.insert(b, Collega(b, &QPushButton::clicked, this, f));
+    };
+    comando(Bottoni->ButtonNuova, &TPaginaLista::ButtonNuovaClick);
+    comando(Bottoni->ButtonInserisci, &TPaginaLista::ButtonInserisciClick);
+    comando(Bottoni->ButtonDuplica, &TPaginaLista::ButtonDuplicaClick);
+    comando(Bottoni->ButtonElimina, &TPaginaLista::ButtonEliminaClick);
+    comando(Bottoni->ButtonAzzera, &TPaginaLista::ButtonAzzeraClick);
+    comando(Bottoni->ButtonAnnulla, &TPaginaLista::ButtonAnnullaClick);
+    comando(Bottoni->ButtonMemorizza, &TPaginaLista::ButtonMemorizzaClick);
+    comando(Bottoni->ButtonChiudi, &TPaginaLista::ButtonChiudiClick);
     PulsanteAnnulla = Bottoni->ButtonAnnulla;
     PulsanteChiudi = Bottoni->ButtonChiudi;
+}
+
+void TPaginaLista::LasciaPulsante(QPushButton* b)
+{
+    const auto it = comandi_.find(b);
+    if (it == comandi_.end())
+        return;
+    disconnect(*it);
+    comandi_.erase(it);
 }
 
 void TPaginaLista::ImpostaAspettoPredefinito(TAspettoPredefinito colonne)

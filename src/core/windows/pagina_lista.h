@@ -33,6 +33,7 @@
 #include "core/grid/colonne_predefinite.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 #include <QWidget>
 
@@ -212,6 +213,9 @@ public:
     void ButtonAnnullaClick();
     void ButtonMemorizzaClick() { MemorizzazioneLista(); }
     void ButtonChiudiClick();
+    // The bar's button `b` runs the page's command no more: the window gives it its own. Only
+    // the page's connection goes.
+    void LasciaPulsante(QPushButton* b);
 
 protected:
     // The grid's own keys that would add or drop a row (Insert, Ctrl+Delete, Down on the last
@@ -226,6 +230,8 @@ private:
     bool NessunaRiga();
     TFrameLista* frame_;
     TLegamiLista legami_;
+    // The page's commands on the bar's buttons.
+    QHash<QPushButton*, QMetaObject::Connection> comandi_;
     QString chiave_;
     bool solaLettura_ = false;
     bool bloccata_ = false;

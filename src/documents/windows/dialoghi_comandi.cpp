@@ -17,15 +17,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace documents {
 
 using core::Collega;
 
 namespace {
 
-// Title, no border icons, fixed size, and the Ok / Cancel row under `corpo`.
+// Title, no border icons, fixed size, and the Ok / Cancel row under `corpo`. Ok closes the
+// dialog when `accettabile`, if given, answers true (it tells the user why not).
 void Prepara(QDialog* d, const char* nome, const QString& titolo, QWidget* corpo, QPushButton*& ok,
-             QPushButton*& annulla)
+             QPushButton*& annulla, std::function<bool()> accettabile = {})
 {
     d->setObjectName(QLatin1String(nome));
     d->setWindowTitle(titolo);
@@ -42,7 +45,10 @@ void Prepara(QDialog* d, const char* nome, const QString& titolo, QWidget* corpo
     b->addWidget(ok);
     b->addWidget(annulla);
     l->addLayout(b);
-    Collega(ok, &QPushButton::clicked, d, [d] { d->accept(); });
+    Collega(ok, &QPushButton::clicked, d, [d, accettabile = std::move(accettabile)] {
+        if (!accettabile || accettabile())
+            d->accept();
+    });
     Collega(annulla, &QPushButton::clicked, d, [d] { d->reject(); });
     ok->setDefault(true);
     l->setSizeConstraint(QLayout::SetFixedSize);
@@ -128,21 +134,19 @@ TTipoPagForm::TTipoPagForm(QWidget* owner) : TConGuardia<QDialog>(owner)
     ComboCodRifIncasso->hide();
     PanelRifIncasso->hide();
     l->addWidget(PanelRifIncasso);
-    Prepara(this, "TipoPagForm", QStringLiteral("Tipo pagamento"), corpo, OKBtn, CancelBtn);
-    Collega(RadioPagamento, &TGruppoRadio::Cliccato, this, [this] { RadioPagamentoClick(); });
     // "Altro" needs its reference once references are in use: refused as the header's save
     // refuses it.
-    QObject::disconnect(OKBtn, nullptr, this, nullptr);
-    Collega(OKBtn, &QPushButton::clicked, this, [this] {
-        if (RiferimentoInUso() && CodiceRiferimento().isEmpty()) {
-            ui::prompts().warning(QStringLiteral("Quando si imposta pagamento \"altro\" è "
-                                                 "necessario indicare il riferimento per "
-                                                 "incasso"));
-            ComboRifIncasso->setFocus();
-            return;
-        }
-        accept();
-    });
+    Prepara(this, "TipoPagForm", QStringLiteral("Tipo pagamento"), corpo, OKBtn, CancelBtn,
+            [this] {
+                if (!RiferimentoInUso() || !CodiceRiferimento().isEmpty())
+                    return true;
+                ui::prompts().warning(QStringLiteral("Quando si imposta pagamento \"altro\" è "
+                                                     "necessario indicare il riferimento per "
+                                                     "incasso"));
+                ComboRifIncasso->setFocus();
+                return false;
+            });
+    Collega(RadioPagamento, &TGruppoRadio::Cliccato, this, [this] { RadioPagamentoClick(); });
 }
 
 void TTipoPagForm::ImpostaRiferimenti(const QStringList& codici, const QStringList& descrizioni,

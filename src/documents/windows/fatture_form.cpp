@@ -209,9 +209,6 @@ TFattureForm::TFattureForm(QWidget* owner, int serie, core::TCellaContesto* cell
     Collega(r->ButtonAnnullaSel, &QPushButton::clicked, this, &F::AnnullaSelezione);
     Collega(r->ButtonRitorna, &QPushButton::clicked, this, &F::RitornaRicerche);
     Collega(r->ButtonChiudi, &QPushButton::clicked, this, &F::ChiudiRicercheDocumenti);
-    // The bar's "Annulla Selez." keeps a fixed client's selection as the search page's does.
-    QObject::disconnect(ButtonAnnullaSelez, nullptr, this, nullptr);
-    Collega(ButtonAnnullaSelez, &QPushButton::clicked, this, &F::AnnullaSelezione);
 
     resize(1300, 720);
     if (!c || !dm)

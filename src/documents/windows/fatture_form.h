@@ -78,6 +78,8 @@ public:
     // The selection cancelled (a fixed client's kept), then page 0; Esc on the search page.
     void ChiudiRicerche() override;
     void AnnullaSelezione();
+    // The bar's "Annulla Selez." keeps a fixed client's selection as the search page's does.
+    void AnnullaSelezioneDellaBarra() override { AnnullaSelezione(); }
     // "Pre&-Fatt.": a pre-invoice chosen through the lookup turned into an invoice.
     void PreFatture();
     // Turns the pre-invoice `id` into an invoice and asks about the pre-invoice (the lookup

@@ -770,9 +770,8 @@ TTestoFatture::TTestoFatture(TFinestraFatture* finestra, core::TTabXForm* contes
     FrameFattureTestoButton1 = std::make_unique<TFrameFattureTestoButton>(Pagina->Bottoni);
     TFrameFattureTestoButton* b = FrameFattureTestoButton1.get();
     // Leaving the page is the documents' own sequence.
-    QObject::disconnect(b->ButtonChiudi, nullptr, Pagina, nullptr);
-    QObject::disconnect(b->ButtonMemorizza, nullptr, Pagina, nullptr);
-    QObject::disconnect(b->ButtonAzzera, nullptr, Pagina, nullptr);
+    for (QPushButton* p : {b->ButtonChiudi, b->ButtonMemorizza, b->ButtonAzzera})
+        Pagina->LasciaPulsante(p);
     Collega(b->ButtonChiudi, &QPushButton::clicked, this, [this] { Chiudi(); });
     Collega(b->ButtonMemorizza, &QPushButton::clicked, this, [this] { MemorizzazioneTesto(); });
     Collega(frame->ButtonMain, &QPushButton::clicked, this, [this] { Chiudi(); });
