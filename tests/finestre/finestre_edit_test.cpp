@@ -12,6 +12,7 @@
 #include "support/finestre_ostili.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QScrollArea>
 #include <QTabBar>
@@ -109,7 +110,9 @@ QStringList Difetti(QWidget& w)
         return {QStringLiteral("nessun controllo ha il fuoco")};
     const QString nome = NomeWidget(fuoco);
     QStringList d;
-    if (!PrendeTesto(fuoco))
+    // A list of choices the window names as its first field takes the keys too: typed
+    // letters pick its item.
+    if (!PrendeTesto(fuoco) && !qobject_cast<QComboBox*>(fuoco))
         d << nome + QStringLiteral(" non prende testo");
     if (!fuoco->isVisible())
         d << nome + QStringLiteral(" non è in vista");
@@ -176,12 +179,11 @@ TEST_P(FuocoAllInizioDellEdit, IsOnAFieldThatTakesTextInSight)
                     << caso.righe << " shows no current row";
             }
             QPushButton* pulsante = PulsanteInVista(w, comando.pulsanti);
-            const bool registro = qobject_cast<core::TFinestraRecord*>(&w) != nullptr;
-            if (!pulsante) {
-                // A window with no record page in sight has no edit to start.
-                EXPECT_FALSE(registro && !caso.schede) << "a record window without its command";
+            // A window with no record page in sight (a dialog, a pick list on its search page,
+            // the register's second page with no insert of its own) has no such edit to start.
+            if (!pulsante)
                 return;
-            }
+            const bool registro = qobject_cast<core::TFinestraRecord*>(&w) != nullptr;
             QTest::mouseClick(pulsante, Qt::LeftButton);
             if (!PilotaDialoghi::Attendi([&w] { return InModifica(w); }, 5000)) {
                 // A row the window refuses to edit says why; a record window starts its edit.
@@ -192,6 +194,12 @@ TEST_P(FuocoAllInizioDellEdit, IsOnAFieldThatTakesTextInSight)
             AttendiCalma(&w);
             PilotaDialoghi::Attendi([&w] { return Difetti(w).isEmpty(); }, 5000);
             EXPECT_EQ(Difetti(w), QStringList{});
+            // The edit is dropped, so that the window closes: a question about the changes is
+            // answered Yes.
+            prompts->pushAnswer(ui::Answer::Yes);
+            pilota.accodaRisposta(QMessageBox::Yes);
+            if (QPushButton* annulla = PulsanteInVista(w, {"ButtonAnnulla"}))
+                QTest::mouseClick(annulla, Qt::LeftButton);
         });
         EXPECT_TRUE(vista);
         ambiente.pilota = nullptr;
