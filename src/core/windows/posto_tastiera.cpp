@@ -72,9 +72,9 @@ bool PuoAvereIlFuoco(const QWidget* w)
     return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
 }
 
-// Scrolls `area` along one direction so that the span [inizio, fine] of its contents lies in
-// the span [visibile, visibile + lato) it shows, with a margin where there is room for one: a
-// span longer than the view shows its start.
+// Moves the scroll bar `barra` of an area so that the span [inizio, fine] of its contents lies
+// in the span [visibile, visibile + lato) the area shows, with a margin where there is room
+// for one: a span longer than the view shows its start.
 void Scorri(QScrollBar* barra, int inizio, int fine, int visibile, int lato)
 {
     if (inizio >= visibile && fine < visibile + lato)
