@@ -5,7 +5,6 @@
 // into a field scrolled out of sight or onto a button.
 
 #include "core/datamodules/chiamata.h"
-#include "core/windows/finestra_record.h"
 #include "documents/windows/fatture_form.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/comandi_in_vista.h"
@@ -14,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
@@ -183,12 +183,17 @@ TEST_P(FuocoAllInizioDellEdit, IsOnAFieldThatTakesTextInSight)
             // the register's second page with no insert of its own) has no such edit to start.
             if (!pulsante)
                 return;
-            const bool registro = qobject_cast<core::TFinestraRecord*>(&w) != nullptr;
+            // The edit frame takes the view frame's place: the command pressed is gone or off.
+            const QPointer<QPushButton> premuto(pulsante);
             QTest::mouseClick(pulsante, Qt::LeftButton);
-            if (!PilotaDialoghi::Attendi([&w] { return InModifica(w); }, 5000)) {
-                // A row the window refuses to edit says why; a record window starts its edit.
-                const QStringList mostrati = prompts->texts() + pilota.testi();
-                EXPECT_FALSE(registro && mostrati.isEmpty()) << "no edit started";
+            const auto iniziata = [&w, &premuto] {
+                return InModifica(w) && !(premuto && premuto->isVisible() && premuto->isEnabled());
+            };
+            if (!PilotaDialoghi::Attendi(iniziata, 5000)) {
+                // A command that starts no edit says why, or opens a window of its own.
+                EXPECT_FALSE(prompts->texts().isEmpty() && pilota.testi().isEmpty() &&
+                             pilota.finestre().isEmpty())
+                    << "no edit started, and nothing said why";
                 return;
             }
             AttendiCalma(&w);
