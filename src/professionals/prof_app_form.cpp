@@ -615,6 +615,8 @@ void TProfAppForm::CostruisciProfCol()
 
     PaginaProfCol->AbilitaVista = [this](bool a) { FrameProfColEdit1->AbilitaControlli(a); };
     PaginaProfCol->AbilitaEdit = [this](bool a) { FrameProfColEdit2->AbilitaControlli(a); };
+    // A new colour row starts on its colour.
+    PaginaProfCol->CampoIniziale = [this] { return FrameProfColEdit2->EditColore; };
     PaginaProfCol->Collega({[this] { NuovoProfCol(); },
                             {},
                             [this] { EliminaProfCol(); },
@@ -944,8 +946,6 @@ void TProfAppForm::NuovoProfCol()
     FrameProfColEdit2->SettaPerInserimento();
     DipingiColore(FrameProfColEdit2->EditColore);
     PaginaProfCol->SettaggioInterfaccia(TModalitaRecord::Inserimento);
-    if (isVisible())
-        FrameProfColEdit2->EditColore->setFocus();
 }
 
 void TProfAppForm::AnnullaProfCol()

@@ -23,6 +23,7 @@
 #include "services/codici/codifiche_prestazioni_form.h"
 #include "services/gest_pres_form.h"
 #include "support/archivi.h"
+#include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 
 #include <QAbstractSpinBox>
@@ -82,21 +83,6 @@ QLineEdit* CampoLibero(QWidget& w, const char* nome)
     return nullptr;
 }
 
-// Whether `w` takes typed text: a line field, a spin or date box, a memo or an editable combo
-// box, open to typing.
-bool PrendeTesto(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return !e->isReadOnly();
-    if (const auto* b = qobject_cast<const QAbstractSpinBox*>(w))
-        return !b->isReadOnly();
-    if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->isEditable();
-    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
-        return !m->isReadOnly();
-    return false;
-}
-
 // The page `w` sits on: its ancestor that is a page of a notebook.
 QWidget* PaginaDi(QWidget* w)
 {
@@ -115,21 +101,6 @@ struct Passo
     // A list whose current row the step waits for (a list filled after a pause).
     const char* righe = nullptr;
 };
-
-// Lets the window's work after a pause run: every decoding of a code, every list filled when
-// the typing or the scrolling stops (the window's one-shot timers) has run when this returns.
-void AttendiCalma(QWidget* w)
-{
-    if (!w)
-        return;
-    const auto calma = [w] {
-        for (const QTimer* t : w->findChildren<QTimer*>())
-            if (t->isSingleShot() && t->isActive())
-                return false;
-        return true;
-    };
-    ASSERT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
-}
 
 void Esegui(QWidget& w, const Passo& p)
 {

@@ -412,13 +412,16 @@ void TClientiForm::AbilitaEdit(bool abilita)
     if (!FrameClientiPagina1Edit2_1)
         return;
     FrameClientiPagina1Edit2_1->AbilitaControlli(abilita);
-    // Where the typing starts on the edit page.
-    if (abilita && isVisible()) {
-        if (FrameClientiPagina1Edit2_1->Layout1())
-            FrameClientiPagina1Edit2_1->EditCognome->setFocus(Qt::OtherFocusReason);
-        else
-            FrameClientiPagina1Edit2_1->MemoRagSoc->setFocus(Qt::OtherFocusReason);
-    }
+}
+
+QWidget* TClientiForm::CampoInizialeEdit() const
+{
+    // The name: the surname where the layout splits it from the first name.
+    if (!FrameClientiPagina1Edit2_1)
+        return nullptr;
+    if (FrameClientiPagina1Edit2_1->Layout1())
+        return FrameClientiPagina1Edit2_1->EditCognome;
+    return FrameClientiPagina1Edit2_1->MemoRagSoc;
 }
 
 void TClientiForm::FrameClientiPagina1Edit1_1ButtonNuovoClick()

@@ -147,6 +147,7 @@ protected:
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;
     void AbilitaRicerche(bool) override {}
+    QWidget* CampoInizialeEdit() const override;
     QString SpiegaErrore(const QString& errore) override;
     // The deletion's own checks, and the client's accounting row that goes with it.
     bool RifiutaElimina(const QString& chiave) override;

@@ -155,6 +155,7 @@ void TFinestraRecord::Monta(QWidget* vista, QWidget* edit, QWidget* ricerche)
     pagina_->Monta(vista, edit, true);
     pagina_->AbilitaVista = [this](bool abilita) { AbilitaVista(abilita); };
     pagina_->AbilitaEdit = [this](bool abilita) { AbilitaEdit(abilita); };
+    pagina_->CampoIniziale = [this] { return CampoInizialeEdit(); };
     static_cast<QVBoxLayout*>(Notebook->widget(1)->layout())->insertWidget(0, ricerche);
     ricerche_ = ricerche;
 }
@@ -356,7 +357,7 @@ void TFinestraRecord::FuocoDellaPagina()
         if (Modalita() == TModalitaRecord::Consultazione)
             FuocoAllaGriglia();
         else
-            FuocoSullaPagina(TGenerePagina::Edit, NotebookEdit->currentWidget());
+            pagina_->FuocoSullEdit();
         return;
     case 1:
         FuocoSullaPagina(TGenerePagina::Ricerca, ricerche_);

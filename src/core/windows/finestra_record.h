@@ -30,7 +30,9 @@
 //         DopoElimina: what goes with a deleted row elsewhere;
 //       - AggiungiSQLCriteriDiRicerca(lines, values, summary) / AnnullaCriteriDiRicerca: the
 //         search frame's criteria, each value bound by name (":CR_...");
-//       - AbilitaVista / AbilitaEdit / AbilitaRicerche(enabled): the frames' buttons.
+//       - AbilitaVista / AbilitaEdit / AbilitaRicerche(enabled): the frames' buttons;
+//       - CampoInizialeEdit: the edit frame's field the typing starts in, when not its first
+//         that takes text.
 //  3. Wire the frames' buttons to the window's handlers (Collega), under the names its own
 //     description gives them; each calls the base's step (Nuovo, Edita, Elimina, Ricerche,
 //     Aggiorna, Chiudi, Memorizzazione, Annulla, AttivaSel, AnnullaSel, Ritorna,
@@ -194,8 +196,8 @@ protected:
     void SettaPagina(int pagina);
     // The keyboard's place on the page in sight (core/windows/posto_tastiera.h): page 0 in
     // browse mode gives the focus to the grid, on its current row, and during an edit to the
-    // edit frame's first field; the search page to its form's first field that takes text; a
-    // further page to its list.
+    // edit frame's starting field (CampoInizialeEdit); the search page to its form's first field
+    // that takes text; a further page to its list.
     void FuocoDellaPagina();
     // The grid takes the focus, on its current row (while it is in sight).
     void FuocoAllaGriglia();
@@ -249,6 +251,10 @@ protected:
     virtual void AbilitaVista(bool abilita) = 0;
     virtual void AbilitaEdit(bool abilita) = 0;
     virtual void AbilitaRicerche(bool abilita) = 0;
+    // The edit frame's field the typing starts in, as an insert or an edit starts; null: the
+    // frame's first field that takes text. The window names it here and places no focus of
+    // its own: the record page gives it the keyboard and brings it into sight.
+    virtual QWidget* CampoInizialeEdit() const { return nullptr; }
     // The list page's controls: off at every page change, on when page 2 is shown.
     virtual void AbilitaLista(bool abilita) { Q_UNUSED(abilita); }
 

@@ -32,12 +32,8 @@ void TFinestraRecordFrame::AbilitaVista(bool abilita)
 
 void TFinestraRecordFrame::AbilitaEdit(bool abilita)
 {
-    if (!abilitaEdit_)
-        return;
-    abilitaEdit_(abilita);
-    if (abilita && isVisible())
-        if (QWidget* campo = CampoInizialeEdit())
-            campo->setFocus(Qt::OtherFocusReason);
+    if (abilitaEdit_)
+        abilitaEdit_(abilita);
 }
 
 void TFinestraRecordFrame::AbilitaRicerche(bool abilita)

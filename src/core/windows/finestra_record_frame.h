@@ -9,7 +9,7 @@
 //   - the search frame's AggiungiSQLCriteriDiRicerca(lines, values, summary) and
 //     AnnullaCriteriDiRicerca().
 // A step whose frame has no such member stays the window's own to override, as does any step
-// the window does more in. CampoInizialeEdit() names where the typing starts on the edit page.
+// the window does more in.
 
 #include "core/windows/finestra_record.h"
 
@@ -47,9 +47,6 @@ protected:
             annullaCriteri_ = [ricerche] { ricerche->AnnullaCriteriDiRicerca(); };
         Monta(vista, edit, ricerche);
     }
-    // Where the typing starts when the edit page opens; none: the toolkit's own focus.
-    virtual QWidget* CampoInizialeEdit() const { return nullptr; }
-
     void AggiungiSQLCriteriDiRicerca(QStringList& sql, QHash<QString, QVariant>& valori,
                                      QString& sommario) override;
     void AnnullaCriteriDiRicerca() override;

@@ -227,10 +227,12 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
         if (w)
             w->setEnabled(consulta);
     notebook_->setCurrentIndex(consulta ? 0 : 1);
-    if (consulta)
+    if (consulta) {
         abilita(AbilitaVista, vista_, true);
-    else
+    } else {
         abilita(AbilitaEdit, edit_, true);
+        FuocoSullEdit();
+    }
     for (QWidget* w : std::as_const(Bloccati))
         if (auto* v = qobject_cast<QAbstractItemView*>(w))
             v->viewport()->update();
@@ -243,6 +245,12 @@ void TPaginaRecord::SettaggioInterfaccia(TModalitaRecord modalita)
                 break;
             }
     emit ModalitaCambiata(modalita);
+}
+
+QWidget* TPaginaRecord::FuocoSullEdit()
+{
+    return FuocoSullaPagina(TGenerePagina::Edit, notebook_->currentWidget(),
+                            CampoIniziale ? CampoIniziale() : nullptr);
 }
 
 bool TPaginaRecord::ChiusaDopoRifiuto()

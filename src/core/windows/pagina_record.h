@@ -14,8 +14,9 @@
 //  2. Give the steps of the buttons (Collega): each click runs the owner's step inside the
 //     guard; a step left empty leaves its button as the owner wires it.
 //  3. Give the frames' enabling (AbilitaVista, AbilitaEdit: each empty, the frame's own
-//     setEnabled) and the widgets that only work in browse mode (Bloccati: the page's grid,
-//     the owner's tab set).
+//     setEnabled), the field the typing starts in (CampoIniziale, when not the edit frame's
+//     first that takes text) and the widgets that only work in browse mode (Bloccati: the
+//     page's grid, the owner's tab set).
 //  4. Change mode with SettaggioInterfaccia, and after a refused save call
 //     ChiusaDopoRifiuto(): when the engine could not keep the row's lock, the edit is over.
 //
@@ -85,11 +86,19 @@ public:
 
     std::function<void(bool)> AbilitaVista;
     std::function<void(bool)> AbilitaEdit;
+    // The field of the edit frame the typing starts in (empty, or null: the frame's first
+    // field that takes text).
+    std::function<QWidget*()> CampoIniziale;
+    // Gives the keyboard to the edit frame's starting field and brings it into sight
+    // (core/windows/posto_tastiera.h); answers the field, null when none took it.
+    QWidget* FuocoSullEdit();
     // Enabled only in browse mode.
     QList<QPointer<QWidget>> Bloccati;
 
     // Shows the frame of `modalita` and enables its controls; the widgets in Bloccati follow.
-    // When an edit ends, the first list among them takes the focus, on its current row.
+    // When an edit starts the keyboard goes to the edit frame's starting field
+    // (FuocoSullEdit); when it ends, the first list among them takes the focus, on its
+    // current row.
     void SettaggioInterfaccia(TModalitaRecord modalita);
     // After a refused save: when the engine has ended the edit (the row's lock could not be
     // taken again: another operator holds it or changed the row, or the row is gone), the page

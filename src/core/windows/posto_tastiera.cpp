@@ -1,5 +1,7 @@
 #include "core/windows/posto_tastiera.h"
 
+#include "core/errori/guardia.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -7,10 +9,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace core {
@@ -60,6 +65,155 @@ bool PrendeValore(QWidget* w)
     return !qobject_cast<QScrollArea*>(w);
 }
 
+// Whether `w` can be given the focus now: enabled, in sight as far as its window and not
+// closed to the focus (a list passed by Tab still takes it).
+bool PuoAvereIlFuoco(const QWidget* w)
+{
+    return w && w->isEnabled() && w->isVisibleTo(w->window()) && w->focusPolicy() != Qt::NoFocus;
+}
+
+// Moves the scroll bar `barra` of an area so that the span [inizio, fine] of its contents lies
+// in the span [visibile, visibile + lato) the area shows, with a margin where there is room
+// for one: a span longer than the view shows its start.
+void Scorri(QScrollBar* barra, int inizio, int fine, int visibile, int lato)
+{
+    if (inizio >= visibile && fine < visibile + lato)
+        return;
+    const int margine = std::clamp((lato - (fine - inizio + 1)) / 2, 0, 50);
+    if (fine - inizio + 1 > lato || inizio < visibile)
+        barra->setValue(barra->value() + inizio - margine - visibile);
+    else
+        barra->setValue(barra->value() + fine + margine - (visibile + lato - 1));
+}
+
+// Brings the whole of `campo` into the view of every scroll area that holds it, the innermost
+// first (a line field's text cursor in sight is not enough: the user must see the field).
+void MostraNelleAree(QWidget* campo)
+{
+    for (QWidget* p = campo->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        QWidget* contenuto = area ? area->widget() : nullptr;
+        if (!contenuto || !contenuto->isAncestorOf(campo))
+            continue;
+        const QRect r(campo->mapTo(contenuto, QPoint(0, 0)), campo->size());
+        const QSize vista = area->viewport()->size();
+        Scorri(area->horizontalScrollBar(), r.left(), r.right(), -contenuto->x(), vista.width());
+        Scorri(area->verticalScrollBar(), r.top(), r.bottom(), -contenuto->y(), vista.height());
+    }
+}
+
+// Keeps a field just given the focus in sight in the scroll areas that hold it until their
+// layout has settled: a window not shown yet, or a frame just swapped in, lays its pages out
+// later, and the layout moves the field after a scroll bar was set. The field is brought into
+// sight again after the events already queued have run, once the areas are shown, and again
+// as long as their contents keep being laid out (for a few rounds), while it keeps its window's
+// focus. One watcher for each window, for the field given the focus last.
+class TInVista : public TConGuardia<QObject>
+{
+public:
+    explicit TInVista(QWidget* campo) : TConGuardia<QObject>(campo->window()), campo_(campo)
+    {
+        for (QObject* figlio : parent()->children())
+            if (auto* altro = dynamic_cast<TInVista*>(figlio); altro && altro != this)
+                altro->Chiudi();
+        for (QWidget* p = campo->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->installEventFilter(this);
+                if (area->widget())
+                    area->widget()->installEventFilter(this);
+                aree_ << area;
+            }
+        if (campo->isVisible())
+            MostraNelleAree(campo);
+        Pianifica();
+    }
+    ~TInVista() override
+    {
+        chiuso_ = true;
+        Chiudi();
+    }
+
+    static bool HaAree(const QWidget* campo)
+    {
+        for (const QWidget* p = campo->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const QScrollArea*>(p))
+                return true;
+        return false;
+    }
+
+protected:
+    bool FiltroEventi(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            Pianifica();
+            break;
+        default:
+            break;
+        }
+        return TConGuardia<QObject>::FiltroEventi(o, e);
+    }
+
+private:
+    static constexpr int kGiri = 5;
+
+    bool AncoraAlCampo() const { return campo_ && campo_->window()->focusWidget() == campo_; }
+
+    // Stops watching: the filters go now, the object after the event in course.
+    void Chiudi()
+    {
+        for (const QPointer<QScrollArea>& a : std::as_const(aree_))
+            if (a) {
+                a->removeEventFilter(this);
+                if (a->widget())
+                    a->widget()->removeEventFilter(this);
+            }
+        aree_.clear();
+        if (!chiuso_) {
+            chiuso_ = true;
+            deleteLater();
+        }
+    }
+
+    // A layout moved the areas or their contents: the field is brought into sight once the
+    // events queued by then have run.
+    void Pianifica()
+    {
+        if (chiuso_)
+            return;
+        if (!AncoraAlCampo()) {
+            Chiudi();
+            return;
+        }
+        mosso_ = true;
+        if (!campo_->isVisible() || pianificato_)
+            return;
+        pianificato_ = true;
+        mosso_ = false;
+        Differisci(0, this, [this] {
+            pianificato_ = false;
+            if (chiuso_ || !AncoraAlCampo()) {
+                Chiudi();
+                return;
+            }
+            MostraNelleAree(campo_);
+            if (mosso_ && ++giri_ < kGiri)
+                Pianifica();
+            else
+                Chiudi();
+        });
+    }
+
+    QPointer<QWidget> campo_;
+    QList<QPointer<QScrollArea>> aree_;
+    bool pianificato_ = false;
+    bool mosso_ = false;
+    bool chiuso_ = false;
+    int giri_ = 0;
+};
+
 } // namespace
 
 QWidget* PrimoCampoDiTesto(QWidget* pagina)
@@ -78,25 +232,30 @@ QAbstractItemView* ListaDellaPagina(QWidget* pagina)
         Primo(pagina, [](QWidget* w) { return qobject_cast<QAbstractItemView*>(w) != nullptr; }));
 }
 
-QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QAbstractItemView* lista)
+QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nominato)
 {
     QWidget* posto = nullptr;
     switch (genere) {
     case TGenerePagina::Lista:
-        posto = lista ? lista : ListaDellaPagina(pagina);
+        posto = nominato ? nominato : ListaDellaPagina(pagina);
         break;
     case TGenerePagina::Ricerca:
         posto = PrimoCampoDiTesto(pagina);
         break;
     case TGenerePagina::Edit:
-        posto = PrimoCampoDellaPagina(pagina);
+        // The field the window names, else the first that takes text, else the first of all
+        // (a page of check boxes and options only).
+        posto = PuoAvereIlFuoco(nominato) ? nominato : PrimoCampoDiTesto(pagina);
+        if (!posto)
+            posto = PrimoCampoDellaPagina(pagina);
         break;
     }
     // A list in sight and enabled takes the focus even where Tab passes it by.
-    if (!posto || !posto->isEnabled() || !posto->isVisibleTo(posto->window()) ||
-        posto->focusPolicy() == Qt::NoFocus)
+    if (!PuoAvereIlFuoco(posto))
         return nullptr;
     posto->setFocus(Qt::OtherFocusReason);
+    if (TInVista::HaAree(posto))
+        new TInVista(posto);
     return posto;
 }
 

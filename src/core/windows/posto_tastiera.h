@@ -7,13 +7,21 @@
 //     page): its list, on its current row;
 //   - a search page: its first field that takes text, so that typed criteria land at once (a
 //     caption button, a check box or an option before it is passed over);
-//   - an edit page: its first field.
+//   - an edit page: the field its window names as the start of the typing, else its first
+//     field that takes text (else its first field of any kind), so that an edit never starts
+//     on a button or on nothing.
 //
-// The record window (TFinestraRecord), its record pages (TPaginaRecord, as an edit ends), the
-// list page (TPaginaLista) and the windows with pages of their own (the services card) call
-// it; none of them decides the place on its own. A window not shown yet is given the focus it
-// shows with, so that it opens on its list rather than on its first Tab stop; a window
-// inactive behind a dialog is given the focus it gets back when the dialog closes.
+// Wherever the place lies inside a scroll area (a window's frames that scroll on a short
+// screen, a card's pages), the area shows the whole of it: the field the user types into is
+// in sight. A window not shown yet, or a page just swapped in, is laid out later: the areas
+// bring the field into sight again once they are shown and laid out, as long as it keeps the
+// focus.
+//
+// The record window (TFinestraRecord), its record pages (TPaginaRecord, as an edit starts or
+// ends), the list page (TPaginaLista) and the windows with pages of their own (the services
+// card) call it; none of them decides the place on its own. A window not shown yet is given
+// the focus it shows with, so that it opens on its list rather than on its first Tab stop; a
+// window inactive behind a dialog is given the focus it gets back when the dialog closes.
 //
 // The rule never moves a list's row: the list keeps the current row it had.
 
@@ -37,10 +45,11 @@ QWidget* PrimoCampoDellaPagina(QWidget* pagina);
 // focus, or null.
 QAbstractItemView* ListaDellaPagina(QWidget* pagina);
 
-// Gives the keyboard to the place the rule names on `pagina` (for a list page, `lista` when
-// given, else the page's own list): answers the widget given the focus, null when nothing on
-// the page can take it (the focus then stays where it is).
-QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina,
-                          QAbstractItemView* lista = nullptr);
+// Gives the keyboard to the place the rule names on `pagina` and brings it into sight:
+// answers the widget given the focus, null when nothing on the page can take it (the focus
+// then stays where it is). `nominato` is the place the caller names: for a list page the list
+// (else the page's own list), for an edit page the field the typing starts in (else, or when
+// it cannot take the focus, the page's first field that takes text); a search page names none.
+QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nominato = nullptr);
 
 } // namespace core

@@ -395,12 +395,15 @@ void TFattureForm::Nuovo(int tipoIva)
     Motore()->Adotta(id);
     SettaPerInserimento(id);
     SettaggioInterfaccia(TModalitaRecord::Inserimento);
-    // A new header starts where its tab order starts, on the client; a quote in basic mode
-    // starts on the plan's length, the one field its printing cannot do without.
+}
+
+QWidget* TFattureForm::CampoInizialeEdit() const
+{
+    // A header starts where its tab order starts, on the client; a quote in basic mode starts
+    // on the plan's length, the one field its printing cannot do without.
     if (serie_ == 1 && FrameFattureEdit1_1->Opzioni().basic)
-        FrameFattureEdit2_1->EditDurataPiano->setFocus();
-    else
-        FrameFattureEdit2_1->EditCodiceCliente->setFocus();
+        return FrameFattureEdit2_1->EditDurataPiano;
+    return FrameFattureEdit2_1->EditCodiceCliente;
 }
 
 void TFattureForm::AggiornaLista()

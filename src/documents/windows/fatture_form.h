@@ -107,6 +107,7 @@ protected:
     void AnnullaCriteriDiRicerca() override;
     void AbilitaVista(bool abilita) override;
     void AbilitaEdit(bool abilita) override;
+    QWidget* CampoInizialeEdit() const override;
     void AbilitaRicerche(bool abilita) override;
     bool PuoChiudere() override;
     void AbbandonaModifiche() override;

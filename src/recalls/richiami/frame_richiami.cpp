@@ -354,13 +354,11 @@ void TFrameRichiamiEdit2::SettaPerInserimento(const QString& id)
     RadioStatus->Scegli(0);
     EditID->setText(id);
     EditDataCreazione->setText(core::TestoData(QDate::currentDate()));
-    EditDataRichiamo->setFocus();
 }
 
 void TFrameRichiamiEdit2::SettaPerEditazione(const QVariantMap& r)
 {
     MostraRichiamo(*this, [&](const char* c) { return Testo(r.value(QString::fromLatin1(c))); });
-    EditDataRichiamo->setFocus();
 }
 
 bool TFrameRichiamiEdit2::AgganciaProfApp(const QString& codice, QString& nome,

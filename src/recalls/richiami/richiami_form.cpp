@@ -157,6 +157,11 @@ QVariantMap TRichiamiForm::ValoriScheletro()
             {QStringLiteral("STATUS"), kStati.at(0)}};
 }
 
+QWidget* TRichiamiForm::CampoInizialeEdit() const
+{
+    return FrameRichiamiEdit2->EditDataRichiamo;
+}
+
 void TRichiamiForm::SettaPerEditazione(const QVariantMap& riga)
 {
     FrameRichiamiEdit2->SettaPerEditazione(riga);

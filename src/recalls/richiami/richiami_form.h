@@ -82,6 +82,8 @@ protected:
     QString ChiaveNuova() override;
     QVariantMap ValoriScheletro() override;
     void SettaPerEditazione(const QVariantMap& riga) override;
+    // The recall's date: the typing starts there.
+    QWidget* CampoInizialeEdit() const override;
     bool ValoriDaMemorizzare(QVariantMap& valori) override;
     void AbilitaLista(bool abilita) override;
     // Refused while a send runs.

@@ -100,6 +100,8 @@ TPaginaRate::TPaginaRate(TSchedaGestPres& scheda, QWidget* pagina) : QObject(&sc
 
     Pagina->AbilitaVista = [this](bool abilita) { FrameEdit1->AbilitaControlli(abilita); };
     Pagina->AbilitaEdit = [this](bool abilita) { FrameEdit2->AbilitaControlli(abilita); };
+    // The typing starts at the instalment's date.
+    Pagina->CampoIniziale = [this] { return FrameEdit2->EditDataRata; };
     Pagina->Bloccati << Grid << s_.TabSetGestPres;
     Pagina->Collega({[this] { ButtonNuovoClick(); }, [this] { ButtonEditClick(); },
                      [this] { ButtonEliminaClick(); }, [this] { Memorizzazione(); },
@@ -358,8 +360,6 @@ void TPaginaRate::SettaggioInterfaccia(TModalitaRecord modalita)
     else
         FrameEdit2->SettaPerEditazione(rigaEdit_);
     Pagina->SettaggioInterfaccia(modalita);
-    if (modalita != TModalitaRecord::Consultazione)
-        FrameEdit2->EditDataRata->setFocus();
 }
 
 void TPaginaRate::ButtonNRataClick()

@@ -40,6 +40,8 @@ TPannelloPrestazioni::TPannelloPrestazioni(TSchedaGestPres& scheda, QWidget* pad
     Pagina->Monta(FrameEdit1, FrameEdit2);
     Pagina->AbilitaVista = [this](bool abilita) { FrameEdit1->AbilitaControlli(abilita); };
     Pagina->AbilitaEdit = [this](bool abilita) { FrameEdit2->AbilitaControlli(abilita); };
+    // The typing starts at the date the service was done.
+    Pagina->CampoIniziale = [this] { return FrameEdit2->EditData; };
     Pagina->Bloccati << s_.Principale_Eseguito_Grid << s_.TabSetGestPres;
     Notebook->setMinimumHeight(112);
 }
@@ -303,8 +305,6 @@ void TPannelloPrestazioni::SettaggioInterfaccia(TModalitaRecord modalita)
         FrameEdit2->SettaPerEditazione(rigaEdit_);
     }
     Pagina->SettaggioInterfaccia(modalita);
-    if (modalita == TModalitaRecord::Inserimento)
-        FrameEdit2->EditData->setFocus();
 }
 
 } // namespace services

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the window tests of every window look at and press as a user: a button in sight by its
+// name, whether a widget takes typed text, a widget named for a message, and the wait for a
+// window's work after a pause.
+
+#include "support/pilota_dialoghi.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace test {
+
+// The first button of `w` named one of `nomi` (in that order) that the user sees and may
+// press; null when none is.
+inline QPushButton* PulsanteInVista(QWidget& w, std::initializer_list<const char*> nomi)
+{
+    for (const char* nome : nomi)
+        for (QPushButton* b : w.findChildren<QPushButton*>(QLatin1String(nome)))
+            if (b->isVisible() && b->isEnabled())
+                return b;
+    return nullptr;
+}
+
+// Whether `w` takes typed text: a line field, a spin or date box, a memo or an editable combo
+// box, open to typing.
+inline bool PrendeTesto(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* b = qobject_cast<const QAbstractSpinBox*>(w))
+        return !b->isReadOnly();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly();
+    if (const auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    return false;
+}
+
+// A widget as a message names it: its class and object name.
+inline QString NomeWidget(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nessuno");
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+// Lets the window's work after a pause run: every decoding of a code, every list filled when
+// the typing or the scrolling stops (the window's one-shot timers) has run when this returns.
+inline void AttendiCalma(QWidget* w)
+{
+    if (!w)
+        return;
+    const auto calma = [w] {
+        for (const QTimer* t : w->findChildren<QTimer*>())
+            if (t->isSingleShot() && t->isActive())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
+}
+
+} // namespace test
