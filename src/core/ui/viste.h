@@ -24,22 +24,25 @@
 
 namespace core {
 
-// A list whose rows are records: `new V(argomenti...)` with the keyboard rule.
-template <typename V, typename... A> V* Vista(A&&... argomenti)
+// A list made for `uso`: `new V(argomenti...)` with the keyboard rule.
+template <typename V, typename... A> V* VistaPer(UsoVista uso, A&&... argomenti)
 {
     static_assert(std::is_base_of_v<QAbstractItemView, V>, "a list or a grid");
     auto* v = new V(std::forward<A>(argomenti)...);
-    InstallaTastieraGriglia(v, UsoVista::Record);
+    InstallaTastieraGriglia(v, uso);
     return v;
 }
 
-// A list to pick one entry from: `new V(argomenti...)`, typed letters going to the entry.
+// A list whose rows are records.
+template <typename V, typename... A> V* Vista(A&&... argomenti)
+{
+    return VistaPer<V>(UsoVista::Record, std::forward<A>(argomenti)...);
+}
+
+// A list to pick one entry from, typed letters going to the entry.
 template <typename V, typename... A> V* VistaDiScelta(A&&... argomenti)
 {
-    static_assert(std::is_base_of_v<QAbstractItemView, V>, "a list or a grid");
-    auto* v = new V(std::forward<A>(argomenti)...);
-    InstallaTastieraGriglia(v, UsoVista::Scelta);
-    return v;
+    return VistaPer<V>(UsoVista::Scelta, std::forward<A>(argomenti)...);
 }
 
 // The base of a list class of its own, under the guard of its events: the rule is installed

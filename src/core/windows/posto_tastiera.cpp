@@ -86,15 +86,23 @@ void Scorri(QScrollBar* barra, int inizio, int fine, int visibile, int lato)
         barra->setValue(barra->value() + fine + margine - (visibile + lato - 1));
 }
 
+// The scroll areas whose contents hold `campo`, the innermost first.
+QList<QScrollArea*> AreeDi(const QWidget* campo)
+{
+    QList<QScrollArea*> aree;
+    for (QWidget* p = campo->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(campo))
+            aree << area;
+    return aree;
+}
+
 // Brings the whole of `campo` into the view of every scroll area that holds it, the innermost
 // first (a line field's text cursor in sight is not enough: the user must see the field).
 void MostraNelleAree(QWidget* campo)
 {
-    for (QWidget* p = campo->parentWidget(); p; p = p->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(p);
-        QWidget* contenuto = area ? area->widget() : nullptr;
-        if (!contenuto || !contenuto->isAncestorOf(campo))
-            continue;
+    for (QScrollArea* area : AreeDi(campo)) {
+        QWidget* contenuto = area->widget();
         const QRect r(campo->mapTo(contenuto, QPoint(0, 0)), campo->size());
         const QSize vista = area->viewport()->size();
         Scorri(area->horizontalScrollBar(), r.left(), r.right(), -contenuto->x(), vista.width());
@@ -116,13 +124,11 @@ public:
         for (QObject* figlio : parent()->children())
             if (auto* altro = dynamic_cast<TInVista*>(figlio); altro && altro != this)
                 altro->Chiudi();
-        for (QWidget* p = campo->parentWidget(); p; p = p->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(p)) {
-                area->installEventFilter(this);
-                if (area->widget())
-                    area->widget()->installEventFilter(this);
-                aree_ << area;
-            }
+        for (QScrollArea* area : AreeDi(campo)) {
+            area->installEventFilter(this);
+            area->widget()->installEventFilter(this);
+            aree_ << area;
+        }
         if (campo->isVisible())
             MostraNelleAree(campo);
         Pianifica();
@@ -131,14 +137,6 @@ public:
     {
         chiuso_ = true;
         Chiudi();
-    }
-
-    static bool HaAree(const QWidget* campo)
-    {
-        for (const QWidget* p = campo->parentWidget(); p; p = p->parentWidget())
-            if (qobject_cast<const QScrollArea*>(p))
-                return true;
-        return false;
     }
 
 protected:
@@ -254,7 +252,7 @@ QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nomina
     if (!PuoAvereIlFuoco(posto))
         return nullptr;
     posto->setFocus(Qt::OtherFocusReason);
-    if (TInVista::HaAree(posto))
+    if (!AreeDi(posto).isEmpty())
         new TInVista(posto);
     return posto;
 }
