@@ -172,7 +172,7 @@ TEST_P(PostoDellaFinestra, TornaDoveEraConLaBarraDelTitoloSulloSchermo)
     std::mt19937 numeri = NumeriDelDisplay();
     DisplayVirtuale display(numeri, caso.schermo);
     ASSERT_TRUE(display.Pronto());
-    ASSERT_TRUE(display.AvviaGestoreFinestre(kAperturaMs));
+    ASSERT_TRUE(display.AvviaGestoreFinestre(kAperturaMs)) << display.Registri().toStdString();
     const QSize schermo = Schermo(caso.schermo);
     std::optional<QPoint> prima;
     for (int volta = 1; volta <= 3; ++volta) {
@@ -258,7 +258,7 @@ TEST(SottoUnGestoreDiFinestre, LaRicercaDellaGrigliaTornaDoveEra)
     std::mt19937 numeri = NumeriDelDisplay();
     DisplayVirtuale display(numeri, "1366x768x24");
     ASSERT_TRUE(display.Pronto());
-    ASSERT_TRUE(display.AvviaGestoreFinestre(kAperturaMs));
+    ASSERT_TRUE(display.AvviaGestoreFinestre(kAperturaMs)) << display.Registri().toStdString();
     HostSulDisplay host(cartella, display.Nome(), {QStringLiteral("codici")});
     ASSERT_TRUE(host.AttendiFinestra(kAperturaMs, QStringLiteral("codici")))
         << host.Uscita().toStdString();

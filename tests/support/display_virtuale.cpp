@@ -1,6 +1,7 @@
 #include "support/display_virtuale.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -72,13 +73,28 @@ QRect CorniceOra(const QString& display, const QString& finestra)
 } // namespace
 
 DisplayVirtuale::DisplayVirtuale(std::mt19937& caso, const char* schermo)
+    : caso_(caso), schermo_(QLatin1String(schermo))
 {
+    Avvia();
+}
+
+DisplayVirtuale::~DisplayVirtuale()
+{
+    Ferma();
+}
+
+void DisplayVirtuale::Avvia()
+{
+    nome_.clear();
+    // What the server writes goes to a file: a pipe nobody reads would stop it once full.
+    if (cartellaRegistri_.isValid())
+        xvfb_.setStandardErrorFile(cartellaRegistri_.filePath(QStringLiteral("xvfb.log")),
+                                   QIODevice::Append);
     for (int tentativo = 0; tentativo < 5 && nome_.isEmpty(); ++tentativo) {
-        const int numero = std::uniform_int_distribution<int>(1000, 30000)(caso);
+        const int numero = std::uniform_int_distribution<int>(1000, 30000)(caso_);
         // The server writes its number on the given descriptor once it takes connections.
-        xvfb_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral(":%1").arg(numero), "-displayfd", "1", "-screen", "0",
-                     QLatin1String(schermo), "-nolisten", "tcp"});
+        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(numero), "-displayfd", "1",
+                                             "-screen", "0", schermo_, "-nolisten", "tcp"});
         QByteArray pronto;
         while (!pronto.contains('\n') && xvfb_.waitForReadyRead(30000))
             pronto += xvfb_.readAllStandardOutput();
@@ -89,27 +105,49 @@ DisplayVirtuale::DisplayVirtuale(std::mt19937& caso, const char* schermo)
     }
 }
 
-DisplayVirtuale::~DisplayVirtuale()
-{
-    Ferma();
-}
-
 bool DisplayVirtuale::AvviaGestoreFinestre(int ms)
 {
-    if (!Pronto() || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return false;
+    // Three tries share the time: a server or manager that hangs is not waited on to the end.
+    constexpr int kTentativi = 3;
+    for (int tentativo = 0; tentativo < kTentativi; ++tentativo) {
+        if (tentativo > 0) {
+            Ferma();
+            Avvia();
+        }
+        if (GestoreAlLavoro(ms / kTentativi))
+            return true;
+    }
+    return false;
+}
+
+bool DisplayVirtuale::GestoreAlLavoro(int ms)
+{
+    if (!Pronto())
         return false;
     gestore_.setProcessEnvironment(AmbienteDelDisplay(nome_));
+    if (cartellaRegistri_.isValid()) {
+        const QString registro = cartellaRegistri_.filePath(QStringLiteral("openbox.log"));
+        gestore_.setStandardOutputFile(registro, QIODevice::Append);
+        gestore_.setStandardErrorFile(registro, QIODevice::Append);
+    }
     gestore_.start(QStringLiteral("openbox"), {"--sm-disable"});
     if (!gestore_.waitForStarted())
         return false;
-    // A manager that has taken the screen names its check window on the root window.
+    // A manager that has taken the screen names its check window on the root window. A look
+    // that gets no answer is given up after a while, so that a display that hangs does not
+    // take the whole time of one look.
+    constexpr int kSguardoMs = 5000;
     QElapsedTimer t;
     t.start();
     while (gestore_.state() == QProcess::Running && t.elapsed() < ms) {
-        if (SulDisplay(nome_, QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+        if (SulDisplay(nome_, QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"},
+                       kSguardoMs)
                 .contains(QLatin1String("window id")))
             return true;
-        QThread::msleep(kTraUnoSguardoELAltroMs);
+        // The pause between two looks also learns whether the manager ended.
+        gestore_.waitForFinished(kTraUnoSguardoELAltroMs);
     }
     return false;
 }
@@ -118,6 +156,18 @@ void DisplayVirtuale::Ferma()
 {
     Arresta(gestore_);
     Arresta(xvfb_);
+}
+
+QString DisplayVirtuale::Registri() const
+{
+    QString testo;
+    for (const char* nome : {"xvfb.log", "openbox.log"}) {
+        QFile f(cartellaRegistri_.filePath(QLatin1String(nome)));
+        if (f.open(QIODevice::ReadOnly))
+            testo += QStringLiteral("== %1\n%2\n")
+                         .arg(QLatin1String(nome), QString::fromLocal8Bit(f.readAll()));
+    }
+    return testo;
 }
 
 HostSulDisplay::HostSulDisplay(const QString& cartella, const QString& display,

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -26,13 +27,24 @@ public:
     const QString& Nome() const { return nome_; }
 
     // Starts a window manager (openbox) on the display; true once it manages the screen, false
-    // when it is missing or did not within `ms`. It stops with the display.
+    // when it is missing or did not within `ms`. It stops with the display. A server or manager
+    // that does not answer is left for a fresh display of another number, with its own manager,
+    // so `Nome()` is read after this.
     bool AvviaGestoreFinestre(int ms);
 
     // The server goes, and its clients' connections with it (the window manager first).
     void Ferma();
 
+    // What the server and the window manager wrote, for a case that fails on the display.
+    QString Registri() const;
+
 private:
+    void Avvia();
+    bool GestoreAlLavoro(int ms);
+
+    std::mt19937& caso_;
+    QString schermo_;
+    QTemporaryDir cartellaRegistri_;
     QProcess xvfb_;
     QProcess gestore_;
     QString nome_;
