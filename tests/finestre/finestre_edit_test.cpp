@@ -47,12 +47,7 @@ const FinestraDaProvare kFattureDiRossi{
 
 const FinestraDaProvare* Apritore(const std::string& nome)
 {
-    if (nome == kFattureDiRossi.nome)
-        return &kFattureDiRossi;
-    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
-        if (f.nome == nome)
-            return &f;
-    return nullptr;
+    return nome == kFattureDiRossi.nome ? &kFattureDiRossi : FinestraDiNome(nome);
 }
 
 struct CasoEdit

@@ -184,14 +184,6 @@ void PrintTo(const CasoEsc& c, std::ostream* os)
     *os << c.nome;
 }
 
-const FinestraDaProvare* Apritore(const char* nome)
-{
-    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
-        if (QLatin1String(f.nome) == QLatin1String(nome))
-            return &f;
-    return nullptr;
-}
-
 const Passo kEdita{"ButtonEdit"};
 
 const std::vector<CasoEsc>& Casi()
@@ -324,7 +316,7 @@ protected:
     Esito Lavora(bool esc)
     {
         const CasoEsc& caso = GetParam();
-        const FinestraDaProvare* apri = Apritore(caso.finestra);
+        const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
         Esito e;
         if (!apri) {
             ADD_FAILURE() << "no window " << caso.finestra;
@@ -429,7 +421,7 @@ TEST(EscNellaRicercaDelPaziente, TakesTheSearchBackThenIsThePages)
     PilotaDialoghi pilota;
     ambiente.pilota = &pilota;
     bool lavorata = false;
-    Apritore("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
+    FinestraDiNome("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
         QPointer<QWidget> finestra(&w);
         w.activateWindow();
         QApplication::setActiveWindow(&w);
@@ -697,7 +689,7 @@ protected:
 TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
 {
     const CasoFuoco& caso = GetParam();
-    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
     ASSERT_NE(apri, nullptr) << caso.finestra;
     for (const SecondaRiga& r : kSecondeRighe) {
         if (QLatin1String(r.finestra) == QLatin1String(caso.finestra)) {
@@ -853,7 +845,7 @@ protected:
 TEST_P(FuocoAllApertura, TheKeyboardIsWhereTheUserTypesNext)
 {
     const CasoApertura& caso = GetParam();
-    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
     ASSERT_NE(apri, nullptr) << caso.finestra;
     ui::ScopedPrompts prompts;
     PilotaDialoghi pilota;
@@ -914,7 +906,7 @@ TEST(SchedeDellaScheda, ArrowsWalkTheTabsOnTheBarAndEscGoesBackToTheList)
     PilotaDialoghi pilota;
     ambiente.pilota = &pilota;
     bool lavorata = false;
-    Apritore("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
+    FinestraDiNome("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();
@@ -952,7 +944,7 @@ TEST(FattureDaScegliere, ACriterionAndEnterNarrowTheList)
     PilotaDialoghi pilota;
     ambiente.pilota = &pilota;
     bool lavorata = false;
-    Apritore("FattureDaScegliere")->apri(ambiente, [&](QWidget& w) {
+    FinestraDiNome("FattureDaScegliere")->apri(ambiente, [&](QWidget& w) {
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();

@@ -9,6 +9,7 @@
 
 #include "core/ui/tastiera_griglie.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 
 #include <QAbstractItemView>
@@ -31,13 +32,6 @@
 using namespace test;
 
 namespace {
-
-QString Nome(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("nessuno");
-    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-}
 
 bool Dentro(const QWidget* lista, const QWidget* w)
 {
@@ -86,17 +80,6 @@ int UltimaColonna(const QAbstractItemView& v)
     return 0;
 }
 
-void AttendiCalma(QWidget& w)
-{
-    const auto calma = [&w] {
-        for (const QTimer* t : w.findChildren<QTimer*>())
-            if (t->isSingleShot() && t->isActive())
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
-}
-
 // The user stands with the mouse on row `riga`, on the last column in sight, and the list has
 // the focus. False when the list would not take the row or the focus.
 bool SullaRiga(QAbstractItemView& v, int riga)
@@ -137,7 +120,7 @@ QWidget* ApriEditore(QAbstractItemView& v, int riga)
 QStringList RegoleDellaLista(QAbstractItemView& v)
 {
     QStringList fuori;
-    const QString nome = Nome(&v) + QStringLiteral(": ");
+    const QString nome = NomeWidget(&v) + QStringLiteral(": ");
     const auto cellaInVista = [&](const char* quando) {
         if (v.currentIndex().isValid() && !ColonnaInVista(v, v.currentIndex().column()))
             fuori << nome + QStringLiteral("la cella corrente è su una colonna nascosta ") +
@@ -234,14 +217,6 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
     return fuori;
 }
 
-const FinestraDaProvare* Apritore(const char* nome)
-{
-    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
-        if (QLatin1String(f.nome) == QLatin1String(nome))
-            return &f;
-    return nullptr;
-}
-
 struct CasoGiro
 {
     std::string nome;
@@ -287,7 +262,7 @@ class TastieraDelleListe : public ::testing::TestWithParam<CasoGiro>
 TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboardOut)
 {
     const CasoGiro& caso = GetParam();
-    const FinestraDaProvare* f = Apritore(caso.finestra);
+    const FinestraDaProvare* f = FinestraDiNome(caso.finestra);
     ASSERT_NE(f, nullptr);
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
@@ -302,7 +277,7 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
             return;
-        AttendiCalma(w);
+        AttendiCalma(&w);
         QStringList fuori;
         for (const QPointer<QAbstractItemView>& v : Liste(w))
             if (v && v->isVisible())
@@ -322,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(CasiG
 // user stood on) as it was, its current cell on a column in sight.
 TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
 {
-    const FinestraDaProvare* apri = Apritore("CodificheServizi");
+    const FinestraDaProvare* apri = FinestraDiNome("CodificheServizi");
     ASSERT_NE(apri, nullptr);
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
@@ -347,8 +322,8 @@ TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
         ASSERT_TRUE(PilotaDialoghi::Attendi(
             [lista] { return lista->isVisible() && QApplication::focusWidget() == lista; }, 5000))
-            << "the focus is on " << Nome(QApplication::focusWidget()).toStdString();
-        AttendiCalma(w);
+            << "the focus is on " << NomeWidget(QApplication::focusWidget()).toStdString();
+        AttendiCalma(&w);
         const QModelIndex prima = lista->currentIndex();
         ASSERT_TRUE(prima.isValid());
         const QString codice = prima.siblingAtColumn(0).data().toString();
@@ -376,7 +351,7 @@ class GiroColTab : public ::testing::TestWithParam<CasoGiro>
 TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
 {
     const CasoGiro& caso = GetParam();
-    const FinestraDaProvare* apri = Apritore(caso.finestra);
+    const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
     ASSERT_NE(apri, nullptr);
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
@@ -391,7 +366,7 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
             return;
-        AttendiCalma(w);
+        AttendiCalma(&w);
         const QList<QPointer<QAbstractItemView>> liste = Liste(w);
         if (liste.isEmpty()) {
             ASSERT_EQ(caso.pagina, nullptr) << "the page shows no list";
@@ -408,7 +383,7 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
         inizio->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(PilotaDialoghi::Attendi(
             [inizio] { return QApplication::focusWidget() == inizio; }, 3000))
-            << Nome(inizio).toStdString() << " takes no focus";
+            << NomeWidget(inizio).toStdString() << " takes no focus";
         // The buttons the walk must reach, as the page shows them before it.
         QList<QPointer<QPushButton>> pulsanti;
         for (QPushButton* b : w.findChildren<QPushButton*>())
@@ -434,24 +409,25 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
             if (lista && Dentro(lista, QApplication::focusWidget())) {
                 // Tab walked the cells: a list the user types into, which Ctrl+Tab leaves.
                 if (!RigaScrivibile(*lista, std::max(0, lista->currentIndex().row())))
-                    intoppo = Nome(lista) + QStringLiteral(": Tab resta nella lista");
+                    intoppo = NomeWidget(lista) + QStringLiteral(": Tab resta nella lista");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
                 QApplication::processEvents();
                 if (Dentro(lista, QApplication::focusWidget()))
-                    intoppo = Nome(lista) + QStringLiteral(": Ctrl+Tab resta nella lista");
+                    intoppo = NomeWidget(lista) + QStringLiteral(": Ctrl+Tab resta nella lista");
             }
             toccati << QApplication::focusWidget();
             // A scroll area holding a window's frames or pages is a way to scroll, never a stop.
             if (qobject_cast<QScrollArea*>(QApplication::focusWidget()))
-                intoppo = Nome(QApplication::focusWidget()) + QStringLiteral(": ferma il Tab");
+                intoppo =
+                    NomeWidget(QApplication::focusWidget()) + QStringLiteral(": ferma il Tab");
             tornato = QApplication::focusWidget() == inizio;
         }
         EXPECT_EQ(intoppo, QString());
-        EXPECT_TRUE(tornato) << "the walk never came back to " << Nome(inizio).toStdString();
+        EXPECT_TRUE(tornato) << "the walk never came back to " << NomeWidget(inizio).toStdString();
         QStringList mancati;
         for (const QPointer<QPushButton>& b : pulsanti)
             if (b && b->isVisible() && b->isEnabled() && !toccati.contains(b.data()))
-                mancati << Nome(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+                mancati << NomeWidget(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
         EXPECT_EQ(mancati, QStringList{});
     });
     EXPECT_TRUE(vista);

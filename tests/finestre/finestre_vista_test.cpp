@@ -8,6 +8,7 @@
 
 #include "core/grid/qor_grid.h"
 #include "platform/ui/scripted_prompts.h"
+#include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 #include "support/righe_in_piu.h"
 #include "support/vista_ridipinta.h"
@@ -29,66 +30,6 @@ namespace {
 // Longer than any view on the screen, and than the first read of a list (50 rows).
 constexpr int kRighe = 130;
 
-QString NomeGriglia(const QWidget& w)
-{
-    return QString::fromLatin1(w.metaObject()->className()) + QLatin1Char(' ') + w.objectName();
-}
-
-void AttendiFinestraFerma(QWidget& w)
-{
-    const auto calma = [&w] {
-        for (const QTimer* t : w.findChildren<QTimer*>())
-            if (t->isSingleShot() && t->isActive())
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
-}
-
-// The faults of the view of `g` as it stands after a key: empty when the current cell lies in
-// the viewport, the selection is the current row and nothing else, and the viewport was asked
-// to paint the new current cell and the one the row left (where it now stands, if in sight).
-QString Difetti(core::TQorGrid& g, const VistaRidipinta& pittura, const QModelIndex& prima)
-{
-    const QModelIndex c = g.currentIndex();
-    if (!c.isValid())
-        return QStringLiteral("nessuna cella corrente");
-    QStringList d;
-    const QRect vista = g.viewport()->rect();
-    const QRect cella = g.visualRect(c);
-    if (cella.top() < 0 || cella.bottom() > vista.bottom() || !cella.intersects(vista))
-        d << QStringLiteral("la riga %1 è fuori vista").arg(c.row() + 1);
-    const QModelIndexList selezione = g.selectionModel()->selectedIndexes();
-    QList<int> righe;
-    for (const QModelIndex& i : selezione)
-        if (!righe.contains(i.row()))
-            righe << i.row();
-    if (righe != QList<int>{c.row()} || !g.selectionModel()->isSelected(c))
-        d << QStringLiteral("evidenziate le righe %1 con la riga %2 corrente")
-                 .arg([&] {
-                     QStringList r;
-                     for (int n : righe)
-                         r << QString::number(n + 1);
-                     return r.join(QLatin1Char(','));
-                 }())
-                 .arg(c.row() + 1);
-    // The view hears of a move: the rows it highlights are painted again.
-    if (prima == c)
-        return d.join(QStringLiteral("; "));
-    const QRect vecchia = prima.isValid() ? g.visualRect(prima) & vista : QRect();
-    const bool ridipinta = PilotaDialoghi::Attendi(
-        [&] {
-            return pittura.Dipinta(cella & vista) &&
-                   (vecchia.isEmpty() || pittura.Dipinta(vecchia));
-        },
-        3000);
-    if (!ridipinta)
-        d << QStringLiteral("la vista non ridipinge le righe %1 e %2")
-                 .arg(prima.row() + 1)
-                 .arg(c.row() + 1);
-    return d.join(QStringLiteral("; "));
-}
-
 struct TastoDiMoto
 {
     const char* nome;
@@ -102,7 +43,7 @@ QString Premi(core::TQorGrid& g, VistaRidipinta& pittura, const TastoDiMoto& t)
     const QModelIndex prima = g.currentIndex();
     pittura.Azzera();
     QTest::keyClick(&g, t.tasto, t.modificatori);
-    const QString d = Difetti(g, pittura, prima);
+    const QString d = DifettiDellaVista(g, pittura, prima);
     return d.isEmpty() ? d : QString::fromUtf8(t.nome) + QStringLiteral(": ") + d;
 }
 
@@ -110,7 +51,7 @@ QString Premi(core::TQorGrid& g, VistaRidipinta& pittura, const TastoDiMoto& t)
 QStringList RegoleDellaVista(core::TQorGrid& g)
 {
     QStringList fuori;
-    const QString nome = NomeGriglia(g) + QStringLiteral(": ");
+    const QString nome = NomeWidget(&g) + QStringLiteral(": ");
     QAbstractItemModel* m = g.model();
     if (!g.isEnabled() || m->rowCount() < 2)
         return fuori;
@@ -171,7 +112,7 @@ TEST_P(VistaDelleListe, TheCurrentRowIsHighlightedAloneInSightAndALongListReadsO
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QApplication::processEvents();
-        AttendiFinestraFerma(w);
+        AttendiCalma(&w);
         QStringList fuori;
         for (core::TQorGrid* g : w.findChildren<core::TQorGrid*>()) {
             QPointer<core::TQorGrid> griglia(g);

@@ -16,8 +16,8 @@ cmake_minimum_required(VERSION 3.20)
 # - a list or grid (QTableView, QListView, QTreeView, QColumnView, their item widgets
 #   QTableWidget, QListWidget, QTreeWidget) made with new, as a value or through a maker of its
 #   own, or a class derived from one of them or from QAbstractItemView: every list is made by
-#   core::Vista or core::VistaDiScelta, or derives from core::TVista<...>, which give it the
-#   keyboard of every list as it is made (tastiera_griglie.h).
+#   core::Vista, core::VistaDiScelta or core::VistaPer, or derives from core::TVista<...>, which
+#   give it the keyboard of every list as it is made (tastiera_griglie.h).
 # The fields Qt makes inside its own widgets are not ours to make and no line of ours names them:
 # an editable combo box's line, a spin box's, the line of Qt's input dialog. Only what the
 # sources construct is checked; naming the classes (a pointer, a cast, a search among a window's
@@ -47,8 +47,9 @@ set(regole
     "(public|protected|private)[ \t]+[A-Za-z_0-9:]*(<[ \t]*)?(${viste}|QAbstractItemView)${fine}"
 )
 # core/ui's makers of the lists name the class they make: core::Vista<QTableView>(...),
-# core::VistaDiScelta<QListWidget>(...), public core::TVista<QTableView>.
-set(makers_delle_viste "(core::)?(Vista|VistaDiScelta|TVista)[ \t]*<[^<>]*>")
+# core::VistaDiScelta<QListWidget>(...), core::VistaPer<QTableWidget>(uso, ...), public
+# core::TVista<QTableView>.
+set(makers_delle_viste "(core::)?(Vista|VistaDiScelta|VistaPer|TVista)[ \t]*<[^<>]*>")
 
 file(GLOB_RECURSE sorgenti RELATIVE "${SRC}" "${SRC}/*.cpp" "${SRC}/*.h")
 list(SORT sorgenti)

@@ -284,6 +284,18 @@ QString scalar(db::Database& d, const QString& sql)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
+QStringList tabelleDellArchivio(db::Database& d, db::Transaction& t)
+{
+    QStringList nomi;
+    db::Query q(d, t);
+    q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
+                            "COALESCE(RDB$RELATION_TYPE, 0) = 0 ORDER BY 1"));
+    for (q.open(); !q.eof(); q.next())
+        nomi << q.field(0).asString();
+    return nomi;
+}
+
 } // namespace test
 
 namespace test {

@@ -50,6 +50,8 @@ bool serverAvailableOn(quint16 port, const QString& startScript, QString* why);
 
 // Runs one SELECT and answers the first field of the first row as text (empty when no row).
 QString scalar(db::Database& db, const QString& sql);
+// The archive's own tables (no system table, no view, no temporary one), by name.
+QStringList tabelleDellArchivio(db::Database& db, db::Transaction& t);
 
 // Another operator's moment, watched from a thread of the test's own: `archivio` is read from
 // an attachment of the watcher's own, `select` (one value) in a fresh transaction every few

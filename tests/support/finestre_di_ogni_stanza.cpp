@@ -100,4 +100,12 @@ const std::vector<FinestraDaProvare>& FinestreDiOgniStanza()
     return tutte;
 }
 
+const FinestraDaProvare* FinestraDiNome(const std::string& nome)
+{
+    for (const FinestraDaProvare& f : FinestreDiOgniStanza())
+        if (nome == f.nome)
+            return &f;
+    return nullptr;
+}
+
 } // namespace test

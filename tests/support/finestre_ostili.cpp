@@ -1,6 +1,7 @@
 #include "support/finestre_ostili.h"
 
 #include "host/archivi_demo.h"
+#include "support/archivi.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,15 +36,8 @@ namespace {
 
 QStringList Tabelle(db::Database& d)
 {
-    QStringList nomi;
     db::Transaction t(d, db::TransactionOptions::main());
-    db::Query q(d, t);
-    q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
-                            "COALESCE(RDB$RELATION_TYPE, 0) = 0 ORDER BY 1"));
-    for (q.open(); !q.eof(); q.next())
-        nomi << q.field(0).asString();
-    q.close();
+    const QStringList nomi = tabelleDellArchivio(d, t);
     t.commit();
     return nomi;
 }

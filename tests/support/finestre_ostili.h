@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -70,6 +71,8 @@ inline void PrintTo(const FinestraDaProvare& f, std::ostream* os)
 // own in finestre_da_provare.cpp, a record window opened through its class in
 // finestre_di_ogni_stanza.cpp.
 const std::vector<FinestraDaProvare>& FinestreDiOgniStanza();
+// The entry of that list named `nome`; null when none is.
+const FinestraDaProvare* FinestraDiNome(const std::string& nome);
 
 // Types a text longer than any column into every field of `w`, then presses its commands: its
 // actions, then its buttons, those that close the window last (left out unless `chiudendo`).

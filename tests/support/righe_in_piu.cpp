@@ -1,5 +1,7 @@
 #include "support/righe_in_piu.h"
 
+#include "support/archivi.h"
+
 #include <QHash>
 #include <QVector>
 
@@ -28,18 +30,6 @@ bool TipoTesto(const Colonna& c)
 QString Virgolette(const QString& nome)
 {
     return QLatin1Char('"') + nome + QLatin1Char('"');
-}
-
-QStringList TabelleDellArchivio(db::Database& d, db::Transaction& t)
-{
-    QStringList nomi;
-    db::Query q(d, t);
-    q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
-                            "COALESCE(RDB$RELATION_TYPE, 0) = 0 ORDER BY 1"));
-    for (q.open(); !q.eof(); q.next())
-        nomi << q.field(0).asString();
-    return nomi;
 }
 
 // The columns an insert may give a value: neither computed nor an identity.
@@ -185,7 +175,7 @@ QStringList RigheInPiu(db::Database& archivio, int almeno)
     QVector<Piano> piani;
     {
         db::Transaction t(archivio, db::TransactionOptions::readOnly());
-        for (const QString& tabella : TabelleDellArchivio(archivio, t)) {
+        for (const QString& tabella : tabelleDellArchivio(archivio, t)) {
             if (DiImpostazioni(tabella))
                 continue;
             Piano p{tabella, Colonne(archivio, t, tabella), {}};

@@ -33,8 +33,7 @@ QTableWidget* Griglia(const QString& nome, const QStringList& titoli, QWidget* p
                       core::UsoVista uso)
 {
     const int colonne = static_cast<int>(titoli.size());
-    auto* g = uso == core::UsoVista::Scelta ? core::VistaDiScelta<QTableWidget>(0, colonne, parent)
-                                            : core::Vista<QTableWidget>(0, colonne, parent);
+    auto* g = core::VistaPer<QTableWidget>(uso, 0, colonne, parent);
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(titoli);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -67,36 +67,6 @@ protected:
     std::unique_ptr<db::Database> archivio;
 };
 
-// What is wrong with the view of `g` after a move from `prima`: the current cell out of the
-// viewport, a highlight on another row, the rows not painted again. Empty when nothing.
-QString Difetti(TQorGrid& g, const test::VistaRidipinta& pittura, const QModelIndex& prima)
-{
-    const QModelIndex c = g.currentIndex();
-    if (!c.isValid())
-        return QStringLiteral("no current cell");
-    QStringList d;
-    const QRect vista = g.viewport()->rect();
-    const QRect cella = g.visualRect(c);
-    if (cella.top() < 0 || cella.bottom() > vista.bottom() || !cella.intersects(vista))
-        d << QStringLiteral("row %1 out of sight").arg(c.row());
-    for (const QModelIndex& i : g.selectionModel()->selectedIndexes())
-        if (i.row() != c.row())
-            d << QStringLiteral("row %1 highlighted").arg(i.row());
-    if (!g.selectionModel()->isSelected(c))
-        d << QStringLiteral("current row %1 not highlighted").arg(c.row());
-    if (prima == c)
-        return d.join(QStringLiteral("; "));
-    const QRect vecchia = prima.isValid() ? g.visualRect(prima) & vista : QRect();
-    if (!test::PilotaDialoghi::Attendi(
-            [&] {
-                return pittura.Dipinta(cella & vista) &&
-                       (vecchia.isEmpty() || pittura.Dipinta(vecchia));
-            },
-            3000))
-        d << QStringLiteral("rows %1 and %2 not painted again").arg(prima.row()).arg(c.row());
-    return d.join(QStringLiteral("; "));
-}
-
 // Every way the current row moves, each after the one before: the keys, and the window moving
 // the data set's row (a row just saved, a row found), on a grid bound once and on one bound
 // again to another data set, as the windows rebind theirs.
@@ -138,7 +108,7 @@ TEST_F(GrigliaInVista, EveryMoveHighlightsTheCurrentRowAloneInSight)
             const QModelIndex prima = g.currentIndex();
             pittura.Azzera();
             m.muovi();
-            EXPECT_EQ(Difetti(g, pittura, prima), QString()) << m.nome;
+            EXPECT_EQ(test::DifettiDellaVista(g, pittura, prima), QString()) << m.nome;
         }
         EXPECT_EQ(g.currentIndex().row(), 2);
     }
