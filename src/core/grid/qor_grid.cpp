@@ -45,9 +45,10 @@ QString SenzaSpazi(const QString& s)
 
 } // namespace
 
-// Its keyboard, every list's, is installed as it is made (viste.h): Tab walks the cells of a grid
-// typed into and passes on from a read-only one; Ctrl+Tab leaves it; a letter moves no row; the
-// current cell stays in sight.
+// Its keyboard and its rules, every list's, come with its base (viste.h): Tab walks the cells of
+// a grid typed into and passes on from a read-only one; Ctrl+Tab leaves it; a letter moves no
+// row; a key selects the row it lands on; the current cell stays in sight, shown or resized;
+// Ctrl+End reads to the last row.
 TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm)
     : TVista<QTableView>(UsoVista::Record, parent)
 {
@@ -192,23 +193,6 @@ void TQorGrid::Scollega()
     TogliLavori();
     ds_ = nullptr;
     modello_->ImpostaDataSet(nullptr);
-}
-
-QItemSelectionModel::SelectionFlags TQorGrid::selectionCommand(const QModelIndex& indice,
-                                                               const QEvent* e) const
-{
-    // The table view reads Ctrl as the toggle of a wider selection: Ctrl+Home on the first
-    // row or Ctrl+End on the last, in a grid that selects whole rows, would take the highlight
-    // off the current row. A grid holds one row at a time: the keys only move it.
-    if (e && e->type() == QEvent::KeyPress && selectionMode() == SingleSelection) {
-        QItemSelectionModel::SelectionFlags come = QItemSelectionModel::ClearAndSelect;
-        if (selectionBehavior() == SelectRows)
-            come |= QItemSelectionModel::Rows;
-        else if (selectionBehavior() == SelectColumns)
-            come |= QItemSelectionModel::Columns;
-        return come;
-    }
-    return TConGuardia<QTableView>::selectionCommand(indice, e);
 }
 
 db::Database* TQorGrid::DatabaseDelleImpostazioni() const

@@ -211,9 +211,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool FiltroEventi(QObject* o, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    // A key that moves the current cell selects the row it lands on, Ctrl held or not.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& indice,
-                                                         const QEvent* e) const override;
 
 private:
     // The lines between the cells, on the very pixels and in the colour the table view gives

@@ -218,6 +218,8 @@ void TNimQueryForm::Costruisci()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One record at a time: the one "un record" shows.
+    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
     AmmettiColonneStrette(*DBGrid2);

@@ -1,10 +1,13 @@
 // The grid as a view: its current row, whether moved by the keys or by the window through the
 // data set, is the one row highlighted and stands in sight; a list longer than one read reads on
 // as the user moves down; and binding the grid to another data set drops the grid's own
-// connections only.
+// connections only. The rules every list keeps, whichever maker form made it (the shared grid,
+// core::Vista of a table, a list view or a list widget), are checked on each.
 
 #include "core/datasets/data_set.h"
+#include "core/datasets/modello_data_set.h"
 #include "core/grid/qor_grid.h"
+#include "core/ui/viste.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
@@ -12,7 +15,12 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -43,12 +51,107 @@ protected:
         t.commit();
     }
 
-    // A query on the table, ordered by its key, not yet open.
-    std::unique_ptr<TDataSetQuery> Query()
+    // A query on the table (its first `righe` rows), ordered by its key, not yet open.
+    std::unique_ptr<TDataSetQuery> Query(int righe = kRigheTabella)
     {
         auto q = std::make_unique<TDataSetQuery>(*archivio);
-        q->SQL = QStringList{QStringLiteral("SELECT ID, N FROM RIGHEVISTA ORDER BY ID")};
+        q->SQL = QStringList{
+            QStringLiteral("SELECT ID, N FROM RIGHEVISTA WHERE ID <= %1 ORDER BY ID").arg(righe)};
         return q;
+    }
+
+    // The maker forms of a list.
+    enum class Forma { Griglia, Tabella, ElencoDiDati, ElencoDiVoci };
+    static const char* Nome(Forma f)
+    {
+        switch (f) {
+        case Forma::Griglia:
+            return "TQorGrid";
+        case Forma::Tabella:
+            return "Vista<QTableView> over a data set";
+        case Forma::ElencoDiDati:
+            return "Vista<QListView> over a data set";
+        case Forma::ElencoDiVoci:
+            return "Vista<QListWidget>";
+        }
+        return "";
+    }
+    static constexpr Forma kForme[]{Forma::Griglia, Forma::Tabella, Forma::ElencoDiDati,
+                                    Forma::ElencoDiVoci};
+
+    // A window of two panels, a tall one holding a list of one row at a time and a short one,
+    // and a button; shown, the list on its first row with the keyboard. The lists over a data
+    // set read it in parts, as the grid does.
+    struct Finestra
+    {
+        QWidget finestra;
+        QWidget* alto = nullptr;
+        QWidget* basso = nullptr;
+        QPushButton* altro = nullptr;
+        QAbstractItemView* vista = nullptr;
+        std::unique_ptr<TDataSetQuery> query;
+    };
+    std::unique_ptr<Finestra> Lista(Forma forma, int righe)
+    {
+        auto f = std::make_unique<Finestra>();
+        auto* l = new QVBoxLayout(&f->finestra);
+        f->alto = new QWidget(&f->finestra);
+        f->alto->setFixedHeight(400);
+        f->basso = new QWidget(&f->finestra);
+        f->basso->setFixedHeight(100);
+        f->altro = new QPushButton(QStringLiteral("Altro"), &f->finestra);
+        new QVBoxLayout(f->alto);
+        new QVBoxLayout(f->basso);
+        l->addWidget(f->alto);
+        l->addWidget(f->basso);
+        l->addWidget(f->altro);
+        f->query = Query(righe);
+        switch (forma) {
+        case Forma::Griglia: {
+            auto* g = new TQorGrid(f->alto);
+            g->SetSorgenteDati(f->query.get());
+            f->vista = g;
+            break;
+        }
+        case Forma::Tabella:
+        case Forma::ElencoDiDati: {
+            if (forma == Forma::Tabella)
+                f->vista = Vista<QTableView>(f->alto);
+            else
+                f->vista = Vista<QListView>(f->alto);
+            auto* m = new TModelloDataSet(f->vista);
+            m->ImpostaDataSet(f->query.get());
+            f->vista->setModel(m);
+            f->vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+            break;
+        }
+        case Forma::ElencoDiVoci: {
+            auto* e = Vista<QListWidget>(f->alto);
+            for (int i = 1; i <= righe; ++i)
+                e->addItem(QStringLiteral("Riga %1").arg(i));
+            f->vista = e;
+            break;
+        }
+        }
+        f->vista->setSelectionMode(QAbstractItemView::SingleSelection);
+        f->vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        f->alto->layout()->addWidget(f->vista);
+        f->query->Apri();
+        f->finestra.resize(400, 600);
+        f->finestra.show();
+        QApplication::setActiveWindow(&f->finestra);
+        f->vista->setFocus();
+        Vai(*f->vista, 0);
+        EXPECT_TRUE(test::PilotaDialoghi::Attendi(
+            [&f] { return f->vista->isVisible() && QApplication::focusWidget() == f->vista; },
+            5000));
+        return f;
+    }
+
+    // The window's move of a list to row `riga`.
+    static void Vai(QAbstractItemView& v, int riga)
+    {
+        v.setCurrentIndex(v.model()->index(riga, 0));
     }
 
     // `g` shown, a few rows high, with the keyboard.
@@ -154,8 +257,8 @@ TEST_F(GrigliaInVista, CtrlHomeAndCtrlEndAlongTheirOwnRowKeepItsHighlight)
     }
 }
 
-// Down from the first row walks past the rows of the first read, and Ctrl+End reaches the
-// table's last row after as many presses as it takes the list to read to its end.
+// Down from the first row walks past the rows of the first read, and one Ctrl+End reaches the
+// table's last row, the data set following.
 TEST_F(GrigliaInVista, TheKeysReachTheRowsBeyondTheFirstRead)
 {
     auto q = Query();
@@ -171,10 +274,112 @@ TEST_F(GrigliaInVista, TheKeysReachTheRowsBeyondTheFirstRead)
     EXPECT_EQ(g.currentIndex().row(), primaLettura + 5);
     EXPECT_EQ(q->RigaCorrente(), primaLettura + 5);
 
-    for (int i = 0; i < kRigheTabella && g.currentIndex().row() < kRigheTabella - 1; ++i)
-        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(g.currentIndex().row(), kRigheTabella - 1);
     EXPECT_EQ(q->Valore(QStringLiteral("ID")).toInt(), kRigheTabella);
+}
+
+// Whatever made a row current (a key, a click, the focus, the window while the list was hidden
+// or as it moved it into another panel), every list of one row at a time highlights that row
+// alone and shows it.
+TEST_F(GrigliaInVista, EveryListHighlightsItsCurrentRowAloneInSightWhateverMadeItCurrent)
+{
+    const auto tasto = [](QAbstractItemView& v, Qt::Key k,
+                          Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&v, k, m); };
+    struct Caso
+    {
+        const char* nome;
+        int righe;
+        int iniziale; // the current row, highlighted, before the move
+        std::function<void(Finestra&)> muovi;
+        int attesa; // the current row after it
+    };
+    const Caso casi[]{
+        {"Right, then Ctrl+Home on the first row", 3, 0,
+         [&](Finestra& f) {
+             tasto(*f.vista, Qt::Key_Right);
+             tasto(*f.vista, Qt::Key_Home, Qt::ControlModifier);
+         },
+         0},
+        {"Ctrl+End on the last row", 3, 2,
+         [&](Finestra& f) { tasto(*f.vista, Qt::Key_End, Qt::ControlModifier); }, 2},
+        {"a click below the last row", 3, 1,
+         [](Finestra& f) {
+             QWidget* area = f.vista->viewport();
+             QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, area->height() - 5));
+         },
+         1},
+        {"the focus given with a current row and no highlight", 3, 1,
+         [](Finestra& f) {
+             f.altro->setFocus();
+             f.vista->selectionModel()->clearSelection();
+             f.vista->selectionModel()->setCurrentIndex(f.vista->model()->index(1, 0),
+                                                        QItemSelectionModel::NoUpdate);
+             f.vista->setFocus(Qt::TabFocusReason);
+         },
+         1},
+        {"a row set while the list was hidden, then shown", 40, 0,
+         [](Finestra& f) {
+             f.vista->hide();
+             Vai(*f.vista, 30);
+             f.vista->show();
+             test::PilotaDialoghi::Attendi([&f] { return f.vista->isVisible(); }, 5000);
+         },
+         30},
+        {"the list moved into a shorter panel", 40, 12,
+         [](Finestra& f) {
+             f.basso->layout()->addWidget(f.vista);
+             test::PilotaDialoghi::Attendi(
+                 [&f] {
+                     return f.vista->isVisible() && f.vista->parentWidget() == f.basso &&
+                            f.vista->height() < f.basso->height();
+                 },
+                 5000);
+         },
+         12},
+    };
+    for (const Forma forma : kForme)
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(testing::Message() << Nome(forma) << ", " << c.nome);
+            auto f = Lista(forma, c.righe);
+            Vai(*f->vista, c.iniziale);
+            test::VistaRidipinta pittura(f->vista->viewport());
+            const QModelIndex prima = f->vista->currentIndex();
+            c.muovi(*f);
+            EXPECT_EQ(f->vista->currentIndex().row(), c.attesa);
+            EXPECT_EQ(test::DifettiDellaVista(*f->vista, pittura, prima), QString());
+        }
+}
+
+// One Ctrl+End reaches the last row of a list longer than one read, and PgDn across the end of
+// a read moves a whole page (or to the last row), on every list, read in parts or not.
+TEST_F(GrigliaInVista, CtrlEndAndPgDnMoveAsFarInAListReadInParts)
+{
+    for (const Forma forma : kForme) {
+        SCOPED_TRACE(Nome(forma));
+        auto f = Lista(forma, kRigheTabella);
+        QAbstractItemView& v = *f->vista;
+        const bool inParti = forma != Forma::ElencoDiVoci;
+        ASSERT_EQ(v.model()->rowCount() < kRigheTabella, inParti);
+
+        // A row a few above the end of what was read, at the foot of the view.
+        const int partenza = v.model()->rowCount() - 4;
+        Vai(v, partenza);
+        const int inVista = v.viewport()->height() / v.visualRect(v.currentIndex()).height();
+        test::VistaRidipinta pittura(v.viewport());
+        QModelIndex prima = v.currentIndex();
+        QTest::keyClick(&v, Qt::Key_PageDown);
+        EXPECT_GE(v.currentIndex().row(), std::min(partenza + inVista - 1, kRigheTabella - 1))
+            << "PgDn from row " << partenza << " with " << inVista << " rows in sight";
+        EXPECT_EQ(test::DifettiDellaVista(v, pittura, prima), QString()) << "PgDn";
+
+        QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+        pittura.Azzera();
+        prima = v.currentIndex();
+        QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(v.currentIndex().row(), kRigheTabella - 1) << "one Ctrl+End";
+        EXPECT_EQ(test::DifettiDellaVista(v, pittura, prima), QString()) << "Ctrl+End";
+    }
 }
 
 // Bound to another data set, the grid follows that one only; what a window connected from the

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -122,6 +123,43 @@ TEST(TastieraGriglie, TheCurrentCellStaysOnAColumnInSight)
     f.griglia->setColumnHidden(1, false);
     f.griglia->horizontalHeader()->moveSection(2, 0);
     EXPECT_EQ(core::CellaInVista(*f.griglia, 0, 0), f.modello.index(0, 2));
+}
+
+// In a list where several entries can be chosen, a typed letter goes to the entry it begins and
+// changes no choice (the toolkit's search would tick the entry it lands on, or choose it alone);
+// Space chooses.
+TEST(TastieraGriglie, ALetterInAListOfSeveralChoicesMovesOnlyTheCurrentEntry)
+{
+    for (const auto modo :
+         {QAbstractItemView::MultiSelection, QAbstractItemView::ExtendedSelection}) {
+        SCOPED_TRACE(modo == QAbstractItemView::MultiSelection ? "multi" : "extended");
+        QWidget finestra;
+        auto* l = new QVBoxLayout(&finestra);
+        auto* lista = core::VistaDiScelta<QListWidget>(&finestra);
+        l->addWidget(lista);
+        lista->addItems({QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("DELTA"),
+                         QStringLiteral("GAMMA")});
+        lista->setSelectionMode(modo);
+        lista->item(0)->setSelected(true);
+        lista->item(2)->setSelected(true);
+        lista->selectionModel()->setCurrentIndex(lista->model()->index(0, 0),
+                                                 QItemSelectionModel::NoUpdate);
+        finestra.show();
+        QApplication::setActiveWindow(&finestra);
+        lista->setFocus();
+        const auto scelte = [lista] {
+            QList<int> r;
+            for (int i = 0; i < lista->count(); ++i)
+                if (lista->item(i)->isSelected())
+                    r << i;
+            return r;
+        };
+        QTest::keyClick(lista, Qt::Key_G);
+        EXPECT_EQ(lista->currentRow(), 3);
+        EXPECT_EQ(scelte(), (QList<int>{0, 2}));
+        QTest::keyClick(lista, Qt::Key_Space);
+        EXPECT_EQ(scelte(), (QList<int>{0, 2, 3}));
+    }
 }
 
 TEST(TastieraGriglie, CtrlTabInACellEditorKeepsTheTextAndLeaves)
