@@ -12,8 +12,9 @@
 //  - VistaDiScelta: its rows are entries to pick one from (tables, fields, stored queries,
 //    folders). A typed letter goes to the entry whose text begins with what was typed, as the
 //    toolkit's lists do.
-// Every list is a TVista<V>, which keeps the rules that need the view's own virtuals: in a list
-// of one row at a time a key selects the row it lands on and a list given the focus on a row
+// Every list is a TVista<V>, which holds one row at a time unless its window lets several be
+// chosen, and keeps the rules that need the view's own virtuals: in a list of one row at a
+// time a key selects the row it lands on and a list given the focus on a row
 // selects it; a click on no row leaves the selection; the current row comes into sight as the
 // list is shown or resized; Ctrl+End reads a list read in parts to its end and PgDn a page
 // past the current row; in a list where several entries can be chosen, typed letters only move
@@ -78,6 +79,9 @@ public:
     template <typename... A>
     explicit TVista(UsoVista uso, A&&... argomenti) : TConGuardia<V>(std::forward<A>(argomenti)...)
     {
+        // One row at a time, whatever the toolkit's class would hold: a list where several
+        // entries can be chosen says so once made.
+        this->setSelectionMode(QAbstractItemView::SingleSelection);
         InstallaTastieraGriglia(this, uso);
     }
 

@@ -124,8 +124,7 @@ void TIBLQueryForm::Costruisci()
     });
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One record at a time: the one "un record" shows.
-    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One record at a time, the one "un record" shows, highlighted whole.
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
     AmmettiColonneStrette(*DBGrid2);

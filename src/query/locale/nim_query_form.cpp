@@ -218,8 +218,7 @@ void TNimQueryForm::Costruisci()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setModel(modelloRisposta_);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One record at a time: the one "un record" shows.
-    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One record at a time, the one "un record" shows, highlighted whole.
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->verticalHeader()->setDefaultSectionSize(20);
     AmmettiColonneStrette(*DBGrid2);

@@ -79,9 +79,9 @@ protected:
     static constexpr Forma kForme[]{Forma::Griglia, Forma::Tabella, Forma::ElencoDiDati,
                                     Forma::ElencoDiVoci};
 
-    // A window of two panels, a tall one holding a list of one row at a time and a short one,
-    // and a button; shown, the list on its first row with the keyboard. The lists over a data
-    // set read it in parts, as the grid does.
+    // A window of two panels, a tall one holding a list as its maker makes it (one row at a
+    // time) and a short one, and a button; shown, the list on its first row with the keyboard. The
+    // lists over a data set read it in parts, as the grid does.
     struct Finestra
     {
         QWidget finestra;
@@ -133,7 +133,6 @@ protected:
             break;
         }
         }
-        f->vista->setSelectionMode(QAbstractItemView::SingleSelection);
         f->vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
         f->alto->layout()->addWidget(f->vista);
         f->query->Apri();
@@ -280,8 +279,8 @@ TEST_F(GrigliaInVista, TheKeysReachTheRowsBeyondTheFirstRead)
 }
 
 // Whatever made a row current (a key, a click, the focus, the window while the list was hidden
-// or as it moved it into another panel), every list of one row at a time highlights that row
-// alone and shows it.
+// or as it moved it into another panel or made it shorter), every list of one row at a time
+// highlights that row alone and shows it.
 TEST_F(GrigliaInVista, EveryListHighlightsItsCurrentRowAloneInSightWhateverMadeItCurrent)
 {
     const auto tasto = [](QAbstractItemView& v, Qt::Key k,
@@ -335,6 +334,12 @@ TEST_F(GrigliaInVista, EveryListHighlightsItsCurrentRowAloneInSightWhateverMadeI
                             f.vista->height() < f.basso->height();
                  },
                  5000);
+         },
+         12},
+        {"the list's panel made shorter", 40, 12,
+         [](Finestra& f) {
+             f.alto->setFixedHeight(100);
+             test::PilotaDialoghi::Attendi([&f] { return f.vista->height() < 100; }, 5000);
          },
          12},
     };
