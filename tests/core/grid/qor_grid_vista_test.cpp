@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,7 +62,7 @@ protected:
     }
 
     // The maker forms of a list.
-    enum class Forma { Griglia, Tabella, ElencoDiDati, ElencoDiVoci };
+    enum class Forma { Griglia, Tabella, ElencoDiDati, ElencoDiVoci, TabellaDiVoci };
     static const char* Nome(Forma f)
     {
         switch (f) {
@@ -73,15 +74,17 @@ protected:
             return "Vista<QListView> over a data set";
         case Forma::ElencoDiVoci:
             return "Vista<QListWidget>";
+        case Forma::TabellaDiVoci:
+            return "Vista<QTableWidget> as the maker makes it";
         }
         return "";
     }
     static constexpr Forma kForme[]{Forma::Griglia, Forma::Tabella, Forma::ElencoDiDati,
-                                    Forma::ElencoDiVoci};
+                                    Forma::ElencoDiVoci, Forma::TabellaDiVoci};
 
-    // A window of two panels, a tall one holding a list as its maker makes it (one row at a
-    // time) and a short one, and a button; shown, the list on its first row with the keyboard. The
-    // lists over a data set read it in parts, as the grid does.
+    // A window of two panels, a tall one holding a list and a short one, and a button; shown, the
+    // list on its first row with the keyboard. The lists over a data set read it in parts, as the
+    // grid does.
     struct Finestra
     {
         QWidget finestra;
@@ -122,7 +125,9 @@ protected:
             auto* m = new TModelloDataSet(f->vista);
             m->ImpostaDataSet(f->query.get());
             f->vista->setModel(m);
+            // A list of records, as the list page's.
             f->vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+            f->vista->setSelectionMode(QAbstractItemView::SingleSelection);
             break;
         }
         case Forma::ElencoDiVoci: {
@@ -130,6 +135,15 @@ protected:
             for (int i = 1; i <= righe; ++i)
                 e->addItem(QStringLiteral("Riga %1").arg(i));
             f->vista = e;
+            break;
+        }
+        case Forma::TabellaDiVoci: {
+            // No selection mode of its own, as the invoice editor's rows.
+            auto* t = Vista<QTableWidget>(righe, 2, f->alto);
+            for (int i = 0; i < righe; ++i)
+                for (int c = 0; c < 2; ++c)
+                    t->setItem(i, c, new QTableWidgetItem(QStringLiteral("%1.%2").arg(i).arg(c)));
+            f->vista = t;
             break;
         }
         }
@@ -364,7 +378,7 @@ TEST_F(GrigliaInVista, CtrlEndAndPgDnMoveAsFarInAListReadInParts)
         SCOPED_TRACE(Nome(forma));
         auto f = Lista(forma, kRigheTabella);
         QAbstractItemView& v = *f->vista;
-        const bool inParti = forma != Forma::ElencoDiVoci;
+        const bool inParti = forma != Forma::ElencoDiVoci && forma != Forma::TabellaDiVoci;
         ASSERT_EQ(v.model()->rowCount() < kRigheTabella, inParti);
 
         // A row a few above the end of what was read, at the foot of the view.
