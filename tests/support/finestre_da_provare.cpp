@@ -43,6 +43,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,15 +102,31 @@ FinestraDaProvare SuCliente(const char* nome, const char* entrata)
             }};
 }
 
-// A dialog of the test program's own code, shown modally as its callers show it.
+// A dialog of the test program's own code, shown modally as its callers show it and worked
+// once its showing has ended, through the environment's dialog driver when it has one (which
+// would otherwise close it as a window no step expects).
 template <typename Dialogo>
-void Modale(std::unique_ptr<Dialogo> d, const std::function<void(QWidget&)>& lavora)
+void Modale(AmbienteOstile& a, std::unique_ptr<Dialogo> d,
+            const std::function<void(QWidget&)>& lavora)
 {
-    QTimer::singleShot(0, d.get(), [&] {
-        lavora(*d);
-        d->reject();
-    });
+    if (!a.pilota) {
+        QTimer::singleShot(0, d.get(), [&] {
+            lavora(*d);
+            d->reject();
+        });
+        d->exec();
+        return;
+    }
+    bool visto = false;
+    a.pilota->accodaPasso(QString::fromLatin1(Dialogo::staticMetaObject.className()),
+                          [&](QWidget& w) {
+                              visto = true;
+                              lavora(w);
+                              if (w.isVisible())
+                                  static_cast<QDialog&>(w).reject();
+                          });
     d->exec();
+    EXPECT_TRUE(visto) << Dialogo::staticMetaObject.className() << " was never worked";
 }
 
 // A small input dialog as a caller shows it, with a close check that looks the typed code up
@@ -130,7 +147,7 @@ template <typename Dialogo> FinestraDaProvare Nim(const char* nome)
                     return q.field(0).asInt() > 0 ? QStringLiteral("Il codice è già in uso")
                                                   : QString();
                 };
-                Modale(std::move(d), lavora);
+                Modale(a, std::move(d), lavora);
             },
             true, true};
 }
@@ -266,7 +283,7 @@ FinestraDaProvare Contabile(const char* nome,
     return {nome,
             [crea](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                 ContabilitaLocale c(a);
-                Modale(crea(c.ctx.get()), lavora);
+                Modale(a, crea(c.ctx.get()), lavora);
             },
             true, true};
 }
@@ -370,17 +387,17 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      lavora(*f);
                  }},
                 {"CalcoloCodiceFiscale",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
                      core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     Modale(std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()),
+                     Modale(a, std::make_unique<clients::TProponiCFForm>(nullptr, dm.DataModule()),
                             lavora);
                  },
                  false, true},
                 {"RicercaClientiAlternativi",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
@@ -389,41 +406,41 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      core::TTabXForm* ctx = dm.DataModule()->Contesto();
                      ctx->IBDatabase2.setName(ctx->IBDatabase1.name());
                      ctx->IBDatabase2.attach("SYSDBA", "masterkey");
-                     Modale(std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()),
+                     Modale(a, std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()),
                             lavora);
                  },
                  false, true},
                 // The documents' dialogs.
                 {"SceltaDocumento",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<documents::TDlgFattForm>(), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<documents::TDlgFattForm>(), lavora);
                  },
                  false, true},
                 {"DataDocumento",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"),
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"),
                             lavora);
                  },
                  true, true},
                 {"RicercaPrestazioniMappa",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
                      core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     Modale(std::unique_ptr<documents::TRPrestazForm>(
+                     Modale(a, std::unique_ptr<documents::TRPrestazForm>(
                                 documents::TRPrestazForm::CreaConSessione(
                                     nullptr, dm.DataModule()->Contesto(), "0001")),
                             lavora);
                  },
                  false, true},
                 {"AssociazionePrestazioniConsigliate",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
                      core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     Modale(std::unique_ptr<documents::TAssPrestazConsForm>(
+                     Modale(a, std::unique_ptr<documents::TAssPrestazConsForm>(
                                 documents::TAssPrestazConsForm::CreaConDataModule(nullptr, 0, "1",
                                                                                   &dm)),
                             lavora);
@@ -457,8 +474,8 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                                                        QStringLiteral("0000001"));
                                                }),
                 {"DueValori2",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<clients::TIns2ValForm>(nullptr), lavora);
                  },
                  false, true},
                 // The renumbering of a patient's instalments, on the first demo instalment.
@@ -469,7 +486,7 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      ASSERT_TRUE(c);
                      const QString id =
                          scalar(*a.principale, QStringLiteral("SELECT MIN(ID) FROM G_RATE"));
-                     Modale(services::TManutenzioneNRigaForm::CreaConRata(nullptr, id,
+                     Modale(a, services::TManutenzioneNRigaForm::CreaConRata(nullptr, id,
                                                                           c->DataModule()),
                             lavora);
                  },
@@ -477,39 +494,39 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                 // The card's dialogs on ROSSI MARIO: the cycles' summary, the cycle change and
                 // the card print.
                 {"RiepilogoCicli",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
-                     Modale(std::make_unique<services::TVisCicliForm>(nullptr, c->DataModule(),
+                     Modale(a, std::make_unique<services::TVisCicliForm>(nullptr, c->DataModule(),
                                                                       QStringLiteral("0000001")),
                             lavora);
                  },
                  false, true},
                 {"CambioCiclo",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
-                     Modale(std::make_unique<services::TModCicliForm>(
+                     Modale(a, std::make_unique<services::TModCicliForm>(
                                 nullptr, c->DataModule(), QStringLiteral("0000001"), std::nullopt),
                             lavora);
                  },
                  false, true},
                 {"StampaScheda",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
-                     Modale(std::make_unique<services::TStSchePaForm>(
+                     Modale(a, std::make_unique<services::TStSchePaForm>(
                                 nullptr, QStringLiteral("0000001"), c->DataModule()),
                             lavora);
                  },
                  true, true},
                 // The chart symbol picker.
                 {"SceltaSimbolo",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<core::TSimboloForm>(), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<core::TSimboloForm>(), lavora);
                  },
                  false, true},
                 // The therapy plans on the user's company, and their date-range dialog.
@@ -533,7 +550,7 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                 Documenti("Documenti4", 4),
                 // The split of invoice 1 among professionals, and the stamp templates.
                 {"Ripartizione",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
@@ -542,7 +559,7 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                          documents::TProfRipForm::CreaConDataModule(nullptr, dm.DataModule(),
                                                                     QStringLiteral("1"), 0));
                      ASSERT_TRUE(f);
-                     Modale(std::move(f), lavora);
+                     Modale(a, std::move(f), lavora);
                  },
                  false, true},
                 {"TimbriMultipli",
@@ -594,18 +611,18 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      EXPECT_TRUE(vista) << "the holder's list never opened";
                  }},
                 {"IntervalloDate",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<clients::TSelData2Form>(), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<clients::TSelData2Form>(), lavora);
                  },
                  false, true},
                 // The booking of plan 1's rows into the diary, and the choice of what to free.
                 {"FissaAppuntamenti",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
                      core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     Modale(std::unique_ptr<clients::TTerapieFissaAppForm>(
+                     Modale(a, std::unique_ptr<clients::TTerapieFissaAppForm>(
                                 clients::TTerapieFissaAppForm::CreaPerTerapia(
                                     nullptr, QStringLiteral("1"), dm.DataModule())),
                             lavora);
@@ -613,26 +630,26 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                  false, true},
                 // The plan print: its work tables cannot be made in these archives.
                 {"StampaTerapie",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QObject padre;
                      auto c = core::TChiamata::Avvia(1, &padre);
                      ASSERT_TRUE(c);
                      core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                     Modale(std::unique_ptr<clients::TStTerapieForm>(
+                     Modale(a, std::unique_ptr<clients::TStTerapieForm>(
                                 clients::TStTerapieForm::CreaPerTerapia(
                                     nullptr, QStringLiteral("1"), dm.DataModule())),
                             lavora);
                  },
                  true, true},
                 {"LiberaAppuntamenti",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<clients::TTerapieLiberaAppForm>(nullptr), lavora);
                  },
                  false, true},
                 // The query tool on the clients: it reads only.
                 {"Query",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<query::TIBLQueryForm>(
+                     Modale(a, std::make_unique<query::TIBLQueryForm>(
                                 *a.principale, QStringLiteral("CLIENTI"), QString(),
                                 a.ditta.base.path(QStringLiteral("query")),
                                 QStringLiteral("DEMO"), 1),
@@ -647,12 +664,34 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                          a.ditta.base.path(QStringLiteral("query")), QStringLiteral("DEMO"), 1);
                      query::ImpostaStoricoFinestra(*f, *a.principale, QStringLiteral("CLIENTI"),
                                                    1);
-                     Modale(std::move(f), lavora);
+                     Modale(a, std::move(f), lavora);
+                 },
+                 false, true},
+                // The link of a table to the query, as "&Aggiungi tabella" opens it.
+                {"QueryAggiungiTabella",
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     auto f = std::make_unique<query::TIBLQueryForm>(
+                         *a.principale, QStringLiteral("CLIENTI"), QString(),
+                         a.ditta.base.path(QStringLiteral("query")), QStringLiteral("DEMO"), 1);
+                     Modale(a, std::move(f), [&](QWidget& q) {
+                         bool vista = false;
+                         a.pilota->accodaPasso(QStringLiteral("TIBAggForm"), [&](QWidget& d) {
+                             vista = true;
+                             lavora(d);
+                             if (d.isVisible())
+                                 static_cast<QDialog&>(d).reject();
+                         });
+                         QPushButton* aggiungi =
+                             q.findChild<QPushButton*>(QStringLiteral("ButtonAggiungiT"));
+                         ASSERT_NE(aggiungi, nullptr);
+                         aggiungi->click();
+                         EXPECT_TRUE(vista) << "the table link never opened";
+                     });
                  },
                  false, true},
                 {"SelezioneQuery",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<query::TRQueryForm>(
+                     Modale(a, std::make_unique<query::TRQueryForm>(
                                 0, a.ditta.base.path(QStringLiteral("query")),
                                 QStringLiteral("DEMO")),
                             lavora);
@@ -662,9 +701,9 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                 // Its settings file and the host's folder lie outside the company's folder,
                 // which the test watches for changes.
                 {"EsportaQuery",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                      QTemporaryDir fuori;
-                     Modale(std::make_unique<query::TQIBEspForm>(
+                     Modale(a, std::make_unique<query::TQIBEspForm>(
                                 fuori.filePath(QStringLiteral("marvito.ini")),
                                 QStringLiteral("DEMO"), 1, fuori.path(), QStringLiteral(";"),
                                 QStringLiteral("CLIENTI.CSV")),
@@ -673,26 +712,30 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                  false, true},
                 {"GraficoQuery",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     // The instalments: a date and several amounts to choose the values
+                     // among.
                      core::TDataSetQuery risposta(*a.principale);
-                     risposta.SQL << QStringLiteral("SELECT CODICE, RAGSOC FROM CLIENTI");
+                     risposta.SQL << QStringLiteral("SELECT DATARATA, NUMERORATA, "
+                                                    "PIANOPAGAMENTO, PAGATO, CICLODICURA, "
+                                                    "PAGAMENTO FROM G_RATE");
                      risposta.Apri();
                      QTemporaryDir lavoro; // the chart's work table, outside the company
-                     Modale(std::make_unique<query::TGraficoForm>(
+                     Modale(a, std::make_unique<query::TGraficoForm>(
                                 nullptr, QStringLiteral("DEMO"), lavoro.path(), risposta),
                             lavora);
                  },
                  false, true},
                 // The print's font with its colour, and the options before a print.
                 {"FontStampaQuery",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<query::TFontStampaForm>(
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<query::TFontStampaForm>(
                                 nullptr, QFont(QStringLiteral("Arial"), 8), QColor(Qt::black)),
                             lavora);
                  },
                  false, true},
                 {"OpzioniStampaQuery",
-                 [](AmbienteOstile&, const std::function<void(QWidget&)>& lavora) {
-                     Modale(std::make_unique<query::TOpzioniStampaLst>(nullptr), lavora);
+                 [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                     Modale(a, std::make_unique<query::TOpzioniStampaLst>(nullptr), lavora);
                  },
                  false, true},
             };

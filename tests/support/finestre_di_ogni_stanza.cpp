@@ -13,7 +13,15 @@
 #include "reports/referti_form.h"
 #include "services/codici/codifiche_prestazioni_form.h"
 #include "services/gest_pres_form.h"
+#include "support/archivi.h"
+#include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +47,31 @@ template <class Crea> FinestraDaProvare Propria(const char* nome, Crea crea)
                 f->show();
                 lavora(*f);
             }};
+}
+
+// Presses the button `nome` of `w` that the user sees.
+void PremiIlPulsante(QWidget& w, const char* nome)
+{
+    QPushButton* b = nullptr;
+    for (QPushButton* p : w.findChildren<QPushButton*>(QLatin1String(nome)))
+        if (p->isVisible() && p->isEnabled())
+            b = p;
+    ASSERT_NE(b, nullptr) << nome << " is not there to press";
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Patients ANTONELLI 01 to 37 (codes 000000001 to 000000037), where the archive does not hold
+// them yet: with the demo's three, 40 patients, these before the others by name and by code.
+void PazientiAntonelli(db::Database& d)
+{
+    if (scalar(d, QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = '000000037'")) !=
+        QLatin1String("0"))
+        return;
+    for (int n = 1; n <= 37; ++n)
+        d.executeImmediate(
+            QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGSOC, COGNOME, NOME, CITTA) VALUES "
+                           "('0000000%1', 'ANTONELLI %1', 'ANTONELLI', '%1', 'ROMA')")
+                .arg(n, 2, 10, QLatin1Char('0')));
 }
 
 } // namespace
@@ -95,6 +128,65 @@ const std::vector<FinestraDaProvare>& FinestreDiOgniStanza()
             d->AttivaSel();
             return static_cast<QWidget*>(d);
         }));
+        // The client register as the card's "Anagraf. Paz." opens it, on the 22nd of 40
+        // patients by name: a row past the register's list in sight.
+        f.push_back(
+            {"AnagraficaDallaScheda",
+             [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                 PazientiAntonelli(*a.principale);
+                 QObject padre;
+                 auto c = core::TChiamata::Avvia(1, &padre);
+                 ASSERT_TRUE(c);
+                 auto scheda =
+                     std::make_unique<services::TGestPresForm>(nullptr, c->CellaDataModule());
+                 scheda->show();
+                 // ANTONELLI 22, the 22nd patient by name and by code, found with the card's
+                 // search.
+                 auto* ricerca = scheda->findChild<QLineEdit*>(
+                     QStringLiteral("Principale_Clienti_EditRicerca"));
+                 auto* codice = scheda->findChild<QLineEdit*>(
+                     QStringLiteral("Principale_Clienti_EditCodice"));
+                 ASSERT_TRUE(ricerca && codice);
+                 ricerca->setFocus(Qt::OtherFocusReason);
+                 QTest::keyClicks(ricerca, QStringLiteral("ANTONELLI 22"));
+                 ASSERT_TRUE(PilotaDialoghi::Attendi([codice] {
+                     return codice->text() == QLatin1String("000000022");
+                 })) << "the card stands on "
+                     << codice->text().toStdString();
+                 AttendiCalma(scheda.get());
+                 bool vista = false;
+                 a.pilota->accodaPasso(QStringLiteral("clients::TClientiForm"), [&](QWidget& w) {
+                     vista = true;
+                     lavora(w);
+                     w.close();
+                 });
+                 PremiIlPulsante(*scheda, "Principale_Clienti_ButtonEdita");
+                 EXPECT_TRUE(vista) << "the register never opened";
+             }});
+        // The picker of a group of standard services, from a professional's prices.
+        f.push_back({"GruppoPrestazioniStandard",
+                     [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                         QObject padre;
+                         auto c = core::TChiamata::Avvia(1, &padre);
+                         ASSERT_TRUE(c);
+                         core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                         std::unique_ptr<professionals::TProfessForm> p(
+                             professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
+                         ASSERT_TRUE(p);
+                         p->show();
+                         PremiIlPulsante(*p, "ButtonPrestazioni");
+                         ASSERT_TRUE(p->PaginaPrestazioniAperta());
+                         bool vista = false;
+                         a.pilota->accodaPasso(QStringLiteral("RipGrPrForm"), [&](QWidget& w) {
+                             vista = true;
+                             lavora(w);
+                             if (w.isVisible())
+                                 static_cast<QDialog&>(w).reject();
+                         });
+                         PremiIlPulsante(*p, "ButtonRiportoGruppo");
+                         EXPECT_TRUE(vista) << "the picker never opened";
+                     },
+                     false});
         return f;
     }();
     return tutte;
