@@ -8,6 +8,7 @@
 #include "core/text/importi.h"
 #include "core/ui/tastiera.h"
 #include "core/windows/pagina_lista.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
 #include "professionals/dati_professionisti.h"
@@ -640,7 +641,9 @@ void TProfessForm::NuovaRiga()
                         "Attenzione: il codice inserito è già in uso per un'altra prestazione")))
         return;
     AggiungiRiga({{QStringLiteral("CODICEPRESTAZIONE"), codice}});
-    FrameProfessPrestazEdit->EditDescrizione1->setFocus();
+    // The new row is typed into from its description, in sight.
+    core::FuocoSullaPagina(core::TGenerePagina::Edit, FrameProfessPrestazEdit,
+                           FrameProfessPrestazEdit->EditDescrizione1);
 }
 
 void TProfessForm::CambioCodice()

@@ -532,7 +532,7 @@ TEST(NumeriSMS, AMobileNumberBeginsWithThreeAndHasOnlyDigits)
                 {"33312345a", false}};
     for (const auto& c : casi)
         EXPECT_EQ(TDataModuleKestrumF::NumeroCellValido(QString::fromUtf8(c.numero)), c.valido)
-            << c.numero;
+            << ::testing::PrintToString(c.numero);
     QString scelto = "vecchio";
     TDataModuleKestrumF::CheckNumInvioSMS("", "06 123", "3471112222", "3390000000", scelto);
     EXPECT_EQ(scelto, "3471112222");

@@ -234,7 +234,7 @@ TEST(CodiciConto, NormContoEuroEComponiCodiceConto)
     for (const auto& [digitato, atteso] : euro) {
         QString codice = QString::fromLatin1(digitato);
         clients::TNormConForm::NormContoEuro(codice);
-        EXPECT_EQ(codice, QString::fromLatin1(atteso)) << digitato;
+        EXPECT_EQ(codice, QString::fromLatin1(atteso)) << ::testing::PrintToString(digitato);
     }
 
     Contabilita a;
@@ -674,7 +674,7 @@ TEST(CodiceAbiCab, CinqueCaratteriConGliZeri)
         {"123", "00123"}, {"3069", "03069"}, {"123456", "12345"}, {"", ""}, {"1 2", "00102"}};
     for (const auto& [dato, atteso] : casi)
         EXPECT_EQ(clients::CodiceAbiCab(QString::fromLatin1(dato)), QString::fromLatin1(atteso))
-            << dato;
+            << ::testing::PrintToString(dato);
 }
 
 TEST_F(SceltePagamenti, LeNatureGiuridicheSiLeggonoSoltanto)

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -116,8 +117,112 @@ QWidget* ApriEditore(QAbstractItemView& v, int riga)
     return nullptr;
 }
 
-// The rules the list `v`, open in its window, breaks, each named.
-QStringList RegoleDellaLista(QAbstractItemView& v)
+struct CasoGiro
+{
+    std::string nome;
+    const char* finestra;
+    // The button that shows the page (none: the window's first page).
+    const char* pagina = nullptr;
+    // A list page of detail rows: its list, a cell of it (its row and its column's caption)
+    // and a text that cell takes, typed before "Memorizza".
+    const char* lista = nullptr;
+    int riga = 0;
+    const char* colonna = nullptr;
+    const char* testo = nullptr;
+};
+
+void PrintTo(const CasoGiro& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+// The lists made to pick one entry from, named by hand as the user must find them: a typed
+// letter goes to the entry it begins. Every other list of the windows is a list of records,
+// whose row a letter never moves.
+struct ListaDiScelta
+{
+    const char* finestra; // the entry of FinestreDiOgniStanza()
+    const char* lista;    // the list's objectName
+};
+const ListaDiScelta kListeDiScelta[]{
+    // The stored query whose answers are linked.
+    {"SelezioneQuery", "Griglia"},
+};
+
+core::UsoVista UsoAtteso(const char* finestra, const QAbstractItemView& v)
+{
+    for (const ListaDiScelta& l : kListeDiScelta)
+        if (QLatin1String(l.finestra) == QLatin1String(finestra) &&
+            v.objectName() == QLatin1String(l.lista))
+            return core::UsoVista::Scelta;
+    return core::UsoVista::Record;
+}
+
+QString NomeUso(std::optional<core::UsoVista> uso)
+{
+    if (!uso)
+        return QStringLiteral("nessuna tastiera delle liste");
+    return *uso == core::UsoVista::Scelta ? QStringLiteral("lista di scelta")
+                                          : QStringLiteral("lista di record");
+}
+
+// The column of `v` whose caption is `titolo`, or -1.
+int ColonnaDiTitolo(const QAbstractItemView& v, const char* titolo)
+{
+    const QAbstractItemModel* m = v.model();
+    for (int c = 0; c < m->columnCount(v.rootIndex()); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(titolo))
+            return c;
+    return -1;
+}
+
+// A list page's "Memorizza" (Alt+M) after the user typed the case's text into its cell and
+// left the cell with Ctrl+Shift+Tab: the rows are stored, and the keyboard is back on the list,
+// on the row it had. The rules it breaks, each named.
+QStringList MemorizzaDopoLaCella(QAbstractItemView& v, const CasoGiro& caso,
+                                 AmbienteOstile& ambiente)
+{
+    const QString nome = NomeWidget(&v) + QStringLiteral(", Alt+M dopo Ctrl+Maiusc+Tab da \"") +
+                         QLatin1String(caso.colonna) + QStringLiteral("\" della riga ") +
+                         QString::number(caso.riga + 1) + QStringLiteral(": ");
+    const int colonna = ColonnaDiTitolo(v, caso.colonna);
+    if (colonna < 0)
+        return {nome + QStringLiteral("la lista non ha la colonna")};
+    if (!SullaRiga(v, caso.riga))
+        return {nome + QStringLiteral("la lista non prende la riga")};
+    const QModelIndex cella = v.model()->index(caso.riga, colonna, v.rootIndex());
+    v.setCurrentIndex(cella);
+    v.edit(cella);
+    QLineEdit* editore = nullptr;
+    if (!PilotaDialoghi::Attendi(
+            [&] {
+                editore = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                return editore && v.isAncestorOf(editore);
+            },
+            3000))
+        return {nome + QStringLiteral("la cella non si apre")};
+    editore->selectAll();
+    QTest::keyClicks(editore, QString::fromUtf8(caso.testo));
+    QTest::keyClick(editore, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    if (Dentro(&v, QApplication::focusWidget()))
+        return {nome + QStringLiteral("Ctrl+Maiusc+Tab resta nella lista")};
+    const QString prima = ambiente.Impronta();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    PilotaDialoghi::Attendi([&v] { return QApplication::focusWidget() == &v; }, 3000);
+    QStringList fuori;
+    if (ambiente.Impronta() == prima)
+        fuori << nome + QStringLiteral("le righe non sono memorizzate");
+    if (QApplication::focusWidget() != &v)
+        fuori << nome + QStringLiteral("il fuoco è su ") + NomeWidget(QApplication::focusWidget());
+    if (v.currentIndex().row() != caso.riga)
+        fuori << nome + QStringLiteral("la riga corrente è la ") +
+                     QString::number(v.currentIndex().row() + 1);
+    return fuori;
+}
+
+// The rules the list `v`, open in the window of `caso`, breaks, each named.
+QStringList RegoleDellaLista(QAbstractItemView& v, const CasoGiro& caso)
 {
     QStringList fuori;
     const QString nome = NomeWidget(&v) + QStringLiteral(": ");
@@ -126,9 +231,10 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
             fuori << nome + QStringLiteral("la cella corrente è su una colonna nascosta ") +
                          QLatin1String(quando);
     };
-    const std::optional<core::UsoVista> uso = core::UsoDellaVista(v);
-    if (!uso)
-        fuori << nome + QStringLiteral("non ha la tastiera delle liste");
+    const core::UsoVista uso = UsoAtteso(caso.finestra, v);
+    if (const std::optional<core::UsoVista> data = core::UsoDellaVista(v); data != uso)
+        fuori << nome + QStringLiteral("ha ") + NomeUso(data) + QStringLiteral(", non ") +
+                     NomeUso(uso);
     cellaInVista("all'apertura");
     const QAbstractItemModel* m = v.model();
     if (!v.isEnabled() || m->rowCount(v.rootIndex()) < 2 || !SullaRiga(v, 1))
@@ -204,7 +310,7 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
             continue;
         QTest::keyClicks(&v, altra.left(1));
         QApplication::processEvents();
-        if (uso != core::UsoVista::Scelta && v.currentIndex().row() != 1)
+        if (uso == core::UsoVista::Record && v.currentIndex().row() != 1)
             fuori << nome + QStringLiteral("la lettera \"") + altra.left(1) +
                          QStringLiteral("\" sposta la riga a ") +
                          QString::number(v.currentIndex().row() + 1);
@@ -217,27 +323,16 @@ QStringList RegoleDellaLista(QAbstractItemView& v)
     return fuori;
 }
 
-struct CasoGiro
-{
-    std::string nome;
-    const char* finestra;
-    // The button that shows the page (none: the window's first page).
-    const char* pagina = nullptr;
-};
-
-void PrintTo(const CasoGiro& c, std::ostream* os)
-{
-    *os << c.nome;
-}
-
 std::vector<CasoGiro> CasiGiro()
 {
     std::vector<CasoGiro> c;
     for (const FinestraDaProvare& f : FinestreDiOgniStanza())
         c.push_back({f.nome, f.nome});
     // The list pages of a row's detail rows: a therapy plan's rows, a document's lines.
-    c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie"});
-    c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto"});
+    c.push_back({"PianiTerapiaLista", "PianiTerapia", "ButtonListaTerapie", "GridListe", 1, "Note",
+                 "Portare le lastre"});
+    c.push_back({"Documenti0Testo", "Documenti0", "ButtonTesto", "GridTesto", 0, "Descrizione",
+                 "Controllo periodico"});
     return c;
 }
 
@@ -250,7 +345,7 @@ void MostraPagina(QWidget& w, const char* pagina)
     for (QPushButton* p : w.findChildren<QPushButton*>())
         if (p->objectName() == QLatin1String(pagina) && p->isVisible() && p->isEnabled())
             b = p;
-    ASSERT_NE(b, nullptr) << pagina;
+    ASSERT_TRUE(b) << "no button " << pagina << " in sight";
     QTest::mouseClick(b, Qt::LeftButton);
     QApplication::processEvents();
 }
@@ -263,7 +358,7 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
 {
     const CasoGiro& caso = GetParam();
     const FinestraDaProvare* f = FinestraDiNome(caso.finestra);
-    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f) << "no window " << caso.finestra << " in the list of every window";
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
     PilotaDialoghi pilota;
@@ -281,7 +376,10 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
         QStringList fuori;
         for (const QPointer<QAbstractItemView>& v : Liste(w))
             if (v && v->isVisible())
-                fuori << RegoleDellaLista(*v);
+                fuori << RegoleDellaLista(*v, caso);
+        for (const QPointer<QAbstractItemView>& v : Liste(w))
+            if (v && v->isVisible() && caso.lista && v->objectName() == QLatin1String(caso.lista))
+                fuori << MemorizzaDopoLaCella(*v, caso, ambiente);
         EXPECT_EQ(fuori, QStringList{});
     });
     EXPECT_TRUE(vista);
@@ -298,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Finestre, TastieraDelleListe, ::testing::ValuesIn(CasiG
 TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
 {
     const FinestraDaProvare* apri = FinestraDiNome("CodificheServizi");
-    ASSERT_NE(apri, nullptr);
+    ASSERT_TRUE(apri) << "no window CodificheServizi in the list of every window";
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
     PilotaDialoghi pilota;
@@ -309,14 +407,14 @@ TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
         w.activateWindow();
         QApplication::setActiveWindow(&w);
         QWidget* pannello = w.findChild<QWidget*>(QStringLiteral("PanelGridPrincipale"));
-        ASSERT_NE(pannello, nullptr);
+        ASSERT_TRUE(pannello) << "no PanelGridPrincipale";
         QAbstractItemView* lista = pannello->findChild<QAbstractItemView*>();
-        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(lista) << "no list in PanelGridPrincipale";
         ASSERT_TRUE(PilotaDialoghi::Attendi([lista] { return lista->model()->rowCount() > 1; }))
             << "the list shows too few rows";
         lista->setFocus(Qt::OtherFocusReason);
         QWidget* ricerche = w.findChild<QWidget*>(QStringLiteral("Ricerche"));
-        ASSERT_NE(ricerche, nullptr);
+        ASSERT_TRUE(ricerche) << "no page Ricerche";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
         ASSERT_TRUE(PilotaDialoghi::Attendi([ricerche] { return ricerche->isVisible(); }, 5000));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
@@ -329,7 +427,8 @@ TEST(TabDopoLeRicerche, OneTabLeavesTheRowAsItWas)
         const QString codice = prima.siblingAtColumn(0).data().toString();
         QTest::keyClick(lista, Qt::Key_Tab);
         QApplication::processEvents();
-        EXPECT_NE(QApplication::focusWidget(), lista);
+        EXPECT_NE(NomeWidget(QApplication::focusWidget()), NomeWidget(lista))
+            << "Tab leaves the focus on the list";
         EXPECT_EQ(lista->currentIndex().row(), prima.row());
         EXPECT_EQ(lista->currentIndex().siblingAtColumn(0).data().toString(), codice);
         EXPECT_TRUE(ColonnaInVista(*lista, lista->currentIndex().column()))
@@ -352,7 +451,7 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
 {
     const CasoGiro& caso = GetParam();
     const FinestraDaProvare* apri = FinestraDiNome(caso.finestra);
-    ASSERT_NE(apri, nullptr);
+    ASSERT_TRUE(apri) << "no window " << caso.finestra << " in the list of every window";
     ui::ScopedPrompts prompts;
     AmbienteOstile ambiente;
     PilotaDialoghi pilota;
@@ -369,7 +468,7 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
         AttendiCalma(&w);
         const QList<QPointer<QAbstractItemView>> liste = Liste(w);
         if (liste.isEmpty()) {
-            ASSERT_EQ(caso.pagina, nullptr) << "the page shows no list";
+            ASSERT_FALSE(caso.pagina) << "the page " << caso.pagina << " shows no list";
             return; // a window without a list
         }
         QAbstractItemView* inizio = liste.first();

@@ -155,7 +155,7 @@ TEST_F(Professionisti, CodiciNuoviRifiutati)
         prompts->pushInput(codice);
         f.Nuovo();
         EXPECT_EQ(f.Modalita(), core::TModalitaRecord::Consultazione);
-        EXPECT_EQ(avvisi().value(0), messaggio) << codice.toStdString();
+        EXPECT_EQ(avvisi().value(0), messaggio) << ::testing::PrintToString(codice);
     }
     prompts->clear();
     prompts->pushInput(QStringLiteral("1234567890"));

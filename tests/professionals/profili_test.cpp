@@ -492,7 +492,8 @@ TEST_F(Agenda, CodiciNuoviEAnnullamento)
                           Caso{"T1", "Attenzione: il codice inserito è già in uso"}}) {
         prompts->pushInput(QLatin1String(c.codice));
         a.FrameProfAppEdit1->ButtonNuovo->click();
-        EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione) << c.codice;
+        EXPECT_EQ(a.Modalita(), core::TModalitaRecord::Consultazione)
+            << ::testing::PrintToString(c.codice);
         EXPECT_EQ(avvisi().last(), QString::fromUtf8(c.avviso));
     }
     prompts->pushInput(QStringLiteral("N1"));

@@ -226,7 +226,8 @@ TEST_F(InvioRichiami, OverlapsWithTheDiaryAndOtherRecallsSelectTheirRows)
         fr->EditInizioSovrapp->setText(QLatin1String(c.inizio));
         fr->EditFineSovrapp->setText(QLatin1String(c.fine));
         fr->ButtonTrovaSovrapposizioni->click();
-        EXPECT_EQ(avvisi().value(0), QString::fromUtf8(c.avviso)) << c.inizio << c.fine;
+        EXPECT_EQ(avvisi().value(0), QString::fromUtf8(c.avviso))
+            << ::testing::PrintToString(c.inizio) << ' ' << ::testing::PrintToString(c.fine);
     }
 
     fr->EditInizioSovrapp->setText(QStringLiteral("01/06/2030"));

@@ -49,9 +49,9 @@ TEST(NumeriSMS, CleaningKeepsTheDigitsAndNeverDoublesThePrefix)
     };
     for (const CasoNumero& c : casi) {
         const QString pulito = PuliziaNumeroCell(QString::fromUtf8(c.scritto));
-        EXPECT_EQ(pulito, QString::fromUtf8(c.pulito)) << c.scritto;
+        EXPECT_EQ(pulito, QString::fromUtf8(c.pulito)) << ::testing::PrintToString(c.scritto);
         EXPECT_EQ(DestinatarioSMS(QStringLiteral("39"), pulito), QString::fromUtf8(c.destinatario))
-            << c.scritto;
+            << ::testing::PrintToString(c.scritto);
     }
     EXPECT_EQ(PuliziaPrefissoCell(QStringLiteral("+39")), QStringLiteral("39"));
     EXPECT_EQ(PuliziaPrefissoCell(QStringLiteral("0039")), QStringLiteral("0039"));
@@ -79,7 +79,8 @@ TEST(NumeriSMS, ALandlineIsNeverTakenForAMobile)
         {"333 123456x", false},     {"", false},
     };
     for (const Caso& c : casi)
-        EXPECT_EQ(NumeroCellulareSMS(QString::fromUtf8(c.scritto)), c.cellulare) << c.scritto;
+        EXPECT_EQ(NumeroCellulareSMS(QString::fromUtf8(c.scritto)), c.cellulare)
+            << ::testing::PrintToString(c.scritto);
     // A number beginning with a single 0 is asked for again without it.
     EXPECT_EQ(AvvisoNonCellulare(QStringLiteral("0333 1234567")),
               QStringLiteral("Il numero \"0333 1234567\" non è un numero di cellulare: "

@@ -544,7 +544,7 @@ TEST_F(Entrate, TheCardsSearchBoxNarrowsTheClientsOnceTypingPauses)
                 {"' OR ''='", {}},
                 {"", tutti}};
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.testo.toStdString());
+        SCOPED_TRACE(::testing::PrintToString(c.testo));
         f->Principale_Clienti_EditRicerca->setText(c.testo);
         // Emptied at once, read again once the typing pauses.
         EXPECT_TRUE(codici().isEmpty());

@@ -4,7 +4,7 @@
 // colour, instead of the bytes of the object or one character at a time. Every test source
 // sees these (the test programs include this file first), so one type prints the same way
 // everywhere. A string literal compared with a text prints as the text it holds, not as the
-// address it sits at.
+// address it sits at; a widget (any object of Qt's) as its class and name.
 
 #include <QByteArray>
 #include <QColor>
@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLatin1String>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -24,6 +26,7 @@
 #include <gtest/gtest-printers.h>
 
 #include <ostream>
+#include <type_traits>
 
 inline void PrintTo(const QString& testo, std::ostream* os)
 {
@@ -137,6 +140,43 @@ inline void PrintTo(const QVariant& v, std::ostream* os)
     else
         *os << "?";
     *os << ')';
+}
+
+template <typename T>
+concept OggettoQt = std::is_base_of_v<QObject, std::remove_cv_t<T>>;
+
+// A pointer to an object of Qt's (a widget, a window, a data set) as what it points at: its
+// class and name (`QPushButton "ButtonNuovo"`), the one it sits in when it has no name of its
+// own (`QLineEdit senza nome in TFrame "FrameClienti"`), then its address, so that two objects
+// of one name still differ; a null one as "nessuno". `EXPECT_EQ(QApplication::focusWidget(),
+// lista)` names both widgets. Chosen over the framework's printer of any pointer for every
+// class derived from QObject. The object must still be there: one that may have gone is held,
+// and compared, as a QPointer.
+template <OggettoQt T> void PrintTo(T* oggetto, std::ostream* os)
+{
+    if (!oggetto) {
+        *os << "nessuno";
+        return;
+    }
+    const auto nome = [os](const QObject& o) {
+        *os << o.metaObject()->className();
+        if (!o.objectName().isEmpty())
+            *os << " \"" << o.objectName().toStdString() << '"';
+    };
+    nome(*oggetto);
+    if (oggetto->objectName().isEmpty()) {
+        *os << " senza nome";
+        if (const QObject* padre = oggetto->parent()) {
+            *os << " in ";
+            nome(*padre);
+        }
+    }
+    *os << " (" << static_cast<const void*>(oggetto) << ')';
+}
+
+template <OggettoQt T> void PrintTo(const QPointer<T>& oggetto, std::ostream* os)
+{
+    PrintTo(oggetto.data(), os);
 }
 
 // A string literal (or a char pointer) compared with a text prints as the text it holds: the

@@ -5,13 +5,18 @@
 #include "platform/os/paths.h"
 #include "platform/ui/prompts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace core {
 
@@ -134,5 +139,107 @@ bool Guardia(const std::function<void()>& comando, const std::function<void()>& 
     }
     return false;
 }
+
+namespace detail {
+
+namespace {
+
+// The objects whose handlers are running on this thread, innermost last, each with the level
+// of the event loop it started in; the objects whose close or deletion waits for them.
+struct TGestore
+{
+    QPointer<QObject> oggetto;
+    int livello;
+};
+struct TChiusura
+{
+    QPointer<QObject> oggetto;
+    std::function<void()> chiudi;
+};
+thread_local std::vector<TGestore> inCorso;
+thread_local std::vector<TChiusura> daChiudere;
+thread_local std::vector<QPointer<QObject>> daEliminare;
+
+int LivelloDelCiclo()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// Whether a handler of `oggetto`, or of an object inside it, runs; with `inAttesa`, one that
+// waits in an event loop started since.
+bool GestoreDentro(const QObject* oggetto, bool inAttesa)
+{
+    const int livello = LivelloDelCiclo();
+    return std::any_of(inCorso.begin(), inCorso.end(), [&](const TGestore& g) {
+        if (inAttesa && g.livello >= livello)
+            return false;
+        for (const QObject* o = g.oggetto.data(); o; o = o->parent())
+            if (o == oggetto)
+                return true;
+        return false;
+    });
+}
+
+} // namespace
+
+TGestoreInCorso::TGestoreInCorso(const QObject* oggetto)
+{
+    inCorso.push_back({const_cast<QObject*>(oggetto), LivelloDelCiclo()});
+}
+
+TGestoreInCorso::~TGestoreInCorso()
+{
+    inCorso.pop_back();
+    if (daChiudere.empty() && daEliminare.empty())
+        return;
+    // The objects with no handler left inside them, taken off the lists before anything runs
+    // (a close runs handlers of its own): closed, then deleted as deleteLater deletes, once the
+    // event being handled is over.
+    std::vector<TChiusura> chiusure;
+    for (auto it = daChiudere.begin(); it != daChiudere.end();) {
+        if (it->oggetto && GestoreDentro(it->oggetto.data(), false)) {
+            ++it;
+            continue;
+        }
+        chiusure.push_back(std::move(*it));
+        it = daChiudere.erase(it);
+    }
+    std::vector<QPointer<QObject>> eliminazioni;
+    for (auto it = daEliminare.begin(); it != daEliminare.end();) {
+        if (*it && GestoreDentro(it->data(), false)) {
+            ++it;
+            continue;
+        }
+        eliminazioni.push_back(*it);
+        it = daEliminare.erase(it);
+    }
+    for (const TChiusura& c : chiusure)
+        if (c.oggetto)
+            c.chiudi();
+    for (const QPointer<QObject>& o : eliminazioni)
+        if (o)
+            QCoreApplication::postEvent(o.data(), new QDeferredDeleteEvent());
+}
+
+bool EliminazioneRinviata(QObject* oggetto)
+{
+    if (!GestoreDentro(oggetto, false))
+        return false;
+    if (std::find(daEliminare.begin(), daEliminare.end(), oggetto) == daEliminare.end())
+        daEliminare.emplace_back(oggetto);
+    return true;
+}
+
+bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi)
+{
+    if (!GestoreDentro(oggetto, true))
+        return false;
+    if (std::none_of(daChiudere.begin(), daChiudere.end(),
+                     [oggetto](const TChiusura& c) { return c.oggetto == oggetto; }))
+        daChiudere.push_back({oggetto, std::move(chiudi)});
+    return true;
+}
+
+} // namespace detail
 
 } // namespace core

@@ -10,6 +10,13 @@
 // Differisci (never with QTimer::singleShot) and derive from TConGuardia<their Qt base>, which
 // runs every event the window receives (keys, mouse, close, show, paint) and every event it
 // filters for its children inside the guard.
+//
+// The guard also knows whose handlers are running, so that no window goes under a command of
+// its own. A window (or any widget made on TConGuardia) asked to close while a handler of its
+// own, or of an object inside it, waits in an event loop started since (a command waiting on its
+// prompt, and Esc or the program's end arriving in the prompt's loop) first closes the modal
+// windows open inside it, as cancelled, so that the command gets its answer, and closes once
+// the last such handler has returned; its deletion likewise waits for every handler inside it.
 
 #include <QEvent>
 #include <QFileDevice>
@@ -23,6 +30,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+class QWidget;
 
 namespace db {
 class Error;
@@ -61,6 +70,24 @@ bool Guardia(const std::function<void()>& comando,
              const std::function<void()>& primaDelMessaggio = {});
 
 namespace detail {
+
+// A handler of `oggetto` (an event of its own or filtered by it, a slot or a deferred call it is
+// the context of) running for the life of this object.
+class TGestoreInCorso
+{
+public:
+    explicit TGestoreInCorso(const QObject* oggetto);
+    ~TGestoreInCorso();
+    TGestoreInCorso(const TGestoreInCorso&) = delete;
+    TGestoreInCorso& operator=(const TGestoreInCorso&) = delete;
+};
+
+// Whether `oggetto`'s deletion waits, because a handler of its own or of an object inside it
+// runs: it is then deleted (deferred again) as the last of those handlers returns.
+bool EliminazioneRinviata(QObject* oggetto);
+// Whether `oggetto`'s close waits, because a handler of its own or of an object inside it waits
+// in an event loop started since: `chiudi` then runs as the last handler inside it returns.
+bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi);
 
 template <typename F, typename Tupla, typename Indici> struct InvocabileCon;
 template <typename F, typename Tupla, std::size_t... I>
@@ -106,7 +133,8 @@ QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnal
     } else {
         return QObject::connect(
             da, segnale, contesto,
-            [slot = std::move(slot)](auto&&... a) mutable {
+            [slot = std::move(slot), contesto](auto&&... a) mutable {
+                const detail::TGestoreInCorso inCorso(contesto);
                 auto argomenti = std::forward_as_tuple(a...);
                 Guardia([&] { detail::ChiamaConIPrimi<sizeof...(a)>(slot, argomenti); });
             },
@@ -119,8 +147,10 @@ QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnal
 // runs when `contesto` is destroyed first.
 template <typename Slot> void Differisci(int ms, const QObject* contesto, Slot slot)
 {
-    QTimer::singleShot(ms, contesto,
-                       [slot = std::move(slot)]() mutable { Guardia([&] { slot(); }); });
+    QTimer::singleShot(ms, contesto, [slot = std::move(slot), contesto]() mutable {
+        const detail::TGestoreInCorso inCorso(contesto);
+        Guardia([&] { slot(); });
+    });
 }
 
 // A window or widget of the library: every event it receives, and every event it filters for
@@ -134,12 +164,28 @@ public:
 
     bool event(QEvent* e) final
     {
+        if (e->type() == QEvent::DeferredDelete && detail::EliminazioneRinviata(this))
+            return true;
+        if constexpr (std::is_base_of_v<QWidget, Base>) {
+            if (e->type() == QEvent::Close &&
+                detail::ChiusuraRinviata(this, [this] { this->close(); })) {
+                // The command waiting on a question of this window is answered: cancelled.
+                const auto figli = this->template findChildren<QWidget*>();
+                for (auto f = figli.rbegin(); f != figli.rend(); ++f)
+                    if ((*f)->isWindow() && (*f)->isModal() && (*f)->isVisible())
+                        (*f)->close();
+                e->ignore();
+                return true;
+            }
+        }
+        const detail::TGestoreInCorso inCorso(this);
         bool gestito = false;
         Guardia([&] { gestito = Base::event(e); });
         return gestito;
     }
     bool eventFilter(QObject* o, QEvent* e) final
     {
+        const detail::TGestoreInCorso inCorso(this);
         bool filtrato = false;
         Guardia([&] { filtrato = FiltroEventi(o, e); });
         return filtrato;

@@ -1,11 +1,11 @@
 #include "core/grid/qor_grid_forms.h"
 
+#include "core/ui/adatta_schermo.h"
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/viste.h"
 
 #include "platform/ui/colors.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QAction>
@@ -162,11 +162,8 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
 
 void TRQorGridForm::setVisible(bool visible)
 {
-    // Placed as every window is: brought within the screen at the size it shows (its fields
-    // and font are set after its place is read), before it exists, so that the window system
-    // puts its frame, not its contents, at the place kept.
-    if (visible && !testAttribute(Qt::WA_WState_Created))
-        ui::fitOnScreen(this);
+    // Placed as every window is (its fields and font are set after its place is read).
+    AdattaAlPrimoIngresso(*this, visible, adattata_);
     TConGuardia<QDialog>::setVisible(visible);
 }
 

@@ -88,6 +88,7 @@ public:
     QCheckBox* EditGenerica;
     QPushButton* ButtonEsegui;
 
+    // The first show fits the dialog to the screen it opens on (core::AdattaAlPrimoIngresso).
     void setVisible(bool visible) override;
 
 protected:
@@ -98,6 +99,7 @@ private:
     friend class TQorGrid;
     TGrigliaDeiDialoghi* griglia_ = nullptr;
     bool tastiAttivi_ = true;
+    bool adattata_ = false;
 };
 
 // The reset warning of the look.

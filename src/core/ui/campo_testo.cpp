@@ -97,26 +97,41 @@ TDelegatoCampi::TDelegatoCampi(QObject* parent) : QStyledItemDelegate(parent)
     setItemEditorFactory(&editori_);
 }
 
+bool TDelegatoCampi::TestoRifiutato(const QWidget*) const
+{
+    return false;
+}
+
 bool TDelegatoCampi::eventFilter(QObject* editor, QEvent* evento)
 {
     bool preso = false;
     Guardia([&] {
         auto* campo = qobject_cast<QWidget*>(editor);
+        const auto* k =
+            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
+        const int tasto = k ? k->key() : 0;
+        QAbstractItemView* griglia = nullptr;
+        if (campo && (tasto == Qt::Key_Tab || tasto == Qt::Key_Backtab))
+            for (QWidget* p = campo->parentWidget(); p && !griglia; p = p->parentWidget())
+                griglia = qobject_cast<QAbstractItemView*>(p);
         bool avanti = true;
-        if (campo && evento->type() == QEvent::KeyPress &&
-            CtrlTab(*static_cast<QKeyEvent*>(evento), avanti)) {
-            QWidget* p = campo->parentWidget();
-            while (p && !qobject_cast<QAbstractItemView*>(p))
-                p = p->parentWidget();
-            if (auto* griglia = qobject_cast<QAbstractItemView*>(p)) {
-                emit commitData(campo);
-                emit closeEditor(campo, NoHint);
-                LasciaGriglia(*griglia, avanti);
-                preso = true;
-                return;
-            }
+        const bool esce = griglia && CtrlTab(*k, avanti);
+        // Tab in a line field whose text Qt's own walk would first mend (one its validator does
+        // not accept yet), or in an editor that is no line field, walks as Qt's.
+        const auto* linea = qobject_cast<const QLineEdit*>(campo);
+        if (!esce &&
+            (!griglia || !linea || (linea->validator() && !linea->hasAcceptableInput()))) {
+            preso = QStyledItemDelegate::eventFilter(editor, evento);
+            return;
         }
-        preso = QStyledItemDelegate::eventFilter(editor, evento);
+        emit commitData(campo);
+        const bool rifiutato = TestoRifiutato(campo);
+        emit closeEditor(campo, rifiutato || esce      ? NoHint
+                                : tasto == Qt::Key_Tab ? EditNextItem
+                                                       : EditPreviousItem);
+        if (esce && !rifiutato)
+            LasciaGriglia(*griglia, avanti);
+        preso = true;
     });
     return preso;
 }

@@ -83,9 +83,14 @@ public:
     explicit TDelegatoCampi(QObject* parent = nullptr);
 
 protected:
-    // Ctrl+Tab and Ctrl+Shift+Tab in a cell's editor keep what was typed and leave the list
-    // for the window's next or previous control (tastiera_griglie.h).
+    // Tab and Shift+Tab in a cell's line field hand what was typed to the list and go on to the
+    // next or previous cell; Ctrl+Tab and Ctrl+Shift+Tab hand it on too and leave the list for
+    // the window's next or previous control (tastiera_griglie.h). A text the list refuses
+    // (TestoRifiutato) keeps the user on its cell at any of them.
     bool eventFilter(QObject* editor, QEvent* evento) override;
+    // Whether the list refused the text `editor` has just handed it (a delegate whose list
+    // checks what is typed says so); none is refused here.
+    virtual bool TestoRifiutato(const QWidget* editor) const;
 
 private:
     TEditoriCelle editori_;

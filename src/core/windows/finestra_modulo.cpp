@@ -1,12 +1,12 @@
 #include "core/windows/finestra_modulo.h"
 
 #include "core/context/posizioni_form.h"
+#include "core/ui/adatta_schermo.h"
 #include "core/ui/icona_finestra.h"
 #include "core/windows/pagina_lista.h"
 #include "core/windows/pagina_record.h"
 #include "platform/os/paths.h"
 #include "platform/ui/ending.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/prompts.h"
 
 #include <QCloseEvent>
@@ -170,14 +170,7 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
 
 void TFinestraModulo::setVisible(bool visible)
 {
-    // A size stored on a larger screen, or a window larger than this one, is brought within
-    // the screen the window opens on. Done before the window exists, the move places the
-    // frame, as the place was kept; once shown, before the window system has framed it, a
-    // move would place the contents and leave the title bar above them.
-    if (visible && !adattata_ && !isVisible()) {
-        adattata_ = true;
-        ui::fitOnScreen(this);
-    }
+    AdattaAlPrimoIngresso(*this, visible, adattata_);
     TConGuardia<QWidget>::setVisible(visible);
 }
 

@@ -99,7 +99,8 @@ protected:
 
 public:
     // The first show fits the window to the screen it opens on, before the window system
-    // places it: its frame then stands where the place kept says, title bar on the screen.
+    // places it: its frame then stands where the place kept says, title bar on the screen
+    // (core::AdattaAlPrimoIngresso).
     void setVisible(bool visible) override;
 
 private:

@@ -516,10 +516,13 @@ bool TFinestraRecord::MemorizzaEdit(const QString& chiave, TModalitaRecord modal
 bool TFinestraRecord::Memorizzazione()
 {
     // A refused save keeps the edit only under the row's lock: when the engine could not take
-    // it again, the window returns to browse and shows the row as it now is.
+    // it again, the window returns to browse and shows the row as it now is. An edit that goes
+    // on shows the field its check gave the focus to, wherever the frames' scroll area stood.
     const auto rifiutata = [this] {
         if (pagina_->ChiusaDopoRifiuto())
             Riapri(motore_->ChiaveCorrente);
+        else
+            PortaInVista(focusWidget());
         return false;
     };
     try {

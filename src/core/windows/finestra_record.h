@@ -25,7 +25,8 @@
 //         window's order (each shows its warning and answers false) and the columns the base
 //         writes; or MemorizzaEdit(key, mode), for an edit frame that checks and writes
 //         through Motore() itself (answering false after a warning, throwing ErroreUtente
-//         with the text of the error box);
+//         with the text of the error box); a check that refuses gives its field the focus,
+//         and the base brings that field into the frames' view (PortaInVista);
 //       - RifiutaEdita / RifiutaElimina: the window's own refusals and child checks;
 //         DopoElimina: what goes with a deleted row elsewhere;
 //       - AggiungiSQLCriteriDiRicerca(lines, values, summary) / AnnullaCriteriDiRicerca: the

@@ -243,28 +243,10 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    // Tab and Ctrl+Tab keep the user on the cell whose text the list refused (TDelegatoCampi).
+    bool TestoRifiutato(const QWidget* editor) const override
     {
-        auto* campo = qobject_cast<QLineEdit*>(oggetto);
-        const auto* k =
-            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
-        const int tasto = k ? k->key() : 0;
-        if (!campo || (tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab))
-            return TDelegatoCampi::eventFilter(oggetto, evento);
-        // Ctrl+Tab and Ctrl+Shift+Tab leave the list with what was typed; a text the list
-        // refuses keeps the user on its cell, as Tab does.
-        bool avanti = true;
-        const bool esce = CtrlTab(*k, avanti);
-        Guardia([&] {
-            emit commitData(campo);
-            const bool rifiutato = rifiutato_ == campo;
-            emit closeEditor(campo, rifiutato || esce      ? NoHint
-                                    : tasto == Qt::Key_Tab ? EditNextItem
-                                                           : EditPreviousItem);
-            if (esce && !rifiutato)
-                LasciaGriglia(*vista_, avanti);
-        });
-        return true;
+        return editor && editor == rifiutato_;
     }
 
 private:
@@ -568,6 +550,10 @@ bool TPaginaLista::MemorizzazioneLista()
     // not keep its own savepoint): the row is taken again at once, and a list that cannot have
     // it any more is not left editable.
     Riblocca();
+    // The rows stored, the keyboard goes on from the list, on its row, as after "Annulla": the
+    // save may have taken it from the control that had it (a frame is disabled while it writes).
+    if (scritta && isVisible())
+        FuocoSullaPagina(TGenerePagina::Lista, this, GridListe);
     return scritta;
 }
 

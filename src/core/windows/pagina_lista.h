@@ -189,7 +189,8 @@ public:
     void ImpostaAspettoPredefinito(TAspettoPredefinito colonne);
     // The page's controls when the window shows page 2 (on) and on every page change (off).
     void AbilitaControlli(bool abilita);
-    // Saves the rows; false when there was nothing to save or the save failed.
+    // Saves the rows; false when there was nothing to save or the save failed. Stored, the
+    // rows of the open page have the keyboard back on the list, on its row (posto_tastiera.h).
     bool MemorizzazioneLista();
     // Takes the row's lock again after the window wrote in the lock's transaction (which ended
     // it); a list that cannot have it any more turns read only. Answers whether it is held.

@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -212,6 +213,23 @@ private:
     int giri_ = 0;
 };
 
+// Gives `posto` the focus as Tab does: the text of a line field, a spin box or an editable combo
+// box selected, so that typing replaces it. The toolkit selects it as the focus arrives for Tab;
+// a window not active yet receives the focus later, for another reason, so the text is selected
+// here too (a date box selects its first section for Tab, and a memo keeps its caret).
+void FuocoComeTab(QWidget* posto)
+{
+    posto->setFocus(Qt::TabFocusReason);
+    QLineEdit* riga = qobject_cast<QLineEdit*>(posto);
+    if (auto* c = qobject_cast<QComboBox*>(posto); c && c->isEditable())
+        riga = c->lineEdit();
+    if (riga && riga->inputMask().isEmpty())
+        riga->selectAll();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(posto);
+             s && !qobject_cast<QDateTimeEdit*>(posto))
+        s->selectAll();
+}
+
 } // namespace
 
 QWidget* PrimoCampoDiTesto(QWidget* pagina)
@@ -251,10 +269,18 @@ QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nomina
     // A list in sight and enabled takes the focus even where Tab passes it by.
     if (!PuoAvereIlFuoco(posto))
         return nullptr;
-    posto->setFocus(Qt::OtherFocusReason);
-    if (!AreeDi(posto).isEmpty())
-        new TInVista(posto);
+    if (genere == TGenerePagina::Edit)
+        FuocoComeTab(posto);
+    else
+        posto->setFocus(Qt::OtherFocusReason);
+    PortaInVista(posto);
     return posto;
+}
+
+void PortaInVista(QWidget* campo)
+{
+    if (campo && !AreeDi(campo).isEmpty())
+        new TInVista(campo);
 }
 
 } // namespace core

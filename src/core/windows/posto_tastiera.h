@@ -9,13 +9,18 @@
 //     caption button, a check box or an option before it is passed over);
 //   - an edit page: the field its window names as the start of the typing, else its first
 //     field that takes text (else its first field of any kind), so that an edit never starts
-//     on a button or on nothing.
+//     on a button or on nothing. The field is given the focus as Tab gives it: the text of a
+//     line field, a spin box or an editable combo box is selected, so that what the user types
+//     replaces the value it holds (a memo keeps its caret).
 //
 // Wherever the place lies inside a scroll area (a window's frames that scroll on a short
 // screen, a card's pages), the area shows the whole of it: the field the user types into is
 // in sight. A window not shown yet, or a page just swapped in, is laid out later: the areas
 // bring the field into sight again once they are shown and laid out, as long as it keeps the
 // focus.
+//
+// A place given the focus another way (the field a refused save names, TFinestraRecord) is
+// brought into sight by the same scrolling (PortaInVista).
 //
 // The record window (TFinestraRecord), its record pages (TPaginaRecord, as an edit starts or
 // ends), the list page (TPaginaLista) and the windows with pages of their own (the services
@@ -51,5 +56,10 @@ QAbstractItemView* ListaDellaPagina(QWidget* pagina);
 // (else the page's own list), for an edit page the field the typing starts in (else, or when
 // it cannot take the focus, the page's first field that takes text); a search page names none.
 QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nominato = nullptr);
+
+// Brings the whole of `campo` into the view of every scroll area that holds it, now and again
+// once the areas are shown and laid out, as long as it keeps its window's focus: the rule's own
+// scrolling, for a field given the focus by another way (the field a refused save names).
+void PortaInVista(QWidget* campo);
 
 } // namespace core

@@ -167,9 +167,9 @@ TEST(TNimIn1Form, TheCloseCheckRefusesOkOnABadValueAndLetsCancelThrough)
             form.Edit1->setText(QString::fromUtf8(cattivo));
             form.OKBtn->setFocus();
             form.OKBtn->click();
-            EXPECT_TRUE(w.isVisible()) << cattivo;
-            EXPECT_EQ(form.Esito, 0) << cattivo;
-            EXPECT_EQ(w.focusWidget(), form.Edit1) << cattivo;
+            EXPECT_TRUE(w.isVisible()) << ::testing::PrintToString(cattivo);
+            EXPECT_EQ(form.Esito, 0) << ::testing::PrintToString(cattivo);
+            EXPECT_EQ(w.focusWidget(), form.Edit1) << ::testing::PrintToString(cattivo);
         }
         form.Edit1->setText(QStringLiteral("12"));
         form.OKBtn->click();

@@ -198,7 +198,7 @@ TEST(DecodificaDenteStandard, TakesExactlyTheTeethAndQuadrantsOfTheChart)
     for (const auto& [codice, atteso] : casi)
         EXPECT_EQ(TDisDentiForm::DecodificaDenteStandard(QString::fromLatin1(codice)),
                   QString::fromLatin1(atteso))
-            << codice;
+            << ::testing::PrintToString(codice);
 }
 
 TEST(DentiSuStessaArcata, ComparesTheArchesByTheFirstCharacter)
@@ -212,7 +212,7 @@ TEST(DentiSuStessaArcata, ComparesTheArchesByTheFirstCharacter)
         EXPECT_EQ(
             TDisDentiForm::DentiSuStessaArcata(QString::fromLatin1(a), QString::fromLatin1(b)),
             atteso)
-            << a << " " << b;
+            << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
 }
 
 TEST(VoceElenco, GivesTheNthItemWithoutAnyBlank)
@@ -277,9 +277,10 @@ TEST(SpostaDenteSelezionato, ArrowKeysMoveOverTheChart)
     for (const auto& [prima, tasto, dopo] : casi) {
         QString dente = QString::fromLatin1(prima);
         const bool cambiato = TDisDentiForm::SpostaDenteSelezionato(dente, tasto);
-        EXPECT_EQ(dente, QString::fromLatin1(dopo)) << prima << " key " << tasto;
+        EXPECT_EQ(dente, QString::fromLatin1(dopo))
+            << ::testing::PrintToString(prima) << " key " << tasto;
         EXPECT_EQ(cambiato, QString::fromLatin1(prima) != QString::fromLatin1(dopo))
-            << prima << " key " << tasto;
+            << ::testing::PrintToString(prima) << " key " << tasto;
     }
 }
 

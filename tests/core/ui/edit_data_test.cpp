@@ -112,7 +112,7 @@ TEST(CompletaDataInUscita, Cases)
     };
     for (const auto& [testo, atteso] : casi)
         EXPECT_EQ(CompletaDataInUscita(QString::fromLatin1(testo), oggi), QLatin1String(atteso))
-            << testo;
+            << ::testing::PrintToString(testo);
 }
 
 TEST(TEditData, CompletesWhileTypingAndSelectsErrors)

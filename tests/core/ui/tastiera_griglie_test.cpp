@@ -178,4 +178,63 @@ TEST(TastieraGriglie, CtrlTabInACellEditorKeepsTheTextAndLeaves)
     EXPECT_EQ(f.griglia->currentIndex(), cella);
 }
 
+// A delegate whose list refuses the text "NO" (as a list page refuses a number it cannot read).
+class DelegatoCheRifiuta : public core::TDelegatoCampi
+{
+public:
+    using TDelegatoCampi::TDelegatoCampi;
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modello,
+                      const QModelIndex& indice) const override
+    {
+        const auto* campo = qobject_cast<QLineEdit*>(editor);
+        rifiutato_ = campo && campo->text() == QLatin1String("NO");
+        if (!rifiutato_)
+            TDelegatoCampi::setModelData(editor, modello, indice);
+    }
+
+protected:
+    bool TestoRifiutato(const QWidget*) const override { return rifiutato_; }
+
+private:
+    mutable bool rifiutato_ = false;
+};
+
+// A text the list refuses keeps the user on its cell at every key that would leave it: the
+// editor closes, and the grid keeps the focus and its current cell, which keeps its text.
+TEST(TastieraGriglie, ATextTheListRefusesKeepsTheUserOnItsCell)
+{
+    struct Caso
+    {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+    };
+    const Caso casi[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Maiusc+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Maiusc+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        FinestraConGriglia f(true);
+        f.griglia->setItemDelegate(new DelegatoCheRifiuta(f.griglia));
+        const QModelIndex cella = f.modello.index(1, 1);
+        f.griglia->setCurrentIndex(cella);
+        f.griglia->edit(cella);
+        auto* editore = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editore) << "the cell's editor did not open";
+        editore->selectAll();
+        QTest::keyClicks(editore, QStringLiteral("NO"));
+        QTest::keyClick(editore, c.tasto, c.modificatori);
+        const QWidget* fuoco = QApplication::focusWidget();
+        EXPECT_TRUE(fuoco == f.griglia)
+            << "the focus is on " << (fuoco ? fuoco->metaObject()->className() : "nothing")
+            << (fuoco ? " " + fuoco->objectName().toStdString() : std::string());
+        EXPECT_EQ(f.griglia->currentIndex(), cella);
+        EXPECT_EQ(cella.data().toString(), QStringLiteral("PON1"));
+    }
+}
+
 } // namespace

@@ -77,8 +77,8 @@ TEST(Tastiera, IlPuntoDigitatoDiventaLaVirgolaSenzaSpostareIlCursore)
         core::VirgolaDecimale(&box);
         box.setCursorPosition(c.cursore);
         QTest::keyClicks(&box, QLatin1String(c.digitato));
-        EXPECT_EQ(box.text(), QLatin1String(c.atteso)) << c.digitato;
-        EXPECT_EQ(box.cursorPosition(), c.cursoreAtteso) << c.digitato;
+        EXPECT_EQ(box.text(), QLatin1String(c.atteso)) << ::testing::PrintToString(c.digitato);
+        EXPECT_EQ(box.cursorPosition(), c.cursoreAtteso) << ::testing::PrintToString(c.digitato);
     }
     // A text set by the program keeps its point: only what the user types is changed.
     QLineEdit box;

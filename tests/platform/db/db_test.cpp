@@ -330,7 +330,7 @@ TEST(DbSqlText, CutsLiteralsNamesAndCommentsFromTheCode)
         {"", {}, true},
     };
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.sql.toStdString());
+        SCOPED_TRACE(::testing::PrintToString(c.sql));
         const std::vector<SqlSegment> parti = scanSql(c.sql);
         ASSERT_EQ(parti.size(), c.parti.size());
         bool chiuso = true;

@@ -1998,7 +1998,8 @@ TEST_F(LocalTableOrders, NearestKeyInEachOrder)
         {"AbiCab", {QStringLiteral("08327"), QString()}, 7},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.order) + " " + std::to_string(c.key.size()));
+        SCOPED_TRACE(std::string(*c.order ? c.order : "primary key") + " " +
+                     ::testing::PrintToString(c.key));
         table.selectOrder(QString::fromLatin1(c.order));
         EXPECT_EQ(codeOf(table.findNearest(c.key)), c.code);
     }

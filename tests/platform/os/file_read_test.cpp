@@ -48,12 +48,13 @@ TEST(ReadRegularFile, OnlyARegularFileWithinTheLimitIsRead)
         QByteArray byte("resto di prima");
         QString motivo;
         const bool letto = os::readRegularFile(c.percorso, c.limite, byte, motivo);
-        EXPECT_EQ(letto, c.letto != nullptr) << c.percorso.toStdString();
-        EXPECT_EQ(byte, QByteArray(c.letto ? c.letto : "")) << c.percorso.toStdString();
-        EXPECT_EQ(motivo, QString::fromUtf8(c.motivo)) << c.percorso.toStdString();
+        EXPECT_EQ(letto, c.letto != nullptr) << ::testing::PrintToString(c.percorso);
+        EXPECT_EQ(byte, QByteArray(c.letto ? c.letto : ""))
+            << ::testing::PrintToString(c.percorso);
+        EXPECT_EQ(motivo, QString::fromUtf8(c.motivo)) << ::testing::PrintToString(c.percorso);
         EXPECT_EQ(os::isRegularFile(c.percorso),
                   c.letto != nullptr || c.percorso == at("dieci.txt"))
-            << c.percorso.toStdString();
+            << ::testing::PrintToString(c.percorso);
     }
 }
 

@@ -3,13 +3,19 @@
 #include "support/pilota_dialoghi.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 TEST(ScriptedPrompts, EmptyQueueChangesNothingAndScopeRestores)
 {
@@ -131,6 +137,65 @@ TEST(QtPrompts, OkCancelShowsOkAndAnnullaAndAnswersOnlyOk)
         bottoni.sort();
         EXPECT_EQ(bottoni, QStringList({"Annulla", "OK"}));
         EXPECT_EQ(pilota.passiRimasti(), 0);
+    }
+}
+
+// Every prompt stands over the active window and lives no longer than it: the window closed
+// or deleted while the prompt waits (the prompt's own loop running) closes the prompt, which
+// answers as cancelled, and frees nothing it does not own.
+TEST(QtPrompts, APromptWhoseWindowClosesOrGoesUnderItAnswersAsCancelled)
+{
+    ui::QtPrompts prompts;
+    const QString cartella = QDir::tempPath();
+    const struct
+    {
+        const char* nome;
+        // Asks, and answers whether the answer is the cancelled one.
+        std::function<bool()> annullata;
+    } domande[] = {
+        {"input",
+         [&] {
+             QString valore = QStringLiteral("prima");
+             return !prompts.input(QStringLiteral("Codice"), QStringLiteral("Codice:"), valore) &&
+                    valore == QStringLiteral("prima");
+         }},
+        {"yesNo", [&] { return !prompts.yesNo(QStringLiteral("Procedere?")); }},
+        {"yesNoCancel",
+         [&] { return prompts.yesNoCancel(QStringLiteral("Salvare?")) == ui::Answer::Cancel; }},
+        {"okCancel", [&] { return !prompts.okCancel(QStringLiteral("Procedere?"), true); }},
+        {"warning",
+         [&] {
+             prompts.warning(QStringLiteral("Attenzione"));
+             return true;
+         }},
+        {"openFile", [&] { return prompts.openFile(QStringLiteral("Apri"), cartella).isEmpty(); }},
+        {"saveFile",
+         [&] { return prompts.saveFile(QStringLiteral("Salva"), cartella + "/a.pdf").isEmpty(); }},
+        {"openFolder",
+         [&] { return prompts.openFolder(QStringLiteral("Cartella"), cartella).isEmpty(); }},
+    };
+    for (const bool eliminata : {false, true}) {
+        for (const auto& d : domande) {
+            SCOPED_TRACE(std::string(d.nome) +
+                         (eliminata ? ", window deleted" : ", window closed"));
+            QPointer<QWidget> finestra = new QWidget;
+            finestra->setObjectName(QStringLiteral("Finestra"));
+            finestra->show();
+            QApplication::setActiveWindow(finestra);
+            ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+                [&] { return QApplication::activeWindow() == finestra; }, 5000));
+            test::PilotaDialoghi pilota;
+            pilota.accodaPasso(QStringLiteral("QDialog"), [&](QWidget& prompt) {
+                EXPECT_EQ(prompt.parentWidget(), finestra.data());
+                if (eliminata)
+                    delete finestra.data();
+                else
+                    finestra->close();
+            });
+            EXPECT_TRUE(d.annullata());
+            EXPECT_EQ(pilota.passiRimasti(), 0);
+            delete finestra.data();
+        }
     }
 }
 

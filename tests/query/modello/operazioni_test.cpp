@@ -197,7 +197,8 @@ TEST(BloccoQuery, KeysAreCheckedAndTheirStoredFormsNeverMeet)
     };
     for (const auto& [chiave, messaggio] : rifiutate) {
         QString errore;
-        EXPECT_FALSE(ChiaveAmmessa(QString::fromUtf8(chiave), errore)) << chiave;
+        EXPECT_FALSE(ChiaveAmmessa(QString::fromUtf8(chiave), errore))
+            << ::testing::PrintToString(chiave);
         EXPECT_TRUE(errore.contains(QString::fromUtf8(messaggio))) << errore.toStdString();
     }
     QString errore;

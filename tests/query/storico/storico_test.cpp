@@ -135,7 +135,7 @@ TEST(ChiaviCatena, MarkersHoldDigitsOnly)
     const std::pair<const char*, double> letti[] = {{"1234", 1234}, {"1.234", 1234}, {" 7 ", 7},
                                                     {"12a", 0},     {"", 0},         {"-3", 0}};
     for (const auto& [testo, chiave] : letti)
-        EXPECT_EQ(LeggiChiave(testo), chiave) << testo;
+        EXPECT_EQ(LeggiChiave(testo), chiave) << ::testing::PrintToString(testo);
 }
 
 TEST(ChiaviCatena, StepColumnsAreValidDistinctNames)

@@ -22,13 +22,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace core;
 using services::TCodifichePrestazioniForm;
@@ -813,6 +817,89 @@ TEST_F(CodificheTest, ThePreviewDrawsTheCodesSymbolsAndThePickerAppendsToThem)
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Warning),
               QStringList{"Attenzione: il campo Simbolo non può superare i 17 caratteri"});
     f->Annulla();
+}
+
+// The rows of every table of the archive, as text, but the windows' places and the grids'
+// looks, which a window's close keeps by design: equal before and after, nothing else was
+// written.
+QString RigheDellArchivio(db::Database& d)
+{
+    QStringList righe;
+    db::Transaction t(d, db::TransactionOptions::readOnlySnapshot());
+    for (const QString& tabella : test::tabelleDellArchivio(d, t)) {
+        if (tabella == QLatin1String("STOPOS1") || tabella == QLatin1String("STOASP1"))
+            continue;
+        db::Query q(d, t);
+        q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(tabella));
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList campi;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campi << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+            righe << tabella + QLatin1Char(':') + campi.join(QLatin1Char('|'));
+        }
+        q.close();
+    }
+    t.commit();
+    righe.sort();
+    return righe.join(QLatin1Char('\n'));
+}
+
+// `velmo codici` closed while its own prompt waits (an Esc that reaches the list in the
+// prompt's loop, as keys typed ahead do), with the prompts the user sees: the prompt answers as
+// cancelled, the window outlives the "Nuovo" that asked and closes and goes once it has
+// returned, and nothing is written.
+TEST_F(CodificheTest, AWindowClosedUnderItsOwnPromptEndsItsCommandWritingNothing)
+{
+    const struct
+    {
+        const char* nome;
+        // The code the prompt is answered with before the close, if any.
+        std::optional<QString> codice;
+        // The class of the prompt the window is closed under.
+        const char* chiusaSotto;
+    } casi[] = {
+        {"under the code prompt", std::nullopt, "QInputDialog"},
+        {"under the warning of a code in use", "OTT", "QMessageBox"},
+    };
+    ui::Prompts* scriptati = ui::Prompts::install(nullptr);
+    const auto rimetti = qScopeGuard([scriptati] { ui::Prompts::install(scriptati); });
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // Opened as the host opens it: the window holds its call and is deleted on its close.
+        auto chiamata = Operatore();
+        ASSERT_TRUE(chiamata);
+        auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
+        f->PrendiChiamata(std::move(chiamata));
+        const QPointer<TCodifichePrestazioniForm> finestra(f);
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(Attendi([f] { return QApplication::activeWindow() == f; }, 5000));
+        QWidget* lista = f->focusWidget();
+        ASSERT_TRUE(lista);
+        const QString prima = RigheDellArchivio(*archivio);
+
+        test::PilotaDialoghi pilota;
+        if (c.codice)
+            pilota.accodaInput(c.codice);
+        pilota.accodaPasso(QString::fromLatin1(c.chiusaSotto), [&](QWidget& prompt) {
+            EXPECT_EQ(prompt.parentWidget(), finestra.data()) << "the prompt is not the window's";
+            const QPointer<QWidget> aperto(&prompt);
+            QCoreApplication::postEvent(
+                lista, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            EXPECT_TRUE(Attendi([&] { return !aperto || !aperto->isVisible(); }, 5000))
+                << "the prompt stayed open over the closing window";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(finestra) << "the window went while its command waited on the prompt";
+        });
+        f->FrameCodifichePrestazioniEdit1_1->ButtonNuovo->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0) << "no " << c.chiusaSotto << " was shown";
+        // The command has returned: the window closes and goes.
+        EXPECT_FALSE(finestra && finestra->isVisible()) << "Esc did not close the window";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(finestra) << "the closed window was left";
+        delete finestra.data();
+        EXPECT_EQ(RigheDellArchivio(*archivio), prima);
+    }
 }
 
 } // namespace

@@ -934,7 +934,7 @@ TEST_F(RateTest, AssigningANumberChecksTheDateAndTheRowStillThere)
         {"3", {"Confermare l'assegnazione?", "Assegnazione effettuata"}, "3"},
     };
     for (const Caso& c : casi) {
-        SCOPED_TRACE(c.testo);
+        SCOPED_TRACE(::testing::PrintToString(c.testo));
         prompts->clear();
         prompts->pushAnswer(ui::Answer::Yes);
         dlg->EditNRiga->setText(QString::fromUtf8(c.testo));

@@ -514,7 +514,7 @@ TEST_F(PannelliTest, TheExternalProgramStartsWithNoArgument)
                  "Il file eseguibile impostato per il programma non è stato trovato"},
                 {programma, nullptr}};
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.valore.toStdString());
+        SCOPED_TRACE(::testing::PrintToString(c.valore));
         archivio->executeImmediate("DELETE FROM TABX WHERE NOME='ExeRX'");
         if (!c.valore.isEmpty())
             archivio->executeImmediate(

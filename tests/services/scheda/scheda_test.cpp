@@ -99,7 +99,7 @@ TEST(CodiceDottore, AShortNumberGetsFourDigitsAnythingElseStaysAsTyped)
     for (const auto& [digitato, atteso] : casi)
         EXPECT_EQ(services::CompletaCodiceDottore(QString::fromUtf8(digitato)),
                   QString::fromUtf8(atteso))
-            << digitato;
+            << ::testing::PrintToString(digitato);
 }
 
 // ---- the card on the demo archive --------------------------------------------------------

@@ -38,7 +38,8 @@ TEST(LibrerieFogli, QuorvantLeggeSoltanto)
           Caso{"SELECT A FROM NESSUNA", nome, kQuorvantIstruzione},
           Caso{"SELECT A FROM PROVA", "/nessuna/cartella/a.fdb", kQuorvantArchivio},
           Caso{"", nome, kQuorvantArgomenti}})
-        EXPECT_EQ(esporta(c.sql, c.database, cartella, "no.xlsx", ""), c.esito) << c.sql;
+        EXPECT_EQ(esporta(c.sql, c.database, cartella, "no.xlsx", ""), c.esito)
+            << ::testing::PrintToString(c.sql);
     EXPECT_EQ(test::scalar(*archivio, "SELECT COUNT(*) FROM PROVA"), "1");
     EXPECT_EQ(test::scalar(*archivio, "SELECT GEN_ID(G, 0) FROM RDB$DATABASE"), "0");
     EXPECT_TRUE(QDir(base.path()).entryList({"*.csv", "*.xlsx"}).isEmpty());
