@@ -83,6 +83,7 @@ const std::map<std::string, Inizi>& InizioDiOgniFinestra()
         {"Catalogo", {"EditGruppo", "EditGruppo"}},
         // The register: the patient's name; its accounting page has no insert of its own.
         {"AnagraficaClienti", {"MemoRagSoc", "MemoRagSoc"}},
+        {"AnagraficaDallaScheda", {"MemoRagSoc", "MemoRagSoc"}},
         {"AnagraficaClientiPagina2", {nullptr, "EditCodicePagamento"}},
         {"PianiTerapia", {"EditCliente", "EditCliente"}},
         // A document's header starts on its client; a quote in basic mode on the plan's length,

@@ -466,7 +466,9 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
         if (::testing::Test::HasFatalFailure())
             return;
         AttendiCalma(&w);
-        const QList<QPointer<QAbstractItemView>> liste = Liste(w);
+        // The walk starts from a list the user can reach: a disabled one takes no focus.
+        QList<QPointer<QAbstractItemView>> liste = Liste(w);
+        liste.removeIf([](const QPointer<QAbstractItemView>& v) { return !v->isEnabled(); });
         if (liste.isEmpty()) {
             ASSERT_FALSE(caso.pagina) << "the page " << caso.pagina << " shows no list";
             return; // a window without a list
