@@ -296,6 +296,28 @@ QStringList tabelleDellArchivio(db::Database& d, db::Transaction& t)
     return nomi;
 }
 
+QString righeDellArchivio(db::Database& d, const QStringList& escluse)
+{
+    QStringList righe;
+    db::Transaction t(d, db::TransactionOptions::readOnlySnapshot());
+    for (const QString& tabella : tabelleDellArchivio(d, t)) {
+        if (escluse.contains(tabella))
+            continue;
+        db::Query q(d, t);
+        q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(tabella));
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList campi;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campi << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+            righe << tabella + QLatin1Char(':') + campi.join(QLatin1Char('|'));
+        }
+        q.close();
+    }
+    t.commit();
+    righe.sort();
+    return righe.join(QLatin1Char('\n'));
+}
+
 } // namespace test
 
 namespace test {

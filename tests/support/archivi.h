@@ -52,6 +52,9 @@ bool serverAvailableOn(quint16 port, const QString& startScript, QString* why);
 QString scalar(db::Database& db, const QString& sql);
 // The archive's own tables (no system table, no view, no temporary one), by name.
 QStringList tabelleDellArchivio(db::Database& db, db::Transaction& t);
+// The rows of every table of the archive but those of `escluse`, as sorted text: equal before
+// and after means nothing else was written.
+QString righeDellArchivio(db::Database& db, const QStringList& escluse = {});
 
 // Another operator's moment, watched from a thread of the test's own: `archivio` is read from
 // an attachment of the watcher's own, `select` (one value) in a fresh transaction every few

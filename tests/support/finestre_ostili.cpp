@@ -68,26 +68,6 @@ void Rifiuta(db::Database& d)
                                .arg(tabella));
 }
 
-QString Righe(db::Database& d)
-{
-    QStringList righe;
-    db::Transaction t(d, db::TransactionOptions::main());
-    for (const QString& tabella : Tabelle(d)) {
-        db::Query q(d, t);
-        q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(tabella));
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList campi;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                campi << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-            righe << tabella + QLatin1Char(':') + campi.join(QLatin1Char('|'));
-        }
-        q.close();
-    }
-    t.commit();
-    righe.sort();
-    return righe.join(QLatin1Char('\n'));
-}
-
 // The files of the base folder and their contents, the archives excepted (their pages change
 // whenever they are read), and the statement a refused write logs by design for the user.
 QString File(const QString& cartella)
@@ -165,9 +145,10 @@ void AmbienteOstile::RifiutaScritture()
 
 QString AmbienteOstile::Impronta()
 {
-    return Righe(*ditta.utenti) + QStringLiteral("\n--\n") + Righe(*principale) +
-           QStringLiteral("\n--\n") + (contabilita ? Righe(*contabilita) : QString()) +
-           QStringLiteral("\n--\n") + File(ditta.base.path());
+    return righeDellArchivio(*ditta.utenti) + QStringLiteral("\n--\n") +
+           righeDellArchivio(*principale) + QStringLiteral("\n--\n") +
+           (contabilita ? righeDellArchivio(*contabilita) : QString()) + QStringLiteral("\n--\n") +
+           File(ditta.base.path());
 }
 
 void PremiComandi(QWidget& w, PilotaDialoghi& pilota, bool chiudendo)

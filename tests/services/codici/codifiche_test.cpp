@@ -819,29 +819,11 @@ TEST_F(CodificheTest, ThePreviewDrawsTheCodesSymbolsAndThePickerAppendsToThem)
     f->Annulla();
 }
 
-// The rows of every table of the archive, as text, but the windows' places and the grids'
-// looks, which a window's close keeps by design: equal before and after, nothing else was
-// written.
+// The archive's rows but the windows' places and the grids' looks, which a window's close keeps
+// by design: equal before and after, nothing else was written.
 QString RigheDellArchivio(db::Database& d)
 {
-    QStringList righe;
-    db::Transaction t(d, db::TransactionOptions::readOnlySnapshot());
-    for (const QString& tabella : test::tabelleDellArchivio(d, t)) {
-        if (tabella == QLatin1String("STOPOS1") || tabella == QLatin1String("STOASP1"))
-            continue;
-        db::Query q(d, t);
-        q.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(tabella));
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList campi;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                campi << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
-            righe << tabella + QLatin1Char(':') + campi.join(QLatin1Char('|'));
-        }
-        q.close();
-    }
-    t.commit();
-    righe.sort();
-    return righe.join(QLatin1Char('\n'));
+    return test::righeDellArchivio(d, {QStringLiteral("STOPOS1"), QStringLiteral("STOASP1")});
 }
 
 // `velmo codici` closed while its own prompt waits (an Esc that reaches the list in the
