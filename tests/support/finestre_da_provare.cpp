@@ -91,14 +91,9 @@ FinestraDaProvare SuCliente(const char* nome, const char* entrata)
     return {nome, [entrata](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
                 auto apri = reinterpret_cast<VelmoEntrataClienteFn>(Velmo().function(entrata));
                 ASSERT_NE(apri, nullptr) << entrata;
-                bool vista = false;
-                a.pilota->accodaPasso(QStringLiteral("services::TGestPresForm"), [&](QWidget& w) {
-                    vista = true;
-                    lavora(w);
-                    w.close();
-                });
-                apri(1, "0000001");
-                EXPECT_TRUE(vista) << entrata << " opened no window";
+                EXPECT_TRUE(LavoraLaFinestraAperta(a, QStringLiteral("services::TGestPresForm"),
+                                                   lavora, [&] { apri(1, "0000001"); }))
+                    << entrata << " opened no window";
             }};
 }
 
@@ -117,16 +112,9 @@ void Modale(AmbienteOstile& a, std::unique_ptr<Dialogo> d,
         d->exec();
         return;
     }
-    bool visto = false;
-    a.pilota->accodaPasso(QString::fromLatin1(Dialogo::staticMetaObject.className()),
-                          [&](QWidget& w) {
-                              visto = true;
-                              lavora(w);
-                              if (w.isVisible())
-                                  static_cast<QDialog&>(w).reject();
-                          });
-    d->exec();
-    EXPECT_TRUE(visto) << Dialogo::staticMetaObject.className() << " was never worked";
+    EXPECT_TRUE(LavoraLaFinestraAperta(
+        a, QString::fromLatin1(Dialogo::staticMetaObject.className()), lavora, [&] { d->exec(); }))
+        << Dialogo::staticMetaObject.className() << " was never worked";
 }
 
 // A small input dialog as a caller shows it, with a close check that looks the typed code up
@@ -187,17 +175,13 @@ FinestraDaProvare ConGriglia(const char* nome, int voce, const QString& dialogo)
                     lavora(finestra);
                     return;
                 }
-                bool visto = false;
-                a.pilota->accodaPasso(dialogo, [&](QWidget& d) {
-                    visto = true;
-                    lavora(d);
-                    if (d.isVisible())
-                        static_cast<QDialog&>(d).reject();
-                });
-                g->SelezionaColonna(1);
-                g->AbilitaVociMenu();
-                g->Voci().at(voce)->trigger();
-                EXPECT_TRUE(visto) << dialogo.toStdString() << " never opened";
+                EXPECT_TRUE(LavoraLaFinestraAperta(a, dialogo, lavora,
+                                                   [&] {
+                                                       g->SelezionaColonna(1);
+                                                       g->AbilitaVociMenu();
+                                                       g->Voci().at(voce)->trigger();
+                                                   }))
+                    << dialogo.toStdString() << " never opened";
             }};
 }
 
@@ -406,7 +390,8 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      core::TTabXForm* ctx = dm.DataModule()->Contesto();
                      ctx->IBDatabase2.setName(ctx->IBDatabase1.name());
                      ctx->IBDatabase2.attach("SYSDBA", "masterkey");
-                     Modale(a, std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()),
+                     Modale(a,
+                            std::make_unique<clients::TRClientiAltForm>(nullptr, dm.DataModule()),
                             lavora);
                  },
                  false, true},
@@ -418,7 +403,8 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                  false, true},
                 {"DataDocumento",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-                     Modale(a, documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"),
+                     Modale(a,
+                            documents::TInsDataFattForm::CreaConUltimaData(nullptr, "01/01/2026"),
                             lavora);
                  },
                  true, true},
@@ -584,14 +570,9 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      auto edita = reinterpret_cast<VelmoEditaFatturaEFn>(
                          tesk.function("VelmoEditaFatturaE"));
                      ASSERT_NE(edita, nullptr);
-                     bool vista = false;
-                     a.pilota->accodaPasso(QStringLiteral("FatturaForm"), [&](QWidget& w) {
-                         vista = true;
-                         lavora(w);
-                         static_cast<QDialog&>(w).reject();
-                     });
-                     edita(1, 3, "FT", "FT");
-                     EXPECT_TRUE(vista) << "the fee-note editor never opened";
+                     EXPECT_TRUE(LavoraLaFinestraAperta(a, QStringLiteral("FatturaForm"), lavora,
+                                                        [&] { edita(1, 3, "FT", "FT"); }))
+                         << "the fee-note editor never opened";
                  }},
                 {"ParcelleIntestatario",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
@@ -601,14 +582,10 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                      auto consulta = reinterpret_cast<VelmoConsultaClienteEFn>(
                          tesk.function("VelmoConsultaClienteE"));
                      ASSERT_NE(consulta, nullptr);
-                     bool vista = false;
-                     a.pilota->accodaPasso(QStringLiteral("ConsultaClienteForm"), [&](QWidget& w) {
-                         vista = true;
-                         lavora(w);
-                         static_cast<QDialog&>(w).reject();
-                     });
-                     consulta(1, 3, "FT", "FT", "0000001");
-                     EXPECT_TRUE(vista) << "the holder's list never opened";
+                     EXPECT_TRUE(LavoraLaFinestraAperta(
+                         a, QStringLiteral("ConsultaClienteForm"), lavora,
+                         [&] { consulta(1, 3, "FT", "FT", "0000001"); }))
+                         << "the holder's list never opened";
                  }},
                 {"IntervalloDate",
                  [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
@@ -674,18 +651,12 @@ const std::vector<FinestraDaProvare>& FinestreDelleEntrateEDeiDialoghi()
                          *a.principale, QStringLiteral("CLIENTI"), QString(),
                          a.ditta.base.path(QStringLiteral("query")), QStringLiteral("DEMO"), 1);
                      Modale(a, std::move(f), [&](QWidget& q) {
-                         bool vista = false;
-                         a.pilota->accodaPasso(QStringLiteral("TIBAggForm"), [&](QWidget& d) {
-                             vista = true;
-                             lavora(d);
-                             if (d.isVisible())
-                                 static_cast<QDialog&>(d).reject();
-                         });
                          QPushButton* aggiungi =
                              q.findChild<QPushButton*>(QStringLiteral("ButtonAggiungiT"));
                          ASSERT_NE(aggiungi, nullptr);
-                         aggiungi->click();
-                         EXPECT_TRUE(vista) << "the table link never opened";
+                         EXPECT_TRUE(LavoraLaFinestraAperta(a, QStringLiteral("TIBAggForm"), lavora,
+                                                            [&] { aggiungi->click(); }))
+                             << "the table link never opened";
                      });
                  },
                  false, true},

@@ -130,63 +130,53 @@ const std::vector<FinestraDaProvare>& FinestreDiOgniStanza()
         }));
         // The client register as the card's "Anagraf. Paz." opens it, on the 22nd of 40
         // patients by name: a row past the register's list in sight.
-        f.push_back(
-            {"AnagraficaDallaScheda",
-             [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
-                 PazientiAntonelli(*a.principale);
-                 QObject padre;
-                 auto c = core::TChiamata::Avvia(1, &padre);
-                 ASSERT_TRUE(c);
-                 auto scheda =
-                     std::make_unique<services::TGestPresForm>(nullptr, c->CellaDataModule());
-                 scheda->show();
-                 // ANTONELLI 22, the 22nd patient by name and by code, found with the card's
-                 // search.
-                 auto* ricerca = scheda->findChild<QLineEdit*>(
-                     QStringLiteral("Principale_Clienti_EditRicerca"));
-                 auto* codice = scheda->findChild<QLineEdit*>(
-                     QStringLiteral("Principale_Clienti_EditCodice"));
-                 ASSERT_TRUE(ricerca && codice);
-                 ricerca->setFocus(Qt::OtherFocusReason);
-                 QTest::keyClicks(ricerca, QStringLiteral("ANTONELLI 22"));
-                 ASSERT_TRUE(PilotaDialoghi::Attendi([codice] {
-                     return codice->text() == QLatin1String("000000022");
-                 })) << "the card stands on "
-                     << codice->text().toStdString();
-                 AttendiCalma(scheda.get());
-                 bool vista = false;
-                 a.pilota->accodaPasso(QStringLiteral("clients::TClientiForm"), [&](QWidget& w) {
-                     vista = true;
-                     lavora(w);
-                     w.close();
-                 });
-                 PremiIlPulsante(*scheda, "Principale_Clienti_ButtonEdita");
-                 EXPECT_TRUE(vista) << "the register never opened";
-             }});
-        // The picker of a group of standard services, from a professional's prices.
-        f.push_back({"GruppoPrestazioniStandard",
+        f.push_back({"AnagraficaDallaScheda",
                      [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                         PazientiAntonelli(*a.principale);
                          QObject padre;
                          auto c = core::TChiamata::Avvia(1, &padre);
                          ASSERT_TRUE(c);
-                         core::TUsoDataModuleKestrumF dm(c->CellaContesto());
-                         std::unique_ptr<professionals::TProfessForm> p(
-                             professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
-                         ASSERT_TRUE(p);
-                         p->show();
-                         PremiIlPulsante(*p, "ButtonPrestazioni");
-                         ASSERT_TRUE(p->PaginaPrestazioniAperta());
-                         bool vista = false;
-                         a.pilota->accodaPasso(QStringLiteral("RipGrPrForm"), [&](QWidget& w) {
-                             vista = true;
-                             lavora(w);
-                             if (w.isVisible())
-                                 static_cast<QDialog&>(w).reject();
-                         });
-                         PremiIlPulsante(*p, "ButtonRiportoGruppo");
-                         EXPECT_TRUE(vista) << "the picker never opened";
-                     },
-                     false});
+                         auto scheda = std::make_unique<services::TGestPresForm>(
+                             nullptr, c->CellaDataModule());
+                         scheda->show();
+                         // ANTONELLI 22, the 22nd patient by name and by code, found with the
+                         // card's search.
+                         auto* ricerca = scheda->findChild<QLineEdit*>(
+                             QStringLiteral("Principale_Clienti_EditRicerca"));
+                         auto* codice = scheda->findChild<QLineEdit*>(
+                             QStringLiteral("Principale_Clienti_EditCodice"));
+                         ASSERT_TRUE(ricerca && codice);
+                         ricerca->setFocus(Qt::OtherFocusReason);
+                         QTest::keyClicks(ricerca, QStringLiteral("ANTONELLI 22"));
+                         ASSERT_TRUE(PilotaDialoghi::Attendi([codice] {
+                             return codice->text() == QLatin1String("000000022");
+                         })) << "the card stands on "
+                             << codice->text().toStdString();
+                         AttendiCalma(scheda.get());
+                         EXPECT_TRUE(LavoraLaFinestraAperta(
+                             a, QStringLiteral("clients::TClientiForm"), lavora,
+                             [&] { PremiIlPulsante(*scheda, "Principale_Clienti_ButtonEdita"); }))
+                             << "the register never opened";
+                     }});
+        // The picker of a group of standard services, from a professional's prices.
+        f.push_back(
+            {"GruppoPrestazioniStandard",
+             [](AmbienteOstile& a, const std::function<void(QWidget&)>& lavora) {
+                 QObject padre;
+                 auto c = core::TChiamata::Avvia(1, &padre);
+                 ASSERT_TRUE(c);
+                 core::TUsoDataModuleKestrumF dm(c->CellaContesto());
+                 std::unique_ptr<professionals::TProfessForm> p(
+                     professionals::TProfessForm::CreaConDataModule(nullptr, &dm));
+                 ASSERT_TRUE(p);
+                 p->show();
+                 PremiIlPulsante(*p, "ButtonPrestazioni");
+                 ASSERT_TRUE(p->PaginaPrestazioniAperta());
+                 EXPECT_TRUE(LavoraLaFinestraAperta(a, QStringLiteral("RipGrPrForm"), lavora, [&] {
+                     PremiIlPulsante(*p, "ButtonRiportoGruppo");
+                 })) << "the picker never opened";
+             },
+             false});
         return f;
     }();
     return tutte;

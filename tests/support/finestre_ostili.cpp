@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
@@ -225,6 +226,25 @@ QStringList TestiNonItaliani(const QStringList& testi)
         if (kEstraneo.match(t).hasMatch() || kEstraneoOvunque.match(t).hasMatch())
             estranei << t;
     return estranei;
+}
+
+bool LavoraLaFinestraAperta(AmbienteOstile& a, const QString& classe,
+                            const std::function<void(QWidget&)>& lavora,
+                            const std::function<void()>& apri)
+{
+    bool vista = false;
+    a.pilota->accodaPasso(classe, [&](QWidget& w) {
+        vista = true;
+        lavora(w);
+        if (!w.isVisible())
+            return;
+        if (auto* d = qobject_cast<QDialog*>(&w))
+            d->reject();
+        else
+            w.close();
+    });
+    apri();
+    return vista;
 }
 
 } // namespace test

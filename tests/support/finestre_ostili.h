@@ -74,6 +74,13 @@ const std::vector<FinestraDaProvare>& FinestreDiOgniStanza();
 // The entry of that list named `nome`; null when none is.
 const FinestraDaProvare* FinestraDiNome(const std::string& nome);
 
+// Works the window of class `classe` that `apri` opens, modal or waited for, from inside its own
+// loop through the environment's dialog driver: `lavora`, then its close when it is still shown
+// (a dialog rejected). False when it never opened.
+bool LavoraLaFinestraAperta(AmbienteOstile& a, const QString& classe,
+                            const std::function<void(QWidget&)>& lavora,
+                            const std::function<void()>& apri);
+
 // Types a text longer than any column into every field of `w`, then presses its commands: its
 // actions, then its buttons, those that close the window last (left out unless `chiudendo`).
 // The modal windows the commands open are worked the same way (up to a few levels), and
