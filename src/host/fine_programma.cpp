@@ -6,7 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QThread>
 
 namespace host {
 
@@ -34,12 +37,90 @@ void RispondiAlleDomandeInAttesa()
     }
 }
 
-// Every window closes (those refusing said why, on the error output) and the event loops end.
-void ChiudiTutto(QCoreApplication& app)
+// The windows still standing on the screen.
+QList<QPointer<QWidget>> FinestreAperte()
 {
-    QApplication::closeAllWindows();
-    app.quit();
+    QList<QPointer<QWidget>> aperte;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() != Qt::Desktop &&
+            !w->testAttribute(Qt::WA_DontShowOnScreen))
+            aperte << w;
+    return aperte;
 }
+
+// The end under way. Every window is asked to close, the modal ones first, the innermost
+// first, and a refusal stops nobody else's close. A window whose command waits in an event loop
+// started since (on a question, on a window it opened) closes when that command has returned,
+// which the guard of the library's windows sees to: its close is asked all the same, and the
+// windows it opened are closed meanwhile as cancelled. So each time a window goes the rest is
+// asked again, and the event loops end once no window stands: not before, so that no command
+// goes on after the program's end, and not never. A window still standing once no command waits
+// any more (no event loop runs inside the program's own) has refused and said why: the program
+// ends all the same.
+class TFine : public core::TConGuardia<QObject>
+{
+public:
+    explicit TFine(QCoreApplication& app) : TConGuardia<QObject>(&app)
+    {
+        app.installEventFilter(this);
+    }
+
+    bool Finita() const { return finita_; }
+
+    void Passo()
+    {
+        if (finita_)
+            return;
+        if (!ui::endAnnounced()) { // taken back (a test ends there)
+            Termina();
+            return;
+        }
+        RispondiAlleDomandeInAttesa();
+        QSet<QWidget*> chieste;
+        while (QWidget* modale = QApplication::activeModalWidget()) {
+            if (chieste.contains(modale))
+                break;
+            chieste.insert(modale);
+            modale->close();
+            RispondiAlleDomandeInAttesa();
+        }
+        for (const QPointer<QWidget>& w : FinestreAperte())
+            if (w && !chieste.contains(w.data()))
+                w->close();
+        if (FinestreAperte().isEmpty() || QThread::currentThread()->loopLevel() <= 1) {
+            Termina();
+            QCoreApplication::exit(0);
+        }
+    }
+
+protected:
+    // A window gone: the rest is asked again once the event that closed it is over.
+    bool FiltroEventi(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && !finita_ && !passoInArrivo_ && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->isWindow()) {
+            passoInArrivo_ = true;
+            core::Differisci(0, this, [this] {
+                passoInArrivo_ = false;
+                Passo();
+            });
+        }
+        return false;
+    }
+
+private:
+    void Termina()
+    {
+        finita_ = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool finita_ = false;
+    bool passoInArrivo_ = false;
+};
+
+QPointer<TFine> fineInCorso;
 
 } // namespace
 
@@ -52,35 +133,9 @@ void TerminaSuRichiesta(QCoreApplication& app)
         app.quit();
         return;
     }
-    RispondiAlleDomandeInAttesa();
-    // The modal windows first, the innermost first. The others close once the waits of the
-    // modal ones have returned: a window that opened a modal one from a handler then closes
-    // after that handler has finished, never under it (the handler would go on with the
-    // window's call, its archives and data module, already freed). A deferred deletion is run
-    // by Qt only once the event loops running when it was asked have returned.
-    bool chiusa = false;
-    for (int i = 0; i < 100; ++i) {
-        QWidget* modale = QApplication::activeModalWidget();
-        if (!modale)
-            break;
-        if (!modale->close() || modale->isVisible()) {
-            // It refused and said why: the rest closes at once, as far as it can.
-            ChiudiTutto(app);
-            return;
-        }
-        chiusa = true;
-        RispondiAlleDomandeInAttesa();
-    }
-    if (!chiusa) {
-        ChiudiTutto(app);
-        return;
-    }
-    auto* attesa = new QObject;
-    core::Collega(attesa, &QObject::destroyed, &app, [&app] {
-        if (ui::endAnnounced()) // not taken back meanwhile (a test ends there)
-            ChiudiTutto(app);
-    });
-    attesa->deleteLater();
+    if (!fineInCorso || fineInCorso->Finita())
+        fineInCorso = new TFine(app);
+    fineInCorso->Passo();
 }
 
 } // namespace host

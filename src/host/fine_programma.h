@@ -12,9 +12,10 @@ namespace host {
 // nothing and lets the window close (No), so that the program ends at once and leaves the
 // archives free for the next one. A box already waiting takes that answer too. That holds for
 // the windows of the libraries it loaded as well. A window in the middle of an edit drops it
-// as its cancel would. The modal windows close at once, the innermost first; the others once
-// the waits of the modal ones have returned, so that no window closes under a handler of its
-// own that is still running.
+// as its cancel would. Every window is asked to close, the modal ones first, the innermost
+// first; one whose command waits on a window opened above it closes once that command has
+// returned, never under it. The event loops end once no window stands (or, should a window
+// refuse, once no command waits any more), with code 0.
 void TerminaSuRichiesta(QCoreApplication& app);
 
 } // namespace host

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QTimer>
 #include <QWindow>
@@ -154,6 +156,23 @@ void PilotaDialoghi::Gestisci(QWidget* w)
         }
         if (dialog->isVisible())
             dialog->reject();
+    } else if (auto* colori = qobject_cast<QColorDialog*>(w)) {
+        finestre_ << Nome(*w);
+        if (const std::optional<QColor> c = colori_.isEmpty() ? std::nullopt : colori_.dequeue()) {
+            colori->setCurrentColor(*c);
+            colori->accept();
+        }
+        if (colori->isVisible())
+            colori->reject();
+    } else if (auto* caratteri = qobject_cast<QFontDialog*>(w)) {
+        finestre_ << Nome(*w);
+        if (const std::optional<QFont> f =
+                caratteri_.isEmpty() ? std::nullopt : caratteri_.dequeue()) {
+            caratteri->setCurrentFont(*f);
+            caratteri->accept();
+        }
+        if (caratteri->isVisible())
+            caratteri->reject();
     } else {
         // A window no step expected: worked by the catch-all step when there is one, then
         // closed, so the call that opened it returns, and named, so the test can tell.

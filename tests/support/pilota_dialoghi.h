@@ -6,6 +6,8 @@
 
 #include "platform/ui/scripted_prompts.h"
 
+#include <QColor>
+#include <QFont>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -35,6 +37,10 @@ public:
     void accodaRisposta(QMessageBox::StandardButton risposta) { risposte_.enqueue(risposta); }
     // The value the next input box is confirmed with; nullopt cancels it.
     void accodaInput(std::optional<QString> valore) { input_.enqueue(std::move(valore)); }
+    // The colour or font the next colour or font chooser is confirmed with; nullopt (or none
+    // queued) cancels it.
+    void accodaColore(std::optional<QColor> valore) { colori_.enqueue(std::move(valore)); }
+    void accodaCarattere(std::optional<QFont> valore) { caratteri_.enqueue(std::move(valore)); }
     // What the test does with the next modal window whose object name or class (the library's
     // copy of a class included) is `nome`. A step that leaves its window open fails the test
     // and the window is closed, so the call that opened it returns.
@@ -48,8 +54,8 @@ public:
     QStringList testi() const { return testi_; }
     // The window titles of the same boxes ("Errore", "Attenzione", ...).
     QStringList titoli() const { return titoli_; }
-    // The names of the windows other than boxes that were shown, whether a step drove them
-    // or, unexpected, they were closed at once.
+    // The names of the windows other than boxes that were shown, whether a step drove them,
+    // they were answered as choosers or, unexpected, they were closed at once.
     QStringList finestre() const { return finestre_; }
     // Steps queued that no window has taken.
     int passiRimasti() const { return passi_.size(); }
@@ -72,6 +78,8 @@ private:
     std::unique_ptr<Sentinella> sentinella_;
     QQueue<QMessageBox::StandardButton> risposte_;
     QQueue<std::optional<QString>> input_;
+    QQueue<std::optional<QColor>> colori_;
+    QQueue<std::optional<QFont>> caratteri_;
     QQueue<Passo> passi_;
     std::function<void(QWidget&)> altra_;
     QStringList testi_;

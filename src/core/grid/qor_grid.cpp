@@ -10,7 +10,6 @@
 #include "platform/ui/prompts.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -71,13 +70,7 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm)
     // Each cell shows one line, cut at the cell's edge, as a data grid does.
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    ScegliColore = [this](QColor& c) {
-        const QColor scelto = QColorDialog::getColor(c, this);
-        if (!scelto.isValid())
-            return false;
-        c = scelto;
-        return true;
-    };
+    ScegliColore = [](QColor& c) { return ui::prompts().chooseColor(c); };
 
     timer_ = new QTimer(this);
     timer_->setInterval(1000);

@@ -86,6 +86,16 @@ QString Prompts::openFolder(const QString&, const QString&)
     return {};
 }
 
+bool Prompts::chooseColor(QColor&)
+{
+    return false;
+}
+
+bool Prompts::chooseFont(QFont&)
+{
+    return false;
+}
+
 Prompts& Prompts::current()
 {
     if (endAnnounced())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
+class QFont;
 class QWidget;
 
 namespace ui {
@@ -44,6 +46,11 @@ public:
     // Folder choice: the path of an existing folder, `start` the one it begins on; the empty
     // text when the user cancels (and from prompts without a window of their own for it).
     virtual QString openFolder(const QString& caption, const QString& start);
+    // Colour and font choices: true and the choice in `value` (the one the choice begins on)
+    // on OK; false, `value` as it was, when the user cancels (and from prompts without a window
+    // of their own for it).
+    virtual bool chooseColor(QColor& value);
+    virtual bool chooseFont(QFont& value);
 
     // The installed prompts (QtPrompts until something else is installed).
     static Prompts& current();

@@ -1,8 +1,10 @@
 #include "platform/ui/qt_prompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QList>
 #include <QMessageBox>
@@ -222,6 +224,25 @@ QString QtPrompts::openFolder(const QString& caption, const QString& start)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setSupportedSchemes({QStringLiteral("file")});
     return chosenFile(dialog);
+}
+
+// The toolkit's own choosers, made as its static functions make them.
+bool QtPrompts::chooseColor(QColor& value)
+{
+    Held<QColorDialog> dialog(new QColorDialog(value, over()));
+    if (!dialog.accepted() || !dialog->selectedColor().isValid())
+        return false;
+    value = dialog->selectedColor();
+    return true;
+}
+
+bool QtPrompts::chooseFont(QFont& value)
+{
+    Held<QFontDialog> dialog(new QFontDialog(value, over()));
+    if (!dialog.accepted())
+        return false;
+    value = dialog->selectedFont();
+    return true;
 }
 
 } // namespace ui

@@ -21,6 +21,8 @@ public:
     QString saveFile(const QString& caption, const QString& start,
                      const QString& filter = {}) override;
     QString openFolder(const QString& caption, const QString& start) override;
+    bool chooseColor(QColor& value) override;
+    bool chooseFont(QFont& value) override;
 };
 
 } // namespace ui

@@ -26,6 +26,8 @@ void ScriptedPrompts::clear()
     answers.clear();
     inputs.clear();
     files.clear();
+    colors.clear();
+    fonts.clear();
 }
 
 void ScriptedPrompts::error(const QString& text)
@@ -92,6 +94,26 @@ QString ScriptedPrompts::openFolder(const QString& caption, const QString& start
 {
     shown.append({Shown::OpenFolder, start, caption});
     return files.isEmpty() ? QString() : files.dequeue();
+}
+
+bool ScriptedPrompts::chooseColor(QColor& value)
+{
+    shown.append({Shown::ChooseColor, value.name(), {}});
+    const std::optional<QColor> answer = colors.isEmpty() ? std::nullopt : colors.dequeue();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
+bool ScriptedPrompts::chooseFont(QFont& value)
+{
+    shown.append({Shown::ChooseFont, value.toString(), {}});
+    const std::optional<QFont> answer = fonts.isEmpty() ? std::nullopt : fonts.dequeue();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
 }
 
 } // namespace ui

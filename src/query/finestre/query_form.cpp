@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -224,9 +223,8 @@ void TIBLQueryForm::Costruisci()
     core::Collega(ButtonOrdina, &QPushButton::clicked, this, [this] { risposta_->Ordina(); });
     core::Collega(ButtonCappotta, &QPushButton::clicked, this, &TIBLQueryForm::MostraUnRecord);
     core::Collega(ButtonFont, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
-        if (ok) {
+        QFont f = DBGrid2->font();
+        if (ui::prompts().chooseFont(f)) {
             DBGrid2->setFont(f);
             fontScelto_ = true;
         }

@@ -29,7 +29,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,9 +166,8 @@ void TNimQueryForm::ButtonGraficoClick()
 
 void TNimQueryForm::ButtonFontClick()
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
-    if (!ok)
+    QFont f = DBGrid2->font();
+    if (!ui::prompts().chooseFont(f))
         return;
     DBGrid2->setFont(f);
     DBGridUnRecord->setFont(f);

@@ -1,7 +1,9 @@
 #include "core/datasets/edit_tabella.h"
 #include "core/grid/qor_grid.h"
 #include "core/ui/edit_data.h"
+#include "host/fine_programma.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/archivi.h"
@@ -17,7 +19,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -1217,6 +1221,80 @@ TEST_F(Griglia, ThePersonalisationDialogChangesTitlesAndColours)
     EXPECT_FALSE(f.g.Modello()->ColoreColonna(3).isValid());
     EXPECT_TRUE(f.g.isColumnHidden(0));
     EXPECT_EQ(scalare("SELECT COLORECOLONNA FROM STOASP1 WHERE NOMECAMPO='I'"), "");
+}
+
+// The colour of a column is chosen through the prompts, as every other question: the script
+// answers it (a chooser of the toolkit's own would stand outside the script, and the driver
+// would close it unanswered).
+TEST_F(Griglia, TheColumnsColourIsChosenThroughThePrompts)
+{
+    Finestra f(*archivio, 1);
+    prompts->pushColor(QColor(0, 128, 0));
+    prompts->pushColor(std::nullopt);
+    const bool visto = test::GuidaDialogo<TPQorGridForm>(
+        [&] { f.g.PersonalizzaGriglia(); },
+        [&](TPQorGridForm& d) {
+            d.DBGrid1->setCurrentIndex(d.IBQuery1->index(2, 0));
+            d.SpeedButton1->click();
+            d.DBGrid1->setCurrentIndex(d.IBQuery1->index(3, 0));
+            d.SpeedButton1->click(); // cancelled: the column keeps its colour (none)
+            d.ButtonChiudi->click();
+        });
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(prompts->texts(Kind::ChooseColor), QStringList({"#ffffff", "#ffffff"}));
+    EXPECT_EQ(f.g.Modello()->ColoreColonna(2), QColor(0, 128, 0));
+    EXPECT_FALSE(f.g.Modello()->ColoreColonna(3).isValid());
+}
+
+// The toolkit's own colour chooser, over a grid in a window that is closed under it (by the
+// program, or by the program's end): the chooser goes with its window, as cancelled, and the
+// personalisation dialog's command goes on with its column as it was.
+TEST_F(Griglia, TheColourChooserGoesWithItsWindowAsCancelled)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(QWidget& finestra)> chiudi;
+    };
+    const Caso casi[] = {
+        {"la finestra chiusa", [](QWidget& finestra) { finestra.close(); }},
+        {"la fine chiesta", [](QWidget&) { host::TerminaSuRichiesta(*qApp); }},
+    };
+    ui::Prompts* scritte = ui::Prompts::install(nullptr); // the toolkit's windows
+    const auto rimetti = qScopeGuard([scritte] {
+        ui::Prompts::install(scritte);
+        ui::announceEnd(false);
+        // The event loops the end stopped may run again.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    });
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QWidget finestra;
+        auto* layout = new QVBoxLayout(&finestra);
+        Finestra f(*archivio, 1);
+        layout->addWidget(&f.g);
+        finestra.show();
+        bool chiusa = false;
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(TPQorGridForm::staticMetaObject.className(), [&](QWidget& w) {
+            auto& d = static_cast<TPQorGridForm&>(w);
+            d.DBGrid1->setCurrentIndex(d.IBQuery1->index(2, 0));
+            d.SpeedButton1->click();
+            if (d.isVisible())
+                d.ButtonChiudi->click();
+        });
+        pilota.accodaPasso("QColorDialog", [&](QWidget& scelta) {
+            QPointer<QWidget> aperta(&scelta);
+            c.chiudi(finestra);
+            chiusa = !aperta || aperta->isHidden();
+        });
+        f.g.PersonalizzaGriglia();
+        EXPECT_EQ(pilota.passiRimasti(), 0) << pilota.finestre().join(", ").toStdString();
+        EXPECT_TRUE(chiusa) << "the chooser stayed open over its closed window";
+        EXPECT_FALSE(f.g.Modello()->ColoreColonna(2).isValid());
+        ui::announceEnd(false);
+    }
 }
 
 // A title longer than the look table's column is cut to it. With the archive refusing the

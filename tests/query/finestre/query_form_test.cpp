@@ -7,6 +7,8 @@
 #include "core/ui/dialoghi_input.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/mostra_memo_form.h"
+#include "host/fine_programma.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/scripted_prompts.h"
 #include "query/finestre/apertura_query.h"
 #include "query/finestre/dialoghi_campi.h"
@@ -24,11 +26,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace query;
@@ -346,6 +351,41 @@ TEST_F(QueryForm, CountTotalAndCopiedStatement)
     EXPECT_TRUE(copiato.startsWith("SELECT\n (COUNT(CODICE)) AS TOT,\nXX.PROVINCIA\n"))
         << copiato.toStdString();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Script SQL copiato!");
+}
+
+// The answer's font is chosen through the prompts, as every other question: the script answers
+// it. The toolkit's own chooser, open when the program is asked to end, closes as cancelled and
+// the window after it, the answer's font as it was.
+TEST_F(QueryForm, TheAnswersFontIsChosenThroughThePrompts)
+{
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
+    // A chooser standing outside the script is closed unanswered.
+    test::PilotaDialoghi pilota;
+    prompts->pushFont(QFont(QStringLiteral("DejaVu Serif"), 17));
+    form->ButtonFont->click();
+    EXPECT_EQ(prompts->texts(Kind::ChooseFont).size(), 1);
+    EXPECT_EQ(form->DBGrid2->font().pointSize(), 17) << pilota.finestre().join(',').toStdString();
+
+    ui::Prompts* scritte = ui::Prompts::install(nullptr); // the toolkit's windows
+    const auto rimetti = qScopeGuard([scritte] {
+        ui::Prompts::install(scritte);
+        ui::announceEnd(false);
+        // The event loops the end stopped may run again.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    });
+    bool chiusa = false;
+    pilota.accodaPasso("QFontDialog", [&](QWidget& scelta) {
+        QPointer<QWidget> aperta(&scelta);
+        host::TerminaSuRichiesta(*qApp);
+        chiusa = !aperta || aperta->isHidden();
+    });
+    form->ButtonFont->click();
+    EXPECT_EQ(pilota.passiRimasti(), 0) << pilota.finestre().join(',').toStdString();
+    EXPECT_TRUE(chiusa);
+    EXPECT_EQ(form->DBGrid2->font().pointSize(), 17);
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return !form->isVisible(); }, 5000));
 }
 
 // The field dialogs write their texts into the current row: a range on a date field, a value

@@ -175,6 +175,24 @@ TEST_F(FinestraQueryLocale, ASecondWindowWorksOnItsOwnCopies)
     EXPECT_EQ(primo.TabRispTmp().rows.size(), 3);
 }
 
+// The answer's font is chosen through the prompts: the script answers it, for the answer's two
+// views.
+TEST_F(FinestraQueryLocale, TheAnswersFontIsChosenThroughThePrompts)
+{
+    ui::ScopedPrompts prompts;
+    // A chooser standing outside the script is closed unanswered.
+    test::PilotaDialoghi pilota;
+    TNimQueryForm f(nullptr, dati.path(), "FATTURE.DB", lavoro.path(), {}, "DEMO2");
+    f.show();
+    ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick()) << prompts->texts().join('|').toStdString();
+    prompts->pushFont(QFont(QStringLiteral("DejaVu Serif"), 17));
+    f.ButtonFont->click();
+    EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::ChooseFont).size(), 1)
+        << pilota.finestre().join(',').toStdString();
+    EXPECT_EQ(f.DBGrid2->font().pointSize(), 17);
+    EXPECT_EQ(f.DBGridUnRecord->font().pointSize(), 17);
+}
+
 // A run that would not end is stopped by Esc: the window stays open, says so, and runs again.
 TEST_F(FinestraQueryLocale, EscStopsARunningQueryAndTheWindowStaysOpen)
 {
