@@ -79,7 +79,7 @@ const CasoFine kCasi[] = {
                  fine();
              });
              Premi(Trova<QPushButton>(*Trova<QWidget>(documenti, "FrameFattureEdit1_1"),
-                                      "ButtonElimina"));
+                                      "ButtonGeneroReferto"));
          });
          Premi(Trova<QPushButton>(scheda, "Principale_ButtonPreventivi"));
      }},
@@ -91,7 +91,7 @@ const CasoFine kCasi[] = {
                                       "ButtonEdita"));
              auto* edit = Trova<QWidget>(registro, "FrameClientiPagina1Edit2_1");
              ASSERT_TRUE(edit && edit->isVisible());
-             test::Digita(*Trova<QWidget>(*edit, "EditAsl"), "abc");
+             test::Digita(*Trova<QWidget>(*edit, "EditAsl"), "abc", false);
              scatole.accodaPasso("QMessageBox", [fine](QWidget&) { fine(); });
              test::PremiDaTastiera(Trova<QPushButton>(*edit, "ButtonMemorizza"));
          });
@@ -108,7 +108,8 @@ protected:
         return Principale(
             "SELECT (SELECT COUNT(*) FROM G_ESEGUITO) || '/' || (SELECT COUNT(*) FROM G_RATE) "
             "|| '/' || (SELECT COUNT(*) FROM CLIENTI) || '/' || (SELECT COUNT(*) FROM FATTURE) "
-            "|| '/' || (SELECT COUNT(*) FROM PREFATT) || '/' || (SELECT COALESCE(NUMEROASL, "
+            "|| '/' || (SELECT COUNT(*) FROM PREFATT) || '/' || (SELECT COUNT(*) FROM REFERTI) "
+            "|| '/' || (SELECT COALESCE(NUMEROASL, "
             "'-') FROM CLIENTI WHERE CODICE='0000001') FROM RDB$DATABASE");
     }
 };

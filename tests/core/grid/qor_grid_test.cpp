@@ -8,6 +8,7 @@
 #include "support/ambiente.h"
 #include "support/archivi.h"
 #include "support/pilota_dialoghi.h"
+#include "support/strada.h"
 #include "support/strumento_query_di_prova.h"
 
 #include <QAction>
@@ -1279,6 +1280,7 @@ TEST_F(Griglia, TheColourChooserGoesWithItsWindowAsCancelled)
         test::PilotaDialoghi pilota;
         pilota.accodaPasso(TPQorGridForm::staticMetaObject.className(), [&](QWidget& w) {
             auto& d = static_cast<TPQorGridForm&>(w);
+            test::Attiva(d); // the user works in it
             d.DBGrid1->setCurrentIndex(d.IBQuery1->index(2, 0));
             d.SpeedButton1->click();
             if (d.isVisible())
