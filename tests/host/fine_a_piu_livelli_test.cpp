@@ -6,7 +6,9 @@
 // written and nobody asked anything.
 
 #include "host/fine_programma.h"
+#include "platform/os/file_busy.h"
 #include "platform/ui/ending.h"
+#include "support/display_virtuale.h"
 #include "support/strada_demo.h"
 
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -99,19 +102,22 @@ const CasoFine kCasi[] = {
      }},
 };
 
+// What the windows could write, row by row, and the patient's register as it stands.
+QString Righe(db::Database& archivio)
+{
+    return test::scalar(
+        archivio,
+        "SELECT (SELECT COUNT(*) FROM G_ESEGUITO) || '/' || (SELECT COUNT(*) FROM G_RATE) "
+        "|| '/' || (SELECT COUNT(*) FROM CLIENTI) || '/' || (SELECT COUNT(*) FROM FATTURE) "
+        "|| '/' || (SELECT COUNT(*) FROM PREFATT) || '/' || (SELECT COUNT(*) FROM REFERTI) "
+        "|| '/' || (SELECT COALESCE(NUMEROASL, "
+        "'-') FROM CLIENTI WHERE CODICE='0000001') FROM RDB$DATABASE");
+}
+
 class FineAPiuLivelli : public test::StradaDemo, public ::testing::WithParamInterface<CasoFine>
 {
 protected:
-    // What the windows could write, row by row, and the patient's register as it stands.
-    QString Righe()
-    {
-        return Principale(
-            "SELECT (SELECT COUNT(*) FROM G_ESEGUITO) || '/' || (SELECT COUNT(*) FROM G_RATE) "
-            "|| '/' || (SELECT COUNT(*) FROM CLIENTI) || '/' || (SELECT COUNT(*) FROM FATTURE) "
-            "|| '/' || (SELECT COUNT(*) FROM PREFATT) || '/' || (SELECT COUNT(*) FROM REFERTI) "
-            "|| '/' || (SELECT COALESCE(NUMEROASL, "
-            "'-') FROM CLIENTI WHERE CODICE='0000001') FROM RDB$DATABASE");
-    }
+    QString Righe() { return ::Righe(*principale); }
 };
 
 TEST_P(FineAPiuLivelli, UnaSolaRichiestaChiudeOgniFinestraSenzaScrivereNulla)
@@ -159,5 +165,46 @@ TEST_P(FineAPiuLivelli, UnaSolaRichiestaChiudeOgniFinestraSenzaScrivereNulla)
 
 INSTANTIATE_TEST_SUITE_P(Casi, FineAPiuLivelli, ::testing::ValuesIn(kCasi),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The same in the program itself, on a virtual display of its own: `velmo cliente 0000001`, its
+// quotes ("Preventivi") and F8 on their list, then one SIGTERM: the program ends with 0 within
+// the limit, its archives free and nothing written.
+TEST(FineAPiuLivelliNelProgramma, UnSoloSigtermConLaQueryDeiPreventivi)
+{
+    test::BaseFolder base;
+    const QString cartella = base.path(QStringLiteral("giro"));
+    QString errore;
+    ASSERT_TRUE(test::InstallazioneDemo().Copia(cartella, &errore)) << errore.toStdString();
+    const QString archivio = cartella + QStringLiteral("/DEMO/archivio.fdb");
+    const QString prima = Righe(*test::attachArchive(archivio));
+    std::mt19937 caso(std::random_device{}());
+    test::DisplayVirtuale display(caso, "1366x768x24");
+    ASSERT_TRUE(display.Pronto()) << "Xvfb did not start (scripts/bootstrap installs it)";
+    test::HostSulDisplay host(cartella, display.Nome(),
+                              {QStringLiteral("cliente"), QStringLiteral("0000001")});
+    const QString scheda =
+        test::FinestraSulDisplay(display.Nome(), QStringLiteral("Gestione prestazioni"), 90000);
+    ASSERT_FALSE(scheda.isEmpty()) << host.Uscita().toStdString();
+    // "Preventivi", at the bottom of the card, which fills the screen from its top left.
+    test::SulDisplay(display.Nome(), QStringLiteral("xdotool"),
+                     {"windowfocus", "--sync", scheda, "mousemove", "--window", scheda, "432",
+                      "681", "click", "1"});
+    const QString documenti =
+        test::FinestraSulDisplay(display.Nome(), QStringLiteral("Gestione preventivi"), 60000);
+    ASSERT_FALSE(documenti.isEmpty()) << host.Uscita().toStdString();
+    test::SulDisplay(display.Nome(), QStringLiteral("xdotool"),
+                     {"windowfocus", "--sync", documenti, "key", "F8"});
+    ASSERT_FALSE(
+        test::FinestraSulDisplay(display.Nome(), QStringLiteral("Query - Ditta"), 60000).isEmpty())
+        << host.Uscita().toStdString();
+
+    host.ChiediFine();
+    ASSERT_TRUE(host.Terminato(30000)) << "still running after one SIGTERM\n"
+                                       << host.Pile().toStdString();
+    EXPECT_EQ(host.ComeTerminato(), QProcess::NormalExit);
+    EXPECT_EQ(host.CodiceUscita(), 0) << host.Uscita().toStdString();
+    EXPECT_EQ(os::fileLockHolders(archivio), QStringList{});
+    EXPECT_EQ(Righe(*test::attachArchive(archivio)), prima);
+}
 
 } // namespace

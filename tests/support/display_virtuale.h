@@ -75,6 +75,8 @@ public:
     QString Pile() const;
 
     void Uccidi();
+    // Asks it to end, as the system does (SIGTERM).
+    void ChiediFine() { p_.terminate(); }
 
     QString Uscita();
 
