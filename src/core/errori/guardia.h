@@ -18,11 +18,12 @@
 // windows open inside it, as cancelled, so that the command gets its answer, and closes once
 // the last such handler has returned; its deletion likewise waits for every handler inside it.
 //
-// A window whose close has released what its handlers work on (its call: context, archives,
-// data module) is marked closed (SegnaChiusa) until it is shown again: from then on nothing
-// whose context lies inside it runs through the guard (a slot, a timer's, a deferred call, an
-// event filter, an event of its own code: keys, mouse, focus, paint), however long its deletion
-// waits; its deletion, its close and its showing still go through.
+// A window whose close is accepted, which may have released what its handlers work on (its
+// call: context, archives, data module), is marked closed (SegnaChiusa) until it is shown
+// again: from then on nothing whose context lies inside it runs through the guard (a slot, a
+// timer's, a deferred call, an event filter, an event of its own code: keys, mouse, focus,
+// paint), however long its deletion waits; its deletion, its close, its showing and Qt's own
+// upkeep of it still go through.
 
 #include <QEvent>
 #include <QFileDevice>
