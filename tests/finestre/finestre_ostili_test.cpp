@@ -4,6 +4,7 @@
 
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
+#include "core/windows/finestra_modulo.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
 #include "support/entro_il_limite.h"
@@ -13,8 +14,10 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
@@ -180,6 +183,112 @@ TEST(Guardia, ADeferredCallRunsInsideTheGuardAndOnlyWhileItsWindowIsThere)
     EXPECT_EQ(eseguite, (QStringList{"prima", "seconda"}));
     EXPECT_EQ(prompts->texts(ui::ScriptedPrompts::Shown::Error),
               QStringList{QStringLiteral("Il codice non è disponibile.")});
+}
+
+// A widget of a window that notes the keys it is given and the events it filters for others.
+class CampoCheAnnota : public core::TConGuardia<QWidget>
+{
+public:
+    CampoCheAnnota(QWidget* finestra, QStringList& eseguite)
+        : core::TConGuardia<QWidget>(finestra), eseguite_(eseguite)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { eseguite_ << "tasto del campo"; }
+    bool FiltroEventi(QObject*, QEvent*) override
+    {
+        eseguite_ << "filtro del campo";
+        return false;
+    }
+
+private:
+    QStringList& eseguite_;
+};
+
+// A window closed runs nothing more, however long its deletion waits: neither its timers (its
+// own, or others working on its widgets) nor its deferred calls, the signals its widgets listen
+// to, the events they filter for others or are given; the handlers of its close still run. One
+// its owner closed and shows again runs them again.
+TEST(Guardia, AClosedWindowRunsNoTimerDeferredCallOrHandlerUntilShownAgain)
+{
+    ui::ScopedPrompts prompts;
+    const struct
+    {
+        const char* nome;
+        // Opened by the host: it holds its call, releases it at the close and goes.
+        bool apertaDallHost;
+    } casi[] = {
+        {"opened by the host", true},
+        {"opened by another window", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QStringList eseguite;
+        auto* f = new core::TFinestraModulo(nullptr, nullptr, 0);
+        if (c.apertaDallHost)
+            f->PrendiChiamata(nullptr);
+        const QPointer<core::TFinestraModulo> finestra(f);
+        auto* campo = new CampoCheAnnota(f, eseguite);
+        QObject fuori;
+        fuori.installEventFilter(campo);
+        core::Collega(f, &core::TFinestraModulo::chiusa, f, [&] { eseguite << "chiusa"; });
+        f->show();
+
+        QEvent qualunque(QEvent::User);
+        QKeyEvent tasto(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QTimer sulCampo;
+        sulCampo.setSingleShot(true);
+        core::Collega(&sulCampo, &QTimer::timeout, campo, [&] { eseguite << "timer sul campo"; });
+        core::Collega(&fuori, &QObject::objectNameChanged, campo, [&] { eseguite << "segnale"; });
+        // The close comes from a command of the window that goes on with the loop running, as
+        // one showing a box does: the window's deletion waits for it.
+        bool comandoFinito = false;
+        core::Differisci(0, campo, [&] {
+            // Due as the close comes, in the same pass of the loop.
+            auto* suo = new QTimer(f);
+            suo->setSingleShot(true);
+            core::Collega(suo, &QTimer::timeout, f, [&] { eseguite << "timer della finestra"; });
+            suo->start(0);
+            sulCampo.start(0);
+            core::Differisci(0, f, [&] { eseguite << "differita della finestra"; });
+            core::Differisci(0, campo, [&] { eseguite << "differita del campo"; });
+            ASSERT_TRUE(f->close());
+
+            fuori.setObjectName(QStringLiteral("dopo la chiusura"));
+            QCoreApplication::sendEvent(&fuori, &qualunque);
+            QCoreApplication::sendEvent(campo, &tasto);
+            // Due after the window's: once they have run, the loop has run past the window's.
+            bool timerPassato = false, differitaPassata = false;
+            QTimer dopo;
+            dopo.setSingleShot(true);
+            core::Collega(&dopo, &QTimer::timeout, &fuori, [&] { timerPassato = true; });
+            dopo.start(0);
+            core::Differisci(0, &fuori, [&] { differitaPassata = true; });
+            EXPECT_TRUE(
+                PilotaDialoghi::Attendi([&] { return timerPassato && differitaPassata; }, 5000));
+            ASSERT_TRUE(finestra) << "the window went under its own command";
+            comandoFinito = true;
+        });
+        ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return comandoFinito; }, 5000));
+        EXPECT_EQ(eseguite, QStringList{"chiusa"});
+
+        if (c.apertaDallHost) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(finestra) << "the closed window was left";
+            continue;
+        }
+        f->show();
+        eseguite.clear();
+        core::Differisci(0, campo, [&] { eseguite << "differita del campo"; });
+        QCoreApplication::sendEvent(&fuori, &qualunque);
+        fuori.setObjectName(QStringLiteral("dopo la riapertura"));
+        QCoreApplication::sendEvent(campo, &tasto);
+        EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return eseguite.size() >= 4; }, 5000));
+        EXPECT_EQ(eseguite, (QStringList{"filtro del campo", "segnale", "tasto del campo",
+                                         "differita del campo"}));
+        delete f;
+    }
 }
 
 // A failing check on texts says which texts it saw, not the bytes of the objects.

@@ -140,7 +140,56 @@ bool Guardia(const std::function<void()>& comando, const std::function<void()>& 
     return false;
 }
 
+namespace {
+
+// The windows marked closed on this thread; usually none, so the guard's entries look no
+// further.
+thread_local std::vector<QPointer<QObject>> finestreChiuse;
+
+} // namespace
+
+void SegnaChiusa(QObject* finestra, bool chiusa)
+{
+    std::erase_if(finestreChiuse,
+                  [finestra](const QPointer<QObject>& f) { return !f || f.data() == finestra; });
+    if (chiusa && finestra)
+        finestreChiuse.emplace_back(finestra);
+}
+
+bool InFinestraChiusa(const QObject* oggetto)
+{
+    if (finestreChiuse.empty())
+        return false;
+    for (const QObject* o = oggetto; o; o = o->parent())
+        for (const QPointer<QObject>& f : finestreChiuse)
+            if (f.data() == o)
+                return true;
+    return false;
+}
+
 namespace detail {
+
+bool EventoDelGestore(const QEvent* e)
+{
+    if (e->isInputEvent())
+        return true;
+    switch (e->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+    case QEvent::Paint:
+    case QEvent::Shortcut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
 
 namespace {
 

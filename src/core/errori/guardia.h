@@ -17,6 +17,13 @@
 // prompt, and Esc or the program's end arriving in the prompt's loop) first closes the modal
 // windows open inside it, as cancelled, so that the command gets its answer, and closes once
 // the last such handler has returned; its deletion likewise waits for every handler inside it.
+//
+// A window whose close is accepted, which may have released what its handlers work on (its
+// call: context, archives, data module), is marked closed (SegnaChiusa) until it is shown
+// again: from then on nothing whose context lies inside it runs through the guard (a slot, a
+// timer's, a deferred call, an event filter, an event of its own code: keys, mouse, focus,
+// paint), however long its deletion waits; its deletion, its close, its showing and Qt's own
+// upkeep of it still go through.
 
 #include <QEvent>
 #include <QFileDevice>
@@ -69,6 +76,11 @@ void RegistraDettaglioTecnico(const QString& testo);
 bool Guardia(const std::function<void()>& comando,
              const std::function<void()>& primaDelMessaggio = {});
 
+// Marks `finestra` closed (`chiusa` false takes the mark away, as the window is shown again).
+void SegnaChiusa(QObject* finestra, bool chiusa = true);
+// Whether `oggetto` is, or lies inside, a window marked closed.
+bool InFinestraChiusa(const QObject* oggetto);
+
 namespace detail {
 
 // A handler of `oggetto` (an event of its own or filtered by it, a slot or a deferred call it is
@@ -88,6 +100,9 @@ bool EliminazioneRinviata(QObject* oggetto);
 // Whether `oggetto`'s close waits, because a handler of its own or of an object inside it waits
 // in an event loop started since: `chiudi` then runs as the last handler inside it returns.
 bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi);
+// Whether `e` runs code of its receiver's own rather than keep Qt's state of it: what a closed
+// window receives is delivered only when it does not.
+bool EventoDelGestore(const QEvent* e);
 
 template <typename F, typename Tupla, typename Indici> struct InvocabileCon;
 template <typename F, typename Tupla, std::size_t... I>
@@ -134,6 +149,8 @@ QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnal
         return QObject::connect(
             da, segnale, contesto,
             [slot = std::move(slot), contesto](auto&&... a) mutable {
+                if (InFinestraChiusa(contesto))
+                    return;
                 const detail::TGestoreInCorso inCorso(contesto);
                 auto argomenti = std::forward_as_tuple(a...);
                 Guardia([&] { detail::ChiamaConIPrimi<sizeof...(a)>(slot, argomenti); });
@@ -144,10 +161,12 @@ QMetaObject::Connection Collega(const typename QtPrivate::FunctionPointer<Segnal
 
 // QTimer::singleShot with the slot run inside the guard: a call left to the event loop (a
 // focus given after the current event, a deferred refresh) after `ms` milliseconds. Nothing
-// runs when `contesto` is destroyed first.
+// runs when `contesto` is destroyed first, nor once it lies inside a window marked closed.
 template <typename Slot> void Differisci(int ms, const QObject* contesto, Slot slot)
 {
     QTimer::singleShot(ms, contesto, [slot = std::move(slot), contesto]() mutable {
+        if (InFinestraChiusa(contesto))
+            return;
         const detail::TGestoreInCorso inCorso(contesto);
         Guardia([&] { slot(); });
     });
@@ -178,6 +197,8 @@ public:
                 return true;
             }
         }
+        if (detail::EventoDelGestore(e) && InFinestraChiusa(this))
+            return false;
         const detail::TGestoreInCorso inCorso(this);
         bool gestito = false;
         Guardia([&] { gestito = Base::event(e); });
@@ -185,6 +206,8 @@ public:
     }
     bool eventFilter(QObject* o, QEvent* e) final
     {
+        if (InFinestraChiusa(this))
+            return false;
         const detail::TGestoreInCorso inCorso(this);
         bool filtrato = false;
         Guardia([&] { filtrato = FiltroEventi(o, e); });

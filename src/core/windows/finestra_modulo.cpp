@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace core {
 
@@ -170,19 +171,35 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
 
 void TFinestraModulo::setVisible(bool visible)
 {
+    // Shown again by its owner: its handlers run again.
+    if (visible)
+        SegnaChiusa(this, false);
     AdattaAlPrimoIngresso(*this, visible, adattata_);
     TConGuardia<QWidget>::setVisible(visible);
 }
 
 void TFinestraModulo::closeEvent(QCloseEvent* event)
 {
+    // Closed already (its close waited, or the end closes every window): nothing of it runs.
+    if (InFinestraChiusa(this)) {
+        event->accept();
+        emit chiusa();
+        return;
+    }
     // Accepted only at the end: a failure on the way (shown by the guard) leaves the window
     // open and whole.
     event->ignore();
     if (ui::endAnnounced())
         AbbandonaModifiche();
-    if (!PuoChiudere())
-        return;
+    if (!PuoChiudere()) {
+        // The end was asked while the refusal was being said (its close, arriving inside this
+        // one, did nothing): the edit goes as it goes at the end, and the window closes.
+        if (!ui::endAnnounced())
+            return;
+        AbbandonaModifiche();
+        if (!PuoChiudere())
+            return;
+    }
     TTabXForm* c = Contesto();
     // The place is kept without waiting and without a word to the user: the window closes
     // all the same.
@@ -195,9 +212,14 @@ void TFinestraModulo::closeEvent(QCloseEvent* event)
         CellaContesto = nullptr;
         chiamata_.reset();
         setAttribute(Qt::WA_DeleteOnClose);
+        for (QTimer* t : findChildren<QTimer*>())
+            t->stop();
     }
     event->accept();
     emit chiusa();
+    // Its timers, deferred calls and handlers run no more, however long its deletion waits
+    // (a handler inside it still running): the call they work on may be gone.
+    SegnaChiusa(this);
 }
 
 void MostraEAttendiChiusura(TFinestraModulo* finestra)

@@ -79,7 +79,7 @@ protected:
     // The program is ending (ui::endAnnounced) and nobody is there to answer: every edit in
     // progress is dropped as its cancel drops it (a new row's skeleton removed, a row's lock
     // given back, lines changed in memory forgotten), writing nothing, so that the window closes.
-    // Runs before PuoChiudere.
+    // Runs before PuoChiudere, and again when the end was asked while PuoChiudere refused.
     virtual void AbbandonaModifiche() {}
     // What a window stores when it closes, before the call's objects go.
     virtual void AllaChiusura() {}

@@ -9,6 +9,7 @@
 #include "core/ui/dis_denti_form.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/simbolo_form.h"
+#include "platform/ui/ending.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/ditta.h"
@@ -28,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -881,6 +883,119 @@ TEST_F(CodificheTest, AWindowClosedUnderItsOwnPromptEndsItsCommandWritingNothing
         EXPECT_FALSE(finestra) << "the closed window was left";
         delete finestra.data();
         EXPECT_EQ(RigheDellArchivio(*archivio), prima);
+    }
+}
+
+// `velmo codici` asked to end on a row with a group, while the pause before the group's
+// description runs: the window closes releasing its call, and the pause running out before the
+// window goes decodes nothing through the call gone, and nothing fails.
+TEST_F(CodificheTest, AGroupsPauseRunningOutAfterTheWindowClosedDecodesNothing)
+{
+    auto chiamata = Operatore();
+    ASSERT_TRUE(chiamata);
+    auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
+    f->PrendiChiamata(std::move(chiamata));
+    const QPointer<TCodifichePrestazioniForm> finestra(f);
+    f->show();
+    auto* v = f->FrameCodifichePrestazioniEdit1_1;
+    // From a row of another group onto one of the group "CON".
+    ASSERT_TRUE(f->Posiziona(Valore("SELECT FIRST 1 ID FROM G_PRESTAZ "
+                                    "WHERE GRUPPOPRESTAZIONE IS DISTINCT FROM 'CON'")));
+    ASSERT_TRUE(Attendi([v] { return !v->TimerGruppo.isActive(); }, 5000));
+    ASSERT_TRUE(f->Posiziona(IdDi("OTT")));
+    ASSERT_EQ(v->EditGruppo->text(), "CON");
+    ASSERT_TRUE(v->TimerGruppo.isActive()) << "the row's group started no pause";
+    ASSERT_TRUE(v->StaticGruppo->text().isEmpty());
+
+    ui::announceEnd();
+    const auto ripresa = qScopeGuard([] { ui::announceEnd(false); });
+    // Closed by a command of its own that goes on with the loop running: the window's deletion
+    // waits for it, past the pause.
+    bool comandoFinito = false;
+    Differisci(0, f, [&] {
+        ASSERT_TRUE(f->close());
+        QTimer dopoLaPausa;
+        dopoLaPausa.setSingleShot(true);
+        dopoLaPausa.start(v->TimerGruppo.interval() + 50);
+        EXPECT_TRUE(Attendi([&] { return !dopoLaPausa.isActive(); }, 5000));
+        ASSERT_TRUE(finestra) << "the window went under its own command";
+        EXPECT_EQ(v->StaticGruppo->text(), "");
+        comandoFinito = true;
+    });
+    ASSERT_TRUE(Attendi([&] { return comandoFinito; }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(finestra) << "the closed window was left";
+}
+
+// `velmo codici`, "Nuovo", a code in use: the window is closed under the warning, so its close
+// waits for the command; the code prompt comes back and a free code starts the new row, so the
+// close, come due, is refused. The end asked then, under the refusal or after it, drops the new
+// row as "Annulla" drops it and the window closes: no half-made row is left.
+TEST_F(CodificheTest, TheEndDropsTheNewRowBegunWhileTheWindowsCloseWaited)
+{
+    const struct
+    {
+        const char* nome;
+        // The end is asked while the refusal of the close is on screen.
+        bool sottoIlRifiuto;
+    } casi[] = {
+        {"the end asked under the refusal", true},
+        {"the end asked after the refusal", false},
+    };
+    ui::Prompts* scriptati = ui::Prompts::install(nullptr);
+    const auto rimetti = qScopeGuard([scriptati] {
+        ui::Prompts::install(scriptati);
+        ui::announceEnd(false);
+    });
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ui::announceEnd(false);
+        auto chiamata = Operatore();
+        ASSERT_TRUE(chiamata);
+        auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
+        f->PrendiChiamata(std::move(chiamata));
+        const QPointer<TCodifichePrestazioniForm> finestra(f);
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(Attendi([f] { return QApplication::activeWindow() == f; }, 5000));
+        QWidget* lista = f->focusWidget();
+        ASSERT_TRUE(lista);
+
+        QStringList visti;
+        test::PilotaDialoghi pilota;
+        pilota.accodaInput(QStringLiteral("OTT"));
+        pilota.accodaPasso("QMessageBox", [&](QWidget& avviso) {
+            const QPointer<QWidget> aperto(&avviso);
+            QCoreApplication::postEvent(
+                lista, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            EXPECT_TRUE(Attendi([&] { return !aperto || !aperto->isVisible(); }, 5000));
+        });
+        pilota.accodaInput(QStringLiteral("QQ9"));
+        pilota.accodaPasso("QMessageBox", [&](QWidget& rifiuto) {
+            visti << static_cast<QMessageBox&>(rifiuto).text();
+            if (!c.sottoIlRifiuto) {
+                rifiuto.close();
+                return;
+            }
+            // As the host ends: the end said, then every window closed, this box too.
+            ui::announceEnd();
+            QApplication::closeAllWindows();
+        });
+        f->FrameCodifichePrestazioniEdit1_1->ButtonNuovo->click();
+        EXPECT_EQ(pilota.passiRimasti(), 0);
+        ASSERT_EQ(visti.size(), 1);
+        EXPECT_TRUE(visti[0].startsWith("Memorizzare o annullare le modifiche in corso"))
+            << visti[0].toStdString();
+        if (!c.sottoIlRifiuto) {
+            EXPECT_TRUE(finestra && finestra->isVisible());
+            ui::announceEnd();
+            QApplication::closeAllWindows();
+        }
+        EXPECT_FALSE(finestra && finestra->isVisible()) << "the end left the window open";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(finestra) << "the closed window was left";
+        delete finestra.data();
+        EXPECT_EQ(Valore("SELECT COUNT(*) FROM G_PRESTAZ WHERE CODICE = 'QQ9'"), "0");
     }
 }
 
