@@ -12,6 +12,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,7 +110,8 @@ struct CasoMemorizza
     const char* testo = "QZXW";
     // How many rows hold the typed text once stored ("%1" stands for it).
     const char* lettura = nullptr;
-    // The access key of the save.
+    // The access key of the save; none: a click on "Memorizza", which on the card's pages takes
+    // no focus from the field.
     Qt::Key tasto = Qt::Key_M;
     // The field's own check refuses the text: this box, once, and nothing stored.
     const char* rifiuto = nullptr;
@@ -150,7 +152,8 @@ const std::vector<CasoMemorizza>& Casi()
          .finestra = "SchedaServiziDiretta",
          .inizio = {{nullptr, "TabSetGestPres", 2}, {"ButtonEdit", nullptr, 0, "Rate_Grid"}},
          .campo = "EditNote",
-         .lettura = "SELECT COUNT(*) FROM G_RATE WHERE NOTE CONTAINING '%1'"},
+         .lettura = "SELECT COUNT(*) FROM G_RATE WHERE NOTE CONTAINING '%1'",
+         .tasto = Qt::Key_unknown},
         // List pages: fields that hand their text to the row as they are left.
         {.nome = "Prezzi",
          .finestra = "Professionisti",
@@ -258,12 +261,21 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
         ASSERT_TRUE(TestoDel(campo).contains(testo, Qt::CaseInsensitive))
             << NomeWidget(campo).toStdString() << " holds " << TestoDel(campo).toStdString();
         const int mostrati = pilota.testi().size();
-        QTest::keyClick(campo, caso.tasto, Qt::AltModifier);
+        if (caso.tasto != Qt::Key_unknown) {
+            QTest::keyClick(campo, caso.tasto, Qt::AltModifier);
+        } else {
+            QPushButton* memorizza = InVista(w, "ButtonMemorizza");
+            ASSERT_NE(memorizza, nullptr);
+            QTest::mouseClick(memorizza, Qt::LeftButton);
+        }
         lavorata = true;
         if (!caso.rifiuto) {
             EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return righe() != prima; }, 5000))
                 << NomeWidget(campo).toStdString() << " typed \"" << caso.testo
-                << "\", saved with Alt+" << QKeySequence(caso.tasto).toString().toStdString()
+                << "\", saved with "
+                << (caso.tasto != Qt::Key_unknown
+                        ? "Alt+" + QKeySequence(caso.tasto).toString().toStdString()
+                        : std::string("a click"))
                 << ": no row holds it; the user was told: "
                 << pilota.testi().mid(mostrati).join(QStringLiteral(" | ")).toStdString();
         } else {
