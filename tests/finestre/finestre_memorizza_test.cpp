@@ -256,7 +256,8 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
         }
         QWidget* campo = QApplication::focusWidget();
         ASSERT_TRUE(campo && PrendeTesto(campo)) << NomeWidget(campo).toStdString();
-        QTest::keyClick(campo, Qt::Key_End);
+        // The text typed over what the field holds.
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(campo, testo);
         ASSERT_TRUE(TestoDel(campo).contains(testo, Qt::CaseInsensitive))
             << NomeWidget(campo).toStdString() << " holds " << TestoDel(campo).toStdString();
@@ -279,11 +280,20 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
                 << ": no row holds it; the user was told: "
                 << pilota.testi().mid(mostrati).join(QStringLiteral(" | ")).toStdString();
         } else {
-            // The save is over once the keyboard is back on the refused field, the box said.
-            ASSERT_TRUE(PilotaDialoghi::Attendi(
-                [&] { return pilota.testi().size() > mostrati && campo->hasFocus(); }, 5000))
+            // The save is over once the box is said and the window is the user's again (as the
+            // window manager gives it back), with the keyboard back on the refused field.
+            ASSERT_TRUE(
+                PilotaDialoghi::Attendi([&] { return pilota.testi().size() > mostrati; }, 5000))
+                << "the refusal was never said";
+            AttendiCalma(&w);
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return campo->hasFocus(); }, 5000))
                 << "the refusal was never said, or the keyboard is not back on "
-                << NomeWidget(campo).toStdString();
+                << NomeWidget(campo).toStdString() << ": the user was told "
+                << pilota.testi().mid(mostrati).join(QStringLiteral(" | ")).toStdString()
+                << "; the keyboard is on "
+                << NomeWidget(QApplication::focusWidget()).toStdString();
             AttendiCalma(&w);
             EXPECT_EQ(pilota.testi().mid(mostrati), QStringList{QLatin1String(caso.rifiuto)});
             EXPECT_TRUE(InVista(w, "ButtonMemorizza")) << "the edit was left";
@@ -302,7 +312,8 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
 INSTANTIATE_TEST_SUITE_P(Finestre, SalvataggioDelDigitato, ::testing::ValuesIn(Casi()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// A save a check refuses on the card's instalment, the refused field out of the page's view:
+// A save a check refuses on the card's instalment (a paid amount that is no amount), the refused
+// field out of the page's view in a card made short:
 // the check gives it the keyboard, and the page brings it into sight, as the record windows do.
 TEST(SalvataggioRifiutatoDellaRata, BringsTheRefusedFieldIntoSight)
 {
@@ -317,35 +328,45 @@ TEST(SalvataggioRifiutatoDellaRata, BringsTheRefusedFieldIntoSight)
         AttendiCalma(&w);
         ASSERT_NO_FATAL_FAILURE(Esegui(w, {nullptr, "TabSetGestPres", 2}));
         ASSERT_NO_FATAL_FAILURE(Esegui(w, {"ButtonEdit", nullptr, 0, "Rate_Grid"}));
-        auto* data = qobject_cast<QLineEdit*>(Campo(w, "EditDataRata"));
-        ASSERT_NE(data, nullptr) << "no instalment date open to typing";
-        // The date emptied: the save's first check refuses it.
-        QTest::mouseClick(data, Qt::LeftButton);
-        QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(data, Qt::Key_Delete);
-        ASSERT_TRUE(data->text().remove(QLatin1Char('/')).trimmed().isEmpty())
-            << data->text().toStdString();
-        // The user scrolls the page away from the date, and saves with the keyboard.
+        auto* pagato = qobject_cast<QLineEdit*>(Campo(w, "EditPagato"));
+        ASSERT_NE(pagato, nullptr) << "no paid amount open to typing";
+        // No amount: the save's check refuses it.
+        QTest::mouseClick(pagato, Qt::LeftButton);
+        QTest::keyClick(pagato, Qt::Key_End);
+        QTest::keyClick(pagato, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(pagato, QStringLiteral("abc"));
+        ASSERT_EQ(pagato->text(), QStringLiteral("abc"));
+        // The user scrolls the page away from the amount, and saves.
         QScrollArea* area = nullptr;
-        for (QWidget* p = data->parentWidget(); p && !area; p = p->parentWidget())
+        for (QWidget* p = pagato->parentWidget(); p && !area; p = p->parentWidget())
             area = qobject_cast<QScrollArea*>(p);
         ASSERT_NE(area, nullptr) << "the instalment's frame scrolls in no area";
+        // The card made as short as the user may make it: its pages scroll.
+        w.resize(w.width(), 420);
         QScrollBar* barra = area->verticalScrollBar();
-        ASSERT_GT(barra->maximum(), 0) << "the page is whole in sight at 1366x768";
-        barra->setValue(barra->maximum());
+        ASSERT_TRUE(PilotaDialoghi::Attendi([barra] { return barra->maximum() > 0; }, 5000))
+            << "the page is whole in sight in a card " << w.height() << " high";
         const auto inVista = [&] {
-            const QRect r(data->mapTo(area->viewport(), QPoint(0, 0)), data->size());
+            const QRect r(pagato->mapTo(area->viewport(), QPoint(0, 0)), pagato->size());
             return area->viewport()->rect().contains(r);
         };
-        ASSERT_FALSE(inVista()) << "the date stays in sight with the page scrolled";
+        barra->setValue(barra->maximum());
+        if (inVista())
+            barra->setValue(0);
+        ASSERT_FALSE(inVista()) << "the amount stays in sight however the page is scrolled";
         QPushButton* memorizza = InVista(w, "ButtonMemorizza");
         ASSERT_NE(memorizza, nullptr);
         QTest::mouseClick(memorizza, Qt::LeftButton);
         lavorata = true;
         ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return !pilota.testi().isEmpty(); }, 5000))
-            << "the empty date was never refused";
-        EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return data->hasFocus() && inVista(); }, 5000))
-            << "the refused date is " << (data->hasFocus() ? "" : "not given the keyboard and ")
+            << "the amount was never refused";
+        // The window is the user's again, as the window manager gives it back after the box.
+        AttendiCalma(&w);
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(PilotaDialoghi::Attendi([&] { return pagato->hasFocus() && inVista(); }, 5000))
+            << "the refused amount is "
+            << (pagato->hasFocus() ? "" : "not given the keyboard and ")
             << "out of sight: the user was told " << pilota.testi().join(" | ").toStdString();
         for (int i = 0; i < 3; ++i)
             pilota.accodaRisposta(QMessageBox::Yes);
