@@ -257,7 +257,8 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
         QWidget* campo = QApplication::focusWidget();
         ASSERT_TRUE(campo && PrendeTesto(campo)) << NomeWidget(campo).toStdString();
         // The text typed over what the field holds.
-        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_End);
+        QTest::keyClick(campo, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(campo, testo);
         ASSERT_TRUE(TestoDel(campo).contains(testo, Qt::CaseInsensitive))
             << NomeWidget(campo).toStdString() << " holds " << TestoDel(campo).toStdString();

@@ -71,8 +71,8 @@ protected:
         attiva(e->window());
         QTest::mouseClick(e, Qt::LeftButton);
         ASSERT_TRUE(e->hasFocus()) << e->objectName().toStdString();
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(e, testo);
     }
 };
