@@ -276,9 +276,10 @@ void TProfessForm::CostruisciPrestazioni()
     Collega(b->ButtonRiportoGruppo, &QPushButton::clicked, this,
             &TProfessForm::RiportoGruppoPrestStd);
     Collega(b->ButtonChiudi, &QPushButton::clicked, this, [this] { ChiudiPrestazioni(); });
-    // Esc on the page presses these.
+    // Esc on the page presses these; a save leaves the field being typed in for "Memorizza".
     PaginaPrestaz_->PulsanteAnnulla = b->ButtonAnnulla;
     PaginaPrestaz_->PulsanteChiudi = b->ButtonChiudi;
+    PaginaPrestaz_->PulsanteMemorizza = b->ButtonMemorizza;
     Collega(TablePrestaz, &core::TDataSet::CorrenteCambiata, this, [this] { MostraRiga(); });
     PaginaPrestaz_->AbilitaControlli(false);
 }

@@ -16,6 +16,7 @@
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -49,11 +50,30 @@ protected:
                                     "PERCENTUALE FROM PRESTAZ WHERE CODICEPROFESSIONISTA = '") +
                      codice + QStringLiteral("' ORDER BY CODICEPRESTAZIONE"));
     }
-    // A price list field typed and left.
+    // The register shown and active, as the user works it: the keys reach its fields.
+    void attiva(QWidget* finestra)
+    {
+        if (!finestra->isVisible())
+            finestra->show();
+        finestra->activateWindow();
+        QApplication::setActiveWindow(finestra);
+        QApplication::processEvents();
+    }
+    // A price list field clicked into, its text typed over with the keyboard and left with Tab.
     void campoPrezzi(QLineEdit* e, const QString& testo)
     {
-        e->setText(testo);
-        emit e->editingFinished();
+        digita(e, testo);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // The same, the field not left.
+    void digita(QLineEdit* e, const QString& testo)
+    {
+        attiva(e->window());
+        QTest::mouseClick(e, Qt::LeftButton);
+        ASSERT_TRUE(e->hasFocus()) << e->objectName().toStdString();
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(e, testo);
     }
 };
 
@@ -535,6 +555,38 @@ TEST_F(Professionisti, ListinoMemorizzatoERiletto)
     EXPECT_TRUE(f.ChiudiPrestazioni());
 }
 
+// The text typed in a field of the price list and never left is stored by the save's access
+// key, on a row of the list and on a new one; nothing is left to ask about at the close.
+TEST_F(Professionisti, ListinoDigitatoMemorizzatoConIlTastoDiAccesso)
+{
+    TProfessForm& f = apri();
+    ASSERT_TRUE(f.VaiAPrestazioni());
+    QLineEdit* descrizione = f.FrameProfessPrestazEdit->EditDescrizione1;
+    ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "Z9");
+    digita(descrizione, QStringLiteral("Estrazione K"));
+    QTest::keyClick(descrizione, Qt::Key_M, Qt::AltModifier);
+    const QString z9 = QStringLiteral("SELECT DESCRIZIONE1 FROM PRESTAZ WHERE "
+                                      "CODICEPROFESSIONISTA = 'P1' AND CODICEPRESTAZIONE = 'Z9'");
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return valore(z9) == "Estrazione K"; }, 5000))
+        << valore(z9).toStdString() << "; told: " << avvisi().join(" | ").toStdString();
+    EXPECT_TRUE(avvisi().isEmpty()) << avvisi().join(" | ").toStdString();
+    // A new row: its code asked, its description typed and saved at once.
+    prompts->pushInput(QStringLiteral("EST"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(test::PilotaDialoghi::Attendi(
+        [&] { return f.FrameProfessPrestazEdit->EditCodicePrestazione->text() == "EST"; }, 5000))
+        << "no new row; told: " << avvisi().join(" | ").toStdString();
+    digita(descrizione, QStringLiteral("Estrazione NP"));
+    QTest::keyClick(descrizione, Qt::Key_M, Qt::AltModifier);
+    const QString est =
+        QStringLiteral("SELECT COALESCE(DESCRIZIONE1, 'NULL') FROM PRESTAZ WHERE "
+                       "CODICEPROFESSIONISTA = 'P1' AND CODICEPRESTAZIONE = 'EST'");
+    EXPECT_TRUE(
+        test::PilotaDialoghi::Attendi([&] { return valore(est) == "Estrazione NP"; }, 5000))
+        << valore(est).toStdString() << "; told: " << avvisi().join(" | ").toStdString();
+    EXPECT_FALSE(f.PrestazioniModificate());
+}
+
 TEST_F(Professionisti, IlPrezzoUnitarioSiVedeESiLeggeComeImporto)
 {
     db::runScript(*archivio, QStringLiteral("UPDATE PRESTAZ SET PREZZOUNITARIO = 1234.5 WHERE "
@@ -545,11 +597,14 @@ TEST_F(Professionisti, IlPrezzoUnitarioSiVedeESiLeggeComeImporto)
     ASSERT_EQ(f.FrameProfessPrestazEdit->EditCodicePrestazione->text(), "Z9");
     QLineEdit* prezzo = f.FrameProfessPrestazEdit->EditPrezzoUnitario;
     EXPECT_EQ(prezzo->text(), "1.234,50");
-    // Left as shown: the same price, nothing changed.
-    campoPrezzi(prezzo, "1.234,50");
+    // Entered and left as shown: the same price, nothing changed.
+    attiva(&f);
+    QTest::mouseClick(prezzo, Qt::LeftButton);
+    QTest::keyClick(prezzo, Qt::Key_Tab);
     EXPECT_FALSE(f.PrestazioniModificate());
     EXPECT_TRUE(avvisi().isEmpty());
-    // Typed with a thousands dot: refused, saying what to type; the row keeps its price.
+    // Typed with a thousands dot, which the field turns into a second comma: refused, saying
+    // what to type; the row keeps its price.
     campoPrezzi(prezzo, "2.000,00");
     ASSERT_EQ(avvisi().size(), 1);
     EXPECT_TRUE(avvisi().first().startsWith(

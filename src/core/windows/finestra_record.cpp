@@ -515,15 +515,15 @@ bool TFinestraRecord::MemorizzaEdit(const QString& chiave, TModalitaRecord modal
 
 bool TFinestraRecord::Memorizzazione()
 {
+    // Whatever started the save, the field being typed in ends its edit first, as a click on
+    // "Memorizza" ends it; a field that refused its text has said so, and nothing is saved.
+    if (!pagina_->ConcludiModifica())
+        return false;
     // A refused save keeps the edit only under the row's lock: when the engine could not take
     // it again, the window returns to browse and shows the row as it now is. An edit that goes
-    // on shows the field its check gave the focus to, wherever the frames' scroll area stood.
+    // on shows the field its check gave the focus to.
     const auto rifiutata = [this] {
-        if (pagina_->ChiusaDopoRifiuto())
-            Riapri(motore_->ChiaveCorrente);
-        else
-            PortaInVista(focusWidget());
-        return false;
+        return pagina_->SalvataggioRifiutato([this] { Riapri(motore_->ChiaveCorrente); });
     };
     try {
         if (!MemorizzaEdit(motore_->ChiaveCorrente, Modalita()))

@@ -319,6 +319,7 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     comando(Bottoni->ButtonChiudi, &TPaginaLista::ButtonChiudiClick);
     PulsanteAnnulla = Bottoni->ButtonAnnulla;
     PulsanteChiudi = Bottoni->ButtonChiudi;
+    PulsanteMemorizza = Bottoni->ButtonMemorizza;
 }
 
 void TPaginaLista::LasciaPulsante(QPushButton* b)
@@ -536,6 +537,8 @@ void TPaginaLista::ButtonAnnullaClick()
 
 bool TPaginaLista::MemorizzazioneLista()
 {
+    if (!ConcludiModifica(this, PulsanteMemorizza))
+        return false;
     TableLista.PostaModifiche();
     if (!Flag.Modificata) {
         ui::prompts().warning(QStringLiteral("Nessuna modifica da salvare"));
@@ -603,13 +606,8 @@ void TPaginaLista::TastoEsc()
     // then hold: a field that feeds none (a filter), a text the row already holds (a field
     // typed into before a save) or one the field's check refused leaves nothing to cancel.
     QWidget* fuoco = QApplication::focusWidget();
-    if (fuoco && isAncestorOf(fuoco) && TestoDigitato(fuoco)) {
-        if (PulsanteAnnulla && PulsanteAnnulla->isEnabled() &&
-            (PulsanteAnnulla->focusPolicy() & Qt::ClickFocus))
-            PulsanteAnnulla->setFocus(Qt::OtherFocusReason);
-        else
-            fuoco->clearFocus();
-    }
+    if (fuoco && isAncestorOf(fuoco) && TestoDigitato(fuoco))
+        ConcludiModifica(this, PulsanteAnnulla);
     TableLista.PostaModifiche();
     const bool annulla = !solaLettura_ && Flag.Modificata;
     QPushButton* pulsante = annulla ? PulsanteAnnulla : PulsanteChiudi;
@@ -623,6 +621,9 @@ void TPaginaLista::TastoEsc()
 
 void TPaginaLista::ButtonChiudiClick()
 {
+    // A close stores what was typed: the field being typed in ends its edit first.
+    if (!ConcludiModifica(this, PulsanteChiudi))
+        return;
     TableLista.PostaModifiche();
     if (Flag.Modificata && !MemorizzazioneLista())
         return;

@@ -189,8 +189,11 @@ public:
     void ImpostaAspettoPredefinito(TAspettoPredefinito colonne);
     // The page's controls when the window shows page 2 (on) and on every page change (off).
     void AbilitaControlli(bool abilita);
-    // Saves the rows; false when there was nothing to save or the save failed. Stored, the
-    // rows of the open page have the keyboard back on the list, on its row (posto_tastiera.h).
+    // Saves the rows; false when there was nothing to save or the save failed. Whatever started
+    // it, the field or cell being typed in ends its edit first, as a click on "Memorizza" ends
+    // it, and hands its text to the row; a field that refused it has said so, and nothing is
+    // saved. Stored, the rows of the open page have the keyboard back on the list, on its row
+    // (posto_tastiera.h).
     bool MemorizzazioneLista();
     // Takes the row's lock again after the window wrote in the lock's transaction (which ended
     // it); a list that cannot have it any more turns read only. Answers whether it is held.
@@ -205,6 +208,9 @@ public:
     // names its own (a page whose frame holds the commands must).
     QPushButton* PulsanteAnnulla = nullptr;
     QPushButton* PulsanteChiudi = nullptr;
+    // The page's save button: the field being typed in leaves its edit for it as a save starts
+    // (a page whose frame holds the commands names its own).
+    QPushButton* PulsanteMemorizza = nullptr;
 
     void ButtonNuovaClick();
     void ButtonInserisciClick();

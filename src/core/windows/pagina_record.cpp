@@ -194,7 +194,11 @@ void TPaginaRecord::Collega(TAzioni azioni)
     collega(ButtonNuovo, std::move(azioni.Nuovo));
     collega(ButtonEdita, std::move(azioni.Edita));
     collega(ButtonElimina, std::move(azioni.Elimina));
-    collega(ButtonMemorizza, std::move(azioni.Memorizza));
+    if (azioni.Memorizza)
+        collega(ButtonMemorizza, [this, passo = std::move(azioni.Memorizza)] {
+            if (ConcludiModifica())
+                passo();
+        });
     if (!PassoAnnulla)
         PassoAnnulla = azioni.Annulla;
     collega(ButtonAnnulla, std::move(azioni.Annulla));
@@ -251,6 +255,22 @@ QWidget* TPaginaRecord::FuocoSullEdit()
 {
     return FuocoSullaPagina(TGenerePagina::Edit, notebook_->currentWidget(),
                             CampoIniziale ? CampoIniziale() : nullptr);
+}
+
+bool TPaginaRecord::ConcludiModifica()
+{
+    return core::ConcludiModifica(notebook_, ButtonMemorizza);
+}
+
+bool TPaginaRecord::SalvataggioRifiutato(const std::function<void()>& riapri)
+{
+    if (ChiusaDopoRifiuto()) {
+        if (riapri)
+            riapri();
+    } else {
+        PortaInVista(notebook_->window()->focusWidget());
+    }
+    return false;
 }
 
 bool TPaginaRecord::ChiusaDopoRifiuto()

@@ -18,7 +18,8 @@
 //     first that takes text) and the widgets that only work in browse mode (Bloccati: the
 //     page's grid, the owner's tab set).
 //  4. Change mode with SettaggioInterfaccia, and after a refused save call
-//     ChiusaDopoRifiuto(): when the engine could not keep the row's lock, the edit is over.
+//     SalvataggioRifiutato(): when the engine could not keep the row's lock, the edit is over
+//     and the owner shows the row again; else the refused field is brought into sight.
 //
 // With an engine the mode is the engine's (the cycle's steps change it) and the page shows
 // it; without one, the page keeps it.
@@ -68,7 +69,9 @@ public:
     {
         std::function<void()> Nuovo, Edita, Elimina, Memorizza, Annulla;
     };
-    // Wires the standard buttons to the owner's steps, once.
+    // Wires the standard buttons to the owner's steps, once. The save's step runs once the
+    // field with the keyboard has ended its edit, as a click on "Memorizza" ends it
+    // (ConcludiModifica): not at all when that field refused what it holds.
     void Collega(TAzioni azioni);
     // The page's "Annulla" as the user presses it (Esc during an edit, the program ending):
     // the edit frame's button, and PassoAnnulla where the button is missing or off.
@@ -104,6 +107,14 @@ public:
     // taken again: another operator holds it or changed the row, or the row is gone), the page
     // returns to browse and says why; true then.
     bool ChiusaDopoRifiuto();
+    // The one step after a refused save, whoever owns the page: when the engine has ended the
+    // edit (ChiusaDopoRifiuto), `riapri` shows the row as it now is; else the edit goes on
+    // and the field its check gave the keyboard to is brought into sight, wherever the scroll
+    // areas around it stood (PortaInVista). Answers false, the save's answer.
+    bool SalvataggioRifiutato(const std::function<void()>& riapri);
+    // Ends the edit of the field with the keyboard on the page as a click on "Memorizza" does
+    // (ConcludiModifica, posto_tastiera.h); false when the field refused what it holds.
+    bool ConcludiModifica();
 
     static const QString& MessaggioBloccoPerso();
 

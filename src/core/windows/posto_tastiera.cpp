@@ -1,10 +1,12 @@
 #include "core/windows/posto_tastiera.h"
 
 #include "core/errori/guardia.h"
+#include "platform/ui/prompts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -281,6 +283,109 @@ void PortaInVista(QWidget* campo)
 {
     if (campo && !AreeDi(campo).isEmpty())
         new TInVista(campo);
+}
+
+namespace {
+
+// The boxes shown while it lives, counted on their way to the prompts in use.
+class TAvvisiContati : public ui::Prompts
+{
+public:
+    TAvvisiContati() : avanti_(ui::Prompts::current()), prima_(ui::Prompts::install(this)) {}
+    ~TAvvisiContati() override { ui::Prompts::install(prima_); }
+    TAvvisiContati(const TAvvisiContati&) = delete;
+    TAvvisiContati& operator=(const TAvvisiContati&) = delete;
+
+    int Mostrati() const { return mostrati_; }
+
+    void error(const QString& t) override
+    {
+        ++mostrati_;
+        avanti_.error(t);
+    }
+    void warning(const QString& t) override
+    {
+        ++mostrati_;
+        avanti_.warning(t);
+    }
+    void information(const QString& t) override
+    {
+        ++mostrati_;
+        avanti_.information(t);
+    }
+    bool yesNo(const QString& t, bool w) override
+    {
+        ++mostrati_;
+        return avanti_.yesNo(t, w);
+    }
+    ui::Answer yesNoCancel(const QString& t) override
+    {
+        ++mostrati_;
+        return avanti_.yesNoCancel(t);
+    }
+    bool okCancel(const QString& t, bool w) override
+    {
+        ++mostrati_;
+        return avanti_.okCancel(t, w);
+    }
+    bool input(const QString& c, const QString& p, QString& v) override
+    {
+        ++mostrati_;
+        return avanti_.input(c, p, v);
+    }
+    QString openFile(const QString& c, const QString& s, const QString& f) override
+    {
+        ++mostrati_;
+        return avanti_.openFile(c, s, f);
+    }
+    QString saveFile(const QString& c, const QString& s, const QString& f) override
+    {
+        ++mostrati_;
+        return avanti_.saveFile(c, s, f);
+    }
+    QString openFolder(const QString& c, const QString& s) override
+    {
+        ++mostrati_;
+        return avanti_.openFolder(c, s);
+    }
+
+private:
+    ui::Prompts& avanti_;
+    ui::Prompts* prima_;
+    int mostrati_ = 0;
+};
+
+} // namespace
+
+bool ConcludiModifica(QWidget* ambito, QWidget* pulsante)
+{
+    QWidget* fuoco = QApplication::focusWidget();
+    if (!fuoco || !ambito || (fuoco != ambito && !ambito->isAncestorOf(fuoco)))
+        return true;
+    // A button or a list with no cell open holds no edit.
+    if (qobject_cast<QAbstractButton*>(fuoco) || qobject_cast<QAbstractItemView*>(fuoco))
+        return true;
+    const QPointer<QWidget> campo(fuoco);
+    const bool clic = pulsante && pulsante->isVisible() && pulsante->isEnabled() &&
+                      (pulsante->focusPolicy() & Qt::ClickFocus) &&
+                      pulsante->window() == fuoco->window();
+    int avvisi = 0;
+    {
+        const TAvvisiContati contati;
+        if (clic)
+            pulsante->setFocus(Qt::MouseFocusReason);
+        else
+            fuoco->clearFocus();
+        avvisi = contati.Mostrati();
+    }
+    if (avvisi == 0 && !(campo && campo->hasFocus()))
+        return true;
+    // Refused: the keyboard goes back to the field at once (a check that hands it back later
+    // finds it there), unless the check gave it to another place of its own.
+    QWidget* ora = QApplication::focusWidget();
+    if (campo && campo->isVisible() && campo->isEnabled() && (!ora || (clic && ora == pulsante)))
+        campo->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 } // namespace core

@@ -29,6 +29,10 @@
 // window inactive behind a dialog is given the focus it gets back when the dialog closes.
 //
 // The rule never moves a list's row: the list keeps the current row it had.
+//
+// A save, whatever key or button starts it, first ends the edit of the field with the keyboard
+// as a click on its button does (ConcludiModifica): the record pages, the record window and the
+// list page call it before they read or check anything.
 
 class QAbstractItemView;
 class QWidget;
@@ -61,5 +65,14 @@ QWidget* FuocoSullaPagina(TGenerePagina genere, QWidget* pagina, QWidget* nomina
 // once the areas are shown and laid out, as long as it keeps its window's focus: the rule's own
 // scrolling, for a field given the focus by another way (the field a refused save names).
 void PortaInVista(QWidget* campo);
+
+// Ends the edit of the field that has the keyboard inside `ambito` (a line field, a memo, a
+// box, a list's cell editor) as a click on `pulsante` ends it, before a save reads what the
+// fields hold: the focus leaves the field (for `pulsante` when a click gives it the focus, else
+// for none), so that the field runs its exit check and hands its text to its row, and a cell
+// editor commits its text. False when the field refused what it holds: its check spoke (a box
+// was shown) or kept the keyboard; the keyboard is then back on the field, and the save stops
+// there without a word of its own. True when no field of `ambito` has the keyboard.
+bool ConcludiModifica(QWidget* ambito, QWidget* pulsante = nullptr);
 
 } // namespace core

@@ -59,9 +59,13 @@ QString TestoImporto(const QVariant& v, bool digitabile)
 
 using core::Testo;
 
-void Avviso(const QString& testo)
+// A check's refusal: said, and the keyboard given to the field refused (the page brings it
+// into sight).
+void Avviso(QWidget* campo, const QString& testo)
 {
     ui::prompts().warning(testo);
+    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
+        campo->setFocus(Qt::OtherFocusReason);
 }
 
 // A whole number typed by the user (digits, an optional '-'), at most `cifre` digits.
@@ -128,16 +132,16 @@ template <typename Frame> void MostraRata(Frame* f, const QVariantMap& r)
 
 // A whole number the user must type: a warning, and false, when the box is blank or holds no
 // number.
-bool InteroRichiesto(const QLineEdit* box, qint64& valore, const QString& seVuoto,
+bool InteroRichiesto(QLineEdit* box, qint64& valore, const QString& seVuoto,
                      const QString& seNonValido)
 {
     const QString testo = box->text().trimmed();
     if (testo.isEmpty()) {
-        Avviso(seVuoto);
+        Avviso(box, seVuoto);
         return false;
     }
     if (!Intero(testo, valore)) {
-        Avviso(seNonValido);
+        Avviso(box, seNonValido);
         return false;
     }
     return true;
@@ -145,15 +149,14 @@ bool InteroRichiesto(const QLineEdit* box, qint64& valore, const QString& seVuot
 
 // A whole number the user may leave blank (no value then), at most `cifre` digits: a warning,
 // and false, when the box holds something else.
-bool InteroFacoltativo(const QLineEdit* box, QVariant& valore, const QString& seNonValido,
-                       int cifre = 9)
+bool InteroFacoltativo(QLineEdit* box, QVariant& valore, const QString& seNonValido, int cifre = 9)
 {
     const QString testo = box->text().trimmed();
     if (testo.isEmpty())
         return true;
     qint64 n = 0;
     if (!Intero(testo, n, cifre)) {
-        Avviso(seNonValido);
+        Avviso(box, seNonValido);
         return false;
     }
     valore = n;
@@ -640,12 +643,12 @@ bool TFrameGestPresRateEdit2::Memorizza()
     // 1. date
     const QString testoData = EditDataRata->text().trimmed();
     if (testoData.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario impostare una data"));
+        Avviso(EditDataRata, QStringLiteral("E' necessario impostare una data"));
         return false;
     }
     const DataLetta data = LeggiData(testoData);
     if (!data.ok()) {
-        Avviso(QStringLiteral("E' necessario impostare una data valida"));
+        Avviso(EditDataRata, QStringLiteral("E' necessario impostare una data valida"));
         return false;
     }
     // 2. number
@@ -660,11 +663,12 @@ bool TFrameGestPresRateEdit2::Memorizza()
         const TNumeroDigitato n = LeggiImporto(t);
         const QString rifiuto = QStringLiteral("Il piano pagamento inserito non è valido");
         if (!n.Valido) {
-            Avviso(rifiuto + QLatin1Char('\n') + n.Errore);
+            Avviso(EditPianoPagamento, rifiuto + QLatin1Char('\n') + n.Errore);
             return false;
         }
         if (Centesimi(static_cast<long double>(n.Valore)) % 100 != 0) {
-            Avviso(rifiuto + QStringLiteral("\nIl piano pagamento si indica in euro interi, "
+            Avviso(EditPianoPagamento,
+                   rifiuto + QStringLiteral("\nIl piano pagamento si indica in euro interi, "
                                             "senza centesimi (ad esempio 150)."));
             return false;
         }
@@ -675,7 +679,8 @@ bool TFrameGestPresRateEdit2::Memorizza()
     if (const QString t = EditPagato->text().trimmed(); !t.isEmpty()) {
         const TNumeroDigitato n = LeggiImporto(t);
         if (!n.Valido) {
-            Avviso(QStringLiteral("L'importo pagato inserito non è valido\n") + n.Errore);
+            Avviso(EditPagato,
+                   QStringLiteral("L'importo pagato inserito non è valido\n") + n.Errore);
             return false;
         }
         pagato = n.Valore;
@@ -693,7 +698,7 @@ bool TFrameGestPresRateEdit2::Memorizza()
         return false;
     if (!pagamento.isNull() && Dati->ContabilitaCollegata() &&
         !Dati->PagamentoCodificato(pagamento.toInt())) {
-        Avviso(QStringLiteral("Il pagamento inserito non è codificato"));
+        Avviso(EditPagamento, QStringLiteral("Il pagamento inserito non è codificato"));
         return false;
     }
     // 7. the fee note: a number, a fee note of the accounting archive when it is connected
@@ -703,7 +708,8 @@ bool TFrameGestPresRateEdit2::Memorizza()
         return false;
     if (!parcella.isNull() && Dati->ContabilitaCollegata() &&
         !Dati->ParcellaEsistente(parcella.toLongLong())) {
-        Avviso(QStringLiteral("La parcella indicata non è presente nell'archivio della "
+        Avviso(EditCodiceParcella,
+               QStringLiteral("La parcella indicata non è presente nell'archivio della "
                               "contabilità"));
         return false;
     }

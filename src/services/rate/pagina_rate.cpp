@@ -311,14 +311,14 @@ void TPaginaRate::ButtonEliminaClick()
 
 bool TPaginaRate::Memorizzazione()
 {
-    // Without the row's lock a refused save ends the edit: the page shows the row as it now is.
+    // Without the row's lock a refused save ends the edit: the page shows the row as it now is;
+    // else the field the check refused is brought into sight.
     const auto rifiutata = [this] {
-        if (Pagina->ChiusaDopoRifiuto()) {
+        return Pagina->SalvataggioRifiutato([this] {
             rigaEdit_.clear();
             s_.Principale_ButtonRefreshClick();
             Riapri(IDRataCorrente, -1, false);
-        }
-        return false;
+        });
     };
     bool salvata = false;
     try {
@@ -332,7 +332,7 @@ bool TPaginaRate::Memorizzazione()
         return rifiutata();
     }
     if (!salvata)
-        return false;
+        return rifiutata();
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
     // The card's refresh takes a new snapshot and reloads the patient's lists.
     s_.Principale_ButtonRefreshClick();

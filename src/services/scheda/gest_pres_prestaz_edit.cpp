@@ -36,9 +36,13 @@ QString TestoNumero(const QVariant& v)
     return v.isNull() ? QString() : TestoNumeroDigitabile(v.toDouble(), 2);
 }
 
-void Avviso(const QString& testo)
+// A refusal: said, and the keyboard given to the field refused when one is named (the panel
+// brings it into sight).
+void Avviso(const QString& testo, QWidget* campo = nullptr)
 {
     ui::prompts().warning(testo);
+    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
+        campo->setFocus(Qt::OtherFocusReason);
 }
 
 // The service of a row, as the view frame and the entry frame show it: code, tooth, name,
@@ -472,36 +476,36 @@ bool TFrameGestPresPrestazEdit2::ValoriDaMemorizzare(QVariantMap& v)
     const DataLetta letta = LeggiData(testoData);
     const QDate data = letta.data;
     if (!testoData.isEmpty() && !letta.ok()) {
-        Avviso(QStringLiteral("E' necessario impostare una data valida"));
+        Avviso(QStringLiteral("E' necessario impostare una data valida"), EditData);
         return false;
     }
     const QString codice = EditCodice->text().trimmed();
     if (codice.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario impostare un codice"));
+        Avviso(QStringLiteral("E' necessario impostare un codice"), EditCodice);
         return false;
     }
     TNumeroDigitato prezzo, qta;
     if (!EditPrezzo->text().trimmed().isEmpty()) {
         prezzo = LeggiImporto(EditPrezzo->text());
         if (!prezzo.Valido) {
-            Avviso(QStringLiteral("Il prezzo inserito non è valido"));
+            Avviso(QStringLiteral("Il prezzo inserito non è valido"), EditPrezzo);
             return false;
         }
     }
     if (!EditQta->text().trimmed().isEmpty()) {
         qta = LeggiNumeroDigitato(EditQta->text());
         if (!qta.Valido) {
-            Avviso(QStringLiteral("La quantità inserita non è valida"));
+            Avviso(QStringLiteral("La quantità inserita non è valida"), EditQta);
             return false;
         }
     }
     const QString dottore = EditDottore->text().trimmed();
     if (dottore.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario inserire un dottore"));
+        Avviso(QStringLiteral("E' necessario inserire un dottore"), EditDottore);
         return false;
     }
     if (!Dati->VoceListino(dottore, codice)) {
-        Avviso(AvvisoListino(codice, dottore));
+        Avviso(AvvisoListino(codice, dottore), EditCodice);
         return false;
     }
     const QString dente = EditDente->text().trimmed();
@@ -512,13 +516,13 @@ bool TFrameGestPresPrestazEdit2::ValoriDaMemorizzare(QVariantMap& v)
     }
     const QString testoCiclo = EditCicloCura->text().trimmed();
     if (testoCiclo.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario inserire un ciclo di cura"));
+        Avviso(QStringLiteral("E' necessario inserire un ciclo di cura"), EditCicloCura);
         return false;
     }
     bool cicloOk = false;
     const int ciclo = testoCiclo.toInt(&cicloOk);
     if (!cicloOk) {
-        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"));
+        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"), EditCicloCura);
         return false;
     }
     v.insert(QStringLiteral("DATAPRESTAZIONE"), data.isValid() ? QVariant(data) : QVariant());

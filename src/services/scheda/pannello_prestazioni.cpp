@@ -259,20 +259,23 @@ bool TPannelloPrestazioni::Memorizzazione()
     if (!dati)
         return false;
     TFrameGestPresPrestazEdit2* f = FrameEdit2;
-    QVariantMap valori;
-    if (!f->ValoriDaMemorizzare(valori))
-        return false;
-    if (dati->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
-        ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
-                            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
-        // Without the row's lock the edit is over: the panel shows the row as it now is.
-        if (Pagina->ChiusaDopoRifiuto()) {
+    // Without the row's lock a refused save ends the edit: the panel shows the row as it now
+    // is; else the field the check refused is brought into sight.
+    const auto rifiutata = [this] {
+        return Pagina->SalvataggioRifiutato([this] {
             rigaEdit_.clear();
             s_.Principale_Clienti_Abilita(true);
             s_.Principale_ButtonRefreshClick();
             Riapri(IDEseguitoCorrente);
-        }
-        return false;
+        });
+    };
+    QVariantMap valori;
+    if (!f->ValoriDaMemorizzare(valori))
+        return rifiutata();
+    if (dati->Memorizza(valori, f->IDRiga == f->IDMadre) != TEsitoRecord::Fatto) {
+        ui::prompts().error(QStringLiteral("Errore interno durante il salvataggio dei dati:") +
+                            QLatin1Char('\n') + dati->Motore().ErrorePerUtente());
+        return rifiutata();
     }
     SettaggioInterfaccia(TModalitaRecord::Consultazione);
     s_.Principale_ButtonRefreshClick();
