@@ -10,7 +10,7 @@
 
 #include "core/windows/finestra_record.h"
 #include "platform/ui/scripted_prompts.h"
-#include "query/finestre/comandi_risposta.h"
+#include "query/finestre/query_form.h"
 #include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 #include "support/righe_in_piu.h"
@@ -232,7 +232,7 @@ QString DallaRicerca(core::TFinestraRecord& r, QAbstractItemView& v, const Tasto
 // answer that F7 opens.
 QString UnRecordERitorno(QWidget& w, QAbstractItemView& v, VistaRidipinta& pittura)
 {
-    auto* risposta = dynamic_cast<query::TFinestraRisposta*>(&w);
+    auto* risposta = qobject_cast<query::TIBLQueryForm*>(&w);
     if (!risposta || !risposta->VistaRisposta() || risposta->UnRecordAttivo())
         return {};
     const QModelIndex prima = v.currentIndex();
@@ -249,7 +249,7 @@ QString UnRecordERitorno(QWidget& w, QAbstractItemView& v, VistaRidipinta& pittu
     const auto aggiungi = [&d](const QString& altro) {
         d += (d.isEmpty() ? QString() : QStringLiteral("; ")) + altro;
     };
-    if (c.row() != prima.row())
+    if (c.isValid() && c.row() != prima.row())
         aggiungi(QStringLiteral("corrente la riga %1, non la %2 mostrata da F7")
                      .arg(c.row() + 1)
                      .arg(prima.row() + 1));
