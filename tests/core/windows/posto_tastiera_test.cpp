@@ -1,12 +1,14 @@
 // A field given the keyboard far down a scroll area is brought whole into the area's view, and
 // kept there as the window it lies in is shown and laid out: a window not shown yet has no
-// layout to scroll by, and each layout after the show moves the field again.
+// layout to scroll by (its area's view is the toolkit's few pixels, its text wrapped at another
+// width), and each layout after the show moves the field again.
 
 #include "core/ui/widget_nominati.h"
 #include "core/windows/posto_tastiera.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,9 +16,10 @@
 
 namespace {
 
-// A window not shown yet holding a scroll area of 40 fields, a handful in its view, with the
-// keyboard on the 31st; PortaInVista called on it; the window then shown and made shorter
-// before anything is laid out: once it is, the whole field is in the area's view.
+// A window not shown yet holding a scroll area of a note that wraps and 40 fields below it, a
+// handful in its view, with the keyboard on the 31st; PortaInVista called on it; the window then
+// shown and made shorter before anything is laid out. Once it is, the whole field is in the
+// area's view: a scroll made once, while hidden, leaves it below the shorter view.
 TEST(PostoTastiera, AFieldBroughtIntoSightBeforeTheWindowShowsIsInSightOnceLaidOut)
 {
     QWidget finestra;
@@ -24,6 +27,10 @@ TEST(PostoTastiera, AFieldBroughtIntoSightBeforeTheWindowShowsIsInSightOnceLaidO
     auto* contenuto = new QWidget;
     auto* colonna = new QVBoxLayout(contenuto);
     QWidget* campo = nullptr;
+    auto* nota =
+        new QLabel(QStringLiteral("Una nota lunga che va a capo. ").repeated(40), contenuto);
+    nota->setWordWrap(true);
+    colonna->addWidget(nota);
     for (int i = 1; i <= 40; ++i) {
         QWidget* c = core::Campo(QStringLiteral("Campo%1").arg(i), contenuto);
         colonna->addWidget(c);
