@@ -229,7 +229,7 @@ QString DallaRicerca(core::TFinestraRecord& r, QAbstractItemView& v, const Tasto
 // F7 on the query's answer `v`, which shows the current record one field a line, and F7 again,
 // back to the answer: what the answer shows wrong then (its row, current before, is current
 // again, highlighted whole, alone, in sight). Empty when nothing is, or when `w` shows no
-// answer that F7 opens.
+// query's answer.
 QString UnRecordERitorno(QWidget& w, QAbstractItemView& v, VistaRidipinta& pittura)
 {
     auto* risposta = qobject_cast<query::TIBLQueryForm*>(&w);
@@ -238,7 +238,7 @@ QString UnRecordERitorno(QWidget& w, QAbstractItemView& v, VistaRidipinta& pittu
     const QModelIndex prima = v.currentIndex();
     QTest::keyClick(&v, Qt::Key_F7);
     if (!PilotaDialoghi::Attendi([risposta] { return risposta->UnRecordAttivo(); }, 3000))
-        return {};
+        return QStringLiteral("F7 non mostra il record corrente");
     pittura.Azzera();
     QTest::keyClick(&v, Qt::Key_F7);
     if (!PilotaDialoghi::Attendi([risposta] { return !risposta->UnRecordAttivo(); }, 3000))
