@@ -130,7 +130,6 @@ TRipGrPrForm::TRipGrPrForm(QWidget* owner, const QString& didascalia,
          QStringLiteral("Ord"), QStringLiteral("Prezzo base"), QStringLiteral("Prezzo 1"),
          QStringLiteral("Prezzo 2"), QStringLiteral("Prezzo 3"), QStringLiteral("% Std.")});
     GridPrestStd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridPrestStd->setSelectionMode(QAbstractItemView::SingleSelection);
     GridPrestStd->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridPrestStd->verticalHeader()->hide();
     const auto importo = [](const QVariant& v) {

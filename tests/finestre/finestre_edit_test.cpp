@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -274,7 +275,8 @@ bool InModifica(QWidget& w)
 
 // What is wrong with where the keyboard is in `w`: nothing when the field with the focus is the
 // one named `atteso`, takes text, the user sees the whole of it and, filled, its whole text is
-// selected (unless `selezione` is off: a field the user has typed in).
+// selected if it is a line field and none of it if it is a memo, whose lines a typed letter
+// must not replace (unless `selezione` is off: a field the user has typed in).
 QStringList Difetti(QWidget& w, const char* atteso, bool selezione = true)
 {
     QWidget* fuoco = w.focusWidget();
@@ -297,6 +299,11 @@ QStringList Difetti(QWidget& w, const char* atteso, bool selezione = true)
         d << QStringLiteral("%1 contiene \"%2\" e ne ha selezionato \"%3\": ciò che si digita "
                             "non lo sostituisce")
                  .arg(nome, riga->text(), riga->selectedText());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(fuoco);
+        selezione && memo && memo->textCursor().hasSelection())
+        d << QStringLiteral("%1 contiene \"%2\" e ne ha selezionato \"%3\": una lettera digitata "
+                            "lo sostituisce")
+                 .arg(nome, memo->toPlainText(), memo->textCursor().selectedText());
     const auto fuoriDa = [&](QWidget* contenitore, const QString& come) {
         const QRect r(fuoco->mapTo(contenitore, QPoint(0, 0)), fuoco->size());
         if (!contenitore->rect().contains(r))

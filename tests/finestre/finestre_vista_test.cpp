@@ -1,14 +1,16 @@
 // What the lists of every window, page and dialog show whichever way their current row was
 // made current: the current cell is in sight, the highlight is on the current row and on no
-// other, a list longer than one read reads on as the user moves down and Ctrl+End reaches its
-// last row at once; in a list where several entries can be chosen, a typed letter changes no
-// choice. The demo's tables are lengthened first, so that every list that can scroll does.
+// other (a Ctrl+click on it keeps it there), a list longer than one read reads on as the user
+// moves down and Ctrl+End reaches its last row at once, and the query's answer is back on its
+// row after "un record"; in a list where several entries can be chosen, a typed letter changes
+// no choice. The demo's tables are lengthened first, so that every list that can scroll does.
 //
 // A picture of the screen would not tell a stale highlight: grabbing it paints every row anew.
 // So the view's own state is looked at, and what it was asked to paint again after each move.
 
 #include "core/windows/finestra_record.h"
 #include "platform/ui/scripted_prompts.h"
+#include "query/finestre/query_form.h"
 #include "support/comandi_in_vista.h"
 #include "support/finestre_ostili.h"
 #include "support/righe_in_piu.h"
@@ -49,6 +51,8 @@ enum class Genere {
     GiuOltreLaVista,   // Down, once more than the rows in sight
     GiuOltreLaLettura, // Down, on past the rows of the first read
     ClicSenzaRiga,     // a click where the list shows no row
+    CtrlClic,          // a click with Ctrl held on the row highlighted
+    UnRecord,          // F7 on a query's answer, "un record", and F7 back to the answer
     Lettera,           // a letter, in a list where several entries can be chosen
     DallaRicerca,      // a record window's search page, a row picked there, and back
 };
@@ -75,6 +79,8 @@ const TastoDiMoto kModi[]{
     {"Inizio", Genere::Tasto, Qt::Key_Home},
     {"Ctrl+End dopo Inizio", Genere::Tasto, Qt::Key_End, Qt::ControlModifier, nullptr, true},
     {"un clic sotto l'ultima riga", Genere::ClicSenzaRiga},
+    {"Ctrl+clic sulla riga evidenziata", Genere::CtrlClic},
+    {"F7 due volte sulla risposta", Genere::UnRecord},
     {"PgSu", Genere::Tasto, Qt::Key_PageUp},
     {"Su", Genere::Tasto, Qt::Key_Up},
     {"Ctrl+Home", Genere::Tasto, Qt::Key_Home, Qt::ControlModifier},
@@ -220,6 +226,39 @@ QString DallaRicerca(core::TFinestraRecord& r, QAbstractItemView& v, const Tasto
     return DifettiDellaVista(v, pittura, v.currentIndex());
 }
 
+// F7 on the query's answer `v`, which shows the current record one field a line, and F7 again,
+// back to the answer: what the answer shows wrong then (its row, current before, is current
+// again, highlighted whole, alone, in sight). Empty when nothing is, or when `w` shows no
+// query's answer.
+QString UnRecordERitorno(QWidget& w, QAbstractItemView& v, VistaRidipinta& pittura)
+{
+    auto* risposta = qobject_cast<query::TIBLQueryForm*>(&w);
+    if (!risposta || !risposta->VistaRisposta() || risposta->UnRecordAttivo())
+        return {};
+    const QModelIndex prima = v.currentIndex();
+    QTest::keyClick(&v, Qt::Key_F7);
+    if (!PilotaDialoghi::Attendi([risposta] { return risposta->UnRecordAttivo(); }, 3000))
+        return QStringLiteral("F7 non mostra il record corrente");
+    pittura.Azzera();
+    QTest::keyClick(&v, Qt::Key_F7);
+    if (!PilotaDialoghi::Attendi([risposta] { return !risposta->UnRecordAttivo(); }, 3000))
+        return QStringLiteral("il secondo F7 non torna alla risposta");
+    AttendiCalma(&w);
+    QString d = DifettiDellaVista(v, pittura, prima);
+    const QModelIndex c = v.currentIndex();
+    const auto aggiungi = [&d](const QString& altro) {
+        d += (d.isEmpty() ? QString() : QStringLiteral("; ")) + altro;
+    };
+    if (c.isValid() && c.row() != prima.row())
+        aggiungi(QStringLiteral("corrente la riga %1, non la %2 mostrata da F7")
+                     .arg(c.row() + 1)
+                     .arg(prima.row() + 1));
+    if (c.isValid() && !v.selectionModel()->isRowSelected(c.row(), c.parent()))
+        aggiungi(QStringLiteral("della riga %1 è evidenziata una cella, non la riga intera")
+                     .arg(c.row() + 1));
+    return d;
+}
+
 // A list where several entries can be chosen at once: the highlight shows the choices.
 bool DiPiuScelte(const QAbstractItemView& v)
 {
@@ -308,6 +347,23 @@ QStringList RegoleDellaVista(QWidget& w, QAbstractItemView& v)
                 fuori << nome + punto->second + QStringLiteral(": ") + d;
             break;
         }
+        case Genere::CtrlClic: {
+            const QModelIndex prima = v.currentIndex();
+            if (!prima.isValid())
+                break;
+            // On the current cell, or on its row's first column when that cell is not shown.
+            const QRect cella = v.visualRect(prima).isEmpty()
+                                    ? v.visualRect(m->index(prima.row(), PrimaColonna(v), radice))
+                                    : v.visualRect(prima);
+            pittura.Azzera();
+            QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::ControlModifier, cella.center());
+            QApplication::processEvents();
+            annota(t, DifettiDellaVista(v, pittura, prima));
+            break;
+        }
+        case Genere::UnRecord:
+            annota(t, UnRecordERitorno(w, v, pittura));
+            break;
         case Genere::Lettera:
             annota(t, LetteraTraLeScelte(v));
             break;

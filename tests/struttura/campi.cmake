@@ -18,6 +18,8 @@ cmake_minimum_required(VERSION 3.20)
 #   own, or a class derived from one of them or from QAbstractItemView: every list is made by
 #   core::Vista, core::VistaDiScelta or core::VistaPer, or derives from core::TVista<...>, which
 #   give it the keyboard of every list as it is made (tastiera_griglie.h).
+# A class is derived from one of them whether the base is named with its access word or with
+# none (`struct G : QTableView {};`, `class M : core::TConGuardia<QPlainTextEdit>`).
 # A class is made the same through another name for it (using Tabella = QTableView; typedef
 # QLineEdit Campo;), in its own source or another, and through a name for that name: such a name
 # is checked as the class it stands for, and each line that makes or derives through it is
@@ -90,6 +92,14 @@ endfunction()
 # it or inside a template (core::TConGuardia<QLineEdit>).
 set(qualifica "([A-Za-z_0-9:]*::)?")
 set(base "([A-Za-z_0-9:]*<[ \t]*|[A-Za-z_0-9:]*::)?")
+# A base named with no access word (`struct G : QTableView {}`, private for a class, public for
+# a struct): first after the colon of a class's head, whether the head starts the line or the
+# colon starts a line of its own, or after another base's comma; the name ends the base (a comma,
+# the brace, a template's close or the line's end follows it), so that a constructor's call of a
+# base or a `? :` is not taken for one.
+set(testa "(^[ \t]*|class[ \t][A-Za-z_0-9 \t]*|struct[ \t][A-Za-z_0-9 \t]*):")
+set(senza_accesso "${testa}[ \t]*([^;{]*,|virtual[ \t])?[ \t]*${base}")
+set(fine_base "[ \t]*([,{>]|$)")
 con_gli_alias("${testo}" testo)
 con_gli_alias("${campi_di_core}" campi_di_core)
 con_gli_alias("${delegati}" delegati)
@@ -105,15 +115,18 @@ set(regole
     "(^|[^A-Za-z_0-9:<*&])${testo}[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]"
     # derived from: public QLineEdit, public core::TConGuardia<QLineEdit>, public core::TCampoTesto
     "(public|protected|private)[ \t]+${base}(${testo}|${campi_di_core})${fine}"
+    "${senza_accesso}(${testo}|${campi_di_core})${fine_base}"
     # a delegate of Qt's own: new QStyledItemDelegate(...), public QStyledItemDelegate
     "(^|[^A-Za-z_0-9])new[ \t]+${qualifica}${delegati}${fine}"
     "(public|protected|private)[ \t]+(::)?${delegati}${fine}"
+    "${senza_accesso}${delegati}${fine_base}"
     # a list or grid: new QTableView(...), std::make_unique<QListWidget>(...), QTreeView v;
     "(^|[^A-Za-z_0-9])new[ \t]+${qualifica}${viste}${fine}"
     "<[ \t]*${qualifica}${viste}[ \t]*>[ \t]*[({]"
     "(^|[^A-Za-z_0-9:<*&])${viste}[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]"
     # derived from one: public QTableView, public core::TConGuardia<QListWidget>
     "(public|protected|private)[ \t]+${base}${viste_e_astratta}${fine}"
+    "${senza_accesso}${viste_e_astratta}${fine_base}"
 )
 
 set(violazioni "")

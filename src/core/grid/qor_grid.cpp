@@ -56,7 +56,6 @@ TQorGrid::TQorGrid(QWidget* parent, QMenu* menuDelForm)
     setItemDelegate(new TDelegatoCelle(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->viewport()->installEventFilter(this);

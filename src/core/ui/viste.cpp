@@ -66,8 +66,15 @@ ComandoSelezione(const QAbstractItemView& v, const QModelIndex& indice, const QE
             return QItemSelectionModel::ClearAndSelect | Righe(v);
         return delToolkit;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        if (!indice.isValid())
+            return QItemSelectionModel::NoUpdate;
+        // The toolkit reads a press with Ctrl on the highlighted row as taking the highlight
+        // off: the commands would then act on a row the user no longer sees chosen.
+        if (v.selectionMode() == QAbstractItemView::SingleSelection)
+            return QItemSelectionModel::ClearAndSelect | Righe(v);
+        return delToolkit;
+    case QEvent::MouseButtonRelease:
         return indice.isValid() ? delToolkit : QItemSelectionModel::NoUpdate;
     default:
         return delToolkit;

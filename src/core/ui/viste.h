@@ -14,11 +14,11 @@
 //    toolkit's lists do.
 // Every list is a TVista<V>, which holds one row at a time unless its window lets several be
 // chosen, and keeps the rules that need the view's own virtuals: in a list of one row at a
-// time a key selects the row it lands on and a list given the focus on a row
-// selects it; a click on no row leaves the selection; the current row comes into sight as the
-// list is shown or resized; Ctrl+End reads a list read in parts to its end and PgDn a page
-// past the current row; in a list where several entries can be chosen, typed letters only move
-// the current entry.
+// time a key selects the row it lands on, a press on a row selects that row, Ctrl held or
+// not, and a list given the focus on a row selects it; a click on no row leaves the
+// selection; the current row comes into sight as the list is shown or resized; Ctrl+End
+// reads a list read in parts to its end and PgDn a page past the current row; in a list
+// where several entries can be chosen, typed letters only move the current entry.
 // The structure test Stanze.CampiFattiSoloDaCoreUi refuses a list made or derived elsewhere.
 
 #include "core/errori/guardia.h"
@@ -39,8 +39,9 @@ namespace vista {
 
 // The toolkit's answer `delToolkit` for `indice` and `evento`, made the list's rule:
 //  - in a list of one row at a time, a key that moves the current cell selects the row it
-//    lands on, Ctrl held or not (the toolkit reads Ctrl as a toggle: Ctrl+Home on the first
-//    row would take the highlight off it);
+//    lands on, and a mouse press on a row selects that row, Ctrl held or not (the toolkit reads
+//    Ctrl as a toggle: Ctrl+Home on the first row, or a Ctrl+click on the highlighted row,
+//    would take the highlight off it);
 //  - a mouse press or release on no row (the blank area below the last) leaves the selection
 //    as it is;
 //  - in a list where several entries can be chosen, the keyboard's search (`cercando`) moves

@@ -276,7 +276,6 @@ TPaginaLista::TPaginaLista(QWidget* parent, QWidget* frame, TLegamiLista legami,
     GridListe = Vista<QTableView>(this);
     GridListe->setObjectName(QStringLiteral("GridListe"));
     GridListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridListe->setSelectionMode(QAbstractItemView::SingleSelection);
     GridListe->verticalHeader()->setDefaultSectionSize(20);
     // A cell is typed into through core/ui's field, which takes no letter from a command key.
     GridListe->setItemDelegate(new TDelegatoLista(GridListe));

@@ -80,7 +80,6 @@ void TIBLQueryForm::Costruisci()
     // A condition is typed in core's field: a command key types nothing into it.
     DBGrid1->setItemDelegate(new core::TDelegatoCampi(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->verticalHeader()->hide();
@@ -598,12 +597,26 @@ void TIBLQueryForm::MostraUnRecord()
         SettaggioControlli();
         if (SoloRisposta)
             VRVisualizza();
+        // Bound again, the answer has no current row: the one just shown is made current,
+        // highlighted and in sight, so that the keys go on from it.
+        if (rigaUnRecord_ < modelloRisposta_->rowCount()) {
+            // Its column, unless that is hidden now: then the first in sight.
+            int colonna = colonnaUnRecord_;
+            for (int c = 0;
+                 c < modelloRisposta_->columnCount() && DBGrid2->isColumnHidden(colonna); ++c)
+                colonna = c;
+            const QModelIndex cella = modelloRisposta_->index(rigaUnRecord_, colonna);
+            DBGrid2->setCurrentIndex(cella);
+            DBGrid2->scrollTo(cella);
+        }
         return;
     }
     if (!r || !r->Aperto())
         return;
     nascosteUnRecord_ = risposta_->Nascoste();
     const int riga = std::max(0, DBGrid2->currentIndex().row());
+    rigaUnRecord_ = riga;
+    colonnaUnRecord_ = std::max(0, DBGrid2->currentIndex().column());
     db::MemTable& t = recTmp_.Tabella();
     recTmp_.Chiudi();
     recTmp_.Apri();

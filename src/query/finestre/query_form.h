@@ -210,6 +210,9 @@ private:
     bool unRecord_ = false;
     bool attivato_ = false;
     QStringList nascosteUnRecord_;
+    // The answer's cell "un record" was opened from: current again on the way back.
+    int rigaUnRecord_ = 0;
+    int colonnaUnRecord_ = 0;
     std::unique_ptr<TStampaQuery> stampa_;
     bool fontScelto_ = false;
     core::TTabXForm* contesto_ = nullptr;

@@ -29,7 +29,6 @@ TRQueryForm::TRQueryForm(int codiceInModifica, const QString& cartellaBase, cons
                                         QStringLiteral("Tabella"), QStringLiteral("Percorso")});
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Griglia->setSelectionMode(QAbstractItemView::SingleSelection);
     Griglia->verticalHeader()->hide();
     const int carattere = Griglia->fontMetrics().averageCharWidth();
     for (const auto& [colonna, lettere] : {std::pair{0, 8}, {1, 36}, {2, 14}, {3, 24}})

@@ -101,7 +101,6 @@ TQorRicercheForm::TQorRicercheForm(TRicercaQor& ricerca, QWidget* parent)
     griglia_->setObjectName(QStringLiteral("GrigliaQor"));
     griglia_->setModel(modello_);
     griglia_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
     griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griglia_->setAlternatingRowColors(true);
     griglia_->verticalHeader()->hide();

@@ -32,6 +32,8 @@ using namespace core;
 namespace {
 
 constexpr int kRigheTabella = 200; // four times the first read of a query
+// Many reads long: past the first read and the next one, and the one after, by far.
+constexpr int kRigheLunga = 2000;
 
 class GrigliaInVista : public ::testing::Test
 {
@@ -41,10 +43,16 @@ protected:
         archivio = test::createMainArchive(base.folder() + QStringLiteral("archivio.fdb"));
         db::runScript(*archivio, "CREATE TABLE RIGHEVISTA (ID INTEGER NOT NULL PRIMARY KEY, "
                                  "N VARCHAR(20));");
+        AggiungiRighe(1, kRigheTabella);
+    }
+
+    // The rows from `prima` to `ultima` written into the table.
+    void AggiungiRighe(int prima, int ultima)
+    {
         db::Transaction t(*archivio, db::TransactionOptions::main());
         db::Query q(*archivio, t);
         q.setSql(QStringLiteral("INSERT INTO RIGHEVISTA (ID, N) VALUES (:ID, :N)"));
-        for (int i = 1; i <= kRigheTabella; ++i) {
+        for (int i = prima; i <= ultima; ++i) {
             q.setInt(QStringLiteral("ID"), i);
             q.setString(QStringLiteral("N"), QStringLiteral("Riga %1").arg(i));
             q.execute();
@@ -292,9 +300,9 @@ TEST_F(GrigliaInVista, TheKeysReachTheRowsBeyondTheFirstRead)
     EXPECT_EQ(q->Valore(QStringLiteral("ID")).toInt(), kRigheTabella);
 }
 
-// Whatever made a row current (a key, a click, the focus, the window while the list was hidden
-// or as it moved it into another panel or made it shorter), every list of one row at a time
-// highlights that row alone and shows it.
+// Whatever made a row current (a key, a click, a Ctrl+click on the row already highlighted,
+// the focus, the window while the list was hidden or as it moved it into another panel or made
+// it shorter), every list of one row at a time highlights that row alone and shows it.
 TEST_F(GrigliaInVista, EveryListHighlightsItsCurrentRowAloneInSightWhateverMadeItCurrent)
 {
     const auto tasto = [](QAbstractItemView& v, Qt::Key k,
@@ -320,6 +328,13 @@ TEST_F(GrigliaInVista, EveryListHighlightsItsCurrentRowAloneInSightWhateverMadeI
          [](Finestra& f) {
              QWidget* area = f.vista->viewport();
              QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, area->height() - 5));
+         },
+         1},
+        {"a Ctrl+click on the highlighted row", 3, 1,
+         [](Finestra& f) {
+             const QModelIndex riga = f.vista->model()->index(1, 0);
+             QTest::mouseClick(f.vista->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               f.vista->visualRect(riga).center());
          },
          1},
         {"the focus given with a current row and no highlight", 3, 1,
@@ -398,6 +413,21 @@ TEST_F(GrigliaInVista, CtrlEndAndPgDnMoveAsFarInAListReadInParts)
         QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(v.currentIndex().row(), kRigheTabella - 1) << "one Ctrl+End";
         EXPECT_EQ(test::DifettiDellaVista(v, pittura, prima), QString()) << "Ctrl+End";
+    }
+}
+
+// One Ctrl+End, the first key pressed on a list many reads long, reaches its last row: the list
+// is read to its end, not one read further.
+TEST_F(GrigliaInVista, OneCtrlEndAtOnceReachesTheLastRowOfAListManyReadsLong)
+{
+    AggiungiRighe(kRigheTabella + 1, kRigheLunga);
+    for (const Forma forma : {Forma::Griglia, Forma::Tabella, Forma::ElencoDiDati}) {
+        SCOPED_TRACE(Nome(forma));
+        auto f = Lista(forma, kRigheLunga);
+        QAbstractItemView& v = *f->vista;
+        ASSERT_LT(v.model()->rowCount(), kRigheLunga / 4) << "read whole at once";
+        QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(v.currentIndex().row(), kRigheLunga - 1);
     }
 }
 

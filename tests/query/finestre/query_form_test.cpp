@@ -177,6 +177,9 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
     Tasto(form->DBGrid2, Qt::Key_F7);
     EXPECT_FALSE(form->UnRecordAttivo());
     EXPECT_EQ(form->DBGrid2->model()->columnCount(), 3);
+    // Back on the answer, the record's row is current and highlighted whole.
+    EXPECT_EQ(form->DBGrid2->currentIndex().row(), 1);
+    EXPECT_TRUE(form->DBGrid2->selectionModel()->isRowSelected(1, {}));
 
     form->ButtonNumeroRecord->click();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Numero record presenti: 3");

@@ -39,3 +39,10 @@ void Delegati(QTableView* v)
     if (auto* d = qobject_cast<QStyledItemDelegate*>(v->itemDelegate()))
         d->setParent(v);
 }
+// With no access word, derived all the same: both are named.
+struct CampoSenzaAccesso : QLineEdit
+{
+};
+class DelegatoSenzaAccesso : QStyledItemDelegate
+{
+};

@@ -32,3 +32,18 @@ class GrigliaSana : public core::TVista<QTableView>, public TGrigliaDeiDialoghi
 {
     GrigliaSana(QWidget* w) : core::TVista<QTableView>(core::UsoVista::Record, w) {}
 };
+// A base named with no access word makes a class derived all the same: each of these is named.
+struct GrigliaSenzaAccesso : QTableView
+{
+};
+class ListaSenzaAccesso final : core::TConGuardia<QListView>
+{
+};
+class AlberoSenzaAccesso : public QObject, QTreeWidget
+{
+};
+// A constructor's call of its base and a base of core/ui's with no access word: neither is named.
+class FinestraSana : core::TVista<QTableView>
+{
+    FinestraSana(QWidget* w) : QDialog(w), vista_(core::Vista<QTableView>(this)) {}
+};
