@@ -348,6 +348,16 @@ public:
         ++mostrati_;
         return avanti_.openFolder(c, s);
     }
+    bool chooseColor(QColor& v) override
+    {
+        ++mostrati_;
+        return avanti_.chooseColor(v);
+    }
+    bool chooseFont(QFont& v) override
+    {
+        ++mostrati_;
+        return avanti_.chooseFont(v);
+    }
 
 private:
     ui::Prompts& avanti_;
