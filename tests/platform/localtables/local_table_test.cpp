@@ -143,10 +143,9 @@ bool indexCoversTable(const QString& db, const QString& px)
     const bool ok = PX_open_file(doc, QFile::encodeName(db).constData()) == 0 &&
                     PX_open_file(index, QFile::encodeName(px).constData()) == 0 &&
                     PX_read_primary_index(index) == 0 && PX_add_primary_index(doc, index) == 0;
-    if (!ok) {
-        PX_delete(index);
-    }
-    PX_delete(doc); // deletes the index it was given
+    // The table's document uses the index but does not own it: each is deleted on its own.
+    PX_delete(doc);
+    PX_delete(index);
     return ok;
 }
 
