@@ -1,18 +1,41 @@
 # Read by CTest when it starts: lists the cases of one test program and adds them as CTest
 # tests, a group of cases of one suite per test, each group one run of the program.
-#   velmo_aggiungi_gruppi(<program> <labels> <timeout per case> <QT_QPA_PLATFORM> <cases per group>)
+#   velmo_aggiungi_gruppi(<program> <labels> <timeout per case> <QT_QPA_PLATFORM> <cases per group>
+#                         [<VAR=value;...>])
+# The last, when given, is more of the groups' environment (the sanitizers' options): a value
+# CTest itself was started with follows it, so that it adds to it or overrides it
+# (`ASAN_OPTIONS=log_path=/tmp/asan ctest ...`).
 # A group's process pays once for what every case would pay again: the program's start, Qt's
 # and the engine's first attachment. A case never shares its process with another suite's.
 function(velmo_aggiungi_gruppi programma etichette attesa piattaforma per_gruppo)
+    set(ambiente "QT_QPA_PLATFORM=${piattaforma}")
+    foreach(voce IN LISTS ARGN)
+        string(REGEX MATCH "^[^=]+" nome "${voce}")
+        if(NOT "$ENV{${nome}}" STREQUAL "")
+            string(APPEND voce ":$ENV{${nome}}")
+        endif()
+        list(APPEND ambiente "${voce}")
+    endforeach()
     if(NOT EXISTS "${programma}")
         add_test("${programma}_NON_COSTRUITO" "${programma}")
         return()
     endif()
-    set(piattaforma_prima "$ENV{QT_QPA_PLATFORM}")
+    # The list is read in the groups' environment, offscreen.
+    set(nomi "")
+    foreach(voce IN LISTS ambiente)
+        string(REGEX MATCH "^[^=]+" nome "${voce}")
+        string(LENGTH "${nome}=" da)
+        string(SUBSTRING "${voce}" ${da} -1 valore)
+        set(prima_${nome} "$ENV{${nome}}")
+        set(ENV{${nome}} "${valore}")
+        list(APPEND nomi "${nome}")
+    endforeach()
     set(ENV{QT_QPA_PLATFORM} offscreen)
     execute_process(COMMAND "${programma}" --gtest_list_tests
         OUTPUT_VARIABLE elenco RESULT_VARIABLE esito ERROR_QUIET TIMEOUT 60)
-    set(ENV{QT_QPA_PLATFORM} "${piattaforma_prima}")
+    foreach(nome IN LISTS nomi)
+        set(ENV{${nome}} "${prima_${nome}}")
+    endforeach()
     if(NOT esito EQUAL 0)
         add_test("${programma}_ELENCO_NON_LETTO" "${programma}" --gtest_list_tests)
         return()
@@ -88,7 +111,7 @@ macro(_velmo_gruppo)
     add_test("${nome_test}" "${programma}" "--gtest_filter=${filtro}")
     set_tests_properties("${nome_test}" PROPERTIES
         LABELS "${etichette}" TIMEOUT ${limite}
-        ENVIRONMENT "QT_QPA_PLATFORM=${piattaforma}")
+        ENVIRONMENT "${ambiente}")
     set(filtro "")
     set(nel_gruppo 0)
     set(primo "")

@@ -170,6 +170,10 @@ void TPartenzaChiave::LeggiSopra()
 
 bool TPartenzaChiave::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    // Only a wheel or a key reads the rows above. The list also passes here the events of its
+    // own destruction, when it is no longer a list: the event's type is read before the list.
+    if (evento->type() != QEvent::Wheel && evento->type() != QEvent::KeyPress)
+        return false;
     if (!iniziata_ || !vista_)
         return false;
     bool indietro = false;

@@ -20,7 +20,9 @@ DisplayWatch::~DisplayWatch()
 
 std::unique_ptr<DisplayWatch> watchDisplayConnection(std::function<void()> whenLost)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // A program without a display runs a QCoreApplication, which has no display to watch.
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return nullptr;

@@ -15,9 +15,11 @@ extern "C" {
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -135,18 +137,55 @@ private:
     int m_release[2] = {-1, -1};
 };
 
+// The memory of the two documents the index check reads. pxlib, once given a primary index,
+// frees neither the index the table's document built for itself nor the keys it read from the
+// index file: what the deleted documents leave is freed here.
+std::set<void*>& memoriaDelControllo()
+{
+    static std::set<void*> blocchi;
+    return blocchi;
+}
+
+void* allocaPerIlControllo(pxdoc_t*, size_t size, const char*)
+{
+    void* p = std::malloc(size);
+    if (p != nullptr)
+        memoriaDelControllo().insert(p);
+    return p;
+}
+
+void* riallocaPerIlControllo(pxdoc_t*, void* mem, size_t size, const char*)
+{
+    void* p = std::realloc(mem, size);
+    if (p != nullptr) {
+        memoriaDelControllo().erase(mem);
+        memoriaDelControllo().insert(p);
+    }
+    return p;
+}
+
+void liberaPerIlControllo(pxdoc_t*, void* mem)
+{
+    memoriaDelControllo().erase(mem);
+    std::free(mem);
+}
+
 // pxlib itself, given the primary index, checks that it covers every record of the table.
 bool indexCoversTable(const QString& db, const QString& px)
 {
-    pxdoc_t* doc = PX_new();
-    pxdoc_t* index = PX_new();
+    pxdoc_t* doc =
+        PX_new2(nullptr, allocaPerIlControllo, riallocaPerIlControllo, liberaPerIlControllo);
+    pxdoc_t* index =
+        PX_new2(nullptr, allocaPerIlControllo, riallocaPerIlControllo, liberaPerIlControllo);
     const bool ok = PX_open_file(doc, QFile::encodeName(db).constData()) == 0 &&
                     PX_open_file(index, QFile::encodeName(px).constData()) == 0 &&
                     PX_read_primary_index(index) == 0 && PX_add_primary_index(doc, index) == 0;
-    if (!ok) {
-        PX_delete(index);
-    }
-    PX_delete(doc); // deletes the index it was given
+    // The table's document uses the index but does not own it: each is deleted on its own.
+    PX_delete(doc);
+    PX_delete(index);
+    for (void* p : memoriaDelControllo())
+        std::free(p);
+    memoriaDelControllo().clear();
     return ok;
 }
 
