@@ -2,6 +2,21 @@
 
 namespace ui {
 
+namespace {
+
+// The next queued answer of an input box or a choice: false (Cancel) with the queue empty or on
+// nullopt, else `value` takes the answer.
+template <typename T> bool TakeAnswer(QQueue<std::optional<T>>& queue, T& value)
+{
+    const std::optional<T> answer = queue.isEmpty() ? std::nullopt : queue.dequeue();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
+} // namespace
+
 QStringList ScriptedPrompts::texts() const
 {
     QStringList out;
@@ -69,13 +84,7 @@ bool ScriptedPrompts::okCancel(const QString& text, bool)
 bool ScriptedPrompts::input(const QString& caption, const QString& prompt, QString& value)
 {
     shown.append({Shown::Input, prompt, caption});
-    if (inputs.isEmpty())
-        return false;
-    const std::optional<QString> answer = inputs.dequeue();
-    if (!answer)
-        return false;
-    value = *answer;
-    return true;
+    return TakeAnswer(inputs, value);
 }
 
 QString ScriptedPrompts::openFile(const QString& caption, const QString& start, const QString&)
@@ -99,21 +108,13 @@ QString ScriptedPrompts::openFolder(const QString& caption, const QString& start
 bool ScriptedPrompts::chooseColor(QColor& value)
 {
     shown.append({Shown::ChooseColor, value.name(), {}});
-    const std::optional<QColor> answer = colors.isEmpty() ? std::nullopt : colors.dequeue();
-    if (!answer)
-        return false;
-    value = *answer;
-    return true;
+    return TakeAnswer(colors, value);
 }
 
 bool ScriptedPrompts::chooseFont(QFont& value)
 {
     shown.append({Shown::ChooseFont, value.toString(), {}});
-    const std::optional<QFont> answer = fonts.isEmpty() ? std::nullopt : fonts.dequeue();
-    if (!answer)
-        return false;
-    value = *answer;
-    return true;
+    return TakeAnswer(fonts, value);
 }
 
 } // namespace ui
