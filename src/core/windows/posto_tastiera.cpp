@@ -1,7 +1,7 @@
 #include "core/windows/posto_tastiera.h"
 
 #include "core/errori/guardia.h"
-#include "platform/ui/prompts.h"
+#include "platform/ui/forwarding_prompts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -288,79 +288,23 @@ void PortaInVista(QWidget* campo)
 namespace {
 
 // The boxes shown while it lives, counted on their way to the prompts in use.
-class TAvvisiContati : public ui::Prompts
+class TAvvisiContati : public ui::ForwardingPrompts
 {
 public:
-    TAvvisiContati() : avanti_(ui::Prompts::current()), prima_(ui::Prompts::install(this)) {}
+    TAvvisiContati()
+        : ui::ForwardingPrompts(ui::Prompts::current()), prima_(ui::Prompts::install(this))
+    {
+    }
     ~TAvvisiContati() override { ui::Prompts::install(prima_); }
     TAvvisiContati(const TAvvisiContati&) = delete;
     TAvvisiContati& operator=(const TAvvisiContati&) = delete;
 
     int Mostrati() const { return mostrati_; }
 
-    void error(const QString& t) override
-    {
-        ++mostrati_;
-        avanti_.error(t);
-    }
-    void warning(const QString& t) override
-    {
-        ++mostrati_;
-        avanti_.warning(t);
-    }
-    void information(const QString& t) override
-    {
-        ++mostrati_;
-        avanti_.information(t);
-    }
-    bool yesNo(const QString& t, bool w) override
-    {
-        ++mostrati_;
-        return avanti_.yesNo(t, w);
-    }
-    ui::Answer yesNoCancel(const QString& t) override
-    {
-        ++mostrati_;
-        return avanti_.yesNoCancel(t);
-    }
-    bool okCancel(const QString& t, bool w) override
-    {
-        ++mostrati_;
-        return avanti_.okCancel(t, w);
-    }
-    bool input(const QString& c, const QString& p, QString& v) override
-    {
-        ++mostrati_;
-        return avanti_.input(c, p, v);
-    }
-    QString openFile(const QString& c, const QString& s, const QString& f) override
-    {
-        ++mostrati_;
-        return avanti_.openFile(c, s, f);
-    }
-    QString saveFile(const QString& c, const QString& s, const QString& f) override
-    {
-        ++mostrati_;
-        return avanti_.saveFile(c, s, f);
-    }
-    QString openFolder(const QString& c, const QString& s) override
-    {
-        ++mostrati_;
-        return avanti_.openFolder(c, s);
-    }
-    bool chooseColor(QColor& v) override
-    {
-        ++mostrati_;
-        return avanti_.chooseColor(v);
-    }
-    bool chooseFont(QFont& v) override
-    {
-        ++mostrati_;
-        return avanti_.chooseFont(v);
-    }
+protected:
+    void passing() override { ++mostrati_; }
 
 private:
-    ui::Prompts& avanti_;
     ui::Prompts* prima_;
     int mostrati_ = 0;
 };
