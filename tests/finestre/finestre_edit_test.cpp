@@ -150,16 +150,6 @@ QWidget* CampoInVista(QWidget& w, const char* nome)
     return nullptr;
 }
 
-// The text a field shows (empty for a widget that holds none).
-QString TestoDel(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->currentText();
-    return {};
-}
-
 // Clicks the row of a list of `w` in sight that shows `testo` in one of its cells, as the user
 // picks it.
 void ScegliRiga(QWidget& w, const QString& testo)
@@ -355,9 +345,7 @@ TEST_P(FuocoAllInizioDellEdit, IsOnTheWindowsStartingFieldInSight)
         apri->apri(ambiente, [&](QWidget& w) {
             vista = true;
             const auto attiva = [&w] {
-                w.activateWindow();
-                QApplication::setActiveWindow(&w);
-                QApplication::processEvents();
+                RendiAttiva(w);
                 AttendiCalma(&w);
             };
             attiva();

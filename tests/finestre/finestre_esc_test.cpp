@@ -91,38 +91,6 @@ QWidget* PaginaDi(QWidget* w)
     return w;
 }
 
-// The user's step on the window: a button pressed with the mouse, or a tab chosen (or, with
-// neither, only the wait for a list).
-struct Passo
-{
-    const char* pulsante = nullptr;
-    const char* schede = nullptr; // a tab bar, and the tab
-    int scheda = 0;
-    // A list whose current row the step waits for (a list filled after a pause).
-    const char* righe = nullptr;
-};
-
-void Esegui(QWidget& w, const Passo& p)
-{
-    if (p.righe) {
-        auto* t = w.findChild<QTableView*>(QLatin1String(p.righe));
-        ASSERT_NE(t, nullptr) << p.righe;
-        ASSERT_TRUE(PilotaDialoghi::Attendi([t] { return t->currentIndex().row() >= 0; }, 5000))
-            << p.righe << " shows no current row";
-    }
-    if (p.schede) {
-        auto* bar = w.findChild<QTabBar*>(QLatin1String(p.schede));
-        ASSERT_NE(bar, nullptr) << p.schede;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.scheda).center());
-        return;
-    }
-    if (!p.pulsante)
-        return;
-    QPushButton* b = InVista(w, p.pulsante);
-    ASSERT_NE(b, nullptr) << p.pulsante << " is not there to press";
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 // What the user sees of the window: whether it is open, the pages in sight, the rows of the
 // lists in sight and their current row, the texts of the fields in sight.
 QStringList Stato(QWidget* w)
@@ -332,9 +300,7 @@ protected:
         bool lavorata = false;
         apri->apri(ambiente_, [&](QWidget& w) {
             QPointer<QWidget> finestra(&w);
-            w.activateWindow();
-            QApplication::setActiveWindow(&w);
-            QApplication::processEvents();
+            RendiAttiva(w);
             const QString prima = ambiente_.Impronta();
             for (const Passo& p : caso.inizio) {
                 Esegui(w, p);
@@ -423,9 +389,7 @@ TEST(EscNellaRicercaDelPaziente, TakesTheSearchBackThenIsThePages)
     bool lavorata = false;
     FinestraDiNome("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
         QPointer<QWidget> finestra(&w);
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         // Another patient than the list's first and than the search's.
         auto* lista = w.findChild<QTableView*>(QStringLiteral("Principale_Clienti_Grid"));
         ASSERT_NE(lista, nullptr);
@@ -710,9 +674,7 @@ TEST_P(FuocoDopoLaPagina, TheListHasTheFocusOnItsRowAndDownMovesOne)
         prompts->pushAnswer(ui::Answer::Yes);
     bool lavorata = false;
     apri->apri(ambiente_, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         // The steps to the list's page; the last one, from the list, comes after its row.
         for (size_t i = 0; i + 1 < caso.inizio.size(); ++i) {
             Esegui(w, caso.inizio[i]);
@@ -852,9 +814,7 @@ TEST_P(FuocoAllApertura, TheKeyboardIsWhereTheUserTypesNext)
     ambiente_.pilota = &pilota;
     bool lavorata = false;
     apri->apri(ambiente_, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         AttendiCalma(&w);
         if (caso.campo) {
             auto* campo = w.findChild<QWidget*>(QLatin1String(caso.campo));
@@ -907,9 +867,7 @@ TEST(SchedeDellaScheda, ArrowsWalkTheTabsOnTheBarAndEscGoesBackToTheList)
     ambiente.pilota = &pilota;
     bool lavorata = false;
     FinestraDiNome("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         auto* barra = w.findChild<QTabBar*>(QStringLiteral("TabSetGestPres"));
         ASSERT_NE(barra, nullptr);
         // The bar reached by Tab, as a keyboard user reaches it.
@@ -945,9 +903,7 @@ TEST(FattureDaScegliere, ACriterionAndEnterNarrowTheList)
     ambiente.pilota = &pilota;
     bool lavorata = false;
     FinestraDiNome("FattureDaScegliere")->apri(ambiente, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         AttendiCalma(&w);
         auto* r = qobject_cast<core::TFinestraRecord*>(&w);
         ASSERT_TRUE(r && r->Griglia());

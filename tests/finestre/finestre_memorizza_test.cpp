@@ -32,45 +32,6 @@ using namespace test;
 
 namespace {
 
-// The user's step on the window: a button pressed with the mouse, or a tab chosen; `righe`
-// waits for a list's current row first (a list filled after a pause).
-struct Passo
-{
-    const char* pulsante = nullptr;
-    const char* schede = nullptr;
-    int scheda = 0;
-    const char* righe = nullptr;
-};
-
-QPushButton* InVista(QWidget& w, const char* nome)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>(QLatin1String(nome)))
-        if (b->isVisible() && b->isEnabled())
-            return b;
-    return nullptr;
-}
-
-void Esegui(QWidget& w, const Passo& p)
-{
-    if (p.righe) {
-        auto* t = w.findChild<QTableView*>(QLatin1String(p.righe));
-        ASSERT_NE(t, nullptr) << p.righe;
-        ASSERT_TRUE(PilotaDialoghi::Attendi([t] { return t->currentIndex().row() >= 0; }, 5000))
-            << p.righe << " shows no current row";
-    }
-    if (p.schede) {
-        auto* bar = w.findChild<QTabBar*>(QLatin1String(p.schede));
-        ASSERT_NE(bar, nullptr) << p.schede;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.scheda).center());
-    }
-    if (p.pulsante) {
-        QPushButton* b = InVista(w, p.pulsante);
-        ASSERT_NE(b, nullptr) << p.pulsante << " is not there to press";
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    AttendiCalma(&w);
-}
-
 // The field named `nome` in sight and open to typing.
 QWidget* Campo(QWidget& w, const char* nome)
 {
@@ -78,20 +39,6 @@ QWidget* Campo(QWidget& w, const char* nome)
         if (c->isVisible() && c->isEnabled() && PrendeTesto(c))
             return c;
     return nullptr;
-}
-
-// The text a field holds.
-QString TestoDel(const QWidget* w)
-{
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
-        return m->toPlainText();
-    if (const auto* c = qobject_cast<const QComboBox*>(w))
-        return c->currentText();
-    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
-        return s->text();
-    return {};
 }
 
 struct CasoMemorizza
@@ -120,6 +67,16 @@ struct CasoMemorizza
 void PrintTo(const CasoMemorizza& c, std::ostream* os)
 {
     *os << c.nome;
+}
+
+// Whatever is still in progress is dropped, so that the window closes.
+void LasciaLaModifica(QWidget& w, PilotaDialoghi& pilota)
+{
+    for (int i = 0; i < 3; ++i)
+        pilota.accodaRisposta(QMessageBox::Yes);
+    if (QPushButton* annulla = PulsanteInVista(w, {"ButtonAnnulla"}))
+        QTest::mouseClick(annulla, Qt::LeftButton);
+    AttendiCalma(&w);
 }
 
 const Passo kEdita{"ButtonEdita"};
@@ -212,14 +169,13 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
     const QString prima = righe();
     bool lavorata = false;
     apri->apri(ambiente, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         AttendiCalma(&w);
         for (const Passo& p : caso.inizio) {
             ASSERT_NO_FATAL_FAILURE(Esegui(w, p));
+            AttendiCalma(&w);
         }
-        ASSERT_TRUE(InVista(w, "ButtonMemorizza"))
+        ASSERT_TRUE(PulsanteInVista(w, {"ButtonMemorizza"}))
             << "no edit started; the user was told: "
             << pilota.testi().join(QStringLiteral(" | ")).toStdString();
         if (caso.campo) {
@@ -266,7 +222,7 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
         if (caso.tasto != Qt::Key_unknown) {
             QTest::keyClick(campo, caso.tasto, Qt::AltModifier);
         } else {
-            QPushButton* memorizza = InVista(w, "ButtonMemorizza");
+            QPushButton* memorizza = PulsanteInVista(w, {"ButtonMemorizza"});
             ASSERT_NE(memorizza, nullptr);
             QTest::mouseClick(memorizza, Qt::LeftButton);
         }
@@ -297,14 +253,9 @@ TEST_P(SalvataggioDelDigitato, StoresWhatTheFieldWithTheKeyboardHolds)
                 << NomeWidget(QApplication::focusWidget()).toStdString();
             AttendiCalma(&w);
             EXPECT_EQ(pilota.testi().mid(mostrati), QStringList{QLatin1String(caso.rifiuto)});
-            EXPECT_TRUE(InVista(w, "ButtonMemorizza")) << "the edit was left";
+            EXPECT_TRUE(PulsanteInVista(w, {"ButtonMemorizza"})) << "the edit was left";
         }
-        // Whatever is still in progress is dropped, so that the window closes.
-        for (int i = 0; i < 3; ++i)
-            pilota.accodaRisposta(QMessageBox::Yes);
-        if (QPushButton* annulla = InVista(w, "ButtonAnnulla"))
-            QTest::mouseClick(annulla, Qt::LeftButton);
-        AttendiCalma(&w);
+        LasciaLaModifica(w, pilota);
     });
     EXPECT_TRUE(lavorata) << caso.finestra << " never reached the typing";
     ambiente.pilota = nullptr;
@@ -323,12 +274,12 @@ TEST(SalvataggioRifiutatoDellaRata, BringsTheRefusedFieldIntoSight)
     ambiente.pilota = &pilota;
     bool lavorata = false;
     FinestraDiNome("SchedaServiziDiretta")->apri(ambiente, [&](QWidget& w) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         AttendiCalma(&w);
         ASSERT_NO_FATAL_FAILURE(Esegui(w, {nullptr, "TabSetGestPres", 2}));
+        AttendiCalma(&w);
         ASSERT_NO_FATAL_FAILURE(Esegui(w, {"ButtonEdit", nullptr, 0, "Rate_Grid"}));
+        AttendiCalma(&w);
         auto* pagato = qobject_cast<QLineEdit*>(Campo(w, "EditPagato"));
         ASSERT_NE(pagato, nullptr) << "no paid amount open to typing";
         // No amount: the save's check refuses it.
@@ -355,7 +306,7 @@ TEST(SalvataggioRifiutatoDellaRata, BringsTheRefusedFieldIntoSight)
         if (inVista())
             barra->setValue(0);
         ASSERT_FALSE(inVista()) << "the amount stays in sight however the page is scrolled";
-        QPushButton* memorizza = InVista(w, "ButtonMemorizza");
+        QPushButton* memorizza = PulsanteInVista(w, {"ButtonMemorizza"});
         ASSERT_NE(memorizza, nullptr);
         QTest::mouseClick(memorizza, Qt::LeftButton);
         lavorata = true;
@@ -369,11 +320,7 @@ TEST(SalvataggioRifiutatoDellaRata, BringsTheRefusedFieldIntoSight)
             << "the refused amount is "
             << (pagato->hasFocus() ? "" : "not given the keyboard and ")
             << "out of sight: the user was told " << pilota.testi().join(" | ").toStdString();
-        for (int i = 0; i < 3; ++i)
-            pilota.accodaRisposta(QMessageBox::Yes);
-        if (QPushButton* annulla = InVista(w, "ButtonAnnulla"))
-            QTest::mouseClick(annulla, Qt::LeftButton);
-        AttendiCalma(&w);
+        LasciaLaModifica(w, pilota);
     });
     EXPECT_TRUE(lavorata);
     ambiente.pilota = nullptr;

@@ -1,16 +1,21 @@
 #pragma once
 
 // What the window tests of every window look at and press as a user: a button in sight by its
-// name, whether a widget takes typed text, a widget named for a message, and the wait for a
+// name, whether a widget takes typed text and the text a field holds, a widget named for a
+// message, the window made the active one, a step of the user on it, and the wait for a
 // window's work after a pause.
 
 #include "support/pilota_dialoghi.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -49,6 +54,20 @@ inline bool PrendeTesto(const QWidget* w)
     return false;
 }
 
+// The text a field holds (empty for a widget that holds none).
+inline QString TestoDel(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return m->toPlainText();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->text();
+    return {};
+}
+
 // A widget as a message names it: its class and object name.
 inline QString NomeWidget(const QWidget* w)
 {
@@ -70,6 +89,47 @@ inline void AttendiCalma(QWidget* w)
         return true;
     };
     ASSERT_TRUE(PilotaDialoghi::Attendi(calma)) << "the window's timers never stop";
+}
+
+// Makes `w` the active window, as the user's click on it does, and lets the events that follow
+// run.
+inline void RendiAttiva(QWidget& w)
+{
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+}
+
+// The user's step on the window: a button pressed with the mouse, or a tab chosen (or, with
+// neither, only the wait for a list).
+struct Passo
+{
+    const char* pulsante = nullptr;
+    const char* schede = nullptr; // a tab bar, and the tab
+    int scheda = 0;
+    // A list whose current row the step waits for (a list filled after a pause).
+    const char* righe = nullptr;
+};
+
+inline void Esegui(QWidget& w, const Passo& p)
+{
+    if (p.righe) {
+        auto* t = w.findChild<QTableView*>(QLatin1String(p.righe));
+        ASSERT_NE(t, nullptr) << p.righe;
+        ASSERT_TRUE(PilotaDialoghi::Attendi([t] { return t->currentIndex().row() >= 0; }, 5000))
+            << p.righe << " shows no current row";
+    }
+    if (p.schede) {
+        auto* bar = w.findChild<QTabBar*>(QLatin1String(p.schede));
+        ASSERT_NE(bar, nullptr) << p.schede;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p.scheda).center());
+        return;
+    }
+    if (!p.pulsante)
+        return;
+    QPushButton* b = PulsanteInVista(w, {p.pulsante});
+    ASSERT_NE(b, nullptr) << p.pulsante << " is not there to press";
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 } // namespace test
