@@ -87,6 +87,23 @@ protected:
         f->show();
         return f;
     }
+    // The window as the host opens it (it holds its call and is deleted on its close), shown and
+    // made the active window; null, with a failure, where it is not.
+    TCodifichePrestazioniForm* FinestraDelHost()
+    {
+        auto chiamata = Operatore();
+        if (!chiamata)
+            return nullptr;
+        auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
+        f->PrendiChiamata(std::move(chiamata));
+        f->show();
+        QApplication::setActiveWindow(f);
+        if (!Attendi([f] { return QApplication::activeWindow() == f; }, 5000)) {
+            ADD_FAILURE() << "the window never became the active one";
+            return nullptr;
+        }
+        return f;
+    }
 
     test::Ditta ditta;
     std::unique_ptr<db::Database> archivio;
@@ -849,15 +866,9 @@ TEST_F(CodificheTest, AWindowClosedUnderItsOwnPromptEndsItsCommandWritingNothing
     const auto rimetti = qScopeGuard([scriptati] { ui::Prompts::install(scriptati); });
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        // Opened as the host opens it: the window holds its call and is deleted on its close.
-        auto chiamata = Operatore();
-        ASSERT_TRUE(chiamata);
-        auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
-        f->PrendiChiamata(std::move(chiamata));
+        TCodifichePrestazioniForm* f = FinestraDelHost();
+        ASSERT_TRUE(f);
         const QPointer<TCodifichePrestazioniForm> finestra(f);
-        f->show();
-        QApplication::setActiveWindow(f);
-        ASSERT_TRUE(Attendi([f] { return QApplication::activeWindow() == f; }, 5000));
         QWidget* lista = f->focusWidget();
         ASSERT_TRUE(lista);
         const QString prima = RigheDellArchivio(*archivio);
@@ -950,14 +961,9 @@ TEST_F(CodificheTest, TheEndDropsTheNewRowBegunWhileTheWindowsCloseWaited)
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         ui::announceEnd(false);
-        auto chiamata = Operatore();
-        ASSERT_TRUE(chiamata);
-        auto* f = new TCodifichePrestazioniForm(nullptr, chiamata->CellaDataModule());
-        f->PrendiChiamata(std::move(chiamata));
+        TCodifichePrestazioniForm* f = FinestraDelHost();
+        ASSERT_TRUE(f);
         const QPointer<TCodifichePrestazioniForm> finestra(f);
-        f->show();
-        QApplication::setActiveWindow(f);
-        ASSERT_TRUE(Attendi([f] { return QApplication::activeWindow() == f; }, 5000));
         QWidget* lista = f->focusWidget();
         ASSERT_TRUE(lista);
 
