@@ -9,6 +9,7 @@
 #include "platform/os/file_busy.h"
 #include "platform/ui/ending.h"
 #include "support/display_virtuale.h"
+#include "support/fine_richiesta.h"
 #include "support/strada_demo.h"
 
 #include <QPushButton>
@@ -17,28 +18,13 @@
 #include <QTimer>
 
 #include <functional>
-#include <ostream>
 #include <random>
 
 namespace {
 
+using test::CasoFine;
 using test::Premi;
 using test::Trova;
-
-// Where the user stands when the end comes: `entra` walks there from the card and calls `fine`
-// (the end request) in the innermost window.
-struct CasoFine
-{
-    const char* nome;
-    std::function<void(QWidget& scheda, test::PilotaDialoghi& scatole,
-                       const std::function<void()>& fine)>
-        entra;
-};
-
-void PrintTo(const CasoFine& c, std::ostream* os)
-{
-    *os << c.nome;
-}
 
 // The patient's quotes, then F8 on their list: the query tool, worked by `sullaQuery`.
 void QueryDeiPreventivi(QWidget& scheda, test::PilotaDialoghi& scatole,
@@ -126,13 +112,7 @@ TEST_P(FineAPiuLivelli, UnaSolaRichiestaChiudeOgniFinestraSenzaScrivereNulla)
     auto entrata =
         reinterpret_cast<VelmoEntrataClienteFn>(libreria.function("ShowGestPresCliFormX"));
     ASSERT_NE(entrata, nullptr);
-    // The ending lasts for the process: the next case starts without it, and the event loops
-    // it ended may run again.
-    const auto dopo = qScopeGuard([] {
-        ui::announceEnd(false);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
-    });
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
 
     bool chiesta = false;
     test::PilotaDialoghi scatole;

@@ -4,6 +4,7 @@
 
 #include "host/fine_programma.h"
 #include "platform/ui/ending.h"
+#include "support/fine_richiesta.h"
 #include "support/strada_demo.h"
 
 #include <QPushButton>
@@ -12,27 +13,12 @@
 #include <QTimer>
 
 #include <functional>
-#include <ostream>
 
 namespace {
 
+using test::CasoFine;
 using test::Premi;
 using test::Trova;
-
-// Where the user stands when the end comes: `entra` walks there from the card on ROSSI MARIO
-// and calls `fine` (the end request) in the innermost window.
-struct CasoFine
-{
-    const char* nome;
-    std::function<void(QWidget& scheda, test::PilotaDialoghi& scatole,
-                       const std::function<void()>& fine)>
-        entra;
-};
-
-void PrintTo(const CasoFine& c, std::ostream* os)
-{
-    *os << c.nome;
-}
 
 // The edit frame `edit` of `finestra` shown after `pulsante` was pressed.
 void InModifica(QWidget& finestra, const char* pulsante, const char* edit)
@@ -42,6 +28,7 @@ void InModifica(QWidget& finestra, const char* pulsante, const char* edit)
     ASSERT_TRUE(frame && frame->isVisible()) << edit;
 }
 
+// Every case starts from the card on ROSSI MARIO.
 const CasoFine kCasi[] = {
     {"UnaPrestazioneNuovaSullaScheda",
      [](QWidget& scheda, test::PilotaDialoghi&, const std::function<void()>& fine) {
@@ -97,9 +84,8 @@ TEST_P(StradaFine, OgniFinestraSiChiudeSenzaScrivereNulla)
     ASSERT_FALSE(HasFailure());
     const QString prima = Righe();
 
-    // The ending lasts for the process: the next case starts without it; and the event loops
-    // it stopped may run again. A window the end left open has its edit cancelled and is
-    // closed first, still asking nobody.
+    // Before the end is taken back, a window it left open has its edit cancelled and is closed,
+    // still asking nobody.
     const auto dopo = qScopeGuard([] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible())
@@ -109,9 +95,7 @@ TEST_P(StradaFine, OgniFinestraSiChiudeSenzaScrivereNulla)
                     b->click();
             w->close();
         }
-        ui::announceEnd(false);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
+        test::RitiraLaFine();
     });
     testing::internal::CaptureStderr();
     GetParam().entra(*scheda, scatole, [] { host::TerminaSuRichiesta(*qApp); });

@@ -7,6 +7,7 @@
 #include "platform/ui/scripted_prompts.h"
 #include "support/ambiente.h"
 #include "support/archivi.h"
+#include "support/fine_richiesta.h"
 #include "support/pilota_dialoghi.h"
 #include "support/strada.h"
 #include "support/strumento_query_di_prova.h"
@@ -1264,10 +1265,7 @@ TEST_F(Griglia, TheColourChooserGoesWithItsWindowAsCancelled)
     ui::Prompts* scritte = ui::Prompts::install(nullptr); // the toolkit's windows
     const auto rimetti = qScopeGuard([scritte] {
         ui::Prompts::install(scritte);
-        ui::announceEnd(false);
-        // The event loops the end stopped may run again.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
+        test::RitiraLaFine();
     });
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

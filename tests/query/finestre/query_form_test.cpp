@@ -15,6 +15,7 @@
 #include "query/motore/motore_query.h"
 #include "query/stampa/stampa_query.h"
 #include "support/archivi.h"
+#include "support/fine_richiesta.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QApplication>
@@ -373,10 +374,7 @@ TEST_F(QueryForm, TheAnswersFontIsChosenThroughThePrompts)
     ui::Prompts* scritte = ui::Prompts::install(nullptr); // the toolkit's windows
     const auto rimetti = qScopeGuard([scritte] {
         ui::Prompts::install(scritte);
-        ui::announceEnd(false);
-        // The event loops the end stopped may run again.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
+        test::RitiraLaFine();
     });
     bool chiusa = false;
     pilota.accodaPasso("QFontDialog", [&](QWidget& scelta) {
