@@ -366,9 +366,7 @@ TEST_P(TastieraDelleListe, TheRowStaysWhereTheUserPutItAndEveryListLetsTheKeyboa
     bool vista = false;
     f->apri(ambiente, [&](QWidget& w) {
         vista = true;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -459,9 +457,7 @@ TEST_P(GiroColTab, FromThePagesListReachesEveryButtonAndComesBackRound)
     bool vista = false;
     apri->apri(ambiente, [&](QWidget& w) {
         vista = true;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         MostraPagina(w, caso.pagina);
         if (::testing::Test::HasFatalFailure())
             return;

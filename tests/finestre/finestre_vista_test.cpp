@@ -466,9 +466,7 @@ TEST_P(VistaDelleListe, TheCurrentRowIsHighlightedAloneInSightWhicheverWayItBeca
     bool vista = false;
     f->apri(ambiente, [&](QWidget& w) {
         vista = true;
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
-        QApplication::processEvents();
+        RendiAttiva(w);
         AttendiCalma(&w);
         if (caso.pagina) {
             caso.pagina(w);
