@@ -4,6 +4,7 @@
 
 #include "core/errori/errore_utente.h"
 #include "core/errori/guardia.h"
+#include "core/ui/campo_testo.h"
 #include "core/windows/finestra_modulo.h"
 #include "platform/ui/scripted_prompts.h"
 #include "support/archivi.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -288,6 +290,66 @@ TEST(Guardia, AClosedWindowRunsNoTimerDeferredCallOrHandlerUntilShownAgain)
         EXPECT_EQ(eseguite, (QStringList{"filtro del campo", "segnale", "tasto del campo",
                                          "differita del campo"}));
         delete f;
+    }
+}
+
+// A window of the system, with a field the user is typing in and what its handler reads.
+class FinestraConCampo : public core::TFinestraModulo
+{
+public:
+    FinestraConCampo(QWidget* owner, QStringList& eseguite)
+        : core::TFinestraModulo(owner, nullptr, 0), campo(new core::TCampoTesto(this))
+    {
+        core::Collega(campo, &QLineEdit::editingFinished, this,
+                      [this, &eseguite] { eseguite << QStringLiteral("fine modifica ") + nome_; });
+        core::Collega(campo, &QLineEdit::textChanged, this,
+                      [&eseguite] { eseguite << QStringLiteral("testo cambiato"); });
+    }
+
+    core::TCampoTesto* campo;
+
+private:
+    QString nome_ = QStringLiteral("del campo");
+};
+
+// A window deleted while it stands open (its owner deleted under it, or the window itself)
+// closes on the way out, after its own part is gone: the field that loses the focus then must
+// not run the window's handler on what is left of the window.
+TEST(Guardia, AWindowDeletedWhileOpenRunsNoHandlerOfItsOwnOnTheWayOut)
+{
+    ui::ScopedPrompts prompts;
+    const struct
+    {
+        const char* nome;
+        // Opened by another window, which is deleted with it open.
+        bool dentroUnAltra;
+    } casi[] = {
+        {"deleted by its owner's deletion", true},
+        {"deleted itself", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QStringList eseguite;
+        QPointer<QWidget> proprietaria;
+        if (c.dentroUnAltra) {
+            proprietaria = new core::TFinestraModulo(nullptr, nullptr, 0);
+            proprietaria->show();
+        }
+        auto* f = new FinestraConCampo(proprietaria, eseguite);
+        f->show();
+        f->activateWindow();
+        f->campo->setFocus();
+        ASSERT_TRUE(PilotaDialoghi::Attendi([&] { return f->campo->hasFocus(); }, 5000));
+        // Typed, not yet confirmed: the focus leaving the field ends the edit.
+        f->campo->insert(QStringLiteral("abc"));
+        ASSERT_EQ(eseguite, QStringList{"testo cambiato"});
+        eseguite.clear();
+
+        if (c.dentroUnAltra)
+            delete proprietaria.data();
+        else
+            delete f;
+        EXPECT_EQ(eseguite, QStringList{});
     }
 }
 

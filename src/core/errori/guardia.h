@@ -23,7 +23,8 @@
 // again: from then on nothing whose context lies inside it runs through the guard (a slot, a
 // timer's, a deferred call, an event filter, an event of its own code: keys, mouse, focus,
 // paint), however long its deletion waits; its deletion, its close, its showing and Qt's own
-// upkeep of it still go through.
+// upkeep of it still go through. A widget made on TConGuardia is marked so as its deletion
+// begins, whether it was closed or not.
 
 #include <QEvent>
 #include <QFileDevice>
@@ -180,6 +181,10 @@ template <typename Base> class TConGuardia : public Base
 {
 public:
     using Base::Base;
+    // Its own part and that of the classes made on it are gone from here on, while Qt's part
+    // still closes it, hides it and moves the focus out of it (a window deleted open, or deleted
+    // with its owner): nothing inside it runs through the guard on the way out.
+    ~TConGuardia() override { SegnaChiusa(this); }
 
     bool event(QEvent* e) final
     {
