@@ -13,6 +13,7 @@
 #include "professionals/frame_profess.h"
 #include "professionals/frame_profess_prestaz.h"
 #include "professionisti_di_prova.h"
+#include "support/comandi_in_vista.h"
 #include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
@@ -55,9 +56,7 @@ protected:
     {
         if (!finestra->isVisible())
             finestra->show();
-        finestra->activateWindow();
-        QApplication::setActiveWindow(finestra);
-        QApplication::processEvents();
+        test::RendiAttiva(*finestra);
     }
     // A price list field clicked into, its text typed over with the keyboard and left with Tab.
     void campoPrezzi(QLineEdit* e, const QString& testo)

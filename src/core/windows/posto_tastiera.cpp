@@ -342,4 +342,11 @@ bool ConcludiModifica(QWidget* ambito, QWidget* pulsante)
     return false;
 }
 
+void AvvisoSulCampo(QWidget* campo, const QString& testo)
+{
+    ui::prompts().warning(testo);
+    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
+        campo->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace core

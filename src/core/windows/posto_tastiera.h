@@ -35,6 +35,7 @@
 // list page call it before they read or check anything.
 
 class QAbstractItemView;
+class QString;
 class QWidget;
 
 namespace core {
@@ -74,5 +75,9 @@ void PortaInVista(QWidget* campo);
 // was shown) or kept the keyboard; the keyboard is then back on the field, and the save stops
 // there without a word of its own. True when no field of `ambito` has the keyboard.
 bool ConcludiModifica(QWidget* ambito, QWidget* pulsante = nullptr);
+
+// A save's check refusing what `campo` holds: `testo` is said, and the keyboard is given to the
+// field when it can take it, so that the page's refused save brings it into sight.
+void AvvisoSulCampo(QWidget* campo, const QString& testo);
 
 } // namespace core

@@ -10,6 +10,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -57,16 +58,8 @@ QString TestoImporto(const QVariant& v, bool digitabile)
                       : FormattaNumero(v.toDouble(), QStringLiteral(",0.00"));
 }
 
+using core::AvvisoSulCampo;
 using core::Testo;
-
-// A check's refusal: said, and the keyboard given to the field refused (the page brings it
-// into sight).
-void Avviso(QWidget* campo, const QString& testo)
-{
-    ui::prompts().warning(testo);
-    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
-        campo->setFocus(Qt::OtherFocusReason);
-}
 
 // A whole number typed by the user (digits, an optional '-'), at most `cifre` digits.
 bool Intero(const QString& testo, qint64& valore, int cifre = 9)
@@ -137,11 +130,11 @@ bool InteroRichiesto(QLineEdit* box, qint64& valore, const QString& seVuoto,
 {
     const QString testo = box->text().trimmed();
     if (testo.isEmpty()) {
-        Avviso(box, seVuoto);
+        AvvisoSulCampo(box, seVuoto);
         return false;
     }
     if (!Intero(testo, valore)) {
-        Avviso(box, seNonValido);
+        AvvisoSulCampo(box, seNonValido);
         return false;
     }
     return true;
@@ -156,7 +149,7 @@ bool InteroFacoltativo(QLineEdit* box, QVariant& valore, const QString& seNonVal
         return true;
     qint64 n = 0;
     if (!Intero(testo, n, cifre)) {
-        Avviso(box, seNonValido);
+        AvvisoSulCampo(box, seNonValido);
         return false;
     }
     valore = n;
@@ -643,12 +636,12 @@ bool TFrameGestPresRateEdit2::Memorizza()
     // 1. date
     const QString testoData = EditDataRata->text().trimmed();
     if (testoData.isEmpty()) {
-        Avviso(EditDataRata, QStringLiteral("E' necessario impostare una data"));
+        AvvisoSulCampo(EditDataRata, QStringLiteral("E' necessario impostare una data"));
         return false;
     }
     const DataLetta data = LeggiData(testoData);
     if (!data.ok()) {
-        Avviso(EditDataRata, QStringLiteral("E' necessario impostare una data valida"));
+        AvvisoSulCampo(EditDataRata, QStringLiteral("E' necessario impostare una data valida"));
         return false;
     }
     // 2. number
@@ -663,13 +656,14 @@ bool TFrameGestPresRateEdit2::Memorizza()
         const TNumeroDigitato n = LeggiImporto(t);
         const QString rifiuto = QStringLiteral("Il piano pagamento inserito non è valido");
         if (!n.Valido) {
-            Avviso(EditPianoPagamento, rifiuto + QLatin1Char('\n') + n.Errore);
+            AvvisoSulCampo(EditPianoPagamento, rifiuto + QLatin1Char('\n') + n.Errore);
             return false;
         }
         if (Centesimi(static_cast<long double>(n.Valore)) % 100 != 0) {
-            Avviso(EditPianoPagamento,
-                   rifiuto + QStringLiteral("\nIl piano pagamento si indica in euro interi, "
-                                            "senza centesimi (ad esempio 150)."));
+            AvvisoSulCampo(EditPianoPagamento,
+                           rifiuto +
+                               QStringLiteral("\nIl piano pagamento si indica in euro interi, "
+                                              "senza centesimi (ad esempio 150)."));
             return false;
         }
         piano = n.Valore;
@@ -679,8 +673,8 @@ bool TFrameGestPresRateEdit2::Memorizza()
     if (const QString t = EditPagato->text().trimmed(); !t.isEmpty()) {
         const TNumeroDigitato n = LeggiImporto(t);
         if (!n.Valido) {
-            Avviso(EditPagato,
-                   QStringLiteral("L'importo pagato inserito non è valido\n") + n.Errore);
+            AvvisoSulCampo(EditPagato,
+                           QStringLiteral("L'importo pagato inserito non è valido\n") + n.Errore);
             return false;
         }
         pagato = n.Valore;
@@ -698,7 +692,7 @@ bool TFrameGestPresRateEdit2::Memorizza()
         return false;
     if (!pagamento.isNull() && Dati->ContabilitaCollegata() &&
         !Dati->PagamentoCodificato(pagamento.toInt())) {
-        Avviso(EditPagamento, QStringLiteral("Il pagamento inserito non è codificato"));
+        AvvisoSulCampo(EditPagamento, QStringLiteral("Il pagamento inserito non è codificato"));
         return false;
     }
     // 7. the fee note: a number, a fee note of the accounting archive when it is connected
@@ -708,9 +702,9 @@ bool TFrameGestPresRateEdit2::Memorizza()
         return false;
     if (!parcella.isNull() && Dati->ContabilitaCollegata() &&
         !Dati->ParcellaEsistente(parcella.toLongLong())) {
-        Avviso(EditCodiceParcella,
-               QStringLiteral("La parcella indicata non è presente nell'archivio della "
-                              "contabilità"));
+        AvvisoSulCampo(EditCodiceParcella,
+                       QStringLiteral("La parcella indicata non è presente nell'archivio della "
+                                      "contabilità"));
         return false;
     }
 

@@ -10,6 +10,7 @@
 #include "core/text/importi.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/componenti.h"
 
@@ -34,15 +35,6 @@ namespace {
 QString TestoNumero(const QVariant& v)
 {
     return v.isNull() ? QString() : TestoNumeroDigitabile(v.toDouble(), 2);
-}
-
-// A refusal: said, and the keyboard given to the field refused when one is named (the panel
-// brings it into sight).
-void Avviso(const QString& testo, QWidget* campo = nullptr)
-{
-    ui::prompts().warning(testo);
-    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
-        campo->setFocus(Qt::OtherFocusReason);
 }
 
 // The service of a row, as the view frame and the entry frame show it: code, tooth, name,
@@ -390,7 +382,7 @@ void TFrameGestPresPrestazEdit2::ButtonDataClick()
 void TFrameGestPresPrestazEdit2::ButtonCodiceClick()
 {
     if (EditDottore->text().isEmpty()) {
-        Avviso(QStringLiteral("E' necessario inserire prima il dottore"));
+        ui::prompts().warning(QStringLiteral("E' necessario inserire prima il dottore"));
         return;
     }
     EditCodice->setFocus();
@@ -421,7 +413,7 @@ void TFrameGestPresPrestazEdit2::UscitaCodice()
         return;
     UltimoCodice = codice;
     if (!AgganciaPrestazione(dottore, codice))
-        Avviso(AvvisoListino(codice, dottore));
+        ui::prompts().warning(AvvisoListino(codice, dottore));
 }
 
 void TFrameGestPresPrestazEdit2::UscitaDottore()
@@ -476,53 +468,54 @@ bool TFrameGestPresPrestazEdit2::ValoriDaMemorizzare(QVariantMap& v)
     const DataLetta letta = LeggiData(testoData);
     const QDate data = letta.data;
     if (!testoData.isEmpty() && !letta.ok()) {
-        Avviso(QStringLiteral("E' necessario impostare una data valida"), EditData);
+        AvvisoSulCampo(EditData, QStringLiteral("E' necessario impostare una data valida"));
         return false;
     }
     const QString codice = EditCodice->text().trimmed();
     if (codice.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario impostare un codice"), EditCodice);
+        AvvisoSulCampo(EditCodice, QStringLiteral("E' necessario impostare un codice"));
         return false;
     }
     TNumeroDigitato prezzo, qta;
     if (!EditPrezzo->text().trimmed().isEmpty()) {
         prezzo = LeggiImporto(EditPrezzo->text());
         if (!prezzo.Valido) {
-            Avviso(QStringLiteral("Il prezzo inserito non è valido"), EditPrezzo);
+            AvvisoSulCampo(EditPrezzo, QStringLiteral("Il prezzo inserito non è valido"));
             return false;
         }
     }
     if (!EditQta->text().trimmed().isEmpty()) {
         qta = LeggiNumeroDigitato(EditQta->text());
         if (!qta.Valido) {
-            Avviso(QStringLiteral("La quantità inserita non è valida"), EditQta);
+            AvvisoSulCampo(EditQta, QStringLiteral("La quantità inserita non è valida"));
             return false;
         }
     }
     const QString dottore = EditDottore->text().trimmed();
     if (dottore.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario inserire un dottore"), EditDottore);
+        AvvisoSulCampo(EditDottore, QStringLiteral("E' necessario inserire un dottore"));
         return false;
     }
     if (!Dati->VoceListino(dottore, codice)) {
-        Avviso(AvvisoListino(codice, dottore), EditCodice);
+        AvvisoSulCampo(EditCodice, AvvisoListino(codice, dottore));
         return false;
     }
     const QString dente = EditDente->text().trimmed();
     if (Dati->Duplicato(CodicePaziente, data, codice, dente, IDRiga, IDMadre)) {
-        Avviso(QStringLiteral("Attenzione: per questo paziente esiste già una prestazione con "
-                              "stessi valori per data, codice e dente."));
+        ui::prompts().warning(
+            QStringLiteral("Attenzione: per questo paziente esiste già una prestazione con "
+                           "stessi valori per data, codice e dente."));
         return false;
     }
     const QString testoCiclo = EditCicloCura->text().trimmed();
     if (testoCiclo.isEmpty()) {
-        Avviso(QStringLiteral("E' necessario inserire un ciclo di cura"), EditCicloCura);
+        AvvisoSulCampo(EditCicloCura, QStringLiteral("E' necessario inserire un ciclo di cura"));
         return false;
     }
     bool cicloOk = false;
     const int ciclo = testoCiclo.toInt(&cicloOk);
     if (!cicloOk) {
-        Avviso(QStringLiteral("Il ciclo di cura inserito non è valido"), EditCicloCura);
+        AvvisoSulCampo(EditCicloCura, QStringLiteral("Il ciclo di cura inserito non è valido"));
         return false;
     }
     v.insert(QStringLiteral("DATAPRESTAZIONE"), data.isValid() ? QVariant(data) : QVariant());
