@@ -54,9 +54,11 @@ QList<QPointer<QWidget>> FinestreAperte()
 // which the guard of the library's windows sees to: its close is asked all the same, and the
 // windows it opened are closed meanwhile as cancelled. So each time a window goes the rest is
 // asked again, and the event loops end once no window stands: not before, so that no command
-// goes on after the program's end, and not never. A window still standing once no command waits
-// any more (no event loop runs inside the program's own) has refused and said why: the program
-// ends all the same.
+// goes on after the program's end, and not never; and a window shown meanwhile is asked as it
+// shows. A command that pumps events for its progress counts as waiting too, and learns from its
+// pump that its window's close waits (core::PompaEventi). A window still standing once no command
+// waits any more (no event loop runs inside the program's own) has refused and said why: the
+// program ends all the same.
 class TFine : public core::TConGuardia<QObject>
 {
 public:
@@ -94,11 +96,13 @@ public:
     }
 
 protected:
-    // A window gone: the rest is asked again once the event that closed it is over.
+    // A window gone, or one a command opened once the end was asked (a preview, a question's
+    // box): the windows are asked again once the event that closed or showed it is over, so
+    // that the new one closes as cancelled too.
     bool FiltroEventi(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Hide && !finita_ && !passoInArrivo_ && o->isWidgetType() &&
-            static_cast<QWidget*>(o)->isWindow()) {
+        if ((e->type() == QEvent::Hide || e->type() == QEvent::Show) && !finita_ &&
+            !passoInArrivo_ && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
             passoInArrivo_ = true;
             core::Differisci(0, this, [this] {
                 passoInArrivo_ = false;

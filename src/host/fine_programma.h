@@ -13,9 +13,10 @@ namespace host {
 // archives free for the next one. A box already waiting takes that answer too. That holds for
 // the windows of the libraries it loaded as well. A window in the middle of an edit drops it
 // as its cancel would. Every window is asked to close, the modal ones first, the innermost
-// first; one whose command waits on a window opened above it closes once that command has
-// returned, never under it. The event loops end once no window stands (or, should a window
-// refuse, once no command waits any more), with code 0.
+// first; one whose command waits on a window opened above it, or works letting events run (a
+// print under its progress window), closes once that command has returned, never under it; a
+// window a command shows after the request closes as cancelled as it shows. The event loops end
+// once no window stands (or, should a window refuse, once no command waits any more), with code 0.
 void TerminaSuRichiesta(QCoreApplication& app);
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "core/errori/errore_utente.h"
 #include "platform/db/error.h"
 #include "platform/os/paths.h"
+#include "platform/ui/event_pump.h"
 #include "platform/ui/prompts.h"
 
 #include <QCoreApplication>
@@ -279,6 +280,13 @@ bool EliminazioneRinviata(QObject* oggetto)
     return true;
 }
 
+bool ChiusuraInAttesa()
+{
+    return std::any_of(daChiudere.begin(), daChiudere.end(), [](const TChiusura& c) {
+        return c.oggetto && GestoreDentro(c.oggetto.data(), false);
+    });
+}
+
 bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi)
 {
     if (!GestoreDentro(oggetto, true))
@@ -290,5 +298,53 @@ bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi)
 }
 
 } // namespace detail
+
+namespace {
+
+// While a command pumps events, the input of the windows other than `ascolta`: dropped, so that
+// no key or click reaches a window under its running command. Only what the pump's own loop
+// delivers is looked at: a question asked from the progress window runs a loop of its own and
+// hears its input, its modality keeping the rest away.
+class TSoloInputDi : public TConGuardia<QObject>
+{
+public:
+    TSoloInputDi(const QObject* ascolta, int livello) : ascolta_(ascolta), livello_(livello)
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool FiltroEventi(QObject* o, QEvent* e) override
+    {
+        // Qt hands input to a native window first, which passes it on to its widget: the widget
+        // is the one looked at.
+        const bool input = e->isInputEvent() || e->type() == QEvent::Shortcut;
+        if (!input || o->isWindowType() || QThread::currentThread()->loopLevel() != livello_)
+            return false;
+        for (const QObject* p = o; p; p = p->parent())
+            if (p == ascolta_)
+                return false;
+        // A key claimed by the widget is no shortcut of its window's.
+        if (e->type() == QEvent::ShortcutOverride)
+            e->accept();
+        return true;
+    }
+
+private:
+    const QObject* ascolta_;
+    int livello_;
+};
+
+} // namespace
+
+bool PompaEventi(const QObject* ascolta)
+{
+    {
+        const TSoloInputDi soloInput(ascolta, QThread::currentThread()->loopLevel() + 1);
+        ui::deliverPendingEvents(true);
+    }
+    return !detail::ChiusuraInAttesa();
+}
 
 } // namespace core

@@ -77,6 +77,16 @@ void RegistraDettaglioTecnico(const QString& testo);
 bool Guardia(const std::function<void()>& comando,
              const std::function<void()>& primaDelMessaggio = {});
 
+// The one way a command lets the events waiting run while it works (a progress window brought up
+// to date, its "Annulla", the program's end): a loop of its own, which the guard counts as a
+// wait of the command just as it counts a question's loop, so the close and the deletion of the
+// window whose command pumps wait until the command returns. Meanwhile input reaches only
+// `ascolta` and what lies inside it (the progress window, or the window whose own Esc stops the
+// work; with none, no window at all), and the questions asked from there; the windows beneath
+// hear nothing. Answers false once a close waits for the running command (the user's or the
+// program's end): the command stops there as on its "Annulla", and opens nothing more.
+bool PompaEventi(const QObject* ascolta = nullptr);
+
 // Marks `finestra` closed (`chiusa` false takes the mark away, as the window is shown again).
 void SegnaChiusa(QObject* finestra, bool chiusa = true);
 // Whether `oggetto` is, or lies inside, a window marked closed.
@@ -101,6 +111,8 @@ bool EliminazioneRinviata(QObject* oggetto);
 // Whether `oggetto`'s close waits, because a handler of its own or of an object inside it waits
 // in an event loop started since: `chiudi` then runs as the last handler inside it returns.
 bool ChiusuraRinviata(QObject* oggetto, std::function<void()> chiudi);
+// Whether the close of a window waits for a handler running now (see ChiusuraRinviata).
+bool ChiusuraInAttesa();
 // Whether `e` runs code of its receiver's own rather than keep Qt's state of it: what a closed
 // window receives is delivered only when it does not.
 bool EventoDelGestore(const QEvent* e);

@@ -5,7 +5,6 @@
 #include "core/ui/info_elab_form.h"
 #include "platform/ui/progress.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,7 +74,7 @@ private:
     void ridisegna()
     {
         info_.repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PompaEventi();
     }
 
     TInfoElabForm info_;

@@ -51,11 +51,15 @@ void TInfoElabForm::ButtonAnnullaClick()
 
 void TInfoElabForm::closeEvent(QCloseEvent* event)
 {
-    // Alt+F4 or the window manager: the job decides when its window goes, not the user.
-    if (event->spontaneous())
+    // Alt+F4 or the window manager: the job decides when its window goes, not the user. Closed
+    // by the program (its end, the window beneath closing) while the job works, the job stops
+    // at its next step as on "Annulla".
+    if (event->spontaneous()) {
         event->ignore();
-    else
-        QWidget::closeEvent(event);
+        return;
+    }
+    Annullato = true;
+    QWidget::closeEvent(event);
 }
 
 void TInfoElabForm::showEvent(QShowEvent* event)

@@ -11,9 +11,10 @@ class QPushButton;
 namespace core {
 
 // The progress window of a long job. The caller shows it without waiting, sets the two
-// text lines and the progress, lets pending events run while it works and reads
-// `Annullato` between steps; then it deletes the window. The window cannot be closed from
-// its frame nor resized.
+// text lines and the progress, lets pending events run while it works (core::PompaEventi,
+// this window hearing its input) and reads `Annullato` between steps; then it deletes the
+// window. The window cannot be closed from its frame nor resized; closed by the program, the
+// job counts as cancelled.
 class TInfoElabForm : public TConGuardia<QWidget>
 {
     Q_OBJECT

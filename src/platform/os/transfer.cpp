@@ -1,8 +1,8 @@
 #include "platform/os/transfer.h"
 
-#include <QCoreApplication>
+#include "platform/ui/event_pump.h"
+
 #include <QDateTime>
-#include <QEventLoop>
 #include <QLocale>
 
 #include <curl/curl.h>
@@ -129,10 +129,11 @@ int debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-// Runs `work` on a thread of its own while this thread goes on with its events (no user input).
-// libcurl waits for some answers inside one call without coming back to its caller: on SMTP
-// the answer to the end of a message and to the goodbye. Run here, those waits never stop the
-// windows painting, nor a server that answers from this thread's events.
+// Runs `work` on a thread of its own while this thread goes on with its events (no user input),
+// as a wait of the caller's. libcurl waits for some answers inside one call without coming back
+// to its caller: on SMTP the answer to the end of a message and to the goodbye. Run here, those
+// waits never stop the windows painting, nor a server that answers from this thread's events;
+// and a window asked to close meanwhile closes once its send has returned.
 void whileEventsRun(const std::function<void()>& work, Debug* debug = nullptr)
 {
     std::mutex m;
@@ -152,7 +153,7 @@ void whileEventsRun(const std::function<void()>& work, Debug* debug = nullptr)
         }
         if (debug)
             debug->flush();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ui::deliverPendingEvents(false);
     }
     worker.join();
     if (debug)

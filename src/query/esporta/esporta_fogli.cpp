@@ -4,6 +4,7 @@
 #include "api/quorvant_api.h"
 #include "core/archivio/tipi_campo.h"
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/files/csv_tipizzato.h"
 #include "core/files/soffice_convert_to.h"
 #include "core/ui/avanzamento_form.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/prompts.h"
 #include "query/motore/motore_query.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +99,7 @@ bool EsportaCsvXls(const TRispostaDaEsportare& r, int formato, const QString& de
         avanzamento.BarraProgresso->setValue(limite > 0 ? static_cast<int>(n * 100 / limite)
                                                         : 100);
         if (n % 500 == 0)
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            core::PompaEventi();
     };
     core::ScriviCsvTipizzato(q, opzioni);
     avanzamento.hide();

@@ -1,6 +1,7 @@
 #include "query/esporta/esporta_query.h"
 
 #include "core/errori/errore_utente.h"
+#include "core/errori/guardia.h"
 #include "core/ui/avanzamento_form.h"
 #include "platform/db/db.h"
 #include "platform/ui/prompts.h"
@@ -9,7 +10,6 @@
 #include "query/esporta/esporta_tabella.h"
 #include "query/esporta/esporta_testo.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -104,7 +104,7 @@ void EsportaNuovo(TEsportazione& e)
                 avanzamento.BarraProgresso->setValue(
                     totale > 0 ? static_cast<int>(qRound64(n * 100.0 / totale)) : 100);
                 if (n % 200 == 0)
-                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    core::PompaEventi();
             });
         avanzamento.hide();
         if (e.Occupata)

@@ -1,5 +1,6 @@
 #include "query/locale/nim_query_form.h"
 
+#include "core/errori/guardia.h"
 #include "core/files/tabelle_locali.h"
 #include "core/grid/strumento_query_locale.h"
 #include "core/text/importi.h"
@@ -269,13 +270,13 @@ void TNimQueryForm::CreaMotore()
     motore_ =
         std::make_unique<TFunzQuerForm>(cartellaTabella_, tabella_, CartellaBase, *area_, lavoro_);
     // While a run works (the statement on the local engine's own thread) the window's events
-    // go on every few hundredths of a second, its controls waiting: it paints, and Esc or
-    // closing the window is heard and stops the statement.
+    // go on every few hundredths of a second, its controls waiting: it paints, and its Esc is
+    // heard and stops the statement; closing the window stops it too, and the window closes
+    // once the run has returned.
     motore_->ImpostaInterruzione([this] {
         if (!occupata_)
             return false;
-        QCoreApplication::processEvents();
-        return fermaRichiesta_;
+        return !core::PompaEventi(this) || fermaRichiesta_;
     });
 }
 

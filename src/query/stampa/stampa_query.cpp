@@ -98,26 +98,29 @@ public:
         finestra_->Label1->setText(QStringLiteral("Stampa in corso..."));
         finestra_->Label2->setText(testo);
         finestra_->show();
-        QCoreApplication::processEvents();
+        fermata_ = !core::PompaEventi(finestra_.get());
     }
 
-    // False when the user stopped the print. The window is brought up to date only when its
-    // percentage moves.
+    // False when the user stopped the print, or the window's close waits for it. The window is
+    // brought up to date only when its percentage moves.
     bool Passo(int fatti, int totale)
     {
         if (!finestra_)
             return true;
         const int percento =
             totale > 0 ? static_cast<int>(std::lround(fatti * 100.0 / totale)) : 0;
-        if (percento != finestra_->BarraProgresso->value()) {
+        if (!fermata_ && percento != finestra_->BarraProgresso->value()) {
             finestra_->BarraProgresso->setValue(percento);
-            QCoreApplication::processEvents();
+            fermata_ = !core::PompaEventi(finestra_.get());
         }
-        return !finestra_->Annullato;
+        return !Fermata();
     }
+
+    bool Fermata() const { return fermata_ || (finestra_ && finestra_->Annullato); }
 
 private:
     std::unique_ptr<core::TInfoElabForm> finestra_;
+    bool fermata_ = false;
 };
 
 } // namespace
@@ -408,9 +411,9 @@ bool TStampaQuery::Esegui(const QString& file, const QString& titolo, const Riem
     lavoro.Azione = static_cast<uint8_t>(azione);
     {
         AvanzamentoStampa progresso(finestra_, chiedi && Avanzamento ? avanzamento : QString());
-        if (!riempi(lavoro, [&progresso](int fatti, int totale) {
-                return progresso.Passo(fatti, totale);
-            }))
+        if (!riempi(lavoro, [&progresso](int fatti,
+                                         int totale) { return progresso.Passo(fatti, totale); }) ||
+            progresso.Fermata())
             return false;
     }
     try {

@@ -355,7 +355,9 @@ void TStudiSetForm::ButtonElencaFattClick()
     ParametriStampa(lavoro.Parametri, *ctx, QStringLiteral("STDETSET.LST"),
                     QStringLiteral("Stampa dettagli Settore"));
     lavoro.Azione = CheckEditaReport->isChecked() ? 4 : 1;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Its window closed meanwhile (the program's end among them): nothing is printed.
+    if (!core::PompaEventi())
+        return;
     const int n = static_cast<int>(righe.size());
     int ultima = -1;
     CompilaStampaDettagliSettore(lavoro, EditDataIniziale->text(), EditDataFinale->text(), righe,

@@ -71,8 +71,7 @@ public:
             return {};
         return [this](int fatti, int totale) {
             finestra_->BarraProgresso->setValue(totale > 0 ? fatti * 100 / totale : 0);
-            QCoreApplication::processEvents();
-            return !finestra_->Annullato;
+            return core::PompaEventi(finestra_.get()) && !finestra_->Annullato;
         };
     }
 

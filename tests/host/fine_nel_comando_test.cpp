@@ -1,0 +1,320 @@
+// A command that lets events run while it works (a print handing its rows over under its
+// progress window, an export, the statistics' list of invoices) is a command waiting: the
+// program asked to end once from inside that step, or its window asked to close there, leaves
+// the window standing until the command has returned; the command stops at its next step
+// instead of going on to open a preview, and once it has returned every window closes, the
+// program's end goes through, nothing is written and nothing new is shown.
+
+#include "host/fine_programma.h"
+#include "platform/ui/ending.h"
+#include "support/fine_richiesta.h"
+#include "support/righe_in_piu.h"
+#include "support/strada_demo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using test::Premi;
+using test::Trova;
+
+// Watches the windows for the length of a case: the widget that tells a command is at work
+// (its progress window, or its panel), the request `richiesta` made from inside its first step
+// (a call queued as it shows, which the command's next step delivers), the windows shown once
+// the request was made, and whether `finestra` went while the command was still at work.
+class OsservaComando : public QObject
+{
+public:
+    OsservaComando(std::function<bool(QObject*)> avanzamento, std::function<void()> richiesta)
+        : avanzamento_(std::move(avanzamento)), richiesta_(std::move(richiesta))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OsservaComando() override { qApp->removeEventFilter(this); }
+
+    // The window whose close must wait for its command.
+    void Segui(QWidget* finestra) { finestra_ = finestra; }
+    // Whether the command is still at work: its progress window is there (it goes with the
+    // command's step, whoever hid it), or its panel has not been put away by the command.
+    bool InCorso() const { return inVista_ && (inVista_->isWindow() || !inVista_->isHidden()); }
+
+    bool richiesta = false;
+    bool chiusaSottoIlComando = false;
+    QStringList mostrateDopo;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !richiesta && !inVista_ && avanzamento_(o)) {
+            inVista_ = static_cast<QWidget*>(o);
+            QMetaObject::invokeMethod(
+                qApp,
+                [this] {
+                    richiesta = true;
+                    richiesta_();
+                },
+                Qt::QueuedConnection);
+        } else if (e->type() == QEvent::Show && richiesta && o->isWidgetType() &&
+                   static_cast<QWidget*>(o)->isWindow()) {
+            mostrateDopo << o->objectName() + QLatin1Char(':') + o->metaObject()->className();
+        } else if (e->type() == QEvent::Hide && o == finestra_ && InCorso()) {
+            chiusaSottoIlComando = true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*)> avanzamento_;
+    std::function<void()> richiesta_;
+    QPointer<QWidget> inVista_;
+    QPointer<QWidget> finestra_;
+};
+
+bool AvanzamentoDellaStampa(QObject* o)
+{
+    return o->objectName() == QLatin1String("AvanzamentoStampaQuery");
+}
+
+bool AvanzamentoDellEsportazione(QObject* o)
+{
+    return o->inherits("core::TAvanzamentoForm");
+}
+
+bool PannelloDelleStatistiche(QObject* o)
+{
+    return o->objectName() == QLatin1String("PanelElab");
+}
+
+// The print's options as the user sets them: the list of records, progress on.
+void StampaConAvanzamento(test::PilotaDialoghi& scatole, QWidget& query)
+{
+    scatole.accodaPasso("TitStForm", [](QWidget& d) {
+        Premi(Trova<QAbstractButton>(d, "RadioTipo0"));
+        Premi(Trova<QPushButton>(d, "ButtonOk"));
+    });
+    scatole.accodaPasso("OpzioniStampaLst", [](QWidget& o) {
+        auto* avanzamento = Trova<QCheckBox>(o, "CheckAvanzamento");
+        if (!avanzamento->isChecked())
+            Premi(avanzamento);
+        Premi(Trova<QPushButton>(o, "ButtonOk"));
+    });
+    Premi(Trova<QPushButton>(query, "ButtonStampa"));
+}
+
+// The answer's export to a text file in `cartella`.
+void EsportaInTesto(test::PilotaDialoghi& scatole, QWidget& query, const QString& cartella)
+{
+    // The spreadsheet program the window asks for, whatever the format.
+    const QString programma = cartella + QStringLiteral("/calc");
+    QFile(programma).open(QIODevice::WriteOnly);
+    scatole.accodaPasso("query::TQIBEspForm", [cartella, programma](QWidget& d) {
+        test::Digita(*Trova<QLineEdit>(d, "EditNomeFile"), "risposta.txt");
+        test::Digita(*Trova<QLineEdit>(d, "EditDirectory"), cartella + "/");
+        test::Digita(*Trova<QLineEdit>(d, "EditEseguibileExcel"), programma);
+        Premi(Trova<QPushButton>(d, "ButtonEsportaSemplice"));
+    });
+    Premi(Trova<QPushButton>(query, "ButtonEsporta"));
+}
+
+// What the windows could write, table by table.
+QString RigheDelleTabelle(db::Database& archivio)
+{
+    return test::scalar(
+        archivio,
+        "SELECT 'G_ESEGUITO ' || (SELECT COUNT(*) FROM G_ESEGUITO) || ', G_RATE ' || "
+        "(SELECT COUNT(*) FROM G_RATE) || ', CLIENTI ' || (SELECT COUNT(*) FROM CLIENTI) || "
+        "', FATTURE ' || (SELECT COUNT(*) FROM FATTURE) || ', G_PRESTAZ ' || "
+        "(SELECT COUNT(*) FROM G_PRESTAZ) || ', G_STUDIT ' || (SELECT COUNT(*) FROM G_STUDIT) "
+        "FROM RDB$DATABASE");
+}
+
+QStringList FinestreInVista()
+{
+    QStringList nomi;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            nomi << w->objectName() + QLatin1Char(':') + w->metaObject()->className();
+    return nomi;
+}
+
+class FineNelComando : public test::StradaDemo
+{
+protected:
+    void SetUp() override
+    {
+        test::StradaDemo::SetUp();
+        prima = RigheDelleTabelle(*principale);
+    }
+
+    // The program's end, asked once from inside the command's step; the windows it leaves.
+    void Fine() { host::TerminaSuRichiesta(*qApp); }
+
+    // Every window gone within the limit, nothing written, nothing shown after the request, and
+    // `finestra` gone only once its command had returned.
+    void Verifica(const OsservaComando& osserva, test::PilotaDialoghi& scatole)
+    {
+        EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString() << "\n"
+                                       << scatole.testi().join('\n').toStdString();
+        EXPECT_TRUE(
+            test::PilotaDialoghi::Attendi([] { return FinestreInVista().isEmpty(); }, 20000))
+            << FinestreInVista().join(',').toStdString();
+        EXPECT_FALSE(osserva.chiusaSottoIlComando)
+            << "the window closed while its command was still at work";
+        EXPECT_EQ(osserva.mostrateDopo, QStringList{});
+        EXPECT_EQ(scatole.passiRimasti(), 0) << scatole.finestre().join(',').toStdString();
+        EXPECT_EQ(RigheDelleTabelle(*principale), prima);
+    }
+
+    QString prima;
+};
+
+// F8 on the service codes' list: the query tool on them, its answer run, worked by `passo`.
+void QueryDeiCodici(QWidget& codici, test::PilotaDialoghi& scatole,
+                    std::function<void(QWidget&)> passo)
+{
+    scatole.accodaPasso("query::TIBLQueryForm", [passo](QWidget& q) {
+        test::Attiva(q);
+        Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+        passo(q);
+    });
+    auto* lista = Trova<QTableView>(codici, "GridGPrestaz");
+    ASSERT_NE(lista, nullptr);
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_F8);
+}
+
+TEST_F(FineNelComando, LaStampaDellaQueryDeiCodici)
+{
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+    test::PilotaDialoghi scatole;
+    OsservaComando osserva(AvanzamentoDellaStampa, [this] { Fine(); });
+    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+    ASSERT_NE(codici, nullptr);
+    testing::internal::CaptureStderr();
+    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+        osserva.Segui(&q);
+        StampaConAvanzamento(scatole, q);
+    });
+    Verifica(osserva, scatole);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(FineNelComando, LaStampaDellaQueryDeiPreventivi)
+{
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+    auto entrata =
+        reinterpret_cast<VelmoEntrataClienteFn>(libreria.function("ShowGestPresCliFormX"));
+    ASSERT_NE(entrata, nullptr);
+    test::PilotaDialoghi scatole;
+    OsservaComando osserva(AvanzamentoDellaStampa, [this] { Fine(); });
+    scatole.accodaPasso("GestPresForm", [&](QWidget& scheda) {
+        test::Attiva(scheda);
+        scatole.accodaPasso("FattureForm", [&](QWidget& documenti) {
+            test::Attiva(documenti);
+            scatole.accodaPasso("query::TIBLQueryForm", [&](QWidget& q) {
+                test::Attiva(q);
+                osserva.Segui(&q);
+                Premi(Trova<QPushButton>(q, "ButtonEseguiInterrogazione"));
+                StampaConAvanzamento(scatole, q);
+            });
+            auto* lista = Trova<QTableView>(documenti, "GridFatture");
+            ASSERT_NE(lista, nullptr);
+            lista->setFocus();
+            QTest::keyClick(lista, Qt::Key_F8);
+        });
+        Premi(Trova<QPushButton>(scheda, "Principale_ButtonPreventivi"));
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(entrata(1, "0000001"), 0);
+    Verifica(osserva, scatole);
+    testing::internal::GetCapturedStderr();
+}
+
+// The export lets events run every two hundred rows: the service codes grown past that.
+TEST_F(FineNelComando, LEsportazioneDellaQuery)
+{
+    ASSERT_TRUE(test::RigheInPiu(*principale, 250).contains("G_PRESTAZ"));
+    prima = RigheDelleTabelle(*principale);
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+    QTemporaryDir cartella;
+    test::PilotaDialoghi scatole;
+    OsservaComando osserva(AvanzamentoDellEsportazione, [this] { Fine(); });
+    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+    ASSERT_NE(codici, nullptr);
+    testing::internal::CaptureStderr();
+    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+        osserva.Segui(&q);
+        EsportaInTesto(scatole, q, cartella.path());
+    });
+    Verifica(osserva, scatole);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(FineNelComando, LElencoDelleFattureDelleStatistiche)
+{
+    const auto dopo = qScopeGuard([] { test::RitiraLaFine(); });
+    test::PilotaDialoghi scatole;
+    QWidget* studi = ApriDalHost("ShowStudiSetFormX", "StudiSetForm");
+    ASSERT_NE(studi, nullptr);
+    test::Digita(*Trova<QLineEdit>(*studi, "EditDataIniziale"),
+                 test::Digitato(giornoDemo.addYears(-1)));
+    test::Digita(*Trova<QLineEdit>(*studi, "EditDataFinale"), test::Digitato(giornoDemo));
+    auto* linea = Trova<QComboBox>(*studi, "ComboLinea");
+    ASSERT_GT(linea->count(), 0);
+    if (linea->currentIndex() < 0)
+        linea->setCurrentIndex(0);
+    // The invoices of the period poured into the statistics first: they are what is listed.
+    scatole.accodaRisposta(QMessageBox::Yes);
+    Premi(Trova<QAbstractButton>(*studi, "ButtonRiversaFatture"));
+    prima = RigheDelleTabelle(*principale);
+    ASSERT_NE(Principale("SELECT COUNT(*) FROM G_STUDIT"), "0");
+
+    OsservaComando osserva(PannelloDelleStatistiche, [this] { Fine(); });
+    osserva.Segui(studi);
+    scatole.accodaRisposta(QMessageBox::Yes);
+    testing::internal::CaptureStderr();
+    Premi(Trova<QAbstractButton>(*studi, "ButtonElencaFatt"));
+    Verifica(osserva, scatole);
+    testing::internal::GetCapturedStderr();
+}
+
+// The user's own close of the query window (Esc, or its frame's close) while its print hands
+// the rows over: the window stays until the print has returned, the print stops there and no
+// preview opens for a window that is going; the list the query came from stays.
+TEST_F(FineNelComando, LaQueryChiusaDuranteLaStampaAttendeLaStampa)
+{
+    test::PilotaDialoghi scatole;
+    QPointer<QWidget> query;
+    OsservaComando osserva(AvanzamentoDellaStampa, [&query] {
+        ASSERT_FALSE(query.isNull());
+        query->close();
+    });
+    QWidget* codici = ApriDalHost("ShowCodPrestazFormX", "CodifichePrestazioniForm");
+    ASSERT_NE(codici, nullptr);
+    QueryDeiCodici(*codici, scatole, [&](QWidget& q) {
+        query = &q;
+        osserva.Segui(&q);
+        StampaConAvanzamento(scatole, q);
+    });
+    EXPECT_TRUE(osserva.richiesta) << scatole.finestre().join(',').toStdString();
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] {
+        return query.isNull() || !query->isVisible();
+    })) << FinestreInVista().join(',').toStdString();
+    EXPECT_FALSE(osserva.chiusaSottoIlComando)
+        << "the window closed while its print was still at work";
+    EXPECT_EQ(osserva.mostrateDopo, QStringList{});
+    EXPECT_TRUE(codici->isVisible());
+    codici->close();
+}
+
+} // namespace
