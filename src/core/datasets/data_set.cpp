@@ -407,6 +407,13 @@ void TDataSetMemoria::Aggiornato()
     CambiaRighe([] {});
 }
 
+void TDataSetMemoria::Svuota()
+{
+    if (!Aperto())
+        Apri();
+    CambiaRighe([this] { tab_.clear(); });
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QString TestoValore(const QVariant& v, const TCampo& campo)

@@ -270,6 +270,10 @@ public:
     bool Filtrato() const override { return filtrato_; }
     // Tells the views that the rows were changed through Tabella().
     void Aggiornato();
+    // Forgets every row and leaves the set open on its fields: a window that fills the table
+    // anew starts here, since closing and opening again keep the rows (windows fill the table
+    // before they open it).
+    void Svuota();
 
 protected:
     void ApriRighe() override;

@@ -14,13 +14,6 @@ bool TTabellaLista::CampoSolaLettura(const QString& campo) const
     return soloLettura_.contains(campo.trimmed().toUpper());
 }
 
-void TTabellaLista::Svuota()
-{
-    if (!Aperto())
-        Apri();
-    CambiaRighe([this] { Tabella().clear(); });
-}
-
 bool TTabellaLista::Aggiungi()
 {
     if (!Aperto())

@@ -4,6 +4,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/viste.h"
+#include "core/ui/widget_nominati.h"
 
 #include "platform/ui/colors.h"
 #include "platform/ui/prompts.h"
@@ -115,31 +116,35 @@ TRQorGridForm::TRQorGridForm(QWidget* parent) : TConGuardia<QDialog>(parent)
     setObjectName(QStringLiteral("RQorGridForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* l = new QGridLayout(this);
-    Label1 = new QLabel(QStringLiteral("Stringa di ricerca"), this);
+    Label1 =
+        Nominato(new QLabel(QStringLiteral("Stringa di ricerca"), this), QStringLiteral("Label1"));
     EditStringa = new core::TCampoTesto(this);
     EditStringa->setObjectName(QStringLiteral("EditStringa"));
     EditData1 = new TEditData(this);
     EditData1->setObjectName(QStringLiteral("EditData1"));
     EditData2 = new TEditData(this);
     EditData2->setObjectName(QStringLiteral("EditData2"));
-    Label2 = new QLabel(QStringLiteral("e (facoltativo):"), this);
-    ButtonAggRete = new QPushButton(QStringLiteral("&+"), this);
-    ButtonAggRete->setAutoDefault(false);
+    Label2 =
+        Nominato(new QLabel(QStringLiteral("e (facoltativo):"), this), QStringLiteral("Label2"));
+    ButtonAggRete =
+        Pulsante(QStringLiteral("&+"), QStringLiteral("ButtonAggRete"), this, Invio::Escluso);
     EditTipoRicerca = new TGruppoScelte(
         QStringLiteral(" Tipo ricerca "),
         {QStringLiteral(">="), QStringLiteral("LIKE %%"), QStringLiteral("LIKE %")}, 3, this);
+    EditTipoRicerca->setObjectName(QStringLiteral("EditTipoRicerca"));
     EditTipoRicerca->setItemIndex(0);
-    EditUpper = new QCheckBox(QStringLiteral("Upper"), this);
+    EditUpper = Casella(QStringLiteral("Upper"), QStringLiteral("EditUpper"), this);
     EditUpper->setChecked(true);
     EditOrdinamento = new TGruppoScelte(
         QStringLiteral(" Tipo ordinamento "),
         {QStringLiteral("No"), QStringLiteral("Cresc."), QStringLiteral("Decres.")}, 3, this);
+    EditOrdinamento->setObjectName(QStringLiteral("EditOrdinamento"));
     EditOrdinamento->setItemIndex(1);
-    EditGenerica = new QCheckBox(QStringLiteral("Generica"), this);
+    EditGenerica = Casella(QStringLiteral("Generica"), QStringLiteral("EditGenerica"), this);
     EditGenerica->setEnabled(false);
-    ButtonEsegui = new QPushButton(QStringLiteral("Esegui"), this);
+    ButtonEsegui =
+        Pulsante(QStringLiteral("Esegui"), QStringLiteral("ButtonEsegui"), this, Invio::Escluso);
     ButtonEsegui->setEnabled(false);
-    ButtonEsegui->setAutoDefault(false);
 
     l->addWidget(Label1, 0, 0, 1, 3);
     l->addWidget(EditStringa, 1, 0, 1, 2);
@@ -209,9 +214,9 @@ TAvQorGrForm::TAvQorGrForm(QWidget* parent) : TConGuardia<QDialog>(parent)
     riga->addWidget(testo, 1);
     l->addLayout(riga);
     auto* pulsanti = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 = Pulsante(QStringLiteral("OK"), QStringLiteral("BitBtn1"), this);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2 = Pulsante(QStringLiteral("Cancel"), QStringLiteral("BitBtn2"), this);
     pulsanti->addStretch();
     pulsanti->addWidget(BitBtn1);
     pulsanti->addWidget(BitBtn2);
@@ -232,13 +237,13 @@ TAcqAspettoDaQorGridForm::TAcqAspettoDaQorGridForm(QWidget* parent) : TConGuardi
     auto* l = new QVBoxLayout(this);
     l->addWidget(
         new QLabel(QStringLiteral("Inserire id utente da cui acquisire aspetto griglia:"), this));
-    ComboUtente = new QComboBox(this);
+    ComboUtente = Nominato(new QComboBox(this), QStringLiteral("ComboUtente"));
     ComboUtente->setEditable(false);
     l->addWidget(ComboUtente);
     auto* pulsanti = new QHBoxLayout;
-    ButtonConferma = new QPushButton(QStringLiteral("Conferma"), this);
+    ButtonConferma = Pulsante(QStringLiteral("Conferma"), QStringLiteral("ButtonConferma"), this);
     ButtonConferma->setDefault(true);
-    ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    ButtonAnnulla = Pulsante(QStringLiteral("Annulla"), QStringLiteral("ButtonAnnulla"), this);
     pulsanti->addWidget(ButtonConferma);
     pulsanti->addWidget(ButtonAnnulla);
     l->addLayout(pulsanti);
@@ -303,7 +308,7 @@ TPQorGridForm::TPQorGridForm(QWidget* parent, TGrigliaDeiDialoghi& griglia,
     setSizeGripEnabled(true);
     resize(560, 380);
     auto* l = new QHBoxLayout(this);
-    IBQuery1 = new QStandardItemModel(this);
+    IBQuery1 = Nominato(new QStandardItemModel(this), QStringLiteral("IBQuery1"));
     DBGrid1 = Vista<QTableView>(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(IBQuery1);
@@ -312,16 +317,18 @@ TPQorGridForm::TPQorGridForm(QWidget* parent, TGrigliaDeiDialoghi& griglia,
     DBGrid1->verticalHeader()->hide();
     l->addWidget(DBGrid1, 1);
     auto* destra = new QVBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Cambia Colore"), this);
-    ButtonColoreDefault = new QPushButton(QStringLiteral("Colore Default"), this);
-    ButtonAspettoBase = new QPushButton(QStringLiteral("Aspetto Base"), this);
-    ButtonAcqAspettoDa = new QPushButton(QStringLiteral("Acq. aspetto da"), this);
-    ButtonChiudi = new QPushButton(QStringLiteral("Ch&iudi"), this);
-    for (QPushButton* b : {SpeedButton1, ButtonColoreDefault, ButtonAspettoBase,
-                           ButtonAcqAspettoDa, ButtonChiudi}) {
-        b->setAutoDefault(false);
+    const TPulsanti pulsante(this, Invio::Escluso);
+    SpeedButton1 = pulsante(QStringLiteral("Cambia Colore"), QStringLiteral("SpeedButton1"));
+    ButtonColoreDefault =
+        pulsante(QStringLiteral("Colore Default"), QStringLiteral("ButtonColoreDefault"));
+    ButtonAspettoBase =
+        pulsante(QStringLiteral("Aspetto Base"), QStringLiteral("ButtonAspettoBase"));
+    ButtonAcqAspettoDa =
+        pulsante(QStringLiteral("Acq. aspetto da"), QStringLiteral("ButtonAcqAspettoDa"));
+    ButtonChiudi = pulsante(QStringLiteral("Ch&iudi"), QStringLiteral("ButtonChiudi"));
+    for (QPushButton* b :
+         {SpeedButton1, ButtonColoreDefault, ButtonAspettoBase, ButtonAcqAspettoDa, ButtonChiudi})
         destra->addWidget(b);
-    }
     destra->addStretch();
     l->addLayout(destra);
     Collega(SpeedButton1, &QPushButton::clicked, this, &TPQorGridForm::CambiaColore);
@@ -432,10 +439,11 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella)
     setObjectName(QStringLiteral("StQorGridForm"));
     setWindowTitle(QStringLiteral("Stampa ") + nomeTabella);
     auto* l = new QVBoxLayout(this);
-    auto* intestazione = GroupIntestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
+    auto* intestazione = GroupIntestazione = Nominato(
+        new QGroupBox(QStringLiteral("Intestazione"), this), QStringLiteral("GroupIntestazione"));
     auto* gi = new QGridLayout(intestazione);
-    EditIntestazione1 = new core::TCampoTesto(intestazione);
-    EditIntestazione2 = new core::TCampoTesto(intestazione);
+    EditIntestazione1 = Campo(QStringLiteral("EditIntestazione1"), intestazione);
+    EditIntestazione2 = Campo(QStringLiteral("EditIntestazione2"), intestazione);
     gi->addWidget(new QLabel(QStringLiteral("Riga 1:"), intestazione), 0, 0);
     gi->addWidget(EditIntestazione1, 0, 1);
     gi->addWidget(new QLabel(QStringLiteral("Riga 2:"), intestazione), 1, 0);
@@ -443,22 +451,26 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella)
     RadioAllineaIntestazione = new TGruppoScelte(
         QStringLiteral("Allineamento"), {QStringLiteral("A sinistra"), QStringLiteral("Centrale")},
         1, intestazione);
+    RadioAllineaIntestazione->setObjectName(QStringLiteral("RadioAllineaIntestazione"));
     RadioAllineaIntestazione->setItemIndex(0);
     gi->addWidget(RadioAllineaIntestazione, 0, 2, 2, 1);
     l->addWidget(intestazione);
 
-    auto* opzioni = GroupOpzioni = new QGroupBox(QStringLiteral("Opzioni stampa"), this);
+    auto* opzioni = GroupOpzioni = Nominato(new QGroupBox(QStringLiteral("Opzioni stampa"), this),
+                                            QStringLiteral("GroupOpzioni"));
     auto* go = new QVBoxLayout(opzioni);
     RadioOrientamentoPagina = new TGruppoScelte(
         QStringLiteral("Orientamento pagina"),
         {QStringLiteral("Verticale"), QStringLiteral("Orizzontale")}, 2, opzioni);
+    RadioOrientamentoPagina->setObjectName(QStringLiteral("RadioOrientamentoPagina"));
     RadioOrientamentoPagina->setItemIndex(0);
     go->addWidget(RadioOrientamentoPagina);
-    CheckNumeraPagine = new QCheckBox(QStringLiteral("Esponi numerazione pagine"), opzioni);
-    CheckTroncaTesti =
-        new QCheckBox(QStringLiteral("Tronca testi che eccedono i bordi in griglia"), opzioni);
-    CheckForzaUltimaColonna =
-        new QCheckBox(QStringLiteral("Forza esposizione ultima colonna"), opzioni);
+    CheckNumeraPagine = Casella(QStringLiteral("Esponi numerazione pagine"),
+                                QStringLiteral("CheckNumeraPagine"), opzioni);
+    CheckTroncaTesti = Casella(QStringLiteral("Tronca testi che eccedono i bordi in griglia"),
+                               QStringLiteral("CheckTroncaTesti"), opzioni);
+    CheckForzaUltimaColonna = Casella(QStringLiteral("Forza esposizione ultima colonna"),
+                                      QStringLiteral("CheckForzaUltimaColonna"), opzioni);
     CheckForzaUltimaColonna->setChecked(true);
     go->addWidget(CheckNumeraPagine);
     go->addWidget(CheckTroncaTesti);
@@ -471,21 +483,24 @@ TStQorGridForm::TStQorGridForm(QWidget* owner, const QString& nomeTabella)
         {QStringLiteral("Mini (Arial 6)"), QStringLiteral("Piccola (Arial 8)"),
          QStringLiteral("Media (Arial 10)"), QStringLiteral("Grande (Arial 12)")},
         1, opzioni);
+    RadioDimensioneFont->setObjectName(QStringLiteral("RadioDimensioneFont"));
     RadioDimensioneFont->setItemIndex(2);
     go->addWidget(RadioDimensioneFont);
     l->addWidget(opzioni);
 
     auto* pulsanti = new QHBoxLayout;
-    ButtonAnteprima = new QPushButton(QStringLiteral("Anteprima"), this);
+    ButtonAnteprima =
+        Pulsante(QStringLiteral("Anteprima"), QStringLiteral("ButtonAnteprima"), this);
     ButtonAnteprima->setDefault(true);
-    ButtonChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    ButtonChiudi = Pulsante(QStringLiteral("Chiudi"), QStringLiteral("ButtonChiudi"), this);
     pulsanti->addStretch();
     pulsanti->addWidget(ButtonAnteprima);
     pulsanti->addWidget(ButtonChiudi);
     l->addLayout(pulsanti);
 
     Aprieditazionereportassistenzatecnica1 =
-        new QAction(QStringLiteral("Apri editazione report (assistenza tecnica)"), this);
+        Nominato(new QAction(QStringLiteral("Apri editazione report (assistenza tecnica)"), this),
+                 QStringLiteral("Aprieditazionereportassistenzatecnica1"));
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(Aprieditazionereportassistenzatecnica1);
 

@@ -617,9 +617,9 @@ void TIBLQueryForm::MostraUnRecord()
     const int riga = std::max(0, DBGrid2->currentIndex().row());
     rigaUnRecord_ = riga;
     colonnaUnRecord_ = std::max(0, DBGrid2->currentIndex().column());
+    // The view holds the record F7 was pressed on, and nothing of the one shown before.
+    recTmp_.Svuota();
     db::MemTable& t = recTmp_.Tabella();
-    recTmp_.Chiudi();
-    recTmp_.Apri();
     const auto memo = [r](int c) { return r->Campo(c).Tipo == db::FieldType::Memo; };
     const auto righe = RigheUnRecord(
         *DBGrid2, r->NumeroCampi(), 100, [r](int c) { return r->Campo(c).Nome; },

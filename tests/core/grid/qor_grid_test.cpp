@@ -17,8 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -1430,6 +1432,101 @@ TEST_F(Griglia, AnotherUsersLookIsCopiedWholeOrNotAtAll)
         prompts->texts(Kind::Error).value(0).startsWith("Fallito copia aspetto griglia:\n"));
     EXPECT_EQ(scalare("SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=1 AND LARGHEZZA=177"), "1");
     EXPECT_FALSE(f.g.SospendiSalvaAspetto);
+}
+
+// Every dialog the grid opens names its components as they are documented, each on the control
+// that bears the documented caption (none given where the control has none to show).
+TEST_F(Griglia, EveryDialogOfTheGridNamesItsComponentsAsDocumented)
+{
+    struct Componente
+    {
+        const char* nome;
+        const char* didascalia;
+    };
+    struct Dialogo
+    {
+        const char* classe;
+        std::function<void(TQorGrid&)> apri;
+        std::vector<Componente> componenti;
+    };
+    const std::vector<Dialogo> dialoghi = {
+        {"core::TRQorGridForm",
+         [](TQorGrid& g) {
+             g.SelezionaColonna(1);
+             g.TastoFunzione(Qt::Key_F5);
+         },
+         {{"Label1", "Stringa di ricerca"},
+          {"EditStringa", nullptr},
+          {"EditTipoRicerca", " Tipo ricerca "},
+          {"EditUpper", "Upper"},
+          {"ButtonAggRete", "&+"},
+          {"EditOrdinamento", " Tipo ordinamento "},
+          {"EditData1", nullptr},
+          {"EditData2", nullptr},
+          {"Label2", "e (facoltativo):"},
+          {"EditGenerica", "Generica"},
+          {"ButtonEsegui", "Esegui"}}},
+        {"core::TPQorGridForm",
+         [](TQorGrid& g) { g.PersonalizzaGriglia(); },
+         {{"DBGrid1", nullptr},
+          {"IBQuery1", nullptr},
+          {"SpeedButton1", "Cambia Colore"},
+          {"ButtonColoreDefault", "Colore Default"},
+          {"ButtonAspettoBase", "Aspetto Base"},
+          {"ButtonAcqAspettoDa", "Acq. aspetto da"},
+          {"ButtonChiudi", "Ch&iudi"}}},
+        {"core::TAvQorGrForm",
+         [](TQorGrid& g) { g.AspettoBase(); },
+         {{"BitBtn1", "OK"}, {"BitBtn2", "Cancel"}}},
+        {"core::TAcqAspettoDaQorGridForm",
+         [](TQorGrid& g) { g.AcquisisciAspettoDa(); },
+         {{"ComboUtente", nullptr}, {"ButtonConferma", "Conferma"}, {"ButtonAnnulla", "Annulla"}}},
+        {"core::TStQorGridForm",
+         [](TQorGrid& g) { g.StampaGriglia(); },
+         {{"GroupIntestazione", "Intestazione"},
+          {"EditIntestazione1", nullptr},
+          {"EditIntestazione2", nullptr},
+          {"RadioAllineaIntestazione", "Allineamento"},
+          {"GroupOpzioni", "Opzioni stampa"},
+          {"RadioOrientamentoPagina", "Orientamento pagina"},
+          {"CheckNumeraPagine", "Esponi numerazione pagine"},
+          {"CheckTroncaTesti", "Tronca testi che eccedono i bordi in griglia"},
+          {"CheckForzaUltimaColonna", "Forza esposizione ultima colonna"},
+          {"RadioDimensioneFont", "Dimensione font dati"},
+          {"ButtonAnteprima", "Anteprima"},
+          {"ButtonChiudi", "Chiudi"},
+          {"Aprieditazionereportassistenzatecnica1",
+           "Apri editazione report (assistenza tecnica)"}}},
+    };
+    const auto didascalia = [](const QObject* o) {
+        if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            return b->text();
+        if (const auto* g = qobject_cast<const QGroupBox*>(o))
+            return g->title();
+        if (const auto* l = qobject_cast<const QLabel*>(o))
+            return l->text();
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            return a->text();
+        return QString();
+    };
+    Finestra f(*archivio, 1);
+    for (const Dialogo& d : dialoghi) {
+        SCOPED_TRACE(d.classe);
+        test::PilotaDialoghi pilota;
+        pilota.accodaPasso(QString::fromLatin1(d.classe), [&](QWidget& w) {
+            for (const Componente& c : d.componenti) {
+                const QObject* o = w.findChild<QObject*>(QString::fromLatin1(c.nome));
+                EXPECT_NE(o, nullptr) << c.nome;
+                if (o && c.didascalia) {
+                    EXPECT_EQ(didascalia(o), QString::fromUtf8(c.didascalia)) << c.nome;
+                }
+            }
+            static_cast<QDialog&>(w).reject();
+        });
+        d.apri(f.g);
+        EXPECT_EQ(pilota.passiRimasti(), 0)
+            << "opened: " << pilota.finestre().join(", ").toStdString();
+    }
 }
 
 TEST_F(Griglia, AnEmptyUserChoiceIsRefused)

@@ -13,23 +13,31 @@
 #include "query/finestre/apertura_query.h"
 #include "query/finestre/dialoghi_campi.h"
 #include "query/motore/motore_query.h"
+#include "query/stampa/opzioni_stampa.h"
 #include "query/stampa/stampa_query.h"
 #include "support/archivi.h"
 #include "support/fine_richiesta.h"
+#include "support/pdf.h"
 #include "support/pilota_dialoghi.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -184,6 +192,77 @@ TEST_F(QueryForm, PickTypeRunSortAndOneRecord)
 
     form->ButtonNumeroRecord->click();
     EXPECT_EQ(prompts->texts(Kind::Information).last(), "Numero record presenti: 3");
+}
+
+// F7 on a record, back, F7 on another: the one-record view holds the fields of the record F7
+// was last pressed on, one row each, its code first and in sight, whatever records were viewed
+// before; and "&Stampa" in the view prints that record alone.
+TEST_F(QueryForm, TheOneRecordViewAndItsPrintHoldOnlyTheRecordF7WasPressedOn)
+{
+    QDir().mkpath(base.path("bin"));
+    form = std::make_unique<TIBLQueryForm>(*archivio, "CLIENTI", base.path("bin"),
+                                           base.path("lavoro"), "DEMO", 1);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick())
+        << prompts->texts().join('|').toStdString();
+    const QStringList codici = Colonna("CODICE");
+    const QStringList ragsoc = Colonna("RAGSOC");
+    ASSERT_GE(codici.size(), 3);
+    core::TDataSet* risposta = form->Risposta();
+    QStringList campi;
+    for (int c = 0; c < risposta->NumeroCampi(); ++c)
+        campi << risposta->NomeCampo(c);
+    ASSERT_EQ(campi.value(0), "CODICE");
+
+    QTableView* vista = form->DBGrid2;
+    const auto colonna = [vista](int c) {
+        QStringList v;
+        for (int r = 0; r < vista->model()->rowCount(); ++r)
+            v << vista->model()->index(r, c).data().toString();
+        return v;
+    };
+    // The last record viewed stays in the view for the print.
+    for (const int riga : {0, 2, 1, 2}) {
+        SCOPED_TRACE(riga);
+        if (form->UnRecordAttivo())
+            Tasto(vista, Qt::Key_F7);
+        ASSERT_FALSE(form->UnRecordAttivo());
+        vista->setCurrentIndex(vista->model()->index(riga, 0));
+        Tasto(vista, Qt::Key_F7);
+        ASSERT_TRUE(form->UnRecordAttivo());
+        EXPECT_EQ(colonna(0), campi);
+        EXPECT_EQ(colonna(1).value(0), codici[riga]);
+        EXPECT_EQ(colonna(1).value(campi.indexOf("RAGSOC")), ragsoc[riga]);
+        EXPECT_TRUE(
+            vista->viewport()->rect().intersects(vista->visualRect(vista->model()->index(0, 1))));
+    }
+
+    const QString pdf = base.path("unrecord.pdf");
+    test::PilotaDialoghi pilota;
+    pilota.accodaPasso("TitStForm", [](QWidget& w) {
+        auto& d = static_cast<TTitStForm&>(w);
+        d.RadioGroup1->button(0)->click();
+        d.ButtonOk->click();
+    });
+    pilota.accodaPasso("OpzioniStampaLst",
+                       [](QWidget& w) { static_cast<TOpzioniStampaLst&>(w).ButtonOk->click(); });
+    pilota.accodaPasso("AnteprimaWumo", [&](QWidget& w) {
+        auto& a = static_cast<QPrintPreviewDialog&>(w);
+        a.printer()->setOutputFormat(QPrinter::PdfFormat);
+        a.printer()->setOutputFileName(pdf);
+        a.findChild<QPrintPreviewWidget*>()->print();
+        a.reject();
+    });
+    form->ButtonStampa->click();
+    ASSERT_EQ(pilota.passiRimasti(), 0) << prompts->texts().join('|').toStdString();
+    const QString letto = test::paginePdf(pdf).join('\n');
+    // A record's print holds its code once, on the row of the field CODICE.
+    static const QRegularExpression codice(QStringLiteral("\\bCODICE\\s+(\\S+)"));
+    QStringList stampati;
+    for (auto m = codice.globalMatch(letto); m.hasNext();)
+        stampati << m.next().captured(1);
+    EXPECT_EQ(stampati, QStringList{codici[2]}) << letto.toStdString();
 }
 
 // The answer grid's keys: F3 hides the current column but never the last one shown, F4 shows
