@@ -59,9 +59,6 @@ public:
     // While false, read-only fields take values too (the list code writing them).
     void ProteggiSolaLettura(bool proteggi) { protetti_ = proteggi; }
 
-    // Svuota (the in-memory table's) forgets every row whatever the flags: the table is filled
-    // again from the archive.
-
     // Appends a row and makes it current; false when the window refused the insertion.
     bool Aggiungi();
     // Deletes the current row; false when there is none or the window refused the deletion.
