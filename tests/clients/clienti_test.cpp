@@ -95,15 +95,21 @@ TEST_F(ClientiTest, TheOpeningProtocolOfEachCaller)
     EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
 }
 
-// Opened on a client far down a long list, the register starts its list at him instead of
-// reading every client above him; the rows above come when the user scrolls back past the top,
-// and the register still stands on him.
-TEST_F(ClientiTest, AClientFarDownIsReachedWithoutReadingTheClientsAboveHim)
+// 3,000 clients more, Z000001 to Z003000, after the demo company's.
+void ClientiInFondo(test::RegistroClienti& r)
 {
     r.archivio->executeImmediate(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
         "INSERT INTO CLIENTI (CODICE, RAGSOC) VALUES ('Z' || LPAD(:I, 6, '0'), "
         "'LUNGO ' || :I); I = I + 1; END END");
+}
+
+// Opened on a client far down a long list, the register starts its list at him instead of
+// reading every client above him; the rows above come when the user scrolls back past the top,
+// and the register still stands on him.
+TEST_F(ClientiTest, AClientFarDownIsReachedWithoutReadingTheClientsAboveHim)
+{
+    ClientiInFondo(r);
     // Back past the top by a key (the row before him becomes the current one) and by the
     // wheel (he stays the current one).
     struct Caso
@@ -137,6 +143,30 @@ TEST_F(ClientiTest, AClientFarDownIsReachedWithoutReadingTheClientsAboveHim)
         EXPECT_GT(q->RigaCorrente(), suaRiga + 2000) << "the rows above were not read";
         f.close();
     }
+    EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
+}
+
+// Closed, the register reads no more of its list: the key or the wheel that would read the
+// clients above the one it started at reaches a list whose window has let its call go.
+TEST_F(ClientiTest, AClosedRegisterReadsNoClientsAboveItsStart)
+{
+    ClientiInFondo(r);
+    TClientiForm& f = r.apri();
+    f.show();
+    ASSERT_TRUE(f.SettaPerConsultazione("Z002500"));
+    core::TDataSetQuery* q = f.QueryPrincipale();
+    const int lette = q->NumeroRighe();
+    ASSERT_LT(lette, 2500) << "the clients above him were read";
+    auto* griglia = f.Griglia();
+    griglia->setFocus();
+    ASSERT_TRUE(f.close());
+
+    QKeyEvent su(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(griglia, &su);
+    QWheelEvent w(QPointF(10, 10), griglia->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(griglia->viewport(), &w);
+    EXPECT_EQ(q->NumeroRighe(), lette);
     EXPECT_TRUE(r.avvisi().isEmpty()) << r.avvisi().join(" | ").toStdString();
 }
 

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -290,6 +292,43 @@ TEST(Guardia, AClosedWindowRunsNoTimerDeferredCallOrHandlerUntilShownAgain)
         EXPECT_EQ(eseguite, (QStringList{"filtro del campo", "segnale", "tasto del campo",
                                          "differita del campo"}));
         delete f;
+    }
+}
+
+// A list's delegate filters its cells' editors as the window's own handlers run: once the window
+// is closed, a Tab in an editor still open in it hands the list nothing (the data it would write
+// to may be gone with the window's call); shown, the list takes what was typed.
+TEST(Guardia, AClosedWindowsListTakesNothingFromACellEditorStillOpen)
+{
+    ui::ScopedPrompts prompts;
+    const struct
+    {
+        const char* nome;
+        bool chiusa;
+        const char* nellaLista;
+    } casi[] = {
+        {"shown", false, "nuovo"},
+        {"closed", true, "vecchio"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        core::TFinestraModulo f(nullptr, nullptr, 0);
+        QStandardItemModel modello(1, 2);
+        modello.setData(modello.index(0, 0), QStringLiteral("vecchio"));
+        auto* lista = new QTableView(&f);
+        lista->setModel(&modello);
+        lista->setItemDelegate(new core::TDelegatoCampi(lista));
+        f.show();
+        lista->edit(modello.index(0, 0));
+        auto* editor = lista->viewport()->findChild<core::TCampoTesto*>();
+        ASSERT_TRUE(editor);
+        editor->setText(QStringLiteral("nuovo"));
+        if (c.chiusa) {
+            ASSERT_TRUE(f.close());
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &tab);
+        EXPECT_EQ(modello.data(modello.index(0, 0)).toString(), QString::fromUtf8(c.nellaLista));
     }
 }
 

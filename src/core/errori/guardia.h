@@ -185,8 +185,9 @@ template <typename Slot> void Differisci(int ms, const QObject* contesto, Slot s
     });
 }
 
-// A window or widget of the library: every event it receives, and every event it filters for
-// another object, is handled inside the guard. The two entry points are final, so no handler
+// A window or widget of the library, or any object of it that filters events (a delegate for
+// its editors, a helper watching a list): every event it receives, and every event it filters
+// for another object, is handled inside the guard. The two entry points are final, so no handler
 // of a derived window can run outside the guard: a window that filters events for its children
 // overrides FiltroEventi instead of eventFilter.
 template <typename Base> class TConGuardia : public Base

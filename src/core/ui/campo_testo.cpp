@@ -92,7 +92,7 @@ QWidget* TEditoriCelle::createEditor(int tipo, QWidget* parent) const
     return campo;
 }
 
-TDelegatoCampi::TDelegatoCampi(QObject* parent) : QStyledItemDelegate(parent)
+TDelegatoCampi::TDelegatoCampi(QObject* parent) : TConGuardia<QStyledItemDelegate>(parent)
 {
     setItemEditorFactory(&editori_);
 }
@@ -102,38 +102,30 @@ bool TDelegatoCampi::TestoRifiutato(const QWidget*) const
     return false;
 }
 
-bool TDelegatoCampi::eventFilter(QObject* editor, QEvent* evento)
+bool TDelegatoCampi::FiltroEventi(QObject* editor, QEvent* evento)
 {
-    bool preso = false;
-    Guardia([&] {
-        auto* campo = qobject_cast<QWidget*>(editor);
-        const auto* k =
-            evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
-        const int tasto = k ? k->key() : 0;
-        QAbstractItemView* griglia = nullptr;
-        if (campo && (tasto == Qt::Key_Tab || tasto == Qt::Key_Backtab))
-            for (QWidget* p = campo->parentWidget(); p && !griglia; p = p->parentWidget())
-                griglia = qobject_cast<QAbstractItemView*>(p);
-        bool avanti = true;
-        const bool esce = griglia && CtrlTab(*k, avanti);
-        // Tab in a line field whose text Qt's own walk would first mend (one its validator does
-        // not accept yet), or in an editor that is no line field, walks as Qt's.
-        const auto* linea = qobject_cast<const QLineEdit*>(campo);
-        if (!esce &&
-            (!griglia || !linea || (linea->validator() && !linea->hasAcceptableInput()))) {
-            preso = QStyledItemDelegate::eventFilter(editor, evento);
-            return;
-        }
-        emit commitData(campo);
-        const bool rifiutato = TestoRifiutato(campo);
-        emit closeEditor(campo, rifiutato || esce      ? NoHint
-                                : tasto == Qt::Key_Tab ? EditNextItem
-                                                       : EditPreviousItem);
-        if (esce && !rifiutato)
-            LasciaGriglia(*griglia, avanti);
-        preso = true;
-    });
-    return preso;
+    auto* campo = qobject_cast<QWidget*>(editor);
+    const auto* k = evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento) : nullptr;
+    const int tasto = k ? k->key() : 0;
+    QAbstractItemView* griglia = nullptr;
+    if (campo && (tasto == Qt::Key_Tab || tasto == Qt::Key_Backtab))
+        for (QWidget* p = campo->parentWidget(); p && !griglia; p = p->parentWidget())
+            griglia = qobject_cast<QAbstractItemView*>(p);
+    bool avanti = true;
+    const bool esce = griglia && CtrlTab(*k, avanti);
+    // Tab in a line field whose text Qt's own walk would first mend (one its validator does not
+    // accept yet), or in an editor that is no line field, walks as Qt's.
+    const auto* linea = qobject_cast<const QLineEdit*>(campo);
+    if (!esce && (!griglia || !linea || (linea->validator() && !linea->hasAcceptableInput())))
+        return TConGuardia<QStyledItemDelegate>::FiltroEventi(editor, evento);
+    emit commitData(campo);
+    const bool rifiutato = TestoRifiutato(campo);
+    emit closeEditor(campo, rifiutato || esce      ? NoHint
+                            : tasto == Qt::Key_Tab ? EditNextItem
+                                                   : EditPreviousItem);
+    if (esce && !rifiutato)
+        LasciaGriglia(*griglia, avanti);
+    return true;
 }
 
 } // namespace core

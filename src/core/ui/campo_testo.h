@@ -76,8 +76,10 @@ public:
 };
 
 // The delegate of a list whose cells are typed into: its cells' editors are TEditoriCelle's.
-// The grids' own delegates derive from it.
-class TDelegatoCampi : public QStyledItemDelegate
+// The grids' own delegates derive from it. It filters its editors' events inside the guard, as a
+// window's handler: a cell's commit reaches the list's data, so nothing of it runs once the
+// list's window is closed.
+class TDelegatoCampi : public TConGuardia<QStyledItemDelegate>
 {
 public:
     explicit TDelegatoCampi(QObject* parent = nullptr);
@@ -87,7 +89,7 @@ protected:
     // next or previous cell; Ctrl+Tab and Ctrl+Shift+Tab hand it on too and leave the list for
     // the window's next or previous control (tastiera_griglie.h). A text the list refuses
     // (TestoRifiutato) keeps the user on its cell at any of them.
-    bool eventFilter(QObject* editor, QEvent* evento) override;
+    bool FiltroEventi(QObject* editor, QEvent* evento) override;
     // Whether the list refused the text `editor` has just handed it (a delegate whose list
     // checks what is typed says so); none is refused here.
     virtual bool TestoRifiutato(const QWidget* editor) const;

@@ -1,7 +1,6 @@
 #include "core/windows/partenza_chiave.h"
 
 #include "core/datasets/data_set.h"
-#include "core/errori/guardia.h"
 #include "platform/db/db.h"
 
 #include <QAbstractItemView>
@@ -25,7 +24,7 @@ bool IniziaCon(const QString& riga, const QString& parola)
 TPartenzaChiave::TPartenzaChiave(TDataSetQuery& query, QAbstractItemView& vista,
                                  const QString& tabella, const QString& chiave,
                                  const QString& alias)
-    : QObject(&query), query_(query), vista_(&vista), tabella_(tabella.toUpper()),
+    : TConGuardia<QObject>(&query), query_(query), vista_(&vista), tabella_(tabella.toUpper()),
       chiave_(chiave.toUpper()), alias_(alias.toUpper())
 {
     // The query takes its hooks away itself as it goes, and this with them.
@@ -168,13 +167,15 @@ void TPartenzaChiave::LeggiSopra()
         vista_->scrollTo(vista_->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
-bool TPartenzaChiave::eventFilter(QObject* oggetto, QEvent* evento)
+bool TPartenzaChiave::FiltroEventi(QObject* oggetto, QEvent* evento)
 {
     // Only a wheel or a key reads the rows above. The list also passes here the events of its
     // own destruction, when it is no longer a list: the event's type is read before the list.
     if (evento->type() != QEvent::Wheel && evento->type() != QEvent::KeyPress)
         return false;
-    if (!iniziata_ || !vista_)
+    // The query may lie outside the list's window (a lookup's outlives it): a closed window is
+    // looked for from the list too.
+    if (!iniziata_ || !vista_ || InFinestraChiusa(oggetto))
         return false;
     bool indietro = false;
     if (evento->type() == QEvent::Wheel && oggetto == vista_->viewport()) {
@@ -189,7 +190,7 @@ bool TPartenzaChiave::eventFilter(QObject* oggetto, QEvent* evento)
     }
     // The event goes on to the list, which now has the rows above.
     if (indietro)
-        Guardia([this] { LeggiSopra(); });
+        LeggiSopra();
     return false;
 }
 

@@ -5,7 +5,10 @@
 // first column on (the order's own index finds them), so that a list opened halfway down
 // 100,000 rows reads none above it. The rows above are read when the user scrolls back past the
 // first row (the wheel, Up, Page Up or Ctrl+Home there): the list is then opened whole and read
-// as far as the row it stands on, which stays the current one.
+// as far as the row it stands on, which stays the current one. It filters the list's events
+// inside the guard, as a window's handler: the reading runs the list's hooks, window code.
+
+#include "core/errori/guardia.h"
 
 #include <QAbstractItemView>
 #include <QHash>
@@ -18,7 +21,7 @@ namespace core {
 
 class TDataSetQuery;
 
-class TPartenzaChiave : public QObject
+class TPartenzaChiave : public TConGuardia<QObject>
 {
 public:
     // The list `query` of `tabella`, whose rows are told apart by the column `chiave`, shown
@@ -39,7 +42,7 @@ public:
     void LeggiSopra();
 
 protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    bool FiltroEventi(QObject* oggetto, QEvent* evento) override;
 
 private:
     // The order's first column in the statement: its name (checked against the catalogue),
