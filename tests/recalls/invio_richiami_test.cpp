@@ -19,6 +19,7 @@
 #include "support/disco_pieno.h"
 #include "support/ftp_di_prova.h"
 #include "support/gateway_di_prova.h"
+#include "support/pilota_dialoghi.h"
 #include "support/smtp_di_prova.h"
 
 #include <QCoreApplication>
@@ -291,6 +292,30 @@ TEST_F(InvioRichiami, TheGatewayRoadCountsRecordsAndMarksEachRecallOnItsOwn)
     // The preview is rebuilt: the recall sent has left it, the others stay.
     EXPECT_EQ(righe(p), 2);
     EXPECT_TRUE(p.Selezione().isEmpty());
+}
+
+// The window asked to close while its send waits on the gateway (the user's close, or the
+// program's end): the batch goes on to its end, each recall marked as its answer says, none left
+// under way, and the window stands until the send has returned, then closes.
+TEST_F(InvioRichiami, AWindowClosedDuringTheSendClosesOnceItsBatchIsMarked)
+{
+    gatewayPronto();
+    richiamo(900061, "ZC1", "ZETA ANNA", QStringLiteral("3471112223"), QStringLiteral("Ciao"));
+    richiamo(900062, "ZC2", "ZETA BRUNO", QStringLiteral("3471112224"), QStringLiteral("Ciao"));
+    richiamo(900063, "ZC3", "ZETA CARLA", QStringLiteral("3471112225"), QStringLiteral("Ciao"));
+    TRichiamiForm& f = apri();
+    pagina(f);
+    QList<bool> inVista;
+    gateway.AllaRichiesta = [&](const test::GatewayDiProva::Richiesta&) {
+        inVista << f.isVisible();
+        if (inVista.size() == 1)
+            f.close();
+    };
+    inviaTutti(f);
+    EXPECT_EQ(inVista, (QList<bool>{true, true, true}));
+    EXPECT_EQ(stati("900061,900062,900063"), QStringLiteral("SEGNALATO|SEGNALATO|SEGNALATO"));
+    EXPECT_TRUE(test::PilotaDialoghi::Attendi([&] { return !f.isVisible(); }))
+        << "the window stayed open once its send had returned";
 }
 
 TEST_F(InvioRichiami, NothingIsSentToAnEmptyNumberAndNothingSentSaysNoSuccess)
