@@ -6,6 +6,7 @@
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/colors.h"
@@ -223,13 +224,11 @@ void TFrameColoriEdit2::SettaPerEditazione(const QVariantMap& riga)
 bool TFrameColoriEdit2::Memorizza(QVariantMap& valori)
 {
     if (ComboDecodColore->currentIndex() < 0) {
-        ui::prompts().warning(QStringLiteral("Selezionare un colore"));
-        ComboDecodColore->setFocus();
+        core::AvvisoSulCampo(ComboDecodColore, QStringLiteral("Selezionare un colore"));
         return false;
     }
     if (EditDescrizione->text().isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Inserire una descrizione"));
-        EditDescrizione->setFocus();
+        core::AvvisoSulCampo(EditDescrizione, QStringLiteral("Inserire una descrizione"));
         return false;
     }
     valori.insert(QStringLiteral("COLORE"), ComboDecodColore->currentData().toInt());

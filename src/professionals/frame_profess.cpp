@@ -9,6 +9,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "professionals/componenti_professionisti.h"
 #include "professionals/dati_prof_app.h"
@@ -317,9 +318,9 @@ bool TFrameProfessEdit2::Memorizza(QVariantMap& valori)
     if (!data.trimmed().isEmpty()) {
         const core::DataLetta letta = core::LeggiData(data);
         if (!letta.ok()) {
-            ui::prompts().warning(
+            core::AvvisoSulCampo(
+                EditDataNascita,
                 QStringLiteral("Attenzione: specificare una data nascita valida"));
-            EditDataNascita->setFocus();
             return false;
         }
         nascita = letta.data;
@@ -327,29 +328,26 @@ bool TFrameProfessEdit2::Memorizza(QVariantMap& valori)
     QString messaggio;
     QLineEdit* pi = Campi.value(QStringLiteral("PI"));
     if (!pi->text().isEmpty() && !core::ControllaPartitaIva(pi->text(), messaggio)) {
-        ui::prompts().warning(messaggio);
-        pi->setFocus();
+        core::AvvisoSulCampo(pi, messaggio);
         return false;
     }
     QLineEdit* cf = Campi.value(QStringLiteral("CF"));
     if (!cf->text().isEmpty() && !CfValido(cf->text(), messaggio)) {
-        ui::prompts().warning(messaggio);
-        if (isVisible())
-            cf->setFocus();
+        core::AvvisoSulCampo(cf, messaggio);
         return false;
     }
     QVariant ritenuta, previdenza;
     if (!LeggiPercentuale(EditPercRitenuta->text(), ritenuta)) {
-        ui::prompts().warning(
+        core::AvvisoSulCampo(
+            EditPercRitenuta,
             QStringLiteral("Attenzione: specificare una percentuale ritenuta valida"));
-        EditPercRitenuta->setFocus();
         return false;
     }
     if (!LeggiPercentuale(EditPercContributoPrev->text(), previdenza)) {
-        ui::prompts().warning(
+        core::AvvisoSulCampo(
+            EditPercContributoPrev,
             QStringLiteral("Attenzione: specificare una percentuale contributo previdenziale "
                            "valida"));
-        EditPercContributoPrev->setFocus();
         return false;
     }
     for (auto it = Campi.cbegin(); it != Campi.cend(); ++it)
@@ -371,8 +369,7 @@ bool TFrameProfessEdit2::EditPiExit()
     QString messaggio;
     if (pi->text().isEmpty() || core::ControllaPartitaIva(pi->text(), messaggio))
         return true;
-    ui::prompts().warning(messaggio);
-    pi->setFocus();
+    core::AvvisoSulCampo(pi, messaggio);
     return false;
 }
 
@@ -390,13 +387,12 @@ bool TFrameProfessEdit2::EditCfExit(bool inModifica)
         if (avvisoCfPendente_)
             return true;
         avvisoCfPendente_ = true;
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: il codice fiscale è una partita iva (tab per proseguire)"));
-        cf->setFocus();
+        core::AvvisoSulCampo(
+            cf, QStringLiteral(
+                    "Attenzione: il codice fiscale è una partita iva (tab per proseguire)"));
         return false;
     }
-    ui::prompts().warning(messaggio);
-    cf->setFocus();
+    core::AvvisoSulCampo(cf, messaggio);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/db/db.h"
 #include "platform/os/paths.h"
 #include "platform/ui/colors.h"
@@ -767,15 +768,14 @@ bool TProfAppForm::ValoriDaMemorizzare(QVariantMap& valori)
     TFrameProfAppEdit2* e = FrameProfAppEdit2;
     QVariant tempo;
     if (!NumeroIntero(e->EditTempo->text(), tempo)) {
-        ui::prompts().warning(
+        core::AvvisoSulCampo(
+            e->EditTempo,
             QStringLiteral("Attenzione: impostare un valore numerico valido per \"Tempo\""));
-        e->EditTempo->setFocus();
         return false;
     }
     const QString collegamento = core::ConAccentoAcuto(e->EditCodiceCollegamento->text());
     if (!collegamento.isEmpty() && !DataModuleKestrumF()->VerificaEsistenzaProfess(collegamento)) {
-        e->EditCodiceCollegamento->setFocus();
-        ui::prompts().warning(kProfessInesistente);
+        core::AvvisoSulCampo(e->EditCodiceCollegamento, kProfessInesistente);
     }
     const QString descrizione = e->EditDescrizione->text();
     valori.insert(QStringLiteral("DESCRIZIONE"),
@@ -965,8 +965,8 @@ bool TProfAppForm::MemorizzazioneProfCol()
         return false;
     }
     if (!dm->VerificaEsistenzaColore(colore)) {
-        e->EditColore->setFocus();
-        ui::prompts().warning(
+        core::AvvisoSulCampo(
+            e->EditColore,
             QStringLiteral("Attenzione: è necessario specificare un colore esistente"));
         return false;
     }
@@ -981,9 +981,10 @@ bool TProfAppForm::MemorizzazioneProfCol()
         return false;
     }
     if (!dm->VerificaEsistenzaProfApp(collegato)) {
-        e->EditCodiceProfColl->setFocus();
-        ui::prompts().warning(QStringLiteral(
-            "Attenzione: è necessario specificare un professionista collegato esistente"));
+        core::AvvisoSulCampo(
+            e->EditCodiceProfColl,
+            QStringLiteral(
+                "Attenzione: è necessario specificare un professionista collegato esistente"));
         return false;
     }
     if (dati_->EsisteCollegamento(CodiceCorrente, colore, collegato)) {

@@ -4,6 +4,7 @@
 #include "core/text/stringhe.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "documents/windows/frame_fatture.h"
 #include "platform/ui/prompts.h"
 #include "reports/dati_referti.h"
@@ -344,15 +345,15 @@ bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
     const QString testoData = EditDataReferto->text().trimmed();
     const core::DataLetta data = core::LeggiData(testoData);
     if (!testoData.isEmpty() && !data.ok()) {
-        ui::prompts().warning(QStringLiteral("Specificare una data valida per \"Data\""));
+        core::AvvisoSulCampo(EditDataReferto,
+                             QStringLiteral("Specificare una data valida per \"Data\""));
         EditDataReferto->clear();
-        EditDataReferto->setFocus(Qt::OtherFocusReason);
         return false;
     }
     const QString id = Campi.EditIDFattura->text().trimmed();
     if (!id.isEmpty() && !dati_->EsisteDocumento(id, Serie())) {
-        ui::prompts().warning(QStringLiteral("Attenzione: la fattura inserita è inesistente"));
-        Campi.EditIDFattura->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(Campi.EditIDFattura,
+                             QStringLiteral("Attenzione: la fattura inserita è inesistente"));
         return false;
     }
     const QString paziente = core::ConAccentoAcuto(Campi.EditCodiceCliente->text());
@@ -361,16 +362,16 @@ bool TFrameRefertiEdit2::Memorizza(QVariantMap& valori)
         return false;
     }
     if (dati_->DecodificaCliente(Campi.EditCodiceCliente->text()).isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il cliente inserito è inesistente"));
-        Campi.EditCodiceCliente->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(Campi.EditCodiceCliente,
+                             QStringLiteral("Attenzione: il cliente inserito è inesistente"));
         return false;
     }
     const QString professionista = core::ConAccentoAcuto(Campi.EditCodiceProfessionista->text());
     if (!professionista.isEmpty() &&
         dati_->DecodificaProfessionista(Campi.EditCodiceProfessionista->text()).isEmpty()) {
-        ui::prompts().warning(
+        core::AvvisoSulCampo(
+            Campi.EditCodiceProfessionista,
             QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
-        Campi.EditCodiceProfessionista->setFocus(Qt::OtherFocusReason);
         return false;
     }
     valori.insert(QStringLiteral("DATA"), testoData.isEmpty() ? QVariant() : QVariant(data.data));
@@ -394,7 +395,6 @@ bool TFrameRefertiEdit2::EditIDFatturaExit()
     const QString id = Campi.EditIDFattura->text().trimmed();
     if (id.isEmpty() || dati_->EsisteDocumento(id, Serie()))
         return true;
-    Campi.EditIDFattura->setFocus(Qt::OtherFocusReason);
     ui::prompts().warning(QStringLiteral("Attenzione: impostata una fattura inesistente"));
     return false;
 }
@@ -404,7 +404,6 @@ bool TFrameRefertiEdit2::EditCodiceClienteExit()
     const QString codice = Campi.EditCodiceCliente->text();
     if (codice.isEmpty() || !dati_->DecodificaCliente(codice).isEmpty())
         return true;
-    Campi.EditCodiceCliente->setFocus(Qt::OtherFocusReason);
     ui::prompts().warning(QStringLiteral("Attenzione: impostato un codice cliente inesistente"));
     return false;
 }
@@ -414,7 +413,6 @@ bool TFrameRefertiEdit2::EditCodiceProfessionistaExit()
     const QString codice = Campi.EditCodiceProfessionista->text();
     if (codice.isEmpty() || !dati_->DecodificaProfessionista(codice).isEmpty())
         return true;
-    Campi.EditCodiceProfessionista->setFocus(Qt::OtherFocusReason);
     ui::prompts().warning(
         QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
     return false;
@@ -435,12 +433,19 @@ bool TFrameRefertiEdit2::FiltroEventi(QObject* o, QEvent* e)
                 bool& b;
                 ~Sblocca() { b = false; }
             } sblocca{controllo_};
+            bool passa = true;
             if (o == Campi.EditIDFattura)
-                EditIDFatturaExit();
+                passa = EditIDFatturaExit();
             else if (o == Campi.EditCodiceCliente)
-                EditCodiceClienteExit();
+                passa = EditCodiceClienteExit();
             else if (o == Campi.EditCodiceProfessionista)
-                EditCodiceProfessionistaExit();
+                passa = EditCodiceProfessionistaExit();
+            // The keyboard goes back once the field has handled its focus-out: given now, the
+            // field would end its own focus-out with the keyboard and no caret.
+            if (!passa) {
+                auto* campo = static_cast<QWidget*>(o);
+                core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
+            }
         }
     }
     return TConGuardia<QWidget>::FiltroEventi(o, e);

@@ -2,8 +2,8 @@
 
 // What the window tests of every window look at and press as a user: a button in sight by its
 // name, whether a widget takes typed text and the text a field holds, a widget named for a
-// message, the window made the active one, a step of the user on it, and the wait for a
-// window's work after a pause.
+// message, whether a field is whole in sight, the window made the active one, a step of the user
+// on it, and the wait for a window's work after a pause.
 
 #include "support/pilota_dialoghi.h"
 
@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -74,6 +76,32 @@ inline QString NomeWidget(const QWidget* w)
     if (!w)
         return QStringLiteral("nessuno");
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+// Where `campo` is out of the user's sight in `finestra`: the part of it outside the view of a
+// scroll area that holds it, or outside the window, each said; empty when the whole of it is
+// in sight.
+inline QStringList FuoriVista(const QWidget* campo, const QWidget& finestra)
+{
+    QStringList fuori;
+    const auto fuoriDa = [&](const QWidget* contenitore, const QString& come) {
+        const QRect r(campo->mapTo(contenitore, QPoint(0, 0)), campo->size());
+        if (!contenitore->rect().contains(r))
+            fuori << QStringLiteral("%1 a (%2,%3) %4x%5 è fuori da %6 (%7x%8)")
+                         .arg(NomeWidget(campo))
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(come)
+                         .arg(contenitore->width())
+                         .arg(contenitore->height());
+    };
+    for (const QWidget* p = campo->parentWidget(); p && p != &finestra; p = p->parentWidget())
+        if (const auto* area = qobject_cast<const QScrollArea*>(p))
+            fuoriDa(area->viewport(), QStringLiteral("la vista di ") + NomeWidget(area));
+    fuoriDa(&finestra, QStringLiteral("la finestra"));
+    return fuori;
 }
 
 // Lets the window's work after a pause run: every decoding of a code, every list filled when

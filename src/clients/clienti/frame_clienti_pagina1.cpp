@@ -11,6 +11,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/memo_limitato.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -755,7 +756,7 @@ bool TFrameClientiPagina1Edit2::FiltroEventi(QObject* o, QEvent* e)
             passa = EditCfExit();
         if (!passa) {
             auto* campo = static_cast<QWidget*>(o);
-            core::Differisci(0, campo, [campo] { campo->setFocus(Qt::OtherFocusReason); });
+            core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
         }
     }
     return core::TConGuardia<QWidget>::FiltroEventi(o, e);
@@ -808,10 +809,9 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
 {
     bool esito = true;
     const auto avviso = [&esito](QWidget* campo, const QString& testo, bool svuota) {
-        ui::prompts().warning(testo);
+        core::AvvisoSulCampo(campo, testo);
         if (svuota)
             ImpostaTesto(campo, {});
-        campo->setFocus(Qt::OtherFocusReason);
         esito = false;
     };
     QDate nascita, richiamo;
@@ -838,8 +838,7 @@ bool TFrameClientiPagina1Edit2::Memorizza(const QString& codice, QVariantMap& v)
 
     // These run even after a failure above; the first one that fails ends the checks.
     const auto manca = [](QWidget* campo, const QString& testo) {
-        ui::prompts().warning(testo);
-        campo->setFocus(Qt::OtherFocusReason);
+        core::AvvisoSulCampo(campo, testo);
         return false;
     };
     if (imp_.Layout1) {

@@ -7,6 +7,7 @@
 #include "core/errori/errore_utente.h"
 #include "core/lookup/richiesta_qor.h"
 #include "core/ui/campo_testo.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QComboBox>
@@ -502,7 +503,7 @@ void TFrameClientiPagina2Edit2::ControllaCodice(QLineEdit* campo, const QString&
         return;
     ui::prompts().warning(avviso);
     campo->clear();
-    core::Differisci(0, campo, [campo] { campo->setFocus(); });
+    core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
 }
 
 void TFrameClientiPagina2Edit2::EditCodicePagamentoExit()
@@ -557,7 +558,7 @@ void TFrameClientiPagina2Edit2::EditCodiceBancaExit()
     }
     ui::prompts().warning(QStringLiteral("Attenzione: impostato codice banca inesistente"));
     EditCodiceBanca->clear();
-    core::Differisci(0, EditCodiceBanca, [this] { EditCodiceBanca->setFocus(); });
+    core::Differisci(0, EditCodiceBanca, [this] { core::RiportaAlCampo(EditCodiceBanca); });
 }
 
 void TFrameClientiPagina2Edit2::EditCodiceBancaEnter()

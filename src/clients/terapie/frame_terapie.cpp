@@ -8,6 +8,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QCheckBox>
@@ -419,13 +420,13 @@ bool TFrameTerapieEdit2::Valori(QVariantMap& v,
 {
     const QString cliente = EditCliente->text();
     if (cliente.isEmpty()) {
-        ui::prompts().warning(QStringLiteral("Attenzione: è necessario specificare un cliente"));
-        EditCliente->setFocus();
+        core::AvvisoSulCampo(EditCliente,
+                             QStringLiteral("Attenzione: è necessario specificare un cliente"));
         return false;
     }
     if (!esisteCliente(core::ConAccentoAcuto(cliente))) {
-        ui::prompts().warning(QStringLiteral("Attenzione: il cliente inserito è inesistente"));
-        EditCliente->setFocus();
+        core::AvvisoSulCampo(EditCliente,
+                             QStringLiteral("Attenzione: il cliente inserito è inesistente"));
         return false;
     }
     const auto data = [](core::TEditData* e, const char* nome, QVariant& valore) {

@@ -335,18 +335,26 @@ bool ConcludiModifica(QWidget* ambito, QWidget* pulsante)
     if (avvisi == 0 && !(campo && campo->hasFocus()))
         return true;
     // Refused: the keyboard goes back to the field at once (a check that hands it back later
-    // finds it there), unless the check gave it to another place of its own.
+    // finds it there), in sight, unless the check gave it to another place of its own.
     QWidget* ora = QApplication::focusWidget();
-    if (campo && campo->isVisible() && campo->isEnabled() && (!ora || (clic && ora == pulsante)))
-        campo->setFocus(Qt::OtherFocusReason);
+    if (campo && campo->isVisible() && (!ora || ora == campo || (clic && ora == pulsante)))
+        RiportaAlCampo(campo);
     return false;
+}
+
+void RiportaAlCampo(QWidget* campo)
+{
+    if (!campo || !campo->isEnabled() || !campo->isVisibleTo(campo->window()))
+        return;
+    campo->setFocus(Qt::OtherFocusReason);
+    PortaInVista(campo);
 }
 
 void AvvisoSulCampo(QWidget* campo, const QString& testo)
 {
+    const QPointer<QWidget> rifiutato(campo);
     ui::prompts().warning(testo);
-    if (campo && campo->isEnabled() && campo->isVisibleTo(campo->window()))
-        campo->setFocus(Qt::OtherFocusReason);
+    RiportaAlCampo(rifiutato);
 }
 
 } // namespace core

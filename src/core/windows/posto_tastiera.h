@@ -19,8 +19,8 @@
 // bring the field into sight again once they are shown and laid out, as long as it keeps the
 // focus.
 //
-// A place given the focus another way (the field a refused save names, TFinestraRecord) is
-// brought into sight by the same scrolling (PortaInVista).
+// A place given the focus another way (the field a refused save or a field's own check names,
+// TFinestraRecord, AvvisoSulCampo) is brought into sight by the same scrolling (PortaInVista).
 //
 // The record window (TFinestraRecord), its record pages (TPaginaRecord, as an edit starts or
 // ends), the list page (TPaginaLista) and the windows with pages of their own (the services
@@ -72,12 +72,21 @@ void PortaInVista(QWidget* campo);
 // fields hold: the focus leaves the field (for `pulsante` when a click gives it the focus, else
 // for none), so that the field runs its exit check and hands its text to its row, and a cell
 // editor commits its text. False when the field refused what it holds: its check spoke (a box
-// was shown) or kept the keyboard; the keyboard is then back on the field, and the save stops
-// there without a word of its own. True when no field of `ambito` has the keyboard.
+// was shown) or kept the keyboard; the keyboard is then back on the field, brought into sight
+// as a refused save's field is (RiportaAlCampo), and the save stops there without a word of its
+// own. True when no field of `ambito` has the keyboard.
 bool ConcludiModifica(QWidget* ambito, QWidget* pulsante = nullptr);
 
-// A save's check refusing what `campo` holds: `testo` is said, and the keyboard is given to the
-// field when it can take it, so that the page's refused save brings it into sight.
+// Gives a refused field the keyboard back, when it can take it, and brings it into sight
+// (PortaInVista): the user sees the field the refusal speaks of, however the areas around it
+// were scrolled. The one step after every refusal: a save's check, a field's exit check, a
+// save stopped by the field it ended.
+void RiportaAlCampo(QWidget* campo);
+
+// A check refusing what `campo` holds, a save's or the field's own as it is left: `testo` is
+// said in one box, and then the keyboard goes back to the field, in sight (RiportaAlCampo). In
+// that order: a box shown while the field has the keyboard takes it from the field, and the
+// field's exit check, still running, would run again inside its own box (a second box).
 void AvvisoSulCampo(QWidget* campo, const QString& testo);
 
 } // namespace core

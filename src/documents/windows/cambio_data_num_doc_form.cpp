@@ -4,6 +4,7 @@
 #include "core/ui/campo_testo.h"
 #include "core/ui/edit_data.h"
 #include "core/ui/icona_finestra.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 
 #include <QCoreApplication>
@@ -74,13 +75,11 @@ void TCambioDataNumDocForm::ButtonOkClick()
 {
     const QString data = EditDataDoc->text().trimmed();
     if (data.isEmpty()) {
-        EditDataDoc->setFocus();
-        ui::prompts().warning(QStringLiteral("Inserire una data"));
+        core::AvvisoSulCampo(EditDataDoc, QStringLiteral("Inserire una data"));
         return;
     }
     if (!core::LeggiData(data).ok()) {
-        EditDataDoc->setFocus();
-        ui::prompts().warning(QStringLiteral("Inserire una data valida"));
+        core::AvvisoSulCampo(EditDataDoc, QStringLiteral("Inserire una data valida"));
         return;
     }
     if (EditNumeroDoc->text().isEmpty()) {

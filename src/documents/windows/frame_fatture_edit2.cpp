@@ -12,6 +12,7 @@
 #include "core/ui/edit_data.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/motore_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/engine/serie.h"
 #include "documents/engine/testata.h"
@@ -890,9 +891,7 @@ bool TFrameFattureEdit2::Controlla(int modo, QString& bollo, QString& spese)
 {
     core::TTabXForm& c = dati_->contesto();
     const auto rifiuta = [](QWidget* fuoco, const QString& messaggio) {
-        if (fuoco)
-            fuoco->setFocus();
-        ui::prompts().warning(messaggio);
+        core::AvvisoSulCampo(fuoco, messaggio);
         return false;
     };
     const QString cliente = EditCodiceCliente->text();
@@ -1420,8 +1419,9 @@ bool TFrameFattureEdit2::FiltroEventi(QObject* o, QEvent* e)
                  !VerificaEsistenzaPrestaz(c, prof, prest))
             avviso = QStringLiteral("Attenzione: impostato un codice prestazione inesistente");
         if (!avviso.isEmpty()) {
-            core::Differisci(0, campo, [campo] { campo->setFocus(); });
+            // The box first; the keyboard goes back once the field has handled its focus-out.
             ui::prompts().warning(avviso);
+            core::Differisci(0, campo, [campo] { core::RiportaAlCampo(campo); });
         }
     }
     return TConGuardia<QFrame>::FiltroEventi(o, e);

@@ -7,6 +7,7 @@
 #include "core/text/importi.h"
 #include "core/text/stringhe.h"
 #include "core/ui/widget_nominati.h"
+#include "core/windows/posto_tastiera.h"
 #include "documents/engine/documenti.h"
 #include "documents/windows/dati_testo.h"
 #include "documents/windows/dati_timb_mul.h"
@@ -241,8 +242,8 @@ TFrameTimbMulEdit2::TFrameTimbMulEdit2(QWidget* parent) : TCaselleTimbro(parent,
             const QString codice = EditMedico[k]->text().trimmed();
             if (codice.isEmpty() || !ctx_ || VerificaEsistenzaProfess(*ctx_, codice))
                 return;
-            EditMedico[k]->setFocus();
-            ui::prompts().warning(
+            core::AvvisoSulCampo(
+                EditMedico[k],
                 QStringLiteral("Attenzione: impostato un codice professionista inesistente"));
         });
     }
@@ -355,8 +356,8 @@ bool TFrameTimbMulEdit2::VerificaPrestazioneStd(int n)
         return true;
     }
     EditPrestazione[n]->clear();
-    EditPrestazione[n]->setFocus();
-    ui::prompts().warning(QStringLiteral("Attenzione: impostato codice prestazione inesistente"));
+    core::AvvisoSulCampo(EditPrestazione[n],
+                         QStringLiteral("Attenzione: impostato codice prestazione inesistente"));
     return false;
 }
 
@@ -492,10 +493,10 @@ bool TFrameTimbMulEdit2::Valori(QVariantMap& valori)
     for (int k = 0; k < 3; ++k) {
         const QString codice = core::ConAccentoAcuto(EditMedico[k]->text().trimmed());
         if (!codice.isEmpty() && !(ctx_ && VerificaEsistenzaProfess(*ctx_, codice))) {
-            ui::prompts().warning(
+            core::AvvisoSulCampo(
+                EditMedico[k],
                 QStringLiteral("Attenzione: specificare un Medico %1 esistente").arg(k + 1));
             EditMedico[k]->clear();
-            EditMedico[k]->setFocus();
             return false;
         }
         valori.insert(Colonna("MEDICO", k + 1), codice);
@@ -522,12 +523,11 @@ bool TFrameTimbMulEdit2::Valori(QVariantMap& valori)
             }
             const core::TNumeroDigitato v = Leggi(testo);
             if (!v.Valido) {
-                ui::prompts().warning(QStringLiteral("Specificare un valore numerico valido per "
-                                                     "\"%1\" (riga %2)")
-                                          .arg(etichette[i])
-                                          .arg(n + 1));
+                core::AvvisoSulCampo(e, QStringLiteral("Specificare un valore numerico valido per "
+                                                       "\"%1\" (riga %2)")
+                                            .arg(etichette[i])
+                                            .arg(n + 1));
                 e->clear();
-                e->setFocus();
                 return false;
             }
             valori.insert(caselle[i].second, v.Valore);

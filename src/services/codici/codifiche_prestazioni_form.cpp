@@ -11,6 +11,7 @@
 #include "core/ui/tastiera.h"
 #include "core/ui/widget_nominati.h"
 #include "core/windows/pagina_record.h"
+#include "core/windows/posto_tastiera.h"
 #include "platform/ui/prompts.h"
 #include "services/codici/dati_codifiche.h"
 
@@ -389,9 +390,8 @@ bool TFrameCodifichePrestazioniEdit2::Memorizza(const QString& id, TModalitaReco
         return false;
     }
     const auto avviso = [](QLineEdit* campo, const QString& nome) {
-        ui::prompts().warning(
-            QStringLiteral("Inserire un valore numerico valido per \"%1\"").arg(nome));
-        campo->setFocus();
+        core::AvvisoSulCampo(
+            campo, QStringLiteral("Inserire un valore numerico valido per \"%1\"").arg(nome));
         return false;
     };
     QVariantMap v;
