@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -339,6 +340,17 @@ bool ConcludiModifica(QWidget* ambito, QWidget* pulsante)
     QWidget* ora = QApplication::focusWidget();
     if (campo && campo->isVisible() && campo->isEnabled() && (!ora || (clic && ora == pulsante)))
         campo->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TestoDigitato(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly() && e->isModified();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable() && c->lineEdit() && c->lineEdit()->isModified();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return !m->isReadOnly() && m->document()->isModified();
     return false;
 }
 

@@ -76,6 +76,11 @@ void PortaInVista(QWidget* campo);
 // there without a word of its own. True when no field of `ambito` has the keyboard.
 bool ConcludiModifica(QWidget* ambito, QWidget* pulsante = nullptr);
 
+// Whether `w` is a field holding text the user typed that it may not have handed to its row yet
+// (a line field, a list's cell editor, an editable combo box, a memo, typed into since its text
+// was last set): ending its edit (ConcludiModifica) is what hands it on.
+bool TestoDigitato(const QWidget* w);
+
 // A save's check refusing what `campo` holds: `testo` is said, and the keyboard is given to the
 // field when it can take it, so that the page's refused save brings it into sight.
 void AvvisoSulCampo(QWidget* campo, const QString& testo);
