@@ -11,7 +11,6 @@
 #include "platform/ui/ending.h"
 #include "platform/ui/prompts.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -160,19 +159,6 @@ bool EscSullaPagina(QWidget& finestra)
     return false;
 }
 
-// Whether `w` is a list's cell editor (or inside one): Enter there ends the cell's edit, which
-// the toolkit's delegate does after letting the key go on.
-bool InEditorDiCella(const QWidget* w)
-{
-    for (const QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow();
-         p = p->parentWidget()) {
-        const auto* v = qobject_cast<const QAbstractItemView*>(p->parentWidget());
-        if (v && v->viewport() == p)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QPushButton* TFinestraModulo::PulsantePredefinito() const
@@ -195,7 +181,7 @@ void TFinestraModulo::keyPressEvent(QKeyEvent* event)
     // frame take their own), in a window with a default button: that button, as in a dialog;
     // a button with the keyboard is the one Enter presses, as a dialog's is.
     const auto modificatori = event->modifiers() & ~Qt::KeypadModifier;
-    if (TastoInvio(event) && modificatori == Qt::NoModifier && !InEditorDiCella(focusWidget())) {
+    if (TastoInvio(event) && modificatori == Qt::NoModifier) {
         if (QPushButton* predefinito = PulsantePredefinito()) {
             event->accept();
             auto* fuoco = qobject_cast<QPushButton*>(focusWidget());
